@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Set-up, build (with AddressSanitizer and UndefinedBehaviorSanitizer), sample data, and every test.
+# Window tests run under one Xvfb server with Mesa's software renderer; sound tests use SDL's
+# dummy audio driver. Extra arguments go to ctest (for example: -L unit, -R Profile).
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+cd "$KVL_ROOT"
+
+scripts/setup.sh
+
+BUILD="$KVL_ROOT/build-test"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVL_SANITIZE=ON \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake --build "$BUILD" -j "$KVL_JOBS"
+
+if [ -x "$BUILD/tools/mkdata" ]; then
+  "$BUILD/tools/mkdata" "$KVL_ROOT/data" "$BUILD/game"
+fi
+
+XVFB_PID=""
+cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+trap cleanup EXIT
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    break
+  fi
+done
+for _ in $(seq 1 50); do
+  [ -e "/tmp/.X11-unix/${DISPLAY#:}" ] || [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
+  sleep 0.1
+done
+
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$KVL_ROOT/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+cd "$BUILD"
+ctest --output-on-failure -j "$KVL_JOBS" "$@"

@@ -1,0 +1,78 @@
+// Private-profile (INI) files with the Windows semantics the game relies on.
+//
+// Sections and keys match without regard to case; keys and values are trimmed; a value in
+// matching quotes loses them; the first of duplicate sections or keys wins. Writing updates
+// the file in place: every other line (unknown sections and keys, comments, blank lines)
+// stays as it was, and the file is replaced atomically so a failed write never leaves half
+// a file. Reading never writes, so read-only files work.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+// An INI file loaded into memory, edited, and saved back.
+class ProfileFile {
+public:
+    ProfileFile() = default;
+    // Loads a Windows-style file name; a missing file gives an empty profile (ok() is still true).
+    // An unreadable file (a folder, no permission) leaves ok() false.
+    explicit ProfileFile(std::string_view file_name);
+
+    bool ok() const { return ok_; }
+    bool existed() const { return existed_; }
+
+    std::optional<std::string> get(std::string_view section, std::string_view key) const;
+    std::string get_string(std::string_view section, std::string_view key, std::string_view def) const;
+    // The leading decimal integer of the value (0 when it has none); def when the key is missing.
+    int get_int(std::string_view section, std::string_view key, int def) const;
+    bool has_section(std::string_view section) const;
+    std::vector<std::string> section_names() const;
+    std::vector<std::string> key_names(std::string_view section) const;
+    // key=value pairs of a section, in file order.
+    std::vector<std::pair<std::string, std::string>> section(std::string_view section) const;
+
+    // Sets a key; adds the key after the section's last entry, or the section at the end.
+    void set(std::string_view section, std::string_view key, std::string_view value);
+    void remove_key(std::string_view section, std::string_view key);
+    void remove_section(std::string_view section);
+
+    // Parses and renders text (for tests and for writing).
+    void parse(std::string_view text);
+    std::string text() const;
+
+    // Writes to a Windows-style file name (temporary file plus rename). False on failure.
+    bool save(std::string_view file_name) const;
+
+private:
+    struct Line {
+        std::string raw;       // the line as it stood (without the line end)
+        enum Kind { Other, Section, Entry } kind = Other;
+        std::string name;      // section name or key (trimmed)
+        std::string value;     // entry value (trimmed, quotes removed)
+    };
+    int find_section(std::string_view section) const;
+    int section_end(int header) const;  // index after the section's last line
+    int find_key(int header, std::string_view key) const;
+    static Line make_line(std::string raw);
+
+    std::vector<Line> lines_;
+    std::string eol_ = "\n";
+    bool ok_ = true;
+    bool existed_ = false;
+    bool final_newline_ = true;
+};
+
+// One-shot helpers in the shape of the Windows calls.
+std::string profile_get_string(std::string_view file, std::string_view section, std::string_view key, std::string_view def);
+int profile_get_int(std::string_view file, std::string_view section, std::string_view key, int def);
+// Writes one key; false when the file cannot be written.
+bool profile_write_string(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
+bool profile_delete_key(std::string_view file, std::string_view section, std::string_view key);
+bool profile_delete_section(std::string_view file, std::string_view section);
+
+}  // namespace plat

@@ -1,0 +1,124 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "support/support.h"
+
+using namespace plat;
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+const char* kSample =
+    "; settings written by hand\n"
+    "[config]\n"
+    "Width = 800\n"
+    "name=\"Quoted Value\"\n"
+    "bad=12abc\n"
+    "word=abc\n"
+    "\n"
+    "[Custom]\n"
+    "; a modder's note\n"
+    "mine=1\n"
+    "[config]\n"
+    "width=1024\n";
+
+TEST(Profile, ReadsWithWindowsSemantics) {
+    ProfileFile p;
+    p.parse(kSample);
+    EXPECT_EQ(p.get_int("CONFIG", "width", 0), 800);  // first of duplicates wins
+    EXPECT_EQ(p.get_string("config", "NAME", ""), "Quoted Value");
+    EXPECT_EQ(p.get_int("config", "bad", 7), 12);
+    EXPECT_EQ(p.get_int("config", "word", 7), 0);
+    EXPECT_EQ(p.get_int("config", "missing", 7), 7);
+    EXPECT_EQ(p.get_string("nosection", "width", "def"), "def");
+    EXPECT_EQ(p.section_names(), (std::vector<std::string>{"config", "Custom", "config"}));
+    EXPECT_EQ(p.key_names("custom"), (std::vector<std::string>{"mine"}));
+}
+
+TEST(Profile, EditsKeepForeignLinesAndComments) {
+    ProfileFile p;
+    p.parse(kSample);
+    p.set("config", "width", "640");
+    p.set("config", "height", "480");
+    p.set("New", "key", "v");
+    p.remove_key("config", "word");
+    EXPECT_EQ(p.text(),
+              "; settings written by hand\n"
+              "[config]\n"
+              "width=640\n"
+              "name=\"Quoted Value\"\n"
+              "bad=12abc\n"
+              "height=480\n"
+              "\n"
+              "[Custom]\n"
+              "; a modder's note\n"
+              "mine=1\n"
+              "[config]\n"
+              "width=1024\n"
+              "\n"
+              "[New]\n"
+              "key=v\n");
+    p.remove_section("custom");
+    EXPECT_FALSE(p.has_section("Custom"));
+    EXPECT_EQ(p.get_string("config", "name", ""), "Quoted Value");
+}
+
+TEST(Profile, KeepsCrLfLineEnds) {
+    ProfileFile p;
+    p.parse("[a]\r\nx=1\r\n");
+    p.set("a", "y", "2");
+    EXPECT_EQ(p.text(), "[a]\r\nx=1\r\ny=2\r\n");
+}
+
+TEST(Profile, FileCallsCreateUpdateAndReadMissingFiles) {
+    TempDir dir;
+    const std::string file = dir / "Settings.ini";
+    EXPECT_EQ(profile_get_string(file, "s", "k", "dflt"), "dflt");
+    EXPECT_EQ(profile_get_int(file, "s", "k", 3), 3);
+
+    write_file(file, kSample);
+    ASSERT_TRUE(profile_write_string(dir.path() + "\\SETTINGS.INI", "Custom", "mine", "2"));
+    EXPECT_EQ(profile_get_int(file, "custom", "MINE", 0), 2);
+    std::string text = read_file(file);
+    EXPECT_NE(text.find("; a modder's note\nmine=2\n"), std::string::npos);
+    EXPECT_NE(text.find("; settings written by hand\n"), std::string::npos);
+
+    ASSERT_TRUE(profile_delete_key(file, "config", "name"));
+    EXPECT_EQ(profile_get_string(file, "config", "name", "gone"), "gone");
+    ASSERT_TRUE(profile_delete_section(file, "custom"));
+    EXPECT_EQ(read_file(file).find("Custom"), std::string::npos);
+
+    const std::string fresh = dir / "fresh.ini";
+    ASSERT_TRUE(profile_write_string(fresh, "setup", "home", "c:\\game"));
+    EXPECT_EQ(read_file(fresh), "[setup]\nhome=c:\\game\n");
+}
+
+TEST(Profile, ReadOnlyFileIsReadAndWriteFailsWithoutDamage) {
+    TempDir dir;
+    const std::string sub = dir / "ro";
+    write_file(sub + "/setup.ini", "[setup]\nhome=x\n");
+    ::chmod(sub.c_str(), 0555);
+    ProfileFile p(sub + "/SETUP.INI");
+    EXPECT_TRUE(p.ok());
+    EXPECT_TRUE(p.existed());
+    EXPECT_EQ(p.get_string("setup", "home", ""), "x");
+    if (::geteuid() != 0) {  // root ignores folder permissions
+        EXPECT_FALSE(profile_write_string(sub + "/setup.ini", "setup", "home", "y"));
+        EXPECT_EQ(read_file(sub + "/setup.ini"), "[setup]\nhome=x\n");
+    }
+    ::chmod(sub.c_str(), 0755);
+}
+
+TEST(Profile, FolderIsNotAProfile) {
+    TempDir dir;
+    ProfileFile p(dir.path());
+    EXPECT_FALSE(p.ok());
+    EXPECT_FALSE(profile_write_string(dir.path(), "a", "b", "c"));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Helpers shared by all tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // path() + "/" + rel
+    std::string operator/(std::string_view rel) const;
+private:
+    std::string path_;
+};
+
+// Writes bytes to a native path, creating missing parent folders.
+void write_file(const std::string& path, std::string_view content);
+void write_file(const std::string& path, const std::vector<uint8_t>& content);
+// Whole content of a native path; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+// Changes the working folder for the lifetime of the object.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& dir);
+    ~ScopedCwd();
+private:
+    std::string old_;
+};
+
+}  // namespace testsupport
