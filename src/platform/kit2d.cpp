@@ -290,11 +290,12 @@ void Kit2d::draw_to(int x, int y) {
 bool Kit2d::get_image(std::span<uint8_t> out, int width, int height) const {
     size_t size = image_size(width, height);
     if (size == 0 || out.size() < size) return false;
-    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size), 0);
     const Buffer* b = active();
+    if (!b) return false;
+    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size), 0);
     Block k;
     // Image rows are taken top row first here and stored bottom row first below.
-    if (!b || !clip_block(pos_x_, static_cast<int64_t>(pos_y_) - height + 1, 0, 0, width, height, b->width, b->height,
+    if (!clip_block(pos_x_, static_cast<int64_t>(pos_y_) - height + 1, 0, 0, width, height, b->width, b->height,
                           width, height, k))
         return true;
     const int bpp = image_bytes_per_pixel();

@@ -150,8 +150,8 @@ public:
 
     // --- Images ----------------------------------------------------------------------------
     // Copies the active buffer's width x height rectangle whose lower-left pixel is at the
-    // graphics position into an image (pixels outside the buffer become black). False when the
-    // size is not positive or out holds fewer than image_size bytes.
+    // graphics position into an image (pixels outside the buffer become black). False when no
+    // buffer is active, the size is not positive or out holds fewer than image_size bytes.
     bool get_image(std::span<uint8_t> out, int width, int height) const;
     // Puts an image with its lower-left pixel at the graphics position; keyed puts skip black.
     // Does nothing when the image holds fewer than image_size bytes.

@@ -283,6 +283,8 @@ TEST(Kit2dImage, GetImageRoundTripsBottomRowFirst) {
     ASSERT_TRUE(cv.kit.get_image(img, 2, 2));
     EXPECT_EQ(img, image24({{0, kGreen}, {kRed, 0}}));
     EXPECT_FALSE(cv.kit.get_image(std::span(img).first(11), 2, 2));
+    Kit2d no_buffer;
+    EXPECT_FALSE(no_buffer.get_image(img, 2, 2));
 
     // Outside pixels come back black; putting the grab back elsewhere reproduces the block.
     cv.kit.move_to(3, 0);
@@ -782,6 +784,9 @@ TEST(Kit2dFont, GeneratorOptionsAndErrors) {
     EXPECT_FALSE(plat::fgf_generate(kDejaVu, 2, {}, font, &error));
     EXPECT_FALSE(plat::fgf_generate(kDejaVu, 11, {4, 32, 126}, font, &error));
     EXPECT_FALSE(plat::fgf_generate(kDejaVu, 11, {1, 40, 300}, font, &error));
+    // The largest size still fits the format's one-byte widths and rows.
+    ASSERT_TRUE(plat::fgf_generate(kDejaVu, 200, {1, 64, 90}, font, &error)) << error;
+    EXPECT_FALSE(plat::fgf_write(font).empty());
 }
 
 // --- Mouse and keys -----------------------------------------------------------------------------

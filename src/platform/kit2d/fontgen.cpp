@@ -23,12 +23,14 @@ struct FreeType {
     }
 };
 
-// Copies a rendered glyph bitmap into the glyph's coverage, cut to the font cell.
-void copy_bitmap(const FT_GlyphSlot slot, const FgfFont& font, FgfGlyph& g) {
+// Copies a rendered glyph bitmap into the glyph's coverage, cut to the font cell. False when
+// the glyph does not fit the file format's fields.
+bool copy_bitmap(const FT_GlyphSlot slot, const FgfFont& font, FgfGlyph& g) {
     const FT_Bitmap& bm = slot->bitmap;
     const int rows = static_cast<int>(bm.rows);
-    g.width = std::min<int>(static_cast<int>(bm.width), 255);
-    g.x_offset = std::clamp<int>(slot->bitmap_left, -128, 127);
+    if (bm.width > 255 || slot->bitmap_left < -128 || slot->bitmap_left > 127) return false;
+    g.width = static_cast<int>(bm.width);
+    g.x_offset = slot->bitmap_left;
     g.coverage.assign(static_cast<size_t>(g.width) * font.height, 0);
     const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
     for (int r = 0; r < rows; ++r) {
@@ -44,6 +46,7 @@ void copy_bitmap(const FT_GlyphSlot slot, const FgfFont& font, FgfGlyph& g) {
                 dst[x] = src[x];
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -68,16 +71,22 @@ bool fgf_generate(const std::string& ttf_path, int pixel_size, const FgfGenOptio
     const FT_Size_Metrics& m = ft.face->size->metrics;
     int ascender = static_cast<int>((m.ascender + 63) >> 6);
     int descender = static_cast<int>((-m.descender + 63) >> 6);
-    font.baseline = std::clamp(ascender, 1, 254);
-    font.height = std::clamp(ascender + descender, font.baseline, 255);
+    if (ascender < 1 || descender < 0 || ascender + descender > 255)
+        return fail(error, "font " + ttf_path + " at size " + std::to_string(pixel_size) +
+                               " does not fit a bitmap font's 255 rows");
+    font.baseline = ascender;
+    font.height = ascender + descender;
 
     const FT_Int32 flags = FT_LOAD_RENDER | (options.bits == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     for (int code = options.first; code <= options.last; ++code) {
         FgfGlyph g;
         FT_UInt index = FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(code));
         if (index != 0 && FT_Load_Glyph(ft.face, index, flags) == 0) {
-            g.advance = std::clamp(static_cast<int>((ft.face->glyph->advance.x + 32) >> 6), 0, 255);
-            copy_bitmap(ft.face->glyph, font, g);
+            long advance = (ft.face->glyph->advance.x + 32) >> 6;
+            if (advance < 0 || advance > 255 || !copy_bitmap(ft.face->glyph, font, g))
+                return fail(error, "character " + std::to_string(code) + " is too large for a bitmap font at size " +
+                                       std::to_string(pixel_size));
+            g.advance = static_cast<int>(advance);
         }
         font.glyphs.push_back(std::move(g));
     }
