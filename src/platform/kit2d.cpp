@@ -105,7 +105,7 @@ Kit2d& kit2d() {
 // --- Display and colours ---------------------------------------------------------------------
 
 bool Kit2d::set_display_bits(int bits) {
-    if (bits != 16 && bits != 24) return false;
+    if (bits != 16 && bits != 24 && bits != 32) return false;
     display_bits_ = bits;
     return true;
 }

@@ -81,8 +81,8 @@ public:
     Kit2d& operator=(const Kit2d&) = delete;
 
     // --- Display ---------------------------------------------------------------------------
-    // Bits per pixel of the display, 16 or 24 (the default); decides colour values and image
-    // pixel sizes. Other values are refused (false).
+    // Bits per pixel of the display: 16, 24 (the default) or 32 (drawn like 24); decides colour
+    // values and image pixel sizes. Other values are refused (false).
     bool set_display_bits(int bits);
     int display_bits() const { return display_bits_; }
     // Bytes of one image pixel: 2 at 16 bits per pixel, 3 otherwise.

@@ -60,7 +60,10 @@ TEST(Kit2dColour, ValuesFollowTheDisplayDepth) {
     EXPECT_EQ(kit.image_size(5, 3), 45u);
     EXPECT_EQ(kit.image_size(0, 3), 0u);
 
-    EXPECT_FALSE(kit.set_display_bits(32));
+    EXPECT_FALSE(kit.set_display_bits(8));
+    ASSERT_TRUE(kit.set_display_bits(32));  // a desktop of 32 bits: 3-byte image pixels
+    EXPECT_EQ(kit.image_size(5, 3), 45u);
+    EXPECT_EQ(kit.colour_from_rgb(0x12, 0x34, 0x56), 0x123456u);
     ASSERT_TRUE(kit.set_display_bits(16));
     EXPECT_EQ(kit.colour_from_rgb(255, 0, 0), 0xF800u);
     EXPECT_EQ(kit.colour_from_rgb(0, 255, 0), 0x07E0u);
