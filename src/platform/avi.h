@@ -121,7 +121,8 @@ AviWriterPtr avi_create(std::string_view name, const AviVideoFormat& video, cons
                         AviResult* result);
 // Appends one frame of frame_bytes stored bytes (rows padded to 4 bytes, in the film's row order).
 AviResult avi_write_frame_raw(AviWriter& writer, const uint8_t* pixels, size_t bytes);
-// Appends one frame given as width * height BGRA pixels, top row first (16, 24 and 32-bit films).
+// Appends one frame given as width * height BGRA pixels, top row first (16, 24 and 32-bit films;
+// 16-bit films keep the top 5 bits of each colour, 32-bit films store the fourth byte as given).
 AviResult avi_write_frame_bgra(AviWriter& writer, const uint8_t* bgra);
 // Stores stored-format pixels as frame number position (from 0): skipped positions become
 // empty chunks that repeat the frame before; a position already written is left as it is.

@@ -65,6 +65,17 @@ Bytes strip_index(const Bytes& film) {
     return out;
 }
 
+Bytes file_bytes(const std::string& path) {
+    std::string text = testsupport::read_file(path);
+    return Bytes(text.begin(), text.end());
+}
+
+AviVideoFormat video_format(int width, int height, int bits, bool top_down = false) {
+    AviVideoFormat f;
+    f.width = width, f.height = height, f.bits = bits, f.top_down = top_down;
+    return f;
+}
+
 AviReaderPtr open_bytes(const Bytes& b, AviResult* r, const char* label = "film.avi") {
     return avi_open_memory(b.data(), b.size(), label, r);
 }
@@ -130,8 +141,8 @@ class AviRoundTrip : public ::testing::TestWithParam<VideoCase> {};
 TEST_P(AviRoundTrip, FramesComeBackAsWritten) {
     const VideoCase& c = GetParam();
     TempDir dir;
-    AviVideoFormat f;
-    f.width = c.width, f.height = c.height, f.bits = c.bits, f.top_down = c.top_down, f.rate = 15;
+    AviVideoFormat f = video_format(c.width, c.height, c.bits, c.top_down);
+    f.rate = 15;
     if (c.bits == 8) f.palette = test_palette();
     AviResult r;
     AviWriterPtr w = avi_create(dir / "film.avi", f, nullptr, &r);
@@ -200,8 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, AviRoundTrip,
 
 TEST(Avi, SixteenBitPixelsAreFiveFiveFive) {
     TempDir dir;
-    AviVideoFormat f;
-    f.width = 3, f.height = 1, f.bits = 16;
+    AviVideoFormat f = video_format(3, 1, 16);
     AviWriterPtr w = avi_create(dir / "a.avi", f, nullptr, nullptr);
     ASSERT_TRUE(w);
     Bytes px = {0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0xFF};  // blue, green, red
@@ -223,8 +233,7 @@ class AviAudio : public ::testing::TestWithParam<AudioCase> {};
 TEST_P(AviAudio, SoundInterleavedWithFramesReadsByRange) {
     const AudioCase& c = GetParam();
     TempDir dir;
-    AviVideoFormat f;
-    f.width = 4, f.height = 2, f.bits = 24;
+    AviVideoFormat f = video_format(4, 2, 24);
     AviAudioFormat a;
     a.channels = c.channels, a.bits = c.bits, a.samples_per_second = 11025;
     AviResult r;
@@ -281,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, AviAudio,
 
 // A stereo 16-bit film of 3 frames of 5 x 3 pixels with sound after each frame.
 Bytes sample_film(const TempDir& dir) {
-    AviVideoFormat f;
-    f.width = 5, f.height = 3, f.bits = 24;
+    AviVideoFormat f = video_format(5, 3, 24);
     AviAudioFormat a;
     a.channels = 2, a.bits = 16, a.samples_per_second = 8000;
     AviWriterPtr w = avi_create(dir / "sample.avi", f, &a, nullptr);
@@ -293,8 +301,7 @@ Bytes sample_film(const TempDir& dir) {
         EXPECT_TRUE(avi_write_audio(*w, s.data(), s.size()).ok());
     }
     EXPECT_TRUE(avi_finish(*w).ok());
-    std::string text = testsupport::read_file(dir / "sample.avi");
-    return Bytes(text.begin(), text.end());
+    return file_bytes(dir / "sample.avi");
 }
 
 void expect_same_content(AviReader& a, AviReader& b) {
@@ -350,8 +357,7 @@ struct TinyFilm {
     Bytes film, frame;
 };
 TinyFilm tiny_film(const TempDir& dir) {
-    AviVideoFormat f;
-    f.width = 2, f.height = 2, f.bits = 24;
+    AviVideoFormat f = video_format(2, 2, 24);
     AviAudioFormat a;
     a.channels = 1, a.bits = 8;
     AviWriterPtr w = avi_create(dir / "tiny.avi", f, &a, nullptr);
@@ -363,8 +369,7 @@ TinyFilm tiny_film(const TempDir& dir) {
     EXPECT_TRUE(avi_write_audio(*w, s.data(), 5).ok());
     EXPECT_TRUE(avi_write_audio(*w, s.data() + 5, 4).ok());
     EXPECT_TRUE(avi_finish(*w).ok());
-    std::string text = testsupport::read_file(dir / "tiny.avi");
-    t.film = Bytes(text.begin(), text.end());
+    t.film = file_bytes(dir / "tiny.avi");
     return t;
 }
 
@@ -411,8 +416,7 @@ TEST(Avi, ScanningCopesWithPaddingEmptyChunksAndNestedLists) {
 
 TEST(Avi, FramesWrittenByPositionRepeatAndSkip) {
     TempDir dir;
-    AviVideoFormat f;
-    f.width = 3, f.height = 2, f.bits = 32;
+    AviVideoFormat f = video_format(3, 2, 32);
     AviWriterPtr w = avi_create(dir / "cap.avi", f, nullptr, nullptr);
     ASSERT_TRUE(w);
     std::vector<Bytes> p;
@@ -451,8 +455,7 @@ TEST(Avi, FrameAtTime) {
 TEST(Avi, FilesAreFoundInAnyCaseAndUnfinishedFilmsLeaveNothing) {
     TempDir dir;
     std::filesystem::create_directories(dir / "Films");
-    AviVideoFormat f;
-    f.width = 2, f.height = 2;
+    AviVideoFormat f = video_format(2, 2, 24);
     std::string name = dir.path() + "\\FILMS\\Logo.AVI";
     AviResult r;
     {
@@ -491,8 +494,7 @@ TEST(Avi, WriterRefusesFormatsItCannotStore) {
         AviWriterPtr w = avi_create(dir / "x.avi", f, a, &r);
         return !w && r.error == AviError::BadArgument;
     };
-    AviVideoFormat ok;
-    ok.width = 4, ok.height = 4;
+    const AviVideoFormat ok = video_format(4, 4, 24);
     AviVideoFormat f = ok;
     f.width = 0;
     EXPECT_TRUE(refused(f));
@@ -593,14 +595,13 @@ TEST(Avi, DamagedFilmsAreRefusedWithTheirFault) {
 
 TEST(Avi, EightBitPaletteMustFitItsFormat) {
     TempDir dir;
-    AviVideoFormat f;
-    f.width = 4, f.height = 1, f.bits = 8, f.palette = test_palette();
+    AviVideoFormat f = video_format(4, 1, 8);
+    f.palette = test_palette();
     AviWriterPtr w = avi_create(dir / "p.avi", f, nullptr, nullptr);
     Bytes px = {1, 2, 3, 16};
     ASSERT_TRUE(avi_write_frame_raw(*w, px.data(), px.size()).ok());
     ASSERT_TRUE(avi_finish(*w).ok());
-    std::string text = testsupport::read_file(dir / "p.avi");
-    Bytes good(text.begin(), text.end());
+    Bytes good = file_bytes(dir / "p.avi");
     const size_t colours = find_tag(good, "strf") + 8 + 32;
     for (uint32_t n : {18u, 300u}) {
         Bytes bad = good;
@@ -644,28 +645,25 @@ TEST(Avi, FuzzSeeds) {
     seeds.emplace_back("sound_24bit.avi", sample_film(dir));
     seeds.emplace_back("repeat_8bit_sound.avi", tiny_film(dir).film);
     {
-        AviVideoFormat f;
-        f.width = 5, f.height = 3, f.bits = 8, f.top_down = true, f.palette = test_palette();
+        AviVideoFormat f = video_format(5, 3, 8, true);
+        f.palette = test_palette();
         AviWriterPtr w = avi_create(dir / "p.avi", f, nullptr, nullptr);
         for (int i = 0; i < 2; ++i) {
             Bytes s = stored_indices(5, 3, true, i);
             ASSERT_TRUE(avi_write_frame_raw(*w, s.data(), s.size()).ok());
         }
         ASSERT_TRUE(avi_finish(*w).ok());
-        std::string text = testsupport::read_file(dir / "p.avi");
-        seeds.emplace_back("palette_topdown.avi", Bytes(text.begin(), text.end()));
+        seeds.emplace_back("palette_topdown.avi", file_bytes(dir / "p.avi"));
     }
     for (int bits : {16, 32}) {
-        AviVideoFormat f;
-        f.width = 3, f.height = 2, f.bits = bits;
+        AviVideoFormat f = video_format(3, 2, bits);
         AviWriterPtr w = avi_create(dir / "q.avi", f, nullptr, nullptr);
         for (int i = 0; i < 2; ++i) {
             Bytes p = picture(3, 2, i);
             ASSERT_TRUE(avi_write_frame_bgra(*w, p.data()).ok());
         }
         ASSERT_TRUE(avi_finish(*w).ok());
-        std::string text = testsupport::read_file(dir / "q.avi");
-        Bytes film(text.begin(), text.end());
+        Bytes film = file_bytes(dir / "q.avi");
         seeds.emplace_back(bits == 16 ? "no_index_16bit.avi" : "plain_32bit.avi", bits == 16 ? strip_index(film) : film);
     }
     if (const char* out = std::getenv("KVL_WRITE_AVI_SEEDS"))
@@ -674,9 +672,8 @@ TEST(Avi, FuzzSeeds) {
     std::filesystem::path corpus = std::filesystem::path(KVL_SOURCE_DIR) / "tests/fuzz/corpus/avi_reader";
     int count = 0;
     for (const auto& e : std::filesystem::directory_iterator(corpus)) {
-        std::string text = testsupport::read_file(e.path().string());
         AviResult r;
-        EXPECT_TRUE(open_bytes(Bytes(text.begin(), text.end()), &r, e.path().filename().c_str())) << r.message;
+        EXPECT_TRUE(open_bytes(file_bytes(e.path().string()), &r, e.path().filename().c_str())) << r.message;
         ++count;
     }
     EXPECT_GE(count, 5);
