@@ -210,8 +210,8 @@ public:
 
     // A new buffer, silent and stopped; null when the description is not valid.
     std::unique_ptr<SoundBuffer> create_buffer(const BufferDesc& desc);
-    // A new buffer sharing the source's sound bytes, with the source's format and flags,
-    // stopped at position 0 with default volume, pan, frequency and 3D settings.
+    // A new buffer sharing the source's sound bytes, with the source's format, flags, volume,
+    // pan, frequency and 3D settings (also those not yet committed), stopped at position 0.
     std::unique_ptr<SoundBuffer> duplicate_buffer(const SoundBuffer& source);
     // Buffers alive on this device (duplicates count).
     size_t buffer_count() const;

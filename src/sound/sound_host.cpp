@@ -9,6 +9,9 @@ namespace {
 std::string g_library_folder = ".";
 int g_effects_volume = 8;
 int g_music_volume = 5;
+bool g_effects_on = true;
+bool g_music_on = true;
+bool g_chatter_on = true;
 
 }  // namespace
 
@@ -41,3 +44,22 @@ void sound_set_volume_settings(int effects, int music) {
     g_effects_volume = effects;
     g_music_volume = music;
 }
+
+bool sound_setting_effects_on() { return g_effects_on; }
+bool sound_setting_music_on() { return g_music_on; }
+bool sound_setting_chatter_on() { return g_chatter_on; }
+void sound_set_switch_settings(bool effects, bool music, bool chatter) {
+    g_effects_on = effects;
+    g_music_on = music;
+    g_chatter_on = chatter;
+}
+
+void sound_log(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+// Until the world exists no object is known: sounds from objects sit at the listener and the
+// player's craft has no engine to hear.
+bool sound_object_facts(const DynamicObject*, SoundObjectFacts&) { return false; }
+bool sound_engine_facts(const DynamicObject*, SoundEngineFacts&) { return false; }
+SoundView sound_view() { return SoundView{}; }
+const DynamicObject* sound_player_craft() { return nullptr; }
+bool sound_tactical_view_up() { return false; }

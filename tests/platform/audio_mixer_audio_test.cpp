@@ -61,7 +61,9 @@ protected:
     std::unique_ptr<plat::SoundBuffer> make(const std::vector<uint8_t>& bytes, plat::PcmFormat fmt, uint32_t flags = 0) {
         auto b = dev->create_buffer({fmt, static_cast<uint32_t>(bytes.size()), flags});
         EXPECT_TRUE(b);
-        if (b) EXPECT_TRUE(b->write(0, bytes.data(), static_cast<uint32_t>(bytes.size())));
+        if (b) {
+            EXPECT_TRUE(b->write(0, bytes.data(), static_cast<uint32_t>(bytes.size())));
+        }
         return b;
     }
 
@@ -119,15 +121,23 @@ TEST_F(Mixer, PanMovesEnergyBetweenChannels) {
         double ratio = r / (l + r);  // share of the energy on the right
         EXPECT_GT(ratio, prev_ratio);
         prev_ratio = ratio;
-        if (pan == 0) EXPECT_NEAR(l, r, l * 1e-6);
-        if (pan == -10000) EXPECT_EQ(r, 0.0);
-        if (pan == 10000) EXPECT_EQ(l, 0.0);
+        if (pan == 0) {
+            EXPECT_NEAR(l, r, l * 1e-6);
+        }
+        if (pan == -10000) {
+            EXPECT_EQ(r, 0.0);
+        }
+        if (pan == 10000) {
+            EXPECT_EQ(l, 0.0);
+        }
         // The far side loses |pan| hundredths of a decibel; the near side keeps full level.
         if (pan == -600) {
             EXPECT_NEAR(s.peak_right() / s.peak_left(), 0.5012, 0.005);
             EXPECT_NEAR(s.peak_left(), 0.5, 0.01);
         }
-        if (pan == 600) EXPECT_NEAR(s.peak_left() / s.peak_right(), 0.5012, 0.005);
+        if (pan == 600) {
+            EXPECT_NEAR(s.peak_left() / s.peak_right(), 0.5012, 0.005);
+        }
     }
     // A stereo buffer keeps its own channels apart.
     auto st = sine16(4410, 2, 10, 0.5);
@@ -315,6 +325,9 @@ TEST_F(Mixer, NotificationsFireWhenThePlayCursorReachesThem) {
 TEST_F(Mixer, DuplicatesShareTheSoundAndAreFreedWithTheirOwner) {
     auto bytes = sine16(2000, 1, 20, 0.5);
     auto original = make(bytes, mono44, plat::kBuffer3D);
+    original->set_min_distance(1000);
+    original->set_max_distance(75000, plat::Apply::Deferred);
+    original->set_volume(-300);
     EXPECT_EQ(dev->buffer_count(), 1u);
     auto dup = dev->duplicate_buffer(*original);
     ASSERT_TRUE(dup);
@@ -322,6 +335,13 @@ TEST_F(Mixer, DuplicatesShareTheSoundAndAreFreedWithTheirOwner) {
     EXPECT_TRUE(dup->shares_data_with(*original));
     EXPECT_TRUE(dup->is_3d());
     EXPECT_EQ(dup->size(), original->size());
+    // It is heard like the original: same distances (also those waiting for a commit) and volume.
+    EXPECT_FLOAT_EQ(dup->min_distance(), 1000);
+    EXPECT_EQ(dup->volume(), -300);
+    dev->commit_deferred();
+    EXPECT_FLOAT_EQ(dup->max_distance(), 75000);
+    original->set_volume(0);
+    original->set_max_distance(1e9f);
     // A write through one is heard through the other.
     int16_t loud = 30000;
     ASSERT_TRUE(original->write(0, &loud, 2));

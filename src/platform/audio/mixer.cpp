@@ -487,6 +487,12 @@ std::unique_ptr<SoundBuffer> AudioDevice::duplicate_buffer(const SoundBuffer& so
         v->format = source.voice_->format;
         v->flags = source.voice_->flags;
         v->frames = source.voice_->frames;
+        v->volume = source.voice_->volume;
+        v->pan = source.voice_->pan;
+        v->frequency = source.voice_->frequency;
+        v->live3d = source.voice_->live3d;
+        v->pending3d = source.voice_->pending3d;
+        v->has_pending3d = source.voice_->has_pending3d;
     }
     AudioVoice* raw = v.get();
     std::unique_ptr<SoundBuffer> b(new SoundBuffer(mixer_, std::move(v)));
