@@ -199,12 +199,15 @@ int SoundSystem::StartChannelByName(int channel, const char* name, bool with_3d)
     return channels_[channel].Start(GetSample(name, nullptr, with_3d));
 }
 
-void SoundSystem::PlayBuffer(sndBuffer* buffer, const DynamicObject* source) {
+int SoundSystem::FreeChannelOrLog() {
     int ch = FindFreeChannel();
-    if (ch < 0) {
-        sound_log("Can't find free sound channel");
-        return;
-    }
+    if (ch < 0) sound_log("Can't find free sound channel");
+    return ch;
+}
+
+void SoundSystem::PlayBuffer(sndBuffer* buffer, const DynamicObject* source) {
+    int ch = FreeChannelOrLog();
+    if (ch < 0) return;
     SoundChannel& c = channels_[ch];
     c.SetFollowOn(nullptr);
     c.SetVolume(1.0f);
@@ -215,11 +218,8 @@ void SoundSystem::PlayBuffer(sndBuffer* buffer, const DynamicObject* source) {
 
 void SoundSystem::PlayEffect(const char* name, const char* follow_on, const DynamicObject* source, float pan,
                              float volume) {
-    int ch = FindFreeChannel();
-    if (ch < 0) {
-        sound_log("Can't find free sound channel");
-        return;
-    }
+    int ch = FreeChannelOrLog();
+    if (ch < 0) return;
     SoundChannel& c = channels_[ch];
     c.SetVolume(volume);
     c.SetPan(pan);

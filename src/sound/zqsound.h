@@ -103,6 +103,8 @@ public:
     size_t CacheSize() const { return cache_.size(); }
 
 private:
+    // A free channel, or -1 after logging that none is free.
+    int FreeChannelOrLog();
     SoundChannel channels_[kSoundChannels];
     std::list<std::unique_ptr<sndBuffer>> cache_;  // most recently loaded first
 };
