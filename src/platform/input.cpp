@@ -241,6 +241,22 @@ DeviceCaps Input::keyboard_caps() const { return DeviceCaps{256, 0, 0}; }
 
 void Input::set_mouse_button_count(int count) { mouse_caps_.buttons = std::clamp(count, 0, kMouseButtons); }
 
+bool Input::key_is_down(int scan_code) const {
+    if (!focus_ || scan_code <= 0 || scan_code > 0xFF) return false;
+    auto down = [&](int code) { return (keys_[static_cast<size_t>(code)] & kInputDown) != 0; };
+    switch (scan_code) {
+    case kScanLeftShift:
+    case kScanRightShift: return down(kScanLeftShift) || down(kScanRightShift);
+    case kScanLeftCtrl:
+    case kScanRightCtrl: return down(kScanLeftCtrl) || down(kScanRightCtrl);
+    case kScanLeftAlt:
+    case kScanRightAlt: return down(kScanLeftAlt) || down(kScanRightAlt);
+    default: break;
+    }
+    int plain = scan_code & 0x7F;
+    return down(plain) || down(plain | 0x80);
+}
+
 bool Input::read_keyboard(std::array<uint8_t, 256>& out) const {
     if (!focus_) {
         out.fill(0);

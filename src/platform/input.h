@@ -93,6 +93,10 @@ public:
     // The mouse's reported button count (5 unless told otherwise; at most 8).
     void set_mouse_button_count(int count);
 
+    // True while the key of a key message's scan code is held: the plain key or its grey
+    // twin (72 is keypad 8 or grey Up); either Shift, Ctrl or Alt key for 42, 29 or 56.
+    // False while the window lacks focus.
+    bool key_is_down(int scan_code) const;
     // Copies the 256 key bytes. False (and all zeros) while the window lacks focus.
     bool read_keyboard(std::array<uint8_t, 256>& out) const;
     // The mouse state; movement counts from the previous read. False (and zeros) without focus.

@@ -150,6 +150,15 @@ std::string float_text(double v) {
     return s;
 }
 
+// A value as the file must hold it to read back the same: the reader trims blanks and drops
+// a pair of matching quotes, so such a value goes in quotes.
+std::string file_value(const std::string& v) {
+    if (v.empty()) return v;
+    bool blank_edge = v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t';
+    bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+    return blank_edge || quoted ? '"' + v + '"' : v;
+}
+
 constexpr size_t kValueChars = 79;  // the longest value text read from the file
 constexpr size_t kNameChars = 255;
 
@@ -291,8 +300,8 @@ bool ConfigFile::Save() {
     plat::ProfileFile file(path_);
     if (!file.ok()) return false;
     if (!file.existed()) file.parse(WriteHeader());
-    for (const auto& b : bindings_) file.set(b.section, b.command, b.key_text);
-    for (const auto& s : settings_) file.set(s.section, s.name, SettingText(s));
+    for (const auto& b : bindings_) file.set(b.section, b.command, file_value(b.key_text));
+    for (const auto& s : settings_) file.set(s.section, s.name, file_value(SettingText(s)));
     return file.save(path_);
 }
 
@@ -446,7 +455,9 @@ void ConfigFile::BindKey(int32_t command_id, std::string_view key_text) { Bind(c
 void ConfigFile::Bind(int32_t command_id, std::string_view key_text, bool take_from_others) {
     for (auto& b : bindings_)
         if (b.command_id == command_id) {
+            // One line per key in the file: a line break becomes the separator '_'.
             b.key_text = std::string(key_text);
+            std::replace_if(b.key_text.begin(), b.key_text.end(), [](char c) { return c == '\n' || c == '\r'; }, '_');
             break;
         }
     ReleaseCommand(command_id);

@@ -199,3 +199,23 @@ TEST(Input, OpensNoJoystickWithoutSdlJoystickSubsystem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, KeyIsDownByMessageScanCode) {
+    input.handle_event(sdl_key(true, SDL_SCANCODE_UP));
+    input.handle_event(sdl_key(true, SDL_SCANCODE_RSHIFT));
+    input.handle_event(sdl_key(true, SDL_SCANCODE_RCTRL));
+    EXPECT_TRUE(input.key_is_down(0x48)) << "grey Up answers for its scan code";
+    EXPECT_TRUE(input.key_is_down(0xC8));
+    EXPECT_TRUE(input.key_is_down(0x2A)) << "either Shift";
+    EXPECT_TRUE(input.key_is_down(0x1D)) << "either Ctrl";
+    EXPECT_FALSE(input.key_is_down(0x38));
+    EXPECT_FALSE(input.key_is_down(0x11));
+    EXPECT_FALSE(input.key_is_down(0));
+    EXPECT_FALSE(input.key_is_down(300));
+    input.focus_lost();
+    EXPECT_FALSE(input.key_is_down(0x48));
+}
+
+}  // namespace

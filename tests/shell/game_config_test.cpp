@@ -140,8 +140,15 @@ TEST_F(ConfigTest, WritesSettingTexts) {
     EXPECT_TRUE(cfg.SetBool("DualHeadDisplay", true));
     EXPECT_TRUE(cfg.SetString("Name", "Ana Vey"));
     EXPECT_TRUE(cfg.SetInt("Fines", -40));
+    // Texts the file's reader would trim or unquote are written in quotes.
+    EXPECT_TRUE(cfg.SetString("Rank", "  Ensign "));
+    EXPECT_TRUE(cfg.SetString("Race", "'Vel'"));
+    EXPECT_TRUE(cfg.SetString("Craft", "\"Kestrel"));
     ASSERT_TRUE(cfg.Save());
     GameConfig again(path);
+    EXPECT_STREQ(again.GetString("Rank"), "  Ensign ");
+    EXPECT_STREQ(again.GetString("Race"), "'Vel'");
+    EXPECT_STREQ(again.GetString("Craft"), "\"Kestrel");
     EXPECT_TRUE(again.GetBool("DualHeadDisplay"));
     EXPECT_STREQ(again.GetString("Name"), "Ana Vey");
     EXPECT_EQ(again.GetInt("Fines"), -40);
@@ -434,6 +441,12 @@ TEST_F(ConfigTest, RebindingReleasesTheOldInputAtOnce) {
     cfg.BindKey(kFireWeapon, "MBUTTON09");
     EXPECT_FALSE(cfg.GetCommandKeyName(kFireWeapon).has_value());
     EXPECT_EQ(cfg.MouseButtonCommand(2), 0);
+
+    // A line break in a key text is a separator; the file keeps one line per key.
+    cfg.BindKey(kRollLeft, "SHIFT\nF");
+    EXPECT_EQ(cfg.GetCommandKeyName(kRollLeft), "SHIFT+F");
+    cfg.BindKey(kRollLeft, "");
+    EXPECT_FALSE(cfg.GetCommandKeyName(kRollLeft).has_value());
 
     // The rows keep the texts, Save writes them, and a new start reads the same tables.
     ASSERT_TRUE(cfg.Save());
