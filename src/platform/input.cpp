@@ -125,7 +125,7 @@ JoystickState JoystickState::neutral() {
     return s;
 }
 
-Input::Input() = default;
+Input::Input(bool sdl_joysticks) : sdl_joysticks_(sdl_joysticks) {}
 
 Input::~Input() { detach_joystick(); }
 
@@ -207,7 +207,9 @@ void Input::focus_lost() {
 
 bool Input::open_joystick() {
     if (has_joystick()) return true;
-    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 || SDL_NumJoysticks() <= 0) return false;
+    if (!sdl_joysticks_) return false;
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+    if (SDL_NumJoysticks() <= 0) return false;
     SDL_Joystick* j = SDL_JoystickOpen(0);
     if (!j) return false;
     DeviceCaps caps;
@@ -230,7 +232,8 @@ void Input::attach_joystick(int32_t instance_id, DeviceCaps caps) {
 }
 
 void Input::detach_joystick() {
-    if (sdl_joystick_) SDL_JoystickClose(static_cast<SDL_Joystick*>(sdl_joystick_));
+    // After SDL_Quit the device is already closed.
+    if (sdl_joystick_ && SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_JoystickClose(static_cast<SDL_Joystick*>(sdl_joystick_));
     sdl_joystick_ = nullptr;
     joystick_id_ = -1;
     joystick_caps_ = DeviceCaps{};
@@ -286,7 +289,7 @@ bool Input::read_joystick(JoystickState& out) const {
 }
 
 Input& input_devices() {
-    static Input input;
+    static Input input(true);
     return input;
 }
 

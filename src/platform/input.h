@@ -65,7 +65,9 @@ struct DeviceCaps {
 
 class Input {
 public:
-    Input();
+    // With sdl_joysticks, open_joystick starts SDL's joystick subsystem and opens real
+    // devices; without (tests), only stand-ins given to attach_joystick exist.
+    explicit Input(bool sdl_joysticks = false);
     ~Input();
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -78,8 +80,8 @@ public:
     void focus_lost();
     bool has_focus() const { return focus_; }
 
-    // Opens the first attached joystick through SDL; false when SDL's joystick subsystem is not
-    // running or no joystick is attached (then there is no joystick).
+    // Opens the first attached joystick through SDL (see the constructor); false when there is
+    // none (then there is no joystick). True at once when a joystick is already there.
     bool open_joystick();
     // Describes a joystick whose events carry this instance id (open_joystick uses it; tests
     // use it to stand in for a device).
@@ -112,10 +114,11 @@ private:
     DeviceCaps mouse_caps_{5, 3, 0};
     DeviceCaps joystick_caps_{};
     int32_t joystick_id_ = -1;
+    bool sdl_joysticks_ = false;
     void* sdl_joystick_ = nullptr;  // SDL_Joystick opened by open_joystick
 };
 
-// The process's one input object, made on first use; the window feeds it.
+// The process's one input object (with SDL joysticks), made on first use; the window feeds it.
 Input& input_devices();
 
 }  // namespace plat

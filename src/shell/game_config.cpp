@@ -159,6 +159,15 @@ std::string file_value(const std::string& v) {
     return blank_edge || quoted ? '"' + v + '"' : v;
 }
 
+std::string mouse_button_text(int button) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "MBUTTON%02d", button);
+    return buf;
+}
+
+// Joystick buttons are counted from 1 in texts.
+std::string joystick_button_text(int button) { return "JBUTTON" + std::to_string(button + 1); }
+
 constexpr size_t kValueChars = 79;  // the longest value text read from the file
 constexpr size_t kNameChars = 255;
 
@@ -394,47 +403,38 @@ const char* ConfigFile::GetString(std::string_view name) const {
     return s ? s->string_value.c_str() : nullptr;
 }
 
-bool ConfigFile::SetBool(std::string_view name, bool value) {
-    ConfigSetting* s = FindTyped(name, SettingType::Bool);
+// Stores through fn into the setting of that name when it has that type.
+template <typename Fn>
+static bool store_setting(ConfigSetting* s, Fn&& fn) {
     if (!s) return false;
-    s->bool_value = value;
+    fn(*s);
     s->has_value = true;
     return true;
+}
+
+bool ConfigFile::SetBool(std::string_view name, bool value) {
+    return store_setting(FindTyped(name, SettingType::Bool), [&](ConfigSetting& s) { s.bool_value = value; });
 }
 
 bool ConfigFile::SetInt(std::string_view name, int32_t value) {
-    ConfigSetting* s = FindTyped(name, SettingType::Int);
-    if (!s) return false;
-    s->int_value = value;
-    s->has_value = true;
-    return true;
+    return store_setting(FindTyped(name, SettingType::Int), [&](ConfigSetting& s) { s.int_value = value; });
 }
 
 bool ConfigFile::SetFloat(std::string_view name, double value) {
-    ConfigSetting* s = FindTyped(name, SettingType::Float);
-    if (!s || !std::isfinite(value)) return false;
-    s->float_value = value;
-    s->has_value = true;
-    return true;
+    if (!std::isfinite(value)) return false;
+    return store_setting(FindTyped(name, SettingType::Float), [&](ConfigSetting& s) { s.float_value = value; });
 }
 
 bool ConfigFile::SetLevel(std::string_view name, int32_t level) {
-    ConfigSetting* s = FindTyped(name, SettingType::Level);
-    if (!s) return false;
-    s->int_value = std::clamp(level, 0, 3);
-    s->has_value = true;
-    return true;
+    return store_setting(FindTyped(name, SettingType::Level),
+                         [&](ConfigSetting& s) { s.int_value = std::clamp(level, 0, 3); });
 }
 
 bool ConfigFile::SetString(std::string_view name, const char* value) {
-    ConfigSetting* s = FindTyped(name, SettingType::String);
-    if (!s) return false;
     std::string v = value ? value : "";
     // One line per key: a line break would let the text write keys of its own.
     v.resize(std::min(v.size(), v.find_first_of("\r\n")));
-    s->string_value = std::move(v);
-    s->has_value = true;
-    return true;
+    return store_setting(FindTyped(name, SettingType::String), [&](ConfigSetting& s) { s.string_value = std::move(v); });
 }
 
 // ---- bindings ----
@@ -483,17 +483,10 @@ std::optional<std::string> ConfigFile::GetCommandKeyName(int32_t command_id) con
         for (int mods : kModOrder)
             if (key_commands_[static_cast<size_t>(scan)][static_cast<size_t>(mods)] == command_id)
                 return key_slot_text(scan, mods);
-    char buf[32];
     for (int i = 0; i < plat::kMouseButtons; ++i)
-        if (mouse_commands_[static_cast<size_t>(i)] == command_id) {
-            std::snprintf(buf, sizeof buf, "MBUTTON%02d", i);
-            return std::string(buf);
-        }
+        if (mouse_commands_[static_cast<size_t>(i)] == command_id) return mouse_button_text(i);
     for (int i = 0; i < plat::kJoystickButtons; ++i)
-        if (joystick_commands_[static_cast<size_t>(i)] == command_id) {
-            std::snprintf(buf, sizeof buf, "JBUTTON%d", i + 1);
-            return std::string(buf);
-        }
+        if (joystick_commands_[static_cast<size_t>(i)] == command_id) return joystick_button_text(i);
     return std::nullopt;
 }
 
@@ -564,26 +557,25 @@ int32_t ConfigFile::NextCommand() {
 
 int32_t ConfigFile::ScanCommands() {
     int& pos = scan_position_;
-    for (; pos < plat::kMouseButtons; ++pos) {
-        uint8_t& b = mouse_state_.buttons[static_cast<size_t>(pos)];
-        int32_t cmd = mouse_commands_[static_cast<size_t>(pos)];
-        if ((b & plat::kInputDown) && pos < mouse_caps_.buttons && cmd != 0) {
-            b = 0;
-            ++pos;
-            return cmd;
+    // Buttons at positions base.. of the scan: a button down below the device's count with a
+    // command bound is cleared and delivers its command.
+    auto buttons = [&](int base, uint8_t* states, const int32_t* commands, int count) -> int32_t {
+        for (; pos < base + count; ++pos) {
+            int i = pos - base;
+            if ((states[i] & plat::kInputDown) && commands[i] != 0) {
+                states[i] = 0;
+                return commands[pos++ - base];
+            }
         }
-    }
+        return 0;
+    };
+    if (int32_t cmd = buttons(0, mouse_state_.buttons.data(), mouse_commands_.data(),
+                              std::min(mouse_caps_.buttons, plat::kMouseButtons)))
+        return cmd;
     if (pos < 256) pos = 256;
-    for (; pos < 256 + plat::kJoystickButtons; ++pos) {
-        int i = pos - 256;
-        uint8_t& b = joystick_state_.buttons[static_cast<size_t>(i)];
-        int32_t cmd = joystick_commands_[static_cast<size_t>(i)];
-        if ((b & plat::kInputDown) && i < joystick_caps_.buttons && cmd != 0) {
-            b = 0;
-            ++pos;
-            return cmd;
-        }
-    }
+    if (int32_t cmd = buttons(256, joystick_state_.buttons.data(), joystick_commands_.data(),
+                              std::min(joystick_caps_.buttons, plat::kJoystickButtons)))
+        return cmd;
     if (pos < 512) pos = 512;
     for (; pos < 768; ++pos) {
         int scan = pos - 512;
@@ -604,17 +596,10 @@ int32_t ConfigFile::ScanCommands() {
 
 std::optional<std::string> ConfigFile::GetPressedKeyName() {
     ReadDevices();
-    char buf[32];
     for (int i = 0; i < plat::kMouseButtons; ++i)
-        if (mouse_state_.buttons[static_cast<size_t>(i)] & plat::kInputDown) {
-            std::snprintf(buf, sizeof buf, "MBUTTON%02d", i);
-            return std::string(buf);
-        }
+        if (mouse_state_.buttons[static_cast<size_t>(i)] & plat::kInputDown) return mouse_button_text(i);
     for (int i = 0; i < plat::kJoystickButtons; ++i)
-        if (joystick_state_.buttons[static_cast<size_t>(i)] & plat::kInputDown) {
-            std::snprintf(buf, sizeof buf, "JBUTTON%d", i + 1);
-            return std::string(buf);
-        }
+        if (joystick_state_.buttons[static_cast<size_t>(i)] & plat::kInputDown) return joystick_button_text(i);
     for (int scan = 0; scan < 256; ++scan) {
         if (is_modifier_key(scan) || !(keyboard_state_[static_cast<size_t>(scan)] & plat::kInputDown)) continue;
         if (*key_name(scan) == '\0') continue;

@@ -190,12 +190,16 @@ TEST_F(InputTest, JoystickReadsAtRestWithoutFocusAndTrueWhenItReturns) {
     EXPECT_EQ(j.buttons[0], kInputDown);
 }
 
-TEST(Input, OpensNoJoystickWithoutSdlJoystickSubsystem) {
-    if (SDL_WasInit(SDL_INIT_JOYSTICK)) GTEST_SKIP() << "joystick subsystem running";
+TEST(Input, TestInputOpensNoRealJoystick) {
     Input input;
     EXPECT_FALSE(input.open_joystick());
     EXPECT_FALSE(input.has_joystick());
     EXPECT_EQ(input.joystick_caps().axes, 0);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u) << "SDL's joystick subsystem is left alone";
+    // A stand-in counts as the joystick.
+    input.attach_joystick(2, DeviceCaps{4, 2, 1});
+    EXPECT_TRUE(input.open_joystick());
+    EXPECT_EQ(input.joystick_caps().buttons, 4);
 }
 
 }  // namespace
