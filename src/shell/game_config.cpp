@@ -534,10 +534,11 @@ bool ConfigFile::ReadDevices() {
     // A joystick may come or go between reads.
     mouse_caps_ = input_->mouse_caps();
     joystick_caps_ = input_->joystick_caps();
-    bool keys = input_->read_keyboard(keyboard_state_);
-    bool mouse = input_->read_mouse(mouse_state_);
-    bool joystick = input_->read_joystick(joystick_state_) || !input_->has_joystick();
-    return keys && mouse && joystick;
+    // Without the focus the keyboard and mouse read as nothing held; only a failed joystick
+    // read is reported, as the joystick code asks for it.
+    input_->read_keyboard(keyboard_state_);
+    input_->read_mouse(mouse_state_);
+    return input_->read_joystick(joystick_state_) || !input_->has_joystick();
 }
 
 int ConfigFile::HeldModifiers() const {

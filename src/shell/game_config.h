@@ -152,8 +152,9 @@ public:
     // first joystick when there is one. False without an input object.
     bool OpenInputDevices(plat::Input* input);
     void CloseInputDevices();
-    // Reads the keyboard, mouse and joystick states. False when there are no devices or the
-    // window lacks focus (the states then read as nothing held), or the joystick read failed.
+    // Reads the keyboard, mouse and joystick states (nothing held while the window lacks
+    // focus). False when there are no devices or a joystick could not be read (no focus: it
+    // then reads at rest).
     bool ReadDevices();
     bool ReadJoystick() { return ReadDevices(); }
     // Reads the devices and returns the first bound command that fired (mouse buttons, then

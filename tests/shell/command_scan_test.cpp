@@ -211,6 +211,9 @@ TEST_F(ScanTest, JoystickQueries) {
     input.detach_joystick();
     EXPECT_TRUE(cfg.ReadDevices());
     EXPECT_EQ(cfg.GetJoystickAxisCount(), 0);
+    input.focus_lost();
+    EXPECT_TRUE(cfg.ReadDevices()) << "without a joystick nothing failed";
+    EXPECT_EQ(cfg.NextCommand(), 0);
     EXPECT_EQ(cfg.GetJoystickAxis(0), 0);
     EXPECT_EQ(cfg.GetJoystickHat(0), -1);
 }
