@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +110,6 @@ std::string upper(std::string s) {
 
 // The leading decimal integer of a text, 0 when none; held to the int32 range.
 int32_t leading_int(const std::string& s) {
-    errno = 0;
     long long v = std::strtoll(s.c_str(), nullptr, 10);
     return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
