@@ -186,6 +186,7 @@ bool build(ResourceLibrary& lib, std::string_view requested) {
                 }
             }
             lib.archives.push_back(std::move(archive));
+            lib.archive_paths.push_back(plat::fs_resolve(src.native).value_or(src.native));
         } else {
             const uint32_t source = static_cast<uint32_t>(lib.directories.size());
             lib.directories.push_back({src.path, src.native});
@@ -479,7 +480,7 @@ std::string MFSentry_location(int handle, const ResourceEntry* entry) {
         const size_t index = entry->source - kMfsArchiveSource;
         if (index >= lib->archives.size()) return {};
         const zppZipMember* m = lib->archives[index]->find(entry->name);
-        return lib->archives[index]->name() + ":" + (m ? m->name : entry->name);
+        return lib->archive_paths[index] + ":" + (m ? m->name : entry->name);
     }
     if (entry->source >= lib->directories.size()) return {};
     auto native = plat::fs_resolve(folder_file(*lib, *entry));

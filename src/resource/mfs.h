@@ -59,6 +59,7 @@ struct ResourceLibrary {
     std::vector<const std::string*> sorted_names;           // the keys in byte order (for finding)
     std::vector<ResourceFolder> directories;
     std::vector<std::unique_ptr<zppZipArchive>> archives;
+    std::vector<std::string> archive_paths;                 // native path of each archive
     size_t find_position = 0;
     std::string find_pattern;
 };
