@@ -330,6 +330,7 @@ void zppZipReader::account(const uint8_t* out, size_t n) {
 }
 
 size_t zppZipReader::read(uint8_t* dst, size_t count) {
+    if (member_.uncompressed_size == 0 && member_.crc32 != 0) throw zppError("member data CRC-32 mismatch");
     size_t want = std::min<size_t>(count, output_due_);
     size_t delivered = 0;
     while (want > 0 && !stream_end_) {

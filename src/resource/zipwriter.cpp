@@ -43,6 +43,11 @@ uint16_t dos_time(int hour, int minute, int second) {
 }
 
 void ZipWriter::add(std::string_view name, std::string_view data, const MemberOptions& options) {
+    // The format's 16-bit counts and 32-bit sizes (no zip64 extensions).
+    if (members_.size() >= 0xffff) throw std::length_error("zip writer: more than 65535 members");
+    if (data.size() > 0xffffffffu || name.size() > 0xffff || options.local_extra.size() > 0xffff ||
+        options.central_extra.size() > 0xffff || options.comment.size() > 0xffff)
+        throw std::length_error("zip writer: member too large");
     Member m;
     m.name = name;
     m.options = options;
@@ -54,6 +59,7 @@ void ZipWriter::add(std::string_view name, std::string_view data, const MemberOp
 }
 
 std::vector<uint8_t> ZipWriter::finish(Layout* layout) const {
+    if (comment_.size() > 0xffff) throw std::length_error("zip writer: archive comment too long");
     std::vector<uint8_t> out;
     Layout lay;
     for (const auto& m : members_) {

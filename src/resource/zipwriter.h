@@ -41,7 +41,8 @@ uint16_t dos_time(int hour, int minute, int second);
 
 class ZipWriter {
 public:
-    // Adds a member; name is stored as given.
+    // Adds a member; name is stored as given. Throws std::length_error beyond the format's
+    // limits (65535 members, 4 GB per member, 64 KB names, extra fields and comments).
     void add(std::string_view name, std::string_view data, const MemberOptions& options = {});
     void set_comment(std::string_view comment) { comment_ = comment; }
     // The whole archive.

@@ -85,6 +85,21 @@ TEST(ZipReader, LooksMembersUpByNormalisedName) {
     EXPECT_EQ(archive.find("ships.ini"), nullptr);
 }
 
+TEST(ZipReader, LongNamesAndEmptyMembersWithAWrongCrc) {
+    const std::string long_name = "folder\\" + std::string(300, 'n') + ".txt";
+    zipw::ZipWriter w;
+    w.add(long_name, "long");
+    w.add("empty.txt", "", stored());
+    zipw::Layout lay;
+    auto bytes = w.finish(&lay);
+    zppZipArchive archive("mem.zip", bytes);
+    EXPECT_EQ(read_all(*archive.find(long_name)), "long");
+    patch32(bytes, lay.members[1].local_offset + kLocalCrc, 7);
+    patch32(bytes, lay.members[1].central_offset + kCentralCrc, 7);
+    zppZipArchive damaged("mem.zip", bytes);
+    EXPECT_THROW(read_all(*damaged.find("empty.txt")), zppError);
+}
+
 TEST(ZipReader, LaterMemberOfTheSameNormalisedNameWins) {
     zipw::ZipWriter w;
     w.add("A.TXT", "first");
