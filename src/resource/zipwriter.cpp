@@ -17,6 +17,21 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 void put_bytes(std::vector<uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
+// The fields that local and central headers share, from "version needed" to "extra length".
+void put_common(std::vector<uint8_t>& out, uint16_t method, uint32_t crc, uint32_t stored_size, uint32_t real_size,
+                const std::string& name, const MemberOptions& o, size_t extra_size) {
+    put16(out, 20);  // version needed
+    put16(out, o.flags);
+    put16(out, method);
+    put16(out, o.dos_time);
+    put16(out, o.dos_date);
+    put32(out, crc);
+    put32(out, stored_size);
+    put32(out, real_size);
+    put16(out, static_cast<uint32_t>(name.size()));
+    put16(out, static_cast<uint32_t>(extra_size));
+}
+
 std::string deflate_raw(std::string_view data, int level) {
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -66,16 +81,8 @@ std::vector<uint8_t> ZipWriter::finish(Layout* layout) const {
         MemberLayout ml;
         ml.local_offset = static_cast<uint32_t>(out.size());
         put32(out, 0x04034b50);
-        put16(out, 20);
-        put16(out, m.options.flags);
-        put16(out, m.method);
-        put16(out, m.options.dos_time);
-        put16(out, m.options.dos_date);
-        put32(out, m.crc);
-        put32(out, static_cast<uint32_t>(m.data.size()));
-        put32(out, m.real_size);
-        put16(out, static_cast<uint32_t>(m.name.size()));
-        put16(out, static_cast<uint32_t>(m.options.local_extra.size()));
+        put_common(out, m.method, m.crc, static_cast<uint32_t>(m.data.size()), m.real_size, m.name, m.options,
+                   m.options.local_extra.size());
         put_bytes(out, m.name);
         put_bytes(out, m.options.local_extra);
         ml.data_offset = static_cast<uint32_t>(out.size());
@@ -89,16 +96,8 @@ std::vector<uint8_t> ZipWriter::finish(Layout* layout) const {
         lay.members[i].central_offset = static_cast<uint32_t>(out.size());
         put32(out, 0x02014b50);
         put16(out, 20);  // made by
-        put16(out, 20);  // needed
-        put16(out, m.options.flags);
-        put16(out, m.method);
-        put16(out, m.options.dos_time);
-        put16(out, m.options.dos_date);
-        put32(out, m.crc);
-        put32(out, static_cast<uint32_t>(m.data.size()));
-        put32(out, m.real_size);
-        put16(out, static_cast<uint32_t>(m.name.size()));
-        put16(out, static_cast<uint32_t>(m.options.central_extra.size()));
+        put_common(out, m.method, m.crc, static_cast<uint32_t>(m.data.size()), m.real_size, m.name, m.options,
+                   m.options.central_extra.size());
         put16(out, static_cast<uint32_t>(m.options.comment.size()));
         put16(out, 0);   // disk
         put16(out, 0);   // internal attributes

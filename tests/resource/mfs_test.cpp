@@ -291,11 +291,9 @@ TEST_F(MfsTest, SlotsAndUndefinedNames) {
 }
 
 TEST_F(MfsTest, DamagedArchivesAreLeftOutAndBadMembersReadAsNothing) {
-    zip("good.zip", {{"good.txt", "good", at(2001)}, {"bad.bin", testsupport::noise(100, 1), at(2001, false)}});
     write_file(dir / "broken.zip", "this is not an archive");
     {
-        // Corrupt one byte of bad.bin's data in good.zip.
-        std::string bytes = testsupport::read_file(dir / "good.zip");
+        // good.zip with one byte of bad.bin's data changed.
         zipw::ZipWriter w;
         w.add("good.txt", "good", at(2001));
         w.add("bad.bin", testsupport::noise(100, 1), at(2001, false));
@@ -321,8 +319,7 @@ TEST_F(MfsTest, ImplausibleMemberSizesAreNotAllocated) {
     w.add("bomb.bin", "tiny", at(2001));
     zipw::Layout lay;
     auto image = w.finish(&lay);
-    testsupport::patch32(image, lay.members[0].local_offset + testsupport::zipfield::kLocalSize, 0xfffffff0);
-    testsupport::patch32(image, lay.members[0].central_offset + testsupport::zipfield::kCentralSize, 0xfffffff0);
+    testsupport::patch_member(image, lay.members[0], testsupport::MemberField::Size, 0xfffffff0);
     write_file(dir / "b.zip", image);
     setup("[RESOURCE]\narchive=lib.res\ndirectory=b.zip\ninclude=*.*\n");
     const int h = MFSopen(0, "lib.res");

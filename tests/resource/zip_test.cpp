@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "resource/zipwriter.h"
@@ -94,8 +95,7 @@ TEST(ZipReader, LongNamesAndEmptyMembersWithAWrongCrc) {
     auto bytes = w.finish(&lay);
     zppZipArchive archive("mem.zip", bytes);
     EXPECT_EQ(read_all(*archive.find(long_name)), "long");
-    patch32(bytes, lay.members[1].local_offset + kLocalCrc, 7);
-    patch32(bytes, lay.members[1].central_offset + kCentralCrc, 7);
+    testsupport::patch_member(bytes, lay.members[1], testsupport::MemberField::Crc, 7);
     zppZipArchive damaged("mem.zip", bytes);
     EXPECT_THROW(read_all(*damaged.find("empty.txt")), zppError);
 }
@@ -215,8 +215,7 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheReadersMessage) {
          "Can't read local header"},
         {"comment past end", [&](auto& b, auto&) { patch16(b, e + kEndCommentLength, 500); }, "error reading zip comment"},
         {"data past end", [&](auto& b, auto&) {
-             patch32(b, l1 + kLocalCompressed, 0x10000000);
-             patch32(b, lay.members[1].central_offset + kCentralCompressed, 0x10000000);
+             testsupport::patch_member(b, lay.members[1], testsupport::MemberField::CompressedSize, 0x10000000);
          }, "member data extends past end of archive"},
         {"name past end", [&](auto& b, auto&) {
              // The last central header claims a name longer than the rest of the file.
@@ -315,45 +314,33 @@ TEST(ZipReader, ReaderErrors) {
     EXPECT_EQ(reader_error(*archive.find("stored.bin"), 0, one), "readBufSize == 0 && readBuffer != NULL");
     EXPECT_EQ(reader_error(*archive.find("stored.bin")), "read");
 
-    // Method 12 in both headers.
-    {
+    using testsupport::MemberField;
+    using testsupport::patch_member;
+    struct Case {
+        const char* what;
+        const char* member;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::vector<std::string> messages;  // any of these
+    } cases[] = {
+        {"method 12", "odd.bin", [&](auto& b) { patch_member(b, lay.members[3], MemberField::Method, 12); },
+         {"Invalid compression method"}},
+        {"one changed byte of stored data", "stored.bin", [&](auto& b) { b[lay.members[1].data_offset + 2999] ^= 1; },
+         {"member data CRC-32 mismatch"}},
+        {"CRC changed in both headers", "packed.txt", [&](auto& b) { patch_member(b, lay.members[2], MemberField::Crc, 1234); },
+         {"member data CRC-32 mismatch"}},
+        {"damaged deflate data", "packed.txt",
+         [&](auto& b) { for (uint32_t i = 0; i < 40; ++i) b[lay.members[2].data_offset + 100 + i] ^= 0x5a; },
+         {"zlib error in inflate.", "member data CRC-32 mismatch"}},
+        {"deflate data cut short", "packed.txt",
+         [&](auto& b) { patch_member(b, lay.members[2], MemberField::CompressedSize, lay.members[2].data_size / 2); },
+         {"zlib error in inflate."}},
+    };
+    for (const auto& c : cases) {
         auto b = good;
-        patch16(b, lay.members[3].local_offset + kLocalMethod, 12);
-        patch16(b, lay.members[3].central_offset + kCentralMethod, 12);
+        c.damage(b);
         zppZipArchive a("mem.zip", b);
-        EXPECT_EQ(reader_error(*a.find("odd.bin")), "Invalid compression method");
-    }
-    // One changed byte of stored data: the CRC check catches it.
-    {
-        auto b = good;
-        b[lay.members[1].data_offset + 2999] ^= 1;
-        zppZipArchive a("mem.zip", b);
-        EXPECT_EQ(reader_error(*a.find("stored.bin")), "member data CRC-32 mismatch");
-    }
-    // A changed CRC in both headers: the data no longer matches it.
-    {
-        auto b = good;
-        patch32(b, lay.members[2].local_offset + kLocalCrc, 1234);
-        patch32(b, lay.members[2].central_offset + kCentralCrc, 1234);
-        zppZipArchive a("mem.zip", b);
-        EXPECT_EQ(reader_error(*a.find("packed.txt")), "member data CRC-32 mismatch");
-    }
-    // Damaged deflate data: zlib or the CRC refuses it, never silently.
-    {
-        auto b = good;
-        for (uint32_t i = 0; i < 40; ++i) b[lay.members[2].data_offset + 100 + i] ^= 0x5a;
-        zppZipArchive a("mem.zip", b);
-        const std::string err = reader_error(*a.find("packed.txt"));
-        EXPECT_TRUE(err == "zlib error in inflate." || err == "member data CRC-32 mismatch") << err;
-    }
-    // Deflate data cut short (compressed size smaller in both headers): an error, not a hang.
-    {
-        auto b = good;
-        const uint32_t cut = lay.members[2].data_size / 2;
-        patch32(b, lay.members[2].local_offset + kLocalCompressed, cut);
-        patch32(b, lay.members[2].central_offset + kCentralCompressed, cut);
-        zppZipArchive a("mem.zip", b);
-        EXPECT_EQ(reader_error(*a.find("packed.txt")), "zlib error in inflate.");
+        const std::string err = reader_error(*a.find(c.member));
+        EXPECT_NE(std::find(c.messages.begin(), c.messages.end(), err), c.messages.end()) << c.what << ": " << err;
     }
 }
 
@@ -362,8 +349,7 @@ TEST(ZipReader, StoredDataShorterThanItsSizeEndsTheRead) {
     w.add("short.bin", "0123456789", stored());
     zipw::Layout lay;
     auto b = w.finish(&lay);
-    patch32(b, lay.members[0].local_offset + kLocalCompressed, 4);
-    patch32(b, lay.members[0].central_offset + kCentralCompressed, 4);
+    testsupport::patch_member(b, lay.members[0], testsupport::MemberField::CompressedSize, 4);
     zppZipArchive a("mem.zip", b);
     zppZipReader reader(*a.find("short.bin"));
     uint8_t out[32];

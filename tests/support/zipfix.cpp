@@ -12,6 +12,28 @@ void patch32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
     patch16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
 }
 
+void patch_member(std::vector<uint8_t>& bytes, const zipw::MemberLayout& member, MemberField field, uint32_t value) {
+    using namespace zipfield;
+    switch (field) {
+    case MemberField::Method:
+        patch16(bytes, member.local_offset + kLocalMethod, static_cast<uint16_t>(value));
+        patch16(bytes, member.central_offset + kCentralMethod, static_cast<uint16_t>(value));
+        break;
+    case MemberField::Crc:
+        patch32(bytes, member.local_offset + kLocalCrc, value);
+        patch32(bytes, member.central_offset + kCentralCrc, value);
+        break;
+    case MemberField::CompressedSize:
+        patch32(bytes, member.local_offset + kLocalCompressed, value);
+        patch32(bytes, member.central_offset + kCentralCompressed, value);
+        break;
+    case MemberField::Size:
+        patch32(bytes, member.local_offset + kLocalSize, value);
+        patch32(bytes, member.central_offset + kCentralSize, value);
+        break;
+    }
+}
+
 std::string noise(size_t n, uint32_t seed) {
     std::string out(n, '\0');
     uint64_t s = seed * 2654435761u + 1;

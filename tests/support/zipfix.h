@@ -23,6 +23,11 @@ constexpr size_t kCentralMethod = 10, kCentralCrc = 16, kCentralCompressed = 20,
 constexpr size_t kEndDisk = 4, kEndTotal = 10, kEndCentralOffset = 16, kEndCommentLength = 20;
 }  // namespace zipfield
 
+// A field that both headers of a member hold; patch_member sets it in both, so the headers
+// still agree and the damage reaches the data checks.
+enum class MemberField { Method, Crc, CompressedSize, Size };
+void patch_member(std::vector<uint8_t>& bytes, const zipw::MemberLayout& member, MemberField field, uint32_t value);
+
 // Pseudo-random bytes that do not compress, from a fixed seed.
 std::string noise(size_t n, uint32_t seed);
 // Text that compresses well.
