@@ -48,7 +48,34 @@ public:
     uint64_t size() const override { return size_; }
     bool read_at(uint64_t offset, void* dst, size_t n) const override {
         if (offset > size_ || n > size_ - offset) return false;
-        auto* out = static_cast<uint8_t*>(dst);
+        return pread_all(offset, static_cast<uint8_t*>(dst), n);
+    }
+    // Central headers and local headers lie in two runs through the file, read alternately:
+    // each run gets a read-ahead window of its own.
+    bool read_header_at(uint64_t offset, void* dst, size_t n) const override {
+        if (offset > size_ || n > size_ - offset) return false;
+        if (n > kSmallRead) return pread_all(offset, static_cast<uint8_t*>(dst), n);
+        Window* w = nullptr;
+        for (auto& candidate : windows_)
+            if (offset >= candidate.offset && offset + n <= candidate.offset + candidate.bytes.size()) w = &candidate;
+        if (!w) {
+            w = &windows_[next_];
+            next_ ^= 1;
+            const size_t len = static_cast<size_t>(std::min<uint64_t>(kWindow, size_ - offset));
+            w->bytes.resize(len);
+            w->offset = offset;
+            if (!pread_all(offset, w->bytes.data(), len)) {
+                w->bytes.clear();
+                return false;
+            }
+        }
+        if (n) std::memcpy(dst, w->bytes.data() + (offset - w->offset), n);
+        return true;
+    }
+private:
+    static constexpr size_t kSmallRead = 4096;
+    static constexpr size_t kWindow = 65536;
+    bool pread_all(uint64_t offset, uint8_t* out, size_t n) const {
         while (n > 0) {
             ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
             if (got <= 0) return false;
@@ -58,9 +85,14 @@ public:
         }
         return true;
     }
-private:
     int fd_ = -1;
     uint64_t size_ = 0;
+    struct Window {
+        uint64_t offset = 0;
+        std::vector<uint8_t> bytes;
+    };
+    mutable Window windows_[2];
+    mutable int next_ = 0;
 };
 
 class MemorySource final : public zppByteSource {
@@ -133,7 +165,7 @@ void zppZipArchive::parse() {
     // The end record: the signature nearest the end of the file, within the last 64 KB.
     const uint64_t span = std::min(size, kEndSearch);
     std::vector<uint8_t> tail(static_cast<size_t>(span));
-    if (span && !source_->read_at(size - span, tail.data(), tail.size()))
+    if (span && !source_->read_header_at(size - span, tail.data(), tail.size()))
         throw zppError("zppParseZip: can't find end-of-central directory record");
     uint64_t end_offset = 0;
     bool found = false;
@@ -146,7 +178,7 @@ void zppZipArchive::parse() {
     }
     if (!found) throw zppError("zppParseZip: can't find end-of-central directory record");
     uint8_t end[kEndSize];
-    if (!source_->read_at(end_offset, end, kEndSize))
+    if (!source_->read_header_at(end_offset, end, kEndSize))
         throw zppError("zppParseZip: can't read end-of-central directory record");
     if (get32(end) != kEndSignature) throw zppError("zppParseZip: invalid end of central dir magic #");
     if (get16(end + 4) != 0) throw zppError("zppParseZip: multi-disk archives not supported.");
@@ -183,7 +215,7 @@ void zppZipArchive::register_global() {
 
 void zppZipArchive::read_comment(uint32_t offset, uint16_t length) {
     std::string comment(length, '\0');
-    if (!source_->read_at(offset, comment.data(), length)) throw zppError("error reading zip comment");
+    if (!source_->read_header_at(offset, comment.data(), length)) throw zppError("error reading zip comment");
     if (comment.compare(0, 4, "%ZPP") != 0) return;
     try {
         size_t pos = 0;
@@ -229,7 +261,7 @@ void zppZipArchive::read_member(uint32_t central_offset, zppZipMember& m) {
     const uint64_t size = source_->size();
     if (central_offset > size) throw zppError("Can't seek to central directory record");
     uint8_t c[kCentralSize];
-    if (!source_->read_at(central_offset, c, kCentralSize)) throw zppError("Can't read central directory record");
+    if (!source_->read_header_at(central_offset, c, kCentralSize)) throw zppError("Can't read central directory record");
     if (get32(c) != kCentralSignature) throw zppError("Invalid magic number in central file header");
 
     const uint16_t c_version = get16(c + 6), c_flags = get16(c + 8), c_method = get16(c + 10);
@@ -246,12 +278,12 @@ void zppZipArchive::read_member(uint32_t central_offset, zppZipMember& m) {
     m.central_length = static_cast<uint32_t>(kCentralSize + c_name + c_extra + c_comment);
 
     m.name.assign(c_name, '\0');
-    if (!source_->read_at(uint64_t{central_offset} + kCentralSize, m.name.data(), c_name))
+    if (!source_->read_header_at(uint64_t{central_offset} + kCentralSize, m.name.data(), c_name))
         throw zppError("Can't read filename from central directory");
 
     if (m.local_offset > size) throw zppError("Can't seek to local file header");
     uint8_t l[kLocalSize];
-    if (!source_->read_at(m.local_offset, l, kLocalSize)) throw zppError("Can't read local header");
+    if (!source_->read_header_at(m.local_offset, l, kLocalSize)) throw zppError("Can't read local header");
     if (get32(l) != kLocalSignature) throw zppError("Local file header invalid magic number");
 
     m.time = get16(l + 10);

@@ -36,6 +36,9 @@ public:
     virtual uint64_t size() const = 0;
     // Reads exactly n bytes at offset into dst; false when they are not all there.
     virtual bool read_at(uint64_t offset, void* dst, size_t n) const = 0;
+    // The same for headers, which are small and mostly read in file order (a file source reads
+    // ahead for them).
+    virtual bool read_header_at(uint64_t offset, void* dst, size_t n) const { return read_at(offset, dst, n); }
 };
 
 class zppZipArchive;
