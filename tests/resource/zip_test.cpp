@@ -35,13 +35,23 @@ std::string read_all(const zppZipMember& m, size_t piece = 1 << 20) {
     return out;
 }
 
+// Opens an archive image from memory and from a file; both must give the same answer.
 std::string open_error(std::vector<uint8_t> bytes) {
+    testsupport::TempDir dir;
+    testsupport::write_file(dir / "damaged.zip", bytes);
+    std::string from_memory = "opened", from_file = "opened";
     try {
         zppZipArchive archive("damaged.zip", std::move(bytes));
     } catch (const zppError& e) {
-        return e.message();
+        from_memory = e.message();
     }
-    return "opened";
+    try {
+        zppZipArchive archive(dir / "damaged.zip");
+    } catch (const zppError& e) {
+        from_file = e.message();
+    }
+    EXPECT_EQ(from_memory, from_file);
+    return from_memory;
 }
 
 TEST(ZipReader, ReadsStoredAndDeflatedMembersWholeAndInPieces) {
@@ -71,6 +81,26 @@ TEST(ZipReader, ReadsStoredAndDeflatedMembersWholeAndInPieces) {
     std::string out(big.size(), '\0');
     EXPECT_EQ(reader.read(reinterpret_cast<uint8_t*>(out.data()), out.size() + 50), big.size());
     EXPECT_EQ(out, big);
+}
+
+TEST(ZipReader, ManyMembersFromAFile) {
+    // A central directory of several hundred KB, read from disk.
+    testsupport::TempDir dir;
+    zipw::ZipWriter w;
+    for (int i = 0; i < 5000; ++i) {
+        zipw::MemberOptions o;
+        o.deflate = i % 500 == 0;
+        o.comment = std::string(static_cast<size_t>(i % 50), 'c');
+        w.add("dir" + std::to_string(i % 7) + "/member" + std::to_string(i) + ".dat", "data " + std::to_string(i), o);
+    }
+    ASSERT_TRUE(w.write(dir / "many.zip"));
+    zppZipArchive archive(dir / "many.zip");
+    ASSERT_EQ(archive.member_count(), 5000u);
+    for (int i = 0; i < 5000; i += 7) {
+        const zppZipMember* m = archive.find("DIR" + std::to_string(i % 7) + "\\MEMBER" + std::to_string(i) + ".DAT");
+        ASSERT_NE(m, nullptr) << i;
+        EXPECT_EQ(read_all(*m, 64), "data " + std::to_string(i));
+    }
 }
 
 TEST(ZipReader, LooksMembersUpByNormalisedName) {
