@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cstdlib>
 #include <new>
+#include <set>
 
 #include "platform/fs.h"
 
@@ -95,12 +97,19 @@ bool plausible_size(const zppZipMember& m) {
 void expand_switches(ResourceDefinition& def, size_t src, bool sub, bool zips) {
     const ResourceSourceSpec base = def.sources[src];
     if (sub) {
-        // Depth first: each folder directly followed by its own subfolders.
+        // Depth first: each folder directly followed by its own subfolders. A folder reached
+        // twice (through a link) is taken once, so link loops end.
         struct Walker {
             ResourceDefinition& def;
             const std::vector<std::string>& includes;
-            void walk(const std::string& path, const std::string& native, int depth) {
-                if (depth > 64) return;
+            std::set<std::string> seen;
+            void walk(const std::string& path, const std::string& native) {
+                auto real = plat::fs_resolve(native);
+                char* canonical = real ? ::realpath(real->c_str(), nullptr) : nullptr;
+                if (!canonical) return;
+                const bool first_visit = seen.insert(canonical).second;
+                std::free(canonical);
+                if (!first_visit) return;
                 plat::FindData fd;
                 std::vector<plat::FindData> found;
                 if (auto h = plat::fs_find_first(native + "*", fd)) {
@@ -109,13 +118,18 @@ void expand_switches(ResourceDefinition& def, size_t src, bool sub, bool zips) {
                     } while (plat::fs_find_next(h.get(), fd));
                 }
                 for (const auto& d : found) {
+                    auto sub_real = plat::fs_resolve(native + d.name);
+                    char* sub_canonical = sub_real ? ::realpath(sub_real->c_str(), nullptr) : nullptr;
+                    const bool known = !sub_canonical || seen.count(sub_canonical);
+                    std::free(sub_canonical);
+                    if (known) continue;
                     ResourceSourceSpec s{path + lower(d.name) + "\\", native + d.name + "/", includes};
                     def.sources.push_back(s);
-                    walk(s.path, s.native, depth + 1);
+                    walk(s.path, s.native);
                 }
             }
         };
-        Walker{def, base.includes}.walk(base.path, base.native, 0);
+        Walker{def, base.includes, {}}.walk(base.path, base.native);
     }
     if (zips) {
         plat::FindData fd;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fs.h"
 #include "resource/zipwriter.h"
@@ -143,6 +144,17 @@ TEST_F(MfsTest, SwitchesAddSubfoldersDepthFirstThenZipsOfTheFolder) {
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(lib->directories.size(), 4u);
     EXPECT_EQ(lib->archives.size(), 2u);
+}
+
+TEST_F(MfsTest, SubfolderLinksDoNotLoop) {
+    write_file(dir / "data/a.txt", "a");
+    write_file(dir / "data/sub/b.txt", "b");
+    ASSERT_EQ(::symlink("..", (dir / "data/sub/up").c_str()), 0);
+    ASSERT_EQ(::symlink(".", (dir / "data/sub/here").c_str()), 0);
+    setup("[RESOURCE]\narchive=lib.res\ndirectory=data\\ /s\ninclude=*.*\n");
+    EXPECT_EQ(MFSdefinitions().at(0).sources.size(), 2u);
+    const int h = MFSopen(0, "lib.res");
+    EXPECT_EQ(contents(h, "b.txt"), "b");
 }
 
 TEST_F(MfsTest, NamesOnDiskAreReachedWhateverTheirCase) {
