@@ -1,0 +1,110 @@
+// Resource libraries: how the game and the editor find their data files.
+//
+// Up to 16 libraries are open at once. Each is a set of folders and zip archives defined in the
+// [RESOURCE] section of kvlsetup.ini. Opening a library indexes it once: every file it may
+// deliver is entered under its bare lower-case name. Callers then ask for a file by bare name
+// (MFSstat), read its size from the entry, and read it whole into the library's read buffer
+// (MFSread, or both at once with MFSload). The buffer stays valid until the next read from the
+// same library. A loose file in a folder always wins over an archive member of the same name;
+// between two of the same kind the newer one wins, on equal times the one met first.
+//
+// Folder and archive names are resolved case-insensitively through plat::fs, so the lower-case
+// texts kept here always reach the files on disk.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "resource/zip.h"
+
+// Where a file of a library lies, and how new it is.
+struct ResourceEntry {
+    uint32_t size = 0;      // bytes; 0 until MFSstat has measured it
+    std::string name;       // folder file: lower-case file name; member: lower-case stored path
+    uint32_t source = 0;    // < 0x10000: folder index; else 0x10000 + archive index
+    uint64_t time = 0;      // modification time in 100-ns intervals since 1601 (FILETIME scale)
+    std::string disk_name;  // folder file: its name as on disk (empty for members)
+};
+
+constexpr uint32_t kMfsArchiveSource = 0x10000;
+constexpr int kMfsSlots = 16;
+
+// One source of a library definition: a folder (path ends in a separator) or a zip archive.
+struct ResourceSourceSpec {
+    std::string path;                    // absolute, lower case
+    std::string native;                  // the same path in its written case (used to reach the disk)
+    std::vector<std::string> includes;   // include patterns in file order
+};
+
+struct ResourceDefinition {
+    std::string name;                    // the archive line's value, lower case, as it stands
+    std::vector<ResourceSourceSpec> sources;
+};
+
+struct ResourceFolder {
+    std::string path;     // lower case, ends in a separator
+    std::string native;   // written case, ends in a separator
+};
+
+// One open library.
+struct ResourceLibrary {
+    std::unique_ptr<uint8_t[]> read_buffer;
+    uint32_t read_buffer_size = 0;
+    bool loaded = false;
+    std::unordered_map<std::string, ResourceEntry> names;   // bare lower-case name -> entry
+    std::vector<const std::string*> sorted_names;           // the keys in byte order (for finding)
+    std::vector<ResourceFolder> directories;
+    std::vector<std::unique_ptr<zppZipArchive>> archives;
+    std::vector<std::string> archive_paths;                 // native path of each archive
+    size_t find_position = 0;
+    std::string find_pattern;
+};
+
+// Reads the library definitions from the install settings file (default "kvlsetup.ini" in the
+// current folder), replacing any read before. The file is only read. False when it cannot be
+// opened; the message ("Could not open kvlsetup.ini") is in error.
+bool MFSinit(std::string_view setup_file = "kvlsetup.ini", std::string* error = nullptr);
+// The definitions read by MFSinit, in file order.
+const std::vector<ResourceDefinition>& MFSdefinitions();
+
+// Builds the library whose definition name occurs within name in the first free slot; returns
+// its handle 1..16, or 0 when the name is empty, no definition fits, or no slot is free.
+// flags is not used.
+int MFSopen(uint32_t flags, const char* name);
+// The entry of a file (any folder part up to the last '\\' is ignored), with its size measured;
+// null when the handle is not open, the name is empty or the library holds no such file.
+ResourceEntry* MFSstat(int handle, const char* name);
+// Reads the whole file into the library's read buffer and returns the buffer (entry->size
+// bytes, no terminator); null on failure. Valid until the next read from this library.
+const uint8_t* MFSread(int handle, ResourceEntry* entry);
+// MFSstat then MFSread.
+const uint8_t* MFSload(int handle, const char* name);
+// First and next bare name of the library (in byte order) matching a wildcard pattern; null
+// when none is left.
+const char* MFSfindfirst(int handle, const char* pattern);
+const char* MFSfindnext(int handle);
+// Closes every library.
+void MFScloseall();
+// Wildcard match: '?' any one character, '*' at the end the rest, "*." skips to after the
+// next '.' of the name; other characters compare without regard to case.
+bool MFSmatch(const char* pattern, const char* name);
+
+// Called once before each source while a library is built (the game pumps its window
+// messages there). Null for none.
+void MFSset_message_hook(void (*hook)());
+// The open library of a handle, or null.
+const ResourceLibrary* MFSlibrary(int handle);
+// Where an entry's bytes come from: the native file path, or "archive path:member name".
+std::string MFSentry_location(int handle, const ResourceEntry* entry);
+// The reason of the last failed MFSread (empty after a successful one).
+const std::string& MFSlast_error();
+
+// The CD-ROM folder from the CDROM key of [setup]; ".\\" when the file names none. False when
+// the file cannot be opened (message in error).
+bool cdrom_path_load(std::string_view setup_file = "kvlsetup.ini", std::string* error = nullptr);
+const std::string& cdrom_path();
+void cdrom_path_free();

@@ -1,0 +1,196 @@
+#include "shell/language.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/fs.h"
+
+namespace {
+
+std::unique_ptr<LanguageNode> g_root;
+
+constexpr size_t kMaxLine = 1023;
+
+const char* const kFiles[10] = {"ENGLISH.LNG", "GERMAN.LNG", "FRENCH.LNG", "SPANISH.LNG", "ITALIAN.LNG",
+                                "LANG5.LNG",   "LANG6.LNG",  "LANG7.LNG",  "LANG8.LNG",   "LANG9.LNG"};
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+class Cursor {
+public:
+    Cursor(const char* data, size_t size) : p_(data), end_(data + size) {}
+    bool eof() const { return p_ == end_; }
+    char get() { return *p_++; }
+    // Consumes one line end (a line feed, a carriage return, or both together); false if none.
+    bool take_line_end() {
+        if (eof() || (*p_ != '\n' && *p_ != '\r')) return false;
+        finish_line_end(get());
+        return true;
+    }
+    // After a line-end character: a carriage return directly followed by a line feed is one end.
+    void finish_line_end(char first) {
+        if (first == '\r' && !eof() && *p_ == '\n') ++p_;
+    }
+private:
+    const char* p_;
+    const char* end_;
+};
+
+// One logical line: continuation by a backslash at the line end, { } blocks dropped (nested,
+// ending at a line end), a NUL ending the line, at most 1023 characters. False at the end of
+// the data, so a last line without a line end is not taken.
+bool read_logical_line(Cursor& in, std::string& out) {
+    out.clear();
+    int depth = 0;
+    while (!in.eof()) {
+        const char c = in.get();
+        if (depth > 0) {
+            if (c == '\\') {
+                in.take_line_end();
+            } else if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                --depth;
+            } else if (c == '\n' || c == '\r') {
+                in.finish_line_end(c);
+                depth = 0;  // the block ends; the logical line goes on with the next physical line
+            }
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
+            in.finish_line_end(c);
+            return true;
+        }
+        if (c == '\\' && in.take_line_end()) continue;
+        if (c == '{') {
+            depth = 1;
+            continue;
+        }
+        if (c == '\0') return true;
+        out += c;
+        if (out.size() == kMaxLine) return true;
+    }
+    return false;
+}
+
+bool is_delimiter(char c, std::string_view key) {
+    if (c == '"' || c == '\'' || c == '/' || c == '\\' || c == '`') return true;
+    return c == '|' && key.compare(0, 5, "MENU_") != 0;
+}
+
+void flatten(std::unique_ptr<LanguageNode> node, std::vector<std::unique_ptr<LanguageNode>>& out) {
+    if (!node) return;
+    auto lesser = std::move(node->lesser);
+    auto greater = std::move(node->greater);
+    flatten(std::move(lesser), out);
+    out.push_back(std::move(node));
+    flatten(std::move(greater), out);
+}
+
+// Builds the tree over nodes[first..last] (inclusive, ascending keys).
+std::unique_ptr<LanguageNode> build_balanced(std::vector<std::unique_ptr<LanguageNode>>& nodes, size_t first, size_t last) {
+    const size_t count = last - first + 1;
+    if (count == 1) return std::move(nodes[first]);
+    if (count == 2) {
+        auto root = std::move(nodes[first]);
+        root->greater = std::move(nodes[last]);
+        return root;
+    }
+    const size_t between = count - 2;
+    const size_t mid = first + between / 2 + (count == 3 ? 1 : 0);
+    auto root = std::move(nodes[mid]);
+    root->greater = build_balanced(nodes, mid + 1, last);
+    root->lesser = mid > first ? build_balanced(nodes, first, mid - 1) : nullptr;
+    return root;
+}
+
+}  // namespace
+
+const char* language_file_name(int n) { return (n >= 1 && n <= 9) ? kFiles[n] : kFiles[0]; }
+
+void language_clear() { g_root.reset(); }
+
+int language_parse(const char* data, size_t size) {
+    std::vector<std::unique_ptr<LanguageNode>> nodes;
+    flatten(std::move(g_root), nodes);
+    std::unordered_map<std::string, LanguageNode*> by_key;
+    for (auto& n : nodes) by_key.emplace(lower(n->key), n.get());
+
+    Cursor in(data ? data : "", data ? size : 0);
+    std::string line;
+    int tokens = 0;
+    while (read_logical_line(in, line)) {
+        if (line.empty() || line[0] == '\t' || line[0] == ' ' || line[0] == '#') continue;
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos) continue;  // a key without a value
+        const std::string_view key(line.data(), blank);
+        size_t i = blank + 1;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::string text;
+        if (i < line.size() && is_delimiter(line[i], key)) {
+            const size_t close = line.find(line[i], i + 1);
+            text = close == std::string::npos ? line.substr(i + 1) : line.substr(i + 1, close - i - 1);
+        } else {
+            size_t end = line.size();
+            while (end > i + 1 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+            text = line.substr(i, end - i);
+        }
+        ++tokens;
+        auto [it, inserted] = by_key.try_emplace(lower(key), nullptr);
+        if (!inserted) {
+            it->second->text = std::move(text);
+            continue;
+        }
+        auto node = std::make_unique<LanguageNode>();
+        node->key = key;
+        node->text = std::move(text);
+        it->second = node.get();
+        nodes.push_back(std::move(node));
+    }
+    std::stable_sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) {
+        return std::strcmp(a->key.c_str(), b->key.c_str()) < 0;
+    });
+    if (!nodes.empty()) g_root = build_balanced(nodes, 0, nodes.size() - 1);
+    return tokens;
+}
+
+bool language_load_file(std::string_view file_name, std::string* error) {
+    std::FILE* f = plat::fs_fopen(file_name, "rb");
+    if (!f) {
+        if (error) *error = "Cannot load " + std::string(file_name);
+        return false;
+    }
+    std::string data;
+    char buf[65536];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, got);
+    std::fclose(f);
+    const int tokens = language_parse(data.data(), data.size());
+    std::fprintf(stderr, "Tokens Read: %d\n", tokens);
+    return true;
+}
+
+bool language_load(int n, std::string* error) { return language_load_file(language_file_name(n), error); }
+
+const char* text_lookup(const char* key) {
+    if (!key) return key;
+    const LanguageNode* node = g_root.get();
+    while (node) {
+        const int c = std::strcmp(key, node->key.c_str());
+        if (c == 0) return node->text.c_str();
+        node = c > 0 ? node->greater.get() : node->lesser.get();
+    }
+    return key;
+}
+
+void language_free() { g_root.reset(); }
+
+const LanguageNode* language_root() { return g_root.get(); }

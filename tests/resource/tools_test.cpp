@@ -1,0 +1,125 @@
+// Runs the built mfs and kvlsign programs on a sample game folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "resource/digest.h"
+#include "resource/zipwriter.h"
+#include "support/support.h"
+
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+Result run(const std::string& command) {
+    Result r{-1, {}};
+    std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+const std::string kMfs = KVL_BINARY_DIR "/tools/mfs";
+const std::string kSign = KVL_BINARY_DIR "/tools/kvlsign";
+
+class ToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(run("test -x " + quote(kMfs)).status, 0) << "build the mfs program first";
+        write_file(game / "kvlsetup.ini",
+                   "[setup]\nhome=.\\\n[RESOURCE]\narchive=RESLIB1A.RES\n"
+                   "directory=Data\\ /z\ninclude=*.*\n");
+        write_file(game / "Data/Ships.ini", "loose ships");
+        zipw::ZipWriter w;
+        w.add("ini\\ships.ini", "packed ships");
+        w.add("models\\Korvane.3D", std::string(5000, 'k'));
+        zipw::MemberOptions stored;
+        stored.deflate = false;
+        w.add("readme.txt", "read me", stored);
+        ASSERT_TRUE(w.write(game / "Data/pack.zip"));
+    }
+    TempDir game;
+};
+
+TEST_F(ToolsTest, MfsListsFindsAndExtracts) {
+    const std::string mfs = quote(kMfs) + " -C " + quote(game.path()) + " ";
+    const std::string pack = game.path() + "/Data/pack.zip:";
+    Result list = run(mfs + "reslib1a.res list");
+    EXPECT_EQ(list.status, 0);
+    // The archive itself is a file of the folder too (include *.*).
+    const std::string zip_size = std::to_string(read_file(game / "Data/pack.zip").size());
+    EXPECT_EQ(list.out, "korvane.3d\t5000\t" + pack + "models\\Korvane.3D\n" +
+                            "pack.zip\t" + zip_size + "\t" + game.path() + "/Data/pack.zip\n" +
+                            "readme.txt\t7\t" + pack + "readme.txt\n" +
+                            "ships.ini\t11\t" + game.path() + "/Data/Ships.ini\n");
+    EXPECT_EQ(run(mfs + "RESLIB1A.RES list '*.txt'").out, "readme.txt\t7\t" + pack + "readme.txt\n");
+
+    Result find = run(mfs + "RESLIB1A.RES find 'models\\KORVANE.3D'");
+    EXPECT_EQ(find.status, 0);
+    EXPECT_EQ(find.out, "models\\KORVANE.3D\t5000\t" + pack + "models\\Korvane.3D\n");
+
+    EXPECT_EQ(run(mfs + "RESLIB1A.RES extract korvane.3d " + quote(game / "out.3d")).status, 0);
+    EXPECT_EQ(read_file(game / "out.3d"), std::string(5000, 'k'));
+    Result out = run(mfs + "RESLIB1A.RES extract SHIPS.INI");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.out, "loose ships");
+
+    Result libraries = run(mfs + "libraries");
+    EXPECT_EQ(libraries.status, 0);
+    EXPECT_NE(libraries.out.find("reslib1a.res\n"), std::string::npos) << libraries.out;
+    EXPECT_NE(libraries.out.find("pack.zip *.*\n"), std::string::npos) << libraries.out;
+}
+
+TEST_F(ToolsTest, MfsExitStatus) {
+    const std::string mfs = quote(kMfs) + " -C " + quote(game.path()) + " ";
+    EXPECT_EQ(run(mfs + "RESLIB1A.RES find none.txt").status, 1);
+    EXPECT_EQ(run(mfs + "RESLIB1A.RES extract none.txt").status, 1);
+    EXPECT_EQ(run(mfs + "RESLIB9.RES list").status, 3);
+    EXPECT_EQ(run(mfs + "RESLIB1A.RES frobnicate").status, 2);
+    EXPECT_EQ(run(quote(kMfs)).status, 2);
+    TempDir empty;
+    EXPECT_EQ(run(quote(kMfs) + " -C " + quote(empty.path()) + " libraries").status, 2);
+}
+
+TEST_F(ToolsTest, KvlsignSignsInPlaceAndChecks) {
+    ASSERT_EQ(run("test -x " + quote(kSign)).status, 0) << "build the kvlsign program first";
+    write_file(game / "ITEMS.INI", "[ITEM0]\nName=Laser\n");
+    write_file(game / "other.ini", "x=1\n");
+    Result sign = run(quote(kSign) + " " + quote(game / "items.ini") + " " + quote(game / "other.ini"));
+    EXPECT_EQ(sign.status, 0) << sign.out;
+    const std::string signed_file = read_file(game / "ITEMS.INI");
+    EXPECT_EQ(signed_file.substr(33), "[ITEM0]\nName=Laser\n");
+    EXPECT_EQ(digest_verify_buffer(signed_file.data(), signed_file.size()), 33);
+    EXPECT_EQ(run(quote(kSign) + " --check " + quote(game / "ITEMS.INI")).status, 0);
+
+    write_file(game / "other.ini", read_file(game / "other.ini") + "y=2\n");
+    Result check = run(quote(kSign) + " --check " + quote(game / "ITEMS.INI") + " " + quote(game / "other.ini"));
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("other.ini: authenticity verification failed"), std::string::npos) << check.out;
+
+    // A key from the settings file.
+    write_file(game / "keyed.ini", "[setup]\nDataKey=modders own\n");
+    write_file(game / "mod.ini", "z=3\n");
+    EXPECT_EQ(run(quote(kSign) + " --setup " + quote(game / "keyed.ini") + " " + quote(game / "mod.ini")).status, 0);
+    EXPECT_EQ(run(quote(kSign) + " --check " + quote(game / "mod.ini")).status, 1);
+    EXPECT_EQ(run(quote(kSign) + " --key 'modders own' --check " + quote(game / "mod.ini")).status, 0);
+    EXPECT_EQ(run(quote(kSign) + " " + quote(game / "absent.ini")).status, 1);
+    EXPECT_EQ(run(quote(kSign)).status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "shell/language.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "support/support.h"
+
+namespace {
+
+class LanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override { language_clear(); }
+    void TearDown() override { language_free(); }
+    int parse(std::string_view text) { return language_parse(text.data(), text.size()); }
+};
+
+TEST_F(LanguageTest, ValuesDelimitersAndTrimming) {
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"HUD_A \"quoted text\" and more words\n", "HUD_A", "quoted text"},
+        {"HUD_B plain text  \t \n", "HUD_B", "plain text"},
+        {"HUD_C    \n", "HUD_C", ""},
+        {"HUD_D \t  'single' x\n", "HUD_D", "single"},
+        {"HUD_E /slashed/ x\n", "HUD_E", "slashed"},
+        {"HUD_F \\back\\ x\n", "HUD_F", "back"},
+        {"HUD_G `tick` x\n", "HUD_G", "tick"},
+        {"HUD_H |between bars| after\n", "HUD_H", "between bars"},
+        {"MENU_I |Title|Item one|Item two  \n", "MENU_I", "|Title|Item one|Item two"},
+        {"HUD_J \"no closing quote\n", "HUD_J", "no closing quote"},
+        {"HUD_K a\\b c\n", "HUD_K", "a\\b c"},
+        {"HUD_L 100%s %d%n\n", "HUD_L", "100%s %d%n"},
+        {"HUD_M \"\"\n", "HUD_M", ""},
+        {"HUD_N\tx y\n", "HUD_N\tx", "y"},
+    };
+    for (const auto& c : cases) {
+        language_free();
+        EXPECT_EQ(parse(c.line), 1) << c.line;
+        EXPECT_STREQ(text_lookup(c.key), c.text) << c.line;
+    }
+}
+
+TEST_F(LanguageTest, LogicalLines) {
+    const char* text =
+        "# a remark\n"
+        " INDENTED not a key\n"
+        "\tTABBED not a key\n"
+        "\n"
+        "NOVALUE\n"
+        "JOINED first \\\nsecond\n"
+        "BLOCK one {dropped {nested} text} two\n"
+        "SPLIT begin {block runs\n on} end\n"
+        "BLOCKCONT a {x\\\ny} b\n"
+        "CRLF windows line\r\n"
+        "CRJOIN a \\\r\nb\r\n"
+        "NUL before\0after\n"
+        "LAST no line end";
+    language_parse(text, std::strlen(text) + std::strlen(text + std::strlen(text) + 1) + 1);
+    EXPECT_STREQ(text_lookup("JOINED"), "first second");
+    EXPECT_STREQ(text_lookup("BLOCK"), "one  two");
+    // The block ends at the line end; the next physical line continues the value.
+    EXPECT_STREQ(text_lookup("SPLIT"), "begin  on} end");
+    EXPECT_STREQ(text_lookup("BLOCKCONT"), "a  b");
+    EXPECT_STREQ(text_lookup("CRLF"), "windows line");
+    EXPECT_STREQ(text_lookup("CRJOIN"), "a b");
+    EXPECT_STREQ(text_lookup("NUL"), "before");
+    for (const char* missing : {"INDENTED", "TABBED", "NOVALUE", "#", "LAST", "after"})
+        EXPECT_STREQ(text_lookup(missing), missing) << missing;
+}
+
+TEST_F(LanguageTest, LongLinesAreCutAt1023Characters) {
+    std::string line = "LONG " + std::string(1018, 'x') + "REST tail\n";
+    parse(line);
+    EXPECT_EQ(std::string(text_lookup("LONG")), std::string(1018, 'x'));
+    EXPECT_STREQ(text_lookup("REST"), "tail");
+}
+
+TEST_F(LanguageTest, DuplicateKeysKeepTheFirstSpellingAndTheLastText) {
+    EXPECT_EQ(parse("Menu_Quit first\nHUD_X x\nMENU_QUIT second\n"), 3);
+    EXPECT_STREQ(text_lookup("Menu_Quit"), "second");
+    const char* asked = "MENU_QUIT";
+    EXPECT_EQ(text_lookup(asked), asked);
+    // Loading again merges: known keys take the new text, new keys are added.
+    parse("HUD_X replaced\nhud_y added\nmenu_quit third\n");
+    EXPECT_STREQ(text_lookup("HUD_X"), "replaced");
+    EXPECT_STREQ(text_lookup("hud_y"), "added");
+    EXPECT_STREQ(text_lookup("Menu_Quit"), "third");
+}
+
+TEST_F(LanguageTest, MissingKeysAndEmptyTablesAnswerWithTheKey) {
+    const char* key = "HUD_NOTHING";
+    EXPECT_EQ(text_lookup(key), key);
+    EXPECT_EQ(text_lookup(nullptr), nullptr);
+    parse("");
+    EXPECT_EQ(language_root(), nullptr);
+    EXPECT_EQ(text_lookup(key), key);
+}
+
+void check_tree(const LanguageNode* n, const std::string* low, const std::string* high, int& count, int depth, int& max_depth) {
+    if (!n) return;
+    ++count;
+    max_depth = std::max(max_depth, depth);
+    if (low) EXPECT_GT(n->key, *low);
+    if (high) EXPECT_LT(n->key, *high);
+    check_tree(n->lesser.get(), low, &n->key, count, depth + 1, max_depth);
+    check_tree(n->greater.get(), &n->key, high, count, depth + 1, max_depth);
+}
+
+TEST_F(LanguageTest, TableIsABalancedSearchTree) {
+    for (int n : {1, 2, 3, 4, 5, 17, 1000}) {
+        language_free();
+        std::string text;
+        for (int i = n; i > 0; --i) text += "KEY_" + std::to_string(i * 7919 % 100003) + " text " + std::to_string(i) + "\n";
+        EXPECT_EQ(parse(text), n);
+        int count = 0, depth = 0;
+        check_tree(language_root(), nullptr, nullptr, count, 1, depth);
+        EXPECT_EQ(count, n);
+        int bound = 1;
+        while ((1 << bound) <= n) ++bound;
+        EXPECT_LE(depth, bound + 1) << n;
+        for (int i = 1; i <= n; ++i) {
+            const std::string key = "KEY_" + std::to_string(i * 7919 % 100003);
+            EXPECT_EQ(text_lookup(key.c_str()), "text " + std::to_string(i));
+        }
+    }
+}
+
+TEST_F(LanguageTest, LoadsLanguageFilesByNumber) {
+    testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd(dir.path());
+    EXPECT_STREQ(language_file_name(0), "ENGLISH.LNG");
+    EXPECT_STREQ(language_file_name(2), "FRENCH.LNG");
+    EXPECT_STREQ(language_file_name(9), "LANG9.LNG");
+    EXPECT_STREQ(language_file_name(10), "ENGLISH.LNG");
+    EXPECT_STREQ(language_file_name(-1), "ENGLISH.LNG");
+
+    std::string error;
+    EXPECT_FALSE(language_load(1, &error));
+    EXPECT_EQ(error, "Cannot load GERMAN.LNG");
+
+    testsupport::write_file(dir / "English.lng", "MAINLOOP_HELLO Hello\nHUD_TWO \"two\"\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(language_load(42, &error));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 2\n");
+    EXPECT_STREQ(text_lookup("MAINLOOP_HELLO"), "Hello");
+}
+
+}  // namespace

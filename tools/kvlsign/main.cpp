@@ -1,0 +1,99 @@
+// kvlsign: signs data tables (puts the digest line in front of each file) or checks them.
+//
+//   kvlsign [--key TEXT | --setup FILE] FILE...          sign each file in place
+//   kvlsign [--key TEXT | --setup FILE] --check FILE...  check each file's digest
+//
+// The key is "DataKey" of [setup] in the settings file given with --setup (the game's
+// kvlsetup.ini), the given text with --key, else the built-in default. Signing writes a new file
+// and renames it over the old one, so a failure never leaves half a file. Exit status: 0 all
+// done, 1 a file failed, 2 bad arguments.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "resource/digest.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: kvlsign [--key TEXT | --setup FILE] [--check] FILE...\n");
+    return 2;
+}
+
+bool read_whole(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return !in.bad();
+}
+
+bool write_replace(const std::string& path, const std::string& data) {
+    const std::string temp = path + ".kvlsign-tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool check = false;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--key" && i + 1 < args.size()) {
+            digest_set_key(args[++i]);
+        } else if (args[i] == "--setup" && i + 1 < args.size()) {
+            digest_key_load(args[++i]);
+        } else if (args[i] == "--check") {
+            check = true;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return usage();
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.empty()) return usage();
+    int status = 0;
+    for (const auto& name : files) {
+        auto path = plat::fs_resolve(name);
+        std::string data;
+        if (!path || !read_whole(*path, data)) {
+            std::fprintf(stderr, "kvlsign: cannot read %s\n", name.c_str());
+            status = 1;
+            continue;
+        }
+        if (check) {
+            const long offset = digest_verify_buffer(data.data(), data.size());
+            if (offset < 0) {
+                std::printf("%s: authenticity verification failed\n", name.c_str());
+                status = 1;
+            } else {
+                std::printf("%s: ok\n", name.c_str());
+            }
+        } else if (!write_replace(*path, digest_sign_buffer(data))) {
+            std::fprintf(stderr, "kvlsign: cannot write %s\n", name.c_str());
+            status = 1;
+        } else {
+            std::printf("%s: signed\n", name.c_str());
+        }
+    }
+    return status;
+}

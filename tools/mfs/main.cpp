@@ -1,0 +1,127 @@
+// mfs: shows what the game will load. Mounts a resource library of kvlsetup.ini and lists,
+// finds or extracts its files by bare name.
+//
+//   mfs [-C FOLDER] libraries                    the libraries kvlsetup.ini defines, with sources
+//   mfs [-C FOLDER] LIBRARY list [PATTERN]       every file (name, size, where it comes from)
+//   mfs [-C FOLDER] LIBRARY find NAME            where NAME comes from, and its size
+//   mfs [-C FOLDER] LIBRARY extract NAME [OUT]   writes the file to OUT (standard output: -)
+//
+// -C reads the kvlsetup.ini of FOLDER and resolves its relative paths from there, as the game
+// does when started in that folder. Exit status: 0 done, 1 no such file or a read failed,
+// 2 bad arguments or no kvlsetup.ini, 3 the library cannot be opened.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/fs.h"
+#include "resource/mfs.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: mfs [-C FOLDER] libraries\n"
+                 "       mfs [-C FOLDER] LIBRARY list [PATTERN]\n"
+                 "       mfs [-C FOLDER] LIBRARY find NAME\n"
+                 "       mfs [-C FOLDER] LIBRARY extract NAME [OUT]\n");
+    return 2;
+}
+
+int list_libraries() {
+    for (const auto& def : MFSdefinitions()) {
+        std::printf("%s\n", def.name.c_str());
+        for (const auto& src : def.sources) {
+            std::printf("  %s", src.native.c_str());
+            for (const auto& inc : src.includes) std::printf(" %s", inc.c_str());
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string folder;
+    if (args.size() >= 2 && args[0] == "-C") {
+        folder = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) return usage();
+    if (!folder.empty()) {
+        auto native = plat::fs_resolve(folder);
+        if (!native || ::chdir(native->c_str()) != 0) {
+            std::fprintf(stderr, "mfs: cannot enter folder %s\n", folder.c_str());
+            return 2;
+        }
+    }
+    std::string error;
+    if (!MFSinit("kvlsetup.ini", &error)) {
+        std::fprintf(stderr, "mfs: %s\n", error.c_str());
+        return 2;
+    }
+    if (args[0] == "libraries") return args.size() == 1 ? list_libraries() : usage();
+    if (args.size() < 2) return usage();
+
+    const std::string& library = args[0];
+    const std::string& command = args[1];
+    const int handle = MFSopen(0, library.c_str());
+    if (!handle) {
+        std::fprintf(stderr, "mfs: library %s cannot be opened (not defined, or none of its sources opened)\n",
+                     library.c_str());
+        return 3;
+    }
+    int status = 0;
+    if (command == "list" && args.size() <= 3) {
+        const std::string pattern = args.size() == 3 ? args[2] : "*";
+        for (const char* name = MFSfindfirst(handle, pattern.c_str()); name; name = MFSfindnext(handle)) {
+            ResourceEntry* e = MFSstat(handle, name);
+            if (!e) {
+                std::printf("%s\t?\t(cannot be measured)\n", name);
+                status = 1;
+                continue;
+            }
+            std::printf("%s\t%u\t%s\n", name, e->size, MFSentry_location(handle, e).c_str());
+        }
+    } else if (command == "find" && args.size() == 3) {
+        ResourceEntry* e = MFSstat(handle, args[2].c_str());
+        if (!e) {
+            std::fprintf(stderr, "mfs: %s: not in library %s\n", args[2].c_str(), library.c_str());
+            status = 1;
+        } else {
+            std::printf("%s\t%u\t%s\n", args[2].c_str(), e->size, MFSentry_location(handle, e).c_str());
+        }
+    } else if (command == "extract" && (args.size() == 3 || args.size() == 4)) {
+        ResourceEntry* e = MFSstat(handle, args[2].c_str());
+        const uint8_t* data = e ? MFSread(handle, e) : nullptr;
+        if (!e) {
+            std::fprintf(stderr, "mfs: %s: not in library %s\n", args[2].c_str(), library.c_str());
+            status = 1;
+        } else if (!data && e->size != 0) {
+            std::fprintf(stderr, "mfs: %s: cannot be read from %s: %s\n", args[2].c_str(),
+                         MFSentry_location(handle, e).c_str(), MFSlast_error().c_str());
+            status = 1;
+        } else {
+            const std::string out = args.size() == 4 ? args[3] : "-";
+            std::FILE* f = out == "-" ? stdout : plat::fs_fopen(out, "wb");
+            if (!f) {
+                std::fprintf(stderr, "mfs: cannot write %s\n", out.c_str());
+                status = 1;
+            } else {
+                bool ok = e->size == 0 || std::fwrite(data, 1, e->size, f) == e->size;
+                ok = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
+                if (!ok) {
+                    std::fprintf(stderr, "mfs: cannot write %s\n", out.c_str());
+                    status = 1;
+                }
+            }
+        }
+    } else {
+        status = usage();
+    }
+    MFScloseall();
+    return status;
+}
