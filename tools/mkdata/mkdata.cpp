@@ -1,0 +1,137 @@
+#include "mkdata.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "resource/digest.h"
+#include "resource/zipwriter.h"
+
+namespace fs = std::filesystem;
+
+std::vector<MkdataStep>& mkdata_steps() {
+    static std::vector<MkdataStep> steps;
+    return steps;
+}
+
+std::string Mkdata::source(std::string_view rel) const { return data_dir_ + "/" + std::string(rel); }
+
+std::string Mkdata::read_source(std::string_view rel) const {
+    std::ifstream in(source(rel), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + source(rel));
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Mkdata::add(std::string_view library, std::string_view name, std::string_view bytes, bool deflate) {
+    bool known = std::any_of(std::begin(kMkdataLibraries), std::end(kMkdataLibraries),
+                             [&](const char* l) { return library == l; });
+    if (!known) throw std::runtime_error("unknown library " + std::string(library));
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    libraries_[std::string(library)][lower] = {std::string(bytes), deflate};
+}
+
+void Mkdata::add(std::string_view library, std::string_view name, const std::vector<uint8_t>& bytes, bool deflate) {
+    add(library, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), deflate);
+}
+
+void Mkdata::add_signed(std::string_view library, std::string_view name, std::string_view text) {
+    add(library, name, digest_sign_buffer(text));
+}
+
+namespace {
+
+void write_atomic(const fs::path& path, std::string_view bytes) {
+    fs::create_directories(path.parent_path());
+    fs::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + tmp.string());
+    }
+    fs::rename(tmp, path);
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+}  // namespace
+
+void Mkdata::write_loose(std::string_view rel, std::string_view bytes) { write_atomic(fs::path(out_dir_) / rel, bytes); }
+
+const std::string& Mkdata::scratch_dir() {
+    if (scratch_.empty()) {
+        std::string templ = (fs::temp_directory_path() / "mkdata.XXXXXX").string();
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make a scratch folder");
+        scratch_ = templ;
+    }
+    return scratch_;
+}
+
+Mkdata::~Mkdata() {
+    if (!scratch_.empty()) {
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
+    }
+}
+
+void Mkdata::finish() {
+    // Every library is one zip archive under res\ plus the loose folder mods\<library>\, where a
+    // modder's files override the archive's.
+    std::string ini =
+        "; Install settings of kvl, written by mkdata.\n"
+        "[setup]\n"
+        "home=.\\\n"
+        "cdrom=.\\\n"
+        "\n"
+        "[RESOURCE]\n";
+    for (const char* lib : kMkdataLibraries) {
+        std::string base = lower(fs::path(lib).stem().string());
+        zipw::ZipWriter zip;
+        for (const auto& [name, entry] : libraries_[lib]) {
+            zipw::MemberOptions opt;
+            opt.deflate = entry.second;
+            zip.add(name, entry.first, opt);
+        }
+        std::vector<uint8_t> bytes = zip.finish();
+        write_atomic(fs::path(out_dir_) / "res" / (base + ".zip"),
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        fs::create_directories(fs::path(out_dir_) / "mods" / base);
+        ini += "archive=" + std::string(lib) + "\n";
+        ini += "directory=.\\mods\\" + base + "\\\n";
+        ini += "directory=.\\res\\" + base + ".zip\n";
+    }
+    write_loose("kvlsetup.ini", ini);
+}
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: mkdata DATA-FOLDER GAME-FOLDER\n");
+        return 2;
+    }
+    try {
+        Mkdata m(argv[1], argv[2]);
+        fs::create_directories(m.out_dir());
+        auto steps = mkdata_steps();
+        std::stable_sort(steps.begin(), steps.end(), [](const MkdataStep& a, const MkdataStep& b) { return a.order < b.order; });
+        for (const auto& s : steps) {
+            std::printf("mkdata: %s\n", s.name);
+            s.run(m);
+        }
+        m.finish();
+        std::printf("mkdata: game folder %s\n", m.out_dir().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mkdata: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
