@@ -116,6 +116,7 @@ GfxD3D::~GfxD3D() {
 // --- Device start-up and shutdown ---
 
 int GfxD3D::Initialize(void* instance, void* window) {
+    Shutdown();  // platform objects of an earlier start are released first
     hInstance = instance;
     hWnd = window;
     for (RenderStateRecord& r : rstates) {
@@ -220,18 +221,23 @@ int GfxD3D::CreateSurfaces() {
             GfxLog.Write2("Failed CreateSurface Primary: ", DDErrorName(lastResult));
             return -1;
         }
-        GfxLog.Write("Creating windowed target surface");
-        d3d::SurfaceDesc target;
-        target.width = static_cast<uint32_t>(width);
-        target.height = static_cast<uint32_t>(height);
-        target.caps = d3d::kCapsOffscreenPlain | d3d::kCaps3DDevice;
-        lastResult = pDD->CreateSurface(target, &pddsTarget);
-        if (d3d::failed(lastResult)) {
-            GfxLog.Write2("Failed CreateSurface Target: ", DDErrorName(lastResult));
-            return -1;
-        }
+        if (CreateWindowedTarget() < 0) return -1;
     }
     return CreateZBuffer() < 0 ? -1 : 1;
+}
+
+int GfxD3D::CreateWindowedTarget() {
+    GfxLog.Write("Creating windowed target surface");
+    d3d::SurfaceDesc target;
+    target.width = static_cast<uint32_t>(width);
+    target.height = static_cast<uint32_t>(height);
+    target.caps = d3d::kCapsOffscreenPlain | d3d::kCaps3DDevice;
+    lastResult = pDD->CreateSurface(target, &pddsTarget);
+    if (d3d::failed(lastResult)) {
+        GfxLog.Write2("Failed CreateSurface Target: ", DDErrorName(lastResult));
+        return -1;
+    }
+    return 1;
 }
 
 int GfxD3D::CreateZBuffer() {
@@ -305,13 +311,7 @@ void GfxD3D::OnResize(const d3d::Rect&) {
     height = client.height();
     release(pddsTarget);
     release(pddsZBuffer);
-    GfxLog.Write("Creating windowed target surface");
-    d3d::SurfaceDesc target;
-    target.width = static_cast<uint32_t>(width);
-    target.height = static_cast<uint32_t>(height);
-    target.caps = d3d::kCapsOffscreenPlain | d3d::kCaps3DDevice;
-    lastResult = pDD->CreateSurface(target, &pddsTarget);
-    if (d3d::failed(lastResult)) GfxLog.Write2("Failed CreateSurface Target: ", DDErrorName(lastResult));
+    CreateWindowedTarget();  // a failure is logged; the steps go on
     if (pddsTarget) {
         CreateZBuffer();
         lastResult = pd3dDevice->SetRenderTarget(pddsTarget);
@@ -449,22 +449,22 @@ void GfxD3D::SetInitialStates() {
     dev.SetRenderState(d3d::RenderState::FogDensity, float_bits(0.001f));
 
     using TS = d3d::TextureStageState;
-    dev.SetTextureStageState(0, TS::ColorArg1, d3d::kTaTexture);
-    dev.SetTextureStageState(0, TS::ColorArg2, d3d::kTaDiffuse);
-    dev.SetTextureStageState(0, TS::ColorOp, d3d::kTopSelectArg1);
-    dev.SetTextureStageState(0, TS::AlphaOp, d3d::kTopSelectArg1);
-    dev.SetTextureStageState(0, TS::TexCoordIndex, 0);
-    dev.SetTextureStageState(0, TS::MinFilter, d3d::kTfLinear);
-    dev.SetTextureStageState(0, TS::MagFilter, d3d::kTfLinear);
-    dev.SetTextureStageState(0, TS::Address, d3d::kTaddressWrap);
-    dev.SetTextureStageState(1, TS::ColorArg1, d3d::kTaTexture);
-    dev.SetTextureStageState(1, TS::ColorArg2, d3d::kTaCurrent);
-    dev.SetTextureStageState(1, TS::ColorOp, d3d::kTopDisable);
-    dev.SetTextureStageState(1, TS::TexCoordIndex, 1);
-    dev.SetTextureStageState(1, TS::MinFilter, d3d::kTfLinear);
-    dev.SetTextureStageState(1, TS::MagFilter, d3d::kTfLinear);
-    dev.SetTextureStageState(1, TS::MipFilter, d3d::kMipNone);
-    dev.SetTextureStageState(1, TS::Address, d3d::kTaddressWrap);
+    struct StageState {
+        uint32_t stage;
+        TS type;
+        uint32_t value;
+    };
+    static const StageState kStages[] = {
+        {0, TS::ColorArg1, d3d::kTaTexture},     {0, TS::ColorArg2, d3d::kTaDiffuse},
+        {0, TS::ColorOp, d3d::kTopSelectArg1},   {0, TS::AlphaOp, d3d::kTopSelectArg1},
+        {0, TS::TexCoordIndex, 0},               {0, TS::MinFilter, d3d::kTfLinear},
+        {0, TS::MagFilter, d3d::kTfLinear},      {0, TS::Address, d3d::kTaddressWrap},
+        {1, TS::ColorArg1, d3d::kTaTexture},     {1, TS::ColorArg2, d3d::kTaCurrent},
+        {1, TS::ColorOp, d3d::kTopDisable},      {1, TS::TexCoordIndex, 1},
+        {1, TS::MinFilter, d3d::kTfLinear},      {1, TS::MagFilter, d3d::kTfLinear},
+        {1, TS::MipFilter, d3d::kMipNone},       {1, TS::Address, d3d::kTaddressWrap},
+    };
+    for (const StageState& st : kStages) dev.SetTextureStageState(st.stage, st.type, st.value);
     SetTextureStageState(0, static_cast<int>(TS::MagFilter), d3d::kTfLinear);
     SetTextureStageState(0, static_cast<int>(TS::MinFilter), d3d::kTfLinear);
     SetTextureStageState(0, static_cast<int>(TS::MipFilter), d3d::kMipLinear);

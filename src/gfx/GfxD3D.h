@@ -173,6 +173,7 @@ private:
     void Get(MatrixStack& s, Matrix4& out);
     void Multiply(MatrixStack& s, const Matrix4& m);
     int CreateSurfaces();
+    int CreateWindowedTarget();
     int CreateZBuffer();
 };
 

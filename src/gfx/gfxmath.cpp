@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/d3d/d3d.h"
+
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
@@ -129,13 +131,7 @@ Vector3 Matrix4::Transform(const Vector3& v) const {
 
 Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
     Matrix4 r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.m[4 * i + k] * b.m[4 * k + j];
-            r.m[4 * i + j] = sum;
-        }
-    }
+    plat::d3d::multiply_4x4(r.m, a.m, b.m);
     return r;
 }
 

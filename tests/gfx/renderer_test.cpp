@@ -56,6 +56,19 @@ Matrix4 translation(float x, float y, float z) {
     return m;
 }
 
+Viewport make_viewport(int x, int y, int w, int h, float fov, float nearZ, float farZ, int ortho = 0) {
+    Viewport v;
+    v.x = x;
+    v.y = y;
+    v.width = w;
+    v.height = h;
+    v.orthographic = ortho;
+    v.fov = fov;
+    v.near = nearZ;
+    v.far = farZ;
+    return v;
+}
+
 void expect_matrix_near(const Matrix4& a, const Matrix4& b, float eps = kEps) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], eps) << "element " << i;
 }
@@ -104,8 +117,7 @@ TEST_F(RendererTest, WindowedStartUpMakesTargetAndViewportOfTheClientArea) {
     EXPECT_EQ(v.projection.m[11], 1.0f);
 }
 
-TEST(RendererStartUp, WindowSizeFullScreenModeAndFailures) {
-    plat::DebugOutputCapture out;
+TEST(RendererStartUp, WindowSizeAndFullScreenMode) {
     {
         d3d::NullOptions o;
         o.client_width = 800;
@@ -130,41 +142,34 @@ TEST(RendererStartUp, WindowSizeFullScreenModeAndFailures) {
         g.Flip();
         EXPECT_EQ(dynamic_cast<d3d::NullSurface*>(g.pddsPrimary)->flip_count(), 1);
     }
-    {
-        NullDriverScope scope;
-        GfxD3D g;
-        g.SetDisplayMode(false, 1024, 768, 8, 2, false);
-        out.clear();
-        EXPECT_EQ(g.Initialize(nullptr, nullptr), -1);
-        EXPECT_NE(out.text().find("SetDisplayMode failed: DDERR_INVALIDMODE\n"), std::string::npos);
-    }
-    {
+}
+
+TEST(RendererStartUp, FailuresReturnMinusOneWithTheErrorName) {
+    struct Case {
+        const char* what;
+        std::function<void(d3d::NullOptions&)> set_up;
+        int bits;  // full-screen depth; 0 windowed
+        const char* line;
+    };
+    const Case cases[] = {
+        {"display mode refused", [](d3d::NullOptions&) {}, 8, "SetDisplayMode failed: DDERR_INVALIDMODE\n"},
+        {"device refused", [](d3d::NullOptions& o) { o.fail_create_device = d3d::kErrOutOfMemory; }, 0,
+         "Error: DDERR_OUTOFMEMORY\n"},
+        {"viewport refused", [](d3d::NullOptions& o) { o.fail_set_viewport = d3d::kErrGeneric; }, 0,
+         "CreateViewport failed: DDERR_GENERIC\n"},
+        {"every z-buffer format refused",
+         [](d3d::NullOptions& o) { o.fail_create_zbuffer = d3d::kErrInvalidPixelFormat; }, 0,
+         "Creating zbuffer\nDDERR_INVALIDPIXELFORMAT\n"},
+    };
+    for (const Case& c : cases) {
         d3d::NullOptions o;
-        o.fail_create_device = d3d::kErrOutOfMemory;
+        c.set_up(o);
         NullDriverScope scope(o);
+        plat::DebugOutputCapture out;
         GfxD3D g;
-        out.clear();
-        EXPECT_EQ(g.Initialize(nullptr, nullptr), -1);
-        EXPECT_NE(out.text().find("Error: DDERR_OUTOFMEMORY\n"), std::string::npos);
-    }
-    {
-        d3d::NullOptions o;
-        o.fail_set_viewport = d3d::kErrGeneric;
-        NullDriverScope scope(o);
-        GfxD3D g;
-        out.clear();
-        EXPECT_EQ(g.Initialize(nullptr, nullptr), -1);
-        EXPECT_NE(out.text().find("CreateViewport failed: DDERR_GENERIC\n"), std::string::npos);
-    }
-    {
-        // Every z-buffer format is refused: the start-up fails with the error's name.
-        d3d::NullOptions o;
-        o.fail_create_zbuffer = d3d::kErrInvalidPixelFormat;
-        NullDriverScope scope(o);
-        GfxD3D g;
-        out.clear();
-        EXPECT_EQ(g.Initialize(nullptr, nullptr), -1);
-        EXPECT_NE(out.text().find("Creating zbuffer\nDDERR_INVALIDPIXELFORMAT\n"), std::string::npos);
+        if (c.bits) g.SetDisplayMode(false, 1024, 768, c.bits, 2, false);
+        EXPECT_EQ(g.Initialize(nullptr, nullptr), -1) << c.what;
+        EXPECT_NE(out.text().find(c.line), std::string::npos) << c.what << ":\n" << out.text();
     }
 }
 
@@ -209,6 +214,15 @@ TEST(RendererStartUp, RendererListKeepsNewestFirst) {
     EXPECT_EQ(RendererList, a.get());
     a.reset();
     EXPECT_EQ(RendererList, nullptr);
+}
+
+// The first device and its surfaces are released by the second start (the leak check of the
+// sanitizer build sees any that are not).
+TEST_F(RendererTest, SecondStartUpReplacesTheFirstDevice) {
+    ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
+    ASSERT_NE(gfx->pd3dDevice, nullptr);
+    EXPECT_EQ(gfx->pd3dDevice->RefCount(), 1u);
+    EXPECT_EQ(device_of(*gfx).count("SetViewport"), 1u) << "a fresh device";
 }
 
 TEST_F(RendererTest, ShutdownReleasesTheDeviceAndMayRunTwice) {
@@ -489,14 +503,7 @@ TEST_F(RendererTest, NestedScenesReachTheDeviceOnce) {
 }
 
 TEST_F(RendererTest, ClearUsesTheCurrentViewportTopDownAndTheClearValues) {
-    Viewport hud;
-    hud.x = 10;
-    hud.y = 20;
-    hud.width = 100;
-    hud.height = 50;
-    hud.fov = 60;
-    hud.near = 1;
-    hud.far = 100;
+    const Viewport hud = make_viewport(10, 20, 100, 50, 60, 1, 100);
     gfx->SetViewport(1, hud);
     gfx->SelectViewport(1);
     const uint32_t colour = 0xFF00FF00;
@@ -561,15 +568,7 @@ TEST_F(RendererTest, SetViewportStoresOnlyChangedRecords) {
 }
 
 TEST_F(RendererTest, SelectViewportSendsTheRectangleTopDownAndItsProjection) {
-    Viewport hud;
-    hud.x = 10;
-    hud.y = 20;
-    hud.width = 200;
-    hud.height = 100;
-    hud.orthographic = 1;
-    hud.fov = 400;  // view width in world units
-    hud.near = 1;
-    hud.far = 11;
+    const Viewport hud = make_viewport(10, 20, 200, 100, 400, 1, 11, 1);  // 400 units wide
     gfx->SetViewport(2, hud);
     EXPECT_EQ(gfx->width, 200);
     EXPECT_EQ(gfx->height, 100);
@@ -619,10 +618,7 @@ TEST_F(RendererTest, PerspectiveAndOrthographicMatrices) {
 }
 
 TEST_F(RendererTest, ZeroSizedViewportKeepsFiniteProjection) {
-    Viewport empty;
-    empty.fov = 60;
-    empty.near = 1;
-    empty.far = 100;
+    const Viewport empty = make_viewport(0, 0, 0, 0, 60, 1, 100);
     gfx->SetViewport(3, empty);
     for (float e : gfx->viewports[3].projection.m) EXPECT_TRUE(std::isfinite(e));
     EXPECT_EQ(gfx->viewports[3].scaleY, 0.0f);
@@ -676,14 +672,7 @@ TEST_F(RendererTest, ProjectAndUnprojectWithIdentityTransforms) {
 }
 
 TEST_F(RendererTest, ProjectAndUnprojectRoundTripThroughAllThreeTransforms) {
-    Viewport v;
-    v.x = 40;
-    v.y = 30;
-    v.width = 400;
-    v.height = 300;
-    v.fov = 45;
-    v.near = 1;
-    v.far = 500;
+    const Viewport v = make_viewport(40, 30, 400, 300, 45, 1, 500);
     gfx->SetViewport(1, v);
     gfx->SelectViewport(1);
     Matrix4 world = translation(3, -2, 0);

@@ -1,6 +1,7 @@
 #include "platform/d3d/d3d.h"
 
 #include <bit>
+#include <cstring>
 
 #include "platform/d3d/null/d3d_null.h"
 
@@ -14,15 +15,21 @@ DriverFactory& factory_slot() {
 
 }  // namespace
 
-Matrix multiply(const Matrix& a, const Matrix& b) {
-    Matrix r;
+void multiply_4x4(float out[16], const float a[16], const float b[16]) {
+    float r[16];
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.m[4 * i + k] * b.m[4 * k + j];
-            r.m[4 * i + j] = sum;
+            for (int k = 0; k < 4; ++k) sum += a[4 * i + k] * b[4 * k + j];
+            r[4 * i + j] = sum;
         }
     }
+    std::memcpy(out, r, sizeof r);
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+    Matrix r;
+    multiply_4x4(r.m, a.m, b.m);
     return r;
 }
 

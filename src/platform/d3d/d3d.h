@@ -72,6 +72,8 @@ struct Matrix {
 };
 // a x b (a applies first).
 Matrix multiply(const Matrix& a, const Matrix& b);
+// The same on sixteen-float row-major arrays; out may be a or b.
+void multiply_4x4(float out[16], const float a[16], const float b[16]);
 
 struct Vector {
     float x = 0, y = 0, z = 0;
