@@ -222,7 +222,7 @@ TEST_F(RendererTest, SecondStartUpReplacesTheFirstDevice) {
     ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
     ASSERT_NE(gfx->pd3dDevice, nullptr);
     EXPECT_EQ(gfx->pd3dDevice->RefCount(), 1u);
-    EXPECT_EQ(device_of(*gfx).count("SetViewport"), 1u) << "a fresh device";
+    EXPECT_EQ(device_of(*gfx).count("SetViewport"), 2u) << "a fresh record: the start-up selects and applies once each";
 }
 
 TEST_F(RendererTest, ShutdownReleasesTheDeviceAndMayRunTwice) {
