@@ -163,7 +163,7 @@ int GfxD3D::Initialize(void* instance, void* window) {
     if (CreateSurfaces() < 0) return -1;
     GfxLog.Write("Surfaces created");
 
-    lastResult = pDD->CreateDevice(pddsTarget, &pd3dDevice);
+    lastResult = pDD->CreateDevice(static_cast<uint32_t>(deviceIndex), pddsTarget, &pd3dDevice);
     if (d3d::failed(lastResult) || !pd3dDevice) {
         GfxLog.Fatal("Couldn't create d3d device");
         GfxLog.Write2("Error: ", DDErrorName(lastResult));

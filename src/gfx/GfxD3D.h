@@ -131,6 +131,7 @@ public:
     plat::d3d::Result lastResult = plat::d3d::kOk;
 
     bool useSecondaryDriver = false;
+    int deviceIndex = 0;          // the chosen device of the driver's device list
     bool hardwareDevice = false;
     plat::d3d::DeviceCaps deviceCaps;
 

@@ -22,7 +22,7 @@ protected:
         d.caps = kCapsOffscreenPlain | kCaps3DDevice;
         ASSERT_EQ(driver->CreateSurface(d, &target), kOk);
         Device* dev = nullptr;
-        ASSERT_EQ(driver->CreateDevice(target, &dev), kOk);
+        ASSERT_EQ(driver->CreateDevice(0, target, &dev), kOk);
         device = static_cast<NullDevice*>(dev);
     }
     void TearDown() override {
@@ -86,6 +86,33 @@ TEST(D3dFactory, DriverFactoryChoosesTheBackEnd) {
     EXPECT_EQ(r.width(), 640) << "the Null default again";
     EXPECT_EQ(d->Release(), 0u);
     EXPECT_EQ(made, 1);
+}
+
+TEST_F(NullDeviceTest, DriverListsModesDevicesAndFormats) {
+    std::vector<SurfaceDesc> modes;
+    ASSERT_EQ(driver->EnumDisplayModes(modes), kOk);
+    ASSERT_EQ(modes.size(), 7u);
+    EXPECT_EQ(modes[0].pixel_format.bit_count, 8u);
+    EXPECT_EQ(modes[1].pixel_format, null_format_565());
+    std::vector<DeviceDesc> devices;
+    ASSERT_EQ(driver->EnumDevices(devices), kOk);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_TRUE(devices[0].hardware);
+    EXPECT_EQ(devices[0].render_depths, kDepth16 | kDepth32);
+    EXPECT_TRUE(driver->CanRenderWindowed());
+    Device* second = nullptr;
+    EXPECT_EQ(driver->CreateDevice(1, target, &second), kErrInvalidParams);
+    EXPECT_EQ(second, nullptr);
+    std::vector<PixelFormat> formats;
+    device->EnumTextureFormats(formats);
+    EXPECT_EQ(formats.size(), 6u);
+    std::vector<PixelFormat> z;
+    driver->EnumZBufferFormats(z);
+    EXPECT_EQ(z.size(), 3u);
+    DeviceCaps caps;
+    device->GetCaps(caps);
+    EXPECT_TRUE(caps.hardware);
+    EXPECT_FALSE(caps.tri_raster_caps & kRasterWBuffer);
 }
 
 TEST_F(NullDeviceTest, LockUnlockAndPitch) {

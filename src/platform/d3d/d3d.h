@@ -339,6 +339,15 @@ struct DeviceCaps {
     uint32_t max_texture_stages = kMaxTextureStages;
 };
 
+// A device a driver can make (for the start-up's choice of device and display mode).
+enum RenderDepths : uint32_t { kDepth32 = 0x100, kDepth24 = 0x200, kDepth16 = 0x400 };
+struct DeviceDesc {
+    std::string name;         // short name
+    std::string description;  // for logs and lists
+    bool hardware = false;    // rasterises in hardware
+    uint32_t render_depths = 0;  // RenderDepths bits: display depths it can render to
+};
+
 // Cooperative levels.
 enum CooperativeFlags : uint32_t {
     kCoopNormal = 0x08,
@@ -459,10 +468,17 @@ public:
     // The window's outer rectangle and its client rectangle (client: left and top 0), in pixels.
     virtual Result GetWindowRect(void* window, Rect& out) = 0;
     virtual Result GetClientRect(void* window, Rect& out) = 0;
+    // True when the driver can render into a window (not only full screen).
+    virtual bool CanRenderWindowed() = 0;
+    // The display modes (width, height, pixel format), in the driver's order.
+    virtual Result EnumDisplayModes(std::vector<SurfaceDesc>& out) = 0;
+    // The devices the driver can make; CreateDevice takes an index into this list.
+    virtual Result EnumDevices(std::vector<DeviceDesc>& out) = 0;
     virtual Result CreateSurface(const SurfaceDesc& desc, Surface** out) = 0;
     // The z-buffer formats a device can use, in the driver's order.
     virtual Result EnumZBufferFormats(std::vector<PixelFormat>& out) = 0;
-    virtual Result CreateDevice(Surface* target, Device** out) = 0;
+    // Makes device number `device` of EnumDevices drawing into target.
+    virtual Result CreateDevice(uint32_t device, Surface* target, Device** out) = 0;
     // Re-creates the memory of every lost surface.
     virtual Result RestoreAllSurfaces() = 0;
 };

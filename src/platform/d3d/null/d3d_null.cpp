@@ -47,6 +47,18 @@ public:
         if (options_.zbuffer_formats.empty()) {
             options_.zbuffer_formats = {null_format_z(16), null_format_z(24), null_format_z(32)};
         }
+        if (options_.display_modes.empty()) {
+            options_.display_modes = {{640, 480, 8},   {640, 480, 16},  {640, 480, 32}, {800, 600, 16},
+                                      {800, 600, 32},  {1024, 768, 16}, {1024, 768, 32}};
+        }
+        if (options_.devices.empty()) {
+            DeviceDesc d;
+            d.name = "null";
+            d.description = "Null hardware device";
+            d.hardware = options_.hardware;
+            d.render_depths = kDepth16 | kDepth32;
+            options_.devices.push_back(d);
+        }
         mode_width_ = options_.display_width;
         mode_height_ = options_.display_height;
         mode_bits_ = options_.display_bits;
@@ -146,16 +158,43 @@ public:
         return kOk;
     }
 
+    bool CanRenderWindowed() override { return options_.windowed; }
+
+    Result EnumDisplayModes(std::vector<SurfaceDesc>& out) override {
+        out.clear();
+        for (const auto& m : options_.display_modes) {
+            SurfaceDesc d;
+            d.width = m[0];
+            d.height = m[1];
+            d.has_pixel_format = true;
+            d.pixel_format.flags = kPfRgb;
+            d.pixel_format.bit_count = m[2];
+            if (m[2] == 16) d.pixel_format = null_format_565();
+            if (m[2] == 32) d.pixel_format = rgb(32, 0, 0xFF0000, 0xFF00, 0xFF);
+            out.push_back(d);
+        }
+        return kOk;
+    }
+
+    Result EnumDevices(std::vector<DeviceDesc>& out) override {
+        out = options_.devices;
+        return kOk;
+    }
+
     Result EnumZBufferFormats(std::vector<PixelFormat>& out) override {
         out = options_.zbuffer_formats;
         return kOk;
     }
 
-    Result CreateDevice(Surface* target, Device** out) override {
+    Result CreateDevice(uint32_t device, Surface* target, Device** out) override {
         if (!out || !target) return kErrInvalidParams;
         *out = nullptr;
+        if (device >= options_.devices.size()) return kErrInvalidParams;
+        *out = nullptr;
         if (failed(options_.fail_create_device)) return options_.fail_create_device;
-        *out = new NullDevice(options_, target);
+        NullOptions o = options_;
+        o.hardware = options_.devices[device].hardware;
+        *out = new NullDevice(o, target);
         return kOk;
     }
 

@@ -3,6 +3,7 @@
 // Surfaces hold real pixel memory (lock, clear, blit and flip work on it).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,6 +26,12 @@ struct NullOptions {
     std::vector<PixelFormat> texture_formats;
     // Z-buffer formats; empty: 16, 24 and 32 bits.
     std::vector<PixelFormat> zbuffer_formats;
+    // Display modes as (width, height, bits); empty: 640 x 480, 800 x 600 and 1024 x 768 at 16
+    // and 32 bits, and 640 x 480 at 8 bits.
+    std::vector<std::array<uint32_t, 3>> display_modes;
+    // Devices; empty: one hardware device that renders to 16 and 32 bits.
+    std::vector<DeviceDesc> devices;
+    bool windowed = true;  // the driver can render into a window
     // Failures to inject (kOk: none).
     Result fail_create_device = kOk;
     Result fail_set_viewport = kOk;
