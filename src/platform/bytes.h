@@ -1,0 +1,136 @@
+// Little-endian fields of binary files: one reader cursor and one writer, used by every file
+// format of the game and the editor. Records are read and written field by field, never by
+// overlaying a C++ struct.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+inline uint64_t le64(const uint8_t* p) { return le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32); }
+
+// Reads fields from a byte range. A read past the end fails: it returns zeros, moves nothing,
+// and leaves ok() false for good, so a parser can read a whole record and check once.
+class ByteReader {
+public:
+    ByteReader() = default;
+    ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    explicit ByteReader(std::span<const uint8_t> s) : data_(s.data()), size_(s.size()) {}
+
+    bool ok() const { return ok_; }
+    size_t pos() const { return pos_; }
+    size_t size() const { return size_; }
+    size_t remaining() const { return size_ - pos_; }
+    bool at_end() const { return pos_ >= size_; }
+    // Fails the reader (for checks of values read).
+    void fail() { ok_ = false; }
+    // True when n more bytes can be read (n may be huge).
+    bool has(uint64_t n) const { return ok_ && n <= remaining(); }
+
+    bool seek(size_t at) {
+        if (!ok_ || at > size_) return ok_ = false;
+        pos_ = at;
+        return true;
+    }
+    bool skip(uint64_t n) {
+        if (!has(n)) return ok_ = false;
+        pos_ += static_cast<size_t>(n);
+        return true;
+    }
+    // Pointer to the next n bytes (and moves past them), or null when there are fewer.
+    const uint8_t* take(uint64_t n) {
+        if (!has(n)) {
+            ok_ = false;
+            return nullptr;
+        }
+        const uint8_t* p = data_ + pos_;
+        pos_ += static_cast<size_t>(n);
+        return p;
+    }
+
+    uint8_t u8() { const uint8_t* p = take(1); return p ? p[0] : 0; }
+    int8_t i8() { return static_cast<int8_t>(u8()); }
+    uint16_t u16() { const uint8_t* p = take(2); return p ? le16(p) : 0; }
+    int16_t i16() { return static_cast<int16_t>(u16()); }
+    uint32_t u32() { const uint8_t* p = take(4); return p ? le32(p) : 0; }
+    int32_t i32() { return static_cast<int32_t>(u32()); }
+    uint64_t u64() { const uint8_t* p = take(8); return p ? le64(p) : 0; }
+    int64_t i64() { return static_cast<int64_t>(u64()); }
+    float f32() { uint32_t v = u32(); float f; std::memcpy(&f, &v, 4); return f; }
+    double f64() { uint64_t v = u64(); double d; std::memcpy(&d, &v, 8); return d; }
+    // n raw bytes.
+    std::vector<uint8_t> bytes(uint64_t n) {
+        const uint8_t* p = take(n);
+        return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
+    }
+    // A fixed-width text field: the bytes up to the first zero (or the whole field).
+    std::string fixed_text(size_t width) {
+        const uint8_t* p = take(width);
+        if (!p) return {};
+        size_t n = 0;
+        while (n < width && p[n]) ++n;
+        return std::string(reinterpret_cast<const char*>(p), n);
+    }
+
+private:
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+// Appends fields to a byte vector.
+class ByteWriter {
+public:
+    std::vector<uint8_t>& data() { return out_; }
+    const std::vector<uint8_t>& data() const { return out_; }
+    size_t size() const { return out_.size(); }
+
+    void u8(uint32_t v) { out_.push_back(static_cast<uint8_t>(v)); }
+    void i8(int32_t v) { u8(static_cast<uint32_t>(v)); }
+    void u16(uint32_t v) { u8(v); u8(v >> 8); }
+    void i16(int32_t v) { u16(static_cast<uint32_t>(v)); }
+    void u32(uint32_t v) { u16(v & 0xffff); u16(v >> 16); }
+    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+    void u64(uint64_t v) { u32(static_cast<uint32_t>(v)); u32(static_cast<uint32_t>(v >> 32)); }
+    void i64(int64_t v) { u64(static_cast<uint64_t>(v)); }
+    void f32(float f) { uint32_t v; std::memcpy(&v, &f, 4); u32(v); }
+    void f64(double d) { uint64_t v; std::memcpy(&v, &d, 8); u64(v); }
+    void bytes(const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        out_.insert(out_.end(), b, b + n);
+    }
+    void bytes(std::span<const uint8_t> s) { out_.insert(out_.end(), s.begin(), s.end()); }
+    void zeros(size_t n) { out_.insert(out_.end(), n, 0); }
+    // A fixed-width text field: truncated so that its terminating zero stays inside, zero-padded.
+    void fixed_text(std::string_view s, size_t width) {
+        if (width == 0) return;
+        size_t n = s.size() < width - 1 ? s.size() : width - 1;
+        bytes(s.data(), n);
+        zeros(width - n);
+    }
+    // Overwrites a 32-bit field written earlier (sizes and counts known only at the end).
+    void patch_u32(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    void patch_u16(size_t at, uint32_t v) {
+        out_[at] = static_cast<uint8_t>(v);
+        out_[at + 1] = static_cast<uint8_t>(v >> 8);
+    }
+
+private:
+    std::vector<uint8_t> out_;
+};
+
+}  // namespace plat

@@ -1,0 +1,78 @@
+// mkfgf: makes an ".fgf" bitmap font for the management screens from a TrueType font.
+//
+//   mkfgf [--bits 1|8] [--first CODE] [--last CODE] FONT.ttf PIXEL_SIZE OUT.fgf
+//
+// --bits 1 (the default) gives hinted on/off pixels, 8 antialiased coverage (the kit draws
+// coverage of 128 and more). The character range defaults to 32..126.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/kit2d/fgf.h"
+#include "platform/kit2d/fontgen.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: mkfgf [--bits 1|8] [--first CODE] [--last CODE] FONT.ttf PIXEL_SIZE OUT.fgf\n");
+    return 2;
+}
+
+bool parse_int(const char* text, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < -1000000 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Writes the bytes to a temporary file beside the target and renames it, so a failure never
+// leaves half a font behind.
+bool write_whole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    plat::FgfGenOptions options;
+    int i = 1;
+    for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+        int* target = std::strcmp(argv[i], "--bits") == 0    ? &options.bits
+                      : std::strcmp(argv[i], "--first") == 0 ? &options.first
+                      : std::strcmp(argv[i], "--last") == 0  ? &options.last
+                                                             : nullptr;
+        if (!target || !parse_int(argv[i + 1], *target)) return usage();
+    }
+    if (argc - i != 3) return usage();
+    int pixel_size = 0;
+    if (!parse_int(argv[i + 1], pixel_size)) return usage();
+
+    plat::FgfFont font;
+    std::string error;
+    if (!plat::fgf_generate(argv[i], pixel_size, options, font, &error)) {
+        std::fprintf(stderr, "mkfgf: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> bytes = plat::fgf_write(font);
+    if (bytes.empty() || !write_whole(argv[i + 2], bytes)) {
+        std::fprintf(stderr, "mkfgf: cannot write %s\n", argv[i + 2]);
+        return 1;
+    }
+    std::printf("mkfgf: %s: height %d, baseline %d, characters %d..%d\n", argv[i + 2], font.height, font.baseline,
+                font.first, font.last);
+    return 0;
+}
