@@ -88,7 +88,6 @@ const char* DDErrorName(d3d::Result code) {
 // --- Construction ---
 
 GfxD3D::GfxD3D(bool useSecondary) : useSecondaryDriver(useSecondary) {
-    for (RenderStateRecord& r : rstates) r = RenderStateRecord{};
     next = RendererList;
     RendererList = this;
 }
@@ -130,6 +129,10 @@ int GfxD3D::Initialize(void* instance, void* window) {
         return -1;
     }
     GfxLog.Write("Initalizing Direct3D using " + pDD->Description() + " " + pDD->Name());
+    std::vector<d3d::DeviceDesc> devices;
+    pDD->EnumDevices(devices);
+    if (deviceIndex >= 0 && static_cast<size_t>(deviceIndex) < devices.size())
+        hardwareDevice = devices[static_cast<size_t>(deviceIndex)].hardware;
 
     pDD->GetWindowRect(hWnd, presentRect);
     if (fullScreen) {
@@ -183,7 +186,6 @@ int GfxD3D::Initialize(void* instance, void* window) {
     if (ApplyViewport() < 0) return -1;
 
     pd3dDevice->GetCaps(deviceCaps);
-    hardwareDevice = deviceCaps.hardware;
     SetInitialStates();
 
     clientRect = d3d::Rect{1, 1, width - 2, height - 2};

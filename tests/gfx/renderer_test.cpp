@@ -102,6 +102,8 @@ TEST_F(RendererTest, WindowedStartUpMakesTargetAndViewportOfTheClientArea) {
     ASSERT_EQ(gfx->pddsTarget->GetAttachedSurface(d3d::kCapsZBuffer, &z), d3d::kOk);
     z->GetDesc(desc);
     EXPECT_EQ(desc.pixel_format.bit_count, 32u) << "deepest z-buffer format first";
+    EXPECT_TRUE(gfx->hardwareDevice);
+    EXPECT_TRUE(desc.caps & d3d::kCapsVideoMemory) << "a hardware device's z-buffer is in video memory";
     z->Release();
 
     const Viewport& v = gfx->viewports[0];
