@@ -241,6 +241,27 @@ TEST_F(RendererTest, ShutdownReleasesTheDeviceAndMayRunTwice) {
     expect_matrix_near(w, translation(1, 2, 3));
 }
 
+TEST_F(RendererTest, ResizeRecreatesTargetAndZBufferEvenWhenUnchanged) {
+    gfx->SetViewport(0, make_viewport(0, 0, 640, 480, 90, 1, 50));  // the caller's own settings
+    for (int round = 0; round < 2; ++round) {
+        auto* before = dynamic_cast<d3d::NullSurface*>(gfx->pddsTarget);
+        const uint32_t old_id = before->id();
+        dev().clear_record();
+        gfx->OnResize(d3d::Rect{});
+        auto* after = dynamic_cast<d3d::NullSurface*>(gfx->pddsTarget);
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after->id(), old_id);
+        EXPECT_EQ(dev().count("SetRenderTarget", after->id()), 1u);
+        d3d::Surface* z = nullptr;
+        ASSERT_EQ(gfx->pddsTarget->GetAttachedSurface(d3d::kCapsZBuffer, &z), d3d::kOk);
+        EXPECT_EQ(z, gfx->pddsZBuffer);
+        z->Release();
+        EXPECT_EQ(dev().count("Clear"), 1u);
+        EXPECT_EQ(gfx->viewports[0].fov, 90.0f) << "viewport 0 keeps its projection settings";
+        EXPECT_EQ(gfx->currentViewport, 0);
+    }
+}
+
 // --- Cached render states ---
 
 TEST_F(RendererTest, FirstApplySendsEveryInitialStateOnceWithDeviceValues) {
