@@ -9,6 +9,10 @@ struct Vector3d {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
+
+    // In-place sum and difference, component by component.
+    Vector3d& operator+=(const Vector3d& v) { x += v.x; y += v.y; z += v.z; return *this; }
+    Vector3d& operator-=(const Vector3d& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
 };
 
 // Orientation and place of an object or camera: a point p of the placement's own frame lies at

@@ -1,0 +1,187 @@
+// GfxD3D: the renderer over the platform device (platform/d3d). The program makes one when its
+// window is made, keeps it for the whole run and calls it through GfxDevice; every live GfxD3D is
+// chained in the renderer list (newest first).
+//
+// The world, view and projection transforms live in three matrix stacks (30, 30 and 10 entries)
+// whose top entries mirror the device; the eight viewports each carry their own projection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/gfx.h"
+#include "platform/d3d/d3d.h"
+
+// A stack of transforms whose top mirrors one device transform.
+struct MatrixStack {
+    MatrixStack(int capacity, const char* logName, plat::d3d::TransformKind kind);
+    std::vector<Matrix4> entries;  // entry 0 is in use from the start (identity)
+    int top = 0;                   // index of the top entry
+    const char* logName;           // "PM", "MWM" or "WVM"
+    plat::d3d::TransformKind kind;
+    Matrix4& current() { return entries[static_cast<size_t>(top)]; }
+    int capacity() const { return static_cast<int>(entries.size()); }
+};
+
+class GfxD3D : public GfxDevice {
+public:
+    explicit GfxD3D(bool useSecondaryDriver = false);
+    ~GfxD3D() override;
+
+    int Reserved1(int) override { return -1; }
+    int Initialize(void* instance, void* window) override;
+    int Shutdown() override;
+    const char* GetName() override { return name.c_str(); }
+    void OnResize(const plat::d3d::Rect& windowRect) override;
+    const char* GetTextureName(int handle) override;
+    int Reserved8(int) override { return 0; }
+    int GetTextureCount() override;
+    int Reserved10() override { return 0; }
+    int GetTextureWidth(int handle) override;
+    int GetTextureHeight(int handle) override;
+    int GetTextureMemorySize(int handle) override;
+    int Reserved14() override { return 0; }
+    bool SaveScreenShot(const char* path) override;
+    void SelectViewport(int index) override;
+    void SetViewport(int index, const Viewport& viewport) override;
+    void SetPerspective(float fovDegrees, float nearZ, float farZ) override;
+    void SetOrthographic(float width, float nearZ, float farZ) override;
+    void GetProjectionRaw(float out[16]) override;
+    void GetProjection(Matrix4& out) override;
+    void LoadProjectionRaw(const float m[16]) override;
+    void LoadProjection(const Matrix4& m) override;
+    void LoadProjectionIdentity() override;
+    void PushProjection() override;
+    void PopProjection() override;
+    void MultiplyWorld(const Matrix4& m) override;
+    void LoadWorldIdentity() override;
+    void PushWorld() override;
+    void PopWorld() override;
+    void GetWorldRaw(float out[16]) override;
+    void GetWorld(Matrix4& out) override;
+    void LoadWorldRaw(const float m[16]) override;
+    void LoadWorld(const Matrix4& m) override;
+    void MultiplyView(const Matrix4& m) override;
+    void GetViewRaw(float out[16]) override;
+    void GetView(Matrix4& out) override;
+    void LoadViewRaw(const float m[16]) override;
+    void LoadView(const Matrix4& m) override;
+    void LoadViewIdentity() override;
+    void PushView() override;
+    void PopView() override;
+    int LoadTexture(const char* name, int format, int flags) override;
+    int FindTexture(const char* name, bool localOnly) override;
+    int CreateTexture(int width, int height, const char* name, int format, int flags) override;
+    void ReleaseTexture(int handle) override;
+    void SetTexture(int handle, int stage) override;
+    void ReloadTextures() override;
+    int GetTextureKind(int handle) override;
+    int Reserved53(int) override { return -1; }
+    void Reserved54(int, int, int, int) override {}
+    void BlitTexture(int handle, int, int) override;
+    void Reserved56(int, int, int, int, int, int, int, int, int) override {}
+    void Reserved57(int, int, int, int, int, int, int, int, int) override {}
+    void Clear(uint32_t flags) override;
+    void Flip() override;
+    void BeginScene() override;
+    void EndScene() override;
+    void SetFog(int mode, float start, float end, float density, uint32_t colour) override;
+    void SetClearValue(int kind, const void* value) override;
+    void SetTextureFactor(uint32_t colour) override;
+    void ApplyStates() override;
+    void SetMaterial(const plat::d3d::Material& material) override;
+    void GetMaterial(plat::d3d::Material& out) override;
+    void SetTextureStageState(int stage, int type, uint32_t value) override;
+    bool SupportsWBuffer() override;
+    void DrawTriangle(const float p0[3], const float p1[3], const float p2[3], const float t0[2],
+                      const float t1[2], const float t2[2]) override;
+    void DrawIndexed(const void* vertices, int format, int vertexCount, const uint16_t* indices,
+                     int indexCount, int primitiveType) override;
+    void DrawLine(const Vector3& from, const Vector3& to, uint32_t colour) override;
+    void DrawLineXYZ(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour) override;
+    void DrawBox(const Vector3& min, const Vector3& max, uint32_t colour) override;
+    void DrawCube(float halfSize) override;
+    void NotImplemented(int) override;
+    void DrawAxes(const Matrix4& m, float length) override;
+    void FlushText() override;
+    void QueueText(const char* text, int x, int y, uint32_t colour, GfxFontHandle font, int flags, bool clip,
+                   int left, int top, int right, int bottom, uint32_t background) override;
+    void DrawAxes2(const Matrix4& m, float length) override { DrawAxes(m, length); }
+    int Reserved82(int, int) override { return 1; }
+    int Reserved83() override { return 0; }
+    int Reserved84(int, int, int) override { return 1; }
+    void Reserved85(int) override {}
+    int AddLight() override;
+    void SetStoredVector(const Vector3& v) override { storedVector = v; }
+    void GetStoredVector(Vector3& out) override { out = storedVector; }
+    void SetBumpTexture(int handle) override;
+
+    // Sends the current viewport to the device: 1, or -1 after logging the failure.
+    int ApplyViewport();
+    // The device state set after the device is made (cached states are sent by ApplyStates).
+    void SetInitialStates();
+
+    // --- Platform objects (public: the 2D layer, batches and effects use the device directly) ---
+    plat::d3d::Driver* pDD = nullptr;
+    plat::d3d::Surface* pddsPrimary = nullptr;
+    plat::d3d::Surface* pddsTarget = nullptr;  // back buffer (full screen) or off-screen target
+    plat::d3d::Surface* pddsZBuffer = nullptr;
+    plat::d3d::Device* pd3dDevice = nullptr;
+    plat::d3d::Result lastResult = plat::d3d::kOk;
+
+    bool useSecondaryDriver = false;
+    int deviceIndex = 0;          // the chosen device of the driver's device list
+    bool hardwareDevice = false;
+    plat::d3d::DeviceCaps deviceCaps;
+
+    void* hInstance = nullptr;
+    void* hWnd = nullptr;
+    int width = 0;            // render-target size in pixels (and the last viewport set)
+    int height = 0;
+    int bitsPerPixel = 16;
+    plat::d3d::Rect presentRect;
+    plat::d3d::Rect clientRect;
+    int backBufferCount = 0;
+    int sceneLevel = 0;       // nesting of BeginScene / EndScene
+
+    MatrixStack projStack{10, "PM", plat::d3d::TransformKind::Projection};
+    MatrixStack worldStack{30, "MWM", plat::d3d::TransformKind::World};
+    MatrixStack viewStack{30, "WVM", plat::d3d::TransformKind::View};
+
+    uint32_t clearColour = 0xFF000000;
+    float clearDepth = 1.0f;
+    uint32_t clearStencil = 0;
+
+    int fogMode = 0;
+    float fogStart = 200.0f;
+    float fogEnd = 2000.0f;
+    float fogDensity = 0.01f;
+    uint32_t fogColour = 0xFF000000;
+
+    float bumpDiagonal = 1.0f;
+    float bumpOffDiagonal = 0.0f;
+    Vector3 storedVector{1.0f, 1.0f, 1.0f};
+    int flareTexture = -1;
+    float frameTime = 0.1f;   // seconds between the last two flips
+    std::string name = "Direct3D Renderer";
+    GfxD3D* next = nullptr;   // renderer list link
+
+private:
+    void Load(MatrixStack& s, const Matrix4& m);
+    void Push(MatrixStack& s);
+    void Pop(MatrixStack& s, bool logUnderflow);
+    void Get(MatrixStack& s, Matrix4& out);
+    void Multiply(MatrixStack& s, const Matrix4& m);
+    int CreateSurfaces();
+    int CreateWindowedTarget();
+    int CreateZBuffer();
+};
+
+// The newest live renderer; each links to the next older one.
+extern GfxD3D* RendererList;
+// Millisecond clock value at the last Flip of any renderer.
+extern uint32_t LastFlipTime;
+
+// Name of a platform result code for log lines ("Unidentified Error" for unknown codes).
+const char* DDErrorName(plat::d3d::Result code);

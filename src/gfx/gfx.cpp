@@ -1,0 +1,114 @@
+#include "gfx/gfx.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "gfx/gfxdebug.h"
+
+namespace {
+
+GfxShellServices& services_slot() {
+    static GfxShellServices services;
+    return services;
+}
+
+}  // namespace
+
+void gfx_set_shell_services(GfxShellServices services) { services_slot() = std::move(services); }
+const GfxShellServices& gfx_shell_services() { return services_slot(); }
+
+bool Viewport::SameSettings(const Viewport& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height && orthographic == o.orthographic &&
+           fov == o.fov && near == o.near && far == o.far;
+}
+
+GfxDevice::GfxDevice() : rstates(RS_COUNT) {
+    const GfxShellServices& shell = gfx_shell_services();
+    mainArchive = shell.open_archive ? shell.open_archive(0, "RESLIB4.RES") : 0;
+    if (mainArchive == 0) GfxLog.Write("Can't initialize file thread - get ready for troubles!");
+    supplementalArchive = shell.open_archive ? shell.open_archive(0, "RESLIB2.RES") : 0;
+    if (supplementalArchive == 0) GfxLog.Write("Can't initialize supplemental thread - get ready for troubles!");
+    defaultTextureFormat = 4;
+    mipmaps = true;
+    currentViewport = 0;
+    SetDisplayMode(true, 640, 480, 16, 2, false);
+}
+
+GfxDevice::~GfxDevice() {
+    const GfxShellServices& shell = gfx_shell_services();
+    if (shell.close_all_archives) shell.close_all_archives();
+}
+
+void GfxDevice::SetState(int id, int32_t value) {
+    assert(id >= 0 && id < static_cast<int>(rstates.size()) && "type >= 0 && type < rstates.size()");
+    rstates[static_cast<size_t>(id)].value = value;
+}
+
+void GfxDevice::PushState(int id, int32_t value) {
+    assert(id >= 0 && id < static_cast<int>(rstates.size()) && "type >= 0 && type < rstates.size()");
+    RenderStateRecord& r = rstates[static_cast<size_t>(id)];
+    r.saved.push_back(r.value);
+    if (value != -1) r.value = value;
+}
+
+void GfxDevice::PopState(int id) {
+    assert(id >= 0 && id < static_cast<int>(rstates.size()) && "type >= 0 && type < rstates.size()");
+    RenderStateRecord& r = rstates[static_cast<size_t>(id)];
+    assert(r.saved.size() > 1 && "PopState without a matching PushState");
+    if (r.saved.size() <= 1) return;  // the base entry stays
+    r.value = r.saved.back();
+    r.saved.pop_back();
+}
+
+int GfxDevice::SetDisplayMode(bool windowed, int width, int height, int bitsPerPixel, int backBuffers, bool vsync) {
+    fullScreen = !windowed;
+    modeWidth = width;
+    modeHeight = height;
+    modeBitsPerPixel = bitsPerPixel;
+    modeBackBuffers = backBuffers;
+    modeVSync = vsync;
+    return 0;
+}
+
+bool GfxDevice::IsSphereVisible(const Matrix4& m, const Vector3& centre, float r, float k) {
+    const Viewport& vp = viewports[currentViewport];
+    const Vector3 p = m.Transform(centre);
+    if (r + p.z < vp.near) return false;
+    if (k != 0.0f && p.z > k * r * 64.0f) return false;
+    const float e = std::fabs(p.z * 0.5f);
+    if (std::fabs(p.y * vp.scaleY) - r > e) return false;
+    if (std::fabs(p.x * vp.scaleX) - r > e) return false;
+    return true;
+}
+
+namespace {
+
+Matrix4 full_transform(GfxDevice& d) {
+    Matrix4 world, view, projection;
+    d.GetWorld(world);
+    d.GetView(view);
+    d.GetProjection(projection);
+    return world * view * projection;
+}
+
+}  // namespace
+
+void GfxDevice::Project(Vector3& out, const Vector3& world) {
+    const Vector3 h = full_transform(*this).Transform(world);
+    const Viewport& vp = viewports[currentViewport];
+    const float nx = h.x / h.w, ny = h.y / h.w, nz = h.z / h.w;
+    out = Vector3((nx + 1.0f) / 2.0f * static_cast<float>(vp.width) + static_cast<float>(vp.x),
+                  (ny + 1.0f) / 2.0f * static_cast<float>(vp.height) + static_cast<float>(vp.y),
+                  (nz + 1.0f) / 2.0f);
+}
+
+void GfxDevice::Unproject(Vector3& out, const Vector3& screen) {
+    const Viewport& vp = viewports[currentViewport];
+    const Vector3 n((screen.x - static_cast<float>(vp.x)) * 2.0f / static_cast<float>(vp.width) - 1.0f,
+                    (screen.y - static_cast<float>(vp.y)) * 2.0f / static_cast<float>(vp.height) - 1.0f,
+                    screen.z * 2.0f - 1.0f);
+    Matrix4 inverse;
+    inverse.Invert(full_transform(*this));
+    const Vector3 h = inverse.Transform(n);
+    out = Vector3(h.x / h.w, h.y / h.w, h.z / h.w);
+}

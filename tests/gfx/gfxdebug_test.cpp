@@ -1,0 +1,95 @@
+#include "gfx/gfxdebug.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/debugout.h"
+#include "support/support.h"
+
+namespace {
+
+using testsupport::read_file;
+
+// Runs a test in a fresh folder; graphics logging is off again afterwards.
+class GfxDebugLogTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd{dir.path()};
+    void TearDown() override { GraphicsLoggingFlag = 0; }
+};
+
+TEST_F(GfxDebugLogTest, LoggingOffReachesOnlyTheDebuggerOutput) {
+    GraphicsLoggingFlag = 0;
+    plat::DebugOutputCapture out;
+    GfxDebugLog log;
+    log.Write("plain line");
+    log.WriteInt("count: ", 5);
+    log.WriteFloat("ratio: ", 0.5);
+    log.Fatal("boom");
+    log.Close();
+    EXPECT_EQ(out.text(), "--- Debug log opened ---\nplain line\n--- Debug log closed ---\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "zqgfxdebug.log"));
+}
+
+TEST_F(GfxDebugLogTest, LoggingOnWritesEveryKindOfLineToTheFile) {
+    GraphicsLoggingFlag = 1;
+    testsupport::write_file(dir / "zqgfxdebug.log", "old content\n");
+    plat::DebugOutputCapture out;
+    GfxDebugLog log;
+    log.Write("first");
+    log.Write2("Can't load image file: ", "ship.bmp");
+    // Lines are complete on disk as soon as they are written.
+    EXPECT_EQ(read_file(dir / "zqgfxdebug.log"),
+              "--- Debug log opened ---\nfirst\nCan't load image file: ship.bmp\n");
+    log.WriteInt("PM Stack is not empty! entries left: ", 3);
+    log.WriteFloat("time: ", 1.25);
+    log.Fatal("Couldn't create d3d device");
+    log.Close();
+    EXPECT_FALSE(log.file_open());
+    EXPECT_EQ(read_file(dir / "zqgfxdebug.log"),
+              "--- Debug log opened ---\n"
+              "first\n"
+              "Can't load image file: ship.bmp\n"
+              "PM Stack is not empty! entries left: 3\n"
+              "time: 1.250000\n"
+              "Fatal Error!\n"
+              "Couldn't create d3d device\n"
+              "--- Debug log closed ---\n");
+    // Integer and float lines never reach the debugger output.
+    EXPECT_EQ(out.text().find("entries left"), std::string::npos);
+    EXPECT_NE(out.text().find("Fatal Error!\nCouldn't create d3d device\n"), std::string::npos);
+}
+
+TEST_F(GfxDebugLogTest, LongNamesAndPercentSignsAreWrittenAsTheyAre) {
+    GraphicsLoggingFlag = 1;
+    GfxDebugLog log;
+    const std::string name = std::string(600, 'n') + "%s%n%d.bmp";
+    log.Write2("Image loaded: ", name);
+    log.Write(name);
+    log.WriteInt(name, -7);
+    log.Close();
+    const std::string text = read_file(dir / "zqgfxdebug.log");
+    EXPECT_NE(text.find("Image loaded: " + name + "\n" + name + "\n" + name + "-7\n"), std::string::npos);
+}
+
+TEST_F(GfxDebugLogTest, ReopenAppliesTheLoggingFlag) {
+    GraphicsLoggingFlag = 0;
+    GfxDebugLog log;
+    EXPECT_FALSE(log.file_open());
+    GraphicsLoggingFlag = 1;
+    log.Reopen();
+    EXPECT_TRUE(log.file_open());
+    log.Write("after start-up");
+    log.Close();
+    EXPECT_EQ(read_file(dir / "zqgfxdebug.log"),
+              "--- Debug log opened ---\nafter start-up\n--- Debug log closed ---\n");
+}
+
+TEST_F(GfxDebugLogTest, UncreatableFileEndsTheProgramWithCode1) {
+    std::filesystem::create_directory(dir / "zqgfxdebug.log");  // a folder in the file's place
+    GraphicsLoggingFlag = 1;
+    EXPECT_EXIT({ GfxDebugLog log; }, ::testing::ExitedWithCode(1), "zqgfxdebug.log");
+}
+
+}  // namespace
