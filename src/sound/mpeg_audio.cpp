@@ -293,12 +293,22 @@ void MpegAudioDecoder::synth_row(int ch, const float* sb, float* pcm) {
     const mpeg::StartupTables& t = mpeg::startup_tables();
     int n = 32 >> shift_;
     int step = 1 << shift_;
-    float a[32];
-    for (int m = 0; m < n; ++m) {
-        const float* c = t.synth_cos[m * step];
-        float s = 0.0f;
-        for (int k = 0; k < n; ++k) s += c[k * step] * sb[k];
-        a[m] = s;
+    float a[32] = {};
+    if (shift_ == 0) {
+        // Column by column, so that the 32 sums run side by side.
+        for (int k = 0; k < 32; ++k) {
+            const float* c = t.synth_cos_t[k];
+            const float x = sb[k];
+            if (x == 0.0f) continue;
+            for (int m = 0; m < 32; ++m) a[m] += c[m] * x;
+        }
+    } else {
+        for (int m = 0; m < n; ++m) {
+            const float* c = t.synth_cos[m * step];
+            float s = 0.0f;
+            for (int k = 0; k < n; ++k) s += c[k * step] * sb[k];
+            a[m] = s;
+        }
     }
     // V[0..63] from the 32 cosine sums (see the symmetry of the matrixing).
     int slot = v_slot_[ch] = (v_slot_[ch] + 15) & 15;

@@ -53,10 +53,11 @@ struct StartupTables {
     float pow43[8207];
     float quarter[4];          // 2^(i/4)
     float imdct_win[4][36];    // by block type
-    float imdct_long[18][18];  // rows: outputs 9..26; columns: inputs
-    float imdct_short[6][6];   // rows: outputs 3..8 of a 12-point transform
+    float imdct_long[18][18];  // by [input k][output 9..26]
+    float imdct_short[6][6];   // by [input k][output 3..8] of a 12-point transform
     float alias_cs[8], alias_ca[8];
-    float synth_cos[32][32];   // A[m] = sum_k S[k] cos((2k + 1) m pi / 64)
+    float synth_cos[32][32];   // A[m] = sum_k S[k] cos((2k + 1) m pi / 64), by [m][k]
+    float synth_cos_t[32][32];  // the same by [k][m]
     float synth_window[512];   // D[i] on the 16-bit scale
     float l12_scale[64];       // 2^((3 - i) / 3), entry 63 is 0
 };

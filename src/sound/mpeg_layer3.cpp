@@ -207,7 +207,10 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         int ix[576];
         int big = std::min(g.big_values * 2, 576);
         int r1, r2;
-        if (shortb) {
+        if (shortb && !g.mixed) {
+            r1 = sfbs[3] * 3;
+            r2 = 576;
+        } else if (shortb) {
             r1 = 36;
             r2 = 576;
         } else if (g.window_switching) {
@@ -260,13 +263,15 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         float* xr = xr_[static_cast<size_t>(ch)].data();
         std::fill(xr, xr + 576, 0.0f);
         const int sfshift = 1 + g.scalefac_scale;
-        auto line = [&](int idx, int qexp) {
-            int a = ix[idx];
-            if (!a) return;
-            int m = std::min(a < 0 ? -a : a, 8206);
-            float scale = std::ldexp(t.quarter[qexp & 3], qexp >> 2);
-            float v = t.pow43[m] * scale;
-            xr[idx] = a < 0 ? -v : v;
+        auto lines = [&](int from, int to, int qexp) {
+            const float scale = std::ldexp(t.quarter[qexp & 3], qexp >> 2);
+            for (int idx = from; idx < to; ++idx) {
+                int a = ix[idx];
+                if (!a) continue;
+                int m = std::min(a < 0 ? -a : a, 8206);
+                float v = t.pow43[m] * scale;
+                xr[idx] = a < 0 ? -v : v;
+            }
         };
         const int base = g.global_gain - 210;
         int long_end = shortb ? (g.mixed ? 36 : 0) : 576;
@@ -274,7 +279,7 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
             int sf = scalefac_l_[ch][sfb] + (preflag_on ? mpeg::kPretab[sfb] : 0);
             int qexp = base - (sf << sfshift);
             int e = std::min<int>(sfbl[sfb + 1], long_end);
-            for (int k = sfbl[sfb]; k < e; ++k) line(k, qexp);
+            lines(sfbl[sfb], e, qexp);
         }
         if (shortb) {
             for (int sfb = g.mixed ? 3 : 0; sfb < 13; ++sfb) {
@@ -283,7 +288,7 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
                 if (start >= nz) break;
                 for (int w = 0; w < 3; ++w) {
                     int qexp = base - 8 * g.subblock_gain[w] - (scalefac_s_[ch][sfb][w] << sfshift);
-                    for (int k = 0; k < width; ++k) line(start + w * width + k, qexp);
+                    lines(start + w * width, start + (w + 1) * width, qexp);
                 }
             }
         }
@@ -427,12 +432,11 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
                 }
             } else if (!shortb || (g.mixed && sb < 2)) {
                 const float* x = xr + sb * 18;
-                float y[36];
-                for (int r = 0; r < 18; ++r) {
-                    const float* c = t.imdct_long[r];
-                    float s = 0.0f;
-                    for (int k = 0; k < 18; ++k) s += x[k] * c[k];
-                    y[r + 9] = s;
+                float y[36] = {};
+                for (int k = 0; k < 18; ++k) {
+                    const float* c = t.imdct_long[k];
+                    const float v = x[k];
+                    for (int r = 0; r < 18; ++r) y[r + 9] += v * c[r];
                 }
                 for (int k = 0; k < 9; ++k) y[k] = -y[17 - k];
                 for (int k = 27; k < 36; ++k) y[k] = y[53 - k];
@@ -445,12 +449,11 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
                 float z[36] = {};
                 const float* x = xr + sb * 18;
                 for (int w = 0; w < 3; ++w) {
-                    float y[12];
-                    for (int r = 0; r < 6; ++r) {
-                        const float* c = t.imdct_short[r];
-                        float s = 0.0f;
-                        for (int k = 0; k < 6; ++k) s += x[3 * k + w] * c[k];
-                        y[r + 3] = s;
+                    float y[12] = {};
+                    for (int k = 0; k < 6; ++k) {
+                        const float* c = t.imdct_short[k];
+                        const float v = x[3 * k + w];
+                        for (int r = 0; r < 6; ++r) y[r + 3] += v * c[r];
                     }
                     for (int k = 0; k < 3; ++k) y[k] = -y[5 - k];
                     for (int k = 9; k < 12; ++k) y[k] = y[17 - k];

@@ -34,11 +34,11 @@ void build(StartupTables& t) {
     // Long IMDCT: x[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)); rows hold i = 9..26.
     for (int r = 0; r < 18; ++r)
         for (int k = 0; k < 18; ++k)
-            t.imdct_long[r][k] = static_cast<float>(std::cos(kPi / 72 * (2 * (r + 9) + 19) * (2 * k + 1)));
+            t.imdct_long[k][r] = static_cast<float>(std::cos(kPi / 72 * (2 * (r + 9) + 19) * (2 * k + 1)));
     // Short IMDCT: y[i] = sum_k X[k] cos(pi / 24 (2i + 7)(2k + 1)); rows hold i = 3..8.
     for (int r = 0; r < 6; ++r)
         for (int k = 0; k < 6; ++k)
-            t.imdct_short[r][k] = static_cast<float>(std::cos(kPi / 24 * (2 * (r + 3) + 7) * (2 * k + 1)));
+            t.imdct_short[k][r] = static_cast<float>(std::cos(kPi / 24 * (2 * (r + 3) + 7) * (2 * k + 1)));
     static const double kAliasC[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
     for (int i = 0; i < 8; ++i) {
         double sq = std::sqrt(1.0 + kAliasC[i] * kAliasC[i]);
@@ -47,7 +47,7 @@ void build(StartupTables& t) {
     }
     for (int m = 0; m < 32; ++m)
         for (int k = 0; k < 32; ++k)
-            t.synth_cos[m][k] = static_cast<float>(std::cos((2 * k + 1) * m * kPi / 64));
+            t.synth_cos[m][k] = t.synth_cos_t[k][m] = static_cast<float>(std::cos((2 * k + 1) * m * kPi / 64));
     // The window on the 16-bit scale: D[i] * 32768.
     for (int i = 0; i < 512; ++i) {
         int32_t d;

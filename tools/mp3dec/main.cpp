@@ -84,28 +84,30 @@ int main(int argc, char** argv) {
     int channels = stereo ? 2 : 1;
     int bps = as_float ? 4 : 2;
 
-    std::vector<uint8_t> pcm;
-    std::vector<uint8_t> buf(65536);
-    for (;;) {
-        int32_t n = dec.Read(buf.data(), static_cast<int32_t>(buf.size()));
-        if (n <= 0) break;
-        pcm.insert(pcm.end(), buf.begin(), buf.begin() + n);
-        if (n < static_cast<int32_t>(buf.size())) break;
-    }
-    dec.Close();
-
     bool to_stdout = files[1] == "-";
     FILE* out = to_stdout ? stdout : std::fopen(files[1].c_str(), "wb");
     if (!out) {
         std::fprintf(stderr, "mp3dec: cannot write %s\n", files[1].c_str());
         return 1;
     }
-    bool ok = true;
-    if (!raw) {
-        std::vector<uint8_t> h = wav_header(static_cast<uint32_t>(pcm.size()), rate, channels, bps);
-        ok = std::fwrite(h.data(), 1, h.size(), out) == h.size();
+    // The WAV sizes are patched in at the end (standard output gets the decoder's estimate).
+    std::vector<uint8_t> header;
+    if (!raw) header = wav_header(static_cast<uint32_t>(dec.Length()), rate, channels, bps);
+    bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    uint32_t total = 0;
+    std::vector<uint8_t> buf(65536);
+    while (ok) {
+        int32_t n = dec.Read(buf.data(), static_cast<int32_t>(buf.size()));
+        if (n <= 0) break;
+        ok = std::fwrite(buf.data(), 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
+        total += static_cast<uint32_t>(n);
+        if (n < static_cast<int32_t>(buf.size())) break;
     }
-    if (ok && !pcm.empty()) ok = std::fwrite(pcm.data(), 1, pcm.size(), out) == pcm.size();
+    dec.Close();
+    if (ok && !raw && !to_stdout) {
+        header = wav_header(total, rate, channels, bps);
+        ok = std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    }
     if (!to_stdout) ok = std::fclose(out) == 0 && ok;
     else ok = std::fflush(out) == 0 && ok;
     if (!ok) {
