@@ -1,0 +1,169 @@
+// Accuracy of the MPEG audio decoder against mpg123 as an oracle: same output length, no sample
+// more than 2 LSB away, RMS difference below 1 LSB.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "mpeg_fixtures.h"
+
+using namespace mpegtest;
+using testsupport::TempDir;
+
+namespace {
+
+struct Case {
+    int layer;  // 2: twolame, 3: lame
+    int rate;
+    int kbps;
+    bool mono;
+    Signal signal;
+};
+
+std::string name_of(const ::testing::TestParamInfo<Case>& info) {
+    const Case& c = info.param;
+    return "L" + std::to_string(c.layer) + "_" + std::to_string(c.rate) + "Hz_" + std::to_string(c.kbps) + "k_" +
+           (c.mono ? "mono" : "joint");
+}
+
+class MpegAccuracy : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MpegAccuracy, MatchesTheReferenceDecoder) {
+    require_tools();
+    const Case& c = GetParam();
+    TempDir dir;
+    std::string wav = dir / "signal.wav";
+    ASSERT_TRUE(make_signal(wav, c.signal, c.rate, c.mono ? 1 : 2, 1.5));
+    std::string coded = dir / (c.layer == 3 ? "signal.mp3" : "signal.mp2");
+    char cmd[512];
+    if (c.layer == 3) {
+        // -t: no information frame; --resample keeps the rate asked for.
+        std::snprintf(cmd, sizeof cmd, "lame --quiet -t -b %d -m %s --resample %g '%s' '%s'", c.kbps, c.mono ? "m" : "j",
+                      c.rate / 1000.0, wav.c_str(), coded.c_str());
+    } else {
+        std::snprintf(cmd, sizeof cmd, "twolame --quiet -b %d -m %s '%s' '%s'", c.kbps, c.mono ? "m" : "j", wav.c_str(),
+                      coded.c_str());
+    }
+    ASSERT_EQ(run(cmd), 0) << cmd;
+    std::vector<int16_t> ref = reference_decode(dir, coded);
+    int channels = 0, rate = 0;
+    std::vector<int16_t> ours = our_decode(coded, 0, &channels, &rate);
+    ASSERT_FALSE(ref.empty());
+    EXPECT_EQ(rate, c.rate);
+    EXPECT_EQ(channels, c.mono ? 1 : 2);
+    EXPECT_EQ(ours.size(), ref.size());
+    Difference d = difference(ours, ref);
+    EXPECT_LE(d.max, 2);
+    EXPECT_LT(d.rms, 1.0);
+    EXPECT_GT(rms_level(ref), 500.0);  // the signal is really there
+}
+
+std::vector<Case> layer3_cases() {
+    std::vector<Case> cases;
+    int i = 0;
+    for (int rate : {44100, 32000, 22050})
+        for (int kbps : {32, 128, 320})
+            for (bool mono : {true, false}) {
+                // The lower sampling frequencies stop at 160 kbit/s.
+                int k = rate < 32000 ? std::min(kbps, 160) : kbps;
+                cases.push_back({3, rate, k, mono, static_cast<Signal>(i++ % 3)});
+            }
+    // The quarter rates.
+    cases.push_back({3, 11025, 32, false, Signal::Sweep});
+    cases.push_back({3, 8000, 16, true, Signal::Chord});
+    cases.push_back({3, 12000, 64, false, Signal::Noise});
+    // The other rates of each version.
+    cases.push_back({3, 48000, 192, false, Signal::Chord});
+    cases.push_back({3, 24000, 64, true, Signal::Sweep});
+    cases.push_back({3, 16000, 48, false, Signal::Noise});
+    return cases;
+}
+
+std::vector<Case> layer2_cases() {
+    return {
+        {2, 44100, 32, true, Signal::Sweep},   {2, 44100, 128, true, Signal::Noise},
+        {2, 44100, 192, true, Signal::Chord},  {2, 44100, 64, false, Signal::Chord},
+        {2, 44100, 128, false, Signal::Sweep}, {2, 44100, 320, false, Signal::Noise},
+        {2, 32000, 32, true, Signal::Noise},   {2, 32000, 128, false, Signal::Chord},
+        {2, 32000, 320, false, Signal::Sweep}, {2, 48000, 384, false, Signal::Noise},
+        {2, 48000, 56, true, Signal::Sweep},   {2, 22050, 32, true, Signal::Chord},
+        {2, 22050, 128, false, Signal::Noise}, {2, 24000, 160, false, Signal::Sweep},
+        {2, 16000, 8, true, Signal::Chord},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Layer3, MpegAccuracy, ::testing::ValuesIn(layer3_cases()), name_of);
+INSTANTIATE_TEST_SUITE_P(Layer2, MpegAccuracy, ::testing::ValuesIn(layer2_cases()), name_of);
+
+// Layer I has no encoder among the test tools: random but valid frames are made here and the
+// reference decoder judges our decode of them.
+std::vector<uint8_t> random_layer1_stream(std::mt19937& rng, int frames, int mode, int mode_ext) {
+    std::vector<uint8_t> out;
+    const int nch = mode == 3 ? 1 : 2;
+    const int frame_bytes = 12 * 384000 / 32000 * 4;  // 384 kbit/s at 32 kHz
+    int bound = mode == 1 ? 4 * (mode_ext + 1) : 32;
+    for (int f = 0; f < frames; ++f) {
+        BitWriter w;
+        put_header(w, 1, 12, 2, mode, mode_ext);
+        int alloc[2][32] = {};
+        size_t budget = static_cast<size_t>(frame_bytes) * 8 - 32 - static_cast<size_t>(32 * 4 * nch);
+        size_t used = 0;
+        for (int sb = 0; sb < 32; ++sb) {
+            for (int ch = 0; ch < nch; ++ch) {
+                if (sb >= bound && ch == 1) {
+                    alloc[1][sb] = alloc[0][sb];
+                    continue;
+                }
+                int a = static_cast<int>(rng() % 15);
+                if (sb > 20) a = static_cast<int>(rng() % 3);
+                int copies = (sb >= bound) ? nch : 1;
+                size_t cost = static_cast<size_t>(a ? copies * 6 + 12 * (a + 1) : 0);
+                if (used + cost > budget) a = 0, cost = 0;
+                used += cost;
+                alloc[ch][sb] = a;
+            }
+        }
+        for (int sb = 0; sb < 32; ++sb) {
+            if (sb < bound)
+                for (int ch = 0; ch < nch; ++ch) w.put(static_cast<uint32_t>(alloc[ch][sb]), 4);
+            else
+                w.put(static_cast<uint32_t>(alloc[0][sb]), 4);
+        }
+        for (int sb = 0; sb < 32; ++sb)
+            for (int ch = 0; ch < nch; ++ch)
+                if (alloc[ch][sb]) w.put(20 + rng() % 40, 6);
+        for (int s = 0; s < 12; ++s)
+            for (int sb = 0; sb < 32; ++sb)
+                for (int ch = 0; ch < (sb < bound ? nch : 1); ++ch) {
+                    int nb = alloc[ch][sb] ? alloc[ch][sb] + 1 : 0;
+                    if (nb) w.put(rng() % ((1u << nb) - 1), nb);
+                }
+        std::vector<uint8_t> frame = w.take(static_cast<size_t>(frame_bytes));
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}
+
+TEST(MpegAccuracyLayer1, RandomFramesMatchTheReferenceDecoder) {
+    require_tools();
+    std::mt19937 rng(1234);
+    struct ModeCase {
+        int mode, mode_ext;
+    };
+    for (ModeCase m : {ModeCase{3, 0}, ModeCase{0, 0}, ModeCase{1, 1}, ModeCase{2, 0}}) {
+        SCOPED_TRACE(m.mode);
+        TempDir dir;
+        std::string file = dir / "random.mp1";
+        testsupport::write_file(file, random_layer1_stream(rng, 40, m.mode, m.mode_ext));
+        std::vector<int16_t> ref = reference_decode(dir, file);
+        std::vector<int16_t> ours = our_decode(file);
+        ASSERT_FALSE(ref.empty());
+        EXPECT_EQ(ours.size(), ref.size());
+        EXPECT_EQ(ours.size(), static_cast<size_t>(40 * 384 * (m.mode == 3 ? 1 : 2)));
+        Difference d = difference(ours, ref);
+        EXPECT_LE(d.max, 2);
+        EXPECT_LT(d.rms, 1.0);
+        EXPECT_GT(rms_level(ref), 100.0);
+    }
+}
+
+}  // namespace
