@@ -126,11 +126,26 @@ bool MpegAudioDecoder::find_frame(Header& h) {
                 }
                 if (input_ended_) return false;  // a truncated last frame is not intact
             }
+            if (verify_next_ && !next_header_follows(c)) {
+                in_pos_ += 1;
+                continue;
+            }
+            verify_next_ = false;
             h = c;
             return true;
         }
         in_pos_ += 1;
     }
+}
+
+// After a seek to an estimated position: a header counts only when the next one follows it
+// (or the input ends first), so that no sync pattern inside audio data is taken for a frame.
+bool MpegAudioDecoder::next_header_follows(const Header& h) const {
+    int next = in_pos_ + h.frame_bytes;
+    if (next + 4 > in_fill_) return input_ended_;
+    Header n;
+    const uint8_t* q = in_.data() + next;
+    return parse_header(q, n) && n.version == version_ && n.layer == layer_ && n.sr_index == sr_index_;
 }
 
 bool MpegAudioDecoder::detect_format() {
@@ -306,7 +321,7 @@ void MpegAudioDecoder::synth_row(int ch, const float* sb, float* pcm) {
         for (int m = 0; m < n; ++m) {
             const float* c = t.synth_cos[m * step];
             float s = 0.0f;
-            for (int k = 0; k < n; ++k) s += c[k * step] * sb[k];
+            for (int k = 0; k < n; ++k) s += c[k] * sb[k];
             a[m] = s;
         }
     }
@@ -354,7 +369,7 @@ void MpegAudioDecoder::synth_row(int ch, const float* sb, float* pcm) {
             const float* v1 = v_[ch].data() + ((slot + 2 * i + 1) & 15) * 64 + n;
             s += v0[j] * w[64 * i + j * step] + v1[j] * w[64 * i + 32 + j * step];
         }
-        pcm[j] = s * static_cast<float>(step);
+        pcm[j] = s;
     }
 }
 
@@ -468,39 +483,48 @@ int32_t MpegAudioDecoder::v_peek(uint8_t* dst, int32_t count) {
 
 void MpegAudioDecoder::seek_to_block(int block) {
     int back = lookback_ + (seek_flag_ ? 0 : 1);
-    int start = std::max(0, block - (layer_ == 2 ? back : 0));
+    int start = std::max(0, block - back);
     int64_t offset = (static_cast<int64_t>(start) * frame_int_ +
                       static_cast<int64_t>(start) * frame_rem_ / std::max(est_rate_, 1)) * unit_;
+    // The estimate may miss a frame start by a padding unit either way: start a little early and
+    // let the search confirm the frame.
+    offset = std::max<int64_t>(0, offset - 2 * unit_);
     input_->Seek(static_cast<int32_t>(std::min<int64_t>(offset, INT32_MAX)));
     reset_input();
+    verify_next_ = offset > 0;
     eof_ = false;
     reset_state();
-    if (layer_ == 2) {
-        for (int b = start; b < block && !eof_; ++b) {
-            bool last = b == block - 1;
-            for (int f = 0; f < frames_per_block_; ++f) {
-                Header h;
-                if (!find_frame(h)) {
-                    eof_ = true;
-                    break;
-                }
-                cur_ = h;
-                int head = 4 + (h.crc ? 2 : 0);
-                const uint8_t* data = in_.data() + in_pos_ + head;
-                int size = std::max(std::min(h.frame_bytes, in_fill_ - in_pos_) - head, 0);
-                if (last && !seek_flag_) {
-                    out_target_ = nullptr;
-                    decode_layer3(h, data, size, f * samples_per_frame_, false);
-                } else {
-                    decode_layer3(h, data, size, 0, true);
-                }
-                in_pos_ += h.frame_bytes;
+    // Run through the blocks before the target: layer III rebuilds its bit reservoir from the
+    // side information; the last block is decoded in full (output dropped) when the seek flag is
+    // clear, so that the overlap and the synthesis history are rebuilt as well.
+    for (int b = start; b < block && !eof_; ++b) {
+        bool full = b == block - 1 && !seek_flag_;
+        for (int f = 0; f < frames_per_block_; ++f) {
+            Header h;
+            if (!find_frame(h)) {
+                eof_ = true;
+                break;
             }
+            cur_ = h;
+            int head = 4 + (h.crc ? 2 : 0);
+            const uint8_t* data = in_.data() + in_pos_ + head;
+            int size = std::max(std::min(h.frame_bytes, in_fill_ - in_pos_) - head, 0);
+            out_target_ = nullptr;
+            if (full) {
+                switch (layer_) {
+                case 0: decode_layer1(h, data, size, f * samples_per_frame_); break;
+                case 1: decode_layer2(h, data, size, f * samples_per_frame_); break;
+                default: decode_layer3(h, data, size, f * samples_per_frame_, false); break;
+                }
+            } else if (layer_ == 2) {
+                decode_layer3(h, data, size, 0, true);
+            }
+            in_pos_ += std::max(h.frame_bytes, 1);
         }
     }
     block_valid_ = 0;
     block_offset_ = 0;
-    if (decode_block(block_.data())) block_offset_ = 0;
+    decode_block(block_.data());
     block_index_ = block + 1;
 }
 

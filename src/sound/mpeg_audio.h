@@ -95,6 +95,7 @@ private:
     void refill_input();
     bool find_frame(Header& h);
     bool parse_header(const uint8_t* p, Header& h) const;
+    bool next_header_follows(const Header& h) const;
     static int frame_length(const Header& h);
     bool detect_format();
 
@@ -119,6 +120,7 @@ private:
     int in_pos_ = 0;  // bytes consumed
     int refill_threshold_ = 2048;
     bool input_ended_ = false;
+    bool verify_next_ = false;  // confirm the next frame by the header after it
 
     // Fixed stream format.
     int version_ = 0, layer_ = 0, sr_index_ = 0, mode_class_ = 0;

@@ -8,6 +8,7 @@
 //     --float   32-bit float samples (16-bit scale) instead of 16-bit integers
 //     --shift N halve the output rate N times (0..2)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     // The WAV sizes are patched in at the end (standard output gets the decoder's estimate).
     std::vector<uint8_t> header;
     if (!raw) header = wav_header(static_cast<uint32_t>(dec.Length()), rate, channels, bps);
-    bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    bool ok = header.empty() || std::fwrite(header.data(), 1, header.size(), out) == header.size();
     uint32_t total = 0;
     std::vector<uint8_t> buf(65536);
     while (ok) {
