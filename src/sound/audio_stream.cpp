@@ -199,11 +199,7 @@ int32_t AudioStream::Write(const void* src, int32_t count) {
             std::memcpy(write_buf_ + write_held_, in + at, static_cast<size_t>(n));
             write_held_ += n;
             at += n;
-            if (write_held_ == write_size_ && !flush_write_buffer(kCtlFlushWrite)) {
-                stored = at - (write_size_ - 0);
-                stored = std::max(stored, 0);
-                break;
-            }
+            if (write_held_ == write_size_ && !flush_write_buffer(kCtlFlushWrite)) break;
         }
         written_ += stored;
     }
@@ -249,35 +245,34 @@ int32_t AudioStream::Control(int code, void* ptr, int32_t value, int32_t* second
     return v_control(code, ptr, value, second);
 }
 
+namespace {
+// Points buf at the small built-in buffer (8 bytes or less) or at an allocated one of size.
+void choose_buffer(int32_t size, uint8_t* small, std::vector<uint8_t>& big, uint8_t*& buf, int32_t& buf_size) {
+    if (size <= 8) {
+        big.clear();
+        buf = small;
+    } else {
+        big.assign(static_cast<size_t>(size), 0);
+        buf = big.data();
+    }
+    buf_size = size;
+}
+}  // namespace
+
 int32_t AudioStream::set_read_buffer_size(int32_t size) {
     if (read_held_ - read_offset_ > 0 || size < 1) return 0;
     read_held_ = read_offset_ = 0;
-    if (size <= 8) {
-        big_read_.clear();
-        read_buf_ = small_read_;
-    } else {
-        big_read_.assign(static_cast<size_t>(size), 0);
-        read_buf_ = big_read_.data();
-    }
-    read_size_ = size;
+    choose_buffer(size, small_read_, big_read_, read_buf_, read_size_);
     return 1;
 }
 
 int32_t AudioStream::set_write_buffer_size(int32_t size) {
     if (write_held_ > 0 || size < 1) return 0;
-    if (size <= 8) {
-        big_write_.clear();
-        write_buf_ = small_write_;
-    } else {
-        big_write_.assign(static_cast<size_t>(size), 0);
-        write_buf_ = big_write_.data();
-    }
-    write_size_ = size;
+    choose_buffer(size, small_write_, big_write_, write_buf_, write_size_);
     return 1;
 }
 
 bool AudioStream::flush_read_buffer(int code) {
-    bool empty = read_held_ - read_offset_ == 0;
     if (flags_ & kRandomAccess) {
         if (read_held_ > 0) {
             read_held_ = read_offset_ = 0;
@@ -287,7 +282,6 @@ bool AudioStream::flush_read_buffer(int code) {
     } else if (code == kCtlFlushReadDrop) {
         read_held_ = read_offset_ = 0;
     }
-    (void)empty;
     return true;
 }
 
@@ -684,30 +678,30 @@ void AudioWindowStream::v_close() {
     start_ = window_pos_ = window_len_ = 0;
 }
 
-int32_t AudioWindowStream::v_fill(uint8_t* dst, int32_t count) {
+// Cuts a transfer at the window's end and puts a random-access parent where it begins.
+int32_t AudioWindowStream::prepare(int32_t count) {
     if (!parent_) return 0;
     count = std::min(count, window_len_ - window_pos_);
     if (count <= 0) return 0;
     if (flags_ & kRandomAccess) parent_->Seek(start_ + window_pos_);
-    int32_t n = parent_->Read(dst, count);
+    return count;
+}
+
+int32_t AudioWindowStream::v_fill(uint8_t* dst, int32_t count) {
+    count = prepare(count);
+    int32_t n = count > 0 ? parent_->Read(dst, count) : 0;
     window_pos_ += n;
     return n;
 }
 
 int32_t AudioWindowStream::v_peek(uint8_t* dst, int32_t count) {
-    if (!parent_) return 0;
-    count = std::min(count, window_len_ - window_pos_);
-    if (count <= 0) return 0;
-    if (flags_ & kRandomAccess) parent_->Seek(start_ + window_pos_);
-    return parent_->Peek(dst, count);
+    count = prepare(count);
+    return count > 0 ? parent_->Peek(dst, count) : 0;
 }
 
 int32_t AudioWindowStream::v_write(const uint8_t* src, int32_t count) {
-    if (!parent_) return 0;
-    count = std::min(count, window_len_ - window_pos_);
-    if (count <= 0) return 0;
-    if (flags_ & kRandomAccess) parent_->Seek(start_ + window_pos_);
-    int32_t n = parent_->Write(src, count);
+    count = prepare(count);
+    int32_t n = count > 0 ? parent_->Write(src, count) : 0;
     window_pos_ += n;
     return n;
 }

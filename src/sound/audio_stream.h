@@ -258,6 +258,8 @@ protected:
     int32_t v_seek(int32_t position) override;
 
 private:
+    int32_t prepare(int32_t count);
+
     AudioStream* parent_ = nullptr;
     int32_t start_ = 0;
     int32_t window_pos_ = 0;

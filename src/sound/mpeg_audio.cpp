@@ -287,19 +287,29 @@ bool MpegAudioDecoder::decode_frame(int sample_offset) {
         eof_ = true;
         return false;
     }
+    decode_found_frame(h, sample_offset, FrameWork::Full);
+    return true;
+}
+
+// Decodes the frame that find_frame left at in_pos_ and steps past it. SideInfoOnly feeds
+// the layer III bit reservoir without decoding (other layers just step past the frame).
+void MpegAudioDecoder::decode_found_frame(const Header& h, int sample_offset, FrameWork work) {
     cur_ = h;
     const uint8_t* frame = in_.data() + in_pos_;
     int size = std::min(h.frame_bytes, in_fill_ - in_pos_);
     int head = 4 + (h.crc ? 2 : 0);
     const uint8_t* data = frame + head;
     int data_size = std::max(size - head, 0);
-    switch (layer_) {
-    case 0: decode_layer1(h, data, data_size, sample_offset); break;
-    case 1: decode_layer2(h, data, data_size, sample_offset); break;
-    default: decode_layer3(h, data, data_size, sample_offset, false); break;
+    if (work == FrameWork::Full) {
+        switch (layer_) {
+        case 0: decode_layer1(h, data, data_size, sample_offset); break;
+        case 1: decode_layer2(h, data, data_size, sample_offset); break;
+        default: decode_layer3(h, data, data_size, sample_offset, false); break;
+        }
+    } else if (work == FrameWork::SideInfoOnly && layer_ == 2) {
+        decode_layer3(h, data, data_size, 0, true);
     }
     in_pos_ += std::max(h.frame_bytes, 1);
-    return true;
 }
 
 // ---- synthesis and output ----
@@ -505,21 +515,8 @@ void MpegAudioDecoder::seek_to_block(int block) {
                 eof_ = true;
                 break;
             }
-            cur_ = h;
-            int head = 4 + (h.crc ? 2 : 0);
-            const uint8_t* data = in_.data() + in_pos_ + head;
-            int size = std::max(std::min(h.frame_bytes, in_fill_ - in_pos_) - head, 0);
             out_target_ = nullptr;
-            if (full) {
-                switch (layer_) {
-                case 0: decode_layer1(h, data, size, f * samples_per_frame_); break;
-                case 1: decode_layer2(h, data, size, f * samples_per_frame_); break;
-                default: decode_layer3(h, data, size, f * samples_per_frame_, false); break;
-                }
-            } else if (layer_ == 2) {
-                decode_layer3(h, data, size, 0, true);
-            }
-            in_pos_ += std::max(h.frame_bytes, 1);
+            decode_found_frame(h, f * samples_per_frame_, full ? FrameWork::Full : FrameWork::SideInfoOnly);
         }
     }
     block_valid_ = 0;

@@ -102,6 +102,8 @@ private:
     // Decoding.
     bool decode_block(uint8_t* out);
     bool decode_frame(int sample_offset);
+    enum class FrameWork { Full, SideInfoOnly };
+    void decode_found_frame(const Header& h, int sample_offset, FrameWork work);
     void decode_layer1(const Header& h, const uint8_t* data, int size, int sample_offset);
     void decode_layer2(const Header& h, const uint8_t* data, int size, int sample_offset);
     void decode_layer3(const Header& h, const uint8_t* data, int size, int sample_offset,
