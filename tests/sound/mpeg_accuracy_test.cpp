@@ -14,15 +14,17 @@ namespace {
 struct Case {
     int layer;  // 2: twolame, 3: lame
     int rate;
-    int kbps;
+    int kbps;   // 0: variable bit rate
     bool mono;
     Signal signal;
+    const char* extra = "";  // more encoder options (CRC, channel modes)
+    const char* label = "";
 };
 
 std::string name_of(const ::testing::TestParamInfo<Case>& info) {
     const Case& c = info.param;
-    return "L" + std::to_string(c.layer) + "_" + std::to_string(c.rate) + "Hz_" + std::to_string(c.kbps) + "k_" +
-           (c.mono ? "mono" : "joint");
+    return "L" + std::to_string(c.layer) + "_" + std::to_string(c.rate) + "Hz_" +
+           (c.kbps ? std::to_string(c.kbps) + "k_" : std::string("vbr_")) + (c.mono ? "mono" : "joint") + c.label;
 }
 
 class MpegAccuracy : public ::testing::TestWithParam<Case> {};
@@ -34,14 +36,19 @@ TEST_P(MpegAccuracy, MatchesTheReferenceDecoder) {
     std::string wav = dir / "signal.wav";
     ASSERT_TRUE(make_signal(wav, c.signal, c.rate, c.mono ? 1 : 2, 1.5));
     std::string coded = dir / (c.layer == 3 ? "signal.mp3" : "signal.mp2");
-    char cmd[512];
+    std::string bitrate = c.kbps ? "-b " + std::to_string(c.kbps) : std::string("-V 4");
+    const char* mode = c.mono ? "m" : "j";
+    if (*c.extra == '-' && c.extra[1] == 'm') mode = "";  // the extra options choose the mode
+    std::string cmd;
     if (c.layer == 3) {
         // -t: no information frame; --resample keeps the rate asked for.
-        std::snprintf(cmd, sizeof cmd, "lame --quiet -t -b %d -m %s --resample %g '%s' '%s'", c.kbps, c.mono ? "m" : "j",
-                      c.rate / 1000.0, wav.c_str(), coded.c_str());
+        char resample[32];
+        std::snprintf(resample, sizeof resample, "%g", c.rate / 1000.0);
+        cmd = "lame --quiet -t " + bitrate + (*mode ? std::string(" -m ") + mode : "") + " " + c.extra +
+              " --resample " + resample + " '" + wav + "' '" + coded + "'";
     } else {
-        std::snprintf(cmd, sizeof cmd, "twolame --quiet -b %d -m %s '%s' '%s'", c.kbps, c.mono ? "m" : "j", wav.c_str(),
-                      coded.c_str());
+        cmd = "twolame --quiet " + bitrate + (*mode ? std::string(" -m ") + mode : "") + " " + c.extra + " '" + wav +
+              "' '" + coded + "'";
     }
     ASSERT_EQ(run(cmd), 0) << cmd;
     std::vector<int16_t> ref = reference_decode(dir, coded);
@@ -75,6 +82,12 @@ std::vector<Case> layer3_cases() {
     cases.push_back({3, 48000, 192, false, Signal::Chord});
     cases.push_back({3, 24000, 64, true, Signal::Sweep});
     cases.push_back({3, 16000, 48, false, Signal::Noise});
+    // CRC words, variable bit rate, plain stereo and dual channels.
+    cases.push_back({3, 44100, 160, false, Signal::Chord, "-p", "_crc"});
+    cases.push_back({3, 44100, 0, false, Signal::Noise, "", ""});
+    cases.push_back({3, 22050, 0, true, Signal::Sweep, "", ""});
+    cases.push_back({3, 44100, 192, false, Signal::Sweep, "-m s", "_simple_stereo"});
+    cases.push_back({3, 32000, 128, false, Signal::Chord, "-m d", "_dual"});
     return cases;
 }
 
@@ -88,11 +101,33 @@ std::vector<Case> layer2_cases() {
         {2, 48000, 56, true, Signal::Sweep},   {2, 22050, 32, true, Signal::Chord},
         {2, 22050, 128, false, Signal::Noise}, {2, 24000, 160, false, Signal::Sweep},
         {2, 16000, 8, true, Signal::Chord},
+        {2, 44100, 256, false, Signal::Chord, "-p", "_crc"},
+        {2, 48000, 192, false, Signal::Sweep, "-m s", "_simple_stereo"},
+        {2, 32000, 160, false, Signal::Noise, "-m d", "_dual"},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Layer3, MpegAccuracy, ::testing::ValuesIn(layer3_cases()), name_of);
 INSTANTIATE_TEST_SUITE_P(Layer2, MpegAccuracy, ::testing::ValuesIn(layer2_cases()), name_of);
+
+// lame's information frame (encoder delay, length) is a valid frame without audio data: it
+// decodes as one block of silence, which the reference decoder leaves out.
+TEST(MpegAccuracyInfoFrame, DecodesAsOneSilentBlockBeforeTheMusic) {
+    require_tools();
+    TempDir dir;
+    std::string wav = dir / "signal.wav";
+    ASSERT_TRUE(make_signal(wav, Signal::Chord, 44100, 2, 1.0));
+    std::string mp3 = dir / "tagged.mp3";
+    ASSERT_EQ(run("lame --quiet -b 128 '" + wav + "' '" + mp3 + "'"), 0);
+    std::vector<int16_t> ref = reference_decode(dir, mp3);
+    std::vector<int16_t> ours = our_decode(mp3);
+    ASSERT_EQ(ours.size(), ref.size() + 1152 * 2);
+    for (size_t i = 0; i < 1152 * 2; ++i) ASSERT_EQ(ours[i], 0) << i;
+    std::vector<int16_t> music(ours.begin() + 1152 * 2, ours.end());
+    Difference d = difference(music, ref);
+    EXPECT_LE(d.max, 2);
+    EXPECT_LT(d.rms, 1.0);
+}
 
 // Layer I has no encoder among the test tools: random but valid frames are made here and the
 // reference decoder judges our decode of them.
