@@ -5,6 +5,7 @@
 #include <random>
 
 #include "mpeg_fixtures.h"
+#include "sound/mpeg_tables.h"
 
 using namespace mpegtest;
 using testsupport::TempDir;
@@ -198,6 +199,110 @@ TEST(MpegAccuracyLayer1, RandomFramesMatchTheReferenceDecoder) {
         EXPECT_LE(d.max, 2);
         EXPECT_LT(d.rms, 1.0);
         EXPECT_GT(rms_level(ref), 100.0);
+    }
+}
+
+// Intensity stereo: lame never writes it, so random layer III frames are made here whose right
+// channel carries intensity positions above a few coded low lines.
+struct BitList {
+    std::vector<uint8_t> bits;
+    void put(uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) bits.push_back(static_cast<uint8_t>((v >> i) & 1u));
+    }
+};
+
+// Pairs of values 0/1 with Huffman table 1 and sign bits.
+void put_pairs(BitList& b, std::mt19937& rng, int pairs) {
+    for (int p = 0; p < pairs; ++p) {
+        int x = static_cast<int>(rng() % 2), y = static_cast<int>(rng() % 3 == 0);
+        b.put(mpeg::kHuffCode1[x * 2 + y], mpeg::kHuffLen1[x * 2 + y]);
+        if (x) b.put(rng() & 1, 1);
+        if (y) b.put(rng() & 1, 1);
+    }
+}
+
+std::vector<uint8_t> random_intensity_stream(std::mt19937& rng, int frames, bool lsf, int mode_ext) {
+    std::vector<uint8_t> out;
+    const int frame_bytes = lsf ? 72 * 160000 / 22050 : 144 * 320000 / 44100;
+    const int side_bytes = lsf ? 17 : 32;
+    const int ngr = lsf ? 1 : 2;
+    for (int f = 0; f < frames; ++f) {
+        BitList parts[2][2];
+        int big[2][2] = {}, gain[2][2] = {}, sfc[2][2] = {};
+        for (int gr = 0; gr < ngr; ++gr) {
+            // Left: no scale factors, coded lines up to a random band.
+            big[gr][0] = 40 + static_cast<int>(rng() % 200);
+            gain[gr][0] = 185 + static_cast<int>(rng() % 10);
+            sfc[gr][0] = 0;
+            put_pairs(parts[gr][0], rng, big[gr][0]);
+            // Right: intensity positions of 3 bits in every band (7 is the illegal one), then a
+            // few coded low lines below the intensity region.
+            int scale = static_cast<int>(rng() & 1);
+            sfc[gr][1] = lsf ? 2 * (36 * 3 + 6 * 3 + 3) + scale : 13;
+            for (int i = 0; i < 21; ++i) parts[gr][1].put(rng() % 8, 3);
+            big[gr][1] = static_cast<int>(rng() % 12);
+            gain[gr][1] = 185 + static_cast<int>(rng() % 10);
+            put_pairs(parts[gr][1], rng, big[gr][1]);
+        }
+        BitList frame;
+        frame.put(0x7FF, 11);
+        frame.put(lsf ? 2 : 3, 2);
+        frame.put(1, 2);  // layer III
+        frame.put(1, 1);  // no CRC
+        frame.put(14, 4);  // 320 or 160 kbit/s
+        frame.put(0, 2);   // 44.1 or 22.05 kHz
+        frame.put(0, 2);
+        frame.put(1, 2);  // joint stereo
+        frame.put(static_cast<uint32_t>(mode_ext), 2);
+        frame.put(0, 4);
+        frame.put(0, lsf ? 8 : 9);  // main data begins in this frame
+        frame.put(0, lsf ? 2 : 3);
+        if (!lsf) frame.put(0, 8);  // scfsi
+        for (int gr = 0; gr < ngr; ++gr)
+            for (int ch = 0; ch < 2; ++ch) {
+                frame.put(static_cast<uint32_t>(parts[gr][ch].bits.size()), 12);
+                frame.put(static_cast<uint32_t>(big[gr][ch]), 9);
+                frame.put(static_cast<uint32_t>(gain[gr][ch]), 8);
+                frame.put(static_cast<uint32_t>(sfc[gr][ch]), lsf ? 9 : 4);
+                frame.put(0, 1);  // long blocks
+                for (int t = 0; t < 3; ++t) frame.put(1, 5);
+                frame.put(15, 4);
+                frame.put(7, 3);
+                if (!lsf) frame.put(0, 1);  // preflag
+                frame.put(0, 2);  // scalefac_scale, count1 table
+            }
+        EXPECT_EQ(frame.bits.size(), static_cast<size_t>(32 + side_bytes * 8));
+        for (int gr = 0; gr < ngr; ++gr)
+            for (int ch = 0; ch < 2; ++ch) frame.bits.insert(frame.bits.end(), parts[gr][ch].bits.begin(), parts[gr][ch].bits.end());
+        EXPECT_LE(frame.bits.size(), static_cast<size_t>(frame_bytes * 8));
+        frame.bits.resize(static_cast<size_t>(frame_bytes * 8), 0);
+        for (size_t i = 0; i < frame.bits.size(); i += 8) {
+            uint8_t byte = 0;
+            for (int k = 0; k < 8; ++k) byte = static_cast<uint8_t>((byte << 1) | frame.bits[i + static_cast<size_t>(k)]);
+            out.push_back(byte);
+        }
+    }
+    return out;
+}
+
+TEST(MpegAccuracyIntensity, RandomIntensityFramesMatchTheReferenceDecoder) {
+    require_tools();
+    std::mt19937 rng(99);
+    for (bool lsf : {false, true}) {
+        for (int mode_ext : {1, 3}) {
+            SCOPED_TRACE(std::string(lsf ? "lower rate" : "MPEG-1") + (mode_ext == 3 ? " with mid/side" : ""));
+            TempDir dir;
+            std::string file = dir / "intensity.mp3";
+            testsupport::write_file(file, random_intensity_stream(rng, 30, lsf, mode_ext));
+            std::vector<int16_t> ref = reference_decode(dir, file);
+            std::vector<int16_t> ours = our_decode(file);
+            ASSERT_FALSE(ref.empty());
+            EXPECT_EQ(ours.size(), ref.size());
+            Difference d = difference(ours, ref);
+            EXPECT_LE(d.max, 2);
+            EXPECT_LT(d.rms, 1.0);
+            EXPECT_GT(rms_level(ref), 100.0);
+        }
     }
 }
 
