@@ -351,16 +351,19 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
                     for (int k = sfbl[sfb]; k < sfbl[sfb + 1]; ++k) apply(k, pos, illegal);
                 }
             } else {
+                const int first_short = g1.mixed ? 3 : 0;
+                bool short_part_zero = true;
                 for (int w = 0; w < 3; ++w) {
                     // Highest short band of this window with a non-zero right value.
                     int top = -1;
-                    for (int sfb = 0; sfb < 13; ++sfb) {
+                    for (int sfb = first_short; sfb < 13; ++sfb) {
                         int width = sfbs[sfb + 1] - sfbs[sfb];
                         int start = sfbs[sfb] * 3 + w * width;
                         for (int k = 0; k < width; ++k)
                             if (r[start + k] != 0.0f) top = sfb;
                     }
-                    int first = std::max(top + 1, g1.mixed ? 3 : 0);
+                    if (top >= 0) short_part_zero = false;
+                    int first = std::max(top + 1, first_short);
                     for (int sfb = first; sfb < 13; ++sfb) {
                         int src = sfb == 12 ? 11 : sfb;
                         int pos = scalefac_s_[1][src][w];
@@ -368,6 +371,19 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
                         int width = sfbs[sfb + 1] - sfbs[sfb];
                         int start = sfbs[sfb] * 3 + w * width;
                         for (int k = 0; k < width; ++k) apply(start + k, pos, illegal);
+                    }
+                }
+                // The long bands of a mixed block join the intensity region when the right
+                // channel is silent in the whole short part: those above its last non-zero line.
+                if (g1.mixed && short_part_zero) {
+                    int last = 0;
+                    for (int k = 0; k < 36; ++k)
+                        if (r[k] != 0.0f) last = k + 1;
+                    for (int sfb = 0; sfb < 22 && sfbl[sfb] < 36; ++sfb) {
+                        if (sfbl[sfb] < last) continue;
+                        int pos = scalefac_l_[1][sfb];
+                        bool illegal = lsf ? pos == is_max_l_[sfb] : pos >= 7;
+                        for (int k = sfbl[sfb]; k < std::min<int>(sfbl[sfb + 1], 36); ++k) apply(k, pos, illegal);
                     }
                 }
             }
