@@ -27,7 +27,7 @@ public:
     // Control codes beyond the stream's own.
     static constexpr int kCtlEndOfData = 49;
     static constexpr int kCtlSetGain = 4096;         // ptr: float* (null: 1.0)
-    static constexpr int kCtlSetMatrix = 4097;       // ptr: float[6] a, b, c, d, e, f (null: off)
+    static constexpr int kCtlSetMatrix = 4097;       // ptr: float[6] a, b, c, d, e, f (identity or null: off)
     static constexpr int kCtlSetSubbandGains = 4098;  // ptr: float[32] (null: off)
     static constexpr int kCtlSetLineGains = 4099;     // ptr: float[576] (null: off)
     static constexpr int kCtlSetSeekFlag = 4100;      // value; returns the old flag
@@ -41,13 +41,16 @@ public:
     // Returns 0, or -1 when the input does not begin with a usable frame header.
     int Open(AudioStream* input, int* out_rate, bool* out_stereo, bool sixteen_bit, int shift,
              int channel_mode);
+    // Then: Read delivers PCM bytes; Seek takes a PCM byte position (random-access input only;
+    // the frame is found from the length estimate); Length is that estimate (file size and bit
+    // rate); AtEnd and kCtlEndOfData answer 1 once the last block is used up.
 
     // Format of the opened stream (valid after a successful Open).
     int version() const { return version_; }  // 0 MPEG-1, 1 lower rates, 2 quarter rates
     int layer() const { return layer_ + 1; }   // 1..3
     int sample_rate() const { return out_rate_; }
     int channels() const { return out_channels_; }
-    int block_bytes() const { return block_bytes_; }
+    int block_bytes() const { return block_bytes_; }  // 1152 samples per channel >> shift
 
 protected:
     void v_close() override;
