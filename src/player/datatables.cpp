@@ -94,7 +94,9 @@ private:
     bool ok_ = true;
 };
 
+// The limit counts the characters of a line without its line end (CR LF or LF).
 bool too_long(std::string_view line, size_t limit, int line_no, std::string* error) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() <= limit) return false;
     if (error) *error = "line " + std::to_string(line_no) + " is longer than " + std::to_string(limit) + " characters";
     return true;
