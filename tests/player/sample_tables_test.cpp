@@ -10,24 +10,14 @@
 #include "player/player.h"
 #include "resource/digest.h"
 #include "resource/mfs.h"
-#include "support/support.h"
+#include "support/mkdata_suite.h"
 
 namespace {
 
-class SampleTables : public ::testing::Test {
+class SampleTables : public testsupport::MkdataSuite {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new testsupport::TempDir;
-        std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + KVL_SOURCE_DIR "/data " + dir_->path() +
-                          " > " + dir_->path() + "/mkdata.out 2>&1";
-        status_ = std::system(cmd.c_str());
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_EQ(status_, 0) << testsupport::read_file(dir_->path() + "/mkdata.out");
+        ASSERT_EQ(status_, 0) << mkdata_output();
         cwd_ = std::make_unique<testsupport::ScopedCwd>(dir_->path());
         ASSERT_TRUE(MFSinit("kvlsetup.ini"));
         lib_ = MFSopen(0, "RESLIB1A.RES");
@@ -43,14 +33,9 @@ protected:
         MFScloseall();
         cwd_.reset();
     }
-    static testsupport::TempDir* dir_;
-    static int status_;
     std::unique_ptr<testsupport::ScopedCwd> cwd_;
     int lib_ = 0;
 };
-
-testsupport::TempDir* SampleTables::dir_ = nullptr;
-int SampleTables::status_ = -1;
 
 TEST_F(SampleTables, StartUpOrderLoadsEveryTable) {
     // What the game's initialisation does: the asset classes from the first library, then the
