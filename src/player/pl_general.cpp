@@ -2,6 +2,7 @@
 #include <new>
 
 #include "platform/bytes.h"
+#include "player/assetmgr.h"
 #include "player/datatables.h"
 #include "player/player.h"
 
@@ -178,6 +179,18 @@ int16_t PlayerRecord::GetPowerLevel(int n) const { return n >= 0 && n < 20 ? Pow
 int16_t PlayerRecord::GetProbeSlot(int n) const { return n >= 0 && n < 10 ? ProbeSlot[n] : 9999; }
 bool PlayerRecord::IsArcadeCombat() const { return GameType == 2 && ArcadeMode == 0; }
 
+const ::AssetClass* PlayerRecord::GetAssetClass() {
+    if (!AssetClassCache) AssetClassCache = asset_manager().FindByModel(AssetModel);
+    return AssetClassCache;
+}
+
+int PlayerRecord::PowerPosition(int consumer) {
+    const ::AssetClass* c = GetAssetClass();
+    return c ? c->FindPowerEntry(consumer) : kPowerNotListed;
+}
+
+int16_t PlayerRecord::GetConsumerPower(int consumer) { return PowerLevel[PowerPosition(consumer)]; }
+
 PlayerRecord* player_record_create(int library, FatalError* fatal) {
     gamer = nullptr;
     g_record.reset();
@@ -213,6 +226,7 @@ bool player_record_read(PlayerRecord& rec, std::span<const uint8_t> image, std::
     }
     ImageIn in(image);
     transfer(in, rec);
+    rec.AssetClassCache = nullptr;  // AssetModel may have changed: look the class up again
     return in.r.ok();
 }
 

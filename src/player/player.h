@@ -168,6 +168,14 @@ public:
     int16_t GetProbeSlot(int n) const;
     // GameType 2 with ArcadeMode 0.
     bool IsArcadeCombat() const;
+    // The asset class whose model is AssetModel (case-insensitive), cached in AssetClassCache;
+    // null when the asset table has none.
+    const ::AssetClass* GetAssetClass();
+    // Position of a power consumer (0..18) in the class's POWER list; 19 when the class does not
+    // list it or there is no class.
+    int PowerPosition(int consumer);
+    // The PowerLevel entry of a power consumer (entry 19 for one the class does not list).
+    int16_t GetConsumerPower(int consumer);
 };
 
 // The one record of the run, null when none exists.
@@ -184,8 +192,8 @@ void player_record_destroy();
 
 // The packed 70139-byte image; pointer fields are written as 4 zero bytes.
 std::vector<uint8_t> player_record_write(const PlayerRecord& rec);
-// Reads an image into the record; pointer slots are skipped and the in-memory pointers stay as
-// they were. False (record untouched, reason in error) when the image is not 70139 bytes.
+// Reads an image into the record; pointer slots are skipped and the in-memory crew, list and base
+// pointers stay as they were (the player file code rebuilds them); the class cache is cleared. False (record untouched, reason in error) when the image is not 70139 bytes.
 bool player_record_read(PlayerRecord& rec, std::span<const uint8_t> image, std::string* error = nullptr);
 
 // Profile tables: the text of a number, "" outside the table.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "player/assetmgr.h"
 #include "player/player.h"
 
 namespace {
@@ -130,6 +131,10 @@ TEST(PlayerRecordImage, ReadingBackReproducesEveryField) {
     // Pointer slots carry nothing: the reader leaves the in-memory pointers alone.
     EXPECT_EQ(b.Crew[0], nullptr);
     EXPECT_EQ(b.Commands, nullptr);
+    AssetClass stale;
+    b.AssetClassCache = &stale;
+    ASSERT_TRUE(player_record_read(b, img));
+    EXPECT_EQ(b.AssetClassCache, nullptr) << "the class is looked up again by the model read";
 }
 
 TEST(PlayerRecordImage, TextsAreCutToKeepTheirZeroInsideTheField) {
@@ -196,6 +201,23 @@ TEST(PlayerRecord, AccessorsReadTheirFields) {
     EXPECT_TRUE(r.IsArcadeCombat());
     r.ArcadeMode = 1;
     EXPECT_FALSE(r.IsArcadeCombat());
+}
+
+TEST(PlayerRecord, ConsumerPowerFollowsTheClassPowerList) {
+    asset_manager().ParseClasses("CLASS {\n ASSET { CARRIER, c, SHIP, ship.3d }\n POWER { engine, 30, 5 }\n"
+                                 " POWER { tractor beam, 10, 0 }\n}\n");
+    PlayerRecord r;
+    for (int i = 0; i < 20; ++i) r.PowerLevel[i] = static_cast<int16_t>(100 + i);
+    EXPECT_EQ(r.GetConsumerPower(3), 119) << "no class yet: the spare entry";
+    r.AssetModel = "SHIP.3D";
+    EXPECT_EQ(r.GetAssetClass(), asset_manager().GetClass(0));
+    EXPECT_EQ(r.AssetClassCache, asset_manager().GetClass(0));
+    EXPECT_EQ(r.GetConsumerPower(3), 100);
+    EXPECT_EQ(r.GetConsumerPower(17), 101);
+    EXPECT_EQ(r.PowerPosition(13), 19);
+    EXPECT_EQ(r.GetConsumerPower(13), 119) << "a consumer the class does not list reads entry 19";
+    EXPECT_EQ(r.GetConsumerPower(-4), 119);
+    asset_manager().Clear();
 }
 
 TEST(PlayerRecord, ProfileTablesGiveTheirTexts) {
