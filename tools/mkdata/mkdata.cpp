@@ -91,9 +91,9 @@ void Mkdata::finish() {
         "; Install settings of kvl, written by mkdata.\n"
         "[setup]\n"
         "home=.\\\n"
-        "cdrom=.\\\n"
-        "\n"
-        "[RESOURCE]\n";
+        "cdrom=.\\\n";
+    for (const auto& line : setup_lines_) ini += line + "\n";
+    ini += "\n[RESOURCE]\n";
     for (const char* lib : kMkdataLibraries) {
         std::string base = lower(fs::path(lib).stem().string());
         zipw::ZipWriter zip;
@@ -107,8 +107,9 @@ void Mkdata::finish() {
                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         fs::create_directories(fs::path(out_dir_) / "mods" / base);
         ini += "archive=" + std::string(lib) + "\n";
-        ini += "directory=.\\mods\\" + base + "\\\n";
-        ini += "directory=.\\res\\" + base + ".zip\n";
+        // A source delivers only the files its include lines let through.
+        ini += "directory=.\\mods\\" + base + "\\\ninclude=*.*\n";
+        ini += "directory=.\\res\\" + base + ".zip\ninclude=*.*\n";
     }
     write_loose("kvlsetup.ini", ini);
 }
