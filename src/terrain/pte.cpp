@@ -10,6 +10,7 @@
 #include "resource/mfs.h"
 #include "shell/pte_host.h"
 #include "terrain/ptestream.h"
+#include "terrain/ptetext.h"
 #include "terrain/zqpte.h"
 
 namespace {
@@ -29,34 +30,6 @@ PteEngine& engine() {
 }
 
 bool library_open(int handle) { return handle > 0 && MFSlibrary(handle) != nullptr; }
-
-// The lines of a settings file on disk, without their line ends.
-std::vector<std::string> read_lines(std::FILE* f) {
-    std::vector<std::string> lines;
-    std::string line;
-    bool pending = false;
-    for (int c; (c = std::fgetc(f)) != EOF;) {
-        pending = true;
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(std::move(line));
-            line.clear();
-            pending = false;
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    if (pending) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-std::string trim_right(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
-    return s;
-}
 
 // A folder value of the settings file as an engine path ending in '\\'. A drive letter (a
 // letter alone, or followed by ':' or '\\') gives "X:\\folder\\"; a value beginning with '\\'
@@ -116,7 +89,10 @@ PteInstall pteReadToolsIni(const char* settings_file) {
         f = plat::fs_fopen(file, "rb");
     }
     if (!f) pteFatalError("pteConfigure(): failed to open configuration file");
-    const std::vector<std::string> lines = read_lines(f);
+    std::vector<std::string> lines;
+    TerrainStream disk;  // a C stream read through the engine's line reader
+    disk.file = f;
+    for (std::string line; MFSfgetline(&disk, line);) lines.push_back(line);
     std::fclose(f);
 
     PteInstall in;
@@ -124,10 +100,8 @@ PteInstall pteReadToolsIni(const char* settings_file) {
     bool have_cdrom = false, have_home = false, have_ptefiles = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i];
-        if (!line.empty() && line[0] == ';') continue;
-        if (size_t cut = line.find(';'); cut != std::string::npos) line.erase(cut);
-        const size_t eq = line.find('=');
-        const std::string value = eq == std::string::npos ? std::string() : trim_right(line.substr(eq + 1));
+        if (!ptetext::content_of(line)) continue;
+        const std::string value = ptetext::value_of(line);
         if (line.find("cdrom=") != std::string::npos && !value.empty()) {
             in.alternate = install_folder(value);
             have_cdrom = true;

@@ -9,8 +9,13 @@
 
 #include "terrain/pte.h"
 #include "terrain/ptestream.h"
+#include "terrain/ptetext.h"
 
 namespace {
+
+using ptetext::content_of;
+using ptetext::trim;
+using ptetext::value_of;
 
 constexpr size_t kMaxIncludeDepth = 8;
 
@@ -63,10 +68,7 @@ public:
         if (size_t cut = line.find(';'); cut != std::string::npos) line.erase(cut);
         const size_t eq = line.find('=');
         if (eq == std::string::npos) pteFatalError("Invalid [include] directive (" + where() + ")");
-        std::string name = line.substr(eq + 1);
-        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-        while (!name.empty() && blank(name.back())) name.pop_back();
-        while (!name.empty() && blank(name.front())) name.erase(0, 1);
+        std::string name = ptetext::trim(line.substr(eq + 1));
         if (name.find(".cfg") == std::string::npos && name.find(".ini") == std::string::npos) name += ".cfg";
         if (files_.size() > kMaxIncludeDepth)
             pteFatalError(std::string(pass) + "(): [include] nested too deeply (" + where() + ")");
@@ -88,36 +90,9 @@ private:
 bool contains(const std::string& line, const char* key) { return line.find(key) != std::string::npos; }
 bool is_section_line(const std::string& line) { return contains(line, "[") && contains(line, "]"); }
 
-// A line as the sections see it: false for a comment line, else the text before any ';'.
-bool content_of(std::string& line) {
-    if (!line.empty() && line[0] == ';') return false;
-    if (size_t cut = line.find(';'); cut != std::string::npos) line.erase(cut);
-    return true;
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string trim_right(std::string s) {
-    while (!s.empty() && is_blank(s.back())) s.pop_back();
-    return s;
-}
-
-std::string trim(std::string s) {
-    s = trim_right(std::move(s));
-    size_t start = 0;
-    while (start < s.size() && is_blank(s[start])) ++start;
-    return s.substr(start);
-}
-
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-// The text after the line's first '=' without trailing blanks.
-std::string value_of(const std::string& line) {
-    const size_t eq = line.find('=');
-    return eq == std::string::npos ? std::string() : trim_right(line.substr(eq + 1));
 }
 
 // The leading decimal integer of a text (blanks skipped, 0 when none), held within 32 bits.
@@ -538,6 +513,16 @@ T& next_record(std::vector<T>& table, size_t& used) {
     return table[used++];
 }
 
+// Gives each table as many records as counted for its section kind.
+void size_tables(PteConfig& config, const std::array<size_t, kNone>& counts) {
+    config.planets.resize(counts[kPlanet]);
+    config.physical_planets.resize(counts[kPhysical]);
+    config.climates.resize(counts[kClimate]);
+    config.textures.resize(counts[kTexture]);
+    config.objects.resize(counts[kObject]);
+    config.foreign.resize(counts[kForeign]);
+}
+
 }  // namespace
 
 void pteParseConfig(TerrainStream* cfg, const char* file_name, PteIncludeOpener open, PteConfig& config) {
@@ -552,12 +537,7 @@ void pteParseConfig(TerrainStream* cfg, const char* file_name, PteIncludeOpener 
     MFSfsetpos(cfg, &start);
 
     try {
-        config.planets.resize(counts[kPlanet]);
-        config.physical_planets.resize(counts[kPhysical]);
-        config.climates.resize(counts[kClimate]);
-        config.textures.resize(counts[kTexture]);
-        config.objects.resize(counts[kObject]);
-        config.foreign.resize(counts[kForeign]);
+        size_tables(config, counts);
     } catch (const std::bad_alloc&) {
         pteFatalError("pteConfigure: out of memory");
     }
@@ -566,46 +546,26 @@ void pteParseConfig(TerrainStream* cfg, const char* file_name, PteIncludeOpener 
     {
         CfgReader reader(cfg, file_name, open);
         walk(reader, "pteParseCfg2", [&](SectionKind kind, const std::string& line) {
+            // Each section kind fills the next record of its table with its reader.
+            auto fill = [&](const char* owner, auto& table, auto read) {
+                Section sec(reader, owner);
+                read(sec, next_record(table, used[kind]));
+            };
             switch (kind) {
-            case kPlanet: {
-                Section sec(reader, "ReadPlanet");
-                read_planet(sec, next_record(config.planets, used[kind]));
+            case kPlanet: fill("ReadPlanet", config.planets, read_planet); break;
+            case kPhysical: fill("ReadPPlanet", config.physical_planets, read_physical_planet); break;
+            case kClimate: fill("ReadClimate", config.climates, read_climate); break;
+            case kTexture: fill("ReadTexture", config.textures, read_texture); break;
+            case kObject:
+                fill("pteReadObject", config.objects, [&](Section& sec, ObjectDescriptor& o) { read_object(sec, o, config); });
                 break;
-            }
-            case kPhysical: {
-                Section sec(reader, "ReadPPlanet");
-                read_physical_planet(sec, next_record(config.physical_planets, used[kind]));
+            default:
+                fill("ReadForeignEntries", config.foreign, [&](Section& sec, ForeignSection& f) { read_foreign(sec, line, f); });
                 break;
-            }
-            case kClimate: {
-                Section sec(reader, "ReadClimate");
-                read_climate(sec, next_record(config.climates, used[kind]));
-                break;
-            }
-            case kTexture: {
-                Section sec(reader, "ReadTexture");
-                read_texture(sec, next_record(config.textures, used[kind]));
-                break;
-            }
-            case kObject: {
-                Section sec(reader, "pteReadObject");
-                read_object(sec, next_record(config.objects, used[kind]), config);
-                break;
-            }
-            default: {
-                Section sec(reader, "ReadForeignEntries");
-                read_foreign(sec, line, next_record(config.foreign, used[kForeign]));
-                break;
-            }
             }
         });
     }
-    config.planets.resize(used[kPlanet]);
-    config.physical_planets.resize(used[kPhysical]);
-    config.climates.resize(used[kClimate]);
-    config.textures.resize(used[kTexture]);
-    config.objects.resize(used[kObject]);
-    config.foreign.resize(used[kForeign]);
+    size_tables(config, used);  // a section line pass 2 read as a continuation is no record
 
     for (const ObjectDescriptor& o : config.objects)
         for (int i = 0; i < kPteClassCount; ++i)
