@@ -1,10 +1,14 @@
 // The sample game folder that mkdata builds mounts and delivers its files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "resource/mfs.h"
 #include "support/mkdata_suite.h"
+#include "shell/game_exit.h"
+#include "terrain/pte.h"
+#include "terrain/ptestream.h"
 
 namespace {
 
@@ -21,6 +25,52 @@ TEST_F(MkdataTest, BuildsAGameFolderWhoseLibrariesMount) {
     }
     MFScloseall();
     EXPECT_FALSE(testsupport::read_file(dir_->path() + "/ENGLISH.LNG").empty());
+}
+
+// The game's start: the five libraries are mounted, then the terrain engine starts with the
+// install settings file and reads the sample planets.
+TEST_F(MkdataTest, TheTerrainEngineStartsOnTheSampleGameFolder) {
+    ASSERT_EQ(status_, 0) << testsupport::read_file(dir_->path() + "/mkdata.out");
+    testsupport::ScopedCwd cwd(dir_->path());
+    ASSERT_TRUE(MFSinit("kvlsetup.ini"));
+    for (const char* lib : {"RESLIB1A.RES", "RESLIB2.RES", "RESLIB3.RES", "RESLIB4.RES", "RESLIB5A.RES"}) ASSERT_GT(MFSopen(0, lib), 0);
+    try {
+        pteConfigure("kvlsetup.ini");
+    } catch (const GameExit& e) {
+        FAIL() << e.message;
+    }
+    EXPECT_EQ(pte_install().engine_library, "RESLIB4.RES");
+    EXPECT_GT(pte_tools_library(), 0);
+    const PteConfig& c = pte_config();
+    for (const char* name : {"korrun", "vesk", "mirelow"}) EXPECT_NE(pteLookupPhysicalPlanet(name), nullptr) << name;
+    // Every reference between the tables resolves.
+    for (const auto& p : c.physical_planets) {
+        const PlanetDescriptor* type = pteLookupPlanet(p.type.c_str());
+        ASSERT_NE(type, nullptr) << p.name;
+        EXPECT_EQ(p.gbm.empty(), false);
+        for (const auto& z : p.zones) {
+            EXPECT_NE(std::find(type->maps.begin(), type->maps.end(), z.name), type->maps.end()) << z.name;
+            EXPECT_LT(z.x, p.size);
+            EXPECT_LT(z.y, p.size);
+        }
+    }
+    ASSERT_NE(pteLookupPlanet("barren"), nullptr);  // planets of barren regions turn to this type
+    for (const auto& p : c.planets)
+        for (const auto& climate : p.climates) EXPECT_NE(pteLookupClimate(climate.c_str(), p.type.c_str()), nullptr) << climate;
+    EXPECT_EQ(c.objects.size(), 6u);
+    for (int i = 0; i < kPteClassCount; ++i) {
+        if (i == kPteNfleet || i == kPteCompound) continue;
+        EXPECT_FALSE(c.class_lists[i].empty()) << kPteClassWords[i];
+    }
+    EXPECT_STREQ(pteLookupForeignEntry("autogen", "spacing"), "6");
+    pteShutdown();
+    MFScloseall();
+    pte_stream_reset();
+
+    // The loose zqtools.ini names the same libraries.
+    const PteInstall tools = pteReadToolsIni("no such settings file");
+    EXPECT_EQ(tools.engine_library, "RESLIB4.RES");
+    EXPECT_EQ(tools.tools_library, "RESLIB2.RES");
 }
 
 TEST(Mkdata, RefusesAMissingDataFolder) {

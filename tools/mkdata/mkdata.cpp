@@ -91,9 +91,9 @@ void Mkdata::finish() {
         "; Install settings of kvl, written by mkdata.\n"
         "[setup]\n"
         "home=.\\\n"
-        "cdrom=.\\\n"
-        "\n"
-        "[RESOURCE]\n";
+        "cdrom=.\\\n";
+    for (const auto& line : setup_lines_) ini += line + "\n";
+    ini += "\n[RESOURCE]\n";
     for (const char* lib : kMkdataLibraries) {
         std::string base = lower(fs::path(lib).stem().string());
         zipw::ZipWriter zip;

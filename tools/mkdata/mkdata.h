@@ -40,6 +40,9 @@ public:
     // Writes a loose file into the game folder (rel may hold '/'), replacing it atomically.
     void write_loose(std::string_view rel, std::string_view bytes);
 
+    // Adds a line to the [setup] section of kvlsetup.ini (after home= and cdrom=).
+    void add_setup_line(std::string_view line) { setup_lines_.emplace_back(line); }
+
     // Writes the archives and kvlsetup.ini (called once after all steps).
     void finish();
 
@@ -51,6 +54,7 @@ private:
     std::string data_dir_;
     std::string out_dir_;
     std::string scratch_;
+    std::vector<std::string> setup_lines_;
     std::map<std::string, std::map<std::string, std::pair<std::string, bool>>> libraries_;
 };
 

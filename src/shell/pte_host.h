@@ -1,0 +1,14 @@
+// What the terrain engine asks of the game shell. The game has nothing to do in these hooks;
+// the engine calls them at fixed points (see terrain/pte.h).
+#pragma once
+
+#include <cstdint>
+
+// Free memory for the engine's start-up banner: this game reports 0.
+int pte_host_free_memory();
+// Called in this order before the engine logs a fatal error; they do nothing (c returns 0).
+void pte_host_fatal_hook_a();
+void pte_host_fatal_hook_b();
+int pte_host_fatal_hook_c(int unused);
+// Given the engine's 768-byte palette after each palette load; does nothing.
+void pte_host_palette_hook(const uint8_t* palette);
