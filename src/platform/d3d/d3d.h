@@ -138,6 +138,11 @@ struct PixelFormat {
 inline uint32_t bytes_per_pixel(const PixelFormat& f) { return (f.bit_count + 7) / 8; }
 // Number of set bits of a mask.
 int mask_bits(uint32_t mask);
+// Converts 0xAARRGGBB into a pixel value of a format (each channel scaled to its mask).
+uint32_t pack_pixel(const PixelFormat& f, uint32_t argb);
+// Converts a pixel value of a format into 0xAARRGGBB; channels are widened to 8 bits by
+// repeating their top bits, and alpha is 255 in a format without alpha.
+uint32_t unpack_pixel(const PixelFormat& f, uint32_t value);
 
 // Surface capabilities (caps) and second capability word (caps2).
 enum SurfaceCaps : uint32_t {
@@ -283,6 +288,12 @@ enum MipFilter : uint32_t { kMipNone = 1, kMipPoint = 2, kMipLinear = 3 };
 
 // Number of texture stages a device has.
 constexpr int kMaxTextureStages = 8;
+
+// The value a render state has on a new device (z-buffering is on when the target had a
+// z-buffer attached when the device was made).
+uint32_t default_render_state(RenderState state, bool has_zbuffer);
+// The value a texture stage state has on a new device.
+uint32_t default_stage_state(uint32_t stage, TextureStageState type);
 
 enum class TransformKind : uint32_t { World = 1, View = 2, Projection = 3 };
 
@@ -482,6 +493,11 @@ public:
     // Re-creates the memory of every lost surface.
     virtual Result RestoreAllSurfaces() = 0;
 };
+
+// Reads a whole surface through Lock into 4 bytes a pixel (blue, green, red, alpha), top row
+// first: kOk, or the failure of GetDesc or Lock.
+class Surface;
+Result read_surface_bgra(Surface* surface, std::vector<uint8_t>& out, uint32_t& width, uint32_t& height);
 
 // Makes a driver of the chosen back end (the Null one until the program picks another).
 using DriverFactory = std::function<Result(Driver** out)>;

@@ -20,15 +20,6 @@ PixelFormat rgb(uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return f;
 }
 
-// Scales an 8-bit channel into a mask.
-uint32_t pack_channel(uint32_t value8, uint32_t mask) {
-    if (!mask) return 0;
-    const int shift = std::countr_zero(mask);
-    const int width = mask_bits(mask);
-    const uint32_t v = width >= 8 ? value8 << (width - 8) : value8 >> (8 - width);
-    return (v << shift) & mask;
-}
-
 void read_pixel(const uint8_t* p, uint32_t bytes, uint32_t& v) {
     v = 0;
     std::memcpy(&v, p, bytes);
@@ -240,10 +231,7 @@ Result create_null_driver(const NullOptions& options, Driver** out) {
     return kOk;
 }
 
-uint32_t null_pack_color(const PixelFormat& f, uint32_t argb) {
-    return pack_channel((argb >> 24) & 0xFF, f.a_mask) | pack_channel((argb >> 16) & 0xFF, f.r_mask) |
-           pack_channel((argb >> 8) & 0xFF, f.g_mask) | pack_channel(argb & 0xFF, f.b_mask);
-}
+uint32_t null_pack_color(const PixelFormat& f, uint32_t argb) { return pack_pixel(f, argb); }
 
 // --- NullSurface ---
 
@@ -457,7 +445,14 @@ Result NullDevice::SetRenderState(RenderState state, uint32_t value) {
 
 Result NullDevice::GetRenderState(RenderState state, uint32_t& out) {
     auto it = render_states_.find(static_cast<uint32_t>(state));
-    out = it == render_states_.end() ? 0 : it->second;
+    if (it != render_states_.end()) {
+        out = it->second;
+        return kOk;
+    }
+    Surface* z = nullptr;
+    target_->GetAttachedSurface(kCapsZBuffer, &z);
+    out = default_render_state(state, z != nullptr);
+    if (z) z->Release();
     return kOk;
 }
 
@@ -475,7 +470,7 @@ Result NullDevice::SetTextureStageState(uint32_t stage, TextureStageState type, 
 Result NullDevice::GetTextureStageState(uint32_t stage, TextureStageState type, uint32_t& out) {
     if (stage >= kMaxTextureStages) return kErrInvalidParams;
     auto it = stage_states_[stage].find(static_cast<uint32_t>(type));
-    out = it == stage_states_[stage].end() ? 0 : it->second;
+    out = it == stage_states_[stage].end() ? default_stage_state(stage, type) : it->second;
     return kOk;
 }
 
