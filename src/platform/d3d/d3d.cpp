@@ -149,7 +149,14 @@ uint32_t default_stage_state(uint32_t stage, TextureStageState type) {
     }
 }
 
-void set_driver_factory(DriverFactory factory) { factory_slot() = std::move(factory); }
+static uint32_t g_factory_generation = 0;
+
+void set_driver_factory(DriverFactory factory) {
+    factory_slot() = std::move(factory);
+    ++g_factory_generation;
+}
+
+uint32_t driver_factory_generation() { return g_factory_generation; }
 
 Result create_driver(Driver** out) {
     if (!out) return kErrInvalidParams;
