@@ -623,4 +623,8 @@ Result create_gl_driver(SDL_Window* window, Driver** out) {
     return kOk;
 }
 
+void use_gl_driver(SDL_Window* window) {
+    set_driver_factory([window](Driver** out) { return create_gl_driver(window, out); });
+}
+
 }  // namespace plat::d3d

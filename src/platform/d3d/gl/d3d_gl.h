@@ -22,5 +22,7 @@ namespace plat::d3d {
 // Makes an OpenGL driver on a window made with SDL_WINDOW_OPENGL (it makes its own context).
 // The window handle the Driver's window calls take may be null or this window.
 Result create_gl_driver(SDL_Window* window, Driver** out);
+// Picks the OpenGL back end on this window for every driver made from now on (set_driver_factory).
+void use_gl_driver(SDL_Window* window);
 
 }  // namespace plat::d3d
