@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/d3d/overlay.h"
 #include "platform/fs.h"
 
 namespace plat {
@@ -17,68 +18,6 @@ namespace d3d = plat::d3d;
 constexpr int kAtlasWidth = 512;
 
 bool has_glyph_slot(int c) { return (c >= 32 && c < 127) || c >= 160; }
-
-// A pre-transformed vertex: x, y, z, rhw, diffuse, specular, u, v.
-struct TLVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-static_assert(sizeof(TLVertex) == 32);
-
-// Appends the two triangles of a pixel rectangle [x0, x1) x [y0, y1) with texture coordinates.
-void add_quad(std::vector<TLVertex>& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-              float v1, uint32_t colour) {
-    // Pixel centres are on integer coordinates: a rectangle of pixels runs from -0.5 to +0.5.
-    const float l = x0 - 0.5f, t = y0 - 0.5f, r = x1 - 0.5f, b = y1 - 0.5f;
-    const TLVertex a{l, t, 0, 1, colour, 0, u0, v0}, bb{r, t, 0, 1, colour, 0, u1, v0};
-    const TLVertex c{r, b, 0, 1, colour, 0, u1, v1}, d{l, b, 0, 1, colour, 0, u0, v1};
-    out.insert(out.end(), {a, bb, c, a, c, d});
-}
-
-// Saves the states the text drawing changes and puts them back.
-class StateSaver {
-public:
-    explicit StateSaver(d3d::Device& dev) : dev_(dev) {
-        for (auto s : kStates) {
-            uint32_t v = 0;
-            dev_.GetRenderState(s, v);
-            rs_.push_back(v);
-        }
-        for (auto t : kStage0) {
-            uint32_t v = 0;
-            dev_.GetTextureStageState(0, t, v);
-            ts_.push_back(v);
-        }
-        dev_.GetTextureStageState(1, d3d::TextureStageState::ColorOp, stage1_);
-        dev_.GetTexture(0, &texture_);
-    }
-    ~StateSaver() {
-        for (size_t i = 0; i < std::size(kStates); ++i) dev_.SetRenderState(kStates[i], rs_[i]);
-        for (size_t i = 0; i < std::size(kStage0); ++i) dev_.SetTextureStageState(0, kStage0[i], ts_[i]);
-        dev_.SetTextureStageState(1, d3d::TextureStageState::ColorOp, stage1_);
-        dev_.SetTexture(0, texture_);
-        if (texture_) texture_->Release();
-    }
-
-    static constexpr d3d::RenderState kStates[] = {
-        d3d::RenderState::AlphaBlendEnable, d3d::RenderState::SrcBlend, d3d::RenderState::DestBlend,
-        d3d::RenderState::AlphaTestEnable,  d3d::RenderState::ZEnable,  d3d::RenderState::FogEnable,
-        d3d::RenderState::CullMode,
-    };
-    static constexpr d3d::TextureStageState kStage0[] = {
-        d3d::TextureStageState::ColorOp,   d3d::TextureStageState::ColorArg1, d3d::TextureStageState::ColorArg2,
-        d3d::TextureStageState::AlphaOp,   d3d::TextureStageState::AlphaArg1, d3d::TextureStageState::AlphaArg2,
-        d3d::TextureStageState::MagFilter, d3d::TextureStageState::MinFilter, d3d::TextureStageState::MipFilter,
-        d3d::TextureStageState::TexCoordIndex,
-    };
-
-private:
-    d3d::Device& dev_;
-    std::vector<uint32_t> rs_, ts_;
-    uint32_t stage1_ = 0;
-    d3d::Surface* texture_ = nullptr;
-};
 
 void set_stage0(d3d::Device& dev, uint32_t colour_op, uint32_t alpha_op) {
     using TS = d3d::TextureStageState;
@@ -251,7 +190,7 @@ d3d::Result Font::draw(d3d::Driver& driver, d3d::Device& device, std::string_vie
     if (box.right <= box.left || box.bottom <= box.top) return d3d::kOk;
 
     const float aw = static_cast<float>(atlas_w_), ah = static_cast<float>(atlas_h_);
-    std::vector<TLVertex> glyph_quads, cell_quads;
+    std::vector<d3d::TLVertex> glyph_quads, cell_quads;
     const int baseline = y + ascent_;
     int pen = x;
     const auto clip_rect = [&](int& x0, int& y0, int& x1, int& y1) {
@@ -267,7 +206,7 @@ d3d::Result Font::draw(d3d::Driver& driver, d3d::Device& device, std::string_vie
         if (o.opaque) {
             int cx0 = pen, cy0 = y, cx1 = pen + g.advance + o.extra, cy1 = y + ascent_ + descent_;
             if (clip_rect(cx0, cy0, cx1, cy1))
-                add_quad(cell_quads, static_cast<float>(cx0), static_cast<float>(cy0), static_cast<float>(cx1),
+                d3d::add_pixel_quad(cell_quads, static_cast<float>(cx0), static_cast<float>(cy0), static_cast<float>(cx1),
                          static_cast<float>(cy1), 0, 0, 0, 0, o.background);
         }
         if (g.w > 0) {
@@ -276,7 +215,7 @@ d3d::Result Font::draw(d3d::Driver& driver, d3d::Device& device, std::string_vie
             if (clip_rect(x0, y0, x1, y1)) {
                 const float u0 = static_cast<float>(g.x + (x0 - gx0)) / aw, v0 = static_cast<float>(g.y + (y0 - gy0)) / ah;
                 const float u1 = static_cast<float>(g.x + (x1 - gx0)) / aw, v1 = static_cast<float>(g.y + (y1 - gy0)) / ah;
-                add_quad(glyph_quads, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                d3d::add_pixel_quad(glyph_quads, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                          static_cast<float>(y1), u0, v0, u1, v1, argb);
             }
         }
@@ -286,21 +225,8 @@ d3d::Result Font::draw(d3d::Driver& driver, d3d::Device& device, std::string_vie
 
     const bool opened = device.BeginScene() == d3d::kOk;  // kErrInScene: the caller's scene is open
     {
-        StateSaver saved(device);
-        using RS = d3d::RenderState;
-        using TS = d3d::TextureStageState;
-        device.SetRenderState(RS::AlphaBlendEnable, 1);
-        device.SetRenderState(RS::SrcBlend, d3d::kBlendSrcAlpha);
-        device.SetRenderState(RS::DestBlend, d3d::kBlendInvSrcAlpha);
-        device.SetRenderState(RS::AlphaTestEnable, 0);
-        device.SetRenderState(RS::ZEnable, d3d::kZFalse);
-        device.SetRenderState(RS::FogEnable, 0);
-        device.SetRenderState(RS::CullMode, d3d::kCullNone);
-        device.SetTextureStageState(0, TS::MagFilter, d3d::kTfPoint);
-        device.SetTextureStageState(0, TS::MinFilter, d3d::kTfPoint);
-        device.SetTextureStageState(0, TS::MipFilter, d3d::kMipNone);
-        device.SetTextureStageState(0, TS::TexCoordIndex, 0);
-        device.SetTextureStageState(1, TS::ColorOp, d3d::kTopDisable);
+        d3d::StateSaver saved(device);
+        saved.set_overlay_states();
         if (!cell_quads.empty()) {
             set_stage0(device, d3d::kTopSelectArg2, d3d::kTopSelectArg2);  // the diffuse colour alone
             device.SetTexture(0, nullptr);

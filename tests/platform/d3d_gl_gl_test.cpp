@@ -16,6 +16,8 @@
 
 #include "platform/d3d/null/d3d_null.h"
 #include "platform/font.h"
+#include "platform/kit2d.h"
+#include "platform/page_present.h"
 #include "platform/window.h"
 #include "support/d3d_scene.h"
 
@@ -543,6 +545,24 @@ TEST_F(GlTest, PresentingShowsTheTargetInTheWindow) {
     d3d::Rect client;
     driver->GetClientRect(window->handle(), client);
     EXPECT_EQ(client, (d3d::Rect{0, 0, static_cast<int32_t>(kW), static_cast<int32_t>(kH)}));
+}
+
+TEST_F(GlTest, TheTwoDimensionalPageShowsPixelForPixel) {
+    plat::Kit2d kit;
+    ASSERT_GE(kit.open_page(), 0);
+    kit.set_colour(kit.colour_from_rgb(255, 0, 0));
+    kit.fill_rect(10, 19, 20, 29);
+    plat::PagePresenter page;
+    ASSERT_EQ(page.update(*driver, kit.page_view()), d3d::kOk);
+    target->device->Clear(0, nullptr, d3d::kClearTarget, 0xFF0000FF, 1.0f, 0);
+    ASSERT_EQ(page.draw(*target->device, plat::page_rect(kW, kH)), d3d::kOk);
+    const Pixels p = read();
+    EXPECT_TRUE(near(p.at(10, 20), 0xFFFF0000, 2));
+    EXPECT_TRUE(near(p.at(19, 29), 0xFFFF0000, 2));
+    EXPECT_TRUE(near(p.at(20, 29), 0xFF000000, 2));
+    EXPECT_TRUE(near(p.at(10, 30), 0xFF000000, 2));
+    EXPECT_TRUE(near(p.at(9, 20), 0xFF000000, 2));
+    EXPECT_TRUE(near(p.at(639, 479), 0xFF000000, 2));
 }
 
 }  // namespace

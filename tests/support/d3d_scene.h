@@ -157,11 +157,7 @@ inline void front_face_point(float u, float v, float out[3]) {
 struct MeshVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
-struct TLVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
+using TLVertex = d3d::TLVertex;
 
 // Six faces of a cube of half size 1, each wound clockwise as seen from outside.
 inline void cube_mesh(std::vector<MeshVertex>& v, std::vector<uint16_t>& idx) {

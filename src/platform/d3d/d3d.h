@@ -322,6 +322,15 @@ constexpr uint32_t kFvfTLVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvf
 constexpr uint32_t kFvfMesh = kFvfXyz | kFvfNormal | kFvfTex1;               // strided streams
 constexpr uint32_t kFvfMesh2 = kFvfXyz | kFvfNormal | kFvfTex2;
 
+// A vertex of kFvfTLVertex: pixel position (pixel centres on integers), depth 0..1, 1/w,
+// diffuse and specular colours, one texture-coordinate pair.
+struct TLVertex {
+    float x = 0, y = 0, z = 0, rhw = 1;
+    uint32_t diffuse = 0xFFFFFFFF, specular = 0;
+    float u = 0, v = 0;
+};
+static_assert(sizeof(TLVertex) == 32);
+
 // Separate streams for DrawIndexedPrimitiveStrided: each a pointer to the first element and the
 // bytes from one element to the next. Streams the format does not name are not read.
 struct StridedStream {
