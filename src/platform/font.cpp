@@ -153,12 +153,7 @@ d3d::Result Font::make_texture(d3d::Driver& driver) {
     desc.height = static_cast<uint32_t>(atlas_h_);
     desc.caps = d3d::kCapsTexture;
     desc.has_pixel_format = true;
-    desc.pixel_format.flags = d3d::kPfRgb | d3d::kPfAlphaPixels;
-    desc.pixel_format.bit_count = 32;
-    desc.pixel_format.a_mask = 0xFF000000;
-    desc.pixel_format.r_mask = 0x00FF0000;
-    desc.pixel_format.g_mask = 0x0000FF00;
-    desc.pixel_format.b_mask = 0x000000FF;
+    desc.pixel_format = d3d::rgb_format(32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF);
     d3d::Surface* s = nullptr;
     d3d::Result r = driver.CreateSurface(desc, &s);
     if (d3d::failed(r)) return r;

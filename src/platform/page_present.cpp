@@ -21,11 +21,7 @@ d3d::Result PagePresenter::update(d3d::Driver& driver, const PageView& page) {
         desc.height = static_cast<uint32_t>(page.height);
         desc.caps = d3d::kCapsTexture;
         desc.has_pixel_format = true;
-        desc.pixel_format.flags = d3d::kPfRgb;
-        desc.pixel_format.bit_count = 32;
-        desc.pixel_format.r_mask = 0xFF0000;
-        desc.pixel_format.g_mask = 0xFF00;
-        desc.pixel_format.b_mask = 0xFF;
+        desc.pixel_format = d3d::rgb_format(32, 0, 0xFF0000, 0xFF00, 0xFF);
         const d3d::Result r = driver.CreateSurface(desc, &texture_);
         if (d3d::failed(r)) return r;
         driver_ = &driver;

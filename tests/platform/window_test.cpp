@@ -31,14 +31,7 @@ SDL_Event text(const char* utf8) {
     return e;
 }
 
-SDL_Event window_event(uint8_t event, int32_t a = 0, int32_t b = 0) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = event;
-    e.window.data1 = a;
-    e.window.data2 = b;
-    return e;
-}
+SDL_Event window_event(uint8_t event, int32_t a = 0, int32_t b = 0) { return testsupport::sdl_window_event(event, a, b); }
 
 TEST(EventPump, KeysCarrySetOneScanCodesAndTheirKind) {
     struct Case {

@@ -77,12 +77,7 @@ inline d3d::Surface* make_texture(d3d::Driver& driver) {
     desc.width = desc.height = kTextureSize;
     desc.caps = d3d::kCapsTexture;
     desc.has_pixel_format = true;
-    desc.pixel_format.flags = d3d::kPfRgb | d3d::kPfAlphaPixels;
-    desc.pixel_format.bit_count = 32;
-    desc.pixel_format.a_mask = 0xFF000000;
-    desc.pixel_format.r_mask = 0xFF0000;
-    desc.pixel_format.g_mask = 0xFF00;
-    desc.pixel_format.b_mask = 0xFF;
+    desc.pixel_format = d3d::rgb_format(32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF);
     d3d::Surface* s = nullptr;
     if (d3d::failed(driver.CreateSurface(desc, &s))) return nullptr;
     d3d::LockedRect lr;

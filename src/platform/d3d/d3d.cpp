@@ -35,6 +35,32 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
 
 int mask_bits(uint32_t mask) { return std::popcount(mask); }
 
+PixelFormat rgb_format(uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    PixelFormat f;
+    f.flags = kPfRgb | (a ? kPfAlphaPixels : 0u);
+    f.bit_count = bits;
+    f.a_mask = a;
+    f.r_mask = r;
+    f.g_mask = g;
+    f.b_mask = b;
+    return f;
+}
+
+Result find_attached_surface(const std::vector<Surface*>& attached, uint32_t caps, Surface** out) {
+    if (!out) return kErrInvalidParams;
+    *out = nullptr;
+    for (Surface* s : attached) {
+        SurfaceDesc d;
+        s->GetDesc(d);
+        if ((d.caps & caps) == caps) {
+            s->AddRef();
+            *out = s;
+            return kOk;
+        }
+    }
+    return kErrNotFound;
+}
+
 namespace {
 
 uint32_t pack_channel(uint32_t value8, uint32_t mask) {

@@ -134,6 +134,8 @@ struct PixelFormat {
     uint32_t r_mask = 0, g_mask = 0, b_mask = 0, a_mask = 0;
     bool operator==(const PixelFormat&) const = default;
 };
+// An RGB format of bit_count bits with these channel masks (an alpha mask of 0: no alpha).
+PixelFormat rgb_format(uint32_t bit_count, uint32_t a_mask, uint32_t r_mask, uint32_t g_mask, uint32_t b_mask);
 // Bytes per pixel of a format ((bit_count + 7) / 8).
 inline uint32_t bytes_per_pixel(const PixelFormat& f) { return (f.bit_count + 7) / 8; }
 // Number of set bits of a mask.
@@ -503,9 +505,13 @@ public:
     virtual Result RestoreAllSurfaces() = 0;
 };
 
+// The surface of `attached` that has all of `caps` (see Surface::GetAttachedSurface), with a
+// reference for the caller; kErrNotFound when none has.
+class Surface;
+Result find_attached_surface(const std::vector<Surface*>& attached, uint32_t caps, Surface** out);
+
 // Reads a whole surface through Lock into 4 bytes a pixel (blue, green, red, alpha), top row
 // first: kOk, or the failure of GetDesc or Lock.
-class Surface;
 Result read_surface_bgra(Surface* surface, std::vector<uint8_t>& out, uint32_t& width, uint32_t& height);
 
 // Makes a driver of the chosen back end (the Null one until the program picks another).

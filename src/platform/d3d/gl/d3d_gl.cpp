@@ -275,20 +275,7 @@ Result GlSurface::GetColorKey(ColorKey& out) {
     return kOk;
 }
 
-Result GlSurface::GetAttachedSurface(uint32_t caps, Surface** out) {
-    if (!out) return kErrInvalidParams;
-    *out = nullptr;
-    for (Surface* s : attached_) {
-        SurfaceDesc d;
-        s->GetDesc(d);
-        if ((d.caps & caps) == caps) {
-            s->AddRef();
-            *out = s;
-            return kOk;
-        }
-    }
-    return kErrNotFound;
-}
+Result GlSurface::GetAttachedSurface(uint32_t caps, Surface** out) { return find_attached_surface(attached_, caps, out); }
 
 Result GlSurface::AddAttachedSurface(Surface* s) {
     auto* z = dynamic_cast<GlSurface*>(s);

@@ -347,19 +347,10 @@ private:
 };
 
 Result GlDevice::EnumTextureFormats(std::vector<PixelFormat>& out) {
-    auto rgb = [](uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-        PixelFormat f;
-        f.flags = kPfRgb | (a ? kPfAlphaPixels : 0u);
-        f.bit_count = bits;
-        f.a_mask = a;
-        f.r_mask = r;
-        f.g_mask = g;
-        f.b_mask = b;
-        return f;
-    };
-    out = {rgb(16, 0, 0xF800, 0x07E0, 0x001F), rgb(16, 0x8000, 0x7C00, 0x03E0, 0x001F),
-           rgb(16, 0xF000, 0x0F00, 0x00F0, 0x000F), rgb(32, 0, 0xFF0000, 0xFF00, 0xFF),
-           rgb(32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF)};
+    // The formats of the texture table; no bump formats (OpenGL 2.1 has no bump mapping).
+    out = {rgb_format(16, 0, 0xF800, 0x07E0, 0x001F), rgb_format(16, 0x8000, 0x7C00, 0x03E0, 0x001F),
+           rgb_format(16, 0xF000, 0x0F00, 0x00F0, 0x000F), rgb_format(32, 0, 0xFF0000, 0xFF00, 0xFF),
+           rgb_format(32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF)};
     return kOk;
 }
 

@@ -9,16 +9,7 @@ namespace {
 
 uint32_t g_next_surface_id = 1;
 
-PixelFormat rgb(uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    PixelFormat f;
-    f.flags = kPfRgb | (a ? kPfAlphaPixels : 0u);
-    f.bit_count = bits;
-    f.a_mask = a;
-    f.r_mask = r;
-    f.g_mask = g;
-    f.b_mask = b;
-    return f;
-}
+PixelFormat rgb(uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return rgb_format(bits, a, r, g, b); }
 
 void read_pixel(const uint8_t* p, uint32_t bytes, uint32_t& v) {
     v = 0;
@@ -287,20 +278,7 @@ Result NullSurface::GetColorKey(ColorKey& out) {
     return kOk;
 }
 
-Result NullSurface::GetAttachedSurface(uint32_t caps, Surface** out) {
-    if (!out) return kErrInvalidParams;
-    *out = nullptr;
-    for (Surface* s : attached_) {
-        SurfaceDesc d;
-        s->GetDesc(d);
-        if ((d.caps & caps) == caps) {
-            s->AddRef();
-            *out = s;
-            return kOk;
-        }
-    }
-    return kErrNotFound;
-}
+Result NullSurface::GetAttachedSurface(uint32_t caps, Surface** out) { return find_attached_surface(attached_, caps, out); }
 
 Result NullSurface::AddAttachedSurface(Surface* s) {
     if (!s || s == this) return kErrInvalidParams;
