@@ -197,7 +197,10 @@ d3d::Result Font::draw(d3d::Driver& driver, d3d::Device& device, std::string_vie
     };
     for (char ch : text) {
         const Glyph& g = glyphs_[static_cast<uint8_t>(ch)];
-        if (!g.present) continue;
+        if (!g.present) {  // no glyph: the extra space only, as measure counts it
+            pen += o.extra;
+            continue;
+        }
         if (o.opaque) {
             int cx0 = pen, cy0 = y, cx1 = pen + g.advance + o.extra, cy1 = y + ascent_ + descent_;
             if (clip_rect(cx0, cy0, cx1, cy1))
