@@ -85,4 +85,38 @@ TEST(RendererOnOpenGL, StartsClearsPresentsAndFollowsAResize) {
     DeviceEnum::FreeAll();
 }
 
+TEST(RendererOnOpenGL, FullScreenFlipsItsBackBufferIntoTheWindow) {
+    std::string error;
+    plat::WindowOptions o;
+    o.title = "renderer gl full screen test";
+    auto window = plat::Window::create(o, &error);
+    ASSERT_NE(window, nullptr) << error;
+    d3d::use_gl_driver(window->sdl());
+    {
+        plat::DebugOutputCapture out;
+        GfxD3D g;
+        g.SetDisplayMode(false, 800, 600, 16, 2, false);
+        ASSERT_EQ(g.Initialize(nullptr, window->handle()), 1) << out.text();
+        EXPECT_EQ(g.width, 800);
+        EXPECT_EQ(g.height, 600);
+        d3d::SurfaceDesc d;
+        g.pddsTarget->GetDesc(d);
+        EXPECT_TRUE(d.caps & d3d::kCapsBackBuffer);
+        EXPECT_EQ(d.pixel_format.bit_count, 16u);  // the 16-bit mode's 5:6:5 target
+        const uint32_t green = 0xFF00FF00;
+        g.SetClearValue(1, &green);
+        g.BeginScene();
+        g.Clear(d3d::kClearTarget | d3d::kClearZBuffer);
+        g.EndScene();
+        g.Flip();
+        EXPECT_EQ(pixel(g.pddsTarget, 400, 300), green);
+        g.Shutdown();
+    }
+    int w = 0, h = 0;
+    window->client_size(w, h);
+    EXPECT_FALSE(SDL_GetWindowFlags(window->sdl()) & SDL_WINDOW_FULLSCREEN);  // the display mode is given back
+    d3d::set_driver_factory(nullptr);
+    DeviceEnum::FreeAll();
+}
+
 }  // namespace
