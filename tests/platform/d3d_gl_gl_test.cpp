@@ -565,4 +565,47 @@ TEST_F(GlTest, TheTwoDimensionalPageShowsPixelForPixel) {
     EXPECT_TRUE(near(p.at(639, 479), 0xFF000000, 2));
 }
 
+TEST_F(GlTest, BlitsCopyTexturesToTargetsStretchedAndSkipKeyedPixels) {
+    std::vector<d3d::PixelFormat> formats;
+    target->device->EnumTextureFormats(formats);
+    const d3d::PixelFormat f565 = formats[0];
+    target->device->Clear(0, nullptr, d3d::kClearTarget, 0xFF000000, 1.0f, 0);
+    d3d::Surface* tex = make_filled_texture(*driver, f565, 0xFFFF0000);
+    // An 8 x 8 texture stretched over a 100 x 50 rectangle.
+    const d3d::Rect dst{200, 100, 300, 150};
+    ASSERT_EQ(target->surface->Blt(&dst, tex, nullptr, d3d::kBltWait), d3d::kOk);
+    Pixels p = read();
+    EXPECT_TRUE(near(p.at(200, 100), 0xFFFF0000));
+    EXPECT_TRUE(near(p.at(299, 149), 0xFFFF0000));
+    EXPECT_TRUE(near(p.at(300, 149), 0xFF000000));
+    EXPECT_TRUE(near(p.at(200, 99), 0xFF000000));
+
+    // With the source key the keyed pixels leave the target as it was.
+    d3d::Surface* keyed = make_filled_texture(*driver, f565, 0xFF00FF00);
+    d3d::LockedRect lr;
+    ASSERT_EQ(keyed->Lock(nullptr, lr, d3d::kLockWait), d3d::kOk);
+    const uint16_t magenta = static_cast<uint16_t>(d3d::pack_pixel(f565, 0xFFFF00FF));
+    for (int x = 0; x < 4; ++x) reinterpret_cast<uint16_t*>(lr.bits)[x] = magenta;  // left half of the top row
+    keyed->Unlock();
+    const d3d::ColorKey key{magenta, magenta};
+    keyed->SetColorKey(&key);
+    const d3d::Rect small{200, 100, 208, 108};
+    ASSERT_EQ(target->surface->Blt(&small, keyed, nullptr, d3d::kBltWait | d3d::kBltKeySrc), d3d::kOk);
+    p = read();
+    EXPECT_TRUE(near(p.at(201, 100), 0xFFFF0000));  // keyed: the red underneath stays
+    EXPECT_TRUE(near(p.at(205, 100), 0xFF00FF00));
+    EXPECT_TRUE(near(p.at(201, 101), 0xFF00FF00));
+    // Target to texture goes through memory too.
+    d3d::Surface* copy = make_filled_texture(*driver, formats[4], 0);
+    const d3d::Rect from{200, 100, 208, 108};
+    ASSERT_EQ(copy->Blt(nullptr, target->surface, &from, d3d::kBltWait), d3d::kOk);
+    ASSERT_EQ(copy->Lock(nullptr, lr, d3d::kLockWait | d3d::kLockReadOnly), d3d::kOk);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(lr.bits)[1] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(lr.bits)[5] & 0xFFFFFF, 0x00FF00u);
+    copy->Unlock();
+    copy->Release();
+    keyed->Release();
+    tex->Release();
+}
+
 }  // namespace
