@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "gfx/DeviceEnum.h"
 #include "gfx/gfxdebug.h"
 #include "platform/clock.h"
 
@@ -123,16 +124,22 @@ int GfxD3D::Initialize(void* instance, void* window) {
         r.applied = -1;
     }
 
+    // The driver and device chosen by the device enumeration.
+    DeviceEnum::EnsureEnumerated();
+    DriverInfo* driverInfo = nullptr;
+    DeviceInfo* deviceInfo = nullptr;
+    if (DeviceEnum::GetSelected(&driverInfo, &deviceInfo) != 0 || !deviceInfo) {
+        GfxLog.Write("No display device to start on");
+        return -1;
+    }
+    deviceIndex = deviceInfo->index;
+    hardwareDevice = deviceInfo->hardware;
+    GfxLog.Write("Initalizing Direct3D using " + driverInfo->description + " " + driverInfo->name);
     lastResult = d3d::create_driver(&pDD);
     if (d3d::failed(lastResult)) {
         GfxLog.Write2("Failed DirectDrawCreateEx: ", DDErrorName(lastResult));
         return -1;
     }
-    GfxLog.Write("Initalizing Direct3D using " + pDD->Description() + " " + pDD->Name());
-    std::vector<d3d::DeviceDesc> devices;
-    pDD->EnumDevices(devices);
-    if (deviceIndex >= 0 && static_cast<size_t>(deviceIndex) < devices.size())
-        hardwareDevice = devices[static_cast<size_t>(deviceIndex)].hardware;
 
     pDD->GetWindowRect(hWnd, presentRect);
     if (fullScreen) {

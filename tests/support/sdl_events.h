@@ -68,11 +68,18 @@ inline SDL_Event sdl_joy_hat(int32_t joystick, uint8_t hat, uint8_t value) {
     return e;
 }
 
-inline SDL_Event sdl_window_focus(bool gained) {
+// event: SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_CLOSE, ...; a and b its two numbers.
+inline SDL_Event sdl_window_event(uint8_t event, int32_t a = 0, int32_t b = 0) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.event = event;
+    e.window.data1 = a;
+    e.window.data2 = b;
     return e;
+}
+
+inline SDL_Event sdl_window_focus(bool gained) {
+    return sdl_window_event(gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
 }  // namespace testsupport

@@ -134,10 +134,17 @@ struct PixelFormat {
     uint32_t r_mask = 0, g_mask = 0, b_mask = 0, a_mask = 0;
     bool operator==(const PixelFormat&) const = default;
 };
+// An RGB format of bit_count bits with these channel masks (an alpha mask of 0: no alpha).
+PixelFormat rgb_format(uint32_t bit_count, uint32_t a_mask, uint32_t r_mask, uint32_t g_mask, uint32_t b_mask);
 // Bytes per pixel of a format ((bit_count + 7) / 8).
 inline uint32_t bytes_per_pixel(const PixelFormat& f) { return (f.bit_count + 7) / 8; }
 // Number of set bits of a mask.
 int mask_bits(uint32_t mask);
+// Converts 0xAARRGGBB into a pixel value of a format (each channel scaled to its mask).
+uint32_t pack_pixel(const PixelFormat& f, uint32_t argb);
+// Converts a pixel value of a format into 0xAARRGGBB; channels are widened to 8 bits by
+// repeating their top bits, and alpha is 255 in a format without alpha.
+uint32_t unpack_pixel(const PixelFormat& f, uint32_t value);
 
 // Surface capabilities (caps) and second capability word (caps2).
 enum SurfaceCaps : uint32_t {
@@ -284,6 +291,12 @@ enum MipFilter : uint32_t { kMipNone = 1, kMipPoint = 2, kMipLinear = 3 };
 // Number of texture stages a device has.
 constexpr int kMaxTextureStages = 8;
 
+// The value a render state has on a new device (z-buffering is on when the target had a
+// z-buffer attached when the device was made).
+uint32_t default_render_state(RenderState state, bool has_zbuffer);
+// The value a texture stage state has on a new device.
+uint32_t default_stage_state(uint32_t stage, TextureStageState type);
+
 enum class TransformKind : uint32_t { World = 1, View = 2, Projection = 3 };
 
 enum class PrimitiveType : uint32_t {
@@ -310,6 +323,15 @@ constexpr uint32_t kFvfLVertex2 = kFvfXyz | kFvfDiffuse | kFvfTex2;          // 
 constexpr uint32_t kFvfTLVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1;  // 32 bytes
 constexpr uint32_t kFvfMesh = kFvfXyz | kFvfNormal | kFvfTex1;               // strided streams
 constexpr uint32_t kFvfMesh2 = kFvfXyz | kFvfNormal | kFvfTex2;
+
+// A vertex of kFvfTLVertex: pixel position (pixel centres on integers), depth 0..1, 1/w,
+// diffuse and specular colours, one texture-coordinate pair.
+struct TLVertex {
+    float x = 0, y = 0, z = 0, rhw = 1;
+    uint32_t diffuse = 0xFFFFFFFF, specular = 0;
+    float u = 0, v = 0;
+};
+static_assert(sizeof(TLVertex) == 32);
 
 // Separate streams for DrawIndexedPrimitiveStrided: each a pointer to the first element and the
 // bytes from one element to the next. Streams the format does not name are not read.
@@ -483,9 +505,21 @@ public:
     virtual Result RestoreAllSurfaces() = 0;
 };
 
+// The surface of `attached` that has all of `caps` (see Surface::GetAttachedSurface), with a
+// reference for the caller; kErrNotFound when none has.
+class Surface;
+Result find_attached_surface(const std::vector<Surface*>& attached, uint32_t caps, Surface** out);
+
+// Reads a whole surface through Lock into 4 bytes a pixel (blue, green, red, alpha), top row
+// first: kOk, or the failure of GetDesc or Lock.
+Result read_surface_bgra(Surface* surface, std::vector<uint8_t>& out, uint32_t& width, uint32_t& height);
+
 // Makes a driver of the chosen back end (the Null one until the program picks another).
 using DriverFactory = std::function<Result(Driver** out)>;
 void set_driver_factory(DriverFactory factory);  // an empty factory restores the Null default
+// Counts set_driver_factory calls, so that lists built from a back end's drivers know when
+// another back end was picked.
+uint32_t driver_factory_generation();
 Result create_driver(Driver** out);
 
 }  // namespace plat::d3d

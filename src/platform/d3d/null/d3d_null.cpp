@@ -9,25 +9,7 @@ namespace {
 
 uint32_t g_next_surface_id = 1;
 
-PixelFormat rgb(uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    PixelFormat f;
-    f.flags = kPfRgb | (a ? kPfAlphaPixels : 0u);
-    f.bit_count = bits;
-    f.a_mask = a;
-    f.r_mask = r;
-    f.g_mask = g;
-    f.b_mask = b;
-    return f;
-}
-
-// Scales an 8-bit channel into a mask.
-uint32_t pack_channel(uint32_t value8, uint32_t mask) {
-    if (!mask) return 0;
-    const int shift = std::countr_zero(mask);
-    const int width = mask_bits(mask);
-    const uint32_t v = width >= 8 ? value8 << (width - 8) : value8 >> (8 - width);
-    return (v << shift) & mask;
-}
+PixelFormat rgb(uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return rgb_format(bits, a, r, g, b); }
 
 void read_pixel(const uint8_t* p, uint32_t bytes, uint32_t& v) {
     v = 0;
@@ -240,10 +222,7 @@ Result create_null_driver(const NullOptions& options, Driver** out) {
     return kOk;
 }
 
-uint32_t null_pack_color(const PixelFormat& f, uint32_t argb) {
-    return pack_channel((argb >> 24) & 0xFF, f.a_mask) | pack_channel((argb >> 16) & 0xFF, f.r_mask) |
-           pack_channel((argb >> 8) & 0xFF, f.g_mask) | pack_channel(argb & 0xFF, f.b_mask);
-}
+uint32_t null_pack_color(const PixelFormat& f, uint32_t argb) { return pack_pixel(f, argb); }
 
 // --- NullSurface ---
 
@@ -299,20 +278,7 @@ Result NullSurface::GetColorKey(ColorKey& out) {
     return kOk;
 }
 
-Result NullSurface::GetAttachedSurface(uint32_t caps, Surface** out) {
-    if (!out) return kErrInvalidParams;
-    *out = nullptr;
-    for (Surface* s : attached_) {
-        SurfaceDesc d;
-        s->GetDesc(d);
-        if ((d.caps & caps) == caps) {
-            s->AddRef();
-            *out = s;
-            return kOk;
-        }
-    }
-    return kErrNotFound;
-}
+Result NullSurface::GetAttachedSurface(uint32_t caps, Surface** out) { return find_attached_surface(attached_, caps, out); }
 
 Result NullSurface::AddAttachedSurface(Surface* s) {
     if (!s || s == this) return kErrInvalidParams;
@@ -457,7 +423,14 @@ Result NullDevice::SetRenderState(RenderState state, uint32_t value) {
 
 Result NullDevice::GetRenderState(RenderState state, uint32_t& out) {
     auto it = render_states_.find(static_cast<uint32_t>(state));
-    out = it == render_states_.end() ? 0 : it->second;
+    if (it != render_states_.end()) {
+        out = it->second;
+        return kOk;
+    }
+    Surface* z = nullptr;
+    target_->GetAttachedSurface(kCapsZBuffer, &z);
+    out = default_render_state(state, z != nullptr);
+    if (z) z->Release();
     return kOk;
 }
 
@@ -475,7 +448,7 @@ Result NullDevice::SetTextureStageState(uint32_t stage, TextureStageState type, 
 Result NullDevice::GetTextureStageState(uint32_t stage, TextureStageState type, uint32_t& out) {
     if (stage >= kMaxTextureStages) return kErrInvalidParams;
     auto it = stage_states_[stage].find(static_cast<uint32_t>(type));
-    out = it == stage_states_[stage].end() ? 0 : it->second;
+    out = it == stage_states_[stage].end() ? default_stage_state(stage, type) : it->second;
     return kOk;
 }
 

@@ -1,0 +1,241 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include "platform/input.h"
+
+namespace plat {
+namespace {
+
+// The unshifted character a key types, from its SDL key code (printable ASCII only).
+uint8_t key_character(SDL_Keycode key) {
+    if (key >= 32 && key < 127) return static_cast<uint8_t>(key);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<uint8_t>('1' + (key - SDLK_KP_1));
+    switch (key) {
+    case SDLK_KP_0: return '0';
+    case SDLK_KP_PERIOD: return '.';
+    case SDLK_KP_DIVIDE: return '/';
+    case SDLK_KP_MULTIPLY: return '*';
+    case SDLK_KP_MINUS: return '-';
+    case SDLK_KP_PLUS: return '+';
+    default: return 0;
+    }
+}
+
+int keypad_digit(SDL_Keycode key) {
+    if (key == SDLK_KP_0) return 0;
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 1 + (key - SDLK_KP_1);
+    return -1;
+}
+
+// The control character a key types that SDL reports no text for: Return, Backspace, Escape,
+// Tab, and Ctrl with a letter (1..26). 0 for none.
+uint32_t control_character(SDL_Keycode key, bool ctrl) {
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_TAB: return 9;
+    default: break;
+    }
+    if (ctrl && key >= SDLK_a && key <= SDLK_z) return static_cast<uint32_t>(key - SDLK_a + 1);
+    return 0;
+}
+
+// Decodes UTF-8 text into code points; malformed bytes are skipped.
+std::vector<uint32_t> utf8_code_points(const char* s) {
+    std::vector<uint32_t> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    while (*p) {
+        uint32_t c = *p;
+        int extra = 0;
+        if (c < 0x80) extra = 0;
+        else if ((c & 0xE0) == 0xC0) { c &= 0x1F; extra = 1; }
+        else if ((c & 0xF0) == 0xE0) { c &= 0x0F; extra = 2; }
+        else if ((c & 0xF8) == 0xF0) { c &= 0x07; extra = 3; }
+        else { ++p; continue; }
+        ++p;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) { ok = false; break; }
+            c = (c << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (ok) out.push_back(c);
+    }
+    return out;
+}
+
+int mouse_button(uint8_t sdl_button) {
+    switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return sdl_button - 1;
+    }
+}
+
+}  // namespace
+
+EventPump::EventPump(Input* input) : input_(input) {}
+
+std::vector<WindowMessage> EventPump::translate(const SDL_Event& e) {
+    std::vector<WindowMessage> out;
+    WindowMessage m;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        const uint8_t code = scan_code_from_sdl(e.key.keysym.scancode);
+        const SDL_Keycode key = e.key.keysym.sym;
+        const uint16_t mod = e.key.keysym.mod;
+        m.scan = scan_code_without_extended(code);
+        m.extended = (code & 0x80) != 0;
+        m.repeat = e.key.repeat != 0;
+        m.key_char = key_character(key);
+        m.shift = (mod & KMOD_SHIFT) != 0;
+        m.ctrl = (mod & KMOD_CTRL) != 0;
+        m.alt = (mod & KMOD_ALT) != 0;
+        const bool alt_key = key == SDLK_LALT || key == SDLK_RALT;
+        const bool system = m.alt || alt_key || key == SDLK_F10;
+        if (down) {
+            m.kind = system ? WindowMessageKind::SysKeyDown : WindowMessageKind::KeyDown;
+            if (!system && (mod & KMOD_NUM)) m.keypad_digit = keypad_digit(key);
+        } else {
+            m.kind = system ? WindowMessageKind::SysKeyUp : WindowMessageKind::KeyUp;
+        }
+        out.push_back(m);
+        if (down && !m.alt) {
+            if (const uint32_t c = control_character(key, m.ctrl)) {
+                WindowMessage ch;
+                ch.kind = WindowMessageKind::Char;
+                ch.character = c;
+                out.push_back(ch);
+            }
+        }
+        break;
+    }
+    case SDL_TEXTINPUT:
+        for (uint32_t c : utf8_code_points(e.text.text)) {
+            if (c == 0 || c > 255) continue;  // only what fits the 8-bit character set
+            WindowMessage ch;
+            ch.kind = WindowMessageKind::Char;
+            ch.character = c;
+            out.push_back(ch);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        m.kind = WindowMessageKind::MouseMove;
+        m.x = e.motion.x;
+        m.y = e.motion.y;
+        out.push_back(m);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        m.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowMessageKind::MouseButtonDown : WindowMessageKind::MouseButtonUp;
+        m.button = mouse_button(e.button.button);
+        m.x = e.button.x;
+        m.y = e.button.y;
+        out.push_back(m);
+        break;
+    case SDL_MOUSEWHEEL:
+        m.kind = WindowMessageKind::MouseWheel;
+        m.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        out.push_back(m);
+        break;
+    case SDL_QUIT:
+        m.kind = WindowMessageKind::Close;
+        out.push_back(m);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: m.kind = WindowMessageKind::SetFocus; out.push_back(m); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: m.kind = WindowMessageKind::KillFocus; out.push_back(m); break;
+        case SDL_WINDOWEVENT_CLOSE: m.kind = WindowMessageKind::Close; out.push_back(m); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m.kind = WindowMessageKind::Size;
+            m.x = e.window.data1;
+            m.y = e.window.data2;
+            out.push_back(m);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            m.kind = WindowMessageKind::Size;
+            m.minimized = true;
+            out.push_back(m);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: m.kind = WindowMessageKind::Paint; out.push_back(m); break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    return out;
+}
+
+void EventPump::dispatch(const SDL_Event& event) {
+    (input_ ? *input_ : input_devices()).handle_event(event);
+    for (const WindowMessage& m : translate(event)) {
+        if (m.kind == WindowMessageKind::Close) {
+            // Two close events (SDL sends a window close and then a quit) make one request.
+            const bool first = !close_requested_;
+            close_requested_ = true;
+            if (handler_) handler_(m);
+            if (first && on_close_) on_close_();
+            continue;
+        }
+        if (handler_) handler_(m);
+    }
+}
+
+int EventPump::pump() {
+    SDL_Event e;
+    int n = 0;
+    while (SDL_PollEvent(&e)) {
+        dispatch(e);
+        ++n;
+    }
+    return n;
+}
+
+// --- Window ---
+
+std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("cannot start the video subsystem: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // drawing goes to off-screen targets with their own depth
+    uint32_t flags = SDL_WINDOW_OPENGL | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    if (options.full_screen) flags |= SDL_WINDOW_FULLSCREEN;
+    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+    if (!w) {
+        if (error) *error = std::string("cannot create the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Window> win(new Window());
+    win->window_ = w;
+    win->full_screen_ = options.full_screen;
+    return win;
+}
+
+Window::~Window() {
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+void Window::client_size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void Window::set_client_size(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+    if (!full_screen_) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void Window::set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void Window::show() { SDL_ShowWindow(window_); }
+
+}  // namespace plat
