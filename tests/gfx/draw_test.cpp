@@ -43,6 +43,14 @@ protected:
         return v & 0xFFFFFF;
     }
 
+    // Saves a screen shot into the temporary folder and returns the file's bytes (empty on failure).
+    std::string shot(const char* name) {
+        const std::string path = dir / name;
+        if (!gfx->SaveScreenShot(path.c_str())) return {};
+        return testsupport::read_file(path);
+    }
+
+    testsupport::TempDir dir;
     std::unique_ptr<NullDriverScope> driver;
     std::unique_ptr<GfxD3D> gfx;
 };
@@ -324,10 +332,7 @@ TEST_F(DrawTest, ScreenShotOfA16BitTargetIs24BitTopDown) {
     const d3d::Rect white{0, 0, 1, 1}, red{639, 479, 640, 480};
     target().fill(&white, 0xFFFFFFFF);
     target().fill(&red, 0xFFFF0000);
-    testsupport::TempDir dir;
-    const std::string path = dir / "PHOTO000.TGA";
-    ASSERT_TRUE(gfx->SaveScreenShot(path.c_str()));
-    const std::string f = testsupport::read_file(path);
+    const std::string f = shot("PHOTO000.TGA");
     ASSERT_EQ(f.size(), 18u + 640u * 480u * 3u);
     EXPECT_EQ(static_cast<uint8_t>(f[2]), 2);
     EXPECT_EQ(static_cast<uint8_t>(f[12]) | static_cast<uint8_t>(f[13]) << 8, 640);
@@ -349,18 +354,15 @@ TEST_F(DrawTest, ScreenShotOfA16BitTargetIs24BitTopDown) {
 TEST_F(DrawTest, ScreenShotOfA32BitTargetAndFailures) {
     const d3d::Rect px{1, 0, 2, 1};
     target().fill(&px, 0xFF123456);
-    testsupport::TempDir dir;
-    const std::string path = dir / "shot.tga";
-    ASSERT_TRUE(gfx->SaveScreenShot(path.c_str()));
-    const std::string f = testsupport::read_file(path);
+    const std::string f = shot("shot.tga");
     ASSERT_EQ(f.size(), 18u + 640u * 480u * 4u);
     EXPECT_EQ(static_cast<uint8_t>(f[16]), 32);
     EXPECT_EQ(f.substr(22, 3), "\x56\x34\x12");
 
-    EXPECT_FALSE(gfx->SaveScreenShot((dir / "no/such/folder/x.tga").c_str()));
+    EXPECT_TRUE(shot("no/such/folder/x.tga").empty());
     d3d::LockedRect lr;
     ASSERT_EQ(target().Lock(nullptr, lr, 0), d3d::kOk);
-    EXPECT_FALSE(gfx->SaveScreenShot(path.c_str()));  // the target cannot be locked
+    EXPECT_TRUE(shot("locked.tga").empty());  // the target cannot be locked
     target().Unlock();
 }
 
