@@ -8,6 +8,7 @@
 
 #include "gfx/GfxD3D.h"
 #include "platform/debugout.h"
+#include "platform/image/bmp.h"
 #include "platform/image/tga.h"
 #include "support/gfxfix.h"
 #include "support/support.h"
@@ -229,6 +230,56 @@ TEST_F(DrawTest, PrimitivesApplyStatesAndDrawTheirVertices) {
     EXPECT_TRUE(dev().draws()[1].strided);
     EXPECT_EQ(dev().draws()[1].fvf, d3d::kFvfMesh);
     gfx->EndScene();
+}
+
+TEST_F(DrawTest, LightFlaresDrawOneQuadPerLightAndRestoreStates) {
+    gfx->AddLight();
+    gfx->BeginScene();
+    gfx->DrawLightFlares();  // no flare picture in the archives: nothing
+    EXPECT_TRUE(dev().draws().empty());
+    EXPECT_EQ(gfx->flareTexture, -1);
+
+    testsupport::GfxFiles files;
+    const std::vector<uint32_t> glow(16, 0xFF808080);
+    files.main["flare.bmp"] = plat::bmp_write(4, 4, glow.data());
+    gfx->mainArchive = 1;  // the renderer was made before the archives were served
+    const int second = gfx->AddLight();
+    gfx->SetLightPosition(second, Vector3(5, 6, 7));
+    gfx->SetLightDiffuse(second, 0xFF00FF00);
+    gfx->SetState(RS_CULLMODE, 2);
+    gfx->DrawLightFlares();
+    gfx->EndScene();
+    ASSERT_GE(gfx->flareTexture, 0);
+    EXPECT_EQ(gfx->FindTextureRecord(gfx->flareTexture)->format, 5);
+    ASSERT_EQ(dev().draws().size(), 2u);
+    const d3d::NullDraw& d = dev().draws()[1];
+    EXPECT_EQ(d.indices, (std::vector<uint16_t>{0, 1, 3, 1, 2, 3}));
+    EXPECT_NE(d.texture0, 0u);
+    uint32_t colour;
+    std::memcpy(&colour, d.vertices.data() + 12, 4);
+    EXPECT_EQ(colour, 0xFF00FF00u);
+    EXPECT_EQ(gfx->rstates[RS_CULLMODE].value, 2);
+    EXPECT_EQ(gfx->rstates[RS_CULLMODE].saved.size(), 1u);
+    EXPECT_EQ(gfx->worldStack.top, 0);
+}
+
+TEST_F(DrawTest, BlitTextureStretchesOverTheWholeTarget) {
+    const int h = gfx->CreateTexture(2, 2, "pattern", 6, 4);
+    int format = 0, bpp = 0;
+    auto* p = static_cast<uint32_t*>(gfx->LockTexture(h, &format, &bpp));
+    ASSERT_NE(p, nullptr);
+    p[0] = 0xFFFF0000;
+    p[1] = 0xFF00FF00;
+    p[2] = 0xFF0000FF;
+    p[3] = 0xFFFFFFFF;
+    gfx->UnlockTexture(h, p);
+    gfx->BlitTexture(h, 0, 0);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(pixel(639, 0), 0x00FF00u);
+    EXPECT_EQ(pixel(0, 479), 0x0000FFu);
+    gfx->BlitTexture(-1, 0, 0);
+    gfx->BlitTexture(h + 100, 0, 0);
+    EXPECT_EQ(pixel(639, 479), 0xFFFFFFu);
 }
 
 // --- Queued text ---

@@ -154,7 +154,6 @@ std::vector<uint8_t> tga_write(int width, int height, const uint32_t* pixels, co
     if (o.attribute_bits < 0 || o.attribute_bits > 8) return {};
     ByteWriter w;
     tga_write_header(w, o.rle ? 10 : 2, width, height, o.bits, o.attribute_bits | (o.top_down ? 0x20 : 0));
-    const int bpp = o.bits / 8;
     std::vector<uint32_t> row_starts;
     for (int row = 0; row < height; ++row) {
         const int y = o.top_down ? row : height - 1 - row;
@@ -181,7 +180,6 @@ std::vector<uint8_t> tga_write(int width, int height, const uint32_t* pixels, co
             x += n;
         }
     }
-    (void)bpp;
     if (o.scanline_table) {
         const uint32_t ext = static_cast<uint32_t>(w.size());
         const uint32_t table = ext + static_cast<uint32_t>(kExtension);
