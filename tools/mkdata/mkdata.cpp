@@ -107,7 +107,7 @@ void Mkdata::finish() {
                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         fs::create_directories(fs::path(out_dir_) / "mods" / base);
         ini += "archive=" + std::string(lib) + "\n";
-        // Each source lists its files only through an include pattern.
+        // A source delivers only the files its include lines name.
         ini += "directory=.\\mods\\" + base + "\\\n";
         ini += "include=*.*\n";
         ini += "directory=.\\res\\" + base + ".zip\n";
