@@ -85,4 +85,4 @@ void make_textures(Mkdata& m) {
 
 }  // namespace
 
-MKDATA_STEP(400, "sample textures", make_textures);
+MKDATA_STEP(450, "sample textures", make_textures);
