@@ -170,7 +170,7 @@ std::vector<uint8_t> connect_file_write(const std::vector<RegionDesc>& regions) 
             write_text(w, g.palette_name);
         }
         w.i16(g.structure_base);
-        w.i16(g.structure_count >= 0 ? g.structure_count : static_cast<int32_t>(g.structures.size()));
+        w.i16(g.structure_count ? *g.structure_count : static_cast<int32_t>(g.structures.size()));
         for (const auto& s : g.structures) {
             w.i16(s.id);
             w.i16(s.kind);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,7 +56,7 @@ struct RegionDesc {
     int16_t parent = 0;          // surface regions
     std::string body_picture, surface_text, palette_name;
     int16_t structure_base = 0;
-    int16_t structure_count = -1;  // -1: as many as structures
+    std::optional<int16_t> structure_count;  // none: as many as structures
     std::vector<StructureDesc> structures;
 };
 
