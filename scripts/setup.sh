@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils mesa-utils
   fonts-dejavu-core sox espeak-ng unzip zip
+  mpg123 lame twolame
 )
 
 missing=()

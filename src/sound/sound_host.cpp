@@ -1,21 +1,15 @@
 #include "sound/sound_host.h"
 
-#include "platform/fs.h"
+#include "gfx/gfxdebug.h"
+#include "resource/mfs.h"
+#include "shell/game_config.h"
 
-#include <cstdio>
+int SoundLibrary = 0;
 
-namespace {
-
-std::string g_library_folder = ".";
-int g_effects_volume = 8;
-int g_music_volume = 5;
-bool g_effects_on = true;
-bool g_music_on = true;
-bool g_chatter_on = true;
-
-}  // namespace
-
-void sound_library_set_folder(const std::string& folder) { g_library_folder = folder; }
+int sound_library_open() {
+    if (SoundLibrary <= 0) SoundLibrary = MFSopen(0, kSoundLibraryName);
+    return SoundLibrary;
+}
 
 bool sound_library_read(std::string_view name, std::vector<uint8_t>& out, std::string* error) {
     auto cut = name.find_last_of("\\/:");
@@ -25,39 +19,27 @@ bool sound_library_read(std::string_view name, std::vector<uint8_t>& out, std::s
         return false;
     };
     if (bare.empty()) return fail("no file name");
-    std::string path = g_library_folder + "/" + bare;
-    auto size = plat::fs_file_size(path);
-    if (!size || plat::fs_is_directory(path)) return fail("not in the sound library");
-    if (*size > kSoundLibraryMaxFile) return fail("file too large");
-    FILE* f = plat::fs_fopen(path, "rb");
-    if (!f) return fail("cannot be opened");
-    out.assign(static_cast<size_t>(*size), 0);
-    size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
-    std::fclose(f);
-    if (got != out.size()) return fail("read failed");
+    if (SoundLibrary <= 0) return fail(std::string("the sound library ") + kSoundLibraryName + " is not open");
+    ResourceEntry* entry = MFSstat(SoundLibrary, bare.c_str());
+    if (!entry) return fail(std::string("not in the sound library ") + kSoundLibraryName);
+    if (entry->size > kSoundLibraryMaxFile) return fail("file too large");
+    const uint8_t* data = MFSread(SoundLibrary, entry);
+    if (!data) return fail("read failed (" + MFSlast_error() + ")");
+    out.assign(data, data + entry->size);
     return true;
 }
 
-int sound_setting_effects_volume() { return g_effects_volume; }
-int sound_setting_music_volume() { return g_music_volume; }
-void sound_set_volume_settings(int effects, int music) {
-    g_effects_volume = effects;
-    g_music_volume = music;
-}
+int sound_setting_effects_volume() { return game_config().GetSoundFXVolume(); }
+int sound_setting_music_volume() { return game_config().GetMusicVolume(); }
 
-bool sound_setting_effects_on() { return g_effects_on; }
-bool sound_setting_music_on() { return g_music_on; }
-bool sound_setting_chatter_on() { return g_chatter_on; }
-void sound_set_switch_settings(bool effects, bool music, bool chatter) {
-    g_effects_on = effects;
-    g_music_on = music;
-    g_chatter_on = chatter;
-}
+bool sound_setting_effects_on() { return game_config().IsEffectsOn(); }
+bool sound_setting_music_on() { return game_config().IsMusicOn(); }
+bool sound_setting_chatter_on() { return game_config().IsBridgeCommsChatterOn(); }
 
-void sound_log(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void sound_log(const std::string& line) { GfxLog.Write(line); }
 
-// Until the world exists no object is known: sounds from objects sit at the listener and the
-// player's craft has no engine to hear.
+// The world is not built yet: no object is known, so sounds from objects sit at the listener
+// and the player's craft has no engine to hear.
 bool sound_object_facts(const DynamicObject*, SoundObjectFacts&) { return false; }
 bool sound_engine_facts(const DynamicObject*, SoundEngineFacts&) { return false; }
 SoundView sound_view() { return SoundView{}; }

@@ -1,6 +1,6 @@
-// What the sound layer takes from the game shell: the sound library's files and the sound
-// settings. These stand in until the resource library and the settings object are built;
-// each is the one place where the sound layer reaches them.
+// What the sound layer takes from the rest of the game: the sound library's files, the sound
+// settings, the graphics debug log, and the facts about objects, the camera and the player's
+// craft that place its sounds. Each is the one place where the sound layer reaches them.
 #pragma once
 
 #include "platform/audio.h"
@@ -11,29 +11,36 @@
 #include <string_view>
 #include <vector>
 
+// The resource library that holds every WAV file of the sound layer.
+inline constexpr const char* kSoundLibraryName = "RESLIB5A.RES";
+// Its handle (1..16), 0 while it is not open. The game's start-up mounts it with the other
+// libraries and stores the handle here; it must be set to 0 again when the libraries close.
+extern int SoundLibrary;
+// Opens the sound library when SoundLibrary is 0 (the library definitions must be read);
+// returns the handle, 0 when it cannot be opened.
+int sound_library_open();
+
 // Reads a whole file of the sound library by its bare name (any folder part is cut off; the
-// name is matched without regard to case). False with a message in *error when it is missing
-// or unreadable. For now the library is a folder on disk (sound_library_set_folder).
+// name is matched without regard to case). False with a message naming the file in *error when
+// the library is not open, or the file is missing, too large or unreadable.
 bool sound_library_read(std::string_view name, std::vector<uint8_t>& out, std::string* error);
-// The folder that holds the sound library's files (Windows-style or native).
-void sound_library_set_folder(const std::string& folder);
 // The longest file the sound library hands out, in bytes.
 constexpr uint64_t kSoundLibraryMaxFile = 64u << 20;
 
 // The "SoundFXVolume" and "MusicVolume" settings, 0 to 10 (defaults 8 and 5).
 int sound_setting_effects_volume();
 int sound_setting_music_volume();
-void sound_set_volume_settings(int effects, int music);
 
 // The "Effects", "Music" and "BridgeCommsChatter" settings (all on by default).
 bool sound_setting_effects_on();
 bool sound_setting_music_on();
 bool sound_setting_chatter_on();
-void sound_set_switch_settings(bool effects, bool music, bool chatter);
 
-// Writes a line to the graphics debug log (standard error until that log exists).
+// Writes a line to the graphics debug log.
 void sound_log(const std::string& line);
 
+// Until the world exists the facts below are fixed: no object is known, the camera sits at the
+// origin in the forward cockpit view, there is no player craft and the tactical map is down.
 struct DynamicObject;
 
 // What the sound layer needs of an object to place its sounds.

@@ -1,7 +1,9 @@
 // The sound device and sound buffers over the memory output.
 #include "sound/sndFXMgr.h"
+#include "shell/game_config.h"
 #include "sound/sound_host.h"
 #include "sound/wav.h"
+#include "support/sound_library.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +28,22 @@ class SoundDevice : public ::testing::Test {
 protected:
     void SetUp() override {
         sndDevice::UseOutput(sndOutput::Memory);
-        sound_library_set_folder(dir.path());
-        sound_set_volume_settings(8, 5);
-        testsupport::write_file(dir / "zap.wav", wav_write({1, 22050, 16}, flat16(2205, 16384)));
-        testsupport::write_file(dir / "bad.wav", std::string("RIFF\x10\0\0\0WAVEdata\xff\xff\xff\x7f", 20));
+        testsupport::set_sound_settings(true, true, true);
+        const std::string bad("RIFF\x10\0\0\0WAVEdata\xff\xff\xff\x7f", 20);
+        std::string error;
+        ASSERT_TRUE(testsupport::mount_sound_library(
+            dir.path(),
+            {{"zap.wav", wav_write({1, 22050, 16}, flat16(2205, 16384))},
+             {"bad.wav", std::vector<uint8_t>(bad.begin(), bad.end())}},
+            &error))
+            << error;
     }
     void TearDown() override {
-        sound_set_volume_settings(8, 5);
+        testsupport::unmount_sound_library();
+        testsupport::set_sound_settings(true, true, true);
         sndDevice::UseOutput(sndOutput::Sdl);
     }
+    void effects_volume(int setting) { game_config().SetInt("SoundFXVolume", setting); }
     // Peak of the left output over frames.
     float render_peak(uint32_t frames) {
         std::vector<float> out(frames * 2);
@@ -44,6 +53,7 @@ protected:
         return p;
     }
     testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd{dir.path()};  // the settings file is made here on first use
 };
 
 TEST_F(SoundDevice, VolumeStepTableAndTheEffectsSetting) {
@@ -58,18 +68,18 @@ TEST_F(SoundDevice, VolumeStepTableAndTheEffectsSetting) {
                           {10, 0.0f, -10000}, {8, 0.5f, -5148}, {10, 2.0f, 0}, {-3, 1.0f, -3300}, {99, 1.0f, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
-        sound_set_volume_settings(c.setting, 5);
+        effects_volume(c.setting);
         EXPECT_EQ(b->SetVolume(c.volume), kSndOk);
         EXPECT_EQ(b->Sound()->volume(), c.expect);
         EXPECT_FLOAT_EQ(b->GetVolume(), (c.expect + 10000) / 10000.0f);
     }
     // The setting is read at every call: the output follows it.
-    sound_set_volume_settings(10, 5);
+    effects_volume(10);
     b->SetVolume(1.0f);
     b->Play(0);
     EXPECT_NEAR(render_peak(100), 0.5, 0.001);
     b->Stop();
-    sound_set_volume_settings(0, 5);
+    effects_volume(0);
     b->SetVolume(1.0f);
     b->Play(0);
     EXPECT_NEAR(render_peak(100), 0.5 * std::pow(10.0, -3300 / 2000.0), 0.001);
@@ -129,7 +139,7 @@ TEST_F(SoundDevice, ThreeDBuffersAndTheDeferredListener) {
     EXPECT_EQ(dev.GetListenerPosition(lp), 0);
     EXPECT_FLOAT_EQ(lp.z, 450);
     // 50 units away with min 10: a fifth of the level.
-    sound_set_volume_settings(10, 5);
+    effects_volume(10);
     b->SetVolume(1.0f);
     b->Play(1);
     EXPECT_NEAR(render_peak(200), 0.5 / 5, 0.002);
@@ -172,6 +182,13 @@ TEST_F(SoundDevice, FilesThatCannotLoadGiveSilentBuffers) {
         EXPECT_FALSE(dev.DuplicateBuffer(*b));
     }
     EXPECT_NE(dev.CreateBuffer("bad.wav", 0)->LoadError().find("runs past the end"), std::string::npos);
+    EXPECT_EQ(dev.CreateBuffer("missing.wav", 0)->LoadError(), "missing.wav: not in the sound library RESLIB5A.RES");
+    // Without the sound library every file is missing.
+    testsupport::unmount_sound_library();
+    auto b = dev.CreateBuffer("zap.wav", 0);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Sound(), nullptr);
+    EXPECT_EQ(b->LoadError(), "zap.wav: the sound library RESLIB5A.RES is not open");
 }
 
 TEST_F(SoundDevice, DuplicatesShareTheSound) {

@@ -2,6 +2,8 @@
 // entry points and the engine loops.
 #include "sound/wav.h"
 #include "sound/zqsound.h"
+#include "platform/debugout.h"
+#include "support/sound_library.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -32,25 +34,27 @@ class GameSound : public ::testing::Test {
 protected:
     void SetUp() override {
         sndDevice::UseOutput(sndOutput::Memory);
-        sound_library_set_folder(dir.path());
-        sound_set_switch_settings(true, true, true);
-        sound_set_volume_settings(8, 5);
+        testsupport::set_sound_settings(true, true, true);
         // Short sounds last 100 frames of the device's 22050, long ones 10 seconds.
+        testsupport::SoundFiles files;
         for (const char* name : {"LASER05.WAV", "LASER06.WAV", "EXPLODE_SPACE3.WAV", "EXPLODE_SPACE1.WAV",
                                  "MISSILE_LAUNCH1.WAV", "HIT_NO_SHIELD1.WAV", "HIT_SHIELD1.WAV", "SHORT.WAV"}) {
-            testsupport::write_file(dir / name, wav_write({1, 22050, 16}, tone(100)));
+            files.emplace_back(name, wav_write({1, 22050, 16}, tone(100)));
         }
         for (const char* name : {"LONG.WAV", "CRUISER_ON1.WAV", "VEHICLE_ON2.WAV", "FIGHTER_ON_PLANET1.WAV",
                                  "FIGHTER_ON_SPACE1.WAV", "JETPACK_ON.WAV", "LASER02.WAV"}) {
-            testsupport::write_file(dir / name, wav_write({1, 22050, 16}, tone(220500)));
+            files.emplace_back(name, wav_write({1, 22050, 16}, tone(220500)));
         }
+        std::string error;
+        ASSERT_TRUE(testsupport::mount_sound_library(dir.path(), files, &error)) << error;
         sound_init();
         ASSERT_NE(TheSoundSystem, nullptr);
     }
     void TearDown() override {
         sound_close();
         sound_device_release();
-        sound_set_switch_settings(true, true, true);
+        testsupport::unmount_sound_library();
+        testsupport::set_sound_settings(true, true, true);
         sndDevice::UseOutput(sndOutput::Sdl);
     }
     void render(uint32_t frames) {
@@ -61,6 +65,7 @@ protected:
     SoundChannel& channel(int i) { return TheSoundSystem->Channel(i); }
 
     testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd{dir.path()};  // the settings file is made here on first use
 };
 
 TEST_F(GameSound, StartLoadsTheEightSamplesOnce) {
@@ -86,7 +91,7 @@ TEST_F(GameSound, StartLoadsTheEightSamplesOnce) {
 TEST_F(GameSound, WithEffectsOffNothingPlaysAndClosingForgetsTheSamples) {
     sound_close();
     EXPECT_EQ(SampleLaser05, nullptr);  // the handles do not outlive the cache they point into
-    sound_set_switch_settings(false, true, true);
+    testsupport::set_sound_settings(false, true, true);
     sound_init();
     EXPECT_EQ(SoundEffectsOn, 0);
     EXPECT_EQ(SoundMusicOn, 1);
@@ -112,9 +117,9 @@ TEST_F(GameSound, EffectsTakeChannelsFourToThirtyOneInOrder) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(channel(i).Buffer(), nullptr);
     size_t before = buffers();
     EXPECT_EQ(before, TheSoundSystem->CacheSize() + 27);
-    testing::internal::CaptureStderr();
+    plat::DebugOutputCapture log;  // the graphics debug log's lines reach the debugger output
     sound_play_effect("LONG.WAV", nullptr, nullptr, 0, 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't find free sound channel"), std::string::npos);
+    EXPECT_EQ(log.text(), "Can't find free sound channel\n");
     EXPECT_EQ(buffers(), before);
     // Stopping lets every duplicate go.
     sound_channels_stop();

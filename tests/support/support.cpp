@@ -51,4 +51,10 @@ ScopedCwd::~ScopedCwd() {
     std::filesystem::current_path(old_, ec);
 }
 
+int run_mkdata(const std::string& game_dir) {
+    std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + KVL_SOURCE_DIR "/data " + game_dir + " > " +
+                      game_dir + "/mkdata.out 2>&1";
+    return std::system(cmd.c_str());
+}
+
 }  // namespace testsupport

@@ -37,4 +37,8 @@ private:
     std::string old_;
 };
 
+// Runs the built mkdata over the project's data/ into a game folder (its output goes to
+// game_dir/mkdata.out); returns the exit status of the command.
+int run_mkdata(const std::string& game_dir);
+
 }  // namespace testsupport

@@ -4,28 +4,11 @@
 #include <cstdlib>
 
 #include "resource/mfs.h"
-#include "support/support.h"
+#include "support/mkdata_suite.h"
 
 namespace {
 
-class MkdataTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir_ = new testsupport::TempDir;
-        std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + KVL_SOURCE_DIR "/data " + dir_->path() +
-                          " > " + dir_->path() + "/mkdata.out 2>&1";
-        status_ = std::system(cmd.c_str());
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    static testsupport::TempDir* dir_;
-    static int status_;
-};
-
-testsupport::TempDir* MkdataTest::dir_ = nullptr;
-int MkdataTest::status_ = -1;
+using MkdataTest = testsupport::MkdataSuite;
 
 TEST_F(MkdataTest, BuildsAGameFolderWhoseLibrariesMount) {
     ASSERT_EQ(status_, 0) << testsupport::read_file(dir_->path() + "/mkdata.out");

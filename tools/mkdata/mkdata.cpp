@@ -107,8 +107,11 @@ void Mkdata::finish() {
                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         fs::create_directories(fs::path(out_dir_) / "mods" / base);
         ini += "archive=" + std::string(lib) + "\n";
+        // A source delivers only the files its include lines name.
         ini += "directory=.\\mods\\" + base + "\\\n";
+        ini += "include=*.*\n";
         ini += "directory=.\\res\\" + base + ".zip\n";
+        ini += "include=*.*\n";
     }
     write_loose("kvlsetup.ini", ini);
 }

@@ -1,0 +1,261 @@
+// The player record: construction, the packed image and the profile tables.
+#include <new>
+
+#include "platform/bytes.h"
+#include "player/assetmgr.h"
+#include "player/datatables.h"
+#include "player/player.h"
+
+PlayerRecord* gamer = nullptr;
+uint8_t new_player_flag = 0;
+
+namespace {
+
+std::unique_ptr<PlayerRecord> g_record;
+
+constexpr const char* kDefaultName = "Commander";
+constexpr const char* kDefaultAssetName = "Korvane";
+
+// The one list of the image's fields, in file order. Out writes them, In reads them back.
+class ImageOut {
+public:
+    template <class T>
+    void num(const T& v) {
+        if constexpr (sizeof(T) == 1) w.u8(static_cast<uint8_t>(v));
+        else if constexpr (sizeof(T) == 2) w.u16(static_cast<uint16_t>(v));
+        else if constexpr (sizeof(T) == 4) w.u32(static_cast<uint32_t>(v));
+        else w.u64(static_cast<uint64_t>(v));
+    }
+    void text(const std::string& s, size_t width) { w.fixed_text(s, width); }
+    template <size_t N>
+    void block(const std::array<uint8_t, N>& b) { w.bytes(b.data(), N); }
+    void pointer() { w.u32(0); }
+    plat::ByteWriter w;
+};
+
+class ImageIn {
+public:
+    explicit ImageIn(std::span<const uint8_t> s) : r(s) {}
+    template <class T>
+    void num(T& v) {
+        if constexpr (sizeof(T) == 1) v = static_cast<T>(r.u8());
+        else if constexpr (sizeof(T) == 2) v = static_cast<T>(r.u16());
+        else if constexpr (sizeof(T) == 4) v = static_cast<T>(r.u32());
+        else v = static_cast<T>(r.u64());
+    }
+    void text(std::string& s, size_t width) { s = r.fixed_text(width); }
+    template <size_t N>
+    void block(std::array<uint8_t, N>& b) {
+        if (const uint8_t* p = r.take(N)) std::copy(p, p + N, b.begin());
+    }
+    void pointer() { r.skip(4); }
+    plat::ByteReader r;
+};
+
+template <class IO, class A>
+void nums(IO& io, A& array) {
+    for (auto& v : array) io.num(v);
+}
+
+template <class IO, class R>
+void transfer(IO& io, R& p) {
+    io.text(p.Name, 28);
+    io.num(p.Violations);
+    io.num(p.GameClock);
+    io.num(p.DateHeaderCountdown);
+    io.num(p.LaunchBaseIndex);
+    nums(io, p.Stock);
+    io.block(p.Reserved844);
+    nums(io, p.PowerLevel);
+    nums(io, p.BayFree);
+    nums(io, p.WeaponPodSlot);
+    nums(io, p.ProbeSlot);
+    nums(io, p.MineSlot);
+    nums(io, p.CargoHold);
+    io.num(p.CargoHoldFree);
+    io.num(p.Race);
+    io.num(p.Caste);
+    io.num(p.Career);
+    io.num(p.Sex);
+    io.num(p.Craft);
+    io.num(p.Rank);
+    io.num(p.GameType);
+    io.num(p.Status);
+    io.num(p.Fines);
+    io.num(p.Warrants);
+    io.num(p.Finances);
+    io.num(p.Salary);
+    io.num(p.MinutesElapsed);
+    io.num(p.Experience);
+    io.num(p.PayCountdown);
+    io.text(p.StartRegion, 13);
+    io.text(p.SelfModel, 32);
+    io.text(p.PortraitFile, 32);
+    io.text(p.AssetModel, 32);
+    io.text(p.AssetClass, 18);
+    io.text(p.PrimaryLaunchBase, 13);
+    io.text(p.PrimaryLaunchZone, 13);
+    io.num(p.PlayerCraftGroup);
+    io.num(p.PlayerCraftIndex);
+    io.text(p.ScenarioFile, 12);
+    for (auto& t : p.TextSlots) io.text(t, 50);
+    io.text(p.DockLocation, 12);
+    io.num(p.SetupMarker);
+    io.text(p.AssetName, 28);
+    nums(io, p.Tally);
+    for (auto& pod : p.CargoPods) {
+        io.num(pod.item);
+        io.num(pod.amount);
+    }
+    for (size_t i = 0; i < p.Crew.size(); ++i) io.pointer();
+    for (auto& b : p.FlightCraft) io.block(b);
+    for (auto& b : p.ShipSystems) io.block(b);
+    for (auto& b : p.Shuttles) io.block(b);
+    for (auto& b : p.GroundVehicles) io.block(b);
+    for (auto& b : p.Drones) io.block(b);
+    nums(io, p.LoadoutChoice);
+    io.num(p.NuclearReactorOutput);
+    io.num(p.SolarReactorOutput);
+    io.pointer();  // BaseProps
+    io.num(p.BasePriceFactor);
+    io.num(p.Unlimited);
+    io.num(p.Reserved70001);
+    io.num(p.TowDueTime);
+    io.num(p.TowRequests);
+    io.num(p.TowState);
+    io.num(p.MarinesReadyDelta);
+    io.text(p.CurrentLocation, 12);
+    io.text(p.NavPoint, 12);
+    io.text(p.HsdNavPoint, 12);
+    io.num(p.ShipCondition);
+    io.block(p.Reserved70053);
+    nums(io, p.ProbeSlotState);
+    io.num(p.CargoHazardTimer);
+    io.num(p.CoreLeakTimer);
+    io.pointer();  // Commands
+    io.pointer();  // Checks
+    io.pointer();  // Compartments
+    nums(io, p.FighterBay);
+    nums(io, p.DeckCleanupPending);
+    io.num(p.PendingTimeSkip);
+    io.num(p.SavedReturnScreen);
+    io.block(p.Reserved70127);
+    io.num(p.ArcadeMode);
+    io.pointer();  // AssetClassCache
+}
+
+const char* table_text(const char* const* table, int count, int n) { return n >= 0 && n < count ? table[n] : ""; }
+
+}  // namespace
+
+PlayerRecord::PlayerRecord() {
+    new_player_flag = 0;
+    AssetClassCache = nullptr;
+    ShipCondition = 1;
+    Rank = 0;
+    Salary = 75000;
+    Status = 0;
+    Craft = 1;
+    PlayerCraftGroup = 0;
+    PlayerCraftIndex = 0;
+    Name = kDefaultName;
+    AssetName = kDefaultAssetName;
+    Race = 1;
+    Caste = 2;
+    Career = 0;
+    Sex = 0;
+    Finances = 0;
+    ArcadeMode = 0;
+}
+
+PlayerRecord::~PlayerRecord() {
+    Commands.reset();
+    Checks.reset();
+    Compartments.reset();
+    for (auto& c : Crew) c.reset();
+}
+
+int16_t PlayerRecord::GetPowerLevel(int n) const { return n >= 0 && n < 20 ? PowerLevel[n] : 0; }
+int16_t PlayerRecord::GetProbeSlot(int n) const { return n >= 0 && n < 10 ? ProbeSlot[n] : 9999; }
+bool PlayerRecord::IsArcadeCombat() const { return GameType == 2 && ArcadeMode == 0; }
+
+const ::AssetClass* PlayerRecord::GetAssetClass() {
+    if (!AssetClassCache) AssetClassCache = asset_manager().FindByModel(AssetModel);
+    return AssetClassCache;
+}
+
+int PlayerRecord::PowerPosition(int consumer) {
+    const ::AssetClass* c = GetAssetClass();
+    return c ? c->FindPowerEntry(consumer) : kPowerNotListed;
+}
+
+int16_t PlayerRecord::GetConsumerPower(int consumer) { return PowerLevel[PowerPosition(consumer)]; }
+
+PlayerRecord* player_record_create(int library, FatalError* fatal) {
+    gamer = nullptr;
+    g_record.reset();
+    std::unique_ptr<PlayerRecord> rec(new (std::nothrow) PlayerRecord);
+    if (!rec) {
+        if (fatal) *fatal = alloc_failed_error("pl_init", __LINE__);
+        return nullptr;
+    }
+    data_tables_load(library);
+    g_record = std::move(rec);
+    gamer = g_record.get();
+    return gamer;
+}
+
+void player_record_destroy() {
+    gamer = nullptr;
+    g_record.reset();
+}
+
+std::vector<uint8_t> player_record_write(const PlayerRecord& rec) {
+    ImageOut out;
+    transfer(out, rec);
+    out.w.zeros(kPlayerRecordSize - out.w.size());  // the stated size holds; nothing is left over today
+    return std::move(out.w.data());
+}
+
+bool player_record_read(PlayerRecord& rec, std::span<const uint8_t> image, std::string* error) {
+    if (image.size() != kPlayerRecordSize) {
+        if (error)
+            *error = "player record is " + std::to_string(image.size()) + " bytes, not " +
+                     std::to_string(kPlayerRecordSize);
+        return false;
+    }
+    ImageIn in(image);
+    transfer(in, rec);
+    rec.AssetClassCache = nullptr;  // AssetModel may have changed: look the class up again
+    return in.r.ok();
+}
+
+const char* race_text(int n) {
+    static const char* const t[] = {"",        "TERRAN", "EMPIRIAN", "VESPERON", "CREDIAN",  "KANDORIAN", "MANDORIAN",
+                                    "ZELON",   "VALKERIE", "FALKERIE", "GAMMULAN", "SYRION", "DROIDAN"};
+    return table_text(t, 13, n);
+}
+const char* caste_text(int n) {
+    static const char* const t[] = {"EARTHCOM", "INSURGENT", "MILITARY", "EXPLORER", "",          "SCIENTIST",
+                                    "POLICE",   "RAIDER",    "ASSASSIN", "DIPLOMAT", "MERCENARY", "PARAMEDIC",
+                                    "",         "TRADER",    "",         "COMMERCIAL", "", "", "", "", "", ""};
+    return table_text(t, 22, n);
+}
+const char* career_text(int n) {
+    static const char* const t[] = {"COMMANDER",          "PLANETARY SUPPORT PILOT", "ELITE FORCE PILOT",
+                                    "MOBILE INFANTRY MARINE", "ELITE FORCE MARINE", "SPACE FORCE MARINE"};
+    return table_text(t, 6, n);
+}
+const char* rank_text(int n) {
+    static const char* const t[] = {"COMMANDER", "FLEET COMMANDER", "STRATEGIC COMMANDER", "TACOPS COMMANDER",
+                                    "SUPREME COMMANDER"};
+    return table_text(t, 5, n);
+}
+const char* status_text(int n) {
+    static const char* const t[] = {"ACTIVE", "CMA", "KIA", "RET", "MIA", "INC"};
+    return table_text(t, 6, n);
+}
+const char* craft_text(int n) {
+    static const char* const t[] = {"CRAFT_INTERCEPTOR", "CRAFT_KORVANE", "CRAFT_OTHER"};
+    return table_text(t, 3, n);
+}

@@ -1,0 +1,205 @@
+// The player record: the whole state of the player and the player's fleet, reached through the
+// global `gamer`. In memory it is an ordinary object; in a player file it is one packed block of
+// 70139 bytes, written and read field by field (player_record_write / player_record_read).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "player/cursor_list.h"
+#include "player/pl_fatal.h"
+
+struct AssetClass;
+struct BaseProperties;
+
+// Crew member objects (the crew classes fill this in).
+class CrewMember {
+public:
+    virtual ~CrewMember() = default;
+};
+// Entries of the three lists the record owns.
+class CommandEntry {
+public:
+    virtual ~CommandEntry() = default;
+};
+class CheckEntry {
+public:
+    virtual ~CheckEntry() = default;
+};
+class Compartment {
+public:
+    virtual ~Compartment() = default;
+};
+using CommandList = CursorList<CommandEntry>;
+using CheckList = CursorList<CheckEntry>;
+using CompartmentList = CursorList<Compartment>;
+
+inline constexpr size_t kPlayerRecordSize = 70139;
+inline constexpr int kItemCount = 403;
+inline constexpr int kCrewSlots = 247;
+inline constexpr int kCargoPods = 20;
+
+// First slot of each crew group in PlayerRecord::Crew, and the group sizes.
+enum CrewGroupSlot : int {
+    kCrewOfficers = 0,           // 9
+    kCrewPilots = 9,             // 8
+    kCrewSystemEngineers = 17,   // 30: slots 20-29 of the group are reserve engineers
+    kCrewFlightEngineers = 47,   // 20
+    kCrewMedics = 67,            // 20
+    kCrewMarines = 87,           // 40
+    kCrewGuests = 127,           // 40
+    kCrewPrisoners = 167,        // 40
+    kCrewIntruders = 207,        // 40
+};
+
+struct CargoPod {
+    int32_t item = -1;  // -1: none
+    int32_t amount = 0;
+};
+
+// Sizes of the craft and system records held in the player record. Their fields belong to the
+// ship-system and craft code; here they travel as blocks of their exact size.
+inline constexpr size_t kSystemRecordSize = 52;
+inline constexpr size_t kFlightCraftRecordSize = 870;
+inline constexpr size_t kShuttleRecordSize = 1443;
+inline constexpr size_t kAtvRecordSize = 1565;
+inline constexpr size_t kDroneRecordSize = 25;
+
+template <size_t N>
+using RecordBlock = std::array<uint8_t, N>;
+
+class PlayerRecord {
+public:
+    // Every field starts at zero, then takes its constructor value.
+    PlayerRecord();
+    ~PlayerRecord();
+    PlayerRecord(const PlayerRecord&) = delete;
+    PlayerRecord& operator=(const PlayerRecord&) = delete;
+
+    std::string Name;                         // char[28]
+    uint16_t Violations = 0;
+    int32_t GameClock = 0;                    // minutes since 1 January 3000 00:00
+    int16_t DateHeaderCountdown = 0;
+    int16_t LaunchBaseIndex = 0;
+    std::array<uint16_t, kItemCount> Stock{};
+    std::array<uint8_t, 4> Reserved844{};
+    std::array<int16_t, 20> PowerLevel{};     // index 19: a consumer the class does not list
+    std::array<int16_t, 4> BayFree{};         // cargo bay 1, 2, weapon bay 1, 2
+    std::array<int16_t, 20> WeaponPodSlot{};  // 9999: empty
+    std::array<int16_t, 10> ProbeSlot{};
+    std::array<int16_t, 10> MineSlot{};
+    std::array<int16_t, kItemCount> CargoHold{};
+    int16_t CargoHoldFree = 0;
+    uint16_t Race = 0;
+    uint16_t Caste = 0;
+    uint16_t Career = 0;
+    uint16_t Sex = 0;
+    uint16_t Craft = 0;
+    uint16_t Rank = 0;
+    uint16_t GameType = 0;                    // 0 ROAM, 1 CAMPAIGN, 2 arcade (see ArcadeMode)
+    uint16_t Status = 0;
+    int32_t Fines = 0;
+    uint16_t Warrants = 0;
+    int64_t Finances = 0;
+    int32_t Salary = 0;
+    int32_t MinutesElapsed = 0;
+    int32_t Experience = 0;
+    int16_t PayCountdown = 0;
+    std::string StartRegion;                  // char[13]
+    std::string SelfModel;                    // char[32]
+    std::string PortraitFile;                 // char[32]
+    std::string AssetModel;                   // char[32]
+    std::string AssetClass;                   // char[18]
+    std::string PrimaryLaunchBase;            // char[13]
+    std::string PrimaryLaunchZone;            // char[13]
+    int32_t PlayerCraftGroup = 0;
+    int16_t PlayerCraftIndex = 0;
+    std::string ScenarioFile;                 // char[12]
+    std::array<std::string, 25> TextSlots;    // char[50] each
+    std::string DockLocation;                 // char[12]
+    int16_t SetupMarker = 0;
+    std::string AssetName;                    // char[28]
+    std::array<int16_t, 8> Tally{};
+    std::array<CargoPod, kCargoPods> CargoPods{};
+    std::array<std::unique_ptr<CrewMember>, kCrewSlots> Crew;  // 4-byte slots in the file
+    std::array<RecordBlock<kFlightCraftRecordSize>, 16> FlightCraft{};
+    std::array<RecordBlock<kSystemRecordSize>, 65> ShipSystems{};
+    std::array<RecordBlock<kShuttleRecordSize>, 16> Shuttles{};
+    std::array<RecordBlock<kAtvRecordSize>, 16> GroundVehicles{};
+    std::array<RecordBlock<kDroneRecordSize>, 4> Drones{};
+    std::array<uint8_t, 4> LoadoutChoice{};
+    int16_t NuclearReactorOutput = 0;
+    int16_t SolarReactorOutput = 0;
+    const BaseProperties* BaseProps = nullptr;
+    int32_t BasePriceFactor = 0;
+    int16_t Unlimited = 0;
+    int32_t Reserved70001 = 0;
+    int32_t TowDueTime = 0;
+    int16_t TowRequests = 0;
+    int16_t TowState = 0;
+    int16_t MarinesReadyDelta = 0;
+    std::string CurrentLocation;              // char[12]
+    std::string NavPoint;                     // char[12]
+    std::string HsdNavPoint;                  // char[12]
+    int16_t ShipCondition = 0;                // 1 GREEN, 2 YELLOW, 3 RED, 4 EVACUATE
+    std::array<uint8_t, 2> Reserved70053{};
+    std::array<int16_t, 10> ProbeSlotState{};
+    int16_t CargoHazardTimer = 0;
+    int16_t CoreLeakTimer = 0;
+    std::unique_ptr<CommandList> Commands;
+    std::unique_ptr<CheckList> Checks;
+    std::unique_ptr<CompartmentList> Compartments;
+    std::array<uint8_t, 16> FighterBay{};     // fighter number per bay, 255: empty
+    std::array<int32_t, 4> DeckCleanupPending{};
+    int16_t PendingTimeSkip = 0;
+    int16_t SavedReturnScreen = 0;
+    std::array<uint8_t, 4> Reserved70127{};
+    int32_t ArcadeMode = 0;                   // with GameType 2: 0 arcade combat, 1 training, 2 instant action
+    const ::AssetClass* AssetClassCache = nullptr;
+
+    // Entry n of PowerLevel (0 outside 0..19).
+    int16_t GetPowerLevel(int n) const;
+    // Entry n of ProbeSlot (9999 outside 0..9).
+    int16_t GetProbeSlot(int n) const;
+    // GameType 2 with ArcadeMode 0.
+    bool IsArcadeCombat() const;
+    // The asset class whose model is AssetModel (case-insensitive), cached in AssetClassCache;
+    // null when the asset table has none.
+    const ::AssetClass* GetAssetClass();
+    // Position of a power consumer (0..18) in the class's POWER list; 19 when the class does not
+    // list it or there is no class.
+    int PowerPosition(int consumer);
+    // The PowerLevel entry of a power consumer (entry 19 for one the class does not list).
+    int16_t GetConsumerPower(int consumer);
+};
+
+// The one record of the run, null when none exists.
+extern PlayerRecord* gamer;
+// The global new-player flag: 0 after the record is built, 1 after the new-player set-up.
+extern uint8_t new_player_flag;
+
+// Builds the record of start-up into `gamer` (replacing any earlier one) and loads the data tables
+// of the given resource library once per run (data_tables_load). Null with `fatal` filled when
+// the record cannot be allocated.
+PlayerRecord* player_record_create(int library, FatalError* fatal);
+// Destroys the record of `gamer` (the orderly shutdown).
+void player_record_destroy();
+
+// The packed 70139-byte image; pointer fields are written as 4 zero bytes.
+std::vector<uint8_t> player_record_write(const PlayerRecord& rec);
+// Reads an image into the record; pointer slots are skipped and the in-memory crew, list and base
+// pointers stay as they were (the player file code rebuilds them); the class cache is cleared. False (record untouched, reason in error) when the image is not 70139 bytes.
+bool player_record_read(PlayerRecord& rec, std::span<const uint8_t> image, std::string* error = nullptr);
+
+// Profile tables: the text of a number, "" outside the table.
+const char* race_text(int n);
+const char* caste_text(int n);
+const char* career_text(int n);
+const char* rank_text(int n);
+const char* status_text(int n);
+const char* craft_text(int n);

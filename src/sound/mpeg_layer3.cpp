@@ -1,0 +1,489 @@
+// Layer III of the MPEG audio decoder: side information, bit reservoir, scale factors,
+// Huffman decoding, requantisation, stereo processing, reordering, alias reduction, IMDCT with
+// window switching, overlap-add and frequency inversion.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sound/mpeg_audio.h"
+#include "sound/mpeg_internal.h"
+#include "sound/mpeg_tables.h"
+
+namespace {
+constexpr int kReservoirKeep = 511;
+constexpr int kReservoirCapacity = 4096;
+
+int rate_group(int version, int sr_index) { return version * 3 + sr_index; }
+}  // namespace
+
+int MpegAudioDecoder::read_layer3_side_info(const Header& h, const uint8_t* data, int size, SideInfo& si) {
+    int nch = coded_channels_;
+    bool lsf = h.version > 0;
+    int bytes = lsf ? (nch == 1 ? 9 : 17) : (nch == 1 ? 17 : 32);
+    if (size < bytes) return -1;
+    mpeg::BitReader br(data, static_cast<size_t>(bytes));
+    if (lsf) {
+        si.main_data_begin = static_cast<int>(br.get(8));
+        br.skip(nch == 1 ? 1 : 2);
+    } else {
+        si.main_data_begin = static_cast<int>(br.get(9));
+        br.skip(nch == 1 ? 5 : 3);
+        for (int ch = 0; ch < nch; ++ch)
+            for (int b = 0; b < 4; ++b) si.scfsi[ch][b] = static_cast<int>(br.get(1));
+    }
+    int ngr = lsf ? 1 : 2;
+    for (int gr = 0; gr < ngr; ++gr) {
+        for (int ch = 0; ch < nch; ++ch) {
+            Granule& g = si.gr[gr][ch];
+            g = Granule{};
+            g.part2_3_length = static_cast<int>(br.get(12));
+            g.big_values = std::min(static_cast<int>(br.get(9)), 288);
+            g.global_gain = static_cast<int>(br.get(8));
+            g.scalefac_compress = static_cast<int>(br.get(lsf ? 9 : 4));
+            g.window_switching = static_cast<int>(br.get(1));
+            if (g.window_switching) {
+                g.block_type = static_cast<int>(br.get(2));
+                g.mixed = static_cast<int>(br.get(1));
+                for (int i = 0; i < 2; ++i) g.table_select[i] = static_cast<int>(br.get(5));
+                for (int i = 0; i < 3; ++i) g.subblock_gain[i] = static_cast<int>(br.get(3));
+                g.region0_count = (g.block_type == 2 && !g.mixed) ? 8 : 7;
+                g.region1_count = 36;
+            } else {
+                for (int i = 0; i < 3; ++i) g.table_select[i] = static_cast<int>(br.get(5));
+                g.region0_count = static_cast<int>(br.get(4));
+                g.region1_count = static_cast<int>(br.get(3));
+            }
+            if (!lsf) g.preflag = static_cast<int>(br.get(1));
+            g.scalefac_scale = static_cast<int>(br.get(1));
+            g.count1table = static_cast<int>(br.get(1));
+        }
+    }
+    return bytes;
+}
+
+void MpegAudioDecoder::decode_layer3(const Header& h, const uint8_t* data, int size, int sample_offset,
+                                     bool side_info_only) {
+    SideInfo si;
+    int sib = read_layer3_side_info(h, data, size, si);
+    int ngr = h.version > 0 ? 1 : 2;
+    bool ok = sib >= 0;
+    int main_bytes = ok ? size - sib : 0;
+    int before = reservoir_len_;
+    if (ok) {
+        // Keep the last bytes the next frames can reach back to, then append this frame's.
+        if (reservoir_len_ > kReservoirKeep) {
+            std::memmove(reservoir_.data(), reservoir_.data() + reservoir_len_ - kReservoirKeep, kReservoirKeep);
+            before = reservoir_len_ = kReservoirKeep;
+        }
+        main_bytes = std::min(main_bytes, kReservoirCapacity - reservoir_len_);
+        std::memcpy(reservoir_.data() + reservoir_len_, data + sib, static_cast<size_t>(main_bytes));
+        reservoir_len_ += main_bytes;
+        std::memset(reservoir_.data() + reservoir_len_, 0, reservoir_.size() - static_cast<size_t>(reservoir_len_));
+        if (si.main_data_begin > before) ok = false;  // the reservoir does not reach back that far
+    }
+    if (side_info_only) return;
+    int start = ok ? before - si.main_data_begin : 0;
+    mpeg::BitReader br(reservoir_.data() + start, static_cast<size_t>(ok ? reservoir_len_ - start : 0));
+    for (int gr = 0; gr < ngr; ++gr) {
+        if (!ok) {
+            for (auto& x : xr_) x.fill(0.0f);
+            nonzero_[0] = nonzero_[1] = 0;
+            SideInfo empty;
+            layer3_granule(h, empty, gr, sample_offset + gr * 576, nullptr);
+        } else {
+            layer3_granule(h, si, gr, sample_offset + gr * 576, &br);
+        }
+    }
+}
+
+void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int gr, int sample_offset,
+                                      mpeg::BitReader* brp) {
+    const mpeg::StartupTables& t = mpeg::startup_tables();
+    const int nch = coded_channels_;
+    const bool lsf = h.version > 0;
+    const int rg = rate_group(h.version, h.sr_index);
+    const uint16_t* sfbl = mpeg::kSfbLong[rg];
+    const uint16_t* sfbs = mpeg::kSfbShort[rg];
+    const bool joint = h.mode == 1;
+    const bool ms = joint && (h.mode_ext & 2);
+    const bool intensity = joint && (h.mode_ext & 1);
+    int is_scale = 0;
+
+    for (int ch = 0; ch < nch && brp; ++ch) {
+        mpeg::BitReader& br = *brp;
+        const Granule& g = si.gr[gr][ch];
+        size_t part_start = br.pos();
+        size_t part_end = part_start + static_cast<size_t>(g.part2_3_length);
+        const bool shortb = g.window_switching && g.block_type == 2;
+        int preflag_on = g.preflag;
+
+        // Scale factors.
+        if (!lsf) {
+            int slen1 = mpeg::kSlen[0][g.scalefac_compress];
+            int slen2 = mpeg::kSlen[1][g.scalefac_compress];
+            if (shortb) {
+                int sfb0 = 0;
+                if (g.mixed) {
+                    for (int sfb = 0; sfb < 8; ++sfb) scalefac_l_[ch][sfb] = static_cast<int>(br.get(slen1));
+                    sfb0 = 3;
+                }
+                for (int sfb = sfb0; sfb < 12; ++sfb)
+                    for (int w = 0; w < 3; ++w) scalefac_s_[ch][sfb][w] = static_cast<int>(br.get(sfb < 6 ? slen1 : slen2));
+                for (int w = 0; w < 3; ++w) scalefac_s_[ch][12][w] = 0;
+            } else {
+                static const int kGroups[5] = {0, 6, 11, 16, 21};
+                for (int b = 0; b < 4; ++b) {
+                    if (gr == 0 || !si.scfsi[ch][b]) {
+                        for (int sfb = kGroups[b]; sfb < kGroups[b + 1]; ++sfb)
+                            scalefac_l_[ch][sfb] = static_cast<int>(br.get(b < 2 ? slen1 : slen2));
+                    }
+                }
+                scalefac_l_[ch][21] = scalefac_l_[ch][22] = 0;
+            }
+        } else {
+            int sfc = g.scalefac_compress;
+            int slen[4] = {};
+            int tab;
+            bool preflag = false;
+            if (intensity && ch == 1) {
+                int isc = sfc >> 1;
+                is_scale = sfc & 1;
+                if (isc < 180) {
+                    slen[0] = isc / 36; slen[1] = (isc % 36) / 6; slen[2] = (isc % 36) % 6; tab = 3;
+                } else if (isc < 244) {
+                    isc -= 180;
+                    slen[0] = (isc % 64) >> 4; slen[1] = (isc % 16) >> 2; slen[2] = isc % 4; tab = 4;
+                } else {
+                    isc -= 244;
+                    slen[0] = isc / 3; slen[1] = isc % 3; tab = 5;
+                }
+            } else if (sfc < 400) {
+                slen[0] = (sfc >> 4) / 5; slen[1] = (sfc >> 4) % 5; slen[2] = (sfc & 15) >> 2; slen[3] = sfc & 3; tab = 0;
+            } else if (sfc < 500) {
+                sfc -= 400;
+                slen[0] = (sfc >> 2) / 5; slen[1] = (sfc >> 2) % 5; slen[2] = sfc & 3; tab = 1;
+            } else {
+                sfc -= 500;
+                slen[0] = sfc / 3; slen[1] = sfc % 3; tab = 2;
+                preflag = true;
+            }
+            int kind = shortb ? (g.mixed ? 2 : 1) : 0;
+            int vals[40] = {};
+            int maxv[40] = {};
+            int n = 0;
+            for (int p = 0; p < 4; ++p) {
+                for (int j = 0; j < mpeg::kLsfSfbCount[tab][kind][p] && n < 40; ++j, ++n) {
+                    vals[n] = static_cast<int>(br.get(slen[p]));
+                    maxv[n] = (1 << slen[p]) - 1;
+                }
+            }
+            if (!shortb) {
+                for (int sfb = 0; sfb < 22; ++sfb) {
+                    scalefac_l_[ch][sfb] = sfb < n ? vals[sfb] : 0;
+                    if (ch == 1) is_max_l_[sfb] = sfb < n ? maxv[sfb] : 0;
+                }
+                scalefac_l_[ch][22] = 0;
+            } else {
+                int idx = 0;
+                int sfb0 = 0;
+                if (g.mixed) {
+                    for (int sfb = 0; sfb < 6; ++sfb, ++idx) {
+                        scalefac_l_[ch][sfb] = vals[idx];
+                        if (ch == 1) is_max_l_[sfb] = maxv[idx];
+                    }
+                    sfb0 = 3;
+                }
+                for (int sfb = sfb0; sfb < 13; ++sfb) {
+                    for (int w = 0; w < 3; ++w, ++idx) {
+                        scalefac_s_[ch][sfb][w] = idx < n ? vals[idx] : 0;
+                        if (ch == 1) is_max_s_[sfb] = idx < n ? maxv[idx] : 0;
+                    }
+                }
+            }
+            if (preflag) preflag_on = 1;
+        }
+
+        // Huffman decoding.
+        int ix[576];
+        int big = std::min(g.big_values * 2, 576);
+        int r1, r2;
+        if (shortb && !g.mixed) {
+            r1 = sfbs[3] * 3;
+            r2 = 576;
+        } else if (shortb) {
+            r1 = 36;
+            r2 = 576;
+        } else if (g.window_switching) {
+            r1 = sfbl[8];
+            r2 = 576;
+        } else {
+            r1 = sfbl[std::min(g.region0_count + 1, 22)];
+            r2 = sfbl[std::min(g.region0_count + g.region1_count + 2, 22)];
+        }
+        r1 = std::min(r1, big);
+        r2 = std::min(std::max(r2, r1), big);
+        int i = 0;
+        for (int region = 0; region < 3; ++region) {
+            int end = region == 0 ? r1 : (region == 1 ? r2 : big);
+            int table = g.table_select[region];
+            int linbits = mpeg::huff_linbits(table);
+            for (; i < end; i += 2) {
+                if (table == 0) {
+                    ix[i] = ix[i + 1] = 0;
+                    continue;
+                }
+                int v = mpeg::huff_decode_pair(table, br);
+                int x = v >> 8, y = v & 0xFF;
+                if (linbits && x == 15) x += static_cast<int>(br.get(linbits));
+                if (x && br.bit()) x = -x;
+                if (linbits && y == 15) y += static_cast<int>(br.get(linbits));
+                if (y && br.bit()) y = -y;
+                ix[i] = x;
+                ix[i + 1] = y;
+            }
+        }
+        while (i + 4 <= 576 && br.pos() < part_end) {
+            int q = mpeg::huff_decode_quad(g.count1table, br);
+            int v[4];
+            for (int k = 0; k < 4; ++k) {
+                v[k] = (q >> (3 - k)) & 1;
+                if (v[k] && br.bit()) v[k] = -v[k];
+            }
+            if (br.pos() > part_end) break;  // the last quadruple ran past the part: drop it
+            for (int k = 0; k < 4; ++k) ix[i + k] = v[k];
+            i += 4;
+        }
+        int nz = i;
+        for (; i < 576; ++i) ix[i] = 0;
+        br.set_pos(part_end);
+        while (nz > 0 && ix[nz - 1] == 0) --nz;
+        nonzero_[ch] = nz;
+
+        // Requantisation.
+        float* xr = xr_[static_cast<size_t>(ch)].data();
+        std::fill(xr, xr + 576, 0.0f);
+        const int sfshift = 1 + g.scalefac_scale;
+        auto lines = [&](int from, int to, int qexp) {
+            const float scale = std::ldexp(t.quarter[qexp & 3], qexp >> 2);
+            for (int idx = from; idx < to; ++idx) {
+                int a = ix[idx];
+                if (!a) continue;
+                int m = std::min(a < 0 ? -a : a, 8206);
+                float v = t.pow43[m] * scale;
+                xr[idx] = a < 0 ? -v : v;
+            }
+        };
+        const int base = g.global_gain - 210;
+        int long_end = shortb ? (g.mixed ? 36 : 0) : 576;
+        for (int sfb = 0; sfb < 22 && sfbl[sfb] < long_end && sfbl[sfb] < nz; ++sfb) {
+            int sf = scalefac_l_[ch][sfb] + (preflag_on ? mpeg::kPretab[sfb] : 0);
+            int qexp = base - (sf << sfshift);
+            int e = std::min<int>(sfbl[sfb + 1], long_end);
+            lines(sfbl[sfb], e, qexp);
+        }
+        if (shortb) {
+            for (int sfb = g.mixed ? 3 : 0; sfb < 13; ++sfb) {
+                int width = sfbs[sfb + 1] - sfbs[sfb];
+                int start = sfbs[sfb] * 3;
+                if (start >= nz) break;
+                for (int w = 0; w < 3; ++w) {
+                    int qexp = base - 8 * g.subblock_gain[w] - (scalefac_s_[ch][sfb][w] << sfshift);
+                    lines(start + w * width, start + (w + 1) * width, qexp);
+                }
+            }
+        }
+        if (g.window_switching && g.block_type == 2) nonzero_[ch] = 576;  // reordered below
+    }
+    if (!brp) nonzero_[0] = nonzero_[1] = 0;
+
+    // Stereo processing.
+    const Granule& g0 = si.gr[gr][0];
+    const Granule& g1 = si.gr[gr][nch > 1 ? 1 : 0];
+    if (nch == 2 && joint && brp) {
+        float* l = xr_[0].data();
+        float* r = xr_[1].data();
+        const bool shortb = g1.window_switching && g1.block_type == 2;
+        bool is_line[576] = {};
+        if (intensity) {
+            static const float kInvSqrt2 = 0.70710678118654752f;
+            auto apply = [&](int idx, int pos, bool illegal) {
+                if (illegal) {
+                    if (ms) {
+                        float m = l[idx], s = r[idx];
+                        l[idx] = (m + s) * kInvSqrt2;
+                        r[idx] = (m - s) * kInvSqrt2;
+                    }
+                    is_line[idx] = true;
+                    return;
+                }
+                float x = l[idx];
+                if (!lsf) {
+                    double ratio = std::tan(pos * 3.14159265358979323846 / 12.0);
+                    if (pos == 6) {
+                        l[idx] = x;
+                        r[idx] = 0.0f;
+                    } else {
+                        l[idx] = static_cast<float>(x * ratio / (1.0 + ratio));
+                        r[idx] = static_cast<float>(x / (1.0 + ratio));
+                    }
+                } else {
+                    double io = is_scale ? 0.70710678118654752 : 0.84089641525371454;
+                    if (pos == 0) {
+                        r[idx] = x;
+                    } else if (pos & 1) {
+                        l[idx] = static_cast<float>(x * std::pow(io, (pos + 1) / 2));
+                        r[idx] = x;
+                    } else {
+                        r[idx] = static_cast<float>(x * std::pow(io, pos / 2));
+                    }
+                }
+                is_line[idx] = true;
+            };
+            if (!shortb) {
+                // The region above the highest non-zero line of the right channel.
+                int last = nonzero_[1];
+                int sfb = 0;
+                while (sfb < 22 && sfbl[sfb] < last) ++sfb;
+                for (; sfb < 22; ++sfb) {
+                    int src = sfb == 21 ? 20 : sfb;
+                    int pos = scalefac_l_[1][src];
+                    bool illegal = lsf ? pos == is_max_l_[src] : pos >= 7;
+                    for (int k = sfbl[sfb]; k < sfbl[sfb + 1]; ++k) apply(k, pos, illegal);
+                }
+            } else {
+                const int first_short = g1.mixed ? 3 : 0;
+                bool short_part_zero = true;
+                for (int w = 0; w < 3; ++w) {
+                    // Highest short band of this window with a non-zero right value.
+                    int top = -1;
+                    for (int sfb = first_short; sfb < 13; ++sfb) {
+                        int width = sfbs[sfb + 1] - sfbs[sfb];
+                        int start = sfbs[sfb] * 3 + w * width;
+                        for (int k = 0; k < width; ++k)
+                            if (r[start + k] != 0.0f) top = sfb;
+                    }
+                    if (top >= 0) short_part_zero = false;
+                    int first = std::max(top + 1, first_short);
+                    for (int sfb = first; sfb < 13; ++sfb) {
+                        int src = sfb == 12 ? 11 : sfb;
+                        int pos = scalefac_s_[1][src][w];
+                        bool illegal = lsf ? pos == is_max_s_[src] : pos >= 7;
+                        int width = sfbs[sfb + 1] - sfbs[sfb];
+                        int start = sfbs[sfb] * 3 + w * width;
+                        for (int k = 0; k < width; ++k) apply(start + k, pos, illegal);
+                    }
+                }
+                // The long bands of a mixed block join the intensity region when the right
+                // channel is silent in the whole short part: those above its last non-zero line.
+                if (g1.mixed && short_part_zero) {
+                    int last = 0;
+                    for (int k = 0; k < 36; ++k)
+                        if (r[k] != 0.0f) last = k + 1;
+                    for (int sfb = 0; sfb < 22 && sfbl[sfb] < 36; ++sfb) {
+                        if (sfbl[sfb] < last) continue;
+                        int pos = scalefac_l_[1][sfb];
+                        bool illegal = lsf ? pos == is_max_l_[sfb] : pos >= 7;
+                        for (int k = sfbl[sfb]; k < std::min<int>(sfbl[sfb + 1], 36); ++k) apply(k, pos, illegal);
+                    }
+                }
+            }
+        }
+        if (ms) {
+            const float kInvSqrt2 = 0.70710678118654752f;
+            int lim = std::max(nonzero_[0], nonzero_[1]);
+            for (int k = 0; k < lim; ++k) {
+                if (is_line[k]) continue;
+                float m = l[k], s = r[k];
+                l[k] = (m + s) * kInvSqrt2;
+                r[k] = (m - s) * kInvSqrt2;
+            }
+        }
+        int lim = std::max(nonzero_[0], nonzero_[1]);
+        if (intensity) lim = 576;
+        nonzero_[0] = nonzero_[1] = lim;
+    }
+
+    if (line_gain_on_)
+        for (int ch = 0; ch < nch; ++ch)
+            for (int k = 0; k < 576; ++k) xr_[static_cast<size_t>(ch)][static_cast<size_t>(k)] *= line_gain_[static_cast<size_t>(k)];
+
+    // Hybrid synthesis per channel into rows of subband samples.
+    float rows[18][2][32];
+    for (int ch = 0; ch < nch; ++ch) {
+        const Granule& g = ch == 0 ? g0 : g1;
+        float* xr = xr_[static_cast<size_t>(ch)].data();
+        float* ov = overlap_[static_cast<size_t>(ch)].data();
+        const bool shortb = brp && g.window_switching && g.block_type == 2;
+        const int bt = brp && g.window_switching ? g.block_type : 0;
+        if (shortb) {
+            // Reorder the short bands from window order to frequency order.
+            float tmp[576];
+            std::memcpy(tmp, xr, sizeof tmp);
+            for (int sfb = g.mixed ? 3 : 0; sfb < 13; ++sfb) {
+                int width = sfbs[sfb + 1] - sfbs[sfb];
+                int start = sfbs[sfb] * 3;
+                for (int w = 0; w < 3; ++w)
+                    for (int k = 0; k < width; ++k) xr[start + 3 * k + w] = tmp[start + w * width + k];
+            }
+        }
+        int sb_limit = std::min(32, (nonzero_[ch] + 17) / 18 + 1);
+        if (!shortb || g.mixed) {
+            int alias_sbs = shortb ? 2 : sb_limit;
+            for (int sb = 1; sb < std::min(alias_sbs, 32); ++sb) {
+                float* a = xr + sb * 18;
+                for (int k = 0; k < 8; ++k) {
+                    float lo = a[-1 - k], hi = a[k];
+                    a[-1 - k] = lo * t.alias_cs[k] - hi * t.alias_ca[k];
+                    a[k] = hi * t.alias_cs[k] + lo * t.alias_ca[k];
+                }
+            }
+        }
+        for (int sb = 0; sb < 32; ++sb) {
+            float out[18];
+            float* o = ov + sb * 18;
+            if (sb >= sb_limit) {
+                for (int k = 0; k < 18; ++k) {
+                    out[k] = o[k];
+                    o[k] = 0.0f;
+                }
+            } else if (!shortb || (g.mixed && sb < 2)) {
+                const float* x = xr + sb * 18;
+                float y[36] = {};
+                for (int k = 0; k < 18; ++k) {
+                    const float* c = t.imdct_long[k];
+                    const float v = x[k];
+                    for (int r = 0; r < 18; ++r) y[r + 9] += v * c[r];
+                }
+                for (int k = 0; k < 9; ++k) y[k] = -y[17 - k];
+                for (int k = 27; k < 36; ++k) y[k] = y[53 - k];
+                const float* win = t.imdct_win[shortb ? 0 : bt];
+                for (int k = 0; k < 18; ++k) {
+                    out[k] = y[k] * win[k] + o[k];
+                    o[k] = y[k + 18] * win[k + 18];
+                }
+            } else {
+                float z[36] = {};
+                const float* x = xr + sb * 18;
+                for (int w = 0; w < 3; ++w) {
+                    float y[12] = {};
+                    for (int k = 0; k < 6; ++k) {
+                        const float* c = t.imdct_short[k];
+                        const float v = x[3 * k + w];
+                        for (int r = 0; r < 6; ++r) y[r + 3] += v * c[r];
+                    }
+                    for (int k = 0; k < 3; ++k) y[k] = -y[5 - k];
+                    for (int k = 9; k < 12; ++k) y[k] = y[17 - k];
+                    for (int k = 0; k < 12; ++k) z[6 + 6 * w + k] += y[k] * t.imdct_win[2][k];
+                }
+                for (int k = 0; k < 18; ++k) {
+                    out[k] = z[k] + o[k];
+                    o[k] = z[k + 18];
+                }
+            }
+            if (sb & 1)
+                for (int k = 1; k < 18; k += 2) out[k] = -out[k];
+            for (int k = 0; k < 18; ++k) rows[k][ch][sb] = out[k];
+        }
+    }
+    synth_rows(rows, 18, sample_offset);
+}

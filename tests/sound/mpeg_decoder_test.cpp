@@ -1,0 +1,354 @@
+// Behaviour of the MPEG audio decoder: its tables, refusals, channel modes, length estimate,
+// seeking, damaged and truncated input, and the mp3dec tool.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "mpeg_fixtures.h"
+#include "sound/mpeg_tables.h"
+
+using namespace mpegtest;
+using testsupport::TempDir;
+
+namespace {
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::string s = testsupport::read_file(path);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Decodes everything from an opened decoder.
+std::vector<uint8_t> read_all(MpegAudioDecoder& dec, int32_t piece = 7000) {
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> buf(static_cast<size_t>(piece));
+    for (;;) {
+        int32_t n = dec.Read(buf.data(), piece);
+        out.insert(out.end(), buf.begin(), buf.begin() + std::max(n, 0));
+        if (n < piece) break;
+    }
+    return out;
+}
+
+TEST(MpegTables, HuffmanTablesAreCompletePrefixCodes) {
+    auto check = [](const mpeg::HuffSource& src, int count, const std::string& name) {
+        // Kraft sum exactly 1 (in units of 2^-20) and no code word a prefix of another.
+        uint64_t kraft = 0;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_GE(src.lengths[i], 1) << name;
+            ASSERT_LT(src.codes[i], 1u << src.lengths[i]) << name << " " << i;
+            kraft += 1ull << (20 - src.lengths[i]);
+        }
+        EXPECT_EQ(kraft, 1ull << 20) << name;
+        for (int i = 0; i < count; ++i)
+            for (int j = 0; j < count; ++j) {
+                if (i == j || src.lengths[i] > src.lengths[j]) continue;
+                uint32_t head = src.codes[j] >> (src.lengths[j] - src.lengths[i]);
+                EXPECT_FALSE(head == src.codes[i]) << name << ": " << i << " prefixes " << j;
+            }
+    };
+    for (int t = 1; t < 32; ++t) {
+        mpeg::HuffSource src = mpeg::huff_source(t);
+        if (t == 4 || t == 14) {
+            EXPECT_EQ(src.codes, nullptr);
+            continue;
+        }
+        ASSERT_NE(src.codes, nullptr) << t;
+        check(src, src.size * src.size, "table " + std::to_string(t));
+    }
+    check(mpeg::huff_quad_source(0), 16, "table A");
+    check(mpeg::huff_quad_source(1), 16, "table B");
+}
+
+TEST(MpegTables, SynthesisWindowFollowsTheSmoothPrototype) {
+    // The window differs from a cosine-sum prototype by a smooth curve plus rounding to 1/65536;
+    // a mistyped entry shows up as a spike in the second differences.
+    const double c0 = -0.3417122, c1 = 0.086630754, c2 = -0.00849729;
+    const double a[8] = {0.5, -std::sqrt(1 - c2 * c2), std::sqrt(1 - c1 * c1), -std::sqrt(1 - c0 * c0),
+                         std::sqrt(0.5), c0, c1, c2};
+    std::vector<double> diff(257);
+    for (int i = 0; i <= 256; ++i) {
+        double w = 0.0;
+        for (int k = 0; k < 8; ++k) w += a[k] * std::cos(M_PI * k * i / 256.0);
+        double sign = ((i / 64) % 2) ? -1.0 : 1.0;
+        diff[static_cast<size_t>(i)] = mpeg::kSynthWindow[i] * sign - w * 16384.0;
+    }
+    for (size_t i = 1; i < 256; ++i) EXPECT_LE(std::abs(diff[i + 1] - 2 * diff[i] + diff[i - 1]), 2.5) << i;
+    EXPECT_EQ(mpeg::kSynthWindow[256], 75038);  // D[256] = 1.144989014
+}
+
+TEST(MpegDecoder, RefusesInputsWithoutAUsableFirstFrame) {
+    auto frame = [](int layer, int bitrate_index, int sr_index, bool lsf = false) {
+        BitWriter w;
+        put_header(w, layer, bitrate_index, sr_index, 3, 0, lsf);
+        return w.take(400);
+    };
+    std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 10};
+    std::vector<uint8_t> after = frame(3, 9, 0);
+    tagged.insert(tagged.end(), after.begin(), after.end());
+    std::vector<uint8_t> reserved_version = frame(3, 9, 0);
+    reserved_version[1] = static_cast<uint8_t>((reserved_version[1] & ~0x18) | 0x08);
+    std::vector<uint8_t> quarter_layer2 = frame(2, 9, 0, true);
+    quarter_layer2[1] = static_cast<uint8_t>(quarter_layer2[1] & ~0x18);
+    std::map<std::string, std::vector<uint8_t>> cases = {
+        {"empty", {}},
+        {"three bytes", {0xFF, 0xFB, 0x90}},
+        {"free format", frame(3, 0, 0)},
+        {"bitrate index 15", frame(3, 15, 0)},
+        {"reserved rate", frame(3, 9, 3)},
+        {"reserved layer", frame(0, 9, 0)},
+        {"reserved version", reserved_version},
+        {"quarter rate layer II", quarter_layer2},
+        {"leading tag", tagged},
+        {"text", std::vector<uint8_t>(1000, 'a')},
+    };
+    for (auto& [name, bytes] : cases) {
+        AudioMemoryStream in;
+        ASSERT_EQ(in.Open(bytes), 0);
+        MpegAudioDecoder dec;
+        int rate = -1;
+        EXPECT_EQ(dec.Open(&in, &rate, nullptr, true, 0, 0), -1) << name;
+        uint8_t b[4];
+        EXPECT_EQ(dec.Read(b, 4), 0) << name;
+    }
+    MpegAudioDecoder dec;
+    EXPECT_EQ(dec.Open(nullptr, nullptr, nullptr, true, 0, 0), -1);
+}
+
+// Files encoded once for the whole suite.
+class MpegDecoderFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir;
+        std::string wav = *dir_ / "stereo.wav";
+        ok_ = have("sox") && have("lame") && have("twolame") &&
+              make_signal(wav, Signal::Sweep, 44100, 2, 2.0) &&
+              run("lame --quiet -t -b 128 -m j '" + wav + "' '" + *dir_ / "stereo.mp3'") == 0 &&
+              run("twolame --quiet -b 192 '" + wav + "' '" + *dir_ / "stereo.mp2'") == 0 &&
+              make_signal(*dir_ / "mono.wav", Signal::Chord, 22050, 1, 1.5) &&
+              run("lame --quiet -t -b 64 -m m --resample 22.05 '" + *dir_ / "mono.wav' '" + *dir_ / "mono.mp3'") == 0;
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(ok_) << "sox, lame and twolame are needed: run scripts/setup.sh"; }
+    static std::string path(const char* name) { return *dir_ / name; }
+
+    struct Opened {
+        AudioMemoryStream in;
+        MpegAudioDecoder dec;
+        int rate = 0;
+        bool stereo = false;
+    };
+    static std::unique_ptr<Opened> open(const std::vector<uint8_t>& bytes, int mode = 0, bool sixteen = true,
+                                        int shift = 0) {
+        auto o = std::make_unique<Opened>();
+        EXPECT_EQ(o->in.Open(bytes), 0);
+        EXPECT_EQ(o->dec.Open(&o->in, &o->rate, &o->stereo, sixteen, shift, mode), 0);
+        return o;
+    }
+
+    static TempDir* dir_;
+    static bool ok_;
+};
+TempDir* MpegDecoderFiles::dir_ = nullptr;
+bool MpegDecoderFiles::ok_ = false;
+
+TEST_F(MpegDecoderFiles, ChannelModes) {
+    std::vector<uint8_t> mono = file_bytes(path("mono.mp3"));
+    auto as_coded = open(mono, MpegAudioDecoder::kChannelsAsCoded);
+    EXPECT_FALSE(as_coded->stereo);
+    EXPECT_EQ(as_coded->rate, 22050);
+    std::vector<uint8_t> one = read_all(as_coded->dec);
+    auto doubled = open(mono, MpegAudioDecoder::kChannelsStereo);
+    EXPECT_TRUE(doubled->stereo);
+    std::vector<uint8_t> two = read_all(doubled->dec);
+    ASSERT_EQ(two.size(), one.size() * 2);
+    for (size_t i = 0; i < one.size(); i += 2) {
+        ASSERT_EQ(two[2 * i], one[i]);
+        ASSERT_EQ(two[2 * i + 1], one[i + 1]);
+        ASSERT_EQ(two[2 * i + 2], one[i]);
+        ASSERT_EQ(two[2 * i + 3], one[i + 1]);
+    }
+
+    std::vector<uint8_t> stereo = file_bytes(path("stereo.mp3"));
+    auto full = open(stereo);
+    std::vector<uint8_t> lr_bytes = read_all(full->dec);
+    std::vector<int16_t> lr = to_samples(std::string(lr_bytes.begin(), lr_bytes.end()));
+    auto mixed = open(stereo, MpegAudioDecoder::kChannelsMono);
+    EXPECT_FALSE(mixed->stereo);
+    std::vector<uint8_t> m_bytes = read_all(mixed->dec);
+    std::vector<int16_t> m = to_samples(std::string(m_bytes.begin(), m_bytes.end()));
+    ASSERT_EQ(m.size() * 2, lr.size());
+    for (size_t i = 0; i < m.size(); ++i) ASSERT_NEAR(m[i], (lr[2 * i] + lr[2 * i + 1]) / 2.0, 2.0) << i;
+    auto twice = open(stereo, MpegAudioDecoder::kChannelsMonoTwice);
+    EXPECT_TRUE(twice->stereo);
+    std::vector<uint8_t> t_bytes = read_all(twice->dec);
+    std::vector<int16_t> t = to_samples(std::string(t_bytes.begin(), t_bytes.end()));
+    ASSERT_EQ(t.size(), lr.size());
+    for (size_t i = 0; i < m.size(); ++i) {
+        ASSERT_EQ(t[2 * i], m[i]);
+        ASSERT_EQ(t[2 * i + 1], m[i]);
+    }
+}
+
+TEST_F(MpegDecoderFiles, LengthEstimateMatchesTheDecodedLength) {
+    for (const char* name : {"stereo.mp3", "stereo.mp2", "mono.mp3"}) {
+        auto o = open(file_bytes(path(name)));
+        int32_t length = o->dec.Length();
+        std::vector<uint8_t> pcm = read_all(o->dec);
+        EXPECT_EQ(static_cast<size_t>(length), pcm.size()) << name;
+        EXPECT_EQ(o->dec.Control(MpegAudioDecoder::kCtlEndOfData), 1) << name;
+        EXPECT_EQ(o->dec.AtEnd(), 1) << name;
+        uint8_t b[4];
+        EXPECT_EQ(o->dec.Read(b, 4), 0) << name;
+    }
+}
+
+TEST_F(MpegDecoderFiles, SequentialInputDecodesTheSameWithoutALength) {
+    std::vector<uint8_t> whole;
+    {
+        auto o = open(file_bytes(path("stereo.mp3")));
+        whole = read_all(o->dec);
+    }
+    AudioFileStream in;
+    ASSERT_EQ(in.Open(path("stereo.mp3"), 0), 0);  // no seeking
+    MpegAudioDecoder dec;
+    ASSERT_EQ(dec.Open(&in, nullptr, nullptr, true, 0, 0), 0);
+    EXPECT_EQ(dec.Length(), 0);
+    EXPECT_FALSE(dec.GetFlags() & AudioStream::kRandomAccess);
+    EXPECT_EQ(read_all(dec, 1000), whole);
+}
+
+TEST_F(MpegDecoderFiles, SeekingInsideTheHeldBlockMovesOnlyTheOffset) {
+    auto o = open(file_bytes(path("stereo.mp3")));
+    int block = o->dec.block_bytes();
+    ASSERT_EQ(block, 1152 * 4);
+    uint8_t head[100];
+    ASSERT_EQ(o->dec.Read(head, 100), 100);
+    int32_t input_pos = o->in.Position();
+    EXPECT_EQ(o->dec.Seek(40), 40);
+    EXPECT_EQ(o->in.Position(), input_pos);  // nothing decoded or read
+    uint8_t again[60];
+    ASSERT_EQ(o->dec.Read(again, 60), 60);
+    EXPECT_EQ(0, std::memcmp(again, head + 40, 60));
+}
+
+// Seeks go to the frame the length estimate places there; for files whose frames are padded
+// as the standard prescribes (lame's), that is the exact frame.
+TEST_F(MpegDecoderFiles, SeekingElsewhereRebuildsTheStateAndMatchesAStraightDecode) {
+    for (const char* name : {"stereo.mp3", "mono.mp3"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes = file_bytes(path(name));
+        auto straight = open(bytes);
+        std::vector<uint8_t> whole_b = read_all(straight->dec);
+        std::vector<int16_t> whole = to_samples(std::string(whole_b.begin(), whole_b.end()));
+        auto o = open(bytes);
+        int block = o->dec.block_bytes();
+        for (int32_t target : {block * 20 + 100, block * 3, block * 35 + 4, 0, block * 9 - 2, block * 1000}) {
+            int32_t at = o->dec.Seek(target);
+            int32_t expect = std::min<int32_t>(target, static_cast<int32_t>(whole_b.size()));
+            EXPECT_EQ(at, expect);
+            std::vector<uint8_t> got(2000);
+            int32_t n = o->dec.Read(got.data(), 2000);
+            EXPECT_EQ(n, std::min<int32_t>(2000, static_cast<int32_t>(whole_b.size()) - at));
+            for (int32_t i = 0; i + 1 < n; i += 2) {
+                int16_t s = static_cast<int16_t>(got[static_cast<size_t>(i)] | (got[static_cast<size_t>(i + 1)] << 8));
+                ASSERT_NEAR(s, whole[static_cast<size_t>((at + i) / 2)], 2) << target << " " << i;
+            }
+        }
+    }
+}
+
+TEST_F(MpegDecoderFiles, TruncatedAndDamagedStreamsDecodeWhatIsIntact) {
+    std::vector<uint8_t> bytes = file_bytes(path("stereo.mp3"));
+    auto straight = open(bytes);
+    std::vector<uint8_t> whole = read_all(straight->dec);
+    for (size_t cut : {bytes.size() - 1, bytes.size() / 2 + 7, size_t{1000}, size_t{420}}) {
+        std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        auto o = open(part);
+        std::vector<uint8_t> pcm = read_all(o->dec);
+        EXPECT_GT(pcm.size(), 0u) << cut;
+        EXPECT_LT(pcm.size(), whole.size()) << cut;
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), whole.begin())) << cut;
+    }
+    // Overwrite a stretch in the middle: the start decodes as before, decoding goes on after it.
+    std::vector<uint8_t> damaged = bytes;
+    uint32_t x = 12345;
+    for (size_t i = damaged.size() / 3; i < damaged.size() / 3 + 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        damaged[i] = static_cast<uint8_t>(x >> 24);
+    }
+    auto o = open(damaged);
+    std::vector<uint8_t> pcm = read_all(o->dec);
+    size_t intact = (damaged.size() / 3 / 418 - 2) * 1152 * 4;
+    ASSERT_GT(pcm.size(), intact);
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(intact), whole.begin()));
+    EXPECT_GT(pcm.size(), whole.size() / 2);
+    EXPECT_LE(pcm.size(), whole.size() + 20 * 1152 * 4);
+}
+
+TEST_F(MpegDecoderFiles, FloatOutputAndHalfRate) {
+    std::vector<uint8_t> bytes = file_bytes(path("stereo.mp3"));
+    auto ints = open(bytes);
+    std::vector<uint8_t> ib = read_all(ints->dec);
+    std::vector<int16_t> iv = to_samples(std::string(ib.begin(), ib.end()));
+    auto floats = open(bytes, 0, false);
+    std::vector<uint8_t> fb = read_all(floats->dec);
+    ASSERT_EQ(fb.size(), ib.size() * 2);
+    for (size_t i = 0; i < iv.size(); ++i) {
+        float f;
+        std::memcpy(&f, fb.data() + 4 * i, 4);
+        ASSERT_NEAR(f, iv[i], 1.0) << i;
+    }
+    auto half = open(bytes, 0, true, 1);
+    EXPECT_EQ(half->rate, 22050);
+    std::vector<uint8_t> hb = read_all(half->dec);
+    EXPECT_EQ(hb.size(), ib.size() / 2);
+    std::vector<int16_t> hv = to_samples(std::string(hb.begin(), hb.end()));
+    // The sweep covers both halves of the band: the level of the half-rate output is lower but
+    // of the same order.
+    EXPECT_GT(rms_level(hv), rms_level(iv) * 0.3);
+    EXPECT_LT(rms_level(hv), rms_level(iv) * 1.2);
+}
+
+TEST_F(MpegDecoderFiles, GainAndSeekFlagControls) {
+    std::vector<uint8_t> bytes = file_bytes(path("stereo.mp2"));
+    auto plain = open(bytes);
+    std::vector<uint8_t> pb = read_all(plain->dec);
+    auto quiet = open(bytes);
+    float g = 0.5f;
+    quiet->dec.Control(MpegAudioDecoder::kCtlSetGain, &g);
+    quiet->dec.Seek(0);
+    quiet->dec.Seek(quiet->dec.block_bytes() * 2);  // leave the held block so it is decoded anew
+    quiet->dec.Seek(0);
+    std::vector<uint8_t> qb = read_all(quiet->dec);
+    std::vector<int16_t> pv = to_samples(std::string(pb.begin(), pb.end()));
+    std::vector<int16_t> qv = to_samples(std::string(qb.begin(), qb.end()));
+    ASSERT_EQ(pv.size(), qv.size());
+    EXPECT_NEAR(rms_level(qv), rms_level(pv) * 0.5, rms_level(pv) * 0.02);
+    EXPECT_EQ(quiet->dec.Control(MpegAudioDecoder::kCtlSetSeekFlag, nullptr, 5), 0);
+    EXPECT_EQ(quiet->dec.Control(MpegAudioDecoder::kCtlSeekFlag), 1);
+}
+
+TEST_F(MpegDecoderFiles, Mp3decWritesWavAndRawOfTheSameDecode) {
+    std::string tool = std::string(KVL_BINARY_DIR) + "/tools/mp3dec";
+    ASSERT_EQ(run("'" + tool + "' '" + path("stereo.mp3") + "' '" + path("out.wav") + "'"), 0);
+    ASSERT_EQ(run("'" + tool + "' --raw '" + path("stereo.mp3") + "' '" + path("out.raw") + "'"), 0);
+    std::string wav = testsupport::read_file(path("out.wav"));
+    std::string raw = testsupport::read_file(path("out.raw"));
+    ASSERT_EQ(wav.size(), raw.size() + 44);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(44), raw);
+    auto o = open(file_bytes(path("stereo.mp3")));
+    std::vector<uint8_t> pcm = read_all(o->dec);
+    EXPECT_EQ(std::string(pcm.begin(), pcm.end()), raw);
+    EXPECT_NE(run("'" + tool + "' '" + path("missing.mp3") + "' '" + path("x.wav") + "'"), 0);
+    EXPECT_NE(run("'" + tool + "' '" + path("stereo.wav") + "' '" + path("x.wav") + "'"), 0);
+}
+
+}  // namespace

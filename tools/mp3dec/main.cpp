@@ -1,0 +1,120 @@
+// mp3dec: decodes an MPEG audio file (layer I, II or III) to a WAV file or raw PCM with the
+// game's own decoder.
+//
+//   mp3dec [options] INPUT OUTPUT
+//     OUTPUT    a file name; "-" writes to standard output
+//     --raw     raw interleaved samples instead of a WAV file
+//     --mono    mix two channels into one      --stereo   duplicate a single channel
+//     --float   32-bit float samples (16-bit scale) instead of 16-bit integers
+//     --shift N halve the output rate N times (0..2)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sound/audio_stream.h"
+#include "sound/mpeg_audio.h"
+
+namespace {
+
+void put_u32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put_u16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+std::vector<uint8_t> wav_header(uint32_t data_bytes, int rate, int channels, int bytes_per_sample) {
+    std::vector<uint8_t> h;
+    auto tag = [&](const char* s) { h.insert(h.end(), s, s + 4); };
+    tag("RIFF");
+    put_u32(h, 36 + data_bytes);
+    tag("WAVE");
+    tag("fmt ");
+    put_u32(h, 16);
+    put_u16(h, bytes_per_sample == 4 ? 3 : 1);
+    put_u16(h, static_cast<uint16_t>(channels));
+    put_u32(h, static_cast<uint32_t>(rate));
+    put_u32(h, static_cast<uint32_t>(rate * channels * bytes_per_sample));
+    put_u16(h, static_cast<uint16_t>(channels * bytes_per_sample));
+    put_u16(h, static_cast<uint16_t>(bytes_per_sample * 8));
+    tag("data");
+    put_u32(h, data_bytes);
+    return h;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: mp3dec [--raw] [--mono|--stereo] [--float] [--shift N] INPUT OUTPUT\n"
+                 "  OUTPUT \"-\" writes to standard output\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool raw = false, as_float = false;
+    int mode = MpegAudioDecoder::kChannelsAsCoded, shift = 0;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--raw") raw = true;
+        else if (a == "--mono") mode = MpegAudioDecoder::kChannelsMono;
+        else if (a == "--stereo") mode = MpegAudioDecoder::kChannelsStereo;
+        else if (a == "--float") as_float = true;
+        else if (a == "--shift" && i + 1 < argc) shift = std::atoi(argv[++i]);
+        else if (a.size() > 1 && a[0] == '-' && a != "-") return usage();
+        else files.push_back(a);
+    }
+    if (files.size() != 2) return usage();
+
+    AudioFileStream in;
+    if (!open_music_file_stream(in, files[0])) {
+        std::fprintf(stderr, "mp3dec: cannot open %s\n", files[0].c_str());
+        return 1;
+    }
+    MpegAudioDecoder dec;
+    int rate = 0;
+    bool stereo = false;
+    if (dec.Open(&in, &rate, &stereo, !as_float, shift, mode) != 0) {
+        std::fprintf(stderr, "mp3dec: %s: no MPEG audio frame at its start\n", files[0].c_str());
+        return 1;
+    }
+    int channels = stereo ? 2 : 1;
+    int bps = as_float ? 4 : 2;
+
+    bool to_stdout = files[1] == "-";
+    FILE* out = to_stdout ? stdout : std::fopen(files[1].c_str(), "wb");
+    if (!out) {
+        std::fprintf(stderr, "mp3dec: cannot write %s\n", files[1].c_str());
+        return 1;
+    }
+    // The WAV sizes are patched in at the end (standard output gets the decoder's estimate).
+    std::vector<uint8_t> header;
+    if (!raw) header = wav_header(static_cast<uint32_t>(dec.Length()), rate, channels, bps);
+    bool ok = header.empty() || std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    uint32_t total = 0;
+    std::vector<uint8_t> buf(65536);
+    while (ok) {
+        int32_t n = dec.Read(buf.data(), static_cast<int32_t>(buf.size()));
+        if (n <= 0) break;
+        ok = std::fwrite(buf.data(), 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
+        total += static_cast<uint32_t>(n);
+        if (n < static_cast<int32_t>(buf.size())) break;
+    }
+    dec.Close();
+    if (ok && !raw && !to_stdout) {
+        header = wav_header(total, rate, channels, bps);
+        ok = std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    }
+    if (!to_stdout) ok = std::fclose(out) == 0 && ok;
+    else ok = std::fflush(out) == 0 && ok;
+    if (!ok) {
+        std::fprintf(stderr, "mp3dec: write to %s failed\n", files[1].c_str());
+        if (!to_stdout) std::remove(files[1].c_str());
+        return 1;
+    }
+    return 0;
+}
