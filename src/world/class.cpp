@@ -84,6 +84,7 @@ private:
         c.parent_count = r_.i16();
         c.concrete_id = r_.i16();
         check_read();
+        if (c.concrete_id < 0) bad_file(file_, format("class %s has the object kind %d", name_of(c), c.concrete_id));
         if (c.parent_count < 0) bad_file(file_, format("class %d has %d parents", c.class_id, c.parent_count));
         for (int i = 0; i < c.parent_count; ++i) {
             int16_t p = r_.i16();

@@ -8,6 +8,7 @@
 #include "resource/mfs.h"
 #include "shell/data_error.h"
 #include "shell/game_log.h"
+#include "world/class.h"
 
 namespace {
 
@@ -121,6 +122,11 @@ void objects_parse(std::span<const uint8_t> bytes, std::string_view file) {
     uint16_t drift = r.u16();
     if (!r.ok()) fail(file, "truncated");
     if (drift >= n) fail(file, "drift kind " + std::to_string(drift) + " out of range");
+    // The class file, read before, names kinds of this table.
+    for (const ClassRecord& c : class_database().classes)
+        if (c.concrete_id >= n)
+            fail(file, "class " + c.name.value_or("(unnamed)") + " names kind " + std::to_string(c.concrete_id) +
+                           " of " + std::to_string(n));
     g_data = std::move(data);
     g_names = std::move(names);
     g_drift_kind = drift;

@@ -97,7 +97,8 @@ int objects_drift_kind();
 // Loads objects.dat (or another name) from a resource library. Missing file: fatal with the
 // language text of "ERROR_LOADING" and the name, exit status 1; a bad file likewise names it.
 void objects_load(int library, std::string_view path);
-// Parses an object table held in memory into the globals (replacing any loaded).
+// Parses an object table held in memory into the globals (replacing any loaded). When the
+// class database is loaded, every concrete class must name a kind of the table.
 void objects_parse(std::span<const uint8_t> bytes, std::string_view file);
 void objects_free();
 // The first kind whose model file equals name (any case), or -1.

@@ -246,6 +246,7 @@ TEST_F(ClassDb, DamagedFilesAreRefusedWithTheirMessage) {
         {"huge count", patched(0, 0x7fff), "Bad class file objclass.dat: truncated\n", 1},
         {"negative name", patched(2, 0xfffe), "Bad class file objclass.dat: text length -2\n", 1},
         {"negative parents", patched(8, 0xffff), "Bad class file objclass.dat: class 1 has -1 parents\n", 1},
+        {"negative kind", patched(10, 0xffff), "Bad class file objclass.dat: class A has the object kind -1\n", 1},
         {"parent 0", patched(34, 0), "Bad class file objclass.dat: parent index 0 out of range\n", 1},
         {"parent past the end", patched(34, 3), "Bad class file objclass.dat: parent index 3 out of range\n", 1},
         {"negative elements", patched(16, 0x8000), "Bad class file objclass.dat: element count -32768 in class A\n", 1},

@@ -9,6 +9,7 @@
 #include "resource/mfs.h"
 #include "shell/game_exit.h"
 #include "support/support.h"
+#include "world/class.h"
 #include "world/objects.h"
 
 namespace {
@@ -166,6 +167,16 @@ TEST_F(ObjectTable, DamagedFilesAreRefused) {
         EXPECT_EQ(e.exit_code, 1) << c.what;
     }
     EXPECT_EQ(objects_kind_count(), 0);
+
+    // The class file, read first, must name kinds of the table.
+    class_parse(class_file_write({{"ABSTRACT", 1, 0, {}, {}}, {"WIDE", 2, 2, {1}, {}}}), "objclass.dat");
+    GameExit e = parse_fails(good);
+    EXPECT_STREQ(e.what(), "ERROR_LOADING objects.dat: class WIDE names kind 2 of 2\n");
+    recs.resize(3);
+    names.push_back({"C.3D", "c", 0});
+    objects_parse(objects_file_write(recs, names, 1), "objects.dat");
+    EXPECT_EQ(objects_kind_count(), 3);
+    class_free();
 }
 
 TEST_F(ObjectTable, AMissingFileIsFatal) {
