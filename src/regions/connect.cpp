@@ -1,8 +1,7 @@
 #include "regions/connect.h"
 
-#include <strings.h>
-
 #include "platform/bytes.h"
+#include "platform/fs.h"
 #include "regions/region.h"
 #include "resource/mfs.h"
 #include "shell/data_error.h"
@@ -38,7 +37,7 @@ public:
             g.sector_name = text();
             g.quadrant_name = text();
             g.flags = 0;
-            if (strcasecmp(g.name, "nulspace") == 0) nullspace = i;
+            if (plat::fs_name_equal(g.name, "nulspace")) nullspace = i;
             g.surface = u8();
             g.route_closed = u8();
             if (g.surface != 0) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/bytes.h"
+#include "platform/fs.h"
 #include "resource/mfs.h"
 #include "shell/game_exit.h"
 #include "shell/game_log.h"
@@ -321,11 +322,7 @@ ClassRecord* class_find_by_name(std::string_view name) {
     std::string want(name);
     std::replace(want.begin(), want.end(), ' ', '_');
     for (auto& c : g_database.classes) {
-        if (!c.name || c.name->size() != want.size()) continue;
-        if (std::equal(want.begin(), want.end(), c.name->begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
-            return &c;
+        if (c.name && plat::fs_name_equal(*c.name, want)) return &c;
     }
     std::string shown(name);
     game_log_printf("No class found for %s\n", shown.c_str());

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/bytes.h"
+#include "platform/fs.h"
 #include "resource/mfs.h"
 #include "shell/data_error.h"
 #include "shell/game_log.h"
@@ -18,63 +19,84 @@ int g_drift_kind = 0;
 
 [[noreturn]] void fail(std::string_view file, std::string_view why) { data_file_fatal(file, why); }
 
-// Bytes the game keeps but does not read.
-template <size_t N>
-void raw(plat::ByteReader& r, uint8_t (&dst)[N]) {
-    if (const uint8_t* p = r.take(N)) std::copy_n(p, N, dst);
+// The record's fields in file order, for the reader and the writer alike.
+template <class IO>
+void record_fields(IO& io, ObjectData& d) {
+    io.i16(d.shot_damage);
+    io.raw(d.spare_2);
+    io.f64(d.cockpit_point.x);
+    io.f64(d.cockpit_point.y);
+    io.f64(d.cockpit_point.z);
+    io.i32(d.shot_lifetime);
+    io.i32(d.shield_max);
+    io.i32(d.hull_max);
+    io.i16(d.type_code);
+    io.i32(d.behaviour_flags);
+    io.raw(d.spare_46);
+    io.i32(d.respawn_minutes);
+    io.raw(d.spare_54);
+    io.f32(d.ground_offset);
+    io.raw(d.spare_66);
+    io.i32(d.arrival_distance);
+    io.f32(d.accel_factor);
+    io.raw(d.spare_82);
+    io.i32(d.max_thrust);
+    io.i32(d.cruise_speed);
+    io.i32(d.min_speed);
+    io.i32(d.jump_time);
+    io.i32(d.jump_recharge);
+    for (int32_t& s : d.spin) io.i32(s);
+    io.f32(d.agility_yaw);
+    io.f32(d.agility_roll);
+    io.f32(d.agility_pitch);
+    io.i32(d.bay_turnaround);
+    io.i32(d.weapon_range);
+    io.i32(d.reload_time);
+    io.i32(d.tube_reload_time);
+    io.i32(d.lock_time);
+    io.raw(d.spare_150);
+    io.f32(d.min_range);
+    io.f32(d.max_range);
+    io.u8(d.weapon_category);
+    for (MountGroup* g : {&d.turrets, &d.gun_mounts, &d.tubes, &d.bays, &d.escape_points}) {
+        io.i16(g->count);
+        io.pointer();  // run-time placements
+    }
+    io.pointer();  // run-time pointer
+    io.raw(d.spare_197);
 }
 
-void read_mount(plat::ByteReader& r, MountGroup& g) {
-    g.count = r.i16();
-    r.skip(4);  // run-time placements
-}
+struct FieldReader {
+    plat::ByteReader& r;
+    void i16(int16_t& v) { v = r.i16(); }
+    void i32(int32_t& v) { v = r.i32(); }
+    void u8(uint8_t& v) { v = r.u8(); }
+    void f32(float& v) { v = r.f32(); }
+    void f64(double& v) { v = r.f64(); }
+    void pointer() { r.skip(4); }
+    template <size_t N>
+    void raw(uint8_t (&dst)[N]) {
+        if (const uint8_t* p = r.take(N)) std::copy_n(p, N, dst);
+    }
+};
+
+struct FieldWriter {
+    plat::ByteWriter& w;
+    void i16(int16_t v) { w.i16(v); }
+    void i32(int32_t v) { w.i32(v); }
+    void u8(uint8_t v) { w.u8(v); }
+    void f32(float v) { w.f32(v); }
+    void f64(double v) { w.f64(v); }
+    void pointer() { w.u32(0); }
+    template <size_t N>
+    void raw(const uint8_t (&src)[N]) { w.bytes(src, N); }
+};
 
 ObjectData read_record(plat::ByteReader& r) {
     ObjectData d;
-    d.shot_damage = r.i16();
-    raw(r, d.spare_2);
-    d.cockpit_point.x = r.f64();
-    d.cockpit_point.y = r.f64();
-    d.cockpit_point.z = r.f64();
-    d.shot_lifetime = r.i32();
-    d.shield_max = r.i32();
-    d.hull_max = r.i32();
-    d.type_code = r.i16();
-    d.behaviour_flags = r.i32();
-    raw(r, d.spare_46);
-    d.respawn_minutes = r.i32();
-    raw(r, d.spare_54);
-    r.f32();  // ground offset: computed again from the model
-    d.ground_offset = -1.0f;
-    raw(r, d.spare_66);
-    d.arrival_distance = r.i32();
-    d.accel_factor = r.f32();
-    raw(r, d.spare_82);
-    d.max_thrust = r.i32();
-    d.cruise_speed = r.i32();
-    d.min_speed = r.i32();
-    d.jump_time = r.i32();
-    d.jump_recharge = r.i32();
-    for (int32_t& s : d.spin) s = r.i32();
-    d.agility_yaw = r.f32();
-    d.agility_roll = r.f32();
-    d.agility_pitch = r.f32();
-    d.bay_turnaround = r.i32();
-    d.weapon_range = r.i32();
-    d.reload_time = r.i32();
-    d.tube_reload_time = r.i32();
-    d.lock_time = r.i32();
-    raw(r, d.spare_150);
-    d.min_range = r.f32();
-    d.max_range = r.f32();
-    d.weapon_category = r.u8();
-    read_mount(r, d.turrets);
-    read_mount(r, d.gun_mounts);
-    read_mount(r, d.tubes);
-    read_mount(r, d.bays);
-    read_mount(r, d.escape_points);
-    r.skip(4);  // run-time pointer
-    raw(r, d.spare_197);
+    FieldReader io{r};
+    record_fields(io, d);
+    d.ground_offset = -1.0f;  // computed again from the model
     return d;
 }
 
@@ -85,11 +107,6 @@ std::string counted_text(plat::ByteReader& r, std::string_view file) {
     std::string s = r.fixed_text(static_cast<size_t>(len) + 1);
     if (!r.ok()) fail(file, "truncated");
     return s;
-}
-
-void write_mount(plat::ByteWriter& w, const MountGroup& g) {
-    w.i16(g.count);
-    w.u32(0);
 }
 
 void write_text(plat::ByteWriter& w, const std::string& s) {
@@ -150,61 +167,16 @@ void objects_free() {
 
 int objects_find_model(std::string_view model_file) {
     for (size_t i = 0; i < g_names.size(); ++i) {
-        const std::string& m = g_names[i].model_file;
-        if (m.size() == model_file.size() &&
-            std::equal(m.begin(), m.end(), model_file.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
-            return static_cast<int>(i);
+        if (plat::fs_name_equal(g_names[i].model_file, model_file)) return static_cast<int>(i);
     }
     return -1;
 }
 
 void object_data_write(std::vector<uint8_t>& out, const ObjectData& d) {
     plat::ByteWriter w;
-    w.i16(d.shot_damage);
-    w.bytes(d.spare_2, 2);
-    w.f64(d.cockpit_point.x);
-    w.f64(d.cockpit_point.y);
-    w.f64(d.cockpit_point.z);
-    w.i32(d.shot_lifetime);
-    w.i32(d.shield_max);
-    w.i32(d.hull_max);
-    w.i16(d.type_code);
-    w.i32(d.behaviour_flags);
-    w.bytes(d.spare_46, 4);
-    w.i32(d.respawn_minutes);
-    w.bytes(d.spare_54, 8);
-    w.f32(d.ground_offset);
-    w.bytes(d.spare_66, 8);
-    w.i32(d.arrival_distance);
-    w.f32(d.accel_factor);
-    w.bytes(d.spare_82, 4);
-    w.i32(d.max_thrust);
-    w.i32(d.cruise_speed);
-    w.i32(d.min_speed);
-    w.i32(d.jump_time);
-    w.i32(d.jump_recharge);
-    for (int32_t s : d.spin) w.i32(s);
-    w.f32(d.agility_yaw);
-    w.f32(d.agility_roll);
-    w.f32(d.agility_pitch);
-    w.i32(d.bay_turnaround);
-    w.i32(d.weapon_range);
-    w.i32(d.reload_time);
-    w.i32(d.tube_reload_time);
-    w.i32(d.lock_time);
-    w.bytes(d.spare_150, 4);
-    w.f32(d.min_range);
-    w.f32(d.max_range);
-    w.u8(d.weapon_category);
-    write_mount(w, d.turrets);
-    write_mount(w, d.gun_mounts);
-    write_mount(w, d.tubes);
-    write_mount(w, d.bays);
-    write_mount(w, d.escape_points);
-    w.u32(0);
-    w.bytes(d.spare_197, 8);
+    ObjectData copy = d;
+    FieldWriter io{w};
+    record_fields(io, copy);
     out.insert(out.end(), w.data().begin(), w.data().end());
 }
 

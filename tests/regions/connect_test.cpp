@@ -9,7 +9,7 @@
 #include "resource/mfs.h"
 #include "shell/game_exit.h"
 #include "shell/game_log.h"
-#include "support/support.h"
+#include "support/gamefix.h"
 
 namespace {
 
@@ -24,13 +24,7 @@ protected:
 };
 
 GameExit parse_fails(const std::vector<uint8_t>& bytes) {
-    try {
-        connect_parse(bytes, "connect.dat");
-    } catch (const GameExit& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the file was accepted";
-    return GameExit("", 1);
+    return testsupport::expect_game_exit([&] { connect_parse(bytes, "connect.dat"); });
 }
 
 std::vector<RegionDesc> sample() {
@@ -135,30 +129,14 @@ TEST_F(Connections, ABodyLinkingAnEarlierRegionSetsItsSurface) {
 }
 
 TEST_F(Connections, LoadingLogsAndReadsThroughTheMainLibrary) {
-    testsupport::TempDir dir;
-    testsupport::write_file(dir / "data/connect.dat", connect_file_write(sample()));
-    testsupport::write_file(dir / "kvlsetup.ini", "[RESOURCE]\narchive=RESLIB1A.RES\ndirectory=.\\data\\\ninclude=*.*\n");
-    testsupport::ScopedCwd cwd(dir.path());
-    ASSERT_TRUE(MFSinit("kvlsetup.ini"));
-    int h = MFSopen(0, "RESLIB1A.RES");
-    ASSERT_GT(h, 0);
-    std::FILE* log = std::tmpfile();
-    game_log_set(log, 1);
-    connect_load(h, "connect.dat");
+    testsupport::FolderLibrary lib({{"connect.dat", connect_file_write(sample())}});
+    testsupport::CapturedLog log(1);
+    connect_load(lib.handle(), "connect.dat");
     EXPECT_EQ(region_count(), 4);
-    try {
-        connect_load(h, "missing.dat");
-        ADD_FAILURE();
-    } catch (const GameExit& e) {
-        EXPECT_STREQ(e.what(), "ERROR_LOADING missing.dat\n");
-        EXPECT_EQ(e.exit_code, 1);
-    }
-    std::rewind(log);
-    char buf[200] = {};
-    EXPECT_GT(std::fread(buf, 1, sizeof buf - 1, log), 0u);
-    EXPECT_STREQ(buf, "Loading connect.dat\nLoading missing.dat\nERROR_LOADING missing.dat\n");
-    std::fclose(log);
-    MFScloseall();
+    GameExit e = testsupport::expect_game_exit([&] { connect_load(lib.handle(), "missing.dat"); });
+    EXPECT_STREQ(e.what(), "ERROR_LOADING missing.dat\n");
+    EXPECT_EQ(e.exit_code, 1);
+    EXPECT_EQ(log.text(), "Loading connect.dat\nLoading missing.dat\nERROR_LOADING missing.dat\n");
 }
 
 TEST_F(Connections, AFileWithoutNulspaceIsFatal) {

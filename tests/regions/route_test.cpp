@@ -8,6 +8,7 @@
 #include "regions/region.h"
 #include "regions/route.h"
 #include "shell/game_log.h"
+#include "support/gamefix.h"
 
 namespace {
 
@@ -145,15 +146,10 @@ TEST_F(Routes, OnlyJumpConnectionsCountAndLongChainsAreFound) {
 
 TEST_F(Routes, TheSearchIsLogged) {
     load({{}, {2}, {}});
-    std::FILE* log = std::tmpfile();
-    game_log_set(log, 1);
+    testsupport::CapturedLog log(1);
     region_visited_clear();
     route_find(r(1), r(2), "CC", 32);
-    std::rewind(log);
-    char buf[200] = {};
-    EXPECT_GT(std::fread(buf, 1, sizeof buf - 1, log), 0u);
-    EXPECT_STREQ(buf, "CC Searching for route from R1Z to R2Z\n");
-    std::fclose(log);
+    EXPECT_EQ(log.text(), "CC Searching for route from R1Z to R2Z\n");
 }
 
 }  // namespace

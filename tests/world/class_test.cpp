@@ -9,7 +9,7 @@
 #include "shell/game_exit.h"
 #include "shell/game_log.h"
 #include "shell/random.h"
-#include "support/support.h"
+#include "support/gamefix.h"
 #include "world/class.h"
 #include "world/objects.h"
 
@@ -17,15 +17,8 @@ namespace {
 
 using V = ClassValueDesc;
 
-// Parses classes and expects a fatal error; returns it.
 GameExit parse_fails(const std::vector<uint8_t>& bytes) {
-    try {
-        class_parse(bytes, "objclass.dat");
-    } catch (const GameExit& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the file was accepted";
-    return GameExit("", 1);
+    return testsupport::expect_game_exit([&] { class_parse(bytes, "objclass.dat"); });
 }
 
 class ClassDb : public ::testing::Test {
@@ -82,28 +75,15 @@ TEST_F(ClassDb, MissingClassesAreFatal) {
     std::vector<ObjectData> recs(3);
     objects_parse(objects_file_write(recs, {{"A.3D", "a", 0}, {"B.3D", "b", 0}, {"KITE.3D", "kite", 0}}, 0), "objects.dat");
     load(hierarchy());
-    std::FILE* log = std::tmpfile();
-    game_log_set(log, 1);
-    try {
-        class_find_by_id(2);
-        FAIL();
-    } catch (const GameExit& e) {
-        EXPECT_STREQ(e.what(), "No class found for 2(KITE.3D)\n");
-        EXPECT_EQ(e.exit_code, 1);
-    }
-    try {
-        class_find_by_name("no such class");
-        FAIL();
-    } catch (const GameExit& e) {
-        EXPECT_STREQ(e.what(), "No class found for no such class\n");
-        EXPECT_EQ(e.exit_code, 1);
-    }
+    testsupport::CapturedLog log(1);
+    GameExit by_id = testsupport::expect_game_exit([] { class_find_by_id(2); });
+    EXPECT_STREQ(by_id.what(), "No class found for 2(KITE.3D)\n");
+    EXPECT_EQ(by_id.exit_code, 1);
+    GameExit by_name = testsupport::expect_game_exit([] { class_find_by_name("no such class"); });
+    EXPECT_STREQ(by_name.what(), "No class found for no such class\n");
+    EXPECT_EQ(by_name.exit_code, 1);
     EXPECT_THROW(class_find_by_id(999), GameExit) << "a kind beyond the table";
-    std::rewind(log);
-    char buf[200] = {};
-    EXPECT_GT(std::fread(buf, 1, sizeof buf - 1, log), 0u);
-    EXPECT_STREQ(buf, "No class found for 2(KITE.3D)\nNo class found for no such class\nNo class found for 999()\n");
-    std::fclose(log);
+    EXPECT_EQ(log.text(), "No class found for 2(KITE.3D)\nNo class found for no such class\nNo class found for 999()\n");
 }
 
 TEST_F(ClassDb, AttributesAreInheritedOwnFirstThenParentsDepthFirst) {
@@ -200,26 +180,17 @@ TEST_F(ClassDb, ValuesOfEveryKindLoadNestedAndAreBoundsChecked) {
         {[&] { inner.list_element(2).short_element(2); }, "overflow in enum list Class reference\n"},
     };
     for (const Bad& b : bad) {
-        try {
-            b.access();
-            ADD_FAILURE() << b.message;
-        } catch (const GameExit& e) {
-            EXPECT_STREQ(e.what(), b.message);
-            EXPECT_EQ(e.exit_code, -1);
-        }
+        GameExit e = testsupport::expect_game_exit(b.access);
+        EXPECT_STREQ(e.what(), b.message);
+        EXPECT_EQ(e.exit_code, -1);
     }
 }
 
 TEST_F(ClassDb, TheLogListsTheConcreteSubclassesAtLevelThree) {
-    std::FILE* log = std::tmpfile();
-    game_log_set(log, 3);
+    testsupport::CapturedLog log(3);
     load({{"CRAFT", 7, 0, {}, {}}, {"WASP", 8, 4, {1}, {}}, {"KITE", 9, 5, {1}, {}}, {"SHOT", 10, 0, {}, {}},
           {"BOLT", 11, 0, {}, {}}, {"S1", 12, 6, {5}, {}}});
-    std::rewind(log);
-    std::string text(4096, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), log));
-    std::fclose(log);
-    EXPECT_EQ(text,
+    EXPECT_EQ(log.text(),
               "abstract class CRAFT (7) has 2 concrete subclasses:\n"
               "WASP (id = 8)\n"
               "KITE (id = 9)\n"
@@ -271,23 +242,12 @@ TEST_F(ClassDb, DamagedFilesAreRefusedWithTheirMessage) {
 }
 
 TEST_F(ClassDb, LoadReadsThroughTheResourceLibrary) {
-    testsupport::TempDir dir;
-    testsupport::write_file(dir / "data/objclass.dat", class_file_write(hierarchy()));
-    testsupport::write_file(dir / "kvlsetup.ini", "[RESOURCE]\narchive=RESLIB1A.RES\ndirectory=.\\data\\\ninclude=*.*\n");
-    testsupport::ScopedCwd cwd(dir.path());
-    ASSERT_TRUE(MFSinit("kvlsetup.ini"));
-    int h = MFSopen(0, "RESLIB1A.RES");
-    ASSERT_GT(h, 0);
-    class_load(h, "objclass.dat");
+    testsupport::FolderLibrary lib({{"objclass.dat", class_file_write(hierarchy())}});
+    class_load(lib.handle(), "objclass.dat");
     EXPECT_EQ(class_count(), 9);
-    try {
-        class_load(h, "nothere.dat");
-        ADD_FAILURE();
-    } catch (const GameExit& e) {
-        EXPECT_STREQ(e.what(), "Failed to open nothere.dat\n");
-        EXPECT_EQ(e.exit_code, 1);
-    }
-    MFScloseall();
+    GameExit e = testsupport::expect_game_exit([&] { class_load(lib.handle(), "nothere.dat"); });
+    EXPECT_STREQ(e.what(), "Failed to open nothere.dat\n");
+    EXPECT_EQ(e.exit_code, 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "platform/bytes.h"
 #include "resource/mfs.h"
 #include "shell/game_exit.h"
-#include "support/support.h"
+#include "support/gamefix.h"
 #include "world/class.h"
 #include "world/objects.h"
 
@@ -20,13 +20,7 @@ protected:
 };
 
 GameExit parse_fails(const std::vector<uint8_t>& bytes) {
-    try {
-        objects_parse(bytes, "objects.dat");
-    } catch (const GameExit& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the file was accepted";
-    return GameExit("", 1);
+    return testsupport::expect_game_exit([&] { objects_parse(bytes, "objects.dat"); });
 }
 
 void put(std::vector<uint8_t>& b, size_t at, const void* v, size_t n) { std::memcpy(b.data() + at, v, n); }
@@ -180,21 +174,10 @@ TEST_F(ObjectTable, DamagedFilesAreRefused) {
 }
 
 TEST_F(ObjectTable, AMissingFileIsFatal) {
-    testsupport::TempDir dir;
-    testsupport::write_file(dir / "data/other.dat", "x");
-    testsupport::write_file(dir / "kvlsetup.ini", "[RESOURCE]\narchive=RESLIB1A.RES\ndirectory=.\\data\\\ninclude=*.*\n");
-    testsupport::ScopedCwd cwd(dir.path());
-    ASSERT_TRUE(MFSinit("kvlsetup.ini"));
-    int h = MFSopen(0, "RESLIB1A.RES");
-    ASSERT_GT(h, 0);
-    try {
-        objects_load(h, "objects.dat");
-        ADD_FAILURE();
-    } catch (const GameExit& e) {
-        EXPECT_STREQ(e.what(), "ERROR_LOADING objects.dat\n");
-        EXPECT_EQ(e.exit_code, 1);
-    }
-    MFScloseall();
+    testsupport::FolderLibrary lib({});
+    GameExit e = testsupport::expect_game_exit([&] { objects_load(lib.handle(), "objects.dat"); });
+    EXPECT_STREQ(e.what(), "ERROR_LOADING objects.dat\n");
+    EXPECT_EQ(e.exit_code, 1);
 }
 
 }  // namespace
