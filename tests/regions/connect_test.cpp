@@ -6,9 +6,7 @@
 
 #include "galaxy_fixture.h"
 #include "regions/region.h"
-#include "resource/mfs.h"
 #include "shell/game_exit.h"
-#include "shell/game_log.h"
 #include "support/gamefix.h"
 
 namespace {
@@ -19,7 +17,6 @@ class Connections : public ::testing::Test {
 protected:
     void TearDown() override {
         regions_free();
-        game_log_set(nullptr, 0);
     }
 };
 

@@ -2,12 +2,10 @@
 // counts, and routes that cannot be found.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 #include "galaxy_fixture.h"
 #include "regions/region.h"
 #include "regions/route.h"
-#include "shell/game_log.h"
 #include "support/gamefix.h"
 
 namespace {
@@ -19,7 +17,6 @@ protected:
     void TearDown() override {
         route_cache_free();
         regions_free();
-        game_log_set(nullptr, 0);
     }
     void load(const std::vector<std::vector<int16_t>>& edges) {
         connect_parse(connect_file_write(graph(edges)), "connect.dat");

@@ -2,10 +2,8 @@
 // and the fatal paths of damaged files.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 
-#include "resource/mfs.h"
 #include "shell/game_exit.h"
 #include "shell/game_log.h"
 #include "shell/random.h"
@@ -26,7 +24,6 @@ protected:
     void TearDown() override {
         class_free();
         objects_free();
-        game_log_set(nullptr, 0);
     }
     void load(const std::vector<ClassDesc>& classes) { class_parse(class_file_write(classes), "objclass.dat"); }
     ClassRecord& at(int position) { return class_database().classes[static_cast<size_t>(position)]; }

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "platform/bytes.h"
-#include "resource/mfs.h"
 #include "shell/game_exit.h"
 #include "support/gamefix.h"
 #include "world/class.h"
