@@ -133,4 +133,28 @@ TEST_F(SampleWorld, HasNulspaceAndRoutesBetweenItsSystems) {
     }
 }
 
+// A mistake in a world source stops mkdata with the file and line.
+TEST(SampleWorldSources, MistakesNameTheirFileAndLine) {
+    struct Case { const char* file; const char* text; const char* message; };
+    const Case cases[] = {
+        {"galaxy.txt", "region = NULSPACE | A | b | c | d\ngate = 1 | 1 | 0, 0, 0 | NOWHEREZ | g | h\n",
+         "data/world/galaxy.txt:2: unknown region NOWHEREZ"},
+        {"classes.txt", "class A\nattr 1 = list(@B)\n", "data/world/classes.txt:2: unknown class @B"},
+        {"objects.txt", "kind A.3D | a | 0\n  speed = 3\ndrift = A.3D\n", "data/world/objects.txt:2: unknown field speed"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        for (const char* f : {"galaxy.txt", "classes.txt", "objects.txt"})
+            testsupport::write_file(dir / (std::string("data/world/") + f),
+                                    testsupport::read_file(std::string(KVL_SOURCE_DIR "/data/world/") + f));
+        testsupport::write_file(dir / "data/lang/README", "");
+        testsupport::write_file(dir / (std::string("data/world/") + c.file), c.text);
+        std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + dir.path() + "/data " + dir.path() +
+                          "/game > " + dir.path() + "/out 2>&1";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << c.file;
+        EXPECT_NE(testsupport::read_file(dir / "out").find(c.message), std::string::npos)
+            << testsupport::read_file(dir / "out");
+    }
+}
+
 }  // namespace
