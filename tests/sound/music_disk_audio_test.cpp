@@ -9,12 +9,14 @@
 // highest normalised cross-correlation. The theme's first second is found when that correlation
 // is above 0.99 and the least-squares gain is within 10% of 1 (MusicVolume 10, volume 1.0).
 #include "sound/music_fixtures.h"
+#include "sound/sndMP3Context.h"
 #include "sound/zqsound.h"
 #include "support/mkdata_suite.h"
 #include "support/sound_library.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -101,6 +103,34 @@ TEST_F(ThemeOnDisk, TheThemesFirstSecondIsInTheMixedOutput) {
     // The theme starts after the first pass of the ring (about three seconds).
     EXPECT_GT(m.lag, 22050 * 2);
     EXPECT_LT(m.lag, 22050 * 4);
+}
+
+TEST_F(ThemeOnDisk, MusicFolderHoldsShortTaglessTunesTheStreamsOpen) {
+    ASSERT_EQ(status_, 0) << mkdata_output();
+    const std::string folder = dir_->path() + "/soundfx/music/";
+    for (const char* name : {"kvl_theme.mp3", "patrol.mp3", "deep_space.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = testsupport::read_file(folder + name);
+        ASSERT_GT(bytes.size(), 1000u);
+        // A frame header first (no ID3v2 tag) and no ID3v1 tag at the end.
+        EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0xFF);
+        EXPECT_EQ(static_cast<uint8_t>(bytes[1]) & 0xE0, 0xE0);
+        EXPECT_NE(bytes.substr(bytes.size() - 128, 3), "TAG");
+        sndMP3Context c;
+        ASSERT_EQ(c.Open((folder + name).c_str()), 0);
+        EXPECT_EQ(c.SampleRate(), 22050);
+        EXPECT_EQ(c.Channels(), 1);
+        const std::vector<int16_t> pcm = musictest::decode(folder + name);
+        const double seconds = pcm.size() / 22050.0;
+        EXPECT_GE(seconds, 20.0);
+        EXPECT_LE(seconds, 40.0);
+        // The decoder's length estimate, which ends the stream, is the decoded length.
+        EXPECT_NEAR(c.DecodedLength(), static_cast<double>(pcm.size() * 2), 2 * 1152.0);
+        const int peak = std::abs(*std::max_element(pcm.begin(), pcm.end(), [](int16_t a, int16_t b) {
+            return std::abs(a) < std::abs(b);
+        }));
+        EXPECT_GT(peak, 8000);
+    }
 }
 
 }  // namespace

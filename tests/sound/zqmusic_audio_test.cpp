@@ -14,15 +14,7 @@
 
 namespace {
 
-std::vector<uint8_t> tone(uint32_t frames) {
-    std::vector<uint8_t> b(frames * 2);
-    for (uint32_t i = 0; i < frames; ++i) {
-        auto s = static_cast<int16_t>(8000 * std::sin(i * 0.2));
-        b[2 * i] = static_cast<uint8_t>(s & 0xff);
-        b[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xff);
-    }
-    return b;
-}
+using testsupport::tone_pcm;
 
 class CrewAndMusic : public ::testing::Test {
 protected:
@@ -40,8 +32,8 @@ protected:
         testsupport::set_sound_settings(true, true, true);
         testsupport::SoundFiles files;
         // Voices of 1000 frames (a little under 50 ms at the device's 22050).
-        for (const char* name : {"ZQV2.WAV", "ZQV3.WAV", "ZQV4.WAV"}) files.emplace_back(name, wav_write({1, 22050, 16}, tone(1000)));
-        for (const char* name : kChatterFiles) files.emplace_back(name, wav_write({1, 22050, 16}, tone(1000)));
+        for (const char* name : {"ZQV2.WAV", "ZQV3.WAV", "ZQV4.WAV"}) files.emplace_back(name, wav_write({1, 22050, 16}, tone_pcm(1000)));
+        for (const char* name : kChatterFiles) files.emplace_back(name, wav_write({1, 22050, 16}, tone_pcm(1000)));
         std::string error;
         ASSERT_TRUE(testsupport::mount_sound_library(dir.path(), files, &error)) << error;
         FlightTimeMs = 1000;
