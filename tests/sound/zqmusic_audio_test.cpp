@@ -303,6 +303,9 @@ TEST_F(CrewAndMusic, MuteStopRestartAndTheMusicSetting) {
     sound_close();
     EXPECT_EQ(MusicStream, nullptr);
     EXPECT_EQ(sndDevice::StreamCount(), 0);
+    // With the layer closed (the device stays) nothing starts music again.
+    EXPECT_EQ(music_update(), 0);
+    EXPECT_EQ(MusicStream, nullptr);
     // Music off: nothing starts, and the calls report nothing to do.
     testsupport::set_sound_settings(true, false, true);
     sound_init();
