@@ -302,13 +302,13 @@ int avi_play(const char* name) {
     const int texture = r && info.has_video ? r->CreateTexture(w, h, "film frame", 6, 0) : -1;
     std::vector<uint8_t> frame;
     int64_t shown = -1;
-    bool stop = !info.has_video;
+    bool stop = !info.has_video, keyed = false;
     while (!stop) {
         const uint32_t index = plat::avi_frame_at_ms(info.video, now() - start);
         if (index >= info.video.frame_count) break;
         if (index != shown && !plat::avi_read_frame_bgra(*film, index, frame).ok()) break;
         if (host.key_ring_pop)
-            while (host.key_ring_pop() != 0) stop = true;
+            while (host.key_ring_pop() != 0) stop = keyed = true;
         film_sound_service();
         if (r && texture >= 0) {
             TextureRecord* t = r->FindTextureRecord(texture);
@@ -329,5 +329,11 @@ int avi_play(const char* name) {
     }
     film_sound_stop();
     if (r && texture >= 0) r->ReleaseTexture(texture);
+    if (host.log) {
+        const std::string frames = std::to_string(info.video.frame_count);
+        host.log(keyed ? "Film " + std::string(name) + " stopped by a key at frame " + std::to_string(shown + 1) +
+                             " of " + frames
+                       : "Film " + std::string(name) + " played to its end (" + frames + " frames)");
+    }
     return 0;
 }

@@ -79,6 +79,7 @@ struct FilmHost {
     std::function<int32_t()> key_ring_pop;   // pumps messages; next key, 0 when none
     std::function<int64_t()> now_ms;
     std::function<void(const char*)> gfx_log;  // the graphics log
+    std::function<void(const std::string&)> log;  // the game log: how each film ended
 };
 FilmHost& film_host();
 

@@ -28,6 +28,10 @@ constexpr uint32_t kQuitFade = 0xc000'0018;
 constexpr uint32_t kHotspotColour = 0xc000'007f;
 constexpr int kBevel = 4;
 
+void log(const std::string& line) {
+    if (menu_host().log) menu_host().log(line);
+}
+
 void pump() {
     if (menu_host().pump) menu_host().pump();
 }
@@ -141,6 +145,7 @@ int main_menu_loop(int texture) {
     if (host.clear_mouse_buttons) host.clear_mouse_buttons();
     if (host.set_return_screen) host.set_return_screen(20);
     if (host.renderer) host.renderer->Clear(2);
+    log("Main menu shown at " + std::to_string(w0) + "x" + std::to_string(h0));
     for (;;) {
         pump();
         if (host.music_update) host.music_update();
@@ -152,6 +157,8 @@ int main_menu_loop(int texture) {
         if (id == 0 && host.key_next) id = host.key_next();
         if (id == 0) continue;
         const int choice = id % 100;
+        if (choice == kMenuQuit || choice == kMenuQuickStart || choice == kMenuOptions)
+            log("Main menu choice " + std::to_string(choice));
         if (choice == kMenuQuit) {
             main_menu_draw(texture, kQuitFade, nullptr);
             return 1;

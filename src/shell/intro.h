@@ -39,6 +39,7 @@ struct MenuHost {
     std::function<void()> after_menu;                    // free the bitmap cache, clear the frame
     std::function<void()> forget_engine_sound;
     std::function<void(bool)> raise_priority;            // true: raise (remembering), false: restore
+    std::function<void(const std::string&)> log;         // the game log: what the menu did
     std::string version_text = "2.2.09.02";
     std::string release_label;
     bool full_screen = false;

@@ -239,7 +239,9 @@ protected:
         film_host().game_dir = dir.path();
         film_host().gfx_log = [this](const char* t) { log.push_back(t); };
         film_host().now_ms = [this] { return clock += 40; };
+        film_host().log = [this](const std::string& line) { ended = line; };
     }
+    std::string ended;
     std::vector<std::string> log;
     int64_t clock = 0;
 };
@@ -270,6 +272,7 @@ TEST_F(FilmPlay, PlaysToTheEndWithSound) {
     EXPECT_FALSE(film_sound_state().device);  // the sound stops with the film
     EXPECT_GE(keys, 10);
     EXPECT_GE(clock, 1000);
+    EXPECT_EQ(ended, "Film QVLogo played to its end (10 frames)");
 }
 
 TEST_F(FilmPlay, AKeyEndsTheFilmAfterTheCurrentFrame) {
@@ -282,6 +285,7 @@ TEST_F(FilmPlay, AKeyEndsTheFilmAfterTheCurrentFrame) {
     EXPECT_LT(clock, 500);     // long before the film's five seconds
     EXPECT_EQ(dev.resets, 1);  // the sound was cut off
     EXPECT_FALSE(film_sound_state().device);
+    EXPECT_EQ(ended, "Film qvlogo stopped by a key at frame 2 of 50");
 }
 
 // The ring on the sound layer's mixer: buffers come back as the mixer plays them.
