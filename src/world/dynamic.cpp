@@ -185,32 +185,6 @@ RegionObject* object_list_nth(RegionObject* head, int n) {
 
 namespace {
 
-struct ImageWriter {
-    plat::ByteWriter& w;
-    void u8(uint8_t v) { w.u8(v); }
-    void i8(int8_t v) { w.i8(v); }
-    void u16(uint16_t v) { w.u16(v); }
-    void i16(int16_t v) { w.i16(v); }
-    void u32(uint32_t v) { w.u32(v); }
-    void i32(int32_t v) { w.i32(v); }
-    void f32(float v) { w.f32(v); }
-    void f64(double v) { w.f64(v); }
-    void slot() { w.u32(0); }
-};
-
-struct ImageReader {
-    plat::ByteReader& r;
-    void u8(uint8_t& v) { v = r.u8(); }
-    void i8(int8_t& v) { v = r.i8(); }
-    void u16(uint16_t& v) { v = r.u16(); }
-    void i16(int16_t& v) { v = r.i16(); }
-    void u32(uint32_t& v) { v = r.u32(); }
-    void i32(int32_t& v) { v = r.i32(); }
-    void f32(float& v) { v = r.f32(); }
-    void f64(double& v) { v = r.f64(); }
-    void slot() { r.u32(); }
-};
-
 template <class Io, class T>
 void vec(Io& io, T& v) {
     io.f64(v.x);
@@ -229,32 +203,32 @@ void placement_io(Io& io, P& p) {
 // The leading fields, shared by both records (282 bytes).
 template <class Io, class O>
 void leading_io(Io& io, O& o) {
-    io.slot();  // next
+    io.pointer();  // next
     io.u32(o.flags);
     vec(io, o.position);
     io.f64(o.save_region);
     io.f64(o.save_number);
-    for (auto& b : o.spare) io.u8(b);
+    io.raw(o.spare);
     io.f32(o.radius);
-    io.slot();  // model_group
+    io.pointer();  // model_group
     placement_io(io, o.placement);
     io.i16(o.kind);
     io.i8(o.life_state);
     io.u8(o.hit_points);
-    io.slot();  // region
+    io.pointer();  // region
     io.u8(o.race);
     io.u8(o.caste);
     io.u8(o.disabled);
-    io.slot();  // attached_item
-    io.slot();  // model
-    io.slot();  // home
+    io.pointer();  // attached_item
+    io.pointer();  // model
+    io.pointer();  // home
     vec(io, o.velocity);
-    io.slot();  // object_data_p
+    io.pointer();  // object_data_p
     io.f32(o.thrust);
     io.f32(o.speed);
     io.i32(o.lifetime);
     io.i16(o.payload);
-    io.slot();  // last_hit_by
+    io.pointer();  // last_hit_by
     io.i32(o.hit_timer);
     vec(io, o.tumble_axis);
     io.i32(o.tumble_rate);
@@ -277,10 +251,10 @@ void dynamic_io(Io& io, O& o) {
     io.i32(o.jink_time);
     io.i32(o.order_timer);
     io.i32(o.sos_time);
-    for (int i = 0; i < 5; ++i) io.slot();  // order_target, leader, wing_target, attack_target, contacts
-    for (int i = 0; i < 4; ++i) io.slot();  // orbit_center, route_gate, tractor_target, surface_structure
+    for (int i = 0; i < 5; ++i) io.pointer();  // order_target, leader, wing_target, attack_target, contacts
+    for (int i = 0; i < 4; ++i) io.pointer();  // orbit_center, route_gate, tractor_target, surface_structure
     vec(io, o.offset_point);
-    for (int i = 0; i < 3; ++i) io.slot();  // tow_target, towed_by, tow_destination
+    for (int i = 0; i < 3; ++i) io.pointer();  // tow_target, towed_by, tow_destination
     io.i32(o.order_param);
     io.i16(o.route_step);
     io.i16(o.route_spare);
@@ -296,21 +270,21 @@ void dynamic_io(Io& io, O& o) {
     for (auto& s : o.turn_step) io.i16(s);
     vec(io, o.orbit_point);
     io.i32(o.orbit_radius);
-    io.slot();  // object_data
-    io.slot();  // class_record
+    io.pointer();  // object_data
+    io.pointer();  // class_record
     io.i32(o.jump_countdown);
     io.i32(o.gun_recharge);
     io.i32(o.shield);
     io.i32(o.shield_max);
     io.i32(o.hull);
     io.i32(o.hull_max);
-    io.slot();  // bay_links
+    io.pointer();  // bay_links
     io.i16(o.fighter_count);
     io.i16(o.ordnance_kinds);
     io.i16(o.ordnance_total);
-    for (int i = 0; i < 6; ++i) io.slot();  // bays, tubes, ordnance, turrets, stores, gun_mounts
-    for (int i = 0; i < kObjectNames; ++i) io.slot();  // names
-    for (int i = 0; i < 4; ++i) io.slot();  // script, script_move, script_action, script_first_handler
+    for (int i = 0; i < 6; ++i) io.pointer();  // bays, tubes, ordnance, turrets, stores, gun_mounts
+    for (int i = 0; i < kObjectNames; ++i) io.pointer();  // names
+    for (int i = 0; i < 4; ++i) io.pointer();  // script, script_move, script_action, script_first_handler
     io.i16(o.script_length);
     io.i16(o.script_id);
     io.i16(o.script_group);
@@ -320,11 +294,11 @@ void dynamic_io(Io& io, O& o) {
     io.i16(o.attack_count);
     vec(io, o.formation_offset);
     io.i32(o.effect_time);
-    io.slot();  // anomaly
+    io.pointer();  // anomaly
     vec(io, o.break_point);
     vec(io, o.surface_point);
-    io.slot();  // dest_region
-    io.slot();  // home_region
+    io.pointer();  // dest_region
+    io.pointer();  // home_region
     io.i32(o.identification);
     io.i32(o.cloak);
     io.i32(o.cloak_shimmer);
@@ -339,10 +313,10 @@ void dynamic_io(Io& io, O& o) {
     io.i16(o.patrol_region_index);
     io.i16(o.patrol_point_count);
     io.i16(o.patrol_point_index);
-    io.slot();  // patrol_regions
-    io.slot();  // patrol_points
+    io.pointer();  // patrol_regions
+    io.pointer();  // patrol_points
     io.i32(o.task_timer);
-    io.slot();  // damage_marks
+    io.pointer();  // damage_marks
     io.u8(o.damage_flags);
     io.u8(o.hold_engines);
     io.u8(o.hold_weapons);
@@ -356,54 +330,37 @@ void dynamic_io(Io& io, O& o) {
     io.u8(o.pod_count);
     io.u8(o.surface_byte);
     io.i32(o.surface_word);
-    io.slot();  // dock_target
+    io.pointer();  // dock_target
     io.i32(o.dock_time);
     io.i16(o.dest_region_index);
-    io.slot();  // relations
+    io.pointer();  // relations
     io.u8(o.state_bits);
     io.i32(o.reach_id);
     io.i32(o.held_item);
-    io.slot();  // weapon_model
-    io.slot();  // embedded_model
+    io.pointer();  // weapon_model
+    io.pointer();  // embedded_model
     for (auto& b : o.person_bytes) io.u8(b);
     io.i32(o.person_anim);
     io.i32(o.air);
     io.i32(o.air_draining);
-    io.slot();  // item_manager
+    io.pointer();  // item_manager
     io.i8(o.contact_capacity);
-    io.slot();  // trail_item
+    io.pointer();  // trail_item
 }
 
 constexpr size_t kLeadingSize = 282;
 constexpr size_t kDynamicFieldsSize = 510;
 
-// Copies the leading fields of an image into a record, keeping its pointers.
-void copy_leading(RegionObject& to, const RegionObject& from) {
-    to.flags = from.flags;
-    to.position = from.position;
-    to.save_region = from.save_region;
-    to.save_number = from.save_number;
-    for (int i = 0; i < 8; ++i) to.spare[i] = from.spare[i];
-    to.radius = from.radius;
-    to.placement = from.placement;
-    to.kind = from.kind;
-    to.life_state = from.life_state;
-    to.hit_points = from.hit_points;
-    to.race = from.race;
-    to.caste = from.caste;
-    to.disabled = from.disabled;
-    to.velocity = from.velocity;
-    to.thrust = from.thrust;
-    to.speed = from.speed;
-    to.lifetime = from.lifetime;
-    to.payload = from.payload;
-    to.hit_timer = from.hit_timer;
-    to.tumble_axis = from.tumble_axis;
-    to.tumble_rate = from.tumble_rate;
-    to.search_point = from.search_point;
-    to.prev_position = from.prev_position;
-    to.walk_speed = from.walk_speed;
-    to.waypoint_flag = from.waypoint_flag;
+// Gives the pointers of the leading fields of from to to.
+void take_leading_pointers(RegionObject& to, const RegionObject& from) {
+    to.next = from.next;
+    to.model_group = from.model_group;
+    to.region = from.region;
+    to.attached_item = from.attached_item;
+    to.model = from.model;
+    to.home = from.home;
+    to.object_data_p = from.object_data_p;
+    to.last_hit_by = from.last_hit_by;
 }
 
 bool image_fail(std::string* error, const char* text) {
@@ -414,13 +371,13 @@ bool image_fail(std::string* error, const char* text) {
 }  // namespace
 
 void projectile_image_write(plat::ByteWriter& w, const RegionObject& obj) {
-    ImageWriter io{w};
+    plat::FieldWriter io{w};
     leading_io(io, obj);
     w.zeros(kProjectileImageSize - kLeadingSize);
 }
 
 void dynamic_image_write(plat::ByteWriter& w, const DynamicObject& obj) {
-    ImageWriter io{w};
+    plat::FieldWriter io{w};
     leading_io(io, obj);
     dynamic_io(io, obj);
     w.zeros(kDynamicImageSize - kLeadingSize - kDynamicFieldsSize);
@@ -428,17 +385,18 @@ void dynamic_image_write(plat::ByteWriter& w, const DynamicObject& obj) {
 
 bool projectile_image_read(plat::ByteReader& r, RegionObject& obj, std::string* error) {
     if (!r.has(kProjectileImageSize)) return image_fail(error, "shot record cut short");
-    ImageReader io{r};
+    plat::FieldReader io{r};
     RegionObject image;
     leading_io(io, image);
     r.skip(kProjectileImageSize - kLeadingSize);
-    copy_leading(obj, image);
+    take_leading_pointers(image, obj);
+    obj = image;
     return true;
 }
 
 bool dynamic_image_read(plat::ByteReader& r, DynamicObject& obj, std::string* error) {
     if (!r.has(kDynamicImageSize)) return image_fail(error, "object record cut short");
-    ImageReader io{r};
+    plat::FieldReader io{r};
     const size_t start = r.pos();
     // Read into a record of scalars alone; the arrays and pointers of obj stay its own.
     DynamicObject image;
@@ -458,14 +416,7 @@ bool dynamic_image_read(plat::ByteReader& r, DynamicObject& obj, std::string* er
         return image_fail(error, bad);
     }
     // Move the arrays and pointers of obj into the image, then take the whole image back.
-    image.next = obj.next;
-    image.model_group = obj.model_group;
-    image.region = obj.region;
-    image.attached_item = obj.attached_item;
-    image.model = obj.model;
-    image.home = obj.home;
-    image.object_data_p = obj.object_data_p;
-    image.last_hit_by = obj.last_hit_by;
+    take_leading_pointers(image, obj);
     DynamicObject& o = image;
     o.order_target = obj.order_target;
     o.leader = obj.leader;
