@@ -148,6 +148,7 @@ int main_menu_loop(int texture) {
     log("Main menu shown at " + std::to_string(w0) + "x" + std::to_string(h0));
     for (;;) {
         pump();
+        if (host.close_requested && host.close_requested()) return 1;
         if (host.music_update) host.music_update();
         int w = 0, h = 0;
         screen_size(w, h);

@@ -25,6 +25,7 @@ extern const MenuHotspot kMainMenuHotspotTable[kMainMenuHotspots];
 struct MenuHost {
     GfxD3D* renderer = nullptr;
     std::function<void()> pump;                          // pump_messages
+    std::function<bool()> close_requested;               // the player closed the window
     std::function<int()> key_next;                       // next key code, 0 when none
     std::function<void(int&, int&)> screen_size;         // the size the game draws at
     std::function<void(int, int)> window_resize;         // WindowResize
@@ -50,8 +51,8 @@ MenuHost& menu_host();
 void intro_play();
 // The main menu until a choice other than the options screen: 1 quit, 5 quick start.
 int main_menu_run();
-// One showing of the menu over the background texture: 1 quit, 3 options shown or screen
-// size changed (show again), 5 quick start.
+// One showing of the menu over the background texture: 1 quit (also when the window is
+// closed), 3 options shown or screen size changed (show again), 5 quick start.
 int main_menu_loop(int texture);
 // Draws the menu (fade colour 0: none; message null: none); the id of the hot spot under the
 // mouse, -1 when none.

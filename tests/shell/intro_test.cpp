@@ -136,6 +136,15 @@ TEST_F(Menu, KeysChooseQuitQuickStartAndTheOptions) {
     EXPECT_GT(music, 0);
 }
 
+TEST_F(Menu, ClosingTheWindowQuits) {
+    keys = {0, 0, 0};
+    int polls = 0;
+    menu_host().close_requested = [&] { return ++polls == 3; };
+    EXPECT_EQ(main_menu_loop(-1), 1);
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(options_runs, 0);
+}
+
 TEST_F(Menu, AClickOnAHotSpotChoosesIt800x600) {
     width = 800, height = 600;
     mouse_script = {{640, 410, 0}, {640, 410, 1}};  // hover, then press on quick start
