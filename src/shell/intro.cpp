@@ -58,7 +58,14 @@ void draw_quads(GfxD3D& r, const std::vector<d3d::TLVertex>& v) {
     if (!r.pd3dDevice || v.empty()) return;
     d3d::StateSaver saver(*r.pd3dDevice);
     saver.set_overlay_states();
-    r.pd3dDevice->SetTexture(0, nullptr);
+    using TS = d3d::TextureStageState;
+    d3d::Device& dev = *r.pd3dDevice;
+    // The vertex colour alone, with its alpha.
+    dev.SetTextureStageState(0, TS::ColorOp, d3d::kTopSelectArg2);
+    dev.SetTextureStageState(0, TS::ColorArg2, d3d::kTaDiffuse);
+    dev.SetTextureStageState(0, TS::AlphaOp, d3d::kTopSelectArg2);
+    dev.SetTextureStageState(0, TS::AlphaArg2, d3d::kTaDiffuse);
+    dev.SetTexture(0, nullptr);
     r.pd3dDevice->DrawPrimitive(d3d::PrimitiveType::TriangleList, d3d::kFvfTLVertex, v.data(),
                                 static_cast<uint32_t>(v.size()), 0);
 }
