@@ -120,8 +120,8 @@ void add_quad(ModelWriterMesh& mesh, const Vector3 (&c)[4], const Vector3& norma
         mesh.normals.push_back(normal);
         mesh.texCoords.push_back({kUv[i][0], kUv[i][1]});
     }
-    // Clockwise seen from outside (the device culls counter-clockwise faces).
-    const uint16_t tri[2][3] = {{0, 2, 1}, {0, 3, 2}};
+    // Counter-clockwise seen from outside: the engine culls clockwise faces.
+    const uint16_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
     for (const auto& t : tri) {
         ModelWriterTriangle wt;
         for (int k = 0; k < 3; ++k) {
@@ -145,10 +145,13 @@ void add_triangle(ModelWriterMesh& mesh, const Vector3& a, const Vector3& b, con
     mesh.texCoords.push_back({0, 0});
     mesh.texCoords.push_back({1, 0});
     mesh.texCoords.push_back({0.5f, 1});
+    // (b - a) x (c - a) points outward; the corners are stored a, c, b so that the face is
+    // counter-clockwise seen from outside.
+    static const uint16_t kOrder[3] = {0, 2, 1};
     ModelWriterTriangle t;
     for (int k = 0; k < 3; ++k) {
-        t.p[k] = static_cast<uint16_t>(base + k);
-        t.t[k] = static_cast<uint16_t>(tbase + k);
+        t.p[k] = static_cast<uint16_t>(base + kOrder[k]);
+        t.t[k] = static_cast<uint16_t>(tbase + kOrder[k]);
     }
     t.material = material;
     mesh.triangles.push_back(t);
@@ -166,9 +169,8 @@ std::vector<uint8_t> write_model(const ModelWriterNode& root) {
 }
 
 void add_box(ModelWriterMesh& mesh, const Vector3& c, const Vector3& h, int16_t material) {
-    // Each face: its normal and two in-plane axes u, v with u x v pointing inward, so that the
-    // corners c + n - u - v, + u - v, + u + v, - u + v run clockwise seen from outside
-    // (left-handed axes).
+    // Each face: its normal and two in-plane axes u, v; the corners c + n - u - v, + u - v,
+    // + u + v, - u + v go round the face.
     struct Face {
         Vector3 n, u, v;
     };
