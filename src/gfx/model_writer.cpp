@@ -110,6 +110,19 @@ void write_tags(plat::ByteWriter& w, const ModelWriterNode& node) {
     for (const ModelWriterNode& child : node.children) write_tags(w, child);
 }
 
+// Appends a triangle whose corners are vertices a, b, c counted from the first position and
+// texture coordinate of the shape (both arrays grow together in the shapes).
+void push_triangle(ModelWriterMesh& mesh, uint16_t base, uint16_t tbase, int a, int b, int c, int16_t material) {
+    ModelWriterTriangle t;
+    const int corner[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+        t.p[k] = static_cast<uint16_t>(base + corner[k]);
+        t.t[k] = static_cast<uint16_t>(tbase + corner[k]);
+    }
+    t.material = material;
+    mesh.triangles.push_back(t);
+}
+
 // Adds one flat quad (corners in order around the face) with its own four vertices.
 void add_quad(ModelWriterMesh& mesh, const Vector3 (&c)[4], const Vector3& normal, int16_t material) {
     const auto base = static_cast<uint16_t>(mesh.positions.size());
@@ -121,16 +134,8 @@ void add_quad(ModelWriterMesh& mesh, const Vector3 (&c)[4], const Vector3& norma
         mesh.texCoords.push_back({kUv[i][0], kUv[i][1]});
     }
     // Counter-clockwise seen from outside: the engine culls clockwise faces.
-    const uint16_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    for (const auto& t : tri) {
-        ModelWriterTriangle wt;
-        for (int k = 0; k < 3; ++k) {
-            wt.p[k] = static_cast<uint16_t>(base + t[k]);
-            wt.t[k] = static_cast<uint16_t>(tbase + t[k]);
-        }
-        wt.material = material;
-        mesh.triangles.push_back(wt);
-    }
+    push_triangle(mesh, base, tbase, 0, 1, 2, material);
+    push_triangle(mesh, base, tbase, 0, 2, 3, material);
 }
 
 void add_triangle(ModelWriterMesh& mesh, const Vector3& a, const Vector3& b, const Vector3& c, int16_t material) {
@@ -147,14 +152,7 @@ void add_triangle(ModelWriterMesh& mesh, const Vector3& a, const Vector3& b, con
     mesh.texCoords.push_back({0.5f, 1});
     // (b - a) x (c - a) points outward; the corners are stored a, c, b so that the face is
     // counter-clockwise seen from outside.
-    static const uint16_t kOrder[3] = {0, 2, 1};
-    ModelWriterTriangle t;
-    for (int k = 0; k < 3; ++k) {
-        t.p[k] = static_cast<uint16_t>(base + kOrder[k]);
-        t.t[k] = static_cast<uint16_t>(tbase + kOrder[k]);
-    }
-    t.material = material;
-    mesh.triangles.push_back(t);
+    push_triangle(mesh, base, tbase, 0, 2, 1, material);
 }
 
 }  // namespace
@@ -228,15 +226,7 @@ void add_grid(ModelWriterMesh& mesh, const Vector3& origin, float cell, int w, i
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int i = y * stride + x;
-            const int quad[2][3] = {{i, i + stride, i + 1}, {i + 1, i + stride, i + stride + 1}};
-            for (const auto& q : quad) {
-                ModelWriterTriangle t;
-                for (int k = 0; k < 3; ++k) {
-                    t.p[k] = static_cast<uint16_t>(base + q[k]);
-                    t.t[k] = static_cast<uint16_t>(tbase + q[k]);
-                }
-                t.material = material;
-                mesh.triangles.push_back(t);
-            }
+            push_triangle(mesh, base, tbase, i, i + stride, i + 1, material);
+            push_triangle(mesh, base, tbase, i + 1, i + stride, i + stride + 1, material);
         }
 }
