@@ -376,8 +376,7 @@ public:
         mode_h_ = desktop_h_;
         ctx_->display_bits = mode_bits_;
         ctx_->driver = this;
-        fallback_font_ = load_fallback_font();
-        ctx_->fallback_font = fallback_font_.get();
+        ctx_->fallback_font = &fallback_font_;
     }
     ~GlDriver() override {
         ctx_->driver = nullptr;

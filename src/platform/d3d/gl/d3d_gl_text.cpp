@@ -1,7 +1,7 @@
 // Text output of the OpenGL back end: plat::Font glyphs drawn through the device that renders
 // to the surface. A text style's font is a `const plat::Font*` (the engine's font handle);
-// texts without one use the driver's fallback face (DejaVu Sans at 14 pixels), loaded on first
-// use and freed with the driver.
+// texts without one use the driver's fallback face (DejaVu Sans at 14 pixels), loaded on the
+// first such text and freed with the driver.
 #include <memory>
 
 #include "platform/d3d/gl/gl_objects.h"
@@ -44,7 +44,12 @@ public:
 private:
     const Font* pick(const void* font) const {
         if (font) return static_cast<const Font*>(font);
-        return ctx_->fallback_font;
+        if (!ctx_->fallback_font) return nullptr;
+        if (!*ctx_->fallback_font && !ctx_->fallback_tried) {
+            ctx_->fallback_tried = true;
+            *ctx_->fallback_font = load_fallback_font();
+        }
+        return ctx_->fallback_font->get();
     }
     Device* device_on_surface() const {
         for (Device* d : ctx_->devices) {

@@ -45,9 +45,11 @@ struct Context {
     int texture_units = 1;
     int max_texture_size = 1024;
     uint32_t display_bits = 32;
-    // Set while the driver lives: the driver, and the font drawn for texts without one.
+    // Set while the driver lives: the driver, and its slot for the font drawn for texts without
+    // one (loaded on first use, freed with the driver).
     Driver* driver = nullptr;
-    plat::Font* fallback_font = nullptr;
+    std::unique_ptr<plat::Font>* fallback_font = nullptr;
+    bool fallback_tried = false;
     // The devices alive on this context (text contexts draw through the one on their surface).
     std::vector<Device*> devices;
 
