@@ -140,10 +140,11 @@ void init(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) {
         LibraryHandles[i] = MFSopen(0, kLibraryNames[i]);
         if (LibraryHandles[i] == 0) {
+            // The text first: the shutdown frees the language table.
+            const std::string message = std::string(text_lookup("ZQFLIGHT_MFS_ERR1")) + " " + kLibraryNames[i] + "\n";
             ResourcesLoaded = 1;  // close what was opened
             game_shutdown();
-            std::fprintf(stderr, "%s %s\n", text_lookup("ZQFLIGHT_MFS_ERR1"), kLibraryNames[i]);
-            throw GameExit("", 1);
+            throw GameExit(message, 1);
         }
     }
     SoundLibrary = LibraryHandles[4];
