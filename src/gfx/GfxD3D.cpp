@@ -1,5 +1,5 @@
 // GfxD3D: construction, device start-up and shutdown, scenes and presentation, cached render
-// states, and the operations whose behaviour is not built yet.
+// states and pass-throughs to the device.
 #include "gfx/GfxD3D.h"
 
 #include <algorithm>
@@ -14,8 +14,6 @@ namespace d3d = plat::d3d;
 
 GfxD3D* RendererList = nullptr;
 uint32_t LastFlipTime = 0;
-// Texture pixel formats the device reported at start-up, in its order.
-std::vector<d3d::PixelFormat> TexturePixelFormats;
 // Z-buffer formats of the last z-buffer creation.
 std::vector<d3d::PixelFormat> ZBufferFormats;
 
@@ -89,6 +87,7 @@ const char* DDErrorName(d3d::Result code) {
 // --- Construction ---
 
 GfxD3D::GfxD3D(bool useSecondary) : useSecondaryDriver(useSecondary) {
+    TextQueue.emplace_back();  // the empty bottom item
     next = RendererList;
     RendererList = this;
 }
@@ -98,6 +97,7 @@ GfxD3D::~GfxD3D() {
     while (*link && *link != this) link = &(*link)->next;
     assert(*link == this && "renderer not on the renderer list");
     if (*link) *link = next;
+    if (!RendererList) TextQueue.clear();  // the queue outlives no renderer
 
     Shutdown();
 
@@ -288,6 +288,7 @@ int GfxD3D::CreateZBuffer() {
 
 int GfxD3D::Shutdown() {
     if (pd3dDevice) SetTexture(-1, 0);
+    ReleaseAllTextures();
     if (pd3dDevice) {
         const uint32_t left = pd3dDevice->Release();
         pd3dDevice = nullptr;
@@ -400,6 +401,7 @@ void GfxD3D::Flip() {
     const uint32_t now = static_cast<uint32_t>(plat::clock_ms());
     frameTime = static_cast<float>(now - LastFlipTime) * 0.001f;
     LastFlipTime = now;
+    EvictIdleTextures();
 }
 
 // --- Render states ---
@@ -504,43 +506,5 @@ void GfxD3D::SetTextureStageState(int stage, int type, uint32_t value) {
         pd3dDevice->SetTextureStageState(static_cast<uint32_t>(stage), static_cast<d3d::TextureStageState>(type), value);
 }
 
-void GfxD3D::SetTexture(int handle, int stage) {
-    if (!pd3dDevice || stage < 0 || stage >= d3d::kMaxTextureStages) return;
-    if (handle < 0) {
-        for (uint32_t s = 0; s < 3; ++s) pd3dDevice->SetTexture(s, nullptr);
-        pd3dDevice->SetTextureStageState(static_cast<uint32_t>(stage), d3d::TextureStageState::ColorOp, d3d::kTopDisable);
-        return;
-    }
-    // Not built yet: binding a texture of the texture table.
-}
-
 void GfxD3D::NotImplemented(int) { assert(false && "NotImplemented"); }
 
-// --- Not built yet: the texture table, bitmaps, lights, fog, primitives, text and screen shots.
-// Until then these report failure (-1, 0, null or false) or draw nothing. ---
-
-const char* GfxD3D::GetTextureName(int) { return nullptr; }
-int GfxD3D::GetTextureCount() { return 0; }
-int GfxD3D::GetTextureWidth(int) { return 0; }
-int GfxD3D::GetTextureHeight(int) { return 0; }
-int GfxD3D::GetTextureMemorySize(int) { return 0; }
-bool GfxD3D::SaveScreenShot(const char*) { return false; }
-int GfxD3D::LoadTexture(const char*, int, int) { return -1; }
-int GfxD3D::FindTexture(const char*, bool) { return -1; }
-int GfxD3D::CreateTexture(int, int, const char*, int, int) { return -1; }
-void GfxD3D::ReleaseTexture(int) {}
-void GfxD3D::ReloadTextures() {}
-int GfxD3D::GetTextureKind(int) { return 0; }
-void GfxD3D::BlitTexture(int, int, int) {}
-void GfxD3D::SetFog(int, float, float, float, uint32_t) {}
-void GfxD3D::DrawTriangle(const float*, const float*, const float*, const float*, const float*, const float*) {}
-void GfxD3D::DrawIndexed(const void*, int, int, const uint16_t*, int, int) {}
-void GfxD3D::DrawLine(const Vector3&, const Vector3&, uint32_t) {}
-void GfxD3D::DrawLineXYZ(float, float, float, float, float, float, uint32_t) {}
-void GfxD3D::DrawBox(const Vector3&, const Vector3&, uint32_t) {}
-void GfxD3D::DrawCube(float) {}
-void GfxD3D::DrawAxes(const Matrix4&, float) {}
-void GfxD3D::FlushText() {}
-void GfxD3D::QueueText(const char*, int, int, uint32_t, GfxFontHandle, int, bool, int, int, int, int, uint32_t) {}
-int GfxD3D::AddLight() { return -1; }
-void GfxD3D::SetBumpTexture(int) {}

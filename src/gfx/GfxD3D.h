@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,45 @@ struct MatrixStack {
     plat::d3d::TransformKind kind;
     Matrix4& current() { return entries[static_cast<size_t>(top)]; }
     int capacity() const { return static_cast<int>(entries.size()); }
+};
+
+// One texture of the texture table. While it holds a surface, the surface carries one platform
+// reference per count.
+struct TextureRecord {
+    std::string name;        // name loaded under, given to CreateTexture, or "Bitmap <handle>"
+    int handle = -1;
+    int width = 0;           // pixels per stored row (pitch / bytes per pixel)
+    int height = 0;
+    int bytesPerPixel = 0;
+    int kind = 0;            // 0 ordinary; 1 the base of a bump pair (bump map at handle + 1)
+    int format = 0;          // texture format code used (1 4444, 2 1555, 3 555, 4 565, 5 888, 6 8888)
+    int flags = 0;           // creation flags: 2 dynamic, 4 no mipmaps, 8 screen pixel format
+    bool fileBacked = false; // made by LoadTexture: may be evicted and reloaded
+    plat::d3d::Surface* surface = nullptr;
+    int count = 0;           // references
+    bool resident = false;
+    uint32_t lastUse = 0;    // millisecond time of the last binding, lock or load
+
+    void AddRef();
+    // Drops one reference: the references left, or -1 (nothing changed) when there is no
+    // surface or no reference.
+    int Release();
+    // Gives back every platform reference and blanks the record.
+    void ReleaseAll();
+};
+
+// One queued text (positions and clip rectangle in target pixels, top-down; colours are Windows
+// colour references 0x00BBGGRR).
+struct TextItem {
+    int x = 0;
+    int y = 0;
+    uint32_t colour = 0;
+    uint32_t background = 0;
+    GfxFontHandle font = nullptr;
+    std::string text;
+    int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    uint16_t flags = 0;  // 0x3 vertical, 0xC horizontal placement, 0x100 opaque, 0x200 spacing
+    bool clip = false;
 };
 
 class GfxD3D : public GfxDevice {
@@ -72,7 +113,10 @@ public:
     void PopView() override;
     int LoadTexture(const char* name, int format, int flags) override;
     int FindTexture(const char* name, bool localOnly) override;
+    int CreateTextureFromBitmap(GfxBitmap* bitmap, int format, int flags) override;
     int CreateTexture(int width, int height, const char* name, int format, int flags) override;
+    void* LockTexture(int handle, int* format, int* bytesPerPixel) override;
+    int UnlockTexture(int handle, void* pixels) override;
     void ReleaseTexture(int handle) override;
     void SetTexture(int handle, int stage) override;
     void ReloadTextures() override;
@@ -94,6 +138,8 @@ public:
     void GetMaterial(plat::d3d::Material& out) override;
     void SetTextureStageState(int stage, int type, uint32_t value) override;
     bool SupportsWBuffer() override;
+    void DrawIndexedStrided(const void* vertices, const float* normals, int format, int vertexCount,
+                            const uint16_t* indices, int indexCount, int primitiveType) override;
     void DrawTriangle(const float p0[3], const float p1[3], const float p2[3], const float t0[2],
                       const float t1[2], const float t2[2]) override;
     void DrawIndexed(const void* vertices, int format, int vertexCount, const uint16_t* indices,
@@ -113,9 +159,57 @@ public:
     int Reserved84(int, int, int) override { return 1; }
     void Reserved85(int) override {}
     int AddLight() override;
+    void SetLightPosition(int index, const Vector3& v) override;
+    int GetLightCount() override;
+    int GetLightIndex(int n) override;
+    void RemoveLight(int index) override;
+    void SetLightDirection(int index, const Vector3& v) override;
+    void SetLightDiffuse(int index, uint32_t colour) override;
+    void SetLightSpecular(int index, uint32_t colour) override;
+    void SetLightAmbient(int index, uint32_t colour) override;
+    void SetLightRange(int index, float range) override;
+    void SetLightFalloff(int index, float falloff) override;
+    void SetLightAttenuation(int index, float a0, float a1, float a2) override;
+    void SetLightCone(int index, float theta, float phi) override;
+    void EnableLight(int index, bool on) override;
+    void SetLightType(int index, int kind) override;
+    void GetLightType(int index, int& kind) override;
+    void GetLightDirection(int index, Vector3& out) override;
+    void GetLightPosition(int index, Vector3& out) override;
+    void GetLightDiffuse(int index, uint32_t& colour) override;
+    void GetLightSpecular(int index, uint32_t& colour) override;
+    void GetLightAmbient(int index, uint32_t& colour) override;
+    void GetLightRange(int index, float& range) override;
+    void GetLightFalloff(int index, float& falloff) override;
+    void GetLightAttenuation(int index, float& a0, float& a1, float& a2) override;
+    void GetLightCone(int index, float& theta, float& phi) override;
+    void IsLightEnabled(int index, bool& on) override;
     void SetStoredVector(const Vector3& v) override { storedVector = v; }
     void GetStoredVector(Vector3& out) override { out = storedVector; }
     void SetBumpTexture(int handle) override;
+
+    // --- Texture table ---
+    // Reloads an evicted file texture: true when it holds its surface.
+    bool EnsureResident(TextureRecord& record);
+    // Releases the surfaces of file textures not used for 60000 ms (after every Flip).
+    void EvictIdleTextures();
+    // Blanks every record (from Shutdown).
+    void ReleaseAllTextures();
+    // Makes this renderer's record h a copy of another renderer's record h with count 1.
+    void CopyTextureFrom(GfxD3D& other, int handle);
+    // The record of a handle, or null (never inserts).
+    TextureRecord* FindTextureRecord(int handle);
+    // A texture surface of the bitmap with a mipmap chain when mipmaps are on; format in/out:
+    // the format code asked for, then the one used. None on failure (logged).
+    plat::d3d::Surface* LoadBMPSurface(const GfxBitmap* bitmap, int& format, int flags);
+    // The pixel format for a format code, walking the code's fallback row (the code becomes the
+    // one found); an empty format (logged) when none is found.
+    plat::d3d::PixelFormat ChooseTextureFormat(int& format);
+    // The first reported texture format matching a code exactly, or null.
+    const plat::d3d::PixelFormat* FindPixelFormat(int format);
+
+    // Draws the lights in use as flare quads (the editor).
+    void DrawLightFlares();
 
     // Sends the current viewport to the device: 1, or -1 after logging the failure.
     int ApplyViewport();
@@ -163,6 +257,8 @@ public:
     float bumpOffDiagonal = 0.0f;
     Vector3 storedVector{1.0f, 1.0f, 1.0f};
     int flareTexture = -1;
+    std::map<int, TextureRecord> textures;  // the texture table, by handle
+    std::map<int, bool> lights;             // light index -> in use
     float frameTime = 0.1f;   // seconds between the last two flips
     std::string name = "Direct3D Renderer";
     GfxD3D* next = nullptr;   // renderer list link
@@ -176,7 +272,25 @@ private:
     int CreateSurfaces();
     int CreateWindowedTarget();
     int CreateZBuffer();
+    // Reads the device light of an index in use into out: false for an index not in use.
+    bool ReadLight(int index, plat::d3d::Light& out);
+    void WriteLight(int index, const plat::d3d::Light& light);
+    void DrawLines(const float* xyz, int lineCount, uint32_t colour);
 };
+
+// Next texture handle; shared by all renderers, never reused.
+extern int TextureHandleCounter;
+// The texture pixel formats the device reported at start-up, in its order.
+extern std::vector<plat::d3d::PixelFormat> TexturePixelFormats;
+// Queued text, shared by all renderers; each renderer's construction pushes one empty item that
+// stays at the bottom.
+extern std::vector<TextItem> TextQueue;
+// Fog kind: 1 vertex fog, 2 table fog, else table fog when the device has it.
+extern int FogKind;
+
+// Colours between 0xAARRGGBB and four floats 0..1.
+plat::d3d::ColorValue ArgbToColorValue(uint32_t colour);
+uint32_t ColorValueToArgb(const plat::d3d::ColorValue& c);
 
 // The newest live renderer; each links to the next older one.
 extern GfxD3D* RendererList;

@@ -2,8 +2,11 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
+#include "gfx/bitmap.h"
 #include "gfx/gfxdebug.h"
+#include "resource/mfs.h"
 
 namespace {
 
@@ -13,6 +16,22 @@ GfxShellServices& services_slot() {
 }
 
 }  // namespace
+
+GfxShellServices gfx_resource_library_services(std::function<int()> rand) {
+    GfxShellServices s;
+    s.open_archive = [](int number, const char* name) { return MFSopen(static_cast<uint32_t>(number), name); };
+    s.close_all_archives = [] { MFScloseall(); };
+    s.read_file = [](int library, const char* name, std::vector<uint8_t>& out) {
+        ResourceEntry* entry = MFSstat(library, name);
+        if (!entry) return false;
+        const uint8_t* bytes = MFSread(library, entry);
+        if (!bytes) return false;
+        out.assign(bytes, bytes + entry->size);
+        return true;
+    };
+    s.rand = std::move(rand);
+    return s;
+}
 
 void gfx_set_shell_services(GfxShellServices services) { services_slot() = std::move(services); }
 const GfxShellServices& gfx_shell_services() { return services_slot(); }
@@ -111,4 +130,22 @@ void GfxDevice::Unproject(Vector3& out, const Vector3& screen) {
     inverse.Invert(full_transform(*this));
     const Vector3 h = inverse.Transform(n);
     out = Vector3(h.x / h.w, h.y / h.w, h.z / h.w);
+}
+
+std::unique_ptr<GfxBitmap> GfxDevice::LoadBitmap(const char* path, int& w, int& h, bool& alpha) {
+    alpha = false;
+    if (!path) return nullptr;
+    const char* name = std::strrchr(path, '\\');
+    name = name ? name + 1 : path;
+    const GfxShellServices& shell = gfx_shell_services();
+    std::vector<uint8_t> bytes;
+    const bool found = shell.read_file && ((mainArchive > 0 && shell.read_file(mainArchive, name, bytes)) ||
+                                           (supplementalArchive > 0 && shell.read_file(supplementalArchive, name, bytes)));
+    if (!found) return nullptr;
+    if (auto b = ReadBmp(bytes.data(), bytes.size(), w, h)) return b;
+    if (auto b = ReadPcx(bytes.data(), bytes.size(), w, h)) return b;
+    if (auto b = ReadTga(bytes.data(), bytes.size(), w, h, alpha)) return b;
+    GfxLog.Write("file");
+    GfxLog.Write("is not a TGA, BMP or PCX bitmap");
+    return nullptr;
 }

@@ -11,13 +11,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/gfxmath.h"
 #include "platform/d3d/d3d.h"
 
-// A bitmap read from an image file (defined by the bitmap loader).
+// A bitmap read from an image file (gfx/bitmap.h).
 struct GfxBitmap;
 // A font handle for queued text (defined by the text output).
 using GfxFontHandle = const void*;
@@ -80,7 +81,14 @@ struct GfxShellServices {
     std::function<int(int, const char*)> open_archive;
     // Closes every resource library.
     std::function<void()> close_all_archives;
+    // Reads a whole file by bare name from an open library: true with its bytes in out.
+    std::function<bool(int, const char*, std::vector<uint8_t>&)> read_file;
+    // The game's random generator, 0..32767 (until wired: always 0).
+    std::function<int()> rand;
 };
+// Services backed by the resource library (MFSopen, MFSstat and MFSread, MFScloseall) and the
+// given random generator; the program's start-up installs them.
+GfxShellServices gfx_resource_library_services(std::function<int()> rand);
 void gfx_set_shell_services(GfxShellServices services);
 const GfxShellServices& gfx_shell_services();
 
@@ -88,8 +96,7 @@ class GfxDevice {
 public:
     GfxDevice();
 
-    // --- The renderer interface, in table order. "Not built yet" marks operations whose
-    // behaviour comes with the texture table, bitmaps, lights, primitives and text. ---
+    // --- The renderer interface, in table order. ---
 
     /*  0 */ virtual ~GfxDevice();
     /*  1 */ virtual int Reserved1(int) = 0;                          // -1
@@ -223,6 +230,11 @@ public:
     void PushState(int id, int32_t value = -1);
     // Restores the value saved by the matching PushState.
     void PopState(int id);
+
+    // Finds a bitmap file by the bare name after the last backslash of path in the main archive,
+    // then the supplemental one, and reads it as BMP, PCX or TGA. None when it is missing
+    // (silently) or no reader takes it (logged). w, h: its size; alpha: a TGA named alpha bits.
+    std::unique_ptr<GfxBitmap> LoadBitmap(const char* path, int& w, int& h, bool& alpha);
 
     // Stores the display mode for the next Initialize (full screen = not windowed). Returns 0.
     int SetDisplayMode(bool windowed, int width, int height, int bitsPerPixel, int backBuffers, bool vsync);

@@ -4,7 +4,7 @@
 #include <bit>
 #include <new>
 
-#include "platform/kit2d/bmp.h"
+#include "platform/image/bmp.h"
 #include "platform/kit2d/fgf.h"
 
 namespace plat {

@@ -22,6 +22,10 @@ struct DeviceState {
     int steps[12] = {};                          // volume step table, hundredths of a dB
     sndOutput kind = sndOutput::Sdl;
     std::string open_error;
+    // The streamed buffers and their notification events; entries 0..stream_count-1 are used.
+    sndBuffer* streams[kSndMaxStreams] = {};
+    std::shared_ptr<plat::AudioEvent> stream_events[kSndMaxStreams];
+    int stream_count = 0;
 };
 
 DeviceState g_dev;
@@ -38,6 +42,17 @@ sndBuffer::sndBuffer() = default;
 
 sndBuffer::~sndBuffer() {
     if (sound_) sound_->stop();
+    if (!streamed_) return;
+    // Leave the stream table: the last entry moves into the freed one.
+    for (int i = 0; i < g_dev.stream_count; ++i) {
+        if (g_dev.streams[i] != this) continue;
+        const int last = --g_dev.stream_count;
+        g_dev.streams[i] = g_dev.streams[last];
+        g_dev.stream_events[i] = std::move(g_dev.stream_events[last]);
+        g_dev.streams[last] = nullptr;
+        g_dev.stream_events[last].reset();
+        break;
+    }
 }
 
 int sndBuffer::AddRef() { return ++use_count_; }
@@ -144,11 +159,59 @@ int sndBuffer::Attach() {
     caps_.flags = sound_->flags();
     caps_.bytes = sound_->size();
     has_3d_ = (caps_.flags & plat::kBuffer3D) != 0;
-    return 0;
+    if (!streamed_ || !ctx_ || !ctx_->event) return 0;
+    // A notification at the end of every step of the ring.
+    const uint32_t step = ctx_->StepBytes();
+    std::vector<plat::AudioNotification> positions;
+    for (uint32_t i = 0; i < kStreamSteps; ++i) positions.push_back({(i + 1) * step - 1, ctx_->event});
+    return sound_->set_notifications(std::move(positions)) ? 0 : 1;
 }
 
 int sndBuffer::UpdateStream() {
-    if (!sound_ || !streamed_) return kSndNoSound;
+    if (!sound_ || !streamed_ || !ctx_) return kSndNoSound;
+    if (!(GetStatus() & kSndStatusPlaying)) return kSndOk;
+    sndMP3Context& c = *ctx_;
+    const uint32_t size = sound_->size();
+    const uint32_t step = c.StepBytes();
+    if (size == 0 || step == 0) return kSndOk;
+    const uint32_t cursor = sound_->play_position();
+    c.bytes_played += cursor - c.last_cursor;
+    if (cursor < c.last_cursor) c.bytes_played += size;
+    c.last_cursor = cursor;
+    // The bytes behind the play cursor played since the last refill.
+    int64_t free = static_cast<int64_t>(cursor) - c.write_position;
+    if (free < 0) free += size;
+    if (c.end_of_data) {
+        if (c.bytes_played >= static_cast<uint64_t>(std::max(c.DecodedLength(), 0)) + size) {
+            sound_->stop();
+            c.bytes_played = 0;
+            c.last_cursor = 0;
+            c.Rewind();
+            return kSndOk;
+        }
+    }
+    if (free > size / 2) return kSndOk;  // wait until the cursor passes the write position again
+    free -= free % step;
+    if (free == 0) return kSndOk;
+    plat::BufferLock lk;
+    if (!sound_->lock(c.write_position, static_cast<uint32_t>(free), lk)) return kSndInvalidParam;
+    if (c.end_of_data) {
+        // The sound has all been written: what the cursor has played is cleared, so that the
+        // ring never plays older sound again while it runs on to the end of the track.
+        std::memset(lk.part1, 0, lk.bytes1);
+        if (lk.part2) std::memset(lk.part2, 0, lk.bytes2);
+    } else {
+        const int32_t got1 = c.Decode(lk.part1, static_cast<int32_t>(lk.bytes1));
+        int32_t got2 = 0;
+        if (lk.part2 && got1 == static_cast<int32_t>(lk.bytes1)) got2 = c.Decode(lk.part2, static_cast<int32_t>(lk.bytes2));
+        if (c.DecoderAtEnd()) {
+            c.end_of_data = true;
+            std::memset(lk.part1 + got1, 0, lk.bytes1 - static_cast<uint32_t>(got1));
+            if (lk.part2) std::memset(lk.part2 + got2, 0, lk.bytes2 - static_cast<uint32_t>(got2));
+        }
+    }
+    if (!sound_->unlock(lk)) return kSndInvalidParam;
+    c.write_position = static_cast<uint32_t>((c.write_position + static_cast<uint64_t>(free)) % size);
     return kSndOk;
 }
 
@@ -192,10 +255,18 @@ std::unique_ptr<sndBuffer> sndDevice::CreateBuffer(const char* name, int flags) 
         std::snprintf(b->name_, sizeof b->name_, "%s", name ? name : "");
     } else {
         b->ctx_ = std::make_unique<sndMP3Context>();
-        if (b->ctx_->Open(name) != 0) {
-            b->load_error_ = std::string(name ? name : "") + ": cannot be decoded as MP3";
+        if (g_dev.stream_count >= kSndMaxStreams) {
+            b->load_error_ = std::string(name ? name : "") + ": too many streamed buffers at once";
             return b;
         }
+        if (b->ctx_->Open(name) != 0) {
+            b->load_error_ = std::string(name ? name : "") + ": cannot be opened or decoded as MP3";
+            return b;
+        }
+        b->ctx_->event = std::make_shared<plat::AudioEvent>();
+        g_dev.streams[g_dev.stream_count] = b.get();
+        g_dev.stream_events[g_dev.stream_count] = b->ctx_->event;
+        ++g_dev.stream_count;
     }
     LoadWave(*b, name, flags, b->ctx_.get());
     b->Attach();
@@ -218,7 +289,19 @@ int sndDevice::LoadWave(sndBuffer& buffer, const char* name, int flags, sndMP3Co
         return 1;
     };
     if (!g_dev.output) return fail("no sound device");
-    if (buffer.streamed_ || ctx) return fail(std::string(name ? name : "") + ": MP3 streams are not supported");
+    if (buffer.streamed_ || ctx) {
+        // A ring of 32 notification steps, filled by UpdateStream while it plays.
+        if (!ctx || ctx->Channels() == 0) return fail(std::string(name ? name : "") + ": the MP3 file is not open");
+        plat::BufferDesc desc;
+        desc.format = ctx->Format();
+        desc.bytes = ctx->BufferBytes();
+        if (flags & kSnd3D) desc.flags |= plat::kBuffer3D | plat::kBufferMute3DAtMax;
+        auto sound = g_dev.output->create_buffer(desc);
+        if (!sound) return fail(std::string(name ? name : "") + ": the sound device refused the buffer");
+        buffer.sound_ = std::move(sound);
+        buffer.load_error_.clear();
+        return 0;
+    }
     std::vector<uint8_t> file;
     std::string error;
     if (!sound_library_read(name ? name : "", file, &error)) return fail(error);
@@ -242,6 +325,13 @@ int sndDevice::LoadWave(sndBuffer& buffer, const char* name, int flags, sndMP3Co
 
 int sndDevice::ServiceStreams() {
     if (!g_dev.output) return 1;
+    if (g_dev.stream_count > 0) {
+        // One refill per call: the lowest-numbered buffer whose notification has fired.
+        std::vector<plat::AudioEvent*> events;
+        for (int i = 0; i < g_dev.stream_count; ++i) events.push_back(g_dev.stream_events[i].get());
+        int fired = plat::audio_poll_events(events);
+        if (fired >= 0) g_dev.streams[fired]->UpdateStream();
+    }
     g_dev.output->commit_deferred();
     return g_dev.listener ? 0 : 1;
 }
@@ -288,4 +378,6 @@ void sndDevice::UseOutput(sndOutput output) { g_dev.kind = output; }
 plat::AudioDevice* sndDevice::Output() { return g_dev.output.get(); }
 const std::string& sndDevice::OpenError() { return g_dev.open_error; }
 int sndDevice::Mode3D() { return g_dev.mode3d; }
+int sndDevice::StreamCount() { return g_dev.stream_count; }
+sndBuffer* sndDevice::Stream(int i) { return i >= 0 && i < g_dev.stream_count ? g_dev.streams[i] : nullptr; }
 int sndDevice::VolumeStep(int i) { return i >= 0 && i < 12 ? g_dev.steps[i] : 0; }

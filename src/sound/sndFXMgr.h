@@ -25,6 +25,9 @@ constexpr int kSndControlUnavailable = -3;  // the buffer lacks that control (pa
 constexpr int kSndStreamed = 1;  // a streamed MP3 buffer
 constexpr int kSnd3D = 2;        // 3D control
 
+// Streamed buffers alive at once; a further one is refused (made without sound).
+constexpr int kSndMaxStreams = 8;
+
 // Status bits of sndBuffer::GetStatus.
 constexpr uint32_t kSndStatusPlaying = 1;
 constexpr uint32_t kSndStatusBufferLost = 2;
@@ -77,8 +80,13 @@ public:
     bool Is3D() const;
     // Reads the caps of the sound buffer and finds its 3D control.
     int Attach();
-    // Refills a streamed buffer; 1 for a buffer that is not streamed or has no sound.
+    // Refills a streamed buffer: decodes into the part of its ring that the play cursor has
+    // played since the last refill (whole notification steps, at most half the ring), and once
+    // the file has been played out stops it and rewinds the decoder. 1 for a buffer that is not
+    // streamed or has no sound.
     int UpdateStream();
+    // The MP3 side of a streamed buffer; null otherwise.
+    sndMP3Context* Context() { return ctx_.get(); }
 
     const char* Name() const { return name_; }
     bool IsStreamed() const { return streamed_; }
@@ -120,8 +128,12 @@ public:
     // Makes the sound of a buffer: 0 on success, else 1 (the reason is in the buffer's LoadError).
     int LoadWave(sndBuffer& buffer, const char* name, int flags, sndMP3Context* ctx);
 
-    // Services streamed buffers and commits the deferred 3D settings; 1 without a listener.
+    // Refills the streamed buffer whose notification fired first (one per call) and commits
+    // the deferred 3D settings; 1 without a listener. Safe to call before any device exists.
     static int ServiceStreams();
+    // The table of streamed buffers (at most kSndMaxStreams).
+    static int StreamCount();
+    static sndBuffer* Stream(int i);
 
     // Listener (each returns 1 without a listener; setters take effect at the next
     // ServiceStreams).

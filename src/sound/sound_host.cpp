@@ -1,8 +1,13 @@
 #include "sound/sound_host.h"
 
 #include "gfx/gfxdebug.h"
+#include "platform/fs.h"
+#include "player/pl_fatal.h"
 #include "resource/mfs.h"
 #include "shell/game_config.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 int SoundLibrary = 0;
 
@@ -37,6 +42,18 @@ bool sound_setting_music_on() { return game_config().IsMusicOn(); }
 bool sound_setting_chatter_on() { return game_config().IsBridgeCommsChatterOn(); }
 
 void sound_log(const std::string& line) { GfxLog.Write(line); }
+
+int32_t FlightTimeMs = 0;
+std::string StartDirectory;
+
+std::string sound_start_directory() { return StartDirectory.empty() ? plat::fs_current_directory() : StartDirectory; }
+
+void sound_alloc_failed(const char* source, int line) {
+    // The orderly shutdown belongs to the game entry; until it exists the process ends here.
+    FatalError e = alloc_failed_error(source, line);
+    std::fputs(e.message.c_str(), stderr);
+    std::exit(e.exit_code);
+}
 
 // The world is not built yet: no object is known, so sounds from objects sit at the listener
 // and the player's craft has no engine to hear.

@@ -39,6 +39,18 @@ bool sound_setting_chatter_on();
 // Writes a line to the graphics debug log.
 void sound_log(const std::string& line);
 
+// The running flight time in milliseconds, advanced by the flight loop with each frame's time.
+// Held here until the flight loop exists; it stands at 0 until something advances it.
+extern int32_t FlightTimeMs;
+// The working folder at the start of the main game function, without a trailing separator;
+// the game's start-up sets it. Empty: not set yet.
+extern std::string StartDirectory;
+// StartDirectory, or the current working folder while it is not set.
+std::string sound_start_directory();
+// A failed allocation: writes "Memory allocation failed at <source>, line <line>" to standard
+// error and ends the process with exit status 10.
+[[noreturn]] void sound_alloc_failed(const char* source, int line);
+
 // Until the world exists the facts below are fixed: no object is known, the camera sits at the
 // origin in the forward cockpit view, there is no player craft and the tactical map is down.
 struct DynamicObject;

@@ -153,6 +153,7 @@ SoundSystem::SoundSystem() {
         TheSoundDevice = g_device.get();
     }
     TheSoundDevice->SetDopplerFactor(0.01f);
+    music_playlist_build();
 }
 
 SoundSystem::~SoundSystem() {
@@ -240,11 +241,6 @@ void SoundSystem::StopAll() {
     }
 }
 
-void SoundSystem::ServiceVoices() {
-    for (int i = kChannelEngine; i < kSoundChannels; ++i) {
-        if (channels_[i].IsBusy()) channels_[i].UpdatePosition();
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Entry points
@@ -286,6 +282,7 @@ void sound_close() {
     if (SoundEffectsOn) sound_channels_stop();
     delete MusicStream;
     MusicStream = nullptr;
+    sound_voice_queue_clear();
     delete TheSoundSystem;
     TheSoundSystem = nullptr;
     SoundEffectsOn = 0;
@@ -300,6 +297,7 @@ void sound_device_release() {
 }
 
 void sound_update() {
+    music_update();
     if (!SoundEffectsOn || !TheSoundSystem) return;
     SoundObjectFacts player;
     ListenerVelocity = sound_object_facts(sound_player_craft(), player) ? player.sound_velocity : plat::Vec3f{};

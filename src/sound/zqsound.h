@@ -10,9 +10,11 @@
 #include "sound/sound_host.h"
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct DynamicObject;
 class SoundSystem;
@@ -96,8 +98,12 @@ public:
     // Channels playing from the object keep playing without a place.
     void ForgetObject(const DynamicObject* object);
     void StopAll();
-    // Per frame: places the sounds of channels 2 to 31.
+    // Per frame: starts the next queued crew voice on channel 0, keeps the bridge chatter of
+    // channel 1 going (or silent), and places the sounds of channels 2 to 31.
     void ServiceVoices();
+    // The chatter part of ServiceVoices for a given view: background talk while the player sits
+    // on the command craft's bridge (not in the external camera) and the setting is on.
+    void ServiceChatter(const SoundView& view);
 
     SoundChannel& Channel(int i) { return channels_[i]; }
     size_t CacheSize() const { return cache_.size(); }
@@ -153,4 +159,47 @@ struct SoundPlace {
     plat::Vec3f position;
     plat::Vec3f velocity;
 };
+// ---- crew voices, bridge chatter and music ----
+
+// One crew voice waiting for channel 0.
+struct VoiceQueueEntry {
+    VoiceQueueEntry* next = nullptr;
+    const char* name = nullptr;  // the caller's constant name text (not copied)
+    int64_t deadline = 0;        // FlightTimeMs by which the voice must start; 0 none
+};
+extern VoiceQueueEntry* VoiceQueue;  // head of the queue, null when empty
+
+// The chatter files, one chosen at random each time channel 1 falls quiet.
+inline const char* const kChatterFiles[4] = {"SHIP_CHATTER1.WAV", "SHIP_CHATTER2.WAV", "SHIP_CHATTER3.WAV",
+                                             "SHIP_CHATTER4.WAV"};
+// The music folder under the start folder, and the file that always plays first.
+inline constexpr const char* kMusicFolder = "\\soundfx\\music\\";
+inline constexpr const char* kMusicTheme = "kvl_theme.mp3";
+
+extern std::vector<std::string> MusicTrackNames;  // full paths of the music files
+extern std::deque<int> MusicPlayOrder;            // indices into MusicTrackNames
+extern int32_t MusicTrackIndex;                   // position in MusicPlayOrder; -1 before the first
+
+// Asks for a crew voice (a WAV file of the sound library) on channel 0; it must start within
+// window_ms (1000..60000) or is dropped. Queuing the same name again with a window renews its
+// deadline. Nothing while effects are off.
+void sound_queue_voice(const char* name, int32_t window_ms);
+// Frees every queued voice.
+void sound_voice_queue_clear();
+// Fills the playlist from the MP3 files of the music folder: a random order, the theme first.
+void music_playlist_build();
+// Keeps music going: starts the first track, or the next one when the current has ended.
+// 1 when there is nothing to play, else 0.
+int music_update();
+// Silences (0) or restores (1.0) the current track; 0 when there is one and music is on, else 1.
+int music_mute();
+int music_unmute();
+// Starts music again after a stop.
+void music_restart();
+// Stops the current track.
+void music_stop();
+// Skips to the next track, or back to the previous one.
+void music_next();
+void music_previous();
+
 SoundPlace sound_place(int channel, const SoundObjectFacts& source, const SoundView& view, plat::Vec3f listener_velocity);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/kit2d.h"
-#include "platform/kit2d/bmp.h"
+#include "platform/image/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::BmpInfo info;

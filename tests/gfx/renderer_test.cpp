@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/debugout.h"
 #include "platform/d3d/null/d3d_null.h"
+#include "support/gfxfix.h"
 #include "support/support.h"
 
 namespace {
@@ -23,14 +24,7 @@ using d3d::NullDevice;
 
 constexpr float kEps = 1e-4f;
 
-// Uses a Null driver made with the given options for every renderer started while it lives.
-class NullDriverScope {
-public:
-    explicit NullDriverScope(d3d::NullOptions options = {}) {
-        d3d::set_driver_factory([options](d3d::Driver** out) { return d3d::create_null_driver(options, out); });
-    }
-    ~NullDriverScope() { d3d::set_driver_factory(nullptr); }
-};
+using testsupport::NullDriverScope;
 
 NullDevice& device_of(GfxD3D& g) {
     auto* dev = dynamic_cast<NullDevice*>(g.pd3dDevice);

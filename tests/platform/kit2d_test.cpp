@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/kit2d/bmp.h"
+#include "platform/image/bmp.h"
 #include "platform/kit2d/fgf.h"
 #include "platform/kit2d/fontgen.h"
 #include "support/support.h"

@@ -14,15 +14,7 @@
 
 namespace {
 
-std::vector<uint8_t> tone(uint32_t frames) {
-    std::vector<uint8_t> b(frames * 2);
-    for (uint32_t i = 0; i < frames; ++i) {
-        auto s = static_cast<int16_t>(8000 * std::sin(i * 0.2));
-        b[2 * i] = static_cast<uint8_t>(s & 0xff);
-        b[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xff);
-    }
-    return b;
-}
+using testsupport::tone_pcm;
 
 // Distinct fake objects: the sound layer only compares and forwards object pointers.
 const DynamicObject* object(int n) {
@@ -39,11 +31,11 @@ protected:
         testsupport::SoundFiles files;
         for (const char* name : {"LASER05.WAV", "LASER06.WAV", "EXPLODE_SPACE3.WAV", "EXPLODE_SPACE1.WAV",
                                  "MISSILE_LAUNCH1.WAV", "HIT_NO_SHIELD1.WAV", "HIT_SHIELD1.WAV", "SHORT.WAV"}) {
-            files.emplace_back(name, wav_write({1, 22050, 16}, tone(100)));
+            files.emplace_back(name, wav_write({1, 22050, 16}, tone_pcm(100)));
         }
         for (const char* name : {"LONG.WAV", "CRUISER_ON1.WAV", "VEHICLE_ON2.WAV", "FIGHTER_ON_PLANET1.WAV",
                                  "FIGHTER_ON_SPACE1.WAV", "JETPACK_ON.WAV", "LASER02.WAV"}) {
-            files.emplace_back(name, wav_write({1, 22050, 16}, tone(220500)));
+            files.emplace_back(name, wav_write({1, 22050, 16}, tone_pcm(220500)));
         }
         std::string error;
         ASSERT_TRUE(testsupport::mount_sound_library(dir.path(), files, &error)) << error;

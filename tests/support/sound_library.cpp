@@ -1,5 +1,7 @@
 #include "support/sound_library.h"
 
+#include <cmath>
+
 #include "resource/mfs.h"
 #include "resource/zipwriter.h"
 #include "shell/game_config.h"
@@ -31,6 +33,16 @@ bool mount_sound_library(const std::string& dir, const SoundFiles& files, std::s
 void unmount_sound_library() {
     MFScloseall();
     SoundLibrary = 0;
+}
+
+std::vector<uint8_t> tone_pcm(uint32_t frames) {
+    std::vector<uint8_t> b(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        auto s = static_cast<int16_t>(8000 * std::sin(i * 0.2));
+        b[2 * i] = static_cast<uint8_t>(s & 0xff);
+        b[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xff);
+    }
+    return b;
 }
 
 void set_sound_settings(bool effects, bool music, bool chatter, int effects_volume, int music_volume) {

@@ -18,6 +18,9 @@ bool mount_sound_library(const std::string& dir, const SoundFiles& files, std::s
 // Closes every library and forgets the sound library's handle.
 void unmount_sound_library();
 
+// A sine tone of 16-bit mono PCM (amplitude 8000), frames samples long.
+std::vector<uint8_t> tone_pcm(uint32_t frames);
+
 // Sets the sound settings of the game's settings object.
 void set_sound_settings(bool effects, bool music, bool chatter, int effects_volume = 8, int music_volume = 5);
 

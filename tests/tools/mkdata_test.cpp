@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gfx/GfxD3D.h"
 #include "resource/mfs.h"
+#include "support/gfxfix.h"
 #include "support/mkdata_suite.h"
 #include "shell/game_exit.h"
 #include "terrain/pte.h"
@@ -71,6 +73,31 @@ TEST_F(MkdataTest, TheTerrainEngineStartsOnTheSampleGameFolder) {
     const PteInstall tools = pteReadToolsIni("no such settings file");
     EXPECT_EQ(tools.engine_library, "RESLIB4.RES");
     EXPECT_EQ(tools.tools_library, "RESLIB2.RES");
+}
+
+TEST_F(MkdataTest, SampleTexturesLoadThroughTheRenderer) {
+    ASSERT_EQ(status_, 0) << mkdata_output();
+    testsupport::ScopedCwd cwd(dir_->path());
+    ASSERT_TRUE(MFSinit("kvlsetup.ini"));
+    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+    testsupport::NullDriverScope driver;
+    {
+        GfxD3D g;
+        ASSERT_EQ(g.Initialize(nullptr, nullptr), 1);
+        const struct {
+            const char* name;
+            int width, height, format;
+        } textures[] = {{"checker.bmp", 64, 64, 4}, {"gradient.tga", 64, 64, 6}, {"hudframe.pcx", 128, 64, 4},
+                        {"flare.bmp", 32, 32, 4}};
+        for (const auto& t : textures) {
+            const int h = g.LoadTexture(t.name, 0, 0);
+            ASSERT_GE(h, 0) << t.name;
+            EXPECT_EQ(g.GetTextureWidth(h), t.width) << t.name;
+            EXPECT_EQ(g.GetTextureHeight(h), t.height) << t.name;
+            EXPECT_EQ(g.FindTextureRecord(h)->format, t.format) << t.name;
+        }
+    }
+    gfx_set_shell_services({});
 }
 
 TEST(Mkdata, RefusesAMissingDataFolder) {

@@ -8,11 +8,7 @@
 // every result becomes 22050 Hz 16-bit mono PCM in a plain WAV file of RESLIB5A.RES, the
 // library the sound layer reads.
 #include "mkdata.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "mkdata_tools.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,11 +24,10 @@
 #include "sound/sound_host.h"
 #include "sound/wav.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using namespace mkdata_tools;
 
 constexpr plat::PcmFormat kSoundFormat{1, 22050, 16};
 
@@ -51,68 +46,6 @@ constexpr const char* kLineBreak = "<break time=\"1500ms\"/>";
 constexpr size_t kPartingFrames = 22050 * 9 / 10;
 // Samples within this level count as silence.
 constexpr int kSilence = 200;
-
-std::vector<uint8_t> read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return bytes;
-}
-
-// The full path of a program found in PATH; empty when none.
-std::string find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (dir.empty()) continue;
-        std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
-std::string require_program(const std::string& name, const char* purpose) {
-    std::string p = find_program(name);
-    if (p.empty()) {
-        throw std::runtime_error(name + " is not installed; it makes the " + purpose +
-                                 " (scripts/setup.sh installs it)");
-    }
-    return p;
-}
-
-// The table's lines without comments and blank lines, each with its line number.
-std::vector<std::pair<int, std::string>> table_lines(const std::string& text) {
-    std::vector<std::pair<int, std::string>> out;
-    std::stringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        out.emplace_back(number, line.substr(first));
-    }
-    return out;
-}
-
-std::vector<std::string> split_words(const std::string& text) {
-    std::vector<std::string> words;
-    std::stringstream in(text);
-    std::string w;
-    while (in >> w) words.push_back(w);
-    return words;
-}
-
-bool only_chars(const std::string& s, const char* extra) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [&](unsigned char c) {
-        return std::isalnum(c) || std::strchr(extra, c) != nullptr;
-    });
-}
 
 // A library file name: a bare name ending in ".wav" that the sound layer can keep whole.
 void check_name(const std::string& where, const std::string& name) {
@@ -321,48 +254,12 @@ private:
         return parts;
     }
 
-    // Starts the tools with at most as many running at once as there are processors.
     void run_all() {
-        const size_t limit = std::max(1L, std::min(16L, ::sysconf(_SC_NPROCESSORS_ONLN)));
-        std::map<pid_t, const SoundJob*> running;
-        size_t next = 0;
-        while (next < jobs_.size() || !running.empty()) {
-            while (next < jobs_.size() && running.size() < limit) {
-                const SoundJob& job = jobs_[next++];
-                running[spawn(job)] = &job;
-            }
-            int status = 0;
-            pid_t pid = ::waitpid(-1, &status, 0);
-            if (pid < 0) throw std::runtime_error("waiting for the sound tools failed");
-            auto it = running.find(pid);
-            if (it == running.end()) continue;
-            const SoundJob& job = *it->second;
-            running.erase(it);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                const std::string what = job.voice ? "the lines of " + job.argv[3] : job.names[0];
-                std::ifstream err(job.err);
-                std::string why((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-                for (auto& [p, j] : running) ::waitpid(p, nullptr, 0);
-                throw std::runtime_error(what + ": " + fs::path(job.argv[0]).filename().string() + " failed" +
-                                         (why.empty() ? std::string() : ": " + why));
-            }
+        std::vector<mkdata_tools::ToolRun> runs;
+        for (const SoundJob& job : jobs_) {
+            runs.push_back({job.argv, job.err, job.voice ? "the lines of " + job.argv[3] : job.names[0]});
         }
-    }
-
-    pid_t spawn(const SoundJob& job) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, job.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> argv;
-        for (const auto& a : job.argv) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) throw std::runtime_error("cannot start " + job.argv[0]);
-        return pid;
+        mkdata_tools::run_tools(runs);
     }
 
     Mkdata& m_;

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat::d3d {
@@ -399,6 +400,25 @@ private:
     uint32_t refs_ = 1;
 };
 
+// Text output on a surface, for the renderer's queued text. A font is an opaque handle made by
+// the font layer; every back end gives a font-less fallback for a null font.
+struct TextStyle {
+    const void* font = nullptr;
+    uint32_t color = 0xFF000000;       // 0xAARRGGBB
+    uint32_t background = 0xFF000000;  // 0xAARRGGBB, used when opaque
+    bool opaque = false;               // the text's cells are filled with the background first
+    int32_t extra = 0;                 // pixels added after every character
+};
+class TextContext : public Object {
+public:
+    // Pixels from the top of a line of the font to its baseline.
+    virtual int32_t Ascent(const void* font) = 0;
+    // Width in pixels of text in the font with extra pixels after every character.
+    virtual int32_t Extent(const void* font, std::string_view text, int32_t extra) = 0;
+    // Draws text with its top-left corner at (x, y) (target pixels), nothing outside clip.
+    virtual Result Draw(int32_t x, int32_t y, std::string_view text, const TextStyle& style, const Rect& clip) = 0;
+};
+
 class Surface : public Object {
 public:
     virtual Result GetDesc(SurfaceDesc& out) = 0;
@@ -422,6 +442,12 @@ public:
     virtual Result Blt(const Rect* dst, Surface* src, const Rect* src_rect, uint32_t flags) = 0;
     // Flipping primary surface: shows the back buffer.
     virtual Result Flip(uint32_t flags) = 0;
+    // A text context drawing on this surface, with a reference for the caller; kErrUnsupported
+    // where the back end has no text output.
+    virtual Result GetTextContext(TextContext** out) {
+        if (out) *out = nullptr;
+        return kErrUnsupported;
+    }
 };
 
 class Device : public Object {

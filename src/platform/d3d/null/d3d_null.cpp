@@ -348,6 +348,50 @@ Result NullSurface::Flip(uint32_t) {
     return kOk;
 }
 
+namespace {
+
+class NullTextContext final : public TextContext {
+public:
+    explicit NullTextContext(NullSurface* s) : surface_(s) { surface_->AddRef(); }
+    ~NullTextContext() override { surface_->Release(); }
+    int32_t Ascent(const void*) override { return kNullTextAscent; }
+    int32_t Extent(const void*, std::string_view text, int32_t extra) override {
+        return static_cast<int32_t>(text.size()) * (kNullTextCellWidth + extra);
+    }
+    Result Draw(int32_t x, int32_t y, std::string_view text, const TextStyle& style, const Rect& clip) override {
+        surface_->texts().push_back(NullText{std::string(text), x, y, style, clip});
+        const int32_t step = kNullTextCellWidth + style.extra;
+        auto fill = [&](Rect r, uint32_t argb) {
+            r.left = std::max(r.left, clip.left);
+            r.top = std::max(r.top, clip.top);
+            r.right = std::min(r.right, clip.right);
+            r.bottom = std::min(r.bottom, clip.bottom);
+            if (r.left < r.right && r.top < r.bottom) surface_->fill(&r, argb);
+        };
+        if (style.opaque)
+            fill(Rect{x, y, x + static_cast<int32_t>(text.size()) * step, y + kNullTextCellHeight}, style.background);
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ') continue;
+            const int32_t left = x + static_cast<int32_t>(i) * step;
+            fill(Rect{left, y, left + kNullTextCellWidth, y + kNullTextCellHeight}, style.color);
+        }
+        return kOk;
+    }
+
+private:
+    NullSurface* surface_;
+};
+
+}  // namespace
+
+Result NullSurface::GetTextContext(TextContext** out) {
+    if (!out) return kErrInvalidParams;
+    *out = nullptr;
+    if (text_fails_ || lost_) return kErrGeneric;
+    *out = new NullTextContext(this);
+    return kOk;
+}
+
 // --- NullDevice ---
 
 NullDevice::NullDevice(const NullOptions& options, Surface* target) : options_(options), target_(target) {

@@ -142,6 +142,22 @@ private:
     std::vector<NullDraw> draws_;
 };
 
+// The Null back end's text output: a fixed-width stand-in so that placement is exact in tests.
+// Every character is a cell kNullTextCellWidth x kNullTextCellHeight pixels (plus the extra
+// spacing); a character other than a space fills its cell with the text colour, an opaque text
+// first fills all its cells with the background. The font is not looked at.
+constexpr int32_t kNullTextCellWidth = 8;
+constexpr int32_t kNullTextCellHeight = 16;
+constexpr int32_t kNullTextAscent = 12;
+
+// One text drawn on a Null surface.
+struct NullText {
+    std::string text;
+    int32_t x = 0, y = 0;
+    TextStyle style;
+    Rect clip;
+};
+
 class NullSurface final : public Surface {
 public:
     NullSurface(const SurfaceDesc& desc, const PixelFormat& format);
@@ -170,6 +186,11 @@ public:
     void fill(const Rect* rect, uint32_t argb);
     // Attaches a surface (back buffer, mipmap level), taking over the caller's reference.
     void attach(Surface* s);
+    // Texts drawn through GetTextContext, in order.
+    std::vector<NullText>& texts() { return texts_; }
+    // Makes GetTextContext fail (as a surface whose drawing context cannot be had).
+    void set_text_context_fails(bool fails) { text_fails_ = fails; }
+    Result GetTextContext(TextContext** out) override;
 
 private:
     SurfaceDesc desc_;
@@ -179,6 +200,8 @@ private:
     bool lost_ = false;
     int flips_ = 0;
     uint32_t id_;
+    std::vector<NullText> texts_;
+    bool text_fails_ = false;
 };
 
 // Converts 0xAARRGGBB into a pixel value of a format.

@@ -1,14 +1,14 @@
-#include "platform/kit2d/bmp.h"
+#include "platform/image/bmp.h"
 
 #include <algorithm>
 #include <map>
 
-#include "platform/kit2d/bytes.h"
+#include "platform/bytes.h"
 
 namespace plat {
 namespace {
 
-using namespace kit2d_bytes;
+int32_t get_i32(const uint8_t* p) { return static_cast<int32_t>(le32(p)); }
 
 constexpr size_t kFileHeader = 14;
 constexpr uint32_t kInfoHeader = 40;
@@ -32,15 +32,15 @@ struct Layout {
 bool read_layout(const uint8_t* data, size_t size, Layout& l, std::string* error) {
     if (!data || size < kFileHeader + kInfoHeader) return fail(error, "picture too short for its headers");
     if (data[0] != 'B' || data[1] != 'M') return fail(error, "not a BMP picture");
-    uint32_t header_size = get_u32(data + 14);
+    uint32_t header_size = le32(data + 14);
     if (header_size < kInfoHeader) return fail(error, "unsupported BMP header");
     if (kFileHeader + static_cast<uint64_t>(header_size) > size) return fail(error, "BMP header runs past the end");
     int32_t width = get_i32(data + 18);
     int32_t height = get_i32(data + 22);
-    uint16_t planes = get_u16(data + 26);
-    uint16_t bits = get_u16(data + 28);
-    uint32_t compression = get_u32(data + 30);
-    uint32_t colours_used = get_u32(data + 46);
+    uint16_t planes = le16(data + 26);
+    uint16_t bits = le16(data + 28);
+    uint32_t compression = le32(data + 30);
+    uint32_t colours_used = le32(data + 46);
     if (planes != 1) return fail(error, "BMP planes must be 1");
     if (compression != 0) return fail(error, "compressed BMP pictures are not supported");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
@@ -60,7 +60,7 @@ bool read_layout(const uint8_t* data, size_t size, Layout& l, std::string* error
         l.palette_count = colours_used ? colours_used : max_colours;
         if (l.palette_at + 4ull * l.palette_count > size) return fail(error, "BMP colour table runs past the end");
     }
-    l.pixels_at = get_u32(data + 10);
+    l.pixels_at = le32(data + 10);
     if (l.pixels_at < l.palette_at + 4ull * l.palette_count) return fail(error, "BMP pixels overlap its headers");
     if (l.pixels_at + l.stride * l.info.height > size) return fail(error, "BMP pixels run past the end");
     return true;
@@ -108,7 +108,7 @@ bool bmp_decode(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels,
 
 std::vector<uint8_t> bmp_write(int width, int height, const uint32_t* pixels, const BmpWriteOptions& options) {
     if (width < 1 || height < 1 || width > kBmpMaxSide || height > kBmpMaxSide || !pixels) return {};
-    if (options.bits != 24 && options.bits != 8) return {};
+    if (options.bits != 24 && options.bits != 8 && options.bits != 32) return {};
     const size_t count = static_cast<size_t>(width) * height;
 
     std::vector<uint32_t> table;
@@ -126,24 +126,26 @@ std::vector<uint8_t> bmp_write(int width, int height, const uint32_t* pixels, co
     const uint64_t stride = stride_of(options.bits, width);
     const uint32_t pixels_at = static_cast<uint32_t>(kFileHeader + kInfoHeader + 4 * table.size());
     const uint64_t file_size = pixels_at + stride * height;
-    std::vector<uint8_t> out;
-    out.reserve(file_size);
-    out.insert(out.end(), {'B', 'M'});
-    put_u32(out, static_cast<uint32_t>(file_size));
-    put_u32(out, 0);
-    put_u32(out, pixels_at);
-    put_u32(out, kInfoHeader);
-    put_u32(out, static_cast<uint32_t>(width));
-    put_u32(out, static_cast<uint32_t>(options.top_down ? -height : height));
-    put_u16(out, 1);
-    put_u16(out, options.bits);
-    put_u32(out, 0);  // no compression
-    put_u32(out, static_cast<uint32_t>(stride * height));
-    put_u32(out, 2835);  // 72 dots per inch
-    put_u32(out, 2835);
-    put_u32(out, static_cast<uint32_t>(table.size()));
-    put_u32(out, 0);
-    for (uint32_t c : table) put_u32(out, c);
+    ByteWriter w;
+    w.data().reserve(file_size);
+    w.u8('B');
+    w.u8('M');
+    w.u32(static_cast<uint32_t>(file_size));
+    w.u32(0);
+    w.u32(pixels_at);
+    w.u32(kInfoHeader);
+    w.u32(static_cast<uint32_t>(width));
+    w.u32(static_cast<uint32_t>(options.top_down ? -height : height));
+    w.u16(1);
+    w.u16(static_cast<uint32_t>(options.bits));
+    w.u32(0);  // no compression
+    w.u32(static_cast<uint32_t>(stride * height));
+    w.u32(2835);  // 72 dots per inch
+    w.u32(2835);
+    w.u32(static_cast<uint32_t>(table.size()));
+    w.u32(0);
+    for (uint32_t c : table) w.u32(c);
+    std::vector<uint8_t>& out = w.data();
     for (int i = 0; i < height; ++i) {
         int y = options.top_down ? i : height - 1 - i;
         const uint32_t* src = pixels + static_cast<size_t>(y) * width;
@@ -151,16 +153,18 @@ std::vector<uint8_t> bmp_write(int width, int height, const uint32_t* pixels, co
         for (int x = 0; x < width; ++x) {
             uint32_t c = src[x] & 0xFFFFFF;
             if (options.bits == 8) {
-                put_u8(out, index_of[c]);
+                w.u8(index_of[c]);
+            } else if (options.bits == 32) {
+                w.u32(src[x]);
             } else {
-                put_u8(out, c);
-                put_u8(out, c >> 8);
-                put_u8(out, c >> 16);
+                w.u8(c);
+                w.u8(c >> 8);
+                w.u8(c >> 16);
             }
         }
         out.resize(start + stride, 0);
     }
-    return out;
+    return std::move(out);
 }
 
 }  // namespace plat

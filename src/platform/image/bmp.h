@@ -1,4 +1,4 @@
-// Windows BMP pictures for the 2D kit: reading (pictures are outside input: every size and
+// Windows BMP pictures for the 2D kit and the graphics engine: reading (pictures are outside input: every size and
 // offset is checked before use) and a small writer for the data builder and the tests.
 //
 // Read: uncompressed pictures with an information header of 40 bytes or more, 1, 4 or 8 bits
@@ -32,11 +32,12 @@ bool bmp_decode(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels,
                 std::string* error = nullptr);
 
 struct BmpWriteOptions {
-    int bits = 24;          // 24, or 8 with a colour table built from the picture's colours
+    int bits = 24;          // 24; 32 (the pixel's top byte kept); or 8 with a colour table built
+                            // from the picture's colours
     bool top_down = false;  // write a negative height and the top row first
 };
 
-// Encodes width x height pixels 0x00RRGGBB (top row first). Empty when the size is outside
+// Encodes width x height pixels 0x00RRGGBB (0xAARRGGBB at 32 bits; top row first). Empty when the size is outside
 // 1..kBmpMaxSide or an 8-bit picture has more than 256 colours.
 std::vector<uint8_t> bmp_write(int width, int height, const uint32_t* pixels, const BmpWriteOptions& options = {});
 

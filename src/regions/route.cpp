@@ -1,0 +1,100 @@
+#include "regions/route.h"
+
+#include "regions/region.h"
+#include "shell/game_log.h"
+
+namespace {
+
+RouteNode* g_cache = nullptr;
+int32_t g_hops = kRouteNone;
+
+// Depth-limited search from region to the target: marks the region visited on the way down
+// and clears the mark again when no connection of it leads there.
+bool route_search_depth(RouteNode* route, int step, int depth, RegionRecord* region, int target) {
+    region->flags |= kRegionVisited;
+    for (size_t place = 0; place < region->structures.size(); ++place) {
+        const StaticStructure& s = region->structures[place];
+        if (!s.is_jump_connection() || s.links.empty()) continue;
+        RegionRecord* q = s.links[0];
+        if (q->flags & kRegionVisited) continue;
+        if (q->index == target || (depth > 1 && route_search_depth(route, step + 1, depth - 1, q, target))) {
+            RouteStep& st = route->steps[step];
+            st.connection = static_cast<int16_t>(static_cast<int>(place) + region->structure_base);
+            st.from = region->index;
+            st.to = q->index;
+            return true;
+        }
+    }
+    region->flags &= ~kRegionVisited;
+    return false;
+}
+
+}  // namespace
+
+RouteNode* route_cache() { return g_cache; }
+int32_t route_hops_found() { return g_hops; }
+
+RouteNode* route_find(RegionRecord* from, RegionRecord* to, const char* label, int limit) {
+    if (limit > kRouteMaxSteps) limit = kRouteMaxSteps;
+    game_log_printf("%s Searching for route from %s to %s\n", label ? label : "", from->name ? from->name : "",
+                    to->name ? to->name : "");
+    g_hops = kRouteNone;
+    for (RouteNode* r = g_cache; r; r = r->next) {
+        if (r->from == from->index && r->to == to->index) {
+            ++r->uses;
+            g_hops = 0;
+            return r;
+        }
+    }
+    auto* node = new RouteNode();
+    node->uses = 1;
+    node->from = from->index;
+    node->to = to->index;
+    for (int d = 1; d < limit; ++d) {
+        if (route_search_depth(node, 0, d, from, to->index)) {
+            g_hops = d;
+            node->next = g_cache;
+            g_cache = node;
+            return node;
+        }
+    }
+    g_hops = kRouteNone;
+    delete node;
+    return nullptr;
+}
+
+RouteNode* route_find_regions(RegionRecord* from, RegionRecord* to) {
+    region_visited_clear();
+    return route_find(from, to, "", kRouteMaxSteps);
+}
+
+void route_release(RouteNode* route) {
+    if (!route || --route->uses > 0) return;
+    for (RouteNode** p = &g_cache; *p; p = &(*p)->next) {
+        if (*p == route) {
+            *p = route->next;
+            break;
+        }
+    }
+    delete route;
+}
+
+void route_cache_free() {
+    while (g_cache) {
+        RouteNode* next = g_cache->next;
+        delete g_cache;
+        g_cache = next;
+    }
+}
+
+void route_cache_push(RouteNode* route) {
+    route->next = g_cache;
+    g_cache = route;
+}
+
+StaticStructure* route_step_gate(const RouteNode* route, int step) {
+    if (!route || step < 0 || step >= kRouteMaxSteps) return nullptr;
+    const RouteStep& st = route->steps[step];
+    RegionRecord* from = region_at(st.from);
+    return from ? from->structure_by_id(st.connection) : nullptr;
+}

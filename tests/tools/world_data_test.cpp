@@ -1,0 +1,160 @@
+// The sample world that mkdata builds: the class file, the object table and the connections
+// load through the resource library of the game folder, and hold what the game asks for by name.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "regions/connect.h"
+#include "regions/region.h"
+#include "regions/route.h"
+#include "resource/mfs.h"
+#include "shell/game_exit.h"
+#include "support/support.h"
+#include "world/class.h"
+#include "world/objects.h"
+
+namespace {
+
+class SampleWorld : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new testsupport::TempDir;
+        std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + KVL_SOURCE_DIR "/data " + dir_->path() +
+                          " > " + dir_->path() + "/mkdata.out 2>&1";
+        status_ = std::system(cmd.c_str());
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_EQ(status_, 0) << testsupport::read_file(dir_->path() + "/mkdata.out");
+        cwd_ = std::make_unique<testsupport::ScopedCwd>(dir_->path());
+        std::string error;
+        ASSERT_TRUE(MFSinit("kvlsetup.ini", &error)) << error;
+        // The start-up order: the first library is the main one.
+        int first = 0;
+        for (const char* lib : {"RESLIB1A.RES", "RESLIB2.RES", "RESLIB3.RES", "RESLIB4.RES", "RESLIB5A.RES"}) {
+            int h = MFSopen(0, lib);
+            ASSERT_GT(h, 0) << lib;
+            if (!first) first = h;
+        }
+        class_load(first, "objclass.dat");
+        objects_load(first, "objects.dat");
+        connect_load(first, "connect.dat");
+    }
+    void TearDown() override {
+        route_cache_free();
+        regions_free();
+        objects_free();
+        class_free();
+        MFScloseall();
+        cwd_.reset();
+    }
+    static RegionRecord* region(const char* name) {
+        for (auto& g : region_array())
+            if (std::string(g.name) == name) return &g;
+        return nullptr;
+    }
+
+    static testsupport::TempDir* dir_;
+    static int status_;
+    std::unique_ptr<testsupport::ScopedCwd> cwd_;
+};
+
+testsupport::TempDir* SampleWorld::dir_ = nullptr;
+int SampleWorld::status_ = -1;
+
+TEST_F(SampleWorld, HoldsThePlayersCraftAndEveryClassTheGameNames) {
+    // The quick-start player flies the "interceptor mk2" with the model "icmk2.3d".
+    ClassRecord* craft = class_find_by_name("interceptor mk2");
+    ASSERT_NE(craft->concrete_id, 0);
+    EXPECT_EQ(objects_find_model("icmk2.3d"), craft->concrete_id);
+    EXPECT_EQ(object_data()[static_cast<size_t>(craft->concrete_id)].type_code, 22);
+    const ClassAttribute* guns = craft->FindAttribute(1);
+    ASSERT_NE(guns, nullptr);
+    EXPECT_EQ(guns->value->count, object_data()[static_cast<size_t>(craft->concrete_id)].gun_mounts.count)
+        << "gun classes are used only when the list matches the mounts";
+    EXPECT_EQ(guns->value->list_element(0).structure_element(1).class_ref, class_find_by_name("SHOTS1"));
+
+    std::vector<std::string> names = {"CARGO1", "CARGO2", "MARINE_SPACE_A", "shotods2r", "shoth1r", "shotl2r",
+                                      "shotm1r", "KORVANE", "WASP", "HORNET", "MULE", "ROVER", "HAULER"};
+    for (char size : std::string("SMLH"))
+        for (int n = 1; n <= 5; ++n) names.push_back(std::string("SHOT") + size + std::to_string(n));
+    for (int n = 0; n <= 6; ++n) names.push_back("FRAG" + std::to_string(n));
+    for (const std::string& n : names) {
+        ClassRecord* c = class_find_by_name(n);
+        EXPECT_NE(c->concrete_id, 0) << n;
+        EXPECT_LT(c->concrete_id, objects_kind_count()) << n;
+    }
+    for (const char* model : {"CARGO1.3D", "CARGO2.3D", "EJECTSEAT1.3D", "EJECTSEAT2.3D", "MDRONE.3D", "PROBE.3D"})
+        EXPECT_GE(objects_find_model(model), 0) << model;
+    // Every concrete class names a kind of the table; the shots are usable in space.
+    for (const ClassRecord& c : class_database().classes) {
+        EXPECT_LT(c.concrete_id, objects_kind_count()) << c.name.value_or("");
+        if (c.concrete_id) EXPECT_EQ(class_find_by_id(c.concrete_id)->concrete_id, c.concrete_id);
+    }
+    EXPECT_TRUE(object_kind_names()[static_cast<size_t>(class_find_by_name("SHOTM3")->concrete_id)].kind_flags & kKindSpace);
+    EXPECT_EQ(object_kind_names()[0].display_name, "random");
+    EXPECT_EQ(objects_drift_kind(), objects_find_model("DRIFT.3D"));
+}
+
+TEST_F(SampleWorld, HasNulspaceAndRoutesBetweenItsSystems) {
+    ASSERT_GE(nullspace_index(), 0);
+    EXPECT_STREQ(region_at(nullspace_index())->name, "NULSPACE");
+    RegionRecord* helios = region("HELIOS MINORZ");
+    RegionRecord* brisk = region("BRISKZ");
+    ASSERT_TRUE(helios && brisk);
+    EXPECT_NE(helios->system_name, brisk->system_name);
+    RouteNode* route = route_find_regions(helios, brisk);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route_hops_found(), 3);
+    StaticStructure* gate = route_step_gate(route, 0);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->is_jump_connection());
+    EXPECT_STREQ(gate->links[0]->name, "KESTRELZ");
+    RouteNode* back = route_find_regions(brisk, helios);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(route_hops_found(), 3);
+    // Surfaces hang below their planets, and every gate has a partner with its pairing number.
+    RegionRecord* surface = region("ASHBY SURFACEZ");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->parent, region("ASHBYZ"));
+    ASSERT_NE(surface->body, nullptr);
+    EXPECT_STREQ(surface->body->name, "Ashby");
+    for (auto& g : region_array()) {
+        for (const StaticStructure& s : g.structures) {
+            if (!s.is_jump_connection()) continue;
+            bool paired = false;
+            for (const StaticStructure& t : s.links[0]->structures)
+                paired |= t.is_jump_connection() && t.pair_number == s.pair_number && t.links[0] == &g;
+            EXPECT_TRUE(paired) << g.name << " " << s.name;
+        }
+    }
+}
+
+// A mistake in a world source stops mkdata with the file and line.
+TEST(SampleWorldSources, MistakesNameTheirFileAndLine) {
+    struct Case { const char* file; const char* text; const char* message; };
+    const Case cases[] = {
+        {"galaxy.txt", "region = NULSPACE | A | b | c | d\ngate = 1 | 1 | 0, 0, 0 | NOWHEREZ | g | h\n",
+         "data/world/galaxy.txt:2: unknown region NOWHEREZ"},
+        {"classes.txt", "class A\nattr 1 = list(@B)\n", "data/world/classes.txt:2: unknown class @B"},
+        {"objects.txt", "kind A.3D | a | 0\n  speed = 3\ndrift = A.3D\n", "data/world/objects.txt:2: unknown field speed"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        for (const char* f : {"galaxy.txt", "classes.txt", "objects.txt"})
+            testsupport::write_file(dir / (std::string("data/world/") + f),
+                                    testsupport::read_file(std::string(KVL_SOURCE_DIR "/data/world/") + f));
+        testsupport::write_file(dir / "data/lang/README", "");
+        testsupport::write_file(dir / (std::string("data/world/") + c.file), c.text);
+        std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + dir.path() + "/data " + dir.path() +
+                          "/game > " + dir.path() + "/out 2>&1";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << c.file;
+        EXPECT_NE(testsupport::read_file(dir / "out").find(c.message), std::string::npos)
+            << testsupport::read_file(dir / "out");
+    }
+}
+
+}  // namespace

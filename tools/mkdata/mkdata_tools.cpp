@@ -1,0 +1,129 @@
+#include "mkdata_tools.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace mkdata_tools {
+
+std::vector<uint8_t> read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return bytes;
+}
+
+namespace {
+
+// The full path of a program found in PATH; empty when none.
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (dir.empty()) continue;
+        std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+pid_t spawn(const ToolRun& run) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const auto& a : run.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + run.argv[0]);
+    return pid;
+}
+
+}  // namespace
+
+std::string require_program(const std::string& name, const char* purpose) {
+    std::string p = find_program(name);
+    if (p.empty()) {
+        throw std::runtime_error(name + " is not installed; it makes the " + purpose +
+                                 " (scripts/setup.sh installs it)");
+    }
+    return p;
+}
+
+std::vector<std::pair<int, std::string>> table_lines(const std::string& text) {
+    std::vector<std::pair<int, std::string>> out;
+    std::stringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        out.emplace_back(number, line.substr(first));
+    }
+    return out;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::stringstream in(text);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+bool only_chars(const std::string& s, const char* extra) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [&](unsigned char c) {
+        return std::isalnum(c) || std::strchr(extra, c) != nullptr;
+    });
+}
+
+void run_tools(const std::vector<ToolRun>& runs) {
+    const size_t limit = std::max(1L, std::min(16L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    std::map<pid_t, const ToolRun*> running;
+    size_t next = 0;
+    while (next < runs.size() || !running.empty()) {
+        while (next < runs.size() && running.size() < limit) {
+            const ToolRun& run = runs[next++];
+            running[spawn(run)] = &run;
+        }
+        int status = 0;
+        pid_t pid = ::waitpid(-1, &status, 0);
+        if (pid < 0) throw std::runtime_error("waiting for the sound tools failed");
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        const ToolRun& run = *it->second;
+        running.erase(it);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::ifstream err(run.err);
+            std::string why((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+            for (auto& [p, r] : running) ::waitpid(p, nullptr, 0);
+            throw std::runtime_error(run.what + ": " + std::filesystem::path(run.argv[0]).filename().string() +
+                                     " failed" + (why.empty() ? std::string() : ": " + why));
+        }
+    }
+}
+
+}  // namespace mkdata_tools

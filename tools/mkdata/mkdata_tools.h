@@ -1,0 +1,33 @@
+// Helpers of the mkdata steps that make sounds and music with outside programs (sox, lame,
+// espeak-ng): finding the programs, reading the steps' small text tables, and running many
+// tool commands a few at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mkdata_tools {
+
+// The whole content of a native path; throws std::runtime_error naming it when it cannot be read.
+std::vector<uint8_t> read_whole(const std::string& path);
+// The full path of a program found in PATH; throws naming the program and what it makes.
+std::string require_program(const std::string& name, const char* purpose);
+// The table's lines without comments ('#') and blank lines, each with its line number.
+std::vector<std::pair<int, std::string>> table_lines(const std::string& text);
+std::vector<std::string> split_words(const std::string& text);
+// True when s is not empty and holds only letters, digits and the extra characters.
+bool only_chars(const std::string& s, const char* extra);
+
+// One run of an outside program.
+struct ToolRun {
+    std::vector<std::string> argv;  // argv[0] is the program's full path
+    std::string err;                // where its error output goes
+    std::string what;               // what it makes, for messages
+};
+// Runs every command, at most as many at once as there are processors; throws with the tool's
+// error output when one fails (after the others have ended).
+void run_tools(const std::vector<ToolRun>& runs);
+
+}  // namespace mkdata_tools
