@@ -33,9 +33,9 @@ void crew_messages_draw() {}
 
 void flight_keys() {
     for (int code; (code = key_next()) != 0;) {
-        game_log_level(1, "key %d\n", code);
+        game_log_above(1, "key %d\n", code);
         if (code == 1 || code == 16 + kKeyAlt) {  // Esc, or the "exit" binding Alt+Q
-            game_log("Quit requested\n");
+            game_log_printf("Quit requested\n");
             ActiveScreen = kScreenQuit;
             return;
         }

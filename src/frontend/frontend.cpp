@@ -7,7 +7,7 @@
 #include "shell/winmain.h"
 
 void frontend_enter(uint16_t screen) {
-    game_log("frontend_enter(%d): management screens not built\n", screen);
+    game_log_printf("frontend_enter(%d): management screens not built\n", screen);
     if (screen == 26 || screen == 27) {
         if (!gamer) {
             GameExit fatal;

@@ -12,6 +12,7 @@ extern int32_t FlightState;          // 0 go on, 1 quit the program, 2 leave the
 extern char CommlinkLetter[2];
 extern int32_t SavedGameSlot;        // -1 none
 extern DynamicObject* PlayerCraft;   // the object the player controls, null when none
+extern int32_t FlightTimeMs;         // running flight time in ms, advanced by each frame's time
 
 constexpr uint16_t kScreenFlight = 20;
 constexpr uint16_t kScreenOptions = 7;

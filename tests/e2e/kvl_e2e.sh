@@ -65,7 +65,7 @@ wait_log() {
 window_id() {
   local i id
   for ((i = 0; i < 300; i++)); do
-    id=$(xdotool search --pid "$KVL_PID" --name "Korvane Quelith" 2>/dev/null | head -1)
+    id=$(xdotool search --all --pid "$KVL_PID" --name "Korvane Quelith" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -94,9 +94,10 @@ flight_case() {
   # A settings file with one setting of our own: the shutdown must write the rest and keep it.
   printf '[config]\nResolution=640x480\n[e2e]\nmarker=kept\n' >"$WORK/game/kvlconfig.ini"
   start_kvl "$WORK/game" -w -d 2
+  # Look the window up once frames run: the graphics start may replace the first X window.
+  wait_log '^frame 101,' 120
   local wid
   wid=$(window_id) || fail "no game window"
-  wait_log '^frame 101,' 120
   if [ "$how" = shot ]; then
     xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
     eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -104,7 +105,7 @@ flight_case() {
       fail "screen check"
   fi
   if [ "$how" = close ]; then
-    python3 "$HERE/close_window.py" "$wid" || fail "could not ask the window to close"
+    python3 "$HERE/close_window.py" "$wid" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt"); windows: $(xdotool search --name Korvane | tr "\n" " ")"
   else
     xdotool key --window "$wid" Escape || fail "xdotool key failed"
   fi
