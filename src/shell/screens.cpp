@@ -42,18 +42,6 @@ struct Remembered {
     }
 };
 
-void resolution(int32_t& w, int32_t& h) {
-    w = 640;
-    h = 480;
-    const char* r = game_config().GetString("Resolution");
-    if (!r || !std::strchr(r, 'x')) return;
-    const int a = std::atoi(r), b = std::atoi(std::strchr(r, 'x') + 1);
-    if (a > 0 && b > 0) {
-        w = a;
-        h = b;
-    }
-}
-
 void wait_mouse_released() {
     for (int i = 0; i < 1000 && MouseButtons; ++i) pump_messages();
 }
@@ -111,7 +99,7 @@ int32_t screen_switch() {
         }
         if (before.controller_changed(after)) control_open();
         int32_t w, h;
-        resolution(w, h);
+        resolution_setting(w, h);
         if (w != before.width || h != before.height) WindowResize(w, h);
         wait_mouse_released();
         destination_apply();
@@ -168,7 +156,7 @@ void options_screen_run() {
     }
     control_open();
     int32_t w, h;
-    resolution(w, h);
+    resolution_setting(w, h);
     WindowResize(w, h);
     LastMenuViewKey = -1;
 }

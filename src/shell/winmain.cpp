@@ -274,6 +274,20 @@ void gfx_stop() {
     if (Renderer) Renderer->Shutdown();
 }
 
+void resolution_setting(int32_t& width, int32_t& height) {
+    width = 640;
+    height = 480;
+    const char* r = game_config().GetString("Resolution");
+    if (!r || !*r) return;
+    const char* x = std::strchr(r, 'x');
+    if (!x) return;
+    const int w = std::atoi(r), h = std::atoi(x + 1);
+    if (w > 0 && h > 0) {
+        width = w;
+        height = h;
+    }
+}
+
 void screen_repaint() {
     sndDevice::ServiceStreams();
     if (Renderer && GraphicsReady && ActiveFlag) Renderer->Flip();
@@ -312,21 +326,6 @@ bool equals_nocase(const std::string& a, const char* b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
     return true;
-}
-
-// The resolution setting "WIDTHxHEIGHT"; 640x480 when absent.
-void resolution_setting(int32_t& width, int32_t& height) {
-    width = 640;
-    height = 480;
-    const char* r = game_config().GetString("Resolution");
-    if (!r || !*r) return;
-    const char* x = std::strchr(r, 'x');
-    if (!x) return;
-    const int w = std::atoi(r), h = std::atoi(x + 1);
-    if (w > 0 && h > 0) {
-        width = w;
-        height = h;
-    }
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ bool key_is_down(int scan_code);
 int64_t elapsed_ms();
 void elapsed_ms_reset();  // the next call fixes the zero again (tests)
 
+// The "Resolution" setting ("WIDTHxHEIGHT"); 640 x 480 when absent or unreadable.
+void resolution_setting(int32_t& width, int32_t& height);
 // Display-mode switch: the client area becomes width x height (at least 640 x 480).
 void WindowResize(int32_t width, int32_t height);
 // Shows the 2D kit's 640x480 page after a management screen drew it, then pumps messages.

@@ -210,11 +210,8 @@ void init(int argc, char** argv) {
     // 15. Window, palette, commlink, terrain, sound, keyboard, scenery, controller.
     if (Options.interactive) {
         game_log_printf("WindowResize()\n");
-        int32_t w = 640, h = 480;
-        if (const char* r = game_config().GetString("Resolution"); r && std::strchr(r, 'x')) {
-            w = std::atoi(r);
-            h = std::atoi(std::strchr(r, 'x') + 1);
-        }
+        int32_t w, h;
+        resolution_setting(w, h);
         WindowResize(w, h);
         game_log_printf("palette_load()\n");
         game_log_printf("Initialise Commlink\n");
