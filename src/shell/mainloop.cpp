@@ -2,6 +2,7 @@
 #include "shell/mainloop.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "controls/controls.h"
 #include "hud/hud.h"
@@ -85,6 +86,15 @@ void timed_flags_advance(FrameClock& c) {
     }
 }
 
+bool film_frame_take(FrameClock& c, bool (*save)(const char*)) {
+    if (!c.film || !plat::fs_exists("SHOTS")) return false;
+    char name[64];
+    std::snprintf(name, sizeof name, "SHOTS\\flm%05ld.%s", static_cast<long>(c.film_frame), "BMP");
+    save(name);
+    ++c.film_frame;
+    return true;
+}
+
 bool world_step_due(FrameClock& c) {
     c.world_step_countdown -= c.frame_time;
     if (c.world_step_countdown >= 0) return false;
@@ -153,7 +163,7 @@ int32_t flight_run() {
         if (FlightState != 0) break;
         if (ActiveScreen != kScreenFlight) continue;
 
-        if (Clock.film && plat::fs_exists("SHOTS")) ++Clock.film_frame;
+        film_frame_take(Clock, screenshot_save);
         frame_render();
         timed_flags_advance(Clock);
         if (ActiveScreen == kScreenFlight) {

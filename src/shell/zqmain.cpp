@@ -143,8 +143,7 @@ void init(int argc, char** argv) {
 
     // 4. The five resource libraries.
     MFSset_message_hook(mfs_message_hook);
-    gfx_set_shell_services({[](int flags, const char* name) { return MFSopen(static_cast<uint32_t>(flags), name); },
-                            [] { MFScloseall(); }});
+    gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
     for (int i = 0; i < 5; ++i) {
         LibraryHandles[i] = MFSopen(0, kLibraryNames[i]);
         if (LibraryHandles[i] == 0) {
