@@ -20,6 +20,7 @@
 #include "resource/mfs.h"
 #include "shell/game_config.h"
 #include "shell/game_exit.h"
+#include "shell/random.h"
 #include "shell/zqmain.h"
 #include "sound/sndFXMgr.h"
 
@@ -380,6 +381,8 @@ int kvl_entry(int argc, char** argv) {
         ScreenHeight = ClientHeight;
         // Window creation starts the graphics.
         plat::d3d::use_gl_driver(window->sdl());
+        // The renderer opens its two picture libraries as it is made.
+        gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
         Renderer = new GfxD3D(false);
         gfx_start();
         GraphicsReady = 1;

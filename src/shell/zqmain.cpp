@@ -30,8 +30,11 @@
 #include "resource/mfs.h"
 #include "shell/game_config.h"
 #include "shell/game_exit.h"
+#include "shell/intro.h"
+#include "shell/intro_glue.h"
 #include "shell/language.h"
 #include "shell/mainloop.h"
+#include "shell/palette.h"
 #include "shell/random.h"
 #include "shell/restart.h"
 #include "shell/screens.h"
@@ -50,16 +53,6 @@ const char* const kLibraryNames[5] = {"RESLIB1A.RES", "RESLIB2.RES", "RESLIB3.RE
 
 namespace {
 int32_t g_sine_table[513];
-
-// The main menu. Until it lands the menu is not shown: it answers 1 (leave the game) once the
-// window was closed, else 0 (go to the screen the player returns to).
-int main_menu_run() {
-    game_log_printf("main menu: not shown, starting the flight\n");
-    music_update();
-    return window_close_requested() ? 1 : 0;
-}
-
-void intro_play() { game_log_above(0, "intro: skipped\n"); }
 
 void mfs_message_hook() { pump_messages(); }
 }  // namespace
@@ -213,6 +206,7 @@ void init(int argc, char** argv) {
         resolution_setting(w, h);
         WindowResize(w, h);
         game_log_printf("palette_load()\n");
+        palette_load(0);
         game_log_printf("Initialise Commlink\n");
         crew_messages_reset();
         game_log_printf("Initialise pte\n");
@@ -289,6 +283,7 @@ int game_main(int argc, char** argv) {
         return 0;
     }
 
+    intro_connect_shell();
     intro_play();
     bool skip_menu = Options.skip_menu;
     for (;;) {

@@ -93,7 +93,8 @@ flight_case() {
   make_game
   # A settings file with one setting of our own: the shutdown must write the rest and keep it.
   printf '[config]\nResolution=640x480\n[e2e]\nmarker=kept\n' >"$WORK/game/kvlconfig.ini"
-  start_kvl "$WORK/game" -w -d 2
+  # Straight into the flight: no intro (N), no main menu on the first pass (R).
+  start_kvl "$WORK/game" -w -N -R -d 2
   # Look the window up once frames run: the graphics start may replace the first X window.
   wait_log '^frame 101,' 120
   local wid
@@ -133,6 +134,52 @@ expect_fatal() {
   grep -qF "$3" "$WORK/err.txt" || fail "message '$3' missing"
 }
 
+# The logo film plays to its end, the main menu shows at the window's size, and a click on its
+# quick-start hot spot starts the flight.
+intro_menu_case() {
+  make_game
+  printf '[config]\nResolution=800x600\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -d 2
+  local wid
+  wid=$(window_id) || fail "no game window"
+  wait_log '^Film qvlogo played to its end' 120
+  wait_log '^Main menu shown at 800x600' 60
+  # Quick start is 467..557 x 316..346 at 640x480, so 583..696 x 395..432 at 800x600.
+  xdotool mousemove --window "$wid" 640 413 || fail "xdotool mousemove failed"
+  local i
+  for ((i = 0; i < 20; i++)); do
+    xdotool mousedown --window "$wid" 1 && sleep 0.3 && xdotool mouseup --window "$wid" 1
+    grep -q '^Main menu choice 23' "$WORK/game/kvldebug.log" && break
+    sleep 0.5
+  done
+  wait_log '^Main menu choice 23' 10
+  wait_log '^frame 101,' 120
+  xdotool key --window "$wid" Escape || fail "xdotool key failed"
+  wait_exit 60
+  [ "$RC" -eq 0 ] || fail "exit code $RC"
+}
+
+# A key ends the logo film early; Q on the main menu then quits without a flight.
+intro_skip_case() {
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -d 2
+  local wid i
+  wid=$(window_id) || fail "no game window"
+  for ((i = 0; i < 100; i++)); do
+    grep -q '^Film qvlogo' "$WORK/game/kvldebug.log" 2>/dev/null && break
+    xdotool key --window "$wid" space 2>/dev/null
+    sleep 0.2
+  done
+  wait_log '^Film qvlogo stopped by a key' 10
+  wait_log '^Main menu shown' 60
+  xdotool key --window "$wid" q || fail "xdotool key failed"
+  wait_exit 60
+  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  grep -q '^Main menu choice 16' "$WORK/game/kvldebug.log" || fail "quit not chosen"
+  if grep -q '^frame ' "$WORK/game/kvldebug.log"; then fail "a flight ran after quit"; fi
+}
+
 case "$CASE" in
   no_setup)
     mkdir -p "$WORK/empty"
@@ -166,6 +213,8 @@ case "$CASE" in
   quit_key) flight_case key ;;
   window_close) flight_case close ;;
   screenshot) flight_case shot ;;
+  intro_menu) intro_menu_case ;;
+  intro_skip) intro_skip_case ;;
   *) fail "unknown case" ;;
 esac
 echo "PASS ($CASE)"

@@ -1,0 +1,39 @@
+// The game palette: 256 colours with 6-bit components, its 5-6-5 copy, and the light ramp
+// (entries 240-254 and two packed colours) that follows the time of day on a body's surface.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct RegionRecord;
+
+extern uint8_t palette[256][3];        // red, green, blue, each 0..63
+extern uint16_t palette_565[256];      // the palette as 5-6-5 colours
+extern int32_t light_level;            // the last ramp level computed (10..60), 0 before any
+extern uint32_t light_colour_bright;   // 0xAARRGGBB, the ramp's bright end
+extern uint32_t light_colour_dark;     // 0xAARRGGBB, the ramp's dark end
+
+// keep 0: the initial palette and its 5-6-5 copy; in every case entry 255 becomes white.
+void palette_load(int keep);
+// Rebuilds palette_565 from palette.
+void palette_to_565();
+
+// What the ramp looks at: the viewed region and the world minute counter.
+struct LightRampView {
+    bool player_craft = false;               // no player craft: the ramp is left alone
+    const RegionRecord* craft_region = nullptr;
+    const RegionRecord* map_region = nullptr;  // the tactical map's region, or null
+    bool map_surface_view = false;           // the tactical map shows its surface view
+    uint32_t world_minutes = 0;              // the world minute counter
+};
+// The shell installs where the view comes from (until then the ramp sees no player craft).
+void palette_set_view_source(std::function<LightRampView()> source);
+
+// Recomputes the ramp for the viewed region (see LightRampView); nothing unless it is the
+// surface of a body with a day and night cycle.
+void palette_light_ramp();
+// The ramp for one region at a world minute; true when the palette changed. A body whose day
+// length is not positive has no cycle and leaves the ramp alone.
+bool palette_light_ramp_region(const RegionRecord* region, uint32_t world_minutes);
+// The ramp for a time of day in thousandths (0..999); true when the level changed.
+bool palette_light_ramp_at(uint32_t thousandths);
