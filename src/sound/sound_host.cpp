@@ -50,7 +50,7 @@ std::string sound_start_directory() { return StartDirectory.empty() ? plat::fs_c
 
 void sound_alloc_failed(const char* source, int line) {
     // The orderly shutdown belongs to the game entry; until it exists the process ends here.
-    FatalError e = alloc_failed_error(source, line);
+    GameExit e = alloc_failed_error(source, line);
     std::fputs(e.message.c_str(), stderr);
     std::exit(e.exit_code);
 }
