@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,7 +72,7 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> shared_asset_fi
     return files;
 }
 
-// One scripted mouse state, held for `passes` reads.
+// One scripted mouse state, held for `passes` passes of the event loop (it reads twice a pass).
 struct MouseStep {
     int row = 0, column = 0, buttons = 0;
     int passes = 1;
@@ -98,12 +99,12 @@ protected:
             while (!script_.empty() && script_.front().passes <= 0) script_.pop_front();
             if (!script_.empty()) {
                 last_ = script_.front();
-                --script_.front().passes;
+                if (++half_ == 2) half_ = 0, --script_.front().passes;
             }
             r = last_.row;
             c = last_.column;
             b = last_.buttons;
-            ++reads_;
+            if (++reads_ > 2000000) throw std::runtime_error("the event loop never ended");
         };
         frontend_input().next_command = [this] {
             if (commands_.empty()) return 0;
@@ -131,6 +132,7 @@ protected:
     MouseStep last_;
     std::deque<int> commands_;
     int reads_ = 0;
+    int half_ = 0;
 };
 
 }  // namespace fetest
