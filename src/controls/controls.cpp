@@ -35,9 +35,9 @@ void crew_messages_draw() {}
 
 void flight_keys() {
     for (int code; (code = key_next()) != 0;) {
-        game_log_level(1, "key %d\n", code);
+        game_log_above(1, "key %d\n", code);
         if (code == 1 || code == 16 + kKeyAlt) {  // Esc, or the "exit" binding Alt+Q
-            game_log("Quit requested\n");
+            game_log_printf("Quit requested\n");
             ActiveScreen = kScreenQuit;
             return;
         }
@@ -49,7 +49,7 @@ void flight_keys() {
         const int32_t command = game_config().KeyCommand(scan, mods);
         const int32_t screen = command >= 1 && command <= 8 ? frontend_screen_for_command(command) : 0;
         if (screen) {
-            game_log("Screen %d requested\n", screen);
+            game_log_printf("Screen %d requested\n", screen);
             ActiveScreen = static_cast<uint16_t>(screen);
             return;
         }

@@ -39,7 +39,7 @@ std::string upper(std::string s) {
 // The profiles screen until it is built: there is nothing to choose, so it does what choosing
 // "new player" would: the game gets a player record, and the front end goes back to flight.
 int profiles_stand_in(int mode) {
-    game_log("profiles screen (mode %d) not built: new player\n", mode);
+    game_log_printf("profiles screen (mode %d) not built: new player\n", mode);
     if (!gamer) {
         GameExit fatal;
         if (!player_record_create(player_library(), &fatal)) throw fatal;
@@ -50,7 +50,7 @@ int profiles_stand_in(int mode) {
 // The options screen until it is built answers with its leave-the-game choice, as the game's
 // quit path (Esc in flight) expects.
 int options_stand_in() {
-    game_log("options screen not built: leaving the game\n");
+    game_log_printf("options screen not built: leaving the game\n");
     return 99;
 }
 
@@ -89,7 +89,7 @@ void frontend_screens_reset() { g_screens = game_screens(); }
 int entity_index_by_name(const std::string& name) { return planet_index(name); }
 
 int placeholder_screen(const char* title) {
-    game_log("screen %s shown\n", title);
+    game_log_printf("screen %s shown\n", title);
     hotspots_clear(1, true);
     screen_background_draw("febase.bmp");
     SelectFont(nullptr);
@@ -112,7 +112,7 @@ int placeholder_screen(const char* title) {
         }
     }
     hotspots_clear(1, true);
-    game_log("screen %s left with %d\n", title, r);
+    game_log_printf("screen %s left with %d\n", title, r);
     return r;
 }
 
@@ -235,7 +235,7 @@ void location_resolve() {
     // is always a real planet's.
     if (!found && gamer) found = planet_named(gamer->CurrentLocation);
     if (found) CurrentPlanet = found;
-    if (!found) game_log("location_resolve: no planet named '%s'\n", name.c_str());
+    if (!found) game_log_printf("location_resolve: no planet named '%s'\n", name.c_str());
     if (bind_base && gamer && CurrentPlanet) {
         const int index = static_cast<int>(CurrentPlanet - data_tables().planets.data());
         gamer->BindBaseProperties(index);
@@ -280,7 +280,7 @@ uint16_t frontend_dispatch(uint16_t screen) {
         current = static_cast<uint16_t>(pending);
         pending = 0;
         current_craft_refresh();
-        game_log_level(0, "frontend_dispatch: screen %d\n", current);
+        game_log_above(0, "frontend_dispatch: screen %d\n", current);
         switch (current) {
         case 1: case 2: case 4: case 5: case 6: {
             ActiveScreen = current;

@@ -1,6 +1,7 @@
 #include "hud/hud.h"
 
 #include "gfx/GfxD3D.h"
+#include "platform/fs.h"
 #include "shell/mainloop.h"
 #include "shell/winmain.h"
 
@@ -30,6 +31,12 @@ void draw_all() {
         Renderer->EndScene();
         Renderer->Flip();
     }
+}
+
+bool screenshot_save(const char* file_name) {
+    if (!Renderer) return false;
+    const auto path = plat::fs_resolve_for_create(file_name);
+    return path && Renderer->SaveScreenShot(path->c_str());
 }
 
 // Without a craft every look direction is the command craft's forward view.

@@ -15,6 +15,9 @@ extern uint32_t BackgroundColour;
 void draw_all();
 void frame_clear();
 void cockpit_view_select(int direction);
+// Saves the current frame under a game file name ('\\' separators, any case); false when it
+// cannot be written or there is no renderer.
+bool screenshot_save(const char* file_name);
 // One frame of the tactical map; stores 32 as the menu view key.
 void tacops_draw(int32_t frame_time);
 void tacops_enter(int flag);

@@ -2,6 +2,7 @@
 #include "shell/mainloop.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "controls/controls.h"
 #include "hud/hud.h"
@@ -19,6 +20,7 @@ int32_t FlightState = 0;
 char CommlinkLetter[2] = "";
 int32_t SavedGameSlot = -1;
 DynamicObject* PlayerCraft = nullptr;
+int32_t FlightTimeMs = 0;
 FrameClock Clock;
 const int32_t kPeriods[8] = {500, 250, 200, 150, 350, 300, 400, 2500};
 int32_t MenuViewKey = 0;
@@ -84,6 +86,15 @@ void timed_flags_advance(FrameClock& c) {
     }
 }
 
+bool film_frame_take(FrameClock& c, bool (*save)(const char*)) {
+    if (!c.film || !plat::fs_exists("SHOTS")) return false;
+    char name[64];
+    std::snprintf(name, sizeof name, "SHOTS\\flm%05ld.%s", static_cast<long>(c.film_frame), "BMP");
+    save(name);
+    ++c.film_frame;
+    return true;
+}
+
 bool world_step_due(FrameClock& c) {
     c.world_step_countdown -= c.frame_time;
     if (c.world_step_countdown >= 0) return false;
@@ -109,10 +120,8 @@ void frame_render() {
     if (!Clock.paused) Clock.blink400 = (Clock.tick_counter % 4) < 2;
     if (ViewState == 32) cockpit_view_select(1);
     draw_all();
-    if (PlayerCraft) {
-        sound_engine_loop(PlayerCraft);
-        sound_update();
-    }
+    if (PlayerCraft) sound_engine_loop(PlayerCraft);
+    sound_update();
 }
 
 int32_t flight_run() {
@@ -123,7 +132,7 @@ int32_t flight_run() {
     int64_t frame = 0;
     for (;;) {
         pump_messages();
-        if (!Options.interactive) game_log("Frame Time %08d\r", Clock.frame_time);
+        if (!Options.interactive) game_log_printf("Frame Time %08d\r", Clock.frame_time);
         if (FlightState == 2) break;
         crew_messages_draw();
         // Closing the window quits without a question.
@@ -154,7 +163,7 @@ int32_t flight_run() {
         if (FlightState != 0) break;
         if (ActiveScreen != kScreenFlight) continue;
 
-        if (Clock.film && plat::fs_exists("SHOTS")) ++Clock.film_frame;
+        film_frame_take(Clock, screenshot_save);
         frame_render();
         timed_flags_advance(Clock);
         if (ActiveScreen == kScreenFlight) {
@@ -169,11 +178,12 @@ int32_t flight_run() {
         periods_add(Clock);
         periods_drop(Clock);
         frame_time_measure(Clock, elapsed_ms());
+        FlightTimeMs += Clock.frame_time;
         game_clock_advance(Clock, minute_fired);
         if (!Options.interactive) continue;
         if (world_step_due(Clock)) elapse_time();
-        if (++frame % 100 == 1) game_log_level(1, "frame %lld, frame time %d ms\n", static_cast<long long>(frame), Clock.frame_time);
+        if (++frame % 100 == 1) game_log_above(1, "frame %lld, frame time %d ms\n", static_cast<long long>(frame), Clock.frame_time);
     }
-    game_log("flight_run() ends with FlightState %d\n", FlightState);
+    game_log_printf("flight_run() ends with FlightState %d\n", FlightState);
     return FlightState;
 }

@@ -12,6 +12,7 @@ extern int32_t FlightState;          // 0 go on, 1 quit the program, 2 leave the
 extern char CommlinkLetter[2];
 extern int32_t SavedGameSlot;        // -1 none
 extern DynamicObject* PlayerCraft;   // the object the player controls, null when none
+extern int32_t FlightTimeMs;         // running flight time in ms, advanced by each frame's time
 
 constexpr uint16_t kScreenFlight = 20;
 constexpr uint16_t kScreenOptions = 7;
@@ -51,6 +52,9 @@ void periods_add(FrameClock& c);
 void periods_drop(FrameClock& c);
 // The three timed flags count down by the frame time; at 0 their bit is cleared.
 void timed_flags_advance(FrameClock& c);
+// While filming and when the folder "SHOTS" exists, saves the frame as "SHOTS\flm%05ld.BMP"
+// (the film frame number) through save and counts the frame; returns whether a frame was taken.
+bool film_frame_take(FrameClock& c, bool (*save)(const char* file_name));
 // The world-step countdown; returns true when the 12-second world step is due.
 bool world_step_due(FrameClock& c);
 

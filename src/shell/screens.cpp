@@ -42,18 +42,6 @@ struct Remembered {
     }
 };
 
-void resolution(int32_t& w, int32_t& h) {
-    w = 640;
-    h = 480;
-    const char* r = game_config().GetString("Resolution");
-    if (!r || !std::strchr(r, 'x')) return;
-    const int a = std::atoi(r), b = std::atoi(std::strchr(r, 'x') + 1);
-    if (a > 0 && b > 0) {
-        w = a;
-        h = b;
-    }
-}
-
 void wait_mouse_released() {
     for (int i = 0; i < 1000 && MouseButtons; ++i) pump_messages();
 }
@@ -86,7 +74,7 @@ int32_t screen_switch() {
         g_screen_changed = 1;
     }
     if (ActiveScreen != g_last_screen) {
-        game_log_level(0, "Initializing frontend with %d\n", ActiveScreen);
+        game_log_above(0, "Initializing frontend with %d\n", ActiveScreen);
         const uint16_t s = ActiveScreen;
         if (s == 1 || s == 2 || s == 5 || s == 6) sound_stop_all();
         if (s == 17 && CommlinkLetter[0] != 0 && std::strcmp(CommlinkLetter, "M") != 0) sound_stop_all();
@@ -111,7 +99,7 @@ int32_t screen_switch() {
         }
         if (before.controller_changed(after)) control_open();
         int32_t w, h;
-        resolution(w, h);
+        resolution_setting(w, h);
         if (w != before.width || h != before.height) WindowResize(w, h);
         wait_mouse_released();
         destination_apply();
@@ -125,15 +113,15 @@ int32_t screen_switch() {
     const int32_t exit_option = game_config().GetExitOption();
     if (exit_option & 0x2000) {
         game_config().SetExitOption(exit_option & ~0x2000);
-        game_log_level(0, "PLAYER CHANGED TO %d\n", game_config().GetPlayerProfile());
+        game_log_above(0, "PLAYER CHANGED TO %d\n", game_config().GetPlayerProfile());
         game_config().Save();
         savegame_write();
         SavedGameSlot = -1;
     }
     if (ActiveScreen == kScreenFlight && g_screen_changed) {
-        game_log_level(0, "Exit_option is %d\n", game_config().GetExitOption());
-        game_log_level(0, "Active Screen is %d\n", ActiveScreen);
-        game_log_level(0, "Return Screen is %d\n", ReturnScreen);
+        game_log_above(0, "Exit_option is %d\n", game_config().GetExitOption());
+        game_log_above(0, "Active Screen is %d\n", ActiveScreen);
+        game_log_above(0, "Return Screen is %d\n", ReturnScreen);
         g_screen_changed = 0;
         Clock.countdown[1] = 0;
         frame_clear();
@@ -168,7 +156,7 @@ void options_screen_run() {
     }
     control_open();
     int32_t w, h;
-    resolution(w, h);
+    resolution_setting(w, h);
     WindowResize(w, h);
     LastMenuViewKey = -1;
 }
@@ -178,7 +166,7 @@ void profile_save() {
     elapse_time();
     ReturnScreen = ActiveScreen;
     const int32_t profile = game_config().GetPlayerProfile();
-    if (profile <= 9) game_log_level(0, "Player profile %d not written: player files are not built yet\n", profile);
-    game_log_level(0, "Writing kvlconfig.ini with index %d\n", profile);
+    if (profile <= 9) game_log_above(0, "Player profile %d not written: player files are not built yet\n", profile);
+    game_log_above(0, "Writing kvlconfig.ini with index %d\n", profile);
     game_config().Save();
 }

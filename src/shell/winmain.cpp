@@ -44,19 +44,12 @@ InputRing KeyRing;
 InputRing ScanRing;
 GfxD3D* Renderer = nullptr;
 plat::Window* GameWindow = nullptr;
-std::FILE* GameLog = nullptr;
-int32_t LogLevel = 0;
 
 namespace {
 bool g_close_requested = false;
 bool g_clock_started = false;
 int64_t g_clock_zero = 0;
 
-void game_log_v(const char* format, va_list args) {
-    if (!GameLog) return;
-    std::vfprintf(GameLog, format, args);
-    std::fflush(GameLog);
-}
 
 bool is_extended_key_scan(int scan) {
     return (scan >= 59 && scan <= 67) || (scan >= 71 && scan <= 73) || (scan >= 75 && scan <= 77) ||
@@ -93,24 +86,18 @@ int32_t InputRing::pop() {
     return v;
 }
 
-void game_log(const char* format, ...) {
+void game_log_above(int level, const char* format, ...) {
+    std::FILE* log = game_log();
+    if (!log || game_log_level() <= level) return;
     va_list args;
     va_start(args, format);
-    game_log_v(format, args);
-    va_end(args);
-}
-
-void game_log_level(int level, const char* format, ...) {
-    if (LogLevel <= level) return;
-    va_list args;
-    va_start(args, format);
-    game_log_v(format, args);
+    std::vfprintf(log, format, args);
     va_end(args);
 }
 
 bool window_close_requested() { return g_close_requested; }
 void window_close_request() {
-    if (!g_close_requested) game_log("Window closed\n");
+    if (!g_close_requested) game_log_printf("Window closed\n");
     g_close_requested = true;
 }
 
@@ -287,6 +274,20 @@ void gfx_stop() {
     if (Renderer) Renderer->Shutdown();
 }
 
+void resolution_setting(int32_t& width, int32_t& height) {
+    width = 640;
+    height = 480;
+    const char* r = game_config().GetString("Resolution");
+    if (!r || !*r) return;
+    const char* x = std::strchr(r, 'x');
+    if (!x) return;
+    const int w = std::atoi(r), h = std::atoi(x + 1);
+    if (w > 0 && h > 0) {
+        width = w;
+        height = h;
+    }
+}
+
 void screen_repaint() {
     sndDevice::ServiceStreams();
     if (Renderer && GraphicsReady && ActiveFlag) Renderer->Flip();
@@ -298,21 +299,19 @@ namespace {
 // The -d option: the number after "-d" or "/d" anywhere in the token; "-d 2" (the number as the
 // next token) is taken as well.
 void debug_option(const std::string& token, const std::string& next) {
-    if (GameLog) return;
+    if (game_log()) return;
     size_t at = token.find("-d");
     if (at == std::string::npos) at = token.find("/d");
     if (at == std::string::npos) return;
     const char* number = token.c_str() + at + 2;
     if (*number == '\0' && !next.empty() && std::isdigit(static_cast<unsigned char>(next[0]))) number = next.c_str();
-    LogLevel = std::abs(std::atoi(number));
-    if (LogLevel == 0) return;
-    GameLog = std::fopen("kvldebug.log", "w");
-    if (!GameLog) {
-        LogLevel = 0;
-        return;
-    }
-    std::setvbuf(GameLog, nullptr, _IONBF, 0);
-    if (LogLevel > 1) {
+    const int level = std::abs(std::atoi(number));
+    if (level == 0) return;
+    std::FILE* log = std::fopen("kvldebug.log", "w");
+    if (!log) return;
+    std::setvbuf(log, nullptr, _IONBF, 0);
+    game_log_set(log, level);
+    if (level > 1) {
         GfxLog.Close();
         GraphicsLoggingFlag = 1;
         ThreeDLogFlag = 1;
@@ -327,21 +326,6 @@ bool equals_nocase(const std::string& a, const char* b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
     return true;
-}
-
-// The resolution setting "WIDTHxHEIGHT"; 640x480 when absent.
-void resolution_setting(int32_t& width, int32_t& height) {
-    width = 640;
-    height = 480;
-    const char* r = game_config().GetString("Resolution");
-    if (!r || !*r) return;
-    const char* x = std::strchr(r, 'x');
-    if (!x) return;
-    const int w = std::atoi(r), h = std::atoi(x + 1);
-    if (w > 0 && h > 0) {
-        width = w;
-        height = h;
-    }
 }
 
 }  // namespace
@@ -411,7 +395,7 @@ int kvl_entry(int argc, char** argv) {
         RunningFlag = 0;
     } catch (const GameExit& e) {
         RunningFlag = 0;
-        if (!e.message.empty()) game_log("%s", e.message.c_str());
+        if (!e.message.empty()) game_log_printf("%s", e.message.c_str());
         game_shutdown();
         if (!e.message.empty()) std::fputs(e.message.c_str(), stderr);
         status = e.exit_code;

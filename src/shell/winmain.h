@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/window.h"
+#include "shell/game_log.h"
 
 class GfxD3D;
 
@@ -49,13 +50,9 @@ extern InputRing ScanRing;                 // scan * 256 + character, bit 16 Shi
 extern GfxD3D* Renderer;                   // the one renderer (null without a window)
 extern plat::Window* GameWindow;
 
-// The game log (kvldebug.log, opened by -d) and its level.
-extern std::FILE* GameLog;
-extern int32_t LogLevel;
-// Writes to the game log when it is open (text is a format of our own, never a language text).
-void game_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The same, only when the log level is above `level`.
-void game_log_level(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The game log (kvldebug.log, opened by -d) is shell/game_log.h. This writes to it only when the
+// log level is above `level` (the format is our own, never a language text).
+void game_log_above(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The program: splits the command line, opens the game log, loads the settings, creates the
 // window and runs game_main. Returns the process exit status (fatal paths included).
@@ -76,6 +73,8 @@ bool key_is_down(int scan_code);
 int64_t elapsed_ms();
 void elapsed_ms_reset();  // the next call fixes the zero again (tests)
 
+// The "Resolution" setting ("WIDTHxHEIGHT"); 640 x 480 when absent or unreadable.
+void resolution_setting(int32_t& width, int32_t& height);
 // Display-mode switch: the client area becomes width x height (at least 640 x 480).
 void WindowResize(int32_t width, int32_t height);
 // Shows the 2D kit's 640x480 page after a management screen drew it, then pumps messages.

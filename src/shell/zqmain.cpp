@@ -14,6 +14,13 @@
 #include "gfx/gfx.h"
 #include "hud/hud.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
+#include "regions/connect.h"
+#include "regions/region.h"
+#include "regions/route.h"
+#include "shell/names.h"
+#include "world/class.h"
+#include "world/objects.h"
 #include "platform/input.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -47,11 +54,12 @@ int32_t g_sine_table[513];
 // The main menu. Until it lands the menu is not shown: it answers 1 (leave the game) once the
 // window was closed, else 0 (go to the screen the player returns to).
 int main_menu_run() {
-    game_log("main menu: not shown, starting the flight\n");
+    game_log_printf("main menu: not shown, starting the flight\n");
+    music_update();
     return window_close_requested() ? 1 : 0;
 }
 
-void intro_play() { game_log_level(0, "intro: skipped\n"); }
+void intro_play() { game_log_above(0, "intro: skipped\n"); }
 
 void mfs_message_hook() { pump_messages(); }
 }  // namespace
@@ -125,7 +133,7 @@ void init(int argc, char** argv) {
     if (Options.language >= 0) language_option(Options.language);
     Sound3DMode = Options.sound_mode;
     // 2. The debug letters need the game log.
-    if (!GameLog) Options.invulnerable = Options.quiet_world = false;
+    if (!game_log()) Options.invulnerable = Options.quiet_world = false;
 
     // 3. Install settings. A failure here is fatal: it must not look like a normal exit.
     std::string error;
@@ -135,8 +143,7 @@ void init(int argc, char** argv) {
 
     // 4. The five resource libraries.
     MFSset_message_hook(mfs_message_hook);
-    gfx_set_shell_services({[](int flags, const char* name) { return MFSopen(static_cast<uint32_t>(flags), name); },
-                            [] { MFScloseall(); }});
+    gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
     for (int i = 0; i < 5; ++i) {
         LibraryHandles[i] = MFSopen(0, kLibraryNames[i]);
         if (LibraryHandles[i] == 0) {
@@ -150,7 +157,7 @@ void init(int argc, char** argv) {
     SoundLibrary = LibraryHandles[4];
 
     // 5. Asset table.
-    game_log_level(1, "Resource files loaded ok\n");
+    game_log_above(1, "Resource files loaded ok\n");
     player_library_set(LibraryHandles[0]);
     asset_manager().Load("assets.ini");
     std::fprintf(stderr, "Resource files loaded ok\n");
@@ -160,30 +167,31 @@ void init(int argc, char** argv) {
     kvl::srand(static_cast<uint32_t>(plat::clock_calendar_seconds()));
     if (!language_load(0, &error)) throw GameExit(error + "\n", -1);
 
-    // 7. WORLD DATA: class database "objclass.dat", object table "objects.dat", the class hook
-    //    and "connect.dat" load here once the world code is in.
-    game_log("world data: not loaded (no world code yet)\n");
+    // 7. The class database, the object table and the region connections (fatal when bad).
+    class_load(LibraryHandles[0], "objclass.dat");
+    objects_load(LibraryHandles[0], "objects.dat");
+    connect_load(LibraryHandles[0], "connect.dat");
 
     // 8. Random values.
-    game_log("randomising\n");
+    game_log_printf("randomising\n");
     random_randomise();
 
     // 9. Work areas and the sine table.
     if (Options.interactive) {
-        game_log("Misc allocations\n");
+        game_log_printf("Misc allocations\n");
         animate_init();
-        game_log("Setup sin() table\n");
+        game_log_printf("Setup sin() table\n");
         for (int i = 0; i < 512; ++i)
             g_sine_table[i] = static_cast<int32_t>(std::sin(i * M_PI / 1024.0) * 2147483648.0 + 0.5);
         g_sine_table[512] = 0x7fffffff;
     }
     // 10. Instant creation.
-    game_log("iam_init()\n");
+    game_log_printf("iam_init()\n");
 
     // 11. Fleet craft records and the player record.
     if (Options.interactive) {
-        game_log("alloc mtds\n");
-        game_log_level(1, "new PLAYER\n");
+        game_log_printf("alloc mtds\n");
+        game_log_above(1, "new PLAYER\n");
         GameExit fatal;
         if (!player_record_create(player_library(), &fatal)) throw fatal;
     }
@@ -196,42 +204,39 @@ void init(int argc, char** argv) {
     game_config().OpenInputDevices(&plat::input_devices());
 
     // 14. Races and castes.
-    game_log("alliance_init()\n");
+    game_log_printf("alliance_init()\n");
 
     // 15. Window, palette, commlink, terrain, sound, keyboard, scenery, controller.
     if (Options.interactive) {
-        game_log("WindowResize()\n");
-        int32_t w = 640, h = 480;
-        if (const char* r = game_config().GetString("Resolution"); r && std::strchr(r, 'x')) {
-            w = std::atoi(r);
-            h = std::atoi(std::strchr(r, 'x') + 1);
-        }
+        game_log_printf("WindowResize()\n");
+        int32_t w, h;
+        resolution_setting(w, h);
         WindowResize(w, h);
-        game_log("palette_load()\n");
-        game_log("Initialise Commlink\n");
+        game_log_printf("palette_load()\n");
+        game_log_printf("Initialise Commlink\n");
         crew_messages_reset();
-        game_log("Initialise pte\n");
+        game_log_printf("Initialise pte\n");
         pte_init();
-        game_log("sound_init()\n");
+        game_log_printf("sound_init()\n");
         sound_init();
-        game_log("keyboard_open()\n");
+        game_log_printf("keyboard_open()\n");
         keyboard_open();
-        game_log("Initialise debris\n");
+        game_log_printf("Initialise debris\n");
         debris_init();
-        game_log("Initialise stars\n");
+        game_log_printf("Initialise stars\n");
         stars_init();
-        game_log("Initialise planet\n");
+        game_log_printf("Initialise planet\n");
         planet_init(200000);
-        game_log("control_open()\n");
+        game_log_printf("control_open()\n");
         control_open();
     }
-    game_log("init() completed\n");
+    game_log_printf("init() completed\n");
 }
 
 void game_shutdown() {
     if (ShutdownDone) return;
     ShutdownDone = 1;
-    game_log("-- Game shutting down --\n");
+    game_log_printf("-- Game shutting down --\n");
     sound_close();
     if (ResourcesLoaded) MFScloseall();
     SoundLibrary = 0;
@@ -243,16 +248,24 @@ void game_shutdown() {
     pte_close();
     cdrom_path_free();
     empty_flight_end();
+    route_cache_free();
+    regions_free();
+    objects_free();
+    class_free();
+    name_table_free();
     pte_free();
     language_free();
     setup_paths_free();
     pteShutdown();
     sound_device_release();
-    if (GameLog && GameLog != stdout) std::fclose(GameLog);
-    GameLog = nullptr;
+    if (std::FILE* log = game_log(); log && log != stdout && log != stderr) std::fclose(log);
+    game_log_set(nullptr, 0);
 }
 
 int game_main(int argc, char** argv) {
+    StartDirectory = plat::fs_current_directory();
+    while (StartDirectory.size() > 1 && (StartDirectory.back() == '/' || StartDirectory.back() == '\\'))
+        StartDirectory.pop_back();
     setenv("USE_MFS", "1", 1);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -265,8 +278,8 @@ int game_main(int argc, char** argv) {
     init(argc, argv);
 
     if (!Options.interactive) {
-        if (!GameLog) GameLog = stderr;
-        game_log("Starting Server Session %d \n", game_config().GetPlayerProfile());
+        if (!game_log()) game_log_set(stderr, 1);
+        game_log_printf("Starting Server Session %d \n", game_config().GetPlayerProfile());
         ActiveScreen = kScreenFlight;
         restart();
         flight_run();
@@ -289,7 +302,9 @@ int game_main(int argc, char** argv) {
         }
         int result = 0;
         if (!skip_menu) {
+            music_restart();
             result = main_menu_run();
+            music_stop();
             if (result == 1) break;
             if (result == 2) back_to_profiles = true;
             if (result == 4 && ReturnScreen == 26) back_to_profiles = false;

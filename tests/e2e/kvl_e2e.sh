@@ -65,7 +65,7 @@ wait_log() {
 window_id() {
   local i id
   for ((i = 0; i < 300; i++)); do
-    id=$(xdotool search --pid "$KVL_PID" --name "Korvane Quelith" 2>/dev/null | head -1)
+    id=$(xdotool search --all --pid "$KVL_PID" --name "Korvane Quelith" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -94,9 +94,10 @@ flight_case() {
   # A settings file with one setting of our own: the shutdown must write the rest and keep it.
   printf '[config]\nResolution=640x480\n[e2e]\nmarker=kept\n' >"$WORK/game/kvlconfig.ini"
   start_kvl "$WORK/game" -w -d 2
+  # Look the window up once frames run: the graphics start may replace the first X window.
+  wait_log '^frame 101,' 120
   local wid
   wid=$(window_id) || fail "no game window"
-  wait_log '^frame 101,' 120
   if [ "$how" = shot ]; then
     xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
     eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -104,7 +105,7 @@ flight_case() {
       fail "screen check"
   fi
   if [ "$how" = close ]; then
-    python3 "$HERE/close_window.py" "$wid" || fail "could not ask the window to close"
+    python3 "$HERE/close_window.py" "$wid" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt"); windows: $(xdotool search --name Korvane | tr "\n" " ")"
   else
     xdotool key --window "$wid" Escape || fail "xdotool key failed"
   fi
@@ -123,12 +124,19 @@ flight_case() {
   grep -q "^FlightPathTrails=" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini not written by the shutdown"
 }
 
+# Runs kvl in folder $1 and expects exit code $2 ("nonzero" for any but 0) and message $3 on
+# standard error.
+expect_fatal() {
+  run_kvl "$1" -w
+  if [ "$2" = nonzero ]; then [ "$RC" -ne 0 ] || fail "exit code 0"
+  else [ "$RC" -eq "$2" ] || fail "exit code $RC, not $2"; fi
+  grep -qF "$3" "$WORK/err.txt" || fail "message '$3' missing"
+}
+
 case "$CASE" in
   no_setup)
     mkdir -p "$WORK/empty"
-    run_kvl "$WORK/empty" -w
-    [ "$RC" -ne 0 ] || fail "exit code 0"
-    grep -q "Could not open kvlsetup.ini" "$WORK/err.txt" || fail "message missing"
+    expect_fatal "$WORK/empty" nonzero "Could not open kvlsetup.ini"
     ;;
   language_list)
     make_game
@@ -143,23 +151,17 @@ case "$CASE" in
     awk 'BEGIN{skip=0} tolower($0) ~ /^archive *= *reslib3\.res/ {skip=1; next} tolower($0) ~ /^archive *=/ {skip=0} !skip' \
       "$WORK/game/kvlsetup.ini" >"$WORK/setup.tmp" && mv "$WORK/setup.tmp" "$WORK/game/kvlsetup.ini"
     grep -qi "reslib3" "$WORK/game/kvlsetup.ini" && fail "fixture: RESLIB3.RES still defined"
-    run_kvl "$WORK/game" -w
-    [ "$RC" -eq 1 ] || fail "exit code $RC, not 1"
-    grep -q "Cannot open the resource library RESLIB3.RES" "$WORK/err.txt" || fail "message missing"
+    expect_fatal "$WORK/game" 1 "Cannot open the resource library RESLIB3.RES"
     ;;
   missing_language)
     make_game
     rm -f "$WORK/game/ENGLISH.LNG"
-    run_kvl "$WORK/game" -w
-    [ "$RC" -eq 255 ] || fail "exit code $RC, not 255 (-1)"
-    grep -q "Cannot load ENGLISH.LNG" "$WORK/err.txt" || fail "message missing"
+    expect_fatal "$WORK/game" 255 "Cannot load ENGLISH.LNG"  # exit code -1
     ;;
   bad_setup)
     make_game
     sed -i '/^home=/d' "$WORK/game/kvlsetup.ini"
-    run_kvl "$WORK/game" -w
-    [ "$RC" -ne 0 ] || fail "a broken [setup] exits with 0"
-    grep -q "Invalid home= entry in kvlsetup.ini" "$WORK/err.txt" || fail "message missing"
+    expect_fatal "$WORK/game" nonzero "Invalid home= entry in kvlsetup.ini"
     ;;
   quit_key) flight_case key ;;
   window_close) flight_case close ;;

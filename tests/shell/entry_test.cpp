@@ -176,7 +176,9 @@ TEST(SetupPaths, HomeAndCdromOfTheSetupSection) {
         ScopedCwd cwd(dir.path());
         write_file(dir.path() + "/kvlsetup.ini", c.ini);
         EXPECT_EQ(setup_paths_load(), c.result) << c.ini;
-        if (c.result == 0) EXPECT_EQ(home_folder(), c.home);
+        if (c.result == 0) {
+            EXPECT_EQ(home_folder(), c.home);
+        }
     }
     TempDir empty;
     ScopedCwd cwd(empty.path());

@@ -1,6 +1,8 @@
 // The frame clock of the flight loop, the game clock and the menu frame gate.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "controls/controls.h"
@@ -8,6 +10,7 @@
 #include "platform/clock.h"
 #include "shell/mainloop.h"
 #include "shell/winmain.h"
+#include "support/support.h"
 
 namespace {
 
@@ -142,4 +145,28 @@ TEST(MenuFrameGate, SkipsTheFirstFrameAfterEveryChangeOfView) {
     frame(32);
     frame(32);
     EXPECT_EQ(menus_frame_count(), closed);
+}
+
+namespace {
+std::vector<std::string> g_saved;
+bool record_save(const char* name) {
+    g_saved.emplace_back(name);
+    return true;
+}
+}  // namespace
+
+TEST(FilmFrames, AreNumberedFromZeroAndTakenOnlyWhileFilmingIntoAnExistingFolder) {
+    testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd(dir.path());
+    FrameClock c;
+    g_saved.clear();
+    c.film = 1;
+    EXPECT_FALSE(film_frame_take(c, record_save)) << "no SHOTS folder";
+    std::filesystem::create_directory(dir.path() + "/shots");  // any case
+    c.film = 0;
+    EXPECT_FALSE(film_frame_take(c, record_save));
+    c.film = 1;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(film_frame_take(c, record_save));
+    EXPECT_EQ(g_saved, (std::vector<std::string>{"SHOTS\\flm00000.BMP", "SHOTS\\flm00001.BMP", "SHOTS\\flm00002.BMP"}));
+    EXPECT_EQ(c.film_frame, 3);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/d3d/gl/gl_objects.h"
 #include "platform/d3d/null/d3d_null.h"
+#include "platform/font.h"
 
 namespace plat::d3d {
 namespace gl {
@@ -374,8 +375,13 @@ public:
         mode_w_ = desktop_w_;
         mode_h_ = desktop_h_;
         ctx_->display_bits = mode_bits_;
+        ctx_->driver = this;
+        ctx_->fallback_font = &fallback_font_;
     }
     ~GlDriver() override {
+        ctx_->driver = nullptr;
+        ctx_->fallback_font = nullptr;
+        fallback_font_.reset();  // gives back its atlas texture while the context is alive
         if (full_screen_) SDL_SetWindowFullscreen(ctx_->window, 0);
     }
 
@@ -573,6 +579,7 @@ private:
     }
 
     ContextPtr ctx_;
+    std::unique_ptr<plat::Font> fallback_font_;
     std::string renderer_;
     uint32_t desktop_w_ = 640, desktop_h_ = 480;
     uint32_t mode_w_ = 640, mode_h_ = 480, mode_bits_ = 32;
