@@ -1,5 +1,7 @@
 #include "controls/controls.h"
 
+#include "frontend/fe_hotspot.h"
+#include "shell/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/winmain.h"
 
@@ -37,6 +39,18 @@ void flight_keys() {
         if (code == 1 || code == 16 + kKeyAlt) {  // Esc, or the "exit" binding Alt+Q
             game_log_printf("Quit requested\n");
             ActiveScreen = kScreenQuit;
+            return;
+        }
+        // The management screens' keys (F1-F8 by default) open their screen.
+        int scan = code, mods = 0;
+        if (scan >= kKeyCtrl) scan -= kKeyCtrl, mods |= kModCtrl;
+        if (scan >= kKeyAlt) scan -= kKeyAlt, mods |= kModAlt;
+        if (scan >= kKeyShift) scan -= kKeyShift, mods |= kModShift;
+        const int32_t command = game_config().KeyCommand(scan, mods);
+        const int32_t screen = command >= 1 && command <= 8 ? frontend_screen_for_command(command) : 0;
+        if (screen) {
+            game_log_printf("Screen %d requested\n", screen);
+            ActiveScreen = static_cast<uint16_t>(screen);
             return;
         }
     }

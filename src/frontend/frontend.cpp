@@ -1,20 +1,368 @@
 #include "frontend/frontend.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "frontend/fe_hotspot.h"
+#include "frontend/fe_image.h"
+#include "frontend/fe_records.h"
+#include "frontend/fe_screen.h"
+#include "platform/kit2d.h"
 #include "player/assetmgr.h"
+#include "player/datatables.h"
+#include "player/pl_profile.h"
 #include "player/player.h"
+#include "shell/game_config.h"
 #include "shell/game_exit.h"
 #include "shell/mainloop.h"
 #include "shell/winmain.h"
+#include "sound/sndFXMgr.h"
+
+int32_t FrontEndDepth = 0;
+const PlanetRecord* CurrentPlanet = nullptr;
+const StarRecord* CurrentStarSystem = nullptr;
+std::string NavLocationText = "EARTH";
+std::string FrontEndRequest;
+std::string CommlinkRequest;
+uint8_t NavigationChanged = 0;
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The profiles screen until it is built: there is nothing to choose, so it does what choosing
+// "new player" would: the game gets a player record, and the front end goes back to flight.
+int profiles_stand_in(int mode) {
+    game_log_printf("profiles screen (mode %d) not built: new player\n", mode);
+    if (!gamer) {
+        GameExit fatal;
+        if (!player_record_create(player_library(), &fatal)) throw fatal;
+    }
+    return kFeFlight;
+}
+
+// The options screen until it is built answers with its leave-the-game choice, as the game's
+// quit path (Esc in flight) expects.
+int options_stand_in() {
+    game_log_printf("options screen not built: leaving the game\n");
+    return 99;
+}
+
+FrontEndScreens game_screens() {
+    FrontEndScreens s;
+    s.dock_loop = [](int) { return placeholder_screen("DOCK"); };
+    s.options = options_stand_in;
+    s.navitron = [] { return placeholder_screen("NAVIGATION COMPUTER"); };
+    s.trade = [] { return placeholder_screen("TRADE"); };
+    s.missions = [] { return placeholder_screen("MISSIONS"); };
+    s.roster = [] { return placeholder_screen("ROSTER"); };
+    s.commlink = [] { return placeholder_screen("COMMLINK"); };
+    s.logistix = [] { return placeholder_screen("LOGISTICS COMPUTER"); };
+    s.tactical = [] { return placeholder_screen("TACTICAL COMPUTER"); };
+    s.saved_games = [] { return placeholder_screen("SAVED GAMES"); };
+    s.profiles = profiles_stand_in;
+    s.exit_confirm = [] { return exit_confirm(); };
+    return s;
+}
+
+FrontEndScreens g_screens = game_screens();
+
+void load_picture(const char* name, ScreenImage& image) { res_bitmap_load(frontend_library(), name, image); }
+
+// The planet whose name, star-station or starbase name equals the text; null when none.
+const PlanetRecord* planet_named(const std::string& name) {
+    const int i = planet_index(name);
+    return i < 0 ? nullptr : &data_tables().planets[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
+FrontEndScreens& frontend_screens() { return g_screens; }
+void frontend_screens_reset() { g_screens = game_screens(); }
+
+int entity_index_by_name(const std::string& name) { return planet_index(name); }
+
+int placeholder_screen(const char* title) {
+    game_log_printf("screen %s shown\n", title);
+    hotspots_clear(1, true);
+    screen_background_draw("febase.bmp");
+    SelectFont(nullptr);
+    set_colour_rgb(200, 200, 200);
+    DrawText(200, 320, kAlignCentre, title);
+    set_colour_rgb(150, 150, 150);
+    DrawText(222, 320, kAlignCentre, "NOT AVAILABLE YET");
+    set_colour_rgb(0, 200, 0);
+    AddTextButtonCentre(1, 300, 320, "RETURN TO FLIGHT", kFeFlight);
+    int32_t r;
+    for (;;) {
+        r = screen_loop_run(kLoopOnePass | kLoopIconMenu);
+        if (r != -1) break;
+        bool esc = false;
+        while (key_waiting())
+            if (key_read() == 27) esc = true;
+        if (esc) {
+            r = kFeFlight;
+            break;
+        }
+    }
+    hotspots_clear(1, true);
+    game_log_printf("screen %s left with %d\n", title, r);
+    return r;
+}
+
+void message_show_centred(const std::string& text) {
+    SelectFont(nullptr);
+    set_colour_rgb(170, 0, 0);
+    DrawText(240, 320, kAlignCentre, upper(text));
+}
+
+void frontend_assets_load() {
+    auto& kit = plat::kit2d();
+    if (kit.page() < 0) kit.open_page();
+    kit.vb_open(kit.page());
+    auto& p = frontend_pictures();
+    char name[32];
+    for (int a = 0; a < 6; ++a)
+        for (int s = 0; s < 2; ++s) {
+            std::snprintf(name, sizeof name, "ar%d%d.bmp", a, s);
+            load_picture(name, p.arrows[a][s]);
+        }
+    for (int i = 0; i < 12; ++i) {
+        std::snprintf(name, sizeof name, "imenu%d.bmp", i);
+        load_picture(name, p.icons[i]);
+    }
+    const char* corners[4] = {"menu-tl.bmp", "menu-tr.bmp", "menu-bl.bmp", "menu-br.bmp"};
+    for (int i = 0; i < 4; ++i) load_picture(corners[i], p.corners[i]);
+    res_font_load("small11.fgf", frontend_library(), default_font());
+    load_picture("thebox.bmp", p.box);
+    auto& s = frontend_sounds();
+    s.slide = frontend_sound_load("fe09.wav");
+    s.click = frontend_sound_load("fe03.wav");
+    s.strip = frontend_sound_load("fe04.wav");
+    s.popup = frontend_sound_load("fe01.wav");
+    s.change = frontend_sound_load("fe06.wav");
+    s.spare = frontend_sound_load("fe05.wav");
+    screen_loop_set_idle([] { tooltip_expire(false, true); });
+    ClickSound();
+    LocationKind = location_kind();
+}
+
+void frontend_assets_free() {
+    auto& p = frontend_pictures();
+    for (auto& a : p.arrows)
+        for (auto& i : a) FreeImage(i);
+    for (auto& i : p.icons) FreeImage(i);
+    for (auto& i : p.corners) FreeImage(i);
+    FreeImage(p.box);
+    FreeFont(default_font());
+    auto& s = frontend_sounds();
+    for (auto* b : {&s.slide, &s.click, &s.strip, &s.popup, &s.change, &s.spare}) frontend_sound_free(*b);
+    screen_loop_set_idle({});
+    tooltip_expire(true, false);
+    screen_background_free();
+    hotspots_clear(0, true);
+    frontend_present_end();
+    auto& kit = plat::kit2d();
+    if (kit.page() >= 0) {
+        kit.vb_open(kit.page());
+        kit.erase();
+    }
+}
+
+bool exit_confirm() {
+    ScreenImage box, yes, no;
+    load_picture("exit.bmp", box);
+    load_picture("srb01.bmp", yes);
+    load_picture("srb11.bmp", no);
+    hotspots_clear(1, true);
+    const int top = (480 - box.rows) / 2, left = (640 - box.columns) / 2;
+    DrawImage(box, top, left, false);
+    image_button_add(yes, top + 100, left + 50, 1, 1, {});
+    image_button_add(no, top + 100, left + 270, 1, -1, {});
+    const int32_t lock = IconMenuLocked;
+    IconMenuLocked = 0;
+    const int32_t answer = choice_wait();
+    IconMenuLocked = lock;
+    hotspots_clear(1, true);
+    FreeImage(box);
+    FreeImage(yes);
+    FreeImage(no);
+    return answer == 1;
+}
+
+void location_resolve() {
+    std::string name;
+    if (gamer) {
+        if (const PlanetRecord* p = planet_named(gamer->DockLocation)) name = p->Name();
+    }
+    FrontEndRequest = upper(FrontEndRequest);
+    bool bind_base = false;
+    switch (ActiveScreen) {
+    case 1:
+        name = "EARTH";
+        bind_base = true;
+        break;
+    case 4:
+        if (!FrontEndRequest.empty()) name = FrontEndRequest;
+        bind_base = true;
+        break;
+    case 5:
+        if (!FrontEndRequest.empty()) {
+            name = FrontEndRequest;
+            bind_base = true;
+        }
+        break;
+    case 8:
+        NavLocationText = FrontEndRequest.empty() ? "EARTH" : FrontEndRequest;
+        break;
+    case 17:
+        CommlinkRequest = FrontEndRequest;
+        if (FrontEndRequest.size() > 1) name = FrontEndRequest.substr(1);
+        break;
+    default:
+        break;
+    }
+    if (name.size() > 19) name.resize(19);
+    if (name.empty() || (gamer && gamer->Status != 0)) name = "EARTH";
+    const PlanetRecord* found = planet_named(name);
+    // A name the chart does not know falls back to the ship's own location, so the base bound
+    // is always a real planet's.
+    if (!found && gamer) found = planet_named(gamer->CurrentLocation);
+    if (found) CurrentPlanet = found;
+    if (!found) game_log_printf("location_resolve: no planet named '%s'\n", name.c_str());
+    if (bind_base && gamer && CurrentPlanet) {
+        const int index = static_cast<int>(CurrentPlanet - data_tables().planets.data());
+        gamer->BindBaseProperties(index);
+        if (CurrentPlanet->Name() != gamer->DockLocation) {
+            gamer->StartRegion = ActiveScreen == 4 ? CurrentPlanet->RegionName() : CurrentPlanet->RegionName() + "Z";
+        }
+    }
+    if (CurrentPlanet) {
+        CurrentStarSystem = nullptr;
+        for (const StarRecord& s : data_tables().stars)
+            if (s.Name() == CurrentPlanet->SystemName()) CurrentStarSystem = &s;
+        if (gamer && (ActiveScreen == 1 || ActiveScreen == 5)) {
+            gamer->DockLocation = CurrentPlanet->StationName();
+            gamer->SetCurrentLocation(CurrentPlanet->Name());
+        }
+    }
+    NavLocationText = gamer ? gamer->Currentloc().substr(0, 10) : std::string();
+    if (NavLocationText.empty()) NavLocationText = "EARTH";
+    FrontEndRequest.clear();
+}
 
 void frontend_enter(uint16_t screen) {
-    game_log_printf("frontend_enter(%d): management screens not built\n", screen);
-    if (screen == 26 || screen == 27) {
-        if (!gamer) {
-            GameExit fatal;
-            if (!player_record_create(player_library(), &fatal)) throw fatal;
-        }
-        ActiveScreen = kScreenFlight;
-        return;
+    if (screen == kFeLogistix) {
+        current_craft_refresh();
+        if (PlayerVehicleKind == 4 || (gamer && strcasecmp(gamer->AssetClass.c_str(), "None") == 0))
+            screen = kFeCommlink;
     }
-    ActiveScreen = screen == kScreenOptions ? kScreenQuit : kScreenFlight;
+    frontend_dispatch(screen);
+}
+
+uint16_t frontend_dispatch(uint16_t screen) {
+    current_craft_refresh();
+    if (FrontEndDepth == 0) frontend_assets_load();
+    ++FrontEndDepth;
+    bool return_mark = false;
+    uint16_t remembered = 0;
+    int pending = screen;
+    uint16_t current = 0;
+    do {
+        frontend_sound_play(frontend_sounds().change);
+        if (pending == 0) pending = choice_wait();
+        current = static_cast<uint16_t>(pending);
+        pending = 0;
+        current_craft_refresh();
+        game_log_above(0, "frontend_dispatch: screen %d\n", current);
+        switch (current) {
+        case 1: case 2: case 4: case 5: case 6: {
+            ActiveScreen = current;
+            location_resolve();
+            if (gamer && CurrentPlanet)
+                gamer->DockLocation = current == 4 ? CurrentPlanet->StarbaseName() : CurrentPlanet->StationName();
+            LocationKind = location_kind();
+            current_craft_refresh();
+            LocationKind = location_kind();
+            g_screens.dock_loop(current);
+            game_config().SetExitOption(current == 4 ? 2 : 1);
+            game_config().Save();
+            if (gamer) gamer->DockLocation.clear();
+            current = kFeFlight;
+            break;
+        }
+        case 7:
+            ActiveScreen = current;
+            pending = g_screens.options();
+            break;
+        case 8:
+            ActiveScreen = current;
+            location_resolve();
+            NavigationChanged = 1;
+            pending = g_screens.navitron();
+            break;
+        case 9: case 10: case 17: case 18: case 19:
+            ActiveScreen = current;
+            location_resolve();
+            pending = current == 9    ? g_screens.trade()
+                      : current == 10 ? g_screens.missions()
+                      : current == 17 ? g_screens.commlink()
+                      : current == 18 ? g_screens.logistix()
+                                      : g_screens.tactical();
+            break;
+        case 11:
+            ActiveScreen = current;
+            location_resolve();
+            if (!gamer) {
+                pending = g_screens.profiles(1);
+                if (FlightState != 2) {
+                    remembered = ReturnScreen;
+                    return_mark = true;
+                }
+            } else {
+                pending = g_screens.roster();
+            }
+            break;
+        case 25:
+            g_screens.saved_games();
+            FlightState = 2;
+            break;
+        case 26:
+            pending = g_screens.profiles(0);
+            if (pending == 26) {
+                FlightState = 2;
+                pending = 0;
+            }
+            break;
+        case 27:
+            pending = g_screens.profiles(1);
+            remembered = ReturnScreen;
+            if (FlightState != 2) return_mark = true;
+            break;
+        case 98:
+            if (g_screens.exit_confirm())
+                FlightState = 1;
+            else if (ActiveScreen != 98)
+                pending = ActiveScreen;
+            break;
+        default:
+            if (return_mark) {
+                pending = remembered;
+                return_mark = false;
+            }
+            break;
+        }
+        save_player_profile();
+    } while (pending != 0 && FlightState == 0);
+    if (--FrontEndDepth == 0) frontend_assets_free();
+    ReturnScreen = ActiveScreen;
+    ActiveScreen = current;
+    new_player_flag = 0;
+    return current;
 }

@@ -87,6 +87,12 @@ struct AssetClass {
     int32_t WeaponBayCapacity() const { return weapon_bay[1]; }
     int32_t WeaponBay2() const { return weapon_bay[1]; }
     // Capacity of fuel kind 0..3; -1 when the class lists none (or the kind is out of range).
+    // Fuel figure i (1..3); -1 outside.
+    int32_t FuelFigure(int i) const { return i >= 1 && i <= 3 ? fuel[static_cast<size_t>(i)] : -1; }
+    // The class's item list.
+    int32_t ItemCount() const { return ItemExcludeCount(); }
+    int32_t ItemAt(int n) const { return ItemExcludeAt(n); }
+    const std::vector<PowerEntry>& PowerList() const { return power; }
     int32_t FuelCapacity(int kind) const { return kind >= 0 && kind < 4 ? fuel[kind] : -1; }
     // The (listed, capacity) pair of a crew type; (0, 0) out of range.
     CrewPair CrewComplement(int type) const { return type >= 0 && type < kCrewTypeCount ? crew[type] : CrewPair{}; }

@@ -58,6 +58,19 @@ public:
         cursor_ = cursor_ ? cursor_->next : head_;
         return Current();
     }
+    // Unlinks the node at the cursor (deleting its entry unless non-owning); the cursor moves to
+    // the next node.
+    void RemoveCurrent() {
+        Node* n = cursor_;
+        if (!n) return;
+        if (n->prev) n->prev->next = n->next;
+        else head_ = n->next;
+        if (n->next) n->next->prev = n->prev;
+        cursor_ = n->next;
+        if (!non_owning_) delete n->entry;
+        delete n;
+        --count_;
+    }
     uint16_t Count() const { return count_; }
     bool NonOwning() const { return non_owning_ != 0; }
     Node* Head() const { return head_; }

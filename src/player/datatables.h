@@ -35,6 +35,13 @@ std::string upper_name(std::string_view name);
 struct SystemIndexRow {
     std::string name;                 // set by the program
     std::array<int16_t, 22> values{}; // [0] component count, [1..20] component items, [21] repair hours
+
+    const std::string& Name() const { return name; }
+    int16_t ComponentCount() const { return values[0]; }
+    // Item number of component i (0 the replacement unit); 999 outside 0..19.
+    int16_t Component(int i) const { return i >= 0 && i < 20 ? values[static_cast<size_t>(i) + 1] : int16_t{999}; }
+    // Repair time in half-hours.
+    int16_t RepairTime() const { return values[21]; }
 };
 // Name of system row 0..106, "" otherwise.
 const char* system_row_name(int row);
@@ -55,6 +62,10 @@ struct ItemRecord {
     uint32_t Price() const { return price; }
     uint8_t CargoBay() const { return cargo_bay; }
     const std::string& Type() const { return type; }
+    const std::string& SystemText() const { return sys_component; }
+    // Storage-location code: 0 cargo bay 1, 1 cargo bay 2, 2 weapon bay 1, 3 weapon bay 2, 4 crew
+    // quarters, 5 a special place.
+    uint16_t CargoSize() const { return cargo_bay; }
     int16_t Displacement() const { return displacement; }
     int16_t DefaultStock() const { return default_stock; }
     int16_t MaxInventory() const { return max_inventory; }
@@ -65,7 +76,16 @@ struct StarRecord {
     uint8_t planets = 0, starstations = 0, starbases = 0;
     std::string image_filename;                     // up to 8
     int16_t x = 0, y = 0;
+
+    const std::string& Name() const { return name; }
+    const std::string& Species() const { return species; }
+    const std::string& Alliance() const { return alliance; }
+    const std::string& Location() const { return location; }
+    uint8_t Planets() const { return planets; }
+    uint8_t StarStations() const { return starstations; }
+    uint8_t Starbases() const { return starbases; }
 };
+using StarSystemRecord = StarRecord;
 
 struct PlanetRecord {
     std::string name;            // up to 9
@@ -84,6 +104,20 @@ struct PlanetRecord {
     std::string filename;        // up to 8
     int16_t xloc = 0, yloc = 0;
 
+    const std::string& Name() const { return name; }
+    const std::string& SystemName() const { return star; }
+    const std::string& StationName() const { return station; }
+    const std::string& StarbaseName() const { return starbase; }
+    // The region key of the planet (its file name field).
+    const std::string& RegionName() const { return filename; }
+    uint16_t XLoc() const { return static_cast<uint16_t>(xloc); }
+    uint16_t YLoc() const { return static_cast<uint16_t>(yloc); }
+    char TypeLetter() const { return type; }
+    char WeatherLetter() const { return weather; }
+    char TemperatureLetter() const { return temp; }
+    uint8_t Satellites() const { return satellites; }
+    uint8_t Lifeforms() const { return lifeforms; }
+    uint8_t Minerals() const { return minerals; }
     uint8_t TechLevel() const { return tech_level; }
     const std::string& ClassLevel() const { return class_level; }
     uint8_t InfluenceLevel() const { return influence_level; }

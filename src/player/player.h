@@ -176,6 +176,23 @@ public:
     int PowerPosition(int consumer);
     // The PowerLevel entry of a power consumer (entry 19 for one the class does not list).
     int16_t GetConsumerPower(int consumer);
+
+    // The current-location name.
+    const std::string& Currentloc() const { return CurrentLocation; }
+    void SetCurrentLocation(const std::string& name) { CurrentLocation = name; }
+    // Points the record at the base properties of a planet's base (0..80). Until the base
+    // tables exist the planet is only remembered (BoundBasePlanet); any other number is refused
+    // with the assertion "baseProps != 0".
+    void BindBaseProperties(int planet);
+    int16_t BoundBasePlanet = -1;  // in memory only
+    // The player's own time step, run count times (the player's crew and ship upkeep).
+    void TimeStep(int count);
+    int64_t TimeStepsRun = 0;  // in memory only
+    // Command list: cursor to the head, returning the entry count; the entry at the cursor
+    // appended to the career log; the entry at the cursor deleted.
+    int RewindCommandList();
+    void LogCurrentCommand();
+    void RemoveCurrentCommand();
 };
 
 // The one record of the run, null when none exists.

@@ -1,24 +1,34 @@
 // The screen words: requests, unknown screens and the way back to flight.
 #include <gtest/gtest.h>
 
+#include "frontend/fe_screen.h"
+#include "frontend/frontend.h"
 #include "shell/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/screens.h"
+#include "support/frontend_fix.h"
+#include "support/gamefix.h"
 #include "support/support.h"
 
-using testsupport::ScopedCwd;
-using testsupport::TempDir;
 
 namespace {
 struct Screens : ::testing::Test {
-    TempDir dir;
-    ScopedCwd cwd{dir.path()};
+    // The management screens load their shared pictures and font from the data library; every
+    // screen answers at once with flight.
+    testsupport::FolderLibrary lib{testsupport::shared_asset_files()};
     void SetUp() override {
+        frontend_library_set(lib.handle());
+        auto& s = frontend_screens();
+        s.navitron = s.trade = s.missions = s.roster = s.commlink = s.logistix = s.tactical = [] { return 20; };
         screen_switch_reset();
         FlightState = 0;
         ReturnScreen = kScreenFlight;
         ActiveScreen = kScreenFlight;
         screen_switch();  // flight entered: the last screen is 20
+    }
+    void TearDown() override {
+        frontend_screens_reset();
+        frontend_library_set(0);
     }
 };
 }  // namespace

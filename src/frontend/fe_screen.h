@@ -1,0 +1,89 @@
+// What every management screen shares besides images and hot spots: reading the mouse and
+// keys (through the game's window pump), the shared pictures and sounds, the screen background,
+// the condition line, the icon menu bar and the player's vehicle copies.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "frontend/fe_image.h"
+
+class sndBuffer;
+
+// ---- Input ----
+// Mouse button state published by the event loop: 0 none, 1 left, 2 right.
+extern int32_t MouseButtonState;
+extern int32_t MouseRow, MouseColumn;
+
+// Where the front end reads its input. The game's source pumps the window messages, shows the
+// page and moves key-ring entries into the kit's key queue; tests install their own.
+struct FrontEndInput {
+    // Pumps messages and repaints; gives the mouse in the 640 x 480 space and the button state.
+    std::function<void(int& row, int& column, int& buttons)> read_mouse;
+    // The next bound command that fired (GameConfig::NextCommand in the game); 0 none.
+    std::function<int32_t()> next_command;
+};
+FrontEndInput& frontend_input();
+// Restores the game's input source.
+void frontend_input_reset();
+
+// Releases what showing the page through the renderer holds (when the front end closes).
+void frontend_present_end();
+
+// Reads the mouse (which also repaints the window and pumps messages).
+void mouse_read(int& row, int& column, int& buttons);
+// A key is waiting in the kit's queue.
+bool key_waiting();
+// The next key (characters as their code, Enter 13, Esc 27, Backspace 8); 0 when none.
+int key_read();
+// Empties the key queue.
+void key_drain();
+
+// ---- Shared assets ----
+struct FrontEndSounds {
+    std::unique_ptr<sndBuffer> slide, click, strip, popup, change, spare;
+};
+FrontEndSounds& frontend_sounds();
+struct FrontEndPictures {
+    ScreenImage arrows[6][2];
+    ScreenImage icons[12];
+    ScreenImage corners[4];  // top-left, top-right, bottom-left, bottom-right
+    ScreenImage box;
+};
+FrontEndPictures& frontend_pictures();
+// A buffer made from a WAV file of the sound library; null without a sound device.
+std::unique_ptr<sndBuffer> frontend_sound_load(const char* name);
+// Plays a buffer once at full volume when the "Effects" setting is on.
+void frontend_sound_play(const std::unique_ptr<sndBuffer>& buffer);
+void frontend_sound_stop(const std::unique_ptr<sndBuffer>& buffer);
+void frontend_sound_free(std::unique_ptr<sndBuffer>& buffer);
+// The click of a pressed hot spot.
+void ClickSound();
+
+// The front end's resource library (the game's data archive).
+int frontend_library();
+void frontend_library_set(int handle);
+
+// ---- Screen background ----
+// Loads a picture as the screen's background, draws it opaque at the top-left corner and keeps
+// it (the panel slide cuts from it). Black page when name is empty.
+void screen_background_draw(const char* name);
+const ScreenImage& screen_background_image();
+void screen_background_free();
+
+// ---- Condition line, icon menu, vehicle copies ----
+// Draws the ship's condition ("CONDITION GREEN" ...) with its right end at (row, column).
+void condition_line_draw(int row, int column);
+// The icon menu bar under the mouse: the screen chosen, 0 for none.
+int icon_menu_run(int row, int column, int buttons);
+extern int32_t IconMenuLocked;
+
+// The kind of vehicle the player is aboard (0 capital ship, 1 flight craft, 2 shuttle, 3 ground
+// vehicle, 4 none) and its number; the front end's copies of them.
+extern int32_t PlayerVehicleKind;
+extern int32_t Current_Craft, Current_Index;
+extern int32_t LocationKind;
+void current_craft_refresh();
+int location_kind();

@@ -1,0 +1,94 @@
+// Fixtures of the management-screen tests: a test font of known widths, a library holding the
+// shared pictures and fonts, the kit's page, and scripted mouse and command input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/fe_hotspot.h"
+#include "frontend/fe_image.h"
+#include "frontend/fe_screen.h"
+#include "platform/clock.h"
+#include "platform/image/bmp.h"
+#include "platform/kit2d.h"
+#include "platform/kit2d/fgf.h"
+#include "support/frontend_fix.h"
+#include "support/gamefix.h"
+
+namespace fetest {
+
+using testsupport::bmp_of;
+using testsupport::shared_asset_files;
+using testsupport::solid_bmp;
+using testsupport::test_font_bytes;
+
+// One scripted mouse state, held for `passes` passes of the event loop (it reads twice a pass).
+struct MouseStep {
+    int row = 0, column = 0, buttons = 0;
+    int passes = 1;
+};
+
+// The kit's page open and black, the test font current, scripted input, a test clock, and the
+// hot-spot state fresh. The library holds the shared assets.
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        library_ = std::make_unique<testsupport::FolderLibrary>(shared_asset_files());
+        frontend_library_set(library_->handle());
+        auto& kit = plat::kit2d();
+        kit.set_display_bits(24);
+        if (kit.page() < 0) kit.open_page();
+        kit.vb_open(kit.page());
+        kit.erase();
+        kit.clear_keys();
+        font_ = kit.font_load(test_font_bytes());
+        kit.font_select(font_);
+        hotspots_reset();
+        frontend_ticks_reset();
+        frontend_input().read_mouse = [this](int& r, int& c, int& b) {
+            while (!script_.empty() && script_.front().passes <= 0) script_.pop_front();
+            if (!script_.empty()) {
+                last_ = script_.front();
+                if (++half_ == 2) half_ = 0, --script_.front().passes;
+            }
+            r = last_.row;
+            c = last_.column;
+            b = last_.buttons;
+            if (++reads_ > 2000000) throw std::runtime_error("the event loop never ended");
+        };
+        frontend_input().next_command = [this] {
+            if (commands_.empty()) return 0;
+            const int c = commands_.front();
+            commands_.pop_front();
+            return c;
+        };
+    }
+    void TearDown() override {
+        hotspots_reset();
+        frontend_input_reset();
+        plat::kit2d().font_free(font_);
+        frontend_library_set(0);
+    }
+    void mouse(int row, int column, int buttons, int passes) { script_.push_back({row, column, buttons, passes}); }
+    static uint32_t rgb_at(int x, int y) {
+        auto& kit = plat::kit2d();
+        return kit.rgb_of(static_cast<uint32_t>(kit.read_pixel(x, y)));
+    }
+
+    plat::TestClock clock_{1000};
+    std::unique_ptr<testsupport::FolderLibrary> library_;
+    int font_ = 0;
+    std::deque<MouseStep> script_;
+    MouseStep last_;
+    std::deque<int> commands_;
+    int reads_ = 0;
+    int half_ = 0;
+};
+
+}  // namespace fetest

@@ -1,0 +1,322 @@
+// The front end's entry and dispatcher: screen flows, shared assets, location resolution.
+#include "fe_fixture.h"
+
+#include "frontend/fe_records.h"
+#include "frontend/frontend.h"
+#include "player/datatables.h"
+#include "player/player.h"
+#include "shell/game_config.h"
+#include "shell/mainloop.h"
+
+namespace {
+
+PlanetRecord planet(const char* name, const char* station, const char* starbase, const char* star, const char* region) {
+    PlanetRecord p;
+    p.name = name;
+    p.station = station;
+    p.starbase = starbase;
+    p.star = star;
+    p.filename = region;
+    return p;
+}
+
+class DispatchTest : public fetest::FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        saved_planets_ = data_tables().planets;
+        saved_stars_ = data_tables().stars;
+        data_tables().planets = {planet("ASHBY", "ASHBY DOCK", "-", "HELIOS", "PLASHBY"),
+                                 planet("CORVIN", "-", "CORVIN HOLD", "HELIOS", "PLCORVIN"),
+                                 planet("EARTH", "EARTH DOCK", "EARTH BASE", "SOL", "PLEARTH")};
+        StarRecord helios, sol;
+        helios.name = "HELIOS";
+        sol.name = "SOL";
+        data_tables().stars = {helios, sol};
+        keep_gamer_ = gamer;
+        gamer = nullptr;
+        ActiveScreen = 20;
+        ReturnScreen = 0;
+        FlightState = 0;
+        FrontEndRequest.clear();
+        CurrentPlanet = nullptr;
+        frontend_screens_reset();
+        auto& s = frontend_screens();
+        auto screen = [this](const char* name, int result) {
+            return [this, name, result] {
+                log_.push_back(name);
+                return result;
+            };
+        };
+        s.trade = screen("trade", 20);
+        s.missions = screen("missions", 20);
+        s.roster = screen("roster", 20);
+        s.commlink = screen("commlink", 20);
+        s.logistix = screen("logistix", 20);
+        s.tactical = screen("tactical", 20);
+        s.navitron = screen("navitron", 20);
+        s.options = screen("options", 20);
+        s.saved_games = screen("saved", 4);
+        s.profiles = [this](int mode) {
+            log_.push_back("profiles" + std::to_string(mode));
+            return profiles_result_;
+        };
+        s.dock_loop = [this](int screen) {
+            log_.push_back("dock" + std::to_string(screen));
+            return 0;
+        };
+        s.exit_confirm = [this] {
+            log_.push_back("exit?");
+            return confirm_;
+        };
+    }
+    void TearDown() override {
+        frontend_screens_reset();
+        data_tables().planets = saved_planets_;
+        data_tables().stars = saved_stars_;
+        gamer = keep_gamer_;
+        ActiveScreen = 20;
+        FlightState = 0;
+        FetestTearDown();
+    }
+    void FetestTearDown() { FrontEndTest::TearDown(); }
+    void with_player() {
+        player_.AssetClass = "Korvane";
+        player_.Status = 0;
+        gamer = &player_;
+    }
+
+    std::vector<std::string> log_;
+    int profiles_result_ = 20;
+    bool confirm_ = false;
+    PlayerRecord player_;
+    PlayerRecord* keep_gamer_ = nullptr;
+    std::vector<PlanetRecord> saved_planets_;
+    std::vector<StarRecord> saved_stars_;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(DispatchTest, ScreenRunsThenFlightLeavesReturnScreenAtTheLastScreen) {
+    with_player();
+    frontend_screens().roster = [this] {
+        log_.push_back("roster");
+        EXPECT_EQ(ActiveScreen, 11);
+        return 9;  // the roster's trade key
+    };
+    EXPECT_EQ(frontend_dispatch(11), 20);
+    EXPECT_EQ(log_, (Log{"roster", "trade"}));
+    EXPECT_EQ(ActiveScreen, 20);
+    EXPECT_EQ(ReturnScreen, 9);
+    EXPECT_EQ(FrontEndDepth, 0);
+    EXPECT_EQ(default_font().handle, 0) << "the shared assets are freed";
+}
+
+TEST_F(DispatchTest, Screen27RunsTheScreenShowingBeforeOnceThenEnds) {
+    with_player();
+    ReturnScreen = 19;
+    EXPECT_EQ(frontend_dispatch(27), 20);
+    EXPECT_EQ(log_, (Log{"profiles1", "tactical"}));
+}
+
+TEST_F(DispatchTest, ExitDeclinedRunsTheActiveScreenAgainConfirmedQuits) {
+    with_player();
+    frontend_screens().trade = [this] {
+        log_.push_back("trade");
+        return log_.size() < 3 ? 98 : 20;
+    };
+    frontend_dispatch(9);
+    EXPECT_EQ(log_, (Log{"trade", "exit?", "trade"}));
+    EXPECT_EQ(FlightState, 0);
+    log_.clear();
+    confirm_ = true;
+    frontend_dispatch(9);
+    EXPECT_EQ(log_, (Log{"trade", "exit?"}));
+    EXPECT_EQ(FlightState, 1);
+}
+
+TEST_F(DispatchTest, SavedGamesAlwaysLeaveTheFlight) {
+    frontend_dispatch(25);
+    EXPECT_EQ(log_, (Log{"saved"}));
+    EXPECT_EQ(FlightState, 2);
+}
+
+TEST_F(DispatchTest, ProfilesMode0Returning26LeavesTheFlight) {
+    profiles_result_ = 26;
+    frontend_dispatch(26);
+    EXPECT_EQ(log_, (Log{"profiles0"}));
+    EXPECT_EQ(FlightState, 2);
+}
+
+TEST_F(DispatchTest, RosterWithoutAPlayerShowsTheProfiles) {
+    ReturnScreen = 0;
+    frontend_dispatch(11);
+    EXPECT_EQ(log_, (Log{"profiles1"}));
+    with_player();
+    log_.clear();
+    frontend_dispatch(11);
+    EXPECT_EQ(log_, (Log{"roster"}));
+}
+
+TEST_F(DispatchTest, LogisticsWithoutAShipRunsTheCommlink) {
+    for (const char* asset : {"none", "NONE", "None"}) {
+        with_player();
+        player_.AssetClass = asset;
+        log_.clear();
+        frontend_enter(18);
+        EXPECT_EQ(log_, (Log{"commlink"})) << asset;
+    }
+    gamer = nullptr;
+    log_.clear();
+    frontend_enter(18);
+    EXPECT_EQ(log_, (Log{"commlink"})) << "no player: vehicle kind 4";
+    with_player();
+    log_.clear();
+    frontend_enter(18);
+    EXPECT_EQ(log_, (Log{"logistix"}));
+}
+
+TEST_F(DispatchTest, NestedEntryKeepsTheSharedAssetsAndTheOuterScreenGoesOn) {
+    with_player();
+    int font_inside = -1;
+    frontend_screens().trade = [&] {
+        const int font = default_font().handle;
+        frontend_enter(18);  // the dock's way into logistics
+        font_inside = default_font().handle;
+        EXPECT_EQ(font_inside, font) << "not reloaded or freed by the nested entry";
+        EXPECT_EQ(ActiveScreen, 20) << "the nested entry's own last screen";
+        log_.push_back("trade goes on");
+        return 20;
+    };
+    frontend_dispatch(9);
+    EXPECT_EQ(log_, (Log{"logistix", "trade goes on"}));
+    EXPECT_GT(font_inside, 0);
+    EXPECT_EQ(default_font().handle, 0);
+}
+
+TEST_F(DispatchTest, DockingBindsTheBaseSetsTheLaunchAndClearsTheDock) {
+    with_player();
+    FrontEndRequest = "corvin hold";
+    frontend_dispatch(4);
+    EXPECT_EQ(log_, (Log{"dock4"}));
+    EXPECT_EQ(player_.BoundBasePlanet, 1);
+    EXPECT_EQ(player_.StartRegion, "PLCORVIN");
+    EXPECT_EQ(player_.DockLocation, "");
+    EXPECT_EQ(game_config().GetInt("ExitOption"), 2);
+    EXPECT_EQ(ActiveScreen, 20);
+    EXPECT_TRUE(FrontEndRequest.empty());
+}
+
+TEST_F(DispatchTest, StationDockSetsLocationAndRegionWithZ) {
+    with_player();
+    FrontEndRequest = "ASHBY DOCK";
+    ActiveScreen = 5;
+    location_resolve();
+    ASSERT_NE(CurrentPlanet, nullptr);
+    EXPECT_EQ(CurrentPlanet->Name(), "ASHBY");
+    EXPECT_EQ(CurrentStarSystem, &data_tables().stars[0]);
+    EXPECT_EQ(player_.BoundBasePlanet, 0);
+    EXPECT_EQ(player_.StartRegion, "PLASHBYZ");
+    EXPECT_EQ(player_.DockLocation, "ASHBY DOCK");
+    EXPECT_EQ(player_.Currentloc(), "ASHBY");
+    EXPECT_EQ(NavLocationText, "ASHBY");
+}
+
+TEST_F(DispatchTest, UnknownLocationFallsBackToTheShipsOwnAndNeverBindsAPlanetOutsideTheChart) {
+    with_player();
+    player_.CurrentLocation = "CORVIN";
+    FrontEndRequest = "NOWHERE";
+    ActiveScreen = 4;
+    location_resolve();
+    ASSERT_NE(CurrentPlanet, nullptr);
+    EXPECT_EQ(CurrentPlanet->Name(), "CORVIN");
+    EXPECT_EQ(player_.BoundBasePlanet, 1);
+    // Nothing known at all: no planet, so no bind (and no fatal stop).
+    CurrentPlanet = nullptr;
+    player_.BoundBasePlanet = -1;
+    player_.CurrentLocation = "ATLANTIS";
+    FrontEndRequest = "NOWHERE";
+    location_resolve();
+    EXPECT_EQ(CurrentPlanet, nullptr);
+    EXPECT_EQ(player_.BoundBasePlanet, -1);
+}
+
+TEST_F(DispatchTest, BindingAPlanetOutsideTheChartIsARefusedAssertion) {
+    with_player();
+    for (int bad : {-1, 3, 81}) {
+        const GameExit e = testsupport::expect_game_exit([&] { player_.BindBaseProperties(bad); });
+        EXPECT_NE(e.message.find("baseProps != 0"), std::string::npos) << bad;
+    }
+}
+
+TEST_F(DispatchTest, InactivePlayerIsAlwaysOnEarthAndCommlinkKeepsItsRequest) {
+    with_player();
+    player_.Status = 2;
+    FrontEndRequest = "kashby";
+    ActiveScreen = 17;
+    location_resolve();
+    EXPECT_EQ(CommlinkRequest, "KASHBY");
+    ASSERT_NE(CurrentPlanet, nullptr);
+    EXPECT_EQ(CurrentPlanet->Name(), "EARTH");
+    player_.Status = 0;
+    FrontEndRequest = "kashby dock";
+    location_resolve();
+    EXPECT_EQ(CurrentPlanet->Name(), "ASHBY");
+}
+
+TEST_F(DispatchTest, PlanetIndexMatchesAnyOfTheThreeNames) {
+    EXPECT_EQ(planet_index("CORVIN HOLD"), 1) << "a name only a starbase bears";
+    EXPECT_EQ(planet_index("ASHBY DOCK"), 0);
+    EXPECT_EQ(planet_index("EARTH"), 2);
+    EXPECT_EQ(planet_index("ashby"), -1) << "exact comparison";
+    EXPECT_EQ(planet_index("ATLANTIS"), -1);
+    EXPECT_EQ(planet_index("-"), -1) << "the no-base mark is not a name";
+    EXPECT_EQ(entity_index_by_name("CORVIN"), 1);
+}
+
+TEST_F(DispatchTest, ExitQuestionAnsweredWithTheSecondButtonIsNo) {
+    frontend_screens_reset();
+    frontend_assets_load();
+    // exit.bmp 420 x 160 is centred at (160, 110); the "no" button sits at (260, 380).
+    mouse(270, 400, 1, 1);
+    EXPECT_FALSE(exit_confirm());
+    mouse(300, 300, 0, 1);
+    mouse(270, 170, 1, 1);
+    EXPECT_TRUE(exit_confirm());
+    frontend_assets_free();
+}
+
+TEST_F(DispatchTest, SharedAssetsLoadTheirPicturesAndFontAndAMissingOneIsFatal) {
+    frontend_assets_load();
+    EXPECT_EQ(frontend_pictures().arrows[5][1].columns, 16);
+    EXPECT_EQ(frontend_pictures().icons[11].columns, 173);
+    EXPECT_GT(default_font().handle, 0);
+    frontend_assets_free();
+    EXPECT_TRUE(frontend_pictures().box.empty());
+    auto files = fetest::shared_asset_files();
+    std::erase_if(files, [](const auto& f) { return f.first == "imenu7.bmp"; });
+    testsupport::FolderLibrary lib(files);
+    frontend_library_set(lib.handle());
+    const GameExit e = testsupport::expect_game_exit([] { frontend_assets_load(); });
+    EXPECT_NE(e.message.find("Could not find imenu7.bmp"), std::string::npos);
+    frontend_assets_free();
+}
+
+TEST_F(DispatchTest, PlaceholderScreenShowsItsNameAndReturnsToFlight) {
+    frontend_assets_load();
+    // "RETURN TO FLIGHT" is centred at row 300, column 320.
+    mouse(300, 320, 0, 1);
+    mouse(303, 320, 1, 1);
+    EXPECT_EQ(placeholder_screen("ROSTER"), 20);
+    EXPECT_NE(rgb_at(320, 205), 0x102030u) << "the title is drawn";
+    // Esc typed while the screen waits (the screen drains keys typed before it).
+    frontend_input().read_mouse = [n = 0](int& r, int& c, int& b) mutable {
+        r = c = b = 0;
+        if (++n == 4) plat::kit2d().push_key(27);
+        if (n > 1000) throw std::runtime_error("Esc not taken");
+    };
+    EXPECT_EQ(placeholder_screen("TRADE"), 20) << "Esc leaves too";
+    frontend_assets_free();
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The management screens' data: the ".fgf" fonts made from the free DejaVu fonts with FreeType,
+// and the shared pictures (arrows, icon bar, menu corners, the box, the exit question and its
+// buttons, the screen background), drawn here with the 2D kit and written as BMP files into the
+// main data library. The "fe" click sounds come with the sound library.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mkdata.h"
+#include "platform/image/bmp.h"
+#include "platform/kit2d.h"
+#include "platform/kit2d/fgf.h"
+#include "platform/kit2d/fontgen.h"
+
+namespace {
+
+constexpr const char* kLibrary = "RESLIB1A.RES";
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+
+struct FontJob {
+    const char* name;
+    const char* ttf;
+    int size;
+};
+constexpr FontJob kFonts[] = {
+    {"small11.fgf", "DejaVuSans.ttf", 11},
+    {"cognac10.fgf", "DejaVuSans-Bold.ttf", 10},
+    {"crystl14.fgf", "DejaVuSans-Bold.ttf", 14},
+};
+
+std::vector<uint8_t> make_font(const FontJob& job) {
+    plat::FgfFont font;
+    std::string error;
+    if (!plat::fgf_generate(std::string(kFontDir) + job.ttf, job.size, {}, font, &error))
+        throw std::runtime_error(std::string("font ") + job.name + ": " + error);
+    std::vector<uint8_t> bytes = plat::fgf_write(font);
+    if (bytes.empty()) throw std::runtime_error(std::string("font ") + job.name + ": cannot encode");
+    return bytes;
+}
+
+// A canvas drawn with the kit, written as a 24-bit BMP.
+class Canvas {
+public:
+    Canvas(plat::Kit2d& kit, int width, int height) : kit_(kit), width_(width), height_(height) {
+        handle_ = kit_.vb_alloc(width, height);
+        if (handle_ < 0) throw std::runtime_error("no canvas");
+        kit_.vb_open(handle_);
+        kit_.erase();
+    }
+    ~Canvas() { kit_.vb_free(handle_); }
+    void colour(uint32_t rgb) { kit_.set_colour(kit_.colour_from_rgb(rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255)); }
+    void fill(int x0, int y0, int x1, int y1, uint32_t rgb) {
+        colour(rgb);
+        kit_.fill_rect(x0, x1, y0, y1);
+    }
+    void frame(int x0, int y0, int x1, int y1, uint32_t rgb) {
+        colour(rgb);
+        kit_.outline_rect(x0, x1, y0, y1);
+    }
+    void text_centre(int row, const std::string& text, uint32_t rgb) {
+        colour(rgb);
+        kit_.set_justify(plat::HJustify::Centre, plat::VJustify::Top);
+        kit_.move_to(width_ / 2, row);
+        kit_.draw_text(text);
+    }
+    void triangle(int direction, uint32_t rgb) {  // 0 up, 1 down, 2 left, 3 right
+        colour(rgb);
+        const int n = width_;
+        for (int i = 2; i < n - 2; ++i) {
+            const int half = (i - 2) / 2;
+            const int mid = n / 2;
+            switch (direction) {
+            case 0: kit_.line(mid - half, i, mid + half, i); break;
+            case 1: kit_.line(mid - half, n - 1 - i, mid + half, n - 1 - i); break;
+            case 2: kit_.line(i, mid - half, i, mid + half); break;
+            default: kit_.line(n - 1 - i, mid - half, n - 1 - i, mid + half); break;
+            }
+        }
+    }
+    std::vector<uint8_t> bmp() const {
+        std::vector<uint32_t> pixels(static_cast<size_t>(width_) * height_);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                pixels[static_cast<size_t>(y) * width_ + x] = static_cast<uint32_t>(kit_.rgb_of(
+                    static_cast<uint32_t>(kit_.read_pixel(x, y))));
+        return plat::bmp_write(width_, height_, pixels.data());
+    }
+
+private:
+    plat::Kit2d& kit_;
+    int width_, height_;
+    int handle_ = -1;
+};
+
+// Stored, not deflated: a plain picture packs far tighter than the library accepts as plausible.
+void add_picture(Mkdata& m, const char* name, const Canvas& c) { m.add(kLibrary, name, c.bmp(), false); }
+
+void make_frontend(Mkdata& m) {
+    plat::Kit2d kit;
+    int font_handle = 0;
+    for (const FontJob& job : kFonts) {
+        const std::vector<uint8_t> bytes = make_font(job);
+        m.add(kLibrary, job.name, bytes);
+        if (std::string(job.name) == "small11.fgf") font_handle = kit.font_load(bytes);
+    }
+    kit.font_select(font_handle);
+
+    // Arrows: up, down, left, right, and the fast up and down; state 0 plain, 1 lit.
+    for (int a = 0; a < 6; ++a)
+        for (int s = 0; s < 2; ++s) {
+            Canvas c(kit, 16, 16);
+            c.fill(0, 0, 15, 15, s ? 0x305070 : 0x202830);
+            c.frame(0, 0, 15, 15, s ? 0x90C0F0 : 0x607080);
+            c.triangle(a < 4 ? a : a - 4, s ? 0xF0F0FF : 0xA0A8B0);
+            std::string name = "ar" + std::to_string(a) + std::to_string(s) + ".bmp";
+            add_picture(m, name.c_str(), c);
+        }
+    // Icon bar: six menu states, each plain and lit; 173 x 27 with six cells.
+    for (int i = 0; i < 12; ++i) {
+        Canvas c(kit, 173, 27);
+        c.fill(0, 0, 172, 26, 0x182028);
+        for (int cell = 0; cell < 6; ++cell) {
+            const bool lit = (i & 1) && cell == i / 2;
+            const int x0 = cell * 28 + 3;
+            c.fill(x0, 3, x0 + 24, 23, lit ? 0x4080C0 : 0x283848);
+            c.frame(x0, 3, x0 + 24, 23, lit ? 0xC0E0FF : 0x506070);
+        }
+        add_picture(m, ("imenu" + std::to_string(i) + ".bmp").c_str(), c);
+    }
+    const char* corners[4] = {"menu-tl.bmp", "menu-tr.bmp", "menu-bl.bmp", "menu-br.bmp"};
+    for (int i = 0; i < 4; ++i) {
+        Canvas c(kit, 8, 8);
+        const int x = (i & 1) ? 7 : 0, y = (i & 2) ? 7 : 0;
+        c.fill(0, y, 7, y, 0x70A0D0);
+        c.fill(x, 0, x, 7, 0x70A0D0);
+        add_picture(m, corners[i], c);
+    }
+    {
+        Canvas c(kit, 200, 100);
+        c.fill(0, 0, 199, 99, 0x101820);
+        c.frame(0, 0, 199, 99, 0x70A0D0);
+        add_picture(m, "thebox.bmp", c);
+    }
+    {
+        Canvas c(kit, 420, 160);
+        c.fill(0, 0, 419, 159, 0x141C28);
+        c.frame(0, 0, 419, 159, 0x70A0D0);
+        c.frame(2, 2, 417, 157, 0x405870);
+        c.text_centre(40, "LEAVE THE GAME?", 0xE0E8F0);
+        add_picture(m, "exit.bmp", c);
+    }
+    const char* buttons[2][2] = {{"srb01.bmp", "YES"}, {"srb11.bmp", "NO"}};
+    for (auto& b : buttons) {
+        Canvas c(kit, 100, 30);
+        c.fill(0, 0, 99, 29, 0x284868);
+        c.frame(0, 0, 99, 29, 0x90C0F0);
+        c.text_centre(8, b[1], 0xF0F0F0);
+        add_picture(m, b[0], c);
+    }
+    {
+        // The screen background: a dark blue gradient, a title band and a frame.
+        Canvas c(kit, 640, 480);
+        for (int y = 0; y < 480; ++y) {
+            const uint32_t v = static_cast<uint32_t>(12 + y * 24 / 480);
+            c.fill(0, y, 639, y, v << 16 | (v + 6) << 8 | (v + 18));
+        }
+        c.fill(0, 0, 639, 56, 0x1C2C40);
+        c.fill(0, 57, 639, 58, 0x70A0D0);
+        c.frame(0, 0, 639, 479, 0x70A0D0);
+        c.frame(8, 66, 631, 471, 0x30485C);
+        add_picture(m, "febase.bmp", c);
+    }
+}
+
+}  // namespace
+
+MKDATA_STEP(460, "front-end fonts and pictures", make_frontend);
