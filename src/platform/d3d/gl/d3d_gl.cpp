@@ -11,6 +11,7 @@
 
 #include "platform/d3d/gl/gl_objects.h"
 #include "platform/d3d/null/d3d_null.h"
+#include "platform/font_text.h"
 
 namespace plat::d3d {
 namespace gl {
@@ -344,6 +345,13 @@ Result GlSurface::Blt(const Rect* dst, Surface* src_surface, const Rect* src_rec
     Unlock();
     src->Unlock();
     return kOk;
+}
+
+Result GlSurface::GetTextContext(TextContext** out) {
+    if (!out) return kErrInvalidParams;
+    *out = nullptr;
+    if (kind_ != Kind::Target) return kErrUnsupported;
+    return plat::font_text_context(this, out);
 }
 
 Result GlSurface::Flip(uint32_t) {

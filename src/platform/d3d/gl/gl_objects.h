@@ -80,6 +80,8 @@ public:
     Result Restore() override { return kOk; }
     Result Blt(const Rect* dst, Surface* src, const Rect* src_rect, uint32_t flags) override;
     Result Flip(uint32_t flags) override;
+    // Render targets draw text through the font layer (by locking); other kinds have none.
+    Result GetTextContext(TextContext** out) override;
 
     // Made by the driver: attaches a back buffer (taking over the reference).
     void attach(Surface* s) { attached_.push_back(s); }

@@ -1,0 +1,20 @@
+// Least behaviour of the neighbour services (see hud_world.h).
+#include "hud/hud_world.h"
+
+RegionRecord* TacOpsRegion = nullptr;
+RegionRecord* TacOpsDrawnRegion = nullptr;
+DynamicObject* TacOpsTracked = nullptr;
+int RosterWindowFlag = 0;
+
+DynamicObject* flight_player_craft() { return nullptr; }
+RegionRecord* object_region(DynamicObject*) { return nullptr; }
+Placement* object_placement(DynamicObject*) { return nullptr; }
+float object_radius(DynamicObject*) { return 0.0f; }
+bool object_is_dynamic(DynamicObject*) { return false; }
+DynamicObject* object_destination(DynamicObject*) { return nullptr; }
+DynamicObject* craft_target(DynamicObject*) { return nullptr; }
+int object_scan_percent(DynamicObject* object) { return object ? 100 : 0; }
+CraftViewFields* craft_view_fields(DynamicObject*) { return nullptr; }
+void flight_control_step(DynamicObject*) {}
+void menus_frame_guarded() {}
+void menu_help_draw() {}
