@@ -133,4 +133,39 @@ private:
     std::vector<uint8_t> out_;
 };
 
+// One field list serving both directions: a record's fields are walked by a template function
+// with a FieldReader (fields passed by reference are filled) or a FieldWriter (fields appended).
+// pointer() is a 4-byte pointer slot: written as 0, skipped on read.
+struct FieldReader {
+    ByteReader& r;
+    void u8(uint8_t& v) { v = r.u8(); }
+    void i8(int8_t& v) { v = r.i8(); }
+    void u16(uint16_t& v) { v = r.u16(); }
+    void i16(int16_t& v) { v = r.i16(); }
+    void u32(uint32_t& v) { v = r.u32(); }
+    void i32(int32_t& v) { v = r.i32(); }
+    void f32(float& v) { v = r.f32(); }
+    void f64(double& v) { v = r.f64(); }
+    void pointer() { r.skip(4); }
+    template <size_t N>
+    void raw(uint8_t (&dst)[N]) {
+        if (const uint8_t* p = r.take(N)) std::memcpy(dst, p, N);
+    }
+};
+
+struct FieldWriter {
+    ByteWriter& w;
+    void u8(uint8_t v) { w.u8(v); }
+    void i8(int8_t v) { w.i8(v); }
+    void u16(uint16_t v) { w.u16(v); }
+    void i16(int16_t v) { w.i16(v); }
+    void u32(uint32_t v) { w.u32(v); }
+    void i32(int32_t v) { w.i32(v); }
+    void f32(float v) { w.f32(v); }
+    void f64(double v) { w.f64(v); }
+    void pointer() { w.u32(0); }
+    template <size_t N>
+    void raw(const uint8_t (&src)[N]) { w.bytes(src, N); }
+};
+
 }  // namespace plat

@@ -11,7 +11,7 @@
 #include "shell/types.h"
 
 struct DynamicObject;
-struct Projectile;
+struct RegionObject;
 struct ModelGroup;
 struct RegionItem;
 struct AnomalyNode;
@@ -52,6 +52,22 @@ struct StaticStructure {
 
 // Region flag bits.
 constexpr int16_t kRegionVisited = 0x01;  // route search mark
+constexpr int16_t kRegionStep = 0x02;     // step this region in this frame
+constexpr int16_t kRegionNoWings = 0x08;  // no wing generation
+constexpr int16_t kRegionWatched = 0x10;  // watched in this frame
+constexpr int16_t kRegionBarren = 0x20;   // the surface is barren
+constexpr int16_t kRegionShots = 0x40;    // shots were in flight in this frame
+
+// An entry of a region's item list (flight-path trail markers and the like), 140 bytes in the
+// original layout: the creator's own fields lie between the position and the lifetime.
+constexpr int kRegionItemMax = 512;
+struct RegionItem {
+    RegionItem* next = nullptr;
+    uint32_t type = 0;
+    Vector3d position;
+    uint8_t data[104] = {};  // the creator's fields
+    int32_t lifetime = 0;    // ms
+};
 
 struct RegionRecord {
     RegionRecord* next_live = nullptr;
@@ -61,7 +77,7 @@ struct RegionRecord {
     DynamicObject* objects = nullptr;
     int16_t item_count = 0;
     RegionItem* items = nullptr;
-    Projectile* transients = nullptr;
+    RegionObject* transients = nullptr;  // projectiles and other short-lived objects
     uint8_t surface = 0;        // 0 space; 7, 5, 6 surface of a body of kind 1, 2, 3
     uint8_t route_closed = 0;   // not 0: no route is planned into the region
     int16_t structure_count = 0;
@@ -94,6 +110,71 @@ struct RegionRecord {
 
 // Every field zero or null.
 void region_record_clear(RegionRecord& region);
+
+// ---- Object lists ----
+//
+// A DynamicObject is in at most one region's object list; projectiles live in the short-lived
+// list (transients). Objects are allocated with new by their creators; the purge frees them.
+
+// Links obj into the object list: after `after` when that is a DynamicObject in the list, else
+// at the tail. Sets obj's region, target_entry -1 and, in a space region other than
+// "nulspace", its home_region. With the game log open, a list that reaches 1024 entries is
+// taken for a cycle: "Cyclic List suspected\n" to the log and a fatal exit (GameExit, 1).
+void region_object_insert(RegionRecord& region, DynamicObject* obj, RegionObject* after);
+// Unlinks obj when it is in the list and clears every reference to it
+// (object_references_clear(obj, full)). Nothing when obj is null or not in the list.
+void region_object_remove(RegionRecord& region, DynamicObject* obj, bool full);
+// Links a short-lived object after the first entry of its kind that has a successor, else at
+// the tail; nothing when the region has no model group.
+void region_transient_insert(RegionRecord& region, RegionObject* obj);
+
+// One entry of the walk over a region: a region object (group objects, the object list, the
+// short-lived list) or an item; phase says which list it came from.
+struct RegionEntry {
+    void* entry = nullptr;
+    int32_t phase = 0;  // 0 model group, 1 object list, 2 short-lived list, 3 item list
+    explicit operator bool() const { return entry != nullptr; }
+    RegionObject* object() const { return phase < 3 ? static_cast<RegionObject*>(entry) : nullptr; }
+    RegionItem* item() const { return phase == 3 ? static_cast<RegionItem*>(entry) : nullptr; }
+};
+// The walk over every entry of a region: group objects, objects, short-lived objects, items.
+// The walk state lives in the region record, so one walk per region runs at a time. An empty
+// entry ends the walk.
+RegionEntry region_iter_first(RegionRecord& region);
+RegionEntry region_iter_next(RegionRecord& region);
+
+// Removes the region's dead objects (lifetime below 0, or vanished with no hold time, and no
+// effect running). With respawn set, a dead object whose kind has a respawn time is held for
+// it instead. Removed objects are freed unless they are fleet craft records (craft slot
+// 0..67); dead short-lived objects are unlinked and freed.
+void region_purge(RegionRecord& region, bool respawn);
+// Once per drawn frame: every region object that is neither live, vanished nor held counts
+// one more unseen frame in its life state; at 30 the target list is marked for rebuilding and
+// every reference to it is cleared. Nothing is counted while paused.
+void region_objects_tick(RegionRecord& region, bool paused);
+// Frees a region object by its record type.
+void region_object_free(RegionObject* obj);
+
+// ---- Items ----
+// A new item at the head of the item list, or null when the region holds 512.
+RegionItem* region_item_new(RegionRecord& region);
+// Subtracts the frame time (ms) from every item's lifetime and frees those at 0 or below,
+// after clearing every object's trail_item that points to them.
+void region_items_age(RegionRecord& region, int32_t frame_ms);
+// Frees every item, after clearing the trail_item of every object of the list.
+void region_items_free(RegionRecord& region);
+
+// ---- Small services ----
+// The name of the region with that record's index (null outside the array).
+const char* region_name(const RegionRecord& region);
+// Pushes a surface reference at the head of surface_refs.
+void region_surface_ref_push(RegionRecord& region, SurfaceRef* ref);
+// The first structure whose zone (between its inner and outer per cent of the radius) holds
+// the point, else null.
+StaticStructure* structure_zone_find(RegionRecord& region, const Vector3d& point);
+
+// The head of the chain of live regions (null when nothing is live).
+RegionRecord*& region_live_head();
 
 // The region array (allocated once by connect_load; records never move), its count and the
 // index of the "nulspace" region that holds objects between regions during jumps (-1 until

@@ -66,31 +66,8 @@ void record_fields(IO& io, ObjectData& d) {
     io.raw(d.spare_197);
 }
 
-struct FieldReader {
-    plat::ByteReader& r;
-    void i16(int16_t& v) { v = r.i16(); }
-    void i32(int32_t& v) { v = r.i32(); }
-    void u8(uint8_t& v) { v = r.u8(); }
-    void f32(float& v) { v = r.f32(); }
-    void f64(double& v) { v = r.f64(); }
-    void pointer() { r.skip(4); }
-    template <size_t N>
-    void raw(uint8_t (&dst)[N]) {
-        if (const uint8_t* p = r.take(N)) std::copy_n(p, N, dst);
-    }
-};
-
-struct FieldWriter {
-    plat::ByteWriter& w;
-    void i16(int16_t v) { w.i16(v); }
-    void i32(int32_t v) { w.i32(v); }
-    void u8(uint8_t v) { w.u8(v); }
-    void f32(float v) { w.f32(v); }
-    void f64(double v) { w.f64(v); }
-    void pointer() { w.u32(0); }
-    template <size_t N>
-    void raw(const uint8_t (&src)[N]) { w.bytes(src, N); }
-};
+using plat::FieldReader;
+using plat::FieldWriter;
 
 ObjectData read_record(plat::ByteReader& r) {
     ObjectData d;

@@ -1,0 +1,6 @@
+#include "hud/target_list.h"
+
+int32_t& target_list_count() {
+    static int32_t count = -1;
+    return count;
+}

@@ -1,0 +1,28 @@
+// The terrain engine's reference record of an object placed on a planet surface. A region keeps
+// its references in a list (RegionRecord::surface_refs) linked through next; an object points to
+// its reference through attached_item.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/types.h"
+
+struct RegionObject;
+
+constexpr uint32_t kSurfaceRefDestroyed = 0x02;  // the object was destroyed
+constexpr uint32_t kSurfaceRefNoRespawn = 0x80;  // the object is not kept for respawn
+constexpr int32_t kSurfaceRefKeepAliveMs = 15000;
+
+struct SurfaceRef {
+    void* engine = nullptr;        // the terrain engine's own record
+    SurfaceRef* next = nullptr;    // next reference of the region
+    Vector3d position;
+    int32_t first_id = 0;
+    int32_t second_id = 0;
+    int32_t keep_alive = 0;        // ms
+    uint32_t flags = 0;
+    RegionObject* object = nullptr;
+
+    // Keeps the reference alive for another 15 seconds.
+    void Touch() { keep_alive = kSurfaceRefKeepAliveMs; }
+};

@@ -1,0 +1,55 @@
+#include "world/objrefs.h"
+
+#include <algorithm>
+
+#include "regions/region.h"
+#include "world/dynamic.h"
+#include "world/model_group.h"
+
+namespace {
+
+void drop(RegionObject*& ref, const RegionObject* x) {
+    if (ref == x) ref = nullptr;
+}
+
+void clear_in(DynamicObject& s, const RegionObject* x, bool full) {
+    std::erase_if(s.relations, [x](const RelationNode& n) { return n.other == x; });
+    for (RegionObject*& c : s.contacts) drop(c, x);
+    drop(s.attack_target, x);
+    if (s.order_target == x) s.order_target_set(nullptr);
+    if (full) {
+        drop(s.last_hit_by, x);
+        drop(s.leader, x);
+        drop(s.home, x);
+        drop(s.wing_target, x);
+        drop(s.orbit_center, x);
+        drop(s.tow_target, x);
+        drop(s.towed_by, x);
+        drop(s.tow_destination, x);
+        drop(s.tractor_target, x);
+        drop(s.surface_structure, x);
+        drop(s.route_gate, x);
+        drop(s.dock_target, x);
+        for (BaySlot& b : s.bays) drop(b.craft, x);
+        for (RegionObject*& p : s.patrol_points) drop(p, x);
+    }
+    for (TurretRecord& t : s.turrets) drop(t.target, x);
+    for (TubeRecord& t : s.tubes) drop(t.target, x);
+}
+
+}  // namespace
+
+void object_references_clear(RegionObject* x, bool full) {
+    if (!x) return;
+    for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
+        for (RegionObject* t = r->transients; t; t = t->next) {
+            drop(t->home, x);
+            if (full) drop(t->last_hit_by, x);
+        }
+        for (RegionObject* s = r->objects; s; s = s->next) clear_in(*static_cast<DynamicObject*>(s), x, full);
+        // The objects of the region's model group (stations, bases) hold references too.
+        if (r->group)
+            for (RegionObject* s = r->group->objects; s; s = s->next)
+                if (DynamicObject* d = s->as_dynamic()) clear_in(*d, x, full);
+    }
+}

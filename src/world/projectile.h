@@ -1,0 +1,21 @@
+// Motion of short-lived shots and the rotation helpers it uses.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/types.h"
+
+struct RegionObject;
+
+// The placement's rotation becomes the rotation by angle (one turn = 2^32) about the axis
+// (x, y, z), taken as a unit vector; the dirty flag is set. An angle of 0, or an axis whose
+// every component lies within +-2^-21, gives the identity instead.
+void placement_axis_rotation(Placement& p, double x, double y, double z, Angle angle);
+// Column 0 normalised; column 1 = normalise(column 2 x column 0); column 2 =
+// normalise(column 0 x column 1); the dirty flag cleared.
+void matrix_orthonormalize(Placement& p);
+// One motion step of a shot over dt ms: gravity on a fragment over a planet surface, the
+// kind's constant spins or the tumble, then the move by its velocity. Held shots (flag bit 22)
+// and kinds with behaviour flag 0x800 stay where they are. A shot that is not a fragment marks
+// its region (shots in flight this frame).
+void projectile_move(RegionObject& shot, int32_t dt);
