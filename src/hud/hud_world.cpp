@@ -1,16 +1,19 @@
 // Least behaviour of the neighbour services (see hud_world.h).
 #include "hud/hud_world.h"
 
+#include "world/dynamic.h"
+
 RegionRecord* TacOpsRegion = nullptr;
 RegionRecord* TacOpsDrawnRegion = nullptr;
 DynamicObject* TacOpsTracked = nullptr;
 int RosterWindowFlag = 0;
 
 DynamicObject* flight_player_craft() { return nullptr; }
-RegionRecord* object_region(DynamicObject*) { return nullptr; }
-Placement* object_placement(DynamicObject*) { return nullptr; }
-float object_radius(DynamicObject*) { return 0.0f; }
-bool object_is_dynamic(DynamicObject*) { return false; }
+RegionRecord* object_region(DynamicObject* object) { return object ? object->region : nullptr; }
+Placement* object_placement(DynamicObject* object) { return object ? &object->placement : nullptr; }
+const Vector3d* object_position(DynamicObject* object) { return object ? &object->position : nullptr; }
+float object_radius(DynamicObject* object) { return object ? object->radius : 0.0f; }
+bool object_is_dynamic(DynamicObject* object) { return object && object->is_dynamic(); }
 DynamicObject* object_destination(DynamicObject*) { return nullptr; }
 DynamicObject* craft_target(DynamicObject*) { return nullptr; }
 int object_scan_percent(DynamicObject* object) { return object ? 100 : 0; }

@@ -30,6 +30,7 @@ struct CraftViewFields {
 DynamicObject* flight_player_craft();
 RegionRecord* object_region(DynamicObject* object);
 Placement* object_placement(DynamicObject* object);
+const Vector3d* object_position(DynamicObject* object);
 float object_radius(DynamicObject* object);
 bool object_is_dynamic(DynamicObject* object);
 DynamicObject* object_destination(DynamicObject* object);

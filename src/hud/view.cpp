@@ -101,7 +101,9 @@ bool destination_camera(DynamicObject* viewed, DynamicObject* player) {
     Placement* tp = object_placement(t);
     if (!vp || !tp) return false;
     Vector3d u;
-    vec3d_sub(u, tp->position, vp->position);
+    // Mode 5 measures between the placements, mode 6 between the object positions.
+    if (ExternalCameraMode == 5) vec3d_sub(u, tp->position, vp->position);
+    else vec3d_sub(u, *object_position(t), *object_position(viewed));
     const double len = vec3d_length(u);
     if (!(len > std::ldexp(1.0, -21))) return false;
     u = scaled(u, 1.0 / len);
@@ -118,7 +120,7 @@ bool destination_camera(DynamicObject* viewed, DynamicObject* player) {
     const bool mode5 = ExternalCameraMode == 5;
     DynamicObject* basis = mode5 ? viewed : t;
     CameraOffset = scaled(w, 2.0 * CameraZoom * object_radius(basis));
-    CameraPosition = object_placement(basis)->position;
+    CameraPosition = *object_position(basis);
     EyePosition = CameraPosition;
     return true;
 }
@@ -199,7 +201,7 @@ void external_view_select(int preset, int mode) {
         Placement t = *p;
         turn(t);
         Vector3d back;
-        vec3d_sub(back, p->position, scaled(column0(t), 2.0 * CameraZoom * object_radius(pc)));
+        vec3d_sub(back, *object_position(pc), scaled(column0(t), 2.0 * CameraZoom * object_radius(pc)));
         CameraPosition = back;
     }
 }
@@ -304,11 +306,11 @@ void draw_all() {
                 if (mode == 2) placement_identity(CameraPlacement);
                 turn(CameraPlacement);
                 CameraOffset = scaled(column0(CameraPlacement), dist);
-                if (vp) CameraPosition = vp->position;
+                if (vp) CameraPosition = *object_position(viewed);
                 EyePosition = CameraPosition;
                 break;
             case 3: {
-                if (vp) FlyByPoint = vp->position;
+                if (vp) FlyByPoint = *object_position(viewed);
                 Vector3d dir;
                 vec3d_sub(dir, FlyByPoint, CameraPosition);
                 orient_along(CameraPlacement, dir);
@@ -329,7 +331,7 @@ void draw_all() {
         }
     } else {
         // 5. Cockpit camera.
-        if (vp) CameraPosition = EyePosition = vp->position;
+        if (vp) CameraPosition = EyePosition = *object_position(viewed);
         if (CraftViewFields* f = craft_view_fields(pc)) write_attitude(*f);
         HudHalfHeight = hud_screen_height() / 2;
         int look = 0;

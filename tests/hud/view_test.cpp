@@ -10,6 +10,7 @@
 #include "hud_fixture.h"
 #include "regions/region.h"
 #include "shell/game_exit.h"
+#include "world/dynamic.h"
 
 namespace {
 
@@ -147,6 +148,34 @@ TEST_F(ViewTest, ViewRotationTakesTheCameraColumnsAsRows) {
     EXPECT_NEAR(v[2][0], 0.0f, 1e-3);
     ExternalCameraOn = 0;
     CameraYaw = 0;
+}
+
+TEST_F(ViewTest, ExternalCameraFollowsTheViewedObject) {
+    RegionRecord elsewhere;
+    DynamicObject ship;
+    ship.flags |= kFlagDynamic;
+    ship.region = &elsewhere;
+    ship.position = Vector3d{100, 200, 300};
+    ship.radius = 10.0f;
+    ExternalCameraOn = 1;
+    ViewTarget = &ship;
+    CameraYaw = CameraPitch = CameraRoll = 0;
+    CameraZoom = 2.0f;
+    for (int mode : {1, 5}) {  // mode 5 without a target falls back to the chase camera
+        log.clear();
+        ExternalCameraMode = mode;
+        draw_all();
+        EXPECT_EQ(log.at(0), "backdrop?") << mode;  // the viewed object's region, not the map's
+        EXPECT_EQ(EyePosition.x, 100.0) << mode;
+        EXPECT_EQ(EyePosition.z, 300.0) << mode;
+        // Eye 2 x zoom x radius behind along forward: offset (40, 0, 0) becomes (0, 0, 40) in view axes.
+        EXPECT_NEAR(CameraOffset.x, 40.0, 1e-4) << mode;
+        EXPECT_NEAR(CameraPlacement.position.z, 40.0, 1e-4) << mode;
+        EXPECT_NEAR(CameraPlacement.position.x, 0.0, 1e-4) << mode;
+    }
+    ExternalCameraOn = 0;
+    ViewTarget = nullptr;
+    ExternalCameraMode = 1;
 }
 
 TEST(ExternalMode, CyclingKeysStepThroughTheModes) {
