@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils mesa-utils
   fonts-dejavu-core sox espeak-ng unzip zip
   mpg123 lame twolame
+  x11-apps
 )
 
 missing=()

@@ -349,8 +349,8 @@ void GfxD3D::BeginScene() {
 void GfxD3D::EndScene() {
     --sceneLevel;
     if (sceneLevel == 0) {
+        FlushText();  // queued text is drawn inside the scene it belongs to
         if (pd3dDevice) pd3dDevice->EndScene();
-        FlushText();
     }
 }
 

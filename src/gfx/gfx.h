@@ -20,8 +20,14 @@
 
 // A bitmap read from an image file (gfx/bitmap.h).
 struct GfxBitmap;
-// A font handle for queued text (defined by the text output).
+namespace plat {
+class Font;
+}
+// A font handle for queued text: the address of a plat::Font (platform/font.h) that the caller
+// loads, owns and keeps alive while texts in it are queued; null asks for the device's own
+// fallback face. Make one with gfx_font_handle.
 using GfxFontHandle = const void*;
+inline GfxFontHandle gfx_font_handle(const plat::Font* font) { return font; }
 
 // The cached render states. Ids 1, 3, 4, 5 and 6 store the device value minus one (fill 0 point,
 // 1 wireframe, 2 solid; blend 0 zero, 1 one, 4 source alpha, 5 inverse source alpha; cull 0 none,

@@ -11,6 +11,7 @@
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
 #include "platform/font.h"
+#include "platform/fs.h"
 #include "shell/game_log.h"
 #include "shell/mathlib.h"
 #include "shell/palette.h"
@@ -61,9 +62,11 @@ void g2d_clip_set(int left, int top, int right, int bottom) {
 
 void g2d_clip_full() { g2d_clip_set(0, 0, hud_screen_width(), hud_screen_height()); }
 
-bool screenshot_save(const char* path) {
+bool screenshot_save(const char* file_name) {
     GfxD3D* r = hud_renderer();
-    return r && r->SaveScreenShot(path);
+    if (!r || !file_name) return false;
+    const auto path = plat::fs_resolve_for_create(file_name);
+    return path && r->SaveScreenShot(path->c_str());
 }
 
 void g2d_empty_hook(int, int, int, int, int, int) {}

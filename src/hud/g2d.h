@@ -24,8 +24,9 @@ void g2d_clip_set(int left, int top, int right, int bottom);
 void g2d_clip_full();
 // At program end: the surface cache and the four fonts.
 void g2d_shutdown();
-// Writes a screen shot (24-bit TGA); the renderer's result.
-bool screenshot_save(const char* path);
+// Saves the current frame as a 24-bit TGA under a game file name ('\\' separators, any case);
+// false when it cannot be written or there is no renderer.
+bool screenshot_save(const char* file_name);
 void g2d_empty_hook(int, int, int, int, int, int);
 
 void g2d_line(int x0, int y0, int x1, int y1, int colour, int clip);

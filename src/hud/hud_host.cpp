@@ -1,20 +1,17 @@
 #include "hud/hud_host.h"
 
 #include "shell/mathlib.h"
+#include "shell/winmain.h"
 
-namespace {
-GfxD3D* g_renderer = nullptr;
-int32_t g_width = 640, g_height = 480;
-}  // namespace
-
-GfxD3D* hud_renderer() { return g_renderer; }
-int32_t hud_screen_width() { return g_width; }
-int32_t hud_screen_height() { return g_height; }
+// The shell's renderer and screen size.
+GfxD3D* hud_renderer() { return Renderer; }
+int32_t hud_screen_width() { return ScreenWidth; }
+int32_t hud_screen_height() { return ScreenHeight; }
 void hud_host_set(GfxD3D* renderer, int32_t width, int32_t height) {
-    g_renderer = renderer;
-    g_width = width;
-    g_height = height;
+    Renderer = renderer;
+    ScreenWidth = width;
+    ScreenHeight = height;
 }
 
-int32_t hud_scale_x(int32_t x) { return muldiv_saturate(x, g_width, 640); }
-int32_t hud_scale_y(int32_t y) { return muldiv_saturate(y, g_height, 480); }
+int32_t hud_scale_x(int32_t x) { return muldiv_saturate(x, ScreenWidth, 640); }
+int32_t hud_scale_y(int32_t y) { return muldiv_saturate(y, ScreenHeight, 480); }

@@ -1,6 +1,6 @@
 // What the flight screens need of the game shell's window start-up: the one renderer and the
-// size the game draws at. The shell hands them in (hud_host_set) when the renderer starts and
-// after every resize; tests hand in their own.
+// size the game draws at (the shell's Renderer, ScreenWidth and ScreenHeight); tests hand in
+// their own with hud_host_set.
 #pragma once
 
 #include <cstdint>

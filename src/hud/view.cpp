@@ -261,7 +261,14 @@ void flight_view_free() {
     FlightViewport = nullptr;
 }
 
+namespace {
+int64_t g_frames_drawn = 0;
+}
+
+int64_t frames_drawn() { return g_frames_drawn; }
+
 void draw_all() {
+    ++g_frames_drawn;
     FlightDrawers& d = flight_drawers();
     // 1-2. The region.
     if (ExternalCameraMode != 4) FreeCameraRegion = nullptr;

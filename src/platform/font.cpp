@@ -137,20 +137,6 @@ Font::~Font() {
 
 int Font::advance(uint8_t c) const { return glyphs_[c].present ? glyphs_[c].advance : 0; }
 
-void Font::rasterise(std::string_view text, int extra, const std::function<void(int, int, uint8_t)>& put) const {
-    int pen = 0;
-    for (char ch : text) {
-        const Glyph& g = glyphs_[static_cast<uint8_t>(ch)];
-        if (g.present)
-            for (int row = 0; row < g.h; ++row)
-                for (int col = 0; col < g.w; ++col) {
-                    const uint8_t c = atlas_[static_cast<size_t>(g.y + row) * atlas_w_ + g.x + col];
-                    if (c) put(pen + g.left + col, ascent_ - g.top + row, c);
-                }
-        pen += (g.present ? g.advance : 0) + extra;
-    }
-}
-
 TextExtent Font::measure(std::string_view text, int extra) const {
     TextExtent e;
     for (char ch : text) e.width += advance(static_cast<uint8_t>(ch)) + extra;

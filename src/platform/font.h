@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,9 +49,6 @@ public:
     TextExtent measure(std::string_view text, int extra = 0) const;
     // Advance of one character in pixels (0 without a glyph).
     int advance(uint8_t c) const;
-    // Calls put(x, y, coverage) for every covered pixel of the text drawn with its cell's
-    // top-left corner at (0, 0); `extra` pixels are added after every character.
-    void rasterise(std::string_view text, int extra, const std::function<void(int, int, uint8_t)>& put) const;
 
     struct DrawOptions {
         int extra = 0;                  // pixels after every character

@@ -1,10 +1,10 @@
 #include "player/pl_fatal.h"
 
-FatalError alloc_failed_error(const char* source, int line) {
+GameExit alloc_failed_error(const char* source, int line) {
     return {"Memory allocation failed at " + std::string(source ? source : "") + ", line " + std::to_string(line) + "\n",
             10};
 }
 
-FatalError assertion_failed_error(const char* expression) {
+GameExit assertion_failed_error(const char* expression) {
     return {"Assertion failed: " + std::string(expression ? expression : "") + "\n", 1};
 }

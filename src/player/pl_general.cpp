@@ -191,7 +191,7 @@ int PlayerRecord::PowerPosition(int consumer) {
 
 int16_t PlayerRecord::GetConsumerPower(int consumer) { return PowerLevel[PowerPosition(consumer)]; }
 
-PlayerRecord* player_record_create(int library, FatalError* fatal) {
+PlayerRecord* player_record_create(int library, GameExit* fatal) {
     gamer = nullptr;
     g_record.reset();
     std::unique_ptr<PlayerRecord> rec(new (std::nothrow) PlayerRecord);

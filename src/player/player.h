@@ -186,7 +186,7 @@ extern uint8_t new_player_flag;
 // Builds the record of start-up into `gamer` (replacing any earlier one) and loads the data tables
 // of the given resource library once per run (data_tables_load). Null with `fatal` filled when
 // the record cannot be allocated.
-PlayerRecord* player_record_create(int library, FatalError* fatal);
+PlayerRecord* player_record_create(int library, GameExit* fatal);
 // Destroys the record of `gamer` (the orderly shutdown).
 void player_record_destroy();
 

@@ -1,4 +1,5 @@
 #include "sound/sound_host.h"
+#include "shell/zqmain.h"
 
 #include "gfx/gfxdebug.h"
 #include "platform/fs.h"
@@ -43,16 +44,12 @@ bool sound_setting_chatter_on() { return game_config().IsBridgeCommsChatterOn();
 
 void sound_log(const std::string& line) { GfxLog.Write(line); }
 
-int32_t FlightTimeMs = 0;
 std::string StartDirectory;
 
 std::string sound_start_directory() { return StartDirectory.empty() ? plat::fs_current_directory() : StartDirectory; }
 
 void sound_alloc_failed(const char* source, int line) {
-    // The orderly shutdown belongs to the game entry; until it exists the process ends here.
-    FatalError e = alloc_failed_error(source, line);
-    std::fputs(e.message.c_str(), stderr);
-    std::exit(e.exit_code);
+    alloc_failed(source, line);
 }
 
 // The world is not built yet: no object is known, so sounds from objects sit at the listener

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/audio.h"
+#include "shell/mainloop.h"  // FlightTimeMs
 #include "shell/types.h"
 
 #include <cstdint>
@@ -39,16 +40,13 @@ bool sound_setting_chatter_on();
 // Writes a line to the graphics debug log.
 void sound_log(const std::string& line);
 
-// The running flight time in milliseconds, advanced by the flight loop with each frame's time.
-// Held here until the flight loop exists; it stands at 0 until something advances it.
-extern int32_t FlightTimeMs;
 // The working folder at the start of the main game function, without a trailing separator;
 // the game's start-up sets it. Empty: not set yet.
 extern std::string StartDirectory;
 // StartDirectory, or the current working folder while it is not set.
 std::string sound_start_directory();
-// A failed allocation: writes "Memory allocation failed at <source>, line <line>" to standard
-// error and ends the process with exit status 10.
+// A failed allocation: the game's alloc_failed (orderly shutdown, "Memory allocation failed at
+// <source>, line <line>", exit status 10).
 [[noreturn]] void sound_alloc_failed(const char* source, int line);
 
 // Until the world exists the facts below are fixed: no object is known, the camera sits at the

@@ -285,10 +285,10 @@ TEST(CursorList, CursorWalksAndPushFrontLeavesIt) {
 }
 
 TEST(PlayerFatal, MessagesAndExitCodes) {
-    FatalError e = alloc_failed_error("pl_init", 42);
+    GameExit e = alloc_failed_error("pl_init", 42);
     EXPECT_EQ(e.message, "Memory allocation failed at pl_init, line 42\n");
     EXPECT_EQ(e.exit_code, 10);
-    FatalError a = assertion_failed_error("gamer != 0");
+    GameExit a = assertion_failed_error("gamer != 0");
     EXPECT_EQ(a.message, "Assertion failed: gamer != 0\n");
     EXPECT_EQ(a.exit_code, 1);
 }

@@ -43,7 +43,7 @@ TEST_F(SampleTables, StartUpOrderLoadsEveryTable) {
     player_library_set(lib_);
     ASSERT_EQ(asset_manager().Load("assets.ini"), 0);
     EXPECT_TRUE(asset_manager().Problems().empty()) << asset_manager().Problems().front();
-    FatalError fatal;
+    GameExit fatal;
     ASSERT_NE(player_record_create(player_library(), &fatal), nullptr);
     ASSERT_NE(gamer, nullptr);
     const DataTables& t = data_tables();

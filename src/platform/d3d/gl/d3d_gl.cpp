@@ -11,7 +11,7 @@
 
 #include "platform/d3d/gl/gl_objects.h"
 #include "platform/d3d/null/d3d_null.h"
-#include "platform/font_text.h"
+#include "platform/font.h"
 
 namespace plat::d3d {
 namespace gl {
@@ -347,13 +347,6 @@ Result GlSurface::Blt(const Rect* dst, Surface* src_surface, const Rect* src_rec
     return kOk;
 }
 
-Result GlSurface::GetTextContext(TextContext** out) {
-    if (!out) return kErrInvalidParams;
-    *out = nullptr;
-    if (kind_ != Kind::Target) return kErrUnsupported;
-    return plat::font_text_context(this, out);
-}
-
 Result GlSurface::Flip(uint32_t) {
     if (kind_ != Kind::Primary || !(desc_.caps & kCapsFlip)) return kErrInvalidParams;
     for (Surface* s : attached_) {
@@ -382,8 +375,13 @@ public:
         mode_w_ = desktop_w_;
         mode_h_ = desktop_h_;
         ctx_->display_bits = mode_bits_;
+        ctx_->driver = this;
+        ctx_->fallback_font = &fallback_font_;
     }
     ~GlDriver() override {
+        ctx_->driver = nullptr;
+        ctx_->fallback_font = nullptr;
+        fallback_font_.reset();  // gives back its atlas texture while the context is alive
         if (full_screen_) SDL_SetWindowFullscreen(ctx_->window, 0);
     }
 
@@ -581,6 +579,7 @@ private:
     }
 
     ContextPtr ctx_;
+    std::unique_ptr<plat::Font> fallback_font_;
     std::string renderer_;
     uint32_t desktop_w_ = 640, desktop_h_ = 480;
     uint32_t mode_w_ = 640, mode_h_ = 480, mode_bits_ = 32;

@@ -139,8 +139,10 @@ public:
         viewport_.width = static_cast<int32_t>(target_->width());
         viewport_.height = static_cast<int32_t>(target_->height());
         set_defaults();
+        ctx_->devices.push_back(this);
     }
     ~GlDevice() override {
+        std::erase(ctx_->devices, static_cast<Device*>(this));
         for (GlSurface*& t : textures_) {
             if (t) t->Release();
             t = nullptr;

@@ -11,6 +11,10 @@
 
 struct SDL_Window;
 
+namespace plat {
+class Font;
+}
+
 namespace plat::d3d::gl {
 
 // Entry points beyond OpenGL 1.1, looked up at start.
@@ -41,6 +45,13 @@ struct Context {
     int texture_units = 1;
     int max_texture_size = 1024;
     uint32_t display_bits = 32;
+    // Set while the driver lives: the driver, and its slot for the font drawn for texts without
+    // one (loaded on first use, freed with the driver).
+    Driver* driver = nullptr;
+    std::unique_ptr<plat::Font>* fallback_font = nullptr;
+    bool fallback_tried = false;
+    // The devices alive on this context (text contexts draw through the one on their surface).
+    std::vector<Device*> devices;
 
     ~Context();
     void make_current() const;
@@ -80,7 +91,7 @@ public:
     Result Restore() override { return kOk; }
     Result Blt(const Rect* dst, Surface* src, const Rect* src_rect, uint32_t flags) override;
     Result Flip(uint32_t flags) override;
-    // Render targets draw text through the font layer (by locking); other kinds have none.
+    // Render targets: text drawn with plat::Font through the device that renders to this surface.
     Result GetTextContext(TextContext** out) override;
 
     // Made by the driver: attaches a back buffer (taking over the reference).
@@ -109,6 +120,9 @@ private:
     bool lock_writes_ = false;
     bool valid_ = true;
 };
+
+// The face drawn for texts without a font (null when it cannot be loaded); d3d_gl_text.cpp.
+std::unique_ptr<plat::Font> load_fallback_font();
 
 // The device's render states and draws; defined in d3d_gl_device.cpp.
 Result create_device(ContextPtr ctx, GlSurface* target, Device** out);

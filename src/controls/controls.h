@@ -1,0 +1,34 @@
+// In-flight keys, flight input, crew messages and pop-up menus: what the game shell calls.
+//
+// Until the command menus and the key dispatchers land, flight_keys knows two commands: the
+// key bound to "exit" (Alt+Q) and Esc ask to quit the game (ActiveScreen 99); every other key
+// code is taken and dropped. The game log records each key code taken.
+#pragma once
+
+#include <cstdint>
+
+// KeyCode values: scan code, plus 100 with Shift, 200 with Alt, 400 with Ctrl.
+constexpr int kKeyShift = 100, kKeyAlt = 200, kKeyCtrl = 400;
+// Turns a scan-ring entry (scan * 256 + character, bit 16 Shift, bit 17 Alt) into a KeyCode.
+int key_code_from_scan_entry(int32_t entry);
+// The next KeyCode from the scan ring; 0 when none.
+int key_next();
+// Drains the scan and key rings.
+void key_flush();
+// Resets the key queue at start-up and after a management screen.
+void keyboard_open();
+// Reads the controller settings.
+void control_open();
+// Clears the crew message log; crew_messages_draw updates the display.
+void crew_messages_reset();
+void crew_messages_draw();
+// The key commands of flight and of the person on foot.
+void flight_keys();
+void system_keys();
+// True while a pop-up menu chain is open; menus_frame runs one frame of it.
+bool menu_chain_open();
+void menus_frame();
+// How many times menus_frame ran (the menu driver's frame count).
+int64_t menus_frame_count();
+// Opens or closes the root pop-up menu (the command menu key).
+void menu_chain_set_open(bool open);

@@ -1,0 +1,62 @@
+// Writes model files (.3d) that zqModel loads: a node tree with names, pivots and meshes (with
+// materials, texture names, packed or float positions, indexed or float normals), followed by the
+// tag section. mkdata builds the sample models with it and the tests build their fixtures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/gfxmath.h"
+
+struct ModelWriterMaterial {
+    std::string textures[6] = {"NULLSTRING", "NULLSTRING", "NULLSTRING", "NULLSTRING", "NULLSTRING", "NULLSTRING"};
+    float opacity = 1.0f;
+    bool twoSided = false;
+};
+
+struct ModelWriterTriangle {
+    uint16_t p[3] = {};  // position indices
+    uint16_t t[3] = {};  // texture-coordinate indices
+    int16_t material = 0;
+};
+
+struct ModelWriterMesh {
+    uint32_t flags = 0;  // MeshFlags: 0x01 packs positions, 0x02 stores normals as table indices
+    std::vector<Vector3> positions;
+    std::vector<Vector3> normals;  // one per position
+    std::vector<std::array<float, 2>> texCoords;
+    std::vector<ModelWriterTriangle> triangles;
+    std::vector<ModelWriterMaterial> materials;  // not written with flag 0x08 or 0x10
+    // The box written into the record; when both are zero the positions' box is written.
+    Vector3 boxMin, boxMax;
+};
+
+struct ModelWriterTag {
+    std::string text;  // e.g. "/GUN:1,LASER"
+    uint32_t colour = 0xFFFFFFFF;
+    std::vector<Vector3> points;  // node space; the first four are the tag's quad
+};
+
+struct ModelWriterNode {
+    std::string name;
+    Matrix4 pivot;
+    ModelWriterMesh mesh;
+    std::vector<ModelWriterTag> tags;
+    std::vector<ModelWriterNode> children;
+};
+
+// The file's bytes. Positions are packed into the mesh box (11, 11 and 10 bits) with flag 0x01;
+// normals are quantised to the normal table with flag 0x02.
+std::vector<uint8_t> write_model(const ModelWriterNode& root);
+
+// Appends simple shapes to a mesh (all with one material, index `material`, outward normals and
+// texture coordinates 0..1 over each face): an axis-aligned box from its centre and half sizes,
+// a pyramid whose apex points along +Z, and a cylinder along Z with `sides` facets.
+void add_box(ModelWriterMesh& mesh, const Vector3& centre, const Vector3& half, int16_t material = 0);
+void add_wedge(ModelWriterMesh& mesh, const Vector3& centre, const Vector3& half, int16_t material = 0);
+void add_cylinder(ModelWriterMesh& mesh, const Vector3& centre, float radius, float halfLength, int sides,
+                  int16_t material = 0);
+// A flat grid of w x h quads in the XY plane (for large test meshes): 2 w h triangles.
+void add_grid(ModelWriterMesh& mesh, const Vector3& origin, float cell, int w, int h, int16_t material = 0);

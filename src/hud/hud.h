@@ -1,0 +1,20 @@
+// The flight view, tactical map and scenery as the game shell calls them: the flight view and
+// its view states (hud/view.h), the 2D layer and screen shots (hud/g2d.h), and the parts whose
+// owners have not landed yet (below).
+#pragma once
+
+#include <cstdint>
+
+#include "hud/g2d.h"
+#include "hud/view.h"
+
+// One frame of the tactical map; stores 32 as the menu view key.
+void tacops_draw(int32_t frame_time);
+void tacops_enter(int flag);
+// Scenery start-up (the log names each step).
+void animate_init();
+void debris_init();
+void stars_init();
+void planet_init(int32_t size);
+// How many flight frames draw_all has drawn.
+int64_t frames_drawn();

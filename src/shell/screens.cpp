@@ -1,0 +1,172 @@
+// Screen switching, the options screen and the profile save.
+#include "shell/screens.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "controls/controls.h"
+#include "frontend/frontend.h"
+#include "hud/hud.h"
+#include "player/player.h"
+#include "shell/game_config.h"
+#include "shell/mainloop.h"
+#include "shell/restart.h"
+#include "shell/winmain.h"
+#include "sound/zqsound.h"
+#include "terrain/zqpte.h"
+
+namespace {
+uint16_t g_last_screen = 0;
+int32_t g_screen_changed = 0;
+uint16_t g_screen_entry = 0;
+uint8_t g_destination_pending = 0;
+
+struct Remembered {
+    int32_t width = 0, height = 0;
+    bool effects = false, music = false;
+    int32_t fx_volume = 0, music_volume = 0;
+    int32_t controller = 0, hat_mode = 0, throttle = 0;
+
+    static Remembered now() {
+        auto& c = game_config();
+        return {ScreenWidth,         ScreenHeight,          c.IsEffectsOn(),
+                c.IsMusicOn(),       c.GetSoundFXVolume(),  c.GetMusicVolume(),
+                c.GetInt("Controller"), c.GetInt("PrimaryHatMode"), c.GetInt("Throttle")};
+    }
+    bool sound_changed(const Remembered& o) const {
+        return effects != o.effects || music != o.music || fx_volume != o.fx_volume || music_volume != o.music_volume;
+    }
+    bool controller_changed(const Remembered& o) const {
+        return controller != o.controller || hat_mode != o.hat_mode || throttle != o.throttle;
+    }
+};
+
+void wait_mouse_released() {
+    for (int i = 0; i < 1000 && MouseButtons; ++i) pump_messages();
+}
+
+bool is_management_screen(uint16_t s) {
+    switch (s) {
+    case 1: case 2: case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 13:
+    case 17: case 18: case 19: case 25: case 26: case 27:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+void screen_switch_reset() {
+    g_last_screen = 0;
+    g_screen_changed = 0;
+}
+
+void location_sync() {}  // needs the player craft's region
+
+void destination_apply() {
+    if (!g_destination_pending || !PlayerCraft) return;
+}
+
+int32_t screen_switch() {
+    location_sync();
+    if (ActiveScreen != g_last_screen && ActiveScreen != kScreenQuit && ActiveScreen != kScreenLeaveFlight) {
+        g_screen_changed = 1;
+    }
+    if (ActiveScreen != g_last_screen) {
+        game_log_above(0, "Initializing frontend with %d\n", ActiveScreen);
+        const uint16_t s = ActiveScreen;
+        if (s == 1 || s == 2 || s == 5 || s == 6) sound_stop_all();
+        if (s == 17 && CommlinkLetter[0] != 0 && std::strcmp(CommlinkLetter, "M") != 0) sound_stop_all();
+        // The two requests are not screens: keep the screen they were made from, so that
+        // answering them gives that screen back.
+        if (s != kScreenQuit && s != kScreenLeaveFlight) g_last_screen = ActiveScreen;
+        g_screen_entry = 1;
+        g_screen_changed = 1;
+    }
+    if (is_management_screen(ActiveScreen)) {
+        g_destination_pending = 0;
+        key_flush();
+        const Remembered before = Remembered::now();
+        FrontEndDrawing = 1;
+        frontend_enter(ActiveScreen);
+        FrontEndDrawing = 0;
+        keyboard_open();
+        const Remembered after = Remembered::now();
+        if (before.sound_changed(after)) {
+            sound_close();
+            sound_init();
+        }
+        if (before.controller_changed(after)) control_open();
+        int32_t w, h;
+        resolution_setting(w, h);
+        if (w != before.width || h != before.height) WindowResize(w, h);
+        wait_mouse_released();
+        destination_apply();
+    } else if (ActiveScreen == kScreenOptions || ActiveScreen == kScreenQuit) {
+        options_screen_run();
+    } else if (ActiveScreen == kScreenFlight) {
+        destination_apply();
+    } else if (ActiveScreen != kScreenLeaveFlight) {
+        ActiveScreen = kScreenQuit;
+    }
+    const int32_t exit_option = game_config().GetExitOption();
+    if (exit_option & 0x2000) {
+        game_config().SetExitOption(exit_option & ~0x2000);
+        game_log_above(0, "PLAYER CHANGED TO %d\n", game_config().GetPlayerProfile());
+        game_config().Save();
+        savegame_write();
+        SavedGameSlot = -1;
+    }
+    if (ActiveScreen == kScreenFlight && g_screen_changed) {
+        game_log_above(0, "Exit_option is %d\n", game_config().GetExitOption());
+        game_log_above(0, "Active Screen is %d\n", ActiveScreen);
+        game_log_above(0, "Return Screen is %d\n", ReturnScreen);
+        g_screen_changed = 0;
+        Clock.countdown[1] = 0;
+        frame_clear();
+        g_last_screen = kScreenFlight;
+        LastMenuViewKey = -1;
+    }
+    if (ActiveScreen == kScreenQuit) {
+        ActiveScreen = g_last_screen;
+        return 1;
+    }
+    if (ActiveScreen == kScreenLeaveFlight) {
+        ActiveScreen = g_last_screen;
+        return 2;
+    }
+    return FlightState;
+}
+
+void options_screen_run() {
+    const Remembered before = Remembered::now();
+    game_config().Save();
+    key_flush();
+    FrontEndDrawing = 1;
+    ActiveScreen = kScreenOptions;
+    frontend_enter(kScreenOptions);
+    FrontEndDrawing = 0;
+    wait_mouse_released();
+    keyboard_open();
+    const Remembered after = Remembered::now();
+    if (before.sound_changed(after)) {
+        sound_close();
+        sound_init();
+    }
+    control_open();
+    int32_t w, h;
+    resolution_setting(w, h);
+    WindowResize(w, h);
+    LastMenuViewKey = -1;
+}
+
+void profile_save() {
+    if (!gamer) return;
+    elapse_time();
+    ReturnScreen = ActiveScreen;
+    const int32_t profile = game_config().GetPlayerProfile();
+    if (profile <= 9) game_log_above(0, "Player profile %d not written: player files are not built yet\n", profile);
+    game_log_above(0, "Writing kvlconfig.ini with index %d\n", profile);
+    game_config().Save();
+}

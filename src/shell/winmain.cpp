@@ -1,0 +1,413 @@
+// The game's entry, its window procedure and the message pump.
+#include "shell/winmain.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/GfxD3D.h"
+#include "gfx/gfxdebug.h"
+#include "hud/hud.h"
+#include "platform/clock.h"
+#include "platform/d3d/gl/d3d_gl.h"
+#include "platform/input.h"
+#include "resource/mfs.h"
+#include "shell/game_config.h"
+#include "shell/game_exit.h"
+#include "shell/zqmain.h"
+#include "sound/sndFXMgr.h"
+
+const char* const kVersionText = "2.2.09.02";
+const char* const kBuildDate = "Mar 15 2001";
+const char* const kReleaseLabel = "";
+
+uint8_t FullScreen = 1;
+int32_t DisplayWidth = 800, DisplayHeight = 600;
+int32_t ClientWidth = 640, ClientHeight = 480;
+int32_t ScreenWidth = 640, ScreenHeight = 480;
+int32_t ScreenBitDepth = 16;
+uint8_t ActiveFlag = 0, GraphicsReady = 0, FocusLost = 0;
+int32_t FrontEndDrawing = 0;
+int32_t RunningFlag = 0;
+int32_t FrameOffsetX = 0, FrameOffsetY = 0;
+int32_t MouseX = -1, MouseY = -1, MouseButtons = 0;
+int32_t ShiftFlag = 0, AltFlag = 0, CharConsumed = 0;
+uint8_t CheatFlag = 0;
+int32_t ThreeDLogFlag = 0;
+InputRing KeyRing;
+InputRing ScanRing;
+GfxD3D* Renderer = nullptr;
+plat::Window* GameWindow = nullptr;
+
+namespace {
+bool g_close_requested = false;
+bool g_clock_started = false;
+int64_t g_clock_zero = 0;
+
+
+bool is_extended_key_scan(int scan) {
+    return (scan >= 59 && scan <= 67) || (scan >= 71 && scan <= 73) || (scan >= 75 && scan <= 77) ||
+           (scan >= 79 && scan <= 83) || scan == 87 || scan == 88;
+}
+
+int32_t scan_entry(int scan, uint8_t key_char) {
+    int character = key_char;
+    if (ShiftFlag) character = std::toupper(character);
+    int32_t entry = (scan * 256 + character) & 0xFFFF;
+    if (ShiftFlag) entry |= 1 << 16;
+    if (AltFlag) entry |= 1 << 17;
+    return entry;
+}
+
+void frame_offsets_update() {
+    FrameOffsetX = std::max(0, (ClientWidth - 640) / 2);
+    FrameOffsetY = std::max(0, (ClientHeight - 480) / 2);
+}
+}  // namespace
+
+bool InputRing::push(int32_t value) {
+    const int next = (write + 1) % kSlots;
+    if (next == read) return false;  // full: keep what is unread
+    slots[write] = value;
+    write = next;
+    return true;
+}
+
+int32_t InputRing::pop() {
+    if (read == write) return 0;
+    const int32_t v = slots[read];
+    read = (read + 1) % kSlots;
+    return v;
+}
+
+void game_log_above(int level, const char* format, ...) {
+    std::FILE* log = game_log();
+    if (!log || game_log_level() <= level) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(log, format, args);
+    va_end(args);
+}
+
+bool window_close_requested() { return g_close_requested; }
+void window_close_request() {
+    if (!g_close_requested) game_log_printf("Window closed\n");
+    g_close_requested = true;
+}
+
+void window_message(const plat::WindowMessage& m) {
+    using K = plat::WindowMessageKind;
+    switch (m.kind) {
+    case K::KeyDown:
+        if (m.scan == 42 || m.scan == 54) {
+            ShiftFlag = 1;
+            return;
+        }
+        ScanRing.push(scan_entry(m.scan, m.key_char));
+        CharConsumed = 0;
+        if (m.keypad_digit >= 0 && m.keypad_digit <= 9) {
+            KeyRing.push('0' + m.keypad_digit);
+            CharConsumed = 1;
+            return;
+        }
+        if (is_extended_key_scan(m.scan)) {
+            KeyRing.push(0);
+            KeyRing.push(m.scan);
+            CharConsumed = 1;
+        }
+        return;
+    case K::KeyUp:
+        if (m.scan == 42 || m.scan == 54) ShiftFlag = 0;
+        if (m.scan == 56) AltFlag = 0;
+        return;
+    case K::Char:
+        if (!CharConsumed && (m.character & 0xFF) != 0) KeyRing.push(static_cast<int32_t>(m.character & 0xFF));
+        return;
+    case K::SysKeyDown:
+        if (m.scan == 56) {
+            AltFlag = 8;
+            return;
+        }
+        if (m.scan == 68) {  // F10
+            KeyRing.push(0);
+            KeyRing.push(68);
+            ScanRing.push(0x4400);
+            return;
+        }
+        if (AltFlag) {
+            ScanRing.push(scan_entry(m.scan, m.key_char));
+            int code = m.scan;
+            if ((code >= 59 && code <= 67) || code == 87 || code == 88) code += 45;
+            KeyRing.push(0);
+            KeyRing.push(code);
+        }
+        return;
+    case K::SysKeyUp:
+        if (m.scan == 56) AltFlag = 0;
+        return;
+    case K::MouseMove:
+        MouseX = m.x;
+        MouseY = m.y;
+        return;
+    case K::MouseButtonDown:
+        if (m.button == 0) MouseButtons |= 1;
+        if (m.button == 1) MouseButtons |= 2;
+        return;
+    case K::MouseButtonUp:
+        if (m.button == 0) MouseButtons &= ~1;
+        if (m.button == 1) MouseButtons &= ~2;
+        return;
+    case K::MouseWheel:
+        return;
+    case K::SetFocus:
+        ActiveFlag = 1;
+        if (!FullScreen) {
+            FocusLost = 0;
+            if (Renderer && GraphicsReady) Renderer->Flip();
+        }
+        return;
+    case K::KillFocus:
+        if (!FullScreen) FocusLost = 1;
+        return;
+    case K::Close:
+        window_close_request();
+        return;
+    case K::Size:
+        if (m.minimized) return;
+        ClientWidth = m.x;
+        ClientHeight = m.y;
+        WindowResize(ClientWidth, ClientHeight);
+        return;
+    case K::Paint:
+        if (!FrontEndDrawing && Renderer && GraphicsReady) Renderer->Flip();
+        return;
+    }
+}
+
+int pump_messages() {
+    sndDevice::ServiceStreams();
+    if (GameWindow) GameWindow->events().pump();
+    return 1;
+}
+
+int32_t key_ring_pop() {
+    pump_messages();
+    return KeyRing.pop();
+}
+
+int32_t scan_ring_pop() {
+    pump_messages();
+    return ScanRing.pop();
+}
+
+bool key_is_down(int scan_code) { return plat::input_devices().key_is_down(scan_code); }
+
+int64_t elapsed_ms() {
+    const int64_t now = plat::clock_ms();
+    if (!g_clock_started) {
+        g_clock_started = true;
+        g_clock_zero = now;
+    }
+    return now - g_clock_zero;
+}
+
+void elapsed_ms_reset() { g_clock_started = false; }
+
+void WindowResize(int32_t width, int32_t height) {
+    width = std::max(width, 640);
+    height = std::max(height, 480);
+    if (!FullScreen) {
+        if (GameWindow) {
+            int cw = 0, ch = 0;
+            GameWindow->client_size(cw, ch);
+            if (cw != width || ch != height) GameWindow->set_client_size(width, height);
+        }
+        ClientWidth = ScreenWidth = width;
+        ClientHeight = ScreenHeight = height;
+        frame_offsets_update();
+        if (Renderer && GraphicsReady) {
+            plat::d3d::Rect r;
+            r.right = width;
+            r.bottom = height;
+            Renderer->OnResize(r);
+        }
+        return;
+    }
+    if (width == DisplayWidth && height == DisplayHeight && ScreenWidth == width && ScreenHeight == height) return;
+    DisplayWidth = ScreenWidth = ClientWidth = width;
+    DisplayHeight = ScreenHeight = ClientHeight = height;
+    frame_offsets_update();
+    if (RunningFlag && Renderer) {
+        gfx_stop();
+        gfx_start();
+        Renderer->ReloadTextures();
+    }
+}
+
+void gfx_start() {
+    if (!Renderer || !GameWindow) return;
+    ScreenBitDepth = game_config().GetInt("ScreenBitDepth") == 1 ? 32 : 16;
+    if (FullScreen)
+        Renderer->SetDisplayMode(false, DisplayWidth, DisplayHeight, ScreenBitDepth, 2, false);
+    else
+        Renderer->SetDisplayMode(true, ClientWidth, ClientHeight, ScreenBitDepth, 2, false);
+    if (Renderer->Initialize(nullptr, GameWindow->handle()) == -1) {
+        GfxLog.Write("GFX Initialization failed");
+        delete Renderer;
+        Renderer = nullptr;
+        throw GameExit("GFX Initialization failed\n", 1);
+    }
+    Renderer->SetDefaultTextureFormat(game_config().GetInt("TextureBitDepth") != 0 ? 6 : 4);
+    frame_offsets_update();
+    Renderer->Clear(1);
+    Renderer->Flip();
+}
+
+void gfx_stop() {
+    FrontEndDrawing = 0;
+    g2d_shutdown();
+    flight_view_free();
+    if (Renderer) Renderer->Shutdown();
+}
+
+void resolution_setting(int32_t& width, int32_t& height) {
+    width = 640;
+    height = 480;
+    const char* r = game_config().GetString("Resolution");
+    if (!r || !*r) return;
+    const char* x = std::strchr(r, 'x');
+    if (!x) return;
+    const int w = std::atoi(r), h = std::atoi(x + 1);
+    if (w > 0 && h > 0) {
+        width = w;
+        height = h;
+    }
+}
+
+void screen_repaint() {
+    sndDevice::ServiceStreams();
+    if (Renderer && GraphicsReady && ActiveFlag) Renderer->Flip();
+    pump_messages();
+}
+
+namespace {
+
+// The -d option: the number after "-d" or "/d" anywhere in the token; "-d 2" (the number as the
+// next token) is taken as well.
+void debug_option(const std::string& token, const std::string& next) {
+    if (game_log()) return;
+    size_t at = token.find("-d");
+    if (at == std::string::npos) at = token.find("/d");
+    if (at == std::string::npos) return;
+    const char* number = token.c_str() + at + 2;
+    if (*number == '\0' && !next.empty() && std::isdigit(static_cast<unsigned char>(next[0]))) number = next.c_str();
+    const int level = std::abs(std::atoi(number));
+    if (level == 0) return;
+    std::FILE* log = std::fopen("kvldebug.log", "w");
+    if (!log) return;
+    std::setvbuf(log, nullptr, _IONBF, 0);
+    game_log_set(log, level);
+    if (level > 1) {
+        GfxLog.Close();
+        GraphicsLoggingFlag = 1;
+        ThreeDLogFlag = 1;
+        GfxLog.Reopen();
+        setenv("O3DLOG", "1", 1);
+        setenv("PTELOG", "1", 1);
+    }
+}
+
+bool equals_nocase(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+int kvl_entry(int argc, char** argv) {
+    // Static initialisation: the settings object, then the library definitions.
+    game_config();
+    std::string error;
+    if (!MFSinit("kvlsetup.ini", &error)) {
+        std::fprintf(stderr, "Could not open %s\n", "kvlsetup.ini");
+        return -1;
+    }
+
+    // The argument vector: "kvl", then at most 30 tokens of up to 255 characters.
+    std::vector<std::string> args{"kvl"};
+    for (int i = 1; i < argc && args.size() <= 30; ++i) args.emplace_back(std::string(argv[i]).substr(0, 255));
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (equals_nocase(args[i], "-w") || equals_nocase(args[i], "/w"))
+            FullScreen = 0;
+        else if (equals_nocase(args[i], "/cheat"))
+            CheatFlag = 1;
+        debug_option(args[i], i + 1 < args.size() ? args[i + 1] : std::string());
+    }
+    KeyRing.reset();
+    ScanRing.reset();
+
+    char title[160];
+    std::snprintf(title, sizeof title, "Korvane Quelith %s(Beta Version %s%s of %s)", "", kVersionText, kReleaseLabel,
+                  kBuildDate);
+
+    int status = 0;
+    std::unique_ptr<plat::Window> window;
+    try {
+        game_config().Load();
+        int32_t width = 640, height = 480;
+        resolution_setting(width, height);
+        plat::WindowOptions o;
+        o.title = title;
+        o.full_screen = FullScreen != 0;
+        o.width = FullScreen ? DisplayWidth : width;
+        o.height = FullScreen ? DisplayHeight : height;
+        window = plat::Window::create(o, &error);
+        if (!window) {
+            std::fprintf(stderr, "Cannot create the game window: %s\n", error.c_str());
+            game_shutdown();
+            return -2;
+        }
+        GameWindow = window.get();
+        window->events().set_handler(window_message);
+        window->client_size(ClientWidth, ClientHeight);
+        ScreenWidth = ClientWidth;
+        ScreenHeight = ClientHeight;
+        // Window creation starts the graphics.
+        plat::d3d::use_gl_driver(window->sdl());
+        Renderer = new GfxD3D(false);
+        gfx_start();
+        GraphicsReady = 1;
+        ActiveFlag = 1;
+        window->show();
+        pump_messages();
+        for (int i = 0; i < 105; ++i) elapsed_ms();
+        RunningFlag = 1;
+        std::vector<char*> argp;
+        for (auto& a : args) argp.push_back(a.data());
+        argp.push_back(nullptr);
+        status = game_main(static_cast<int>(args.size()), argp.data());
+        RunningFlag = 0;
+    } catch (const GameExit& e) {
+        RunningFlag = 0;
+        if (!e.message.empty()) game_log_printf("%s", e.message.c_str());
+        game_shutdown();
+        if (!e.message.empty()) std::fputs(e.message.c_str(), stderr);
+        status = e.exit_code;
+    }
+    gfx_stop();
+    delete Renderer;
+    Renderer = nullptr;
+    GraphicsReady = 0;
+    GameWindow = nullptr;
+    window.reset();
+    return status;
+}

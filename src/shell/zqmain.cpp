@@ -1,0 +1,330 @@
+// Start-up, the main game function and the orderly shutdown.
+#include "shell/zqmain.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "controls/controls.h"
+#include "frontend/frontend.h"
+#include "gfx/gfx.h"
+#include "hud/hud.h"
+#include "shell/palette.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "regions/connect.h"
+#include "regions/region.h"
+#include "regions/route.h"
+#include "shell/names.h"
+#include "world/class.h"
+#include "world/objects.h"
+#include "platform/input.h"
+#include "player/assetmgr.h"
+#include "player/datatables.h"
+#include "player/player.h"
+#include "player/setup_paths.h"
+#include "resource/digest.h"
+#include "resource/mfs.h"
+#include "shell/game_config.h"
+#include "shell/game_exit.h"
+#include "shell/language.h"
+#include "shell/mainloop.h"
+#include "shell/random.h"
+#include "shell/restart.h"
+#include "shell/screens.h"
+#include "shell/winmain.h"
+#include "sound/sndFXMgr.h"
+#include "sound/sound_host.h"
+#include "sound/zqsound.h"
+#include "terrain/pte.h"
+#include "terrain/zqpte.h"
+
+GameOptions Options;
+int32_t ResourcesLoaded = 0;
+int32_t ShutdownDone = 0;
+int32_t LibraryHandles[5] = {};
+const char* const kLibraryNames[5] = {"RESLIB1A.RES", "RESLIB2.RES", "RESLIB3.RES", "RESLIB4.RES", "RESLIB5A.RES"};
+
+namespace {
+int32_t g_sine_table[513];
+
+// The main menu. Until it lands the menu is not shown: it answers 1 (leave the game) once the
+// window was closed, else 0 (go to the screen the player returns to).
+int main_menu_run() {
+    game_log_printf("main menu: not shown, starting the flight\n");
+    music_update();
+    return window_close_requested() ? 1 : 0;
+}
+
+void intro_play() { game_log_above(0, "intro: skipped\n"); }
+
+void mfs_message_hook() { pump_messages(); }
+}  // namespace
+
+GameOptions options_parse(int argc, char** argv) {
+    GameOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!a || (a[0] != '/' && a[0] != '-')) continue;
+        if (strcasecmp(a + 1, "cheat") == 0) continue;
+        for (const char* p = a + 1; *p;) {
+            const char c = *p++;
+            const char* num = p;
+            char* end = nullptr;
+            const long value = std::strtol(num, &end, 10);
+            const bool has_number = end != num;
+            switch (c) {
+            case 'C': case 'c':
+                if (has_number) o.return_to_space_altitude = static_cast<float>(value * 0.3048);
+                break;
+            case 'F': case 'f': if (has_number) o.fog_mode = static_cast<int32_t>(value); break;
+            case 'I': case 'i': o.invulnerable = true; break;
+            case 'J': o.jink = !o.jink; break;
+            case 'L': case 'l':
+                if (*p == '?') {
+                    o.list_languages = true;
+                    ++p;
+                } else if (has_number) {
+                    o.language = static_cast<int32_t>(value);
+                }
+                break;
+            case 'N': case 'n': o.skip_intro = true; break;
+            case 'Q': case 'q': o.quiet_world = true; break;
+            case 'R': case 'r': o.skip_menu = true; break;
+            case 'X': case 'x':
+                if (has_number) o.sound_mode = (value == 0 || value == 2 || value == 3) ? static_cast<int32_t>(value) : 1;
+                break;
+            case 'Y': case 'y': o.invert_pitch = true; break;
+            case 's': o.interactive = false; break;
+            default: break;
+            }
+            // Digits after a letter belong to it.
+            if (has_number && end) p = end;
+        }
+    }
+    return o;
+}
+
+void language_option(int n) {
+    if (n < 1 || n > 10) return;
+    std::string error;
+    if (!language_load(n - 1, &error)) throw GameExit(error + "\n", -1);
+    std::fprintf(stderr, "%s\n", text_lookup("ZQFLIGHT_LANG_SET"));
+}
+
+[[noreturn]] void alloc_failed(const char* source, int line) {
+    throw GameExit("Memory allocation failed at " + std::string(source ? source : "") + ", line " +
+                       std::to_string(line) + "\n",
+                   10);
+}
+
+void init(int argc, char** argv) {
+    // 1. Options.
+    Options = options_parse(argc, argv);
+    if (Options.list_languages) {
+        std::printf("%s\n", text_lookup("ZQFLIGHT_LANG_LIST"));
+        std::printf("1: English\n2: Deutsch\n3: Francais\n4: Espanol\n5: Italiano\n");
+        std::fflush(stdout);
+        throw GameExit("", 10);
+    }
+    if (Options.language >= 0) language_option(Options.language);
+    Sound3DMode = Options.sound_mode;
+    // 2. The debug letters need the game log.
+    if (!game_log()) Options.invulnerable = Options.quiet_world = false;
+
+    // 3. Install settings. A failure here is fatal: it must not look like a normal exit.
+    std::string error;
+    if (!cdrom_path_load("kvlsetup.ini", &error)) throw GameExit("Could not open kvlsetup.ini\n", -1);
+    if (setup_paths_load() != 0) throw GameExit("Cannot read [setup] of kvlsetup.ini\n", 1);
+    digest_key_load("kvlsetup.ini");
+
+    // 4. The five resource libraries.
+    MFSset_message_hook(mfs_message_hook);
+    gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
+    for (int i = 0; i < 5; ++i) {
+        LibraryHandles[i] = MFSopen(0, kLibraryNames[i]);
+        if (LibraryHandles[i] == 0) {
+            // The text first: the shutdown frees the language table.
+            const std::string message = std::string(text_lookup("ZQFLIGHT_MFS_ERR1")) + " " + kLibraryNames[i] + "\n";
+            ResourcesLoaded = 1;  // close what was opened
+            game_shutdown();
+            throw GameExit(message, 1);
+        }
+    }
+    SoundLibrary = LibraryHandles[4];
+
+    // 5. Asset table.
+    game_log_above(1, "Resource files loaded ok\n");
+    player_library_set(LibraryHandles[0]);
+    asset_manager().Load("assets.ini");
+    std::fprintf(stderr, "Resource files loaded ok\n");
+    ResourcesLoaded = 1;
+
+    // 6. Seed, language again.
+    kvl::srand(static_cast<uint32_t>(plat::clock_calendar_seconds()));
+    if (!language_load(0, &error)) throw GameExit(error + "\n", -1);
+
+    // 7. The class database, the object table and the region connections (fatal when bad).
+    class_load(LibraryHandles[0], "objclass.dat");
+    objects_load(LibraryHandles[0], "objects.dat");
+    connect_load(LibraryHandles[0], "connect.dat");
+
+    // 8. Random values.
+    game_log_printf("randomising\n");
+    random_randomise();
+
+    // 9. Work areas and the sine table.
+    if (Options.interactive) {
+        game_log_printf("Misc allocations\n");
+        animate_init();
+        game_log_printf("Setup sin() table\n");
+        for (int i = 0; i < 512; ++i)
+            g_sine_table[i] = static_cast<int32_t>(std::sin(i * M_PI / 1024.0) * 2147483648.0 + 0.5);
+        g_sine_table[512] = 0x7fffffff;
+    }
+    // 10. Instant creation.
+    game_log_printf("iam_init()\n");
+
+    // 11. Fleet craft records and the player record.
+    if (Options.interactive) {
+        game_log_printf("alloc mtds\n");
+        game_log_above(1, "new PLAYER\n");
+        GameExit fatal;
+        if (!player_record_create(player_library(), &fatal)) throw fatal;
+    }
+
+    // 12. Settings.
+    game_config().Load();
+    std::fprintf(stderr, "System files loaded ok\n");
+
+    // 13. Input devices.
+    game_config().OpenInputDevices(&plat::input_devices());
+
+    // 14. Races and castes.
+    game_log_printf("alliance_init()\n");
+
+    // 15. Window, palette, commlink, terrain, sound, keyboard, scenery, controller.
+    if (Options.interactive) {
+        game_log_printf("WindowResize()\n");
+        int32_t w, h;
+        resolution_setting(w, h);
+        WindowResize(w, h);
+        game_log_printf("palette_load()\n");
+        palette_load(0, 0);
+        game_log_printf("Initialise Commlink\n");
+        crew_messages_reset();
+        game_log_printf("Initialise pte\n");
+        pte_init();
+        game_log_printf("sound_init()\n");
+        sound_init();
+        game_log_printf("keyboard_open()\n");
+        keyboard_open();
+        game_log_printf("Initialise debris\n");
+        debris_init();
+        game_log_printf("Initialise stars\n");
+        stars_init();
+        game_log_printf("Initialise planet\n");
+        planet_init(200000);
+        game_log_printf("control_open()\n");
+        control_open();
+    }
+    game_log_printf("init() completed\n");
+}
+
+void game_shutdown() {
+    if (ShutdownDone) return;
+    ShutdownDone = 1;
+    game_log_printf("-- Game shutting down --\n");
+    sound_close();
+    if (ResourcesLoaded) MFScloseall();
+    SoundLibrary = 0;
+    key_flush();
+    if (gamer) {
+        data_tables_free();
+        player_record_destroy();
+    }
+    pte_close();
+    cdrom_path_free();
+    empty_flight_end();
+    route_cache_free();
+    regions_free();
+    objects_free();
+    class_free();
+    name_table_free();
+    pte_free();
+    language_free();
+    setup_paths_free();
+    pteShutdown();
+    sound_device_release();
+    if (std::FILE* log = game_log(); log && log != stdout && log != stderr) std::fclose(log);
+    game_log_set(nullptr, 0);
+}
+
+int game_main(int argc, char** argv) {
+    StartDirectory = plat::fs_current_directory();
+    while (StartDirectory.size() > 1 && (StartDirectory.back() == '/' || StartDirectory.back() == '\\'))
+        StartDirectory.pop_back();
+    setenv("USE_MFS", "1", 1);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    std::fprintf(stderr, "KVL%sRelease %s, Version %s of %s\n", " ", kReleaseLabel, kVersionText, kBuildDate);
+
+    language_clear();
+    std::string error;
+    if (!language_load(0, &error)) throw GameExit(error + "\n", -1);
+    PlayerCraft = nullptr;
+    init(argc, argv);
+
+    if (!Options.interactive) {
+        if (!game_log()) game_log_set(stderr, 1);
+        game_log_printf("Starting Server Session %d \n", game_config().GetPlayerProfile());
+        ActiveScreen = kScreenFlight;
+        restart();
+        flight_run();
+        savegame_write();
+        SavedGameSlot = -1;
+        game_shutdown();
+        return 0;
+    }
+
+    intro_play();
+    bool skip_menu = Options.skip_menu;
+    for (;;) {
+        bool back_to_profiles = false;
+        if (gamer) {
+            // Player files are not read yet: the record made at start-up is the player.
+            ActiveScreen = ReturnScreen;
+            if (ReturnScreen == 25) ActiveScreen = ReturnScreen = kScreenFlight;
+        } else {
+            back_to_profiles = true;
+        }
+        int result = 0;
+        if (!skip_menu) {
+            music_restart();
+            result = main_menu_run();
+            music_stop();
+            if (result == 1) break;
+            if (result == 2) back_to_profiles = true;
+            if (result == 4 && ReturnScreen == 26) back_to_profiles = false;
+        }
+        skip_menu = false;
+        if (back_to_profiles) {
+            ActiveScreen = 27;
+        } else {
+            ActiveScreen = ReturnScreen;
+        }
+        FlightState = flight_run();
+        sound_close();
+        savegame_write();
+        SavedGameSlot = -1;
+        profile_save();
+        if (FlightState == 1 || window_close_requested()) break;
+        sound_init();
+    }
+    game_shutdown();
+    return 0;
+}

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Drives the real kvl in a game folder made by mkdata and judges the files it writes.
+# Usage: kvl_e2e.sh CASE KVL MKDATA DATA-DIR
+# Every wait is bounded; a kvl that does not end in time is killed and the case fails.
+set -uo pipefail
+CASE="$1"; KVL="$2"; MKDATA="$3"; DATA="$4"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_e2e_${CASE}.XXXXXX")"
+KVL_PID=""
+cleanup() {
+  if [ -n "$KVL_PID" ] && kill -0 "$KVL_PID" 2>/dev/null; then kill -9 "$KVL_PID" 2>/dev/null; fi
+  if [ "${KEEP:-0}" != 1 ]; then rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+fail() { echo "FAIL ($CASE): $*"; for f in "$WORK"/game/kvldebug.log "$WORK"/err.txt "$WORK"/out.txt; do [ -f "$f" ] && { echo "--- $f"; tail -40 "$f"; }; done; exit 1; }
+
+export SDL_AUDIODRIVER=dummy
+export LIBGL_ALWAYS_SOFTWARE=1
+# The leak checker cannot follow the GL driver's threads at exit; the unit tests check leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run through scripts/test.sh)"
+
+make_game() {
+  "$MKDATA" "$DATA" "$WORK/game" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
+}
+
+# Runs kvl in the background in folder $1 with the remaining arguments.
+start_kvl() {
+  local dir="$1"; shift
+  ( cd "$dir" && exec "$KVL" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" ) &
+  KVL_PID=$!
+}
+
+# Waits up to $1 seconds for kvl to end; sets RC. Kills it and fails when it does not end.
+wait_exit() {
+  local limit="$1" i
+  for ((i = 0; i < limit * 10; i++)); do
+    if ! kill -0 "$KVL_PID" 2>/dev/null; then
+      wait "$KVL_PID"; RC=$?; KVL_PID=""; return 0
+    fi
+    sleep 0.1
+  done
+  kill -9 "$KVL_PID" 2>/dev/null; wait "$KVL_PID" 2>/dev/null; KVL_PID=""
+  fail "kvl did not end within ${limit}s"
+}
+
+# Runs kvl to its end (bounded) in folder $1.
+run_kvl() {
+  local dir="$1"; shift
+  start_kvl "$dir" "$@"
+  wait_exit 60
+}
+
+# Waits up to $2 seconds for the game log to hold a line matching $1.
+wait_log() {
+  local pattern="$1" limit="$2" i
+  for ((i = 0; i < limit * 10; i++)); do
+    grep -qE "$pattern" "$WORK/game/kvldebug.log" 2>/dev/null && return 0
+    kill -0 "$KVL_PID" 2>/dev/null || fail "kvl ended while waiting for '$pattern'"
+    sleep 0.1
+  done
+  fail "no log line '$pattern' within ${limit}s"
+}
+
+window_id() {
+  local i id
+  for ((i = 0; i < 300; i++)); do
+    id=$(xdotool search --all --pid "$KVL_PID" --name "Korvane Quelith" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# The start-up lines, in their order.
+check_startup_order() {
+  local expected=("Resource files loaded ok" "randomising" "Misc allocations" "Setup sin() table" "iam_init()"
+    "alloc mtds" "new PLAYER" "alliance_init()" "WindowResize()" "palette_load()" "Initialise Commlink"
+    "Initialise pte" "sound_init()" "keyboard_open()" "Initialise debris" "Initialise stars" "Initialise planet"
+    "control_open()" "init() completed")
+  local last=0 line n
+  for line in "${expected[@]}"; do
+    n=$(grep -nxF "$line" "$WORK/game/kvldebug.log" | head -1 | cut -d: -f1)
+    [ -n "$n" ] || fail "start-up line '$line' missing"
+    [ "$n" -gt "$last" ] || fail "start-up line '$line' out of order"
+    last=$n
+  done
+}
+
+# A flight that runs frames and ends through the orderly shutdown; $1 says how it is ended.
+flight_case() {
+  local how="$1"
+  make_game
+  # A settings file with one setting of our own: the shutdown must write the rest and keep it.
+  printf '[config]\nResolution=640x480\n[e2e]\nmarker=kept\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -d 2
+  # Look the window up once frames run: the graphics start may replace the first X window.
+  wait_log '^frame 101,' 120
+  local wid
+  wid=$(window_id) || fail "no game window"
+  if [ "$how" = shot ]; then
+    xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    python3 "$HERE/xwd_check.py" "$WORK/screen.xwd" "${SHOT_OUT:-$WORK/screen.png}" "$X" "$Y" "$WIDTH" "$HEIGHT" ||
+      fail "screen check"
+  fi
+  if [ "$how" = close ]; then
+    python3 "$HERE/close_window.py" "$wid" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt"); windows: $(xdotool search --name Korvane | tr "\n" " ")"
+  else
+    xdotool key --window "$wid" Escape || fail "xdotool key failed"
+  fi
+  wait_exit 60
+  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  check_startup_order
+  if [ "$how" = close ]; then
+    grep -qx "Window closed" "$WORK/game/kvldebug.log" || fail "close not seen"
+  else
+    grep -qx "Quit requested" "$WORK/game/kvldebug.log" || fail "quit key not seen"
+  fi
+  grep -qx "flight_run() ends with FlightState 1" "$WORK/game/kvldebug.log" || fail "flight did not end with quit"
+  grep -qx "Writing kvlconfig.ini with index 0" "$WORK/game/kvldebug.log" || fail "settings not saved"
+  [ "$(tail -1 "$WORK/game/kvldebug.log")" = "-- Game shutting down --" ] || fail "shutdown is not the last log line"
+  grep -qx "marker=kept" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini lost the user's setting"
+  grep -q "^FlightPathTrails=" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini not written by the shutdown"
+}
+
+# Runs kvl in folder $1 and expects exit code $2 ("nonzero" for any but 0) and message $3 on
+# standard error.
+expect_fatal() {
+  run_kvl "$1" -w
+  if [ "$2" = nonzero ]; then [ "$RC" -ne 0 ] || fail "exit code 0"
+  else [ "$RC" -eq "$2" ] || fail "exit code $RC, not $2"; fi
+  grep -qF "$3" "$WORK/err.txt" || fail "message '$3' missing"
+}
+
+case "$CASE" in
+  no_setup)
+    mkdir -p "$WORK/empty"
+    expect_fatal "$WORK/empty" nonzero "Could not open kvlsetup.ini"
+    ;;
+  language_list)
+    make_game
+    run_kvl "$WORK/game" -w "-L?"
+    [ "$RC" -eq 10 ] || fail "exit code $RC, not 10"
+    grep -qx "1: English" "$WORK/out.txt" || fail "English not listed"
+    grep -qx "5: Italiano" "$WORK/out.txt" || fail "list incomplete"
+    ;;
+  missing_library)
+    make_game
+    # Drop the definition of RESLIB3.RES: its archive line and the lines up to the next archive.
+    awk 'BEGIN{skip=0} tolower($0) ~ /^archive *= *reslib3\.res/ {skip=1; next} tolower($0) ~ /^archive *=/ {skip=0} !skip' \
+      "$WORK/game/kvlsetup.ini" >"$WORK/setup.tmp" && mv "$WORK/setup.tmp" "$WORK/game/kvlsetup.ini"
+    grep -qi "reslib3" "$WORK/game/kvlsetup.ini" && fail "fixture: RESLIB3.RES still defined"
+    expect_fatal "$WORK/game" 1 "Cannot open the resource library RESLIB3.RES"
+    ;;
+  missing_language)
+    make_game
+    rm -f "$WORK/game/ENGLISH.LNG"
+    expect_fatal "$WORK/game" 255 "Cannot load ENGLISH.LNG"  # exit code -1
+    ;;
+  bad_setup)
+    make_game
+    sed -i '/^home=/d' "$WORK/game/kvlsetup.ini"
+    expect_fatal "$WORK/game" nonzero "Invalid home= entry in kvlsetup.ini"
+    ;;
+  quit_key) flight_case key ;;
+  window_close) flight_case close ;;
+  screenshot) flight_case shot ;;
+  *) fail "unknown case" ;;
+esac
+echo "PASS ($CASE)"

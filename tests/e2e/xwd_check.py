@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Reads a 24- or 32-bit XWD screen dump, writes it as PNG and judges the game window's area by rules:
+the flight frame fills the window: with no world and no screen flash the flight view clears it to
+black, so the window's centre and four points near its corners are black. Usage: xwd_check.py SCREEN.xwd OUT.png X Y WIDTH HEIGHT"""
+import struct
+import sys
+import zlib
+
+
+def read_xwd(path):
+    data = open(path, "rb").read()
+    h = struct.unpack(">25I", data[:100])
+    header_size, width, height = h[0], h[4], h[5]
+    byte_order, bpp, bytes_per_line, ncolors = h[7], h[11], h[12], h[19]
+    if bpp not in (24, 32):
+        sys.exit("xwd_check: only 24- and 32-bit dumps are read (got %d)" % bpp)
+    n = bpp // 8
+    start = header_size + ncolors * 12
+    rows = []
+    for y in range(height):
+        line = data[start + y * bytes_per_line: start + y * bytes_per_line + width * n]
+        row = []
+        for x in range(width):
+            b = line[x * n: x * n + n]
+            v = int.from_bytes(b, "little" if byte_order == 0 else "big")
+            row.append(((v >> 16) & 255, (v >> 8) & 255, v & 255))
+        rows.append(row)
+    return width, height, rows
+
+
+def write_png(path, width, height, rows):
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
+    open(path, "wb").write(png)
+
+
+def main():
+    src, out = sys.argv[1], sys.argv[2]
+    x, y, w, h = (int(v) for v in sys.argv[3:7])
+    width, height, rows = read_xwd(src)
+    write_png(out, width, height, rows)
+    centre = rows[y + h // 2][x + w // 2]
+    print("window %dx%d at %d,%d; centre pixel %s; screen written to %s" % (w, h, x, y, centre, out))
+    r, g, b = centre
+    if not (r <= 8 and g <= 8 and b <= 8):
+        sys.exit("xwd_check: the window's centre is %s, not the flight view's black" % (centre,))
+    for px, py in ((x + 10, y + 10), (x + w - 11, y + 10), (x + 10, y + h - 11), (x + w - 11, y + h - 11)):
+        if max(rows[py][px]) > 8:
+            sys.exit("xwd_check: the window at %d,%d is %s, not the flight frame's black" % (px, py, rows[py][px]))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,186 @@
+// The game entry: the input rings, the window procedure's key handling, the option letters and
+// the install settings of [setup].
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/setup_paths.h"
+#include "shell/winmain.h"
+#include "shell/zqmain.h"
+#include "support/support.h"
+
+using testsupport::ScopedCwd;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+using K = plat::WindowMessageKind;
+
+plat::WindowMessage key(K kind, uint8_t scan, uint8_t ch = 0) {
+    plat::WindowMessage m;
+    m.kind = kind;
+    m.scan = scan;
+    m.key_char = ch;
+    return m;
+}
+
+plat::WindowMessage character(uint32_t c) {
+    plat::WindowMessage m;
+    m.kind = K::Char;
+    m.character = c;
+    return m;
+}
+
+std::vector<int32_t> drain(InputRing& r) {
+    std::vector<int32_t> out;
+    while (!r.empty()) out.push_back(r.pop());
+    return out;
+}
+
+struct Rings : ::testing::Test {
+    void SetUp() override {
+        KeyRing.reset();
+        ScanRing.reset();
+        ShiftFlag = AltFlag = CharConsumed = 0;
+    }
+};
+
+}  // namespace
+
+TEST(InputRing, KeepsOrderAcrossTheWrapAndDropsNewEntriesWhenFull) {
+    InputRing r;
+    EXPECT_EQ(r.pop(), 0);
+    for (int round = 0; round < 3; ++round) {  // several trips round the 16 slots
+        for (int i = 1; i <= 15; ++i) EXPECT_TRUE(r.push(round * 100 + i));
+        EXPECT_FALSE(r.push(999)) << "a full ring must not overwrite unread entries";
+        for (int i = 1; i <= 15; ++i) EXPECT_EQ(r.pop(), round * 100 + i);
+        EXPECT_TRUE(r.empty());
+        EXPECT_EQ(r.pop(), 0);
+    }
+    // Half full, then more: nothing lost, still in order.
+    for (int i = 1; i <= 7; ++i) r.push(i);
+    EXPECT_EQ(r.pop(), 1);
+    for (int i = 8; i <= 20; ++i) r.push(i);
+    std::vector<int32_t> got = drain(r);
+    ASSERT_EQ(got.size(), 15u);
+    EXPECT_EQ(got.front(), 2);
+    EXPECT_EQ(got.back(), 16);
+}
+
+TEST_F(Rings, LettersGoToTheScanRingAndTheirCharacterToTheKeyRing) {
+    window_message(key(K::KeyDown, 30, 'a'));  // A
+    window_message(character('a'));
+    EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{30 * 256 + 'a'}));
+    EXPECT_EQ(drain(KeyRing), (std::vector<int32_t>{'a'}));
+
+    window_message(key(K::KeyDown, 42));  // left Shift: only the flag
+    EXPECT_TRUE(ScanRing.empty());
+    window_message(key(K::KeyDown, 30, 'a'));
+    window_message(character('A'));
+    window_message(key(K::KeyUp, 42));
+    EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{(1 << 16) | (30 * 256 + 'A')}));
+    EXPECT_EQ(drain(KeyRing), (std::vector<int32_t>{'A'}));
+    EXPECT_EQ(ShiftFlag, 0);
+}
+
+TEST_F(Rings, ExtendedKeysAreZeroThenTheScanCodeAndTheirCharacterIsIgnored) {
+    struct Case { uint8_t scan; bool extended; };
+    const Case cases[] = {{59, true}, {67, true}, {72, true}, {83, true}, {87, true}, {88, true},
+                          {68, false}, {69, false}, {74, false}, {78, false}, {84, false}, {1, false}};
+    for (const auto& c : cases) {
+        SetUp();
+        window_message(key(K::KeyDown, c.scan));
+        window_message(character(27));  // whatever character the key also made
+        std::vector<int32_t> keys = drain(KeyRing);
+        if (c.extended)
+            EXPECT_EQ(keys, (std::vector<int32_t>{0, c.scan})) << int(c.scan);
+        else
+            EXPECT_EQ(keys, (std::vector<int32_t>{27})) << int(c.scan);
+        EXPECT_EQ(drain(ScanRing).size(), 1u);
+    }
+}
+
+TEST_F(Rings, KeypadDigitsArriveAsDigitCharacters) {
+    plat::WindowMessage m = key(K::KeyDown, 71);
+    m.keypad_digit = 7;
+    window_message(m);
+    window_message(character('7'));
+    EXPECT_EQ(drain(KeyRing), (std::vector<int32_t>{'7'}));
+}
+
+TEST_F(Rings, AltKeysRaiseFunctionKeysAndF10IsAlwaysDelivered) {
+    window_message(key(K::SysKeyDown, 68));  // F10 without Alt
+    EXPECT_EQ(drain(KeyRing), (std::vector<int32_t>{0, 68}));
+    EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{0x4400}));
+
+    window_message(key(K::SysKeyDown, 30, 'a'));  // no Alt flag yet: nothing
+    EXPECT_TRUE(KeyRing.empty());
+    EXPECT_TRUE(ScanRing.empty());
+
+    window_message(key(K::SysKeyDown, 56));  // Alt
+    EXPECT_EQ(AltFlag, 8);
+    window_message(key(K::SysKeyDown, 59));  // Alt+F1
+    window_message(key(K::SysKeyDown, 16, 'q'));  // Alt+Q
+    EXPECT_EQ(drain(KeyRing), (std::vector<int32_t>{0, 104, 0, 16}));
+    EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{(1 << 17) | 59 * 256, (1 << 17) | (16 * 256 + 'q')}));
+    window_message(key(K::SysKeyUp, 56));
+    EXPECT_EQ(AltFlag, 0);
+}
+
+TEST(WindowClose, IsRememberedAsARequestToQuit) {
+    plat::WindowMessage m;
+    m.kind = K::Close;
+    window_message(m);
+    EXPECT_TRUE(window_close_requested());
+}
+
+TEST(GameOptions, LettersAndTheirNumbers) {
+    auto parse = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "kvl");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return options_parse(static_cast<int>(argv.size()), argv.data());
+    };
+    EXPECT_TRUE(parse({"-L?"}).list_languages);
+    EXPECT_EQ(parse({"-L3"}).language, 3);
+    EXPECT_EQ(parse({"/l11"}).language, 11);
+    EXPECT_FLOAT_EQ(parse({"-C5000"}).return_to_space_altitude, 1524.0f);
+    EXPECT_EQ(parse({"-X2"}).sound_mode, 2);
+    EXPECT_EQ(parse({"-X0"}).sound_mode, 0);
+    EXPECT_EQ(parse({"-X7"}).sound_mode, 1);
+    EXPECT_FALSE(parse({"-s"}).interactive);
+    EXPECT_TRUE(parse({"-S"}).interactive) << "s is lower case only";
+    EXPECT_FALSE(parse({"-J"}).jink);
+    EXPECT_TRUE(parse({"-j"}).jink) << "J is upper case only";
+    const GameOptions o = parse({"-rnqi", "cheat", "/cheat", "-w"});
+    EXPECT_TRUE(o.skip_menu && o.skip_intro && o.quiet_world && o.invulnerable);
+    // Digits after a letter are its number, not further letters.
+    const GameOptions f = parse({"-F2R"});
+    EXPECT_EQ(f.fog_mode, 2);
+    EXPECT_TRUE(f.skip_menu);
+}
+
+TEST(SetupPaths, HomeAndCdromOfTheSetupSection) {
+    struct Case { const char* ini; int result; const char* home; };
+    const Case cases[] = {
+        {"[setup]\nhome=.\\\ncdrom=.\\\n", 0, ".\\"},
+        {"[RESOURCE]\narchive=X\n[setup]\ncdrom=d:\\\nhome=c:\\kvl\n", 0, "c:\\kvl"},
+        {"[setup]\nhome=.\\\n", 1, ""},          // no cdrom=
+        {"[setup]\ncdrom=.\\\n[other]\nhome=x\n", 1, ""},  // home= of another section
+        {"[RESOURCE]\nhome=x\ncdrom=y\n", 1, ""},  // no [setup]
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ScopedCwd cwd(dir.path());
+        write_file(dir.path() + "/kvlsetup.ini", c.ini);
+        EXPECT_EQ(setup_paths_load(), c.result) << c.ini;
+        if (c.result == 0) {
+            EXPECT_EQ(home_folder(), c.home);
+        }
+    }
+    TempDir empty;
+    ScopedCwd cwd(empty.path());
+    EXPECT_EQ(setup_paths_load(), 1);
+}
