@@ -1,23 +1,13 @@
-// The flight view, tactical map and scenery as the game shell calls them.
-//
-// Until the cockpit and the scenery land, draw_all draws an empty flight frame: the scene is
-// begun, cleared to the background colour, the menus get their frame gate, the queued text is
-// drawn and the frame is flipped.
+// The flight view, tactical map and scenery as the game shell calls them: the flight view and
+// its view states (hud/view.h), the 2D layer and screen shots (hud/g2d.h), and the parts whose
+// owners have not landed yet (below).
 #pragma once
 
 #include <cstdint>
 
-// View state words.
-extern int32_t ViewState;        // 0 command craft, 6 fighter, 12 shuttle, 18 other, 31 external, 32 tactical map
-extern int32_t HideCockpit;      // nonzero while the cockpit is hidden
-extern uint32_t BackgroundColour;
+#include "hud/g2d.h"
+#include "hud/view.h"
 
-void draw_all();
-void frame_clear();
-void cockpit_view_select(int direction);
-// Saves the current frame under a game file name ('\\' separators, any case); false when it
-// cannot be written or there is no renderer.
-bool screenshot_save(const char* file_name);
 // One frame of the tactical map; stores 32 as the menu view key.
 void tacops_draw(int32_t frame_time);
 void tacops_enter(int flag);

@@ -113,3 +113,8 @@ void palette_light_ramp() {
     }
     palette_light_ramp_region(region, v.world_minutes);
 }
+
+uint32_t palette_argb(int index, uint32_t alpha) {
+    const uint8_t* c = palette[index & 0xFF];
+    return (alpha & 0xFF) << 24 | uint32_t(c[0] * 4 & 0xFF) << 16 | uint32_t(c[1] * 4 & 0xFF) << 8 | uint32_t(c[2] * 4 & 0xFF);
+}

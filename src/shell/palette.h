@@ -17,6 +17,8 @@ extern uint32_t light_colour_dark;     // 0xAARRGGBB, the ramp's dark end
 void palette_load(int keep);
 // Rebuilds palette_565 from palette.
 void palette_to_565();
+// Entry `index` of the palette as 0xAARRGGBB with the given alpha (components times 4).
+uint32_t palette_argb(int index, uint32_t alpha = 255);
 
 // What the ramp looks at: the viewed region and the world minute counter.
 struct LightRampView {

@@ -14,6 +14,7 @@
 
 #include "gfx/GfxD3D.h"
 #include "gfx/gfxdebug.h"
+#include "hud/hud.h"
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/input.h"
@@ -272,6 +273,8 @@ void gfx_start() {
 
 void gfx_stop() {
     FrontEndDrawing = 0;
+    g2d_shutdown();
+    flight_view_free();
     if (Renderer) Renderer->Shutdown();
 }
 

@@ -13,6 +13,7 @@
 #include "frontend/frontend.h"
 #include "gfx/gfx.h"
 #include "hud/hud.h"
+#include "shell/palette.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "regions/connect.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads a 24- or 32-bit XWD screen dump, writes it as PNG and judges the game window's area by rules:
-the window's centre shows the flight view's background colour (dark blue) and the area is not
-all one colour outside it. Usage: xwd_check.py SCREEN.xwd OUT.png X Y WIDTH HEIGHT"""
+the flight frame fills the window: with no world and no screen flash the flight view clears it to
+black, so the window's centre and four points near its corners are black. Usage: xwd_check.py SCREEN.xwd OUT.png X Y WIDTH HEIGHT"""
 import struct
 import sys
 import zlib
@@ -45,11 +45,11 @@ def main():
     centre = rows[y + h // 2][x + w // 2]
     print("window %dx%d at %d,%d; centre pixel %s; screen written to %s" % (w, h, x, y, centre, out))
     r, g, b = centre
-    if not (r <= 8 and g <= 8 and 0x18 <= b <= 0x28):
-        sys.exit("xwd_check: the window's centre is %s, not the flight view's dark blue" % (centre,))
-    outside = rows[max(0, y - 5)][max(0, x - 5)] if y >= 5 and x >= 5 else rows[min(height - 1, y + h + 5)][x]
-    if outside == centre:
-        sys.exit("xwd_check: the screen outside the window has the window's colour")
+    if not (r <= 8 and g <= 8 and b <= 8):
+        sys.exit("xwd_check: the window's centre is %s, not the flight view's black" % (centre,))
+    for px, py in ((x + 10, y + 10), (x + w - 11, y + 10), (x + 10, y + h - 11), (x + w - 11, y + h - 11)):
+        if max(rows[py][px]) > 8:
+            sys.exit("xwd_check: the window at %d,%d is %s, not the flight frame's black" % (px, py, rows[py][px]))
 
 
 if __name__ == "__main__":

@@ -75,7 +75,8 @@ bool bmp_info(const uint8_t* data, size_t size, BmpInfo& out, std::string* error
     return true;
 }
 
-bool bmp_decode(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, BmpInfo& info, std::string* error) {
+bool bmp_decode(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, BmpInfo& info, std::string* error,
+                std::vector<uint8_t>* indices) {
     Layout l;
     if (!read_layout(data, size, l, error)) return false;
     info = l.info;
@@ -88,6 +89,7 @@ bool bmp_decode(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels,
     }
 
     pixels.assign(static_cast<size_t>(w) * h, 0);
+    if (indices) indices->assign(bits <= 8 ? static_cast<size_t>(w) * h : 0, 0);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = data + l.pixels_at + l.stride * static_cast<uint64_t>(y);
         int out_row = info.top_down ? y : h - 1 - y;
@@ -101,6 +103,7 @@ bool bmp_decode(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels,
             size_t bit = static_cast<size_t>(x) * bits;
             uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
             dst[x] = index < l.palette_count ? palette[index] : 0;
+            if (indices) (*indices)[static_cast<size_t>(out_row) * w + x] = static_cast<uint8_t>(index);
         }
     }
     return true;

@@ -27,9 +27,10 @@ struct BmpInfo {
 bool bmp_info(const uint8_t* data, size_t size, BmpInfo& out, std::string* error = nullptr);
 
 // Decodes a whole picture into width x height pixels 0x00RRGGBB, top row first. Colour-table
-// indices past the table's end give black.
+// indices past the table's end give black. Pictures of 8 bits or fewer also give their colour
+// indices in `indices` when it is given (same order; empty for deeper pictures).
 bool bmp_decode(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, BmpInfo& info,
-                std::string* error = nullptr);
+                std::string* error = nullptr, std::vector<uint8_t>* indices = nullptr);
 
 struct BmpWriteOptions {
     int bits = 24;          // 24; 32 (the pixel's top byte kept); or 8 with a colour table built

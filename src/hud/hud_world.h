@@ -1,0 +1,52 @@
+// Services of the neighbouring subsystems that the flight view calls: the player craft and the
+// viewed objects (space objects), the tactical map's region, the roster window and the pop-up
+// menus. Until their owners land, each gives the least behaviour: no player craft exists, so no
+// object is viewed; no tactical map region is set; the menus draw nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/types.h"
+
+struct DynamicObject;
+struct RegionRecord;
+
+// The player-fleet fields of a craft that the flight view reads and writes.
+struct CraftViewFields {
+    uint8_t cockpitKind[5] = {};   // command craft, fighter, shuttle, other craft, person on foot
+    Vector3d eyePoint;             // the class's cockpit eye point
+    int stationCount = 0;          // weapon stations of the class (up to 3)
+    Vector3d stationEye[3], stationAim[3];
+    Placement stationPlacement[3];
+    int station = 0;               // 0 none, 1..stationCount
+    uint8_t stationSelect = 0;
+    uint8_t jitter[3][5] = {};
+    int32_t pitch = 0, roll = 0, heading = 0, pitchCos = 0, pitchSin = 0;
+    int32_t ratio[4] = {};
+};
+
+// --- Space objects ---
+// The object the player controls; null while no flight is under way.
+DynamicObject* flight_player_craft();
+RegionRecord* object_region(DynamicObject* object);
+Placement* object_placement(DynamicObject* object);
+const Vector3d* object_position(DynamicObject* object);
+float object_radius(DynamicObject* object);
+bool object_is_dynamic(DynamicObject* object);
+DynamicObject* object_destination(DynamicObject* object);
+DynamicObject* craft_target(DynamicObject* craft);
+int object_scan_percent(DynamicObject* object);
+// The craft's player-fleet fields, null for an object that is not a fleet craft.
+CraftViewFields* craft_view_fields(DynamicObject* craft);
+// One 100 ms step of the player craft's flight control.
+void flight_control_step(DynamicObject* craft);
+
+// --- Tactical map and menus ---
+extern RegionRecord* TacOpsRegion;       // the region picked on the tactical map, null none
+extern RegionRecord* TacOpsDrawnRegion;  // the region the tactical map drew last
+extern DynamicObject* TacOpsTracked;     // the object the tactical map tracks
+extern int RosterWindowFlag;             // the fleet roster window is open
+// Runs the pop-up menu frame unless the drawn view state changed since the last call.
+void menus_frame_guarded();
+// Draws the pending hover help of the menus.
+void menu_help_draw();

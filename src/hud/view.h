@@ -1,0 +1,77 @@
+// The flight view: the view state, the cameras (cockpit look directions, the external camera in
+// six modes, the weapon-station view), the screen flash, and draw_all, which composes one flight
+// frame in a fixed order.
+//
+// Space is drawn in view space: a world point p is drawn at V . (p - EyePosition) + t, with V the
+// rotation and t the position that draw_all leaves in CameraPlacement. The renderer's view
+// transform is never set in flight.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "gfx/gfxmath.h"
+#include "shell/types.h"
+
+struct DynamicObject;
+struct RegionRecord;
+struct Viewport;
+
+// View states: 0..29 cockpit look directions in groups of six by craft kind (the other-craft
+// group's left look is 30; 20 is never set), 31 external camera, 32 tactical map, 33 the command
+// craft's weapon-station view.
+extern int ViewState;
+extern int ExternalCameraOn;
+extern int ExternalCameraMode;            // 1 chase, 2 orbit, 3 fly-by, 4 fixed point, 5 over-shoulder, 6 destination
+extern DynamicObject* ViewTarget;         // null: the player craft
+extern DynamicObject* CameraLookTarget;
+extern RegionRecord* FreeCameraRegion;    // mode 4 only
+extern Vector3d FreeCameraPoint;
+extern Vector3d FlyByPoint;
+extern float CameraZoom;                  // external distance = 2 x zoom x object radius
+extern Angle CameraYaw, CameraPitch, CameraRoll;  // one turn = 2^32
+extern Placement CameraPlacement;
+extern Vector3d CameraOffset;
+extern Vector3d CameraPosition;
+extern Vector3d EyePosition;
+extern uint8_t HideCockpit;
+extern int DrawnViewState;
+extern Matrix4 FrameProjection;
+extern int HudCentreX, HudCentreY;
+extern int HudHalfHeight;
+extern uint32_t FlashColour;              // red bits 24-31, green 16-23, blue 8-15
+extern int FlashBrightness;               // 0..1000
+extern Viewport* FlightViewport;
+
+// The drawers draw_all calls between its own steps. The Parts that own them install their
+// functions; an empty one draws nothing.
+struct FlightDrawers {
+    std::function<void(Placement&, RegionRecord*)> backdrop;                  // space: sky-box backdrop
+    std::function<void(Placement&, int)> sunGlowAndDust;                      // space: sun glow and dust
+    std::function<void(uint32_t, uint32_t, Placement&, int, int)> horizon;    // surface: planet horizon
+    std::function<void()> lightRamp;                                          // surface: palette light ramp
+    std::function<void(RegionRecord*)> objectsTick;                           // region objects' frame pass
+    std::function<void(RegionRecord*, Placement&)> regionScene;               // planets, structures, objects
+    std::function<void()> sun;
+    std::function<void()> effects;                                            // the effect list
+    std::function<void(DynamicObject*, int, const char*)> objectDebugText;    // object debug overlay
+    std::function<void(RegionRecord*, Placement&, int)> cockpit;              // cockpit overlay and HUD
+    float terrainVisibility = 6.0f;                                           // terrain fog scale
+    uint32_t lightRampColours[2] = {0, 0};                                    // ground/fog and sky
+};
+FlightDrawers& flight_drawers();
+
+// Draws one flight frame.
+void draw_all();
+// direction 1 forward, 2 left, 3 right, 4 rear, 5 up, 6 down.
+void cockpit_view_select(int direction);
+void external_view_select(int preset, int mode);
+void external_mode_set(int mode);
+void station_view_select(int n);
+// kind 0 red, 1 white, 2 cyan, 3 brown.
+void screen_flash_start(int kind);
+// Clears the depth buffer, then the target to the flash colour at the flash brightness.
+void frame_clear();
+void random_offsets_fill(DynamicObject* craft, int n);
+// Releases the flight viewport (program exit).
+void flight_view_free();

@@ -1,0 +1,57 @@
+// A renderer on the Null device handed to the flight screens, with the working palette loaded
+// and the clip rectangle on the whole screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gfx/GfxD3D.h"
+#include "hud/animate.h"
+#include "hud/g2d.h"
+#include "hud/hud_host.h"
+#include "hud/view.h"
+#include "platform/d3d/null/d3d_null.h"
+#include "shell/mathlib.h"
+#include "shell/palette.h"
+#include "support/gfxfix.h"
+
+class HudTest : public ::testing::Test {
+protected:
+    void Start(int width = 640, int height = 480) {
+        plat::d3d::NullOptions o;
+        o.client_width = width;
+        o.client_height = height;
+        gfx.reset();
+        driver.reset();
+        driver = std::make_unique<testsupport::NullDriverScope>(o);
+        gfx = std::make_unique<GfxD3D>();
+        ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
+        hud_host_set(gfx.get(), width, height);
+        palette_load(0);
+        sine_table_build();
+        g2d_clip_full();
+        dev().clear_record();
+    }
+    void SetUp() override { Start(); }
+    void TearDown() override {
+        g2d_shutdown();
+        texture_cache_free();
+        resource_file_reader_set({});
+        flight_view_free();
+        hud_host_set(nullptr, 640, 480);
+        gfx.reset();
+        driver.reset();
+    }
+    plat::d3d::NullDevice& dev() { return *dynamic_cast<plat::d3d::NullDevice*>(gfx->pd3dDevice); }
+    // The device's DrawPrimitive calls as (primitive type, vertex count).
+    std::vector<std::pair<uint32_t, uint32_t>> draws() {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const auto& c : dev().calls())
+            if (c.op == "DrawPrimitive") out.emplace_back(c.a, c.c);
+        return out;
+    }
+
+    std::unique_ptr<testsupport::NullDriverScope> driver;
+    std::unique_ptr<GfxD3D> gfx;
+};

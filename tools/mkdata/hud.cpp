@@ -1,0 +1,88 @@
+// The HUD's data: its two TrueType fonts (free fonts copied under the names the game loads from
+// its folder, data/hud/fonts.txt) and the icon sheets drawn from data/hud/icons.txt into the
+// HUD library, RESLIB3.RES.
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mkdata.h"
+#include "platform/image/tga.h"
+
+namespace {
+
+constexpr int kCell = 64, kSheet = 256;
+
+// Lines of a source without comments and blank lines, with their line numbers.
+std::vector<std::pair<int, std::string>> lines_of(const std::string& text) {
+    std::vector<std::pair<int, std::string>> out;
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        out.emplace_back(n, line);
+    }
+    return out;
+}
+
+// Whether the cell pixel (x, y), 0..63, belongs to the shape.
+bool covers(const std::string& shape, int x, int y) {
+    const double dx = x - 31.5, dy = y - 31.5, r = std::sqrt(dx * dx + dy * dy);
+    const int ax = std::abs(x - 32), ay = std::abs(y - 32);
+    if (shape == "ring") return r > 20 && r < 26;
+    if (shape == "disc") return r < 24;
+    if (shape == "box") return ax < 22 && ay < 22;
+    if (shape == "frame") return (ax < 24 && ay < 24) && !(ax < 19 && ay < 19);
+    if (shape == "cross") return (ax < 4 && ay < 26) || (ay < 4 && ax < 26);
+    if (shape == "diamond") return ax + ay < 26;
+    if (shape == "up") return y > 10 && y < 54 && ax < (y - 10) / 2;
+    if (shape == "down") return y > 10 && y < 54 && ax < (54 - y) / 2;
+    if (shape == "bars") return y > 8 && y < 56 && (x / 8) % 2 == 1 && (56 - y) < (x / 8 + 1) * 7;
+    if (shape == "dot") return r < 8;
+    throw std::runtime_error("unknown shape " + shape);
+}
+
+void make_hud(Mkdata& m) {
+    for (const auto& [n, line] : lines_of(m.read_source("hud/fonts.txt"))) {
+        std::istringstream in(line);
+        std::string name, source;
+        if (!(in >> name >> source)) throw std::runtime_error("hud/fonts.txt:" + std::to_string(n) + ": name and font expected");
+        std::ifstream f(source, std::ios::binary);
+        if (!f) throw std::runtime_error("hud/fonts.txt:" + std::to_string(n) + ": cannot read " + source);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        m.write_loose(name, bytes);
+    }
+    for (const auto& [n, line] : lines_of(m.read_source("hud/icons.txt"))) {
+        std::istringstream in(line);
+        std::string name, colour, shape;
+        if (!(in >> name >> colour) || colour.size() != 6)
+            throw std::runtime_error("hud/icons.txt:" + std::to_string(n) + ": name and RRGGBB colour expected");
+        const uint32_t rgb = static_cast<uint32_t>(std::stoul(colour, nullptr, 16));
+        std::vector<uint32_t> px(static_cast<size_t>(kSheet) * kSheet, 0);
+        for (int cell = 0; in >> shape; ++cell) {
+            if (cell >= (kSheet / kCell) * (kSheet / kCell))
+                throw std::runtime_error("hud/icons.txt:" + std::to_string(n) + ": more than 16 cells");
+            const int cx = (cell % 4) * kCell, cy = (cell / 4) * kCell;
+            try {
+                for (int y = 0; y < kCell; ++y)
+                    for (int x = 0; x < kCell; ++x)
+                        if (covers(shape, x, y)) px[static_cast<size_t>(cy + y) * kSheet + cx + x] = 0xFF000000u | rgb;
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error("hud/icons.txt:" + std::to_string(n) + ": " + e.what());
+            }
+        }
+        plat::TgaWriteOptions o;
+        o.bits = 32;
+        o.attribute_bits = 8;
+        o.rle = true;
+        m.add("RESLIB3.RES", name, plat::tga_write(kSheet, kSheet, px.data(), o));
+    }
+}
+
+}  // namespace
+
+MKDATA_STEP(460, "hud fonts and icon sheets", make_hud);
