@@ -18,11 +18,8 @@ namespace {
 class FrontEndData : public testsupport::MkdataSuite {
 protected:
     void SetUp() override {
-        ASSERT_EQ(status_, 0) << mkdata_output();
-        cwd_ = std::make_unique<testsupport::ScopedCwd>(dir_->path());
-        ASSERT_TRUE(MFSinit("kvlsetup.ini"));
-        lib_ = MFSopen(0, "RESLIB1A.RES");
-        ASSERT_GT(lib_, 0) << MFSlast_error();
+        mount_game_folder();
+        if (HasFatalFailure()) return;
         frontend_library_set(lib_);
         auto& kit = plat::kit2d();
         if (kit.page() < 0) kit.open_page();
@@ -30,11 +27,8 @@ protected:
     }
     void TearDown() override {
         frontend_library_set(0);
-        MFScloseall();
-        cwd_.reset();
+        unmount_game_folder();
     }
-    std::unique_ptr<testsupport::ScopedCwd> cwd_;
-    int lib_ = 0;
 };
 
 TEST_F(FrontEndData, SharedAssetsAndExitPicturesLoad) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "resource/mfs.h"
 #include "support/support.h"
 
 namespace testsupport {
@@ -19,6 +22,21 @@ protected:
     }
     // mkdata's output, for failure messages.
     static std::string mkdata_output() { return read_file(dir_->path() + "/mkdata.out"); }
+    // Enters the game folder and mounts its first library ("RESLIB1A.RES") into lib_.
+    void mount_game_folder() {
+        ASSERT_EQ(status_, 0) << mkdata_output();
+        cwd_ = std::make_unique<ScopedCwd>(dir_->path());
+        ASSERT_TRUE(MFSinit("kvlsetup.ini"));
+        lib_ = MFSopen(0, "RESLIB1A.RES");
+        ASSERT_GT(lib_, 0) << MFSlast_error();
+    }
+    // Closes the libraries and leaves the game folder.
+    void unmount_game_folder() {
+        MFScloseall();
+        cwd_.reset();
+    }
+    std::unique_ptr<ScopedCwd> cwd_;
+    int lib_ = 0;
     static inline TempDir* dir_ = nullptr;
     static inline int status_ = -1;
 };
