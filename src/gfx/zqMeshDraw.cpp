@@ -166,7 +166,7 @@ int BuildStrips(zqMesh& mesh) {
     std::vector<MeshStrip> strips;
     int added = 0;
     const auto& rand = gfx_shell_services().rand;
-    auto random = [&]() { return rand ? rand() : 0; };
+    auto next_random = [&]() { return rand ? rand() : 0; };
     for (size_t t = 0; t < tris.size(); ++t) {
         if (tris[t].used) continue;
         if (strips.size() >= kMaxStrips) break;
@@ -176,7 +176,7 @@ int BuildStrips(zqMesh& mesh) {
         std::reverse(strip.begin(), strip.end());
         grow(tris, static_cast<int>(t), strip, added);
         MeshStrip s;
-        const int hi = random() % 255 + 1, lo = random() % 255 + 1;
+        const int hi = next_random() % 255 + 1, lo = next_random() % 255 + 1;
         s.colourTag = static_cast<uint16_t>(hi << 8 | lo);
         s.vertexCount = static_cast<uint16_t>(strip.size());
         for (auto it = strip.rbegin(); it != strip.rend(); ++it) s.indices.push_back(static_cast<uint16_t>(*it));

@@ -139,7 +139,7 @@ void tga_write_header(ByteWriter& w, int image_type, int width, int height, int 
     w.u8(0);  // no identification field
     w.u8(0);  // no colour map
     w.u8(static_cast<uint32_t>(image_type));
-    w.zeros(5);  // colour-map specification
+    w.zeros(5);  // colour-map fields: first entry, length, entry size
     w.u16(0);    // x origin
     w.u16(0);    // y origin
     w.u16(static_cast<uint32_t>(width));
