@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstring>
 #include <span>
 #include <string>
@@ -151,6 +152,19 @@ struct FieldReader {
     void raw(uint8_t (&dst)[N]) {
         if (const uint8_t* p = r.take(N)) std::memcpy(dst, p, N);
     }
+    template <size_t N>
+    void block(std::array<uint8_t, N>& dst) {
+        if (const uint8_t* p = r.take(N)) std::memcpy(dst.data(), p, N);
+    }
+    // An integer field of the variable's own width.
+    template <class T>
+    void num(T& v) {
+        if constexpr (sizeof(T) == 1) v = static_cast<T>(r.u8());
+        else if constexpr (sizeof(T) == 2) v = static_cast<T>(r.u16());
+        else if constexpr (sizeof(T) == 4) v = static_cast<T>(r.u32());
+        else v = static_cast<T>(r.u64());
+    }
+    void text(std::string& s, size_t width) { s = r.fixed_text(width); }
 };
 
 struct FieldWriter {
@@ -166,6 +180,17 @@ struct FieldWriter {
     void pointer() { w.u32(0); }
     template <size_t N>
     void raw(const uint8_t (&src)[N]) { w.bytes(src, N); }
+    template <size_t N>
+    void block(const std::array<uint8_t, N>& src) { w.bytes(src.data(), N); }
+    // An integer field of the variable's own width.
+    template <class T>
+    void num(const T& v) {
+        if constexpr (sizeof(T) == 1) w.u8(static_cast<uint8_t>(v));
+        else if constexpr (sizeof(T) == 2) w.u16(static_cast<uint16_t>(v));
+        else if constexpr (sizeof(T) == 4) w.u32(static_cast<uint32_t>(v));
+        else w.u64(static_cast<uint64_t>(v));
+    }
+    void text(const std::string& s, size_t width) { w.fixed_text(s, width); }
 };
 
 }  // namespace plat

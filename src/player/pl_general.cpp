@@ -16,42 +16,8 @@ std::unique_ptr<PlayerRecord> g_record;
 constexpr const char* kDefaultName = "Commander";
 constexpr const char* kDefaultAssetName = "Korvane";
 
-// The one list of the image's fields, in file order. Out writes them, In reads them back.
-class ImageOut {
-public:
-    template <class T>
-    void num(const T& v) {
-        if constexpr (sizeof(T) == 1) w.u8(static_cast<uint8_t>(v));
-        else if constexpr (sizeof(T) == 2) w.u16(static_cast<uint16_t>(v));
-        else if constexpr (sizeof(T) == 4) w.u32(static_cast<uint32_t>(v));
-        else w.u64(static_cast<uint64_t>(v));
-    }
-    void text(const std::string& s, size_t width) { w.fixed_text(s, width); }
-    template <size_t N>
-    void block(const std::array<uint8_t, N>& b) { w.bytes(b.data(), N); }
-    void pointer() { w.u32(0); }
-    plat::ByteWriter w;
-};
-
-class ImageIn {
-public:
-    explicit ImageIn(std::span<const uint8_t> s) : r(s) {}
-    template <class T>
-    void num(T& v) {
-        if constexpr (sizeof(T) == 1) v = static_cast<T>(r.u8());
-        else if constexpr (sizeof(T) == 2) v = static_cast<T>(r.u16());
-        else if constexpr (sizeof(T) == 4) v = static_cast<T>(r.u32());
-        else v = static_cast<T>(r.u64());
-    }
-    void text(std::string& s, size_t width) { s = r.fixed_text(width); }
-    template <size_t N>
-    void block(std::array<uint8_t, N>& b) {
-        if (const uint8_t* p = r.take(N)) std::copy(p, p + N, b.begin());
-    }
-    void pointer() { r.skip(4); }
-    plat::ByteReader r;
-};
-
+// The image's fields are listed once, in file order (transfer, below), and walked with a
+// plat::FieldWriter to write them or a plat::FieldReader to read them back.
 template <class IO, class A>
 void nums(IO& io, A& array) {
     for (auto& v : array) io.num(v);
@@ -211,10 +177,11 @@ void player_record_destroy() {
 }
 
 std::vector<uint8_t> player_record_write(const PlayerRecord& rec) {
-    ImageOut out;
+    plat::ByteWriter w;
+    plat::FieldWriter out{w};
     transfer(out, rec);
-    out.w.zeros(kPlayerRecordSize - out.w.size());  // the stated size holds; nothing is left over today
-    return std::move(out.w.data());
+    w.zeros(kPlayerRecordSize - w.size());  // the stated size holds; nothing is left over today
+    return std::move(w.data());
 }
 
 bool player_record_read(PlayerRecord& rec, std::span<const uint8_t> image, std::string* error) {
@@ -224,10 +191,11 @@ bool player_record_read(PlayerRecord& rec, std::span<const uint8_t> image, std::
                      std::to_string(kPlayerRecordSize);
         return false;
     }
-    ImageIn in(image);
+    plat::ByteReader r(image);
+    plat::FieldReader in{r};
     transfer(in, rec);
     rec.AssetClassCache = nullptr;  // AssetModel may have changed: look the class up again
-    return in.r.ok();
+    return r.ok();
 }
 
 const char* race_text(int n) {

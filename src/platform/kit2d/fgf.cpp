@@ -1,11 +1,9 @@
 #include "platform/kit2d/fgf.h"
 
-#include "platform/kit2d/bytes.h"
+#include "platform/bytes.h"
 
 namespace plat {
 namespace {
-
-using namespace kit2d_bytes;
 
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kEntrySize = 4;
@@ -33,12 +31,12 @@ bool fgf_parse(const uint8_t* data, size_t size, FgfFont& out, std::string* erro
     if (!data || size < kHeaderSize) return fail(error, "font file too short for its header");
     if (data[0] != 'K' || data[1] != 'F' || data[2] != 'G' || data[3] != 'F')
         return fail(error, "not a font file (bad magic)");
-    if (get_u16(data + 4) != kVersion) return fail(error, "unsupported font file version");
+    if (le16(data + 4) != kVersion) return fail(error, "unsupported font file version");
     int bits = data[6];
     if (bits != 1 && bits != 8) return fail(error, "font bits per pixel must be 1 or 8");
-    if (data[7] != 0 || get_u16(data + 14) != 0) return fail(error, "font header reserved bytes not zero");
-    int height = get_u16(data + 8);
-    int baseline = get_u16(data + 10);
+    if (data[7] != 0 || le16(data + 14) != 0) return fail(error, "font header reserved bytes not zero");
+    int height = le16(data + 8);
+    int baseline = le16(data + 10);
     if (height < 1 || height > 255) return fail(error, "font height outside 1..255");
     if (baseline > height) return fail(error, "font baseline below the cell");
     int first = data[12], last = data[13];
@@ -93,21 +91,22 @@ std::vector<uint8_t> fgf_write(const FgfFont& font) {
             g.width > 255 || g.coverage.size() != static_cast<size_t>(g.width) * font.height)
             return {};
 
-    std::vector<uint8_t> out;
+    ByteWriter w;
+    std::vector<uint8_t>& out = w.data();
     out.insert(out.end(), {'K', 'F', 'G', 'F'});
-    put_u16(out, kVersion);
-    put_u8(out, font.bits);
-    put_u8(out, 0);
-    put_u16(out, font.height);
-    put_u16(out, font.baseline);
-    put_u8(out, font.first);
-    put_u8(out, font.last);
-    put_u16(out, 0);
+    w.u16(kVersion);
+    w.u8(font.bits);
+    w.u8(0);
+    w.u16(font.height);
+    w.u16(font.baseline);
+    w.u8(font.first);
+    w.u8(font.last);
+    w.u16(0);
     for (const FgfGlyph& g : font.glyphs) {
-        put_u8(out, g.advance);
-        put_u8(out, static_cast<uint8_t>(static_cast<int8_t>(g.x_offset)));
-        put_u8(out, g.width);
-        put_u8(out, 0);
+        w.u8(g.advance);
+        w.u8(static_cast<uint8_t>(static_cast<int8_t>(g.x_offset)));
+        w.u8(g.width);
+        w.u8(0);
     }
     for (const FgfGlyph& g : font.glyphs) {
         for (int y = 0; y < font.height; ++y) {
