@@ -1,0 +1,45 @@
+// Graphics-engine services the editor calls that the engine does not offer yet (the model tree's
+// placement, update, drawing and bounds; model groups; the special-effect list). Each is a
+// stand-in with the least real behaviour, in studio_pending.cpp, until its owner lands.
+#pragma once
+
+#include <string>
+
+#include "gfx/gfxmath.h"
+#include "gfx/zqModel.h"
+
+// Model tree, transforms and animation.
+// Advances the model's animation by dt seconds and computes its node transforms.
+void studio_model_update(zqModel& model, float dt);
+// Places the model: rotation angles in degrees (applied about Y, then X, then Z) and position.
+void studio_model_place(zqModel& model, const Vector3& rotation, const Vector3& position);
+// The model's bounding box in scene space.
+void studio_model_bounding_box(zqModel& model, Vector3& min, Vector3& max);
+// Selects animation n of the whole tree (-1 none); the number of animations and a name.
+void studio_model_set_animation(zqModel& model, int n);
+int studio_model_animation_count(const zqModel& model);
+const char* studio_model_animation_name(const zqModel& model, int n);
+
+// Model drawing and fade effects.
+// Sets the opacity of a node (and of every descendant when recurse is set).
+void studio_model_set_opacity(zqModel& model, float opacity, bool recurse);
+// Draws the node tree with its meshes through the newest renderer.
+void studio_model_draw(zqModel& model);
+
+// Model groups and instance lists (group files, .3dg): count models, each loaded and placed, or
+// null for an instance that did not load; null with count 0 when the file is missing. The caller
+// frees the array with delete[] (not the models).
+zqModel** LoadModelGroup(const char* name, int* count);
+// The instance names of the same file, in file order; the caller frees them with
+// FreeModelNameList.
+char** LoadModelNameList(const char* name, int* count);
+void FreeModelNameList(char** names, int count);
+
+// Special-effect list: empties it; runs its per-frame step, transform update, update, batch
+// collection and batch drawing.
+void studio_effects_clear();
+void studio_effects_frame();
+
+// Special-effect presets of the editor: reads the preset file into the preset table; false when
+// the file cannot be opened (the table is then empty).
+bool studio_presets_read(const std::string& path);
