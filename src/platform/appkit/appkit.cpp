@@ -456,7 +456,7 @@ bool App::PumpOnce(bool wait) {
     if (input) {
         idle_ = true;
         idle_count_ = 0;
-        ui_frames_ = 2;  // the menus need a frame or two to follow the input
+        ui_frames_ = 4;  // the menus need a few frames to follow the input
     }
     while (!posted_.empty() && !quit_) {
         const int id = posted_.front();
