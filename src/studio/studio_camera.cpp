@@ -83,23 +83,38 @@ void zqStudioView::SetCameraView() {
     g->LoadView(view);
 }
 
+namespace {
+
+// Identity world, view and projection while it lives (drawing in device coordinates), then the
+// transforms as they were.
+struct DeviceSpace {
+    explicit DeviceSpace(GfxD3D& g) : g(g) {
+        g.PushWorld();
+        g.PushView();
+        g.PushProjection();
+        g.LoadWorldIdentity();
+        g.LoadViewIdentity();
+        g.LoadProjectionIdentity();
+    }
+    ~DeviceSpace() {
+        g.PopProjection();
+        g.PopView();
+        g.PopWorld();
+    }
+    GfxD3D& g;
+};
+
+}  // namespace
+
 void draw_screen_cross(GfxD3D& g, const Viewport& v, int x, int y, uint32_t colour, bool full) {
     if (v.width <= 0 || v.height <= 0) return;
-    g.PushWorld();
-    g.PushView();
-    g.PushProjection();
-    g.LoadWorldIdentity();
-    g.LoadViewIdentity();
-    g.LoadProjectionIdentity();
+    DeviceSpace space(g);
     const float cx = 2.0f * static_cast<float>(x) / static_cast<float>(v.width) - 1.0f;
     const float cy = 2.0f * static_cast<float>(y) / static_cast<float>(v.height) - 1.0f;
     const float dx = full ? 2.0f : 20.0f / static_cast<float>(v.width);
     const float dy = full ? 2.0f : 20.0f / static_cast<float>(v.height);
     g.DrawLineXYZ(cx - dx, cy, 0.0f, cx + dx, cy, 0.0f, colour);
     g.DrawLineXYZ(cx, cy - dy, 0.0f, cx, cy + dy, 0.0f, colour);
-    g.PopProjection();
-    g.PopView();
-    g.PopWorld();
 }
 
 namespace {
@@ -130,12 +145,7 @@ void draw_screen_grid(GfxD3D& g, const Viewport& v) {
     const float sy = 2.0f / (UnitFactor * worldH) * static_cast<float>(GridSizeY);
     // A grid finer than a pixel shows nothing but a filled screen; it is left out.
     if (!(sx >= 2.0f / static_cast<float>(v.width)) || !(sy >= 2.0f / static_cast<float>(v.height))) return;
-    g.PushWorld();
-    g.PushView();
-    g.PushProjection();
-    g.LoadWorldIdentity();
-    g.LoadViewIdentity();
-    g.LoadProjectionIdentity();
+    DeviceSpace space(g);
     g.ApplyStates();
     if (ScreenGridType == 0) {
         for (float x = 0.0f; x <= 1.0f; x += sx) g.DrawLineXYZ(x, -1, 0, x, 1, 0, GridColour);
@@ -150,9 +160,6 @@ void draw_screen_grid(GfxD3D& g, const Viewport& v) {
         k = 0;
         for (float y = -1.0f; y <= 1.0f; y += sy, ++k) g.DrawLineXYZ(-1, y, 0, -1 + tick(k), y, 0, GridColour);
     }
-    g.PopProjection();
-    g.PopView();
-    g.PopWorld();
 }
 
 void draw_ground_plane(GfxD3D& g, int clientWidth) {

@@ -167,6 +167,34 @@ TEST_F(StudioView, DisplayCommandsSwitchAndShowTheirState) {
     EXPECT_FALSE(view_->OnCommand(plat::appkit::ID_FILE_OPEN));
 }
 
+// Lines drawn in one frame (each grid line is one line-list draw).
+TEST_F(StudioView, GridsAddTheirLinesToTheFrame) {
+    size(640, 480);
+    auto lines = [&] {
+        device()->clear_record();
+        view_->RenderFrame();
+        size_t n = 0;
+        for (const d3d::NullDraw& d : device()->draws()) n += d.type == d3d::PrimitiveType::LineList ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(lines(), 0u);
+    GroundPlaneOn = true;
+    EXPECT_EQ(lines(), 0u);  // an empty scene has no ground plane
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    EXPECT_EQ(lines(), 42u);  // 21 lines each way
+    GroundPlaneOn = false;
+    ScreenGridOn = true;
+    ScreenGridType = 0;
+    const size_t grid = lines();
+    EXPECT_GT(grid, 4u);
+    ScreenGridType = 1;
+    const size_t ruler = lines();
+    EXPECT_GT(ruler, 2u);
+    ScreenGridOn = false;
+    ScreenGridType = 0;
+    EXPECT_EQ(lines(), 0u);
+}
+
 TEST_F(StudioView, TheFrameRateTextChangesOnlyAfterTwoSeconds) {
     FrameRate f;
     f.Count(1000);
