@@ -7,6 +7,7 @@
 #include "shell/game_log.h"
 #include "shell/language.h"
 #include "shell/random.h"
+#include "support/gamefix.h"
 #include "support/mkdata_suite.h"
 #include "world/alliance.h"
 #include "world/alliance_pending.h"
@@ -20,12 +21,11 @@ TEST_F(SampleRaceNames, DumpShowsTheLanguageNames) {
     testsupport::ScopedCwd cwd(dir_->path());
     language_clear();
     ASSERT_TRUE(language_load(0));
-    std::FILE* log = std::tmpfile();
-    game_log_set(log, 1);
-    kvl::srand(3);
-    alliance_init();
-    game_log_set(nullptr, 0);
-    std::fclose(log);
+    {
+        testsupport::CapturedLog log(1);
+        kvl::srand(3);
+        alliance_init();
+    }
     const std::string dump = testsupport::read_file(dir_->path() + "/alliance.txt");
     for (const char* name : {"\n  Multinational:", "\n         Terran:", "\n       Gammulan:", "\n       Galaxian:",
                              "\n     Unexplored:"})

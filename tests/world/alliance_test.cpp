@@ -8,6 +8,7 @@
 
 #include "shell/game_log.h"
 #include "shell/random.h"
+#include "support/gamefix.h"
 #include "support/support.h"
 #include "world/alliance_pending.h"
 #include "world/dynamic.h"
@@ -360,12 +361,11 @@ TEST_F(AllianceTest, DumpIsWrittenOnlyWithTheGameLogOpen) {
     alliance_init();
     EXPECT_EQ(testsupport::read_file(dir / "alliance.txt"), "");
 
-    std::FILE* log = std::tmpfile();
-    game_log_set(log, 1);
-    kvl::srand(9);
-    alliance_init();
-    game_log_set(nullptr, 0);
-    std::fclose(log);
+    {
+        testsupport::CapturedLog log(1);
+        kvl::srand(9);
+        alliance_init();
+    }
     const std::string text = testsupport::read_file(dir / "alliance.txt");
     ASSERT_EQ(text.size(), 15u * (1 + 16 + 15 * 4) + 1);
     EXPECT_EQ(text.front(), '\n');
