@@ -2,7 +2,6 @@
 #include "studio/studio_pending.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -11,7 +10,6 @@
 
 #include "gfx/GfxD3D.h"
 #include "gfx/gfxdebug.h"
-#include "platform/fs.h"
 
 // stand-in until Model tree, transforms and animation lands
 void studio_model_update(zqModel& model, float) { model.UpdateTransforms(); }
@@ -157,11 +155,3 @@ void FreeModelNameList(char** names, int count) {
 void studio_effects_clear() {}
 void studio_effects_frame() {}
 
-// stand-in until the special-effect presets and the three-level parameter file land: the file is
-// only checked, the preset table stays empty
-bool studio_presets_read(const std::string& path) {
-    FILE* f = plat::fs_fopen(path, "r");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}

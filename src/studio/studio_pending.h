@@ -3,8 +3,6 @@
 // stand-in with the least real behaviour, in studio_pending.cpp, until its owner lands.
 #pragma once
 
-#include <string>
-
 #include "gfx/gfxmath.h"
 #include "gfx/zqModel.h"
 
@@ -39,7 +37,3 @@ void FreeModelNameList(char** names, int count);
 // collection and batch drawing.
 void studio_effects_clear();
 void studio_effects_frame();
-
-// Special-effect presets of the editor: reads the preset file into the preset table; false when
-// the file cannot be opened (the table is then empty).
-bool studio_presets_read(const std::string& path);

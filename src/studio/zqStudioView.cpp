@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "gfx/ParamFile.h"
 #include "gfx/gfxdebug.h"
 #include "studio/MainFrm.h"
 #include "studio/resource.h"
@@ -52,7 +53,9 @@ zqStudioView::zqStudioView() {
         tagFontItalic = app->GetProfileInt(kTagFont, "Italic", 0);
         tagFontUnderline = app->GetProfileInt(kTagFont, "Underline", 0);
     }
-    presetsRead = studio_presets_read(StartFolder.empty() ? "kvlsfx.ini" : StartFolder + "/kvlsfx.ini");
+    // The special-effect presets (the preset table is the parameter file's tree; a missing file
+    // leaves it empty).
+    presetsRead = ParamFileLoad(StartFolder.empty() ? "kvlsfx.ini" : StartFolder + "/kvlsfx.ini");
 }
 
 zqStudioView::~zqStudioView() {

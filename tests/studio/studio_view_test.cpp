@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "gfx/ParamFile.h"
 #include "platform/clock.h"
 #include "platform/d3d/null/d3d_null.h"
 #include "studio/resource.h"
@@ -242,8 +243,10 @@ TEST_F(StudioView, ARendererThatCannotStartIsFatal) {
 
 TEST_F(StudioView, ThePresetFileOfTheStartFolderIsReadAtConstruction) {
     EXPECT_FALSE(view_->presetsRead);
-    testsupport::write_file(path("kvlsfx.ini"), "[a.b.c]\nkey=value\n");
+    testsupport::write_file(path("kvlsfx.ini"), "[icmk2.Sparks.hot]\nSize=2\n");
     EXPECT_TRUE(zqStudioView().presetsRead);
+    EXPECT_NE(ParamFile().FindSection("icmk2", "Sparks", "hot"), nullptr);
+    ParamFile::Clear();
 }
 
 }  // namespace
