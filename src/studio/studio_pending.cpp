@@ -2,7 +2,6 @@
 #include "studio/studio_pending.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -106,48 +105,33 @@ bool read_group(const char* name, std::vector<GroupRecord>& out, int& count) {
 }  // namespace
 
 // stand-in until Model groups and instance lists lands
-zqModel** LoadModelGroup(const char* name, int* count) {
+std::vector<std::unique_ptr<zqModel>> LoadModelGroup(const char* fileName) {
     std::vector<GroupRecord> records;
     int n = 0;
-    *count = 0;
-    if (!read_group(name, records, n) || n == 0) return nullptr;
-    auto** models = new zqModel*[static_cast<size_t>(n)];
+    std::vector<std::unique_ptr<zqModel>> models;
+    if (!read_group(fileName, records, n)) return models;
     const GfxShellServices& shell = gfx_shell_services();
-    for (int i = 0; i < n; ++i) {
+    for (const GroupRecord& r : records) {
         std::vector<uint8_t> bytes;
-        if (!shell.read_file(RendererList->mainArchive, records[static_cast<size_t>(i)].file.c_str(), bytes)) {
-            models[i] = nullptr;
-            GfxLog.Write("Can't load instance");
-            GfxLog.Write(records[static_cast<size_t>(i)].file);
+        if (!shell.read_file(RendererList->mainArchive, r.file.c_str(), bytes)) {
+            models.emplace_back();
+            GfxLog.Write("Can't load instance " + r.file);
             continue;
         }
-        models[i] = new zqModel(records[static_cast<size_t>(i)].file.c_str(), nullptr);
-        studio_model_place(*models[i], records[static_cast<size_t>(i)].rotation, records[static_cast<size_t>(i)].position);
+        models.push_back(std::make_unique<zqModel>(r.file.c_str(), nullptr));
+        studio_model_place(*models.back(), r.rotation, r.position);
     }
-    *count = n;
     return models;
 }
 
 // stand-in until Model groups and instance lists lands
-char** LoadModelNameList(const char* name, int* count) {
+std::vector<std::string> LoadModelNameList(const char* fileName) {
     std::vector<GroupRecord> records;
     int n = 0;
-    *count = 0;
-    if (!read_group(name, records, n) || n == 0) return nullptr;
-    auto** names = new char*[static_cast<size_t>(n)];
-    for (int i = 0; i < n; ++i) {
-        const std::string& s = records[static_cast<size_t>(i)].file;
-        names[i] = new char[s.size() + 1];
-        std::memcpy(names[i], s.c_str(), s.size() + 1);
-    }
-    *count = n;
+    std::vector<std::string> names;
+    if (!read_group(fileName, records, n)) return names;
+    for (const GroupRecord& r : records) names.push_back(r.file);
     return names;
-}
-
-void FreeModelNameList(char** names, int count) {
-    if (!names) return;
-    for (int i = 0; i < count; ++i) delete[] names[i];
-    delete[] names;
 }
 
 // stand-in until Special-effect base, effect list and render batches lands: the editor makes no

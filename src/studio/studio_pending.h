@@ -3,6 +3,10 @@
 // stand-in with the least real behaviour, in studio_pending.cpp, until its owner lands.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "gfx/gfxmath.h"
 #include "gfx/zqModel.h"
 
@@ -24,14 +28,11 @@ void studio_model_set_opacity(zqModel& model, float opacity, bool recurse);
 // Draws the node tree with its meshes through the newest renderer.
 void studio_model_draw(zqModel& model);
 
-// Model groups and instance lists (group files, .3dg): count models, each loaded and placed, or
-// null for an instance that did not load; null with count 0 when the file is missing. The caller
-// frees the array with delete[] (not the models).
-zqModel** LoadModelGroup(const char* name, int* count);
-// The instance names of the same file, in file order; the caller frees them with
-// FreeModelNameList.
-char** LoadModelNameList(const char* name, int* count);
-void FreeModelNameList(char** names, int count);
+// Model groups and instance lists (group files, .3dg): one entry per record, each model loaded
+// and placed, null for an instance whose model file is missing; empty when the group file is
+// missing. The instance names of the same file, in file order.
+std::vector<std::unique_ptr<zqModel>> LoadModelGroup(const char* fileName);
+std::vector<std::string> LoadModelNameList(const char* fileName);
 
 // Special-effect list: empties it; runs its per-frame step, transform update, update, batch
 // collection and batch drawing.

@@ -136,53 +136,43 @@ bool zqStudioDoc::OnOpenDocument(const std::string& path) {
 
     if (same_text(ext, ".3dg")) {
         const std::string name = studio_bare_name(path);
-        int n = 0;
-        zqModel** group = LoadModelGroup(name.c_str(), &n);
-        int nameCount = 0;
-        char** groupNames = LoadModelNameList(name.c_str(), &nameCount);
-        if (!group) {
-            FreeModelNameList(groupNames, nameCount);
+        std::vector<std::unique_ptr<zqModel>> group = LoadModelGroup(name.c_str());
+        const std::vector<std::string> groupNames = LoadModelNameList(name.c_str());
+        if (group.empty()) {
             appkit::MessageBox("Cannot load the group file " + path + ": it holds no instances.", "",
                                appkit::MB_ICONERROR);
             return false;
         }
         std::string missing;
         int loadedCount = 0;
-        for (int i = 0; i < n; ++i) {
+        for (size_t i = 0; i < group.size(); ++i) {
             if (group[i] && !group[i]->GetMesh()) {  // the loader refused the model file
                 group[i]->ReleaseMeshes();
-                delete group[i];
-                group[i] = nullptr;
+                group[i].reset();
             }
             if (group[i]) {
                 ++loadedCount;
             } else {
                 if (!missing.empty()) missing += ", ";
-                missing += i < nameCount && groupNames[i] ? groupNames[i] : "?";
+                missing += i < groupNames.size() ? groupNames[i] : "?";
             }
         }
         if (loadedCount == 0) {
-            delete[] group;
-            FreeModelNameList(groupNames, nameCount);
             appkit::MessageBox("Cannot load the group file " + path + ": no instance loads (" + missing + ").", "",
                                appkit::MB_ICONERROR);
             return false;
         }
         if (replaceOnOpen) OnNewDocument();
         int refused = 0;
-        for (int i = 0; i < n; ++i) {
+        for (size_t i = 0; i < group.size(); ++i) {
             if (!group[i]) continue;
-            const std::string instance = i < nameCount && groupNames[i] ? groupNames[i] : "";
             if (count >= kSceneModelLimit) {
                 group[i]->ReleaseMeshes();
-                delete group[i];
                 ++refused;
                 continue;
             }
-            AddModel(group[i], instance);
+            AddModel(group[i].release(), i < groupNames.size() ? groupNames[i] : "");
         }
-        delete[] group;
-        FreeModelNameList(groupNames, nameCount);
         loaded = 1;
         if (!missing.empty())
             appkit::MessageBox("Some instances of " + path + " could not be loaded: " + missing + ".", "",
