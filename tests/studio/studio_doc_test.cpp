@@ -66,12 +66,12 @@ TEST_F(StudioDoc, EachOpenReplacesTheSceneUntilTheFlagIsCleared) {
 TEST_F(StudioDoc, GroupInstancesArePlacedByTheirPositionAndRotation) {
     ASSERT_TRUE(doc_->OnOpenDocument(path("pair.3dg")));
     ASSERT_EQ(doc_->GetModelCount(), 2);
-    const Vector3 a = doc_->GetModel(0)->worldMatrix.Transform(Vector3(0, 0, 0));
-    const Vector3 b = doc_->GetModel(1)->worldMatrix.Transform(Vector3(0, 0, 0));
+    const Vector3 a = doc_->GetModel(0)->userMatrix.Transform(Vector3(0, 0, 0));
+    const Vector3 b = doc_->GetModel(1)->userMatrix.Transform(Vector3(0, 0, 0));
     EXPECT_FLOAT_EQ(a.x, -5.0f);
     EXPECT_FLOAT_EQ(b.x, 5.0f);
     // The second is turned a quarter about Y: its X axis now points along Z (or -Z).
-    EXPECT_NEAR(std::fabs(doc_->GetModel(1)->worldMatrix.GetXAxis().z), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(doc_->GetModel(1)->userMatrix.GetXAxis().z), 1.0f, 1e-5f);
 }
 
 // A file that fails to open or load leaves the scene as it was and names the file in a message.
