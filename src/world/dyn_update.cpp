@@ -121,7 +121,9 @@ void spin_and_tumble(DynamicObject& o, int32_t dt) {
         placement_set_column(o.placement, c, turned.x, turned.y, turned.z);
     }
     o.placement.dirty = 1;
-    o.tumble_rate = sub_sat(o.tumble_rate, a);
+    // The rate loses the fraction dt/1000 of itself; a frame of a second or more stops it (a
+    // longer frame would otherwise flip the spin and never let it decay).
+    o.tumble_rate = sub_sat(o.tumble_rate, muldiv_saturate(o.tumble_rate, std::min(dt, 1000), 1000));
     if (o.tumble_rate >= -15 && o.tumble_rate <= 15) o.tumble_rate = 0;
 }
 
