@@ -586,6 +586,66 @@ TEST_F(Update, ATowLoopDoesNotUpdateForever) {
     EXPECT_EQ(b.effect_time, 900);  // each once
 }
 
+TEST_F(Update, AResistingCraftIsDestroyedAndDamagesTheTractor) {
+    testsupport::CapturedLog log(1);
+    FleetCraftRecord carrier, stolen;
+    place(carrier, space);
+    place(stolen, space);
+    carrier.craft_slot = kSlotCommandCraft;
+    stolen.craft_slot = 5;
+    stolen.in_service = 5;  // a stolen craft that has left
+    stolen.integrity = 80;
+    carrier.tow_target = &stolen;
+    UpdateDynamic(&carrier, 10);
+    EXPECT_EQ(stolen.life_state, kLifeExploding);
+    EXPECT_EQ(stolen.towed_by, nullptr);
+    EXPECT_EQ(carrier.tow_target, nullptr);
+    EXPECT_NE(log.text().find("ship system 29 damaged to "), std::string::npos);
+}
+
+TEST_F(Update, ExpiredGuidedWeaponMissesAndIsDestroyed) {
+    testsupport::CapturedLog log(1);
+    kind.behaviour_flags |= 0x4000;
+    FleetCraftRecord fighter;
+    place(fighter, space);
+    fighter.craft_slot = 3;
+    obj.home = &fighter;
+    obj.lifetime = -1;
+    UpdateDynamic(&obj, 10);
+    EXPECT_EQ(obj.life_state, kLifeExploding);
+    EXPECT_NE(log.text().find("pilot 3: PILOT_MISSED"), std::string::npos);
+}
+
+TEST_F(Update, GuidedWeaponWithoutTargetCoastsAndEndsTheUpdate) {
+    kind.behaviour_flags |= 0x4000;
+    obj.velocity = {1000, 0, 0};
+    obj.tubes.resize(1);
+    obj.tubes[0].reload_timer = 500;
+    UpdateDynamic(&obj, 100);
+    EXPECT_NEAR(obj.position.x, 100, 1e-9);
+    EXPECT_EQ(obj.tubes[0].reload_timer, 500);  // the update ended with the guidance
+    kind.weapon_category = 9;  // a category 9 weapon without a target goes on with the update
+    UpdateDynamic(&obj, 100);
+    EXPECT_EQ(obj.tubes[0].reload_timer, 400);
+}
+
+TEST_F(Update, PlayerCraftInASequenceFliesToItsAutopilotDestination) {
+    FleetCraftRecord player;
+    place(player, space);
+    player.craft_slot = 1;
+    PlayerCraft = &player;
+    player.sequence_autopilot = 1;
+    player.autopilot_destination = {0, 300, 400};
+    player.retarget_time = 0;
+    UpdateDynamic(&player, 10);
+    EXPECT_TRUE(update_goal_set);
+    EXPECT_NEAR(player.goal_distance, 500, 1e-3);
+    EXPECT_EQ(player.retarget_time, 0);  // no review while the sequence flies the craft
+    player.sequence_autopilot = 0;
+    UpdateDynamic(&player, 10);
+    EXPECT_GE(player.retarget_time, 4000);
+}
+
 TEST_F(Update, ScriptIdentityHoldsBothValues) {
     set_script_identity(&obj, 4099, 7);
     EXPECT_EQ(obj.script_id, 4099);
