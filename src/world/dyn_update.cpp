@@ -395,15 +395,13 @@ void review_step(DynamicObject& o, int32_t dt) {
     }
     // The damage counts per second of the last period; a period never set counts one second.
     const double seconds = (o.retarget_period > 0 ? o.retarget_period : 1000) * 0.001;
-    for (size_t i = 0; i < o.relations.size(); ++i) {
-        if (o.relations[i].value != 0) continue;
-        const double rate = std::clamp(std::trunc(o.relations[i].b / seconds), -2147483648.0, 2147483647.0);
-        RelationNode& n = o.relations[i];
-        n.a = muldiv_saturate(static_cast<int32_t>(std::clamp<int64_t>(int64_t{n.a} + static_cast<int64_t>(rate),
-                                                                       INT32_MIN, INT32_MAX)),
-                              75, 100);
-        n.b = 0;
-        if (n.a > 100) {
+    for (RelationNode& n : o.relations) {
+        if (n.hostile != 0) continue;
+        const double rate = std::clamp(std::trunc(n.damage / seconds), -2147483648.0, 2147483647.0);
+        const int64_t grudge = std::clamp<int64_t>(int64_t{n.grudge} + static_cast<int64_t>(rate), INT32_MIN, INT32_MAX);
+        n.grudge = muldiv_saturate(static_cast<int32_t>(grudge), 75, 100);
+        n.damage = 0;
+        if (n.grudge > 100) {
             RegionObject* other = n.other;
             o.relation_add(other, 1);
             game_log_printf("%s is now hostile to %s due to Friendly Fire\n", object_name_long(&o),

@@ -195,23 +195,6 @@ void DynamicObject::fighters_ready() {
 void DynamicObject::ai_update() {}
 void DynamicObject::target_list_update() {}
 
-// ---- stand-in until races and relations land ----
-
-RelationNode* DynamicObject::relation_add(RegionObject* other, uint8_t hostile) {
-    DynamicObject* o = other ? other->as_dynamic() : nullptr;
-    if (!o) return nullptr;
-    auto find = [](DynamicObject& owner, RegionObject* about) -> RelationNode& {
-        for (RelationNode& n : owner.relations)
-            if (n.other == about) return n;
-        owner.relations.push_back(RelationNode{about, 0, 0, 0});
-        return owner.relations.back();
-    };
-    find(*o, this);
-    RelationNode& mine = find(*this, other);
-    if (hostile) mine.value = 1;
-    return &mine;
-}
-
 // ---- stand-in until docking, towing and area tasks land ----
 
 void DynamicObject::area_task_step() {}

@@ -441,16 +441,19 @@ TEST_F(Update, FriendlyFireGrudgeTurnsHostile) {
     obj.names[0] = "Leader";
     obj.retarget_time = 0;
     obj.retarget_period = 5000;
-    obj.relations.push_back(RelationNode{&wingman, 0, 90, 100});  // 20 per second
+    RelationNode& n = *obj.relation_add(&wingman, 0);
+    n.grudge = 90;
+    n.damage = 100;  // 20 per second
     UpdateDynamic(&obj, 10);
-    EXPECT_EQ(obj.relations[0].a, 82);  // (90 + 20) x 75 / 100
-    EXPECT_EQ(obj.relations[0].b, 0);
-    EXPECT_EQ(obj.relations[0].value, 0);
+    EXPECT_EQ(n.grudge, 82);  // (90 + 20) x 75 / 100
+    EXPECT_EQ(n.damage, 0);
+    EXPECT_EQ(n.hostile, 0);
 
     obj.retarget_time = 0;
-    obj.relations[0].b = 1000;
+    n.damage = 1000;
     UpdateDynamic(&obj, 10);
-    EXPECT_EQ(obj.relations[0].value, 1);
+    EXPECT_EQ(n.hostile, 1);
+    EXPECT_EQ(wingman.relation_find(&obj)->hostile, 0);  // the other side's node is unchanged
     EXPECT_NE(log.text().find("Leader is now hostile to Wingman due to Friendly Fire\n"), std::string::npos);
 }
 
@@ -459,9 +462,10 @@ TEST_F(Update, ReviewWithoutAPeriodCountsOneSecond) {
     place(other, space);
     obj.retarget_time = 0;
     obj.retarget_period = 0;
-    obj.relations.push_back(RelationNode{&other, 0, 0, 40});
+    RelationNode& n = *obj.relation_add(&other, 0);
+    n.damage = 40;
     UpdateDynamic(&obj, 10);
-    EXPECT_EQ(obj.relations[0].a, 30);
+    EXPECT_EQ(n.grudge, 30);
 }
 
 // ---- Player's person, hyperjump countdown ----
