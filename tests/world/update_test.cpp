@@ -227,6 +227,34 @@ TEST_F(Trail, NoMarkersWhereTheViewOrObjectExcludesThem) {
     }
 }
 
+TEST_F(Trail, CockpitAndTacticalViewsLayMarkersOnlyWhereAsked) {
+    FleetCraftRecord player;
+    place(player, space);
+    player.craft_slot = 1;
+    PlayerCraft = &player;
+    struct Case { int view; bool selected, trail_byte; int32_t tacops_flags; bool laid; };
+    const Case cases[] = {
+        {6, true, true, 0, true},     // the selected target with its trail byte
+        {6, true, false, 0, false},
+        {6, false, true, 0, false},
+        {32, false, false, 8, true},  // the tactical map with trails on, in its region
+        {32, false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        ViewState = c.view;
+        player.selected_target = c.selected ? &obj : nullptr;
+        player.target_trail = c.trail_byte;
+        TacOpsDisplayFlags = c.tacops_flags;
+        TacOpsRegion = &space;
+        obj.trail_item = nullptr;
+        UpdateDynamic(&obj, 10);
+        EXPECT_EQ(obj.trail_item != nullptr, c.laid) << c.view << c.selected << c.trail_byte << c.tacops_flags;
+        region_items_free(space);
+    }
+    TacOpsRegion = nullptr;
+    TacOpsDisplayFlags = 0;
+}
+
 TEST_F(Trail, AFullItemPoolLaysNothing) {
     for (int i = 0; i < kRegionItemMax; ++i) ASSERT_NE(region_item_new(space), nullptr);
     UpdateDynamic(&obj, 10);
