@@ -26,7 +26,7 @@ void draw_tree(GfxD3D& g, zqModel* node) {
         g.LoadWorld(node->worldMatrix);
         node->GetMesh()->Draw(&g);
     }
-    for (int i = 0; i < node->ChildCount(); ++i) draw_tree(g, node->Child(i));
+    for (int i = 0; i < node->GetChildCount(); ++i) draw_tree(g, node->GetChild(i));
 }
 
 // A view matrix for an eye looking at a point (left-handed, +Y up).

@@ -17,7 +17,7 @@ namespace {
 // Every node of a tree, depth first.
 void collect(zqModel* m, std::vector<zqModel*>& out) {
     out.push_back(m);
-    for (int i = 0; i < m->ChildCount(); ++i) collect(m->Child(i), out);
+    for (int i = 0; i < m->GetChildCount(); ++i) collect(m->GetChild(i), out);
 }
 
 std::vector<int> tag_types(zqModel* root) {
