@@ -49,9 +49,11 @@ protected:
         gfx->LoadWorld(m);
     }
     // Mesh draws (triangle lists) of one Draw call.
-    size_t draw_meshes() {
+    size_t draw_meshes(int drawMeshes = 1) {
+        gfx->BeginScene();
         dev().clear_record();
-        model->Draw(1, 1);
+        model->Draw(1, drawMeshes);
+        gfx->EndScene();
         size_t n = 0;
         for (const d3d::NullDraw& d : dev().draws()) n += d.type == d3d::PrimitiveType::TriangleList ? 1 : 0;
         return n;
@@ -104,8 +106,7 @@ TEST_F(ModelDraw, VisibleTreesDrawEveryMeshOnTheObjectsMatrix) {
     EXPECT_EQ(model->visible, 0u);
     // drawMeshes 0 draws nothing but still walks the tree.
     place(Vector3(0, 0, 20));
-    dev().clear_record();
-    model->Draw(1, 0);
+    draw_meshes(0);
     EXPECT_TRUE(dev().draws().empty());
     EXPECT_EQ(model->GetChild(0)->visible, 1u);
 }
