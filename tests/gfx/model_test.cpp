@@ -16,6 +16,7 @@
 #include "platform/bytes.h"
 #include "platform/debugout.h"
 #include "platform/image/bmp.h"
+#include "model_fixture.h"
 #include "support/gfxfix.h"
 
 namespace {
@@ -29,22 +30,9 @@ float angle_degrees(const Vector3& a, const Vector3& b) {
     return std::acos(std::clamp(x.Dot(y), -1.0f, 1.0f)) * 57.29578f;
 }
 
-bool near(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
-}
-
-std::vector<uint8_t> bmp(uint32_t argb) {
-    std::vector<uint32_t> px(16 * 16, argb);
-    return plat::bmp_write(16, 16, px.data());
-}
-
-ModelWriterMaterial material(const std::string& texture, float opacity = 1.0f, bool twoSided = false) {
-    ModelWriterMaterial m;
-    m.textures[0] = texture;
-    m.opacity = opacity;
-    m.twoSided = twoSided;
-    return m;
-}
+using modelfix::bmp;
+using modelfix::material;
+using modelfix::near;
 
 // A small ship: a hull box with a gun node and a cockpit node below it, and a "~" shadow node.
 ModelWriterNode small_ship() {
@@ -81,29 +69,13 @@ ModelWriterNode small_ship() {
     return root;
 }
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public modelfix::ModelFixture {
 protected:
     void SetUp() override {
-        files.main["hull.bmp"] = bmp(0xFF808080);
         files.main["gun.bmp"] = bmp(0xFFFF0000);
         files.main["glow.bmp"] = bmp(0xFF00FF00);
-        gfx = std::make_unique<GfxD3D>();
-        ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
+        ModelFixture::SetUp();
     }
-    void TearDown() override {
-        gfx.reset();
-        EXPECT_TRUE(meshBase.empty());
-    }
-    d3d::NullDevice& dev() { return *dynamic_cast<d3d::NullDevice*>(gfx->pd3dDevice); }
-    std::unique_ptr<zqModel> load(const std::vector<uint8_t>& bytes, const char* name = "ship.3d") {
-        auto m = std::make_unique<zqModel>();
-        m->LoadFromMemory(bytes, name, nullptr);
-        return m;
-    }
-
-    testsupport::NullDriverScope driver;
-    testsupport::GfxFiles files;
-    std::unique_ptr<GfxD3D> gfx;
 };
 
 // --- The normal table ---
