@@ -40,18 +40,10 @@ public:
         while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
         return std::string(text_.substr(start, at_ - start));
     }
-    // A decimal number; the characters after it (such as a "}") stay for the next read.
-    bool number(float& out) {
-        skip_space();
-        const char* begin = text_.data() + at_;
-        const char* end = text_.data() + text_.size();
-        if (begin < end && *begin == '+') ++begin;
-        const auto [ptr, ec] = std::from_chars(begin, end, out);
-        if (ec != std::errc()) return false;
-        at_ = static_cast<size_t>(ptr - text_.data());
-        return true;
-    }
-    bool integer(long long& out) {
+    // A decimal number (float or integer); the characters after it (such as a "}") stay for the
+    // next read.
+    template <typename T>
+    bool number(T& out) {
         skip_space();
         const char* begin = text_.data() + at_;
         const char* end = text_.data() + text_.size();
@@ -86,7 +78,7 @@ std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const 
     std::vector<ModelGroupInstance> out;
     GroupText t(text);
     long long count = 0;
-    if (!t.integer(count) || count < 0) {
+    if (!t.number(count) || count < 0) {
         GfxLog.Write("Damaged model group file " + fileName + ": no record count");
         return out;
     }

@@ -22,6 +22,14 @@ Vector3 axis_row(const Matrix4& m, int row) {
     return v;
 }
 
+// Each corner transformed by m (the result is not re-sorted).
+void transformed_box(const Vector3& a, const Vector3& b, const Matrix4& m, Vector3& mn, Vector3& mx) {
+    mn = a;
+    mx = b;
+    mn.TransformInPlace(m);
+    mx.TransformInPlace(m);
+}
+
 zqModel* node_by_index(zqModel* node, int& index) {
     if (index == 0) return node;
     for (int i = 0; i < node->GetChildCount(); ++i) {
@@ -201,26 +209,13 @@ void zqModel::SetPosition(const Vector3& p) {
 
 void zqModel::GetCorners(Vector3 out[8]) const { std::copy(corners, corners + 8, out); }
 
-void zqModel::GetWorldBox(Vector3& mn, Vector3& mx) const {
-    mn = boxMin;
-    mx = boxMax;
-    mn.TransformInPlace(worldMatrix);
-    mx.TransformInPlace(worldMatrix);
-}
+void zqModel::GetWorldBox(Vector3& mn, Vector3& mx) const { transformed_box(boxMin, boxMax, worldMatrix, mn, mx); }
 
 void zqModel::GetWorldTreeBox(Vector3& mn, Vector3& mx) const {
-    mn = treeMin;
-    mx = treeMax;
-    mn.TransformInPlace(worldMatrix);
-    mx.TransformInPlace(worldMatrix);
+    transformed_box(treeMin, treeMax, worldMatrix, mn, mx);
 }
 
-void zqModel::GetLocalBox(Vector3& mn, Vector3& mx) const {
-    mn = boxMin;
-    mx = boxMax;
-    mn.TransformInPlace(PivotTM);
-    mx.TransformInPlace(PivotTM);
-}
+void zqModel::GetLocalBox(Vector3& mn, Vector3& mx) const { transformed_box(boxMin, boxMax, PivotTM, mn, mx); }
 
 void zqModel::GetMeshBox(Vector3& mn, Vector3& mx) const {
     if (!pMesh) return;

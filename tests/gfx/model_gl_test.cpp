@@ -53,10 +53,7 @@ constexpr uint32_t kBackground = 0xFF101828;
 class ModelOnOpenGL : public testsupport::MkdataSuite {
 protected:
     void SetUp() override {
-        ASSERT_EQ(status_, 0) << mkdata_output();
-        cwd_ = std::make_unique<testsupport::ScopedCwd>(dir_->path());
-        ASSERT_TRUE(MFSinit("kvlsetup.ini"));
-        gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+        enter_graphics_folder();
         std::string error;
         plat::WindowOptions o;
         o.title = "model gl test";
@@ -71,10 +68,8 @@ protected:
         g_.reset();
         d3d::set_driver_factory(nullptr);
         DeviceEnum::FreeAll();
-        gfx_set_shell_services({});
-        MFScloseall();
+        leave_graphics_folder();
         window_.reset();
-        cwd_.reset();
     }
     // A lit scene seen from eye towards at, cleared to the background; the scene is open after it.
     void begin_scene(const Vector3& eye, const Vector3& at) {
@@ -105,7 +100,6 @@ protected:
         return (0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) != kBackground;
     }
 
-    std::unique_ptr<testsupport::ScopedCwd> cwd_;
     std::unique_ptr<plat::Window> window_;
     std::unique_ptr<GfxD3D> g_;
     std::vector<uint8_t> bgra_;
