@@ -188,6 +188,9 @@ public:
     void RemoveChild(zqModel* node);
     zqModel* GetChild(int index) const { return index >= 0 && index < childCount ? children[index] : nullptr; }
     int GetChildCount() const { return childCount; }
+    // The same two under their earlier names, kept for callers written before the tree operations.
+    int ChildCount() const { return GetChildCount(); }
+    zqModel* Child(int index) const { return GetChild(index); }
     // The node of this tree named so (any case); the last in depth-first order when several
     // are. Null when none is (a root logs "Can't find child entity <name>").
     zqModel* FindChild(const char* nodeName);
