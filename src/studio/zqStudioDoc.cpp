@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "gfx/model_group.h"
 #include "studio/studio_files.h"
 #include "studio/studio_pending.h"
 #include "studio/zqStudio.h"

@@ -117,9 +117,9 @@ void zqStudioView::OnInitialUpdate() {
     ContrailRestart = true;
     std::string animation = "None";
     if (zqModel* last = doc ? doc->GetModel(currentModel) : nullptr) {
-        if (studio_model_animation_count(*last) > 0) {
-            if (const char* name = studio_model_animation_name(*last, 0)) animation = name;
-            studio_model_set_animation(*last, 0);
+        if (const char* name = last->GetAnimationName(0)) {
+            animation = name;
+            last->SetAnimation(0, 1);
         }
     }
     if (appkit::App* app = appkit::App::Current())

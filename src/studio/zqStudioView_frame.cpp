@@ -42,7 +42,7 @@ int zqStudioView::RenderFrame() {
     g->BeginScene();
     if (doc)
         for (int i = 0; i < doc->GetModelCount(); ++i)
-            if (zqModel* m = doc->GetModel(i)) studio_model_update(*m, AnimClock.step);
+            if (zqModel* m = doc->GetModel(i)) m->Update(AnimClock.step);
     if (!split) {
         drawnViewport = 0;
         g->SetViewport(0, viewports[0]);
@@ -110,8 +110,8 @@ void zqStudioView::OnDraw3D() {
     for (int i = 0; i < n; ++i) {
         zqModel* m = doc->GetModel(i);
         if (!m) continue;
-        studio_model_set_opacity(*m, ModelOpacity, true);
-        studio_model_draw(*m);
+        m->SetOpacity(ModelOpacity, 1);
+        m->Draw(1, 1);
     }
     if (overlay) {
         using TS = plat::d3d::TextureStageState;
@@ -161,7 +161,7 @@ void zqStudioView::FitCameraToScene() {
         zqModel* m = doc->GetModel(i);
         if (!m) continue;
         Vector3 a, b;
-        studio_model_bounding_box(*m, a, b);
+        m->GetWorldTreeBox(a, b);
         lo = Vector3(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
         hi = Vector3(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
         ++models;
