@@ -160,6 +160,9 @@ void zqStudioView::FitCameraToScene() {
     for (int i = 0; doc && i < doc->GetModelCount(); ++i) {
         zqModel* m = doc->GetModel(i);
         if (!m) continue;
+        // The placement of a model just loaded reaches its matrices with its first update; the
+        // fit comes before the frame's update, so the update runs here without advancing time.
+        m->Update(0.0f);
         Vector3 a, b;
         m->GetWorldTreeBox(a, b);
         lo = Vector3(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));

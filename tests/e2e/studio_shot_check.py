@@ -4,8 +4,8 @@ between the menu bar and the status bar, 19 pixels each).
 Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
   model:    the view's centre region holds a textured model: many pixels that are neither black
             nor white, round the centre, none touching the view's left or right edge.
-  group:    three separate models side by side: the left, middle and right thirds of the view's
-            middle band each hold model pixels.
+  group:    the sample group: the fighter in the middle third of the view's middle band and an
+            orange cargo pod in each of the outer thirds.
   overlays: the frame-rate text (white pixels near the view's top left corner) and the ground
             plane (white pixels at the view's left edge, at the height of the view's centre)."""
 import sys
@@ -43,10 +43,16 @@ def main():
             sys.exit("studio_shot_check: the model touches the view's side")
     elif rule == "group":
         band = view[vh // 3: 2 * vh // 3]
+        def orange(px):
+            return px[0] > 100 and px[0] > px[2] + 60
         for k, name in enumerate(("left", "middle", "right")):
-            n = sum(1 for row in band for px in row[k * w // 3:(k + 1) * w // 3] if is_model(px))
-            if n < 50:
-                sys.exit("studio_shot_check: the %s third holds no model (%d pixels)" % (name, n))
+            part = [px for row in band for px in row[k * w // 3:(k + 1) * w // 3]]
+            models = sum(1 for px in part if is_model(px))
+            pods = sum(1 for px in part if orange(px))
+            if models < 50:
+                sys.exit("studio_shot_check: the %s third holds no model (%d pixels)" % (name, models))
+            if k != 1 and pods < 200:
+                sys.exit("studio_shot_check: no cargo pod in the %s third (%d orange pixels)" % (name, pods))
     elif rule == "overlays":
         text = sum(1 for row in view[8:26] for px in row[8:90] if min(px) > 200)
         if text < 20:
