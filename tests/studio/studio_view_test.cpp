@@ -114,6 +114,15 @@ TEST_F(StudioView, TheFirstFrameAfterAnOpenFitsTheCamera) {
     EXPECT_FLOAT_EQ(view_->viewports[0].far, 1000.0f);
 }
 
+TEST_F(StudioView, TheFitMeasuresGroupInstancesWhereTheyArePlaced) {
+    size(640, 480);
+    ASSERT_TRUE(doc_->OnOpenDocument(path("pair.3dg")));  // boxes of half size 1 at x = -5 and 5
+    view_->FitCameraToScene();
+    EXPECT_NEAR(view_->cameras[0].x, 0.0f, 1e-4f);
+    EXPECT_NEAR(view_->cameras[0].z, 6.0f * 1.57735f, 1e-3f);  // the largest x, 6
+    EXPECT_NEAR(view_->movementSpeed, 0.12f, 1e-5f);          // the box is 12 wide
+}
+
 TEST_F(StudioView, AnEmptySceneAndASceneBehindTheOriginStillGetUsableClipPlanes) {
     size(640, 480);
     view_->FitCameraToScene();
