@@ -22,6 +22,7 @@
 #include "world/model_group.h"
 #include "regions/route.h"
 #include "shell/names.h"
+#include "world/alliance.h"
 #include "world/class.h"
 #include "world/objects.h"
 #include "platform/input.h"
@@ -201,6 +202,7 @@ void init(int argc, char** argv) {
 
     // 14. Races and castes.
     game_log_printf("alliance_init()\n");
+    alliance_init();
 
     // 15. Window, palette, commlink, terrain, sound, keyboard, scenery, controller.
     if (Options.interactive) {
