@@ -17,6 +17,7 @@
 #include "support/gamefix.h"
 #include "support/gfxfix.h"
 #include "support/regionfix.h"
+#include "support/support.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
 
@@ -365,6 +366,26 @@ TEST_F(GroupTest, InlineGroupsNestedTooDeeplyAreRefused) {
     std::string error;
     EXPECT_EQ(group_file_parse(group_file_write(g), "D.3DC", &error), nullptr);
     EXPECT_NE(error.find("nested"), std::string::npos) << error;
+}
+
+TEST_F(GroupTest, ModelGroupFileWithoutInstancesGivesNoGroup) {
+    EXPECT_EQ(group_from_3dg("compound.3dg"), nullptr);
+    auto* g = new ModelGroup;
+    g->name = "compound.3dg";
+    group_link(g);
+    EXPECT_EQ(group_from_3dg("COMPOUND.3DG"), g) << "a loaded group of that name is returned";
+}
+
+TEST_F(GroupTest, FuzzSeedsAreValidGroupFiles) {
+    for (const char* seed : {"empty.3dc", "stations.3dc", "inline.3dc"}) {
+        const std::string text = testsupport::read_file(std::string(KVL_SOURCE_DIR) + "/tests/fuzz/corpus/group_file/" + seed);
+        std::string error;
+        testing::internal::CaptureStderr();
+        ModelGroup* g = group_file_parse(std::vector<uint8_t>(text.begin(), text.end()), seed, &error);
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(g, nullptr) << seed << ": " << error;
+        group_free(g);
+    }
 }
 
 // ---- Unloading and the reset ----
