@@ -466,7 +466,12 @@ ModelGroup* group_file_parse(std::span<const uint8_t> bytes, const std::string& 
     plat::ByteReader br(r.take(static_cast<uint64_t>(size - kGroupHeaderSize)), static_cast<size_t>(size - kGroupHeaderSize));
     if (size == kGroupHeaderSize) Parser::empty_counts(*g);
     else if (!p.body(br, *g)) return refuse();
-    if (!p.children(r, *g, 0)) return refuse();
+    try {
+        if (!p.children(r, *g, 0)) return refuse();
+    } catch (...) {  // the player ended the game at a missing child
+        group_free(g.release());
+        throw;
+    }
     g->slots.assign(static_cast<size_t>(g->slot_count), nullptr);
     instances_resolve(*g);
     return g.release();
