@@ -2,15 +2,12 @@
 // each when the real one is merged.
 #include "hud/hud_pending.h"
 
-#include "gfx/GfxD3D.h"
-#include "gfx/zqModel.h"
 #include "hud/g2d.h"
 #include "hud/region_scene.h"
 #include "hud/view.h"
 #include "regions/region.h"
 #include "shell/mathlib.h"
 #include "world/dynamic.h"
-#include "world/objects.h"
 
 // stand-in until Stars, debris, lens flares, horizon and backdrop lands: the sun stands fixed
 // behind the viewer's right shoulder.
@@ -43,40 +40,7 @@ void hits_draw(RegionRecord*, const Placement&) {}
 void laser_sprites_draw(RegionRecord*, const Placement&) {}
 void tractor_beams_draw(RegionRecord*, const Placement&) {}
 
-namespace {
-
-void node_draw(GfxD3D* r, zqModel* node, const Matrix4& parent) {
-    const Matrix4 m = node->userMatrix * node->PivotTM * parent;
-    if (node->GetMesh() && !node->ignoreFlag) {
-        r->PushWorld();
-        r->MultiplyWorld(m);
-        node->GetMesh()->Draw(r);
-        r->PopWorld();
-    }
-    for (int i = 0; i < node->ChildCount(); ++i) node_draw(r, node->Child(i), m);
-}
-
-}  // namespace
-
-// stand-in until Model drawing and fade effects lands (zqModel::Draw): the meshes of the tree,
-// each under its node's transform, without tag quads, effects or fades.
-void model_draw(zqModel* model, int, int draw_meshes) {
-    if (!model || !draw_meshes || !RendererList) return;
-    node_draw(RendererList, model, Matrix4());
-}
-
-// stand-in until Model tree, transforms and animation lands (zqModel::GetWorldMatrix).
-Matrix4 model_world_matrix(const zqModel* model) { return model ? model->worldMatrix : Matrix4(); }
-void model_world_matrix_set(zqModel* model, const Matrix4& m) {
-    if (model) model->worldMatrix = m;
-}
 
 // stand-in until object set-up and the class database's build times land: nothing is built.
 int32_t object_build_countdown(const DynamicObject*) { return 0; }
 int32_t object_class_build_minutes(const DynamicObject*) { return 0; }
-
-// stand-in until ObjectData::IsWeapon lands: kinds with a weapon category.
-bool object_kind_is_weapon(int kind) {
-    if (kind < 0 || kind >= objects_kind_count()) return false;
-    return object_data()[static_cast<size_t>(kind)].weapon_category != 0;
-}

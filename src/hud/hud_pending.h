@@ -6,7 +6,6 @@
 #include "gfx/gfxmath.h"
 #include "shell/types.h"
 
-class zqModel;
 struct RegionRecord;
 struct RegionObject;
 struct DynamicObject;
@@ -27,14 +26,7 @@ void beams_draw(RegionRecord* region, const Placement& camera);
 void hits_draw(RegionRecord* region, const Placement& camera);
 void laser_sprites_draw(RegionRecord* region, const Placement& camera);
 void tractor_beams_draw(RegionRecord* region, const Placement& camera);
-// The model tree drawn with the renderer's current world matrix (zqModel::Draw).
-void model_draw(zqModel* model, int start_effects, int draw_meshes);
-// The model's world matrix (zqModel::GetWorldMatrix, zqModel::SetWorldMatrix).
-Matrix4 model_world_matrix(const zqModel* model);
-void model_world_matrix_set(zqModel* model, const Matrix4& m);
 // The build countdown of an object under construction (ms) and its class's build time (game
 // minutes); 0 when it is not being built.
 int32_t object_build_countdown(const DynamicObject* object);
 int32_t object_class_build_minutes(const DynamicObject* object);
-// The object kind is a weapon (shots, missiles and other weapon objects): ObjectData::IsWeapon.
-bool object_kind_is_weapon(int kind);

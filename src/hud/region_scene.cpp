@@ -300,7 +300,8 @@ void object_draw(RegionRecord* region, RegionObject* object, const Placement& vi
 
     if (object->model && (object->life_state <= 0 || grid_work)) {
         if (d) {
-            material_set(&SceneMaterials[object_kind_is_weapon(object->kind) ? 4 : 0]);
+            const ObjectData* data = object->object_data_p;
+            material_set(&SceneMaterials[data && data->IsWeapon() ? 4 : 0]);
             if (SceneViewLight >= 0) {
                 const uint32_t diffuse = view_light_diffuse(*object);
                 if (diffuse != g_view_diffuse) {
@@ -314,8 +315,11 @@ void object_draw(RegionRecord* region, RegionObject* object, const Placement& vi
         const int lighting = (object->flags & 0x10000) ? 1 : (object->is_projectile() ? 0 : lit);
         r->PushState(RS_LIGHTING, lighting);
         r->PushState(RS_ALPHABLENDENABLE, 0);
-        if (object->model_group && object->model_group->model)
-            model_world_matrix_set(object->model, model_world_matrix(object->model_group->model));
+        if (object->model_group && object->model_group->model) {
+            Matrix4 lent;
+            object->model_group->model->GetWorldMatrix(lent);
+            object->model->SetWorldMatrix(lent);
+        }
         r->PushState(RS_CULLMODE, 1);
         const bool overlay = d && object_build_countdown(d) != 0;
         if (overlay) {
@@ -328,13 +332,13 @@ void object_draw(RegionRecord* region, RegionObject* object, const Placement& vi
             r->SetTextureStageState(1, static_cast<int>(d3d::TextureStageState::ColorArg2), d3d::kTaCurrent);
             r->SetTextureStageState(1, static_cast<int>(d3d::TextureStageState::TexCoordIndex), 0);
         }
-        model_draw(object->model, start_effects, draw_meshes);
+        object->model->Draw(start_effects, draw_meshes);
         if (overlay) {
             r->SetTexture(-1, 1);
             r->SetTextureStageState(1, static_cast<int>(d3d::TextureStageState::ColorOp), 1);
         }
         r->PopState(RS_CULLMODE);
-        model_world_matrix_set(object->model, m);
+        object->model->SetWorldMatrix(m);
         r->PopState(RS_ALPHABLENDENABLE);
         r->PopState(RS_LIGHTING);
     }

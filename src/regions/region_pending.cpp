@@ -2,7 +2,6 @@
 // lands; the lead removes each when the real one is merged.
 #include "regions/region_pending.h"
 
-#include "hud/target_list.h"
 #include "gfx/zqModel.h"
 #include "regions/region.h"
 #include "shell/game_log.h"
@@ -27,17 +26,6 @@ void dynamic_object_release(DynamicObject* object) {
     object->model = nullptr;
 }
 
-// stand-in until Per-object update lands: the object drifts by its velocity over dt.
-void UpdateDynamic(DynamicObject* object, int32_t dt) {
-    if (!object) return;
-    const double s = dt * 0.001;
-    object->prev_position = object->position;
-    object->position.x += object->velocity.x * s;
-    object->position.y += object->velocity.y * s;
-    object->position.z += object->velocity.z * s;
-    object->placement.position = object->position;
-}
-
 // stand-in until Weapons fire of computer-controlled objects lands: nothing is fired.
 void npc_weapons_step(DynamicObject*) {}
 
@@ -60,11 +48,6 @@ void dynamic_destroy(RegionObject* object, RegionObject*, int) {
 // stand-in until Collision detection and response lands: no collisions are tested.
 void region_collisions(DynamicObject*, RegionObject*) {}
 
-// stand-in until the crew message queue lands: the message goes to the game log.
-void crew_message_post(int speaker, const char* text, const char* const*, int32_t, int, int) {
-    game_log_printf("msg:%d:%s\n", speaker, text ? text : "");
-}
-
 // stand-in until the fleet craft records land: one request byte, the player craft's.
 uint8_t& craft_launch_request(DynamicObject*) {
     static uint8_t request = 0;
@@ -77,8 +60,3 @@ bool craft_weapons_release_allowed(DynamicObject*) { return true; }
 // stand-in until the diagnostic menu lands.
 uint8_t DisableCollisionDetect = 0;
 
-// stand-in until Target list lands: the list is rebuilt by its next reader.
-void target_list_update(RegionObject*) { target_list_invalidate(); }
-
-// stand-in until Region change and transition sequences lands: no transition runs.
-bool transition_running() { return false; }

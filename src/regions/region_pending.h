@@ -16,8 +16,6 @@ void script_start_place(DynamicObject* object);
 void dynamic_object_release(DynamicObject* object);
 
 // ---- Region step ----
-// The per-object update of one object over dt ms.
-void UpdateDynamic(DynamicObject* object, int32_t dt);
 // The weapons step of a computer-controlled object that asked to weigh firing.
 void npc_weapons_step(DynamicObject* object);
 // The player's weapon release: kind 1 guns, kind 4 missiles.
@@ -25,20 +23,13 @@ void dynamic_launch_weapon(DynamicObject* object, int kind);
 // Whether the craft may release guns, missiles.
 bool guns_release_allowed(DynamicObject* object);
 bool missiles_release_allowed(DynamicObject* object);
-// Destroys an object with its usual messages and effects.
+// Destroys a shot with its usual messages and effects (the motion code's stand-in takes craft).
 void dynamic_destroy(RegionObject* object, RegionObject* killer, int flags);
 // The collision pass over a region's object and short-lived lists.
 void region_collisions(DynamicObject* objects, RegionObject* transients);
-// Queues a crew message.
-void crew_message_post(int speaker, const char* text, const char* const* voices, int32_t display_ms, int colour,
-                       int priority);
 // The launch request byte of a craft: bit 0 a gun release, bit 1 a missile release.
 uint8_t& craft_launch_request(DynamicObject* craft);
 // The craft's fleet record allows weapons release.
 bool craft_weapons_release_allowed(DynamicObject* craft);
 // Diagnostic switch: the collision pass is skipped while it is set.
 extern uint8_t DisableCollisionDetect;
-// Recomputes the target-list entry of an object that has one.
-void target_list_update(RegionObject* object);
-// A transition sequence (launch, dock, jump) is running.
-bool transition_running();

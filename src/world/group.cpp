@@ -19,6 +19,7 @@
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
 #include "world/dynamic.h"
+#include "gfx/model_group.h"
 #include "world/group_pending.h"
 #include "world/model_group.h"
 #include "world/objects.h"
@@ -359,39 +360,31 @@ ModelGroup* group_from_3dg(const char* name) {
     if (!name || !*name) return nullptr;
     for (ModelGroup* g = g_newest; g; g = g->older)
         if (strcasecmp(g->name.c_str(), name) == 0) return g;
-    int count = 0;
-    zqModel** instances = LoadModelGroup(name, &count);
-    if (!instances || count <= 0) {
-        delete[] instances;
-        return nullptr;
-    }
+    std::vector<std::unique_ptr<zqModel>> instances = LoadModelGroup(name);
+    if (instances.empty()) return nullptr;
+    const std::vector<std::string> files = LoadModelNameList(name);
     auto* g = new ModelGroup();
     g->name = name;
     g->flags = kGroupFrom3dg;
     g->radius = kGroup3dgRadius;
-    for (int i = 0; i < count; ++i) {
-        zqModel* m = instances[i];
-        if (!m) continue;
-        const std::string model_file = m->name + ".3D";
-        const int kind = objects_find_model(model_file);
-        if (kind >= 0) {
-            auto* o = new DynamicObject();
-            o->flags = kGroupInstanceFlag;
-            o->kind = static_cast<int16_t>(kind);
-            o->model_group = group_find(object_kind_names()[static_cast<size_t>(kind)].model_file.c_str());
-            const float* e = m->userMatrix.m;
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c) o->placement.rot[r][c] = e[r * 4 + c];
-            o->position = {-e[12], -e[14], e[13]};
-            o->placement.position = o->position;
-            if (o->model_group) o->radius = o->model_group->radius;
-            o->next = g->objects;
-            g->objects = o;
-            ++g->object_count;
-        }
-        delete m;
+    for (size_t i = 0; i < instances.size() && i < files.size(); ++i) {
+        const int kind = objects_find_model(files[i]);
+        if (!instances[i] || kind < 0) continue;
+        auto* o = new DynamicObject();
+        o->flags = kGroupInstanceFlag;
+        o->kind = static_cast<int16_t>(kind);
+        o->model_group = group_find(object_kind_names()[static_cast<size_t>(kind)].model_file.c_str());
+        Matrix4 m;
+        instances[i]->GetMatrix(m);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) o->placement.rot[r][c] = m.m[r * 4 + c];
+        o->position = {-m.m[12], -m.m[14], m.m[13]};
+        o->placement.position = o->position;
+        if (o->model_group) o->radius = o->model_group->radius;
+        o->next = g->objects;
+        g->objects = o;
+        ++g->object_count;
     }
-    delete[] instances;
     group_link(g);
     return g;
 }

@@ -16,7 +16,9 @@
 #include "world/dynamic.h"
 #include "world/model_group.h"
 #include "world/objects.h"
+#include "world/motion_pending.h"
 #include "world/projectile.h"
+#include "world/update.h"
 
 uint8_t FireRequest = 0;
 Vector3d ShotWorkPosition;
@@ -210,8 +212,7 @@ void region_step(int32_t dt, RegionRecord* region) {
             DynamicObject* tower = o->towed_by->as_dynamic();
             if (!(tower && tower->tow_linked())) {
                 if (tower && tower->IsCommandCraft()) {
-                    const char* voices[] = {"ZQV88ITO.WAV", nullptr};
-                    crew_message_post(8, text_lookup("ZQV88ITO"), voices, 500, 15, 4);
+                    crew_message_post(8, text_lookup("ZQV88ITO"), "ZQV88ITO.WAV", nullptr, 500, 15, 4);
                 }
                 o->towed_by = nullptr;
                 game_log_printf("%s lost tractor lock\n", object_log_name(o));
@@ -231,7 +232,7 @@ void region_step(int32_t dt, RegionRecord* region) {
 void regions_mark_for_step() {
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
         if (r->items) {
-            if (transition_running()) region_items_free(*r);
+            if (transition_sequence_running()) region_items_free(*r);
             else region_items_age(*r, Clock.frame_time);
         }
         r->flags = static_cast<int16_t>(r->flags & ~(kRegionStep | kRegionWatched | kRegionShots));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/GfxD3D.h"
+#include "gfx/model_group.h"
 #include "gfx/zqModel.h"
 #include "regions/region.h"
 #include "regions/region_load.h"
@@ -20,6 +21,7 @@
 #include "support/support.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
+#include "world/objects.h"
 
 namespace {
 
@@ -374,6 +376,29 @@ TEST_F(GroupTest, ModelGroupFileWithoutInstancesGivesNoGroup) {
     g->name = "compound.3dg";
     group_link(g);
     EXPECT_EQ(group_from_3dg("COMPOUND.3DG"), g) << "a loaded group of that name is returned";
+}
+
+TEST_F(GroupTest, ModelGroupFileGivesOneObjectPerInstanceOfAnObjectKind) {
+    object_data().resize(2);
+    object_kind_names().resize(2);
+    object_kind_names()[1].model_file = "STATION.3D";
+    files.main["compound.3dg"] = std::vector<uint8_t>();
+    const std::string text = WriteModelGroupText({{"STATION.3D", Vector3(0, 0, 0), Vector3(10, 20, 30)},
+                                                  {"GATE.3D", Vector3(0, 0, 0), Vector3(0, 0, 0)}});
+    files.main["compound.3dg"].assign(text.begin(), text.end());
+    ModelGroup* g = group_from_3dg("compound.3dg");
+    objects_free();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->flags & kGroupFrom3dg, kGroupFrom3dg);
+    EXPECT_FLOAT_EQ(g->radius, kGroup3dgRadius);
+    ASSERT_EQ(g->object_count, 1) << "GATE.3D is the model of no object kind";
+    RegionObject* o = g->objects;
+    EXPECT_EQ(o->kind, 1);
+    EXPECT_EQ(o->model_group, group_find("STATION.3D"));
+    EXPECT_DOUBLE_EQ(o->position.x, -10);
+    EXPECT_DOUBLE_EQ(o->position.y, -30);
+    EXPECT_DOUBLE_EQ(o->position.z, 20);
+    EXPECT_EQ(group_from_3dg("COMPOUND.3DG"), g);
 }
 
 TEST_F(GroupTest, FuzzSeedsAreValidGroupFiles) {
