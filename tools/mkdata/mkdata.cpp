@@ -41,6 +41,15 @@ void Mkdata::add(std::string_view library, std::string_view name, const std::vec
     add(library, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), deflate);
 }
 
+const std::string& Mkdata::library_file(std::string_view library, std::string_view name) const {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto lib = libraries_.find(std::string(library));
+    if (lib != libraries_.end())
+        if (const auto f = lib->second.find(lower); f != lib->second.end()) return f->second.first;
+    throw std::runtime_error("no " + std::string(name) + " in " + std::string(library));
+}
+
 void Mkdata::add_signed(std::string_view library, std::string_view name, std::string_view text) {
     add(library, name, digest_sign_buffer(text));
 }

@@ -35,6 +35,9 @@ public:
     // Puts a file into a library (one of kMkdataLibraries) under its bare name.
     void add(std::string_view library, std::string_view name, std::string_view bytes, bool deflate = true);
     void add(std::string_view library, std::string_view name, const std::vector<uint8_t>& bytes, bool deflate = true);
+    // The bytes of a file put into a library by an earlier step (name in any case); throws
+    // std::runtime_error naming it when there is none.
+    const std::string& library_file(std::string_view library, std::string_view name) const;
     // Signs a data table with the digest (a first line of 32 hex digits) and adds it.
     void add_signed(std::string_view library, std::string_view name, std::string_view text);
     // Writes a loose file into the game folder (rel may hold '/'), replacing it atomically.

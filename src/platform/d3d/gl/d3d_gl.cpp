@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -28,7 +29,44 @@ void Context::make_current() const {
     if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
 }
 
-void Context::drawable_size(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
+namespace {
+
+struct Presentation {
+    Rect area;  // empty: the whole window
+    std::function<void(int, int)> hook;
+};
+
+std::map<SDL_Window*, Presentation>& presentations() {
+    static std::map<SDL_Window*, Presentation> p;
+    return p;
+}
+
+const Presentation* presentation(SDL_Window* window) {
+    auto it = presentations().find(window);
+    return it == presentations().end() ? nullptr : &it->second;
+}
+
+// The view area of a window clipped to its drawable; the whole drawable when none is set.
+Rect view_rect(SDL_Window* window, int dw, int dh) {
+    const Presentation* p = presentation(window);
+    if (!p || p->area.width() <= 0 || p->area.height() <= 0) return Rect{0, 0, dw, dh};
+    Rect r = p->area;
+    r.left = std::clamp(r.left, 0, dw);
+    r.right = std::clamp(r.right, r.left, dw);
+    r.top = std::clamp(r.top, 0, dh);
+    r.bottom = std::clamp(r.bottom, r.top, dh);
+    return r;
+}
+
+}  // namespace
+
+void Context::drawable_size(int& w, int& h) const {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const Rect r = view_rect(window, dw, dh);
+    w = r.width();
+    h = r.height();
+}
 
 namespace {
 
@@ -175,16 +213,27 @@ void GlSurface::upload() {
 
 void GlSurface::present_from(GlSurface* target) {
     ctx_->make_current();
-    int dw = 0, dh = 0;
-    ctx_->drawable_size(dw, dh);
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(ctx_->window, &ww, &wh);
+    const Rect area = view_rect(ctx_->window, ww, wh);
+    const int dw = area.width(), dh = area.height();
     const Api& a = ctx_->api;
     a.BindFramebuffer(GL_READ_FRAMEBUFFER, target->fbo_);
     a.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
+    const Presentation* p = presentation(ctx_->window);
+    if (dw != ww || dh != wh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     const bool same = static_cast<int>(target->width()) == dw && static_cast<int>(target->height()) == dh;
     // The target's first row is the top one; the window's is the bottom one.
-    a.BlitFramebuffer(0, 0, static_cast<GLint>(target->width()), static_cast<GLint>(target->height()), 0, dh, dw, 0,
-                      GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    a.BlitFramebuffer(0, 0, static_cast<GLint>(target->width()), static_cast<GLint>(target->height()), area.left,
+                      wh - area.top, area.right, wh - area.bottom, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    if (p && p->hook) {
+        a.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        p->hook(ww, wh);
+    }
     SDL_GL_SwapWindow(ctx_->window);
     a.BindFramebuffer(GL_FRAMEBUFFER, target->fbo_);
 }
@@ -619,6 +668,17 @@ Result create_gl_driver(SDL_Window* window, Driver** out) {
 
 void use_gl_driver(SDL_Window* window) {
     set_driver_factory([window](Driver** out) { return create_gl_driver(window, out); });
+}
+
+void set_gl_view_area(SDL_Window* window, const Rect& area) { gl::presentations()[window].area = area; }
+
+Rect gl_view_area(SDL_Window* window) {
+    const gl::Presentation* p = gl::presentation(window);
+    return p ? p->area : Rect{};
+}
+
+void set_gl_present_hook(SDL_Window* window, std::function<void(int, int)> hook) {
+    gl::presentations()[window].hook = std::move(hook);
 }
 
 }  // namespace plat::d3d

@@ -13,6 +13,8 @@
 // display's own sizes and the usual window sizes that fit on it, each at 16 and 32 bits.
 #pragma once
 
+#include <functional>
+
 #include "platform/d3d/d3d.h"
 
 struct SDL_Window;
@@ -24,5 +26,16 @@ namespace plat::d3d {
 Result create_gl_driver(SDL_Window* window, Driver** out);
 // Picks the OpenGL back end on this window for every driver made from now on (set_driver_factory).
 void use_gl_driver(SDL_Window* window);
+
+// Where a window shows the device's frames, for programs that draw their own menus and bars
+// round the 3D view. The view area is the part of the window (pixels, top row 0) the client
+// rectangle stands for and the target is copied into; an empty rectangle (the default) is the
+// whole window. The rest of the window is cleared to black on every present.
+void set_gl_view_area(SDL_Window* window, const Rect& area);
+Rect gl_view_area(SDL_Window* window);
+// Called on every present after the frame is in the window and before it is shown, with the
+// window's drawable size and its OpenGL context current (the menus and bars draw there). The
+// hook must leave the texture units and client arrays as it found them. Null removes it.
+void set_gl_present_hook(SDL_Window* window, std::function<void(int width, int height)> hook);
 
 }  // namespace plat::d3d

@@ -1,0 +1,493 @@
+// appkit: application, document, view and frame; command routing, the message loop and settings.
+#include "platform/appkit/appkit.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/appkit/appkit_ui.h"
+#include "platform/d3d/gl/d3d_gl.h"
+#include "platform/fs.h"
+#include "platform/profile.h"
+
+namespace plat::appkit {
+
+namespace {
+
+App*& current_app() {
+    static App* app = nullptr;
+    return app;
+}
+
+MessageHandler& message_handler() {
+    static MessageHandler handler;
+    return handler;
+}
+
+constexpr const char* kRecentSection = "Recent File List";
+
+}  // namespace
+
+// --- Message boxes ---
+
+int MessageBox(const std::string& text, const std::string& caption, int kind) {
+    if (message_handler()) return message_handler()(text, caption, kind);
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+    // With the menus running the box is shown too; it does not hold up the caller, so a question
+    // (OK and Cancel) is answered OK here and the box only informs.
+    if (ui::running()) ui::queue_message(text, caption, kind, nullptr);
+    return IDOK;
+}
+
+MessageHandler SetMessageHandler(MessageHandler handler) {
+    MessageHandler old = std::move(message_handler());
+    message_handler() = std::move(handler);
+    return old;
+}
+
+// --- Document ---
+
+bool Document::OnNewDocument() {
+    path_.clear();
+    modified_ = false;
+    return true;
+}
+
+bool Document::OnOpenDocument(const std::string& path) {
+    FILE* f = plat::fs_is_directory(path) ? nullptr : plat::fs_fopen(path, "rb");
+    if (!f) {
+        MessageBox("Cannot open the file " + path + ".", "", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    std::fclose(f);
+    modified_ = false;
+    return true;
+}
+
+bool Document::OnSaveDocument(const std::string&) { return true; }
+
+void Document::SetPathName(const std::string& path, bool addToRecentFiles) {
+    path_ = path;
+    if (addToRecentFiles && App::Current()) App::Current()->AddToRecentFileList(path);
+}
+
+std::string Document::GetTitle() const {
+    if (path_.empty()) return "Untitled";
+    const size_t cut = path_.find_last_of("/\\");
+    return cut == std::string::npos ? path_ : path_.substr(cut + 1);
+}
+
+// --- View ---
+
+void View::Invalidate() {
+    if (app_) app_->PostCommand(0);  // command 0 asks for a paint
+}
+
+bool View::SetTimer(int id, int periodMs) {
+    if (!app_) return false;
+    app_->SetTimer(id, periodMs);
+    return true;
+}
+
+void View::KillTimer(int id) {
+    if (app_) app_->KillTimer(id);
+}
+
+void View::Attach(Document* document, App* app, void* window) {
+    document_ = document;
+    app_ = app;
+    window_ = window;
+}
+
+void View::SetClientSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+}
+
+// --- Frame ---
+
+namespace {
+
+MenuItem* find_item(std::vector<MenuItem>& items, int id) {
+    for (MenuItem& m : items) {
+        if (!m.separator && m.items.empty() && m.id == id) return &m;
+        if (MenuItem* found = find_item(m.items, id)) return found;
+    }
+    return nullptr;
+}
+
+bool check_items(std::vector<MenuItem>& items, int id, bool checked) {
+    bool any = false;
+    for (MenuItem& m : items) {
+        if (m.items.empty() && !m.separator && m.id == id) {
+            m.checked = checked;
+            any = true;
+        }
+        any = check_items(m.items, id, checked) || any;
+    }
+    return any;
+}
+
+}  // namespace
+
+MenuItem* Frame::FindMenuItem(int id) { return find_item(menu_, id); }
+
+bool Frame::CheckMenuItem(int id, bool checked) { return check_items(menu_, id, checked); }
+
+void Frame::SetStatusText(int pane, const std::string& text) {
+    if (pane < 0) return;
+    if (static_cast<size_t>(pane) >= status_.size()) status_.resize(static_cast<size_t>(pane) + 1);
+    status_[static_cast<size_t>(pane)] = text;
+}
+
+// --- App ---
+
+App::App(std::string name) : name_(std::move(name)) { current_app() = this; }
+
+App::~App() {
+    ui::shutdown();
+    if (window_) plat::d3d::set_gl_present_hook(window_->sdl(), nullptr);
+    // The view goes first: it owns the renderer, which draws into the window.
+    view_.reset();
+    frame_.reset();
+    document_.reset();
+    window_.reset();
+    if (current_app() == this) current_app() = nullptr;
+}
+
+App* App::Current() { return current_app(); }
+
+int App::Run(int argc, char** argv) {
+    args_.clear();
+    command_line_.clear();
+    for (int i = 1; i < argc; ++i) {
+        args_.emplace_back(argv[i]);
+        if (i > 1) command_line_ += ' ';
+        command_line_ += argv[i];
+    }
+    if (!InitInstance()) {
+        if (exit_code_ == 0) exit_code_ = 1;
+        ExitInstance();
+        return exit_code_;
+    }
+    while (PumpOnce(true)) {
+    }
+    return ExitInstance();
+}
+
+int App::OnIdle(long) {
+    // Menu items take their states from the update rules as the menus are drawn, so there is
+    // nothing to bring up to date here.
+    return 0;
+}
+
+std::string App::ProfilePath() const {
+    std::string base;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
+    else base = ".";
+    return base + "/" + name_ + "/" + name_ + ".ini";
+}
+
+std::string App::GetProfileString(const std::string& section, const std::string& key, const std::string& def) const {
+    return plat::profile_get_string(ProfilePath(), section, key, def);
+}
+
+int App::GetProfileInt(const std::string& section, const std::string& key, int def) const {
+    return plat::profile_get_int(ProfilePath(), section, key, def);
+}
+
+bool App::WriteProfileString(const std::string& section, const std::string& key, const std::string& value) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(ProfilePath()).parent_path(), ec);
+    return plat::profile_write_string(ProfilePath(), section, key, value);
+}
+
+bool App::WriteProfileInt(const std::string& section, const std::string& key, int value) {
+    return WriteProfileString(section, key, std::to_string(value));
+}
+
+void App::LoadStdProfileSettings(int n) {
+    recent_max_ = std::clamp(n, 0, ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1);
+    recent_.clear();
+    const plat::ProfileFile profile(ProfilePath());
+    for (int i = 1; i <= recent_max_; ++i) {
+        const std::string path = profile.get_string(kRecentSection, "File" + std::to_string(i), "");
+        if (!path.empty()) recent_.push_back(path);
+    }
+}
+
+void App::AddToRecentFileList(const std::string& path) {
+    if (recent_max_ == 0 || path.empty()) return;
+    std::string full = path;
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    if (!ec) full = abs.lexically_normal().string();
+    recent_.erase(std::remove(recent_.begin(), recent_.end(), full), recent_.end());
+    recent_.insert(recent_.begin(), full);
+    if (recent_.size() > static_cast<size_t>(recent_max_)) recent_.resize(static_cast<size_t>(recent_max_));
+    std::error_code ec2;
+    std::filesystem::create_directories(std::filesystem::path(ProfilePath()).parent_path(), ec2);
+    plat::ProfileFile profile(ProfilePath());
+    if (!profile.ok()) return;
+    for (int i = 1; i <= recent_max_; ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        if (k < recent_.size()) profile.set(kRecentSection, "File" + std::to_string(i), recent_[k]);
+        else profile.remove_key(kRecentSection, "File" + std::to_string(i));
+    }
+    profile.save(ProfilePath());
+}
+
+bool App::CreateFrame() {
+    if (frame_) return true;
+    if (!template_.frame || !template_.view || !template_.document) return false;
+    document_ = template_.document();
+    frame_ = template_.frame();
+    view_ = template_.view();
+    frame_->view_ = view_.get();
+    document_->view_ = view_.get();
+    frame_->OnCreate();
+
+    plat::WindowOptions o;
+    o.title = template_.title.empty() ? name_ : template_.title;
+    o.width = std::max(320, GetProfileInt("Settings", "WindowWidth", 800));
+    o.height = std::max(240, GetProfileInt("Settings", "WindowHeight", 600));
+    o.hidden = true;
+    std::string error;
+    window_ = plat::Window::create(o, &error);
+    if (!window_) {
+        std::fprintf(stderr, "%s: cannot make the window: %s\n", name_.c_str(), error.c_str());
+        return false;
+    }
+    SDL_SetWindowResizable(window_->sdl(), SDL_TRUE);
+    window_->events().set_handler([this](const WindowMessage& m) { DispatchMessage(m); });
+    view_->Attach(document_.get(), this, window_->sdl());
+    ui::init(window_->sdl(), this);
+    plat::d3d::use_gl_driver(window_->sdl());
+    LayoutView();
+    return true;
+}
+
+void App::LayoutView() {
+    if (!window_ || !view_) return;
+    int w = 0, h = 0;
+    window_->client_size(w, h);
+    const int top = ui::menu_bar_height(), bottom = ui::status_bar_height();
+    const int vh = std::max(0, h - top - bottom);
+    plat::d3d::set_gl_view_area(window_->sdl(), plat::d3d::Rect{0, top, w, top + vh});
+    const bool minimised = (SDL_GetWindowFlags(window_->sdl()) & SDL_WINDOW_MINIMIZED) != 0;
+    view_->SetClientSize(minimised ? 0 : w, minimised ? 0 : vh);
+    view_->OnSize(minimised ? 1 : 0, minimised ? 0 : w, minimised ? 0 : vh);
+    paint_ = true;
+}
+
+bool App::ProcessShellCommand() {
+    if (!CreateFrame()) return false;
+    for (const std::string& a : args_)
+        if (!a.empty() && a[0] != '-') return OpenDocumentFile(a) != nullptr;
+    return OnFileNew();
+}
+
+bool App::OnFileNew() {
+    if (!CreateFrame()) return false;
+    if (!document_->OnNewDocument()) return false;
+    document_->SetPathName("", false);
+    view_->OnInitialUpdate();
+    paint_ = true;
+    return true;
+}
+
+Document* App::OpenDocumentFile(const std::string& path) {
+    if (!CreateFrame()) return nullptr;
+    if (!document_->OnOpenDocument(path)) return nullptr;
+    document_->SetPathName(path, true);
+    document_->SetModifiedFlag(false);
+    view_->OnInitialUpdate();
+    paint_ = true;
+    return document_.get();
+}
+
+void App::ShowMainWindow() {
+    if (!window_) return;
+    window_->show();
+    if (view_ && document_) {
+        const std::string title = document_->GetTitle() + " - " + (template_.title.empty() ? name_ : template_.title);
+        window_->set_title(title);
+    }
+    paint_ = true;
+}
+
+bool App::RouteCommand(int id) {
+    if (view_ && view_->OnCommand(id)) return true;
+    if (document_ && document_->OnCommand(id)) return true;
+    if (frame_ && frame_->OnCommand(id)) return true;
+    return OnCommand(id);
+}
+
+CmdUI App::UpdateCommand(int id) {
+    CmdUI ui;
+    ui.id = id;
+    if (MenuItem* item = frame_ ? frame_->FindMenuItem(id) : nullptr) ui.checked = item->checked;
+    if (view_ && view_->OnUpdateCommand(ui)) return ui;
+    if (document_ && document_->OnUpdateCommand(ui)) return ui;
+    if (frame_ && frame_->OnUpdateCommand(ui)) return ui;
+    if (OnUpdateCommand(ui)) return ui;
+    ui.enabled = false;  // nobody handles it
+    return ui;
+}
+
+bool App::OnCommand(int id) {
+    if (id == ID_FILE_NEW) return OnFileNew();
+    if (id == ID_FILE_OPEN) {
+        ui::queue_prompt("Open", document_ ? document_->GetPathName() : "", [this](const std::string& path) {
+            if (!path.empty()) OpenDocumentFile(path);
+        });
+        return true;
+    }
+    if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
+        const size_t k = static_cast<size_t>(id - ID_FILE_MRU_FIRST);
+        if (k < recent_.size()) {
+            const std::string path = recent_[k];
+            OpenDocumentFile(path);
+        }
+        return true;
+    }
+    if (id == ID_APP_EXIT) {
+        PostQuit(0);
+        return true;
+    }
+    return false;
+}
+
+bool App::OnUpdateCommand(CmdUI& ui) {
+    if (ui.id == ID_FILE_NEW || ui.id == ID_FILE_OPEN || ui.id == ID_APP_EXIT) return true;
+    if (ui.id >= ID_FILE_MRU_FIRST && ui.id <= ID_FILE_MRU_LAST) {
+        ui.enabled = static_cast<size_t>(ui.id - ID_FILE_MRU_FIRST) < recent_.size();
+        return true;
+    }
+    return false;
+}
+
+void App::PostQuit(int exitCode) {
+    quit_ = true;
+    exit_code_ = exitCode;
+}
+
+void App::SetTimer(int id, int periodMs) {
+    Timer t;
+    t.period = std::max(1, periodMs);
+    t.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.period);
+    timers_[id] = t;
+}
+
+void App::KillTimer(int id) { timers_.erase(id); }
+
+void App::RunTimers() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<int> due;
+    for (auto& [id, t] : timers_)
+        if (t.due <= now) {
+            due.push_back(id);
+            t.due = now + std::chrono::milliseconds(t.period);
+        }
+    for (int id : due) {
+        idle_ = true;  // a timer message starts idle processing again
+        idle_count_ = 0;
+        if (view_) view_->OnTimer(id);
+    }
+}
+
+void App::DispatchMessage(const WindowMessage& m) {
+    switch (m.kind) {
+    case WindowMessageKind::Close: PostQuit(0); return;
+    case WindowMessageKind::Size: LayoutView(); return;
+    case WindowMessageKind::Paint: paint_ = true; return;
+    default: break;
+    }
+    if (!view_) return;
+    WindowMessage v = m;
+    if (m.kind == WindowMessageKind::MouseMove || m.kind == WindowMessageKind::MouseButtonDown ||
+        m.kind == WindowMessageKind::MouseButtonUp || m.kind == WindowMessageKind::MouseWheel) {
+        v.y -= ui::menu_bar_height();
+        view_->mouse_inside_ = v.x >= 0 && v.y >= 0 && v.x < view_->width_ && v.y < view_->height_;
+    }
+    view_->OnMessage(v);
+}
+
+bool App::PumpOnce(bool wait) {
+    if (quit_) return false;
+    bool input = false;
+    SDL_Event e;
+    while (window_ && SDL_PollEvent(&e)) {
+        input = true;
+        const bool menus = ui::take_event(e);
+        if (e.type == SDL_DROPFILE) {
+            if (e.drop.file) {
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                if (accept_drops_) OpenDocumentFile(path);
+            }
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && !menus && frame_) {
+            int held = 0;
+            const Uint16 mod = e.key.keysym.mod;
+            if (mod & KMOD_SHIFT) held |= Accelerator::Shift;
+            if (mod & KMOD_CTRL) held |= Accelerator::Ctrl;
+            if (mod & KMOD_ALT) held |= Accelerator::Alt;
+            bool taken = false;
+            for (const Accelerator& a : frame_->Accelerators())
+                if (a.key == e.key.keysym.sym && a.modifiers == held) {
+                    if (UpdateCommand(a.id).enabled) PostCommand(a.id);
+                    taken = true;
+                    break;
+                }
+            if (taken) continue;
+        }
+        const bool pointer = e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
+                             e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEWHEEL;
+        const bool keys = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
+        if (menus && (pointer || keys)) continue;
+        window_->events().dispatch(e);
+    }
+    if (input) {
+        idle_ = true;
+        idle_count_ = 0;
+        ui_frames_ = 4;  // the menus need a few frames to follow the input
+    }
+    while (!posted_.empty() && !quit_) {
+        const int id = posted_.front();
+        posted_.pop_front();
+        if (id == 0) paint_ = true;
+        else RouteCommand(id);
+    }
+    if (quit_) return false;
+    RunTimers();
+    if (ui_frames_ > 0) {
+        --ui_frames_;
+        paint_ = true;
+    }
+    if (paint_) {
+        paint_ = false;
+        if (view_ && view_->width_ > 0) view_->OnDraw();
+        return !quit_;
+    }
+    if (idle_) {
+        if (OnIdle(idle_count_++) == 0) idle_ = false;
+        return !quit_;
+    }
+    if (wait && window_) {
+        int ms = 100;
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto& [id, t] : timers_)
+            ms = std::min<int>(ms, static_cast<int>(std::max<long long>(
+                                       0, std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count())));
+        if (SDL_WaitEventTimeout(nullptr, ms)) idle_ = true;
+    }
+    return !quit_;
+}
+
+}  // namespace plat::appkit

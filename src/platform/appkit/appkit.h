@@ -1,0 +1,326 @@
+// appkit: the desktop-application framework of the editor (application, document, view, frame,
+// command routing by number, menus, status bar, message boxes, settings), drawn with Dear ImGui
+// over the program's one SDL window.
+//
+// Shape: one application object makes one frame (menu bar at the top, status bar at the
+// bottom), one view filling the space between them, and one document. The view's 3D frames are
+// drawn by the program's renderer into the view area of the window (plat::d3d::set_gl_view_area);
+// the menus and bars are drawn over the window after every presented frame.
+//
+// Commands are 16-bit numbers. A command from a menu, an accelerator key or PostCommand goes
+// first to the active view, then to its document, the frame and the application; the first
+// target whose OnCommand returns true has handled it. A menu item's state (greyed, checked) comes
+// from the same route through OnUpdateCommand; a command nobody knows is shown greyed.
+//
+// The message loop pumps SDL events, runs posted commands and due timers, paints the view when it
+// was invalidated, and otherwise calls OnIdle with a rising count until it returns 0; it then
+// sleeps until the next event or timer.
+//
+// Settings (the framework's profile) live in an INI file: $XDG_CONFIG_HOME/<program>/<program>.ini
+// ($HOME/.config when XDG_CONFIG_HOME is not set).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace plat::appkit {
+
+// Command numbers of the framework.
+enum StandardCommand : int {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE_AS = 57603,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_MRU_FIRST = 57616,  // recent files: ID_FILE_MRU_FIRST + n
+    ID_FILE_MRU_LAST = 57631,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+};
+
+// Message-box kinds and answers.
+enum MessageBoxKind : int { MB_OK = 0, MB_OKCANCEL = 1, MB_ICONERROR = 0x10, MB_ICONINFORMATION = 0x40 };
+enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2 };
+
+// The state of a command's menu item while the menu is shown.
+struct CmdUI {
+    int id = 0;
+    bool enabled = true;
+    bool checked = false;
+};
+
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+    // Acts on a command: true when it was this target's.
+    virtual bool OnCommand(int /*id*/) { return false; }
+    // Fills in the state of a command's item: true when this target knows the command.
+    virtual bool OnUpdateCommand(CmdUI& /*ui*/) { return false; }
+};
+
+class App;
+class View;
+
+class Document : public CommandTarget {
+public:
+    virtual ~Document() = default;
+    // Starts an empty document: no path, not modified. True on success.
+    virtual bool OnNewDocument();
+    // Checks that the file can be opened for reading (it is opened and closed again); a file that
+    // cannot be opened gets the message "Cannot open the file <path>." and false. The program's
+    // document reads the file itself after calling this.
+    virtual bool OnOpenDocument(const std::string& path);
+    // True; the program's document writes the file.
+    virtual bool OnSaveDocument(const std::string& path);
+
+    const std::string& GetPathName() const { return path_; }
+    // Sets the path (and puts it on the recent-file list when asked).
+    void SetPathName(const std::string& path, bool addToRecentFiles = true);
+    // The file name after the last '/' or '\\' of the path, "Untitled" without a path.
+    std::string GetTitle() const;
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+
+    // The view that shows this document (null before the frame is made).
+    View* GetFirstView() const { return view_; }
+
+private:
+    friend class App;
+    std::string path_;
+    bool modified_ = false;
+    View* view_ = nullptr;
+};
+
+class View : public CommandTarget {
+public:
+    virtual ~View() = default;
+    Document* GetDocument() const { return document_; }
+
+    // Called after every New and Open, before the first paint of the document.
+    virtual void OnInitialUpdate() {}
+    // The view's client area is now width x height pixels (type 1: minimised, sizes 0).
+    virtual void OnSize(int /*type*/, int /*width*/, int /*height*/) {}
+    // Paints the view (its whole client area).
+    virtual void OnDraw() {}
+    // A timer started with SetTimer fired.
+    virtual void OnTimer(int /*id*/) {}
+    // Mouse and key messages over the view that no menu or dialog took (mouse positions in view
+    // client pixels).
+    virtual void OnMessage(const WindowMessage& /*message*/) {}
+
+    // Asks for a paint (OnDraw) on the next pass of the message loop.
+    void Invalidate();
+    // Starts (or restarts) a repeating timer; false when the view has no application to run it.
+    bool SetTimer(int id, int periodMs);
+    void KillTimer(int id);
+
+    // The window the view draws into (null when there is none, as in tests).
+    void* GetWindowHandle() const { return window_; }
+    // Client-area size in pixels.
+    int ClientWidth() const { return width_; }
+    int ClientHeight() const { return height_; }
+    // Whether the mouse cursor is inside the client area.
+    bool MouseInside() const { return mouse_inside_; }
+
+    // For the application and for tests that drive a view without a window.
+    void Attach(Document* document, App* app, void* window);
+    void SetClientSize(int width, int height);
+
+protected:
+    App* app_ = nullptr;
+
+private:
+    friend class App;
+    Document* document_ = nullptr;
+    void* window_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool mouse_inside_ = false;
+};
+
+// One menu item: a command (id not 0), a separator, or a pop-up holding items.
+struct MenuItem {
+    std::string text;  // '&' marks the mnemonic; "\t" introduces the key shown on the right
+    int id = 0;
+    bool separator = false;
+    bool checked = false;  // set directly by handlers (CheckMenuItem); update rules also check
+    std::vector<MenuItem> items;
+
+    static MenuItem Command(std::string text, int id) { return MenuItem{std::move(text), id, false, false, {}}; }
+    static MenuItem Separator() { return MenuItem{"", 0, true, false, {}}; }
+    static MenuItem Popup(std::string text, std::vector<MenuItem> items) {
+        return MenuItem{std::move(text), 0, false, false, std::move(items)};
+    }
+};
+
+// A key that runs a command (SDL key code and modifier flags).
+struct Accelerator {
+    enum : int { Shift = 1, Ctrl = 2, Alt = 4 };
+    int key = 0;        // SDL_Keycode
+    int modifiers = 0;  // Shift | Ctrl | Alt, exactly
+    int id = 0;
+};
+
+class Frame : public CommandTarget {
+public:
+    virtual ~Frame() = default;
+    // Builds the menus and accelerators (called once when the frame is made).
+    virtual void OnCreate() {}
+
+    std::vector<MenuItem>& Menu() { return menu_; }
+    std::vector<Accelerator>& Accelerators() { return accelerators_; }
+    // The first item of the menu bar with this command, or null.
+    MenuItem* FindMenuItem(int id);
+    // Sets the check mark of every item with this command; false when there is none.
+    bool CheckMenuItem(int id, bool checked);
+    // Texts of the status bar's panes (pane 0 is the message pane on the left).
+    void SetStatusText(int pane, const std::string& text);
+    const std::vector<std::string>& StatusTexts() const { return status_; }
+    View* GetActiveView() const { return view_; }
+
+private:
+    friend class App;
+    std::vector<MenuItem> menu_;
+    std::vector<Accelerator> accelerators_;
+    std::vector<std::string> status_{""};
+    View* view_ = nullptr;
+};
+
+// The three classes one document template makes.
+struct DocTemplate {
+    std::function<std::unique_ptr<Document>()> document;
+    std::function<std::unique_ptr<Frame>()> frame;
+    std::function<std::unique_ptr<View>()> view;
+    std::string title;  // window title
+};
+
+// Shows a message box: the answer (IDOK or IDCANCEL). Without a running window the text goes to
+// standard error and the answer is IDOK; tests may replace the handler.
+int MessageBox(const std::string& text, const std::string& caption = "", int kind = MB_OK);
+using MessageHandler = std::function<int(const std::string& text, const std::string& caption, int kind)>;
+// Replaces the message-box handler (null restores the normal one); returns the previous one.
+MessageHandler SetMessageHandler(MessageHandler handler);
+
+class App : public CommandTarget {
+public:
+    explicit App(std::string name);
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The program's start-up: true to run the message loop, false to end.
+    virtual bool InitInstance() = 0;
+    // The program's end; its result is the exit status.
+    virtual int ExitInstance() { return exit_code_; }
+    // Idle work while no message waits; the base does nothing and returns 0 (no more idle calls
+    // wanted until the next message).
+    virtual int OnIdle(long count);
+
+    // Keeps the command line, runs InitInstance, the message loop and ExitInstance; the exit
+    // status (1 when InitInstance failed).
+    int Run(int argc, char** argv);
+    // The arguments after the program's name joined by single blanks.
+    const std::string& CommandLine() const { return command_line_; }
+    const std::vector<std::string>& Arguments() const { return args_; }
+    void SetArguments(std::vector<std::string> args) { args_ = std::move(args); }
+    const std::string& Name() const { return name_; }
+
+    void AddDocTemplate(DocTemplate t) { template_ = std::move(t); }
+    // Makes the window, frame, view and document, then either starts a new document (no file on
+    // the command line) or opens the file named by the first argument that does not begin with
+    // '-' (those are switches). False when the window cannot be made or the file cannot be opened.
+    bool ProcessShellCommand();
+    // Opens a file into the document (replacing it): the document, or null on failure.
+    Document* OpenDocumentFile(const std::string& path);
+    // File New: a new empty document.
+    bool OnFileNew();
+
+    // Framework settings: SetRegistryKey names the maker (kept in the file's [Settings]); the
+    // profile file lives in the program's configuration folder.
+    void SetRegistryKey(const std::string& key) { registry_key_ = key; }
+    const std::string& RegistryKey() const { return registry_key_; }
+    std::string ProfilePath() const;
+    std::string GetProfileString(const std::string& section, const std::string& key, const std::string& def) const;
+    int GetProfileInt(const std::string& section, const std::string& key, int def) const;
+    bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
+    bool WriteProfileInt(const std::string& section, const std::string& key, int value);
+    // Reads the recent-file list ([Recent File List] File1..FileN) and keeps up to n entries.
+    void LoadStdProfileSettings(int n);
+    void AddToRecentFileList(const std::string& path);
+    const std::vector<std::string>& RecentFiles() const { return recent_; }
+
+    void ShowMainWindow();
+    void DragAcceptFiles(bool accept = true) { accept_drops_ = accept; }
+    Frame* MainFrame() const { return frame_.get(); }
+    View* ActiveView() const { return view_.get(); }
+    Document* ActiveDocument() const { return document_.get(); }
+    plat::Window* MainWindow() const { return window_.get(); }
+
+    // Routes a command (view, document, frame, application): true when someone handled it.
+    bool RouteCommand(int id);
+    // The state of a command's item: greyed when nobody knows it.
+    CmdUI UpdateCommand(int id);
+    // Queues a command for the message loop.
+    void PostCommand(int id) { posted_.push_back(id); }
+    // Ends the message loop with this status.
+    void PostQuit(int exitCode = 0);
+    bool QuitRequested() const { return quit_; }
+
+    // Timers of the view (the message loop calls View::OnTimer).
+    void SetTimer(int id, int periodMs);
+    void KillTimer(int id);
+    bool HasTimer(int id) const { return timers_.count(id) != 0; }
+
+    // One pass of the message loop (for tests): pumps events, runs commands and timers, paints
+    // or idles. True while the loop should go on.
+    bool PumpOnce(bool wait);
+
+    // The application object of the program (the last one made), or null.
+    static App* Current();
+
+protected:
+    // Handles the framework commands New, Open (a file prompt), recent files and Exit.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CmdUI& ui) override;
+
+private:
+    bool CreateFrame();
+    void DispatchMessage(const WindowMessage& m);
+    void LayoutView();
+    void Paint();
+    void RunTimers();
+
+    std::string name_;
+    std::string registry_key_;
+    std::string command_line_;
+    std::vector<std::string> args_;
+    DocTemplate template_;
+    std::unique_ptr<plat::Window> window_;
+    std::unique_ptr<Frame> frame_;
+    std::unique_ptr<View> view_;
+    std::unique_ptr<Document> document_;
+    std::vector<std::string> recent_;
+    int recent_max_ = 0;
+    bool accept_drops_ = false;
+    std::deque<int> posted_;
+    bool quit_ = false;
+    int exit_code_ = 0;
+    bool paint_ = false;
+    int ui_frames_ = 0;  // presents still owed to the menus after input
+    long idle_count_ = 0;
+    bool idle_ = true;
+    struct Timer {
+        int period = 0;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::map<int, Timer> timers_;
+};
+
+}  // namespace plat::appkit

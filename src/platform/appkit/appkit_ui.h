@@ -1,0 +1,35 @@
+// The drawing side of appkit: Dear ImGui over the SDL window, the menu bar, the status bar and the
+// message boxes and prompts, drawn over every presented frame. Internal to appkit.
+#pragma once
+
+#include <functional>
+#include <string>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace plat::appkit {
+
+class App;
+
+namespace ui {
+
+// Starts Dear ImGui for the window (the OpenGL side starts on the first present). False when it
+// is already running for another window.
+bool init(SDL_Window* window, App* app);
+void shutdown();
+bool running();
+// Gives an SDL event to the menus; true when they take it (the view then does not see it).
+bool take_event(const SDL_Event& event);
+// Heights in pixels of the menu bar and the status bar.
+int menu_bar_height();
+int status_bar_height();
+// Queues a message box; it shows until its button is pressed, then `done` gets the answer.
+void queue_message(const std::string& text, const std::string& caption, int kind, std::function<void(int)> done);
+// Queues a one-line text prompt (a file name); `done` gets the text on OK.
+void queue_prompt(const std::string& title, const std::string& initial, std::function<void(const std::string&)> done);
+// True while a message box or prompt waits.
+bool modal_open();
+
+}  // namespace ui
+}  // namespace plat::appkit

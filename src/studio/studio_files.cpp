@@ -1,0 +1,100 @@
+// The editor's file services for the graphics engine.
+#include "studio/studio_files.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "gfx/gfx.h"
+#include "platform/fs.h"
+#include "resource/mfs.h"
+#include "shell/random.h"
+
+namespace {
+
+struct Folders {
+    std::string document;
+    std::string models;
+    bool libraries = false;
+};
+
+Folders& folders() {
+    static Folders f;
+    return f;
+}
+
+bool read_loose(const std::string& folder, const std::string& bare, std::vector<uint8_t>& out) {
+    if (folder.empty() || bare.empty()) return false;
+    const auto path = plat::fs_resolve(folder + "/" + bare);
+    if (!path || plat::fs_is_directory(*path)) return false;
+    std::string error;
+    return studio_read_disk_file(*path, out, error);
+}
+
+}  // namespace
+
+std::string studio_bare_name(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string studio_folder_of(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut == 0 ? 1 : cut);
+}
+
+bool studio_read_disk_file(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    if (plat::fs_is_directory(path)) {
+        error = "it is a folder";
+        return false;
+    }
+    FILE* f = plat::fs_fopen(path, "rb");
+    if (!f) {
+        error = "it cannot be opened";
+        return false;
+    }
+    uint8_t buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) error = "it cannot be read";
+    return !failed;
+}
+
+void studio_files_set_document_folder(const std::string& folder) { folders().document = folder; }
+
+bool studio_files_start(const std::string& startFolder, const std::string& modelsFolder) {
+    Folders& f = folders();
+    f.models = modelsFolder;
+    // The libraries' folders are named relative to the start folder.
+    const auto setup = plat::fs_resolve(startFolder + "/kvlsetup.ini");
+    const std::string cwd = plat::fs_current_directory();
+    f.libraries = setup && ::chdir(startFolder.c_str()) == 0 && MFSinit(*setup);
+    if (::chdir(cwd.c_str()) != 0) f.libraries = false;
+    GfxShellServices s = gfx_resource_library_services([] { return kvl::rand(); });
+    s.open_archive = [](int number, const char* name) {
+        const int h = folders().libraries ? MFSopen(static_cast<uint32_t>(number), name) : 0;
+        return h > 0 ? h : kStudioLooseFiles;
+    };
+    s.read_file = [](int library, const char* name, std::vector<uint8_t>& out) {
+        if (!name) return false;
+        const std::string bare = studio_bare_name(name);
+        if (read_loose(folders().document, bare, out) || read_loose(folders().models, bare, out)) return true;
+        if (library <= 0 || library > kMfsSlots) return false;
+        ResourceEntry* entry = MFSstat(library, bare.c_str());
+        const uint8_t* bytes = entry ? MFSread(library, entry) : nullptr;
+        if (!bytes) return false;
+        out.assign(bytes, bytes + entry->size);
+        return true;
+    };
+    gfx_set_shell_services(std::move(s));
+    return f.libraries;
+}
+
+void studio_files_stop() {
+    gfx_set_shell_services({});
+    MFScloseall();
+    folders() = Folders{};
+}

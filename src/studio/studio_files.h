@@ -1,0 +1,26 @@
+// Where the editor finds the files the graphics engine asks for by bare name (models, group
+// files, textures): loose files in the folder of the file being opened, then in the models
+// folder, then the resource libraries that kvlsetup.ini in the start folder defines (the game's
+// own archives, so the game's textures are at hand). Without kvlsetup.ini only loose files are
+// found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The library handle the engine gets when no resource library is defined: loose files only.
+constexpr int kStudioLooseFiles = 17;
+
+// Reads the library definitions of "<start folder>/kvlsetup.ini" when there is one and installs
+// the file services of the engine. False when no kvlsetup.ini was found (loose files only).
+bool studio_files_start(const std::string& startFolder, const std::string& modelsFolder);
+// Forgets the services and closes the libraries.
+void studio_files_stop();
+// The folder searched first (the folder of the document being opened); "" for none.
+void studio_files_set_document_folder(const std::string& folder);
+// Reads a whole file from disk by its path: false with a reason when it cannot be read.
+bool studio_read_disk_file(const std::string& path, std::vector<uint8_t>& out, std::string& error);
+// The folder part of a path ("" when it has none) and the name after the last '/' or '\\'.
+std::string studio_folder_of(const std::string& path);
+std::string studio_bare_name(const std::string& path);

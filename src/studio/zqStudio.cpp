@@ -1,0 +1,138 @@
+// The editor's application: start-up, the idle clock and the About box.
+#include "studio/zqStudio.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gfx/gfxdebug.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "shell/random.h"
+#include "studio/MainFrm.h"
+#include "studio/studio_files.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
+
+namespace appkit = plat::appkit;
+
+std::string StartFolder;
+std::string ShotsFolder;
+std::string ModelsFolder;
+int RefRasterFlag = 0;
+AnimationClock AnimClock;
+bool OrbitOn = false;
+bool LightsMoving = false;
+bool AnimatedTags = false;
+bool DestroyObjectRunning = false;
+
+namespace {
+
+constexpr size_t kMaxPath = 260;
+
+bool change_directory(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }
+
+}  // namespace
+
+void AnimationClock::Tick(uint32_t now) {
+    if (!started) {
+        started = true;
+        previous = now;
+    }
+    step = 0.0f;
+    if (playing) {
+        const float seconds = std::min(static_cast<float>(now - previous) * 0.001f, 1.0f);
+        step = seconds * rate;
+        if (step >= 666.666015625f) step = 0.0f;
+    }
+    previous = now;
+}
+
+bool continuous_redraw_wanted() {
+    return OrbitOn || LightsMoving || AnimatedTags || AnimClock.playing || DestroyObjectRunning;
+}
+
+void studio_start_folders() {
+    StartFolder = plat::fs_current_directory().substr(0, kMaxPath);
+    ShotsFolder = StartFolder + "/shots";
+    if (!change_directory(ShotsFolder)) plat::fs_make_directory(ShotsFolder);  // failure: shots fail later
+    ModelsFolder = StartFolder + "/models";
+    if (!change_directory(ModelsFolder)) ModelsFolder = StartFolder;
+}
+
+void studio_read_switches(const std::string& commandLine) {
+    if (commandLine != "-refraster") return;
+    RefRasterFlag = 1;
+    // The reference rasteriser here is Mesa's software one; it is chosen when the renderer's
+    // OpenGL context is made.
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+}
+
+zqStudioApp::zqStudioApp() : App("zqStudio") {}
+
+bool zqStudioApp::InitInstance() {
+    studio_start_folders();
+    studio_read_switches(CommandLine());
+    SetRegistryKey("Qorvell");
+    LoadStdProfileSettings(8);
+    appkit::DocTemplate t;
+    t.document = [] { return std::make_unique<zqStudioDoc>(); };
+    t.frame = [] { return std::make_unique<CMainFrame>(); };
+    t.view = [] { return std::make_unique<zqStudioView>(); };
+    t.title = "zqStudio";
+    AddDocTemplate(std::move(t));
+    // A file named relative to the start folder is found there, whatever folder the steps above
+    // left current.
+    std::vector<std::string> args = Arguments();
+    for (std::string& a : args)
+        if (!a.empty() && a[0] != '-' && std::filesystem::path(a).is_relative()) a = StartFolder + "/" + a;
+    SetArguments(std::move(args));
+    studio_files_start(StartFolder, ModelsFolder);
+    if (!ProcessShellCommand()) return false;
+    ShowMainWindow();
+    DragAcceptFiles();
+    kvl::srand(static_cast<uint32_t>(plat::clock_ms()));
+    return true;
+}
+
+int zqStudioApp::OnIdle(long count) {
+    const int more = App::OnIdle(count);
+    AnimClock.Tick(static_cast<uint32_t>(plat::clock_ms()));
+    if (continuous_redraw_wanted()) {
+        if (auto* view = dynamic_cast<zqStudioView*>(ActiveView())) view->RenderFrame();
+        ++idleFrames;
+        return 1;
+    }
+    return more;
+}
+
+bool zqStudioApp::OnCommand(int id) {
+    if (id == appkit::ID_APP_ABOUT) {
+        std::string text = std::string("zqStudio Version ") + kStudioVersion +
+                           "\nModel and effects editor of kvl\nMade with SDL2, OpenGL and Dear ImGui";
+        if (MainRenderer) text += std::string("\n\n") + MainRenderer->GetName();
+        appkit::MessageBox(text, "About zqStudio", appkit::MB_ICONINFORMATION);
+        return true;
+    }
+    return App::OnCommand(id);
+}
+
+bool zqStudioApp::OnUpdateCommand(appkit::CmdUI& ui) {
+    if (ui.id == appkit::ID_APP_ABOUT) return true;
+    return App::OnUpdateCommand(ui);
+}
+
+int zqstudio_main(int argc, char** argv) {
+    // The graphics debug log is made in the folder the editor starts in.
+    GraphicsLoggingFlag = 1;
+    GfxLog.Open();
+    int status = 0;
+    {
+        zqStudioApp app;
+        status = app.Run(argc, argv);
+    }
+    studio_files_stop();
+    GfxLog.Close();
+    return status;
+}

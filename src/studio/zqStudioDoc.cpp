@@ -1,0 +1,200 @@
+// The editor's document: the scene of models.
+#include "studio/zqStudioDoc.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/fs.h"
+#include "gfx/model_group.h"
+#include "studio/studio_files.h"
+#include "studio/studio_pending.h"
+#include "studio/zqStudio.h"
+
+namespace appkit = plat::appkit;
+
+SceneEffectSwitches SceneEffects;
+
+void scene_effects_reset() {
+    SceneEffects = SceneEffectSwitches{};
+    AnimClock.playing = false;
+}
+
+namespace {
+
+// The extension of a path: the text from its last '.' (the whole path when it has none).
+std::string extension_of(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot);
+}
+
+bool same_text(const std::string& a, const char* b) { return plat::fs_name_equal(a, b); }
+
+}  // namespace
+
+zqStudioDoc::zqStudioDoc() = default;
+
+zqStudioDoc::~zqStudioDoc() { EmptyScene(); }
+
+zqModel* zqStudioDoc::GetModel(int index) const {
+    return index >= 0 && index < count ? models[index] : nullptr;
+}
+
+const char* zqStudioDoc::GetModelName(int index) const {
+    return index >= 0 && index < count ? names[index].c_str() : nullptr;
+}
+
+int zqStudioDoc::FindModel(const zqModel* model) const {
+    for (int i = 0; i < count; ++i)
+        if (models[i] == model) return i;
+    return 0;
+}
+
+void zqStudioDoc::FreeSlot(int slot) {
+    if (slot < 0 || slot >= kSceneSlots || !models[slot]) return;
+    models[slot]->ReleaseMeshes();
+    delete models[slot];
+    models[slot] = nullptr;
+    names[slot].clear();
+}
+
+void zqStudioDoc::EmptyScene() {
+    for (int i = 0; i < count; ++i) FreeSlot(i);
+    count = 0;
+}
+
+int zqStudioDoc::AddModel(zqModel* model, const std::string& name) {
+    if (count >= kSceneModelLimit) return 0;
+    FreeSlot(count);
+    models[count] = model;
+    names[count] = name;
+    return count++;
+}
+
+int zqStudioDoc::RemoveModel(zqModel* model) {
+    if (!model || count == 0) return 0;
+    const int slot = FindModel(model);
+    if (models[slot] != model) return 0;  // not in the table
+    FreeSlot(slot);
+    const int last = count - 1;
+    int result = last - 1;
+    if (slot != last) {
+        models[slot] = models[last];
+        names[slot] = std::move(names[last]);
+        models[last] = nullptr;
+        names[last].clear();
+        result = slot;
+    }
+    --count;
+    return result;
+}
+
+bool zqStudioDoc::OnNewDocument() {
+    if (!Document::OnNewDocument()) return false;
+    studio_effects_clear();
+    scene_effects_reset();
+    EmptyScene();
+    return true;
+}
+
+// Open, in this order:
+// 1. the file must open (else the framework's message, false);
+// 2. the extension decides: ".3d" reads one model, ".3dg" one model per group instance (any case);
+//    another extension adds nothing;
+// 3. only once the file has been read does the replace-on-open flag empty the scene, so a file
+//    that fails leaves the scene as it was;
+// 4. the new models go into the slots from count on; the loaded flag asks the view to fit its
+//    camera.
+bool zqStudioDoc::OnOpenDocument(const std::string& path) {
+    if (!Document::OnOpenDocument(path)) return false;
+    const std::string ext = extension_of(path);
+    studio_files_set_document_folder(studio_folder_of(path));
+
+    if (same_text(ext, ".3d")) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!studio_read_disk_file(path, bytes, error)) {
+            appkit::MessageBox("Cannot read the model file " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
+            return false;
+        }
+        const std::string name = studio_bare_name(path);
+        auto model = std::make_unique<zqModel>();
+        if (!model->LoadFromMemory(bytes, name.c_str(), nullptr)) {
+            const std::string why = model->loadError.empty() ? "not a model file" : model->loadError;
+            appkit::MessageBox("Cannot load the model file " + path + ": " + why + ".", "", appkit::MB_ICONERROR);
+            model->ReleaseMeshes();
+            return false;
+        }
+        if (replaceOnOpen) OnNewDocument();
+        if (count >= kSceneModelLimit) {
+            appkit::MessageBox("The scene is full: " + path + " was not added.", "", appkit::MB_ICONERROR);
+            model->ReleaseMeshes();
+            return false;
+        }
+        AddModel(model.release(), name);
+        loaded = 1;
+        return true;
+    }
+
+    if (same_text(ext, ".3dg")) {
+        const std::string name = studio_bare_name(path);
+        std::vector<std::unique_ptr<zqModel>> group = LoadModelGroup(name.c_str());
+        const std::vector<std::string> groupNames = LoadModelNameList(name.c_str());
+        if (group.empty()) {
+            appkit::MessageBox("Cannot load the group file " + path + ": it holds no instances.", "",
+                               appkit::MB_ICONERROR);
+            return false;
+        }
+        std::string missing;
+        int loadedCount = 0;
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (group[i] && !group[i]->GetMesh()) {  // the loader refused the model file
+                group[i]->ReleaseMeshes();
+                group[i].reset();
+            }
+            if (group[i]) {
+                ++loadedCount;
+            } else {
+                if (!missing.empty()) missing += ", ";
+                missing += i < groupNames.size() ? groupNames[i] : "?";
+            }
+        }
+        if (loadedCount == 0) {
+            appkit::MessageBox("Cannot load the group file " + path + ": no instance loads (" + missing + ").", "",
+                               appkit::MB_ICONERROR);
+            return false;
+        }
+        if (replaceOnOpen) OnNewDocument();
+        int refused = 0;
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (!group[i]) continue;
+            if (count >= kSceneModelLimit) {
+                group[i]->ReleaseMeshes();
+                ++refused;
+                continue;
+            }
+            AddModel(group[i].release(), i < groupNames.size() ? groupNames[i] : "");
+        }
+        loaded = 1;
+        if (!missing.empty())
+            appkit::MessageBox("Some instances of " + path + " could not be loaded: " + missing + ".", "",
+                               appkit::MB_ICONERROR);
+        if (refused > 0)
+            appkit::MessageBox("The scene is full: " + std::to_string(refused) + " instances of " + path +
+                                   " were not added.",
+                               "", appkit::MB_ICONERROR);
+        return true;
+    }
+
+    if (replaceOnOpen) OnNewDocument();
+    loaded = 1;
+    return true;
+}
+
+bool zqStudioDoc::OnSaveDocument(const std::string& path) {
+    if (count == 0) return true;
+    // Model 0's tags go back into its model file through the tag-section writer, which the editor
+    // does not have yet: refuse rather than report a save that did not happen.
+    appkit::MessageBox("Saving the tags of " + path + " is not available in this version.", "",
+                       appkit::MB_ICONERROR);
+    return false;
+}

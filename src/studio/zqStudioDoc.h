@@ -1,0 +1,76 @@
+// zqStudioDoc: the editor's one document, the scene: a table of loaded models with a display name
+// each. Opening a model file (.3d) adds one model, a model group file (.3dg) one model per
+// instance; the replace-on-open flag says whether an open first empties the scene.
+//
+// Slots 0 to count - 1 hold the scene in display order (slot 0 is the first model, the one the
+// effects, the tag drawing and Save use); the document owns the models.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gfx/zqModel.h"
+#include "platform/appkit/appkit.h"
+
+constexpr int kSceneSlots = 1000;
+// AddModel refuses at this many models.
+constexpr int kSceneModelLimit = 999;
+
+class zqStudioDoc : public plat::appkit::Document {
+public:
+    zqStudioDoc();
+    ~zqStudioDoc() override;
+
+    // The model in slot index, null outside 0..count - 1.
+    zqModel* GetModel(int index) const;
+    int GetModelCount() const { return count; }
+    // The name of slot index, null outside 0..count - 1.
+    const char* GetModelName(int index) const;
+    // The slot holding the model; 0 when it is not in the table.
+    int FindModel(const zqModel* model) const;
+    // Stores a model (the document takes it) and its name in slot count: the slot's index, or 0
+    // (the model is not taken) when the scene already holds kSceneModelLimit models.
+    int AddModel(zqModel* model, const std::string& name);
+    // Deletes a model of the table, moving the last model into its slot: the removed slot's index
+    // when it was not the last, else old count - 2. Null (or a model not in the table) does nothing
+    // and returns 0.
+    int RemoveModel(zqModel* model);
+
+    // Empties the scene and the effect list and resets the scene-wide effect switches. TRUE.
+    bool OnNewDocument() override;
+    // Opens a model or group file into the scene (see the implementation for the order of steps).
+    // A file that cannot be opened or read, a model file the loader refuses and a group with no
+    // instance that loads give a message naming the file and false, and leave the scene as it was.
+    bool OnOpenDocument(const std::string& path) override;
+    // Always true; the tag-section writer of the editor rewrites model 0's tags (not yet built:
+    // the document refuses to touch the file, see the implementation).
+    bool OnSaveDocument(const std::string& path) override;
+
+    // Set to 1 by every open; the view fits its camera to the scene on the next frame and clears it.
+    int loaded = 0;
+    // While set (the start), opening a file empties the scene first.
+    int replaceOnOpen = 1;
+
+private:
+    void FreeSlot(int slot);
+    void EmptyScene();
+
+    zqModel* models[kSceneSlots] = {};
+    std::string names[kSceneSlots];
+    int count = 0;
+};
+
+// The scene-wide effect switches that a new document resets (their commands come with the effect
+// commands of the editor).
+struct SceneEffectSwitches {
+    int contrailRestart = 1;
+    int contrailType = 0;
+    bool shockwave = false;
+    bool shield = false;
+    bool hyperJump = false;
+    bool cloaking = false;
+    uint32_t cloakingStart = 0;
+};
+extern SceneEffectSwitches SceneEffects;
+// Resets the switches as a new document does (and stops animation playback).
+void scene_effects_reset();

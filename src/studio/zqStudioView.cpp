@@ -1,0 +1,188 @@
+// The editor's view: construction, the renderer's start, resizing, the start of a document and
+// the display commands.
+#include "studio/zqStudioView.h"
+
+#include <cstdlib>
+
+#include "gfx/ParamFile.h"
+#include "gfx/gfxdebug.h"
+#include "studio/MainFrm.h"
+#include "studio/resource.h"
+#include "studio/studio_pending.h"
+#include "studio/zqStudio.h"
+#include "studio/zqStudioDoc.h"
+
+namespace appkit = plat::appkit;
+
+GfxD3D* CurrentRenderer = nullptr;
+GfxD3D* MainRenderer = nullptr;
+GfxD3D* SecondRenderer = nullptr;
+std::vector<Vector3> DrawingPoints;
+int DrawingMode = 0;
+uint32_t DrawingColour = 0xFFFFFFFF;
+bool ShowFPS = false;
+bool GroundPlaneOn = false;
+bool ScreenGridOn = false;
+int ScreenGridType = 0;
+uint32_t GridColour = 0xFF606060;
+int GridSizeX = 1, GridSizeY = 1;
+float UnitFactor = 3.1f;
+float ModelOpacity = 1.0f;
+float GridworkBlend = 0.0f;
+bool ContrailRestart = true;
+bool LaserRestart = true;
+FrameRate FPS;
+std::vector<RevolvingLight> RevolvingLightList;
+void (*StudioFatalExit)(int code) = [](int code) { std::exit(code); };
+
+namespace {
+
+constexpr const char* kTagFont = "Tag Font";
+constexpr int kFrameTimer = 1;
+
+}  // namespace
+
+zqStudioView::zqStudioView() {
+    CurrentRenderer = MainRenderer = SecondRenderer = nullptr;
+    savedPosition = cameras[activePane];
+    savedAngles = cameraAngles;
+    if (appkit::App* app = appkit::App::Current()) {
+        tagFontFace = app->GetProfileString(kTagFont, "Facename", "").substr(0, 31);
+        tagFontHeight = app->GetProfileInt(kTagFont, "Height", 0);
+        tagFontWeight = app->GetProfileInt(kTagFont, "Weight", 0);
+        tagFontItalic = app->GetProfileInt(kTagFont, "Italic", 0);
+        tagFontUnderline = app->GetProfileInt(kTagFont, "Underline", 0);
+    }
+    // The special-effect presets (the preset table is the parameter file's tree; a missing file
+    // leaves it empty).
+    presetsRead = ParamFileLoad(StartFolder.empty() ? "kvlsfx.ini" : StartFolder + "/kvlsfx.ini");
+}
+
+zqStudioView::~zqStudioView() {
+    KillTimer(kFrameTimer);
+    delete MainRenderer;
+    delete SecondRenderer;
+    CurrentRenderer = MainRenderer = SecondRenderer = nullptr;
+    if (appkit::App* app = appkit::App::Current(); app && app->MainWindow()) {
+        app->WriteProfileString(kTagFont, "Facename", tagFontFace);
+        app->WriteProfileInt(kTagFont, "Height", tagFontHeight);
+        app->WriteProfileInt(kTagFont, "Weight", tagFontWeight);
+        app->WriteProfileInt(kTagFont, "Italic", tagFontItalic & 0xFF);
+        app->WriteProfileInt(kTagFont, "Underline", tagFontUnderline & 0xFF);
+    }
+}
+
+zqStudioDoc* zqStudioView::GetDocument() const { return static_cast<zqStudioDoc*>(View::GetDocument()); }
+
+void zqStudioView::InitRenderer() {
+    if (MainRenderer) return;
+    MainRenderer = CurrentRenderer = new GfxD3D(false);
+    if (MainRenderer->Initialize(nullptr, GetWindowHandle()) < 1) {
+        delete MainRenderer;
+        MainRenderer = CurrentRenderer = nullptr;
+        appkit::MessageBox("Renderer failed to initialize!", "Fatal Error", appkit::MB_ICONERROR);
+        StudioFatalExit(1);
+        return;
+    }
+    // The special-effect base is made once and given back at once here, so the effect code is
+    // ready before the first effect of a command; the editor's effect list is still empty.
+    studio_effects_clear();
+}
+
+void zqStudioView::OnSize(int type, int width, int height) {
+    (void)type;
+    GfxLog.WriteInt("OnSizeX: ", width);
+    GfxLog.WriteInt("OnSizeY: ", height);
+    if (width == 0) return;
+    if (!MainRenderer) InitRenderer();
+    if (!MainRenderer) return;
+    MainRenderer->OnResize(plat::d3d::Rect{0, 0, width, height});
+    if (appkit::App* app = appkit::App::Current(); app && app->MainFrame()) {
+        for (int id : {ID_RES_640, ID_RES_800, ID_RES_1024}) app->MainFrame()->CheckMenuItem(id, false);
+    }
+    // Toggling the split twice lays the viewports out again for the new size.
+    LayoutViewports();
+}
+
+void zqStudioView::OnInitialUpdate() {
+    KillTimer(kFrameTimer);
+    timerId = SetTimer(kFrameTimer, 10) ? kFrameTimer : 0;
+    if (!timerId && appkit::App::Current()) appkit::MessageBox("Timer resource not available");
+    View::OnInitialUpdate();
+    selectedNode = nullptr;
+    zqStudioDoc* doc = GetDocument();
+    currentModel = doc ? doc->GetModelCount() - 1 : -1;
+    studio_effects_clear();
+    scene_effects_reset();
+    ContrailRestart = true;
+    std::string animation = "None";
+    if (zqModel* last = doc ? doc->GetModel(currentModel) : nullptr) {
+        if (const char* name = last->GetAnimationName(0)) {
+            animation = name;
+            last->SetAnimation(0, 1);
+        }
+    }
+    if (appkit::App* app = appkit::App::Current())
+        if (auto* frame = dynamic_cast<CMainFrame*>(app->MainFrame())) frame->SetAnimationName(animation);
+    RenderFrame();
+}
+
+void zqStudioView::OnDraw() { RenderFrame(); }
+
+void zqStudioView::OnTimer(int) {}
+
+bool zqStudioView::OnCommand(int id) {
+    switch (id) {
+    case ID_RENDER_TEXTURED:
+        renderMode = 1;
+        if (CurrentRenderer) CurrentRenderer->SetState(RS_FILLMODE, 2);
+        break;
+    case ID_RENDER_WIREFRAME:
+        renderMode = 3;
+        if (CurrentRenderer) CurrentRenderer->SetState(RS_FILLMODE, 1);
+        break;
+    case ID_RELOAD_TEXTURES:
+        if (CurrentRenderer) CurrentRenderer->ReloadTextures();
+        break;
+    case ID_LIGHTING_TOGGLE:
+        lighting = !lighting;
+        if (CurrentRenderer) {
+            CurrentRenderer->SetState(RS_LIGHTING, lighting ? 1 : 0);
+            if (CurrentRenderer->GetLightCount() == 0) {
+                RevolvingLight light;
+                light.index = CurrentRenderer->AddLight();
+                RevolvingLightList.push_back(light);
+            }
+        }
+        break;
+    case ID_FPS: ShowFPS = !ShowFPS; break;
+    case ID_GRID_TOGGLE: ScreenGridOn = !ScreenGridOn; break;
+    case ID_GROUNDPLANE_TOGGLE: GroundPlaneOn = !GroundPlaneOn; break;
+    case ID_BACKGROUND_TOGGLE: backgroundOn = !backgroundOn; break;
+    case ID_ZOOM_EXTENTS: FitCameraToScene(); break;
+    case ID_SPLIT_VIEW:
+        split = !split;
+        activePane = split ? 1 : 0;
+        LayoutViewports();
+        break;
+    default: return false;
+    }
+    RenderFrame();
+    return true;
+}
+
+bool zqStudioView::OnUpdateCommand(appkit::CmdUI& ui) {
+    switch (ui.id) {
+    case ID_RENDER_TEXTURED: ui.checked = renderMode == 1; return true;
+    case ID_RENDER_WIREFRAME: ui.checked = renderMode == 3; return true;
+    case ID_RELOAD_TEXTURES: return true;
+    case ID_LIGHTING_TOGGLE: ui.checked = lighting; return true;
+    case ID_FPS: ui.checked = ShowFPS; return true;
+    case ID_GRID_TOGGLE: ui.checked = ScreenGridOn; return true;
+    case ID_GROUNDPLANE_TOGGLE: ui.checked = GroundPlaneOn; return true;
+    case ID_BACKGROUND_TOGGLE: ui.checked = backgroundOn; return true;
+    case ID_ZOOM_EXTENTS: return true;
+    case ID_SPLIT_VIEW: ui.checked = split; return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,187 @@
+// The editor's frame: the frame routine, the scene pass of one viewport and fitting the camera.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "studio/studio_pending.h"
+#include "studio/zqStudio.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
+
+namespace {
+
+uint32_t now_ms() { return static_cast<uint32_t>(plat::clock_ms()); }
+
+// The five render states the overlays of the scene pass push (additive drawing).
+constexpr int kOverlayStates[] = {RS_CULLMODE, RS_LIGHTING, RS_ALPHABLENDENABLE, RS_SRCBLEND, RS_DESTBLEND};
+
+}  // namespace
+
+void FrameRate::Count(uint32_t now) {
+    if (!started) {
+        started = true;
+        last = now;
+    }
+    ++frames;
+    const uint32_t elapsed = now - last;
+    if (elapsed > 2000) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.1fFPS", frames / (elapsed * 0.001));
+        text = buffer;
+        frames = 0;
+        last = now;
+    }
+}
+
+int zqStudioView::RenderFrame() {
+    GfxD3D* g = CurrentRenderer;
+    if (!g) return 0;
+    zqStudioDoc* doc = GetDocument();
+    if (doc && doc->loaded == 1) FitCameraToScene();
+    g->BeginScene();
+    if (doc)
+        for (int i = 0; i < doc->GetModelCount(); ++i)
+            if (zqModel* m = doc->GetModel(i)) m->Update(AnimClock.step);
+    if (!split) {
+        drawnViewport = 0;
+        g->SetViewport(0, viewports[0]);
+        g->SelectViewport(0);
+        OnDraw3D();
+        draw_screen_grid(*g, viewports[0]);
+    } else {
+        for (int i = 1; i <= 4; ++i) {
+            drawnViewport = i;
+            g->SetViewport(i, viewports[i]);
+            g->SelectViewport(i);
+            OnDraw3D();
+        }
+        drawnViewport = 0;
+        g->SetViewport(0, viewports[0]);
+        g->SelectViewport(0);
+        const Viewport& v = viewports[0];
+        draw_screen_cross(*g, v, v.width / 2 - 1, v.height / 2, 0xFFFFFFFF, true);
+        const Viewport& p = viewports[activePane];
+        g->SelectViewport(activePane);
+        draw_screen_cross(*g, p, 1, 1, 0xFFFFFF00);
+        draw_screen_cross(*g, p, p.width - 1, p.height - 1, 0xFFFFFF00);
+        g->SelectViewport(0);
+        draw_screen_grid(*g, viewports[0]);
+    }
+    g->EndScene();
+    g->Flip();
+    return 1;
+}
+
+void zqStudioView::OnDraw3D() {
+    GfxD3D* g = CurrentRenderer;
+    zqStudioDoc* doc = GetDocument();
+    const int n = doc ? doc->GetModelCount() : 0;
+    g->LoadWorldIdentity();
+    SetCameraView();
+    Matrix4 view;
+    g->GetView(view);
+
+    if (backgroundOn && backgroundKind == 1) {
+        g->Clear(2);
+        g->BlitTexture(backgroundTexture, 0, 0);
+    } else {
+        // The sky box (kind 2) comes with the sky box of the engine; until then it clears too.
+        g->Clear(3);
+    }
+    if (GroundPlaneOn && n > 0) draw_ground_plane(*g, ClientWidth());
+
+    const bool overlay = GridworkBlend > 0.0f;
+    if (overlay) {
+        int h = g->FindTexture("gridwork.tga", false);
+        if (h < 0) h = g->LoadTexture("gridwork.tga", 6, 0);
+        g->SetTexture(h, 1);
+        g->SetTextureFactor(static_cast<uint32_t>(static_cast<int>(GridworkBlend * 255.0f)) << 24);
+        using TS = plat::d3d::TextureStageState;
+        g->SetTextureStageState(1, static_cast<int>(TS::ColorOp), 14);
+        g->SetTextureStageState(1, static_cast<int>(TS::ColorArg1), 2);
+        g->SetTextureStageState(1, static_cast<int>(TS::ColorArg2), 1);
+        g->SetTextureStageState(1, static_cast<int>(TS::AlphaOp), 4);
+        g->SetTextureStageState(1, static_cast<int>(TS::AlphaArg1), 2);
+        g->SetTextureStageState(1, static_cast<int>(TS::AlphaArg2), 1);
+        g->SetTextureStageState(1, static_cast<int>(TS::TexCoordIndex), 0);
+    }
+    g->PushView();
+    for (int i = 0; i < n; ++i) {
+        zqModel* m = doc->GetModel(i);
+        if (!m) continue;
+        m->SetOpacity(ModelOpacity, 1);
+        m->Draw(1, 1);
+    }
+    if (overlay) {
+        using TS = plat::d3d::TextureStageState;
+        g->SetTextureStageState(1, static_cast<int>(TS::ColorOp), plat::d3d::kTopDisable);
+        g->SetTextureStageState(1, static_cast<int>(TS::AlphaOp), plat::d3d::kTopDisable);
+    }
+    if (lighting) g->DrawLightFlares();
+    studio_effects_frame();
+    g->PopView();
+    g->LoadWorldIdentity();
+    g->PushState(RS_LIGHTING, 0);
+    g->PushState(RS_CULLMODE, 0);
+    g->PushState(RS_SRCBLEND, 1);
+    g->PushState(RS_DESTBLEND, 1);
+    g->PushState(RS_ALPHABLENDENABLE, 1);
+
+    g->PushWorld();
+    if (zqModel* first = doc ? doc->GetModel(0) : nullptr) {
+        g->LoadWorld(first->worldMatrix);
+        for (size_t i = 1; i < DrawingPoints.size(); ++i)
+            g->DrawLine(DrawingPoints[i - 1], DrawingPoints[i], DrawingColour);
+        if ((DrawingMode == 2 || DrawingMode == 3) && DrawingPoints.size() > 1)
+            g->DrawLine(DrawingPoints.back(), DrawingPoints.front(), 0xFFFFFFFF);
+    }
+    g->PopWorld();
+
+    // Tag labels come with the tag display; no tag of the scene is animated until then.
+    AnimatedTags = false;
+
+    FPS.Count(now_ms());
+    if (ShowFPS) g->QueueText(FPS.text.c_str(), 10, 10, 0xFFFFFF, nullptr, 0, false, 0, 0, 0, 0, 0);
+
+    for (int id : kOverlayStates) g->PopState(id);
+    ContrailRestart = false;
+    LaserRestart = false;
+}
+
+void zqStudioView::FitCameraToScene() {
+    zqStudioDoc* doc = GetDocument();
+    if (doc) doc->loaded = 0;
+    cameraAngles = Vector3(0, 0, 0);
+    Vector3& camera = cameras[linkViews ? 0 : activePane];
+    camera = Vector3(0, 0, 0);
+    Vector3 lo(1e21f, 1e21f, 1e21f), hi(-1e21f, -1e21f, -1e21f);
+    int models = 0;
+    for (int i = 0; doc && i < doc->GetModelCount(); ++i) {
+        zqModel* m = doc->GetModel(i);
+        if (!m) continue;
+        // The placement of a model just loaded reaches its matrices with its first update; the
+        // fit comes before the frame's update, so the update runs here without advancing time.
+        m->Update(0.0f);
+        Vector3 a, b;
+        m->GetWorldTreeBox(a, b);
+        lo = Vector3(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+        hi = Vector3(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+        ++models;
+    }
+    if (models == 0) {
+        camera.z = 5.0f;
+        return;
+    }
+    camera.x = (lo.x + hi.x) * 0.5f;
+    camera.y = (lo.y + hi.y) * 0.5f;
+    camera.z = hi.z;
+    if (hi.x > camera.z) camera.z = hi.x;
+    if (hi.y > camera.z) camera.z = hi.y;
+    rotationSpeed = 0.3f;
+    movementSpeed = std::max({std::fabs(hi.z - lo.z), std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y)}) * 0.01f;
+    camera.z = std::max(camera.z * (std::tan(30.0f * 0.017453292f) + 1.0f), 0.001f);
+    nearClip = std::max(camera.z * 0.001f, 0.001f);
+    farClip = std::max(camera.z * 10.0f, 1000.0f);
+    LayoutViewports();
+}

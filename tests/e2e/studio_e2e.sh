@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Drives the real zqStudio in a game folder made by mkdata (its models/ folder holds the sample
+# model icmk2.3d and the group convoy.3dg) and judges its window, exit status and files.
+# Usage: studio_e2e.sh CASE ZQSTUDIO MKDATA DATA-DIR
+# Every wait is bounded; an editor that does not end in time is killed and the case fails.
+set -uo pipefail
+CASE="$1"; STUDIO="$2"; MKDATA="$3"; DATA="$4"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/zq_e2e_${CASE}.XXXXXX")"
+PID=""
+cleanup() {
+  if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill -9 "$PID" 2>/dev/null; fi
+  if [ "${KEEP:-0}" != 1 ]; then rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+GAME="$WORK/game"
+fail() { echo "FAIL ($CASE): $*"; for f in "$GAME/zqgfxdebug.log" "$WORK/err.txt"; do [ -f "$f" ] && { echo "--- $f"; tail -30 "$f"; }; done; exit 1; }
+
+export LIBGL_ALWAYS_SOFTWARE=1
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export XDG_CONFIG_HOME="$WORK/config"
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run through scripts/test.sh)"
+"$MKDATA" "$DATA" "$GAME" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
+
+start() {  # arguments for the editor, run in the game folder
+  ( cd "$GAME" && exec "$STUDIO" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null ) &
+  PID=$!
+}
+
+wait_exit() {  # seconds; sets RC
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do
+    if ! kill -0 "$PID" 2>/dev/null; then wait "$PID"; RC=$?; PID=""; return 0; fi
+    sleep 0.1
+  done
+  kill -9 "$PID" 2>/dev/null; wait "$PID" 2>/dev/null; PID=""
+  fail "zqStudio did not end within $1 s"
+}
+
+# The editor's window once its renderer has drawn (its size and place in X, Y, WIDTH, HEIGHT).
+window() {
+  local i id
+  for ((i = 0; i < 600; i++)); do
+    kill -0 "$PID" 2>/dev/null || fail "zqStudio ended early"
+    if grep -q "SetRenderTarget Done" "$GAME/zqgfxdebug.log" 2>/dev/null; then
+      id=$(xdotool search --all --pid "$PID" --name "zqStudio" 2>/dev/null | head -1)
+      if [ -n "$id" ]; then WID=$id; sleep 2; eval "$(xdotool getwindowgeometry --shell "$WID")"; return 0; fi
+    fi
+    sleep 0.1
+  done
+  fail "no editor window"
+}
+
+shot() {  # rule, picture name
+  xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+  python3 "$HERE/studio_shot_check.py" "$1" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$2" "$X" "$Y" "$WIDTH" "$HEIGHT" ||
+    fail "screen check '$1'"
+}
+
+click() {  # x, y in the window
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1 || fail "xdotool failed"
+  sleep 0.6
+}
+
+close_editor() {
+  python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window: $(cat "$WORK/close.txt")"
+  wait_exit 60
+  [ "$RC" -eq 0 ] || fail "exit status $RC after closing"
+  [ "$(tail -1 "$GAME/zqgfxdebug.log")" = "--- Debug log closed ---" ] || fail "the graphics log was not closed last"
+}
+
+case "$CASE" in
+  model)
+    start models/icmk2.3d
+    window
+    shot model studio_model.png
+    # View > FPS, View > Groundplane > Toggle, Lights > Toggle (menu places of the default font).
+    click 121 9; click 121 50
+    click 121 9; click 150 101; click 245 101
+    click 170 9; click 180 33
+    # The frame-rate text is first measured 2 s after the first frame; moving the mouse over the
+    # view draws frames.
+    sleep 2.5
+    for p in 300 320 340; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.4; done
+    shot overlays studio_overlays.png
+    shot model studio_lit.png
+    close_editor
+    INI="$WORK/config/zqStudio/zqStudio.ini"
+    grep -q "^File1=.*models/icmk2.3d$" "$INI" || fail "recent-file list not kept in $INI"
+    grep -q "^\[Tag Font\]" "$INI" || fail "tag font not kept in $INI"
+    [ -d "$GAME/shots" ] || fail "the shots folder was not made"
+    ;;
+  group)
+    start "$GAME/models/convoy.3dg"
+    window
+    shot group studio_group.png
+    close_editor
+    ;;
+  damaged)
+    head -c 300 /dev/urandom >"$GAME/models/broken.3d"
+    printf '\xd6\xd3\x6a\x0b\x0b\x00' >>"$GAME/models/broken.3d"
+    start models/broken.3d
+    wait_exit 60
+    [ "$RC" -ne 0 ] || fail "exit status 0 for a damaged model"
+    grep -q "Cannot load the model file .*broken.3d" "$WORK/err.txt" || fail "no message naming the damaged file"
+    ;;
+  missing)
+    start models/nothere.3d
+    wait_exit 60
+    [ "$RC" -ne 0 ] || fail "exit status 0 for a missing file"
+    grep -q "Cannot open the file .*nothere.3d" "$WORK/err.txt" || fail "no message naming the missing file"
+    ;;
+  refraster)
+    # The switch is not a file to open: the editor starts with an empty scene.
+    start -refraster
+    window
+    close_editor
+    grep -q "Cannot open" "$WORK/err.txt" && fail "the switch was taken for a file"
+    ;;
+  *) fail "unknown case" ;;
+esac
+echo "PASS ($CASE)"

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Judges a screen dump of the model editor by rules about its view (the window's client area
+between the menu bar and the status bar, 19 pixels each).
+Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
+  model:    the view's centre region holds a textured model: many pixels that are neither black
+            nor white, round the centre, none touching the view's left or right edge.
+  group:    the sample group: the fighter in the middle third of the view's middle band and an
+            orange cargo pod in each of the outer thirds.
+  overlays: the frame-rate text (white pixels near the view's top left corner) and the ground
+            plane (white pixels at the view's left edge, at the height of the view's centre)."""
+import sys
+
+from xwd_check import read_xwd, write_png
+
+BAR = 19
+
+
+def is_model(px):
+    r, g, b = px
+    return max(px) > 24 and not (r > 240 and g > 240 and b > 240)
+
+
+def main():
+    rule, src, out = sys.argv[1], sys.argv[2], sys.argv[3]
+    x, y, w, h = (int(v) for v in sys.argv[4:8])
+    width, height, rows = read_xwd(src)
+    view = [row[x:x + w] for row in rows[y + BAR:y + h - BAR]]
+    write_png(out, w, len(view), view)
+    vh = len(view)
+    print("view %dx%d; written to %s" % (w, vh, out))
+    if rule == "model":
+        pts = [(i, j) for j in range(vh) for i in range(w) if is_model(view[j][i])]
+        if len(pts) < w * vh // 100:
+            sys.exit("studio_shot_check: only %d model pixels in the view" % len(pts))
+        left = min(p[0] for p in pts)
+        right = max(p[0] for p in pts)
+        top = min(p[1] for p in pts)
+        bottom = max(p[1] for p in pts)
+        cx, cy = (left + right) / 2, (top + bottom) / 2
+        if abs(cx - w / 2) > w / 8 or abs(cy - vh / 2) > vh / 8:
+            sys.exit("studio_shot_check: the model's centre %s is not the view's" % ((cx, cy),))
+        if left <= 0 or right >= w - 1:
+            sys.exit("studio_shot_check: the model touches the view's side")
+    elif rule == "group":
+        band = view[vh // 3: 2 * vh // 3]
+        def orange(px):
+            return px[0] > 100 and px[0] > px[2] + 60
+        for k, name in enumerate(("left", "middle", "right")):
+            part = [px for row in band for px in row[k * w // 3:(k + 1) * w // 3]]
+            models = sum(1 for px in part if is_model(px))
+            pods = sum(1 for px in part if orange(px))
+            if models < 50:
+                sys.exit("studio_shot_check: the %s third holds no model (%d pixels)" % (name, models))
+            if k != 1 and pods < 200:
+                sys.exit("studio_shot_check: no cargo pod in the %s third (%d orange pixels)" % (name, pods))
+    elif rule == "overlays":
+        text = sum(1 for row in view[8:26] for px in row[8:90] if min(px) > 200)
+        if text < 20:
+            sys.exit("studio_shot_check: no frame-rate text at the view's top left (%d pixels)" % text)
+        grid = sum(1 for row in view[vh // 2 - 30:vh // 2 + 30] for px in row[2:40] if min(px) > 200)
+        if grid < 5:
+            sys.exit("studio_shot_check: no ground-plane line at the view's left edge (%d pixels)" % grid)
+    else:
+        sys.exit("studio_shot_check: unknown rule " + rule)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,261 @@
+// The application kit in a real window: command routing by number, menu item states, posted
+// commands and paints, accelerator keys, timers, dropped files, the recent-file list kept in the
+// settings file, the shell command and the window's close.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/appkit/appkit.h"
+#include "platform/profile.h"
+#include "support/support.h"
+
+namespace {
+
+namespace appkit = plat::appkit;
+
+std::vector<std::string>* Journal = nullptr;
+void note(const std::string& s) {
+    if (Journal) Journal->push_back(s);
+}
+
+// Each target handles its own command and one command all four know (100).
+class TestDoc : public appkit::Document {
+public:
+    bool OnCommand(int id) override { return (id == 2 || id == 100) && (note("doc " + std::to_string(id)), true); }
+    bool OnNewDocument() override {
+        note("new");
+        return Document::OnNewDocument();
+    }
+    bool OnOpenDocument(const std::string& path) override {
+        if (!Document::OnOpenDocument(path)) return false;
+        note("open " + path.substr(path.find_last_of('/') + 1));
+        return true;
+    }
+};
+class TestView : public appkit::View {
+public:
+    bool OnCommand(int id) override { return (id == 1 || id == 100) && (note("view " + std::to_string(id)), true); }
+    bool OnUpdateCommand(appkit::CmdUI& ui) override {
+        if (ui.id != 1) return false;
+        ui.checked = true;
+        return true;
+    }
+    void OnDraw() override { note("draw"); }
+    void OnSize(int type, int w, int h) override {
+        note("size " + std::to_string(type) + " " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    void OnInitialUpdate() override { note("initial update"); }
+    void OnTimer(int id) override { note("timer " + std::to_string(id)); }
+};
+class TestFrame : public appkit::Frame {
+public:
+    void OnCreate() override {
+        Menu() = {appkit::MenuItem::Popup("&File", {appkit::MenuItem::Command("&New\tCtrl+N", appkit::ID_FILE_NEW),
+                                                    appkit::MenuItem::Command("Three", 3)})};
+        Accelerators() = {{SDLK_n, appkit::Accelerator::Ctrl, appkit::ID_FILE_NEW}, {SDLK_F2, 0, 3}, {SDLK_F3, 0, 9}};
+    }
+    bool OnCommand(int id) override {
+        return (id == 3 || id == 9 || id == 100) && (note("frame " + std::to_string(id)), true);
+    }
+    // Command 9 has a handler but no update rule: its item is greyed and its key does nothing.
+    bool OnUpdateCommand(appkit::CmdUI& ui) override { return ui.id == 3; }
+};
+class TestApp : public appkit::App {
+public:
+    TestApp() : App("appkit_test") {
+        appkit::DocTemplate t;
+        t.document = [] { return std::make_unique<TestDoc>(); };
+        t.frame = [] { return std::make_unique<TestFrame>(); };
+        t.view = [] { return std::make_unique<TestView>(); };
+        AddDocTemplate(std::move(t));
+    }
+    bool InitInstance() override { return ProcessShellCommand(); }
+    bool OnCommand(int id) override {
+        if (id == 4 || id == 100) {
+            note("app " + std::to_string(id));
+            return true;
+        }
+        return App::OnCommand(id);
+    }
+};
+
+class AppKit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Journal = &journal_;
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        saved_ = old ? old : "";
+        had_ = old != nullptr;
+        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        testsupport::write_file(config_ / "a.3d", "a");
+        testsupport::write_file(config_ / "b.3d", "b");
+        testsupport::write_file(config_ / "c.3d", "c");
+        old_handler_ = appkit::SetMessageHandler([this](const std::string& t, const std::string&, int) {
+            messages_.push_back(t);
+            return appkit::IDOK;
+        });
+    }
+    void TearDown() override {
+        app_.reset();
+        appkit::SetMessageHandler(old_handler_);
+        if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+        Journal = nullptr;
+    }
+    // Starts the application with these arguments (the window is made).
+    bool start(std::vector<std::string> args = {}) {
+        app_ = std::make_unique<TestApp>();
+        app_->SetArguments(std::move(args));
+        app_->LoadStdProfileSettings(2);
+        return app_->InitInstance();
+    }
+    void pump(int times = 3) {
+        for (int i = 0; i < times; ++i) app_->PumpOnce(false);
+    }
+    bool noted(const std::string& s) const {
+        for (const std::string& j : journal_)
+            if (j == s) return true;
+        return false;
+    }
+    testsupport::TempDir config_;
+    std::vector<std::string> journal_, messages_;
+    std::unique_ptr<TestApp> app_;
+    appkit::MessageHandler old_handler_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+TEST_F(AppKit, CommandsGoToTheViewThenTheDocumentTheFrameAndTheApplication) {
+    ASSERT_TRUE(start());
+    journal_.clear();
+    for (int id : {1, 2, 3, 4, 100}) EXPECT_TRUE(app_->RouteCommand(id)) << id;
+    EXPECT_EQ(journal_, (std::vector<std::string>{"view 1", "doc 2", "frame 3", "app 4", "view 100"}));
+    EXPECT_FALSE(app_->RouteCommand(5));
+    // Item states: the update rule's check mark; a command nobody knows is greyed.
+    EXPECT_TRUE(app_->UpdateCommand(1).checked);
+    EXPECT_FALSE(app_->UpdateCommand(5).enabled);
+    EXPECT_TRUE(app_->UpdateCommand(appkit::ID_FILE_NEW).enabled);
+    // A check mark set by a handler directly stays on the item.
+    EXPECT_TRUE(app_->MainFrame()->CheckMenuItem(3, true));
+    EXPECT_TRUE(app_->MainFrame()->FindMenuItem(3)->checked);
+    EXPECT_FALSE(app_->MainFrame()->CheckMenuItem(77, true));
+}
+
+TEST_F(AppKit, StartingWithoutAFileMakesANewDocumentSizedToTheView) {
+    ASSERT_TRUE(start({"-switch"}));
+    EXPECT_TRUE(noted("new"));
+    EXPECT_TRUE(noted("initial update"));
+    // The view lies between the menu bar and the status bar of the 800 x 600 window.
+    EXPECT_TRUE(noted("size 0 800x562"));
+    EXPECT_EQ(app_->ActiveDocument()->GetTitle(), "Untitled");
+}
+
+TEST_F(AppKit, AFileOnTheCommandLineIsOpenedOrTheStartFails) {
+    ASSERT_TRUE(start({config_ / "a.3d"}));
+    EXPECT_TRUE(noted("open a.3d"));
+    EXPECT_EQ(app_->ActiveDocument()->GetTitle(), "a.3d");
+    EXPECT_FALSE(start({config_ / "none.3d"}));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("none.3d"), std::string::npos);
+}
+
+TEST_F(AppKit, PostedCommandsPaintsAndKeysRunInTheLoop) {
+    ASSERT_TRUE(start());
+    pump(6);
+    journal_.clear();
+    app_->PostCommand(4);
+    app_->ActiveView()->Invalidate();
+    app_->PumpOnce(false);
+    EXPECT_EQ(journal_, (std::vector<std::string>{"app 4", "draw"}));
+    journal_.clear();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(app_->MainWindow()->sdl());
+    e.key.keysym.sym = SDLK_F2;
+    e.key.keysym.scancode = SDL_SCANCODE_F2;
+    SDL_PushEvent(&e);
+    e.key.keysym.sym = SDLK_F3;
+    e.key.keysym.scancode = SDL_SCANCODE_F3;
+    SDL_PushEvent(&e);
+    e.key.keysym.sym = SDLK_n;
+    e.key.keysym.scancode = SDL_SCANCODE_N;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+    pump();
+    EXPECT_TRUE(noted("frame 3"));
+    EXPECT_FALSE(noted("frame 9"));
+    EXPECT_TRUE(noted("new"));
+}
+
+TEST_F(AppKit, TimersFireUntilKilled) {
+    ASSERT_TRUE(start());
+    app_->SetTimer(7, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pump(1);
+    EXPECT_TRUE(noted("timer 7"));
+    app_->KillTimer(7);
+    journal_.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pump(2);
+    EXPECT_FALSE(noted("timer 7"));
+}
+
+TEST_F(AppKit, DroppedFilesOpenOnlyWhenAccepted) {
+    ASSERT_TRUE(start());
+    auto drop = [&](const std::string& path) {
+        SDL_Event e{};
+        e.type = SDL_DROPFILE;
+        e.drop.file = static_cast<char*>(SDL_malloc(path.size() + 1));
+        std::memcpy(e.drop.file, path.c_str(), path.size() + 1);
+        SDL_PushEvent(&e);
+        pump();
+    };
+    drop(config_ / "b.3d");
+    EXPECT_FALSE(noted("open b.3d"));
+    app_->DragAcceptFiles();
+    drop(config_ / "b.3d");
+    EXPECT_TRUE(noted("open b.3d"));
+}
+
+TEST_F(AppKit, TheRecentFileListIsKeptNewestFirstInTheSettingsFile) {
+    ASSERT_TRUE(start());
+    for (const char* f : {"a.3d", "b.3d", "a.3d", "c.3d"}) ASSERT_NE(app_->OpenDocumentFile(config_ / f), nullptr);
+    EXPECT_EQ(app_->RecentFiles(), (std::vector<std::string>{config_ / "c.3d", config_ / "a.3d"}));
+    EXPECT_EQ(app_->ProfilePath(), config_ / "appkit_test/appkit_test.ini");
+    const plat::ProfileFile ini(app_->ProfilePath());
+    EXPECT_EQ(ini.get_string("Recent File List", "File1", ""), config_ / "c.3d");
+    EXPECT_EQ(ini.get_string("Recent File List", "File2", ""), config_ / "a.3d");
+    EXPECT_FALSE(ini.get("Recent File List", "File3"));
+    // A new run reads it back; the first entry opens through its command.
+    ASSERT_TRUE(start());
+    EXPECT_EQ(app_->RecentFiles().size(), 2u);
+    journal_.clear();
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_MRU_FIRST));
+    EXPECT_TRUE(noted("open c.3d"));
+    EXPECT_FALSE(app_->UpdateCommand(appkit::ID_FILE_MRU_FIRST + 2).enabled);
+    EXPECT_TRUE(app_->WriteProfileInt("Section", "Key", 42));
+    EXPECT_EQ(app_->GetProfileInt("Section", "Key", 0), 42);
+}
+
+TEST_F(AppKit, ClosingTheWindowEndsTheLoop) {
+    ASSERT_TRUE(start());
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(app_->MainWindow()->sdl());
+    SDL_PushEvent(&e);
+    bool more = true;
+    for (int i = 0; i < 5 && more; ++i) more = app_->PumpOnce(false);
+    EXPECT_FALSE(more);
+    EXPECT_TRUE(app_->QuitRequested());
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The editor's application: the folders and the switch of its start, and the idle clock that
+// drives animation playback and continuous redraw.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/fs.h"
+#include "studio/zqStudio.h"
+#include "support/support.h"
+
+namespace {
+
+struct StartCase {
+    const char* name;
+    bool models, shots;
+    const char* cwd;     // the folder current afterwards, below the start folder ("" itself)
+    const char* models_folder;
+};
+
+class StudioStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StudioStart, FoldersAndTheCurrentDirectory) {
+    const StartCase& c = GetParam();
+    testsupport::TempDir dir;
+    if (c.models) plat::fs_make_directory(dir / "models");
+    if (c.shots) plat::fs_make_directory(dir / "shots");
+    testsupport::ScopedCwd cwd(dir.path());
+    const std::string start = plat::fs_current_directory();
+    studio_start_folders();
+    EXPECT_EQ(StartFolder, start);
+    EXPECT_EQ(ShotsFolder, start + "/shots");
+    EXPECT_TRUE(plat::fs_is_directory(start + "/shots"));  // made when missing
+    EXPECT_EQ(ModelsFolder, std::string(c.models_folder).empty() ? start : start + "/" + c.models_folder);
+    EXPECT_EQ(plat::fs_current_directory(), std::string(c.cwd).empty() ? start : start + "/" + c.cwd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, StudioStart,
+                         ::testing::Values(StartCase{"neither", false, false, "", ""},
+                                           StartCase{"shots", false, true, "shots", ""},
+                                           StartCase{"models", true, false, "models", "models"},
+                                           StartCase{"both", true, true, "models", "models"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StudioSwitches, OnlyTheExactSwitchAsksForTheSoftwareRasteriser) {
+    const char* before = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    const std::string saved = before ? before : "";
+    for (const char* text : {"-refraster ", "-REFRASTER", "ship.3d -refraster", ""}) {
+        RefRasterFlag = 0;
+        studio_read_switches(text);
+        EXPECT_EQ(RefRasterFlag, 0) << "'" << text << "'";
+    }
+    ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    studio_read_switches("-refraster");
+    EXPECT_EQ(RefRasterFlag, 1);
+    EXPECT_STREQ(std::getenv("LIBGL_ALWAYS_SOFTWARE"), "1");
+    RefRasterFlag = 0;
+    if (before) ::setenv("LIBGL_ALWAYS_SOFTWARE", saved.c_str(), 1);
+    else ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
+}
+
+TEST(StudioClock, TheStepFollowsPlaybackAndIsLimited) {
+    AnimationClock c;
+    c.Tick(5000);  // the first call only starts the clock
+    EXPECT_EQ(c.step, 0.0f);
+    c.Tick(5250);
+    EXPECT_EQ(c.step, 0.0f);  // nothing plays
+    c.playing = true;
+    c.Tick(5500);
+    EXPECT_FLOAT_EQ(c.step, 0.25f);
+    c.rate = 0.5f;
+    c.Tick(9000);  // 3.5 s is limited to 1 s, then the rate
+    EXPECT_FLOAT_EQ(c.step, 0.5f);
+    c.rate = 1000.0f;  // 1 s x 1000 passes the limit of 666.666 s: no step
+    c.Tick(10000);
+    EXPECT_EQ(c.step, 0.0f);
+    EXPECT_EQ(c.previous, 10000u);
+}
+
+TEST(StudioIdle, FramesAreDrawnFromIdleTimeOnlyWhileSomethingMoves) {
+    zqStudioApp app;
+    AnimClock = AnimationClock{};
+    EXPECT_EQ(app.OnIdle(0), 0);
+    EXPECT_EQ(app.OnIdle(1), 0);
+    EXPECT_EQ(app.idleFrames, 0);
+    bool* conditions[] = {&OrbitOn, &LightsMoving, &AnimatedTags, &DestroyObjectRunning, &AnimClock.playing};
+    for (bool* c : conditions) {
+        *c = true;
+        EXPECT_EQ(app.OnIdle(2), 1);
+        *c = false;
+    }
+    EXPECT_EQ(app.idleFrames, 5);
+    EXPECT_EQ(app.OnIdle(3), 0);
+    AnimClock = AnimationClock{};
+}
+
+}  // namespace

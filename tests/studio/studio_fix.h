@@ -1,0 +1,72 @@
+// Fixtures of the editor's tests: a folder of sample files (a small model, damaged models, group
+// files), the Null device for every renderer, the editor's file services over that folder, and the
+// messages the editor shows, captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/DeviceEnum.h"
+#include "gfx/model_writer.h"
+#include "platform/appkit/appkit.h"
+#include "platform/image/bmp.h"
+#include "studio/studio_files.h"
+#include "studio/zqStudio.h"
+#include "support/gfxfix.h"
+#include "support/support.h"
+
+namespace studiotest {
+
+// A box model of the given half size whose centre is at `centre`, with one texture.
+inline std::vector<uint8_t> box_model(const Vector3& centre = Vector3(0, 0, 0), const Vector3& half = Vector3(1, 1, 1)) {
+    ModelWriterNode root;
+    root.name = "hull";
+    ModelWriterMaterial m;
+    m.textures[0] = "grey.bmp";
+    root.mesh.materials = {m};
+    add_box(root.mesh, centre, half);
+    return write_model(root);
+}
+
+class StudioFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint32_t> px(16 * 16, 0xFF808080);
+        testsupport::write_file(dir_ / "grey.bmp", plat::bmp_write(16, 16, px.data()));
+        testsupport::write_file(dir_ / "ship.3d", box_model());
+        testsupport::write_file(dir_ / "far.3d", box_model(Vector3(-500, -500, -500), Vector3(2, 2, 2)));
+        std::vector<uint8_t> bad = box_model();
+        bad[0] ^= 0xFF;  // wrong magic
+        testsupport::write_file(dir_ / "badmagic.3d", bad);
+        std::vector<uint8_t> cut = box_model();
+        cut.resize(cut.size() / 2);  // ends inside the node records
+        testsupport::write_file(dir_ / "cut.3d", cut);
+        testsupport::write_file(dir_ / "pair.3dg", "2\n{\nship.3d\n0 0 0\n-5 0 0\n}\n\n{\nship.3d\n0 90 0\n5 0 0\n}\n\n");
+        testsupport::write_file(dir_ / "holes.3dg",
+                                "3 {ship.3d 0 0 0 0 0 0} text between records {gone.3d 0 0 0 1 1 1}\n"
+                                "{cut.3d 0 0 0 2 2 2}\n");
+        testsupport::write_file(dir_ / "none.3dg", "1\n{\ngone.3d\n0 0 0\n0 0 0\n}\n");
+        studio_files_start(dir_.path(), dir_.path());
+        StartFolder = dir_.path();
+        old_ = plat::appkit::SetMessageHandler([this](const std::string& text, const std::string& caption, int) {
+            messages_.push_back(caption.empty() ? text : caption + ": " + text);
+            return plat::appkit::IDOK;
+        });
+    }
+    void TearDown() override {
+        plat::appkit::SetMessageHandler(old_);
+        studio_files_stop();
+        DeviceEnum::FreeAll();
+        StartFolder.clear();
+    }
+    std::string path(const std::string& name) const { return dir_ / name; }
+
+    testsupport::TempDir dir_;
+    testsupport::NullDriverScope null_;
+    std::vector<std::string> messages_;
+    plat::appkit::MessageHandler old_;
+};
+
+}  // namespace studiotest

@@ -1,0 +1,261 @@
+// The editor's view: the renderer's start on the first real size, the order of a frame on the
+// device, fitting the camera to the scene, the frame-rate text, split view and the fatal start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "gfx/ParamFile.h"
+#include "platform/clock.h"
+#include "platform/d3d/null/d3d_null.h"
+#include "studio/resource.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
+#include "studio_fix.h"
+
+namespace {
+
+namespace d3d = plat::d3d;
+
+class StudioView : public studiotest::StudioFiles {
+protected:
+    void SetUp() override {
+        StudioFiles::SetUp();
+        view_ = std::make_unique<zqStudioView>();
+        view_->Attach(doc_.get(), nullptr, nullptr);
+    }
+    void TearDown() override {
+        view_.reset();
+        doc_.reset();
+        StudioFiles::TearDown();
+    }
+    // Sizes the view as the frame does, starting the renderer.
+    void size(int w, int h) {
+        view_->SetClientSize(w, h);
+        view_->OnSize(w == 0 ? 1 : 0, w, h);
+    }
+    d3d::NullDevice* device() const {
+        return MainRenderer ? dynamic_cast<d3d::NullDevice*>(MainRenderer->pd3dDevice) : nullptr;
+    }
+    // The device operations of the last frame, in order, as one text ("BeginScene Clear ...").
+    std::string ops(std::initializer_list<const char*> wanted) const {
+        std::string s;
+        for (const d3d::NullCall& c : device()->calls())
+            if (std::find_if(wanted.begin(), wanted.end(), [&](const char* w) { return c.op == w; }) != wanted.end()) {
+                if (!s.empty() && s.size() >= c.op.size() && s.compare(s.size() - c.op.size(), c.op.size(), c.op) == 0)
+                    continue;  // a run of the same call counts once
+                s += (s.empty() ? "" : " ") + c.op;
+            }
+        return s;
+    }
+    std::unique_ptr<zqStudioDoc> doc_ = std::make_unique<zqStudioDoc>();
+    std::unique_ptr<zqStudioView> view_;
+};
+
+TEST_F(StudioView, TheRendererStartsOnTheFirstSizeWithAWidth) {
+    EXPECT_EQ(view_->RenderFrame(), 0);  // nothing to draw with yet
+    size(0, 0);                          // minimised
+    EXPECT_EQ(MainRenderer, nullptr);
+    size(640, 480);
+    ASSERT_NE(MainRenderer, nullptr);
+    EXPECT_EQ(CurrentRenderer, MainRenderer);
+    EXPECT_EQ(view_->viewports[0].width, 640);
+    EXPECT_EQ(view_->viewports[0].height, 480);
+    // A later size resizes the same renderer and lays the viewports out again.
+    GfxD3D* first = MainRenderer;
+    size(320, 200);
+    EXPECT_EQ(MainRenderer, first);
+    EXPECT_EQ(view_->viewports[0].width, 320);
+    EXPECT_EQ(view_->viewports[4].x, 160);
+    EXPECT_EQ(view_->viewports[4].y, 100);
+    // The view's destruction deletes it.
+    view_.reset();
+    EXPECT_EQ(MainRenderer, nullptr);
+    EXPECT_EQ(CurrentRenderer, nullptr);
+}
+
+TEST_F(StudioView, AFrameDrawsTheSceneBetweenBeginAndEndOfTheSceneThenPresents) {
+    size(640, 480);
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    view_->OnInitialUpdate();
+    device()->clear_record();
+    // The window shows the frame once it is presented: the target is copied over the primary.
+    auto* primary = dynamic_cast<d3d::NullSurface*>(MainRenderer->pddsPrimary);
+    ASSERT_NE(primary, nullptr);
+    primary->fill(nullptr, 0xFF123456);
+    EXPECT_EQ(view_->RenderFrame(), 1);
+    EXPECT_EQ(ops({"BeginScene", "Clear", "DrawIndexedPrimitiveStrided", "EndScene"}),
+              "BeginScene Clear DrawIndexedPrimitiveStrided EndScene");
+    EXPECT_FALSE(device()->in_scene());
+    d3d::SurfaceDesc d;
+    primary->GetDesc(d);
+    const d3d::Rect& r = MainRenderer->presentRect;
+    uint32_t corner = 0;
+    std::memcpy(&corner, primary->pixels().data() + static_cast<size_t>(r.top) * d.pitch + r.left * 4, 4);
+    EXPECT_EQ(corner & 0xFFFFFF, 0u);  // the window's corner shows the frame's black
+    EXPECT_EQ(device()->count("Clear", 2), 0u);  // no background picture: target and depth cleared together
+}
+
+TEST_F(StudioView, TheFirstFrameAfterAnOpenFitsTheCamera) {
+    size(640, 480);
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    ASSERT_EQ(doc_->loaded, 1);
+    view_->RenderFrame();
+    EXPECT_EQ(doc_->loaded, 0);
+    // A box of half size 1 at the origin: camera on its centre, z = 1 x (tan 30 + 1).
+    EXPECT_NEAR(view_->cameras[0].x, 0.0f, 1e-5f);
+    EXPECT_NEAR(view_->cameras[0].y, 0.0f, 1e-5f);
+    EXPECT_NEAR(view_->cameras[0].z, 1.57735f, 1e-4f);
+    EXPECT_NEAR(view_->movementSpeed, 0.02f, 1e-5f);
+    EXPECT_FLOAT_EQ(view_->nearClip, view_->cameras[0].z * 0.001f);
+    EXPECT_FLOAT_EQ(view_->farClip, 1000.0f);
+    EXPECT_FLOAT_EQ(view_->viewports[0].far, 1000.0f);
+}
+
+TEST_F(StudioView, TheFitMeasuresGroupInstancesWhereTheyArePlaced) {
+    size(640, 480);
+    ASSERT_TRUE(doc_->OnOpenDocument(path("pair.3dg")));  // boxes of half size 1 at x = -5 and 5
+    view_->FitCameraToScene();
+    EXPECT_NEAR(view_->cameras[0].x, 0.0f, 1e-4f);
+    EXPECT_NEAR(view_->cameras[0].z, 6.0f * 1.57735f, 1e-3f);  // the largest x, 6
+    EXPECT_NEAR(view_->movementSpeed, 0.12f, 1e-5f);          // the box is 12 wide
+}
+
+TEST_F(StudioView, AnEmptySceneAndASceneBehindTheOriginStillGetUsableClipPlanes) {
+    size(640, 480);
+    view_->FitCameraToScene();
+    EXPECT_FLOAT_EQ(view_->cameras[0].z, 5.0f);
+    ASSERT_TRUE(doc_->OnOpenDocument(path("far.3d")));  // a box round (-500, -500, -500)
+    view_->FitCameraToScene();
+    EXPECT_FLOAT_EQ(view_->cameras[0].z, 0.001f);
+    EXPECT_FLOAT_EQ(view_->nearClip, 0.001f);
+    EXPECT_FLOAT_EQ(view_->farClip, 1000.0f);
+}
+
+TEST_F(StudioView, SplitViewRunsTheScenePassInEachOfTheFourPanes) {
+    size(640, 480);
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    view_->OnCommand(ID_SPLIT_VIEW);
+    ASSERT_TRUE(view_->split);
+    device()->clear_record();
+    view_->RenderFrame();
+    EXPECT_EQ(device()->count("Clear"), 4u);
+    view_->OnCommand(ID_SPLIT_VIEW);
+    device()->clear_record();
+    view_->RenderFrame();
+    EXPECT_EQ(device()->count("Clear"), 1u);
+}
+
+TEST_F(StudioView, DisplayCommandsSwitchAndShowTheirState) {
+    size(640, 480);
+    struct Case {
+        int id;
+        bool* flag;
+    } cases[] = {{ID_FPS, &ShowFPS}, {ID_GROUNDPLANE_TOGGLE, &GroundPlaneOn}, {ID_GRID_TOGGLE, &ScreenGridOn}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const bool before = *c.flag;
+        EXPECT_TRUE(view_->OnCommand(c.id));
+        EXPECT_NE(*c.flag, before);
+        plat::appkit::CmdUI ui;
+        ui.id = c.id;
+        EXPECT_TRUE(view_->OnUpdateCommand(ui));
+        EXPECT_EQ(ui.checked, *c.flag);
+        view_->OnCommand(c.id);
+    }
+    // Lighting adds a light when the renderer has none, once.
+    view_->OnCommand(ID_LIGHTING_TOGGLE);
+    view_->OnCommand(ID_LIGHTING_TOGGLE);
+    view_->OnCommand(ID_LIGHTING_TOGGLE);
+    EXPECT_TRUE(view_->lighting);
+    EXPECT_EQ(MainRenderer->GetLightCount(), 1);
+    EXPECT_EQ(RevolvingLightList.size(), 1u);
+    RevolvingLightList.clear();
+    // Commands of other parts are not the view's.
+    EXPECT_FALSE(view_->OnCommand(plat::appkit::ID_FILE_OPEN));
+}
+
+// Lines drawn in one frame (each grid line is one line-list draw).
+TEST_F(StudioView, GridsAddTheirLinesToTheFrame) {
+    size(640, 480);
+    auto lines = [&] {
+        device()->clear_record();
+        view_->RenderFrame();
+        size_t n = 0;
+        for (const d3d::NullDraw& d : device()->draws()) n += d.type == d3d::PrimitiveType::LineList ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(lines(), 0u);
+    GroundPlaneOn = true;
+    EXPECT_EQ(lines(), 0u);  // an empty scene has no ground plane
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    EXPECT_EQ(lines(), 42u);  // 21 lines each way
+    GroundPlaneOn = false;
+    ScreenGridOn = true;
+    ScreenGridType = 0;
+    const size_t grid = lines();
+    EXPECT_GT(grid, 4u);
+    ScreenGridType = 1;
+    const size_t ruler = lines();
+    EXPECT_GT(ruler, 2u);
+    ScreenGridOn = false;
+    ScreenGridType = 0;
+    EXPECT_EQ(lines(), 0u);
+}
+
+TEST_F(StudioView, TheFrameRateTextChangesOnlyAfterTwoSeconds) {
+    FrameRate f;
+    f.Count(1000);
+    f.Count(2000);
+    f.Count(3000);
+    EXPECT_EQ(f.text, "");  // 2000 ms have passed, not more
+    f.Count(3001);
+    EXPECT_EQ(f.text, "2.0FPS");  // 4 frames in 2.001 s
+    EXPECT_EQ(f.frames, 0);
+    f.Count(3500);
+    EXPECT_EQ(f.text, "2.0FPS");
+}
+
+TEST_F(StudioView, TheFrameRateTextIsQueuedWhenShown) {
+    size(640, 480);
+    ShowFPS = true;
+    FPS = FrameRate{};
+    FPS.text = "12.5FPS";
+    FPS.started = true;
+    FPS.last = static_cast<uint32_t>(plat::clock_ms());
+    view_->RenderFrame();
+    ShowFPS = false;
+    const auto& texts = static_cast<d3d::NullSurface*>(MainRenderer->pddsTarget)->texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "12.5FPS");
+    EXPECT_EQ(texts[0].x, 10);
+    EXPECT_EQ(texts[0].y, 10);
+}
+
+TEST_F(StudioView, ARendererThatCannotStartIsFatal) {
+    d3d::NullOptions broken;
+    broken.fail_create_device = d3d::kErrGeneric;
+    testsupport::NullDriverScope scope(broken);
+    DeviceEnum::FreeAll();
+    static int exitCode = -1;
+    auto* old = StudioFatalExit;
+    StudioFatalExit = [](int code) { exitCode = code; };
+    size(640, 480);
+    StudioFatalExit = old;
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(MainRenderer, nullptr);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "Fatal Error: Renderer failed to initialize!");
+}
+
+TEST_F(StudioView, ThePresetFileOfTheStartFolderIsReadAtConstruction) {
+    EXPECT_FALSE(view_->presetsRead);
+    testsupport::write_file(path("kvlsfx.ini"), "[icmk2.Sparks.hot]\nSize=2\n");
+    EXPECT_TRUE(zqStudioView().presetsRead);
+    EXPECT_NE(ParamFile().FindSection("icmk2", "Sparks", "hot"), nullptr);
+    ParamFile::Clear();
+}
+
+}  // namespace
