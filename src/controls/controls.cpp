@@ -5,11 +5,6 @@
 #include "shell/mainloop.h"
 #include "shell/winmain.h"
 
-namespace {
-bool g_menu_open = false;
-int64_t g_menu_frames = 0;
-}  // namespace
-
 int key_code_from_scan_entry(int32_t entry) {
     if (entry == 0) return 0;
     int code = (entry >> 8) & 0xFF;
@@ -57,8 +52,3 @@ void flight_keys() {
 }
 
 void system_keys() { flight_keys(); }
-
-bool menu_chain_open() { return g_menu_open; }
-void menus_frame() { ++g_menu_frames; }
-int64_t menus_frame_count() { return g_menu_frames; }
-void menu_chain_set_open(bool open) { g_menu_open = open; }

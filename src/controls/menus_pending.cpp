@@ -1,0 +1,202 @@
+// Stand-ins for services whose owners have not landed; each gives the least behaviour the menus
+// need and names the component that replaces it.
+#include "controls/menus_pending.h"
+
+#include <algorithm>
+#include <string>
+
+#include "controls/fleet_craft.h"
+#include "controls/menu_driver.h"
+#include "controls/menu_text.h"
+#include "controls/orders.h"
+#include "hud/target_list.h"
+#include "regions/region.h"
+#include "shell/game_log.h"
+#include "shell/mainloop.h"
+#include "world/dynamic.h"
+#include "world/objects.h"
+
+// ---- Fleet craft records: stand-in until the fleet craft records of the space objects land ----
+
+namespace {
+std::array<CraftSlotRecord, kCraftSlots>& slots() {
+    static std::array<CraftSlotRecord, kCraftSlots> table = [] {
+        std::array<CraftSlotRecord, kCraftSlots> t;
+        for (auto& r : t) r.passengers.fill(0xFF);
+        return t;
+    }();
+    return table;
+}
+}  // namespace
+
+CraftSlotRecord* craft_slot_record(int slot) { return slot >= 0 && slot < kCraftSlots ? &slots()[slot] : nullptr; }
+
+CraftSlotRecord* craft_record_of(const DynamicObject* object) {
+    if (!object) return nullptr;
+    CraftSlotRecord* rec = craft_slot_record(object->craft_slot);
+    return rec && rec->object == object ? rec : nullptr;
+}
+
+void craft_slots_reset() {
+    for (auto& r : slots()) {
+        r = CraftSlotRecord{};
+        r.passengers.fill(0xFF);
+    }
+}
+
+void WeaponLock::Clear(WeaponLock* lock) {
+    if (!lock) return;
+    lock->store_place = 0xFF;
+    lock->target = nullptr;
+    lock->state = 0;
+    target_list_invalidate();
+}
+
+// ---- Space objects: stand-ins until relations (races), launches, towing and navigation
+// (steering) land ----
+
+void object_relation_add(DynamicObject* object, RegionObject* other, uint8_t hostile) {
+    DynamicObject* o = other ? other->as_dynamic() : nullptr;
+    if (!object || !o) return;
+    auto node = [](DynamicObject* a, RegionObject* b) -> RelationNode& {
+        for (RelationNode& n : a->relations)
+            if (n.other == b) return n;
+        a->relations.push_back(RelationNode{b, 0, 0, 0});
+        return a->relations.back();
+    };
+    RelationNode& mine = node(object, o);
+    if (hostile) mine.value = 1;
+    RelationNode& theirs = node(o, object);
+    (void)theirs;
+}
+
+DynamicObject* object_fighters_launch(DynamicObject*, int) { return nullptr; }
+
+void object_tow_start(DynamicObject* object, RegionObject* towed, int delivery, RegionObject* destination,
+                      int follow_up) {
+    if (!object || towed == object) return;
+    if (!towed) {
+        if (object->attack_target == object->tow_target) object->attack_target = nullptr;
+        if (object->order_target == object->tow_target) object->order_target_set(nullptr);
+        object->tow_target = nullptr;
+        return;
+    }
+    if (!towed->is_dynamic()) return;
+    object->order_param = (delivery & 0xFFFF) | (follow_up << 16);
+    object->order_target_set(towed);
+    object->attack_target = object->tow_target = towed;
+    object->tow_destination = towed == destination ? nullptr : destination;
+    object->manoeuvre = kManPursue;
+    object->order = kOrderTow;
+}
+
+void object_jump_point_approach(DynamicObject* object, RegionObject* target) {
+    if (!object || !target || !target->region) return;
+    for (const StaticStructure& s : target->region->structures) {
+        if (s.object != target) continue;
+        if (s.is_jump_connection() && !s.links.empty() && s.links[0]) {
+            object->dest_region_index = s.links[0]->index;
+            object->order_target_set(nullptr);
+            object->attack_target = nullptr;
+        } else if (s.kind == 5) {
+            object->dest_region_index = -1;
+            object->order_target_set(target);
+            object->route_gate = target;
+            object->attack_target = target;
+        } else {
+            return;
+        }
+        object->script_move = nullptr;
+        object->speed = object->object_data ? static_cast<float>(object->object_data->cruise_speed) : 0.0f;
+        object->leader = nullptr;
+        object->manoeuvre = kManCollide;
+        return;
+    }
+}
+
+bool object_can_take_orders(DynamicObject* object) {
+    return object && PlayerCraft && object->race == PlayerCraft->race;
+}
+
+// ---- Regions and transitions: stand-ins until region loading (regionload) and the jump and
+// launch transitions land ----
+
+void jump_perform(DynamicObject* object, int, const char* name) {
+    game_log_printf("jump of %d to %s asked for; the jump transition is not built yet\n",
+                    object ? object->kind : -1, name ? name : "(none)");
+}
+
+RegionRecord* region_load(RegionRecord* region, int, int) { return region; }
+
+int asset_launch(DynamicObject*, DynamicObject*) { return 0; }
+
+// ---- HUD and tactical map: stand-ins until the HUD's hot spots and the tactical map land ----
+
+RegionObject* selected_object = nullptr;
+int32_t selected_store_slot = 0;
+void planet_current_clear() {}
+void tacops_zoom_set(float) {}
+void target_cycle(int) { target_list_invalidate(); }
+
+void hud_hotspots() {
+    const int32_t previous = menu_buttons_previous;
+    if (menus_mouse()) return;
+    (void)previous;
+}
+
+// ---- Object lists: stand-ins until the recently-ordered and priority lists land ----
+
+std::array<RegionObject*, kPriorityListSize> priority_list{};
+RegionObject* priority_candidate = nullptr;
+int32_t priority_menu_mode = 0;
+
+bool priority_contains(const RegionObject* object) {
+    return object && std::find(priority_list.begin(), priority_list.end(), object) != priority_list.end();
+}
+
+bool priority_add(RegionObject* object) {
+    for (RegionObject*& e : priority_list)
+        if (!e) {
+            e = object;
+            return true;
+        }
+    return false;
+}
+
+PopupMenu* menu_priority_items(PopupMenu* menu, int row) {
+    static int32_t remembered = 0;
+    if (!menu) {
+        MenuText t;
+        t.title(priority_menu_mode == 2 ? "Select Priority Item To Replace" : "Priority Items");
+        for (RegionObject* e : priority_list) t.item(e ? "Object " + std::to_string(e->kind) : std::string("(empty)"));
+        return menu_build(menu_priority_items, &remembered, t);
+    }
+    if (row >= 1 && row <= kPriorityListSize && priority_menu_mode == 2) {
+        priority_list[row - 1] = priority_candidate;
+        priority_candidate = nullptr;
+        priority_menu_mode = 0;
+    }
+    popup_menu_close_all();
+    return nullptr;
+}
+
+void ordered_list_push(RegionObject*) {}
+
+// ---- Object menus, crew and stores: stand-ins until the object menus, crew stations and craft
+// stores land ----
+
+RegionObject* orders_for_object = nullptr;
+int32_t orders_for_kind = 0;
+int32_t object_menu_tow_mode = 0;
+int32_t tacops_special_state = 0;
+
+PopupMenu* menu_orders_for(PopupMenu* menu, int) {
+    static int32_t remembered = 0;
+    if (!menu) return menu_build(menu_orders_for, &remembered, MenuText().title("Orders"));
+    return menu;
+}
+
+bool fighter_crew_ready(int) { return true; }
+bool shuttle_crew_ready(int) { return true; }
+bool special_weapon_loaded(int) { return false; }
+int special_weapon_item(int) { return 9999; }
