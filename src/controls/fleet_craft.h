@@ -35,7 +35,7 @@ struct CraftSlotRecord {
     std::array<WeaponLock, 9> weapon_locks{};
 };
 
-constexpr int kCraftSlots = 67;
+constexpr int kFleetCraftSlots = 67;
 // The record of a craft slot (0..66); null outside.
 CraftSlotRecord* craft_slot_record(int slot);
 // The record of an object's craft slot; null for an object outside the fleet.

@@ -19,9 +19,9 @@
 // ---- Fleet craft records: stand-in until the fleet craft records of the space objects land ----
 
 namespace {
-std::array<CraftSlotRecord, kCraftSlots>& slots() {
-    static std::array<CraftSlotRecord, kCraftSlots> table = [] {
-        std::array<CraftSlotRecord, kCraftSlots> t;
+std::array<CraftSlotRecord, kFleetCraftSlots>& slots() {
+    static std::array<CraftSlotRecord, kFleetCraftSlots> table = [] {
+        std::array<CraftSlotRecord, kFleetCraftSlots> t;
         for (auto& r : t) r.passengers.fill(0xFF);
         return t;
     }();
@@ -29,7 +29,7 @@ std::array<CraftSlotRecord, kCraftSlots>& slots() {
 }
 }  // namespace
 
-CraftSlotRecord* craft_slot_record(int slot) { return slot >= 0 && slot < kCraftSlots ? &slots()[slot] : nullptr; }
+CraftSlotRecord* craft_slot_record(int slot) { return slot >= 0 && slot < kFleetCraftSlots ? &slots()[slot] : nullptr; }
 
 CraftSlotRecord* craft_record_of(const DynamicObject* object) {
     if (!object) return nullptr;
