@@ -7,6 +7,7 @@
 #include "hud/hud_host.h"
 #include "hud/hud_world.h"
 #include "hud/view.h"
+#include "shell/game_log.h"
 #include "shell/mainloop.h"
 #include "shell/winmain.h"
 
@@ -30,6 +31,15 @@ PopupMenu* menu_build(MenuBuilder self, int32_t* remembered, std::string_view te
     PopupMenu* menu = new PopupMenu(style);
     popup_menu_open(remembered, menu, text, menu_x, menu_y, true);
     menu->handler = self;
+    if (game_log_level() > 1) {
+        // Where each row lies, for the end-to-end tests that pick rows with the pointer.
+        for (int32_t i = 0; i < menu->count; ++i) {
+            const PopupMenuItem& row = menu->items[i];
+            if (row.kind == kRowSeparator) continue;
+            game_log_printf("menu row %d %d %d %d %d %s\n", row.id, row.rect.x0, row.rect.y0, row.rect.x1, row.rect.y1,
+                            row.text.c_str());
+        }
+    }
     return menu;
 }
 
@@ -59,10 +69,7 @@ bool menus_mouse() {
     const int32_t previous = menu_buttons_previous;
     menu_buttons_previous = menu_buttons;
     if (!menu_root) return false;
-    if (!menu_root->mouse(menu_x, menu_y, menu_buttons, previous)) {
-        popup_menu_close_all();
-        return false;
-    }
+    if (!menu_root->mouse(menu_x, menu_y, menu_buttons, previous)) popup_menu_close_all();
     return true;
 }
 

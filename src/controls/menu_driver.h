@@ -39,8 +39,8 @@ void menus_frame();
 void menu_help_draw();
 // The pointer pass the HUD's hot-spot handler runs before menus_frame while a chain is open:
 // copies the mouse into menu_x, menu_y, menu_buttons, gives the event to the root and deletes the
-// chain when the root lets it go. Returns true while a chain stays open (no hot spot is then
-// handled this frame).
+// chain when the root lets it go. Returns true when a chain was open: the pointer belonged to the
+// menus and no hot spot is handled this frame.
 bool menus_mouse();
 // How many times menus_frame ran.
 int64_t menus_frame_count();

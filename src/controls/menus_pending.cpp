@@ -9,6 +9,7 @@
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/orders.h"
+#include "hud/hud_world.h"
 #include "hud/target_list.h"
 #include "regions/region.h"
 #include "shell/game_log.h"
@@ -140,8 +141,11 @@ void target_cycle(int) { target_list_invalidate(); }
 
 void hud_hotspots() {
     const int32_t previous = menu_buttons_previous;
-    if (menus_mouse()) return;
-    (void)previous;
+    if (menus_mouse() || ActiveScreen != kScreenFlight) return;
+    // With no hot spots yet: a new left press opens the command menu, a new right press the
+    // fleet orders.
+    if ((menu_buttons & 1) && !(previous & 1)) menu_command(nullptr, 0);
+    else if ((menu_buttons & 2) && !(previous & 2)) menu_fleet_orders(nullptr, 0);
 }
 
 // ---- Object lists: stand-ins until the recently-ordered and priority lists land ----
@@ -190,10 +194,107 @@ int32_t orders_for_kind = 0;
 int32_t object_menu_tow_mode = 0;
 int32_t tacops_special_state = 0;
 
-PopupMenu* menu_orders_for(PopupMenu* menu, int) {
+namespace {
+
+// The name an object's rows show.
+std::string object_label(const RegionObject* o) {
+    if (const DynamicObject* d = o ? o->as_dynamic() : nullptr; d && !d->names[0].empty()) return d->names[0];
+    const auto& names = object_kind_names();
+    if (o && o->kind >= 0 && o->kind < static_cast<int>(names.size()) && !names[o->kind].display_name.empty())
+        return names[o->kind].display_name;
+    return "Object " + std::to_string(o ? o->kind : -1);
+}
+
+RegionRecord* shown_region() {
+    if (TacOpsRegion) return TacOpsRegion;
+    return PlayerCraft ? PlayerCraft->region : nullptr;
+}
+
+constexpr int kTargetRows = 25;
+std::array<RegionObject*, kTargetRows> g_target_rows{};
+
+}  // namespace
+
+void target_rows_forget(const RegionObject* object) {
+    for (RegionObject*& r : g_target_rows)
+        if (r == object) r = nullptr;
+}
+
+PopupMenu* menu_target_classes(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
-    if (!menu) return menu_build(menu_orders_for, &remembered, MenuText().title("Orders"));
+    if (!menu) {
+        remembered = 0;
+        g_target_rows.fill(nullptr);
+        MenuText t;
+        t.title(pending_order.target_menu_mode == 5 ? "Enemy Objects" : "Objects");
+        int n = 0;
+        if (RegionRecord* r = pending_order.listed_region)
+            for (DynamicObject* o = r->objects; o && n < kTargetRows; o = static_cast<DynamicObject*>(o->next)) {
+                if (!o->is_live() || o == PlayerCraft) continue;
+                g_target_rows[n++] = o;
+                t.item(object_label(o));
+            }
+        return menu_build(menu_target_classes, &remembered, t);
+    }
+    if (row < 1 || row > kTargetRows) return menu;
+    pending_order.target = g_target_rows[row - 1];
+    if (!pending_order.target) return menu;  // its object has left the world: the pick is refused
+    if (order_execute()) return menu;        // the menu it opened is this one's child
+    pending_order.target = nullptr;
+    popup_menu_close_all();
+    return nullptr;
+}
+
+PopupMenu* menu_orders_for(PopupMenu* menu, int row) {
+    static int32_t remembered = 0;
+    static const int32_t kinds[] = {kPendingAttack, kPendingEscort, kPendingDefend, kPendingFlyTo};
+    if (!menu) {
+        MenuText t;
+        t.title("Orders For " + object_label(orders_for_object)).separator();
+        t.item("Attack", "@").item("Escort", "@").item("Defend", "@").item("Fly To", "@").item("Halt");
+        return menu_build(menu_orders_for, &remembered, t);
+    }
+    DynamicObject* ship = pending_order.selection[0];
+    if (!ship) {
+        popup_menu_close_all();
+        return nullptr;
+    }
+    if (row >= 1 && row <= 4) {
+        pending_order.kind = kinds[row - 1];
+        pending_order.selection_count = 1;
+        pending_order.target_menu_mode = row == 1 ? 5 : 4;
+        pending_order.listed_region = ship->region;
+        return menu_open_child(menu, menu_target_classes);
+    }
+    if (row == 5) {
+        order_halt(ship);
+        popup_menu_close_all();
+        return nullptr;
+    }
     return menu;
+}
+
+PopupMenu* menu_fleet_orders(PopupMenu* menu, int row) {
+    if (!menu) return menu_build(menu_fleet_orders, nullptr, MenuText().title("Fleet Orders").separator().item("Objects in region", "@"));
+    if (row != 1) return menu;
+    pending_order.kind = kPendingOrdersFor;
+    pending_order.target_menu_mode = 4;
+    pending_order.listed_region = shown_region();
+    return menu_open_child(menu, menu_target_classes);
+}
+
+PopupMenu* menu_command(PopupMenu* menu, int row) {
+    static int32_t remembered = 0;
+    menu_from_object = 0;
+    if (!menu) {
+        pending_order.create_kind = 0;
+        return menu_build(menu_command, &remembered, MenuText().menu("Command Menu|-|Systems@|Save Game|Quit Game"));
+    }
+    if (row == 2) ActiveScreen = 25;
+    else if (row == 3) FlightState = 2;
+    else return menu;  // the systems menu is not built yet
+    popup_menu_close_all();
+    return nullptr;
 }
 
 bool fighter_crew_ready(int) { return true; }

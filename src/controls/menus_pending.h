@@ -61,6 +61,15 @@ extern RegionObject* orders_for_object;
 extern int32_t orders_for_kind;
 extern int32_t object_menu_tow_mode;  // the object menu's tow mode: 0 recover, else tow
 PopupMenu* menu_orders_for(PopupMenu* menu, int row);
+// The target menu of one class: the live objects of the pending order's listed region; a pick
+// runs order_execute.
+PopupMenu* menu_target_classes(PopupMenu* menu, int row);
+// Drops an object that leaves the world from the target menu's rows.
+void target_rows_forget(const RegionObject* object);
+// "Fleet Orders": the fleet ships of the shown region, to give orders to.
+PopupMenu* menu_fleet_orders(PopupMenu* menu, int row);
+// "Command Menu": save the game, leave the flight.
+PopupMenu* menu_command(PopupMenu* menu, int row);
 bool fighter_crew_ready(int fighter);
 bool shuttle_crew_ready(int shuttle);
 // Special-weapon slots 0-20 of the player's craft.

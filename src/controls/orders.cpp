@@ -291,12 +291,35 @@ void pending_order_forget(const RegionObject* object) {
     for (int i = 0; i < p.selection_count && i < kSelectionMax; ++i)
         if (p.selection[i] == object) p.selection[i] = nullptr;
     if (priority_candidate == object) priority_candidate = nullptr;
+    for (RegionObject*& e : priority_list)
+        if (e == object) e = nullptr;
+    target_rows_forget(object);
 }
 
-PopupMenu* order_execute() {
+namespace {
+PopupMenu* execute(bool target_wanted);
+}  // namespace
+
+PopupMenu* order_execute() { return execute(true); }
+
+PopupMenu* order_execute_without_target() {
+    pending_order.target = nullptr;
+    return execute(false);
+}
+
+namespace {
+
+// Kinds whose setters take "no target" as an order to let go of the old one.
+bool releases_without_target(int kind) {
+    return kind == kPendingAttack || kind == kPendingEscort || kind == kPendingDefend || kind == kPendingTow ||
+           kind == kPendingDeliver;
+}
+
+PopupMenu* execute(bool target_wanted) {
     PendingOrder& p = pending_order;
-    // A target menu's pick whose target has gone is refused before anything changes.
-    if (needs_target(p.kind) && !in_world(p.target)) {
+    // A target menu's pick whose target has gone is refused before anything changes; only the
+    // "Nothing" row lets go of targets, and only for the orders that can.
+    if (needs_target(p.kind) && (target_wanted ? !in_world(p.target) : !releases_without_target(p.kind))) {
         game_log_printf("order %d refused: its target has left the world\n", p.kind);
         return nullptr;
     }
@@ -391,7 +414,11 @@ PopupMenu* order_execute() {
     }
     default: break;  // 26, 27, 29 and unknown kinds: nothing beyond the steps above
     }
+    if (game_log_level() > 1)
+        game_log_printf("order %d executed for %d object(s)%s\n", p.kind, count, p.target ? " against a target" : "");
     // 5.
     clear_selection();
     return result;
 }
+
+}  // namespace

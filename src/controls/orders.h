@@ -58,6 +58,9 @@ extern PendingOrder pending_order;
 // orders-for menu) or null. A pick whose target has left the world (or was never set, for the
 // kinds that need one) is refused: nothing changes and null is returned.
 PopupMenu* order_execute();
+// The target menus' "Nothing (disable)" row: runs the pending order with no target on purpose,
+// which clears the escort, strike and tow targets of the selected objects.
+PopupMenu* order_execute_without_target();
 // Drops the pending order's references to an object that leaves the world.
 void pending_order_forget(const RegionObject* object);
 

@@ -412,7 +412,7 @@ bool PopupMenu::mouse(int x, int y, int buttons, int previous) {
         if (scroll(x, y, buttons, previous)) return true;
         menu_current = this;
         for (int32_t i = 0; i < count; ++i)
-            if (items[i].kind == kRowItem && items[i].rect.contains(x, y)) {
+            if (items[i].kind == kRowItem && items[i].rect.contains(x, y) && row_shown(i, y)) {
                 current = i;
                 if (items[i].id != 0) hover_id = items[i].id;
                 break;
@@ -426,6 +426,14 @@ bool PopupMenu::mouse(int x, int y, int buttons, int previous) {
         scroll(x, y, buttons, previous);
     }
     return true;
+}
+
+bool PopupMenu::row_shown(int32_t i, int y) const {
+    if (!scrolls || i < fixed_rows) return true;
+    // A scrolling row counts only inside the clipped area below the fixed rows, and only while
+    // it is among the rows shown; rows scrolled away keep rectangles over the fixed rows.
+    const int32_t first = fixed_rows + scroll_offset / row_height();
+    return i >= first && i <= first + visible_rows && y >= bar_top && y <= rect.y1 - 3;
 }
 
 void PopupMenu::scroll_by(int32_t d) {

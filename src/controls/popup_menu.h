@@ -120,6 +120,8 @@ private:
     void draw_row(PopupMenuItem& row);
     void draw_scroll_bar();
     void scroll_by(int32_t d);
+    // Row i is on screen at the pointer's y (always, for a menu that does not scroll).
+    bool row_shown(int32_t i, int y) const;
     bool in_chain_ = true;
 };
 

@@ -428,3 +428,23 @@ TEST_F(OrdersTest, FleetCraftOrdersAgainstTheSelectedObject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrdersTest, NothingReleasesTargetsOnlyForOrdersThatCan) {
+    Pend(kPendingEscort, {fighters[0]}, friendly);
+    order_execute();
+    ASSERT_EQ(fighters[0]->leader, friendly);
+    Pend(kPendingEscort, {fighters[0]}, nullptr);
+    order_execute_without_target();
+    EXPECT_EQ(fighters[0]->leader, nullptr);
+    EXPECT_EQ(fighters[0]->attack_target, nullptr);
+    // Fly to and collect need a target: no target, no order.
+    fighters[1]->manoeuvre = kManDrift;
+    Pend(kPendingFlyTo, {fighters[1]}, nullptr);
+    EXPECT_EQ(order_execute_without_target(), nullptr);
+    EXPECT_EQ(fighters[1]->manoeuvre, kManDrift);
+    EXPECT_EQ(pending_order.selection[0], fighters[1]) << "a refused pick keeps the selection";
+}
+
+}  // namespace

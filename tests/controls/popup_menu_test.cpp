@@ -232,7 +232,7 @@ TEST_F(MenuTest, ChildMenusChainAndTheRootPausesTheGame) {
     MouseX = 5, MouseY = 470, MouseButtons = 0;
     menus_mouse();
     MouseButtons = 1;
-    EXPECT_FALSE(menus_mouse());
+    EXPECT_TRUE(menus_mouse()) << "the press belonged to the menus";
     EXPECT_EQ(menu_root, nullptr);
     EXPECT_EQ(Clock.paused, 0);
 }
@@ -286,9 +286,44 @@ TEST_F(MenuTest, ScrollsPastTwentyFourRowsWithAutoRepeat) {
     m->mouse(ax, m->thumb_bottom + 1, 0, 1);
     m->mouse(ax, m->thumb_bottom + 1, 1, 0);
     EXPECT_EQ(m->scroll_offset, (29 - 23) * rh);
-    // Rows scrolled out of view cannot be picked where they no longer are; those shown can.
+    // Rows scrolled away lie over the title: a press there picks none of them.
     m->draw();
     EXPECT_TRUE(m->items[29].in_scroller);
+    const auto [tx, ty] = Centre(m->items[0]);
+    ASSERT_TRUE(m->items[6].rect.contains(tx, ty)) << "six rows scrolled: row 6 lies over the title";
+    m->current = -1;
+    m->hover_id = 0;
+    m->mouse(tx, ty, 1, 0);
+    EXPECT_EQ(m->current, -1);
+    EXPECT_EQ(m->hover_id, 0);
+    // The first row shown can be picked.
+    const int shown = m->fixed_rows + m->scroll_offset / rh;
+    const auto [sx, sy] = Centre(m->items[shown]);
+    m->mouse(sx, sy, 0, 1);
+    m->mouse(sx, sy, 1, 0);
+    EXPECT_EQ(m->current, shown);
+}
+
+TEST_F(MenuTest, ThumbDragScrollsInProportion) {
+    std::string text = "List";
+    for (int i = 1; i <= 47; ++i) text += "|Row " + std::to_string(i);
+    PopupMenu* m = Open(text, 300, 240);
+    Draw(m);
+    const int rh = m->row_height();
+    ASSERT_EQ(m->scroll_rows - m->visible_rows, 24);
+    const int x = (m->bar_left + m->bar_right) / 2, y = (m->thumb_top + m->thumb_bottom) / 2;
+    m->mouse(x, y, 1, 0);
+    EXPECT_EQ(m->pressed_part, 3);
+    EXPECT_EQ(m->scroll_offset, 0);
+    const int track = m->down_top - m->up_bottom - 2;
+    const int thumb = track * m->visible_rows / m->scroll_rows;
+    // Dragging by the free track length scrolls all the way.
+    m->mouse(x, y + (track - thumb), 1, 1);
+    EXPECT_EQ(m->scroll_offset, 24 * rh);
+    m->mouse(x, y + track, 1, 1);
+    EXPECT_EQ(m->scroll_offset, 24 * rh) << "no further than the last row";
+    m->mouse(x, y + track, 0, 1);
+    EXPECT_EQ(m->pressed_part, 0);
 }
 
 TEST_F(MenuTest, DrawsBoxRowsArrowAndCheckBoxes) {
