@@ -1,5 +1,7 @@
 #include "controls/menu_driver.h"
 
+#include <new>
+
 #include "controls/controls.h"
 #include "controls/menus_pending.h"
 #include "gfx/GfxD3D.h"
@@ -10,6 +12,7 @@
 #include "shell/game_log.h"
 #include "shell/mainloop.h"
 #include "shell/winmain.h"
+#include "shell/zqmain.h"
 
 int32_t menu_x = 0, menu_y = 0, menu_buttons = 0;
 int32_t menu_buttons_previous = 0;
@@ -28,7 +31,12 @@ void mouse_copy() {
 }  // namespace
 
 PopupMenu* menu_build(MenuBuilder self, int32_t* remembered, std::string_view text, int32_t style) {
-    PopupMenu* menu = new PopupMenu(style);
+    PopupMenu* menu = nullptr;
+    try {
+        menu = new PopupMenu(style);
+    } catch (const std::bad_alloc&) {
+        alloc_failed("zqmenus", __LINE__);
+    }
     popup_menu_open(remembered, menu, text, menu_x, menu_y, true);
     menu->handler = self;
     if (game_log_level() > 1) {

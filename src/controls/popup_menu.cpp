@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 #include "gfx/GfxD3D.h"
 #include "hud/g2d.h"
@@ -9,6 +10,7 @@
 #include "hud/hud_host.h"
 #include "shell/mainloop.h"
 #include "shell/palette.h"
+#include "shell/zqmain.h"
 
 PopupMenu* menu_root = nullptr;
 PopupMenu* menu_current = nullptr;
@@ -49,6 +51,8 @@ std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+
+PopupMenu* menu_parse_and_lay_out(int32_t* remembered, PopupMenu* menu, std::string_view text, int x, int y, bool);
 
 // The text up to the first '@', '*' or '~'.
 std::string_view cut_at_markers(std::string_view s) { return s.substr(0, std::min(s.find_first_of("@*~"), s.size())); }
@@ -169,7 +173,16 @@ void PopupMenu::add_item(int32_t kind, std::string_view element, int32_t id) {
     if (kind == kRowItem && current < 0) current = slot;
 }
 
-PopupMenu* popup_menu_open(int32_t* remembered, PopupMenu* menu, std::string_view text, int x, int y, bool) {
+PopupMenu* popup_menu_open(int32_t* remembered, PopupMenu* menu, std::string_view text, int x, int y, bool vertical) {
+    try {
+        return menu_parse_and_lay_out(remembered, menu, text, x, y, vertical);
+    } catch (const std::bad_alloc&) {
+        alloc_failed("menu", __LINE__);
+    }
+}
+
+namespace {
+PopupMenu* menu_parse_and_lay_out(int32_t* remembered, PopupMenu* menu, std::string_view text, int x, int y, bool) {
     menu->remembered = remembered;
     bool title_seen = false;
     int32_t next_id = 1;
@@ -192,6 +205,7 @@ PopupMenu* popup_menu_open(int32_t* remembered, PopupMenu* menu, std::string_vie
     menu->layout_column(x, y);
     return menu;
 }
+}  // namespace
 
 void PopupMenu::layout_column(int x, int y) {
     // 1. The remembered row becomes current (the normal style only).
