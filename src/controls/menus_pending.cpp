@@ -53,23 +53,7 @@ void WeaponLock::Clear(WeaponLock* lock) {
     target_list_invalidate();
 }
 
-// ---- Space objects: stand-ins until relations (races), launches, towing and navigation
-// (steering) land ----
-
-void object_relation_add(DynamicObject* object, RegionObject* other, uint8_t hostile) {
-    DynamicObject* o = other ? other->as_dynamic() : nullptr;
-    if (!object || !o) return;
-    auto node = [](DynamicObject* a, RegionObject* b) -> RelationNode& {
-        for (RelationNode& n : a->relations)
-            if (n.other == b) return n;
-        a->relations.push_back(RelationNode{b, 0, 0, 0});
-        return a->relations.back();
-    };
-    RelationNode& mine = node(object, o);
-    if (hostile) mine.value = 1;
-    RelationNode& theirs = node(o, object);
-    (void)theirs;
-}
+// ---- Space objects: stand-ins until launches, towing and navigation (steering) land ----
 
 DynamicObject* object_fighters_launch(DynamicObject*, int) { return nullptr; }
 
@@ -237,8 +221,9 @@ PopupMenu* menu_target_classes(PopupMenu* menu, int row) {
         return menu_build(menu_target_classes, &remembered, t);
     }
     if (row < 1 || row > kTargetRows) return menu;
-    pending_order.target = g_target_rows[row - 1];
-    if (!pending_order.target) return menu;  // its object has left the world: the pick is refused
+    RegionObject* picked = g_target_rows[row - 1];
+    if (!picked || !picked->is_live()) return menu;  // its object has left the world: the pick is refused
+    pending_order.target = picked;
     if (order_execute()) return menu;        // the menu it opened is this one's child
     pending_order.target = nullptr;
     popup_menu_close_all();

@@ -11,9 +11,6 @@ struct RegionObject;
 struct RegionRecord;
 
 // ---- Space objects ----
-// Records a personal relation toward other in both objects (hostile 1 makes this object's node
-// hostile); nothing for a null other or one that is not a DynamicObject.
-void object_relation_add(DynamicObject* object, RegionObject* other, uint8_t hostile);
 // Launches a craft of the kind from the carrier's bays; the craft, or null when none launched.
 DynamicObject* object_fighters_launch(DynamicObject* carrier, int kind);
 // The object takes towed in tow toward destination (order TOW).

@@ -27,7 +27,7 @@ float cruise_speed_of(const DynamicObject* o) {
 bool on_surface(const RegionRecord* r) { return r && r->surface != 0; }
 
 // The object's personal enmity with t, in both objects.
-void personal_hostility(DynamicObject* o, RegionObject* t) { object_relation_add(o, t, 1); }
+void personal_hostility(DynamicObject* o, RegionObject* t) { o->relation_add(t, 1); }
 
 // Kinds that act on selection entry 0 and need it.
 bool needs_selection(int kind) {

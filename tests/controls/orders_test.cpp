@@ -76,9 +76,8 @@ protected:
         pending_order.region = region;
     }
     static bool Hostile(DynamicObject* a, RegionObject* b) {
-        for (const RelationNode& n : a->relations)
-            if (n.other == b && n.value == 1) return true;
-        return false;
+        const RelationNode* n = a->relation_find(b);
+        return n && n->hostile == 1;
     }
 
     RegionRecord space, surface, other;
