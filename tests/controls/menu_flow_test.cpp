@@ -58,6 +58,14 @@ protected:
         MouseX = x, MouseY = y, MouseButtons = buttons;
         menus_frame_guarded();
     }
+    // Two frames with the buttons up (the menu frame skips the first), then a press of the
+    // buttons over no menu; returns the root menu's title.
+    std::string PressOpen(int buttons) {
+        Frame(300, 200, 0);
+        Frame(300, 200, 0);
+        Frame(300, 200, buttons);
+        return menu_root ? menu_root->items[0].text : std::string("(no menu)");
+    }
     // Releases, then presses and releases the left button on the row of the deepest menu with
     // that text.
     void Pick(const std::string& text) {
@@ -83,11 +91,7 @@ protected:
 };
 
 TEST_F(MenuFlowTest, ARightPressOpensFleetOrdersAndTheChainOrdersAShipToAttack) {
-    Frame(300, 200, 0);
-    Frame(300, 200, 0);
-    Frame(300, 200, 2);
-    ASSERT_NE(menu_root, nullptr);
-    EXPECT_EQ(menu_root->items[0].text, "Fleet Orders");
+    ASSERT_EQ(PressOpen(2), "Fleet Orders");
     EXPECT_EQ(Clock.paused, 1);
     Pick("Objects in region");
     Pick("Wayfarer");
@@ -104,11 +108,7 @@ TEST_F(MenuFlowTest, ARightPressOpensFleetOrdersAndTheChainOrdersAShipToAttack) 
 }
 
 TEST_F(MenuFlowTest, ALeftPressOpensTheCommandMenuAndAPressOutsideClosesIt) {
-    Frame(300, 200, 0);
-    Frame(300, 200, 0);
-    Frame(300, 200, 1);
-    ASSERT_NE(menu_root, nullptr);
-    EXPECT_EQ(menu_root->items[0].text, "Command Menu");
+    ASSERT_EQ(PressOpen(1), "Command Menu");
     Frame(300, 200, 0);
     Frame(5, 5, 0);
     Frame(5, 5, 1);
@@ -123,9 +123,7 @@ TEST_F(MenuFlowTest, ALeftPressOpensTheCommandMenuAndAPressOutsideClosesIt) {
 }
 
 TEST_F(MenuFlowTest, ATargetThatLeavesWhileItsMenuIsOpenIsRefused) {
-    Frame(300, 200, 0);
-    Frame(300, 200, 0);
-    Frame(300, 200, 2);
+    ASSERT_EQ(PressOpen(2), "Fleet Orders");
     Pick("Objects in region");
     Pick("Wayfarer");
     Pick("Escort");
