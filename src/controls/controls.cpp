@@ -1,5 +1,6 @@
 #include "controls/controls.h"
 
+#include "controls/menu_driver.h"
 #include "frontend/fe_hotspot.h"
 #include "shell/game_config.h"
 #include "shell/mainloop.h"
@@ -21,7 +22,11 @@ void key_flush() {
     ScanRing.reset();
 }
 
-void keyboard_open() { key_flush(); }
+void keyboard_open() {
+    key_flush();
+    // A button still held from a management screen is no new press in flight.
+    menu_buttons_previous = MouseButtons;
+}
 
 void control_open() {}
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "controls/controls.h"
 #include "controls/menu_fixture.h"
 #include "controls/menus_pending.h"
 #include "controls/orders.h"
@@ -138,6 +139,23 @@ TEST_F(MenuFlowTest, ATargetThatLeavesWhileItsMenuIsOpenIsRefused) {
     Pick("Raider");
     EXPECT_EQ(ship->leader, player);
     EXPECT_NE(menu_root, nullptr) << "the menu stays for another pick";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuFlowTest, AButtonHeldFromAManagementScreenOpensNoMenu) {
+    Frame(300, 200, 0);
+    Frame(300, 200, 0);
+    MouseButtons = 1;  // the screen's button was pressed; flight resumes before the release
+    keyboard_open();
+    Frame(300, 200, 1);
+    Frame(300, 200, 1);
+    EXPECT_EQ(menu_root, nullptr);
+    Frame(300, 200, 0);
+    Frame(300, 200, 1);
+    EXPECT_NE(menu_root, nullptr) << "the next press opens the command menu";
 }
 
 }  // namespace

@@ -328,13 +328,19 @@ TEST_F(OrdersTest, HyperjumpAndLaunchKinds) {
     EXPECT_EQ(fighters[0]->jump_countdown, 0) << "with the game log open the countdown is skipped";
     game_log_set(nullptr, 0);
     std::fclose(log);
-    // A launch that launches nothing leaves nobody to order.
-    pending_order.create_kind = 12;
-    Pend(kPendingCraftKind, {friendly}, nullptr);
-    pending_order.create_kind = 12;
-    EXPECT_EQ(order_execute(), nullptr);
-    EXPECT_EQ(pending_order.create_kind, 0);
-    EXPECT_EQ(pending_order.selection[0], nullptr);
+    // A launch (craft or missile) that launches nothing leaves nobody to order.
+    for (int kind : {kPendingMissile, kPendingCraftKind}) {
+        Pend(kind, {friendly}, nullptr);
+        pending_order.create_kind = 12;
+        EXPECT_EQ(order_execute(), nullptr);
+        EXPECT_EQ(pending_order.create_kind, 0);
+        EXPECT_EQ(pending_order.selection[0], nullptr) << "the launched craft (none) is the selection";
+    }
+    // A kind no menu sets does nothing.
+    friendly->order = kOrderCap;
+    Pend(77, {friendly}, enemy);
+    order_execute();
+    EXPECT_EQ(friendly->order, kOrderCap);
     // Kind 29 only adds the target to the priority list.
     Pend(kPendingPriorityOnly, {}, enemy);
     order_execute();
