@@ -3,6 +3,7 @@
 #include "controls/menus_pending.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "controls/fleet_craft.h"
@@ -100,7 +101,7 @@ void object_jump_point_approach(DynamicObject* object, RegionObject* target) {
 }
 
 bool object_can_take_orders(DynamicObject* object) {
-    return object && PlayerCraft && object->race == PlayerCraft->race;
+    return object && PlayerCraft && object != PlayerCraft && !object->is_hostile(PlayerCraft, 0);
 }
 
 // ---- Regions and transitions: stand-ins until region loading (regionload) and the jump and
@@ -189,6 +190,18 @@ std::string object_label(const RegionObject* o) {
     return "Object " + std::to_string(o ? o->kind : -1);
 }
 
+// One object row: name, order, order target and the distance to it.
+void object_row(MenuText& t, const DynamicObject* o) {
+    const RegionObject* target = o->order_target;
+    std::string distance;
+    if (target && target != o) {
+        const double dx = target->position.x - o->position.x, dy = target->position.y - o->position.y,
+                     dz = target->position.z - o->position.z;
+        distance = std::to_string(static_cast<long long>(std::sqrt(dx * dx + dy * dy + dz * dz)));
+    }
+    t.columns({object_label(o), order_name(*o), target && target != o ? object_label(target) : "", distance});
+}
+
 RegionRecord* shown_region() {
     if (TacOpsRegion) return TacOpsRegion;
     return PlayerCraft ? PlayerCraft->region : nullptr;
@@ -216,7 +229,7 @@ PopupMenu* menu_target_classes(PopupMenu* menu, int row) {
             for (DynamicObject* o = r->objects; o && n < kTargetRows; o = static_cast<DynamicObject*>(o->next)) {
                 if (!o->is_live() || o == PlayerCraft) continue;
                 g_target_rows[n++] = o;
-                t.item(object_label(o));
+                object_row(t, o);
             }
         return menu_build(menu_target_classes, &remembered, t);
     }

@@ -74,7 +74,7 @@ protected:
         ASSERT_NE(m, nullptr) << "no menu open to pick " << text;
         while (m->child) m = m->child;
         for (int i = 0; i < m->count; ++i)
-            if (m->items[i].text == text) {
+            if (m->items[i].text == text || (m->items[i].column_count > 0 && m->items[i].columns[0] == text)) {
                 const auto [x, y] = Centre(m->items[i]);
                 Frame(x, y, 0);
                 Frame(x, y, 1);
@@ -106,6 +106,21 @@ TEST_F(MenuFlowTest, ARightPressOpensFleetOrdersAndTheChainOrdersAShipToAttack) 
     EXPECT_EQ(ship->attack_target, raider);
     EXPECT_EQ(player->order, kOrderStrike) << "the player's craft is not ordered (its default)";
     EXPECT_EQ(player->attack_target, nullptr);
+    // The object rows show the order, its target and the distance to it.
+    raider->position = {3000, 4000, 0};
+    ASSERT_EQ(PressOpen(2), "Fleet Orders");
+    Pick("Objects in region");
+    PopupMenu* list = menu_root->child;
+    ASSERT_NE(list, nullptr);
+    bool found = false;
+    for (int i = 0; i < list->count; ++i)
+        if (list->items[i].column_count == 4 && list->items[i].columns[0] == "Wayfarer") {
+            found = true;
+            EXPECT_EQ(list->items[i].columns[1], "STRIKE");
+            EXPECT_EQ(list->items[i].columns[2], "Raider");
+            EXPECT_EQ(list->items[i].columns[3], "5000");
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(MenuFlowTest, ALeftPressOpensTheCommandMenuAndAPressOutsideClosesIt) {
