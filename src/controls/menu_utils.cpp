@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/fleet_craft.h"
+#include "controls/craft_fields.h"
 #include "controls/menus_pending.h"
 #include "hud/target_list.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/objects.h"
 
 std::array<uint8_t, 237> crew_marks{};
@@ -71,8 +72,8 @@ void player_view_set(CraftSlotRecord& craft, uint8_t mode) {
     target_list_invalidate();
 }
 
-bool craft_is_out(const CraftSlotRecord& craft) {
-    return craft.craft_status == kCraftOut || craft.craft_status == kCraftOutAlso;
+bool craft_is_out(const FleetCraftRecord& craft) {
+    return craft.in_service == kCraftOut || craft.in_service == kCraftOutAlso;
 }
 
 bool object_kind_flag_set(const DynamicObject& object) {

@@ -10,6 +10,7 @@
 #include "shell/types.h"
 
 struct CraftSlotRecord;
+struct FleetCraftRecord;
 struct DynamicObject;
 
 // True when every component's absolute value is below r and x*x + y*y + z*z < r*r.
@@ -40,6 +41,6 @@ void special_weapon_next();
 // Sets the craft's centre display mode; a change asks for a target-list rebuild.
 void player_view_set(CraftSlotRecord& craft, uint8_t mode);
 // The craft is in space (status 1 or 5).
-bool craft_is_out(const CraftSlotRecord& craft);
+bool craft_is_out(const FleetCraftRecord& craft);
 // The object's kind has behaviour flag 0x4000 and a type code other than 10.
 bool object_kind_flag_set(const DynamicObject& object);

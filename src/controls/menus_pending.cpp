@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "controls/fleet_craft.h"
+#include "controls/craft_fields.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/orders.h"
@@ -16,9 +16,10 @@
 #include "shell/game_log.h"
 #include "shell/mainloop.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/objects.h"
 
-// ---- Fleet craft records: stand-in until the fleet craft records of the space objects land ----
+// ---- Menu fields of the fleet craft: stand-in until the fleet craft records carry them ----
 
 namespace {
 std::array<CraftSlotRecord, kFleetCraftSlots>& slots() {
@@ -33,10 +34,9 @@ std::array<CraftSlotRecord, kFleetCraftSlots>& slots() {
 
 CraftSlotRecord* craft_slot_record(int slot) { return slot >= 0 && slot < kFleetCraftSlots ? &slots()[slot] : nullptr; }
 
-CraftSlotRecord* craft_record_of(const DynamicObject* object) {
-    if (!object) return nullptr;
-    CraftSlotRecord* rec = craft_slot_record(object->craft_slot);
-    return rec && rec->object == object ? rec : nullptr;
+CraftSlotRecord* craft_record_of(const RegionObject* object) {
+    const FleetCraftRecord* fleet = fleet_record(object);
+    return fleet ? craft_slot_record(fleet->craft_slot) : nullptr;
 }
 
 void craft_slots_reset() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/fleet_craft.h"
+#include "controls/craft_fields.h"
 #include "controls/menus_pending.h"
 #include "controls/popup_menu.h"
 #include "hud/hud.h"
@@ -14,6 +14,7 @@
 #include "shell/mainloop.h"
 #include "shell/random.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/objects.h"
 
 PendingOrder pending_order;
@@ -231,17 +232,22 @@ int order_recover_target(DynamicObject* craft, RegionObject* t) {
 
 // ---- Fleet craft orders ----
 
+namespace {
+// Launches a fleet craft from the command craft; true when it is out.
+bool launch_from_command_craft(FleetCraftRecord& craft) {
+    FleetCraftRecord& carrier = fleet_craft_records()[0];
+    return asset_launch(&carrier, &craft) != 0;
+}
+}  // namespace
+
 DynamicObject* support_craft_get(int n) {
     if (n < 1 || n > 32) return nullptr;
-    CraftSlotRecord* rec = craft_slot_record(n);
-    if (!rec) return nullptr;
-    if (rec->craft_status == kCraftOut || rec->craft_status == kCraftOutAlso) return rec->object;
-    if (rec->craft_status != kCraftAboard) return nullptr;
+    FleetCraftRecord& craft = fleet_craft_records()[n];
+    if (craft.in_service == kCraftOut || craft.in_service == kCraftOutAlso) return &craft;
+    if (craft.in_service != kCraftAboard) return nullptr;
     const bool ready = n <= 16 ? fighter_crew_ready(n - 1) : shuttle_crew_ready(n - 17);
-    CraftSlotRecord* carrier = craft_slot_record(0);
-    if (!ready || !carrier || !carrier->object || !rec->object) return nullptr;
-    if (!asset_launch(carrier->object, rec->object)) return nullptr;
-    return rec->object;
+    if (!ready || !launch_from_command_craft(craft)) return nullptr;
+    return &craft;
 }
 
 void fighter_strike_target(int n) {
@@ -249,10 +255,8 @@ void fighter_strike_target(int n) {
     if (!f || !in_world(selected_object)) return;  // a selection that has left the world is not a target
     f->order = kOrderStrike;
     f->manoeuvre = kManPursue;
-    if (CraftSlotRecord* rec = craft_record_of(f)) {
-        rec->craft_target = selected_object;
-        rec->player_order_flag = 1;
-    }
+    if (FleetCraftRecord* fleet = fleet_record(f)) fleet->selected_target = selected_object;
+    if (CraftSlotRecord* rec = craft_record_of(f)) rec->player_order_flag = 1;
     f->attack_target = selected_object;
     order_target_set(f, selected_object);
     personal_hostility(f, selected_object);
@@ -265,21 +269,14 @@ void fighter_escort_target(int n) {
 }
 
 void shuttle_recover_target(int n) {
-    CraftSlotRecord* rec = craft_slot_record(n + 17);
-    if (!rec || !in_world(selected_object)) return;
-    if (rec->craft_status == kCraftAboard) {
-        CraftSlotRecord* carrier = craft_slot_record(0);
-        if (!shuttle_crew_ready(n) || !carrier || !carrier->object || !rec->object ||
-            !asset_launch(carrier->object, rec->object))
-            return;
-    }
-    DynamicObject* s = rec->object;
-    if (!s) return;
-    const int m = order_recover_target(s, selected_object);
+    if (n < 0 || n > 15 || !in_world(selected_object)) return;
+    FleetCraftRecord& s = fleet_craft_records()[n + 17];
+    if (s.in_service == kCraftAboard && (!shuttle_crew_ready(n) || !launch_from_command_craft(s))) return;
+    const int m = order_recover_target(&s, selected_object);
     if (m < 0) return;
-    s->manoeuvre = static_cast<uint8_t>(m);
-    if (object_menu_tow_mode == 0) s->order = kOrderRecover;
-    else object_tow_start(s, selected_object, 0, nullptr, 0);
+    s.manoeuvre = static_cast<uint8_t>(m);
+    if (object_menu_tow_mode == 0) s.order = kOrderRecover;
+    else object_tow_start(&s, selected_object, 0, nullptr, 0);
 }
 
 // ---- order_execute ----
@@ -364,7 +361,7 @@ PopupMenu* execute(bool target_wanted) {
     case kPendingCollect: order_recover(first, p.target); break;
     case kPendingLeave: order_leave(first, p.region->index); break;
     case kPendingPlayerTarget:
-        if (CraftSlotRecord* rec = craft_record_of(PlayerCraft)) rec->craft_target = p.target;
+        if (FleetCraftRecord* fleet = fleet_record(PlayerCraft)) fleet->selected_target = p.target;
         selected_object = p.target;
         break;
     case kPendingResupply:

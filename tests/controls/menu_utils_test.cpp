@@ -1,11 +1,12 @@
 // Utilities of the menus module.
 #include <gtest/gtest.h>
 
-#include "controls/fleet_craft.h"
+#include "controls/craft_fields.h"
 #include "controls/menu_utils.h"
 #include "controls/menus_pending.h"
 #include "hud/target_list.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/objects.h"
 
 namespace {
@@ -49,11 +50,13 @@ TEST(MenuUtils, PassengerListAddsOnceRemovesAndFills) {
 
 TEST(MenuUtils, CraftRecordQueries) {
     craft_slots_reset();
-    CraftSlotRecord& c = *craft_slot_record(3);
+    FleetCraftRecord& fleet = fleet_craft_records()[3];
     for (auto [status, out] : {std::pair{0, false}, {1, true}, {2, false}, {5, true}}) {
-        c.craft_status = static_cast<int8_t>(status);
-        EXPECT_EQ(craft_is_out(c), out) << status;
+        fleet.in_service = static_cast<uint8_t>(status);
+        EXPECT_EQ(craft_is_out(fleet), out) << status;
     }
+    fleet.in_service = 0;
+    CraftSlotRecord& c = *craft_slot_record(3);
     target_list_count() = 4;
     player_view_set(c, 0);
     EXPECT_EQ(target_list_count(), 4) << "no change, no rebuild";

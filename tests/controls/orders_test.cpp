@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "controls/fleet_craft.h"
+#include "controls/craft_fields.h"
 #include "controls/menus_pending.h"
 #include "controls/orders.h"
 #include "controls/popup_menu.h"
@@ -16,6 +16,7 @@
 #include "shell/game_log.h"
 #include "shell/mainloop.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/objects.h"
 
 namespace {
@@ -50,6 +51,7 @@ protected:
         Clock.paused = 0;
     }
     void TearDown() override {
+        for (int slot : {0, 1, 17}) Fleet(slot, nullptr);
         popup_menu_close_all();
         pending_order = PendingOrder{};
         priority_list.fill(nullptr);
@@ -65,6 +67,18 @@ protected:
         o->radius = 20;
         objects.push_back(std::move(o));
         return objects.back().get();
+    }
+    // A fleet craft record made afresh in a region (null: out of the world), in space.
+    FleetCraftRecord* Fleet(int slot, RegionRecord* region, ObjectData* data = nullptr) {
+        FleetCraftRecord& r = fleet_craft_records()[slot];
+        r = FleetCraftRecord{};
+        r.craft_slot = static_cast<int16_t>(slot);
+        r.flags = kFlagRegionObject | kFlagDynamic;
+        r.region = region;
+        r.object_data = r.object_data_p = data;
+        r.radius = 20;
+        r.in_service = region ? kCraftOut : kCraftAboard;
+        return &r;
     }
     // The pending order of a menu: kind, selected objects, target.
     void Pend(int kind, std::vector<DynamicObject*> selection, RegionObject* target, RegionRecord* region = nullptr) {
@@ -277,13 +291,11 @@ TEST_F(OrdersTest, CollectTowDeliverResupplyAndJumpAt) {
 }
 
 TEST_F(OrdersTest, PlayerTargetViewRegionZoomOrdersForAndFatal) {
-    DynamicObject* player = Make(space, &fighter_data);
-    player->craft_slot = 0;
-    craft_slot_record(0)->object = player;
+    FleetCraftRecord* player = Fleet(0, &space, &fighter_data);
     PlayerCraft = player;
     Pend(kPendingPlayerTarget, {}, enemy);
     order_execute();
-    EXPECT_EQ(craft_slot_record(0)->craft_target, enemy);
+    EXPECT_EQ(player->selected_target, enemy);
     EXPECT_EQ(selected_object, enemy);
     // View region: the map shows it.
     Pend(kPendingViewRegion, {}, nullptr, &other);
@@ -387,18 +399,13 @@ TEST_F(OrdersTest, ATargetThatLeftTheWorldIsRefusedAndNeverReachesASetterAsNull)
 }
 
 TEST_F(OrdersTest, FleetCraftOrdersAgainstTheSelectedObject) {
-    DynamicObject* carrier = Make(space, &cruiser_data);
-    carrier->craft_slot = 0;
-    craft_slot_record(0)->object = carrier;
-    DynamicObject* fc1 = fighters[0];
-    fc1->craft_slot = 1;
+    Fleet(0, &space, &cruiser_data);
+    FleetCraftRecord* fc1 = Fleet(1, &space, &fighter_data);
     CraftSlotRecord* rec = craft_slot_record(1);
-    rec->object = fc1;
-    rec->craft_status = kCraftOut;
     selected_object = enemy;
     fighter_strike_target(0);
     EXPECT_EQ(fc1->order, kOrderStrike);
-    EXPECT_EQ(rec->craft_target, enemy);
+    EXPECT_EQ(fc1->selected_target, enemy);
     EXPECT_EQ(rec->player_order_flag, 1);
     EXPECT_TRUE(Hostile(fc1, enemy));
     // Escort station: 4 leader radii out in a random direction, 4 below.
@@ -410,15 +417,12 @@ TEST_F(OrdersTest, FleetCraftOrdersAgainstTheSelectedObject) {
     EXPECT_NEAR(std::sqrt(o.x * o.x + o.y * o.y), 80.0, 1e-6);
     EXPECT_EQ(o.z, -80.0);
     // A craft aboard that cannot launch gives nothing to order.
-    rec->craft_status = kCraftAboard;
+    fc1->in_service = kCraftAboard;
     EXPECT_EQ(support_craft_get(1), nullptr);
     EXPECT_EQ(support_craft_get(0), nullptr);
     EXPECT_EQ(support_craft_get(33), nullptr);
     // A shuttle out in space recovers the selection, or refuses a target on a planet surface.
-    DynamicObject* sc1 = fighters[1];
-    sc1->craft_slot = 17;
-    craft_slot_record(17)->object = sc1;
-    craft_slot_record(17)->craft_status = kCraftOut;
+    FleetCraftRecord* sc1 = Fleet(17, &space, &fighter_data);
     selected_object = enemy;
     object_menu_tow_mode = 0;
     shuttle_recover_target(0);
