@@ -104,15 +104,12 @@ bool object_can_take_orders(DynamicObject* object) {
     return object && PlayerCraft && object != PlayerCraft && !object->is_hostile(PlayerCraft, 0);
 }
 
-// ---- Regions and transitions: stand-ins until region loading (regionload) and the jump and
-// launch transitions land ----
+// ---- Regions and transitions: stand-ins until the jump and launch transitions land ----
 
 void jump_perform(DynamicObject* object, int, const char* name) {
     game_log_printf("jump of %d to %s asked for; the jump transition is not built yet\n",
                     object ? object->kind : -1, name ? name : "(none)");
 }
-
-RegionRecord* region_load(RegionRecord* region, int, int) { return region; }
 
 int asset_launch(DynamicObject*, DynamicObject*) { return 0; }
 

@@ -24,8 +24,6 @@ bool object_can_take_orders(DynamicObject* object);
 // ---- Regions and transitions ----
 // The hyperspace jump of an object to the named region.
 void jump_perform(DynamicObject* object, int flag, const char* region_name);
-// Loads a region's model group; the region.
-RegionRecord* region_load(RegionRecord* region, int a, int b);
 // Launches a fleet craft from its carrier; nonzero on success.
 int asset_launch(DynamicObject* carrier, DynamicObject* craft);
 

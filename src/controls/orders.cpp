@@ -10,6 +10,7 @@
 #include "hud/hud_world.h"
 #include "hud/target_list.h"
 #include "regions/region.h"
+#include "regions/region_load.h"
 #include "shell/game_log.h"
 #include "shell/mainloop.h"
 #include "shell/random.h"

@@ -29,6 +29,7 @@ protected:
         surface.index = 4;
         surface.surface = 7;
         other.index = 5;
+        for (RegionRecord* r : {&space, &surface, &other}) r->loaded = 1;  // the map loads nothing
         fighter_data.cruise_speed = 420;
         fighter_data.type_code = 22;
         cruiser_data.cruise_speed = 200;
