@@ -1,14 +1,10 @@
 #include "controls/controls.h"
 
+#include "controls/menu_driver.h"
 #include "frontend/fe_hotspot.h"
 #include "shell/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/winmain.h"
-
-namespace {
-bool g_menu_open = false;
-int64_t g_menu_frames = 0;
-}  // namespace
 
 int key_code_from_scan_entry(int32_t entry) {
     if (entry == 0) return 0;
@@ -26,7 +22,11 @@ void key_flush() {
     ScanRing.reset();
 }
 
-void keyboard_open() { key_flush(); }
+void keyboard_open() {
+    key_flush();
+    // A button still held from a management screen is no new press in flight.
+    menu_buttons_previous = MouseButtons;
+}
 
 void control_open() {}
 
@@ -57,8 +57,3 @@ void flight_keys() {
 }
 
 void system_keys() { flight_keys(); }
-
-bool menu_chain_open() { return g_menu_open; }
-void menus_frame() { ++g_menu_frames; }
-int64_t menus_frame_count() { return g_menu_frames; }
-void menu_chain_set_open(bool open) { g_menu_open = open; }

@@ -16,7 +16,8 @@ int key_code_from_scan_entry(int32_t entry);
 int key_next();
 // Drains the scan and key rings.
 void key_flush();
-// Resets the key queue at start-up and after a management screen.
+// Resets the key queue at start-up and after a management screen; a mouse button still held
+// then counts as held, not as a new press for the menus.
 void keyboard_open();
 // Reads the controller settings.
 void control_open();

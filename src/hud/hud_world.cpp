@@ -21,8 +21,3 @@ DynamicObject* craft_target(DynamicObject*) { return nullptr; }
 int object_scan_percent(DynamicObject* object) { return object ? 100 : 0; }
 CraftViewFields* craft_view_fields(DynamicObject*) { return nullptr; }
 void flight_control_step(DynamicObject*) {}
-void menus_frame_guarded() {
-    MenuViewKey = DrawnViewState;
-    menu_frame_gate();
-}
-void menu_help_draw() {}

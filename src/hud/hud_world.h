@@ -1,7 +1,8 @@
 // Services of the neighbouring subsystems that the flight view calls: the player craft and the
 // viewed objects (space objects), the tactical map's region, the roster window and the pop-up
 // menus. Until their owners land, each gives the least behaviour: no player craft exists, so no
-// object is viewed; no tactical map region is set; the menus draw nothing.
+// object is viewed; no tactical map region is set. The two menu calls are the menu driver's
+// (controls/menu_driver.cpp).
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,8 @@ extern RegionRecord* TacOpsRegion;       // the region picked on the tactical ma
 extern RegionRecord* TacOpsDrawnRegion;  // the region the tactical map drew last
 extern DynamicObject* TacOpsTracked;     // the object the tactical map tracks
 extern int RosterWindowFlag;             // the fleet roster window is open
-// Runs the pop-up menu frame unless the drawn view state changed since the last call.
+// The HUD's pointer pass for the menus, then the pop-up menu frame unless the drawn view state
+// changed since the last call.
 void menus_frame_guarded();
 // Draws the pending hover help of the menus.
 void menu_help_draw();

@@ -13,6 +13,7 @@
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
 #include "sound/zqsound.h"
+#include "world/dynamic.h"
 #include "world/region_step.h"
 #include "world/update.h"
 
@@ -110,7 +111,8 @@ void menu_frame_gate() {
         LastMenuViewKey = MenuViewKey;
         return;
     }
-    // A craft beaming up (manoeuvre 12) runs no menus; there is no craft record to ask yet.
+    // A craft beaming up runs no menus.
+    if (PlayerCraft && PlayerCraft->manoeuvre == kManBeamUp) return;
     if (menu_chain_open()) menus_frame();
 }
 

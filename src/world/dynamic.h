@@ -360,6 +360,7 @@ struct DynamicObject : RegionObject {
     int32_t surface_word = 0;
     RegionObject* dock_target = nullptr;
     int32_t dock_time = 0;
+    int32_t fly_to_time = 0;  // time limit of a fly-to order in ms; 0 or less none (not in the saved game)
     int16_t dest_region_index = -1;
     std::list<RelationNode> relations;  // newest first
     uint8_t state_bits = 0;

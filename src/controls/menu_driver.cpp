@@ -1,0 +1,109 @@
+#include "controls/menu_driver.h"
+
+#include <new>
+
+#include "controls/controls.h"
+#include "controls/menus_pending.h"
+#include "gfx/GfxD3D.h"
+#include "hud/g2d.h"
+#include "hud/hud_host.h"
+#include "hud/hud_world.h"
+#include "hud/view.h"
+#include "shell/game_log.h"
+#include "shell/mainloop.h"
+#include "shell/winmain.h"
+#include "shell/zqmain.h"
+
+int32_t menu_x = 0, menu_y = 0, menu_buttons = 0;
+int32_t menu_buttons_previous = 0;
+int32_t menu_from_object = 0;
+const char* hover_help = nullptr;
+PopupMenu* status_panel = nullptr;
+
+namespace {
+int64_t g_frames = 0;
+
+void mouse_copy() {
+    menu_x = MouseX;
+    menu_y = MouseY;
+    menu_buttons = MouseButtons;
+}
+}  // namespace
+
+PopupMenu* menu_build(MenuBuilder self, int32_t* remembered, std::string_view text, int32_t style) {
+    PopupMenu* menu = nullptr;
+    try {
+        menu = new PopupMenu(style);
+    } catch (const std::bad_alloc&) {
+        alloc_failed("zqmenus", __LINE__);
+    }
+    popup_menu_open(remembered, menu, text, menu_x, menu_y, true);
+    menu->handler = self;
+    if (game_log_level() > 1) {
+        // Where each row lies, for the end-to-end tests that pick rows with the pointer.
+        for (int32_t i = 0; i < menu->count; ++i) {
+            const PopupMenuItem& row = menu->items[i];
+            if (row.kind == kRowSeparator) continue;
+            game_log_printf("menu row %d %d %d %d %d %s\n", row.id, row.rect.x0, row.rect.y0, row.rect.x1, row.rect.y1,
+                            row.text.c_str());
+        }
+    }
+    return menu;
+}
+
+PopupMenu* menu_open_child(PopupMenu* menu, MenuBuilder child) {
+    if (menu && child) child(nullptr, 0);  // the new menu joins the chain as the deepest child
+    return menu;
+}
+
+void menus_frame() {
+    ++g_frames;
+    menu_from_object = 0;
+    mouse_copy();
+    if (menu_root) menu_root->draw();
+    if (menu_current) popup_menu_click(menu_current, menu_buttons);
+    if (status_panel) {
+        status_panel->draw();
+        delete status_panel;
+        status_panel = nullptr;
+    }
+}
+
+int64_t menus_frame_count() { return g_frames; }
+
+bool menus_mouse() {
+    mouse_copy();
+    menu_from_object = 0;
+    const int32_t previous = menu_buttons_previous;
+    menu_buttons_previous = menu_buttons;
+    if (!menu_root) return false;
+    if (!menu_root->mouse(menu_x, menu_y, menu_buttons, previous)) popup_menu_close_all();
+    return true;
+}
+
+void menu_help_draw() {
+    if (hover_help && *hover_help) {
+        if (GfxD3D* r = hud_renderer()) r->FlushText();
+        const int align = 2 | (menu_x > hud_screen_width() / 2 ? 4 : 0) | 0x100;  // bottom at y, opaque
+        g2d_text_palette(hover_help, menu_x, menu_y, align, 2, 0u | (15u << 16));
+    }
+    hover_help = nullptr;
+}
+
+// The flight view's and the tactical map's guard: the menu frame runs only when the view is the
+// one drawn last frame (shell/mainloop.h, menu_frame_gate).
+void menus_frame_guarded() {
+    hud_hotspots();
+    MenuViewKey = DrawnViewState;
+    menu_frame_gate();
+}
+
+bool menu_chain_open() { return menu_root != nullptr; }
+
+void menu_chain_set_open(bool open) {
+    if (!open) {
+        popup_menu_close_all();
+        return;
+    }
+    if (!menu_root) popup_menu_open(nullptr, new PopupMenu(kMenuNormal), "", menu_x, menu_y, true);
+}

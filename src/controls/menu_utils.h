@@ -1,0 +1,46 @@
+// Small utilities of the menus module: two vector functions, the selection marks of the crew and
+// cargo menus, the passenger list of a fleet craft, the special-weapon selector, and readers of
+// records owned elsewhere (craft records, objects). The asset-class readers (asset_name and the
+// craft counts) are the player module's (player/assetmgr.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "shell/types.h"
+
+struct CraftSlotRecord;
+struct FleetCraftRecord;
+struct DynamicObject;
+
+// True when every component's absolute value is below r and x*x + y*y + z*z < r*r.
+bool vec3_within(const Vector3d& v, float r);
+// Column c (0..2) of a row-major 3 x 3 matrix as doubles; returns out.
+Vector3d& matrix_column_get(const float m[9], Vector3d& out, int c);
+
+// One byte per CrewIndex (237) and the cargo menus' 806 bytes; 0 unmarked.
+extern std::array<uint8_t, 237> crew_marks;
+extern std::array<uint8_t, 806> cargo_marks;
+void crew_marks_clear();
+void cargo_marks_clear();
+
+// The passenger list of a fleet craft: CrewIndex codes, 0xFF empty.
+bool object_item_find(const CraftSlotRecord& craft, uint8_t code);
+bool object_item_any(const CraftSlotRecord& craft);
+// True when the code is there already or was stored; false when the list is full.
+bool object_item_add(CraftSlotRecord& craft, uint8_t code);
+// False when the code is not listed.
+bool object_item_remove(CraftSlotRecord& craft, uint8_t code);
+
+// The selected special-weapon slot: -1 none, else 0-20.
+extern int32_t special_weapon_slot;
+// Steps to the next loaded slot holding another item (wrapping to the first loaded slot), -1 when
+// none is loaded; clears the tactical map's special-weapon state.
+void special_weapon_next();
+
+// Sets the craft's centre display mode; a change asks for a target-list rebuild.
+void player_view_set(CraftSlotRecord& craft, uint8_t mode);
+// The craft is in space (status 1 or 5).
+bool craft_is_out(const FleetCraftRecord& craft);
+// The object's kind has behaviour flag 0x4000 and a type code other than 10.
+bool object_kind_flag_set(const DynamicObject& object);

@@ -1,0 +1,73 @@
+// Services of other subsystems (and of later menu components) that the menus and order setters
+// call, with the least behaviour each needs until its owner lands (menus_pending.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct DynamicObject;
+struct PopupMenu;
+struct RegionObject;
+struct RegionRecord;
+
+// ---- Space objects ----
+// Launches a craft of the kind from the carrier's bays; the craft, or null when none launched.
+DynamicObject* object_fighters_launch(DynamicObject* carrier, int kind);
+// The object takes towed in tow toward destination (order TOW).
+void object_tow_start(DynamicObject* object, RegionObject* towed, int delivery, RegionObject* destination,
+                      int follow_up);
+// The object heads for the jump connection that target stands for.
+void object_jump_point_approach(DynamicObject* object, RegionObject* target);
+// A fleet-controlled ship accepts the player's orders.
+bool object_can_take_orders(DynamicObject* object);
+
+// ---- Regions and transitions ----
+// The hyperspace jump of an object to the named region.
+void jump_perform(DynamicObject* object, int flag, const char* region_name);
+// Launches a fleet craft from its carrier; nonzero on success.
+int asset_launch(DynamicObject* carrier, DynamicObject* craft);
+
+// ---- HUD and tactical map ----
+extern RegionObject* selected_object;  // the object the object menus and the HUD show
+extern int32_t selected_store_slot;     // store place 0-29 of the last store hot spot
+void planet_current_clear();
+void tacops_zoom_set(float zoom);
+// 0: keep or re-select the player's target.
+void target_cycle(int mode);
+// The HUD's hot-spot pass: the mouse to the open menus; a new left press with no menu open
+// opens the command menu.
+void hud_hotspots();
+
+// ---- Object lists ----
+constexpr int kPriorityListSize = 20;
+extern std::array<RegionObject*, kPriorityListSize> priority_list;
+extern RegionObject* priority_candidate;
+extern int32_t priority_menu_mode;
+bool priority_contains(const RegionObject* object);
+// False when the list is full.
+bool priority_add(RegionObject* object);
+// The priority list as a menu ("Select Priority Item To Replace" in replace mode).
+PopupMenu* menu_priority_items(PopupMenu* menu, int row);
+// Puts an object at the front of the recently-ordered list.
+void ordered_list_push(RegionObject* object);
+
+// ---- Object menus, crew and stores ----
+extern RegionObject* orders_for_object;
+extern int32_t orders_for_kind;
+extern int32_t object_menu_tow_mode;  // the object menu's tow mode: 0 recover, else tow
+PopupMenu* menu_orders_for(PopupMenu* menu, int row);
+// The target menu of one class: the live objects of the pending order's listed region; a pick
+// runs order_execute.
+PopupMenu* menu_target_classes(PopupMenu* menu, int row);
+// Drops an object that leaves the world from the target menu's rows.
+void target_rows_forget(const RegionObject* object);
+// "Fleet Orders": the fleet ships of the shown region, to give orders to.
+PopupMenu* menu_fleet_orders(PopupMenu* menu, int row);
+// "Command Menu": save the game, leave the flight.
+PopupMenu* menu_command(PopupMenu* menu, int row);
+bool fighter_crew_ready(int fighter);
+bool shuttle_crew_ready(int shuttle);
+// Special-weapon slots 0-20 of the player's craft.
+bool special_weapon_loaded(int slot);
+int special_weapon_item(int slot);
+extern int32_t tacops_special_state;

@@ -1,0 +1,422 @@
+#include "controls/orders.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/craft_fields.h"
+#include "controls/menus_pending.h"
+#include "controls/popup_menu.h"
+#include "hud/hud.h"
+#include "hud/hud_world.h"
+#include "hud/target_list.h"
+#include "regions/region.h"
+#include "regions/region_load.h"
+#include "shell/game_log.h"
+#include "shell/mainloop.h"
+#include "shell/random.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/objects.h"
+
+PendingOrder pending_order;
+
+namespace {
+
+float cruise_speed_of(const DynamicObject* o) {
+    return o->object_data ? static_cast<float>(o->object_data->cruise_speed) : 0.0f;
+}
+
+bool on_surface(const RegionRecord* r) { return r && r->surface != 0; }
+
+// The object's personal enmity with t, in both objects.
+void personal_hostility(DynamicObject* o, RegionObject* t) { o->relation_add(t, 1); }
+
+// Kinds that act on selection entry 0 and need it.
+bool needs_selection(int kind) {
+    switch (kind) {
+    case kPendingPlayerTarget:
+    case kPendingViewRegion:
+    case kPendingOrdersFor:
+    case kPendingPriorityOnly:
+    case kPendingZoomTo:
+    case kPendingFatal: return false;
+    default: return true;
+    }
+}
+
+// Kinds that need a picked target object.
+bool needs_target(int kind) {
+    switch (kind) {
+    case kPendingFlyTo:
+    case kPendingJumpAt:
+    case kPendingAttack:
+    case kPendingEscort:
+    case kPendingDefend:
+    case kPendingTow:
+    case kPendingDeliver:
+    case kPendingCollect:
+    case kPendingPlayerTarget:
+    case kPendingResupply:
+    case kPendingOrdersFor:
+    case kPendingZoomTo:
+    case kPendingFatal: return true;
+    default: return false;
+    }
+}
+
+bool needs_region(int kind) { return kind == kPendingLeave || kind == kPendingHyperjump || kind == kPendingViewRegion; }
+
+// A target is in the world while it is live.
+bool in_world(const RegionObject* t) { return t && t->life_state == kLifeLive; }
+
+void map_show_region(RegionRecord* region) {
+    if (!region) return;
+    region_load(region, 1, 1);
+    if (TacOpsRegion != region) {
+        TacOpsRegion = region;
+        planet_current_clear();
+        tacops_enter(1);
+    }
+}
+
+void clear_selection() {
+    pending_order.selection[0] = nullptr;
+    pending_order.selection_count = 0;
+}
+
+}  // namespace
+
+// ---- Setters ----
+
+RegionObject* order_target_set(DynamicObject* object, RegionObject* t) {
+    object->order_target_set(t);
+    return t;
+}
+
+void order_halt(DynamicObject* object) {
+    order_target_set(object, nullptr);
+    object->dest_region_index = -1;
+    object->manoeuvre = kManHalt;
+    object->order = kOrderHold;
+    object->autopilot = kAutoNone;
+}
+
+void order_leave(DynamicObject* object, int n) {
+    if (n < 0) return;
+    object->wing_target = object->leader = object->attack_target = order_target_set(object, nullptr);
+    object->script_move = nullptr;
+    object->dest_region_index = static_cast<int16_t>(n);
+    object->order = kOrderLeave;
+}
+
+void order_intercept(DynamicObject* object, RegionObject* t) {
+    if (!t || t == object) return;
+    object->script_move = nullptr;
+    object->speed = cruise_speed_of(object);
+    object->wing_target = order_target_set(object, nullptr);
+    if (t->region != object->region) object->leader = nullptr;
+    object->attack_target = order_target_set(object, t);
+    object->manoeuvre = t->is_dynamic() ? kManPursue : kManCollide;
+}
+
+void order_fly_to(DynamicObject* object, RegionObject* t, int32_t time, int32_t param) {
+    if (!t || t == object) return;
+    object->attack_target = order_target_set(object, t);
+    object->dock_target = t;
+    object->speed = cruise_speed_of(object);
+    // A time limit in minutes becomes milliseconds (kept within 32 bits); none is kept as given.
+    object->fly_to_time = time > 0 ? static_cast<int32_t>(std::min<int64_t>(int64_t{time} * 60 * 1000, INT32_MAX)) : time;
+    object->order = kOrderDock;
+    if (on_surface(object->region) && !on_surface(t->region)) {
+        object->surface_point = {object->position.x, object->position.y, kLeavePlanetHeight};
+        object->manoeuvre = kManLeavePlanet;
+    } else {
+        object->manoeuvre = kManCollide;
+    }
+    if (param != 0) object->order_param = param;
+}
+
+namespace {
+void area_order(DynamicObject* object, int area, uint8_t order) {
+    if (area >= 0) object->dest_region_index = static_cast<int16_t>(area);
+    object->order = order;
+}
+}  // namespace
+
+void order_sad(DynamicObject* object, int area) { area_order(object, area, kOrderSad); }
+void order_sead(DynamicObject* object, int area) { area_order(object, area, kOrderSead); }
+void order_patrol(DynamicObject* object, int area) { area_order(object, area, kOrderPatrol); }
+void order_cap(DynamicObject* object, int area) { area_order(object, area, kOrderCap); }
+
+void order_minelay(DynamicObject* object, int area, int count) {
+    object->order_param = static_cast<int16_t>(count);
+    area_order(object, area, kOrderLay);
+}
+
+void order_sweep(DynamicObject* object, int area, int count) {
+    object->task_timer = 7500;
+    object->attack_target = nullptr;
+    object->order_param = count;
+    area_order(object, area, kOrderSweep);
+}
+
+bool order_recover(DynamicObject* object, RegionObject* t) {
+    if (!t || t == object) return false;
+    if (t->is_dynamic()) {
+        object->order = kOrderRecover;
+        object->manoeuvre = kManCollide;
+    }
+    object->attack_target = order_target_set(object, t);
+    return true;
+}
+
+void order_strike(DynamicObject* object, RegionObject* t) {
+    if (t == object) return;
+    object->attack_target = order_target_set(object, t);
+    if (!t) return;
+    object->manoeuvre = kManPursue;
+    object->order = kOrderStrike;
+    personal_hostility(object, t);
+}
+
+void order_escort(DynamicObject* object, RegionObject* leader) {
+    if (leader == object) return;
+    if (leader) {
+        object->order = kOrderEscort;
+        object->manoeuvre = kManPursue;
+        object->wing_target = order_target_set(object, leader);
+        object->leader = object->attack_target = leader;
+        return;
+    }
+    RegionObject* old = object->leader;
+    if (object->attack_target == old) object->attack_target = nullptr;
+    if (object->order_target == old) order_target_set(object, nullptr);
+    if (object->wing_target == old) object->wing_target = nullptr;
+    object->leader = nullptr;
+}
+
+void order_escort_join(DynamicObject* object, RegionObject* t) {
+    if (t == object) return;
+    if (t) {
+        object->order = kOrderEscort;
+        object->manoeuvre = kManPursue;
+        object->wing_target = order_target_set(object, t);
+        object->attack_target = t;
+        if (!object->leader) object->leader = t;
+        return;
+    }
+    RegionObject* guarded = object->wing_target;
+    if (object->attack_target == guarded) object->attack_target = nullptr;
+    if (object->order_target == guarded) order_target_set(object, nullptr);
+    object->wing_target = nullptr;
+}
+
+void order_escort_station(DynamicObject* craft, RegionObject* leader) {
+    craft->order = kOrderEscort;
+    craft->manoeuvre = kManEscort;
+    craft->attack_target = craft->leader = leader;
+    const double d = 4.0 * (leader ? leader->radius : 0.0f);
+    const double ux = kvl::rand() - 16384, uy = kvl::rand() - 16384;
+    const double len = std::sqrt(ux * ux + uy * uy);
+    const double cx = len > 0 ? ux / len : 1.0, cy = len > 0 ? uy / len : 0.0;
+    craft->formation_offset = {cx * d, cy * d, -d};
+    if (CraftSlotRecord* rec = craft_record_of(craft)) rec->player_order_flag = 1;
+}
+
+int order_recover_target(DynamicObject* craft, RegionObject* t) {
+    craft->dest_region_index = -1;
+    if (!t || on_surface(t->region)) return -1;
+    order_target_set(craft, t);
+    if (CraftSlotRecord* rec = craft_record_of(craft)) rec->player_order_flag = 1;
+    return on_surface(craft->region) ? kManLeavePlanet : kManCollide;
+}
+
+// ---- Fleet craft orders ----
+
+namespace {
+// Launches a fleet craft from the command craft; true when it is out.
+bool launch_from_command_craft(FleetCraftRecord& craft) {
+    FleetCraftRecord& carrier = fleet_craft_records()[0];
+    return asset_launch(&carrier, &craft) != 0;
+}
+}  // namespace
+
+DynamicObject* support_craft_get(int n) {
+    if (n < 1 || n > 32) return nullptr;
+    FleetCraftRecord& craft = fleet_craft_records()[n];
+    if (craft.in_service == kCraftOut || craft.in_service == kCraftOutAlso) return &craft;
+    if (craft.in_service != kCraftAboard) return nullptr;
+    const bool ready = n <= 16 ? fighter_crew_ready(n - 1) : shuttle_crew_ready(n - 17);
+    if (!ready || !launch_from_command_craft(craft)) return nullptr;
+    return &craft;
+}
+
+void fighter_strike_target(int n) {
+    DynamicObject* f = support_craft_get(n + 1);
+    if (!f || !in_world(selected_object)) return;  // a selection that has left the world is not a target
+    f->order = kOrderStrike;
+    f->manoeuvre = kManPursue;
+    if (FleetCraftRecord* fleet = fleet_record(f)) fleet->selected_target = selected_object;
+    if (CraftSlotRecord* rec = craft_record_of(f)) rec->player_order_flag = 1;
+    f->attack_target = selected_object;
+    order_target_set(f, selected_object);
+    personal_hostility(f, selected_object);
+}
+
+void fighter_escort_target(int n) {
+    DynamicObject* f = support_craft_get(n + 1);
+    if (!f || !in_world(selected_object)) return;
+    order_escort_station(f, selected_object);
+}
+
+void shuttle_recover_target(int n) {
+    if (n < 0 || n > 15 || !in_world(selected_object)) return;
+    FleetCraftRecord& s = fleet_craft_records()[n + 17];
+    if (s.in_service == kCraftAboard && (!shuttle_crew_ready(n) || !launch_from_command_craft(s))) return;
+    const int m = order_recover_target(&s, selected_object);
+    if (m < 0) return;
+    s.manoeuvre = static_cast<uint8_t>(m);
+    if (object_menu_tow_mode == 0) s.order = kOrderRecover;
+    else object_tow_start(&s, selected_object, 0, nullptr, 0);
+}
+
+// ---- order_execute ----
+
+void pending_order_forget(const RegionObject* object) {
+    if (!object) return;
+    PendingOrder& p = pending_order;
+    if (p.target == object) p.target = nullptr;
+    for (int i = 0; i < p.selection_count && i < kSelectionMax; ++i)
+        if (p.selection[i] == object) p.selection[i] = nullptr;
+    if (priority_candidate == object) priority_candidate = nullptr;
+    for (RegionObject*& e : priority_list)
+        if (e == object) e = nullptr;
+    target_rows_forget(object);
+}
+
+namespace {
+PopupMenu* execute(bool target_wanted);
+}  // namespace
+
+PopupMenu* order_execute() { return execute(true); }
+
+PopupMenu* order_execute_without_target() {
+    pending_order.target = nullptr;
+    return execute(false);
+}
+
+namespace {
+
+// Kinds whose setters take "no target" as an order to let go of the old one.
+bool releases_without_target(int kind) {
+    return kind == kPendingAttack || kind == kPendingEscort || kind == kPendingDefend || kind == kPendingTow ||
+           kind == kPendingDeliver;
+}
+
+PopupMenu* execute(bool target_wanted) {
+    PendingOrder& p = pending_order;
+    // A target menu's pick whose target has gone is refused before anything changes; only the
+    // "Nothing" row lets go of targets, and only for the orders that can.
+    if (needs_target(p.kind) && (target_wanted ? !in_world(p.target) : !releases_without_target(p.kind))) {
+        game_log_printf("order %d refused: its target has left the world\n", p.kind);
+        return nullptr;
+    }
+    if (needs_region(p.kind) && !p.region) return nullptr;
+    // 1. Launch first.
+    if (p.create_kind != 0) {
+        DynamicObject* launched = p.selection[0] ? object_fighters_launch(p.selection[0], p.create_kind) : nullptr;
+        if (launched) {
+            ordered_list_push(launched);
+            launched->state_bits |= 0x08;  // launched by an order
+        }
+        p.create_kind = 0;
+        p.selection_count = 1;
+        p.selection[0] = launched;
+    }
+    // 2.
+    if (needs_selection(p.kind) && !p.selection[0]) return nullptr;
+    // 3. The target joins the priority list, or the player chooses an entry to replace.
+    if (p.target && !priority_contains(p.target) && !priority_add(p.target)) {
+        priority_candidate = p.target;
+        p.target = nullptr;
+        p.selection[0] = nullptr;
+        priority_menu_mode = 2;
+        return menu_priority_items(nullptr, 0);
+    }
+    // 4.
+    DynamicObject* first = p.selection[0];
+    const int count = std::clamp(p.selection_count, 1, kSelectionMax);
+    auto each = [&](auto&& fn) {
+        for (int i = 0; i < count; ++i)
+            if (p.selection[i]) fn(p.selection[i]);
+    };
+    PopupMenu* result = nullptr;
+    switch (p.kind) {
+    case kPendingFlyTo: each([&](DynamicObject* o) { order_intercept(o, p.target); }); break;
+    case kPendingJumpAt: object_jump_point_approach(first, p.target); break;
+    case kPendingAttack: each([&](DynamicObject* o) { order_strike(o, p.target); }); break;
+    case kPendingEscort: each([&](DynamicObject* o) { order_escort(o, p.target); }); break;
+    case kPendingDefend: each([&](DynamicObject* o) { order_escort_join(o, p.target); }); break;
+    case kPendingTow: object_tow_start(first, p.target, 0, first->home, 0); break;
+    case kPendingDeliver: object_tow_start(first, first->tow_target, 0, p.target, 0); break;
+    case kPendingCollect: order_recover(first, p.target); break;
+    case kPendingLeave: order_leave(first, p.region->index); break;
+    case kPendingPlayerTarget:
+        if (FleetCraftRecord* fleet = fleet_record(PlayerCraft)) fleet->selected_target = p.target;
+        selected_object = p.target;
+        break;
+    case kPendingResupply:
+        if (p.target != first->home) order_fly_to(first, p.target, 57, 10);
+        break;
+    case kPendingHyperjump:
+        jump_perform(first, 0, region_name(*p.region));
+        if (game_log()) first->jump_countdown = 0;
+        break;
+    case kPendingViewRegion: map_show_region(p.region); break;
+    case kPendingOrdersFor: {
+        p.kind = kPendingNone;
+        DynamicObject* d = p.target->as_dynamic();
+        const int type = d && d->object_data ? d->object_data->type_code : 0;
+        if (type >= 19 && type <= 26) {
+            orders_for_object = p.target;
+            if (object_can_take_orders(d)) {
+                orders_for_kind = type;
+                p.selection[0] = d;
+                p.selection_count = 1;
+                return menu_orders_for(nullptr, 0);
+            }
+        }
+        break;
+    }
+    case kPendingZoomTo:
+        if (game_log() || (p.target->region && (p.target->region->flags & 0x10))) {
+            map_show_region(p.target->region);
+            TacOpsTracked = p.target->as_dynamic();
+            tacops_zoom_set(4.0f * p.target->radius);
+        }
+        break;
+    case kPendingFatal: {
+        CraftSlotRecord* cc = craft_slot_record(0);
+        if (!cc) break;
+        for (int i = 1; i <= 8; ++i) {
+            WeaponLock& lock = cc->weapon_locks[i];
+            if (lock.target) continue;
+            WeaponLock::Clear(&lock);
+            lock.target = p.target;
+            lock.store_place = static_cast<uint8_t>(selected_store_slot);
+            break;
+        }
+        target_list_invalidate();
+        target_cycle(0);
+        break;
+    }
+    default: break;  // 26, 27, 29 and unknown kinds: nothing beyond the steps above
+    }
+    if (game_log_level() > 1)
+        game_log_printf("order %d executed for %d object(s)%s\n", p.kind, count, p.target ? " against a target" : "");
+    // 5.
+    clear_selection();
+    return result;
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Pending orders and the order setters.
+//
+// A menu that offers an order needing a target stores it in pending_order (which objects, which
+// kind) and opens a target menu; the target menu stores the picked object or region and calls
+// order_execute. The setters write a DynamicObject's order, manoeuvre, targets, timers and order
+// area; the per-object update flies and fights by them. The AI, wing orders, scripts and
+// transitions use the same setters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct DynamicObject;
+struct PopupMenu;
+struct RegionObject;
+struct RegionRecord;
+struct CraftSlotRecord;
+
+// What a menu asks order_execute to do.
+enum PendingOrderKind : int32_t {
+    kPendingNone = 0,
+    kPendingFlyTo = 1,
+    kPendingJumpAt = 2,
+    kPendingAttack = 3,
+    kPendingEscort = 4,
+    kPendingDefend = 5,
+    kPendingTow = 6,
+    kPendingDeliver = 7,
+    kPendingCollect = 8,
+    kPendingLeave = 12,
+    kPendingPlayerTarget = 13,
+    kPendingResupply = 22,
+    kPendingHyperjump = 23,
+    kPendingViewRegion = 24,
+    kPendingOrdersFor = 25,
+    kPendingMissile = 26,
+    kPendingCraftKind = 27,
+    kPendingPriorityOnly = 29,
+    kPendingZoomTo = 30,
+    kPendingFatal = 31,
+};
+
+constexpr int kSelectionMax = 237;
+
+struct PendingOrder {
+    int32_t kind = kPendingNone;            // stays set after execution until a menu sets another
+    std::array<DynamicObject*, kSelectionMax> selection{};  // the objects that receive the order
+    int32_t selection_count = 0;
+    RegionObject* target = nullptr;         // the picked target
+    RegionRecord* region = nullptr;         // the picked region
+    int32_t target_menu_mode = 0;           // what the target-class menu lists
+    RegionRecord* listed_region = nullptr;  // the region whose objects the target menus list
+    int32_t create_kind = 0;                // not 0: selection[0] first launches a craft of this kind
+};
+extern PendingOrder pending_order;
+
+// Runs the pending order; returns a menu to open (the priority list to replace an entry, or the
+// orders-for menu) or null. A pick whose target has left the world (or was never set, for the
+// kinds that need one) is refused: nothing changes and null is returned.
+PopupMenu* order_execute();
+// The target menus' "Nothing (disable)" row: runs the pending order with no target on purpose,
+// which clears the escort, strike and tow targets of the selected objects.
+PopupMenu* order_execute_without_target();
+// Drops the pending order's references to an object that leaves the world.
+void pending_order_forget(const RegionObject* object);
+
+// ---- Order setters (object first; t another object) ----
+RegionObject* order_target_set(DynamicObject* object, RegionObject* t);
+void order_halt(DynamicObject* object);
+// Region index n < 0: nothing.
+void order_leave(DynamicObject* object, int n);
+void order_intercept(DynamicObject* object, RegionObject* t);
+// time in minutes (0 or less: no limit, stored as given); param not 0 becomes order_param.
+void order_fly_to(DynamicObject* object, RegionObject* t, int32_t time, int32_t param);
+// area >= 0 becomes the order area (region or waypoint index).
+void order_sad(DynamicObject* object, int area);
+void order_sead(DynamicObject* object, int area);
+void order_patrol(DynamicObject* object, int area);
+void order_cap(DynamicObject* object, int area);
+void order_minelay(DynamicObject* object, int area, int count);
+void order_sweep(DynamicObject* object, int area, int count);
+bool order_recover(DynamicObject* object, RegionObject* t);
+void order_strike(DynamicObject* object, RegionObject* t);
+void order_escort(DynamicObject* object, RegionObject* leader);
+// "Defend": an existing formation leader is kept.
+void order_escort_join(DynamicObject* object, RegionObject* t);
+// Escort station at 4 leader radii in a random direction beside and -4 radii below the leader.
+void order_escort_station(DynamicObject* craft, RegionObject* leader);
+// The manoeuvre to store (9 LEAVE PLANET or 2 COLLIDE), or -1 when t stands on a planet surface.
+int order_recover_target(DynamicObject* craft, RegionObject* t);
+
+// ---- Fleet craft orders against selected_object ----
+// Fighter slot n + 1 strikes the selected object / escorts it.
+void fighter_strike_target(int n);
+void fighter_escort_target(int n);
+// Shuttle slot n + 17 recovers (or tows, by the object menu's tow mode) the selected object.
+void shuttle_recover_target(int n);
+// The object of support craft n (1-16 fighters, 17-32 shuttles), launching it when it is aboard
+// and ready; null when it cannot fly.
+DynamicObject* support_craft_get(int n);
+
+// Height of the climb point of an object leaving a planet surface for space.
+constexpr double kLeavePlanetHeight = 152400.00188350677;

@@ -1,0 +1,119 @@
+// The menu driver (status panel, close inside a pick, hover help) and safe menu texts.
+#include <gtest/gtest.h>
+
+#include "controls/menu_fixture.h"
+#include "controls/menu_text.h"
+#include "hud/hud_world.h"
+
+namespace {
+
+PopupMenu* closing_builder(PopupMenu* menu, int row) {
+    if (!menu) return menu_build(closing_builder, nullptr, "Close|Now");
+    menutest::picks().emplace_back(menu, row);
+    popup_menu_close_all();
+    return nullptr;
+}
+
+TEST_F(MenuTest, FrameDrawsTheChainPicksAndDrawsTheStatusPanelOnce) {
+    MouseX = 300, MouseY = 200, MouseButtons = 0;
+    menu_x = 300, menu_y = 200;
+    PopupMenu* root = closing_builder(nullptr, 0);
+    ASSERT_EQ(Clock.paused, 1);
+    // A status panel built while the chain is open is drawn at the end of the frame and removed.
+    status_panel = PopupMenu::panel(kMenuNormal);
+    status_panel->add_item(kRowTitle, "Panel line", 0);
+    status_panel->layout_column(50, 50);
+    EXPECT_EQ(root->child, nullptr) << "the panel does not join the chain";
+    menu_from_object = 1;
+    TextQueue.clear();
+    gfx->BeginScene();
+    in_scene_ = true;
+    menus_frame();
+    EXPECT_EQ(menu_from_object, 0);
+    EXPECT_EQ(status_panel, nullptr);
+    EXPECT_EQ(Texts("Panel line").size(), 1u);
+    EXPECT_EQ(menu_root, root) << "the chain stays as it was";
+    // A pick that closes everything: the game resumes and nothing more of the chain is drawn.
+    const auto [x, y] = Centre(root->items[1]);
+    MouseX = x, MouseY = y, MouseButtons = 1;
+    menus_mouse();
+    menus_frame();
+    ASSERT_EQ(menutest::picks().size(), 1u);
+    EXPECT_EQ(menu_root, nullptr);
+    EXPECT_EQ(Clock.paused, 0);
+    TextQueue.clear();
+    menus_frame();
+    EXPECT_TRUE(Texts("Close").empty());
+}
+
+TEST_F(MenuTest, HoverHelpStandsAbovethePointerOnTheSideOfTheScreenCentre) {
+    gfx->BeginScene();
+    in_scene_ = true;
+    for (auto [x, right_aligned] : {std::pair{100, false}, std::pair{500, true}}) {
+        TextQueue.clear();
+        menu_x = x, menu_y = 300;
+        hover_help = "Launch fighters";
+        menu_help_draw();
+        EXPECT_EQ(hover_help, nullptr);
+        const auto help = Texts("Launch fighters");
+        ASSERT_EQ(help.size(), 1u);
+        EXPECT_EQ(help[0].x, x);
+        EXPECT_EQ(help[0].y, 300);
+        EXPECT_EQ((help[0].flags & 4) != 0, right_aligned);
+        EXPECT_EQ(help[0].flags & 3, 2) << "bottom at the pointer";
+        EXPECT_TRUE(help[0].flags & 0x100) << "on an opaque box";
+    }
+}
+
+TEST_F(MenuTest, ViewChangesSkipOneMenuFrame) {
+    MouseX = 300, MouseY = 200, MouseButtons = 0;
+    menu_x = 300, menu_y = 200;
+    closing_builder(nullptr, 0);
+    LastMenuViewKey = -1;
+    HideCockpit = 0;
+    const int64_t start = menus_frame_count();
+    DrawnViewState = 0;
+    menus_frame_guarded();
+    EXPECT_EQ(menus_frame_count(), start);
+    menus_frame_guarded();
+    EXPECT_EQ(menus_frame_count(), start + 1);
+    DrawnViewState = 3;
+    menus_frame_guarded();
+    EXPECT_EQ(menus_frame_count(), start + 1);
+    menus_frame_guarded();
+    EXPECT_EQ(menus_frame_count(), start + 2);
+}
+
+TEST(MenuText, DataTextsCannotAddRowsMarkersColoursOrColumns) {
+    const std::string hostile_name = "Raider|Quit Game@\t*~\x1b" "c\x04\xdd";
+    MenuText t;
+    t.title("Targets").item(hostile_name).item("-").colour('|').item("Red").colour('@').item("").separator().item("Next", "@");
+    const std::string& s = t.str();
+    PopupMenu* m = PopupMenu::panel(kMenuNormal);
+    // Parse as a menu would: count the rows the text makes.
+    size_t rows = 1;
+    for (char c : s) rows += c == '|';
+    EXPECT_EQ(rows, 7u) << s;
+    delete m;
+    EXPECT_EQ(menu_text_escape(hostile_name), "Raider/Quit Game# +- c  ");
+    EXPECT_NE(s.find("|- |"), std::string::npos) << "an item reading '-' stays an item";
+    EXPECT_NE(s.find("\x1b" "c}Red"), std::string::npos) << "'|' as a colour code becomes 125 (the same palette colour)";
+    EXPECT_NE(s.find("\x1b" "cA |"), std::string::npos) << "'@' becomes 65; an empty coloured row keeps a blank";
+    EXPECT_EQ(s.substr(s.size() - 6), "|Next@");
+    // Whole-menu language texts are kept as they stand.
+    EXPECT_EQ(MenuText().menu("Engine State|-|On|Off").str(), "Engine State|-|On|Off");
+    // Long texts grow: nothing is cut.
+    const std::string longname(5000, 'x');
+    EXPECT_EQ(MenuText().title(longname).str().size(), 5000u);
+}
+
+TEST(MenuText, FormatsSubstituteOnlyTextsAndNumbersTheyName) {
+    EXPECT_EQ(menu_format("FC-%d (%s) %s", {3, "Hawk|Quit", "READY"}), "FC-3 (Hawk/Quit) READY");
+    EXPECT_EQ(menu_format("%n%x%p %s %d%%", {"a"}), "%n%x%p a %d%");
+    EXPECT_EQ(menu_format("%d", {"text"}), "%d") << "a text never stands for a number";
+    EXPECT_EQ(menu_format("%s", {7}), "%s");
+    EXPECT_EQ(menu_format("50%", {}), "50%");
+    EXPECT_EQ(menu_format("A|B@", {}), "A/B#") << "the format itself is escaped";
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The pointer path through the menus in flight: a press opens a root menu, picks walk down the
+// chain, and the last pick gives the order.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/controls.h"
+#include "controls/menu_fixture.h"
+#include "controls/menus_pending.h"
+#include "controls/orders.h"
+#include "hud/hud_world.h"
+#include "regions/region.h"
+#include "world/dynamic.h"
+#include "world/objects.h"
+
+namespace {
+
+class MenuFlowTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        data.type_code = 23;
+        data.cruise_speed = 300;
+        player = Add("Player");
+        ship = Add("Wayfarer");
+        raider = Add("Raider");
+        raider->race = 7;
+        PlayerCraft = player;
+        ActiveScreen = kScreenFlight;
+        pending_order = PendingOrder{};
+        priority_list.fill(nullptr);
+        LastMenuViewKey = -1;
+        DrawnViewState = 0;
+        HideCockpit = 0;
+        gfx->BeginScene();
+        in_scene_ = true;
+    }
+    void TearDown() override {
+        PlayerCraft = nullptr;
+        pending_order = PendingOrder{};
+        priority_list.fill(nullptr);
+        MenuTest::TearDown();
+    }
+    DynamicObject* Add(const char* name) {
+        auto o = std::make_unique<DynamicObject>();
+        o->flags = kFlagRegionObject | kFlagDynamic;
+        o->region = &region;
+        o->object_data = o->object_data_p = &data;
+        o->names[0] = name;
+        DynamicObject* p = o.get();
+        if (last) last->next = p;
+        else region.objects = p;
+        last = p;
+        objects.push_back(std::move(o));
+        return p;
+    }
+    // One flight frame with the pointer at (x, y) and the buttons.
+    void Frame(int x, int y, int buttons) {
+        MouseX = x, MouseY = y, MouseButtons = buttons;
+        menus_frame_guarded();
+    }
+    // Two frames with the buttons up (the menu frame skips the first), then a press of the
+    // buttons over no menu; returns the root menu's title.
+    std::string PressOpen(int buttons) {
+        Frame(300, 200, 0);
+        Frame(300, 200, 0);
+        Frame(300, 200, buttons);
+        return menu_root ? menu_root->items[0].text : std::string("(no menu)");
+    }
+    // Releases, then presses and releases the left button on the row of the deepest menu with
+    // that text.
+    void Pick(const std::string& text) {
+        PopupMenu* m = menu_root;
+        ASSERT_NE(m, nullptr) << "no menu open to pick " << text;
+        while (m->child) m = m->child;
+        for (int i = 0; i < m->count; ++i)
+            if (m->items[i].text == text || (m->items[i].column_count > 0 && m->items[i].columns[0] == text)) {
+                const auto [x, y] = Centre(m->items[i]);
+                Frame(x, y, 0);
+                Frame(x, y, 1);
+                Frame(x, y, 0);
+                return;
+            }
+        FAIL() << "no row " << text;
+    }
+
+    RegionRecord region;
+    ObjectData data;
+    std::vector<std::unique_ptr<DynamicObject>> objects;
+    DynamicObject* last = nullptr;
+    DynamicObject *player = nullptr, *ship = nullptr, *raider = nullptr;
+};
+
+TEST_F(MenuFlowTest, ARightPressOpensFleetOrdersAndTheChainOrdersAShipToAttack) {
+    ASSERT_EQ(PressOpen(2), "Fleet Orders");
+    EXPECT_EQ(Clock.paused, 1);
+    Pick("Objects in region");
+    Pick("Wayfarer");
+    EXPECT_EQ(orders_for_object, ship);
+    Pick("Attack");
+    Pick("Raider");
+    EXPECT_EQ(menu_root, nullptr) << "the order closes every menu";
+    EXPECT_EQ(Clock.paused, 0);
+    EXPECT_EQ(ship->order, kOrderStrike);
+    EXPECT_EQ(ship->manoeuvre, kManPursue);
+    EXPECT_EQ(ship->attack_target, raider);
+    EXPECT_EQ(player->order, kOrderStrike) << "the player's craft is not ordered (its default)";
+    EXPECT_EQ(player->attack_target, nullptr);
+    // The object rows show the order, its target and the distance to it.
+    raider->position = {3000, 4000, 0};
+    ASSERT_EQ(PressOpen(2), "Fleet Orders");
+    Pick("Objects in region");
+    PopupMenu* list = menu_root->child;
+    ASSERT_NE(list, nullptr);
+    bool found = false;
+    for (int i = 0; i < list->count; ++i)
+        if (list->items[i].column_count == 4 && list->items[i].columns[0] == "Wayfarer") {
+            found = true;
+            EXPECT_EQ(list->items[i].columns[1], "STRIKE");
+            EXPECT_EQ(list->items[i].columns[2], "Raider");
+            EXPECT_EQ(list->items[i].columns[3], "5000");
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MenuFlowTest, ALeftPressOpensTheCommandMenuAndAPressOutsideClosesIt) {
+    ASSERT_EQ(PressOpen(1), "Command Menu");
+    Frame(300, 200, 0);
+    Frame(5, 5, 0);
+    Frame(5, 5, 1);
+    EXPECT_EQ(menu_root, nullptr);
+    Frame(5, 5, 0);
+    EXPECT_EQ(menu_root, nullptr) << "the press that closed the chain opened nothing";
+    // Quit Game leaves the flight.
+    Frame(300, 200, 1);
+    Pick("Quit Game");
+    EXPECT_EQ(FlightState, 2);
+    FlightState = 0;
+}
+
+TEST_F(MenuFlowTest, ATargetThatLeavesWhileItsMenuIsOpenIsRefused) {
+    ASSERT_EQ(PressOpen(2), "Fleet Orders");
+    Pick("Objects in region");
+    Pick("Wayfarer");
+    Pick("Escort");
+    ASSERT_NE(menu_root, nullptr);
+    ship->leader = player;
+    ship->wing_target = player;
+    raider->life_state = kLifeExploding;
+    Pick("Raider");
+    EXPECT_EQ(ship->leader, player) << "nothing changed";
+    EXPECT_NE(menu_root, nullptr);
+    pending_order_forget(raider);
+    Pick("Raider");
+    EXPECT_EQ(ship->leader, player);
+    EXPECT_NE(menu_root, nullptr) << "the menu stays for another pick";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuFlowTest, AButtonHeldFromAManagementScreenOpensNoMenu) {
+    Frame(300, 200, 0);
+    Frame(300, 200, 0);
+    MouseButtons = 1;  // the screen's button was pressed; flight resumes before the release
+    keyboard_open();
+    Frame(300, 200, 1);
+    Frame(300, 200, 1);
+    EXPECT_EQ(menu_root, nullptr);
+    Frame(300, 200, 0);
+    Frame(300, 200, 1);
+    EXPECT_NE(menu_root, nullptr) << "the next press opens the command menu";
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Drives the pop-up menus of a running kvl with xdotool and judges an order by the game log.
+
+The game log (level 2) holds one "menu row ID X0 Y0 X1 Y1 TEXT" line per row of every menu built
+(ID 0 is the title; TAB separates the columns of object rows: name, order, order target, distance).
+A right press in flight opens "Fleet Orders"; "Objects in region" lists the region's objects; a
+ship that takes orders opens "Orders For ..."; "Attack" lists the targets. After the order the
+ship's row must show STRIKE against the target at a shrinking distance.
+
+Usage: menus_drive.py LOG WINDOW-ID
+"""
+import subprocess
+import sys
+import time
+
+LOG, WID = sys.argv[1], sys.argv[2]
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def log_lines():
+    with open(LOG, encoding="latin-1") as f:
+        return f.read().splitlines()
+
+
+def blocks_since(start):
+    """Menus built since line `start`: lists of (id, rect, columns), title first."""
+    out = []
+    for line in log_lines()[start:]:
+        if not line.startswith("menu row "):
+            continue
+        parts = line.split(" ", 7)
+        row_id, rect = int(parts[2]), tuple(int(v) for v in parts[3:7])
+        text = parts[7] if len(parts) > 7 else ""
+        if row_id == 0:
+            out.append([])
+        if out:
+            out[-1].append((row_id, rect, text.split("\t")))
+    return out
+
+
+def wait_menu(start, title_prefix, seconds=20):
+    end = time.time() + seconds
+    while time.time() < end:
+        for block in reversed(blocks_since(start)):
+            if block[0][2][0].startswith(title_prefix):
+                return block
+        time.sleep(0.2)
+    return None
+
+
+def click(x, y, button=1):
+    subprocess.run(["xdotool", "mousemove", "--window", WID, str(x), str(y)], check=True)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "mousedown", str(button)], check=True)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "mouseup", str(button)], check=True)
+    time.sleep(0.4)
+
+
+def click_row(row):
+    x0, y0, x1, y1 = row[1]
+    click((x0 + x1) // 2, (y0 + y1) // 2)
+
+
+def open_objects():
+    start = len(log_lines())
+    click(320, 240, 3)
+    fleet = wait_menu(start, "Fleet Orders")
+    if not fleet:
+        fail("no Fleet Orders menu after a right press")
+    start = len(log_lines())
+    click_row(next(r for r in fleet if r[2][0] == "Objects in region"))
+    objects = wait_menu(start, "Objects")
+    if not objects:
+        fail("no object list")
+    return [r for r in objects if r[0] > 0]
+
+
+def close_menus():
+    click(2, 2)  # a press outside every menu closes the chain (and opens nothing)
+
+
+def ship_row(name):
+    rows = open_objects()
+    close_menus()
+    for r in rows:
+        if r[2][0] == name:
+            return r[2]
+    fail("the ordered ship %s is no longer listed" % name)
+
+
+ship = None
+for attempt in range(8):
+    rows = open_objects()
+    if attempt >= len(rows):
+        fail("no listed object takes orders")
+    candidate = rows[attempt]
+    start = len(log_lines())
+    click_row(candidate)
+    orders = wait_menu(start, "Orders For", 3)
+    if orders:
+        ship = candidate[2][0]
+        break
+    # The pick closed the menus: that object takes no orders.
+if not ship:
+    fail("no ship took orders")
+
+start = len(log_lines())
+click_row(next(r for r in orders if r[2][0] == "Attack"))
+targets = wait_menu(start, "Enemy Objects")
+if not targets:
+    fail("no target list after Attack")
+choices = [r for r in targets if r[0] > 0 and r[2][0] != ship]
+if not choices:
+    fail("nothing to attack")
+target = choices[0][2][0]
+mark = len(log_lines())
+click_row(choices[0])
+time.sleep(1)
+if not any(l.startswith("order 3 executed for 1 object(s) against a target") for l in log_lines()[mark:]):
+    fail("the attack order was not executed")
+
+first = ship_row(ship)
+if first[1] != "STRIKE" or first[2] != target:
+    fail("%s shows %s against %s, not STRIKE against %s" % (ship, first[1], first[2], target))
+time.sleep(6)
+second = ship_row(ship)
+if not first[3] or not second[3] or int(second[3]) >= int(first[3]):
+    fail("%s does not close in on %s (distance %s, then %s)" % (ship, target, first[3], second[3]))
+print("%s attacks %s: distance %s, then %s" % (ship, target, first[3], second[3]))
