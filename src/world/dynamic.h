@@ -29,6 +29,7 @@ struct ItemManager;
 struct DamageMark;
 struct DynamicObject;
 struct RegionObject;
+struct OrderQueue;
 
 // ---- Flag bits of the flags word ----
 constexpr uint32_t kFlagRegionObject = 0x80000000u;  // every constructed object; save numbering counts these
@@ -404,6 +405,41 @@ struct DynamicObject : RegionObject {
     void sos_refresh();
     // Whether the current order lets the object take target as a combat target.
     bool order_allows_target(const RegionObject& target) const;
+
+    // ---- Navigation and object helpers (world/navigation.h) ----
+    void return_to_base();
+    void jump_point_approach(RegionObject* x);
+    void waypoint_next();
+    void speed_step(RegionObject* target, int32_t dt);
+    void brake_step(float k);
+    void damage_mark_add(const Vector3d& hit_point, const Vector3d& direction);
+    void damage_marks_age(int32_t frame_ms);
+    void beam_down();
+    void beam_up();
+    void release();
+    void gun_mounts_aim(const Placement& aim);
+    int weapons_efficiency() const;
+    float ground_offset();
+
+    // ---- Served by other parts (stand-ins in world/steering_pending.cpp until they land) ----
+    // 0..100: the crew system level; 0 when disabled.
+    int pilot_skill() const;
+    // The object the craft heads for now: the order target, or the gate toward its region;
+    // the object itself when there is none; null when the object had to halt.
+    RegionObject* destination();
+    // Position of destination() (the own position when there is none).
+    Vector3d destination_position();
+    // Turns toward: the axis is from x to, the angle |from x to| x factor (16 when parallel)
+    // capped at limit, in 1/65536 turns. With is_signed, the angle is negated when component
+    // kind (1 x, 2 y, 3 z) of from in the object's frame is negative. Rotates vec when given,
+    // else the orientation. Returns the angle.
+    int32_t turn_toward(int kind, const Vector3d& from, const Vector3d& to, float factor, int32_t limit,
+                        bool is_signed, Vector3d* vec = nullptr);
+    // The up axis turned toward world up (factor 400000, limit 1024); returns the angle.
+    int32_t level_out();
+    // Entering a planet's surface region; 1 when the object left its region.
+    int planetfall(RegionObject* planet, int32_t distance, OrderQueue* queue);
+    void patrol_points_clear();
 };
 
 // Exchanges the whole bodies of two objects except next and craft_slot, which stay with their
