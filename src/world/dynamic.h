@@ -413,7 +413,7 @@ struct DynamicObject : RegionObject {
     void speed_step(RegionObject* target, int32_t dt);
     void brake_step(float k);
     void damage_mark_add(const Vector3d& hit_point, const Vector3d& direction);
-    void damage_marks_age(int32_t frame_ms);
+    void damage_marks_age();
     void beam_down();
     void beam_up();
     void release();

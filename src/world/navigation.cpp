@@ -7,10 +7,13 @@
 #include "regions/region.h"
 #include "regions/route.h"
 #include "shell/game_log.h"
+#include "shell/mainloop.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/steer_math.h"
 #include "world/steering_pending.h"
+
+using namespace steermath;
 
 bool disable_shield_anims = false;
 
@@ -233,14 +236,15 @@ void DynamicObject::damage_mark_add(const Vector3d& hit_point, const Vector3d& d
     vec3d_mul_matrix_t(local_dir, direction, placement.rot);
     mark->position = plus(local, scaled(local_dir, mark->size * 0.01));
     Vector3d k;
-    mark->side1 = scaled(unit(vec3d_cross(k, local_dir, mark->position)), mark->size);
-    mark->side2 = scaled(unit(vec3d_cross(k, local_dir, mark->side1)), mark->size);
+    mark->side[0] = scaled(unit(vec3d_cross(k, local_dir, mark->position)), mark->size);
+    mark->side[1] = scaled(unit(vec3d_cross(k, local_dir, mark->side[0])), mark->size);
     DamageMark** tail = &damage_marks;
     while (*tail) tail = &(*tail)->next;
     *tail = mark;
 }
 
-void DynamicObject::damage_marks_age(int32_t frame_ms) {
+void DynamicObject::damage_marks_age() {
+    const int32_t frame_ms = Clock.frame_time;
     for (DamageMark** at = &damage_marks; *at;) {
         DamageMark* m = *at;
         m->remaining -= frame_ms;

@@ -9,7 +9,7 @@
 //   speed_step(target, dt)  sets thrust toward the wanted speed (dt ms); may enter hyperspace
 //   brake_step(k)           thrust against the speed by the square root of the goal distance
 //   damage_mark_add(p, d)   a shield flash or hull mark at a hit point (world axes)
-//   damage_marks_age(ms)    ages the marks and frees those run out
+//   damage_marks_age()      ages the marks by the frame time and frees those run out
 //   beam_down(), beam_up()  start the transporter manoeuvres
 //   release()               detaches and frees the object's models, arrays and lists
 //   gun_mounts_aim(aim)     points every gun mount's beam along aim's forward axis
@@ -34,7 +34,7 @@ struct DamageMark {
     int16_t kind = 0;         // 1 shield flash, 2 and 3 hull marks by size
     float direction[3] = {};  // of the hit, in world axes
     int32_t remaining = 1500; // ms
-    Vector3d side1, side2;    // size long each
+    Vector3d side[2];         // size long each
 };
 
 constexpr int32_t kDamageMarkTime = 1500;

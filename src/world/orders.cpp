@@ -13,6 +13,8 @@
 #include "world/steering.h"
 #include "world/steering_pending.h"
 
+using namespace steermath;
+
 Vector3d order_destination;
 bool disable_gun_tracking = false;
 
@@ -22,6 +24,7 @@ constexpr int32_t kFlagFliesLow = 0x8;
 constexpr int32_t kFlagNoBreakOff = 0x4000;
 constexpr int32_t kFlagInstantShot = 0x20000;
 constexpr Angle kWalkTurn = 0xc80000;
+constexpr float kOrbitPull = 1000.0f;  // goal distance below which the orbit point moves on
 
 // The per-frame context of one orders step.
 struct Step {
@@ -46,7 +49,7 @@ struct Step {
     }
     void approach(RegionObject* target) {
         obj.speed_step(target, dt);
-        autopilot_fly(obj, sec);
+        autopilot_fly(&obj, sec);
     }
     void damp(double k) { obj.velocity -= scaled(obj.velocity, dt * k); }
     void halve() { obj.velocity = scaled(obj.velocity, 0.5); }
@@ -178,7 +181,7 @@ void man_enter_orbit(Step& s) {
         return;
     }
     s.set_goal(o.orbit_point);
-    if (s.goal_dist() < 1000.0f) orbit_point_advance(s, orbit_centre(o));
+    if (s.goal_dist() < kOrbitPull) orbit_point_advance(s, orbit_centre(o));
     if (s.arrival() > o.goal_distance) {
         o.state_bits &= static_cast<uint8_t>(~kStateClearThrust);
         o.thrust = 150.0f;
@@ -196,7 +199,10 @@ void man_orbit(Step& s) {
         return;
     }
     s.set_goal(o.orbit_point);
-    if (s.goal_dist() < 1000000.0f) orbit_point_advance(s, orbit_centre(o));
+    // The pull of 1000000 is a squared distance: the point is carried on once the object comes
+    // within 1000 of it. Carried on from farther, the point would race round the circle and
+    // the object would cut across the orbited body.
+    if (s.goal_dist() < kOrbitPull) orbit_point_advance(s, orbit_centre(o));
     s.approach(nullptr);
 }
 
@@ -352,7 +358,7 @@ void man_pursue(Step& s) {
     if (o.order == kOrderFlyTo) {
         if (s.arrival() > o.goal_distance || o.goal_distance < 3.0f * s.reach) {
             trigger_reach_fire(o, script_id_of(d));
-            script_route_advance(o);
+            script_route_advance(&o);
             RegionObject* next = o.destination();
             if (next && next != &o && next != d) s.approach(next);
         } else {
@@ -406,7 +412,7 @@ void man_pursue(Step& s) {
     const DynamicObject* t = d->as_dynamic();
     if (!behind && d != &o && t && t->autopilot != kAutoFixedOrbit) matched = match_speed(s, d);
     if (!matched) o.speed_step(d, s.dt);
-    autopilot_fly(o, s.sec);
+    autopilot_fly(&o, s.sec);
     if (!disable_gun_tracking) region_fire_request = 1;
 }
 
@@ -549,7 +555,9 @@ float order_reach(const DynamicObject& obj) {
     return reach;
 }
 
-void UpdateOrders(DynamicObject& obj, int32_t dt) {
+void UpdateOrders(DynamicObject* object, int32_t dt) {
+    if (!object) return;
+    DynamicObject& obj = *object;
     Step s{obj, dt, static_cast<float>(dt * 0.001), order_reach(obj)};
     switch (obj.order) {
     case kOrderDock:
@@ -617,7 +625,7 @@ void UpdateOrders(DynamicObject& obj, int32_t dt) {
     case kManHalt:
         obj.goal_distance = 0.0f;
         s.halve();
-        if (obj.autopilot == kAutoFixedOrbit) autopilot_fly(obj, s.sec);
+        if (obj.autopilot == kAutoFixedOrbit) autopilot_fly(&obj, s.sec);
         break;
     case kManLand: man_land(s); break;
     case kManWalkAhead:

@@ -18,7 +18,7 @@ extern bool disable_gun_tracking;
 
 // One orders step of obj; dt is the frame time in ms. Reads and writes the shared update
 // state (update_position, update_goal, update_goal_set).
-void UpdateOrders(DynamicObject& obj, int32_t dt);
+void UpdateOrders(DynamicObject* obj, int32_t dt);
 
 // The reach of obj: its radius + 100, plus the order target's radius when it has one.
 float order_reach(const DynamicObject& obj);

@@ -9,6 +9,8 @@
 #include "shell/mathlib.h"
 #include "shell/types.h"
 
+namespace steermath {
+
 // Column i of a placement's rotation (0 forward, 1 lateral, 2 up).
 inline Vector3d column(const Placement& p, int i) { return {p.rot[0][i], p.rot[1][i], p.rot[2][i]}; }
 // v / |v|; a zero vector stays zero.
@@ -31,3 +33,5 @@ inline int32_t int_from(double v) {
 }
 // A fixed-point angle from a signed float count of units (trunc, held to the int32 range).
 inline Angle angle_from(double v) { return static_cast<Angle>(int_from(v)); }
+
+}  // namespace steermath

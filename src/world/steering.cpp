@@ -9,6 +9,8 @@
 #include "world/steer_math.h"
 #include "world/steering_pending.h"
 
+using namespace steermath;
+
 Vector3d steer_direction;
 const Vector3d world_up{0.0, 0.0, 1.0};
 
@@ -249,7 +251,7 @@ void fly_land(DynamicObject& obj, float dt) {
         int32_t speed;
         if (h < 121.92) {
             speed = int_from(h * 70.0 / 400.0 * 0.3048 + 5.0);
-            obj.turn_toward(3, up, ground_normal(), dt * 80000.0f, 8192, false);
+            obj.turn_toward(3, up, ground_normal, dt * 80000.0f, 8192, false);
             aligned_low = true;
         } else {
             speed = int_from((s - 300) * dt + 300.0);
@@ -297,7 +299,9 @@ void SteerToward(DynamicObject& obj, float dt) {
     }
 }
 
-void autopilot_fly(DynamicObject& obj, float dt) {
+void autopilot_fly(DynamicObject* object, float dt) {
+    if (!object) return;
+    DynamicObject& obj = *object;
     if (!obj.is_live()) return;
     if (&obj == player_craft() && transition_sequence_running()) return;
     switch (obj.autopilot) {
@@ -319,7 +323,9 @@ void autopilot_fly(DynamicObject& obj, float dt) {
     SteerToward(obj, dt);
 }
 
-void terrain_follow(DynamicObject& obj, int32_t dt) {
+void terrain_follow(DynamicObject* object, int32_t dt) {
+    if (!object) return;
+    DynamicObject& obj = *object;
     double m = 0.0;
     for (const double t : {0.1, 0.6, 1.1, 1.6}) {
         const Vector3d p = plus(obj.position, scaled(obj.velocity, t));

@@ -36,12 +36,12 @@ void SteerToward(DynamicObject& obj, float dt);
 
 // The autopilot flight step (dt in seconds): fixed orbit, landing, or steering toward
 // update_goal through SteerToward.
-void autopilot_fly(DynamicObject& obj, float dt);
+void autopilot_fly(DynamicObject* obj, float dt);
 
 // One ground-following step over a planet surface (dt in ms): looks 0.1 to 1.6 seconds ahead
 // and pulls up when the terrain comes closer than 106.68; holds the object's height above the
 // ground while it follows its goal.
-void terrain_follow(DynamicObject& obj, int32_t dt);
+void terrain_follow(DynamicObject* obj, int32_t dt);
 
 // One evade (jink) step by jink_mode: a sideways or vertical slide of the working position
 // and a roll or pitch turn. dt in seconds.

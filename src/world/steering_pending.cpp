@@ -15,6 +15,8 @@
 #include "world/steering.h"
 #include "world/steer_math.h"
 
+using namespace steermath;
+
 // ---- stand-in until the per-object update lands ----
 Vector3d update_position;
 Vector3d update_goal;
@@ -24,17 +26,17 @@ bool update_goal_set = false;
 uint8_t region_fire_request = 0;
 
 // ---- stand-in until collision detection lands ----
+Vector3d ground_normal{0.0, 0.0, 1.0};
+RegionObject* deck_hit = nullptr;
 namespace {
-Vector3d g_ground_normal{0.0, 0.0, 1.0};
 int32_t g_steer_cue = 0;
 }  // namespace
 
 float ground_height_below(RegionRecord*, const Vector3d& point, const Vector3d&, RegionObject*) {
-    g_ground_normal = {0.0, 0.0, 1.0};
+    ground_normal = {0.0, 0.0, 1.0};
+    deck_hit = nullptr;
     return pte_height_get(point.x, point.y);
 }
-
-const Vector3d& ground_normal() { return g_ground_normal; }
 
 bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
                      const Vector3d& shooter, float speed) {
@@ -124,7 +126,7 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q) {
 
 // ---- stand-ins until the script handlers, the movement program and the transitions land ----
 void trigger_reach_fire(DynamicObject&, int16_t) {}
-void script_route_advance(DynamicObject&) {}
+void script_route_advance(DynamicObject*) {}
 void orbit_reached(DynamicObject&) {}
 
 void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,

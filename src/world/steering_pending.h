@@ -28,8 +28,10 @@ extern uint8_t region_fire_request;
 // model are not made yet).
 float ground_height_below(RegionRecord* region, const Vector3d& point, const Vector3d& direction,
                           RegionObject* object);
-// The normal of the ground found by the last ground_height_below (world up over terrain).
-const Vector3d& ground_normal();
+// The normal of the ground found by the last ground_height_below (world up over terrain), and
+// the object whose deck it found (null over terrain).
+extern Vector3d ground_normal;
+extern RegionObject* deck_hit;
 // Lead aim: where a shot leaving shooter at speed meets a target at target_pos moving with
 // target_vel. False when the target is as fast as the shot or faster.
 bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
@@ -92,7 +94,7 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q);
 // ---- Scripts and transitions ----
 // (stand-ins until the script handlers, the movement program and the transitions land)
 void trigger_reach_fire(DynamicObject& obj, int16_t script_id);
-void script_route_advance(DynamicObject& obj);
+void script_route_advance(DynamicObject* obj);
 void orbit_reached(DynamicObject& obj);
 // Moves obj from one region to another at position, facing aim.
 void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,
