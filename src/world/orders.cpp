@@ -94,7 +94,7 @@ Vector3d orbit_centre(DynamicObject& o) {
 
 void man_break(Step& s) {
     DynamicObject& o = s.obj;
-    forward_thrust_correct(o, s.dt);
+    forward_thrust_correct(&o, s.dt);
     if (o.order_target && o.order_target->region != o.region) {
         o.manoeuvre = kManPursue;
         return;
@@ -125,7 +125,7 @@ void man_break(Step& s) {
 
 void man_collide(Step& s) {
     DynamicObject& o = s.obj;
-    forward_thrust_correct(o, s.dt);
+    forward_thrust_correct(&o, s.dt);
     RegionObject* d = o.destination();
     if (!d) return;  // the object had to halt
     if (d == &o) {
@@ -139,7 +139,7 @@ void man_collide(Step& s) {
         s.halve();
         return;
     }
-    lift_off(o);
+    lift_off(&o);
     order_destination = position_of(d);
     s.set_goal(order_destination);
     if (o.order == kOrderCapture) {
@@ -175,7 +175,7 @@ void man_collide(Step& s) {
 
 void man_enter_orbit(Step& s) {
     DynamicObject& o = s.obj;
-    forward_thrust_correct(o, s.dt);
+    forward_thrust_correct(&o, s.dt);
     if (o.order_target) {
         o.manoeuvre = kManHalt;
         return;
@@ -249,8 +249,8 @@ void no_more_waypoints(Step& s) {
 
 void man_wayfollow(Step& s) {
     DynamicObject& o = s.obj;
-    forward_thrust_correct(o, s.dt);
-    lift_off(o);
+    forward_thrust_correct(&o, s.dt);
+    lift_off(&o);
     o.goal_distance = 0.0f;
     OrderQueue* q = order_queue_find(o);
     if (!q) {
@@ -340,8 +340,8 @@ bool match_speed(Step& s, RegionObject* d) {
 
 void man_pursue(Step& s) {
     DynamicObject& o = s.obj;
-    forward_thrust_correct(o, s.dt);
-    lift_off(o);
+    forward_thrust_correct(&o, s.dt);
+    lift_off(&o);
     RegionObject* d = o.destination();
     if (!d) return;  // the object had to halt
     order_destination = position_of(d);
@@ -418,7 +418,7 @@ void man_pursue(Step& s) {
 
 void man_target_search(Step& s) {
     DynamicObject& o = s.obj;
-    forward_thrust_correct(o, s.dt);
+    forward_thrust_correct(&o, s.dt);
     if (!o.order_target && s.fleet_or_crew() && order_queue_find(o)) {
         o.manoeuvre = kManWayFollow;
         return;
@@ -446,9 +446,9 @@ void man_target_search(Step& s) {
 
 void man_leave_planet(Step& s) {
     DynamicObject& o = s.obj;
-    forward_thrust_correct(o, s.dt);
+    forward_thrust_correct(&o, s.dt);
     s.set_goal(plus(o.position, {3048.0, 0.0, 18288.0}));
-    lift_off(o);
+    lift_off(&o);
     if (o.position.z >= 15240.0) {
         o.manoeuvre = kManTargetSearch;
         RegionRecord* parent = o.region ? o.region->parent : nullptr;
@@ -575,7 +575,7 @@ void UpdateOrders(DynamicObject* object, int32_t dt) {
     }
     uint8_t m = obj.manoeuvre;
     DynamicObject* player = player_craft();
-    if (Options.interactive && !(player && transition_sequence_running()) && obj.jink_time > 100) evade_step(obj, s.sec);
+    if (Options.interactive && !(player && transition_sequence_running()) && obj.jink_time > 100) evade_step(&obj, s.sec);
 
     // Destination region bookkeeping.
     if (obj.dest_region_index < 0 && !obj.route_gate) {

@@ -277,7 +277,9 @@ float steer_turn_rate(const DynamicObject& obj, int error, int side, float& stat
     return state;
 }
 
-void SteerToward(DynamicObject& obj, float dt) {
+void SteerToward(DynamicObject* object, float dt) {
+    if (!object) return;
+    DynamicObject& obj = *object;
     if (!obj.object_data) return;
     const SteerErrors e = steer_errors(obj);
     switch (obj.autopilot) {
@@ -320,7 +322,7 @@ void autopilot_fly(DynamicObject* object, float dt) {
     }
     Vector3d k;
     steer_direction = unit(vec3d_sub(k, update_goal, update_position));
-    SteerToward(obj, dt);
+    SteerToward(&obj, dt);
 }
 
 void terrain_follow(DynamicObject* object, int32_t dt) {
@@ -386,7 +388,9 @@ void terrain_follow(DynamicObject* object, int32_t dt) {
     }
 }
 
-void evade_step(DynamicObject& obj, float dt) {
+void evade_step(DynamicObject* object, float dt) {
+    if (!object) return;
+    DynamicObject& obj = *object;
     const double s = vec3d_length(obj.velocity) * 0.2;
     Vector3d offset;
     int roll = 0, pitch = 0;
@@ -413,14 +417,18 @@ void evade_step(DynamicObject& obj, float dt) {
     }
 }
 
-void forward_thrust_correct(DynamicObject& obj, int32_t dt) {
+void forward_thrust_correct(DynamicObject* object, int32_t dt) {
+    if (!object) return;
+    DynamicObject& obj = *object;
     const Vector3d c0 = column(obj.placement, 0);
     if (vec3d_dot(obj.velocity, c0) > 0.0) return;
     obj.velocity -= scaled(obj.velocity, dt * 0.001);
     obj.velocity += scaled(c0, dt * 0.01);
 }
 
-void lift_off(DynamicObject& obj) {
+void lift_off(DynamicObject* object) {
+    if (!object) return;
+    DynamicObject& obj = *object;
     if (!obj.landed || !on_surface(obj) || !flies_all_axes(obj)) return;
     obj.landed = 0;
     obj.velocity = {150.0, 0.0, 300.0};

@@ -32,7 +32,7 @@ float steer_turn_rate(const DynamicObject& obj, int error, int side, float& stat
 
 // The alignment machine: turns obj toward steer_direction by its autopilot state (FOLLOW,
 // AVOID COLLISION, YAW ALIGN, PITCH ALIGN, ROLL ALIGN). dt in seconds.
-void SteerToward(DynamicObject& obj, float dt);
+void SteerToward(DynamicObject* obj, float dt);
 
 // The autopilot flight step (dt in seconds): fixed orbit, landing, or steering toward
 // update_goal through SteerToward.
@@ -45,13 +45,13 @@ void terrain_follow(DynamicObject* obj, int32_t dt);
 
 // One evade (jink) step by jink_mode: a sideways or vertical slide of the working position
 // and a roll or pitch turn. dt in seconds.
-void evade_step(DynamicObject& obj, float dt);
+void evade_step(DynamicObject* obj, float dt);
 
 // Bends a velocity that points backward toward the nose (dt in ms).
-void forward_thrust_correct(DynamicObject& obj, int32_t dt);
+void forward_thrust_correct(DynamicObject* obj, int32_t dt);
 
 // A landed flying kind on a planet surface leaves the ground: (150, 0, 300) upward, FOLLOW.
-void lift_off(DynamicObject& obj);
+void lift_off(DynamicObject* obj);
 
 // Each component of v divided by f; a zero f leaves v unchanged.
 Vector3d vector_divide_float(const Vector3d& v, float f);
