@@ -440,6 +440,10 @@ struct DynamicObject : RegionObject {
     // Entering a planet's surface region; 1 when the object left its region.
     int planetfall(RegionObject* planet, int32_t distance, OrderQueue* queue);
     void patrol_points_clear();
+    // The patrol points of the region: its gates, stations and other structures, shuffled.
+    void patrol_points_build();
+    // One step of the area task of orders PATROL, LAY, SWEEP and SAR.
+    void area_task_step();
 };
 
 // Exchanges the whole bodies of two objects except next and craft_slot, which stay with their

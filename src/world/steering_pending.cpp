@@ -3,6 +3,7 @@
 #include "world/steering_pending.h"
 
 #include <cmath>
+#include <utility>
 
 #include "hud/hud_world.h"
 #include "regions/region.h"
@@ -291,6 +292,60 @@ int DynamicObject::planetfall(RegionObject* planet, int32_t dist, OrderQueue*) {
     if (dist - radius - planet->radius >= 100000.0f) return 0;
     game_log_printf("%s: planet entry is not available yet\n", names[0].c_str());
     return 0;
+}
+
+void DynamicObject::patrol_points_build() {
+    patrol_points.clear();
+    if (region) {
+        for (const StaticStructure& st : region->structures) {
+            if (st.kind < 4 || st.kind > 11 || st.kind == 7 || st.kind == 10) continue;
+            patrol_points.push_back(st.object);
+        }
+    }
+    patrol_point_count = static_cast<int16_t>(patrol_points.size());
+    patrol_point_index = 0;
+    if (patrol_points.empty()) return;
+    for (int i = 0; i < 8; ++i) {
+        const size_t a = static_cast<size_t>(kvl::rand()) % patrol_points.size();
+        const size_t b = static_cast<size_t>(kvl::rand()) % patrol_points.size();
+        std::swap(patrol_points[a], patrol_points[b]);
+    }
+}
+
+void DynamicObject::area_task_step() {
+    // Patrols, minelaying and search-and-rescue fly from point to point of the region; sweeps
+    // and the mines a layer drops come with the area tasks themselves.
+    if (task_timer >= 1) return;
+    if (order != kOrderPatrol && order != kOrderLay && order != kOrderSar) return;
+    if (dest_region_index >= 0) return;
+    if (manoeuvre == kManCollide) {
+        float reach = radius + 25000.0f;
+        if (attack_target) reach += attack_target->radius;
+        const float arrival = object_data ? static_cast<float>(object_data->arrival_distance) : 0.0f;
+        if (goal_distance < arrival || goal_distance < 3.0f * reach) {
+            const DynamicObject* point = order_target ? order_target->as_dynamic() : nullptr;
+            trigger_reach_fire(*this, point ? point->script_id : 0);
+            order_target_set(nullptr);
+            manoeuvre = kManHalt;
+            if (order != kOrderLay) task_timer = 30000;
+        }
+        return;
+    }
+    if (patrol_points.empty()) patrol_points_build();
+    const int16_t type = object_data ? object_data->type_code : 0;
+    if (type == 12 && patrol_point_index >= patrol_point_count) patrol_point_index = 0;
+    while (patrol_point_index < patrol_point_count &&
+           patrol_point_index < static_cast<int16_t>(patrol_points.size())) {
+        if (object_data) speed = static_cast<float>(object_data->cruise_speed);
+        RegionObject* p = patrol_points[static_cast<size_t>(patrol_point_index++)];
+        if (p) {
+            order_target_set(p);
+            manoeuvre = kManCollide;
+            return;
+        }
+    }
+    patrol_point_index = 0;
+    if (type != 12 && craft_slot != kSlotCommandCraft) return_to_base();
 }
 
 void DynamicObject::patrol_points_clear() {

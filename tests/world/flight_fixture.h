@@ -3,6 +3,7 @@
 // that stands for the per-object update in scenario tests.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -119,7 +120,9 @@ inline void frame(DynamicObject& o, int32_t dt, double ground = 0.0) {
         update_position.z += o.velocity.z * dt * 0.001;
         o.state_bits |= kStateClearThrust;
     }
+    o.task_timer = std::max(0, o.task_timer - dt);
     UpdateOrders(&o, dt);
+    if (o.order_is_area_task()) o.area_task_step();
     if (o.state_bits & kStateClearThrust) o.thrust = 0.0f;
     if (o.placement.dirty) matrix_orthonormalize(o.placement);
     o.position = o.placement.position = update_position;

@@ -162,6 +162,38 @@ TEST(OrdersScenario, PatrolRouteRepeats) {
     EXPECT_EQ(f.manoeuvre, kManWayFollow);
 }
 
+TEST(OrdersScenario, PatrolVisitsTheRegionsStructuresAndPausesAtEach) {
+    kvl::srand(3);
+    World w;
+    const Vector3d spots[3] = {{400000, 0, 0}, {400000, 400000, 0}, {0, 400000, 0}};
+    w.region.structures.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        DynamicObject& post = w.craft(freighter_kind(), spots[i], 300.0f);
+        w.region.structures[static_cast<size_t>(i)].kind = 8;  // stations
+        w.region.structures[static_cast<size_t>(i)].object = &post;
+    }
+    DynamicObject& f = w.craft(fighter_kind(), {0, 0, 0});
+    f.order = kOrderPatrol;
+    f.manoeuvre = kManHalt;
+    std::vector<const RegionObject*> visited;
+    int paused_frames = 0;
+    for (int i = 0; i < 25 * 1200 && visited.size() < 3; ++i) {
+        RegionObject* heading = f.order_target;
+        frame(f, 40);
+        if (heading && !f.order_target && f.manoeuvre == kManHalt) {
+            visited.push_back(heading);
+            EXPECT_LT(dist(f.position, heading->position), 3 * (f.radius + 25000.0f) + 1.0) << visited.size();
+            EXPECT_EQ(f.task_timer, 30000);
+        }
+        if (f.manoeuvre == kManHalt && f.task_timer > 0) ++paused_frames;
+    }
+    ASSERT_EQ(visited.size(), 3u);
+    EXPECT_NE(visited[0], visited[1]);
+    EXPECT_NE(visited[1], visited[2]);
+    EXPECT_NE(visited[0], visited[2]);
+    EXPECT_GT(paused_frames, 2 * 25 * 29);  // it waited at the first two points
+}
+
 // ---- Single frames ----
 
 TEST(OrdersStep, AlwaysApproachingOrdersFlyCollide) {
