@@ -420,6 +420,9 @@ struct DynamicObject : RegionObject {
     void gun_mounts_aim(const Placement& aim);
     int weapons_efficiency() const;
     float ground_offset();
+    // Whether the player's orders reach the object: the fleet always; others of the player's
+    // race and caste by the command scope setting.
+    bool player_may_command() const;
 
     // ---- Served by other parts (stand-ins in world/steering_pending.cpp until they land) ----
     // 0..100: the crew system level; 0 when disabled.

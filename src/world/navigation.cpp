@@ -317,3 +317,15 @@ float DynamicObject::ground_offset() {
     if (offset == -1.0f) offset = 0.0f;
     return offset;
 }
+
+bool DynamicObject::player_may_command() const {
+    if (craft_slot >= 0) return true;
+    if (!game_log() && has_script() && !kind_flag) return false;
+    const int scope = command_scope();
+    if (scope != 2) {
+        const DynamicObject* p = player_craft();
+        if (!p || p->race != race || p->caste != caste) return false;
+    }
+    const int16_t t = type_code(this);
+    return scope != 0 && t >= 19 && t <= 26;
+}

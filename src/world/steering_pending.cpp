@@ -60,6 +60,12 @@ uint8_t craft_iod_flag(const DynamicObject&) { return 0; }
 bool terrain_assist_on() { return false; }
 void hud_steer_cue_set(int32_t cue) { g_steer_cue = cue; }
 
+// ---- stand-in until the command menus' settings land ----
+namespace {
+int g_command_scope = 0;
+}  // namespace
+int command_scope() { return g_command_scope; }
+
 // ---- stand-in until the order setters land ----
 void order_halt(DynamicObject* obj) {
     if (!obj) return;

@@ -56,6 +56,11 @@ bool terrain_assist_on();
 // The HUD's steering cue (terrain clearance) of the player craft.
 void hud_steer_cue_set(int32_t cue);
 
+// ---- Menus ----
+// (stand-in until the command menus' settings land) The command scope setting: 0 the fleet
+// only, 1 also craft of the player's race and caste, 2 any craft.
+int command_scope();
+
 // ---- Order setters ----
 // (stand-in until the order setters land)
 void order_halt(DynamicObject* obj);

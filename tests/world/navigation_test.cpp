@@ -396,3 +396,18 @@ TEST(GroundOffset, ComputedOnceFromTheModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayerMayCommand, TheFleetAlwaysOthersByScope) {
+    World w;
+    DynamicObject& fleet = w.craft(fighter_kind(), {});
+    fleet.craft_slot = 7;
+    EXPECT_TRUE(fleet.player_may_command());
+    DynamicObject& stranger = w.craft(fighter_kind(), {});
+    EXPECT_FALSE(stranger.player_may_command());  // the default scope is the fleet only
+    stranger.script_length = 4;
+    EXPECT_FALSE(stranger.player_may_command());
+}
+
+}  // namespace
