@@ -92,6 +92,14 @@ struct World {
     }
 };
 
+// Gives o an order, a manoeuvre and an order target.
+inline DynamicObject& ordered(DynamicObject& o, uint8_t order, uint8_t manoeuvre, RegionObject* target = nullptr) {
+    o.order = order;
+    o.manoeuvre = manoeuvre;
+    o.order_target_set(target);
+    return o;
+}
+
 // One frame of the object's update over dt ms: the motion step turns the speed demand into
 // velocity along the nose and moves the working position, the orders step steers, a speed
 // demand nobody renewed is dropped, and the position is committed.

@@ -46,9 +46,7 @@ TEST(OrdersScenario, FlyToOrderReachesItsTarget) {
     World w;
     DynamicObject& beacon = w.craft(freighter_kind(), {0, 40000, 5000});
     DynamicObject& f = w.craft(fighter_kind(), {0, 0, 0});
-    f.order = kOrderFlyTo;
-    f.manoeuvre = kManPursue;
-    f.order_target_set(&beacon);
+    ordered(f, kOrderFlyTo, kManPursue, &beacon);
     const float reach = order_reach(f);
     bool arrived = false;
     fly(f, 90.0, [&] {
@@ -69,9 +67,7 @@ TEST(OrdersScenario, AttackPursuesBreaksOffAndComesBack) {
     target.placement.rot[0][1] = -1;
     target.placement.rot[1][1] = 0;
     DynamicObject& f = w.craft(fighter_kind(), {0, 0, 0});
-    f.order = kOrderStrike;
-    f.manoeuvre = kManPursue;
-    f.order_target_set(&target);
+    ordered(f, kOrderStrike, kManPursue, &target);
     f.attack_target = &target;
     int breaks = 0, returns = 0;
     double closest = 1e9;
@@ -219,9 +215,7 @@ TEST(OrdersStep, DisabledOrHeldObjectsHalt) {
     World w;
     DynamicObject& target = w.craft(freighter_kind(), {10000, 0, 0});
     DynamicObject& f = w.craft(fighter_kind(), {0, 0, 0});
-    f.order = kOrderStrike;
-    f.manoeuvre = kManPursue;
-    f.order_target_set(&target);
+    ordered(f, kOrderStrike, kManPursue, &target);
     f.velocity = {1000, 0, 0};
     f.disabled = 1;
     frame(f, 40);
@@ -249,9 +243,7 @@ TEST(OrdersStep, BreakGivesUpOnADistantTarget) {
     World w;
     DynamicObject& target = w.craft(freighter_kind(), {200000, 0, 0});
     DynamicObject& f = w.craft(fighter_kind(), {0, 0, 0});
-    f.order = kOrderStrike;
-    f.manoeuvre = kManBreak;
-    f.order_target_set(&target);
+    ordered(f, kOrderStrike, kManBreak, &target);
     f.break_point = {-3000, 0, 0};
     frame(f, 40);
     EXPECT_EQ(f.manoeuvre, kManPursue);  // farther than 8 reaches
@@ -261,9 +253,7 @@ TEST(OrdersStep, BreakReturnsToPursuitAtItsPoint) {
     World w;
     DynamicObject& target = w.craft(freighter_kind(), {1000, 0, 0});
     DynamicObject& f = w.craft(fighter_kind(), {0, 0, 0});
-    f.order = kOrderStrike;
-    f.manoeuvre = kManBreak;
-    f.order_target_set(&target);
+    ordered(f, kOrderStrike, kManBreak, &target);
     f.break_point = {30, 0, 0};  // within radius + 25
     frame(f, 40);
     EXPECT_EQ(f.manoeuvre, kManPursue);
@@ -289,9 +279,7 @@ TEST(OrdersStep, CaptureTurnsToCollideWhenTheTargetIsNeutralised) {
     World w;
     DynamicObject& target = w.craft(freighter_kind(), {50000, 0, 0});
     DynamicObject& f = w.craft(fighter_kind(), {0, 0, 0});
-    f.order = kOrderCapture;
-    f.manoeuvre = kManPursue;
-    f.order_target_set(&target);
+    ordered(f, kOrderCapture, kManPursue, &target);
     f.attack_target = &target;
     frame(f, 40);
     EXPECT_EQ(f.manoeuvre, kManPursue);
