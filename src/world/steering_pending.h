@@ -110,6 +110,13 @@ void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vec
 // connection on the route between two regions, or null.
 DynamicObject* route_first_gate(RegionRecord* from, RegionRecord* to);
 
+// ---- Object set-up and creation ----
+// (stand-in until object set-up lands) Fills obj from the kind of the class whose concrete id is
+// class_kind, in region: kind record, radius, flags, default orders; launcher and keep unused.
+void dynamic_init(DynamicObject* obj, RegionRecord* region, int class_kind, DynamicObject* launcher, bool keep);
+// Places obj at position facing the point facing.
+void place_at(RegionObject& obj, const Vector3d& position, const Vector3d& facing);
+
 // ---- Formations ----
 // (stand-in until formations land) A random unit vector.
 Vector3d random_direction();

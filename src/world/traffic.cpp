@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "regions/region.h"
+#include "resource/mfs.h"
+#include "shell/game_log.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
+#include "world/steering_pending.h"
 
 namespace {
 
@@ -129,4 +132,64 @@ bool traffic_orders_give(DynamicObject& craft, const TrafficCraft& entry, Region
     }
     }
     return true;
+}
+
+namespace {
+std::vector<TrafficCraft> g_table;
+bool g_table_read = false;
+}  // namespace
+
+const std::vector<TrafficCraft>& traffic_table(int library) {
+    if (g_table_read) return g_table;
+    g_table_read = true;
+    g_table.clear();
+    ResourceEntry* entry = MFSstat(library, "traffic.txt");
+    const uint8_t* data = entry ? MFSread(library, entry) : nullptr;
+    if (!data) {
+        game_log_printf("traffic.txt not found: no computer traffic\n");
+        return g_table;
+    }
+    std::string error;
+    std::vector<TrafficCraft> table;
+    if (!traffic_parse(std::string_view(reinterpret_cast<const char*>(data), entry->size), "traffic.txt", table,
+                       &error)) {
+        game_log_printf("%s: no computer traffic\n", error.c_str());
+        return g_table;
+    }
+    g_table = std::move(table);
+    return g_table;
+}
+
+void traffic_table_reset() {
+    g_table.clear();
+    g_table_read = false;
+}
+
+int traffic_place(RegionRecord* region, int library) {
+    if (!region || !region->name) return 0;
+    int placed = 0;
+    for (const TrafficCraft& t : traffic_table(library)) {
+        if (!lower_equals(t.region, region->name)) continue;
+        const int kind = objects_find_model(t.model);
+        if (kind < 0) {
+            game_log_printf("traffic.txt:%d: no object kind has the model %s\n", t.line, t.model.c_str());
+            continue;
+        }
+        auto* craft = new DynamicObject();
+        dynamic_init(craft, region, kind, nullptr, false);
+        Vector3d facing{t.position.x + 1.0, t.position.y, t.position.z};
+        if (t.order != TrafficOrder::Patrol) {
+            const StaticStructure* s = region->structure_by_id(t.target_id);
+            if (s && s->object) facing = s->object->position;
+        }
+        place_at(*craft, t.position, facing);
+        region_object_insert(*region, craft, nullptr);
+        if (!traffic_orders_give(*craft, t, *region)) {
+            game_log_printf("traffic.txt:%d: %s has no structure %d; the craft holds\n", t.line, region->name,
+                            t.target_id);
+            order_halt(craft);
+        }
+        ++placed;
+    }
+    return placed;
 }

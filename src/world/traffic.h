@@ -34,6 +34,18 @@ struct TrafficCraft {
 bool traffic_parse(std::string_view text, std::string_view file, std::vector<TrafficCraft>& out,
                    std::string* error = nullptr);
 
+// The table read from the main resource library (library handle), parsed once; empty when
+// the file is missing or bad (the game log says why).
+const std::vector<TrafficCraft>& traffic_table(int library);
+// Forgets the table read (the next traffic_table reads it again).
+void traffic_table_reset();
+
+// Creates the region's craft of the table: each is set up from the class of its model's
+// kind, placed facing its target (or along +X), linked into the region and given its order.
+// Lines naming an unknown model are skipped with a line in the game log. Returns the number
+// of craft placed.
+int traffic_place(RegionRecord* region, int library);
+
 // Gives a craft set up in region the standing order of its entry. False (nothing changed)
 // when the entry names a structure the region lacks or one without an object.
 bool traffic_orders_give(DynamicObject& craft, const TrafficCraft& entry, RegionRecord& region);
