@@ -148,12 +148,16 @@ void steer_follow(DynamicObject& obj, float dt, const SteerErrors& e) {
     roll_level(obj, reference, dt);
 }
 
+// Roll and pitch alignment are for kinds that fly on all axes; others go back to yawing.
+bool all_axes_or_yaw_align(DynamicObject& obj) {
+    if (flies_all_axes(obj)) return true;
+    reset_turns(obj);
+    obj.autopilot = kAutoYawAlign;
+    return false;
+}
+
 void steer_roll_align(DynamicObject& obj, float dt, const SteerErrors& e) {
-    if (!flies_all_axes(obj)) {
-        reset_turns(obj);
-        obj.autopilot = kAutoYawAlign;
-        return;
-    }
+    if (!all_axes_or_yaw_align(obj)) return;
     int side = 0;
     const int re = e.roll(side);
     const bool upside_down_behind = on_surface(obj) && e.behind && e.c2.z < 0.0;
@@ -165,11 +169,7 @@ void steer_roll_align(DynamicObject& obj, float dt, const SteerErrors& e) {
 }
 
 void steer_pitch_align(DynamicObject& obj, float dt, const SteerErrors& e) {
-    if (!flies_all_axes(obj)) {
-        reset_turns(obj);
-        obj.autopilot = kAutoYawAlign;
-        return;
-    }
+    if (!all_axes_or_yaw_align(obj)) return;
     int side = 1;
     int error = 2048;
     if (e.behind) {

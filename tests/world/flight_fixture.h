@@ -26,39 +26,29 @@ inline double dist(const Vector3d& a, const Vector3d& b) {
     return vec3d_length(vec3d_sub(d, a, b));
 }
 
-// A fighter-like kind: agile, flies on all axes.
-inline ObjectData fighter_kind() {
+// A kind record with the fields the steering and orders read.
+inline ObjectData kind_of(int16_t type, int32_t flags, int32_t top, int32_t cruise, int32_t min, float accel,
+                          float yaw, float roll, float pitch, int32_t arrival, float ground_offset) {
     ObjectData d;
-    d.type_code = 22;
-    d.behaviour_flags = 0x8 | 0x20;
-    d.max_thrust = 2400;
-    d.cruise_speed = 1500;
-    d.min_speed = 200;
-    d.accel_factor = 0.1f;
-    d.agility_yaw = 40.0f;
-    d.agility_roll = 60.0f;
-    d.agility_pitch = 40.0f;
-    d.arrival_distance = 400;
-    d.ground_offset = 5.0f;
+    d.type_code = type;
+    d.behaviour_flags = flags;
+    d.max_thrust = top;
+    d.cruise_speed = cruise;
+    d.min_speed = min;
+    d.accel_factor = accel;
+    d.agility_yaw = yaw;
+    d.agility_roll = roll;
+    d.agility_pitch = pitch;
+    d.arrival_distance = arrival;
+    d.ground_offset = ground_offset;
     return d;
 }
 
+// A fighter-like kind: agile, flies on all axes (behaviour flag 0x8).
+inline ObjectData fighter_kind() { return kind_of(22, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 400, 5.0f); }
+
 // A slow kind that only yaws (no behaviour flag 0x8).
-inline ObjectData freighter_kind() {
-    ObjectData d;
-    d.type_code = 21;
-    d.behaviour_flags = 0x20;
-    d.max_thrust = 600;
-    d.cruise_speed = 400;
-    d.min_speed = 50;
-    d.accel_factor = 0.05f;
-    d.agility_yaw = 10.0f;
-    d.agility_roll = 5.0f;
-    d.agility_pitch = 5.0f;
-    d.arrival_distance = 800;
-    d.ground_offset = 0.0f;
-    return d;
-}
+inline ObjectData freighter_kind() { return kind_of(21, 0x20, 600, 400, 50, 0.05f, 10, 5, 5, 800, 0.0f); }
 
 // Objects and a region that live for one test.
 struct World {
