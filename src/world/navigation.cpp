@@ -323,7 +323,7 @@ bool DynamicObject::player_may_command() const {
     if (!game_log() && has_script() && !kind_flag) return false;
     const int scope = command_scope();
     if (scope != 2) {
-        const DynamicObject* p = player_craft();
+        const DynamicObject* p = PlayerCraft;
         if (!p || p->race != race || p->caste != caste) return false;
     }
     const int16_t t = type_code(this);

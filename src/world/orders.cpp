@@ -4,10 +4,13 @@
 
 #include "regions/region.h"
 #include "shell/game_log.h"
+#include "shell/language.h"
+#include "shell/mainloop.h"
 #include "shell/mathlib.h"
 #include "shell/random.h"
 #include "shell/zqmain.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/steer_math.h"
 #include "world/steering.h"
@@ -235,12 +238,14 @@ void atmosphere_target(DynamicObject& o, OrderQueue* q) {
 
 void no_more_waypoints(Step& s) {
     DynamicObject& o = s.obj;
-    if (&o == player_craft()) {
-        game_log_printf("No More Waypoints, A/P disengaged\n");
+    if (&o == PlayerCraft) {
+        crew_message_post(0, "No More Waypoints, A/P disengaged", "BEEP01.WAV", "BEEP02.WAV", 750, 15, 0);
+        if (FleetCraftRecord* r = fleet_record(&o)) r->autopilot_bits &= static_cast<uint8_t>(~kAutopilotEngaged);
         return;
     }
     if (o.crew_index < 0) {
         o.return_to_base();
+        pilot_voice_message(o.craft_slot, text_lookup("PILOT_RTB1"));
     } else {
         o.flags ^= kFlagHomeElsewhere;
         order_halt(&o);
@@ -490,7 +495,10 @@ void man_land(Step& s) {
         const bool low = a < 121.92;
         const int32_t target = low ? int_from(a * 70.0 / 400.0 * 0.3048 + 5.0)
                                    : int_from((v - 300) * static_cast<double>(s.dt) / 700.0 + 300.0);
-        if (low) o.turn_toward(3, up, world_up, 80.0f * s.dt, 8192, false);
+        if (low) {
+            o.turn_toward(3, up, world_up, 80.0f * s.dt, 8192, false);
+            if (FleetCraftRecord* r = fleet_record(&o)) r->landing_bits |= kLandingAirborne;
+        }
         o.velocity = scaled(unit(o.velocity), target);
         // The descent sets the velocity itself; no speed demand is left for the motion step.
         o.thrust = 0.0f;
@@ -574,8 +582,8 @@ void UpdateOrders(DynamicObject* object, int32_t dt) {
         break;
     }
     uint8_t m = obj.manoeuvre;
-    DynamicObject* player = player_craft();
-    if (Options.interactive && !(player && transition_sequence_running()) && obj.jink_time > 100) evade_step(&obj, s.sec);
+    const FleetCraftRecord* player = fleet_record(PlayerCraft);
+    if (Options.interactive && !(player && player->sequence_autopilot) && obj.jink_time > 100) evade_step(&obj, s.sec);
 
     // Destination region bookkeeping.
     if (obj.dest_region_index < 0 && !obj.route_gate) {

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "regions/region.h"
+#include "shell/mainloop.h"
 #include "shell/mathlib.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/steer_math.h"
 #include "world/steering_pending.h"
@@ -252,6 +254,7 @@ void fly_land(DynamicObject& obj, float dt) {
         if (h < 121.92) {
             speed = int_from(h * 70.0 / 400.0 * 0.3048 + 5.0);
             obj.turn_toward(3, up, ground_normal, dt * 80000.0f, 8192, false);
+            if (FleetCraftRecord* r = fleet_record(&obj)) r->landing_bits |= kLandingAirborne;
             aligned_low = true;
         } else {
             speed = int_from((s - 300) * dt + 300.0);
@@ -305,7 +308,7 @@ void autopilot_fly(DynamicObject* object, float dt) {
     if (!object) return;
     DynamicObject& obj = *object;
     if (!obj.is_live()) return;
-    if (&obj == player_craft() && transition_sequence_running()) return;
+    if (&obj == PlayerCraft && transition_sequence_running()) return;
     switch (obj.autopilot) {
     case kAutoFixedOrbit:
         fly_fixed_orbit(obj, dt);
@@ -344,8 +347,9 @@ void terrain_follow(DynamicObject* object, int32_t dt) {
             obj.steer_spare = std::max(0.0f, obj.steer_spare - step);
     }
     m = obj.steer_spare;
-    const bool is_player = &obj == player_craft();
-    const bool player_flies = is_player && (craft_autopilot_bits(obj) & 0x3) == 0;
+    const bool is_player = &obj == PlayerCraft;
+    const FleetCraftRecord* record = fleet_record(&obj);
+    const bool player_flies = is_player && (!record || (record->autopilot_bits & 0x3) == 0);
     if (is_player) {
         if (craft_iod_flag(obj) == 1) return;
         if (player_flies) {

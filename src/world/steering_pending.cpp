@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "hud/hud_world.h"
 #include "regions/region.h"
 #include "regions/route.h"
 #include "shell/game_log.h"
@@ -18,26 +17,13 @@
 
 using namespace steermath;
 
-// ---- stand-in until the per-object update lands ----
-Vector3d update_position;
-Vector3d update_goal;
-bool update_goal_set = false;
-
 // ---- stand-in until the region step lands ----
 uint8_t region_fire_request = 0;
 
 // ---- stand-in until collision detection lands ----
-Vector3d ground_normal{0.0, 0.0, 1.0};
-RegionObject* deck_hit = nullptr;
 namespace {
 int32_t g_steer_cue = 0;
 }  // namespace
-
-float ground_height_below(RegionRecord*, const Vector3d& point, const Vector3d&, RegionObject*) {
-    ground_normal = {0.0, 0.0, 1.0};
-    deck_hit = nullptr;
-    return pte_height_get(point.x, point.y);
-}
 
 bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
                      const Vector3d& shooter, float speed) {
@@ -52,10 +38,7 @@ bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, con
 // ---- stand-in until the terrain glue lands ----
 float pte_height_get(double, double) { return 0.0f; }
 
-// ---- stand-in until fleet craft records land ----
-DynamicObject* player_craft() { return flight_player_craft(); }
-bool transition_sequence_running() { return false; }
-uint8_t craft_autopilot_bits(const DynamicObject&) { return 0; }
+// ---- stand-in until the IOD menu, the start options and the HUD's cue land ----
 uint8_t craft_iod_flag(const DynamicObject&) { return 0; }
 bool terrain_assist_on() { return false; }
 void hud_steer_cue_set(int32_t cue) { g_steer_cue = cue; }
@@ -133,7 +116,6 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q) {
 
 // ---- stand-ins until the script handlers, the movement program and the transitions land ----
 void trigger_reach_fire(DynamicObject&, int16_t) {}
-void script_route_advance(DynamicObject*) {}
 void orbit_reached(DynamicObject&) {}
 
 void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,
@@ -192,14 +174,8 @@ Vector3d random_direction() {
     return {1.0, 0.0, 0.0};
 }
 
-// ---- DynamicObject services: stand-ins until the object record's remaining queries, the
-// turning helpers, planetfall and the area tasks land ----
-
-int DynamicObject::pilot_skill() const {
-    if (this == player_craft() && transition_sequence_running()) return 100;
-    if (disabled) return 0;
-    return system_level[0];
-}
+// ---- DynamicObject services: stand-ins until the object record's destination, the level-out
+// turn, planetfall and the area tasks land ----
 
 namespace {
 // Halting for want of a way to the destination.
@@ -266,41 +242,6 @@ Vector3d DynamicObject::destination_position() {
     if (!d || d == this) return position;
     if (d->is_dynamic()) return d->position;
     return d->placement.position;
-}
-
-int32_t DynamicObject::turn_toward(int kind, const Vector3d& from, const Vector3d& to, float factor, int32_t limit,
-                                   bool is_signed, Vector3d* vec) {
-    Vector3d axis;
-    vec3d_cross(axis, from, to);
-    const double len = vec3d_length(axis);
-    int32_t angle = len == 0.0 ? 16 : int_from(len * factor);
-    if (angle > limit) angle = limit;
-    if (angle < -limit) angle = -limit;
-    if (is_signed && kind >= 1 && kind <= 3) {
-        Vector3d local;
-        vec3d_mul_matrix_t(local, from, placement.rot);
-        const double c = kind == 1 ? local.x : kind == 2 ? local.y : local.z;
-        if (c < 0.0) angle = -angle;
-    }
-    if (len == 0.0 || angle == 0) return angle;
-    Placement r;
-    placement_axis_rotation(r, axis.x / len, axis.y / len, axis.z / len,
-                                    static_cast<Angle>(static_cast<uint32_t>(angle) << 16));
-    if (vec) {
-        Vector3d out;
-        vec3d_mul_matrix(out, *vec, r.rot);
-        *vec = out;
-    } else {
-        float rot[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                rot[i][j] = r.rot[i][0] * placement.rot[0][j] + r.rot[i][1] * placement.rot[1][j] +
-                            r.rot[i][2] * placement.rot[2][j];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) placement.rot[i][j] = rot[i][j];
-        placement.dirty = 1;
-    }
-    return angle;
 }
 
 int32_t DynamicObject::level_out() {

@@ -6,16 +6,12 @@
 #include <cstdint>
 
 #include "shell/types.h"
+#include "world/motion_pending.h"
+#include "world/update.h"
 
 struct DynamicObject;
 struct RegionObject;
 struct RegionRecord;
-
-// ---- Per-object update: the working state of the object being updated ----
-// (stand-in until the per-object update lands)
-extern Vector3d update_position;
-extern Vector3d update_goal;
-extern bool update_goal_set;
 
 // ---- Region step ----
 // (stand-in until the region step lands) The fire-request flag: set by the orders step when
@@ -24,14 +20,6 @@ extern uint8_t region_fire_request;
 
 // ---- Collision detection ----
 // (stand-in until collision detection lands)
-// Height of the surface below a point: the terrain height there (deck tests of an object's
-// model are not made yet).
-float ground_height_below(RegionRecord* region, const Vector3d& point, const Vector3d& direction,
-                          RegionObject* object);
-// The normal of the ground found by the last ground_height_below (world up over terrain), and
-// the object whose deck it found (null over terrain).
-extern Vector3d ground_normal;
-extern RegionObject* deck_hit;
 // Lead aim: where a shot leaving shooter at speed meets a target at target_pos moving with
 // target_vel. False when the target is as fast as the shot or faster.
 bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
@@ -41,14 +29,8 @@ bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, con
 // (stand-in until the terrain glue lands) Terrain height at a point; 0 while no terrain runs.
 float pte_height_get(double x, double y);
 
-// ---- Player craft and its fleet record ----
-// (stand-in until fleet craft records land)
-// The craft the player flies, or null.
-DynamicObject* player_craft();
-// A transition sequence (launch, dock, jump) flies the player craft.
-bool transition_sequence_running();
-// Autopilot bits 0 and 1 of a fleet craft's record (0 for any other object).
-uint8_t craft_autopilot_bits(const DynamicObject& craft);
+// ---- Player craft ----
+// (stand-in until the IOD menu, the start options and the HUD's cue land)
 // The IOD flag byte of the player craft's record.
 uint8_t craft_iod_flag(const DynamicObject& craft);
 // The start option A: terrain assist for the player craft.
@@ -99,7 +81,6 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q);
 // ---- Scripts and transitions ----
 // (stand-ins until the script handlers, the movement program and the transitions land)
 void trigger_reach_fire(DynamicObject& obj, int16_t script_id);
-void script_route_advance(DynamicObject* obj);
 void orbit_reached(DynamicObject& obj);
 // Moves obj from one region to another at position, facing aim.
 void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,
