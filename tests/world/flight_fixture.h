@@ -17,6 +17,8 @@
 #include "world/projectile.h"
 #include "world/steering.h"
 #include "world/steering_pending.h"
+#include "world/update.h"
+#include "shell/mainloop.h"
 
 namespace flight_fixture {
 
@@ -90,48 +92,11 @@ inline DynamicObject& ordered(DynamicObject& o, uint8_t order, uint8_t manoeuvre
     return o;
 }
 
-// One frame of the object's update over dt ms: the motion step turns the speed demand into
-// velocity along the nose and moves the working position, the orders step steers, a speed
-// demand nobody renewed is dropped, and the position is committed.
-inline void frame(DynamicObject& o, int32_t dt, double ground = 0.0) {
-    o.prev_position = o.search_point = o.position;
-    update_position = update_goal = o.position;
-    update_goal_set = false;
-    const bool surface = o.region && o.region->surface != 0;
-    o.state_bits &= static_cast<uint8_t>(~kStateClearThrust);
-    if (o.autopilot != kAutoFixedOrbit) {
-        const Vector3d c0 = column_of(o.placement, 0);
-        o.velocity.x += c0.x * o.thrust;
-        o.velocity.y += c0.y * o.thrust;
-        o.velocity.z += c0.z * o.thrust;
-        o.thrust = static_cast<float>(vec3d_length(o.velocity));
-        // The path bends toward the nose.
-        if (o.thrust > 0.5f) {
-            const double speed = o.thrust;
-            Vector3d bent{o.velocity.x + c0.x * speed * 0.2, o.velocity.y + c0.y * speed * 0.2,
-                          o.velocity.z + c0.z * speed * 0.2};
-            vec3d_normalise(bent, bent);
-            o.velocity = {bent.x * speed, bent.y * speed, bent.z * speed};
-        }
-        update_position.x += o.velocity.x * dt * 0.001;
-        update_position.y += o.velocity.y * dt * 0.001;
-        update_position.z += o.velocity.z * dt * 0.001;
-        o.state_bits |= kStateClearThrust;
-    }
-    o.task_timer = std::max(0, o.task_timer - dt);
-    UpdateOrders(&o, dt);
-    if (o.order_is_area_task()) o.area_task_step();
-    if (o.state_bits & kStateClearThrust) o.thrust = 0.0f;
-    if (o.placement.dirty) matrix_orthonormalize(o.placement);
-    o.position = o.placement.position = update_position;
-    if (surface && !o.landed) {
-        const double floor = ground + (o.object_data ? o.object_data->ground_offset : 0.0f);
-        if (o.position.z <= floor && o.velocity.z <= 0.0) {
-            o.landed = 1;
-            o.position.z = o.placement.position.z = floor;
-            o.velocity.z = 0.0;
-        }
-    }
+// One frame of the object's update over dt ms (the per-object update: motion, orders, area
+// tasks, position commit, ground following).
+inline void frame(DynamicObject& o, int32_t dt) {
+    Clock.frame_time = dt;
+    UpdateDynamic(&o, dt);
 }
 
 // The orders step alone, from the object's own position.

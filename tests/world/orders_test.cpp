@@ -103,7 +103,7 @@ TEST(OrdersScenario, LandTouchesDownOnTheGround) {
     ASSERT_TRUE(down) << "height " << f.position.z;
     EXPECT_GT(frames, 25 * 2);  // it descended rather than dropped
     EXPECT_DOUBLE_EQ(f.position.z, f.object_data->ground_offset);
-    EXPECT_EQ(f.autopilot, kAutoNone);
+    EXPECT_NE(f.manoeuvre, kManLand);  // the touch-down ends the landing
     // Landed: it comes to rest.
     fly(f, 2.0, [] { return false; });
     EXPECT_LT(speed_of(f), 1.0);
