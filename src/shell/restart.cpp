@@ -1,5 +1,7 @@
 #include "shell/restart.h"
 
+#include "regions/region.h"
+#include "regions/region_load.h"
 #include "shell/winmain.h"
 
 namespace {
@@ -8,6 +10,9 @@ bool g_empty_flight = false;
 
 void restart() {
     game_log_printf("restart(): no world data, starting an empty flight\n");
+    // Every space region is loaded with its static structures.
+    for (RegionRecord& region : region_array())
+        if (region.surface == 0) region_load(&region, 1, 0);
     g_empty_flight = true;
 }
 

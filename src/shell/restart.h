@@ -1,6 +1,7 @@
 // Starting the game world for a flight, and the flight saved game.
 //
-// Until the world (objects, regions, missions) can be built, restart starts an empty flight:
+// Until the world (objects, missions) can be built, restart loads every space region with its
+// static structures and starts an empty flight:
 // there is no player craft and nothing to simulate, and the flight loop draws empty frames
 // until the player leaves. savegame_write then has no world to write and says so in the log.
 #pragma once
