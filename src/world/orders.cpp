@@ -12,6 +12,7 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
+#include "world/region_step.h"
 #include "world/steer_math.h"
 #include "world/steering.h"
 #include "world/steering_pending.h"
@@ -418,7 +419,7 @@ void man_pursue(Step& s) {
     if (!behind && d != &o && t && t->autopilot != kAutoFixedOrbit) matched = match_speed(s, d);
     if (!matched) o.speed_step(d, s.dt);
     autopilot_fly(&o, s.sec);
-    if (!disable_gun_tracking) region_fire_request = 1;
+    if (!disable_gun_tracking) FireRequest = 1;
 }
 
 void man_target_search(Step& s) {

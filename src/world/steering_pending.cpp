@@ -17,9 +17,6 @@
 
 using namespace steermath;
 
-// ---- stand-in until the region step lands ----
-uint8_t region_fire_request = 0;
-
 // ---- stand-in until collision detection lands ----
 namespace {
 int32_t g_steer_cue = 0;

@@ -13,11 +13,6 @@ struct DynamicObject;
 struct RegionObject;
 struct RegionRecord;
 
-// ---- Region step ----
-// (stand-in until the region step lands) The fire-request flag: set by the orders step when
-// the object should weigh firing after its update.
-extern uint8_t region_fire_request;
-
 // ---- Collision detection ----
 // (stand-in until collision detection lands)
 // Lead aim: where a shot leaving shooter at speed meets a target at target_pos moving with

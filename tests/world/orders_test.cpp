@@ -6,6 +6,7 @@
 
 #include "flight_fixture.h"
 #include "shell/random.h"
+#include "world/region_step.h"
 
 using namespace flight_fixture;
 
@@ -86,7 +87,7 @@ TEST(OrdersScenario, AttackPursuesBreaksOffAndComesBack) {
     EXPECT_GE(breaks, 2);
     EXPECT_GE(returns, 2);
     EXPECT_LT(closest, 2000.0);
-    EXPECT_TRUE(region_fire_request);  // the pursuer asked to weigh firing
+    EXPECT_TRUE(FireRequest);  // the pursuer asked to weigh firing
 }
 
 TEST(OrdersScenario, LandTouchesDownOnTheGround) {
