@@ -189,6 +189,7 @@ int traffic_place(RegionRecord* region, int library) {
                             t.target_id);
             order_halt(craft);
         }
+        game_log_printf("%s placed in %s with order %s\n", t.model.c_str(), region->name, order_kind_name(craft->order));
         ++placed;
     }
     return placed;
