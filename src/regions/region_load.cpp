@@ -63,7 +63,7 @@ void region_unload(RegionRecord* region) {
         region->objects = static_cast<DynamicObject*>(o->next);
         o->next = nullptr;
         game_log_above(2, "freeing %s\n", o->model_group ? o->model_group->name.c_str() : "object");
-        dynamic_object_release(o);
+        o->release();
         if (o->craft_slot < kSlotCommandCraft || o->craft_slot > kSlotAlterEgo) region_object_free(o);
     }
     region->object_count = 0;

@@ -6,25 +6,20 @@
 #include "regions/region.h"
 #include "shell/game_log.h"
 #include "shell/winmain.h"
+#include "shell/zqmain.h"
 #include "world/dynamic.h"
+#include "world/traffic.h"
 
 // stand-in until Mission files and script text table lands: no mission world is loaded, so a
-// region has no scripted craft to create.
+// region has no scripted craft to create; the sample traffic table's craft are placed instead.
 void region_craft_load(RegionRecord* region) {
     game_log_above(1, "region_craft_load(%s): no mission craft\n", region && region->name ? region->name : "");
+    traffic_place(region, LibraryHandles[0]);
 }
 
 // stand-in until Script instructions, actions and movement program lands: the object stays
 // where it was created.
 void script_start_place(DynamicObject*) {}
-
-// stand-in until Navigation, hyperspace entry and object helpers lands (DynamicObject::release):
-// the object's own model goes with it; its arrays go with the record.
-void dynamic_object_release(DynamicObject* object) {
-    if (!object) return;
-    delete object->model;
-    object->model = nullptr;
-}
 
 // stand-in until Weapons fire of computer-controlled objects lands: nothing is fired.
 void npc_weapons_step(DynamicObject*) {}

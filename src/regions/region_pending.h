@@ -12,8 +12,6 @@ struct RegionObject;
 void region_craft_load(RegionRecord* region);
 // Places a scripted object at its start.
 void script_start_place(DynamicObject* object);
-// What DynamicObject::release does before an object is freed: its model and arrays go.
-void dynamic_object_release(DynamicObject* object);
 
 // ---- Region step ----
 // The weapons step of a computer-controlled object that asked to weigh firing.

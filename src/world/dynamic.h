@@ -30,6 +30,7 @@ struct ItemManager;
 struct DamageMark;
 struct DynamicObject;
 struct RegionObject;
+struct OrderQueue;
 
 // ---- Flag bits of the flags word ----
 constexpr uint32_t kFlagRegionObject = 0x80000000u;  // every constructed object; save numbering counts these
@@ -420,13 +421,11 @@ struct DynamicObject : RegionObject {
     void supplies_refill();
     void ordnance_reload();
     void fighters_ready();
-    int weapons_efficiency() const;                   // 0..100
-    void speed_step(RegionObject* target, int32_t dt);
     // Turns by |from x to| x factor (at most limit, in 1/65536 turn) about from x to: the given
     // vector, or the orientation's columns without one. kind 1..3 picks the component of from
     // (object axes) whose sign makes a signed turn negative. Returns the angle.
     int32_t turn_toward(int kind, const Vector3d& from, const Vector3d& to, float factor, int32_t limit,
-                        bool is_signed, Vector3d* vector);
+                        bool is_signed, Vector3d* vector = nullptr);
     void cloak_begin();
     void cloak_end();
     void forget();
@@ -438,10 +437,6 @@ struct DynamicObject : RegionObject {
     void area_task_step();
     // Orthonormalises a rotated orientation; prev_position and position become update_position.
     void position_commit();
-    // Height of the object's origin above the lowest point of its model (cached in the kind).
-    float ground_offset();
-    // Every hit mark loses the frame time; marks at 0 or below are freed.
-    void damage_marks_age();
     // Renews the keep-alive of the object's terrain references.
     void TouchSurfaceRefs();
 
@@ -461,6 +456,40 @@ struct DynamicObject : RegionObject {
     RelationNode* relation_add(RegionObject* other, uint8_t hostile);
     // This object's node about other, or null.
     RelationNode* relation_find(const RegionObject* other);
+
+    // ---- Navigation and object helpers (world/navigation.h) ----
+    void return_to_base();
+    void jump_point_approach(RegionObject* x);
+    void waypoint_next();
+    void speed_step(RegionObject* target, int32_t dt);
+    void brake_step(float k);
+    void damage_mark_add(const Vector3d& hit_point, const Vector3d& direction);
+    // Every hit mark loses the frame time; marks at 0 or below are freed.
+    void damage_marks_age();
+    void beam_down();
+    void beam_up();
+    void release();
+    void gun_mounts_aim(const Placement& aim);
+    int weapons_efficiency() const;  // 0..100
+    // Height of the object's origin above the lowest point of its model (cached in the kind).
+    float ground_offset();
+    // Whether the player's orders reach the object: the fleet always; others of the player's
+    // race and caste by the command scope setting.
+    bool player_may_command() const;
+
+    // ---- Served by other parts (stand-ins in world/steering_pending.cpp until they land) ----
+    // The object the craft heads for now: the order target, or the gate toward its region;
+    // the object itself when there is none; null when the object had to halt.
+    RegionObject* destination();
+    // Position of destination() (the own position when there is none).
+    Vector3d destination_position();
+    // The up axis turned toward world up (factor 400000, limit 1024); returns the angle.
+    int32_t level_out();
+    // Entering a planet's surface region; 1 when the object left its region.
+    int planetfall(RegionObject* planet, int32_t distance, OrderQueue* queue);
+    void patrol_points_clear();
+    // The patrol points of the region: its gates, stations and other structures, shuffled.
+    void patrol_points_build();
 };
 
 // Exchanges the whole bodies of two objects except next and craft_slot, which stay with their

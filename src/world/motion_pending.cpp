@@ -65,37 +65,7 @@ void DynamicObject::integrity_update() {
     integrity_low = std::min(integrity_low, integrity);
 }
 
-// ---- stand-in until the object helpers (hit marks, ground offset, speed, efficiency) land ----
-
-void DynamicObject::damage_marks_age() {
-    const int32_t frame = Clock.frame_time;
-    DamageMark** link = &damage_marks;
-    while (*link) {
-        DamageMark* mark = *link;
-        mark->remaining -= frame;
-        if (mark->remaining <= 0) {
-            *link = mark->next;
-            delete mark;
-        } else {
-            link = &mark->next;
-        }
-    }
-}
-
-float DynamicObject::ground_offset() {
-    if (!object_data) return 0.0f;
-    // Without the model's extent at hand the kind stands on its origin.
-    if (object_data->ground_offset == -1.0f) object_data->ground_offset = 0.0f;
-    return object_data->ground_offset;
-}
-
-int DynamicObject::weapons_efficiency() const {
-    if (disabled) return 0;
-    if (IsShuttleSlot()) return 0;
-    return system_level[1];
-}
-
-void DynamicObject::speed_step(RegionObject*, int32_t) {}
+// ---- stand-in until the object record's pilot query and tractor test land ----
 
 int DynamicObject::pilot_skill() const {
     if (craft_slot >= 0 && craft_slot < kFleetCraftCount) return 100;
@@ -195,10 +165,6 @@ void DynamicObject::fighters_ready() {
 void DynamicObject::ai_update() {}
 void DynamicObject::target_list_update() {}
 
-// ---- stand-in until docking, towing and area tasks land ----
-
-void DynamicObject::area_task_step() {}
-
 // ---- stand-in until the terrain glue lands ----
 
 void DynamicObject::TouchSurfaceRefs() {
@@ -211,12 +177,6 @@ void trigger_start_fire(DynamicObject*) {}
 void trigger_arrival_fire(DynamicObject*) {}
 bool script_id_present(int16_t) { return false; }
 void script_route_advance(DynamicObject*) {}
-
-// ---- stand-in until steering, autopilot and orders land ----
-
-void UpdateOrders(DynamicObject*, int32_t) {}
-void autopilot_fly(DynamicObject*, float) {}
-void terrain_follow(DynamicObject*, int32_t) {}
 
 // ---- stand-in until weapons fire of computer-controlled objects lands ----
 

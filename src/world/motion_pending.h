@@ -21,18 +21,6 @@ void dynamic_destroy(DynamicObject* obj, RegionObject* culprit, int explode);
 void dynamic_hit(DynamicObject* obj, int32_t damage, RegionObject* culprit, const char* culprit_text,
                  int bypass_shields);
 
-// ---- Hit marks (stand-in until the object helpers land) ----
-struct DamageMark {
-    DamageMark* next = nullptr;
-    uint32_t type = 0x1000040c;
-    Vector3d position;
-    float size = 0;
-    int16_t kind = 0;
-    float direction[3] = {};
-    int32_t remaining = 1500;  // ms
-    Vector3d side[2];
-};
-
 // ---- Mission scripts (stand-in until script handlers and the movement program land) ----
 void trigger_start_fire(DynamicObject* obj);
 void trigger_arrival_fire(DynamicObject* obj);
@@ -43,11 +31,6 @@ void script_route_advance(DynamicObject* obj);
 // ---- Guided weapons (stand-in): move by the velocity and commit ----
 void guided_weapon_step(DynamicObject* weapon, int32_t dt);
 void guided_weapon_coast(DynamicObject* weapon, int32_t dt);
-
-// ---- Orders, steering and autopilot (stand-in until steering lands): no change ----
-void UpdateOrders(DynamicObject* obj, int32_t dt);
-void autopilot_fly(DynamicObject* obj, float seconds);
-void terrain_follow(DynamicObject* obj, int32_t dt);
 
 // ---- Weapons fire of computer-controlled objects (stand-in): no shots ----
 void tube_fire_step(DynamicObject* obj);

@@ -1,0 +1,37 @@
+// Small vector helpers of steering, orders and navigation: value-returning forms of the
+// game's vector operations and saturating conversions of floating values to fixed-point
+// angles and integers.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "shell/mathlib.h"
+#include "shell/types.h"
+
+namespace steermath {
+
+// Column i of a placement's rotation (0 forward, 1 lateral, 2 up).
+inline Vector3d column(const Placement& p, int i) { return {p.rot[0][i], p.rot[1][i], p.rot[2][i]}; }
+// v / |v|; a zero vector stays zero.
+inline Vector3d unit(const Vector3d& v) {
+    Vector3d out;
+    return vec3d_normalise(out, v);
+}
+inline bool is_zero(const Vector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
+inline Vector3d scaled(const Vector3d& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
+inline Vector3d plus(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3d minus(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline double distance(const Vector3d& a, const Vector3d& b) { return vec3d_length(minus(a, b)); }
+
+// trunc(v) held to the int32 range (NaN gives 0).
+inline int32_t int_from(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 0x7fffffff;
+    if (v <= -2147483647.0) return -0x7fffffff;
+    return static_cast<int32_t>(v);
+}
+// A fixed-point angle from a signed float count of units (trunc, held to the int32 range).
+inline Angle angle_from(double v) { return static_cast<Angle>(int_from(v)); }
+
+}  // namespace steermath

@@ -1,0 +1,314 @@
+// Stand-ins for the services of other parts that steering, orders and navigation call. Each
+// group names the part it stands in for; the lead removes a group when its owner lands.
+#include "world/steering_pending.h"
+
+#include <cmath>
+#include <utility>
+
+#include "regions/region.h"
+#include "regions/route.h"
+#include "shell/game_log.h"
+#include "shell/random.h"
+#include "world/dynamic.h"
+#include "world/objects.h"
+#include "world/projectile.h"
+#include "world/steering.h"
+#include "world/steer_math.h"
+
+using namespace steermath;
+
+// ---- stand-in until collision detection lands ----
+namespace {
+int32_t g_steer_cue = 0;
+}  // namespace
+
+bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
+                     const Vector3d& shooter, float speed) {
+    const double e = static_cast<double>(speed) * speed - vec3d_dot(target_vel, target_vel);
+    if (e <= 0.0) return false;
+    const double t = distance(target_pos, shooter) / std::sqrt(e);
+    if (time) *time = static_cast<float>(t);
+    if (aim) *aim = plus(target_pos, scaled(target_vel, t));
+    return true;
+}
+
+// ---- stand-in until the terrain glue lands ----
+float pte_height_get(double, double) { return 0.0f; }
+
+// ---- stand-in until the IOD menu, the start options and the HUD's cue land ----
+uint8_t craft_iod_flag(const DynamicObject&) { return 0; }
+bool terrain_assist_on() { return false; }
+void hud_steer_cue_set(int32_t cue) { g_steer_cue = cue; }
+
+// ---- stand-in until the command menus' settings land ----
+namespace {
+int g_command_scope = 0;
+}  // namespace
+int command_scope() { return g_command_scope; }
+
+// ---- stand-in until the order setters land ----
+void order_halt(DynamicObject* obj) {
+    if (!obj) return;
+    obj->order_target_set(nullptr);
+    obj->manoeuvre = kManHalt;
+    obj->order = kOrderHold;
+    obj->autopilot = kAutoNone;
+}
+
+bool object_is_planet(const RegionObject* obj) {
+    if (!obj || !obj->region) return false;
+    for (const StaticStructure& s : obj->region->structures)
+        if (s.object == obj) return s.kind >= kStructureBodyKind1 && s.kind <= kStructureBodyKind3;
+    return false;
+}
+
+// ---- stand-in until the order and waypoint queues land ----
+OrderQueue* order_queue_table() {
+    static OrderQueue table[kOrderQueueCount];
+    return table;
+}
+
+OrderQueue* order_queue_find(const DynamicObject& obj) {
+    if (obj.craft_slot < 0 || obj.craft_slot >= kOrderQueueCount) return nullptr;
+    OrderQueue* q = &order_queue_table()[obj.craft_slot];
+    if (q->reached < -1) q->reached = -1;
+    return q->kinds[0] != 0 ? q : nullptr;
+}
+
+Vector3d order_queue_position(OrderQueue* q, const DynamicObject& obj, int i) {
+    if (!q || i < 0 || i >= 8) return {0.0, 0.0, obj.position.z};
+    if (q->kinds[i] == 2 && q->targets[i]) return q->targets[i]->position;
+    if (q->kinds[i] == 1) return {q->positions[i].x, q->positions[i].y, obj.position.z};
+    return {0.0, 0.0, obj.position.z};
+}
+
+RegionObject* order_queue_target(OrderQueue* q, int i) {
+    if (!q || i < 0 || i >= 8 || q->kinds[i] != 2) return nullptr;
+    return q->targets[i];
+}
+
+// ---- stand-in until arrival and waypoint actions land ----
+void order_arrival(DynamicObject& obj, RegionObject* reached) {
+    if (!reached || !reached->is_live()) return;
+    if (reached == obj.route_gate) return;  // jumps need the hyperspace transitions
+    if (obj.order == kOrderRecover) {
+        obj.order_target_set(nullptr);
+        obj.order = kOrderNone;
+        obj.autopilot = kAutoFollow;
+        obj.manoeuvre = kManWayFollow;
+    }
+}
+
+int waypoint_action_run(DynamicObject& obj, OrderQueue* q) {
+    if (!q) return 1;
+    const int at = q->reached + 1;
+    const uint8_t code = at >= 0 && at < 8 ? q->codes[at] : 0;
+    if (code == 202 || code == 237) {  // wait, halt in silence: the object stays
+        obj.goal_distance = 0.0f;
+        obj.velocity = scaled(obj.velocity, 0.5);
+        return 0;
+    }
+    return 1;
+}
+
+// ---- stand-ins until the script handlers, the movement program and the transitions land ----
+void trigger_reach_fire(DynamicObject&, int16_t) {}
+void orbit_reached(DynamicObject&) {}
+
+void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,
+                         RegionRecord* to) {
+    if (!to) return;
+    if (from) region_object_remove(*from, &obj, false);
+    region_object_insert(*to, &obj, nullptr);
+    place_at(obj, position, aim);
+}
+
+// ---- stand-in until the route planner's gate query lands ----
+DynamicObject* route_first_gate(RegionRecord* from, RegionRecord* to) {
+    if (!from || !to || from == to) return nullptr;
+    RouteNode* route = route_find_regions(from, to);
+    if (!route) return nullptr;
+    StaticStructure* gate = route_step_gate(route, 0);
+    DynamicObject* object = gate ? gate->object : nullptr;
+    route_release(route);
+    return object;
+}
+
+// ---- stand-in until object set-up and creation lands ----
+void dynamic_init(DynamicObject* obj, RegionRecord* region, int class_kind, DynamicObject*, bool) {
+    if (!obj || class_kind < 0 || class_kind >= objects_kind_count()) return;
+    obj->Construct(region, static_cast<int16_t>(class_kind), nullptr, 0, 0);
+    obj->flags |= kFlagDynamic;
+    obj->object_data = obj->object_data_p = &object_data()[static_cast<size_t>(class_kind)];
+    obj->radius = 100.0f;
+    obj->shield = obj->shield_max = obj->object_data->shield_max;
+    obj->hull = obj->hull_max = obj->object_data->hull_max;
+    obj->names[0] = object_kind_names()[static_cast<size_t>(class_kind)].display_name;
+}
+
+void place_at(RegionObject& obj, const Vector3d& position, const Vector3d& facing) {
+    obj.position = obj.prev_position = obj.search_point = position;
+    obj.placement.position = position;
+    const Vector3d f = unit(minus(facing, position));
+    if (is_zero(f)) return;
+    Vector3d side, up;
+    vec3d_cross(side, world_up, f);
+    if (is_zero(side)) side = {0.0, 1.0, 0.0};
+    side = unit(side);
+    vec3d_cross(up, f, side);
+    placement_set_column(obj.placement, 0, f.x, f.y, f.z);
+    placement_set_column(obj.placement, 1, side.x, side.y, side.z);
+    placement_set_column(obj.placement, 2, up.x, up.y, up.z);
+}
+
+// ---- stand-in until formations land ----
+Vector3d random_direction() {
+    for (int tries = 0; tries < 16; ++tries) {
+        const Vector3d v{static_cast<double>(kvl::rand() - 16384), static_cast<double>(kvl::rand() - 16384),
+                         static_cast<double>(kvl::rand() - 16384)};
+        if (!is_zero(v)) return unit(v);
+    }
+    return {1.0, 0.0, 0.0};
+}
+
+// ---- DynamicObject services: stand-ins until the object record's destination, the level-out
+// turn, planetfall and the area tasks land ----
+
+namespace {
+// Halting for want of a way to the destination.
+RegionObject* destination_halt(DynamicObject& obj) {
+    order_halt(&obj);
+    obj.dest_region_index = -1;
+    if (obj.crew_index >= 0) obj.flags |= kFlagHomeElsewhere;
+    return nullptr;
+}
+
+RegionObject* body_or_gate(DynamicObject& obj, RegionRecord* surface) {
+    obj.dest_region = surface;
+    if (surface->parent == obj.region && surface->body) obj.route_gate = surface->body->object;
+    else obj.route_gate = route_first_gate(obj.region, surface->parent);
+    return obj.route_gate;
+}
+}  // namespace
+
+RegionObject* DynamicObject::destination() {
+    if (dest_region_index >= 0) {
+        if (crew_index >= 0) return destination_halt(*this);
+        if (dest_region_index != nullspace_index()) {
+            if (route_gate) return route_gate;
+            RegionRecord* to = region_at(dest_region_index);
+            if (to && to->surface != 0) {
+                if (body_or_gate(*this, to)) return route_gate;
+            } else if (to) {
+                route_gate = route_first_gate(region, to);
+                if (route_gate) return route_gate;
+            }
+        }
+    }
+    RegionObject* t = order_target;
+    if (t && t->region) {
+        RegionRecord* tr = t->region;
+        if (tr->route_closed == 0) {
+            if (tr == region) {
+                route_gate = nullptr;
+                return (t->life_state == kLifeLive || t->life_state == kLifeVanished) ? t : this;
+            }
+            if (crew_index >= 0) return destination_halt(*this);
+            if (route_gate) return route_gate;
+            if (tr->surface != 0) {
+                if (!object_data || !(object_data->behaviour_flags & 0x8)) return destination_halt(*this);
+                if (body_or_gate(*this, tr)) return route_gate;
+            } else if (region && region->surface == 0) {
+                if (region->route_closed == 0)
+                    route_gate = route_first_gate(region, tr);
+                else if (!region->structures.empty())
+                    route_gate = region->structures[0].object;
+                if (route_gate) return route_gate;
+            }
+        } else if (tr == region) {
+            if (!region->structures.empty() && region->structures[0].object == t) route_gate = t;
+            return t;
+        }
+    }
+    route_gate = nullptr;
+    return this;
+}
+
+Vector3d DynamicObject::destination_position() {
+    RegionObject* d = destination();
+    if (!d || d == this) return position;
+    if (d->is_dynamic()) return d->position;
+    return d->placement.position;
+}
+
+int32_t DynamicObject::level_out() {
+    return turn_toward(0, column(placement, 2), world_up, 400000.0f, 1024, false);
+}
+
+int DynamicObject::planetfall(RegionObject* planet, int32_t dist, OrderQueue*) {
+    // Entering a planet needs the planet-entry transition; the object stays in its region.
+    if (!planet || planet->region != region) return 0;
+    if (dist - radius - planet->radius >= 100000.0f) return 0;
+    game_log_printf("%s: planet entry is not available yet\n", names[0].c_str());
+    return 0;
+}
+
+void DynamicObject::patrol_points_build() {
+    patrol_points.clear();
+    if (region) {
+        for (const StaticStructure& st : region->structures) {
+            if (st.kind < 4 || st.kind > 11 || st.kind == 7 || st.kind == 10) continue;
+            patrol_points.push_back(st.object);
+        }
+    }
+    patrol_point_count = static_cast<int16_t>(patrol_points.size());
+    patrol_point_index = 0;
+    if (patrol_points.empty()) return;
+    for (int i = 0; i < 8; ++i) {
+        const size_t a = static_cast<size_t>(kvl::rand()) % patrol_points.size();
+        const size_t b = static_cast<size_t>(kvl::rand()) % patrol_points.size();
+        std::swap(patrol_points[a], patrol_points[b]);
+    }
+}
+
+void DynamicObject::area_task_step() {
+    // Patrols, minelaying and search-and-rescue fly from point to point of the region; sweeps
+    // and the mines a layer drops come with the area tasks themselves.
+    if (task_timer >= 1) return;
+    if (order != kOrderPatrol && order != kOrderLay && order != kOrderSar) return;
+    if (dest_region_index >= 0) return;
+    if (manoeuvre == kManCollide) {
+        float reach = radius + 25000.0f;
+        if (attack_target) reach += attack_target->radius;
+        const float arrival = object_data ? static_cast<float>(object_data->arrival_distance) : 0.0f;
+        if (goal_distance < arrival || goal_distance < 3.0f * reach) {
+            const DynamicObject* point = order_target ? order_target->as_dynamic() : nullptr;
+            trigger_reach_fire(*this, point ? point->script_id : 0);
+            order_target_set(nullptr);
+            manoeuvre = kManHalt;
+            if (order != kOrderLay) task_timer = 30000;
+        }
+        return;
+    }
+    if (patrol_points.empty()) patrol_points_build();
+    const int16_t type = object_data ? object_data->type_code : 0;
+    if (type == 12 && patrol_point_index >= patrol_point_count) patrol_point_index = 0;
+    while (patrol_point_index < patrol_point_count &&
+           patrol_point_index < static_cast<int16_t>(patrol_points.size())) {
+        if (object_data) speed = static_cast<float>(object_data->cruise_speed);
+        RegionObject* p = patrol_points[static_cast<size_t>(patrol_point_index++)];
+        if (p) {
+            order_target_set(p);
+            manoeuvre = kManCollide;
+            return;
+        }
+    }
+    patrol_point_index = 0;
+    if (type != 12 && craft_slot != kSlotCommandCraft) return_to_base();
+}
+
+void DynamicObject::patrol_points_clear() {
+    patrol_points.clear();
+    patrol_point_count = 0;
+    patrol_point_index = 0;
+}

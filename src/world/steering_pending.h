@@ -1,0 +1,98 @@
+// Services that steering, orders and navigation call in other parts of the game. Each is a
+// stand-in with the least real behaviour until its owner lands; the owner's Part is named at
+// each group. The DynamicObject members among them are declared in world/dynamic.h.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/types.h"
+#include "world/motion_pending.h"
+#include "world/update.h"
+
+struct DynamicObject;
+struct RegionObject;
+struct RegionRecord;
+
+// ---- Collision detection ----
+// (stand-in until collision detection lands)
+// Lead aim: where a shot leaving shooter at speed meets a target at target_pos moving with
+// target_vel. False when the target is as fast as the shot or faster.
+bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
+                     const Vector3d& shooter, float speed);
+
+// ---- Terrain glue ----
+// (stand-in until the terrain glue lands) Terrain height at a point; 0 while no terrain runs.
+float pte_height_get(double x, double y);
+
+// ---- Player craft ----
+// (stand-in until the IOD menu, the start options and the HUD's cue land)
+// The IOD flag byte of the player craft's record.
+uint8_t craft_iod_flag(const DynamicObject& craft);
+// The start option A: terrain assist for the player craft.
+bool terrain_assist_on();
+// The HUD's steering cue (terrain clearance) of the player craft.
+void hud_steer_cue_set(int32_t cue);
+
+// ---- Menus ----
+// (stand-in until the command menus' settings land) The command scope setting: 0 the fleet
+// only, 1 also craft of the player's race and caste, 2 any craft.
+int command_scope();
+
+// ---- Order setters ----
+// (stand-in until the order setters land)
+void order_halt(DynamicObject* obj);
+// The object stands for a planet: it is the object of a static structure of kind 1 to 3.
+bool object_is_planet(const RegionObject* obj);
+
+// ---- Order and waypoint queues ----
+// (stand-in until the order and waypoint queues land)
+struct OrderQueue {
+    Vector3d positions[8];
+    RegionObject* targets[8] = {};
+    RegionRecord* regions[8] = {};
+    uint8_t grounded[8] = {};
+    uint8_t kinds[8] = {};  // 0 unset, 1 position, 2 object
+    uint8_t codes[8] = {200, 200, 200, 200, 200, 200, 200, 200};  // 200 empty
+    int8_t current = -1;
+    int8_t reached = -1;
+    int32_t wait_time = 0;
+};
+constexpr int kOrderQueueCount = 67;
+OrderQueue* order_queue_table();
+// The queue of a fleet craft (by craft slot, when its first entry is set), else null.
+OrderQueue* order_queue_find(const DynamicObject& obj);
+// Position of entry i: its point, or its target's position; (0, 0, the object's height) for
+// an unset entry. A point entry keeps the object's own height.
+Vector3d order_queue_position(OrderQueue* q, const DynamicObject& obj, int i);
+// Target object of entry i when it is an object entry, else null.
+RegionObject* order_queue_target(OrderQueue* q, int i);
+
+// ---- Arrival, waypoint actions and planetfall ----
+// (stand-in until arrival and waypoint actions land)
+void order_arrival(DynamicObject& obj, RegionObject* reached);
+// 1 when the current waypoint's action is done, 0 while the object stays there.
+int waypoint_action_run(DynamicObject& obj, OrderQueue* q);
+
+// ---- Scripts and transitions ----
+// (stand-ins until the script handlers, the movement program and the transitions land)
+void trigger_reach_fire(DynamicObject& obj, int16_t script_id);
+void orbit_reached(DynamicObject& obj);
+// Moves obj from one region to another at position, facing aim.
+void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,
+                         RegionRecord* to);
+
+// ---- Route planner ----
+// (stand-in until the route planner's gate query lands) The object of the first jump
+// connection on the route between two regions, or null.
+DynamicObject* route_first_gate(RegionRecord* from, RegionRecord* to);
+
+// ---- Object set-up and creation ----
+// (stand-in until object set-up lands) Fills obj from the kind of the class whose concrete id is
+// class_kind, in region: kind record, radius, flags, default orders; launcher and keep unused.
+void dynamic_init(DynamicObject* obj, RegionRecord* region, int class_kind, DynamicObject* launcher, bool keep);
+// Places obj at position facing the point facing.
+void place_at(RegionObject& obj, const Vector3d& position, const Vector3d& facing);
+
+// ---- Formations ----
+// (stand-in until formations land) A random unit vector.
+Vector3d random_direction();

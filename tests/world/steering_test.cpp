@@ -1,0 +1,350 @@
+// Steering: the rate step, the alignment machine's states and turns, the autopilot's fixed
+// orbit and landing, ground following, evading, the forward-thrust correction, lift-off and
+// the waypoint-list operations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "flight_fixture.h"
+
+using namespace flight_fixture;
+
+namespace {
+
+constexpr float kDeg = 11930464.0f;
+
+Vector3d unit_of(Vector3d v) {
+    vec3d_normalise(v, v);
+    return v;
+}
+
+// The goal point at a direction from the object.
+void aim(DynamicObject& o, Vector3d direction) {
+    update_position = o.position;
+    update_goal = {o.position.x + direction.x * 10000, o.position.y + direction.y * 10000,
+                   o.position.z + direction.z * 10000};
+    update_goal_set = true;
+}
+
+TEST(SteerTurnRate, CapsBySkillAndLimitAndEasesIn) {
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    f.system_level[0] = 100;
+    float state = 0.0f;
+    // Error 2048 over 1 s, divisor 2: 1024 degrees asked; the cap is 60 x 1 at skill 100 and
+    // factor 60; the limit 15 caps further.
+    EXPECT_FLOAT_EQ(steer_turn_rate(f, 2048, 1, state, 60.0f, 1.0f, 15.0f, 2.0f), 15.0f * kDeg * 0.25f);
+    // A quarter of the way again toward the same demand.
+    EXPECT_FLOAT_EQ(steer_turn_rate(f, 2048, 1, state, 60.0f, 1.0f, 15.0f, 2.0f),
+                    15.0f * kDeg * 0.25f + (15.0f * kDeg - 15.0f * kDeg * 0.25f) * 0.25f);
+    // No limit: the skill cap of 60 degrees per second holds.
+    state = 0.0f;
+    EXPECT_FLOAT_EQ(steer_turn_rate(f, 2048, -1, state, 60.0f, 0.5f, 0.0f, 2.0f), -30.0f * kDeg * 0.25f);
+    // A limit above the cap is ignored.
+    state = 0.0f;
+    EXPECT_FLOAT_EQ(steer_turn_rate(f, 2048, 1, state, 60.0f, 0.1f, 75.0f, 2.0f), 6.0f * kDeg * 0.25f);
+    // Skill 0 still allows 25/125 of the factor.
+    f.system_level[0] = 0;
+    state = 0.0f;
+    EXPECT_FLOAT_EQ(steer_turn_rate(f, 2048, 1, state, 60.0f, 1.0f, 0.0f, 2.0f), 12.0f * kDeg * 0.25f);
+    // A small error turns by itself: 40 x 0.1 / 4 = 1 degree.
+    f.system_level[0] = 100;
+    state = 0.0f;
+    EXPECT_FLOAT_EQ(steer_turn_rate(f, 40, 1, state, 60.0f, 0.1f, 15.0f, 4.0f), 1.0f * kDeg * 0.25f);
+}
+
+TEST(SteerToward, FlyingKindTurnsTowardItsGoal) {
+    // A goal up and to the left: the heading error falls each update and ends near aligned.
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    const Vector3d goal = unit_of({1.0, 0.6, 0.4});
+    int side = 0;
+    int first = -1, last = -1;
+    for (int i = 0; i < 200; ++i) {
+        aim(f, goal);
+        autopilot_fly(&f, 0.04f);
+        if (f.placement.dirty) matrix_orthonormalize(f.placement);
+        last = vec3d_pseudo_angle(side, column_of(f.placement, 0), goal, column_of(f.placement, 2));
+        if (first < 0) first = last;
+    }
+    EXPECT_LT(last, first);
+    EXPECT_LT(last, 20);
+    EXPECT_EQ(f.autopilot, kAutoFollow);
+}
+
+TEST(SteerToward, AlignedGoalAskesNoPitch) {
+    // A goal straight ahead leaves the attitude alone; a goal just above pitches the nose up.
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    aim(f, {1, 0, 0});
+    autopilot_fly(&f, 0.04f);
+    EXPECT_FLOAT_EQ(f.placement.rot[2][0], 0.0f);
+    EXPECT_FLOAT_EQ(f.placement.rot[0][0], 1.0f);
+    aim(f, unit_of({1, 0, 0.2}));
+    autopilot_fly(&f, 0.04f);
+    EXPECT_GT(f.placement.rot[2][0], 0.0f);  // nose up
+    EXPECT_NEAR(f.placement.rot[1][0], 0.0f, 1e-6);
+}
+
+TEST(SteerToward, GoalBehindStartsAnAlignment) {
+    struct Case {
+        ObjectData kind;
+        uint8_t expect;
+    };
+    ObjectData rolls_faster = fighter_kind();  // roll 60 > yaw 40
+    ObjectData yaws_faster = fighter_kind();
+    yaws_faster.agility_yaw = 80.0f;
+    const Case cases[] = {{rolls_faster, kAutoRollAlign}, {yaws_faster, kAutoYawAlign}};
+    for (const Case& c : cases) {
+        World w;
+        DynamicObject& f = w.craft(c.kind, {});
+        f.steer_state[0] = f.steer_state[1] = f.steer_state[2] = 5.0f;
+        aim(f, unit_of({-1, 0.01, 0}));
+        autopilot_fly(&f, 0.04f);
+        EXPECT_EQ(f.autopilot, c.expect);
+        for (float s : f.steer_state) EXPECT_EQ(s, 0.0f);  // reset when behind
+    }
+    // A kind that only yaws keeps FOLLOW and yaws with the full error.
+    World w;
+    DynamicObject& t = w.craft(freighter_kind(), {});
+    aim(t, {-1, 0, 0});
+    autopilot_fly(&t, 0.04f);
+    EXPECT_EQ(t.autopilot, kAutoFollow);
+    EXPECT_LT(t.placement.rot[0][0], 1.0f);
+    EXPECT_NE(t.steer_state[2], 0.0f);
+}
+
+TEST(SteerToward, YawAlignFinishesInFollow) {
+    World w;
+    DynamicObject& f = w.craft(freighter_kind(), {});
+    f.autopilot = kAutoYawAlign;
+    const Vector3d goal = unit_of({0.2, 1.0, 0.0});
+    for (int i = 0; i < 2000 && f.autopilot == kAutoYawAlign; ++i) {
+        aim(f, goal);
+        autopilot_fly(&f, 0.04f);
+        if (f.placement.dirty) matrix_orthonormalize(f.placement);
+    }
+    EXPECT_EQ(f.autopilot, kAutoFollow);
+    int side = 0;
+    EXPECT_LE(vec3d_pseudo_angle(side, column_of(f.placement, 0), goal, column_of(f.placement, 2)), 25);
+}
+
+TEST(SteerToward, RollAndPitchAlignmentNeedFlyingKinds) {
+    for (uint8_t state : {kAutoRollAlign, kAutoPitchAlign}) {
+        World w;
+        DynamicObject& t = w.craft(freighter_kind(), {});
+        t.autopilot = state;
+        t.steer_state[1] = 3.0f;
+        aim(t, {0, 1, 0});
+        autopilot_fly(&t, 0.04f);
+        EXPECT_EQ(t.autopilot, kAutoYawAlign);
+        EXPECT_EQ(t.steer_state[1], 0.0f);
+    }
+}
+
+TEST(SteerToward, RollThenPitchBringsABehindGoalAhead) {
+    // A flying kind turning about through roll, pitch and yaw alignment ends facing its goal.
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    const Vector3d goal = unit_of({-1, 0.3, 0.2});
+    bool pitched = false;
+    for (int i = 0; i < 1500; ++i) {
+        aim(f, goal);
+        autopilot_fly(&f, 0.04f);
+        if (f.placement.dirty) matrix_orthonormalize(f.placement);
+        if (f.autopilot == kAutoPitchAlign) pitched = true;
+    }
+    EXPECT_TRUE(pitched);
+    EXPECT_GT(vec3d_dot(column_of(f.placement, 0), goal), 0.99);
+}
+
+TEST(SteerToward, BankLevelsAgainstTheWorld) {
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    placement_rotate_x(f.placement, 0x10000000);  // banked 22.5 degrees
+    for (int i = 0; i < 200; ++i) {
+        aim(f, {1, 0, 0});
+        autopilot_fly(&f, 0.04f);
+        if (f.placement.dirty) matrix_orthonormalize(f.placement);
+    }
+    EXPECT_NEAR(f.placement.rot[2][1], 0.0f, 0.02f);  // the lateral axis is level again
+}
+
+TEST(AutopilotFly, NothingForObjectsThatAreNotLive) {
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    f.life_state = kLifeVanished;
+    aim(f, {0, 1, 0});
+    autopilot_fly(&f, 0.04f);
+    EXPECT_EQ(f.placement.dirty, 0);
+}
+
+TEST(AutopilotFly, AvoidCollisionHeadsForTheBreakPoint) {
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    f.autopilot = kAutoAvoidCollision;
+    f.break_point = {0, 0, 5000};
+    aim(f, {1, 0, 0});
+    update_goal_set = false;
+    autopilot_fly(&f, 0.04f);
+    EXPECT_TRUE(update_goal_set);
+    EXPECT_DOUBLE_EQ(update_goal.z, 5000.0);
+    EXPECT_NEAR(steer_direction.z, 1.0, 1e-6);
+}
+
+TEST(AutopilotFly, FixedOrbitKeepsItsRadius) {
+    World w;
+    DynamicObject& centre = w.craft(freighter_kind(), {0, 0, 0}, 500.0f);
+    DynamicObject& f = w.craft(fighter_kind(), {12000, 0, 0});
+    f.autopilot = kAutoFixedOrbit;
+    f.orbit_center = &centre;
+    f.orbit_radius = 10000;
+    f.thrust = 800.0f;
+    for (int i = 0; i < 25 * 60; ++i) {
+        update_position = update_goal = f.position;
+        autopilot_fly(&f, 0.04f);
+        f.position = update_position;
+    }
+    EXPECT_NEAR(dist(f.position, centre.position), 10000.0, 50.0);
+    EXPECT_NEAR(vec3d_length(f.velocity), 800.0, 40.0);
+    // Facing along the path, up axis toward the centre.
+    EXPECT_NEAR(vec3d_dot(column_of(f.placement, 2), unit_of({-f.position.x, -f.position.y, 0})), 1.0, 1e-3);
+}
+
+TEST(AutopilotFly, FixedOrbitWithoutCentreStaysPut) {
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {100, 0, 0});
+    f.autopilot = kAutoFixedOrbit;
+    update_position = update_goal = f.position;
+    autopilot_fly(&f, 0.04f);
+    EXPECT_DOUBLE_EQ(update_position.x, 100.0);
+}
+
+TEST(AutopilotFly, LandOnlyOnSurfaces) {
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {0, 0, 3000});
+    f.autopilot = kAutoLand;
+    f.velocity = {200, 0, 0};
+    autopilot_fly(&f, 0.04f);
+    EXPECT_EQ(f.velocity.x, 200.0);  // in space nothing happens
+    w.region.surface = 7;
+    autopilot_fly(&f, 0.04f);
+    EXPECT_LT(f.velocity.z, 0.0);  // descends
+    f.landed = 1;
+    const double v = f.velocity.x;
+    autopilot_fly(&f, 0.04f);
+    EXPECT_DOUBLE_EQ(f.velocity.x, v * 0.5);
+}
+
+TEST(TerrainFollow, PullsUpWhenTheGroundComesClose) {
+    World w;
+    w.region.surface = 7;
+    DynamicObject& f = w.craft(fighter_kind(), {0, 0, 150});
+    f.velocity = {0, 0, -100};  // sinking: 1.6 s ahead lies below 106.68
+    f.autopilot = kAutoYawAlign;
+    terrain_follow(&f, 50);
+    EXPECT_EQ(f.autopilot, kAutoFollow);
+    EXPECT_LT(f.steer_spare, 0.0f);
+    EXPECT_GT(f.placement.rot[2][0], 0.0f);  // the nose came up
+}
+
+TEST(TerrainFollow, LowestClearanceRelaxesToZeroWithoutPassingIt) {
+    World w;
+    w.region.surface = 7;
+    DynamicObject& f = w.craft(fighter_kind(), {0, 0, 100000});
+    f.steer_spare = -3.0f;
+    terrain_follow(&f, 50);
+    EXPECT_EQ(f.steer_spare, -2.0f);  // rises by 0 + 1
+    f.steer_spare = -1000.0f;
+    terrain_follow(&f, 50);
+    EXPECT_EQ(f.steer_spare, -1000.0f + 100.0f + 1.0f);
+    f.steer_spare = -0.5f;
+    terrain_follow(&f, 50);
+    EXPECT_EQ(f.steer_spare, 0.0f);
+    terrain_follow(&f, 50);
+    EXPECT_EQ(f.steer_spare, 0.0f);
+}
+
+TEST(EvadeStep, SlidesAndTurnsByJinkMode) {
+    struct Case { uint8_t mode; double dx, dz; bool rolls, pitches; };
+    const Case cases[] = {
+        {1, -1, 0, true, false}, {2, 1, 0, true, false}, {3, 0, 1, false, true}, {4, 0, -1, false, true},
+        {5, -1, 0, false, false}, {8, 0, -1, false, false}, {9, 0, 0, true, false}, {0, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        World w;
+        DynamicObject& f = w.craft(fighter_kind(), {});
+        f.velocity = {1000, 0, 0};
+        f.jink_mode = c.mode;
+        update_position = {};
+        evade_step(&f, 0.5f);
+        // The slide is 0.2 of the speed in body axes (the turn tilts it a little).
+        EXPECT_NEAR(update_position.x, c.dx * 1000 * 0.2 * 0.5, 10.0) << int(c.mode);
+        EXPECT_NEAR(update_position.z, c.dz * 1000 * 0.2 * 0.5, 10.0) << int(c.mode);
+        EXPECT_EQ(f.steer_state[1] != 0.0f, c.rolls) << int(c.mode);
+        EXPECT_EQ(f.steer_state[0] != 0.0f, c.pitches) << int(c.mode);
+    }
+}
+
+TEST(ForwardThrustCorrect, BendsABackwardVelocity) {
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    f.velocity = {10, 0, 0};
+    forward_thrust_correct(&f, 100);
+    EXPECT_EQ(f.velocity.x, 10.0);  // already forward
+    f.velocity = {-100, 0, 0};
+    forward_thrust_correct(&f, 100);
+    EXPECT_DOUBLE_EQ(f.velocity.x, -100 + 100 * 0.1 + 1.0);
+}
+
+TEST(LiftOff, OnlyLandedFlyingKindsOnSurfaces) {
+    World w;
+    w.region.surface = 7;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    f.landed = 1;
+    f.autopilot = kAutoNone;
+    lift_off(&f);
+    EXPECT_EQ(f.landed, 0);
+    EXPECT_DOUBLE_EQ(f.velocity.z, 300.0);
+    EXPECT_EQ(f.autopilot, kAutoFollow);
+    DynamicObject& t = w.craft(freighter_kind(), {});
+    t.landed = 1;
+    lift_off(&t);
+    EXPECT_EQ(t.landed, 1);  // no flag 0x8
+    w.region.surface = 0;
+    f.landed = 1;
+    lift_off(&f);
+    EXPECT_EQ(f.landed, 1);  // not on a surface
+}
+
+TEST(VectorDivideFloat, DividesEachComponent) {
+    const Vector3d v = vector_divide_float({2, -4, 8}, 2.0f);
+    EXPECT_DOUBLE_EQ(v.x, 1.0);
+    EXPECT_DOUBLE_EQ(v.y, -2.0);
+    EXPECT_DOUBLE_EQ(v.z, 4.0);
+    EXPECT_DOUBLE_EQ(vector_divide_float({3, 0, 0}, 0.0f).x, 3.0);
+}
+
+TEST(WaypointList, AdvanceRepeatAndEnd) {
+    OrderQueue q;
+    q.kinds[0] = q.kinds[1] = q.kinds[2] = 1;
+    q.codes[0] = 201;
+    q.codes[1] = 210;
+    q.codes[2] = 211;
+    EXPECT_EQ(waypoint_action(q), 201);
+    EXPECT_TRUE(waypoint_advance(q));
+    EXPECT_EQ(q.reached, 0);
+    EXPECT_EQ(waypoint_action(q), 210);
+    EXPECT_TRUE(waypoint_advance(q));
+    EXPECT_EQ(waypoint_action(q), 211);
+    EXPECT_TRUE(waypoint_advance(q));  // the repeat starts over
+    EXPECT_EQ(static_cast<uint8_t>(q.reached), 255);
+    EXPECT_EQ(waypoint_action(q), 201);
+    // The last filled entry without a repeat: no advance, nothing changes.
+    q.codes[2] = 201;
+    q.reached = 1;
+    EXPECT_FALSE(waypoint_advance(q));
+    EXPECT_EQ(q.reached, 1);
+}
+
+}  // namespace
