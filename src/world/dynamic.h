@@ -404,6 +404,11 @@ struct DynamicObject : RegionObject {
     void sos_refresh();
     // Whether the current order lets the object take target as a combat target.
     bool order_allows_target(const RegionObject& target) const;
+    // position and the placement's position become v (world units).
+    void position_set(const Vector3d& v);
+    // Ends an update: the orientation re-orthonormalised when dirty, prev_position = the
+    // update's working position, then position_set of it.
+    void position_commit();
 };
 
 // Exchanges the whole bodies of two objects except next and craft_slot, which stay with their
