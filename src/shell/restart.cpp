@@ -154,8 +154,7 @@ void craft_place(FleetCraftRecord& craft, RegionRecord* region) {
         dir.z *= 1.875;
         Vector3d unit;
         vec3d_normalise(unit, dir);
-        const double out = 4.0 * station->radius;
-        const Vector3d at = add(station->placement.position, scaled(unit, out + craft.radius));
+        const Vector3d at = add(station->placement.position, scaled(unit, 4.0 * station->radius));
         if (craft.IsAlterEgoSlot())
             place_at(craft, add(station->placement.position, scaled(unit, station->radius + craft.radius)),
                      add(at, unit));
