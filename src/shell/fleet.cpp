@@ -10,10 +10,10 @@ std::array<FleetCraftRecord, kFleetCraftCount>& records() {
 FleetCraftRecord& fleet_craft(int slot) { return records().at(static_cast<size_t>(slot)); }
 
 FleetCraftRecord* fleet_craft_of(const RegionObject* obj) {
-    const DynamicObject* d = obj ? obj->as_dynamic() : nullptr;
-    if (!d || d->craft_slot < 0 || d->craft_slot >= kFleetCraftCount) return nullptr;
-    FleetCraftRecord& r = records()[static_cast<size_t>(d->craft_slot)];
-    return static_cast<const DynamicObject*>(&r) == d ? &r : nullptr;
+    if (!obj) return nullptr;
+    for (FleetCraftRecord& r : records())
+        if (static_cast<const RegionObject*>(&r) == obj) return &r;
+    return nullptr;
 }
 
 void fleet_craft_records_init() {

@@ -37,6 +37,7 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t launch_flags = 0;         // the two low bits: launched by the restart
     uint8_t reactor_running = 0;
     uint8_t engines_running = 0;
+    uint8_t thrust_input = 0;         // forward or reverse thrust asked for this frame
     uint8_t turret_aim = 0;           // the command ship's guns follow aim_rotation
     Placement aim_rotation;
     std::array<uint8_t, 8> turret_rate{100, 100, 100, 100, 100, 100, 100, 100};  // per cent
