@@ -26,6 +26,7 @@
 #include "shell/restart_pending.h"
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
+#include "world/alliance.h"
 #include "world/class.h"
 #include "world/creation_pending.h"
 #include "world/dyn_gen.h"
@@ -42,6 +43,9 @@ constexpr uint32_t kExitLaunchSpace = 1;
 constexpr uint32_t kExitLaunchSurface = 2;
 
 const char* location_text() { return gamer ? gamer->DockLocation.c_str() : ""; }
+
+// The player's race and caste, drawn from the player record's requests at each restart.
+int g_player_race = 0, g_player_caste = 0;
 
 Vector3d add(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3d scaled(const Vector3d& a, double f) { return {a.x * f, a.y * f, a.z * f}; }
@@ -108,10 +112,8 @@ void craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
     craft.speed_limit = 100;
     for (auto& lock : craft.weapon_locks) lock = WeaponLock{};
     craft.field_level = static_cast<int16_t>(std::min<int32_t>(craft.shield_max, 0x7fff));
-    if (gamer) {
-        craft.race = static_cast<uint8_t>(gamer->Race);
-        craft.caste = static_cast<uint8_t>(gamer->Caste);
-    }
+    craft.race = static_cast<uint8_t>(g_player_race);
+    craft.caste = static_cast<uint8_t>(g_player_caste);
     craft.selected_target = nullptr;
     craft.in_service = 1;
 
@@ -246,6 +248,10 @@ void restart() {
     world_reset();
     game_log_above(1, "alliance_init()\n");
     alliance_init();
+    if (Options.interactive && gamer) {
+        g_player_race = race_pick(static_cast<int16_t>(gamer->Race));
+        g_player_caste = caste_pick(static_cast<int16_t>(gamer->Caste));
+    }
 
     loading_screen_show("LOADING GAME, PLEASE WAIT...", nullptr);
     if (!savegame_read()) {

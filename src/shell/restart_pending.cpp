@@ -11,8 +11,6 @@ namespace {
 int32_t g_launch_countdown = 0;
 }
 
-void alliance_init() { game_log_above(2, "alliance_init(): race relations not built yet\n"); }
-
 bool savegame_read() { return false; }
 
 void jump_arrival_point(RegionObject& obj, RegionRecord* region, int i, Vector3d& position, Vector3d& look) {

@@ -7,8 +7,6 @@
 struct RegionObject;
 struct RegionRecord;
 
-// stand-in until races, castes and relations lands: builds the race relations (logs only).
-void alliance_init();
 // stand-in until the flight saved game lands: no saved game is restored (false).
 bool savegame_read();
 // stand-in until hyperspace jump, proximity and orbit lands: where an object jumping into region

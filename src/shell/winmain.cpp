@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfx/GfxD3D.h"
+#include "gfx/ParamFile.h"
 #include "gfx/gfxdebug.h"
 #include "hud/hud.h"
 #include "platform/clock.h"
@@ -266,6 +267,8 @@ void gfx_start() {
         throw GameExit("GFX Initialization failed\n", 1);
     }
     Renderer->SetDefaultTextureFormat(game_config().GetInt("TextureBitDepth") != 0 ? 6 : 4);
+    // The special-effect presets; a missing file leaves them empty.
+    ParamFileLoad("kvlsfx.ini");
     frame_offsets_update();
     Renderer->Clear(1);
     Renderer->Flip();

@@ -20,6 +20,7 @@
 #include "regions/region.h"
 #include "regions/route.h"
 #include "shell/names.h"
+#include "world/alliance.h"
 #include "world/class.h"
 #include "world/objects.h"
 #include "platform/input.h"
@@ -202,6 +203,7 @@ void init(int argc, char** argv) {
 
     // 14. Races and castes.
     game_log_printf("alliance_init()\n");
+    alliance_init();
 
     // 15. Window, palette, commlink, terrain, sound, keyboard, scenery, controller.
     if (Options.interactive) {

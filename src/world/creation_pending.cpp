@@ -105,19 +105,6 @@ void regions_reset() {
     region_live_head() = nullptr;
 }
 
-void relation_add(DynamicObject& obj, RegionObject* other, uint8_t hostile) {
-    if (!other || !other->is_dynamic()) return;
-    for (auto& node : obj.relations)
-        if (node.other == other) {
-            if (hostile) node.value = hostile;
-            return;
-        }
-    RelationNode node;
-    node.other = other;
-    node.value = hostile;
-    obj.relations.push_back(node);
-}
-
 void cloak_fire_check(DynamicObject& obj) {
     if (obj.cloak == kCloakOn || obj.cloak == kCloakFadingIn) obj.cloak = kCloakFadingOut;
 }

@@ -36,8 +36,5 @@ void regions_reset();
 // stand-in until per-object update lands: the working position of the object being updated.
 extern Vector3d update_position;
 
-// stand-in until races, castes and relations lands: records a personal relation of obj toward
-// other (hostile 1 = personal enmity), one node per other object.
-void relation_add(DynamicObject& obj, RegionObject* other, uint8_t hostile);
 // stand-in until cloaking lands: firing while cloaked drops the cloak.
 void cloak_fire_check(DynamicObject& obj);

@@ -599,7 +599,7 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
     if (l) {
         obj.launcher_script_id = l->script_id;
         for (const RelationNode& node : l->relations)
-            if (node.value == 1) relation_add(obj, node.other, 1);
+            if (node.hostile == 1) obj.relation_add(node.other, 1);
     }
 
     obj.cloak = kCloakOff;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -179,12 +180,13 @@ struct StoreEntry {
     int16_t count = 0;
 };
 
-// A personal relation of an object toward another object.
+// A personal relation of an object toward another object (world/alliance.h).
 struct RelationNode {
-    RegionObject* other = nullptr;
-    uint8_t value = 0;
-    int32_t a = 0;
-    int32_t b = 0;
+    RegionObject* other = nullptr;  // the object this relation is about
+    // The older names value, a and b name the same fields.
+    union { uint8_t hostile = 0; uint8_t value; };  // 1 personal enmity, 0 known without enmity
+    union { int32_t grudge = 0; int32_t a; };       // friendly-fire grudge, raised and decayed by the AI review
+    union { int32_t damage = 0; int32_t b; };       // damage taken from other since the last review
 };
 
 // ---- The leading fields shared by every region object ----
@@ -359,7 +361,7 @@ struct DynamicObject : RegionObject {
     RegionObject* dock_target = nullptr;
     int32_t dock_time = 0;
     int16_t dest_region_index = -1;
-    std::vector<RelationNode> relations;
+    std::list<RelationNode> relations;  // newest first
     uint8_t state_bits = 0;
     int32_t reach_id = -1;
     int32_t held_item = -1;
@@ -409,6 +411,23 @@ struct DynamicObject : RegionObject {
     // Ends an update: the orientation re-orthonormalised when dirty, prev_position = the
     // update's working position, then position_set of it.
     void position_commit();
+
+    // ---- Races, castes and relations (world/alliance.h) ----
+    // Does the race or caste satisfy a request code (race codes 0..18, caste codes 0..22).
+    bool race_matches(int16_t code) const;
+    bool caste_matches(int16_t code) const;
+    // Does this object treat other as an enemy: personal enmity first, then the caste table
+    // and the race matrix. count_sos nonzero lets an SOS-emitting other still count.
+    bool is_hostile(const RegionObject* other, uint8_t count_sos) const;
+    // Does this object treat other as a friend (the caste and race tests in this direction only).
+    bool is_friendly(const RegionObject* other) const;
+    // Records a personal relation about other in both objects (other's node is made only when
+    // missing; a nonzero hostile marks this object's node hostile for good). Returns this
+    // object's node about other, or null when other is null or not a DynamicObject. The node
+    // stays valid while it is in the list.
+    RelationNode* relation_add(RegionObject* other, uint8_t hostile);
+    // This object's node about other, or null.
+    RelationNode* relation_find(const RegionObject* other);
 };
 
 // Exchanges the whole bodies of two objects except next and craft_slot, which stay with their

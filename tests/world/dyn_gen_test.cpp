@@ -236,13 +236,14 @@ TEST_F(Creation, LaunchersRelationsOfEnmityPassToWhatTheyLaunch) {
     enemy.flags = kFlagDynamic | kFlagRegionObject;
     DynamicObject friend_;
     friend_.flags = kFlagDynamic | kFlagRegionObject;
-    s.relations.push_back(RelationNode{&enemy, 1, 0, 0});
-    s.relations.push_back(RelationNode{&friend_, 0, 0, 0});
+    s.relation_add(&enemy, 1);
+    s.relation_add(&friend_, 0);
     s.script_id = 2100;
     auto* pod = dynamic_cast<DynamicObject*>(dynamic_create(&region, kCreateEscapePod, 0, nullptr, &s, 0, ""));
     ASSERT_NE(pod, nullptr);
     ASSERT_EQ(pod->relations.size(), 1u);
-    EXPECT_EQ(pod->relations[0].other, &enemy);
+    EXPECT_EQ(pod->relations.front().other, &enemy);
+    EXPECT_EQ(pod->relations.front().hostile, 1);
     EXPECT_EQ(pod->launcher_script_id, 2100);
     s.relations.clear();
     pod->relations.clear();
