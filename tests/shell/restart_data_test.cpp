@@ -1,0 +1,54 @@
+// The sample game folder holds what the quick start needs: the interceptor's model and class,
+// and the start region with its station; the restart puts the craft there.
+#include <gtest/gtest.h>
+
+#include "player/player.h"
+#include "regions/connect.h"
+#include "regions/region.h"
+#include "shell/fleet.h"
+#include "shell/mainloop.h"
+#include "shell/restart.h"
+#include "support/mkdata_suite.h"
+#include "world/class.h"
+#include "world/objects.h"
+
+namespace {
+
+class RestartData : public testsupport::MkdataSuite {
+protected:
+    void SetUp() override {
+        mount_game_folder();
+        class_load(lib_, "objclass.dat");
+        objects_load(lib_, "objects.dat");
+        connect_load(lib_, "connect.dat");
+        fleet_craft_records_init();
+        gamer = &player;
+    }
+    void TearDown() override {
+        world_reset(false);
+        gamer = nullptr;
+        regions_free();
+        objects_free();
+        class_free();
+        unmount_game_folder();
+    }
+    PlayerRecord player;
+};
+
+TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideItsStation) {
+    quick_player_create();
+    EXPECT_EQ(ActiveScreen, kScreenFlight);
+    const int kind = player_craft_kind();
+    ASSERT_GE(kind, 0);
+    EXPECT_EQ(object_data()[static_cast<size_t>(kind)].type_code, 22);  // a fighter: fleet slot 1
+    restart();
+    ASSERT_EQ(PlayerCraft, &fleet_craft(1));
+    ASSERT_NE(PlayerCraft->region, nullptr);
+    EXPECT_STREQ(PlayerCraft->region->name, "XC1Z");
+    bool station = false;
+    for (const StaticStructure& s : PlayerCraft->region->structures)
+        station |= s.kind == 8 && s.name && std::string(s.name) == "VIDEZOHQ";
+    EXPECT_TRUE(station);
+}
+
+}  // namespace
