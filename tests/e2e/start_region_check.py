@@ -5,9 +5,12 @@ screen-shot key, uncompressed 24 or 32 bits) by rules:
   at least 0.3% of the picture;
 - the sky is drawn: outside that patch, at least 20 further lit pixels (stars, backdrop).
 Writes the picture as PNG for a person to look at. Usage: start_region_check.py SHOT.tga OUT.png"""
+import os
 import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xwd_check import write_png  # noqa: E402
 
 
 def read_tga(path):
@@ -30,15 +33,6 @@ def read_tga(path):
     if not top_down:
         rows.reverse()
     return width, height, rows
-
-
-def write_png(path, width, height, rows):
-    raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in rows)
-    def chunk(tag, body):
-        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body) & 0xffffffff)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    open(path, "wb").write(png)
 
 
 def main():
@@ -74,4 +68,5 @@ def main():
     print("station %d pixels, sky %d pixels" % (largest, total - largest))
 
 
-main()
+if __name__ == "__main__":
+    main()
