@@ -43,7 +43,7 @@ void load(benchmark::State& state, uint32_t flags) {
         }
         int triangles = 0;
         triangles += probe.GetMesh()->builtTriangleCount;
-        for (int i = 0; i < probe.ChildCount(); ++i) triangles += probe.Child(i)->GetMesh()->builtTriangleCount;
+        for (int i = 0; i < probe.GetChildCount(); ++i) triangles += probe.GetChild(i)->GetMesh()->builtTriangleCount;
         state.counters["triangles"] = triangles;
     }
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "gfx/gfxmath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -335,4 +336,23 @@ Matrix4 OrthographicMatrix(float w, float h, float zn, float zf) {
     r.m[14] = zn / (zn - zf);
     r.m[15] = 1.0f;
     return r;
+}
+
+void Vector3::KeepMin(const Vector3& v) {
+    x = std::min(x, v.x);
+    y = std::min(y, v.y);
+    z = std::min(z, v.z);
+}
+
+void Vector3::KeepMax(const Vector3& v) {
+    x = std::max(x, v.x);
+    y = std::max(y, v.y);
+    z = std::max(z, v.z);
+}
+
+void Vector3::TransformInPlace(const Matrix4& m) {
+    const Vector3 p = m.Transform(*this);
+    x = p.x;
+    y = p.y;
+    z = p.z;
 }

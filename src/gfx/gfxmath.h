@@ -35,6 +35,11 @@ public:
     float Normalize();
     // x, y, z = a + (b - a) * t; w unchanged.
     void Lerp(const Vector3& a, const Vector3& b, float t);
+    // Lowers (raises) each of x, y, z to v's where v's is smaller (larger).
+    void KeepMin(const Vector3& v);
+    void KeepMax(const Vector3& v);
+    // x, y, z become the point transformed by m (as Matrix4::Transform); w unchanged.
+    void TransformInPlace(const class Matrix4& m);
 };
 
 class Matrix4 {

@@ -230,3 +230,25 @@ void add_grid(ModelWriterMesh& mesh, const Vector3& origin, float cell, int w, i
             push_triangle(mesh, base, tbase, i + 1, i + stride, i + stride + 1, material);
         }
 }
+
+std::vector<uint8_t> write_animation(const std::vector<std::vector<Matrix4>>& nodeFrames, int32_t rate) {
+    plat::ByteWriter w;
+    w.u32(kAnimationFileTag);
+    const size_t frames = nodeFrames.empty() ? 0 : nodeFrames.front().size();
+    w.u32(static_cast<uint32_t>(frames == 0 ? 0 : frames - 1));
+    w.i32(rate);
+    for (const std::vector<Matrix4>& node : nodeFrames) {
+        w.u32(0);  // block flags: no vertex frames follow
+        for (const Matrix4& m : node)
+            for (int row = 0; row < 4; ++row)
+                for (int c = 0; c < 3; ++c) w.f32(m.m[row * 4 + c]);
+    }
+    w.u32(0);  // trailer
+    return std::move(w.data());
+}
+
+std::string write_animation_list(const std::vector<std::pair<std::string, std::string>>& baseAndName) {
+    std::string s = "; animations: file (.3D appended) and name\n";
+    for (const auto& [base, name] : baseAndName) s += base + " " + name + "\n";
+    return s;
+}

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/gfxmath.h"
@@ -60,3 +61,11 @@ void add_cylinder(ModelWriterMesh& mesh, const Vector3& centre, float radius, fl
                   int16_t material = 0);
 // A flat grid of w x h quads in the XY plane (for large test meshes): 2 w h triangles.
 void add_grid(ModelWriterMesh& mesh, const Vector3& origin, float cell, int w, int h, int16_t material = 0);
+
+// An animation file ("ANIM") for a model whose meshes are not vertex-animated: nodeFrames holds,
+// for every node of the model in depth-first order, its keyframe matrices (every node the same
+// number of frames); rate in frames per second.
+std::vector<uint8_t> write_animation(const std::vector<std::vector<Matrix4>>& nodeFrames, int32_t rate);
+// An animation list (ship.ini beside ship.3d): one line per animation, its file's base name (the
+// file is "<base>.3D") and the animation's name.
+std::string write_animation_list(const std::vector<std::pair<std::string, std::string>>& baseAndName);

@@ -29,18 +29,27 @@ zqModel::zqModel() = default;
 
 zqModel::zqModel(const char* fileName, const char* textureOverrideName) {
     Load(fileName, textureOverrideName);
-    if (pMesh && ignoreFlag) {
-        boxMin = worldMatrix.Transform(treeMin);
-        boxMax = worldMatrix.Transform(treeMax);
-        boxMin.w = boxMax.w = 1.0f;
-        radius = (boxMax - boxMin).Length();
-    }
+    AdoptTreeBoxWhenIgnored();
+}
+
+void zqModel::AdoptTreeBoxWhenIgnored() {
+    if (!pMesh || !ignoreFlag) return;
+    boxMin = worldMatrix.Transform(treeMin);
+    boxMax = worldMatrix.Transform(treeMax);
+    boxMin.w = boxMax.w = 1.0f;
+    radius = (boxMax - boxMin).Length();
+}
+
+bool ReadModelLibraryFile(const char* name, std::vector<uint8_t>& out) {
+    if (!name || !RendererList || RendererList->mainArchive <= 0) return false;
+    const GfxShellServices& shell = gfx_shell_services();
+    return shell.read_file && shell.read_file(RendererList->mainArchive, name, out);
 }
 
 zqModel::zqModel(const zqModel& o)
     : ignoreFlag(o.ignoreFlag), worldMatrix(o.worldMatrix), inverseWorld(o.inverseWorld), PivotTM(o.PivotTM),
       boxMin(o.boxMin), boxMax(o.boxMax), treeMin(o.treeMin), treeMax(o.treeMax), radius(o.radius),
-      visible(o.visible), pMesh(o.pMesh), childCount(o.childCount), loadedAnimations(o.loadedAnimations),
+      centre(o.centre), visible(o.visible), pMesh(o.pMesh), childCount(o.childCount), loadedAnimations(o.loadedAnimations),
       totalFrames(o.totalFrames), animationCount(o.animationCount), textureOverride(o.textureOverride) {
     if (pMesh) pMesh->AddRef();
     for (const ModelTag* t = o.tags; t; t = t->next) AddTag(*t);
@@ -58,6 +67,14 @@ void zqModel::Clear() {
     parent = nullptr;
     if (pMesh) pMesh->Release();
     pMesh = nullptr;
+    // A child's borrowed handle pointer is cleared; a handle the child made is its own.
+    for (int i = 0; i < childCount; ++i)
+        if (children[i]->handle && children[i]->handle->model != children[i]) children[i]->handle = nullptr;
+    if (handle && handle->model == this) {
+        handle->model = nullptr;
+        ModelHandle::CheckFree(handle);
+    }
+    handle = nullptr;
     for (int i = 0; i < childCount; ++i) {
         if (!keepFlags[i]) delete children[i];
         children[i] = nullptr;
@@ -106,21 +123,12 @@ std::string zqModel::NodeFileName(const char* nodeName) {
     return s + ".3D";
 }
 
-void zqModel::UpdateTransforms() {
-    const Matrix4 local = userMatrix * PivotTM;
-    worldMatrix = parent ? local * parent->worldMatrix : local;
-    inverseWorld.Invert(worldMatrix);
-    for (int i = 0; i < childCount; ++i) children[i]->UpdateTransforms();
-}
-
 // --- Loading ---
 
 int zqModel::Load(const char* fileName, const char* textureOverrideName) {
     loadError.clear();
-    if (!fileName || !RendererList || RendererList->mainArchive <= 0) return 0;
-    const GfxShellServices& shell = gfx_shell_services();
     std::vector<uint8_t> bytes;
-    if (!shell.read_file || !shell.read_file(RendererList->mainArchive, fileName, bytes)) return 0;
+    if (!ReadModelLibraryFile(fileName, bytes)) return 0;
     return LoadFromMemory(bytes, fileName, textureOverrideName);
 }
 
@@ -155,9 +163,10 @@ int zqModel::LoadFromMemory(std::span<const uint8_t> bytes, const char* fileName
     if (!ReadNode(r, "", file, textureOverrideName, 0, created, error)) return refuse(error);
     tagSectionOffset = static_cast<int32_t>(r.pos());
     if (!ReadTagSection(r, error)) return refuse(error);
+    ReadAnimations(file, pMesh->refCount == 1);
     for (zqMesh* m : created)
         if (!m->BuildVertices()) return refuse("mesh \"" + m->name + "\" has more than 10000 vertices");
-    UpdateTransforms();
+    Update(0.0f);
     Vector3 m(1.0e20f, 1.0e20f, 1.0e20f), M(-1.0e20f, -1.0e20f, -1.0e20f);
     BoundsPass(m, M);
     GfxLog.Write("Model file loaded");

@@ -77,6 +77,72 @@ struct ModelTag {
 // Writes a tag-section string: length strlen + 1 (s32), the characters and the zero.
 void WriteTagString(plat::ByteWriter& w, const std::string& text);
 
+// Reads a whole file by bare name from the newest renderer's main resource library (model
+// files, their animation lists and animation files, model groups). False when it is missing.
+bool ReadModelLibraryFile(const char* name, std::vector<uint8_t>& out);
+
+class zqModel;
+struct ModelHandle;
+
+// Animation files ("ANIM" files named in a model's animation list, ship.3d -> ship.ini):
+// tag "ANIM", frame count - 1 (u32), rate in frames per second (s32), then for every node of the
+// model in depth-first order its mesh's frame block (zqMesh::ReadFrames), then a 4-byte trailer.
+constexpr uint32_t kAnimationFileTag = 0x4D494E41;  // "ANIM"
+// Most frames a model's animations may hold in all (frame numbers are 16-bit).
+constexpr int kMaxAnimationFrames = 65535;
+
+// fadeStart of a fade that has not started yet.
+constexpr int64_t kFadeNotStarted = -1;
+
+// Fade kinds (fadeKind).
+enum ModelFadeKind : int32_t {
+    FADE_NONE = 0,
+    FADE_HYPERJUMP = 1,  // a spark ring sweeps the model with an alpha ramp
+    FADE_CLOAK = 2,      // alpha ramp: the model disappears and stays hidden
+    FADE_DECLOAK = 3,    // alpha ramp: the model appears, then the fade switches itself off
+    FADE_BEAM_DOWN = 4,  // whole-model opacity 0 -> 1, then the fade switches itself off
+    FADE_BEAM_UP = 5,    // whole-model opacity 1 -> 0; the model stays hidden
+};
+
+// Display flags (displayFlags).
+enum ModelDisplayFlags : int32_t {
+    DISPLAY_NEW_CHAIN = 0x1,   // the transform pass starts a new matrix chain at this node
+    DISPLAY_RED_BOX = 0x2,
+    DISPLAY_BOX = 0x4,
+    DISPLAY_AXES = 0x8,
+    DISPLAY_AFTER_HOOK = 0x10,
+    DISPLAY_NODE_BOX = 0x20,   // the box drawn is the node box
+    DISPLAY_FLAG40 = 0x40,
+    DISPLAY_FADE_Z = 0x1000,   // fade coordinates built along Z
+    DISPLAY_FADE_Y = 0x2000,   // fade coordinates built along Y
+};
+
+// What the hyper-jump fade needs of its spark ring: where it starts, its axes, how it drifts.
+struct FadeSparkRing {
+    zqModel* root = nullptr;
+    Vector3 start;            // model space
+    Vector3 ringAxisA{1, 0, 0}, ringAxisB{0, 1, 0};
+    Vector3 driftAxis{0, 0, 1};
+    float driftSpeed = 0.0f;  // units a second along driftAxis
+    float ringRadius = 0.0f;
+    float particleSize = 0.0f;
+    float variation = 10.0f;
+    float decaySpeed = 0.0f;
+    bool colorify = false;
+    int particleCount = 0;
+    int systems = 10;
+    float rotateSpeed = 1.0f;
+    float lifetime = 0.0f;    // seconds
+    std::string texture;
+};
+// Starts the spark ring of a hyper-jump fade (the effect list installs it; tests watch it).
+// Without one, the fade runs without sparks.
+extern void (*StartFadeSparkRing)(const FadeSparkRing& ring);
+
+// Engine-wide switches: draw every node's box or axes (the editor turns them on).
+extern bool ShowAllBoxes;
+extern bool ShowAllAxes;
+
 class zqModel {
 public:
     zqModel();
@@ -89,8 +155,12 @@ public:
     // Reads a model file from the main resource library of the newest renderer into this node
     // as the root. 1 on success, 0 on failure.
     int Load(const char* fileName, const char* textureOverride);
-    // The same from the file's bytes (fileName names the meshes' keys and the messages).
+    // The same from the file's bytes (fileName names the meshes' keys and the messages; the
+    // animation list and files are read from the main library).
     int LoadFromMemory(std::span<const uint8_t> bytes, const char* fileName, const char* textureOverride);
+    // A root carrying an IG tag takes its tree box (in model space) as its own box; the
+    // from-file constructor does this after loading.
+    void AdoptTreeBoxWhenIgnored();
 
     zqMesh* GetMesh() const { return pMesh; }
     // The node's name (its mesh's), null without a mesh.
@@ -108,18 +178,107 @@ public:
     void RemoveTag(int index);  // an index at or beyond the count is ignored
     int GetTagCount() const { return tagCount; }
 
-    // Children (the tree operations of the model tree build on these).
-    int ChildCount() const { return childCount; }
-    zqModel* Child(int i) const { return i >= 0 && i < childCount ? children[i] : nullptr; }
+    // --- The tree ---
+    // Appends node as the last child, deleted with this node; a node that had another parent
+    // leaves it first. Refused (false, logged) with 100 children already; null is ignored.
+    bool AddChild(zqModel* node);
+    // As AddChild, but the node stays its caller's (not deleted with this node). Returns this.
+    zqModel* AddOwnedChild(zqModel* node);
+    // Takes a child out (the last child moves into its slot); node's parent becomes null.
+    void RemoveChild(zqModel* node);
+    zqModel* GetChild(int index) const { return index >= 0 && index < childCount ? children[index] : nullptr; }
+    int GetChildCount() const { return childCount; }
+    // The same two under their earlier names, kept for callers written before the tree operations.
+    int ChildCount() const { return GetChildCount(); }
+    zqModel* Child(int index) const { return GetChild(index); }
+    // The node of this tree named so (any case); the last in depth-first order when several
+    // are. Null when none is (a root logs "Can't find child entity <name>").
+    zqModel* FindChild(const char* nodeName);
+    zqModel* GetRoot();
+    // The node numbered index when the tree is numbered depth first from 0 at this node.
+    zqModel* GetNodeByIndex(int index);
+    // Calls visit(parent name or null, node name, parent name or null, user) for each node with a
+    // mesh, parents first; a 0 result skips the node's children.
+    using NodeVisitor = int (*)(const char* parentName, const char* nodeName, const char* parentName2, void* user);
+    void ForEachNode(NodeVisitor visit, void* user);
+    int CountFaces() const;
+    // Calls visit with every texture handle (>= 0) of every material slot of the tree's meshes.
+    void ForEachTexture(void (*visit)(int handle));
+    // Releases every texture handle (>= 0) of the tree's material slots and stores handle in its
+    // place, or (handle < 0) the texture loaded again from the slot's name.
+    void ReplaceTextures(int handle);
 
-    // Sets worldMatrix and inverseWorld of the tree from PivotTM and userMatrix (parent first).
-    void UpdateTransforms();
+    // --- Matrices and boxes ---
+    void SetMatrix(const Matrix4& m) { userMatrix = m; }
+    void GetMatrix(Matrix4& out) const { out = userMatrix; }
+    // Angles in degrees; userMatrix becomes Z, then X, then Y rotation, then the position.
+    void SetRotation(const Vector3& degrees);
+    void SetPosition(const Vector3& p);
+    void GetRotation(Vector3& out) const { out = rotation; }
+    void GetPosition(Vector3& out) const { out = position; }
+    void GetWorldMatrix(Matrix4& out) const { out = worldMatrix; }
+    Vector3 GetWorldZAxis() const { return Vector3(worldMatrix.m[8], worldMatrix.m[9], worldMatrix.m[10]); }
+    void GetCorners(Vector3 out[8]) const;
+    // The per-frame pass: steps every node's animation by dt seconds, then stores every node's
+    // matrix in model space (worldMatrix, inverseWorld) and its oriented box (corners, centre).
+    void Update(float dt);
+    void GetWorldBox(Vector3& mn, Vector3& mx) const;      // node box by worldMatrix
+    void GetWorldTreeBox(Vector3& mn, Vector3& mx) const;  // tree box by worldMatrix
+    void GetLocalBox(Vector3& mn, Vector3& mx) const;      // node box by PivotTM
+    void GetMeshBox(Vector3& mn, Vector3& mx) const;       // the mesh's own box (nothing without a mesh)
+    // The last node (depth first) whose mesh box the ray from a through b (model space) meets;
+    // hit receives the point in model space. Null when none does.
+    zqModel* Pick(Vector3& hit, const Vector3& a, const Vector3& b);
+
+    // --- Animation ---
+    int FindAnimation(const char* animationName) const;  // index or -1 (any case)
+    const char* GetAnimationName(int index) const;       // null when out of range
+    // Plays animation index on the tree (-1 stops), cross-fading from the one playing.
+    void SetAnimation(int index, int loop);
+    int SetAnimationByName(const char* animationName, int loop);
+    // Jumps the playing animation to its frame offset on the tree.
+    void SetAnimationFrame(int offset);
+    int GetAnimationFrames(int index) const;
+    float GetAnimationProgress() const;  // 0..1 through the playing animation
+    // Length of the playing animation in seconds at its rate; 0 when none plays.
+    float GetAnimationLength() const;
+    int GetFrame(int fromFirst) const;
+
+    // --- Drawing and fades ---
+    // Draws the tree on the renderer's current world matrix (the object's); startEffects lets tag
+    // quads start their effects, drawMeshes lets meshes be drawn.
+    void Draw(int startEffects, int drawMeshes);
+    // Starts a fade on the tree (kinds above). appear: the hyper-jump ramp makes the model
+    // appear; axisY: sweeps along Y rather than Z; colorify: passed to the spark ring.
+    void SetHyperJumpEffect(int kind, float decay, int count, const char* particleTexture, int appear, int axisY,
+                            int colorify);
+    void SetHyperJumpDuration(float seconds);
+    // Seconds since the fade started over its duration (past 1 once over); 0 before it starts.
+    float GetHyperJumpProgress() const;
+    void SetEffectPhaseFlag(int on);
+    void SetTextureOverride(int handle) { textureOverride = handle; }
+    void SetOpacity(float value, int wholeTree);
+    // on: gives this node (and its direct children) a handle when it has none; off: frees it.
+    // 1, or 0 when there was nothing to do.
+    int CreateHandle(bool on);
+    void SetHandle(ModelHandle* h) { handle = h; }
+    // Box colour state on the tree: -1 none, 0 white, 1 green, 2 red (children follow).
+    void SetHighlight(int state);
+    void SetShowBox(int on) { SetDisplayFlag(DISPLAY_BOX, on); }
+    void SetRedBox(int on) { SetDisplayFlag(DISPLAY_RED_BOX, on); }
+    void SetShowAxes(int on) { SetDisplayFlag(DISPLAY_AXES, on); }
+    void SetAfterDrawHook(int on) { SetDisplayFlag(DISPLAY_AFTER_HOOK, on); }
+    void SetNodeBox(int on) { SetDisplayFlag(DISPLAY_NODE_BOX, on); }
+    void SetFlag40(int on) { SetDisplayFlag(DISPLAY_FLAG40, on); }
+    // The fade texture's name for this model ("<root name>_alphachannel_effect_").
+    std::string FadeTextureName();
 
     // --- members used across the model's components ---
     int32_t tagCount = 0;
     ModelTag* tags = nullptr;
     int32_t ignoreFlag = 0;
     std::string name;
+    int32_t boxFrames = 0;
     int32_t displayFlags = 0;
     Matrix4 worldMatrix, inverseWorld, userMatrix;
     Vector3 rotation, position;
@@ -127,6 +286,8 @@ public:
     Vector3 boxMin, boxMax, treeMin, treeMax;
     float radius = 0.0f;
     Vector3 extraA, extraB, extraC;
+    Vector3 corners[8];
+    Vector3 topCentre, centre;
     uint32_t visible = 1;
     zqMesh* pMesh = nullptr;
     zqModel* parent = nullptr;
@@ -136,14 +297,23 @@ public:
     int32_t loadedAnimations = 0, currentAnimation = 0, frame = 0, nextFrame = 0;
     float blend = 0.0f;
     int32_t totalFrames = 0, animationCount = 0;
+    int32_t transitionRequested = 0, transitionRunning = 0;
     float animationSpeed = 0.6f;
     int32_t pendingAnimation = 0;
     int32_t textureOverride = -1;
     float opacity = 1.0f;
     int32_t highlight = 0;
     int32_t tagSectionOffset = 0;
-    float fadeDuration = 5.0f;
+    uint8_t sparksOn = 0;
+    int32_t fadeKind = 0, fadeFlags = 0, fadePhase = 0;
+    float fadeDecay = 0.0f;
+    int32_t fadeCount = 0;
+    int64_t fadeStart = 0;  // milliseconds (plat::clock_ms); kFadeNotStarted before the start
+    std::string fadeTexture;
     std::string sparkTexture = "beam19.tga";
+    float fadeDuration = 5.0f;
+    ModelHandle* handle = nullptr;
+    Matrix4 lastWorld;
     // Why the last Load failed (empty after a success).
     std::string loadError;
 
@@ -153,4 +323,38 @@ private:
     bool ReadTagSection(plat::ByteReader& r, std::string& error);
     void BoundsPass(Vector3& m, Vector3& M);
     void Clear();
+    void RebuildUserMatrix();
+    void UpdateNode(float dt, const Matrix4* parentWorld);
+    void StepAnimation(float dt);
+    void PickNode(zqModel*& result, Vector3& hit, const Vector3& a, const Vector3& b);
+    bool IsDescendantOf(const zqModel* node) const;
+    void ReadAnimations(const std::string& file, bool firstLoad);
+    bool ReadAnimationFile(plat::ByteReader& r, int entry, uint32_t frames, int32_t rate);
+    void DropAnimations();
+    void DrawNode(int startEffects, int drawMeshes, zqModel* root);
+    void RunFadeControl(float& elapsed);
+    int FindOrCreateFadeTexture();
+    void BuildFadeCoordinates(int axis);
+    void SetDisplayFlag(int32_t flag, int on);
 };
+
+// A handle through which effects follow a model node. The node that made it owns it; effects
+// hold references (refCount) and the handle outlives the node while they do.
+struct ModelHandle {
+    zqModel* model = nullptr;
+    int32_t refCount = 0;
+    // Frees the handle when no model and no effect holds it.
+    static void CheckFree(ModelHandle* h);
+};
+
+// 1 when a ray from the origin along direction passes within the sphere at centre whose radius is
+// |extent[0] - extent[2]|, else -1 (also when the sphere lies behind the origin).
+int RayHitsSphere(const float* extent, const Vector3& centre, const Vector3& direction);
+// Lowers min to a and raises max to b, component by component.
+void ExpandBox(Vector3& mn, Vector3& mx, const Vector3& a, const Vector3& b);
+
+// Fills a 256 x 1 fade texture's alphas with a ramp ending at texel a (0..255): without appear
+// texels above a are clear and those below a - 10 opaque; with appear the other way round.
+void FadeRamp(int texture, int a, int appear);
+// Sets all 256 alphas of a fade texture to f (0..1).
+void FadeFill(int texture, float f);

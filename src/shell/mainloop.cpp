@@ -14,6 +14,7 @@
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
 #include "sound/zqsound.h"
+#include "world/update.h"
 
 uint16_t ActiveScreen = kScreenFlight;
 uint16_t ReturnScreen = kScreenFlight;
@@ -117,6 +118,7 @@ void frame_render() {
     const char* names[7] = {"DynamicStarsFX", "NonPlayerFX", "HyperspaceFX", "HyperJumpFX",
                             "CloakFX",        "ContrailFX",  "FlightPathTrails"};
     for (int i = 0; i < 7; ++i) g_effect_settings[i] = game_config().GetBool(names[i]) ? 1 : 0;
+    FlightPathTrails = g_effect_settings[6];
     if (ActiveScreen != kScreenFlight) return;
     if (!Clock.paused) Clock.blink400 = (Clock.tick_counter % 4) < 2;
     if (ViewState == 32) cockpit_view_select(1);
@@ -183,6 +185,7 @@ int32_t flight_run() {
         periods_drop(Clock);
         frame_time_measure(Clock, elapsed_ms());
         FlightTimeMs += Clock.frame_time;
+        if (CrashSoundPause > 0) CrashSoundPause -= Clock.frame_time;
         game_clock_advance(Clock, minute_fired);
         if (!Options.interactive) continue;
         if (world_step_due(Clock)) elapse_time();

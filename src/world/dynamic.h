@@ -412,6 +412,43 @@ struct DynamicObject : RegionObject {
     // update's working position, then position_set of it.
     void position_commit();
 
+    // ---- Motion and ground contact (world/dyn_rep.cpp) ----
+    // Turns the speed demand in thrust into velocity, moves update_position by dt ms, keeps
+    // flying kinds airborne, lands, takes off and follows the ground (world/update.h).
+    void motion_update(int32_t dt);
+    // The player's own person (slot 66) with its jetpack on or off the ground.
+    bool person_airborne() const;
+
+    // ---- Object services the update calls; stand-ins in world/motion_pending.cpp until the
+    // object core, cloaking, guided weapons, carriers, AI and navigation helpers land ----
+    void supplies_refill();
+    void ordnance_reload();
+    void fighters_ready();
+    int weapons_efficiency() const;                   // 0..100
+    void speed_step(RegionObject* target, int32_t dt);
+    // Turns by |from x to| x factor (at most limit, in 1/65536 turn) about from x to: the given
+    // vector, or the orientation's columns without one. kind 1..3 picks the component of from
+    // (object axes) whose sign makes a signed turn negative. Returns the angle.
+    int32_t turn_toward(int kind, const Vector3d& from, const Vector3d& to, float factor, int32_t limit,
+                        bool is_signed, Vector3d* vector);
+    void cloak_begin();
+    void cloak_end();
+    void forget();
+    int pilot_skill() const;                          // 0..100
+    bool resists_tractor() const;
+    void integrity_update();
+    void ai_update();
+    void target_list_update();
+    void area_task_step();
+    // Orthonormalises a rotated orientation; prev_position and position become update_position.
+    void position_commit();
+    // Height of the object's origin above the lowest point of its model (cached in the kind).
+    float ground_offset();
+    // Every hit mark loses the frame time; marks at 0 or below are freed.
+    void damage_marks_age();
+    // Renews the keep-alive of the object's terrain references.
+    void TouchSurfaceRefs();
+
     // ---- Races, castes and relations (world/alliance.h) ----
     // Does the race or caste satisfy a request code (race codes 0..18, caste codes 0..22).
     bool race_matches(int16_t code) const;

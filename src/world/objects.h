@@ -75,6 +75,11 @@ struct ObjectData {
     MountGroup escape_points;           // 187, 189
     void* runtime = nullptr;            // 193: run-time pointer, null at load
     uint8_t spare_197[8] = {};          // 197
+
+    // Weapon kinds: type codes 5, 7, 8 and 9.
+    bool IsWeapon() const;
+    // Size class for impacts and blasts: 1, 2, 3, 5, or else behaviour flag bit 14 (0 or 1).
+    int SizeClass() const;
 };
 
 // Kind flags of ObjectKindName.

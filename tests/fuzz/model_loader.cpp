@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         zqModel model;
         if (model.LoadFromMemory(std::span<const uint8_t>(data, size), "fuzz.3d", nullptr) == 1) {
-            if (!model.GetMesh() || model.ChildCount() > kMaxModelChildren) std::abort();
+            if (!model.GetMesh() || model.GetChildCount() > kMaxModelChildren) std::abort();
             zqMesh& mesh = *model.GetMesh();
             for (uint16_t i : mesh.indices)
                 if (i >= mesh.vertices.size()) std::abort();

@@ -1,6 +1,7 @@
-// A sample ship drawn through the OpenGL back end: its silhouette is not empty, lies inside the
-// picture with a margin and is centred where the camera looks. The screen shot is kept in the
-// build folder as model_gl_test.tga.
+// Sample models drawn through the OpenGL back end. A ship: its silhouette is not empty, lies
+// inside the picture with a margin and is centred where the camera looks (model_gl_test.tga in the
+// build folder). A model group: every instance shows where it is placed, in one frame
+// (model_group_gl_test.tga).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "gfx/DeviceEnum.h"
 #include "gfx/GfxD3D.h"
+#include "gfx/model_group.h"
 #include "gfx/zqModel.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/window.h"
@@ -26,7 +28,7 @@ void draw_tree(GfxD3D& g, zqModel* node) {
         g.LoadWorld(node->worldMatrix);
         node->GetMesh()->Draw(&g);
     }
-    for (int i = 0; i < node->ChildCount(); ++i) draw_tree(g, node->Child(i));
+    for (int i = 0; i < node->GetChildCount(); ++i) draw_tree(g, node->GetChild(i));
 }
 
 // A view matrix for an eye looking at a point (left-handed, +Y up).
@@ -46,31 +48,35 @@ Matrix4 look_at(const Vector3& eye, const Vector3& at) {
     return view;
 }
 
-class ModelOnOpenGL : public testsupport::MkdataSuite {};
+constexpr uint32_t kBackground = 0xFF101828;
 
-TEST_F(ModelOnOpenGL, TheSampleFighterShowsAFramedSilhouette) {
-    ASSERT_EQ(status_, 0) << mkdata_output();
-    testsupport::ScopedCwd cwd(dir_->path());
-    ASSERT_TRUE(MFSinit("kvlsetup.ini"));
-    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
-    std::string error;
-    plat::WindowOptions o;
-    o.title = "model gl test";
-    auto window = plat::Window::create(o, &error);
-    ASSERT_NE(window, nullptr) << error;
-    d3d::use_gl_driver(window->sdl());
-    {
-        GfxD3D g;
-        ASSERT_EQ(g.Initialize(nullptr, window->handle()), 1);
-        auto ship = std::make_unique<zqModel>("icmk2.3d", nullptr);
-        ASSERT_NE(ship->GetMesh(), nullptr) << ship->loadError;
-        const Vector3 centre = (ship->boxMin + ship->boxMax) * 0.5f;
-        const float size = (ship->boxMax - ship->boxMin).Length();
-
-        const uint32_t background = 0xFF101828;
-        g.SetClearValue(1, &background);
-        g.SetPerspective(60.0f, 1.0f, 1000.0f);
-        g.LoadView(look_at(centre + Vector3(size * 0.6f, size * 0.5f, -size * 0.7f), centre));
+class ModelOnOpenGL : public testsupport::MkdataSuite {
+protected:
+    void SetUp() override {
+        enter_graphics_folder();
+        std::string error;
+        plat::WindowOptions o;
+        o.title = "model gl test";
+        window_ = plat::Window::create(o, &error);
+        ASSERT_NE(window_, nullptr) << error;
+        d3d::use_gl_driver(window_->sdl());
+        g_ = std::make_unique<GfxD3D>();
+        ASSERT_EQ(g_->Initialize(nullptr, window_->handle()), 1);
+    }
+    void TearDown() override {
+        if (g_) g_->Shutdown();
+        g_.reset();
+        d3d::set_driver_factory(nullptr);
+        DeviceEnum::FreeAll();
+        leave_graphics_folder();
+        window_.reset();
+    }
+    // A lit scene seen from eye towards at, cleared to the background; the scene is open after it.
+    void begin_scene(const Vector3& eye, const Vector3& at) {
+        GfxD3D& g = *g_;
+        g.SetClearValue(1, &kBackground);
+        g.SetPerspective(60.0f, 1.0f, 2000.0f);
+        g.LoadView(look_at(eye, at));
         d3d::Material mat;
         mat.diffuse = mat.ambient = {1, 1, 1, 1};
         g.SetMaterial(mat);
@@ -82,42 +88,108 @@ TEST_F(ModelOnOpenGL, TheSampleFighterShowsAFramedSilhouette) {
         g.SetState(RS_ZENABLE, 1);
         g.BeginScene();
         g.Clear(d3d::kClearTarget | d3d::kClearZBuffer);
-        draw_tree(g, ship.get());
-        g.EndScene();
-        ASSERT_TRUE(g.SaveScreenShot(KVL_BINARY_DIR "/model_gl_test.tga"));
-
-        std::vector<uint8_t> bgra;
-        uint32_t w = 0, h = 0;
-        ASSERT_EQ(d3d::read_surface_bgra(g.pddsTarget, bgra, w, h), d3d::kOk);
-        int left = static_cast<int>(w), right = -1, top = static_cast<int>(h), bottom = -1;
-        long lit = 0;
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) {
-                const uint8_t* p = &bgra[(static_cast<size_t>(y) * w + x) * 4];
-                const uint32_t argb = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-                if (argb == background) continue;
-                ++lit;
-                left = std::min(left, static_cast<int>(x));
-                right = std::max(right, static_cast<int>(x));
-                top = std::min(top, static_cast<int>(y));
-                bottom = std::max(bottom, static_cast<int>(y));
-            }
-        // Not empty, not touching the edges, a good share of the picture, centred.
-        EXPECT_GT(lit, static_cast<long>(w * h / 20));
-        EXPECT_GT(left, 0);
-        EXPECT_GT(top, 0);
-        EXPECT_LT(right, static_cast<int>(w) - 1);
-        EXPECT_LT(bottom, static_cast<int>(h) - 1);
-        EXPECT_GT(right - left, static_cast<int>(w) / 4);
-        EXPECT_NEAR((left + right) / 2.0, w / 2.0, w / 8.0);
-        EXPECT_NEAR((top + bottom) / 2.0, h / 2.0, h / 8.0);
-        ship.reset();
-        g.Shutdown();
     }
-    d3d::set_driver_factory(nullptr);
-    DeviceEnum::FreeAll();
-    gfx_set_shell_services({});
-    MFScloseall();
+    // Ends the scene, saves a screen shot and reads the picture (BGRA rows, top first).
+    void end_scene(const char* shot) {
+        g_->EndScene();
+        if (shot) ASSERT_TRUE(g_->SaveScreenShot((std::string(KVL_BINARY_DIR "/") + shot).c_str()));
+        ASSERT_EQ(d3d::read_surface_bgra(g_->pddsTarget, bgra_, w_, h_), d3d::kOk);
+    }
+    bool lit(uint32_t x, uint32_t y) const {
+        const uint8_t* p = &bgra_[(static_cast<size_t>(y) * w_ + x) * 4];
+        return (0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) != kBackground;
+    }
+
+    std::unique_ptr<plat::Window> window_;
+    std::unique_ptr<GfxD3D> g_;
+    std::vector<uint8_t> bgra_;
+    uint32_t w_ = 0, h_ = 0;
+};
+
+TEST_F(ModelOnOpenGL, TheSampleFighterShowsAFramedSilhouette) {
+    auto ship = std::make_unique<zqModel>("icmk2.3d", nullptr);
+    ASSERT_NE(ship->GetMesh(), nullptr) << ship->loadError;
+    const Vector3 centre = (ship->boxMin + ship->boxMax) * 0.5f;
+    const float size = (ship->boxMax - ship->boxMin).Length();
+    begin_scene(centre + Vector3(size * 0.6f, size * 0.5f, -size * 0.7f), centre);
+    draw_tree(*g_, ship.get());
+    end_scene("model_gl_test.tga");
+
+    const auto w = w_, h = h_;
+    int left = static_cast<int>(w), right = -1, top = static_cast<int>(h), bottom = -1;
+    long count = 0;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            if (!lit(x, y)) continue;
+            ++count;
+            left = std::min(left, static_cast<int>(x));
+            right = std::max(right, static_cast<int>(x));
+            top = std::min(top, static_cast<int>(y));
+            bottom = std::max(bottom, static_cast<int>(y));
+        }
+    // Not empty, not touching the edges, a good share of the picture, centred.
+    EXPECT_GT(count, static_cast<long>(w * h / 20));
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(right, static_cast<int>(w) - 1);
+    EXPECT_LT(bottom, static_cast<int>(h) - 1);
+    EXPECT_GT(right - left, static_cast<int>(w) / 4);
+    EXPECT_NEAR((left + right) / 2.0, w / 2.0, w / 8.0);
+    EXPECT_NEAR((top + bottom) / 2.0, h / 2.0, h / 8.0);
+}
+
+TEST_F(ModelOnOpenGL, EveryInstanceOfTheSampleGroupShowsWhereItIsPlaced) {
+    std::vector<std::unique_ptr<zqModel>> group = LoadModelGroup("OUTPOST.3DG");
+    ASSERT_EQ(group.size(), 5u);
+    Vector3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+    for (auto& m : group) {
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->GetMesh(), nullptr) << m->loadError;
+        m->Update(0.0f);  // the placement reaches the node matrices
+        Vector3 mn, mx;
+        m->GetWorldBox(mn, mx);
+        ExpandBox(lo, hi, mn, mx);
+        ExpandBox(lo, hi, mx, mn);
+    }
+    const Vector3 centre = (lo + hi) * 0.5f;
+    const float size = (hi - lo).Length();
+    const Vector3 eye = centre + Vector3(size * 0.35f, size * 0.45f, -size * 0.75f);
+    // One frame with the whole group, then one without each instance in turn.
+    auto draw_group = [&](size_t skip, const char* shot, std::vector<Vector3>* at) {
+        begin_scene(eye, centre);
+        g_->LoadWorldIdentity();  // the group's own space
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (i == skip) continue;
+            group[i]->Draw(1, 1);
+            Vector3 p;
+            g_->Project(p, group[i]->centre);
+            if (at) at->push_back(p);
+        }
+        end_scene(shot);
+    };
+    std::vector<Vector3> at;
+    draw_group(group.size(), "model_group_gl_test.tga", &at);
+    const std::vector<uint8_t> whole = bgra_;
+    // Each instance covers pixels around the point its centre projects to.
+    for (size_t i = 0; i < group.size(); ++i) {
+        const int px = static_cast<int>(at[i].x), py = static_cast<int>(h_) - 1 - static_cast<int>(at[i].y);
+        ASSERT_GE(px, 3);
+        ASSERT_GE(py, 3);
+        ASSERT_LT(px, static_cast<int>(w_) - 3);
+        ASSERT_LT(py, static_cast<int>(h_) - 3);
+        int count = 0;
+        for (int y = py - 3; y <= py + 3; ++y)
+            for (int x = px - 3; x <= px + 3; ++x) count += lit(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+        EXPECT_GT(count, 20) << group[i]->name << " at " << px << "," << py;
+    }
+    // Each instance adds pixels of its own to the frame.
+    for (size_t i = 0; i < group.size(); ++i) {
+        draw_group(i, nullptr, nullptr);
+        size_t differing = 0;
+        for (size_t k = 0; k + 3 < whole.size(); k += 4)
+            differing += (whole[k] != bgra_[k] || whole[k + 1] != bgra_[k + 1] || whole[k + 2] != bgra_[k + 2]) ? 1 : 0;
+        EXPECT_GT(differing, 20u) << group[i]->name;
+    }
 }
 
 }  // namespace

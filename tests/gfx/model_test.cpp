@@ -16,6 +16,7 @@
 #include "platform/bytes.h"
 #include "platform/debugout.h"
 #include "platform/image/bmp.h"
+#include "model_fixture.h"
 #include "support/gfxfix.h"
 
 namespace {
@@ -29,22 +30,9 @@ float angle_degrees(const Vector3& a, const Vector3& b) {
     return std::acos(std::clamp(x.Dot(y), -1.0f, 1.0f)) * 57.29578f;
 }
 
-bool near(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
-}
-
-std::vector<uint8_t> bmp(uint32_t argb) {
-    std::vector<uint32_t> px(16 * 16, argb);
-    return plat::bmp_write(16, 16, px.data());
-}
-
-ModelWriterMaterial material(const std::string& texture, float opacity = 1.0f, bool twoSided = false) {
-    ModelWriterMaterial m;
-    m.textures[0] = texture;
-    m.opacity = opacity;
-    m.twoSided = twoSided;
-    return m;
-}
+using modelfix::bmp;
+using modelfix::material;
+using modelfix::near;
 
 // A small ship: a hull box with a gun node and a cockpit node below it, and a "~" shadow node.
 ModelWriterNode small_ship() {
@@ -81,29 +69,13 @@ ModelWriterNode small_ship() {
     return root;
 }
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public modelfix::ModelFixture {
 protected:
     void SetUp() override {
-        files.main["hull.bmp"] = bmp(0xFF808080);
         files.main["gun.bmp"] = bmp(0xFFFF0000);
         files.main["glow.bmp"] = bmp(0xFF00FF00);
-        gfx = std::make_unique<GfxD3D>();
-        ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
+        ModelFixture::SetUp();
     }
-    void TearDown() override {
-        gfx.reset();
-        EXPECT_TRUE(meshBase.empty());
-    }
-    d3d::NullDevice& dev() { return *dynamic_cast<d3d::NullDevice*>(gfx->pd3dDevice); }
-    std::unique_ptr<zqModel> load(const std::vector<uint8_t>& bytes, const char* name = "ship.3d") {
-        auto m = std::make_unique<zqModel>();
-        m->LoadFromMemory(bytes, name, nullptr);
-        return m;
-    }
-
-    testsupport::NullDriverScope driver;
-    testsupport::GfxFiles files;
-    std::unique_ptr<GfxD3D> gfx;
 };
 
 // --- The normal table ---
@@ -250,15 +222,15 @@ TEST_F(ModelTest, RoundTripKeepsTreeMeshesTagsAndBoxes) {
     EXPECT_EQ(model->name, "Ship");
     EXPECT_NE(out.text().find("Model file loaded"), std::string::npos);
     EXPECT_STREQ(model->GetName(), "hull");
-    ASSERT_EQ(model->ChildCount(), 3);
+    ASSERT_EQ(model->GetChildCount(), 3);
     const char* names[] = {"gun1", "cockpit", "~shadow"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_STREQ(model->Child(i)->GetName(), names[i]);
-        EXPECT_EQ(model->Child(i)->parent, model.get());
-        EXPECT_EQ(model->Child(i)->PivotTM, src.children[static_cast<size_t>(i)].pivot);
+        EXPECT_STREQ(model->GetChild(i)->GetName(), names[i]);
+        EXPECT_EQ(model->GetChild(i)->parent, model.get());
+        EXPECT_EQ(model->GetChild(i)->PivotTM, src.children[static_cast<size_t>(i)].pivot);
     }
     // Meshes: counts and the packed gun's positions within a quantisation step.
-    const zqMesh& gun = *model->Child(0)->GetMesh();
+    const zqMesh& gun = *model->GetChild(0)->GetMesh();
     EXPECT_EQ(gun.positionCount, static_cast<int>(src.children[0].mesh.positions.size()));
     EXPECT_EQ(gun.triangleCount, static_cast<int>(src.children[0].mesh.triangles.size()));
     EXPECT_EQ(gun.materialCount, 2);
@@ -274,13 +246,13 @@ TEST_F(ModelTest, RoundTripKeepsTreeMeshesTagsAndBoxes) {
     EXPECT_EQ(model->GetTag(0)->colour, 0xFFFF0000u);
     EXPECT_EQ(model->GetTag(1)->Format(), "ANIMATE-FLAME,-1,0,0,8");
     EXPECT_TRUE(near(model->GetTag(1)->quad[2], Vector3(0.5f, 0.5f, -3)));
-    EXPECT_EQ(model->Child(0)->GetTag(0)->Format(), "/GUN:1,LASER");
-    EXPECT_EQ(model->Child(1)->GetTag(0)->type, TAG_COCKPIT);
+    EXPECT_EQ(model->GetChild(0)->GetTag(0)->Format(), "/GUN:1,LASER");
+    EXPECT_EQ(model->GetChild(1)->GetTag(0)->type, TAG_COCKPIT);
     // Boxes: the root covers its hull, the flame quad (z -3) and its children, not the "~" node.
     EXPECT_TRUE(near(model->boxMin, Vector3(-1, -0.5f, -3), 1e-3f)) << model->boxMin.x << " " << model->boxMin.y;
     EXPECT_NEAR(model->boxMax.x, 1.7f, 1e-3f);  // the gun at x 1.5 with radius 0.2
     EXPECT_NEAR(model->boxMax.z, 2.2f, 1e-3f);  // the gun's tip box
-    const zqModel& shadow = *model->Child(2);
+    const zqModel& shadow = *model->GetChild(2);
     EXPECT_TRUE(near(shadow.boxMin, Vector3(-10, -51, -10)));  // keeps its own file box
     EXPECT_NEAR(model->radius, (model->boxMax - model->boxMin).Length(), 1e-4f);
 }
@@ -294,7 +266,7 @@ TEST_F(ModelTest, LoadsTheSameFileTwiceSharingMeshesByReference) {
     EXPECT_EQ(meshBase.size(), registered);
     EXPECT_EQ(a->GetMesh(), b->GetMesh());
     EXPECT_EQ(a->GetMesh()->refCount, 2);
-    EXPECT_EQ(a->Child(1)->GetMesh()->refCount, 2);
+    EXPECT_EQ(a->GetChild(1)->GetMesh()->refCount, 2);
     // Another file name: its own meshes.
     auto c = load(bytes, "other.3d");
     EXPECT_EQ(meshBase.size(), 2 * registered);
@@ -306,8 +278,8 @@ TEST_F(ModelTest, LoadsTheSameFileTwiceSharingMeshesByReference) {
     // A copy shares the meshes and copies the tags.
     auto copy = std::make_unique<zqModel>(*b);
     EXPECT_EQ(b->GetMesh()->refCount, 2);
-    EXPECT_EQ(copy->Child(0)->GetTag(0)->Format(), "/GUN:1,LASER");
-    EXPECT_EQ(copy->Child(0)->parent, copy.get());
+    EXPECT_EQ(copy->GetChild(0)->GetTag(0)->Format(), "/GUN:1,LASER");
+    EXPECT_EQ(copy->GetChild(0)->parent, copy.get());
     b.reset();
     copy.reset();
     EXPECT_TRUE(meshBase.empty());
@@ -442,7 +414,7 @@ TEST_F(ModelTest, TagSectionBlocksMustMatchTheirNodes) {
     auto m = load(bytes, "mismatch.3d");
     ASSERT_NE(m->GetMesh(), nullptr) << m->loadError;
     EXPECT_EQ(m->GetTagCount(), 2);
-    EXPECT_EQ(m->Child(0)->GetTagCount(), 0);  // its block named another node
+    EXPECT_EQ(m->GetChild(0)->GetTagCount(), 0);  // its block named another node
     // A file without a tag section loads with no tags.
     bytes.resize(tags);
     auto bare = load(bytes, "bare.3d");
@@ -740,6 +712,7 @@ TEST_F(ModelTest, VertexAnimationBlendsFramesIntoTheVertices) {
         n.mesh.flags = c.meshFlags;
         n.mesh.materials = {material("hull.bmp")};
         add_box(n.mesh, Vector3(0, 0, 0), Vector3(1, 1, 1));
+        files.main["anim.ini"] = {};  // an empty animation list keeps the keyframe flag
         auto model = load(write_model(n), "anim.3d");
         zqMesh& m = *model->GetMesh();
         m.AllocateFrames(2, 15);
@@ -785,6 +758,8 @@ TEST_F(ModelTest, AShadowMeshFramesHoldOnlyMatricesAndShortBlocksFail) {
     n.mesh.flags = MESH_ANIMATED;
     n.mesh.materials = {material("hull.bmp")};
     add_box(n.mesh, Vector3(0, 0, 0), Vector3(1, 1, 1));
+    files.main["shadow.ini"] = {};
+    files.main["plain.ini"] = {};
     auto model = load(write_model(n), "shadow.3d");
     zqMesh& m = *model->GetMesh();
     m.AllocateFrames(1, 3);

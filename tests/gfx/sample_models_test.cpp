@@ -17,7 +17,7 @@ namespace {
 // Every node of a tree, depth first.
 void collect(zqModel* m, std::vector<zqModel*>& out) {
     out.push_back(m);
-    for (int i = 0; i < m->ChildCount(); ++i) collect(m->Child(i), out);
+    for (int i = 0; i < m->GetChildCount(); ++i) collect(m->GetChild(i), out);
 }
 
 std::vector<int> tag_types(zqModel* root) {
@@ -32,23 +32,17 @@ std::vector<int> tag_types(zqModel* root) {
 class SampleModels : public testsupport::MkdataSuite {
 protected:
     void SetUp() override {
-        ASSERT_EQ(status_, 0) << mkdata_output();
-        cwd_ = std::make_unique<testsupport::ScopedCwd>(dir_->path());
-        ASSERT_TRUE(MFSinit("kvlsetup.ini"));
-        gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+        enter_graphics_folder();
         gfx = std::make_unique<GfxD3D>();
         ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
         ASSERT_GT(gfx->mainArchive, 0);
     }
     void TearDown() override {
         gfx.reset();
-        gfx_set_shell_services({});
-        MFScloseall();
-        cwd_.reset();
+        leave_graphics_folder();
         EXPECT_TRUE(meshBase.empty());
     }
     testsupport::NullDriverScope driver;
-    std::unique_ptr<testsupport::ScopedCwd> cwd_;
     std::unique_ptr<GfxD3D> gfx;
 };
 

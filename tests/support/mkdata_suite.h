@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "gfx/gfx.h"
 #include "resource/mfs.h"
 #include "support/support.h"
 
@@ -29,6 +30,19 @@ protected:
         ASSERT_TRUE(MFSinit("kvlsetup.ini"));
         lib_ = MFSopen(0, "RESLIB1A.RES");
         ASSERT_GT(lib_, 0) << MFSlast_error();
+    }
+    // Enters the game folder with the resource libraries set up and the graphics engine reading
+    // through them (undo with leave_graphics_folder).
+    void enter_graphics_folder() {
+        ASSERT_EQ(status_, 0) << mkdata_output();
+        cwd_ = std::make_unique<ScopedCwd>(dir_->path());
+        ASSERT_TRUE(MFSinit("kvlsetup.ini"));
+        gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+    }
+    void leave_graphics_folder() {
+        gfx_set_shell_services({});
+        MFScloseall();
+        cwd_.reset();
     }
     // Closes the libraries and leaves the game folder.
     void unmount_game_folder() {

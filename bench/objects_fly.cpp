@@ -1,0 +1,60 @@
+// One simulation step of every object of a region through the per-object update: 100, 1000 and
+// 5000 craft flying, spinning, reloading turrets and reviewing on their own clocks. The time per
+// object is the step's time divided by the object count (items_per_second gives objects/s).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "regions/region.h"
+#include "shell/mainloop.h"
+#include "shell/mathlib.h"
+#include "shell/random.h"
+#include "world/dynamic.h"
+#include "world/objects.h"
+#include "world/update.h"
+
+namespace {
+
+void objects_fly(benchmark::State& state) {
+    sine_table_build();
+    kvl::srand(1);
+    Clock.frame_time = 20;
+    const int count = static_cast<int>(state.range(0));
+    ObjectData kind;
+    kind.type_code = 22;
+    kind.behaviour_flags = 0x20;
+    kind.cruise_speed = 1000;
+    kind.max_thrust = 3000;
+    kind.reload_time = 400;
+    kind.spin[0] = 3;
+    RegionRecord region;
+    std::vector<DynamicObject*> objects;
+    for (int i = 0; i < count; ++i) {
+        auto* o = new DynamicObject();
+        o->Construct(&region, 0, nullptr, 0, 0);
+        o->flags |= kFlagDynamic;
+        o->object_data = o->object_data_p = &kind;
+        o->radius = 20;
+        o->position = {i * 100.0, (i % 37) * 50.0, (i % 11) * 80.0};
+        o->velocity = {800.0 + i % 400, 300.0, 0};
+        o->retarget_time = kvl::rand() % 5000;
+        o->turrets.resize(2);
+        o->tubes.resize(1);
+        o->gun_mounts.resize(2);
+        o->shield = 10;
+        o->shield_max = 100;
+        region_object_insert(region, o, nullptr);
+        objects.push_back(o);
+    }
+    for (auto _ : state) {
+        for (RegionObject* at = region.objects; at; at = at->next) UpdateDynamic(static_cast<DynamicObject*>(at), 20);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    region.objects = nullptr;
+    for (DynamicObject* o : objects) delete o;
+}
+
+}  // namespace
+
+BENCHMARK(objects_fly)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,155 @@
+// Model groups: the group file reader and writer, the two loaders, and the folder listing by
+// extension.
+#include "gfx/model_group.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+
+#include "gfx/gfxdebug.h"
+#include "gfx/zqModel.h"
+#include "platform/fs.h"
+
+namespace {
+
+// A cursor over whitespace-separated text.
+class GroupText {
+public:
+    explicit GroupText(std::string_view text) : text_(text) {}
+
+    void skip_space() {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+    }
+    bool at_end() {
+        skip_space();
+        return at_ >= text_.size();
+    }
+    // Skips everything up to and including c; false when c does not come.
+    bool skip_past(char c) {
+        const size_t found = text_.find(c, at_);
+        if (found == std::string_view::npos) {
+            at_ = text_.size();
+            return false;
+        }
+        at_ = found + 1;
+        return true;
+    }
+    std::string word() {
+        skip_space();
+        const size_t start = at_;
+        while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+        return std::string(text_.substr(start, at_ - start));
+    }
+    // A decimal number (float or integer); the characters after it (such as a "}") stay for the
+    // next read.
+    template <typename T>
+    bool number(T& out) {
+        skip_space();
+        const char* begin = text_.data() + at_;
+        const char* end = text_.data() + text_.size();
+        if (begin < end && *begin == '+') ++begin;
+        const auto [ptr, ec] = std::from_chars(begin, end, out);
+        if (ec != std::errc()) return false;
+        at_ = static_cast<size_t>(ptr - text_.data());
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
+bool read_group_file(const char* fileName, std::vector<ModelGroupInstance>& out) {
+    std::vector<uint8_t> bytes;
+    if (!fileName || !ReadModelLibraryFile(fileName, bytes)) return false;
+    out = ReadModelGroupText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName);
+    return true;
+}
+
+std::string format_number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
+}  // namespace
+
+std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const std::string& fileName) {
+    std::vector<ModelGroupInstance> out;
+    GroupText t(text);
+    long long count = 0;
+    if (!t.number(count) || count < 0) {
+        GfxLog.Write("Damaged model group file " + fileName + ": no record count");
+        return out;
+    }
+    for (long long i = 0; i < count; ++i) {
+        if (!t.skip_past('{')) break;  // the text ends early: the complete records stand
+        ModelGroupInstance inst;
+        inst.modelFile = t.word();
+        float v[6];
+        bool ok = !inst.modelFile.empty();
+        for (int k = 0; ok && k < 6; ++k) ok = t.number(v[k]);
+        if (!ok) {
+            if (!t.at_end())
+                GfxLog.Write("Damaged model group file " + fileName + ": record " + std::to_string(i + 1) +
+                             " does not read");
+            break;
+        }
+        inst.rotation = Vector3(v[0], v[1], v[2]);
+        inst.position = Vector3(v[3], v[4], v[5]);
+        out.push_back(std::move(inst));
+        if (!t.skip_past('}')) break;
+    }
+    return out;
+}
+
+std::string WriteModelGroupText(const std::vector<ModelGroupInstance>& instances) {
+    std::string s = std::to_string(instances.size()) + "\n";
+    for (const ModelGroupInstance& i : instances) {
+        s += "{ " + i.modelFile;
+        for (float v : {i.rotation.x, i.rotation.y, i.rotation.z, i.position.x, i.position.y, i.position.z})
+            s += " " + format_number(v);
+        s += " }\n";
+    }
+    return s;
+}
+
+std::vector<std::unique_ptr<zqModel>> LoadModelGroup(const char* fileName) {
+    std::vector<std::unique_ptr<zqModel>> models;
+    std::vector<ModelGroupInstance> instances;
+    if (!read_group_file(fileName, instances)) return models;
+    for (const ModelGroupInstance& inst : instances) {
+        std::vector<uint8_t> bytes;
+        if (!ReadModelLibraryFile(inst.modelFile.c_str(), bytes)) {
+            GfxLog.Write2("Can't load instance ", inst.modelFile);
+            models.push_back(nullptr);
+            continue;
+        }
+        auto model = std::make_unique<zqModel>();
+        if (model->LoadFromMemory(bytes, inst.modelFile.c_str(), nullptr)) model->AdoptTreeBoxWhenIgnored();
+        model->SetPosition(inst.position);
+        model->SetRotation(inst.rotation);
+        models.push_back(std::move(model));
+    }
+    return models;
+}
+
+std::vector<std::string> LoadModelNameList(const char* fileName) {
+    std::vector<std::string> names;
+    std::vector<ModelGroupInstance> instances;
+    if (!read_group_file(fileName, instances)) return names;
+    for (ModelGroupInstance& inst : instances) names.push_back(std::move(inst.modelFile));
+    return names;
+}
+
+std::vector<std::string> ListFilesByExtension(const char* extension) {
+    std::vector<std::string> names;
+    if (!extension) return names;
+    plat::FindData found;
+    plat::FindPtr search = plat::fs_find_first(std::string("*.") + extension, found);
+    if (!search) return names;
+    do {
+        if (!found.is_directory) names.push_back(found.name);
+    } while (plat::fs_find_next(search.get(), found));
+    return names;
+}

@@ -1,0 +1,46 @@
+// Model groups (.3dg files): several models placed together, such as a station built from parts
+// or a compound surface object. The editor writes group files; the game and the editor read them.
+//
+// A group file is text, whitespace-separated:
+//   COUNT
+//   COUNT instance records, each: anything up to and including "{", the model file name (one
+//   word), rotation x y z in degrees, position x y z, anything up to and including "}".
+// Text outside the braces is ignored. A file that ends before COUNT records are complete yields
+// the complete records only; a record whose numbers do not read ends the reading there (logged).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gfx/gfxmath.h"
+
+class zqModel;
+
+// One placed model of a group.
+struct ModelGroupInstance {
+    std::string modelFile;  // model file name, as in the main graphics library
+    Vector3 rotation;       // angles in degrees (as zqModel::SetRotation takes them)
+    Vector3 position;       // model-space position (as zqModel::SetPosition takes it)
+};
+
+// Reads the records of a group file's text. fileName names the file in log lines.
+std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const std::string& fileName);
+
+// The text of a group file holding these instances (readable by ReadModelGroupText).
+std::string WriteModelGroupText(const std::vector<ModelGroupInstance>& instances);
+
+// Loads every instance of a group file from the newest renderer's main library as its own model
+// tree placed by its rotation and position. One entry per record, in file order; an instance
+// whose model file is not in the library is null (logged "Can't load instance <name>"), a model
+// file that does not load gives an empty model. Empty when the group file is missing. The caller
+// owns the models.
+std::vector<std::unique_ptr<zqModel>> LoadModelGroup(const char* fileName);
+
+// The model file names of a group file's records, in file order; empty when the file is missing.
+std::vector<std::string> LoadModelNameList(const char* fileName);
+
+// The names of the files of the current folder that match "*.<extension>" (any case), in the
+// order the folder search returns them; empty when none match.
+std::vector<std::string> ListFilesByExtension(const char* extension);

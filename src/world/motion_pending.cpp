@@ -1,0 +1,308 @@
+// Stand-ins for services the per-object update and the motion code call. Each keeps the least
+// behaviour its caller relies on; the owning code replaces them as it lands.
+#include "world/motion_pending.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hud/target_list.h"
+#include "regions/region.h"
+#include "regions/surface_ref.h"
+#include "shell/game_log.h"
+#include "shell/mainloop.h"
+#include "shell/mathlib.h"
+#include "shell/random.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/objects.h"
+#include "world/objrefs.h"
+#include "world/projectile.h"
+#include "world/update.h"
+
+namespace {
+
+Vector3d column(const Placement& p, int c) { return {p.rot[0][c], p.rot[1][c], p.rot[2][c]}; }
+
+}  // namespace
+
+// ---- stand-in until destruction, vanishing and damage land ----
+
+void dynamic_vanish(DynamicObject* obj) {
+    if (!obj || !obj->is_live()) return;
+    obj->life_state = kLifeVanished;
+    game_log_printf("%s vanished\n", object_name_long(obj));
+}
+
+void dynamic_destroy(DynamicObject* obj, RegionObject*, int) {
+    if (!obj || !obj->is_live()) return;
+    obj->life_state = kLifeExploding;
+    game_log_printf("%s destroyed\n", object_name_long(obj));
+}
+
+void dynamic_hit(DynamicObject* obj, int32_t damage, RegionObject* culprit, const char* culprit_text,
+                 int bypass_shields) {
+    if (!obj || !obj->is_live() || damage <= 0) return;
+    game_log_printf("%d unit hit on %s by %s\n", damage, object_name_long(obj),
+                    culprit ? object_name_long(culprit) : (culprit_text ? culprit_text : ""));
+    if (!bypass_shields && obj->shield > 0) {
+        const int32_t taken = std::min(obj->shield, damage);
+        obj->shield -= taken;
+        damage -= taken;
+    }
+    obj->hull -= damage;
+    if (obj->hull_max > 0) {
+        const int32_t pct = std::max(0, obj->hull) * 100 / obj->hull_max;
+        obj->integrity = static_cast<int16_t>(pct);
+        obj->integrity_low = std::min(obj->integrity_low, obj->integrity);
+    }
+    if (obj->hull <= 0) dynamic_destroy(obj, culprit, 1);
+}
+
+void DynamicObject::integrity_update() {
+    int sum = 0;
+    for (uint8_t level : system_level) sum += level;
+    integrity = static_cast<int16_t>(sum / kSystemLevels);
+    integrity_low = std::min(integrity_low, integrity);
+}
+
+// ---- stand-in until the object helpers (hit marks, ground offset, speed, efficiency) land ----
+
+void DynamicObject::damage_marks_age() {
+    const int32_t frame = Clock.frame_time;
+    DamageMark** link = &damage_marks;
+    while (*link) {
+        DamageMark* mark = *link;
+        mark->remaining -= frame;
+        if (mark->remaining <= 0) {
+            *link = mark->next;
+            delete mark;
+        } else {
+            link = &mark->next;
+        }
+    }
+}
+
+float DynamicObject::ground_offset() {
+    if (!object_data) return 0.0f;
+    // Without the model's extent at hand the kind stands on its origin.
+    if (object_data->ground_offset == -1.0f) object_data->ground_offset = 0.0f;
+    return object_data->ground_offset;
+}
+
+int DynamicObject::weapons_efficiency() const {
+    if (disabled) return 0;
+    if (IsShuttleSlot()) return 0;
+    return system_level[1];
+}
+
+void DynamicObject::speed_step(RegionObject*, int32_t) {}
+
+int DynamicObject::pilot_skill() const {
+    if (craft_slot >= 0 && craft_slot < kFleetCraftCount) return 100;
+    return disabled ? 0 : system_level[0];
+}
+
+bool DynamicObject::resists_tractor() const {
+    if (game_log_level() >= 2 || craft_slot <= 0 || disabled) return false;
+    const FleetCraftRecord* rec = fleet_record(this);
+    if (!rec || rec->in_service != 5) return false;
+    if (integrity >= 75) return true;
+    if (integrity < 25) return false;
+    return kvl::rand() % 50 > integrity - 25;
+}
+
+// ---- stand-in until guided weapons land (turning helper, guidance) ----
+
+int32_t DynamicObject::turn_toward(int kind, const Vector3d& from, const Vector3d& to, float factor, int32_t limit,
+                                   bool is_signed, Vector3d* vector) {
+    Vector3d axis;
+    vec3d_cross(axis, from, to);
+    const double len = vec3d_length(axis);
+    int32_t angle = len == 0.0 ? 16 : static_cast<int32_t>(std::min<double>(len * factor, limit));
+    if (is_signed && kind >= 1 && kind <= 3) {
+        Vector3d local;
+        vec3d_mul_matrix_t(local, from, placement.rot);
+        const double c = kind == 1 ? local.x : kind == 2 ? local.y : local.z;
+        if (c < 0) angle = -angle;
+    }
+    if (len == 0.0) return angle;
+    Placement r;
+    placement_axis_rotation(r, axis.x / len, axis.y / len, axis.z / len, static_cast<Angle>(angle) << 16);
+    if (vector) {
+        Vector3d turned;
+        vec3d_mul_matrix(turned, *vector, r.rot);
+        *vector = turned;
+    } else {
+        for (int c = 0; c < 3; ++c) {
+            Vector3d turned;
+            vec3d_mul_matrix(turned, column(placement, c), r.rot);
+            placement_set_column(placement, c, turned.x, turned.y, turned.z);
+        }
+        placement.dirty = 1;
+    }
+    return angle;
+}
+
+void guided_weapon_step(DynamicObject* weapon, int32_t dt) { guided_weapon_coast(weapon, dt); }
+
+void guided_weapon_coast(DynamicObject* weapon, int32_t dt) {
+    if (weapon->region) weapon->region->flags |= kRegionShots;
+    const double f = dt * 0.001;
+    update_position = weapon->position;
+    update_position += Vector3d{weapon->velocity.x * f, weapon->velocity.y * f, weapon->velocity.z * f};
+    weapon->position_commit();
+}
+
+// ---- stand-in until creation lands (position commit) ----
+
+void DynamicObject::position_commit() {
+    if (placement.dirty) matrix_orthonormalize(placement);
+    prev_position = update_position;
+    position = update_position;
+    placement.position = update_position;
+}
+
+// ---- stand-in until cloaking lands: no fade effects ----
+
+void DynamicObject::cloak_begin() {
+    if (cloak == kCloakFadingIn || cloak == kCloakOn) return;
+    cloak = kCloakOn;
+}
+
+void DynamicObject::cloak_end() {
+    if (anomaly) {
+        cloak = kCloakOff;
+        return;
+    }
+    if (cloak == kCloakOff || cloak == kCloakFadingOut) return;
+    cloak = (state_bits & kStateCloakShown) ? kCloakFadingOut : kCloakOff;
+}
+
+void DynamicObject::forget() { object_references_clear(this, false); }
+
+// ---- stand-in until carriers and stores land ----
+
+void DynamicObject::supplies_refill() { shield = shield_max; }
+void DynamicObject::ordnance_reload() {
+    for (TubeRecord& t : tubes) t.reload_timer = 0;
+}
+void DynamicObject::fighters_ready() {
+    for (BaySlot& b : bays) b.ready_time = 0;
+}
+
+// ---- stand-in until the AI pilots land ----
+
+void DynamicObject::ai_update() {}
+void DynamicObject::target_list_update() {}
+
+// ---- stand-in until docking, towing and area tasks land ----
+
+void DynamicObject::area_task_step() {}
+
+// ---- stand-in until the terrain glue lands ----
+
+void DynamicObject::TouchSurfaceRefs() {
+    if (attached_item) attached_item->Touch();
+}
+
+// ---- stand-in until script handlers and the movement program land ----
+
+void trigger_start_fire(DynamicObject*) {}
+void trigger_arrival_fire(DynamicObject*) {}
+bool script_id_present(int16_t) { return false; }
+void script_route_advance(DynamicObject*) {}
+
+// ---- stand-in until steering, autopilot and orders land ----
+
+void UpdateOrders(DynamicObject*, int32_t) {}
+void autopilot_fly(DynamicObject*, float) {}
+void terrain_follow(DynamicObject*, int32_t) {}
+
+// ---- stand-in until weapons fire of computer-controlled objects lands ----
+
+void tube_fire_step(DynamicObject*) {}
+void turret_fire_step(DynamicObject*) {}
+
+// ---- stand-in until collision detection lands ----
+
+RegionObject* deck_hit = nullptr;
+Vector3d ground_normal{0, 0, 1};
+
+float ground_height_below(RegionRecord*, const Vector3d& point, const Vector3d&, RegionObject* object) {
+    deck_hit = nullptr;
+    ground_normal = {0, 0, 1};
+    if (object) {
+        const double dx = point.x - object->position.x, dy = point.y - object->position.y;
+        const double top = object->position.z + object->radius;
+        if (dx * dx + dy * dy <= double(object->radius) * object->radius && point.z >= top) {
+            deck_hit = object;
+            return static_cast<float>(top);
+        }
+    }
+    return 0.0f;
+}
+
+// ---- stand-in until hyperspace rifts land ----
+
+void rift_travel(DynamicObject*, int32_t) {}
+
+// ---- stand-in until transition sequences land ----
+
+bool transition_sequence_running() { return false; }
+
+// ---- stand-in until the command menus and crew messages land ----
+
+const char* object_name_long(const RegionObject* obj) {
+    if (!obj) return "";
+    if (const DynamicObject* d = obj->as_dynamic()) {
+        for (const std::string& n : d->names)
+            if (!n.empty()) return n.c_str();
+    }
+    const auto& kinds = object_kind_names();
+    if (obj->kind >= 0 && obj->kind < static_cast<int>(kinds.size())) return kinds[obj->kind].display_name.c_str();
+    return "object";
+}
+
+void crew_message_post(int speaker, const char* text, const char*, const char*, int32_t, int, int) {
+    game_log_printf("crew message %d: %s\n", speaker, text ? text : "");
+}
+
+void pilot_voice_message(int craft_slot, const char* text) {
+    game_log_printf("pilot %d: %s\n", craft_slot, text ? text : "");
+}
+
+bool officers_can_act(const DynamicObject* obj) { return obj && obj == PlayerCraft && game_log_level() > 1; }
+bool jump_officers_ready(const DynamicObject*) { return game_log_level() > 1; }
+int turret_rate(const DynamicObject*, int) { return 100; }
+int object_crew_skill(const FleetCraftRecord*) { return 100; }
+
+void shields_drop(FleetCraftRecord* record) {
+    if (!record) return;
+    record->shield_charge = 0;
+    record->shield_setting = 0;
+}
+
+bool probe_entry_for(const DynamicObject*) { return false; }
+uint8_t DisableMissileTracking = 0;
+uint8_t DisableTurretTracking = 0;
+
+// ---- stand-in until the target list and tactical map land ----
+
+void target_list_update(DynamicObject*) { target_list_invalidate(); }
+uint32_t target_list_colour(const DynamicObject*) { return 0; }
+int32_t TacOpsDisplayFlags = 0;
+
+// ---- stand-in until the player record's systems land ----
+
+void player_damage_ship_system(int system, int condition) {
+    game_log_printf("ship system %d damaged to %d\n", system, condition);
+}
+void player_damage_shuttle_system(int shuttle, int system, int condition) {
+    game_log_printf("shuttle %d system %d damaged to %d\n", shuttle, system, condition);
+}
+int advisory_watch_skill() { return -1; }
+
+// ---- stand-in until model effects land ----
+
+float model_effect_progress(const zqModel*) { return 1.0f; }
+void model_effect_phase_set(zqModel*, bool) {}

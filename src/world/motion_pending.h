@@ -1,0 +1,99 @@
+// Services of neighbouring parts that the per-object update and the motion code call, with the
+// least behaviour each needs until its owner lands. Each group names the code that replaces it.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/types.h"
+
+struct DynamicObject;
+struct RegionObject;
+struct RegionRecord;
+struct FleetCraftRecord;
+struct zqModel;
+
+// ---- Destruction, vanishing and damage (stand-in until that code lands) ----
+// Removes a live object without explosion: life state vanished; "%s vanished\n" to the log.
+void dynamic_vanish(DynamicObject* obj);
+// Ends a live object: life state exploding; "%s destroyed\n" to the log.
+void dynamic_destroy(DynamicObject* obj, RegionObject* culprit, int explode);
+// Takes damage from shields, then hull; integrity follows the hull; "%d unit hit on %s by %s\n".
+void dynamic_hit(DynamicObject* obj, int32_t damage, RegionObject* culprit, const char* culprit_text,
+                 int bypass_shields);
+
+// ---- Hit marks (stand-in until the object helpers land) ----
+struct DamageMark {
+    DamageMark* next = nullptr;
+    uint32_t type = 0x1000040c;
+    Vector3d position;
+    float size = 0;
+    int16_t kind = 0;
+    float direction[3] = {};
+    int32_t remaining = 1500;  // ms
+    Vector3d side[2];
+};
+
+// ---- Mission scripts (stand-in until script handlers and the movement program land) ----
+void trigger_start_fire(DynamicObject* obj);
+void trigger_arrival_fire(DynamicObject* obj);
+// Script state bit 1 of the id: the scripted object is present. False without an id.
+bool script_id_present(int16_t script_id);
+void script_route_advance(DynamicObject* obj);
+
+// ---- Guided weapons (stand-in): move by the velocity and commit ----
+void guided_weapon_step(DynamicObject* weapon, int32_t dt);
+void guided_weapon_coast(DynamicObject* weapon, int32_t dt);
+
+// ---- Orders, steering and autopilot (stand-in until steering lands): no change ----
+void UpdateOrders(DynamicObject* obj, int32_t dt);
+void autopilot_fly(DynamicObject* obj, float seconds);
+void terrain_follow(DynamicObject* obj, int32_t dt);
+
+// ---- Weapons fire of computer-controlled objects (stand-in): no shots ----
+void tube_fire_step(DynamicObject* obj);
+void turret_fire_step(DynamicObject* obj);
+
+// ---- Collision code's ground query (stand-in): flat terrain at height 0 ----
+// Height below point along -direction. With an object given, its top (position height plus
+// radius) counts as a deck when the point lies above it within its radius; deck_hit then names
+// it and ground_normal is straight up.
+float ground_height_below(RegionRecord* region, const Vector3d& point, const Vector3d& direction,
+                          RegionObject* object);
+extern RegionObject* deck_hit;
+extern Vector3d ground_normal;
+
+// ---- Hyperspace rifts (stand-in): the object stays where it is ----
+void rift_travel(DynamicObject* obj, int32_t dt);
+
+// ---- Transition sequences (stand-in): none runs ----
+bool transition_sequence_running();
+
+// ---- Menus, crew messages and object names (stand-ins) ----
+const char* object_name_long(const RegionObject* obj);
+// Writes "crew message: %s\n" to the log.
+void crew_message_post(int speaker, const char* text, const char* voice1, const char* voice2, int32_t display_ms,
+                       int colour, int priority);
+void pilot_voice_message(int craft_slot, const char* text);
+bool officers_can_act(const DynamicObject* obj);     // log level above 1 for the player craft
+bool jump_officers_ready(const DynamicObject* obj);  // log level above 1
+int turret_rate(const DynamicObject* command_craft, int turret);  // 100
+int object_crew_skill(const FleetCraftRecord* record);            // 100
+void shields_drop(FleetCraftRecord* record);
+bool probe_entry_for(const DynamicObject* obj);      // false
+extern uint8_t DisableMissileTracking;
+extern uint8_t DisableTurretTracking;
+
+// ---- Target list and tactical map (stand-ins) ----
+void target_list_update(DynamicObject* obj);         // recolours the entry: marks the list for rebuilding
+uint32_t target_list_colour(const DynamicObject* obj);
+extern int32_t TacOpsDisplayFlags;                   // bit 3: trails on the tactical map
+
+// ---- Player record (stand-ins) ----
+void player_damage_ship_system(int system, int condition);
+void player_damage_shuttle_system(int shuttle, int system, int condition);
+// Condition of the crew member on advisory watch (duty 744) when present, else -1.
+int advisory_watch_skill();
+
+// ---- Model effects (stand-in): effects finish at once ----
+float model_effect_progress(const zqModel* model);
+void model_effect_phase_set(zqModel* model, bool on);

@@ -1,0 +1,56 @@
+// Sample model groups: data/models/groups.txt places sample models together; this step writes
+// each group as a .3dg file into the main graphics library, after the models themselves.
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gfx/model_group.h"
+#include "mkdata.h"
+
+namespace {
+
+struct GroupDescription {
+    std::string file;
+    std::vector<ModelGroupInstance> instances;
+};
+
+std::vector<GroupDescription> parse_groups(const std::string& text) {
+    std::vector<GroupDescription> out;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        throw std::runtime_error("models/groups.txt line " + std::to_string(number) + ": " + why);
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string kind;
+        if (!(words >> kind)) continue;
+        if (kind == "group") {
+            out.emplace_back();
+            if (!(words >> out.back().file)) fail("group without a file name");
+        } else if (kind == "instance") {
+            if (out.empty()) fail("instance before the first group");
+            ModelGroupInstance i;
+            if (!(words >> i.modelFile >> i.rotation.x >> i.rotation.y >> i.rotation.z >> i.position.x >>
+                  i.position.y >> i.position.z))
+                fail("instance needs a model file, three angles and a position");
+            out.back().instances.push_back(i);
+        } else {
+            fail("unknown line kind " + kind);
+        }
+    }
+    return out;
+}
+
+void make_model_groups(Mkdata& m) {
+    for (const GroupDescription& g : parse_groups(m.read_source("models/groups.txt")))
+        m.add("RESLIB4.RES", g.file, WriteModelGroupText(g.instances));
+}
+
+}  // namespace
+
+MKDATA_STEP(461, "model groups", make_model_groups);
