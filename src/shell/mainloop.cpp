@@ -7,7 +7,7 @@
 #include "controls/controls.h"
 #include "hud/hud.h"
 #include "platform/fs.h"
-#include "shell/fleet.h"
+#include "world/fleet_craft.h"
 #include "shell/game_config.h"
 #include "shell/restart.h"
 #include "shell/screens.h"
@@ -156,7 +156,7 @@ int32_t flight_run() {
             restart();
             SavedGameSlot = 0;
             destination_apply();
-            const FleetCraftRecord* craft = fleet_craft_of(PlayerCraft);
+            const FleetCraftRecord* craft = fleet_record(PlayerCraft);
             if (!craft || !craft->in_service) {
                 FlightState = 2;
                 break;

@@ -15,7 +15,7 @@
 #include "platform/fs.h"
 #include "player/player.h"
 #include "regions/region.h"
-#include "shell/fleet.h"
+#include "world/fleet_craft.h"
 #include "shell/game_config.h"
 #include "shell/game_exit.h"
 #include "shell/game_log.h"

@@ -38,7 +38,7 @@
 #include "shell/mainloop.h"
 #include "shell/palette.h"
 #include "shell/random.h"
-#include "shell/fleet.h"
+#include "world/fleet_craft.h"
 #include "shell/restart.h"
 #include "shell/screens.h"
 #include "shell/winmain.h"

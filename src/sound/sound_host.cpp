@@ -8,7 +8,7 @@
 #include "gfx/zqModel.h"
 #include "hud/view.h"
 #include "regions/region.h"
-#include "shell/fleet.h"
+#include "world/fleet_craft.h"
 #include "shell/game_config.h"
 #include "shell/mainloop.h"
 #include "world/dynamic.h"
@@ -74,7 +74,7 @@ bool sound_object_facts(const DynamicObject* object, SoundObjectFacts& out) {
 }
 
 bool sound_engine_facts(const DynamicObject* craft, SoundEngineFacts& out) {
-    const FleetCraftRecord* record = fleet_craft_of(craft);
+    const FleetCraftRecord* record = fleet_record(craft);
     if (!record) return false;
     out = SoundEngineFacts{};
     out.on_foot = record->IsAlterEgoSlot();

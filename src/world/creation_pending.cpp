@@ -26,8 +26,6 @@ std::vector<PendingGroup>& pending_groups() {
 
 }  // namespace
 
-Vector3d update_position;
-
 ModelGroup* group_find(std::string_view name) {
     auto& groups = pending_groups();
     for (auto it = groups.rbegin(); it != groups.rend(); ++it)

@@ -33,8 +33,5 @@ void region_load(RegionRecord* region, int create_craft, int place_craft);
 // unless they are fleet craft records), clears their flags, empties the live list.
 void regions_reset();
 
-// stand-in until per-object update lands: the working position of the object being updated.
-extern Vector3d update_position;
-
 // stand-in until cloaking lands: firing while cloaked drops the cloak.
 void cloak_fire_check(DynamicObject& obj);

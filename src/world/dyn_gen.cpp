@@ -10,7 +10,7 @@
 #include "gfx/zqModel.h"
 #include "platform/fs.h"
 #include "regions/region.h"
-#include "shell/fleet.h"
+#include "world/fleet_craft.h"
 #include "shell/game_exit.h"
 #include "shell/game_log.h"
 #include "shell/mainloop.h"
@@ -23,8 +23,10 @@
 #include "world/creation_pending.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
+#include "world/motion_pending.h"
 #include "world/objects.h"
 #include "world/projectile.h"
+#include "world/update.h"
 
 namespace {
 
@@ -203,7 +205,7 @@ RegionObject* gunfire(RegionRecord* region, int n, RegionObject* target, Dynamic
         gm.beam_end = muzzle + placement_apply(l.placement, normalised(b - a) * od.weapon_range);
         return nullptr;
     }
-    const FleetCraftRecord* fleet = fleet_craft_of(&l);
+    const FleetCraftRecord* fleet = fleet_record(&l);
     if (fleet && ((l.IsCommandCraft() && fleet->turret_aim) || l.IsVehicleSlot())) {
         b = a + placement_apply(fleet->aim_rotation, b - a);
     } else {
@@ -235,7 +237,7 @@ RegionObject* turret_fire(RegionRecord* region, int type, int n, RegionObject* t
     TurretRecord& tr = l.turrets[static_cast<size_t>(n)];
     const ObjectData* wd = kind_data(tr.weapon_kind);
     if (!wd) return nullptr;
-    const FleetCraftRecord* fleet = l.IsCommandCraft() ? fleet_craft_of(&l) : nullptr;
+    const FleetCraftRecord* fleet = l.IsCommandCraft() ? fleet_record(&l) : nullptr;
     const int pta = fleet ? fleet->pta_level : 0;
     const Vector3d s = placement_apply(l.placement, od.turrets.placements[static_cast<size_t>(n)].position) + l.position;
     auto* shot = new Projectile;
@@ -243,7 +245,7 @@ RegionObject* turret_fire(RegionRecord* region, int type, int n, RegionObject* t
     shot->speed = static_cast<float>(wd->max_thrust);
     if (type == kCreateTurretAim) {
         const Vector3d v = placement_apply(l.placement, placement_column(tr.placement, 0));
-        const int rate = fleet ? fleet->turret_rate[static_cast<size_t>(n) % fleet->turret_rate.size()] : 100;
+        const int rate = fleet ? turret_rate(&l, n) : 100;
         if (rate == 0) {
             shot_discard(shot);
             return nullptr;
@@ -298,6 +300,10 @@ RegionObject* missile(RegionRecord* region, int n, RegionObject* target, Dynamic
     x->order_target_set(target);
     if (is_player_craft(&l)) sound_play_buffer(SampleMissileLaunch1, &l);
     if (PlayerCraft && PlayerCraft->IsCommandCraft() && x->order_target == PlayerCraft) sound_queue_voice("ZQV13.WAV", 4000);
+    // Fleet pilots report the missile: the target's that it comes, the launcher's that it left.
+    const DynamicObject* t = target ? target->as_dynamic() : nullptr;
+    if (t && t->craft_slot >= 0) pilot_voice_message(t->craft_slot, "PILOT_DETECT_INCOMING");
+    if (l.craft_slot >= 0) pilot_voice_message(l.craft_slot, "PILOT_MISSILE_LAUNCH");
     launch_link(region, x, l, target);
     return creation_end(l, x);
 }

@@ -408,9 +408,6 @@ struct DynamicObject : RegionObject {
     bool order_allows_target(const RegionObject& target) const;
     // position and the placement's position become v (world units).
     void position_set(const Vector3d& v);
-    // Ends an update: the orientation re-orthonormalised when dirty, prev_position = the
-    // update's working position, then position_set of it.
-    void position_commit();
 
     // ---- Motion and ground contact (world/dyn_rep.cpp) ----
     // Turns the speed demand in thrust into velocity, moves update_position by dt ms, keeps

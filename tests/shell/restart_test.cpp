@@ -11,7 +11,7 @@
 #include "player/player.h"
 #include "regions/connect.h"
 #include "regions/region.h"
-#include "shell/fleet.h"
+#include "world/fleet_craft.h"
 #include "shell/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"

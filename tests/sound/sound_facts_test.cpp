@@ -4,7 +4,7 @@
 
 #include "hud/view.h"
 #include "regions/region.h"
-#include "shell/fleet.h"
+#include "world/fleet_craft.h"
 #include "shell/mainloop.h"
 #include "sound/sound_host.h"
 #include "world/dynamic.h"
