@@ -616,11 +616,11 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
 
     // Cockpit control point.
     int cockpits = 0;
-    model_node_count(kTagCockpit, cockpits, obj.model);
+    model_node_count(TAG_COCKPIT, cockpits, obj.model);
     if (cockpits == 1) {
         MountPlacement point;
         MountPlacement* cursor = &point;
-        model_node_positions(kTagCockpit, cursor, cursor + 1, obj.model, Matrix4());
+        model_node_positions(TAG_COCKPIT, cursor, cursor + 1, obj.model, Matrix4());
         od.cockpit_point = point.position;
     } else if (cockpits > 1) {
         game_log_printf("Warning: %s has more than one cockpit control object\n", object_label(&obj).c_str());
@@ -629,7 +629,7 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
     std::vector<ClassListEntry> list;
 
     // Missile tubes.
-    mount_group_take(od.tubes, kTagMissileTube, obj.model);
+    mount_group_take(od.tubes, TAG_MISSILE, obj.model);
     if (od.tubes.count > 0) {
         game_log_above(3, "allocate missile tubes for %s\n", object_label(&obj).c_str());
         obj.tubes.assign(static_cast<size_t>(od.tubes.count), TubeRecord{});
@@ -650,7 +650,7 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
     obj.bay_links.clear();
     obj.bays.clear();
     obj.fighter_count = 0;
-    mount_group_take(od.bays, kTagBay, obj.model);
+    mount_group_take(od.bays, TAG_SHIP, obj.model);
     if (od.bays.count > 0) {
         obj.bay_links.assign(static_cast<size_t>(od.bays.count), -1);
         if (class_list(obj.class_record, kAttrFighters, list)) {
@@ -668,7 +668,7 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
 
     // Turrets.
     obj.turrets.clear();
-    mount_group_take(od.turrets, kTagTurret, obj.model);
+    mount_group_take(od.turrets, TAG_TURRET, obj.model);
     if (od.turrets.count > 0) {
         if (class_list(obj.class_record, kAttrTurretWeapons, list) && static_cast<int>(list.size()) == od.turrets.count) {
             game_log_above(3, "allocate turrets for %s\n", object_label(&obj).c_str());
@@ -688,7 +688,7 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
 
     // Gun mounts.
     obj.gun_mounts.clear();
-    mount_group_take(od.gun_mounts, kTagGunMount, obj.model);
+    mount_group_take(od.gun_mounts, TAG_GUN, obj.model);
     if (od.gun_mounts.count > 0 && class_list(obj.class_record, kAttrGunWeapons, list)) {
         obj.contact_capacity += 2;
         if (static_cast<int>(list.size()) == od.gun_mounts.count) {
@@ -707,7 +707,7 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
     obj.contacts.assign(static_cast<size_t>(obj.contact_capacity), nullptr);
 
     // Escape points.
-    mount_group_take(od.escape_points, kTagEscapePoint, obj.model);
+    mount_group_take(od.escape_points, TAG_POD, obj.model);
     obj.pod_count = static_cast<uint8_t>(od.escape_points.count & 0xff);
 
     obj.shield_max = od.shield_max;

@@ -20,13 +20,8 @@ struct RegionRecord;
 class zqModel;
 class Matrix4;
 
-// Model tag kinds whose nodes define mount groups.
-constexpr int kTagEscapePoint = 2;
-constexpr int kTagMissileTube = 3;
-constexpr int kTagBay = 4;
-constexpr int kTagTurret = 5;
-constexpr int kTagCockpit = 6;
-constexpr int kTagGunMount = 7;
+// Mount groups come from the model tag kinds TAG_POD (escape points), TAG_MISSILE (tubes),
+// TAG_SHIP (bays), TAG_TURRET, TAG_COCKPIT and TAG_GUN (gfx/zqModel.h).
 
 // Class attribute keys read at set-up.
 constexpr int16_t kAttrGunWeapons = 1;
