@@ -217,6 +217,8 @@ public:
     void GetRotation(Vector3& out) const { out = rotation; }
     void GetPosition(Vector3& out) const { out = position; }
     void GetWorldMatrix(Matrix4& out) const { out = worldMatrix; }
+    // Stores m as the world matrix (the region scene lends an object's model its template's).
+    void SetWorldMatrix(const Matrix4& m) { worldMatrix = m; }
     Vector3 GetWorldZAxis() const { return Vector3(worldMatrix.m[8], worldMatrix.m[9], worldMatrix.m[10]); }
     void GetCorners(Vector3 out[8]) const;
     // The per-frame pass: steps every node's animation by dt seconds, then stores every node's

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "gfx/gfxmath.h"
+#include "hud/region_scene.h"
 #include "shell/types.h"
 
 struct DynamicObject;
@@ -51,7 +52,7 @@ struct FlightDrawers {
     std::function<void(uint32_t, uint32_t, Placement&, int, int)> horizon;    // surface: planet horizon
     std::function<void()> lightRamp;                                          // surface: palette light ramp
     std::function<void(RegionRecord*)> objectsTick;                           // region objects' frame pass
-    std::function<void(RegionRecord*, Placement&)> regionScene;               // planets, structures, objects
+    std::function<void(RegionRecord*, Placement&)> regionScene = region_scene_draw;  // planets, structures, objects
     std::function<void()> sun;
     std::function<void()> effects;                                            // the effect list
     std::function<void(DynamicObject*, int, const char*)> objectDebugText;    // object debug overlay

@@ -14,6 +14,7 @@
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
 #include "sound/zqsound.h"
+#include "world/region_step.h"
 #include "world/update.h"
 
 uint16_t ActiveScreen = kScreenFlight;
@@ -181,7 +182,9 @@ int32_t flight_run() {
         }
         if (FlightState == 2) break;
         frame_ticks_advance(Clock);
+        regions_mark_for_step();
         periods_add(Clock);
+        live_regions_step(Clock.frame_time);
         periods_drop(Clock);
         frame_time_measure(Clock, elapsed_ms());
         FlightTimeMs += Clock.frame_time;

@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "player/player.h"
 #include "regions/region.h"
+#include "regions/region_load.h"
 #include "world/fleet_craft.h"
 #include "shell/game_config.h"
 #include "shell/game_exit.h"
@@ -28,7 +29,6 @@
 #include "shell/zqmain.h"
 #include "world/alliance.h"
 #include "world/class.h"
-#include "world/creation_pending.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
@@ -219,6 +219,7 @@ void world_reset(bool log_steps) {
     game_log_above(level, "Flushing regions\n");
     regions_reset();
     game_log_above(level, "Flushing groups\n");
+    for (ModelGroup* g = group_oldest(); g; g = g->newer) g->flags &= static_cast<int16_t>(~kGroupKept);
     while (group_flush()) {
     }
     for (auto& region : region_array()) {
@@ -273,7 +274,7 @@ void restart() {
             const int kind = player_craft_kind();
             const int slot = kind >= 0 ? player_craft_slot_for_type(object_data()[static_cast<size_t>(kind)].type_code) : -1;
             if (slot >= 0) {
-                RegionRecord* region = region_find_by_name(gamer ? gamer->StartRegion : std::string());
+                RegionRecord* region = region_find_by_name(gamer ? gamer->StartRegion.c_str() : "");
                 if (!region) {
                     const std::string name = gamer ? gamer->StartRegion : std::string();
                     game_log_printf("Start region %s not found\n", name.c_str());

@@ -18,6 +18,8 @@
 #include "platform/fs.h"
 #include "regions/connect.h"
 #include "regions/region.h"
+#include "regions/region_load.h"
+#include "world/model_group.h"
 #include "regions/route.h"
 #include "shell/names.h"
 #include "world/alliance.h"
@@ -250,6 +252,8 @@ void game_shutdown() {
     cdrom_path_free();
     world_reset(false);
     route_cache_free();
+    regions_reset();
+    groups_flush_all();
     regions_free();
     objects_free();
     class_free();

@@ -5,7 +5,7 @@
 #include "regions/region.h"
 #include "shell/game_exit.h"
 #include "shell/mathlib.h"
-#include "world/creation_pending.h"
+#include "world/model_group.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 
@@ -88,7 +88,7 @@ void projectile_init(RegionObject& shot, RegionRecord* region, int kind, RegionO
     if (kind < 0 || kind >= objects_kind_count())
         throw GameExit("Object kind " + std::to_string(kind) + " is not in the object table\n", 1);
     const ObjectData& d = object_data()[static_cast<size_t>(kind)];
-    ModelGroup* record = group_find(object_kind_names()[static_cast<size_t>(kind)].model_file);
+    ModelGroup* record = group_find(object_kind_names()[static_cast<size_t>(kind)].model_file.c_str());
     if (shooter)
         shot.Construct(region, static_cast<int16_t>(kind), record, shooter->race, shooter->caste);
     else

@@ -2,13 +2,19 @@
 // and the start region with its station; the restart puts the craft there.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "gfx/GfxD3D.h"
+#include "gfx/gfx.h"
 #include "player/player.h"
 #include "regions/connect.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
+#include "support/gfxfix.h"
 #include "support/mkdata_suite.h"
+#include "support/regionfix.h"
 #include "world/class.h"
 #include "world/objects.h"
 
@@ -18,6 +24,9 @@ class RestartData : public testsupport::MkdataSuite {
 protected:
     void SetUp() override {
         mount_game_folder();
+        gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+        gfx = std::make_unique<GfxD3D>();
+        ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
         class_load(lib_, "objclass.dat");
         objects_load(lib_, "objects.dat");
         connect_load(lib_, "connect.dat");
@@ -27,11 +36,15 @@ protected:
     void TearDown() override {
         world_reset(false);
         gamer = nullptr;
-        regions_free();
+        testsupport::world_free();
         objects_free();
         class_free();
+        gfx.reset();
+        gfx_set_shell_services({});
         unmount_game_folder();
     }
+    testsupport::NullDriverScope driver;
+    std::unique_ptr<GfxD3D> gfx;
     PlayerRecord player;
 };
 
@@ -49,6 +62,16 @@ TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideIt
     for (const StaticStructure& s : PlayerCraft->region->structures)
         station |= s.kind == 8 && s.name && std::string(s.name) == "VIDEZOHQ";
     EXPECT_TRUE(station);
+    // The station structure is bound: the craft waits four station radii out from it.
+    const StaticStructure* dock = nullptr;
+    for (const StaticStructure& s : PlayerCraft->region->structures)
+        if (s.kind == 8) dock = &s;
+    ASSERT_NE(dock, nullptr);
+    ASSERT_NE(dock->object, nullptr);
+    const Vector3d d{PlayerCraft->placement.position.x - dock->object->placement.position.x,
+                     PlayerCraft->placement.position.y - dock->object->placement.position.y,
+                     PlayerCraft->placement.position.z - dock->object->placement.position.z};
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 4.0 * dock->object->radius, 1e-3);
 }
 
 }  // namespace

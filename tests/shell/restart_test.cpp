@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/GfxD3D.h"
 #include "hud/view.h"
 #include "player/player.h"
 #include "regions/connect.h"
@@ -17,9 +18,12 @@
 #include "shell/restart.h"
 #include "shell/restart_pending.h"
 #include "support/gamefix.h"
+#include "support/gfxfix.h"
+#include "support/regionfix.h"
 #include "world/class.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
+#include "world/model_group.h"
 #include "world/objects.h"
 
 namespace {
@@ -64,6 +68,13 @@ protected:
         ground.body_picture = "ground";
         RegionDesc empty = region("EMPTYZ");
         connect_parse(connect_file_write({nul, start, ground, empty}), "connect.dat");
+        // Each region's group file shows its structures with one box model.
+        files.main["STATION.3D"] = testsupport::box_model_file(50);
+        for (const RegionDesc* r : {&nul, &start, &empty})
+            files.main[r->name + ".3DC"] = group_file_write(testsupport::region_group(*r, "STATION.3D"));
+        files.main["NULL.3DC"] = group_file_write(testsupport::region_group(ground, "STATION.3D"));
+        gfx = std::make_unique<GfxD3D>();
+        ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
         fleet_craft_records_init();
         gamer = &player;
         PlayerCraft = nullptr;
@@ -72,10 +83,11 @@ protected:
     void TearDown() override {
         world_reset(false);
         gamer = nullptr;
-        regions_free();
+        testsupport::world_free();
         class_free();
         objects_free();
         game_config().SetExitOption(0);
+        gfx.reset();
     }
     static RegionDesc region(const char* name) {
         RegionDesc r;
@@ -95,6 +107,9 @@ protected:
         restart();
     }
 
+    testsupport::NullDriverScope driver;
+    testsupport::GfxFiles files;
+    std::unique_ptr<GfxD3D> gfx;
     PlayerRecord player;
 };
 
@@ -207,10 +222,10 @@ TEST_F(Restart, WithoutAStationTheCraftArrivesAtTheJumpInPoint) {
     EXPECT_NEAR(placement_column(fleet_craft(1).placement, 0).x, 1.0, 1e-6);
 
     start_as("SCOUT", "", "STARTZ");
-    // Beside the gate at (5000, 0, 0): between 15000 and 30000 out along X.
+    // Beside the gate at (5000, 0, 0): its radius and 15000 to 30000 more out along X.
     const Vector3d p = fleet_craft(1).placement.position;
     EXPECT_GE(p.x, 5000 + 15000);
-    EXPECT_LT(p.x, 5000 + 30000 + 1);
+    EXPECT_LT(p.x, 5000 + 30000 + 100);
     EXPECT_FLOAT_EQ(fleet_craft(1).speed, 20.0f);
 }
 

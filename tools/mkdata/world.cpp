@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "mkdata.h"
+#include "world.h"
 #include "regions/connect.h"
 #include "world/class.h"
 #include "world/objects.h"
@@ -446,3 +447,5 @@ void make_world(Mkdata& m) {
 }  // namespace
 
 MKDATA_STEP(200, "world files", make_world);
+
+std::vector<RegionDesc> mkdata_galaxy_compile(const std::string& text) { return compile_galaxy(text); }

@@ -1,0 +1,93 @@
+// A region scene on the OpenGL back end: a sample region loaded from its group file, its
+// station drawn by the flight view straight ahead of the camera; judged by pixel rules (the
+// station's pixels are lit, the sky around it stays black). The frame is saved as
+// /tmp/kvl_region_scene.tga.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/GfxD3D.h"
+#include "hud/g2d.h"
+#include "hud/hud_host.h"
+#include "hud/hud_world.h"
+#include "hud/view.h"
+#include "platform/d3d/gl/d3d_gl.h"
+#include "platform/image/bmp.h"
+#include "platform/window.h"
+#include "regions/region.h"
+#include "regions/region_load.h"
+#include "shell/mathlib.h"
+#include "shell/palette.h"
+#include "support/gfxfix.h"
+#include "support/regionfix.h"
+#include "world/model_group.h"
+
+namespace {
+
+namespace d3d = plat::d3d;
+
+TEST(RegionSceneOnOpenGL, StationStraightAheadIsDrawnOnTheBlackSky) {
+    std::string error;
+    plat::WindowOptions o;
+    o.title = "region scene gl test";
+    o.width = 640;
+    o.height = 480;
+    auto window = plat::Window::create(o, &error);
+    ASSERT_NE(window, nullptr) << error;
+    d3d::use_gl_driver(window->sdl());
+
+    testsupport::GfxFiles files;
+    std::vector<uint32_t> grey(16 * 16, 0xFFB0B0B0);
+    files.main["hull.bmp"] = plat::bmp_write(16, 16, grey.data());
+    files.main["STATION.3D"] = testsupport::box_model_file(60);
+    const RegionDesc desc = testsupport::region_with_stations("GLZ", {{1000, 0, 0}});
+    files.main["GLZ.3DC"] = group_file_write(testsupport::region_group(desc, "STATION.3D"));
+
+    std::vector<uint8_t> bgra;
+    uint32_t width = 0, height = 0;
+    {
+        GfxD3D g;
+        ASSERT_EQ(g.Initialize(nullptr, window->handle()), 1);
+        hud_host_set(&g, g.width, g.height);
+        sine_table_build();
+        palette_load(0);
+        testsupport::galaxy_load({testsupport::region_with_stations("nulspace", {}), desc});
+        RegionRecord& region = region_array()[1];
+        region_load(&region, 0, 0);
+        ASSERT_NE(region.structures[0].object, nullptr);
+        TacOpsRegion = &region;
+        EyePosition = {};
+        draw_all();
+        EXPECT_EQ(d3d::read_surface_bgra(g.pddsTarget, bgra, width, height), d3d::kOk);
+        EXPECT_TRUE(screenshot_save("/tmp/kvl_region_scene.tga"));
+        TacOpsRegion = nullptr;
+        testsupport::world_free();
+        g2d_shutdown();
+        flight_view_free();
+        hud_host_set(nullptr, 640, 480);
+    }
+    d3d::set_driver_factory(nullptr);
+
+    ASSERT_EQ(width, 640u);
+    ASSERT_EQ(height, 480u);
+    auto at = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
+        return uint32_t(bgra[i + 2]) << 16 | uint32_t(bgra[i + 1]) << 8 | bgra[i];
+    };
+    auto brightness = [&](int x, int y) {
+        const uint32_t c = at(x, y);
+        return int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF);
+    };
+    // The station (a 120-unit box 1000 units ahead) covers the screen centre.
+    int lit = 0;
+    for (int dy = -10; dy <= 10; dy += 5)
+        for (int dx = -10; dx <= 10; dx += 5) lit += brightness(320 + dx, 240 + dy) > 60;
+    EXPECT_EQ(lit, 25) << "centre " << std::hex << at(320, 240);
+    // Around it the sky stays black.
+    for (auto [x, y] : {std::pair{20, 20}, {620, 20}, {20, 460}, {620, 460}, {320, 60}, {100, 240}})
+        EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+}
+
+}  // namespace

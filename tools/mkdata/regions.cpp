@@ -1,0 +1,95 @@
+// The region group files: data/world/groups.txt says how each kind of static structure is shown;
+// every space region of data/world/galaxy.txt gets "<name>.3DC" with one object per structure,
+// and the planet surfaces share the empty "NULL.3DC". All go into RESLIB4.RES beside the models.
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "mkdata.h"
+#include "world.h"
+#include "world/model_group.h"
+
+namespace {
+
+struct Show {
+    std::string model;  // empty: an inline group
+    float radius = 0;
+};
+
+std::string trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    const size_t e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::map<int, Show> read_shows(const std::string& text) {
+    std::map<int, Show> shows;
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    auto fail = [&](const std::string& why) {
+        throw std::runtime_error("data/world/groups.txt:" + std::to_string(n) + ": " + why);
+    };
+    while (std::getline(in, line)) {
+        ++n;
+        line = trim(line.substr(0, line.find(';')));
+        if (line.empty()) continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || trim(line.substr(0, eq)) != "show") fail("expected show = KIND | MODEL");
+        std::vector<std::string> f;
+        std::istringstream fields(line.substr(eq + 1));
+        for (std::string part; std::getline(fields, part, '|');) f.push_back(trim(part));
+        try {
+            const int kind = std::stoi(f.at(0));
+            Show s;
+            if (f.at(1) == "-") s.radius = std::stof(f.at(2));
+            else s.model = f.at(1);
+            if (shows.count(kind)) fail("kind " + f[0] + " listed twice");
+            shows[kind] = s;
+        } catch (const std::logic_error&) {
+            fail("expected show = KIND | MODEL or show = KIND | - | RADIUS");
+        }
+    }
+    return shows;
+}
+
+void make_region_groups(Mkdata& m) {
+    const auto shows = read_shows(m.read_source("world/groups.txt"));
+    const auto galaxy = mkdata_galaxy_compile(m.read_source("world/galaxy.txt"));
+    for (const RegionDesc& r : galaxy) {
+        if (r.surface != 0) continue;
+        GroupFileDesc g;
+        g.saved_name = r.name;
+        std::map<std::string, int16_t> child_of;  // model or inline name -> child index
+        for (const StructureDesc& s : r.structures) {
+            auto it = shows.find(s.kind);
+            if (it == shows.end())
+                throw std::runtime_error("data/world/groups.txt: no show line for structure kind " +
+                                         std::to_string(s.kind) + " (" + s.name + " of " + r.name + ")");
+            const std::string child = it->second.model.empty() ? "BODY" + std::to_string(s.kind) : it->second.model;
+            if (!child_of.count(child)) {
+                child_of[child] = static_cast<int16_t>(g.children.size());
+                GroupChildDesc c;
+                c.name = child;
+                if (it->second.model.empty()) {
+                    GroupFileDesc body;
+                    body.radius = it->second.radius;
+                    c.inline_group.push_back(body);
+                }
+                g.children.push_back(std::move(c));
+            }
+            GroupInstanceDesc in;
+            in.child = child_of[child];
+            in.kind = s.id;
+            in.position = s.position;
+            in.radius = it->second.radius;
+            g.instances.push_back(in);
+        }
+        m.add("RESLIB4.RES", r.name + ".3DC", group_file_write(g));
+    }
+    m.add("RESLIB4.RES", "NULL.3DC", group_file_write(GroupFileDesc{}));
+}
+
+}  // namespace
+
+MKDATA_STEP(210, "region groups", make_region_groups);
