@@ -8,6 +8,7 @@
 
 #include "controls/controls.h"
 #include "gfx/GfxD3D.h"
+#include "gfx/zqModel.h"
 #include "hud/g2d.h"
 #include "hud/target_list.h"
 #include "hud/view.h"

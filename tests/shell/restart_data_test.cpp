@@ -4,15 +4,12 @@
 
 #include <cmath>
 
-#include "gfx/GfxD3D.h"
-#include "gfx/gfx.h"
 #include "player/player.h"
 #include "regions/connect.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
-#include "support/gfxfix.h"
 #include "support/mkdata_suite.h"
 #include "support/regionfix.h"
 #include "world/class.h"
@@ -24,9 +21,8 @@ class RestartData : public testsupport::MkdataSuite {
 protected:
     void SetUp() override {
         mount_game_folder();
-        gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
-        gfx = std::make_unique<GfxD3D>();
-        ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
+        renderer = std::make_unique<testsupport::LibraryRenderer>();
+        ASSERT_TRUE(renderer->ok());
         class_load(lib_, "objclass.dat");
         objects_load(lib_, "objects.dat");
         connect_load(lib_, "connect.dat");
@@ -39,12 +35,10 @@ protected:
         testsupport::world_free();
         objects_free();
         class_free();
-        gfx.reset();
-        gfx_set_shell_services({});
+        renderer.reset();
         unmount_game_folder();
     }
-    testsupport::NullDriverScope driver;
-    std::unique_ptr<GfxD3D> gfx;
+    std::unique_ptr<testsupport::LibraryRenderer> renderer;
     PlayerRecord player;
 };
 

@@ -89,16 +89,7 @@ protected:
         game_config().SetExitOption(0);
         gfx.reset();
     }
-    static RegionDesc region(const char* name) {
-        RegionDesc r;
-        r.name = name;
-        r.system_name = "SOL";
-        r.backdrop_name = "stars";
-        r.sector_name = "sector";
-        r.quadrant_name = "CORE";
-        r.structure_base = 1;
-        return r;
-    }
+    static RegionDesc region(const char* name) { return testsupport::region_with_stations(name, {}); }
     void start_as(const char* craft_class, const char* model, const char* region_name = "STARTZ") {
         player.AssetClass = craft_class;
         player.AssetModel = model;
