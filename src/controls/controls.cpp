@@ -1,6 +1,7 @@
 #include "controls/controls.h"
 
 #include "controls/menu_driver.h"
+#include "controls/screen_shot.h"
 #include "frontend/fe_hotspot.h"
 #include "shell/game_config.h"
 #include "shell/mainloop.h"
@@ -36,6 +37,10 @@ void crew_messages_draw() {}
 void flight_keys() {
     for (int code; (code = key_next()) != 0;) {
         game_log_above(1, "key %d\n", code);
+        if (code == kKeyScreenShot) {
+            screen_shot_take();
+            return;
+        }
         if (code == 1 || code == 16 + kKeyAlt) {  // Esc, or the "exit" binding Alt+Q
             game_log_printf("Quit requested\n");
             ActiveScreen = kScreenQuit;

@@ -1,8 +1,9 @@
 // In-flight keys, flight input, crew messages and pop-up menus: what the game shell calls.
 //
-// Until the command menus and the key dispatchers land, flight_keys knows two commands: the
-// key bound to "exit" (Alt+Q) and Esc ask to quit the game (ActiveScreen 99); the keys bound to
-// the management screens (F1-F8) open them (ActiveScreen set to the screen); every other key
+// Until the command menus and the key dispatchers land, flight_keys knows these commands: the
+// key bound to "exit" (Alt+Q) and Esc ask to quit the game (ActiveScreen 99); Ctrl+G takes a
+// screen shot (controls/screen_shot.h); the keys bound to the management screens (F1-F8) open
+// them (ActiveScreen set to the screen); every other key
 // code is taken and dropped. The game log records each key code taken.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include "controls/controls.h"
 #include "hud/hud.h"
 #include "platform/fs.h"
+#include "world/fleet_craft.h"
 #include "shell/game_config.h"
 #include "shell/restart.h"
 #include "shell/screens.h"
@@ -153,17 +154,20 @@ int32_t flight_run() {
             g_pending_commlink = false;
             break;
         }
-        if (Options.interactive && (SavedGameSlot < 0 || !PlayerCraft) && !empty_flight_running()) {
+        if (Options.interactive && (SavedGameSlot < 0 || !PlayerCraft)) {
             if (ActiveScreen != kScreenFlight) continue;
             restart();
+            SavedGameSlot = 0;
             destination_apply();
-            if (!PlayerCraft && !empty_flight_running()) {
+            const FleetCraftRecord* craft = fleet_record(PlayerCraft);
+            if (!craft || !craft->in_service) {
                 FlightState = 2;
                 break;
             }
         }
         if (Options.interactive && (game_config().GetExitOption() & 3)) {
             game_config().SetExitOption(game_config().GetExitOption() & ~3);
+            station_launch();
         }
         if (FlightState != 0) break;
         if (ActiveScreen != kScreenFlight) continue;

@@ -1,24 +1,389 @@
+// The restart sequence: the world of a flight is emptied and rebuilt, and the player's craft is
+// chosen, set up, placed at its station or landing pad and launched.
 #include "shell/restart.h"
 
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "controls/controls.h"
+#include "gfx/GfxD3D.h"
+#include "gfx/zqModel.h"
+#include "hud/g2d.h"
+#include "hud/target_list.h"
+#include "hud/view.h"
+#include "platform/d3d/d3d.h"
+#include "platform/fs.h"
+#include "player/player.h"
 #include "regions/region.h"
 #include "regions/region_load.h"
+#include "world/fleet_craft.h"
+#include "shell/game_config.h"
+#include "shell/game_exit.h"
+#include "shell/game_log.h"
+#include "shell/mainloop.h"
+#include "shell/mathlib.h"
+#include "shell/palette.h"
+#include "shell/random.h"
+#include "shell/restart_pending.h"
 #include "shell/winmain.h"
+#include "shell/zqmain.h"
+#include "world/alliance.h"
+#include "world/class.h"
+#include "world/dyn_gen.h"
+#include "world/dynamic.h"
+#include "world/model_group.h"
+#include "world/objects.h"
 
 namespace {
-bool g_empty_flight = false;
+
+constexpr int kTypeStation = 26;
+constexpr int kTypeCarrier = 24;
+constexpr int kStructureStation = 8;  // structure kind of a station in the connections file
+constexpr uint32_t kExitLaunchSpace = 1;
+constexpr uint32_t kExitLaunchSurface = 2;
+
+const char* location_text() { return gamer ? gamer->DockLocation.c_str() : ""; }
+
+// The player's race and caste, drawn from the player record's requests at each restart.
+int g_player_race = 0, g_player_caste = 0;
+
+Vector3d add(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3d scaled(const Vector3d& a, double f) { return {a.x * f, a.y * f, a.z * f}; }
+
+// A station of the region: the first object of its list of type code 26 (station) or 24
+// (carrier), else the first bound station structure.
+RegionObject* region_station(RegionRecord* region) {
+    for (DynamicObject* o = region->objects; o; o = o->next ? o->next->as_dynamic() : nullptr)
+        if (o->object_data && (o->object_data->type_code == kTypeStation || o->object_data->type_code == kTypeCarrier))
+            return o;
+    for (auto& s : region->structures)
+        if (s.kind == kStructureStation && s.object) return s.object;
+    return nullptr;
 }
+
+// Speed of a craft placed by the restart: the command ship leaves faster.
+float placed_speed(const FleetCraftRecord& craft) { return craft.IsCommandCraft() ? 500.0f : 20.0f; }
+
+void player_view_state(int state) { ViewState = state; }
+
+}  // namespace
+
+// ---- The player's craft ----
+
+int player_craft_slot_for_type(int type_code) {
+    switch (type_code) {
+        case 21: case 23: case 24: return kSlotCommandCraft;
+        case 19: case 22: return kSlotFirstFighter;
+        case 20: return kSlotFirstShuttle;
+        case 18: case 28: return kSlotFirstVehicle;
+        case 11: case 13: case 14: case 15: case 16: case 17: case 25: case 26: return 64;
+        case 5: case 7: case 8: case 9: return 65;
+        default: return -1;
+    }
+}
+
+int player_craft_kind() {
+    if (!gamer) return -1;
+    if (plat::fs_name_equal(gamer->AssetClass, "NONE")) return objects_find_model(gamer->AssetModel);
+    std::string name = gamer->AssetClass;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    for (auto& c : class_database().classes)
+        if (c.name && plat::fs_name_equal(*c.name, name)) return c.concrete_id;
+    return -1;
+}
+
+std::string string_dup(const char* text, const char* source_file, int line) {
+    try {
+        return std::string(text ? text : "");
+    } catch (const std::bad_alloc&) {
+        game_log_printf("Memory allocation failed at %s, line %d\n", source_file, line);
+        throw GameExit(std::string("Memory allocation failed at ") + source_file + ", line " + std::to_string(line) + "\n",
+                       10);
+    }
+}
+
+void craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
+    const int kind = player_craft_kind();
+    if (kind < 0) return;
+    dynamic_init(&craft, region, kind, nullptr, true);
+    region_object_insert(*region, &craft, nullptr);
+    craft.group_name = string_dup(gamer ? gamer->AssetName.c_str() : "", "Restart", __LINE__);
+    craft.speed_limit = 100;
+    for (auto& lock : craft.weapon_locks) lock = WeaponLock{};
+    craft.field_level = static_cast<int16_t>(std::min<int32_t>(craft.shield_max, 0x7fff));
+    craft.race = static_cast<uint8_t>(g_player_race);
+    craft.caste = static_cast<uint8_t>(g_player_caste);
+    craft.selected_target = nullptr;
+    craft.in_service = 1;
+
+    const bool surface = region->surface != 0;
+    const bool grounded = craft.IsVehicleSlot() || craft.IsAlterEgoSlot();
+    craft.docked = surface ? (grounded ? 1 : 0) : 2;
+    craft.flags &= ~0x1c00u;
+    craft.flags |= surface ? (grounded ? 0x400u : 0x800u) : 0x1000u;
+    craft.flags |= 0x7f0000u;
+
+    if (craft.IsCommandCraft()) {
+        craft.speed_limit = 225;
+        craft.script_id = 4099;
+        craft.hud_picture = "FLO.BMP";
+        craft.label = "COMMAND CRAFT";
+    } else if (craft.IsFighterSlot()) {
+        craft.script_id = 4100;
+        craft.fuel = 100 * 1000000;
+        craft.hud_picture = "SCORPION.BMP";
+        craft.label = "FC";
+    } else if (craft.IsShuttleSlot()) {
+        craft.script_id = 4101;
+        craft.fuel = 100 * 1000000;
+        craft.label = "SC";
+    } else if (craft.IsVehicleSlot()) {
+        craft.script_id = 4102;
+        craft.fuel = 100 * 1000000;
+        craft.label = "OC";
+    }
+    craft_place(craft, region);
+}
+
+void craft_place(FleetCraftRecord& craft, RegionRecord* region) {
+    if (region->surface != 0) {
+        // Landing pads of the player's base need the terrain's compound objects; until they are
+        // there the craft stands at the region's origin on the ground.
+        place_at(craft, Vector3d{0, 0, 0}, Vector3d{1, 0, 0});
+    } else if (RegionObject* station = region_station(region); station && station != &craft) {
+        Vector3d dir = placement_column(station->placement, 0);
+        dir.z *= 1.875;
+        Vector3d unit;
+        vec3d_normalise(unit, dir);
+        const Vector3d at = add(station->placement.position, scaled(unit, 4.0 * station->radius));
+        if (craft.IsAlterEgoSlot())
+            place_at(craft, add(station->placement.position, scaled(unit, station->radius + craft.radius)),
+                     add(at, unit));
+        else
+            place_at(craft, at, add(at, unit));
+        craft.speed = placed_speed(craft);
+    } else {
+        Vector3d p, look;
+        jump_arrival_point(craft, region, -1, p, look);
+        place_at(craft, p, look);
+        craft.speed = placed_speed(craft);
+    }
+    if (craft.IsVehicleSlot() || craft.IsAlterEgoSlot()) craft.speed = 0;
+    vec3d_zero(craft.velocity);
+}
+
+// ---- The progress screen ----
+
+void loading_screen_show(const char* message, const char* second) {
+    if (Options.interactive && Renderer && Renderer->pd3dDevice) {
+        GfxD3D& r = *Renderer;
+        r.PushState(RS_CULLMODE, 2);
+        r.PushState(RS_ALPHABLENDENABLE, 1);
+        r.PushState(RS_ZENABLE, 0);
+        r.BeginScene();
+        r.pd3dDevice->Clear(0, nullptr, 1, 0xff000000u, 1.0f, 0);
+        r.EndScene();
+        r.BeginScene();
+        r.QueueText(message, ScreenWidth / 2, ScreenHeight / 2, palette_colorref(9), nullptr, 8 | 1, false, 0, 0, 0, 0,
+                    palette_colorref(15));
+        if (second)
+            r.QueueText(second, ScreenWidth - 4, ScreenHeight - 4, palette_colorref(9), nullptr, 6, false, 0, 0, 0, 0,
+                        palette_colorref(0));
+        r.FlushText();
+        r.EndScene();
+        r.Flip();
+        r.PopState(RS_ZENABLE);
+        r.PopState(RS_ALPHABLENDENABLE);
+        r.PopState(RS_CULLMODE);
+    }
+    pump_messages();
+}
+
+// ---- World reset ----
+
+void world_reset(bool log_steps) {
+    const int level = log_steps ? 1 : 0x7fffffff;
+    explosion_presets_close();
+    game_log_above(level, "Initialise message queue\n");
+    crew_messages_reset();
+    for (int slot = 0; slot < kFleetCraftCount; ++slot) {
+        FleetCraftRecord& r = fleet_craft(slot);
+        for (auto& lock : r.weapon_locks) lock = WeaponLock{};
+        r.model_group = nullptr;
+        delete r.model;
+        r.model = nullptr;
+        r.region = nullptr;
+        r.next = nullptr;
+    }
+    game_log_above(level, "Flushing regions\n");
+    regions_reset();
+    game_log_above(level, "Flushing groups\n");
+    for (ModelGroup* g = group_oldest(); g; g = g->newer) g->flags &= static_cast<int16_t>(~kGroupKept);
+    while (group_flush()) {
+    }
+    for (auto& region : region_array()) {
+        region.objects = nullptr;
+        region.transients = nullptr;
+        region.object_count = 0;
+    }
+    for (int slot = 0; slot <= kSlotLastVehicle; ++slot) fleet_craft(slot).order_buffer.clear();
+    ViewTarget = nullptr;
+    CameraLookTarget = nullptr;
+    FreeCameraRegion = nullptr;
+    ExternalCameraMode = 1;
+    PlayerCraft = nullptr;
+    target_list_invalidate();
+}
+
+// ---- Restart ----
 
 void restart() {
-    game_log_printf("restart(): no world data, starting an empty flight\n");
-    // Every space region is loaded with its static structures.
-    for (RegionRecord& region : region_array())
-        if (region.surface == 0) region_load(&region, 1, 0);
-    g_empty_flight = true;
+    kvl::srand(0);
+    Clock.tick_counter = 0;
+    ExternalCameraOn = 0;
+    if (Options.interactive) {
+        game_log_above(0, "Entering restart() @ '%s'\n", location_text());
+        game_log_above(1, "Freeing heap\n");
+    }
+    world_reset();
+    game_log_above(1, "alliance_init()\n");
+    alliance_init();
+    if (Options.interactive && gamer) {
+        g_player_race = race_pick(static_cast<int16_t>(gamer->Race));
+        g_player_caste = caste_pick(static_cast<int16_t>(gamer->Caste));
+    }
+
+    loading_screen_show("LOADING GAME, PLEASE WAIT...", nullptr);
+    if (!savegame_read()) {
+        if (Options.interactive) {
+            HideCockpit = 0;
+            game_log_above(1, "Initialise waypoints\n");
+            for (int slot = 0; slot < kFleetCraftCount; ++slot) fleet_craft(slot).in_service = 0;
+            game_log_above(1, "Loading start region\n");
+        }
+        for (auto& region : region_array()) {
+            if (region.surface != 0) continue;
+            std::string text = std::string("LOADING ") + (region.name ? region.name : "") + " REGION SCRIPT";
+            loading_screen_show(text.c_str(), "LOADING SCENARIO, PLEASE WAIT...");
+            region_load(&region, 1, 0);
+        }
+        loading_screen_show("STARTING SCENARIO", nullptr);
+
+        if (Options.interactive) {
+            const int kind = player_craft_kind();
+            const int slot = kind >= 0 ? player_craft_slot_for_type(object_data()[static_cast<size_t>(kind)].type_code) : -1;
+            if (slot >= 0) {
+                RegionRecord* region = region_find_by_name(gamer ? gamer->StartRegion.c_str() : "");
+                if (!region) {
+                    const std::string name = gamer ? gamer->StartRegion : std::string();
+                    game_log_printf("Start region %s not found\n", name.c_str());
+                    throw GameExit("Start region '" + name + "' not found\n", 1);
+                }
+                region_load(region, 1, 0);
+                FleetCraftRecord& craft = fleet_craft(slot);
+                if (slot == 65) craft.crew_index = 77;
+                craft.region = region;
+                craft_setup(craft, region);
+                craft.order_target_set(nullptr);
+                craft.control_word = 0;
+                craft.in_service = 1;
+                craft.launch_flags |= 3;
+                player_view_state(31);
+                craft.reactor_running = 1;
+                craft.engines_running = 1;
+                PlayerCraft = &craft;
+                game_config().SetExitOption(game_config().GetExitOption() |
+                                            (region->surface != 0 ? kExitLaunchSurface : kExitLaunchSpace));
+            } else {
+                game_log_printf("No craft for class '%s', model '%s'\n", gamer ? gamer->AssetClass.c_str() : "",
+                                gamer ? gamer->AssetModel.c_str() : "");
+            }
+        }
+        loading_screen_show("LOAD COMPLETED, STANDBY", "LOADING SCENARIO, PLEASE WAIT...");
+    }
+    Clock.game_minutes = 0;
+    Clock.minute_countdown = 30000;
+    if (Options.interactive && PlayerCraft) {
+        FleetCraftRecord& craft = static_cast<FleetCraftRecord&>(*PlayerCraft);
+        game_config().SetExitOption(game_config().GetExitOption() & ~0x2000);
+        craft.in_service = 1;
+        if (gamer) {
+            gamer->PlayerCraftGroup = craft.craft_slot;
+            gamer->PlayerCraftIndex = 0;
+        }
+        game_log_above(1, "Reset planets\n");
+        game_log_above(1, "Initialise palette\n");
+        palette_load(0);
+        if (gamer) Clock.game_minutes = gamer->GameClock;
+    }
+    target_list_invalidate();
+    game_log_above(1, "Leaving restart()\n");
 }
 
-bool empty_flight_running() { return g_empty_flight; }
-void empty_flight_end() { g_empty_flight = false; }
+// ---- Launch from the station ----
 
-void savegame_write() { game_log_printf("savegame_write(): no world to save\n"); }
+void station_launch() {
+    if (!PlayerCraft) return;
+    FleetCraftRecord& craft = static_cast<FleetCraftRecord&>(*PlayerCraft);
+    game_log_above(1, "Launch from station : '%s'\n", location_text());
+    if (gamer) gamer->DockLocation.clear();
+    crew_messages_reset();
+    if (craft.region) craft_place(craft, craft.region);
+    craft.launch_flags = 1;
+    craft.order_target_set(nullptr);
+    if (gamer) {
+        gamer->PlayerCraftGroup = craft.craft_slot;
+        gamer->PlayerCraftIndex = 0;
+    }
+    if (craft.IsCommandCraft()) {
+        player_view_state(0);
+    } else if (craft.IsFighterSlot()) {
+        player_view_state(6);
+        craft.fuel = 100000000;
+    } else if (craft.IsShuttleSlot()) {
+        player_view_state(12);
+        craft.fuel = 100000000;
+    } else if (craft.IsVehicleSlot()) {
+        player_view_state(18);
+        craft.fuel = 100000000;
+    } else if (craft.IsAlterEgoSlot()) {
+        player_view_state(24);
+        if (gamer) {
+            gamer->PlayerCraftGroup = 4;
+            gamer->PlayerCraftIndex = 0;
+        }
+    }
+    const bool space = craft.region && craft.region->surface == 0;
+    if (space && (craft.IsFighterSlot() || craft.IsShuttleSlot() || craft.IsCommandCraft())) {
+        // The launch run: the external camera watches the craft leave from one side.
+        external_view_select(2 + kvl::rand() % 2, 3);
+        launch_transition_start(5500);
+    } else {
+        vec3d_zero(craft.velocity);
+        craft.speed = 0;
+        ExternalCameraMode = 1;
+        craft.order_target_set(nullptr);
+        craft.counters[0] = 25;
+        craft.launch_flags &= static_cast<uint8_t>(~3u);
+    }
+}
+
+// ---- Quick start ----
+
+void quick_player_create() {
+    if (!gamer) return;
+    gamer->AssetModel = "icmk2.3d";
+    gamer->AssetName = "interceptor mk2";
+    gamer->AssetClass = "NONE";
+    gamer->DockLocation = "VIDEZOHQ";
+    gamer->StartRegion = "XC1Z";
+    gamer->Craft = 0;
+    gamer->AssetClassCache = nullptr;
+    ActiveScreen = ReturnScreen = kScreenFlight;
+}
+
+void savegame_write() { game_log_printf("savegame_write(): the flight saved game is not written yet\n"); }
 
 void elapse_time() {}

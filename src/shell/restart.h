@@ -1,16 +1,47 @@
-// Starting the game world for a flight, and the flight saved game.
-//
-// Until the world (objects, missions) can be built, restart loads every space region with its
-// static structures and starts an empty flight:
-// there is no player craft and nothing to simulate, and the flight loop draws empty frames
-// until the player leaves. savegame_write then has no world to write and says so in the log.
+// Starting the game world for a flight (restart), emptying it (world_reset, also part of the
+// orderly shutdown), setting up and placing the player's craft, launching it from its station,
+// and the flight saved game.
 #pragma once
 
-// Starts or restarts the game world.
+#include <string>
+
+struct FleetCraftRecord;
+struct RegionRecord;
+struct ObjectData;
+
+// Builds the world for a flight: empties the previous one, rebuilds the relations, loads the
+// scenario regions and, in an interactive session, chooses, sets up and places the player's
+// craft in the start region (PlayerCraft) and asks the flight loop to launch it.
 void restart();
-// True while an empty flight (no world) runs.
-bool empty_flight_running();
-void empty_flight_end();
+// Empties the world: presets stream, crew messages, fleet weapon locks, events, regions,
+// visitors, model groups, region lists, scripts, terrain, view pointers. log_steps writes the
+// progress lines (the orderly shutdown runs it without them, after its last log line).
+void world_reset(bool log_steps = true);
+// Takes the player out of the station or base the restart placed the craft at.
+void station_launch();
+// Initialises the craft's object from the player's craft class in region, links it in and
+// sets it up as the player's craft, then places it (craft_place).
+void craft_setup(FleetCraftRecord& craft, RegionRecord* region);
+// Places the craft in region: beside the region's station (4 station radii out along its launch
+// direction), else at the jump-in point; on a planet surface at a landing pad of its base.
+void craft_place(FleetCraftRecord& craft, RegionRecord* region);
+// The progress screen: message centred, second message (or null) at the bottom right.
+void loading_screen_show(const char* message, const char* second);
+// A copy of text (allocation failure is fatal).
+std::string string_dup(const char* text, const char* source_file, int line);
+
+// The fleet slot of the player's craft for the type code of its kind, or -1 to leave the craft
+// unchanged (type codes without a fleet slot).
+int player_craft_slot_for_type(int type_code);
+// The kind of the player's craft: the class named by the player record's craft class (blanks as
+// '_'), or, when that is "NONE", the object-table entry whose model file is the craft model.
+// -1 when there is none.
+int player_craft_kind();
+
+// Sets up the player record as the quick-start player: the interceptor "icmk2.3d" ("interceptor
+// mk2", chosen by model), docked at "VIDEZOHQ" in the start region "XC1Z"; flight screen next.
+void quick_player_create();
+
 // Writes the flight saved game of the current slot.
 void savegame_write();
 // The 12-second world step.

@@ -40,6 +40,7 @@
 #include "shell/mainloop.h"
 #include "shell/palette.h"
 #include "shell/random.h"
+#include "world/fleet_craft.h"
 #include "shell/restart.h"
 #include "shell/screens.h"
 #include "shell/winmain.h"
@@ -48,6 +49,7 @@
 #include "sound/zqsound.h"
 #include "terrain/pte.h"
 #include "terrain/zqpte.h"
+#include "world/dyn_gen.h"
 
 GameOptions Options;
 int32_t ResourcesLoaded = 0;
@@ -188,6 +190,7 @@ void init(int argc, char** argv) {
     // 11. Fleet craft records and the player record.
     if (Options.interactive) {
         game_log_printf("alloc mtds\n");
+        fleet_craft_records_init();
         game_log_above(1, "new PLAYER\n");
         GameExit fatal;
         if (!player_record_create(player_library(), &fatal)) throw fatal;
@@ -233,6 +236,7 @@ void init(int argc, char** argv) {
 }
 
 void game_shutdown() {
+    explosion_presets_close();
     if (ShutdownDone) return;
     ShutdownDone = 1;
     game_log_printf("-- Game shutting down --\n");
@@ -246,7 +250,7 @@ void game_shutdown() {
     }
     pte_close();
     cdrom_path_free();
-    empty_flight_end();
+    world_reset(false);
     route_cache_free();
     regions_reset();
     groups_flush_all();
@@ -310,6 +314,12 @@ int game_main(int argc, char** argv) {
             if (result == 1) break;
             if (result == 2) back_to_profiles = true;
             if (result == 4 && ReturnScreen == 26) back_to_profiles = false;
+        }
+        // Quick start from the menu; skipping the menu with a player never set up starts the
+        // quick-start player too, so that the flight has a craft and a start region.
+        if (result == 5 || result == 6 || (skip_menu && gamer && gamer->StartRegion.empty())) {
+            quick_player_create();
+            back_to_profiles = false;
         }
         skip_menu = false;
         if (back_to_profiles) {

@@ -49,8 +49,8 @@ std::string sound_start_directory();
 // <source>, line <line>", exit status 10).
 [[noreturn]] void sound_alloc_failed(const char* source, int line);
 
-// Until the world exists the facts below are fixed: no object is known, the camera sits at the
-// origin in the forward cockpit view, there is no player craft and the tactical map is down.
+// The facts below come from the world: the object records, the flight view's camera and the
+// player's craft (a fleet craft record, whose engines the restart starts).
 struct DynamicObject;
 
 // What the sound layer needs of an object to place its sounds.

@@ -408,6 +408,8 @@ struct DynamicObject : RegionObject {
     void sos_refresh();
     // Whether the current order lets the object take target as a combat target.
     bool order_allows_target(const RegionObject& target) const;
+    // position and the placement's position become v (world units).
+    void position_set(const Vector3d& v);
 
     // ---- Motion and ground contact (world/dyn_rep.cpp) ----
     // Turns the speed demand in thrust into velocity, moves update_position by dt ms, keeps

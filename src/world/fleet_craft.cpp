@@ -22,3 +22,26 @@ FleetCraftRecord* fleet_record(RegionObject* obj) {
 const FleetCraftRecord* fleet_record(const RegionObject* obj) {
     return fleet_record(const_cast<RegionObject*>(obj));
 }
+
+FleetCraftRecord& fleet_craft(int slot) { return fleet_craft_records().at(static_cast<size_t>(slot)); }
+
+void fleet_craft_records_init() {
+    for (int slot = 0; slot < kFleetCraftCount; ++slot) {
+        FleetCraftRecord& r = fleet_craft(slot);
+        r.region = nullptr;
+        r.craft_slot = static_cast<int16_t>(slot);
+        r.flags |= kFlagRegionObject | kFlagDynamic;
+        for (auto& c : r.counters) c = 0;
+        r.control_word = 0;
+        r.control_short = 0;
+        r.in_service = 0;
+        r.is_command_ship = slot == kSlotCommandCraft;
+        r.is_fighter = slot >= kSlotFirstFighter && slot <= kSlotLastFighter;
+        r.is_shuttle = slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle;
+        r.is_vehicle = slot >= kSlotFirstVehicle && slot <= kSlotLastVehicle;
+        r.is_person = slot == kSlotAlterEgo;
+        r.is_team = slot > kSlotLastVehicle && !r.is_person;
+        r.weapon_locks.assign(slot == kSlotCommandCraft ? kCommandShipWeaponLocks : 1, WeaponLock{});
+        for (auto& b : r.defaults) b = slot == kSlotCommandCraft ? 0 : 1;
+    }
+}

@@ -7,12 +7,44 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "shell/types.h"
 #include "world/dynamic.h"
 
+// A weapon station's lock on a target.
+struct WeaponLock {
+    RegionObject* target = nullptr;
+    int32_t time = 0;  // ms the lock has been held
+};
+
+constexpr int kCommandShipWeaponLocks = 9;
+
 struct FleetCraftRecord : DynamicObject {
     uint8_t in_service = 0;              // 0 aboard, 1 in space, 2 abandoned, 3 lost, 4 stolen, 5 left
+    // Kind bytes: set by slot at start-up.
+    uint8_t is_command_ship = 0, is_fighter = 0, is_shuttle = 0, is_vehicle = 0, is_team = 0, is_person = 0;
+    std::vector<WeaponLock> weapon_locks;  // 9 for the command ship, 1 otherwise
+    uint8_t defaults[3] = {};              // 1 for every slot but the command ship
+    int32_t counters[4] = {};
+    int32_t control_word = 0;
+    int16_t control_short = 0;
+    int16_t field_level = 0;             // starts at the craft's maximum shield points
+    int32_t speed_limit = 0;
+    int32_t fuel = 0;
+    uint8_t docked = 0;                  // 0 free, 1 on the ground, 2 in space
+    uint8_t launch_flags = 0;            // the two low bits: launched by the restart
+    uint8_t reactor_running = 0;
+    uint8_t engines_running = 0;
+    uint8_t thrust_input = 0;            // forward or reverse thrust asked for this frame
+    uint8_t turret_aim = 0;              // the command ship's guns follow aim_rotation
+    Placement aim_rotation;
+    uint8_t pta_level = 0;               // the point-defence level chosen in the menus
+    std::string group_name;              // the player's group, copied at set-up
+    std::string hud_picture;             // "FLO.BMP", "SCORPION.BMP"
+    std::string label;                   // "COMMAND CRAFT", "FC", "SC", "OC"
+    std::vector<int16_t> order_buffer;
     RegionObject* selected_target = nullptr;  // chosen with the target keys
     uint8_t target_trail = 0;            // lay flight-path trail markers behind the selected target
     Vector3d autopilot_destination;
@@ -41,3 +73,8 @@ std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records();
 // FleetCraftRecord), else null.
 FleetCraftRecord* fleet_record(RegionObject* obj);
 const FleetCraftRecord* fleet_record(const RegionObject* obj);
+// The record of a slot (0..66).
+FleetCraftRecord& fleet_craft(int slot);
+// Sets up every record for the start of the run: slot numbers, kind bytes, weapon locks,
+// counters cleared, out of service, no region.
+void fleet_craft_records_init();

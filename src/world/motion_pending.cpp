@@ -123,15 +123,6 @@ void guided_weapon_coast(DynamicObject* weapon, int32_t dt) {
     weapon->position_commit();
 }
 
-// ---- stand-in until creation lands (position commit) ----
-
-void DynamicObject::position_commit() {
-    if (placement.dirty) matrix_orthonormalize(placement);
-    prev_position = update_position;
-    position = update_position;
-    placement.position = update_position;
-}
-
 // ---- stand-in until cloaking lands: no fade effects ----
 
 void DynamicObject::cloak_begin() {

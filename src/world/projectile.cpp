@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "regions/region.h"
+#include "shell/game_exit.h"
 #include "shell/mathlib.h"
+#include "world/model_group.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 
@@ -80,4 +82,34 @@ void projectile_move(RegionObject& shot, int32_t dt) {
     shot.placement.position += step;
     shot.position = shot.placement.position;
     shot.prev_position = shot.placement.position;
+}
+
+void projectile_init(RegionObject& shot, RegionRecord* region, int kind, RegionObject* shooter) {
+    if (kind < 0 || kind >= objects_kind_count())
+        throw GameExit("Object kind " + std::to_string(kind) + " is not in the object table\n", 1);
+    const ObjectData& d = object_data()[static_cast<size_t>(kind)];
+    ModelGroup* record = group_find(object_kind_names()[static_cast<size_t>(kind)].model_file.c_str());
+    if (shooter)
+        shot.Construct(region, static_cast<int16_t>(kind), record, shooter->race, shooter->caste);
+    else
+        shot.Construct(region, static_cast<int16_t>(kind), record, region ? static_cast<uint8_t>(region->shot_race) : 0, 0);
+    dynamic_model_create(&shot);
+    shot.attached_item = nullptr;
+    shot.home = shooter;
+    shot.flags |= kFlagProjectile;
+    shot.object_data_p = const_cast<ObjectData*>(&d);
+    shot.speed = static_cast<float>(d.cruise_speed);
+    shot.lifetime = d.shot_lifetime;
+    shot.waypoint_flag = 0;
+    shot.payload = d.shot_damage;
+    shot.thrust = static_cast<float>(d.min_speed * 0.001);
+    if (shooter) shot.thrust += shooter->thrust;
+    shot.hit_timer = 3000;
+    shot.last_hit_by = shot.home;
+    vec3d_zero(shot.tumble_axis);
+    shot.tumble_rate = 0;
+    vec3d_zero(shot.velocity);
+    shot.walk_speed = 0;
+    shot.prev_position = shot.position;
+    shot.search_point = shot.prev_position;
 }

@@ -6,6 +6,7 @@
 #include "shell/types.h"
 
 struct RegionObject;
+struct RegionRecord;
 
 // The placement's rotation becomes the rotation by angle (one turn = 2^32) about the axis
 // (x, y, z), taken as a unit vector; the dirty flag is set. An angle of 0, or an axis whose
@@ -19,3 +20,10 @@ void matrix_orthonormalize(Placement& p);
 // and kinds with behaviour flag 0x800 stay where they are. A shot that is not a fragment marks
 // its region (shots in flight this frame).
 void projectile_move(RegionObject& shot, int32_t dt);
+// Fills the leading fields of a shot (or of a DynamicObject being set up) of the given kind in
+// region, fired by shooter (or null): the kind's model record, race and caste from the shooter
+// (else the region's shot race and caste 0), home and last attacker the shooter, flag bit 30,
+// speed the kind's cruise speed, lifetime and payload from the kind, thrust the kind's lowest
+// speed x 0.001 plus the shooter's thrust, hit timer 3000 ms, no tumble, no velocity.
+// A kind outside the object table is fatal (GameExit, 1).
+void projectile_init(RegionObject& shot, RegionRecord* region, int kind, RegionObject* shooter);

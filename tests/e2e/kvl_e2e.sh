@@ -192,6 +192,27 @@ case "$CASE" in
     grep -qx "1: English" "$WORK/out.txt" || fail "English not listed"
     grep -qx "5: Italiano" "$WORK/out.txt" || fail "list incomplete"
     ;;
+  start_region)
+    # Straight into the flight in the sample start region; the screen-shot key photographs it.
+    make_game
+    printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+    mkdir -p "$WORK/game/SHOTS"
+    start_kvl "$WORK/game" -w -N -R -d 2
+    wait_log "^Launch from station : 'VIDEZOHQ'" 120
+    wait_log '^frame 101,' 120
+    wid=$(window_id) || fail "no game window"
+    for ((i = 0; i < 20; i++)); do
+      xdotool key --window "$wid" ctrl+g || fail "xdotool key failed"
+      sleep 0.5
+      [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] && break
+    done
+    [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "no screen shot written"
+    python3 "$HERE/start_region_check.py" "$WORK/game/SHOTS/PHOTO000.TGA" "${START_SHOT_OUT:-$WORK/start.png}" ||
+      fail "start region screen check"
+    xdotool key --window "$wid" Escape || fail "xdotool key failed"
+    wait_exit 60
+    [ "$RC" -eq 0 ] || fail "exit code $RC"
+    ;;
   missing_library)
     make_game
     # Drop the definition of RESLIB3.RES: its archive line and the lines up to the next archive.

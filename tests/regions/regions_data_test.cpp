@@ -22,19 +22,16 @@ class RegionsData : public testsupport::MkdataSuite {
 protected:
     void SetUp() override {
         mount_game_folder();
-        gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
-        gfx = std::make_unique<GfxD3D>();
-        ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
+        renderer = std::make_unique<testsupport::LibraryRenderer>();
+        ASSERT_TRUE(renderer->ok());
         connect_load(lib_, "connect.dat");
     }
     void TearDown() override {
         testsupport::world_free();
-        gfx.reset();
-        gfx_set_shell_services({});
+        renderer.reset();
         unmount_game_folder();
     }
-    testsupport::NullDriverScope driver;
-    std::unique_ptr<GfxD3D> gfx;
+    std::unique_ptr<testsupport::LibraryRenderer> renderer;
 };
 
 TEST_F(RegionsData, EveryRegionLoadsWithItsStructuresBound) {

@@ -5,6 +5,7 @@
 #include "platform/debugout.h"
 #include "support/sound_library.h"
 #include "support/support.h"
+#include "world/dynamic.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,10 @@ namespace {
 
 using testsupport::tone_pcm;
 
-// Distinct fake objects: the sound layer only compares and forwards object pointers.
+// Distinct objects without models: their sounds play at the listener.
 const DynamicObject* object(int n) {
-    static char objects[8];
-    return reinterpret_cast<const DynamicObject*>(&objects[n]);
+    static DynamicObject objects[8];
+    return &objects[n];
 }
 
 class GameSound : public ::testing::Test {

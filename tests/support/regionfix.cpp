@@ -1,5 +1,7 @@
 #include "support/regionfix.h"
 
+#include "gfx/GfxD3D.h"
+#include "gfx/gfx.h"
 #include "gfx/model_writer.h"
 #include "regions/region.h"
 #include "regions/region_load.h"
@@ -58,6 +60,17 @@ void world_free() {
     groups_flush_all();
     regions_free();
     name_table_free();
+}
+
+LibraryRenderer::LibraryRenderer() {
+    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+    gfx_ = std::make_unique<GfxD3D>();
+    ok_ = gfx_->Initialize(nullptr, nullptr) == 1;
+}
+
+LibraryRenderer::~LibraryRenderer() {
+    gfx_.reset();
+    gfx_set_shell_services({});
 }
 
 }  // namespace testsupport

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "regions/connect.h"
+#include "support/gfxfix.h"
 #include "world/model_group.h"
+
+class GfxD3D;
 
 namespace testsupport {
 
@@ -22,5 +26,18 @@ RegionDesc region_with_stations(const std::string& name, const std::vector<Vecto
 GroupFileDesc region_group(const RegionDesc& region, const std::string& model);
 // Frees the groups, the regions and the names they used.
 void world_free();
+
+// A renderer on the Null driver that reads models and group files from the mounted resource
+// libraries (the game folder's), while it lives.
+class LibraryRenderer {
+public:
+    LibraryRenderer();
+    ~LibraryRenderer();
+    bool ok() const { return ok_; }
+private:
+    NullDriverScope driver_;
+    std::unique_ptr<GfxD3D> gfx_;
+    bool ok_ = false;
+};
 
 }  // namespace testsupport

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Judges a flight screen shot of the sample start region (a TGA written by the game's
+screen-shot key, uncompressed 24 or 32 bits) by rules:
+- the station is drawn: the largest 8-connected patch of lit pixels (any channel above 40) covers
+  at least 0.3% of the picture;
+- the sky is drawn: outside that patch, at least 20 further lit pixels (stars, backdrop).
+Writes the picture as PNG for a person to look at. Usage: start_region_check.py SHOT.tga OUT.png"""
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xwd_check import write_png  # noqa: E402
+
+
+def read_tga(path):
+    data = open(path, "rb").read()
+    if len(data) < 18:
+        sys.exit("start_region_check: %s is not a TGA file" % path)
+    id_len, cmap_type, img_type = data[0], data[1], data[2]
+    width, height, bpp, desc = struct.unpack("<HHBB", data[12:18])
+    if img_type != 2 or cmap_type != 0 or bpp not in (24, 32):
+        sys.exit("start_region_check: only uncompressed 24- and 32-bit TGA files are read")
+    n = bpp // 8
+    start = 18 + id_len
+    if len(data) < start + width * height * n:
+        sys.exit("start_region_check: %s is short" % path)
+    top_down = bool(desc & 0x20)
+    rows = []
+    for y in range(height):
+        line = data[start + y * width * n: start + (y + 1) * width * n]
+        rows.append([(line[x * n + 2], line[x * n + 1], line[x * n]) for x in range(width)])
+    if not top_down:
+        rows.reverse()
+    return width, height, rows
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    width, height, rows = read_tga(sys.argv[1])
+    write_png(sys.argv[2], width, height, rows)
+    lit = [[max(p) > 40 for p in row] for row in rows]
+    seen = [[False] * width for _ in range(height)]
+    largest, total = 0, 0
+    for y in range(height):
+        for x in range(width):
+            if not lit[y][x] or seen[y][x]:
+                continue
+            size, stack = 0, [(x, y)]
+            seen[y][x] = True
+            while stack:
+                cx, cy = stack.pop()
+                size += 1
+                for dy in (-1, 0, 1):
+                    for dx in (-1, 0, 1):
+                        nx, ny = cx + dx, cy + dy
+                        if 0 <= nx < width and 0 <= ny < height and lit[ny][nx] and not seen[ny][nx]:
+                            seen[ny][nx] = True
+                            stack.append((nx, ny))
+            total += size
+            largest = max(largest, size)
+    need = width * height * 3 // 1000
+    if largest < need:
+        sys.exit("no station: the largest lit patch has %d pixels, %d needed" % (largest, need))
+    if total - largest < 20:
+        sys.exit("no sky: %d lit pixels outside the station" % (total - largest))
+    print("station %d pixels, sky %d pixels" % (largest, total - largest))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,71 @@
+// The sample game folder holds what the quick start needs: the interceptor's model and class,
+// and the start region with its station; the restart puts the craft there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "player/player.h"
+#include "regions/connect.h"
+#include "regions/region.h"
+#include "world/fleet_craft.h"
+#include "shell/mainloop.h"
+#include "shell/restart.h"
+#include "support/mkdata_suite.h"
+#include "support/regionfix.h"
+#include "world/class.h"
+#include "world/objects.h"
+
+namespace {
+
+class RestartData : public testsupport::MkdataSuite {
+protected:
+    void SetUp() override {
+        mount_game_folder();
+        renderer = std::make_unique<testsupport::LibraryRenderer>();
+        ASSERT_TRUE(renderer->ok());
+        class_load(lib_, "objclass.dat");
+        objects_load(lib_, "objects.dat");
+        connect_load(lib_, "connect.dat");
+        fleet_craft_records_init();
+        gamer = &player;
+    }
+    void TearDown() override {
+        world_reset(false);
+        gamer = nullptr;
+        testsupport::world_free();
+        objects_free();
+        class_free();
+        renderer.reset();
+        unmount_game_folder();
+    }
+    std::unique_ptr<testsupport::LibraryRenderer> renderer;
+    PlayerRecord player;
+};
+
+TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideItsStation) {
+    quick_player_create();
+    EXPECT_EQ(ActiveScreen, kScreenFlight);
+    const int kind = player_craft_kind();
+    ASSERT_GE(kind, 0);
+    EXPECT_EQ(object_data()[static_cast<size_t>(kind)].type_code, 22);  // a fighter: fleet slot 1
+    restart();
+    ASSERT_EQ(PlayerCraft, &fleet_craft(1));
+    ASSERT_NE(PlayerCraft->region, nullptr);
+    EXPECT_STREQ(PlayerCraft->region->name, "XC1Z");
+    bool station = false;
+    for (const StaticStructure& s : PlayerCraft->region->structures)
+        station |= s.kind == 8 && s.name && std::string(s.name) == "VIDEZOHQ";
+    EXPECT_TRUE(station);
+    // The station structure is bound: the craft waits four station radii out from it.
+    const StaticStructure* dock = nullptr;
+    for (const StaticStructure& s : PlayerCraft->region->structures)
+        if (s.kind == 8) dock = &s;
+    ASSERT_NE(dock, nullptr);
+    ASSERT_NE(dock->object, nullptr);
+    const Vector3d d{PlayerCraft->placement.position.x - dock->object->placement.position.x,
+                     PlayerCraft->placement.position.y - dock->object->placement.position.y,
+                     PlayerCraft->placement.position.z - dock->object->placement.position.z};
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 4.0 * dock->object->radius, 1e-3);
+}
+
+}  // namespace

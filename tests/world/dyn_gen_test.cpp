@@ -1,0 +1,436 @@
+// Object set-up from the class and creation by a launcher: mount groups taken from the tags of
+// the kind's model, and each creation type (gunfire, beams, turret fire, missiles, fighters,
+// escape and cargo pods, objects beside the launcher) with its refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "gfx/GfxD3D.h"
+#include "gfx/model_writer.h"
+#include "gfx/zqModel.h"
+#include "regions/region.h"
+#include "shell/mathlib.h"
+#include "shell/random.h"
+#include "support/gfxfix.h"
+#include "world/class.h"
+#include "world/creation_pending.h"
+#include "world/dyn_gen.h"
+#include "world/dynamic.h"
+#include "world/model_group.h"
+#include "world/objects.h"
+
+namespace {
+
+enum Kind { kRandom, kGunship, kLaser, kMissile, kFighter, kPod, kCargo1, kCargo2, kBeam, kBare, kKindCount };
+
+ModelWriterNode node(const char* name, float x, float y, float z, std::vector<const char*> tags) {
+    ModelWriterNode n;
+    n.name = name;
+    n.pivot.SetTranslation(Vector3(x, y, z));
+    add_box(n.mesh, Vector3(0, 0, 0), Vector3(0.5f, 0.5f, 0.5f));
+    for (const char* t : tags) n.tags.push_back(ModelWriterTag{t, 0xFFFFFFFF, {}});
+    return n;
+}
+
+// The gunship: a cockpit, two guns, two turrets (the second under a rotated node), one tube,
+// one bay and two escape points, all placed by their nodes (model space: +Z forward, +Y up).
+std::vector<uint8_t> gunship_model() {
+    ModelWriterNode root = node("hull", 0, 0, 0, {});
+    root.children.push_back(node("cockpit", 0, 1, 2, {"/COCKPIT"}));
+    root.children.push_back(node("gun1", -1, 0, 3, {"/GUN:1,LASER"}));
+    root.children.push_back(node("gun2", 1, 0, 3, {"/GUN:2,LASER"}));
+    root.children.push_back(node("turret1", 0, 2, 0, {"/TURRET:1,FLAK"}));
+    ModelWriterNode mount = node("mount", 0, -2, 0, {});
+    mount.pivot.RotateX(-90.0f);  // turns the node's +Z towards model +Y (object up)
+    mount.pivot.SetTranslation(Vector3(0, -2, 0));
+    mount.children.push_back(node("turret2", 0, 0, 0, {"/TURRET:2,FLAK"}));
+    root.children.push_back(mount);
+    root.children.push_back(node("tube", 0, -1, 1, {"/MISSILE:1"}));
+    root.children.push_back(node("bay", 0, -3, -4, {"/SHIP:1"}));
+    root.children.push_back(node("pod1", -3, 0, 0, {"/POD:1"}));
+    root.children.push_back(node("pod2", 3, 0, 0, {"/POD:2"}));
+    return write_model(root);
+}
+
+std::vector<uint8_t> plain_model() { return write_model(node("body", 0, 0, 0, {})); }
+
+bool near(const Vector3d& a, const Vector3d& b, double tol = 1e-4) {
+    return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol && std::fabs(a.z - b.z) < tol;
+}
+
+class Creation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        files.main["GUNSHIP.3D"] = gunship_model();
+        for (const char* m : {"LASER.3D", "MISSILE.3D", "FIGHTER.3D", "POD.3D", "CARGO1.3D", "CARGO2.3D", "BEAM.3D", "BARE.3D"})
+            files.main[m] = plain_model();
+        gfx = std::make_unique<GfxD3D>();
+        ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
+
+        std::vector<ObjectData> recs(kKindCount);
+        ObjectData& ship = recs[kGunship];
+        ship.type_code = 23;
+        ship.shield_max = 500;
+        ship.hull_max = 900;
+        ship.weapon_range = 4000;
+        ship.reload_time = 250;
+        for (MountGroup* g : {&ship.turrets, &ship.gun_mounts, &ship.tubes, &ship.bays, &ship.escape_points}) g->count = -1;
+        recs[kLaser].type_code = 12;
+        recs[kLaser].max_thrust = 2000;
+        recs[kLaser].cruise_speed = 100;
+        recs[kLaser].shot_lifetime = 3000;
+        recs[kLaser].shot_damage = 60;
+        recs[kMissile].type_code = 13;
+        recs[kMissile].min_speed = 150;
+        recs[kMissile].max_thrust = 900;
+        recs[kFighter].type_code = 22;
+        recs[kFighter].max_thrust = 700;
+        recs[kPod].type_code = 4;
+        recs[kPod].cruise_speed = 30;
+        recs[kCargo1].type_code = 4;
+        recs[kCargo2].type_code = 4;
+        recs[kBeam].type_code = 12;
+        recs[kBeam].behaviour_flags = 0x20000;
+        recs[kBeam].shot_lifetime = 800;
+        std::vector<ObjectKindName> names = {
+            {"RANDOM.3D", "random", 0}, {"GUNSHIP.3D", "gunship", 0}, {"LASER.3D", "laser", 0},
+            {"MISSILE.3D", "missile", 0}, {"FIGHTER.3D", "fighter", 0}, {"POD.3D", "pod", 0},
+            {"CARGO1.3D", "cargo", 0}, {"CARGO2.3D", "cargo", 0}, {"BEAM.3D", "beam", 0}, {"BARE.3D", "bare", 0}};
+        objects_parse(objects_file_write(recs, names, 0), "objects.dat");
+        load_classes(2);
+        group.name = "TESTZ.3DC";
+        region_record_clear(region);
+        region.group = &group;
+        region.name = "TESTZ";
+    }
+
+    // Classes in file order (1-based positions): 1 GUNSHIP, 2 LASER, 3 MISSILE, 4 FIGHTER,
+    // 5 POD, 6 CARGO1, 7 CARGO2, 8 BEAM, 9 BARE. turrets: entries of the turret weapon list.
+    void load_classes(int turrets, int16_t gun_weapon = 2) {
+        using V = ClassValueDesc;
+        auto pair = [](int16_t value, int16_t ref) { return V::Structure({V::Short(value), V::Ref(ref)}); };
+        std::vector<V> turret_list;
+        for (int i = 0; i < turrets; ++i) turret_list.push_back(pair(static_cast<int16_t>(i), 2));
+        std::vector<ClassDesc> classes = {
+            {"GUNSHIP", 1, kGunship, {}, {{1, V::List({pair(0, gun_weapon), pair(1, gun_weapon)})},
+                                          {2, V::List(turret_list)},
+                                          {3, V::List({pair(5, 3)})},
+                                          {4, V::List({pair(3, 4)})},
+                                          {8, V::List({pair(0, 5)})}}},
+            {"LASER", 2, kLaser, {}, {}},     {"MISSILE", 3, kMissile, {}, {}}, {"FIGHTER", 4, kFighter, {}, {}},
+            {"POD", 5, kPod, {}, {}},         {"CARGO1", 6, kCargo1, {}, {}},   {"CARGO2", 7, kCargo2, {}, {}},
+            {"BEAM", 8, kBeam, {}, {}},       {"BARE", 9, kBare, {}, {}},
+        };
+        class_parse(class_file_write(classes), "objclass.dat");
+    }
+
+    void TearDown() override {
+        free_list(region.objects);
+        region.objects = nullptr;
+        RegionObject* t = region.transients;
+        region.transients = nullptr;
+        free_list(t);
+        while (group_flush()) {
+        }
+        class_free();
+        objects_free();
+        gfx.reset();
+    }
+    static void free_list(RegionObject* at) {
+        while (at) {
+            RegionObject* next = at->next;
+            delete at->model;
+            delete at;
+            at = next;
+        }
+    }
+
+    // A gunship linked into the region (freed with the region's list).
+    DynamicObject& ship() {
+        auto* s = new DynamicObject;
+        dynamic_init(s, &region, kGunship, nullptr, false);
+        region_object_insert(region, s, nullptr);
+        return *s;
+    }
+    int object_count() const {
+        int n = 0;
+        for (RegionObject* o = region.objects; o; o = o->next) ++n;
+        return n;
+    }
+
+    testsupport::NullDriverScope driver;
+    testsupport::GfxFiles files;
+    std::unique_ptr<GfxD3D> gfx;
+    ModelGroup group;
+    RegionRecord region;
+};
+
+// ---- Set-up ----
+
+TEST_F(Creation, SetUpTakesEveryMountGroupFromTheModelTags) {
+    DynamicObject& s = ship();
+    const ObjectData& od = object_data()[kGunship];
+    EXPECT_EQ(od.gun_mounts.count, 2);
+    EXPECT_EQ(od.turrets.count, 2);
+    EXPECT_EQ(od.tubes.count, 1);
+    EXPECT_EQ(od.bays.count, 1);
+    EXPECT_EQ(od.escape_points.count, 2);
+    // Object space is (z, x, y) of model space; direction points lie one unit along the node's +Z.
+    EXPECT_TRUE(near(od.gun_mounts.placements[0].position, {3, -1, 0}));
+    EXPECT_TRUE(near(od.gun_mounts.placements[0].direction, {4, -1, 0}));
+    EXPECT_TRUE(near(od.gun_mounts.placements[1].position, {3, 1, 0}));
+    EXPECT_TRUE(near(od.tubes.placements[0].position, {1, 0, -1}));
+    EXPECT_TRUE(near(od.bays.placements[0].position, {-4, 0, -3}));
+    EXPECT_TRUE(near(od.escape_points.placements[1].position, {0, 3, 0}));
+    EXPECT_TRUE(near(od.cockpit_point, {2, 0, 1}));
+    // The second turret sits under a node turned to face up: its child inherits the transform.
+    EXPECT_TRUE(near(od.turrets.placements[1].position, {0, 0, -2}));
+    EXPECT_TRUE(near(od.turrets.placements[1].direction, {0, 0, -1}));
+
+    ASSERT_EQ(s.gun_mounts.size(), 2u);
+    EXPECT_EQ(s.gun_mounts[1].weapon_kind, kLaser);
+    ASSERT_EQ(s.turrets.size(), 2u);
+    EXPECT_EQ(s.turrets[0].weapon_kind, kLaser);
+    EXPECT_FLOAT_EQ(s.turrets[0].placement.rot[0][0], 1.0f);  // aims forward
+    EXPECT_FLOAT_EQ(s.turrets[1].placement.rot[2][0], 1.0f);  // aims up
+    EXPECT_EQ(s.tubes.size(), 1u);
+    ASSERT_EQ(s.ordnance.size(), 1u);
+    EXPECT_EQ(s.ordnance[0].kind, kMissile);
+    EXPECT_EQ(s.ordnance_total, 2);  // half of 5, toward zero
+    EXPECT_EQ(s.bay_links, std::vector<int16_t>{-1});
+    EXPECT_EQ(s.fighter_count, 3);
+    EXPECT_EQ(s.bays[2].craft_kind, kFighter);
+    EXPECT_EQ(s.pod_count, 2);
+    // 6, tubes 2, bays 2, two turrets 4, guns 2.
+    EXPECT_EQ(s.contact_capacity, 16);
+    EXPECT_EQ(s.contacts.size(), 16u);
+    EXPECT_EQ(s.shield, 500);
+    EXPECT_EQ(s.hull_max, 900);
+    EXPECT_EQ(s.gun_recharge, 250);
+    EXPECT_TRUE(s.is_dynamic());
+    EXPECT_FALSE(s.is_projectile());
+    EXPECT_EQ(s.craft_slot, kSlotNone);
+    ASSERT_NE(s.model, nullptr);
+    EXPECT_STREQ(explosion_preset_name(od), "cruiser.xpl1");
+}
+
+TEST_F(Creation, ATurretListOfTheWrongLengthRemovesTheKindsTurretsForGood) {
+    class_free();
+    load_classes(3);
+    DynamicObject& first = ship();
+    EXPECT_TRUE(first.turrets.empty());
+    EXPECT_EQ(object_data()[kGunship].turrets.count, 0);
+    EXPECT_EQ(first.contact_capacity, 12);
+    // A later object of the kind keeps the count of 0 even with a list of the right length.
+    class_free();
+    load_classes(2);
+    DynamicObject& second = ship();
+    EXPECT_TRUE(second.turrets.empty());
+    EXPECT_EQ(dynamic_create(&region, kCreateTurretAim, 0, nullptr, &second, 0, ""), nullptr);
+}
+
+TEST_F(Creation, LaunchersRelationsOfEnmityPassToWhatTheyLaunch) {
+    DynamicObject& s = ship();
+    DynamicObject enemy;
+    enemy.flags = kFlagDynamic | kFlagRegionObject;
+    DynamicObject friend_;
+    friend_.flags = kFlagDynamic | kFlagRegionObject;
+    s.relation_add(&enemy, 1);
+    s.relation_add(&friend_, 0);
+    s.script_id = 2100;
+    auto* pod = dynamic_cast<DynamicObject*>(dynamic_create(&region, kCreateEscapePod, 0, nullptr, &s, 0, ""));
+    ASSERT_NE(pod, nullptr);
+    ASSERT_EQ(pod->relations.size(), 1u);
+    EXPECT_EQ(pod->relations.front().other, &enemy);
+    EXPECT_EQ(pod->relations.front().hostile, 1);
+    EXPECT_EQ(pod->launcher_script_id, 2100);
+    s.relations.clear();
+    pod->relations.clear();
+}
+
+// ---- Shots ----
+
+TEST_F(Creation, GunfireLeavesTheMountTowardsTheCockpitLineWithTheLaunchersVelocity) {
+    DynamicObject& s = ship();
+    place_at(s, {100, 0, 0}, {200, 0, 0});
+    s.velocity = {50, 0, 0};
+    const int32_t recharge = s.gun_recharge;
+    RegionObject* shot = dynamic_create(&region, kCreateGunfire, 1, nullptr, &s, 0, "");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(shot->is_projectile());
+    EXPECT_EQ(region.transients, shot);
+    EXPECT_EQ(s.gun_recharge, recharge + 250);
+    EXPECT_TRUE(near(shot->placement.position, {103, 1, 0}));
+    EXPECT_FLOAT_EQ(shot->speed, 2000.0f);
+    EXPECT_EQ(shot->lifetime, 2000);  // 1000 x range 4000 / speed 2000
+    EXPECT_EQ(shot->home, &s);
+    EXPECT_EQ(shot->payload, 60);
+    // Aimed at (3 + 10000, cockpit y 0, cockpit z 1): almost straight ahead, slightly inward.
+    const Vector3d fwd = placement_column(shot->placement, 0);
+    EXPECT_NEAR(fwd.x, 1.0, 1e-4);
+    EXPECT_LT(fwd.y, 0.0);
+    EXPECT_GT(fwd.z, 0.0);
+    EXPECT_NEAR(shot->velocity.x, 50 + fwd.x * 2000, 1e-3);
+
+    // Flying backwards, the launcher's velocity is not added.
+    s.velocity = {-50, 0, 0};
+    RegionObject* second = dynamic_create(&region, kCreateGunfire, 0, nullptr, &s, 0, "");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(vec3d_length(second->velocity), 2000.0, 1e-3);
+}
+
+TEST_F(Creation, GunfireRefusesMountsItDoesNotHave) {
+    DynamicObject& s = ship();
+    for (int n : {-1, 2, 40}) EXPECT_EQ(dynamic_create(&region, kCreateGunfire, n, nullptr, &s, 0, ""), nullptr) << n;
+    EXPECT_EQ(region.transients, nullptr);
+    // Creation types 7, 8 and unknown ones make nothing.
+    for (int type : {0, 7, 8, 15, 99}) EXPECT_EQ(dynamic_create(&region, type, 0, nullptr, &s, 0, ""), nullptr);
+}
+
+TEST_F(Creation, ABeamWeaponSetsTheGunMountInsteadOfFiring) {
+    class_free();
+    load_classes(2, 8);
+    DynamicObject& s = ship();
+    EXPECT_EQ(dynamic_create(&region, kCreateGunfire, 0, nullptr, &s, 0, ""), nullptr);
+    EXPECT_EQ(region.transients, nullptr);
+    EXPECT_EQ(s.gun_mounts[0].beam_time, 800);
+    EXPECT_TRUE(near(s.gun_mounts[0].beam_start, {3, -1, 0}));
+    EXPECT_TRUE(near(s.gun_mounts[0].beam_end, {4003, -1, 0}));
+    EXPECT_EQ(s.gun_recharge, 500);  // the recharge is added before the beam test
+}
+
+TEST_F(Creation, TurretFireAlongTheAimAndAtTheLeadPoint) {
+    DynamicObject& s = ship();
+    RegionObject* aimed = dynamic_create(&region, kCreateTurretAim, 1, nullptr, &s, 0, "");
+    ASSERT_NE(aimed, nullptr);
+    EXPECT_TRUE(near(aimed->placement.position, {0, 0, -2 + 1024}, 1e-3));
+    EXPECT_NEAR(aimed->velocity.z, 2000.0, 1e-3);
+    EXPECT_EQ(aimed->lifetime, 2500);
+    EXPECT_EQ(s.turrets[1].reload, 250);
+
+    DynamicObject target;
+    target.flags = kFlagDynamic | kFlagRegionObject;
+    target.placement.position = {2000, 0, 0};
+    target.velocity = {0, 100, 0};
+    kvl::srand(7);
+    RegionObject* lead = dynamic_create(&region, kCreateTurretLead, 0, &target, &s, 0, "");
+    ASSERT_NE(lead, nullptr);
+    // The shot's path meets the target's: the lead point lies ahead of the target's position.
+    const Vector3d fwd = placement_column(lead->placement, 0);
+    EXPECT_GT(fwd.y, 0.0);
+    EXPECT_GE(s.turrets[0].ready_count, 0);
+    EXPECT_LT(s.turrets[0].ready_count, 250);
+
+    // A target faster than the shot, running away, cannot be met.
+    target.velocity = {5000, 0, 0};
+    EXPECT_EQ(dynamic_create(&region, kCreateTurretLead, 0, &target, &s, 0, ""), nullptr);
+    // A kind without a reload time fires without a random delay (no division by zero).
+    target.velocity = {0, 0, 0};
+    object_data()[kGunship].reload_time = 0;
+    const int32_t ready = s.turrets[0].ready_count;
+    EXPECT_NE(dynamic_create(&region, kCreateTurretLead, 0, &target, &s, 0, ""), nullptr);
+    EXPECT_EQ(s.turrets[0].ready_count, ready);
+}
+
+// ---- Objects ----
+
+TEST_F(Creation, AMissileLeavesItsTubeAtItsLowestSpeedAndChasesTheTarget) {
+    DynamicObject& s = ship();
+    s.velocity = {10, 0, 0};
+    DynamicObject& target = ship();
+    RegionObject* made = dynamic_create(&region, kCreateMissile, 0, &target, &s, kMissile, "");
+    auto* m = made ? made->as_dynamic() : nullptr;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->kind, kMissile);
+    EXPECT_EQ(m->order_target, &target);
+    EXPECT_TRUE(near(m->placement.position, {1, 0, -1}));
+    EXPECT_NEAR(m->velocity.x, 10 + 150, 1e-3);
+    EXPECT_EQ(target.next, m);  // linked after its target
+    EXPECT_EQ(dynamic_create(&region, kCreateMissile, 1, &target, &s, kMissile, ""), nullptr);
+    EXPECT_EQ(dynamic_create(&region, kCreateMissile, 0, &target, &s, 77, ""), nullptr);  // no such kind
+}
+
+TEST_F(Creation, FightersLaunchFromTheBayAndABayEntryOutOfRangeLaunchesNothing) {
+    DynamicObject& s = ship();
+    const int before = object_count();
+    for (int n : {-1, 3, 1000}) EXPECT_EQ(dynamic_create(&region, kCreateFighter, n, nullptr, &s, 0, ""), nullptr) << n;
+    EXPECT_EQ(object_count(), before);
+    DynamicObject& target = ship();
+    RegionObject* made = dynamic_create(&region, kCreateFighter, 2, &target, &s, 0, "");
+    auto* f = made ? made->as_dynamic() : nullptr;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->kind, kFighter);
+    EXPECT_EQ(f->attack_target, &target);
+    EXPECT_EQ(f->order_target, &target);
+    // Bay at (-4, 0, -3) facing forward: launched 2 radii out along the bay's direction.
+    EXPECT_NEAR(f->placement.position.x, -4 + 2 * f->radius, 1e-3);
+    EXPECT_NEAR(f->velocity.x, 700.0, 1e-3);
+}
+
+TEST_F(Creation, EscapeAndCargoPodsUseTheEscapePoints) {
+    DynamicObject& s = ship();
+    s.velocity = {0, 40, 0};
+    RegionObject* made = dynamic_create(&region, kCreateEscapePod, 0, nullptr, &s, 0, "");
+    auto* pod = made ? made->as_dynamic() : nullptr;
+    ASSERT_NE(pod, nullptr);
+    EXPECT_EQ(pod->kind, kPod);
+    EXPECT_TRUE(near(pod->placement.position, {0, -3, 0}));
+    EXPECT_NEAR(vec3d_length(pod->velocity), 40 + 30, 1e-3);
+    EXPECT_EQ(s.next, pod);
+    // The second escape point has no entry in the class's pod list.
+    EXPECT_EQ(dynamic_create(&region, kCreateEscapePod, 1, nullptr, &s, 0, ""), nullptr);
+
+    for (int type : {kCreateCargo1, kCreateCargo2}) {
+        RegionObject* c = dynamic_create(&region, type, 1, nullptr, &s, 0, "");
+        auto* cargo = c ? c->as_dynamic() : nullptr;
+        ASSERT_NE(cargo, nullptr);
+        EXPECT_EQ(cargo->kind, type == kCreateCargo1 ? kCargo1 : kCargo2);
+        EXPECT_EQ(cargo->race, 0);
+        EXPECT_EQ(cargo->caste, 19);
+        EXPECT_TRUE(near(cargo->placement.position, {0, 3, 0}));
+    }
+    EXPECT_EQ(dynamic_create(&region, kCreateCargo1, 2, nullptr, &s, 0, ""), nullptr);
+}
+
+TEST_F(Creation, ObjectsPlacedBesideTheLauncher) {
+    DynamicObject& s = ship();
+    place_at(s, {0, 0, 0}, {0, 10, 0});  // facing +Y: object +X is world +Y
+    s.velocity = {1, 2, 3};
+    struct Case { int type; Vector3d dir; };
+    for (const Case& c : {Case{kCreateAhead, {0, 1, 0}}, Case{kCreateAstern, {0, -1, 0}},
+                          Case{kCreatePlusY, {-1, 0, 0}}, Case{kCreateMinusY, {1, 0, 0}}}) {
+        RegionObject* made = dynamic_create(&region, c.type, 0, nullptr, &s, 0, "bare.3d");
+        ASSERT_NE(made, nullptr) << c.type;
+        const double d = static_cast<double>(s.radius) + made->radius;
+        EXPECT_TRUE(near(made->placement.position, {c.dir.x * d, c.dir.y * d, c.dir.z * d}, 1e-3)) << c.type;
+        EXPECT_TRUE(near(placement_column(made->placement, 0), c.dir, 1e-4)) << c.type;
+        EXPECT_TRUE(near(made->velocity, {1, 2, 3}));
+    }
+    EXPECT_EQ(dynamic_create(&region, kCreateAhead, 0, nullptr, &s, 0, "NOSUCH.3D"), nullptr);
+}
+
+// ---- Orientation helpers ----
+
+double det(const Placement& p) {
+    const auto& m = p.rot;
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+TEST(Orientation, FramesFromADirectionAreRotationsEvenStraightUpOrDown) {
+    for (Vector3d d : {Vector3d{1, 0, 0}, Vector3d{0, -3, 0.5}, Vector3d{0, 0, 5}, Vector3d{0.001, 0, -1}}) {
+        Placement p;
+        matrix_from_direction(p, d);
+        Vector3d unit;
+        vec3d_normalise(unit, d);
+        EXPECT_NEAR(det(p), 1.0, 1e-5);
+        if (std::fabs(unit.z) < 0.99) EXPECT_TRUE(near(placement_column(p, 0), unit, 1e-5));
+        else EXPECT_NEAR(p.rot[2][0], unit.z > 0 ? 1.0 : -1.0, 1e-6);
+    }
+    Placement p;
+    matrix_from_direction(p, {1, 1, 0});
+    EXPECT_NEAR(p.rot[2][2], 1.0, 1e-6);  // level: column 2 is world up
+}
+
+}  // namespace
