@@ -7,16 +7,9 @@
 #include <array>
 #include <cstdint>
 
-struct RegionObject;
+#include "world/fleet_craft.h"  // WeaponLock
 
-// A lock of the player's craft on a target for a store place.
-struct WeaponLock {
-    uint8_t state = 0;
-    uint8_t store_place = 0xFF;  // 0xFF none
-    RegionObject* target = nullptr;
-    // No store place, no target, state 0; the target list is rebuilt.
-    static void Clear(WeaponLock* lock);
-};
+struct RegionObject;
 
 // FleetCraftRecord::in_service values the menus test.
 constexpr uint8_t kCraftAboard = 0;      // aboard and ready

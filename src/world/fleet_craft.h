@@ -16,7 +16,11 @@
 // A weapon station's lock on a target.
 struct WeaponLock {
     RegionObject* target = nullptr;
-    int32_t time = 0;  // ms the lock has been held
+    int32_t time = 0;             // ms the lock has been held
+    uint8_t state = 0;
+    uint8_t store_place = 0xFF;   // the store place locked for; 0xFF none
+    // No store place, no target, state 0; the target list is rebuilt.
+    static void Clear(WeaponLock* lock);
 };
 
 constexpr int kCommandShipWeaponLocks = 9;

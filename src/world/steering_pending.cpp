@@ -46,14 +46,6 @@ int g_command_scope = 0;
 }  // namespace
 int command_scope() { return g_command_scope; }
 
-// ---- stand-in until the order setters land ----
-void order_halt(DynamicObject* obj) {
-    if (!obj) return;
-    obj->order_target_set(nullptr);
-    obj->manoeuvre = kManHalt;
-    obj->order = kOrderHold;
-    obj->autopilot = kAutoNone;
-}
 
 bool object_is_planet(const RegionObject* obj) {
     if (!obj || !obj->region) return false;
@@ -134,32 +126,6 @@ DynamicObject* route_first_gate(RegionRecord* from, RegionRecord* to) {
     return object;
 }
 
-// ---- stand-in until object set-up and creation lands ----
-void dynamic_init(DynamicObject* obj, RegionRecord* region, int class_kind, DynamicObject*, bool) {
-    if (!obj || class_kind < 0 || class_kind >= objects_kind_count()) return;
-    obj->Construct(region, static_cast<int16_t>(class_kind), nullptr, 0, 0);
-    obj->flags |= kFlagDynamic;
-    obj->object_data = obj->object_data_p = &object_data()[static_cast<size_t>(class_kind)];
-    obj->radius = 100.0f;
-    obj->shield = obj->shield_max = obj->object_data->shield_max;
-    obj->hull = obj->hull_max = obj->object_data->hull_max;
-    obj->names[0] = object_kind_names()[static_cast<size_t>(class_kind)].display_name;
-}
-
-void place_at(RegionObject& obj, const Vector3d& position, const Vector3d& facing) {
-    obj.position = obj.prev_position = obj.search_point = position;
-    obj.placement.position = position;
-    const Vector3d f = unit(minus(facing, position));
-    if (is_zero(f)) return;
-    Vector3d side, up;
-    vec3d_cross(side, world_up, f);
-    if (is_zero(side)) side = {0.0, 1.0, 0.0};
-    side = unit(side);
-    vec3d_cross(up, f, side);
-    placement_set_column(obj.placement, 0, f.x, f.y, f.z);
-    placement_set_column(obj.placement, 1, side.x, side.y, side.z);
-    placement_set_column(obj.placement, 2, up.x, up.y, up.z);
-}
 
 // ---- stand-in until formations land ----
 Vector3d random_direction() {
