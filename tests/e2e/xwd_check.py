@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads a 24- or 32-bit XWD screen dump, writes it as PNG and judges the game window's area by rules:
-the flight frame fills the window: with no world and no screen flash the flight view clears it to
-black, so the window's centre and four points near its corners are black. Usage: xwd_check.py SCREEN.xwd OUT.png X Y WIDTH HEIGHT"""
+the flight frame fills the window: the world is drawn in the middle of the view (the start station
+ahead), and with no screen flash the space around it is cleared to black, so four points near the
+window's corners are black while the window's middle third holds lit pixels. Usage: xwd_check.py SCREEN.xwd OUT.png X Y WIDTH HEIGHT"""
 import struct
 import sys
 import zlib
@@ -44,9 +45,10 @@ def main():
     write_png(out, width, height, rows)
     centre = rows[y + h // 2][x + w // 2]
     print("window %dx%d at %d,%d; centre pixel %s; screen written to %s" % (w, h, x, y, centre, out))
-    r, g, b = centre
-    if not (r <= 8 and g <= 8 and b <= 8):
-        sys.exit("xwd_check: the window's centre is %s, not the flight view's black" % (centre,))
+    lit = sum(1 for yy in range(y + h // 3, y + 2 * h // 3) for xx in range(x + w // 3, x + 2 * w // 3)
+              if max(rows[yy][xx]) > 40)
+    if lit < (w // 3) * (h // 3) // 20:
+        sys.exit("xwd_check: only %d lit pixels in the window's middle third: no world drawn" % lit)
     for px, py in ((x + 10, y + 10), (x + w - 11, y + 10), (x + 10, y + h - 11), (x + w - 11, y + h - 11)):
         if max(rows[py][px]) > 8:
             sys.exit("xwd_check: the window at %d,%d is %s, not the flight frame's black" % (px, py, rows[py][px]))

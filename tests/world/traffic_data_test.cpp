@@ -9,6 +9,7 @@
 #include "regions/connect.h"
 #include "regions/route.h"
 #include "support/mkdata_suite.h"
+#include "world/class.h"
 #include "world/traffic.h"
 
 using namespace flight_fixture;
@@ -21,6 +22,7 @@ protected:
         sine_table_build();
         mount_game_folder();
         objects_load(lib_, "objects.dat");
+        class_load(lib_, "objclass.dat");
         connect_load(lib_, "connect.dat");
         traffic_table_reset();
     }
@@ -35,6 +37,7 @@ protected:
         traffic_table_reset();
         route_cache_free();
         regions_free();
+        class_free();
         objects_free();
         unmount_game_folder();
     }
