@@ -25,8 +25,14 @@ void key_flush() {
 
 void keyboard_open() {
     key_flush();
-    // A button still held from a management screen is no new press in flight.
-    menu_buttons_previous = MouseButtons;
+    mouse_presses_disarm();
+}
+
+void mouse_presses_disarm() {
+    // Count every button as already down: a button still held (or whose release is still queued)
+    // from a management screen or the main menu is no new press in flight. A press after its
+    // release is.
+    menu_buttons_previous = ~0;
 }
 
 void control_open() {}

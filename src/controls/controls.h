@@ -20,6 +20,8 @@ void key_flush();
 // Resets the key queue at start-up and after a management screen; a mouse button still held
 // then counts as held, not as a new press for the menus.
 void keyboard_open();
+// A mouse button down now opens no menu in flight until it has been released.
+void mouse_presses_disarm();
 // Reads the controller settings.
 void control_open();
 // Clears the crew message log; crew_messages_draw updates the display.

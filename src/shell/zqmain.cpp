@@ -327,6 +327,7 @@ int game_main(int argc, char** argv) {
         } else {
             ActiveScreen = ReturnScreen;
         }
+        mouse_presses_disarm();  // the click that left the main menu opens no menu in flight
         FlightState = flight_run();
         sound_close();
         savegame_write();

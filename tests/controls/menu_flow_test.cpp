@@ -173,4 +173,16 @@ TEST_F(MenuFlowTest, AButtonHeldFromAManagementScreenOpensNoMenu) {
     EXPECT_NE(menu_root, nullptr) << "the next press opens the command menu";
 }
 
+TEST_F(MenuFlowTest, TheClickThatLeftTheMainMenuOpensNoMenuInFlight) {
+    // The menu picked on the press; its release is still queued when flight starts.
+    MouseButtons = 0;
+    mouse_presses_disarm();
+    Frame(300, 200, 1);
+    Frame(300, 200, 1);
+    EXPECT_EQ(menu_root, nullptr);
+    Frame(300, 200, 0);
+    Frame(300, 200, 2);
+    EXPECT_NE(menu_root, nullptr) << "a press after the release opens the fleet orders";
+}
+
 }  // namespace
