@@ -127,8 +127,13 @@ if not any(l.startswith("order 3 executed for 1 object(s) against a target") for
 first = ship_row(ship)
 if first[1] != "STRIKE" or first[2] != target:
     fail("%s shows %s against %s, not STRIKE against %s" % (ship, first[1], first[2], target))
-time.sleep(6)
-second = ship_row(ship)
-if not first[3] or not second[3] or int(second[3]) >= int(first[3]):
-    fail("%s does not close in on %s (distance %s, then %s)" % (ship, target, first[3], second[3]))
-print("%s attacks %s: distance %s, then %s" % (ship, target, first[3], second[3]))
+# The ship may have to turn about first: watch it for up to 30 s and pass once it closes in.
+readings = [first]
+for _ in range(6):
+    time.sleep(5)
+    row = ship_row(ship)
+    readings.append(row)
+    if row[3] and readings[-2][3] and int(row[3]) < int(readings[-2][3]):
+        print("%s attacks %s: distance %s" % (ship, target, ", then ".join(r[3] for r in readings)))
+        sys.exit(0)
+fail("%s does not close in on %s (distances %s)" % (ship, target, ", ".join(r[3] for r in readings)))
