@@ -12,7 +12,7 @@ int key_code_from_scan_entry(int32_t entry) {
     int code = (entry >> 8) & 0xFF;
     if (entry & (1 << 16)) code += kKeyShift;
     if (entry & (1 << 17)) code += kKeyAlt;
-    if (key_is_down(29)) code += kKeyCtrl;
+    if ((entry & (1 << 18)) || key_is_down(29)) code += kKeyCtrl;
     return code;
 }
 

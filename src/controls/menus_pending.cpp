@@ -17,6 +17,7 @@
 #include "shell/mainloop.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/motion_pending.h"
 #include "world/objects.h"
 
 // ---- Menu fields of the fleet craft: stand-in until the fleet craft records carry them ----
@@ -179,13 +180,6 @@ int32_t tacops_special_state = 0;
 namespace {
 
 // The name an object's rows show.
-std::string object_label(const RegionObject* o) {
-    if (const DynamicObject* d = o ? o->as_dynamic() : nullptr; d && !d->names[0].empty()) return d->names[0];
-    const auto& names = object_kind_names();
-    if (o && o->kind >= 0 && o->kind < static_cast<int>(names.size()) && !names[o->kind].display_name.empty())
-        return names[o->kind].display_name;
-    return "Object " + std::to_string(o ? o->kind : -1);
-}
 
 // One object row: name, order, order target and the distance to it.
 void object_row(MenuText& t, const DynamicObject* o) {
@@ -196,7 +190,7 @@ void object_row(MenuText& t, const DynamicObject* o) {
                      dz = target->position.z - o->position.z;
         distance = std::to_string(static_cast<long long>(std::sqrt(dx * dx + dy * dy + dz * dz)));
     }
-    t.columns({object_label(o), order_name(*o), target && target != o ? object_label(target) : "", distance});
+    t.columns({object_name_long(o), order_name(*o), target && target != o ? object_name_long(target) : "", distance});
 }
 
 RegionRecord* shown_region() {
@@ -245,7 +239,7 @@ PopupMenu* menu_orders_for(PopupMenu* menu, int row) {
     static const int32_t kinds[] = {kPendingAttack, kPendingEscort, kPendingDefend, kPendingFlyTo};
     if (!menu) {
         MenuText t;
-        t.title("Orders For " + object_label(orders_for_object)).separator();
+        t.title(std::string("Orders For ") + object_name_long(orders_for_object)).separator();
         t.item("Attack", "@").item("Escort", "@").item("Defend", "@").item("Fly To", "@").item("Halt");
         return menu_build(menu_orders_for, &remembered, t);
     }

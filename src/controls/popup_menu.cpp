@@ -8,6 +8,7 @@
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
+#include "shell/game_log.h"
 #include "shell/mainloop.h"
 #include "shell/palette.h"
 #include "shell/zqmain.h"
@@ -138,6 +139,8 @@ PopupMenu::~PopupMenu() {
 }
 
 void popup_menu_close_all() {
+    // Logged for the end-to-end tests, which wait for it before they let the button go.
+    if (menu_root && game_log_level() > 1) game_log_printf("menus closed\n");
     delete menu_root;  // the root's deletion clears menu_root
     menu_root = nullptr;
     menu_current = nullptr;

@@ -13,6 +13,12 @@ void sine_table_build() {
     sine_table[512] = 0x7fffffff;
 }
 
+namespace {
+// Every turn and every angle lookup reads the table; with it still zero a turn would collapse a
+// rotation to nothing, so it is filled before any program's main runs.
+[[maybe_unused]] const bool g_sine_table_ready = (sine_table_build(), true);
+}  // namespace
+
 Vector3d& vec3d_zero(Vector3d& out) {
     out = Vector3d{};
     return out;

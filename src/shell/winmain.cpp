@@ -40,7 +40,7 @@ int32_t FrontEndDrawing = 0;
 int32_t RunningFlag = 0;
 int32_t FrameOffsetX = 0, FrameOffsetY = 0;
 int32_t MouseX = -1, MouseY = -1, MouseButtons = 0;
-int32_t ShiftFlag = 0, AltFlag = 0, CharConsumed = 0;
+int32_t ShiftFlag = 0, AltFlag = 0, CtrlFlag = 0, CharConsumed = 0;
 uint8_t CheatFlag = 0;
 int32_t ThreeDLogFlag = 0;
 InputRing KeyRing;
@@ -50,6 +50,8 @@ plat::Window* GameWindow = nullptr;
 
 namespace {
 bool g_close_requested = false;
+int32_t g_pressed_this_pump = 0;  // buttons pressed since the last pump began
+int32_t g_release_pending = 0;    // their releases, applied when the next pump begins
 bool g_clock_started = false;
 int64_t g_clock_zero = 0;
 
@@ -65,6 +67,7 @@ int32_t scan_entry(int scan, uint8_t key_char) {
     int32_t entry = (scan * 256 + character) & 0xFFFF;
     if (ShiftFlag) entry |= 1 << 16;
     if (AltFlag) entry |= 1 << 17;
+    if (CtrlFlag) entry |= 1 << 18;
     return entry;
 }
 
@@ -113,6 +116,9 @@ void window_message(const plat::WindowMessage& m) {
             return;
         }
         ScanRing.push(scan_entry(m.scan, m.key_char));
+        // Ctrl is kept with each key pressed under it: a quick chord is often released before
+        // the frame reads its key.
+        if (m.scan == 29) CtrlFlag = 1;
         CharConsumed = 0;
         if (m.keypad_digit >= 0 && m.keypad_digit <= 9) {
             KeyRing.push('0' + m.keypad_digit);
@@ -127,6 +133,7 @@ void window_message(const plat::WindowMessage& m) {
         return;
     case K::KeyUp:
         if (m.scan == 42 || m.scan == 54) ShiftFlag = 0;
+        if (m.scan == 29) CtrlFlag = 0;
         if (m.scan == 56) AltFlag = 0;
         return;
     case K::Char:
@@ -159,12 +166,21 @@ void window_message(const plat::WindowMessage& m) {
         MouseY = m.y;
         return;
     case K::MouseButtonDown:
-        if (m.button == 0) MouseButtons |= 1;
-        if (m.button == 1) MouseButtons |= 2;
+        if (m.button == 0 || m.button == 1) {
+            const int32_t bit = m.button == 0 ? 1 : 2;
+            MouseButtons |= bit;
+            g_pressed_this_pump |= bit;
+            g_release_pending &= ~bit;
+        }
         return;
     case K::MouseButtonUp:
-        if (m.button == 0) MouseButtons &= ~1;
-        if (m.button == 1) MouseButtons &= ~2;
+        if (m.button == 0 || m.button == 1) {
+            const int32_t bit = m.button == 0 ? 1 : 2;
+            // A click shorter than one pump still shows as held until the next pump, so a
+            // slow frame does not lose it.
+            if (g_pressed_this_pump & bit) g_release_pending |= bit;
+            else MouseButtons &= ~bit;
+        }
         return;
     case K::MouseWheel:
         return;
@@ -176,6 +192,7 @@ void window_message(const plat::WindowMessage& m) {
         }
         return;
     case K::KillFocus:
+        CtrlFlag = 0;  // its release goes to another window
         if (!FullScreen) FocusLost = 1;
         return;
     case K::Close:
@@ -194,6 +211,8 @@ void window_message(const plat::WindowMessage& m) {
 }
 
 int pump_messages() {
+    MouseButtons &= ~g_release_pending;
+    g_release_pending = g_pressed_this_pump = 0;
     sndDevice::ServiceStreams();
     if (GameWindow) GameWindow->events().pump();
     return 1;

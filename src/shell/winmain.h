@@ -42,11 +42,11 @@ extern int32_t FrontEndDrawing;            // a management screen draws through 
 extern int32_t RunningFlag;                // game_main is running
 extern int32_t FrameOffsetX, FrameOffsetY; // where the 640x480 page sits in the client area
 extern int32_t MouseX, MouseY, MouseButtons;
-extern int32_t ShiftFlag, AltFlag, CharConsumed;
+extern int32_t ShiftFlag, AltFlag, CtrlFlag, CharConsumed;
 extern uint8_t CheatFlag;
 extern int32_t ThreeDLogFlag;
 extern InputRing KeyRing;                  // characters; extended keys as 0 then the scan code
-extern InputRing ScanRing;                 // scan * 256 + character, bit 16 Shift, bit 17 Alt
+extern InputRing ScanRing;                 // scan * 256 + character, bit 16 Shift, bit 17 Alt, bit 18 Ctrl
 extern GfxD3D* Renderer;                   // the one renderer (null without a window)
 extern plat::Window* GameWindow;
 

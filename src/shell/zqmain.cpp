@@ -13,6 +13,7 @@
 #include "frontend/frontend.h"
 #include "gfx/gfx.h"
 #include "hud/hud.h"
+#include "shell/mathlib.h"
 #include "shell/palette.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -58,8 +59,6 @@ int32_t LibraryHandles[5] = {};
 const char* const kLibraryNames[5] = {"RESLIB1A.RES", "RESLIB2.RES", "RESLIB3.RES", "RESLIB4.RES", "RESLIB5A.RES"};
 
 namespace {
-int32_t g_sine_table[513];
-
 void mfs_message_hook() { pump_messages(); }
 }  // namespace
 
@@ -180,9 +179,7 @@ void init(int argc, char** argv) {
         game_log_printf("Misc allocations\n");
         animate_init();
         game_log_printf("Setup sin() table\n");
-        for (int i = 0; i < 512; ++i)
-            g_sine_table[i] = static_cast<int32_t>(std::sin(i * M_PI / 1024.0) * 2147483648.0 + 0.5);
-        g_sine_table[512] = 0x7fffffff;
+        sine_table_build();
     }
     // 10. Instant creation.
     game_log_printf("iam_init()\n");

@@ -209,6 +209,10 @@ const char* object_name_long(const RegionObject* obj) {
         for (const std::string& n : d->names)
             if (!n.empty()) return n.c_str();
     }
+    // A structure's object carries its structure number in place of a kind.
+    if (obj->region)
+        for (const StaticStructure& s : obj->region->structures)
+            if (s.object == obj && s.name && *s.name) return s.name;
     const auto& kinds = object_kind_names();
     if (obj->kind >= 0 && obj->kind < static_cast<int>(kinds.size())) return kinds[obj->kind].display_name.c_str();
     return "object";

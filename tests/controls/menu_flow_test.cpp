@@ -123,6 +123,36 @@ TEST_F(MenuFlowTest, ARightPressOpensFleetOrdersAndTheChainOrdersAShipToAttack) 
     EXPECT_TRUE(found);
 }
 
+TEST_F(MenuFlowTest, AStructureTargetIsNamedByItsStructure) {
+    // A structure's object holds its structure number where a craft holds its kind.
+    DynamicObject gate;
+    gate.flags = kFlagRegionObject | kFlagDynamic;
+    gate.region = &region;
+    gate.kind = 2;
+    gate.position = {0, 6000, 0};
+    StaticStructure s;
+    s.name = "to Helios Minor";
+    s.object = &gate;
+    region.structures.push_back(s);
+    raider->order = kOrderFlyTo;
+    raider->order_target_set(&gate);
+    ASSERT_EQ(PressOpen(2), "Fleet Orders");
+    Pick("Objects in region");
+    PopupMenu* list = menu_root->child;
+    ASSERT_NE(list, nullptr);
+    bool found = false;
+    for (int i = 0; i < list->count; ++i)
+        if (list->items[i].column_count == 4 && list->items[i].columns[0] == "Raider") {
+            found = true;
+            EXPECT_EQ(list->items[i].columns[1], "FLYTO");
+            EXPECT_EQ(list->items[i].columns[2], "to Helios Minor");
+            EXPECT_EQ(list->items[i].columns[3], "6000");
+        }
+    EXPECT_TRUE(found);
+    raider->order_target_set(nullptr);
+    region.structures.clear();
+}
+
 TEST_F(MenuFlowTest, ALeftPressOpensTheCommandMenuAndAPressOutsideClosesIt) {
     ASSERT_EQ(PressOpen(1), "Command Menu");
     Frame(300, 200, 0);

@@ -52,36 +52,58 @@ def wait_menu(start, title_prefix, seconds=20):
     return None
 
 
-def click(x, y, button=1):
+def logged_since(start, prefix):
+    return any(line.startswith(prefix) for line in log_lines()[start:])
+
+
+def click(x, y, button=1, until=None, seconds=20):
+    """Presses at (x, y) and holds the button until until() holds (or the time is up): a slow
+    frame under load still sees the press. Returns until()'s last value (True without one)."""
     subprocess.run(["xdotool", "mousemove", "--window", WID, str(x), str(y)], check=True)
     time.sleep(0.3)
     subprocess.run(["xdotool", "mousedown", str(button)], check=True)
-    time.sleep(0.3)
+    done = True
+    if until:
+        end = time.time() + seconds
+        done = until()
+        while not done and time.time() < end:
+            time.sleep(0.2)
+            done = until()
+    else:
+        time.sleep(0.3)
     subprocess.run(["xdotool", "mouseup", str(button)], check=True)
     time.sleep(0.4)
+    return done
 
 
-def click_row(row):
+def click_row(row, until=None, seconds=20):
     x0, y0, x1, y1 = row[1]
-    click((x0 + x1) // 2, (y0 + y1) // 2)
+    return click((x0 + x1) // 2, (y0 + y1) // 2, 1, until, seconds)
+
+
+def menu_after(start, title_prefix):
+    return lambda: any(b[0][2][0].startswith(title_prefix) for b in blocks_since(start))
 
 
 def open_objects():
     start = len(log_lines())
-    click(320, 240, 3)
-    fleet = wait_menu(start, "Fleet Orders")
+    click(320, 240, 3, menu_after(start, "Fleet Orders"))
+    fleet = wait_menu(start, "Fleet Orders", 1)
     if not fleet:
         fail("no Fleet Orders menu after a right press")
     start = len(log_lines())
-    click_row(next(r for r in fleet if r[2][0] == "Objects in region"))
-    objects = wait_menu(start, "Objects")
+    click_row(next(r for r in fleet if r[2][0] == "Objects in region"), menu_after(start, "Objects"))
+    objects = wait_menu(start, "Objects", 1)
     if not objects:
         fail("no object list")
     return [r for r in objects if r[0] > 0]
 
 
 def close_menus():
-    click(2, 2)  # a press outside every menu closes the chain (and opens nothing)
+    # A press outside every menu closes the chain (and opens nothing).
+    start = len(log_lines())
+    if not click(2, 2, 1, lambda: logged_since(start, "menus closed")):
+        fail("a press outside the menus did not close them")
 
 
 def ship_row(name):
@@ -100,8 +122,9 @@ for attempt in range(8):
         fail("no listed object takes orders")
     candidate = rows[attempt]
     start = len(log_lines())
-    click_row(candidate)
-    orders = wait_menu(start, "Orders For", 3)
+    # The pick opens the ship's orders, or closes the menus when the object takes none.
+    click_row(candidate, lambda: menu_after(start, "Orders For")() or logged_since(start, "menus closed"))
+    orders = wait_menu(start, "Orders For", 1)
     if orders:
         ship = candidate[2][0]
         break
@@ -110,8 +133,8 @@ if not ship:
     fail("no ship took orders")
 
 start = len(log_lines())
-click_row(next(r for r in orders if r[2][0] == "Attack"))
-targets = wait_menu(start, "Enemy Objects")
+click_row(next(r for r in orders if r[2][0] == "Attack"), menu_after(start, "Enemy Objects"))
+targets = wait_menu(start, "Enemy Objects", 1)
 if not targets:
     fail("no target list after Attack")
 choices = [r for r in targets if r[0] > 0 and r[2][0] != ship]
@@ -119,9 +142,7 @@ if not choices:
     fail("nothing to attack")
 target = choices[0][2][0]
 mark = len(log_lines())
-click_row(choices[0])
-time.sleep(1)
-if not any(l.startswith("order 3 executed for 1 object(s) against a target") for l in log_lines()[mark:]):
+if not click_row(choices[0], lambda: logged_since(mark, "order 3 executed for 1 object(s) against a target")):
     fail("the attack order was not executed")
 
 first = ship_row(ship)

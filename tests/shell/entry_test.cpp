@@ -43,7 +43,7 @@ struct Rings : ::testing::Test {
     void SetUp() override {
         KeyRing.reset();
         ScanRing.reset();
-        ShiftFlag = AltFlag = CharConsumed = 0;
+        ShiftFlag = AltFlag = CtrlFlag = CharConsumed = 0;
     }
 };
 
@@ -83,6 +83,19 @@ TEST_F(Rings, LettersGoToTheScanRingAndTheirCharacterToTheKeyRing) {
     EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{(1 << 16) | (30 * 256 + 'A')}));
     EXPECT_EQ(drain(KeyRing), (std::vector<int32_t>{'A'}));
     EXPECT_EQ(ShiftFlag, 0);
+}
+
+TEST_F(Rings, CtrlIsKeptWithTheKeysPressedUnderItEvenWhenReleasedFirst) {
+    window_message(key(K::KeyDown, 29));
+    window_message(key(K::KeyDown, 34, 'g'));
+    window_message(key(K::KeyUp, 34, 'g'));
+    window_message(key(K::KeyUp, 29));
+    window_message(key(K::KeyDown, 34, 'g'));
+    EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{29 * 256, (1 << 18) | (34 * 256 + 'g'), 34 * 256 + 'g'}));
+    window_message(key(K::KeyDown, 29));
+    window_message(key(K::KillFocus, 0));
+    window_message(key(K::KeyDown, 34, 'g'));
+    EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{29 * 256, 34 * 256 + 'g'})) << "focus loss ends the chord";
 }
 
 TEST_F(Rings, ExtendedKeysAreZeroThenTheScanCodeAndTheirCharacterIsIgnored) {
@@ -127,6 +140,39 @@ TEST_F(Rings, AltKeysRaiseFunctionKeysAndF10IsAlwaysDelivered) {
     EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{(1 << 17) | 59 * 256, (1 << 17) | (16 * 256 + 'q')}));
     window_message(key(K::SysKeyUp, 56));
     EXPECT_EQ(AltFlag, 0);
+}
+
+plat::WindowMessage mouse(K kind, int button) {
+    plat::WindowMessage m;
+    m.kind = kind;
+    m.button = button;
+    return m;
+}
+
+TEST(MouseButtons, AClickWithinOnePumpIsHeldUntilTheNext) {
+    pump_messages();
+    MouseButtons = 0;
+    // A press and its release arrive between two frames: the frame still sees the press.
+    window_message(mouse(K::MouseButtonDown, 1));
+    window_message(mouse(K::MouseButtonUp, 1));
+    EXPECT_EQ(MouseButtons, 2);
+    pump_messages();
+    EXPECT_EQ(MouseButtons, 0) << "released at the next pump";
+    // A press held across pumps is released at once.
+    window_message(mouse(K::MouseButtonDown, 0));
+    pump_messages();
+    EXPECT_EQ(MouseButtons, 1);
+    window_message(mouse(K::MouseButtonUp, 0));
+    EXPECT_EQ(MouseButtons, 0);
+    // Press, release and press again within one pump: still held after the next pump.
+    window_message(mouse(K::MouseButtonDown, 0));
+    window_message(mouse(K::MouseButtonUp, 0));
+    window_message(mouse(K::MouseButtonDown, 0));
+    pump_messages();
+    EXPECT_EQ(MouseButtons, 1);
+    window_message(mouse(K::MouseButtonUp, 0));
+    pump_messages();
+    EXPECT_EQ(MouseButtons, 0);
 }
 
 TEST(WindowClose, IsRememberedAsARequestToQuit) {

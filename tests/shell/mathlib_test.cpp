@@ -6,6 +6,19 @@
 
 namespace {
 
+// Programs turn craft without building the table themselves (the game once filled a private
+// copy, and every turn of more than a sliver zeroed the craft's rotation): the table is ready
+// before main. Registered before the suite below, which builds it again.
+TEST(SineTableAtStart, IsFilledAndATurnKeepsARotation) {
+    EXPECT_EQ(sine_table[512], 0x7fffffff);
+    Placement p;
+    placement_identity(p);
+    placement_rotate_z(p, 0x40000000u);  // a quarter turn
+    EXPECT_NEAR(p.rot[0][0], 0.0f, 1e-6);
+    EXPECT_NEAR(std::fabs(p.rot[1][0]), 1.0f, 1e-6);
+    EXPECT_NEAR(std::fabs(p.rot[0][1]), 1.0f, 1e-6);
+}
+
 class MathTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { sine_table_build(); }
