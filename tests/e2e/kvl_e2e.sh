@@ -6,71 +6,7 @@ set -uo pipefail
 CASE="$1"; KVL="$2"; MKDATA="$3"; DATA="$4"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_e2e_${CASE}.XXXXXX")"
-KVL_PID=""
-cleanup() {
-  if [ -n "$KVL_PID" ] && kill -0 "$KVL_PID" 2>/dev/null; then kill -9 "$KVL_PID" 2>/dev/null; fi
-  if [ "${KEEP:-0}" != 1 ]; then rm -rf "$WORK"; fi
-}
-trap cleanup EXIT
-fail() { echo "FAIL ($CASE): $*"; for f in "$WORK"/game/kvldebug.log "$WORK"/err.txt "$WORK"/out.txt; do [ -f "$f" ] && { echo "--- $f"; tail -40 "$f"; }; done; exit 1; }
-
-export SDL_AUDIODRIVER=dummy
-export LIBGL_ALWAYS_SOFTWARE=1
-# The leak checker cannot follow the GL driver's threads at exit; the unit tests check leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run through scripts/test.sh)"
-
-make_game() {
-  "$MKDATA" "$DATA" "$WORK/game" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
-}
-
-# Runs kvl in the background in folder $1 with the remaining arguments.
-start_kvl() {
-  local dir="$1"; shift
-  ( cd "$dir" && exec "$KVL" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" ) &
-  KVL_PID=$!
-}
-
-# Waits up to $1 seconds for kvl to end; sets RC. Kills it and fails when it does not end.
-wait_exit() {
-  local limit="$1" i
-  for ((i = 0; i < limit * 10; i++)); do
-    if ! kill -0 "$KVL_PID" 2>/dev/null; then
-      wait "$KVL_PID"; RC=$?; KVL_PID=""; return 0
-    fi
-    sleep 0.1
-  done
-  kill -9 "$KVL_PID" 2>/dev/null; wait "$KVL_PID" 2>/dev/null; KVL_PID=""
-  fail "kvl did not end within ${limit}s"
-}
-
-# Runs kvl to its end (bounded) in folder $1.
-run_kvl() {
-  local dir="$1"; shift
-  start_kvl "$dir" "$@"
-  wait_exit 60
-}
-
-# Waits up to $2 seconds for the game log to hold a line matching $1.
-wait_log() {
-  local pattern="$1" limit="$2" i
-  for ((i = 0; i < limit * 10; i++)); do
-    grep -qE "$pattern" "$WORK/game/kvldebug.log" 2>/dev/null && return 0
-    kill -0 "$KVL_PID" 2>/dev/null || fail "kvl ended while waiting for '$pattern'"
-    sleep 0.1
-  done
-  fail "no log line '$pattern' within ${limit}s"
-}
-
-window_id() {
-  local i id
-  for ((i = 0; i < 300; i++)); do
-    id=$(xdotool search --all --pid "$KVL_PID" --name "Korvane Quelith" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+source "$HERE/e2e_game.sh"
 
 # The start-up lines, in their order.
 check_startup_order() {

@@ -7,43 +7,21 @@ set -uo pipefail
 CASE="$1"; STUDIO="$2"; MKDATA="$3"; DATA="$4"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/zq_e2e_${CASE}.XXXXXX")"
-PID=""
-cleanup() {
-  if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill -9 "$PID" 2>/dev/null; fi
-  if [ "${KEEP:-0}" != 1 ]; then rm -rf "$WORK"; fi
-}
-trap cleanup EXIT
 GAME="$WORK/game"
-fail() { echo "FAIL ($CASE): $*"; for f in "$GAME/zqgfxdebug.log" "$WORK/err.txt"; do [ -f "$f" ] && { echo "--- $f"; tail -30 "$f"; }; done; exit 1; }
-
-export LIBGL_ALWAYS_SOFTWARE=1
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+FAIL_LOGS=("$GAME/zqgfxdebug.log" "$WORK/err.txt")
+source "$HERE/e2e_lib.sh"
 export XDG_CONFIG_HOME="$WORK/config"
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run through scripts/test.sh)"
-"$MKDATA" "$DATA" "$GAME" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
+make_game
 
-start() {  # arguments for the editor, run in the game folder
-  ( cd "$GAME" && exec "$STUDIO" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null ) &
-  PID=$!
-}
-
-wait_exit() {  # seconds; sets RC
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
-    if ! kill -0 "$PID" 2>/dev/null; then wait "$PID"; RC=$?; PID=""; return 0; fi
-    sleep 0.1
-  done
-  kill -9 "$PID" 2>/dev/null; wait "$PID" 2>/dev/null; PID=""
-  fail "zqStudio did not end within $1 s"
-}
+start() { start_app "$GAME" "$STUDIO" "$@"; }  # arguments for the editor, run in the game folder
 
 # The editor's window once its renderer has drawn (its size and place in X, Y, WIDTH, HEIGHT).
 window() {
   local i id
   for ((i = 0; i < 600; i++)); do
-    kill -0 "$PID" 2>/dev/null || fail "zqStudio ended early"
+    kill -0 "$APP_PID" 2>/dev/null || fail "zqStudio ended early"
     if grep -q "SetRenderTarget Done" "$GAME/zqgfxdebug.log" 2>/dev/null; then
-      id=$(xdotool search --all --pid "$PID" --name "zqStudio" 2>/dev/null | head -1)
+      id=$(xdotool search --all --pid "$APP_PID" --name "zqStudio" 2>/dev/null | head -1)
       if [ -n "$id" ]; then WID=$id; sleep 2; eval "$(xdotool getwindowgeometry --shell "$WID")"; return 0; fi
     fi
     sleep 0.1

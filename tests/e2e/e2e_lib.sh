@@ -1,0 +1,70 @@
+# Sourced by every end-to-end driver: the temp folder's cleanup, failing with the logs, the
+# software-rendering environment, starting a program in the background and bounded waits for
+# its end, its log lines and its window.
+# The caller sets WORK (a fresh temp folder), and may set CASE (named in failures) and
+# FAIL_LOGS (files whose tails a failure shows).
+APP_PID=""
+cleanup() {
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill -9 "$APP_PID" 2>/dev/null; fi
+  if [ "${KEEP:-0}" != 1 ]; then rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL${CASE:+ ($CASE)}: $*"
+  local f
+  for f in "${FAIL_LOGS[@]:-}"; do [ -f "$f" ] && { echo "--- $f"; grep -v '^frame ' "$f" | tail -40; }; done
+  exit 1
+}
+
+export LIBGL_ALWAYS_SOFTWARE=1
+# The leak checker cannot follow the GL driver's threads at exit; the unit tests check leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run through scripts/test.sh)"
+
+# Makes the game folder $WORK/game from the data folder with mkdata.
+make_game() {
+  "$MKDATA" "$DATA" "$WORK/game" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
+}
+
+# Runs program $2 in the background in folder $1 with the remaining arguments; its output goes
+# to $WORK/out.txt and $WORK/err.txt.
+start_app() {
+  local dir="$1" program="$2"; shift 2
+  ( cd "$dir" && exec "$program" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null ) &
+  APP_PID=$!
+}
+
+# Waits up to $1 seconds for the program to end; sets RC. Kills it and fails when it does not end.
+wait_exit() {
+  local limit="$1" i
+  for ((i = 0; i < limit * 10; i++)); do
+    if ! kill -0 "$APP_PID" 2>/dev/null; then
+      wait "$APP_PID"; RC=$?; APP_PID=""; return 0
+    fi
+    sleep 0.1
+  done
+  kill -9 "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null; APP_PID=""
+  fail "the program did not end within ${limit}s"
+}
+
+# Waits up to $2 seconds for the log $LOG to hold a line matching $1.
+wait_log() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    grep -qE "$1" "$LOG" 2>/dev/null && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
+    sleep 0.1
+  done
+  fail "no log line '$1' within $2 s"
+}
+
+# Prints the id of the program's window named $1 (waiting up to 30 s); status 1 without one.
+window_of() {
+  local i id
+  for ((i = 0; i < 300; i++)); do
+    id=$(xdotool search --all --pid "$APP_PID" --name "$1" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
