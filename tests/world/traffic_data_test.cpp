@@ -2,6 +2,7 @@
 // orders and fly them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,27 @@ TEST_F(TrafficData, HeliosMinorCraftFlyTheirOrders) {
     // The hauler closed on its gate; the patrol chose a point and flew.
     EXPECT_LT(dist(hauler->position, hauler->order_target->position), hauler_start - 10000.0);
     EXPECT_GT(dist(patrol->position, patrol_start), 10000.0);
+    EXPECT_EQ(patrol->order, kOrderPatrol);
+}
+
+TEST_F(TrafficData, TheQuickStartRegionsPatrolFliesBetweenItsPoints) {
+    // A patrol point counts as reached within three times (radius + 25000): the region's
+    // station and gate lie far enough apart for the raider to fly from one to the other.
+    RegionRecord* xc = region("XC1Z");
+    ASSERT_NE(xc, nullptr);
+    bind_structures(*xc);
+    ASSERT_EQ(traffic_place(xc, lib_), 2);
+    DynamicObject* patrol = nullptr;
+    for (RegionObject* o = xc->objects; o; o = o->next)
+        if (o->as_dynamic()->order == kOrderPatrol) patrol = o->as_dynamic();
+    ASSERT_NE(patrol, nullptr);
+    const Vector3d start = patrol->position;
+    double farthest = 0.0;
+    for (int i = 0; i < 25 * 90; ++i) {
+        frame(*patrol, 40);
+        farthest = std::max(farthest, dist(patrol->position, start));
+    }
+    EXPECT_GT(farthest, 20000.0);
     EXPECT_EQ(patrol->order, kOrderPatrol);
 }
 
