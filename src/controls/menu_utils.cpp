@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/craft_fields.h"
 #include "controls/menus_pending.h"
 #include "hud/target_list.h"
 #include "world/dynamic.h"
@@ -27,15 +26,15 @@ Vector3d& matrix_column_get(const float m[9], Vector3d& out, int c) {
 void crew_marks_clear() { crew_marks.fill(0); }
 void cargo_marks_clear() { cargo_marks.fill(0); }
 
-bool object_item_find(const CraftSlotRecord& craft, uint8_t code) {
+bool object_item_find(const FleetCraftRecord& craft, uint8_t code) {
     return std::find(craft.passengers.begin(), craft.passengers.end(), code) != craft.passengers.end();
 }
 
-bool object_item_any(const CraftSlotRecord& craft) {
+bool object_item_any(const FleetCraftRecord& craft) {
     return std::any_of(craft.passengers.begin(), craft.passengers.end(), [](uint8_t c) { return c != 0xFF; });
 }
 
-bool object_item_add(CraftSlotRecord& craft, uint8_t code) {
+bool object_item_add(FleetCraftRecord& craft, uint8_t code) {
     if (object_item_find(craft, code)) return true;
     for (uint8_t& e : craft.passengers)
         if (e == 0xFF) {
@@ -45,7 +44,7 @@ bool object_item_add(CraftSlotRecord& craft, uint8_t code) {
     return false;
 }
 
-bool object_item_remove(CraftSlotRecord& craft, uint8_t code) {
+bool object_item_remove(FleetCraftRecord& craft, uint8_t code) {
     for (uint8_t& e : craft.passengers)
         if (e == code) {
             e = 0xFF;
@@ -66,7 +65,7 @@ void special_weapon_next() {
     tacops_special_state = 0;
 }
 
-void player_view_set(CraftSlotRecord& craft, uint8_t mode) {
+void player_view_set(FleetCraftRecord& craft, uint8_t mode) {
     if (craft.mfd_centre_mode == mode) return;
     craft.mfd_centre_mode = mode;
     target_list_invalidate();

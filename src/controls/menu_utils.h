@@ -9,7 +9,6 @@
 
 #include "shell/types.h"
 
-struct CraftSlotRecord;
 struct FleetCraftRecord;
 struct DynamicObject;
 
@@ -25,12 +24,12 @@ void crew_marks_clear();
 void cargo_marks_clear();
 
 // The passenger list of a fleet craft: CrewIndex codes, 0xFF empty.
-bool object_item_find(const CraftSlotRecord& craft, uint8_t code);
-bool object_item_any(const CraftSlotRecord& craft);
+bool object_item_find(const FleetCraftRecord& craft, uint8_t code);
+bool object_item_any(const FleetCraftRecord& craft);
 // True when the code is there already or was stored; false when the list is full.
-bool object_item_add(CraftSlotRecord& craft, uint8_t code);
+bool object_item_add(FleetCraftRecord& craft, uint8_t code);
 // False when the code is not listed.
-bool object_item_remove(CraftSlotRecord& craft, uint8_t code);
+bool object_item_remove(FleetCraftRecord& craft, uint8_t code);
 
 // The selected special-weapon slot: -1 none, else 0-20.
 extern int32_t special_weapon_slot;
@@ -39,7 +38,7 @@ extern int32_t special_weapon_slot;
 void special_weapon_next();
 
 // Sets the craft's centre display mode; a change asks for a target-list rebuild.
-void player_view_set(CraftSlotRecord& craft, uint8_t mode);
+void player_view_set(FleetCraftRecord& craft, uint8_t mode);
 // The craft is in space (status 1 or 5).
 bool craft_is_out(const FleetCraftRecord& craft);
 // The object's kind has behaviour flag 0x4000 and a type code other than 10.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "controls/craft_fields.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/orders.h"
@@ -19,41 +18,6 @@
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"
 #include "world/objects.h"
-
-// ---- Menu fields of the fleet craft: stand-in until the fleet craft records carry them ----
-
-namespace {
-std::array<CraftSlotRecord, kFleetCraftSlots>& slots() {
-    static std::array<CraftSlotRecord, kFleetCraftSlots> table = [] {
-        std::array<CraftSlotRecord, kFleetCraftSlots> t;
-        for (auto& r : t) r.passengers.fill(0xFF);
-        return t;
-    }();
-    return table;
-}
-}  // namespace
-
-CraftSlotRecord* craft_slot_record(int slot) { return slot >= 0 && slot < kFleetCraftSlots ? &slots()[slot] : nullptr; }
-
-CraftSlotRecord* craft_record_of(const RegionObject* object) {
-    const FleetCraftRecord* fleet = fleet_record(object);
-    return fleet ? craft_slot_record(fleet->craft_slot) : nullptr;
-}
-
-void craft_slots_reset() {
-    for (auto& r : slots()) {
-        r = CraftSlotRecord{};
-        r.passengers.fill(0xFF);
-    }
-}
-
-void WeaponLock::Clear(WeaponLock* lock) {
-    if (!lock) return;
-    lock->store_place = 0xFF;
-    lock->target = nullptr;
-    lock->state = 0;
-    target_list_invalidate();
-}
 
 // ---- Space objects: stand-ins until launches, towing and navigation (steering) land ----
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/craft_fields.h"
 #include "controls/menus_pending.h"
 #include "controls/popup_menu.h"
 #include "hud/hud.h"
@@ -220,14 +219,14 @@ void order_escort_station(DynamicObject* craft, RegionObject* leader) {
     const double len = std::sqrt(ux * ux + uy * uy);
     const double cx = len > 0 ? ux / len : 1.0, cy = len > 0 ? uy / len : 0.0;
     craft->formation_offset = {cx * d, cy * d, -d};
-    if (CraftSlotRecord* rec = craft_record_of(craft)) rec->player_order_flag = 1;
+    if (FleetCraftRecord* rec = fleet_record(craft)) rec->player_order_flag = 1;
 }
 
 int order_recover_target(DynamicObject* craft, RegionObject* t) {
     craft->dest_region_index = -1;
     if (!t || on_surface(t->region)) return -1;
     order_target_set(craft, t);
-    if (CraftSlotRecord* rec = craft_record_of(craft)) rec->player_order_flag = 1;
+    if (FleetCraftRecord* rec = fleet_record(craft)) rec->player_order_flag = 1;
     return on_surface(craft->region) ? kManLeavePlanet : kManCollide;
 }
 
@@ -256,8 +255,10 @@ void fighter_strike_target(int n) {
     if (!f || !in_world(selected_object)) return;  // a selection that has left the world is not a target
     f->order = kOrderStrike;
     f->manoeuvre = kManPursue;
-    if (FleetCraftRecord* fleet = fleet_record(f)) fleet->selected_target = selected_object;
-    if (CraftSlotRecord* rec = craft_record_of(f)) rec->player_order_flag = 1;
+    if (FleetCraftRecord* fleet = fleet_record(f)) {
+        fleet->selected_target = selected_object;
+        fleet->player_order_flag = 1;
+    }
     f->attack_target = selected_object;
     order_target_set(f, selected_object);
     personal_hostility(f, selected_object);
@@ -396,10 +397,9 @@ PopupMenu* execute(bool target_wanted) {
         }
         break;
     case kPendingFatal: {
-        CraftSlotRecord* cc = craft_slot_record(0);
-        if (!cc) break;
-        for (int i = 1; i <= 8; ++i) {
-            WeaponLock& lock = cc->weapon_locks[i];
+        std::vector<WeaponLock>& locks = fleet_craft(kSlotCommandCraft).weapon_locks;
+        for (size_t i = 1; i <= 8 && i < locks.size(); ++i) {
+            WeaponLock& lock = locks[i];
             if (lock.target) continue;
             WeaponLock::Clear(&lock);
             lock.target = p.target;

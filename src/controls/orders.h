@@ -14,7 +14,7 @@ struct DynamicObject;
 struct PopupMenu;
 struct RegionObject;
 struct RegionRecord;
-struct CraftSlotRecord;
+struct FleetCraftRecord;
 
 // What a menu asks order_execute to do.
 enum PendingOrderKind : int32_t {

@@ -1,5 +1,7 @@
 #include "world/fleet_craft.h"
 
+#include "hud/target_list.h"
+
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records() {
     static std::array<FleetCraftRecord, kFleetCraftCount> records = [] {
         std::array<FleetCraftRecord, kFleetCraftCount> r{};
@@ -42,6 +44,17 @@ void fleet_craft_records_init() {
         r.is_person = slot == kSlotAlterEgo;
         r.is_team = slot > kSlotLastVehicle && !r.is_person;
         r.weapon_locks.assign(slot == kSlotCommandCraft ? kCommandShipWeaponLocks : 1, WeaponLock{});
+        r.player_order_flag = 0;
+        r.mfd_centre_mode = 0;
+        r.passengers = no_passengers();
         for (auto& b : r.defaults) b = slot == kSlotCommandCraft ? 0 : 1;
     }
+}
+
+void WeaponLock::Clear(WeaponLock* lock) {
+    if (!lock) return;
+    lock->store_place = 0xFF;
+    lock->target = nullptr;
+    lock->state = 0;
+    target_list_invalidate();
 }

@@ -25,6 +25,18 @@ struct WeaponLock {
 
 constexpr int kCommandShipWeaponLocks = 9;
 
+// FleetCraftRecord::in_service values the menus test.
+constexpr uint8_t kCraftAboard = 0;      // aboard and ready
+constexpr uint8_t kCraftOut = 1;         // out in space
+constexpr uint8_t kCraftOutAlso = 5;     // out
+
+// A passenger list with every place empty (0xFF).
+constexpr std::array<uint8_t, 64> no_passengers() {
+    std::array<uint8_t, 64> a{};
+    for (uint8_t& c : a) c = 0xFF;
+    return a;
+}
+
 struct FleetCraftRecord : DynamicObject {
     uint8_t in_service = 0;              // 0 aboard, 1 in space, 2 abandoned, 3 lost, 4 stolen, 5 left
     // Kind bytes: set by slot at start-up.
@@ -62,6 +74,9 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t hud_panels[3] = {};
     uint8_t flight_assist = 0;           // the player's flight-assist switch
     uint8_t landing_bits = 0;            // bit 1: airborne (landing gear up)
+    uint8_t player_order_flag = 0;       // the player ordered this craft
+    uint8_t mfd_centre_mode = 0;         // what the centre display shows
+    std::array<uint8_t, 64> passengers = no_passengers();  // CrewIndex codes; 0xFF empty
     int32_t shield_charge = 0;
     int16_t shield_setting = 0;
 };

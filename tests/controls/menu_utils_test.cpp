@@ -1,7 +1,6 @@
 // Utilities of the menus module.
 #include <gtest/gtest.h>
 
-#include "controls/craft_fields.h"
 #include "controls/menu_utils.h"
 #include "controls/menus_pending.h"
 #include "hud/target_list.h"
@@ -27,8 +26,8 @@ TEST(MenuUtils, Vec3WithinTestsComponentsThenLengthStrictly) {
 }
 
 TEST(MenuUtils, PassengerListAddsOnceRemovesAndFills) {
-    craft_slots_reset();
-    CraftSlotRecord& c = *craft_slot_record(17);
+    fleet_craft_records_init();
+    FleetCraftRecord& c = fleet_craft(17);
     EXPECT_FALSE(object_item_any(c));
     EXPECT_TRUE(object_item_add(c, 12));
     EXPECT_TRUE(object_item_add(c, 12)) << "already there: true, nothing added";
@@ -39,7 +38,7 @@ TEST(MenuUtils, PassengerListAddsOnceRemovesAndFills) {
     EXPECT_FALSE(object_item_remove(c, 12));
     for (int i = 0; i < 64; ++i) EXPECT_TRUE(object_item_add(c, static_cast<uint8_t>(i)));
     EXPECT_FALSE(object_item_add(c, 100)) << "full";
-    craft_slots_reset();
+    fleet_craft_records_init();
     crew_marks[5] = 1;
     cargo_marks[805] = 1;
     crew_marks_clear();
@@ -49,14 +48,14 @@ TEST(MenuUtils, PassengerListAddsOnceRemovesAndFills) {
 }
 
 TEST(MenuUtils, CraftRecordQueries) {
-    craft_slots_reset();
+    fleet_craft_records_init();
     FleetCraftRecord& fleet = fleet_craft_records()[3];
     for (auto [status, out] : {std::pair{0, false}, {1, true}, {2, false}, {5, true}}) {
         fleet.in_service = static_cast<uint8_t>(status);
         EXPECT_EQ(craft_is_out(fleet), out) << status;
     }
     fleet.in_service = 0;
-    CraftSlotRecord& c = *craft_slot_record(3);
+    FleetCraftRecord& c = fleet_craft(3);
     target_list_count() = 4;
     player_view_set(c, 0);
     EXPECT_EQ(target_list_count(), 4) << "no change, no rebuild";
@@ -71,8 +70,6 @@ TEST(MenuUtils, CraftRecordQueries) {
     EXPECT_TRUE(object_kind_flag_set(o));
     d.type_code = 10;
     EXPECT_FALSE(object_kind_flag_set(o));
-    EXPECT_EQ(craft_slot_record(67), nullptr);
-    EXPECT_EQ(craft_slot_record(-1), nullptr);
 }
 
 TEST(MenuUtils, SpecialWeaponSelectorWithNothingLoaded) {

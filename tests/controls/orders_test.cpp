@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "controls/craft_fields.h"
 #include "controls/menus_pending.h"
 #include "controls/orders.h"
 #include "controls/popup_menu.h"
@@ -48,7 +47,7 @@ protected:
         selected_object = nullptr;
         TacOpsRegion = nullptr;
         TacOpsTracked = nullptr;
-        craft_slots_reset();
+        fleet_craft_records_init();
         Clock.paused = 0;
     }
     void TearDown() override {
@@ -57,7 +56,7 @@ protected:
         pending_order = PendingOrder{};
         priority_list.fill(nullptr);
         PlayerCraft = nullptr;
-        craft_slots_reset();
+        fleet_craft_records_init();
         game_log_set(nullptr, 0);
     }
     DynamicObject* Make(RegionRecord& region, ObjectData* data) {
@@ -79,6 +78,7 @@ protected:
         r.object_data = r.object_data_p = data;
         r.radius = 20;
         r.in_service = region ? kCraftOut : kCraftAboard;
+        r.weapon_locks.assign(slot == kSlotCommandCraft ? kCommandShipWeaponLocks : 1, WeaponLock{});
         return &r;
     }
     // The pending order of a menu: kind, selected objects, target.
@@ -322,13 +322,13 @@ TEST_F(OrdersTest, PlayerTargetViewRegionZoomOrdersForAndFatal) {
     EXPECT_EQ(pending_order.kind, kPendingNone);
     popup_menu_close_all();
     // FATAL designation takes the first free lock 1-8 with the selected store place.
-    craft_slot_record(0)->weapon_locks[1].target = friendly;
+    fleet_craft(0).weapon_locks[1].target = friendly;
     selected_store_slot = 7;
     target_list_count() = 5;
     Pend(kPendingFatal, {}, enemy);
     order_execute();
-    EXPECT_EQ(craft_slot_record(0)->weapon_locks[2].target, enemy);
-    EXPECT_EQ(craft_slot_record(0)->weapon_locks[2].store_place, 7);
+    EXPECT_EQ(fleet_craft(0).weapon_locks[2].target, enemy);
+    EXPECT_EQ(fleet_craft(0).weapon_locks[2].store_place, 7);
     EXPECT_EQ(target_list_count(), -1);
 }
 
@@ -402,12 +402,11 @@ TEST_F(OrdersTest, ATargetThatLeftTheWorldIsRefusedAndNeverReachesASetterAsNull)
 TEST_F(OrdersTest, FleetCraftOrdersAgainstTheSelectedObject) {
     Fleet(0, &space, &cruiser_data);
     FleetCraftRecord* fc1 = Fleet(1, &space, &fighter_data);
-    CraftSlotRecord* rec = craft_slot_record(1);
     selected_object = enemy;
     fighter_strike_target(0);
     EXPECT_EQ(fc1->order, kOrderStrike);
     EXPECT_EQ(fc1->selected_target, enemy);
-    EXPECT_EQ(rec->player_order_flag, 1);
+    EXPECT_EQ(fc1->player_order_flag, 1);
     EXPECT_TRUE(Hostile(fc1, enemy));
     // Escort station: 4 leader radii out in a random direction, 4 below.
     selected_object = friendly;

@@ -28,7 +28,8 @@ start_game() {
 # Prints the game's window id; status 1 without one.
 window_id() { window_of "Korvane Quelith"; }
 
-# Sets WID to the game's window.
+# Sets WID to the game's window; call it once frames run (the graphics start may replace the first
+# X window).
 find_window() {
   WID=$(window_id) || fail "no game window"
 }

@@ -11,8 +11,8 @@ source "$HERE/e2e_game.sh"
 start_game
 count_frames() { grep -cE '^frame [0-9]+,' "$LOG"; }
 
-find_window
 wait_log '^frame 101,' 120
+find_window
 
 xdotool key --window "$WID" F6 || fail "xdotool key failed"
 wait_log '^screen ROSTER shown$' 60

@@ -9,8 +9,8 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_menus_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 start_game
-find_window
 wait_log '^frame 101,' 120
+find_window
 
 python3 "$HERE/menus_drive.py" "$LOG" "$WID" || fail "menu order not carried out"
 
