@@ -1,8 +1,8 @@
 // The player's fleet: one FleetCraftRecord per craft slot (0 the command craft, 1-16 fighters,
 // 17-32 shuttles, 33-48 ground vehicles, 49-65 teams and the rest, 66 the player's own person).
 // Each record is the craft's DynamicObject followed by the craft's own fields; the object's
-// craft_slot equals the record's index. Only the craft fields that the object update and the
-// motion code read are named here; the rest belong to the fleet code.
+// craft_slot equals the record's index. Only the craft fields that the object update, the motion
+// code and the menus use are named here; the rest belong to the fleet code.
 #pragma once
 
 #include <array>
