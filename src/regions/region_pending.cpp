@@ -43,12 +43,6 @@ void dynamic_destroy(RegionObject* object, RegionObject*, int) {
 // stand-in until Collision detection and response lands: no collisions are tested.
 void region_collisions(DynamicObject*, RegionObject*) {}
 
-// stand-in until the fleet craft records land: one request byte, the player craft's.
-uint8_t& craft_launch_request(DynamicObject*) {
-    static uint8_t request = 0;
-    return request;
-}
-
 // stand-in until the fleet craft records land: every craft's record allows weapons release.
 bool craft_weapons_release_allowed(DynamicObject*) { return true; }
 

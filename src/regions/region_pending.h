@@ -25,8 +25,6 @@ bool missiles_release_allowed(DynamicObject* object);
 void dynamic_destroy(RegionObject* object, RegionObject* killer, int flags);
 // The collision pass over a region's object and short-lived lists.
 void region_collisions(DynamicObject* objects, RegionObject* transients);
-// The launch request byte of a craft: bit 0 a gun release, bit 1 a missile release.
-uint8_t& craft_launch_request(DynamicObject* craft);
 // The craft's fleet record allows weapons release.
 bool craft_weapons_release_allowed(DynamicObject* craft);
 // Diagnostic switch: the collision pass is skipped while it is set.

@@ -50,8 +50,13 @@ plat::Window* GameWindow = nullptr;
 
 namespace {
 bool g_close_requested = false;
-int32_t g_pressed_this_pump = 0;  // buttons pressed since the last pump began
-int32_t g_release_pending = 0;    // their releases, applied when the next pump begins
+// A frame reads the buttons once per pump. A button that goes down and up (or up and down) between
+// two pumps would show no change at all, so the second change waits for the next pump.
+int32_t g_pressed_this_pump = 0;    // shown pressed at this pump: a release waits
+int32_t g_released_this_pump = 0;   // shown released at this pump: a press waits
+int32_t g_release_pending = 0;      // releases for the next pump
+int32_t g_press_pending = 0;        // presses for the next pump
+int32_t g_release_after_press = 0;  // releases for the pump after the pending press
 bool g_clock_started = false;
 int64_t g_clock_zero = 0;
 
@@ -168,6 +173,10 @@ void window_message(const plat::WindowMessage& m) {
     case K::MouseButtonDown:
         if (m.button == 0 || m.button == 1) {
             const int32_t bit = m.button == 0 ? 1 : 2;
+            if (g_released_this_pump & bit) {
+                g_press_pending |= bit;
+                return;
+            }
             MouseButtons |= bit;
             g_pressed_this_pump |= bit;
             g_release_pending &= ~bit;
@@ -176,10 +185,14 @@ void window_message(const plat::WindowMessage& m) {
     case K::MouseButtonUp:
         if (m.button == 0 || m.button == 1) {
             const int32_t bit = m.button == 0 ? 1 : 2;
-            // A click shorter than one pump still shows as held until the next pump, so a
-            // slow frame does not lose it.
-            if (g_pressed_this_pump & bit) g_release_pending |= bit;
-            else MouseButtons &= ~bit;
+            if (g_press_pending & bit) {
+                g_release_after_press |= bit;
+            } else if (g_pressed_this_pump & bit) {
+                g_release_pending |= bit;
+            } else {
+                MouseButtons &= ~bit;
+                g_released_this_pump |= bit;
+            }
         }
         return;
     case K::MouseWheel:
@@ -211,8 +224,11 @@ void window_message(const plat::WindowMessage& m) {
 }
 
 int pump_messages() {
-    MouseButtons &= ~g_release_pending;
-    g_release_pending = g_pressed_this_pump = 0;
+    MouseButtons = (MouseButtons & ~g_release_pending) | g_press_pending;
+    g_released_this_pump = g_release_pending;
+    g_pressed_this_pump = g_press_pending;
+    g_release_pending = g_release_after_press;
+    g_press_pending = g_release_after_press = 0;
     sndDevice::ServiceStreams();
     if (GameWindow) GameWindow->events().pump();
     return 1;

@@ -45,6 +45,7 @@ void fleet_craft_records_init() {
         r.is_team = slot > kSlotLastVehicle && !r.is_person;
         r.weapon_locks.assign(slot == kSlotCommandCraft ? kCommandShipWeaponLocks : 1, WeaponLock{});
         r.player_order_flag = 0;
+        r.launch_request = 0;
         r.mfd_centre_mode = 0;
         r.passengers = no_passengers();
         for (auto& b : r.defaults) b = slot == kSlotCommandCraft ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 #include "world/motion_pending.h"
@@ -97,7 +98,9 @@ void set_flag(RegionRecord& r, int16_t bit, bool on) {
 
 // The player's pending gun (bit 0) and missile (bit 1) releases.
 void player_weapons_release(DynamicObject* o) {
-    uint8_t& request = craft_launch_request(o);
+    FleetCraftRecord* record = fleet_record(o);
+    if (!record) return;
+    uint8_t& request = record->launch_request;
     if ((request & 1) && !o->anomaly && call_release_allowed(o, 1)) call_launch(o, 1);
     if ((request & 2) && !o->anomaly && call_release_allowed(o, 4)) call_launch(o, 4);
     request = 0;

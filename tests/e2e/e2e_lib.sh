@@ -1,11 +1,13 @@
-# Sourced by every end-to-end driver: the temp folder's cleanup, failing with the logs, the
-# software-rendering environment, starting a program in the background and bounded waits for
-# its end, its log lines and its window.
+# Sourced by every end-to-end driver: the temp folder's cleanup, failing with the logs, a private
+# X server and the software-rendering environment, starting a program in the background and
+# bounded waits for its end, its log lines and its window.
 # The caller sets WORK (a fresh temp folder), and may set CASE (named in failures) and
 # FAIL_LOGS (files whose tails a failure shows).
 APP_PID=""
+XVFB_PID=""
 cleanup() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill -9 "$APP_PID" 2>/dev/null; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
   if [ "${KEEP:-0}" != 1 ]; then rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
@@ -19,7 +21,19 @@ fail() {
 export LIBGL_ALWAYS_SOFTWARE=1
 # The leak checker cannot follow the GL driver's threads at exit; the unit tests check leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run through scripts/test.sh)"
+
+# Every driver has an X server of its own: the windows of tests running beside it (the GL tests
+# share the suite's display) can neither cover its window nor take its pointer presses.
+command -v Xvfb >/dev/null || fail "Xvfb is not installed (scripts/setup.sh installs it)"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+for ((i = 0; i < 100; i++)); do
+  [ -s "$WORK/display" ] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+[ -s "$WORK/display" ] || fail "Xvfb gave no display within 10 s"
+export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
 
 # Makes the game folder $WORK/game from the data folder with mkdata.
 make_game() {

@@ -82,10 +82,17 @@ intro_menu_case() {
   wait_log '^Main menu shown at 800x600' 60
   # Quick start is 467..557 x 316..346 at 640x480, so 583..696 x 395..432 at 800x600.
   xdotool mousemove --window "$wid" 640 413 || fail "xdotool mousemove failed"
-  local i
+  # Each press is held until the choice is logged (or 5 s): a click that came too late for the
+  # menu would be a new click in flight and open the command menu there.
+  local i j
   for ((i = 0; i < 20; i++)); do
-    xdotool mousedown --window "$wid" 1 && sleep 0.3 && xdotool mouseup --window "$wid" 1
-    grep -q '^Main menu choice 23' "$WORK/game/kvldebug.log" && break
+    xdotool mousedown --window "$wid" 1
+    for ((j = 0; j < 50; j++)); do
+      grep -q '^Main menu choice 23' "$LOG" && break
+      sleep 0.1
+    done
+    xdotool mouseup --window "$wid" 1
+    grep -q '^Main menu choice 23' "$LOG" && break
     sleep 0.5
   done
   wait_log '^Main menu choice 23' 10

@@ -149,28 +149,41 @@ plat::WindowMessage mouse(K kind, int button) {
     return m;
 }
 
-TEST(MouseButtons, AClickWithinOnePumpIsHeldUntilTheNext) {
-    pump_messages();
+// A frame reads the buttons once per message pump; changes that arrive together between two pumps
+// are spread over the following frames so that none is lost.
+TEST(MouseButtons, ChangesWithinOnePumpAreSpreadOverTheNextFrames) {
+    struct Case {
+        const char* what;
+        bool held;                  // the left button is held before the events
+        std::vector<bool> downs;    // the events, in order: true a press, false a release
+        std::vector<int32_t> seen;  // MouseButtons before the next pump, then after each pump
+    } const cases[] = {
+        {"a click", false, {true, false}, {1, 0, 0}},
+        {"a release of a held button", true, {false}, {0, 0}},
+        {"a press, a release and a press", false, {true, false, true}, {1, 1, 1}},
+        {"a release and a new press", true, {false, true}, {0, 1, 1}},
+        {"a click while held", true, {false, true, false}, {0, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) pump_messages();
+        MouseButtons = 0;
+        if (c.held) {
+            window_message(mouse(K::MouseButtonDown, 0));
+            for (int i = 0; i < 3; ++i) pump_messages();
+            ASSERT_EQ(MouseButtons, 1) << c.what;
+        }
+        for (const bool down : c.downs) window_message(mouse(down ? K::MouseButtonDown : K::MouseButtonUp, 0));
+        for (size_t i = 0; i < c.seen.size(); ++i) {
+            if (i > 0) pump_messages();
+            EXPECT_EQ(MouseButtons, c.seen[i]) << c.what << ", frame " << i;
+        }
+    }
+    // The right button is bit 1 and follows the same rule.
+    for (int i = 0; i < 3; ++i) pump_messages();
     MouseButtons = 0;
-    // A press and its release arrive between two frames: the frame still sees the press.
     window_message(mouse(K::MouseButtonDown, 1));
     window_message(mouse(K::MouseButtonUp, 1));
     EXPECT_EQ(MouseButtons, 2);
-    pump_messages();
-    EXPECT_EQ(MouseButtons, 0) << "released at the next pump";
-    // A press held across pumps is released at once.
-    window_message(mouse(K::MouseButtonDown, 0));
-    pump_messages();
-    EXPECT_EQ(MouseButtons, 1);
-    window_message(mouse(K::MouseButtonUp, 0));
-    EXPECT_EQ(MouseButtons, 0);
-    // Press, release and press again within one pump: still held after the next pump.
-    window_message(mouse(K::MouseButtonDown, 0));
-    window_message(mouse(K::MouseButtonUp, 0));
-    window_message(mouse(K::MouseButtonDown, 0));
-    pump_messages();
-    EXPECT_EQ(MouseButtons, 1);
-    window_message(mouse(K::MouseButtonUp, 0));
     pump_messages();
     EXPECT_EQ(MouseButtons, 0);
 }

@@ -14,6 +14,7 @@
 #include "shell/mainloop.h"
 #include "shell/zqmain.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/region_step.h"
 
@@ -212,22 +213,28 @@ TEST_F(RegionStep, StruckShotTurnsIntoDrift) {
 }
 
 TEST_F(RegionStep, PlayerWeaponReleaseServesAndClearsTheRequest) {
-    DynamicObject* player = add(1);
+    // The player's craft is its fleet record (static storage: taken out of the list again below).
+    fleet_craft_records_init();
+    FleetCraftRecord& player = fleet_craft(kSlotCommandCraft);
+    player.kind = 1;
+    player.lifetime = 0;
+    region_object_insert(region(), &player, nullptr);
     DynamicObject* other = add(2);
-    PlayerCraft = player;
-    craft_launch_request(player) = 3;
+    PlayerCraft = &player;
+    player.launch_request = 3;
     region_step(40, &region());
     EXPECT_EQ(log, (std::vector<std::string>{"update 1 40", "launch 1 1", "launch 1 4", "update 2 40", "collisions 2 0"}));
-    EXPECT_EQ(craft_launch_request(player), 0);
+    EXPECT_EQ(player.launch_request, 0);
 
     // In a server session the byte is left alone.
     log.clear();
     Options.interactive = false;
-    craft_launch_request(player) = 1;
+    player.launch_request = 1;
     region_step(40, &region());
     Options.interactive = true;
-    EXPECT_EQ(craft_launch_request(player), 1);
-    craft_launch_request(player) = 0;
+    EXPECT_EQ(player.launch_request, 1);
+    region_object_remove(region(), &player, false);
+    fleet_craft_records_init();
     (void)other;
 }
 
