@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controls/controls.h"
 #include "controls/menu_fixture.h"
@@ -84,6 +86,19 @@ protected:
         FAIL() << "no row " << text;
     }
 
+    // Opens "Objects in region" and returns the columns of the named object's row (empty when the
+    // list has no such row).
+    std::vector<std::string> ObjectRow(const std::string& name) {
+        if (PressOpen(2) != "Fleet Orders") return {"(no Fleet Orders menu)"};
+        Pick("Objects in region");
+        const PopupMenu* list = menu_root ? menu_root->child : nullptr;
+        if (!list) return {"(no object list)"};
+        for (int i = 0; i < list->count; ++i)
+            if (list->items[i].column_count == 4 && list->items[i].columns[0] == name)
+                return {list->items[i].columns.begin(), list->items[i].columns.end()};
+        return {};
+    }
+
     RegionRecord region;
     ObjectData data;
     std::vector<std::unique_ptr<DynamicObject>> objects;
@@ -108,19 +123,7 @@ TEST_F(MenuFlowTest, ARightPressOpensFleetOrdersAndTheChainOrdersAShipToAttack) 
     EXPECT_EQ(player->attack_target, nullptr);
     // The object rows show the order, its target and the distance to it.
     raider->position = {3000, 4000, 0};
-    ASSERT_EQ(PressOpen(2), "Fleet Orders");
-    Pick("Objects in region");
-    PopupMenu* list = menu_root->child;
-    ASSERT_NE(list, nullptr);
-    bool found = false;
-    for (int i = 0; i < list->count; ++i)
-        if (list->items[i].column_count == 4 && list->items[i].columns[0] == "Wayfarer") {
-            found = true;
-            EXPECT_EQ(list->items[i].columns[1], "STRIKE");
-            EXPECT_EQ(list->items[i].columns[2], "Raider");
-            EXPECT_EQ(list->items[i].columns[3], "5000");
-        }
-    EXPECT_TRUE(found);
+    EXPECT_EQ(ObjectRow("Wayfarer"), (std::vector<std::string>{"Wayfarer", "STRIKE", "Raider", "5000"}));
 }
 
 TEST_F(MenuFlowTest, AStructureTargetIsNamedByItsStructure) {
@@ -136,19 +139,7 @@ TEST_F(MenuFlowTest, AStructureTargetIsNamedByItsStructure) {
     region.structures.push_back(s);
     raider->order = kOrderFlyTo;
     raider->order_target_set(&gate);
-    ASSERT_EQ(PressOpen(2), "Fleet Orders");
-    Pick("Objects in region");
-    PopupMenu* list = menu_root->child;
-    ASSERT_NE(list, nullptr);
-    bool found = false;
-    for (int i = 0; i < list->count; ++i)
-        if (list->items[i].column_count == 4 && list->items[i].columns[0] == "Raider") {
-            found = true;
-            EXPECT_EQ(list->items[i].columns[1], "FLYTO");
-            EXPECT_EQ(list->items[i].columns[2], "to Helios Minor");
-            EXPECT_EQ(list->items[i].columns[3], "6000");
-        }
-    EXPECT_TRUE(found);
+    EXPECT_EQ(ObjectRow("Raider"), (std::vector<std::string>{"Raider", "FLYTO", "to Helios Minor", "6000"}));
     raider->order_target_set(nullptr);
     region.structures.clear();
 }

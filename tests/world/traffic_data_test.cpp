@@ -59,6 +59,12 @@ protected:
             structures_.push_back(std::move(o));
         }
     }
+    // The first craft of the region flying that order, or null.
+    static DynamicObject* craft_with_order(const RegionRecord& r, uint8_t order) {
+        for (RegionObject* o = r.objects; o; o = o->next)
+            if (o->as_dynamic()->order == order) return o->as_dynamic();
+        return nullptr;
+    }
     std::vector<std::unique_ptr<DynamicObject>> structures_;
 };
 
@@ -67,13 +73,8 @@ TEST_F(TrafficData, HeliosMinorCraftFlyTheirOrders) {
     ASSERT_NE(helios, nullptr);
     bind_structures(*helios);
     ASSERT_EQ(traffic_place(helios, lib_), 2);
-    DynamicObject* patrol = nullptr;
-    DynamicObject* hauler = nullptr;
-    for (RegionObject* o = helios->objects; o; o = o->next) {
-        DynamicObject* d = o->as_dynamic();
-        if (d->order == kOrderPatrol) patrol = d;
-        if (d->order == kOrderFlyTo) hauler = d;
-    }
+    DynamicObject* patrol = craft_with_order(*helios, kOrderPatrol);
+    DynamicObject* hauler = craft_with_order(*helios, kOrderFlyTo);
     ASSERT_NE(patrol, nullptr);
     ASSERT_NE(hauler, nullptr);
     EXPECT_EQ(hauler->order_target, helios->structure_by_id(2)->object);
@@ -99,9 +100,7 @@ TEST_F(TrafficData, TheQuickStartRegionsPatrolFliesBetweenItsPoints) {
     ASSERT_NE(xc, nullptr);
     bind_structures(*xc);
     ASSERT_EQ(traffic_place(xc, lib_), 2);
-    DynamicObject* patrol = nullptr;
-    for (RegionObject* o = xc->objects; o; o = o->next)
-        if (o->as_dynamic()->order == kOrderPatrol) patrol = o->as_dynamic();
+    DynamicObject* patrol = craft_with_order(*xc, kOrderPatrol);
     ASSERT_NE(patrol, nullptr);
     const Vector3d start = patrol->position;
     double farthest = 0.0;
