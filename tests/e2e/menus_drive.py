@@ -42,13 +42,11 @@ def blocks_since(start):
     return out
 
 
-def wait_menu(start, title_prefix, seconds=20):
-    end = time.time() + seconds
-    while time.time() < end:
-        for block in reversed(blocks_since(start)):
-            if block[0][2][0].startswith(title_prefix):
-                return block
-        time.sleep(0.2)
+def menu_since(start, title_prefix):
+    """The newest menu built since line `start` whose title starts so, or None."""
+    for block in reversed(blocks_since(start)):
+        if block[0][2][0].startswith(title_prefix):
+            return block
     return None
 
 
@@ -76,26 +74,25 @@ def click(x, y, button=1, until=None, seconds=20):
     return done
 
 
-def click_row(row, until=None, seconds=20):
+def row_centre(row):
     x0, y0, x1, y1 = row[1]
-    return click((x0 + x1) // 2, (y0 + y1) // 2, 1, until, seconds)
+    return (x0 + x1) // 2, (y0 + y1) // 2
 
 
-def menu_after(start, title_prefix):
-    return lambda: any(b[0][2][0].startswith(title_prefix) for b in blocks_since(start))
+def row_named(block, text):
+    return next(r for r in block if r[2][0] == text)
+
+
+def open_menu(where, button, title, failure):
+    """Presses at `where` until a menu with that title is built; returns its rows."""
+    start = len(log_lines())
+    click(*where, button, lambda: menu_since(start, title) is not None)
+    return menu_since(start, title) or fail(failure)
 
 
 def open_objects():
-    start = len(log_lines())
-    click(320, 240, 3, menu_after(start, "Fleet Orders"))
-    fleet = wait_menu(start, "Fleet Orders", 1)
-    if not fleet:
-        fail("no Fleet Orders menu after a right press")
-    start = len(log_lines())
-    click_row(next(r for r in fleet if r[2][0] == "Objects in region"), menu_after(start, "Objects"))
-    objects = wait_menu(start, "Objects", 1)
-    if not objects:
-        fail("no object list")
+    fleet = open_menu((320, 240), 3, "Fleet Orders", "no Fleet Orders menu after a right press")
+    objects = open_menu(row_centre(row_named(fleet, "Objects in region")), 1, "Objects", "no object list")
     return [r for r in objects if r[0] > 0]
 
 
@@ -123,8 +120,9 @@ for attempt in range(8):
     candidate = rows[attempt]
     start = len(log_lines())
     # The pick opens the ship's orders, or closes the menus when the object takes none.
-    click_row(candidate, lambda: menu_after(start, "Orders For")() or logged_since(start, "menus closed"))
-    orders = wait_menu(start, "Orders For", 1)
+    click(*row_centre(candidate), 1,
+          lambda: menu_since(start, "Orders For") is not None or logged_since(start, "menus closed"))
+    orders = menu_since(start, "Orders For")
     if orders:
         ship = candidate[2][0]
         break
@@ -132,17 +130,13 @@ for attempt in range(8):
 if not ship:
     fail("no ship took orders")
 
-start = len(log_lines())
-click_row(next(r for r in orders if r[2][0] == "Attack"), menu_after(start, "Enemy Objects"))
-targets = wait_menu(start, "Enemy Objects", 1)
-if not targets:
-    fail("no target list after Attack")
+targets = open_menu(row_centre(row_named(orders, "Attack")), 1, "Enemy Objects", "no target list after Attack")
 choices = [r for r in targets if r[0] > 0 and r[2][0] != ship]
 if not choices:
     fail("nothing to attack")
 target = choices[0][2][0]
 mark = len(log_lines())
-if not click_row(choices[0], lambda: logged_since(mark, "order 3 executed for 1 object(s) against a target")):
+if not click(*row_centre(choices[0]), 1, lambda: logged_since(mark, "order 3 executed for 1 object(s) against a target")):
     fail("the attack order was not executed")
 
 first = ship_row(ship)
