@@ -7,8 +7,8 @@
 
 #include "regions/region.h"
 #include "shell/mainloop.h"
-#include "shell/mathlib.h"
-#include "shell/random.h"
+#include "core/mathlib.h"
+#include "core/random.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/update.h"

@@ -3,9 +3,10 @@
 #include "controls/menu_driver.h"
 #include "controls/screen_shot.h"
 #include "frontend/fe_hotspot.h"
-#include "shell/game_config.h"
-#include "shell/mainloop.h"
-#include "shell/winmain.h"
+#include "core/game_config.h"
+#include "core/flight_state.h"
+#include "core/input_state.h"
+#include "core/game_log.h"
 
 int key_code_from_scan_entry(int32_t entry) {
     if (entry == 0) return 0;
@@ -17,11 +18,6 @@ int key_code_from_scan_entry(int32_t entry) {
 }
 
 int key_next() { return key_code_from_scan_entry(scan_ring_pop()); }
-
-void key_flush() {
-    KeyRing.reset();
-    ScanRing.reset();
-}
 
 void keyboard_open() {
     key_flush();

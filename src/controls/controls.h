@@ -9,14 +9,14 @@
 
 #include <cstdint>
 
+#include "core/input_state.h"  // key_flush
+
 // KeyCode values: scan code, plus 100 with Shift, 200 with Alt, 400 with Ctrl.
 constexpr int kKeyShift = 100, kKeyAlt = 200, kKeyCtrl = 400;
 // Turns a scan-ring entry (scan * 256 + character, bit 16 Shift, bit 17 Alt) into a KeyCode.
 int key_code_from_scan_entry(int32_t entry);
 // The next KeyCode from the scan ring; 0 when none.
 int key_next();
-// Drains the scan and key rings.
-void key_flush();
 // Resets the key queue at start-up and after a management screen; a mouse button still held
 // then counts as held, not as a new press for the menus.
 void keyboard_open();

@@ -9,16 +9,19 @@
 #include "hud/hud_host.h"
 #include "hud/hud_world.h"
 #include "hud/view.h"
-#include "shell/game_log.h"
-#include "shell/mainloop.h"
-#include "shell/winmain.h"
-#include "shell/zqmain.h"
+#include "core/game_log.h"
+#include "world/dynamic.h"
+#include "core/flight_state.h"
+#include "core/input_state.h"
+#include "core/game_exit.h"
 
 int32_t menu_x = 0, menu_y = 0, menu_buttons = 0;
 int32_t menu_buttons_previous = 0;
 int32_t menu_from_object = 0;
 const char* hover_help = nullptr;
 PopupMenu* status_panel = nullptr;
+int32_t MenuViewKey = 0;
+int32_t LastMenuViewKey = -1;
 
 namespace {
 int64_t g_frames = 0;
@@ -91,7 +94,7 @@ void menu_help_draw() {
 }
 
 // The flight view's and the tactical map's guard: the menu frame runs only when the view is the
-// one drawn last frame (shell/mainloop.h, menu_frame_gate).
+// one drawn last frame (menu_frame_gate below).
 void menus_frame_guarded() {
     hud_hotspots();
     MenuViewKey = DrawnViewState;
@@ -106,4 +109,15 @@ void menu_chain_set_open(bool open) {
         return;
     }
     if (!menu_root) popup_menu_open(nullptr, new PopupMenu(kMenuNormal), "", menu_x, menu_y, true);
+}
+
+void menu_frame_gate() {
+    if (HideCockpit) MenuViewKey = 30;
+    if (MenuViewKey != LastMenuViewKey) {
+        LastMenuViewKey = MenuViewKey;
+        return;
+    }
+    // A craft beaming up runs no menus.
+    if (PlayerCraft && PlayerCraft->manoeuvre == kManBeamUp) return;
+    if (menu_chain_open()) menus_frame();
 }

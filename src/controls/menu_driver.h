@@ -24,6 +24,12 @@ extern const char* hover_help;
 // deletes it.
 extern PopupMenu* status_panel;
 
+// Menu view keys: the view in which the pop-up menus are drawn this frame.
+extern int32_t MenuViewKey;
+extern int32_t LastMenuViewKey;
+// Decides whether the pop-up menu driver runs this frame (after the view stored its key).
+void menu_frame_gate();
+
 // The builder's side of the contract for a call with no menu: a new menu of the style joined to
 // the chain, the text parsed at (menu_x, menu_y), remembered as its remembered selection (null
 // for none) and the builder as its handler.

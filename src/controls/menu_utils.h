@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct FleetCraftRecord;
 struct DynamicObject;

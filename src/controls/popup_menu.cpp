@@ -8,10 +8,10 @@
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
-#include "shell/game_log.h"
-#include "shell/mainloop.h"
-#include "shell/palette.h"
-#include "shell/zqmain.h"
+#include "core/game_log.h"
+#include "core/frame_clock.h"
+#include "core/game_exit.h"
+#include "core/palette.h"
 
 PopupMenu* menu_root = nullptr;
 PopupMenu* menu_current = nullptr;

@@ -5,7 +5,7 @@
 #include "controls/controls.h"
 #include "hud/g2d.h"
 #include "platform/fs.h"
-#include "shell/winmain.h"
+#include "core/game_log.h"
 
 int32_t ShotNumber = 0;
 

@@ -9,9 +9,9 @@
 #include "platform/kit2d.h"
 #include "player/pl_profile.h"
 #include "player/player.h"
-#include "shell/game_time.h"
-#include "shell/mainloop.h"
-#include "shell/winmain.h"
+#include "core/game_time.h"
+#include "core/frame_clock.h"
+#include "core/flight_state.h"
 
 std::function<void(const HotSpot*)> HoverHighlight;
 

@@ -10,7 +10,7 @@
 #include "platform/kit2d.h"
 #include "player/pl_log.h"
 #include "resource/mfs.h"
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include "platform/kit2d.h"
 #include "platform/page_present.h"
 #include "player/player.h"
-#include "shell/game_config.h"
-#include "shell/winmain.h"
-#include "shell/zqmain.h"
+#include "core/game_config.h"
+#include "core/display.h"
+#include "core/input_state.h"
+#include "core/options.h"
 #include "sound/sndFXMgr.h"
 #include "sound/zqsound.h"
 

@@ -15,10 +15,10 @@
 #include "player/datatables.h"
 #include "player/pl_profile.h"
 #include "player/player.h"
-#include "shell/game_config.h"
-#include "shell/game_exit.h"
-#include "shell/mainloop.h"
-#include "shell/winmain.h"
+#include "core/game_config.h"
+#include "core/game_exit.h"
+#include "core/flight_state.h"
+#include "core/game_log.h"
 #include "sound/sndFXMgr.h"
 
 int32_t FrontEndDepth = 0;

@@ -14,8 +14,8 @@
 #include "platform/image/pcx.h"
 #include "platform/image/tga.h"
 #include "resource/mfs.h"
-#include "shell/game_log.h"
-#include "shell/palette.h"
+#include "core/game_log.h"
+#include "core/palette.h"
 
 namespace d3d = plat::d3d;
 

@@ -12,10 +12,10 @@
 #include "hud/hud_host.h"
 #include "platform/font.h"
 #include "platform/fs.h"
-#include "shell/game_log.h"
-#include "shell/mathlib.h"
-#include "shell/palette.h"
-#include "shell/random.h"
+#include "core/game_log.h"
+#include "core/mathlib.h"
+#include "core/palette.h"
+#include "core/random.h"
 
 namespace d3d = plat::d3d;
 

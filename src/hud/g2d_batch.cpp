@@ -4,8 +4,8 @@
 
 #include "gfx/GfxD3D.h"
 #include "hud/hud_host.h"
-#include "shell/mathlib.h"
-#include "shell/palette.h"
+#include "core/mathlib.h"
+#include "core/palette.h"
 
 namespace d3d = plat::d3d;
 

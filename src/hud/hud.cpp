@@ -1,6 +1,6 @@
 #include "hud/hud.h"
 
-#include "shell/mainloop.h"
+#include "controls/menu_driver.h"
 
 void tacops_draw(int32_t) {
     MenuViewKey = 32;

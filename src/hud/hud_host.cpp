@@ -1,7 +1,7 @@
 #include "hud/hud_host.h"
 
-#include "shell/mathlib.h"
-#include "shell/winmain.h"
+#include "core/mathlib.h"
+#include "core/display.h"
 
 // The shell's renderer and screen size.
 GfxD3D* hud_renderer() { return Renderer; }

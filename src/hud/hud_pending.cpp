@@ -6,7 +6,7 @@
 #include "hud/region_scene.h"
 #include "hud/view.h"
 #include "regions/region.h"
-#include "shell/mathlib.h"
+#include "core/mathlib.h"
 #include "world/dynamic.h"
 
 // stand-in until Stars, debris, lens flares, horizon and backdrop lands: the sun stands fixed

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "gfx/gfxmath.h"
-#include "shell/types.h"
+#include "core/types.h"
 
 struct RegionRecord;
 struct RegionObject;

@@ -2,10 +2,9 @@
 #include "hud/hud_world.h"
 
 #include "hud/view.h"
-#include "shell/mainloop.h"
+#include "core/flight_state.h"
 #include "world/dynamic.h"
 
-RegionRecord* TacOpsRegion = nullptr;
 RegionRecord* TacOpsDrawnRegion = nullptr;
 DynamicObject* TacOpsTracked = nullptr;
 int RosterWindowFlag = 0;

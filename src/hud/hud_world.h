@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "shell/types.h"
+#include "core/types.h"
+#include "core/view_state.h"  // TacOpsRegion
 
 struct DynamicObject;
 struct RegionRecord;
@@ -43,7 +44,6 @@ CraftViewFields* craft_view_fields(DynamicObject* craft);
 void flight_control_step(DynamicObject* craft);
 
 // --- Tactical map and menus ---
-extern RegionRecord* TacOpsRegion;       // the region picked on the tactical map, null none
 extern RegionRecord* TacOpsDrawnRegion;  // the region the tactical map drew last
 extern DynamicObject* TacOpsTracked;     // the object the tactical map tracks
 extern int RosterWindowFlag;             // the fleet roster window is open

@@ -14,7 +14,7 @@
 
 #include "gfx/gfxmath.h"
 #include "platform/d3d/d3d.h"
-#include "shell/types.h"
+#include "core/types.h"
 
 struct RegionRecord;
 struct RegionObject;

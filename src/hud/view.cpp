@@ -10,27 +10,18 @@
 #include "hud/hud_host.h"
 #include "hud/hud_world.h"
 #include "regions/region.h"
-#include "shell/game_config.h"
-#include "shell/game_exit.h"
-#include "shell/game_log.h"
-#include "shell/mathlib.h"
-#include "shell/palette.h"
-#include "shell/random.h"
+#include "core/game_config.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "core/mathlib.h"
+#include "core/palette.h"
+#include "core/random.h"
 
-int ViewState = 0;
-int ExternalCameraOn = 0;
-int ExternalCameraMode = 1;
-DynamicObject* ViewTarget = nullptr;
 DynamicObject* CameraLookTarget = nullptr;
-RegionRecord* FreeCameraRegion = nullptr;
 Vector3d FreeCameraPoint;
 Vector3d FlyByPoint;
-float CameraZoom = 2.0f;
-Angle CameraYaw = 0, CameraPitch = 0, CameraRoll = 0;
-Placement CameraPlacement;
 Vector3d CameraOffset;
 Vector3d CameraPosition;
-Vector3d EyePosition;
 uint8_t HideCockpit = 0;
 int DrawnViewState = 0;
 Matrix4 FrameProjection;

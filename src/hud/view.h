@@ -12,29 +12,19 @@
 
 #include "gfx/gfxmath.h"
 #include "hud/region_scene.h"
-#include "shell/types.h"
+#include "core/types.h"
+#include "core/view_state.h"
 
 struct DynamicObject;
 struct RegionRecord;
 struct Viewport;
 
-// View states: 0..29 cockpit look directions in groups of six by craft kind (the other-craft
-// group's left look is 30; 20 is never set), 31 external camera, 32 tactical map, 33 the command
-// craft's weapon-station view.
-extern int ViewState;
-extern int ExternalCameraOn;
-extern int ExternalCameraMode;            // 1 chase, 2 orbit, 3 fly-by, 4 fixed point, 5 over-shoulder, 6 destination
-extern DynamicObject* ViewTarget;         // null: the player craft
+// The view state and the external camera's settings that the world reads are core/view_state.h.
 extern DynamicObject* CameraLookTarget;
-extern RegionRecord* FreeCameraRegion;    // mode 4 only
 extern Vector3d FreeCameraPoint;
 extern Vector3d FlyByPoint;
-extern float CameraZoom;                  // external distance = 2 x zoom x object radius
-extern Angle CameraYaw, CameraPitch, CameraRoll;  // one turn = 2^32
-extern Placement CameraPlacement;
 extern Vector3d CameraOffset;
 extern Vector3d CameraPosition;
-extern Vector3d EyePosition;
 extern uint8_t HideCockpit;
 extern int DrawnViewState;
 extern Matrix4 FrameProjection;

@@ -7,7 +7,7 @@
 #include "player/pl_fatal.h"
 #include "player/pl_log.h"
 #include "player/player.h"
-#include "shell/game_config.h"
+#include "core/game_config.h"
 
 void save_player_profile() {
     if (!gamer) return;

@@ -4,10 +4,10 @@
 #include "platform/fs.h"
 #include "regions/region.h"
 #include "resource/mfs.h"
-#include "shell/data_error.h"
-#include "shell/game_exit.h"
-#include "shell/game_log.h"
-#include "shell/names.h"
+#include "core/data_error.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "core/names.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The region connections file "connect.dat": every region with its names, surface relations
 // and static structures (bodies, stations, jump connections). Read once at start-up; builds the
-// region array of regions/region.h. Equal texts share one copy (shell/names.h).
+// region array of regions/region.h. Equal texts share one copy (core/names.h).
 //
 // Layout, little-endian, packed. A text is int16 length n, then n characters and a zero byte
 // (n = 0: only the zero byte).
@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 // Loads the file from a resource library. Fatal (GameExit, exit status 1) when it is missing
 // ("ERROR_LOADING" text and the name), damaged, or holds no region named "nulspace"

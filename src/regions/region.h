@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct DynamicObject;
 struct RegionObject;

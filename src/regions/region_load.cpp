@@ -9,10 +9,9 @@
 #include "regions/region.h"
 #include "regions/region_pending.h"
 #include "regions/surface_ref.h"
-#include "shell/console.h"
-#include "shell/game_exit.h"
-#include "shell/game_log.h"
-#include "shell/winmain.h"
+#include "core/console.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
 

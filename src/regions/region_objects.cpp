@@ -1,12 +1,12 @@
 // The object, short-lived and item lists of a region, the walk over them and the purge.
 #include <strings.h>
 
-#include "hud/target_list.h"
+#include "world/target_list.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
-#include "shell/game_exit.h"
-#include "shell/game_log.h"
-#include "shell/mathlib.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "core/mathlib.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
 #include "world/objects.h"

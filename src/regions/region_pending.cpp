@@ -4,9 +4,8 @@
 
 #include "gfx/zqModel.h"
 #include "regions/region.h"
-#include "shell/game_log.h"
-#include "shell/winmain.h"
-#include "shell/zqmain.h"
+#include "core/game_log.h"
+#include "core/options.h"
 #include "world/dynamic.h"
 #include "world/traffic.h"
 
@@ -31,14 +30,6 @@ void dynamic_launch_weapon(DynamicObject*, int kind) { game_log_printf("weapon r
 // system yet.
 bool guns_release_allowed(DynamicObject*) { return false; }
 bool missiles_release_allowed(DynamicObject*) { return false; }
-
-// stand-in until Destruction, vanishing and damage lands: the object leaves play at once.
-void dynamic_destroy(RegionObject* object, RegionObject*, int) {
-    if (!object) return;
-    object->life_state = kLifeVanished;
-    if (object->lifetime >= 0) object->lifetime = kLifetimeExpired;
-    game_log_printf("object destroyed (kind %d)\n", object->kind);
-}
 
 // stand-in until Collision detection and response lands: no collisions are tested.
 void region_collisions(DynamicObject*, RegionObject*) {}

@@ -21,8 +21,7 @@ void dynamic_launch_weapon(DynamicObject* object, int kind);
 // Whether the craft may release guns, missiles.
 bool guns_release_allowed(DynamicObject* object);
 bool missiles_release_allowed(DynamicObject* object);
-// Destroys a shot with its usual messages and effects (the motion code's stand-in takes craft).
-void dynamic_destroy(RegionObject* object, RegionObject* killer, int flags);
+// Destroying an object (craft or shot) is world/motion_pending.h's dynamic_destroy.
 // The collision pass over a region's object and short-lived lists.
 void region_collisions(DynamicObject* objects, RegionObject* transients);
 // The craft's fleet record allows weapons release.

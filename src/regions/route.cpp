@@ -1,7 +1,7 @@
 #include "regions/route.h"
 
 #include "regions/region.h"
-#include "shell/game_log.h"
+#include "core/game_log.h"
 
 namespace {
 

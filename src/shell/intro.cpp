@@ -5,8 +5,8 @@
 #include "gfx/GfxD3D.h"
 #include "platform/d3d/overlay.h"
 #include "shell/film.h"
-#include "shell/mathlib.h"
-#include "shell/palette.h"
+#include "core/mathlib.h"
+#include "core/palette.h"
 
 namespace d3d = plat::d3d;
 

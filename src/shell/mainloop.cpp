@@ -8,7 +8,7 @@
 #include "hud/hud.h"
 #include "platform/fs.h"
 #include "world/fleet_craft.h"
-#include "shell/game_config.h"
+#include "core/game_config.h"
 #include "shell/restart.h"
 #include "shell/screens.h"
 #include "shell/winmain.h"
@@ -18,104 +18,12 @@
 #include "world/region_step.h"
 #include "world/update.h"
 
-uint16_t ActiveScreen = kScreenFlight;
-uint16_t ReturnScreen = kScreenFlight;
-int32_t FlightState = 0;
-char CommlinkLetter[2] = "";
-int32_t SavedGameSlot = -1;
-DynamicObject* PlayerCraft = nullptr;
-int32_t FlightTimeMs = 0;
-FrameClock Clock;
-const int32_t kPeriods[8] = {500, 250, 200, 150, 350, 300, 400, 2500};
-int32_t MenuViewKey = 0;
-int32_t LastMenuViewKey = -1;
-
 namespace {
 bool g_pending_commlink = false;
 uint8_t g_effect_settings[7] = {};
 
 void minute_fired(int32_t) {}  // the event queue of the regions fires here once it exists
 }  // namespace
-
-int32_t frame_time_measure(FrameClock& c, int64_t now) {
-    int64_t t = now - c.last_time;
-    c.last_time = now;
-    c.red_alert += static_cast<int32_t>(std::clamp<int64_t>(t, 0, 1 << 30));
-    if (c.time_scale > 0)
-        t <<= c.time_scale;
-    else if (c.time_scale < 0)
-        t >>= -c.time_scale;
-    t = std::clamp<int64_t>(t, 5, 500);
-    if (c.film) t = 40;
-    c.frame_time = static_cast<int32_t>(t);
-    return c.frame_time;
-}
-
-void game_clock_advance(FrameClock& c, void (*fired)(int32_t)) {
-    c.minute_countdown -= c.frame_time;
-    while (c.minute_countdown < 0) {
-        ++c.game_minutes;
-        c.minute_countdown += 60000;
-        if (fired) fired(c.game_minutes);
-    }
-}
-
-void frame_ticks_advance(FrameClock& c) {
-    for (auto& d : c.countdown) d = std::max(0, d - c.frame_time);
-    if (!c.paused) {
-        c.tick_remainder -= c.frame_time;
-        if (c.tick_remainder <= 0) {
-            c.tick_remainder += 100;
-            ++c.tick_counter;
-        }
-    }
-    c.blink750 = (c.minute_countdown % 750) > 600;
-    c.rotating_bit = 1 << ((c.minute_countdown / 100) & 15);
-}
-
-void periods_add(FrameClock& c) {
-    for (auto& p : c.period) p += c.frame_time;
-}
-
-void periods_drop(FrameClock& c) {
-    for (int i = 0; i < 8; ++i)
-        if (c.period[i] > kPeriods[i]) c.period[i] -= kPeriods[i];
-}
-
-void timed_flags_advance(FrameClock& c) {
-    for (int i = 0; i < 3; ++i) {
-        if (c.timed[i] <= 0) continue;
-        c.timed[i] = std::max(0, c.timed[i] - c.frame_time);
-        if (c.timed[i] == 0) c.timed_flags &= static_cast<uint8_t>(~(1u << i));
-    }
-}
-
-bool film_frame_take(FrameClock& c, bool (*save)(const char*)) {
-    if (!c.film || !plat::fs_exists("SHOTS")) return false;
-    char name[64];
-    std::snprintf(name, sizeof name, "SHOTS\\flm%05ld.%s", static_cast<long>(c.film_frame), "BMP");
-    save(name);
-    ++c.film_frame;
-    return true;
-}
-
-bool world_step_due(FrameClock& c) {
-    c.world_step_countdown -= c.frame_time;
-    if (c.world_step_countdown >= 0) return false;
-    c.world_step_countdown += 12000;
-    return true;
-}
-
-void menu_frame_gate() {
-    if (HideCockpit) MenuViewKey = 30;
-    if (MenuViewKey != LastMenuViewKey) {
-        LastMenuViewKey = MenuViewKey;
-        return;
-    }
-    // A craft beaming up runs no menus.
-    if (PlayerCraft && PlayerCraft->manoeuvre == kManBeamUp) return;
-    if (menu_chain_open()) menus_frame();
-}
 
 void frame_render() {
     const char* names[7] = {"DynamicStarsFX", "NonPlayerFX", "HyperspaceFX", "HyperJumpFX",

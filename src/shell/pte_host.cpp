@@ -1,7 +1,18 @@
 #include "shell/pte_host.h"
 
+#include "terrain/pte_host.h"
+
 int pte_host_free_memory() { return 0; }
 void pte_host_fatal_hook_a() {}
 void pte_host_fatal_hook_b() {}
 int pte_host_fatal_hook_c(int) { return 0; }
 void pte_host_palette_hook(const uint8_t*) {}
+
+void pte_host_install() {
+    PteHost& h = pte_host();
+    h.free_memory = pte_host_free_memory;
+    h.fatal_hook_a = pte_host_fatal_hook_a;
+    h.fatal_hook_b = pte_host_fatal_hook_b;
+    h.fatal_hook_c = pte_host_fatal_hook_c;
+    h.palette_hook = pte_host_palette_hook;
+}

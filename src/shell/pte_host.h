@@ -1,5 +1,5 @@
 // What the terrain engine asks of the game shell. The game has nothing to do in these hooks;
-// the engine calls them at fixed points (see terrain/pte.h).
+// the engine calls them at fixed points (see terrain/pte.h); pte_host_install hands them to it (terrain/pte_host.h).
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,5 @@ void pte_host_fatal_hook_b();
 int pte_host_fatal_hook_c(int unused);
 // Given the engine's 768-byte palette after each palette load; does nothing.
 void pte_host_palette_hook(const uint8_t* palette);
+// Installs the hooks above as the terrain engine's host.
+void pte_host_install();

@@ -2,8 +2,8 @@
 #include "shell/restart_pending.h"
 
 #include "regions/region.h"
-#include "shell/mathlib.h"
-#include "shell/random.h"
+#include "core/mathlib.h"
+#include "core/random.h"
 #include "shell/winmain.h"
 #include "world/dynamic.h"
 

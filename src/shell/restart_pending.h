@@ -2,7 +2,7 @@
 // behaviour until its owner lands; the lead removes this file and restart_pending.cpp then.
 #pragma once
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct RegionObject;
 struct RegionRecord;

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "controls/menu_driver.h"
 #include "controls/controls.h"
 #include "frontend/frontend.h"
 #include "hud/hud.h"
 #include "player/player.h"
-#include "shell/game_config.h"
+#include "core/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
 #include "shell/winmain.h"

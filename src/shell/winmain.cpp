@@ -20,9 +20,10 @@
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/input.h"
 #include "resource/mfs.h"
-#include "shell/game_config.h"
-#include "shell/game_exit.h"
-#include "shell/random.h"
+#include "core/game_config.h"
+#include "core/game_exit.h"
+#include "core/random.h"
+#include "shell/game_hooks.h"
 #include "shell/zqmain.h"
 #include "sound/sndFXMgr.h"
 
@@ -30,22 +31,6 @@ const char* const kVersionText = "2.2.09.02";
 const char* const kBuildDate = "Mar 15 2001";
 const char* const kReleaseLabel = "";
 
-uint8_t FullScreen = 1;
-int32_t DisplayWidth = 800, DisplayHeight = 600;
-int32_t ClientWidth = 640, ClientHeight = 480;
-int32_t ScreenWidth = 640, ScreenHeight = 480;
-int32_t ScreenBitDepth = 16;
-uint8_t ActiveFlag = 0, GraphicsReady = 0, FocusLost = 0;
-int32_t FrontEndDrawing = 0;
-int32_t RunningFlag = 0;
-int32_t FrameOffsetX = 0, FrameOffsetY = 0;
-int32_t MouseX = -1, MouseY = -1, MouseButtons = 0;
-int32_t ShiftFlag = 0, AltFlag = 0, CtrlFlag = 0, CharConsumed = 0;
-uint8_t CheatFlag = 0;
-int32_t ThreeDLogFlag = 0;
-InputRing KeyRing;
-InputRing ScanRing;
-GfxD3D* Renderer = nullptr;
 plat::Window* GameWindow = nullptr;
 
 namespace {
@@ -57,8 +42,6 @@ int32_t g_released_this_pump = 0;   // shown released at this pump: a press wait
 int32_t g_release_pending = 0;      // releases for the next pump
 int32_t g_press_pending = 0;        // presses for the next pump
 int32_t g_release_after_press = 0;  // releases for the pump after the pending press
-bool g_clock_started = false;
-int64_t g_clock_zero = 0;
 
 
 bool is_extended_key_scan(int scan) {
@@ -81,30 +64,6 @@ void frame_offsets_update() {
     FrameOffsetY = std::max(0, (ClientHeight - 480) / 2);
 }
 }  // namespace
-
-bool InputRing::push(int32_t value) {
-    const int next = (write + 1) % kSlots;
-    if (next == read) return false;  // full: keep what is unread
-    slots[write] = value;
-    write = next;
-    return true;
-}
-
-int32_t InputRing::pop() {
-    if (read == write) return 0;
-    const int32_t v = slots[read];
-    read = (read + 1) % kSlots;
-    return v;
-}
-
-void game_log_above(int level, const char* format, ...) {
-    std::FILE* log = game_log();
-    if (!log || game_log_level() <= level) return;
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(log, format, args);
-    va_end(args);
-}
 
 bool window_close_requested() { return g_close_requested; }
 void window_close_request() {
@@ -223,7 +182,9 @@ void window_message(const plat::WindowMessage& m) {
     }
 }
 
-int pump_messages() {
+namespace {
+// The shell's pump (core/input_state.h runs it through pump_messages).
+void shell_pump() {
     MouseButtons = (MouseButtons & ~g_release_pending) | g_press_pending;
     g_released_this_pump = g_release_pending;
     g_pressed_this_pump = g_press_pending;
@@ -231,31 +192,8 @@ int pump_messages() {
     g_press_pending = g_release_after_press = 0;
     sndDevice::ServiceStreams();
     if (GameWindow) GameWindow->events().pump();
-    return 1;
 }
-
-int32_t key_ring_pop() {
-    pump_messages();
-    return KeyRing.pop();
-}
-
-int32_t scan_ring_pop() {
-    pump_messages();
-    return ScanRing.pop();
-}
-
-bool key_is_down(int scan_code) { return plat::input_devices().key_is_down(scan_code); }
-
-int64_t elapsed_ms() {
-    const int64_t now = plat::clock_ms();
-    if (!g_clock_started) {
-        g_clock_started = true;
-        g_clock_zero = now;
-    }
-    return now - g_clock_zero;
-}
-
-void elapsed_ms_reset() { g_clock_started = false; }
+}  // namespace
 
 void WindowResize(int32_t width, int32_t height) {
     width = std::max(width, 640);
@@ -330,10 +268,18 @@ void resolution_setting(int32_t& width, int32_t& height) {
     }
 }
 
-void screen_repaint() {
+namespace {
+// The shell's repaint (core/display.h runs it through screen_repaint).
+void shell_repaint() {
     sndDevice::ServiceStreams();
     if (Renderer && GraphicsReady && ActiveFlag) Renderer->Flip();
     pump_messages();
+}
+}  // namespace
+
+void shell_window_hooks_install() {
+    pump_messages_install(shell_pump);
+    screen_repaint_install(shell_repaint);
 }
 
 namespace {
@@ -373,6 +319,7 @@ bool equals_nocase(const std::string& a, const char* b) {
 }  // namespace
 
 int kvl_entry(int argc, char** argv) {
+    game_hooks_install();
     // Static initialisation: the settings object, then the library definitions.
     game_config();
     std::string error;

@@ -13,8 +13,8 @@
 #include "frontend/frontend.h"
 #include "gfx/gfx.h"
 #include "hud/hud.h"
-#include "shell/mathlib.h"
-#include "shell/palette.h"
+#include "core/mathlib.h"
+#include "core/palette.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "regions/connect.h"
@@ -22,7 +22,7 @@
 #include "regions/region_load.h"
 #include "world/model_group.h"
 #include "regions/route.h"
-#include "shell/names.h"
+#include "core/names.h"
 #include "world/alliance.h"
 #include "world/class.h"
 #include "world/objects.h"
@@ -33,14 +33,15 @@
 #include "player/setup_paths.h"
 #include "resource/digest.h"
 #include "resource/mfs.h"
-#include "shell/game_config.h"
-#include "shell/game_exit.h"
+#include "core/game_config.h"
+#include "core/game_exit.h"
+#include "shell/game_hooks.h"
 #include "shell/intro.h"
 #include "shell/intro_glue.h"
-#include "shell/language.h"
+#include "core/language.h"
 #include "shell/mainloop.h"
-#include "shell/palette.h"
-#include "shell/random.h"
+#include "core/palette.h"
+#include "core/random.h"
 #include "world/fleet_craft.h"
 #include "shell/restart.h"
 #include "shell/screens.h"
@@ -52,59 +53,9 @@
 #include "terrain/zqpte.h"
 #include "world/dyn_gen.h"
 
-GameOptions Options;
-int32_t ResourcesLoaded = 0;
-int32_t ShutdownDone = 0;
-int32_t LibraryHandles[5] = {};
-const char* const kLibraryNames[5] = {"RESLIB1A.RES", "RESLIB2.RES", "RESLIB3.RES", "RESLIB4.RES", "RESLIB5A.RES"};
-
 namespace {
 void mfs_message_hook() { pump_messages(); }
 }  // namespace
-
-GameOptions options_parse(int argc, char** argv) {
-    GameOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (!a || (a[0] != '/' && a[0] != '-')) continue;
-        if (strcasecmp(a + 1, "cheat") == 0) continue;
-        for (const char* p = a + 1; *p;) {
-            const char c = *p++;
-            const char* num = p;
-            char* end = nullptr;
-            const long value = std::strtol(num, &end, 10);
-            const bool has_number = end != num;
-            switch (c) {
-            case 'C': case 'c':
-                if (has_number) o.return_to_space_altitude = static_cast<float>(value * 0.3048);
-                break;
-            case 'F': case 'f': if (has_number) o.fog_mode = static_cast<int32_t>(value); break;
-            case 'I': case 'i': o.invulnerable = true; break;
-            case 'J': o.jink = !o.jink; break;
-            case 'L': case 'l':
-                if (*p == '?') {
-                    o.list_languages = true;
-                    ++p;
-                } else if (has_number) {
-                    o.language = static_cast<int32_t>(value);
-                }
-                break;
-            case 'N': case 'n': o.skip_intro = true; break;
-            case 'Q': case 'q': o.quiet_world = true; break;
-            case 'R': case 'r': o.skip_menu = true; break;
-            case 'X': case 'x':
-                if (has_number) o.sound_mode = (value == 0 || value == 2 || value == 3) ? static_cast<int32_t>(value) : 1;
-                break;
-            case 'Y': case 'y': o.invert_pitch = true; break;
-            case 's': o.interactive = false; break;
-            default: break;
-            }
-            // Digits after a letter belong to it.
-            if (has_number && end) p = end;
-        }
-    }
-    return o;
-}
 
 void language_option(int n) {
     if (n < 1 || n > 10) return;
@@ -113,13 +64,8 @@ void language_option(int n) {
     std::fprintf(stderr, "%s\n", text_lookup("ZQFLIGHT_LANG_SET"));
 }
 
-[[noreturn]] void alloc_failed(const char* source, int line) {
-    throw GameExit("Memory allocation failed at " + std::string(source ? source : "") + ", line " +
-                       std::to_string(line) + "\n",
-                   10);
-}
-
 void init(int argc, char** argv) {
+    game_hooks_install();
     // 1. Options.
     Options = options_parse(argc, argv);
     if (Options.list_languages) {

@@ -1,17 +1,10 @@
 #include "sound/sound_host.h"
-#include "shell/zqmain.h"
+#include "core/game_exit.h"
 
 #include "gfx/gfxdebug.h"
 #include "platform/fs.h"
-#include "player/pl_fatal.h"
 #include "resource/mfs.h"
-#include "gfx/zqModel.h"
-#include "hud/view.h"
-#include "regions/region.h"
-#include "world/fleet_craft.h"
-#include "shell/game_config.h"
-#include "shell/mainloop.h"
-#include "world/dynamic.h"
+#include "core/game_config.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,46 +51,21 @@ void sound_alloc_failed(const char* source, int line) {
     alloc_failed(source, line);
 }
 
-// The world's facts: the objects' positions and models, the flight view's camera and the player's
-// craft (a fleet craft record) with its engines.
+SoundWorld& sound_world() {
+    static SoundWorld world;
+    return world;
+}
+
 bool sound_object_facts(const DynamicObject* object, SoundObjectFacts& out) {
-    if (!object) return false;
-    out = SoundObjectFacts{};
-    out.has_model = object->model != nullptr;
-    out.position = object->position;
-    if (object->is_dynamic() || object->is_projectile()) {
-        out.sound_velocity = {static_cast<float>(object->velocity.y), static_cast<float>(-object->velocity.x),
-                              static_cast<float>(object->velocity.z)};
-    }
-    if (object->model) out.model_depth = object->model->treeMax.z - object->model->treeMin.z;
-    return true;
+    return sound_world().object_facts && sound_world().object_facts(object, out);
 }
 
 bool sound_engine_facts(const DynamicObject* craft, SoundEngineFacts& out) {
-    const FleetCraftRecord* record = fleet_record(craft);
-    if (!record) return false;
-    out = SoundEngineFacts{};
-    out.on_foot = record->IsAlterEgoSlot();
-    out.engines_running = record->engines_running != 0;
-    out.thrusting = record->thrust_input != 0;
-    out.ground_vehicle = record->IsVehicleSlot();
-    out.command_craft = record->IsCommandCraft();
-    out.gun_mount_active = !record->gun_mounts.empty() && record->gun_mounts[0].beam_time != 0;
-    out.craft_record = record->craft_slot;
-    out.planet_region = record->region && record->region->surface != 0 ? 1 : 0;
-    return true;
+    return sound_world().engine_facts && sound_world().engine_facts(craft, out);
 }
 
-SoundView sound_view() {
-    SoundView v;
-    v.view_state = ViewState;
-    v.external_camera = ExternalCameraOn != 0;
-    v.camera = CameraPlacement;
-    v.eye = EyePosition;
-    v.player_in_command_craft = PlayerCraft && PlayerCraft->IsCommandCraft();
-    return v;
-}
+SoundView sound_view() { return sound_world().view ? sound_world().view() : SoundView{}; }
 
-const DynamicObject* sound_player_craft() { return PlayerCraft; }
+const DynamicObject* sound_player_craft() { return sound_world().player_craft ? sound_world().player_craft() : nullptr; }
 
-bool sound_tactical_view_up() { return ViewState == 32; }
+bool sound_tactical_view_up() { return sound_world().tactical_view_up && sound_world().tactical_view_up(); }

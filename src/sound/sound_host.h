@@ -3,9 +3,9 @@
 // craft that place its sounds. Each is the one place where the sound layer reaches them.
 #pragma once
 
+#include "core/frame_clock.h"  // FlightTimeMs
 #include "platform/audio.h"
-#include "shell/mainloop.h"  // FlightTimeMs
-#include "shell/types.h"
+#include "core/types.h"
 
 #include <cstdint>
 #include <string>
@@ -45,12 +45,14 @@ void sound_log(const std::string& line);
 extern std::string StartDirectory;
 // StartDirectory, or the current working folder while it is not set.
 std::string sound_start_directory();
-// A failed allocation: the game's alloc_failed (orderly shutdown, "Memory allocation failed at
+// A failed allocation: the game's alloc_failed (core/game_exit.h: "Memory allocation failed at
 // <source>, line <line>", exit status 10).
 [[noreturn]] void sound_alloc_failed(const char* source, int line);
 
 // The facts below come from the world: the object records, the flight view's camera and the
-// player's craft (a fleet craft record, whose engines the restart starts).
+// player's craft (a fleet craft record, whose engines the restart starts). The layers that know
+// them install the hooks of SoundWorld at start-up (shell/game_hooks.cpp); until then the sound
+// layer sees no objects, no player craft and an empty view.
 struct DynamicObject;
 
 // What the sound layer needs of an object to place its sounds.
@@ -90,3 +92,13 @@ SoundView sound_view();
 const DynamicObject* sound_player_craft();
 // True while the tactical overhead map is up.
 bool sound_tactical_view_up();
+
+// Where the facts above come from.
+struct SoundWorld {
+    bool (*object_facts)(const DynamicObject* object, SoundObjectFacts& out) = nullptr;
+    bool (*engine_facts)(const DynamicObject* craft, SoundEngineFacts& out) = nullptr;
+    SoundView (*view)() = nullptr;
+    const DynamicObject* (*player_craft)() = nullptr;
+    bool (*tactical_view_up)() = nullptr;
+};
+SoundWorld& sound_world();

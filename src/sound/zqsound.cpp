@@ -1,6 +1,6 @@
 #include "sound/zqsound.h"
 
-#include "shell/mathlib.h"
+#include "core/mathlib.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // streams the MP3 files of the music folder one after another in a shuffled order that starts
 // with the theme.
 #include "platform/fs.h"
-#include "shell/random.h"
+#include "core/random.h"
 #include "sound/zqsound.h"
 
 #include <algorithm>

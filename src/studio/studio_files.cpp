@@ -8,7 +8,7 @@
 #include "gfx/gfx.h"
 #include "platform/fs.h"
 #include "resource/mfs.h"
-#include "shell/random.h"
+#include "core/random.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gfx/gfxdebug.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
-#include "shell/random.h"
+#include "core/random.h"
 #include "studio/MainFrm.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudioDoc.h"

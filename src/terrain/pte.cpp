@@ -8,7 +8,7 @@
 
 #include "platform/fs.h"
 #include "resource/mfs.h"
-#include "shell/pte_host.h"
+#include "terrain/pte_host.h"
 #include "terrain/ptestream.h"
 #include "terrain/ptetext.h"
 #include "terrain/zqpte.h"
@@ -67,10 +67,15 @@ void pteLogClose() {
     engine().log = nullptr;
 }
 
+PteHost& pte_host() {
+    static PteHost host;
+    return host;
+}
+
 void pteFatalError(const std::string& message) {
-    pte_host_fatal_hook_a();
-    pte_host_fatal_hook_b();
-    pte_host_fatal_hook_c(0);
+    if (pte_host().fatal_hook_a) pte_host().fatal_hook_a();
+    if (pte_host().fatal_hook_b) pte_host().fatal_hook_b();
+    if (pte_host().fatal_hook_c) pte_host().fatal_hook_c(0);
     pteLogString(message);
     pteLogString("\nFATAL ERROR ENCOUNTERED! CLOSING LOG ...\n");
     pteLogClose();

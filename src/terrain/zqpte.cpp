@@ -1,6 +1,6 @@
 #include "terrain/zqpte.h"
 
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 
 void pte_fatal(const std::string& message) { throw GameExit("FATAL ERROR, PTE: " + message + "\n", 1); }
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 
 #include "platform/fs.h"
-#include "shell/game_log.h"
-#include "shell/random.h"
+#include "core/game_log.h"
+#include "core/random.h"
 #include "world/alliance_pending.h"
 #include "world/dynamic.h"
 

@@ -1,7 +1,7 @@
 // stand-in until Information texts lands: the name tables filled from the language texts.
 #include "world/alliance_pending.h"
 
-#include "shell/language.h"
+#include "core/language.h"
 
 const char* race_names[kRaceNameCount] = {};
 const char* caste_names[kCasteNameCount] = {};

@@ -7,9 +7,9 @@
 #include "platform/bytes.h"
 #include "platform/fs.h"
 #include "resource/mfs.h"
-#include "shell/game_exit.h"
-#include "shell/game_log.h"
-#include "shell/random.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "core/random.h"
 #include "world/objects.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // values. A concrete class names an object kind (its concrete id, an index into the object
 // table); an abstract class stands for the concrete classes that derive from it.
 //
-// Fatal failures throw GameExit (shell/game_exit.h) with the message and exit status; the game
+// Fatal failures throw GameExit (core/game_exit.h) with the message and exit status; the game
 // entry turns them into the orderly shutdown and the exit.
 #pragma once
 

@@ -11,14 +11,12 @@
 #include "platform/fs.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
-#include "shell/game_exit.h"
-#include "shell/game_log.h"
-#include "shell/mainloop.h"
-#include "shell/mathlib.h"
-#include "shell/random.h"
-#include "shell/winmain.h"
-#include "hud/target_list.h"
-#include "sound/zqsound.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "core/flight_state.h"
+#include "core/mathlib.h"
+#include "core/random.h"
+#include "world/target_list.h"
 #include "world/class.h"
 #include "world/creation_pending.h"
 #include "world/dynamic.h"
@@ -27,6 +25,7 @@
 #include "world/objects.h"
 #include "world/projectile.h"
 #include "world/update.h"
+#include "world/world_events.h"
 
 namespace {
 
@@ -139,8 +138,10 @@ bool is_player_craft(const RegionObject* o) { return o && o == PlayerCraft; }
 
 // The gun sound of the player's craft by its slot kind.
 void gun_sound(const DynamicObject& shooter) {
-    sndBuffer* b = shooter.IsCommandCraft() ? SampleLaser06 : shooter.IsVehicleSlot() ? SampleLaser05b : SampleLaser05;
-    sound_play_buffer(b, &shooter);
+    world_sound_play(shooter.IsCommandCraft()    ? WorldSound::Laser06
+                     : shooter.IsVehicleSlot() ? WorldSound::Laser05b
+                                               : WorldSound::Laser05,
+                     &shooter);
 }
 
 // The earliest time t > 0 at which a shot of the given speed from s meets a target at p moving
@@ -274,7 +275,7 @@ RegionObject* turret_fire(RegionRecord* region, int type, int n, RegionObject* t
         } else {
             shot->payload = static_cast<int16_t>(muldiv_saturate(shot->payload, pta + 2, 12));
             tr.reload = muldiv_saturate(od.reload_time, pta + 8, 18);
-            if (is_player_craft(&l) || l.IsCommandCraft()) sound_play_buffer(SampleLaser06, &l);
+            if (is_player_craft(&l) || l.IsCommandCraft()) world_sound_play(WorldSound::Laser06, &l);
         }
         // A kind without a reload time adds no random delay.
         if (od.reload_time > 0) tr.ready_count += kvl::rand() % od.reload_time;
@@ -298,8 +299,8 @@ RegionObject* missile(RegionRecord* region, int n, RegionObject* target, Dynamic
     launch_place(l, *x, p.position, p.direction);
     x->velocity = l.velocity + placement_column(x->placement, 0) * static_cast<double>(x->object_data->min_speed);
     x->order_target_set(target);
-    if (is_player_craft(&l)) sound_play_buffer(SampleMissileLaunch1, &l);
-    if (PlayerCraft && PlayerCraft->IsCommandCraft() && x->order_target == PlayerCraft) sound_queue_voice("ZQV13.WAV", 4000);
+    if (is_player_craft(&l)) world_sound_play(WorldSound::MissileLaunch1, &l);
+    if (PlayerCraft && PlayerCraft->IsCommandCraft() && x->order_target == PlayerCraft) world_voice_queue("ZQV13.WAV", 4000);
     // Fleet pilots report the missile: the target's that it comes, the launcher's that it left.
     const DynamicObject* t = target ? target->as_dynamic() : nullptr;
     if (t && t->craft_slot >= 0) pilot_voice_message(t->craft_slot, "PILOT_DETECT_INCOMING");

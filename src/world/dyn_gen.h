@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/types.h"
+#include "core/types.h"
 #include "world/objects.h"
 
 struct DynamicObject;

@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "regions/region.h"
-#include "shell/mainloop.h"
-#include "shell/mathlib.h"
-#include "shell/random.h"
-#include "sound/zqsound.h"
+#include "core/flight_state.h"
+#include "core/mathlib.h"
+#include "core/random.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"
 #include "world/objects.h"
 #include "world/update.h"
+#include "world/world_events.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ void DynamicObject::motion_update(int32_t dt) {
                 if (damage > 0) {
                     dynamic_hit(this, damage, nullptr, "Ground collision", 0);
                     if (CrashSoundPause <= 0) {
-                        if (this == PlayerCraft) sound_play_effect("HIT_SHIELD3.WAV", nullptr, this, 0.0f, 1.0f);
+                        if (this == PlayerCraft) world_effect_play("HIT_SHIELD3.WAV", nullptr, this, 0.0f, 1.0f);
                         CrashSoundPause = 100 + kvl::rand() % 250;
                     }
                 }

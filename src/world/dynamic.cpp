@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "regions/region.h"
-#include "shell/mathlib.h"
+#include "core/mathlib.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 

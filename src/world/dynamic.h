@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
-#include "shell/types.h"
+#include "core/types.h"
 
 struct RegionRecord;
 struct ModelGroup;

@@ -1,6 +1,6 @@
 #include "world/fleet_craft.h"
 
-#include "hud/target_list.h"
+#include "world/target_list.h"
 
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records() {
     static std::array<FleetCraftRecord, kFleetCraftCount> records = [] {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/types.h"
+#include "core/types.h"
 #include "world/dynamic.h"
 
 // A weapon station's lock on a target.

@@ -7,17 +7,16 @@
 #include <cstring>
 #include <memory>
 
-#include "controls/controls.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/zqModel.h"
 #include "platform/bytes.h"
 #include "regions/region.h"
-#include "shell/console.h"
-#include "shell/game_exit.h"
-#include "shell/game_log.h"
-#include "shell/language.h"
-#include "shell/winmain.h"
-#include "shell/zqmain.h"
+#include "core/console.h"
+#include "core/input_state.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "core/language.h"
+#include "core/options.h"
 #include "world/dynamic.h"
 #include "gfx/model_group.h"
 #include "world/group_pending.h"

@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct RegionObject;
 struct RegionRecord;

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hud/target_list.h"
+#include "world/target_list.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
-#include "shell/game_log.h"
-#include "shell/mainloop.h"
-#include "shell/mathlib.h"
-#include "shell/random.h"
+#include "core/game_log.h"
+#include "core/flight_state.h"
+#include "core/mathlib.h"
+#include "core/random.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
@@ -33,10 +33,17 @@ void dynamic_vanish(DynamicObject* obj) {
     game_log_printf("%s vanished\n", object_name_long(obj));
 }
 
-void dynamic_destroy(DynamicObject* obj, RegionObject*, int) {
-    if (!obj || !obj->is_live()) return;
-    obj->life_state = kLifeExploding;
-    game_log_printf("%s destroyed\n", object_name_long(obj));
+void dynamic_destroy(RegionObject* object, RegionObject*, int) {
+    if (!object) return;
+    if (auto* obj = dynamic_cast<DynamicObject*>(object)) {
+        if (!obj->is_live()) return;
+        obj->life_state = kLifeExploding;
+        game_log_printf("%s destroyed\n", object_name_long(obj));
+        return;
+    }
+    object->life_state = kLifeVanished;
+    if (object->lifetime >= 0) object->lifetime = kLifetimeExpired;
+    game_log_printf("object destroyed (kind %d)\n", object->kind);
 }
 
 void dynamic_hit(DynamicObject* obj, int32_t damage, RegionObject* culprit, const char* culprit_text,

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct DynamicObject;
 struct RegionObject;
@@ -15,8 +15,10 @@ struct zqModel;
 // ---- Destruction, vanishing and damage (stand-in until that code lands) ----
 // Removes a live object without explosion: life state vanished; "%s vanished\n" to the log.
 void dynamic_vanish(DynamicObject* obj);
-// Ends a live object: life state exploding; "%s destroyed\n" to the log.
-void dynamic_destroy(DynamicObject* obj, RegionObject* culprit, int explode);
+// Ends an object. A live craft (a DynamicObject): life state exploding, "%s destroyed\n" to
+// the log. Any other object (a shot) leaves play at once: life state vanished, its lifetime
+// expired, "object destroyed (kind %d)\n" to the log.
+void dynamic_destroy(RegionObject* object, RegionObject* culprit, int explode);
 // Takes damage from shields, then hull; integrity follows the hull; "%d unit hit on %s by %s\n".
 void dynamic_hit(DynamicObject* obj, int32_t damage, RegionObject* culprit, const char* culprit_text,
                  int bypass_shields);

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct DynamicObject;
 struct RegionObject;

@@ -7,8 +7,8 @@
 #include "platform/bytes.h"
 #include "platform/fs.h"
 #include "resource/mfs.h"
-#include "shell/data_error.h"
-#include "shell/game_log.h"
+#include "core/data_error.h"
+#include "core/game_log.h"
 #include "world/class.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 constexpr size_t kObjectDataSize = 205;
 

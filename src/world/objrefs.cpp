@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "controls/orders.h"
 #include "regions/region.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
+#include "world/world_events.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void clear_in(DynamicObject& s, const RegionObject* x, bool full) {
 
 void object_references_clear(RegionObject* x, bool full) {
     if (!x) return;
-    pending_order_forget(x);  // the menus' pending order
+    world_object_forget(x);  // the menus' pending order
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
         for (RegionObject* t = r->transients; t; t = t->next) {
             drop(t->home, x);

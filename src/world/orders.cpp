@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "regions/region.h"
-#include "shell/game_log.h"
-#include "shell/language.h"
-#include "shell/mainloop.h"
-#include "shell/mathlib.h"
-#include "shell/random.h"
-#include "shell/zqmain.h"
+#include "core/game_log.h"
+#include "core/language.h"
+#include "core/flight_state.h"
+#include "core/options.h"
+#include "core/mathlib.h"
+#include "core/random.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"

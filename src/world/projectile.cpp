@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "regions/region.h"
-#include "shell/game_exit.h"
-#include "shell/mathlib.h"
+#include "core/game_exit.h"
+#include "core/mathlib.h"
 #include "world/model_group.h"
 #include "world/dynamic.h"
 #include "world/objects.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct RegionObject;
 struct RegionRecord;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct RegionRecord;
 struct RegionObject;

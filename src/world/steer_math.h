@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "shell/mathlib.h"
-#include "shell/types.h"
+#include "core/mathlib.h"
+#include "core/types.h"
 
 namespace steermath {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "regions/region.h"
-#include "shell/mainloop.h"
-#include "shell/mathlib.h"
+#include "core/flight_state.h"
+#include "core/mathlib.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct DynamicObject;
 struct OrderQueue;

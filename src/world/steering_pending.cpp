@@ -7,8 +7,8 @@
 
 #include "regions/region.h"
 #include "regions/route.h"
-#include "shell/game_log.h"
-#include "shell/random.h"
+#include "core/game_log.h"
+#include "core/random.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/projectile.h"

@@ -6,7 +6,7 @@
 
 #include "regions/region.h"
 #include "resource/mfs.h"
-#include "shell/game_log.h"
+#include "core/game_log.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/steering_pending.h"

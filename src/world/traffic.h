@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct DynamicObject;
 struct RegionRecord;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 struct RegionItem;
 

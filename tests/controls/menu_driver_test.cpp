@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/menu_fixture.h"
+#include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "hud/hud_world.h"
 

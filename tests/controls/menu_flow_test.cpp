@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/controls.h"
+#include "controls/menu_driver.h"
 #include "controls/menu_fixture.h"
 #include "controls/menus_pending.h"
 #include "controls/orders.h"

@@ -3,7 +3,7 @@
 
 #include "controls/menu_utils.h"
 #include "controls/menus_pending.h"
-#include "hud/target_list.h"
+#include "world/target_list.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"

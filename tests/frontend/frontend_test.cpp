@@ -5,7 +5,7 @@
 #include "frontend/frontend.h"
 #include "player/datatables.h"
 #include "player/player.h"
-#include "shell/game_config.h"
+#include "core/game_config.h"
 #include "shell/mainloop.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "world/class.h"
 
 namespace {

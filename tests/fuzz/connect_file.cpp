@@ -6,8 +6,8 @@
 #include "regions/connect.h"
 #include "regions/region.h"
 #include "regions/route.h"
-#include "shell/game_exit.h"
-#include "shell/names.h"
+#include "core/game_exit.h"
+#include "core/names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "shell/game_config.h"
+#include "core/game_config.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "hud/animate.h"
-#include "shell/game_log.h"
+#include "core/game_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resource_file_reader_set([data, size](const char*, size_t* out) {

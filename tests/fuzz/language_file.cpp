@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/language.h"
+#include "core/language.h"
 
 namespace {
 void walk(const LanguageNode* n) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "terrain/pte.h"
 #include "terrain/ptestream.h"
 

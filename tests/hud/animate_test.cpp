@@ -13,7 +13,7 @@
 #include "platform/image/bmp.h"
 #include "platform/image/pcx.h"
 #include "platform/image/tga.h"
-#include "shell/game_log.h"
+#include "core/game_log.h"
 
 namespace {
 

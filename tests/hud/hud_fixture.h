@@ -12,8 +12,8 @@
 #include "hud/hud_host.h"
 #include "hud/view.h"
 #include "platform/d3d/null/d3d_null.h"
-#include "shell/mathlib.h"
-#include "shell/palette.h"
+#include "core/mathlib.h"
+#include "core/palette.h"
 #include "support/gfxfix.h"
 
 class HudTest : public ::testing::Test {

@@ -16,8 +16,8 @@
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/window.h"
 #include "regions/region.h"
-#include "shell/mathlib.h"
-#include "shell/palette.h"
+#include "core/mathlib.h"
+#include "core/palette.h"
 #include "support/support.h"
 
 namespace {

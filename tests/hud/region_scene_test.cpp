@@ -13,7 +13,7 @@
 #include "hud/region_scene.h"
 #include "hud_fixture.h"
 #include "regions/region.h"
-#include "shell/game_log.h"
+#include "core/game_log.h"
 #include "shell/mainloop.h"
 #include "support/gamefix.h"
 #include "support/regionfix.h"

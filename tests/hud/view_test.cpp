@@ -9,7 +9,7 @@
 #include "hud/hud_world.h"
 #include "hud_fixture.h"
 #include "regions/region.h"
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "world/dynamic.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "galaxy_fixture.h"
 #include "regions/region.h"
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "support/gamefix.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "hud/target_list.h"
+#include "world/target_list.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
-#include "shell/game_log.h"
+#include "core/game_log.h"
 #include "support/gamefix.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"

@@ -1,5 +1,5 @@
 // The command scan of the settings object, driven by synthetic SDL input.
-#include "shell/game_config.h"
+#include "core/game_config.h"
 
 #include <gtest/gtest.h>
 

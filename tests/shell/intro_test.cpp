@@ -15,7 +15,7 @@
 #include "platform/d3d/null/d3d_null.h"
 #include "shell/film.h"
 #include "shell/intro.h"
-#include "shell/palette.h"
+#include "core/palette.h"
 #include "support/gfxfix.h"
 #include "support/support.h"
 

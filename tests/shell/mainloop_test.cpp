@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/controls.h"
+#include "controls/menu_driver.h"
 #include "hud/hud.h"
 #include "platform/clock.h"
 #include "shell/mainloop.h"

@@ -13,7 +13,7 @@
 #include "regions/connect.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
-#include "shell/game_config.h"
+#include "core/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
 #include "shell/restart_pending.h"

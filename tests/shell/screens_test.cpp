@@ -3,7 +3,7 @@
 
 #include "frontend/fe_screen.h"
 #include "frontend/frontend.h"
-#include "shell/game_config.h"
+#include "core/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/screens.h"
 #include "support/frontend_fix.h"

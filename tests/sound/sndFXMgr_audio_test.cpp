@@ -1,6 +1,6 @@
 // The sound device and sound buffers over the memory output.
 #include "sound/sndFXMgr.h"
-#include "shell/game_config.h"
+#include "core/game_config.h"
 #include "sound/sound_host.h"
 #include "sound/wav.h"
 #include "support/sound_library.h"

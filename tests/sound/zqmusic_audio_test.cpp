@@ -1,5 +1,5 @@
 // The crew voice queue, the bridge chatter and the music playlist over the memory output.
-#include "shell/random.h"
+#include "core/random.h"
 #include "sound/music_fixtures.h"
 #include "sound/wav.h"
 #include "sound/zqsound.h"

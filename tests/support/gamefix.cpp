@@ -1,7 +1,7 @@
 #include "support/gamefix.h"
 
 #include "resource/mfs.h"
-#include "shell/game_log.h"
+#include "core/game_log.h"
 
 namespace testsupport {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "support/support.h"
 
 namespace testsupport {

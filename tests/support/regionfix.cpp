@@ -5,7 +5,7 @@
 #include "gfx/model_writer.h"
 #include "regions/region.h"
 #include "regions/region_load.h"
-#include "shell/names.h"
+#include "core/names.h"
 
 namespace testsupport {
 

@@ -4,7 +4,7 @@
 
 #include "resource/mfs.h"
 #include "resource/zipwriter.h"
-#include "shell/game_config.h"
+#include "core/game_config.h"
 #include "sound/sound_host.h"
 #include "support/support.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "resource/mfs.h"
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "support/support.h"
 #include "terrain/pte.h"
 #include "terrain/ptestream.h"

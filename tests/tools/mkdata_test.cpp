@@ -8,7 +8,7 @@
 #include "resource/mfs.h"
 #include "support/gfxfix.h"
 #include "support/mkdata_suite.h"
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "terrain/pte.h"
 #include "terrain/ptestream.h"
 

@@ -8,7 +8,7 @@
 #include "regions/region.h"
 #include "regions/route.h"
 #include "resource/mfs.h"
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "support/support.h"
 #include "world/class.h"
 #include "world/objects.h"

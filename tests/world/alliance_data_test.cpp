@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/game_log.h"
-#include "shell/language.h"
-#include "shell/random.h"
+#include "core/game_log.h"
+#include "core/language.h"
+#include "core/random.h"
 #include "support/gamefix.h"
 #include "support/mkdata_suite.h"
 #include "world/alliance.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "shell/game_log.h"
-#include "shell/random.h"
+#include "core/game_log.h"
+#include "core/random.h"
 #include "support/gamefix.h"
 #include "support/support.h"
 #include "world/alliance_pending.h"

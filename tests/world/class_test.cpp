@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "shell/game_exit.h"
-#include "shell/game_log.h"
-#include "shell/random.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "core/random.h"
 #include "support/gamefix.h"
 #include "world/class.h"
 #include "world/objects.h"

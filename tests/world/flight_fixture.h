@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "regions/region.h"
-#include "shell/mathlib.h"
+#include "core/mathlib.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/orders.h"

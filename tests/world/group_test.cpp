@@ -14,7 +14,7 @@
 #include "regions/region.h"
 #include "regions/region_load.h"
 #include "regions/surface_ref.h"
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "support/gamefix.h"
 #include "support/gfxfix.h"
 #include "support/regionfix.h"

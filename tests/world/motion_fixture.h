@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "hud/hud_world.h"
-#include "hud/target_list.h"
+#include "world/target_list.h"
 #include "hud/view.h"
 #include "regions/region.h"
-#include "shell/game_log.h"
+#include "core/game_log.h"
 #include "shell/mainloop.h"
-#include "shell/mathlib.h"
-#include "shell/random.h"
+#include "core/mathlib.h"
+#include "core/random.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"

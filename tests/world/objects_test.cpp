@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/bytes.h"
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "support/gamefix.h"
 #include "world/class.h"
 #include "world/objects.h"

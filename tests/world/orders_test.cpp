@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "flight_fixture.h"
-#include "shell/random.h"
+#include "core/random.h"
 #include "world/region_step.h"
 
 using namespace flight_fixture;

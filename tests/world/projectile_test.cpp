@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "regions/region.h"
-#include "shell/mathlib.h"
+#include "core/mathlib.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/projectile.h"

@@ -12,7 +12,7 @@
 #include "mkdata.h"
 #include "platform/avi.h"
 #include "platform/image/tga.h"
-#include "shell/random.h"
+#include "core/random.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/mathlib.h"
+#include "core/mathlib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/names.h"
+#include "core/names.h"
 
 #include <set>
 #include <string>

@@ -17,3 +17,7 @@ struct GameExit : std::exception {
     std::string message;  // the full text for standard error, line feed included
     int exit_code = 1;
 };
+
+// A failed allocation: "Memory allocation failed at <source>, line <line>", exit code 10
+// (throws GameExit; the entry runs the orderly shutdown).
+[[noreturn]] void alloc_failed(const char* source, int line);

@@ -1,8 +1,8 @@
-#include "shell/data_error.h"
+#include "core/data_error.h"
 
-#include "shell/game_exit.h"
-#include "shell/game_log.h"
-#include "shell/language.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "core/language.h"
 
 std::string data_file_error_text(std::string_view file, std::string_view why) {
     std::string m = std::string(text_lookup("ERROR_LOADING")) + " " + std::string(file);

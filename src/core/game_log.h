@@ -13,3 +13,6 @@ int game_log_level();
 void game_log_set(FILE* stream, int level);
 // Writes a line to the log when it is open. Texts from data files go in as %s arguments only.
 void game_log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes to the log only when the log level is above `level` (the format is our own, never a
+// language text).
+void game_log_above(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

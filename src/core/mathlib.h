@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/types.h"
+#include "core/types.h"
 
 // 513 entries: entry i = sin(i * pi / 1024) * 2^31 rounded; entry 512 = 0x7fffffff.
 // Zeros until sine_table_build runs at start-up.

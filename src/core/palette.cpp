@@ -1,9 +1,8 @@
-#include "shell/palette.h"
+#include "core/palette.h"
 
 #include <cstring>
 
-#include "regions/region.h"
-#include "shell/mathlib.h"
+#include "core/mathlib.h"
 
 uint8_t palette[256][3];
 uint16_t palette_565[256];
@@ -48,11 +47,6 @@ struct InitialPalette {
 };
 constexpr InitialPalette kInitial;
 
-std::function<LightRampView()>& view_source() {
-    static std::function<LightRampView()> source;
-    return source;
-}
-
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
@@ -70,8 +64,6 @@ void palette_load(int keep) {
     }
     palette[255][0] = palette[255][1] = palette[255][2] = 63;
 }
-
-void palette_set_view_source(std::function<LightRampView()> source) { view_source() = std::move(source); }
 
 bool palette_light_ramp_at(uint32_t thousandths) {
     const int t = static_cast<uint16_t>(thousandths);
@@ -92,26 +84,6 @@ bool palette_light_ramp_at(uint32_t thousandths) {
     light_colour_dark = 0xFF000000u + (static_cast<uint32_t>(c) << 18) + (static_cast<uint32_t>(c) << 10) +
                         (static_cast<uint32_t>(a) << 2);
     return true;
-}
-
-bool palette_light_ramp_region(const RegionRecord* region, uint32_t world_minutes) {
-    if (!region || region->surface == 0 || !region->body || (region->surface & 2) == 0) return false;
-    const int32_t day = region->body->day_length;
-    if (day <= 0) return false;  // no day and night cycle (and never a division by zero)
-    const uint64_t into_day = world_minutes % static_cast<uint32_t>(day);
-    return palette_light_ramp_at(static_cast<uint32_t>(into_day * 1000 / static_cast<uint32_t>(day)));
-}
-
-void palette_light_ramp() {
-    if (!view_source()) return;
-    const LightRampView v = view_source()();
-    if (!v.player_craft) return;
-    const RegionRecord* region = v.craft_region;
-    if (v.map_region) {
-        if (!v.map_surface_view) return;
-        region = v.map_region;
-    }
-    palette_light_ramp_region(region, v.world_minutes);
 }
 
 uint32_t palette_argb(int index, uint32_t alpha) {

@@ -1,4 +1,4 @@
-#include "shell/game_log.h"
+#include "core/game_log.h"
 
 #include <cstdarg>
 
@@ -20,5 +20,14 @@ void game_log_printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::vfprintf(g_log, format, args);
+    va_end(args);
+}
+
+void game_log_above(int level, const char* format, ...) {
+    std::FILE* log = game_log();
+    if (!log || game_log_level() <= level) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(log, format, args);
     va_end(args);
 }

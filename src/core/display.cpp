@@ -1,0 +1,23 @@
+#include "core/display.h"
+
+uint8_t FullScreen = 1;
+int32_t DisplayWidth = 800, DisplayHeight = 600;
+int32_t ClientWidth = 640, ClientHeight = 480;
+int32_t ScreenWidth = 640, ScreenHeight = 480;
+int32_t ScreenBitDepth = 16;
+uint8_t ActiveFlag = 0, GraphicsReady = 0, FocusLost = 0;
+int32_t FrontEndDrawing = 0;
+int32_t RunningFlag = 0;
+int32_t FrameOffsetX = 0, FrameOffsetY = 0;
+int32_t ThreeDLogFlag = 0;
+GfxD3D* Renderer = nullptr;
+
+namespace {
+void (*g_repaint)() = nullptr;
+}  // namespace
+
+void screen_repaint_install(void (*repaint)()) { g_repaint = repaint; }
+
+void screen_repaint() {
+    if (g_repaint) g_repaint();
+}

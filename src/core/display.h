@@ -1,0 +1,24 @@
+// The window and display state the whole game reads: sizes, flags and the one renderer. The
+// shell's window procedure and display-mode switch write it.
+#pragma once
+
+#include <cstdint>
+
+class GfxD3D;
+
+extern uint8_t FullScreen;                 // 1 unless -w
+extern int32_t DisplayWidth, DisplayHeight;
+extern int32_t ClientWidth, ClientHeight;
+extern int32_t ScreenWidth, ScreenHeight;  // the size the game draws at
+extern int32_t ScreenBitDepth;
+extern uint8_t ActiveFlag, GraphicsReady, FocusLost;
+extern int32_t FrontEndDrawing;            // a management screen draws through the 2D kit
+extern int32_t RunningFlag;                // game_main is running
+extern int32_t FrameOffsetX, FrameOffsetY; // where the 640x480 page sits in the client area
+extern int32_t ThreeDLogFlag;
+extern GfxD3D* Renderer;                   // the one renderer (null without a window)
+
+// Shows the 2D kit's 640x480 page after a management screen drew it, then pumps messages.
+// Runs what the shell installed; does nothing before that.
+void screen_repaint();
+void screen_repaint_install(void (*repaint)());

@@ -1,0 +1,52 @@
+#include "core/input_state.h"
+
+#include "platform/input.h"
+
+int32_t MouseX = -1, MouseY = -1, MouseButtons = 0;
+int32_t ShiftFlag = 0, AltFlag = 0, CtrlFlag = 0, CharConsumed = 0;
+uint8_t CheatFlag = 0;
+InputRing KeyRing;
+InputRing ScanRing;
+
+namespace {
+void (*g_pump)() = nullptr;
+}  // namespace
+
+bool InputRing::push(int32_t value) {
+    const int next = (write + 1) % kSlots;
+    if (next == read) return false;  // full: keep what is unread
+    slots[write] = value;
+    write = next;
+    return true;
+}
+
+int32_t InputRing::pop() {
+    if (read == write) return 0;
+    const int32_t v = slots[read];
+    read = (read + 1) % kSlots;
+    return v;
+}
+
+void pump_messages_install(void (*pump)()) { g_pump = pump; }
+
+int pump_messages() {
+    if (g_pump) g_pump();
+    return 1;
+}
+
+int32_t key_ring_pop() {
+    pump_messages();
+    return KeyRing.pop();
+}
+
+int32_t scan_ring_pop() {
+    pump_messages();
+    return ScanRing.pop();
+}
+
+bool key_is_down(int scan_code) { return plat::input_devices().key_is_down(scan_code); }
+
+void key_flush() {
+    KeyRing.reset();
+    ScanRing.reset();
+}

@@ -1,0 +1,35 @@
+// The input the window procedure collects: two small input rings, the mouse and the modifier
+// flags, and the message pump that fills them (installed by the shell).
+#pragma once
+
+#include <cstdint>
+
+// A ring of 16 int32 slots. A push into a full ring drops the new entry (the unread entries
+// are kept); empty when both positions are equal, so it holds at most 15 entries.
+struct InputRing {
+    static constexpr int kSlots = 16;
+    int32_t slots[kSlots] = {};
+    int read = 0, write = 0;
+
+    bool push(int32_t value);   // false when the ring is full (the value is dropped)
+    int32_t pop();              // the next entry, 0 when empty
+    bool empty() const { return read == write; }
+    void reset() { read = write = 0; }
+};
+
+extern int32_t MouseX, MouseY, MouseButtons;
+extern int32_t ShiftFlag, AltFlag, CtrlFlag, CharConsumed;
+extern uint8_t CheatFlag;
+extern InputRing KeyRing;                  // characters; extended keys as 0 then the scan code
+extern InputRing ScanRing;                 // scan * 256 + character, bit 16 Shift, bit 17 Alt, bit 18 Ctrl
+
+// Services streaming sound, then handles every waiting window event (the pump the shell
+// installed; nothing before that). Returns 1.
+int pump_messages();
+void pump_messages_install(void (*pump)());
+
+int32_t key_ring_pop();   // pumps messages, then the next key-ring entry (0 when empty)
+int32_t scan_ring_pop();  // pumps messages, then the next scan-ring entry (0 when empty)
+bool key_is_down(int scan_code);
+// Drains the scan and key rings.
+void key_flush();

@@ -1,0 +1,103 @@
+#include "shell/game_hooks.h"
+
+#include "controls/orders.h"
+#include "core/flight_state.h"
+#include "core/game_time.h"
+#include "gfx/zqModel.h"
+#include "hud/view.h"
+#include "player/player.h"
+#include "regions/region.h"
+#include "shell/pte_host.h"
+#include "shell/restart.h"
+#include "shell/winmain.h"
+#include "sound/sound_host.h"
+#include "sound/zqsound.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/world_events.h"
+
+namespace {
+
+// The 12-second step the management screens run while they are open.
+void game_time_step_run() {
+    if (!gamer) return;
+    elapse_time();
+    gamer->TimeStep(1);
+}
+
+// The world's weapon sounds are samples of the sound layer.
+void world_sound(WorldSound sound, const DynamicObject* source) {
+    sndBuffer* b = nullptr;
+    switch (sound) {
+    case WorldSound::Laser05: b = SampleLaser05; break;
+    case WorldSound::Laser05b: b = SampleLaser05b; break;
+    case WorldSound::Laser06: b = SampleLaser06; break;
+    case WorldSound::MissileLaunch1: b = SampleMissileLaunch1; break;
+    }
+    sound_play_buffer(b, source);
+}
+
+// The world's facts: the objects' positions and models, the flight view's camera and the player's
+// craft (a fleet craft record) with its engines.
+bool facts_object(const DynamicObject* object, SoundObjectFacts& out) {
+    if (!object) return false;
+    out = SoundObjectFacts{};
+    out.has_model = object->model != nullptr;
+    out.position = object->position;
+    if (object->is_dynamic() || object->is_projectile()) {
+        out.sound_velocity = {static_cast<float>(object->velocity.y), static_cast<float>(-object->velocity.x),
+                              static_cast<float>(object->velocity.z)};
+    }
+    if (object->model) out.model_depth = object->model->treeMax.z - object->model->treeMin.z;
+    return true;
+}
+
+bool facts_engine(const DynamicObject* craft, SoundEngineFacts& out) {
+    const FleetCraftRecord* record = fleet_record(craft);
+    if (!record) return false;
+    out = SoundEngineFacts{};
+    out.on_foot = record->IsAlterEgoSlot();
+    out.engines_running = record->engines_running != 0;
+    out.thrusting = record->thrust_input != 0;
+    out.ground_vehicle = record->IsVehicleSlot();
+    out.command_craft = record->IsCommandCraft();
+    out.gun_mount_active = !record->gun_mounts.empty() && record->gun_mounts[0].beam_time != 0;
+    out.craft_record = record->craft_slot;
+    out.planet_region = record->region && record->region->surface != 0 ? 1 : 0;
+    return true;
+}
+
+SoundView facts_view() {
+    SoundView v;
+    v.view_state = ViewState;
+    v.external_camera = ExternalCameraOn != 0;
+    v.camera = CameraPlacement;
+    v.eye = EyePosition;
+    v.player_in_command_craft = PlayerCraft && PlayerCraft->IsCommandCraft();
+    return v;
+}
+
+const DynamicObject* facts_player_craft() { return PlayerCraft; }
+
+bool facts_tactical_view_up() { return ViewState == 32; }
+
+}  // namespace
+
+void game_hooks_install() {
+    shell_window_hooks_install();
+    game_time_step_install(game_time_step_run);
+    pte_host_install();
+
+    WorldHooks& w = world_hooks();
+    w.sound_play = world_sound;
+    w.effect_play = sound_play_effect;
+    w.voice_queue = sound_queue_voice;
+    w.object_forget = pending_order_forget;
+
+    SoundWorld& s = sound_world();
+    s.object_facts = facts_object;
+    s.engine_facts = facts_engine;
+    s.view = facts_view;
+    s.player_craft = facts_player_craft;
+    s.tactical_view_up = facts_tactical_view_up;
+}

@@ -1,5 +1,0 @@
-// The 12-second game-time step that the management screens run while they are open.
-#pragma once
-
-// Advances the game world and the player by one 12-second step; only called with a player.
-void game_time_step();

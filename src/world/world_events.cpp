@@ -1,0 +1,23 @@
+#include "world/world_events.h"
+
+WorldHooks& world_hooks() {
+    static WorldHooks hooks;
+    return hooks;
+}
+
+void world_sound_play(WorldSound sound, const DynamicObject* source) {
+    if (world_hooks().sound_play) world_hooks().sound_play(sound, source);
+}
+
+void world_effect_play(const char* name, const char* follow_on, const DynamicObject* source, float pan,
+                       float volume) {
+    if (world_hooks().effect_play) world_hooks().effect_play(name, follow_on, source, pan, volume);
+}
+
+void world_object_forget(const RegionObject* object) {
+    if (world_hooks().object_forget) world_hooks().object_forget(object);
+}
+
+void world_voice_queue(const char* name, int32_t window_ms) {
+    if (world_hooks().voice_queue) world_hooks().voice_queue(name, window_ms);
+}

@@ -1,0 +1,32 @@
+// What the world tells the floors above it: the sounds of its weapons and hits, crew voices, and an object
+// leaving that the menus may still hold. The sound layer and the menus install these hooks at
+// start-up (shell/game_hooks.cpp); until then the world's events reach nobody.
+#pragma once
+
+#include <cstdint>
+
+struct DynamicObject;
+struct RegionObject;
+
+// The weapon sounds the world starts.
+enum class WorldSound { Laser05, Laser05b, Laser06, MissileLaunch1 };
+
+struct WorldHooks {
+    // Plays a weapon sound at source.
+    void (*sound_play)(WorldSound sound, const DynamicObject* source) = nullptr;
+    // Plays an effect by its file name (then follow_on, or null) at source, pan -1..1, volume 0..1.
+    void (*effect_play)(const char* name, const char* follow_on, const DynamicObject* source, float pan,
+                        float volume) = nullptr;
+    // Queues a crew voice (a file of the sound library) that must start within window_ms.
+    void (*voice_queue)(const char* name, int32_t window_ms) = nullptr;
+    // An object leaves the world: whatever the menus remember of it is forgotten.
+    void (*object_forget)(const RegionObject* object) = nullptr;
+};
+WorldHooks& world_hooks();
+
+// The calls the world makes; each does nothing while its hook is not installed.
+void world_sound_play(WorldSound sound, const DynamicObject* source);
+void world_effect_play(const char* name, const char* follow_on, const DynamicObject* source, float pan,
+                       float volume);
+void world_voice_queue(const char* name, int32_t window_ms);
+void world_object_forget(const RegionObject* object);
