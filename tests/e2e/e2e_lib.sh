@@ -82,3 +82,8 @@ window_of() {
   done
   return 1
 }
+
+# Sets X, Y, WIDTH and HEIGHT to the place and size of window $1.
+window_geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$1")" || fail "no geometry for window $1"
+}

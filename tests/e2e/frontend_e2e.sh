@@ -19,7 +19,7 @@ wait_log '^screen ROSTER shown$' 60
 sleep 1
 # The screen is on the window: the title's light text in the middle, the green button below.
 xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
-eval "$(xdotool getwindowgeometry --shell "$WID")"
+window_geometry "$WID"
 python3 "$HERE/frontend_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" || fail "roster screen not shown"
 
 # "RETURN TO FLIGHT" is centred at row 300, column 320 of the 640 x 480 page (the window's size).

@@ -33,18 +33,17 @@ flight_case() {
   start_kvl "$WORK/game" -w -N -R -d 2
   # Look the window up once frames run: the graphics start may replace the first X window.
   wait_log '^frame 101,' 120
-  local wid
-  wid=$(window_id) || fail "no game window"
+  find_window
   if [ "$how" = shot ]; then
     xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    window_geometry "$WID"
     python3 "$HERE/xwd_check.py" "$WORK/screen.xwd" "${SHOT_OUT:-$WORK/screen.png}" "$X" "$Y" "$WIDTH" "$HEIGHT" ||
       fail "screen check"
   fi
   if [ "$how" = close ]; then
-    python3 "$HERE/close_window.py" "$wid" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt"); windows: $(xdotool search --name Korvane | tr "\n" " ")"
+    python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt"); windows: $(xdotool search --name Korvane | tr "\n" " ")"
   else
-    xdotool key --window "$wid" Escape || fail "xdotool key failed"
+    xdotool key --window "$WID" Escape || fail "xdotool key failed"
   fi
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
@@ -76,28 +75,27 @@ intro_menu_case() {
   make_game
   printf '[config]\nResolution=800x600\n' >"$WORK/game/kvlconfig.ini"
   start_kvl "$WORK/game" -w -d 2
-  local wid
-  wid=$(window_id) || fail "no game window"
+  find_window
   wait_log '^Film qvlogo played to its end' 120
   wait_log '^Main menu shown at 800x600' 60
   # Quick start is 467..557 x 316..346 at 640x480, so 583..696 x 395..432 at 800x600.
-  xdotool mousemove --window "$wid" 640 413 || fail "xdotool mousemove failed"
+  xdotool mousemove --window "$WID" 640 413 || fail "xdotool mousemove failed"
   # Each press is held until the choice is logged (or 5 s): a click that came too late for the
   # menu would be a new click in flight and open the command menu there.
   local i j
   for ((i = 0; i < 20; i++)); do
-    xdotool mousedown --window "$wid" 1
+    xdotool mousedown --window "$WID" 1
     for ((j = 0; j < 50; j++)); do
       grep -q '^Main menu choice 23' "$LOG" && break
       sleep 0.1
     done
-    xdotool mouseup --window "$wid" 1
+    xdotool mouseup --window "$WID" 1
     grep -q '^Main menu choice 23' "$LOG" && break
     sleep 0.5
   done
   wait_log '^Main menu choice 23' 10
   wait_log '^frame 101,' 120
-  xdotool key --window "$wid" Escape || fail "xdotool key failed"
+  xdotool key --window "$WID" Escape || fail "xdotool key failed"
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
 }
@@ -107,16 +105,16 @@ intro_skip_case() {
   make_game
   printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
   start_kvl "$WORK/game" -w -d 2
-  local wid i
-  wid=$(window_id) || fail "no game window"
+  local i
+  find_window
   for ((i = 0; i < 100; i++)); do
-    grep -q '^Film qvlogo' "$WORK/game/kvldebug.log" 2>/dev/null && break
-    xdotool key --window "$wid" space 2>/dev/null
+    grep -q '^Film qvlogo' "$LOG" 2>/dev/null && break
+    xdotool key --window "$WID" space 2>/dev/null
     sleep 0.2
   done
   wait_log '^Film qvlogo stopped by a key' 10
   wait_log '^Main menu shown' 60
-  xdotool key --window "$wid" q || fail "xdotool key failed"
+  xdotool key --window "$WID" q || fail "xdotool key failed"
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
   grep -q '^Main menu choice 16' "$WORK/game/kvldebug.log" || fail "quit not chosen"
@@ -143,16 +141,16 @@ case "$CASE" in
     start_kvl "$WORK/game" -w -N -R -d 2
     wait_log "^Launch from station : 'VIDEZOHQ'" 120
     wait_log '^frame 101,' 120
-    wid=$(window_id) || fail "no game window"
+    find_window
     for ((i = 0; i < 20; i++)); do
-      xdotool key --window "$wid" ctrl+g || fail "xdotool key failed"
+      xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
       sleep 0.5
       [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] && break
     done
     [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "no screen shot written"
     python3 "$HERE/start_region_check.py" "$WORK/game/SHOTS/PHOTO000.TGA" "${START_SHOT_OUT:-$WORK/start.png}" ||
       fail "start region screen check"
-    xdotool key --window "$wid" Escape || fail "xdotool key failed"
+    xdotool key --window "$WID" Escape || fail "xdotool key failed"
     wait_exit 60
     [ "$RC" -eq 0 ] || fail "exit code $RC"
     ;;

@@ -17,16 +17,10 @@ start() { start_app "$GAME" "$STUDIO" "$@"; }  # arguments for the editor, run i
 
 # The editor's window once its renderer has drawn (its size and place in X, Y, WIDTH, HEIGHT).
 window() {
-  local i id
-  for ((i = 0; i < 600; i++)); do
-    kill -0 "$APP_PID" 2>/dev/null || fail "zqStudio ended early"
-    if grep -q "SetRenderTarget Done" "$GAME/zqgfxdebug.log" 2>/dev/null; then
-      id=$(xdotool search --all --pid "$APP_PID" --name "zqStudio" 2>/dev/null | head -1)
-      if [ -n "$id" ]; then WID=$id; sleep 2; eval "$(xdotool getwindowgeometry --shell "$WID")"; return 0; fi
-    fi
-    sleep 0.1
-  done
-  fail "no editor window"
+  LOG="$GAME/zqgfxdebug.log" wait_log "SetRenderTarget Done" 60
+  WID=$(window_of "zqStudio") || fail "no editor window"
+  sleep 2
+  window_geometry "$WID"
 }
 
 shot() {  # rule, picture name

@@ -2,6 +2,8 @@
 // the format fallback rows, counted sharing by name, eviction and reload with a test clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -382,11 +384,19 @@ TEST_F(TextureTest, LockWritesPixelsAndReloadReadsFilesAgain) {
     const int a = gfx->LoadTexture("wall.bmp", 0, 0);
     const int b = gfx->LoadTexture("glow.tga", 0, 0);
     gfx->LoadTexture("glow.tga", 0, 0);
-    d3d::Surface* old = record(b).surface;
+    // Scribble over the loaded pixels: a reload must read the file again, whatever surface (and
+    // address) it ends up in.
+    auto pixels_of = [&](int h) { return static_cast<d3d::NullSurface*>(record(h).surface)->pixels(); };
+    const std::vector<uint8_t> from_file = pixels_of(b);
+    ASSERT_FALSE(from_file.empty());
+    std::fill(static_cast<d3d::NullSurface*>(record(b).surface)->pixels().begin(),
+              static_cast<d3d::NullSurface*>(record(b).surface)->pixels().end(), uint8_t{0xA5});
+    ASSERT_NE(pixels_of(b), from_file);
     out.clear();
     gfx->ReloadTextures();
     EXPECT_EQ(out.text(), "Image loaded: wall.bmp\nImage loaded: glow.tga\n");
-    EXPECT_NE(record(b).surface, old);
+    ASSERT_NE(record(b).surface, nullptr);
+    EXPECT_EQ(pixels_of(b), from_file);
     EXPECT_EQ(record(b).surface->RefCount(), 2u);
     // A file gone from the archives ends the pass.
     files.main.erase("wall.bmp");
