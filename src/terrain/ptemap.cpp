@@ -9,6 +9,7 @@
 #include "platform/bytes.h"
 #include "platform/fs.h"
 #include "terrain/pte.h"
+#include "terrain/ptestream.h"
 #include "terrain/ptetex.h"
 
 namespace {
@@ -74,9 +75,9 @@ std::vector<uint8_t> open_map(const std::string& name, std::string& path) {
         path = candidate;
         std::FILE* f = plat::fs_fopen(candidate, "rb");
         if (!f) continue;
-        std::vector<uint8_t> bytes;
-        uint8_t chunk[65536];
-        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+        TerrainStream disk;  // a C stream read through the engine's stream calls
+        disk.file = f;
+        std::vector<uint8_t> bytes = pte_stream_rest(&disk);
         std::fclose(f);
         return bytes;
     }
