@@ -1,5 +1,6 @@
 #include "shell/pte_host.h"
 
+#include "gfx/gfxdebug.h"
 #include "terrain/pte_host.h"
 
 int pte_host_free_memory() { return 0; }
@@ -7,6 +8,7 @@ void pte_host_fatal_hook_a() {}
 void pte_host_fatal_hook_b() {}
 int pte_host_fatal_hook_c(int) { return 0; }
 void pte_host_palette_hook(const uint8_t*) {}
+void pte_host_warning(const std::string& message) { GfxLog.Write2("O3D Failure: ", message); }
 
 void pte_host_install() {
     PteHost& h = pte_host();
@@ -15,4 +17,5 @@ void pte_host_install() {
     h.fatal_hook_b = pte_host_fatal_hook_b;
     h.fatal_hook_c = pte_host_fatal_hook_c;
     h.palette_hook = pte_host_palette_hook;
+    h.warning = pte_host_warning;
 }

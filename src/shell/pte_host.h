@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Free memory for the engine's start-up banner: this game reports 0.
 int pte_host_free_memory();
@@ -12,5 +13,8 @@ void pte_host_fatal_hook_b();
 int pte_host_fatal_hook_c(int unused);
 // Given the engine's 768-byte palette after each palette load; does nothing.
 void pte_host_palette_hook(const uint8_t* palette);
+// A warning of the engine (a picture that cannot be decoded or allocated): written as
+// "O3D Failure: <message>" to the graphics debug log.
+void pte_host_warning(const std::string& message);
 // Installs the hooks above as the terrain engine's host.
 void pte_host_install();

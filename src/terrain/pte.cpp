@@ -9,7 +9,9 @@
 #include "platform/fs.h"
 #include "resource/mfs.h"
 #include "terrain/pte_host.h"
+#include "terrain/ptemap.h"
 #include "terrain/ptestream.h"
+#include "terrain/ptetex.h"
 #include "terrain/ptetext.h"
 #include "terrain/zqpte.h"
 
@@ -166,6 +168,9 @@ void pteConfigure(const char* settings_file) {
     }
     pte_host_libraries_opened(e.engine_library, e.tools_library);
 
+    // The texture cache and the maps point into the tables about to be replaced.
+    pte_textures_shutdown();
+    pte_maps_shutdown();
     TerrainStream* cfg = pteOpenFile("pte.cfg", "r");
     if (!cfg) pteFatalError("pteConfigure: failed to open configuration file");
     PteConfig config;
@@ -183,6 +188,8 @@ void pteShutdown() {
     PteEngine& e = engine();
     if (e.shut_down) return;
     e.shut_down = true;
+    pte_maps_shutdown();
+    pte_textures_shutdown();
     e.config = PteConfig{};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct PteHost {
     int (*free_memory)() = nullptr;
@@ -11,5 +12,6 @@ struct PteHost {
     void (*fatal_hook_b)() = nullptr;
     int (*fatal_hook_c)(int unused) = nullptr;
     void (*palette_hook)(const uint8_t* palette) = nullptr;  // the engine's 768-byte palette
+    void (*warning)(const std::string& message) = nullptr;    // a picture that cannot be decoded or allocated
 };
 PteHost& pte_host();

@@ -157,6 +157,18 @@ int MFSfsetpos(TerrainStream* s, const long* pos) {
     return 0;
 }
 
+std::vector<uint8_t> pte_stream_rest(TerrainStream* s) {
+    std::vector<uint8_t> out;
+    if (s->file) {
+        uint8_t chunk[65536];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, s->file)) > 0;) out.insert(out.end(), chunk, chunk + got);
+        return out;
+    }
+    out.assign(s->buffer.begin() + static_cast<std::ptrdiff_t>(s->pos), s->buffer.end());
+    s->pos = s->buffer.size();
+    return out;
+}
+
 int MFSfclose(TerrainStream* s) {
     if (!s) return 0;
     if (s->file) {

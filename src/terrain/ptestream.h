@@ -53,6 +53,8 @@ size_t MFSfread(void* dest, size_t size, size_t count, TerrainStream* s);
 int MFSfgetpos(TerrainStream* s, long* pos);
 // Moves the read offset; non-zero (and nothing moved) when it lies beyond the end.
 int MFSfsetpos(TerrainStream* s, const long* pos);
+// The bytes from the read offset to the end (moves the offset to the end).
+std::vector<uint8_t> pte_stream_rest(TerrainStream* s);
 // Frees the stream's copy and its slot (or closes the C stream). Null is ignored.
 int MFSfclose(TerrainStream* s);
 

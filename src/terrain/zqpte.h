@@ -9,8 +9,8 @@
 // The engine has opened its libraries (handles, 0 for not open); this game does nothing.
 void pte_host_libraries_opened(int engine_library, int tools_library);
 
-// Start and stop of the terrain glue: pte_init configures the engine from kvlsetup.ini (its
-// fatal paths throw GameExit); pte_close and pte_free let go of the glue's state; the engine
+// Start and stop of the terrain glue: pte_init enables map objects and configures the engine
+// from kvlsetup.ini (its fatal paths throw GameExit); pte_close and pte_free let go of the glue's state; the engine
 // itself stops with pteShutdown (terrain/pte.h).
 void pte_init();
 void pte_close();

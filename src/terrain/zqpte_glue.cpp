@@ -1,8 +1,12 @@
 // Start and stop of the terrain glue.
 #include "terrain/pte.h"
+#include "terrain/ptemap.h"
 #include "terrain/zqpte.h"
 
-void pte_init() { pteConfigure("kvlsetup.ini"); }
+void pte_init() {
+    pteSetObjectsEnabled(true);
+    pteConfigure("kvlsetup.ini");
+}
 
 void pte_close() { pteLogClose(); }
 

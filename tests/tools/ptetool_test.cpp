@@ -1,0 +1,98 @@
+// ptetool over the sample game folder: transition textures judged by where they differ from
+// their base picture, the map listing, and the fatal path's message and exit status.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/image/tga.h"
+#include "support/support.h"
+
+namespace {
+
+const std::string kGame = KVL_BINARY_DIR "/game";
+
+class PtetoolTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!std::filesystem::exists(kGame + "/kvlsetup.ini")) ASSERT_EQ(testsupport::run_mkdata(kGame), 0);
+    }
+    // Runs ptetool in the game folder; standard output and error go to files of the temporary folder.
+    int run(const std::string& args) {
+        const std::string cmd = std::string(KVL_BINARY_DIR "/tools/ptetool -C ") + kGame + " " + args + " > " + (dir / "out.txt") +
+                                " 2> " + (dir / "err.txt");
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    plat::TgaImage texture(int id) {
+        const std::string out = dir / ("t" + std::to_string(id) + ".tga");
+        EXPECT_EQ(run("texture desert dunes " + std::to_string(id) + " " + out), 0) << testsupport::read_file(dir / "err.txt");
+        const std::string bytes = testsupport::read_file(out);
+        plat::TgaImage img;
+        EXPECT_TRUE(plat::tga_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img)) << id;
+        return img;
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(PtetoolTest, TransitionOverlayLiesAlongTheChangedEdgeOnly) {
+    const plat::TgaImage base = texture(341);  // the dunes climate's soil
+    ASSERT_EQ(base.width, 64);
+    ASSERT_EQ(base.height, 64);
+    // Soil with water at one edge; depth(x, y) is the distance of a pixel from that edge.
+    const struct {
+        int id;
+        int (*depth)(int x, int y);
+    } cases[] = {
+        {(341 & 831) | 3 << 6, [](int, int y) { return y; }},        // 469: top
+        {(341 & 975) | 3 << 4, [](int x, int) { return 63 - x; }},   // right
+        {(341 & 1011) | 3 << 2, [](int, int y) { return 63 - y; }},  // bottom
+        {(341 & 1020) | 3, [](int x, int) { return x; }},            // left
+    };
+    for (const auto& c : cases) {
+        const plat::TgaImage t = texture(c.id);
+        ASSERT_EQ(t.pixels.size(), base.pixels.size()) << c.id;
+        int near_changed = 0, near_total = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t a = base.pixels[y * 64 + x], b = t.pixels[y * 64 + x];
+                const int d = c.depth(x, y);
+                if (d >= 16) {
+                    ASSERT_EQ(a, b) << "id " << c.id << " changed away from its edge at " << x << "," << y;
+                } else if (d < 4) {
+                    ++near_total;
+                    if (a != b) {
+                        ++near_changed;
+                        EXPECT_GT(b & 0xff, (b >> 16) & 0xff) << "water overlay is bluer than red at " << x << "," << y;
+                    }
+                }
+            }
+        EXPECT_GE(near_changed * 10, near_total * 9) << "id " << c.id << ": overlay missing along the edge";
+    }
+}
+
+TEST_F(PtetoolTest, MapListsVersionCountsAndObjects) {
+    ASSERT_EQ(run("map korrun1"), 0) << testsupport::read_file(dir / "err.txt");
+    const std::string out = testsupport::read_file(dir / "out.txt");
+    EXPECT_EQ(out.rfind("version 5\nobjects 6\nextended 4\n", 0), 0u) << out;
+    EXPECT_NE(out.find("relay mast "), std::string::npos) << out;
+    EXPECT_NE(out.find(" id 1 race 0 caste 0 skill 1\n"), std::string::npos) << out;
+}
+
+TEST_F(PtetoolTest, FatalPathsAndBadArguments) {
+    EXPECT_EQ(run("texture desert dunes 3328 " + (dir / "x.tga")), 1);
+    EXPECT_EQ(testsupport::read_file(dir / "err.txt"), "FATAL ERROR, PTE: pteGetTerrainTexture(): invalid TextureId 3328\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.tga"));
+    EXPECT_EQ(run("texture desert nosuch 0 " + (dir / "x.tga")), 1);
+    EXPECT_EQ(testsupport::read_file(dir / "err.txt"), "FATAL ERROR, PTE: no climate nosuch of planet type desert\n");
+    EXPECT_EQ(run("texture desert dunes many " + (dir / "x.tga")), 2);
+    EXPECT_EQ(run("map"), 2);
+    EXPECT_EQ(run("dump"), 0);
+    EXPECT_NE(testsupport::read_file(dir / "out.txt").find("Name:<dusand> Id:<0> Format:<> Size:<6> Scale:<1> Transition:<dutrans>"),
+              std::string::npos);
+}
+
+}  // namespace

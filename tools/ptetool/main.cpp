@@ -1,0 +1,129 @@
+// ptetool: looks into the terrain engine's data as the game loads it.
+//
+//   ptetool [-C FOLDER] dump                               every table of pte.cfg
+//   ptetool [-C FOLDER] texture TYPE CLIMATE ID OUT.tga    the texture of ID (0..3327) of that
+//                                                          planet type's climate, with its palette,
+//                                                          as a 24-bit TGA picture
+//   ptetool [-C FOLDER] map NAME                           a map file: version, object count,
+//                                                          extended texture count, then one line
+//                                                          per object
+//
+// -C works in FOLDER (a game folder: kvlsetup.ini and the resource libraries). Exit status: 0 done,
+// 1 the engine stopped ("FATAL ERROR, PTE: ..." on standard error) or OUT could not be written,
+// 2 bad arguments or no kvlsetup.ini.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/fs.h"
+#include "platform/image/tga.h"
+#include "resource/mfs.h"
+#include "shell/game_exit.h"
+#include "terrain/pte.h"
+#include "terrain/ptemap.h"
+#include "terrain/ptestream.h"
+#include "terrain/ptetex.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: ptetool [-C FOLDER] dump\n"
+                 "       ptetool [-C FOLDER] texture TYPE CLIMATE ID OUT.tga\n"
+                 "       ptetool [-C FOLDER] map NAME\n");
+    return 2;
+}
+
+bool parse_id(const std::string& text, int& id) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < 0 || v > 0xffff) return false;
+    id = static_cast<int>(v);
+    return true;
+}
+
+int texture(const std::string& type, const std::string& climate_name, int id, const std::string& out) {
+    const ClimateDescriptor* climate = pteLookupClimate(climate_name.c_str(), type.c_str());
+    if (!climate) pteFatalError("no climate " + climate_name + " of planet type " + type);
+    uint8_t palette[768];
+    const std::string pal = climate->palette + ".pal";
+    if (!pteLoadPalette((pte_install().primary + "pte\\" + pal).c_str(), palette) &&
+        !pteLoadPalette((pte_install().alternate + "pte\\" + pal).c_str(), palette))
+        pteFatalError("Could not load palette: " + pal);
+    pte_set_texture_climate(climate);
+    pte_set_texture_palette(palette);
+    const TextureCacheEntry* t = pteGetTerrainTexture(id);
+    if (!t) pteFatalError("pteGetTerrainTexture(): no memory for texture " + std::to_string(id));
+    std::vector<uint32_t> argb(static_cast<size_t>(t->side) * t->side);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const uint16_t v = t->pixel(i);
+        argb[i] = pteInternalTextureBpp == 16 ? plat::rgb565_to_argb(v) : 0xff000000u | v * 0x010101u;
+    }
+    plat::TgaWriteOptions options;
+    options.top_down = true;
+    const std::vector<uint8_t> bytes = plat::tga_write(t->side, t->side, argb.data(), options);
+    std::FILE* f = plat::fs_fopen(out, "wb");
+    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) return 1;
+    if (!ok) {
+        std::fprintf(stderr, "ptetool: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("%s: texture %d, %d x %d\n", out.c_str(), id, t->side, t->side);
+    return 0;
+}
+
+int map(const std::string& name) {
+    pteSetObjectsEnabled(true);
+    pteReadPteFile(name.c_str());
+    const PteLocalMap& local = pte_local_map();
+    std::printf("version %d\nobjects %d\nextended %zu\n", local.version, local.object_count, local.extended.size());
+    for (int cell = 0; cell < kPteMapCells; ++cell)
+        for (const auto& o : local.objects[cell])
+            std::printf("%s %d %d id %d race %d caste %d skill %d\n", o->type.c_str(), o->x >> kPteCellShift,
+                        o->y >> kPteCellShift, o->id, o->race, o->caste, o->skill);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "-C") {
+        const auto native = plat::fs_resolve(args[1]);
+        if (!native || ::chdir(native->c_str()) != 0) {
+            std::fprintf(stderr, "ptetool: cannot enter folder %s\n", args[1].c_str());
+            return 2;
+        }
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) return usage();
+    const std::string& command = args[0];
+    int id = 0;
+    const bool known = (command == "dump" && args.size() == 1) || (command == "map" && args.size() == 2) ||
+                       (command == "texture" && args.size() == 5 && parse_id(args[3], id));
+    if (!known) return usage();
+
+    std::string error;
+    if (!MFSinit("kvlsetup.ini", &error)) {
+        std::fprintf(stderr, "ptetool: %s\n", error.c_str());
+        return 2;
+    }
+    int status = 0;
+    try {
+        pteConfigure("kvlsetup.ini");
+        if (command == "dump") pteDumpPhysicalPlanets();
+        else if (command == "map") status = map(args[1]);
+        else status = texture(args[1], args[2], id, args[4]);
+        pteShutdown();
+    } catch (const GameExit& e) {
+        std::fflush(stdout);
+        std::fputs(e.message.c_str(), stderr);
+        status = e.exit_code;
+    }
+    MFScloseall();
+    pteLogClose();
+    return status;
+}
