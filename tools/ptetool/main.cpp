@@ -20,7 +20,7 @@
 #include "platform/fs.h"
 #include "platform/image/tga.h"
 #include "resource/mfs.h"
-#include "shell/game_exit.h"
+#include "core/game_exit.h"
 #include "terrain/pte.h"
 #include "terrain/ptemap.h"
 #include "terrain/ptestream.h"
