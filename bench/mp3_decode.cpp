@@ -1,9 +1,14 @@
-// Decoding speed of the MPEG audio decoder: a 120-second 128 kbit/s joint-stereo file made with
-// sox and lame in a temporary folder, decoded by our decoder and by mpg123 in the same run.
-// Counters: ours_s and mpg123_s (seconds per decode) and ratio (ours / mpg123; the target is 2
-// or less on one core).
+// Decoding speed of the MPEG audio decoder against mpg123 on the same machine in one run, for
+// three 120-second files made with sox and lame or twolame in a temporary folder: 128 kbit/s
+// joint-stereo layer III at 44.1 kHz, 32 kbit/s mono layer III at 22.05 kHz (MPEG-2) and
+// 192 kbit/s stereo layer II at 44.1 kHz.
+// Each iteration decodes the file with our decoder (vector path), with our plain path and with
+// mpg123, one after the other, so that the load of a shared machine falls on all three alike.
+// Counters are medians over the iterations: ours_s, plain_s and mpg123_s (seconds per decode),
+// ratio (ours / mpg123; the target is 1.0 or less on one core) and plain_ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,27 +20,48 @@
 
 namespace {
 
+constexpr double kSeconds = 120.0;
+
+struct Format {
+    const char* file;
+    const char* make;  // shell command: %W is the WAV, %M the coded file
+};
+
+const Format kFormats[] = {
+    {"stereo128.mp3",
+     "sox -n -r 44100 -c 2 -b 16 %W synth 120 sine 80-12000 pinknoise gain -8 && lame --quiet -b 128 -m j %W %M"},
+    {"mono32.mp3",
+     "sox -n -r 22050 -c 1 -b 16 %W synth 120 sine 80-9000 pinknoise gain -8 && lame --quiet -b 32 -m m %W %M"},
+    {"layer2_192.mp2",
+     "sox -n -r 44100 -c 2 -b 16 %W synth 120 sine 80-12000 pinknoise gain -8 && twolame --quiet -b 192 %W %M"},
+};
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    return s;
+}
+
 struct Fixture {
     std::string dir;
-    std::string mp3;
     bool ok = false;
 
     Fixture() {
         char templ[] = "/tmp/kvlbench.XXXXXX";
         if (!::mkdtemp(templ)) return;
         dir = templ;
-        std::string wav = dir + "/music.wav";
-        mp3 = dir + "/music.mp3";
-        std::string make = "sox -n -r 44100 -c 2 -b 16 '" + wav +
-                           "' synth 120 sine 80-12000 pinknoise gain -8 >/dev/null 2>&1 && "
-                           "lame --quiet -b 128 -m j '" + wav + "' '" + mp3 + "' >/dev/null 2>&1";
-        ok = std::system(make.c_str()) == 0;
-        std::filesystem::remove(wav);
+        ok = true;
+        std::string wav = "'" + dir + "/signal.wav'";
+        for (const Format& f : kFormats) {
+            std::string make = replace_all(replace_all(f.make, "%W", wav), "%M", "'" + path(f) + "'");
+            ok = ok && std::system((make + " >/dev/null 2>&1").c_str()) == 0;
+        }
+        std::filesystem::remove(dir + "/signal.wav");
     }
     ~Fixture() {
         std::error_code ec;
         if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
+    std::string path(const Format& f) const { return dir + "/" + f.file; }
 };
 
 Fixture& fixture() {
@@ -48,11 +74,14 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 }
 
 // Our decoder over the file: every PCM byte read into a reused buffer.
-int64_t decode_ours(const std::string& path) {
+int64_t decode_ours(const std::string& path, bool vector_path) {
     AudioFileStream in;
     if (!open_music_file_stream(in, path)) return -1;
     MpegAudioDecoder dec;
-    if (dec.Open(&in, nullptr, nullptr, true, 0, 0) != 0) return -1;
+    MpegAudioDecoder::SetVectorPath(vector_path);
+    int opened = dec.Open(&in, nullptr, nullptr, true, 0, 0);
+    MpegAudioDecoder::SetVectorPath(true);
+    if (opened != 0) return -1;
     static std::vector<uint8_t> buf(1 << 16);
     int64_t total = 0;
     for (;;) {
@@ -64,37 +93,58 @@ int64_t decode_ours(const std::string& path) {
     return total;
 }
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
 void BM_Mp3Decode(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.ok) {
-        state.SkipWithError("sox and lame are needed (scripts/setup.sh)");
+        state.SkipWithError("sox, lame and twolame are needed (scripts/setup.sh)");
         return;
     }
-    std::string mpg123 = "mpg123 -q -s '" + f.mp3 + "' > /dev/null";
-    double ours_total = 0.0, ref_total = 0.0;
+    const Format& fmt = kFormats[state.range(0)];
+    const std::string file = f.path(fmt);
+    state.SetLabel(fmt.file);
+    std::string mpg123 = "mpg123 -q -s '" + file + "' > /dev/null";
+    std::vector<double> ours, plain, ref;
     int64_t bytes = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        bytes = decode_ours(f.mp3);
-        double ours = seconds_since(t0);
+        bytes = decode_ours(file, true);
+        double o = seconds_since(t0);
         auto t1 = std::chrono::steady_clock::now();
+        int64_t plain_bytes = decode_ours(file, false);
+        double p = seconds_since(t1);
+        auto t2 = std::chrono::steady_clock::now();
         int rc = std::system(mpg123.c_str());
-        double ref = seconds_since(t1);
-        if (bytes <= 0 || rc != 0) {
+        double r = seconds_since(t2);
+        if (bytes <= 0 || plain_bytes != bytes || rc != 0) {
             state.SkipWithError("decoding failed (is mpg123 installed?)");
             return;
         }
-        ours_total += ours;
-        ref_total += ref;
-        state.SetIterationTime(ours);
+        ours.push_back(o);
+        plain.push_back(p);
+        ref.push_back(r);
+        state.SetIterationTime(o);
     }
-    double n = static_cast<double>(state.iterations());
-    state.counters["ours_s"] = ours_total / n;
-    state.counters["mpg123_s"] = ref_total / n;
-    state.counters["ratio"] = ref_total > 0.0 ? ours_total / ref_total : 0.0;
-    state.counters["realtime_x"] = 120.0 / (ours_total / n);
+    double mo = median(ours), mp = median(plain), mr = median(ref);
+    state.counters["ours_s"] = mo;
+    state.counters["plain_s"] = mp;
+    state.counters["mpg123_s"] = mr;
+    state.counters["ratio"] = mr > 0.0 ? mo / mr : 0.0;
+    state.counters["plain_ratio"] = mr > 0.0 ? mp / mr : 0.0;
+    state.counters["realtime_x"] = mo > 0.0 ? kSeconds / mo : 0.0;
     state.SetBytesProcessed(bytes * state.iterations());
 }
-BENCHMARK(BM_Mp3Decode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Mp3Decode)
+    ->ArgName("format")
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 }  // namespace
