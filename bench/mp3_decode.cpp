@@ -2,18 +2,25 @@
 // three 120-second files made with sox and lame or twolame in a temporary folder: 128 kbit/s
 // joint-stereo layer III at 44.1 kHz, 32 kbit/s mono layer III at 22.05 kHz (MPEG-2) and
 // 192 kbit/s stereo layer II at 44.1 kHz.
-// Each iteration decodes the file with our decoder (vector path), with our plain path and with
-// mpg123, one after the other, so that the load of a shared machine falls on all three alike.
-// Counters are medians over the iterations: ours_s, plain_s and mpg123_s (seconds per decode),
-// ratio (ours / mpg123; the target is 1.0 or less on one core) and plain_ratio.
+// Each iteration decodes the file with our decoder (SSE2 path), with our plain path and with
+// mpg123, one after the other, so that the load of a shared machine falls on all alike. Times
+// are CPU seconds of one core (our thread's; mpg123's process, less the CPU time of a run that
+// decodes a single frame, i.e. its start-up), so that waiting for a busy machine counts for
+// neither. Counters are medians over the iterations: ours_s, plain_s and mpg123_s (seconds per
+// decode), ratio (ours / mpg123; the target is 1.0 or less) and plain_ratio; mpg123_wall_ratio
+// is ours against mpg123's whole run in wall-clock time, start-up included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/time.h>
 
 #include "sound/audio_stream.h"
 #include "sound/mpeg_audio.h"
@@ -73,6 +80,26 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double thread_cpu_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double children_cpu_seconds() {
+    rusage ru{};
+    ::getrusage(RUSAGE_CHILDREN, &ru);
+    auto sec = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; };
+    return sec(ru.ru_utime) + sec(ru.ru_stime);
+}
+
+// Runs a command; its CPU time (and that of the shell that starts it), or -1 on failure.
+double run_cpu_seconds(const std::string& cmd) {
+    double c0 = children_cpu_seconds();
+    if (std::system(cmd.c_str()) != 0) return -1.0;
+    return children_cpu_seconds() - c0;
+}
+
 // Our decoder over the file: every PCM byte read into a reused buffer.
 int64_t decode_ours(const std::string& path, bool vector_path) {
     AudioFileStream in;
@@ -110,33 +137,37 @@ void BM_Mp3Decode(benchmark::State& state) {
     const std::string file = f.path(fmt);
     state.SetLabel(fmt.file);
     std::string mpg123 = "mpg123 -q -s '" + file + "' > /dev/null";
-    std::vector<double> ours, plain, ref;
+    std::string mpg123_start = "mpg123 -q -s -n 1 '" + file + "' > /dev/null";
+    std::vector<double> ours, plain, ref, ref_wall;
     int64_t bytes = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        double c0 = thread_cpu_seconds();
         bytes = decode_ours(file, true);
-        double o = seconds_since(t0);
-        auto t1 = std::chrono::steady_clock::now();
+        double o = thread_cpu_seconds() - c0;
+        double c1 = thread_cpu_seconds();
         int64_t plain_bytes = decode_ours(file, false);
-        double p = seconds_since(t1);
+        double p = thread_cpu_seconds() - c1;
         auto t2 = std::chrono::steady_clock::now();
-        int rc = std::system(mpg123.c_str());
-        double r = seconds_since(t2);
-        if (bytes <= 0 || plain_bytes != bytes || rc != 0) {
+        double r = run_cpu_seconds(mpg123);
+        double w = seconds_since(t2);
+        double start = run_cpu_seconds(mpg123_start);
+        if (bytes <= 0 || plain_bytes != bytes || r < 0.0 || start < 0.0) {
             state.SkipWithError("decoding failed (is mpg123 installed?)");
             return;
         }
         ours.push_back(o);
         plain.push_back(p);
-        ref.push_back(r);
+        ref.push_back(std::max(r - start, 1e-6));
+        ref_wall.push_back(w);
         state.SetIterationTime(o);
     }
-    double mo = median(ours), mp = median(plain), mr = median(ref);
+    double mo = median(ours), mp = median(plain), mr = median(ref), mw = median(ref_wall);
     state.counters["ours_s"] = mo;
     state.counters["plain_s"] = mp;
     state.counters["mpg123_s"] = mr;
-    state.counters["ratio"] = mr > 0.0 ? mo / mr : 0.0;
-    state.counters["plain_ratio"] = mr > 0.0 ? mp / mr : 0.0;
+    state.counters["ratio"] = mo / mr;
+    state.counters["plain_ratio"] = mp / mr;
+    state.counters["mpg123_wall_ratio"] = mw > 0.0 ? mo / mw : 0.0;
     state.counters["realtime_x"] = mo > 0.0 ? kSeconds / mo : 0.0;
     state.SetBytesProcessed(bytes * state.iterations());
 }
