@@ -31,22 +31,16 @@ constexpr double kSeconds = 120.0;
 
 struct Format {
     const char* file;
-    const char* make;  // shell command: %W is the WAV, %M the coded file
+    const char* format;   // sox: rate and channels
+    const char* sweep;    // sox: the sweep under the pink noise
+    const char* encoder;  // the encoder and its options before the input and output
 };
 
 const Format kFormats[] = {
-    {"stereo128.mp3",
-     "sox -n -r 44100 -c 2 -b 16 %W synth 120 sine 80-12000 pinknoise gain -8 && lame --quiet -b 128 -m j %W %M"},
-    {"mono32.mp3",
-     "sox -n -r 22050 -c 1 -b 16 %W synth 120 sine 80-9000 pinknoise gain -8 && lame --quiet -b 32 -m m %W %M"},
-    {"layer2_192.mp2",
-     "sox -n -r 44100 -c 2 -b 16 %W synth 120 sine 80-12000 pinknoise gain -8 && twolame --quiet -b 192 %W %M"},
+    {"stereo128.mp3", "-r 44100 -c 2", "sine 80-12000", "lame --quiet -b 128 -m j"},
+    {"mono32.mp3", "-r 22050 -c 1", "sine 80-9000", "lame --quiet -b 32 -m m"},
+    {"layer2_192.mp2", "-r 44100 -c 2", "sine 80-12000", "twolame --quiet -b 192"},
 };
-
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
-    return s;
-}
 
 struct Fixture {
     std::string dir;
@@ -59,8 +53,10 @@ struct Fixture {
         ok = true;
         std::string wav = "'" + dir + "/signal.wav'";
         for (const Format& f : kFormats) {
-            std::string make = replace_all(replace_all(f.make, "%W", wav), "%M", "'" + path(f) + "'");
-            ok = ok && std::system((make + " >/dev/null 2>&1").c_str()) == 0;
+            std::string make = std::string("sox -n ") + f.format + " -b 16 " + wav + " synth 120 " + f.sweep +
+                               " pinknoise gain -8 && " + f.encoder + " " + wav + " '" +
+                               path(f) + "' >/dev/null 2>&1";
+            ok = ok && std::system(make.c_str()) == 0;
         }
         std::filesystem::remove(dir + "/signal.wav");
     }
@@ -89,7 +85,9 @@ double thread_cpu_seconds() {
 double children_cpu_seconds() {
     rusage ru{};
     ::getrusage(RUSAGE_CHILDREN, &ru);
-    auto sec = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; };
+    auto sec = [](const timeval& tv) {
+        return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+    };
     return sec(ru.ru_utime) + sec(ru.ru_stime);
 }
 

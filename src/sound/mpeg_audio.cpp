@@ -326,7 +326,7 @@ namespace {
 // mirrored inputs give the even and the odd outputs through two transforms of half the size
 // (fac: 0.5 / cos((2k + 1) pi / 2N) at entry N / 2 + k).
 template <int N, class T>
-inline void dct_lanes(const T* x, T* out, const float* fac) {
+KVL_MPEG_INLINE void dct_lanes(const T* x, T* out, const float* fac) {
     if constexpr (N == 1) {
         out[0] = x[0];
     } else {

@@ -12,9 +12,16 @@
 #define KVL_MPEG_HAVE_SSE2 0
 #endif
 
+// The small transforms on these types are meant to melt into their callers.
+#if defined(__GNUC__)
+#define KVL_MPEG_INLINE inline __attribute__((always_inline))
+#else
+#define KVL_MPEG_INLINE inline
+#endif
+
 namespace mpeg {
 
-struct F4 {
+struct alignas(16) F4 {
     float v[4];
 
     static F4 load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }

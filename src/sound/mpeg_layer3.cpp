@@ -23,7 +23,7 @@ constexpr int kLanes = 4;
 
 // 9-point cosine transform X[m] = sum of x[k] cos((2k + 1) m pi / 18), mirrored inputs paired.
 template <class T>
-inline void dct9(const mpeg::StartupTables& t, const T* x, T* out) {
+KVL_MPEG_INLINE void dct9(const mpeg::StartupTables& t, const T* x, T* out) {
     T s[4], d[4];
     for (int k = 0; k < 4; ++k) {
         s[k] = x[k] + x[8 - k];
@@ -42,7 +42,7 @@ inline void dct9(const mpeg::StartupTables& t, const T* x, T* out) {
 // the pre-scaled input (its neighbouring outputs summed), itself two 9-point transforms.
 // Windowed and added to the overlap ov (rows of 32), which takes the second half.
 template <class T>
-inline void imdct_long(const mpeg::StartupTables& t, const T* x, const float* win, float* ov, T* out) {
+KVL_MPEG_INLINE void imdct_long(const mpeg::StartupTables& t, const T* x, const float* win, float* ov, T* out) {
     T g[9], h[9];
     for (int k = 0; k < 9; ++k) {
         T a = x[k] * t.imdct_pre[k], b = x[17 - k] * t.imdct_pre[17 - k];
@@ -73,7 +73,7 @@ inline void imdct_long(const mpeg::StartupTables& t, const T* x, const float* wi
 // Short blocks: three 12-point IMDCTs on the interleaved lines, windowed and laid at 6, 12 and
 // 18; the overlap rows are ov_stride apart.
 template <class T>
-inline void imdct_short(const mpeg::StartupTables& t, const T* x, float* ov, int ov_stride, T* out) {
+KVL_MPEG_INLINE void imdct_short(const mpeg::StartupTables& t, const T* x, float* ov, int ov_stride, T* out) {
     T z[36];
     for (int k = 0; k < 36; ++k) z[k] = T::zero();
     for (int w = 0; w < 3; ++w) {
@@ -388,8 +388,9 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         float* l = xr_[0].data();
         float* r = xr_[1].data();
         const bool shortb = g1.window_switching && g1.block_type == 2;
-        bool is_line[576] = {};
+        bool is_line[576];
         if (intensity) {
+            std::fill(std::begin(is_line), std::end(is_line), false);
             static const float kInvSqrt2 = 0.70710678118654752f;
             auto apply = [&](int idx, int pos, bool illegal) {
                 if (illegal) {
@@ -476,12 +477,17 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         if (ms) {
             const float kInvSqrt2 = 0.70710678118654752f;
             int lim = std::max(nonzero_[0], nonzero_[1]);
-            for (int k = 0; k < lim; ++k) {
-                if (is_line[k]) continue;
+            auto ms_line = [&](int k) {
                 float m = l[k], s = r[k];
                 l[k] = (m + s) * kInvSqrt2;
                 r[k] = (m - s) * kInvSqrt2;
-            }
+            };
+            // Without intensity stereo every line is mid/side: no test per line.
+            if (!intensity)
+                for (int k = 0; k < lim; ++k) ms_line(k);
+            else
+                for (int k = 0; k < lim; ++k)
+                    if (!is_line[k]) ms_line(k);
         }
         int lim = std::max(nonzero_[0], nonzero_[1]);
         if (intensity) lim = 576;
