@@ -267,26 +267,17 @@ void huff_decode_pairs(int table, BitReader& br, int* ix, int from, int to) {
         }
         int used;
         const int v = d.decode_window(w, used);
-        int x = v >> 8, y = v & 0xFF;
-        if (linbits && x == 15) {
-            x += static_cast<int>((w << used) >> (64 - linbits));
-            used += linbits;
-        }
-        if (x) {
-            if ((w << used) >> 63) x = -x;
-            ++used;
-        }
-        if (linbits && y == 15) {
-            y += static_cast<int>((w << used) >> (64 - linbits));
-            used += linbits;
-        }
-        if (y) {
-            if ((w << used) >> 63) y = -y;
-            ++used;
-        }
+        // Each value: its linbits when it is 15, then its sign bit when it is not 0.
+        auto value = [&](int a) {
+            if (linbits && a == 15) {
+                a += static_cast<int>((w << used) >> (64 - linbits));
+                used += linbits;
+            }
+            return with_sign(a, w, used);
+        };
+        ix[i] = value(v >> 8);
+        ix[i + 1] = value(v & 0xFF);
         br.skip(used);
-        ix[i] = x;
-        ix[i + 1] = y;
     }
 }
 
