@@ -78,7 +78,6 @@ struct StartupTables {
     float quarter[4];          // 2^(i/4)
     float pow2_quarter[kMaxQexp - kMinQexp + 1];  // 2^(q/4) at entry q - kMinQexp
     float imdct_win[4][36];    // by block type
-    float imdct_long[18][18];  // by [input k][output 9..26]
     float imdct_pre[18];       // 1 / (2 cos((2k + 1) pi / 72)): DCT-IV through DCT-II
     float imdct_split[9];      // 1 / (2 cos((2k + 1) pi / 36)): 18-point DCT-II through two of 9
     float dct9_cos[9][4];      // cos((2k + 1) m pi / 18) by [m][k]

@@ -37,10 +37,7 @@ void build(StartupTables& t) {
         t.imdct_win[3][i] = static_cast<float>(v3);
         t.imdct_win[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
     }
-    // Long IMDCT: x[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)); rows hold i = 9..26.
-    for (int r = 0; r < 18; ++r)
-        for (int k = 0; k < 18; ++k)
-            t.imdct_long[k][r] = static_cast<float>(std::cos(kPi / 72 * (2 * (r + 9) + 19) * (2 * k + 1)));
+    // Long IMDCT, x[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)), through a DCT-IV of 18.
     for (int k = 0; k < 18; ++k) t.imdct_pre[k] = static_cast<float>(0.5 / std::cos((2 * k + 1) * kPi / 72));
     for (int k = 0; k < 9; ++k) t.imdct_split[k] = static_cast<float>(0.5 / std::cos((2 * k + 1) * kPi / 36));
     for (int m = 0; m < 9; ++m)
