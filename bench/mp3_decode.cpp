@@ -1,41 +1,70 @@
-// Decoding speed of the MPEG audio decoder: a 120-second 128 kbit/s joint-stereo file made with
-// sox and lame in a temporary folder, decoded by our decoder and by mpg123 in the same run.
-// Counters: ours_s and mpg123_s (seconds per decode) and ratio (ours / mpg123; the target is 2
-// or less on one core).
+// Decoding speed of the MPEG audio decoder against mpg123 on the same machine in one run, for
+// three 120-second files made with sox and lame or twolame in a temporary folder: 128 kbit/s
+// joint-stereo layer III at 44.1 kHz, 32 kbit/s mono layer III at 22.05 kHz (MPEG-2) and
+// 192 kbit/s stereo layer II at 44.1 kHz.
+// Each iteration decodes the file with our decoder (SSE2 path), with our plain path and with
+// mpg123, one after the other, so that the load of a shared machine falls on all alike. Times
+// are CPU seconds of one core (our thread's; mpg123's process, less the CPU time of a run that
+// decodes a single frame, i.e. its start-up), so that waiting for a busy machine counts for
+// neither. Counters are medians over the iterations: ours_s, plain_s and mpg123_s (seconds per
+// decode), ratio (ours / mpg123; the target is 1.0 or less) and plain_ratio; mpg123_wall_ratio
+// is ours against mpg123's whole run in wall-clock time, start-up included.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/time.h>
 
 #include "sound/audio_stream.h"
 #include "sound/mpeg_audio.h"
 
 namespace {
 
+constexpr double kSeconds = 120.0;
+
+struct Format {
+    const char* file;
+    const char* format;   // sox: rate and channels
+    const char* sweep;    // sox: the sweep under the pink noise
+    const char* encoder;  // the encoder and its options before the input and output
+};
+
+const Format kFormats[] = {
+    {"stereo128.mp3", "-r 44100 -c 2", "sine 80-12000", "lame --quiet -b 128 -m j"},
+    {"mono32.mp3", "-r 22050 -c 1", "sine 80-9000", "lame --quiet -b 32 -m m"},
+    {"layer2_192.mp2", "-r 44100 -c 2", "sine 80-12000", "twolame --quiet -b 192"},
+};
+
 struct Fixture {
     std::string dir;
-    std::string mp3;
     bool ok = false;
 
     Fixture() {
         char templ[] = "/tmp/kvlbench.XXXXXX";
         if (!::mkdtemp(templ)) return;
         dir = templ;
-        std::string wav = dir + "/music.wav";
-        mp3 = dir + "/music.mp3";
-        std::string make = "sox -n -r 44100 -c 2 -b 16 '" + wav +
-                           "' synth 120 sine 80-12000 pinknoise gain -8 >/dev/null 2>&1 && "
-                           "lame --quiet -b 128 -m j '" + wav + "' '" + mp3 + "' >/dev/null 2>&1";
-        ok = std::system(make.c_str()) == 0;
-        std::filesystem::remove(wav);
+        ok = true;
+        std::string wav = "'" + dir + "/signal.wav'";
+        for (const Format& f : kFormats) {
+            std::string make = std::string("sox -n ") + f.format + " -b 16 " + wav + " synth 120 " + f.sweep +
+                               " pinknoise gain -8 && " + f.encoder + " " + wav + " '" +
+                               path(f) + "' >/dev/null 2>&1";
+            ok = ok && std::system(make.c_str()) == 0;
+        }
+        std::filesystem::remove(dir + "/signal.wav");
     }
     ~Fixture() {
         std::error_code ec;
         if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
+    std::string path(const Format& f) const { return dir + "/" + f.file; }
 };
 
 Fixture& fixture() {
@@ -47,12 +76,37 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double thread_cpu_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double children_cpu_seconds() {
+    rusage ru{};
+    ::getrusage(RUSAGE_CHILDREN, &ru);
+    auto sec = [](const timeval& tv) {
+        return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+    };
+    return sec(ru.ru_utime) + sec(ru.ru_stime);
+}
+
+// Runs a command; its CPU time (and that of the shell that starts it), or -1 on failure.
+double run_cpu_seconds(const std::string& cmd) {
+    double c0 = children_cpu_seconds();
+    if (std::system(cmd.c_str()) != 0) return -1.0;
+    return children_cpu_seconds() - c0;
+}
+
 // Our decoder over the file: every PCM byte read into a reused buffer.
-int64_t decode_ours(const std::string& path) {
+int64_t decode_ours(const std::string& path, bool vector_path) {
     AudioFileStream in;
     if (!open_music_file_stream(in, path)) return -1;
     MpegAudioDecoder dec;
-    if (dec.Open(&in, nullptr, nullptr, true, 0, 0) != 0) return -1;
+    MpegAudioDecoder::SetVectorPath(vector_path);
+    int opened = dec.Open(&in, nullptr, nullptr, true, 0, 0);
+    MpegAudioDecoder::SetVectorPath(true);
+    if (opened != 0) return -1;
     static std::vector<uint8_t> buf(1 << 16);
     int64_t total = 0;
     for (;;) {
@@ -64,37 +118,62 @@ int64_t decode_ours(const std::string& path) {
     return total;
 }
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
 void BM_Mp3Decode(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.ok) {
-        state.SkipWithError("sox and lame are needed (scripts/setup.sh)");
+        state.SkipWithError("sox, lame and twolame are needed (scripts/setup.sh)");
         return;
     }
-    std::string mpg123 = "mpg123 -q -s '" + f.mp3 + "' > /dev/null";
-    double ours_total = 0.0, ref_total = 0.0;
+    const Format& fmt = kFormats[state.range(0)];
+    const std::string file = f.path(fmt);
+    state.SetLabel(fmt.file);
+    std::string mpg123 = "mpg123 -q -s '" + file + "' > /dev/null";
+    std::string mpg123_start = "mpg123 -q -s -n 1 '" + file + "' > /dev/null";
+    std::vector<double> ours, plain, ref, ref_wall;
     int64_t bytes = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        bytes = decode_ours(f.mp3);
-        double ours = seconds_since(t0);
-        auto t1 = std::chrono::steady_clock::now();
-        int rc = std::system(mpg123.c_str());
-        double ref = seconds_since(t1);
-        if (bytes <= 0 || rc != 0) {
+        double c0 = thread_cpu_seconds();
+        bytes = decode_ours(file, true);
+        double o = thread_cpu_seconds() - c0;
+        double c1 = thread_cpu_seconds();
+        int64_t plain_bytes = decode_ours(file, false);
+        double p = thread_cpu_seconds() - c1;
+        auto t2 = std::chrono::steady_clock::now();
+        double r = run_cpu_seconds(mpg123);
+        double w = seconds_since(t2);
+        double start = run_cpu_seconds(mpg123_start);
+        if (bytes <= 0 || plain_bytes != bytes || r < 0.0 || start < 0.0) {
             state.SkipWithError("decoding failed (is mpg123 installed?)");
             return;
         }
-        ours_total += ours;
-        ref_total += ref;
-        state.SetIterationTime(ours);
+        ours.push_back(o);
+        plain.push_back(p);
+        ref.push_back(std::max(r - start, 1e-6));
+        ref_wall.push_back(w);
+        state.SetIterationTime(o);
     }
-    double n = static_cast<double>(state.iterations());
-    state.counters["ours_s"] = ours_total / n;
-    state.counters["mpg123_s"] = ref_total / n;
-    state.counters["ratio"] = ref_total > 0.0 ? ours_total / ref_total : 0.0;
-    state.counters["realtime_x"] = 120.0 / (ours_total / n);
+    double mo = median(ours), mp = median(plain), mr = median(ref), mw = median(ref_wall);
+    state.counters["ours_s"] = mo;
+    state.counters["plain_s"] = mp;
+    state.counters["mpg123_s"] = mr;
+    state.counters["ratio"] = mo / mr;
+    state.counters["plain_ratio"] = mp / mr;
+    state.counters["mpg123_wall_ratio"] = mw > 0.0 ? mo / mw : 0.0;
+    state.counters["realtime_x"] = mo > 0.0 ? kSeconds / mo : 0.0;
     state.SetBytesProcessed(bytes * state.iterations());
 }
-BENCHMARK(BM_Mp3Decode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Mp3Decode)
+    ->ArgName("format")
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include "sound/mpeg_audio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "sound/mpeg_internal.h"
+#include "sound/mpeg_lanes.h"
 #include "sound/mpeg_tables.h"
 
 namespace {
@@ -14,6 +17,7 @@ constexpr int kInputSize = 16384;
 constexpr int kInputGuard = 8;
 constexpr int kMinHeld = 2048;
 constexpr int kMaxBlockSamples = 1152;
+constexpr int kMaxRows = 36;  // rows of 32 subband samples in one frame
 }  // namespace
 
 MpegAudioDecoder::MpegAudioDecoder() {
@@ -26,6 +30,8 @@ MpegAudioDecoder::MpegAudioDecoder() {
 }
 
 MpegAudioDecoder::~MpegAudioDecoder() { Close(); }
+
+void MpegAudioDecoder::SetVectorPath(bool on) { mpeg::set_vector_path(on); }
 
 void MpegAudioDecoder::v_close() {
     input_ = nullptr;
@@ -210,6 +216,7 @@ int MpegAudioDecoder::Open(AudioStream* input, int* out_rate, bool* out_stereo, 
         input_ = nullptr;
         return -1;
     }
+    sse2_ = KVL_MPEG_HAVE_SSE2 && mpeg::vector_path();
     refill_threshold_ = (input_->GetFlags() & kRandomAccess) ? 2048 : kInputSize;
     reset_input();
     channel_mode_ = channel_mode;
@@ -314,48 +321,86 @@ void MpegAudioDecoder::decode_found_frame(const Header& h, int sample_offset, Fr
 
 // ---- synthesis and output ----
 
+namespace {
+// X[m] = sum of x[k] cos((2k + 1) m pi / 2N) for m = 0..N-1: the sums and the differences of
+// mirrored inputs give the even and the odd outputs through two transforms of half the size
+// (fac: 0.5 / cos((2k + 1) pi / 2N) at entry N / 2 + k).
+template <int N, class T>
+KVL_MPEG_INLINE void dct_lanes(const T* x, T* out, const float* fac) {
+    if constexpr (N == 1) {
+        out[0] = x[0];
+    } else {
+        constexpr int H = N / 2;
+        T g[H], h[H], ge[H], ho[H];
+        for (int k = 0; k < H; ++k) {
+            g[k] = x[k] + x[N - 1 - k];
+            h[k] = (x[k] - x[N - 1 - k]) * fac[H + k];
+        }
+        dct_lanes<H>(g, ge, fac);
+        dct_lanes<H>(h, ho, fac);
+        for (int m = 0; m < H; ++m) out[2 * m] = ge[m];
+        for (int m = 0; m < H - 1; ++m) out[2 * m + 1] = ho[m] + ho[m + 1];
+        out[N - 1] = ho[H - 1];
+    }
+}
+}  // namespace
+
+// Full-rate synthesis of rows of one channel: the cosine transforms of four rows at a time
+// (one row in each lane), then per row V into the rotating buffer and the windowing, the 32
+// outputs four at a time.
+template <class T>
+void MpegAudioDecoder::synth_full(int ch, const float (*rows)[2][32], int nrows, float* pcm) {
+    const mpeg::StartupTables& t = mpeg::startup_tables();
+    for (int r0 = 0; r0 < nrows; r0 += 4) {
+        T x[32], a[32];
+        for (int k = 0; k < 32; ++k) {
+            auto at = [&](int l) { return r0 + l < nrows ? rows[r0 + l][ch][k] : 0.0f; };
+            x[k] = T::set(at(0), at(1), at(2), at(3));
+        }
+        dct_lanes<32>(x, a, t.synth_fac);
+        float af[32][4];
+        for (int m = 0; m < 32; ++m) a[m].store(af[m]);
+        for (int l = 0; l < 4 && r0 + l < nrows; ++l) {
+            // V[0..63] from the 32 cosine sums (see the symmetry of the matrixing).
+            int slot = v_slot_[ch] = (v_slot_[ch] + 15) & 15;
+            float* base = v_[ch].data();
+            float* v = base + slot * 64;
+            for (int i = 0; i < 16; ++i) v[i] = af[i + 16][l];
+            v[16] = 0.0f;
+            for (int i = 17; i < 49; ++i) v[i] = -af[48 - i][l];
+            for (int i = 49; i < 64; ++i) v[i] = -af[i - 48][l];
+            T acc[8];
+            for (int j = 0; j < 8; ++j) acc[j] = T::zero();
+            for (int i = 0; i < 8; ++i) {
+                const float* v0 = base + ((slot + 2 * i) & 15) * 64;
+                const float* v1 = base + ((slot + 2 * i + 1) & 15) * 64 + 32;
+                const float* w0 = t.synth_window + 64 * i;
+                const float* w1 = w0 + 32;
+                for (int j = 0; j < 8; ++j)
+                    acc[j] = acc[j] + (T::load(v0 + 4 * j) * T::load(w0 + 4 * j) +
+                                       T::load(v1 + 4 * j) * T::load(w1 + 4 * j));
+            }
+            float* out = pcm + (r0 + l) * 32;
+            for (int j = 0; j < 8; ++j) acc[j].store(out + 4 * j);
+        }
+    }
+}
+
+// Reduced synthesis (output rate halved or quartered) of one row: n = 32 >> shift subbands,
+// V has 2n entries, the window is decimated.
 void MpegAudioDecoder::synth_row(int ch, const float* sb, float* pcm) {
     const mpeg::StartupTables& t = mpeg::startup_tables();
     int n = 32 >> shift_;
     int step = 1 << shift_;
     float a[32] = {};
-    if (shift_ == 0) {
-        // Column by column, so that the 32 sums run side by side.
-        for (int k = 0; k < 32; ++k) {
-            const float* c = t.synth_cos_t[k];
-            const float x = sb[k];
-            if (x == 0.0f) continue;
-            for (int m = 0; m < 32; ++m) a[m] += c[m] * x;
-        }
-    } else {
-        for (int m = 0; m < n; ++m) {
-            const float* c = t.synth_cos[m * step];
-            float s = 0.0f;
-            for (int k = 0; k < n; ++k) s += c[k] * sb[k];
-            a[m] = s;
-        }
+    for (int m = 0; m < n; ++m) {
+        const float* c = t.synth_cos[m * step];
+        float s = 0.0f;
+        for (int k = 0; k < n; ++k) s += c[k] * sb[k];
+        a[m] = s;
     }
-    // V[0..63] from the 32 cosine sums (see the symmetry of the matrixing).
     int slot = v_slot_[ch] = (v_slot_[ch] + 15) & 15;
     float* v = v_[ch].data() + slot * 64;
-    if (shift_ == 0) {
-        for (int i = 0; i < 16; ++i) v[i] = a[i + 16];
-        v[16] = 0.0f;
-        for (int i = 17; i < 49; ++i) v[i] = -a[48 - i];
-        for (int i = 49; i < 64; ++i) v[i] = -a[i - 48];
-        const float* w = t.synth_window;
-        float acc[32] = {};
-        for (int i = 0; i < 8; ++i) {
-            const float* v0 = v_[ch].data() + ((slot + 2 * i) & 15) * 64;
-            const float* v1 = v_[ch].data() + ((slot + 2 * i + 1) & 15) * 64 + 32;
-            const float* w0 = w + 64 * i;
-            const float* w1 = w + 64 * i + 32;
-            for (int j = 0; j < 32; ++j) acc[j] += v0[j] * w0[j] + v1[j] * w1[j];
-        }
-        std::memcpy(pcm, acc, sizeof acc);
-        return;
-    }
-    // Reduced synthesis for n subbands: V has 2n entries, the window is decimated.
     int half = n / 2;
     for (int i = 0; i < 2 * n; ++i) {
         int mm = half + i;  // cos((2k + 1) mm pi / (2n)) = cos((2k + 1) (mm * step) pi / 64)
@@ -387,64 +432,98 @@ void MpegAudioDecoder::synth_row(int ch, const float* sb, float* pcm) {
 void MpegAudioDecoder::synth_rows(const float (*rows)[2][32], int nrows, int sample_offset) {
     int n = 32 >> shift_;
     int out_off = sample_offset >> shift_;
-    for (int r = 0; r < nrows; ++r) {
-        float sb[2][32];
-        for (int ch = 0; ch < coded_channels_; ++ch) std::memcpy(sb[ch], rows[r][ch], sizeof sb[ch]);
-        if (matrix_on_) {
-            if (coded_channels_ == 2) {
-                for (int k = 0; k < 32; ++k) {
-                    float l = sb[0][k], rr = sb[1][k];
-                    if (out_channels_ == 1) {
-                        sb[0][k] = matrix_[4] * l + matrix_[5] * rr;
-                    } else {
-                        sb[0][k] = matrix_[0] * l + matrix_[1] * rr;
-                        sb[1][k] = matrix_[2] * l + matrix_[3] * rr;
+    const int synth_channels =
+        (mix_to_mono_ || coded_channels_ == 1 || (matrix_on_ && out_channels_ == 1)) ? 1 : 2;
+    // The rows as the synthesis takes them: mixed, matrixed and scaled as set.
+    const float (*in)[2][32] = rows;
+    float mixed[kMaxRows][2][32];
+    if (matrix_on_ || mix_to_mono_ || gain_ != 1.0f || subband_gain_on_) {
+        for (int r = 0; r < nrows; ++r) {
+            float(&sb)[2][32] = mixed[r];
+            for (int ch = 0; ch < coded_channels_; ++ch) std::memcpy(sb[ch], rows[r][ch], sizeof sb[ch]);
+            if (matrix_on_) {
+                if (coded_channels_ == 2) {
+                    for (int k = 0; k < 32; ++k) {
+                        float l = sb[0][k], rr = sb[1][k];
+                        if (out_channels_ == 1) {
+                            sb[0][k] = matrix_[4] * l + matrix_[5] * rr;
+                        } else {
+                            sb[0][k] = matrix_[0] * l + matrix_[1] * rr;
+                            sb[1][k] = matrix_[2] * l + matrix_[3] * rr;
+                        }
                     }
+                } else {
+                    for (int k = 0; k < 32; ++k) sb[0][k] *= matrix_[0];
                 }
-            } else {
-                for (int k = 0; k < 32; ++k) sb[0][k] *= matrix_[0];
+            } else if (mix_to_mono_) {
+                for (int k = 0; k < 32; ++k) sb[0][k] = (sb[0][k] + sb[1][k]) * 0.5f;
             }
-        } else if (mix_to_mono_) {
-            for (int k = 0; k < 32; ++k) sb[0][k] = (sb[0][k] + sb[1][k]) * 0.5f;
+            for (int ch = 0; ch < synth_channels; ++ch) {
+                if (gain_ != 1.0f)
+                    for (int k = 0; k < 32; ++k) sb[ch][k] *= gain_;
+                if (subband_gain_on_)
+                    for (int k = 0; k < 32; ++k) sb[ch][k] *= subband_gain_[k];
+            }
         }
-        int synth_channels = (mix_to_mono_ || coded_channels_ == 1 || (matrix_on_ && out_channels_ == 1)) ? 1 : 2;
-        for (int ch = 0; ch < synth_channels; ++ch) {
-            if (gain_ != 1.0f)
-                for (int k = 0; k < 32; ++k) sb[ch][k] *= gain_;
-            if (subband_gain_on_)
-                for (int k = 0; k < 32; ++k) sb[ch][k] *= subband_gain_[k];
-            synth_row(ch, sb[ch], pcm_[ch].data() + out_off + r * n);
+        in = mixed;
+    }
+    for (int ch = 0; ch < synth_channels; ++ch) {
+        float* pcm = pcm_[ch].data() + out_off;
+        if (shift_ != 0) {
+            for (int r = 0; r < nrows; ++r) synth_row(ch, in[r][ch], pcm + r * n);
+            continue;
         }
+#if KVL_MPEG_HAVE_SSE2
+        if (sse2_) {
+            synth_full<mpeg::F4Sse>(ch, in, nrows, pcm);
+            continue;
+        }
+#endif
+        synth_full<mpeg::F4>(ch, in, nrows, pcm);
     }
     int count = nrows * n;
-    int synth_channels = (mix_to_mono_ || coded_channels_ == 1 || (matrix_on_ && out_channels_ == 1)) ? 1 : 2;
     write_block_samples(pcm_[0].data() + out_off, pcm_[synth_channels - 1].data() + out_off, count, out_off);
 }
+
+namespace {
+// Truncated toward zero and clamped to the 16-bit range.
+inline int16_t to_pcm16(float f) { return static_cast<int16_t>(std::clamp(f, -32768.0f, 32767.0f)); }
+
+void store_pcm16(uint8_t* out, const int16_t* s, int count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, s, static_cast<size_t>(count) * 2);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            out[2 * i] = static_cast<uint8_t>(s[i] & 0xFF);
+            out[2 * i + 1] = static_cast<uint8_t>((s[i] >> 8) & 0xFF);
+        }
+    }
+}
+}  // namespace
 
 void MpegAudioDecoder::write_block_samples(const float* left, const float* right, int count, int out_off) {
     uint8_t* out = out_target_;
     if (!out) return;
-    int oc = out_channels_;
+    const int oc = out_channels_;
+    if (oc == 2 && duplicate_) right = left;
     if (bytes_per_sample_ == 2) {
-        auto* p = out + static_cast<size_t>(out_off) * oc * 2;
-        for (int i = 0; i < count; ++i) {
-            for (int c = 0; c < oc; ++c) {
-                float f = (c == 0 || duplicate_) ? left[i] : right[i];
-                int32_t s;
-                if (f >= 32767.0f) s = 32767;
-                else if (f <= -32768.0f) s = -32768;
-                else s = static_cast<int32_t>(f);  // truncates toward zero
-                p[0] = static_cast<uint8_t>(s & 0xFF);
-                p[1] = static_cast<uint8_t>((s >> 8) & 0xFF);
-                p += 2;
+        int16_t pcm[2 * kMaxBlockSamples];
+        if (oc == 1) {
+            for (int i = 0; i < count; ++i) pcm[i] = to_pcm16(left[i]);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                pcm[2 * i] = to_pcm16(left[i]);
+                pcm[2 * i + 1] = to_pcm16(right[i]);
             }
         }
+        store_pcm16(out + static_cast<size_t>(out_off) * oc * 2, pcm, count * oc);
     } else {
         auto* p = out + static_cast<size_t>(out_off) * oc * 4;
         for (int i = 0; i < count; ++i) {
-            for (int c = 0; c < oc; ++c) {
-                float f = (c == 0 || duplicate_) ? left[i] : right[i];
-                std::memcpy(p, &f, 4);
+            std::memcpy(p, &left[i], 4);
+            p += 4;
+            if (oc == 2) {
+                std::memcpy(p, &right[i], 4);
                 p += 4;
             }
         }
@@ -680,29 +759,50 @@ void MpegAudioDecoder::decode_layer2(const Header& h, const uint8_t* data, int s
             scale[ch][sb][2] = t.l12_scale[s2];
         }
     }
+    // Per subband: the class, and the scale over the levels by part, so that a sample is
+    // (2 code - (levels - 1)) * factor.
+    const mpeg::Layer2Class* cls[2][32] = {};
+    float factor[2][32][3] = {};
+    for (int sb = 0; sb < sblimit; ++sb)
+        for (int ch = 0; ch < nch; ++ch) {
+            int a = alloc[ch][sb];
+            if (!a) continue;
+            cls[ch][sb] = &mpeg::kLayer2Classes[tab.klass[sb][a & 15]];
+            float levels = static_cast<float>(cls[ch][sb]->levels);
+            for (int p = 0; p < 3; ++p) factor[ch][sb][p] = scale[ch][sb][p] / levels;
+        }
     float rows[36][2][32] = {};
     for (int gr = 0; gr < 12; ++gr) {
+        const int part = gr / 4;
         for (int sb = 0; sb < sblimit; ++sb) {
             for (int ch = 0; ch < nch; ++ch) {
                 if (sb >= bound && ch == 1) break;
-                int a = alloc[ch][sb];
-                if (!a) continue;
-                const mpeg::Layer2Class& q = mpeg::kLayer2Classes[tab.klass[sb][a & 15]];
+                const mpeg::Layer2Class* q = cls[ch][sb];
+                if (!q) continue;
                 uint32_t c[3];
-                if (q.grouped) {
-                    uint32_t code = br.get(q.bits);
-                    for (int i = 0; i < 3; ++i) {
-                        c[i] = code % q.levels;
-                        code /= q.levels;
+                if (q->grouped) {
+                    uint32_t code = br.get(q->bits);
+                    // Constant divisors for the three grouped classes.
+                    auto split = [&](auto levels) {
+                        for (int i = 0; i < 3; ++i) {
+                            c[i] = code % levels;
+                            code /= levels;
+                        }
+                    };
+                    switch (q->levels) {
+                    case 3: split(std::integral_constant<uint32_t, 3>{}); break;
+                    case 5: split(std::integral_constant<uint32_t, 5>{}); break;
+                    case 9: split(std::integral_constant<uint32_t, 9>{}); break;
+                    default: split(q->levels); break;
                     }
                 } else {
-                    for (int i = 0; i < 3; ++i) c[i] = br.get(q.bits);
+                    for (int i = 0; i < 3; ++i) c[i] = br.get(q->bits);
                 }
-                float levels = static_cast<float>(q.levels);
+                const float offset = static_cast<float>(q->levels - 1);
                 for (int i = 0; i < 3; ++i) {
-                    float v = (2.0f * static_cast<float>(c[i]) - (levels - 1.0f)) / levels;
-                    rows[gr * 3 + i][ch][sb] = v * scale[ch][sb][gr / 4];
-                    if (sb >= bound && nch == 2) rows[gr * 3 + i][1][sb] = v * scale[1][sb][gr / 4];
+                    float v = 2.0f * static_cast<float>(c[i]) - offset;
+                    rows[gr * 3 + i][ch][sb] = v * factor[ch][sb][part];
+                    if (sb >= bound && nch == 2) rows[gr * 3 + i][1][sb] = v * factor[1][sb][part];
                 }
             }
         }

@@ -45,6 +45,10 @@ public:
     // the frame is found from the length estimate); Length is that estimate (file size and bit
     // rate); AtEnd and kCtlEndOfData answer 1 once the last block is used up.
 
+    // Decoders opened after this call use the SSE2 forms of the transforms (on, the default)
+    // or their plain C++ forms (off). Both decode alike; the switch is for tests and benchmarks.
+    static void SetVectorPath(bool on);
+
     // Format of the opened stream (valid after a successful Open).
     int version() const { return version_; }  // 0 MPEG-1, 1 lower rates, 2 quarter rates
     int layer() const { return layer_ + 1; }   // 1..3
@@ -115,6 +119,8 @@ private:
     int read_layer3_side_info(const Header& h, const uint8_t* data, int size, SideInfo& si);
     void synth_rows(const float (*rows)[2][32], int nrows, int sample_offset);
     void synth_row(int ch, const float* sb, float* pcm);
+    template <class T>
+    void synth_full(int ch, const float (*rows)[2][32], int nrows, float* pcm);
     void write_block_samples(const float* left, const float* right, int count, int sample_offset);
     void reset_state();
     void seek_to_block(int block);
@@ -179,6 +185,7 @@ private:
     bool line_gain_on_ = false;
     std::vector<float> line_gain_;
     int seek_flag_ = 0;
+    bool sse2_ = false;  // the transforms' SSE2 forms (taken at Open)
 
     std::vector<float> pcm_[2];  // one frame's samples per channel before interleaving
 };

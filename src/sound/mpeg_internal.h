@@ -13,13 +13,34 @@ public:
     BitReader(const uint8_t* data, size_t size) : data_(data), bits_(size * 8) {}
     uint32_t peek(int n) const {  // n 1..24
         size_t byte = pos_ >> 3;
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i) {
-            size_t b = byte + static_cast<size_t>(i);
-            w = (w << 8) | ((b < (bits_ >> 3)) ? data_[b] : 0u);
+        uint32_t w;
+        if (byte + 4 <= (bits_ >> 3)) {
+            const uint8_t* p = data_ + byte;
+            w = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+                (static_cast<uint32_t>(p[2]) << 8) | p[3];
+        } else {
+            w = 0;
+            for (int i = 0; i < 4; ++i) {
+                size_t b = byte + static_cast<size_t>(i);
+                w = (w << 8) | ((b < (bits_ >> 3)) ? data_[b] : 0u);
+            }
         }
         w <<= (pos_ & 7);
         return w >> (32 - n);
+    }
+    // The next 64 bits, the first in the top bit (at least 57 of them meaningful; bits past
+    // the end read as zero).
+    uint64_t peek64() const {
+        size_t byte = pos_ >> 3;
+        size_t bytes = bits_ >> 3;
+        uint64_t w = 0;
+        if (byte + 8 <= bytes) {
+            const uint8_t* p = data_ + byte;
+            for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+        } else {
+            for (size_t i = 0; i < 8; ++i) w = (w << 8) | ((byte + i < bytes) ? data_[byte + i] : 0u);
+        }
+        return w << (pos_ & 7);
     }
     uint32_t get(int n) {
         if (n <= 0) return 0;
@@ -50,22 +71,31 @@ private:
 // Tables computed once: requantisation powers, IMDCT windows and cosines, alias reduction,
 // the synthesis window and cosines, layer I/II scale factors, and the Huffman decoders.
 struct StartupTables {
-    float pow43[8207];
+    static constexpr int kMaxQuantised = 8206;  // 15 + the largest linbits value
+    static constexpr int kMinQexp = -512, kMaxQexp = 63;
+    float pow43[kMaxQuantised + 1];
+    float pow43_signed[2 * kMaxQuantised + 1];  // sign(i) |i|^(4/3) at entry i + kMaxQuantised
     float quarter[4];          // 2^(i/4)
+    float pow2_quarter[kMaxQexp - kMinQexp + 1];  // 2^(q/4) at entry q - kMinQexp
     float imdct_win[4][36];    // by block type
-    float imdct_long[18][18];  // by [input k][output 9..26]
+    float imdct_pre[18];       // 1 / (2 cos((2k + 1) pi / 72)): DCT-IV through DCT-II
+    float imdct_split[9];      // 1 / (2 cos((2k + 1) pi / 36)): 18-point DCT-II through two of 9
+    float dct9_cos[9][4];      // cos((2k + 1) m pi / 18) by [m][k]
     float imdct_short[6][6];   // by [input k][output 3..8] of a 12-point transform
     float alias_cs[8], alias_ca[8];
     float synth_cos[32][32];   // A[m] = sum_k S[k] cos((2k + 1) m pi / 64), by [m][k]
-    float synth_cos_t[32][32];  // the same by [k][m]
+    float synth_fac[32];       // 0.5 / cos((2s + 1) pi / (4 * 2^p)) at entry 2^p + s, p = 0..4
     float synth_window[512];   // D[i] on the 16-bit scale
     float l12_scale[64];       // 2^((3 - i) / 3), entry 63 is 0
 };
 const StartupTables& startup_tables();
 
-// Huffman decoding of layer III: pairs by table 0..31 (x in the high byte, y in the low),
-// quadruples by table 0 (A) or 1 (B) as bits v w x y.
-int huff_decode_pair(int table, BitReader& br);
-int huff_decode_quad(int table, BitReader& br);
+
+// Huffman decoding of layer III. The big values from line `from` to `to` (even counts) by pair table 0..31, with their
+// linbits and signs, into ix. Table 0 and the unused tables give zeros and read nothing.
+void huff_decode_pairs(int table, BitReader& br, int* ix, int from, int to);
+// Quadruples by table 0 (A) or 1 (B) from line i while the reader is before part_end and
+// four lines are left; a quadruple that runs past part_end is dropped. Returns the next line.
+int huff_decode_quads(int table, BitReader& br, int* ix, int i, size_t part_end);
 
 }  // namespace mpeg

@@ -7,6 +7,7 @@
 
 #include "sound/mpeg_audio.h"
 #include "sound/mpeg_internal.h"
+#include "sound/mpeg_lanes.h"
 #include "sound/mpeg_tables.h"
 
 namespace {
@@ -14,6 +15,120 @@ constexpr int kReservoirKeep = 511;
 constexpr int kReservoirCapacity = 4096;
 
 int rate_group(int version, int sr_index) { return version * 3 + sr_index; }
+
+// The hybrid filter bank runs on four subbands side by side, one in each lane of T (see
+// mpeg_lanes.h); the overlap of a channel is kept as [18][32] so that a group's lanes lie
+// together.
+constexpr int kLanes = 4;
+
+// 9-point cosine transform X[m] = sum of x[k] cos((2k + 1) m pi / 18), mirrored inputs paired.
+template <class T>
+KVL_MPEG_INLINE void dct9(const mpeg::StartupTables& t, const T* x, T* out) {
+    T s[4], d[4];
+    for (int k = 0; k < 4; ++k) {
+        s[k] = x[k] + x[8 - k];
+        d[k] = x[k] - x[8 - k];
+    }
+    for (int m = 0; m < 9; ++m) {
+        const float* c = t.dct9_cos[m];
+        const T* src = (m & 1) ? d : s;
+        T sum = (src[0] * c[0] + src[1] * c[1]) + (src[2] * c[2] + src[3] * c[3]);
+        if (!(m & 1)) sum = (m & 2) ? sum - x[4] : sum + x[4];  // x[4] cos(m pi / 2)
+        out[m] = sum;
+    }
+}
+
+// Long block: the 36-point IMDCT through an 18-point DCT-IV, which is an 18-point DCT-II of
+// the pre-scaled input (its neighbouring outputs summed), itself two 9-point transforms.
+// Windowed and added to the overlap ov (rows of 32), which takes the second half.
+template <class T>
+KVL_MPEG_INLINE void imdct_long(const mpeg::StartupTables& t, const T* x, const float* win, float* ov, T* out) {
+    T g[9], h[9];
+    for (int k = 0; k < 9; ++k) {
+        T a = x[k] * t.imdct_pre[k], b = x[17 - k] * t.imdct_pre[17 - k];
+        g[k] = a + b;
+        h[k] = (a - b) * t.imdct_split[k];
+    }
+    T ge[9], ho[9];
+    dct9(t, g, ge);
+    dct9(t, h, ho);
+    T c2[18];
+    for (int m = 0; m < 9; ++m) c2[2 * m] = ge[m];
+    for (int m = 0; m < 8; ++m) c2[2 * m + 1] = ho[m] + ho[m + 1];
+    c2[17] = ho[8];
+    // y[9 + r] = -D[17 - r] with D[n] = c2[n] + c2[n + 1] (c2[18] = 0); the rest by symmetry.
+    T y[36];
+    y[9] = -c2[17];
+    for (int r = 1; r < 18; ++r) y[9 + r] = -(c2[17 - r] + c2[18 - r]);
+    for (int k = 0; k < 9; ++k) {
+        y[k] = -y[17 - k];
+        y[27 + k] = y[26 - k];
+    }
+    for (int k = 0; k < 18; ++k) {
+        out[k] = y[k] * win[k] + T::load(ov + k * 32);
+        (y[k + 18] * win[k + 18]).store(ov + k * 32);
+    }
+}
+
+// Short blocks: three 12-point IMDCTs on the interleaved lines, windowed and laid at 6, 12 and
+// 18; the overlap rows are ov_stride apart.
+template <class T>
+KVL_MPEG_INLINE void imdct_short(const mpeg::StartupTables& t, const T* x, float* ov, int ov_stride, T* out) {
+    T z[36];
+    for (int k = 0; k < 36; ++k) z[k] = T::zero();
+    for (int w = 0; w < 3; ++w) {
+        T y[12];
+        for (int r = 0; r < 6; ++r) {
+            T sum = x[w] * t.imdct_short[0][r];
+            for (int k = 1; k < 6; ++k) sum = sum + x[3 * k + w] * t.imdct_short[k][r];
+            y[r + 3] = sum;
+        }
+        for (int k = 0; k < 3; ++k) {
+            y[k] = -y[5 - k];
+            y[9 + k] = y[8 - k];
+        }
+        for (int k = 0; k < 12; ++k) z[6 + 6 * w + k] = z[6 + 6 * w + k] + y[k] * t.imdct_win[2][k];
+    }
+    for (int k = 0; k < 18; ++k) {
+        out[k] = z[k] + T::load(ov + k * ov_stride);
+        z[k + 18].store(ov + k * ov_stride);
+    }
+}
+
+// The IMDCT, overlap-add and frequency inversion of the first `groups` groups of four
+// subbands of one channel: xr the 576 lines, ov the overlap [18][32], rows[k * 64 + sb] the
+// output (rows of both channels interleaved).
+template <class T>
+void hybrid_groups(const mpeg::StartupTables& t, const float* xr, float* ov, bool shortb, bool mixed,
+                   const float* long_win, int groups, float* rows) {
+    const T invert = T::set(1.0f, -1.0f, 1.0f, -1.0f);  // odd samples of odd subbands
+    for (int gi = 0; gi < groups; ++gi) {
+        const int sb0 = gi * kLanes;
+        const float* q = xr + sb0 * 18;
+        T x[18], out[18];
+        for (int k = 0; k < 18; ++k) x[k] = T::set(q[k], q[18 + k], q[36 + k], q[54 + k]);
+        if (!shortb) {
+            imdct_long(t, x, long_win, ov + sb0, out);
+        } else if (mixed && gi == 0) {
+            // Subbands 0 and 1 are long blocks with the normal window, 2 and 3 short.
+            float ov_short[18][kLanes], out_long[18][kLanes], out_short[18][kLanes];
+            for (int k = 0; k < 18; ++k)
+                for (int l = 0; l < kLanes; ++l) ov_short[k][l] = ov[k * 32 + l];
+            imdct_long(t, x, t.imdct_win[0], ov, out);
+            for (int k = 0; k < 18; ++k) out[k].store(out_long[k]);
+            imdct_short(t, x, &ov_short[0][0], kLanes, out);
+            for (int k = 0; k < 18; ++k) {
+                out[k].store(out_short[k]);
+                ov[k * 32 + 2] = ov_short[k][2];
+                ov[k * 32 + 3] = ov_short[k][3];
+                out[k] = T::set(out_long[k][0], out_long[k][1], out_short[k][2], out_short[k][3]);
+            }
+        } else {
+            imdct_short(t, x, ov + sb0, 32, out);
+        }
+        for (int k = 0; k < 18; ++k) ((k & 1) ? out[k] * invert : out[k]).store(rows + k * 64 + sb0);
+    }
+}
 }  // namespace
 
 int MpegAudioDecoder::read_layer3_side_info(const Header& h, const uint8_t* data, int size, SideInfo& si) {
@@ -222,37 +337,10 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         }
         r1 = std::min(r1, big);
         r2 = std::min(std::max(r2, r1), big);
-        int i = 0;
-        for (int region = 0; region < 3; ++region) {
-            int end = region == 0 ? r1 : (region == 1 ? r2 : big);
-            int table = g.table_select[region];
-            int linbits = mpeg::huff_linbits(table);
-            for (; i < end; i += 2) {
-                if (table == 0) {
-                    ix[i] = ix[i + 1] = 0;
-                    continue;
-                }
-                int v = mpeg::huff_decode_pair(table, br);
-                int x = v >> 8, y = v & 0xFF;
-                if (linbits && x == 15) x += static_cast<int>(br.get(linbits));
-                if (x && br.bit()) x = -x;
-                if (linbits && y == 15) y += static_cast<int>(br.get(linbits));
-                if (y && br.bit()) y = -y;
-                ix[i] = x;
-                ix[i + 1] = y;
-            }
-        }
-        while (i + 4 <= 576 && br.pos() < part_end) {
-            int q = mpeg::huff_decode_quad(g.count1table, br);
-            int v[4];
-            for (int k = 0; k < 4; ++k) {
-                v[k] = (q >> (3 - k)) & 1;
-                if (v[k] && br.bit()) v[k] = -v[k];
-            }
-            if (br.pos() > part_end) break;  // the last quadruple ran past the part: drop it
-            for (int k = 0; k < 4; ++k) ix[i + k] = v[k];
-            i += 4;
-        }
+        mpeg::huff_decode_pairs(g.table_select[0], br, ix, 0, r1);
+        mpeg::huff_decode_pairs(g.table_select[1], br, ix, r1, r2);
+        mpeg::huff_decode_pairs(g.table_select[2], br, ix, r2, big);
+        int i = mpeg::huff_decode_quads(g.count1table, br, ix, big, part_end);
         int nz = i;
         for (; i < 576; ++i) ix[i] = 0;
         br.set_pos(part_end);
@@ -263,15 +351,12 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         float* xr = xr_[static_cast<size_t>(ch)].data();
         std::fill(xr, xr + 576, 0.0f);
         const int sfshift = 1 + g.scalefac_scale;
+        // Branch-free: the signed power table gives 0 for 0 and carries the sign.
+        const float* p43 = t.pow43_signed + mpeg::StartupTables::kMaxQuantised;
         auto lines = [&](int from, int to, int qexp) {
-            const float scale = std::ldexp(t.quarter[qexp & 3], qexp >> 2);
-            for (int idx = from; idx < to; ++idx) {
-                int a = ix[idx];
-                if (!a) continue;
-                int m = std::min(a < 0 ? -a : a, 8206);
-                float v = t.pow43[m] * scale;
-                xr[idx] = a < 0 ? -v : v;
-            }
+            qexp = std::clamp(qexp, mpeg::StartupTables::kMinQexp, mpeg::StartupTables::kMaxQexp);
+            const float scale = t.pow2_quarter[qexp - mpeg::StartupTables::kMinQexp];
+            for (int idx = from; idx < to; ++idx) xr[idx] = p43[ix[idx]] * scale;
         };
         const int base = g.global_gain - 210;
         int long_end = shortb ? (g.mixed ? 36 : 0) : 576;
@@ -303,8 +388,9 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         float* l = xr_[0].data();
         float* r = xr_[1].data();
         const bool shortb = g1.window_switching && g1.block_type == 2;
-        bool is_line[576] = {};
+        bool is_line[576];
         if (intensity) {
+            std::fill(std::begin(is_line), std::end(is_line), false);
             static const float kInvSqrt2 = 0.70710678118654752f;
             auto apply = [&](int idx, int pos, bool illegal) {
                 if (illegal) {
@@ -391,12 +477,17 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         if (ms) {
             const float kInvSqrt2 = 0.70710678118654752f;
             int lim = std::max(nonzero_[0], nonzero_[1]);
-            for (int k = 0; k < lim; ++k) {
-                if (is_line[k]) continue;
+            auto ms_line = [&](int k) {
                 float m = l[k], s = r[k];
                 l[k] = (m + s) * kInvSqrt2;
                 r[k] = (m - s) * kInvSqrt2;
-            }
+            };
+            // Without intensity stereo every line is mid/side: no test per line.
+            if (!intensity)
+                for (int k = 0; k < lim; ++k) ms_line(k);
+            else
+                for (int k = 0; k < lim; ++k)
+                    if (!is_line[k]) ms_line(k);
         }
         int lim = std::max(nonzero_[0], nonzero_[1]);
         if (intensity) lim = 576;
@@ -438,51 +529,23 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
                 }
             }
         }
-        for (int sb = 0; sb < 32; ++sb) {
-            float out[18];
-            float* o = ov + sb * 18;
-            if (sb >= sb_limit) {
-                for (int k = 0; k < 18; ++k) {
-                    out[k] = o[k];
-                    o[k] = 0.0f;
-                }
-            } else if (!shortb || (g.mixed && sb < 2)) {
-                const float* x = xr + sb * 18;
-                float y[36] = {};
-                for (int k = 0; k < 18; ++k) {
-                    const float* c = t.imdct_long[k];
-                    const float v = x[k];
-                    for (int r = 0; r < 18; ++r) y[r + 9] += v * c[r];
-                }
-                for (int k = 0; k < 9; ++k) y[k] = -y[17 - k];
-                for (int k = 27; k < 36; ++k) y[k] = y[53 - k];
-                const float* win = t.imdct_win[shortb ? 0 : bt];
-                for (int k = 0; k < 18; ++k) {
-                    out[k] = y[k] * win[k] + o[k];
-                    o[k] = y[k + 18] * win[k + 18];
-                }
-            } else {
-                float z[36] = {};
-                const float* x = xr + sb * 18;
-                for (int w = 0; w < 3; ++w) {
-                    float y[12] = {};
-                    for (int k = 0; k < 6; ++k) {
-                        const float* c = t.imdct_short[k];
-                        const float v = x[3 * k + w];
-                        for (int r = 0; r < 6; ++r) y[r + 3] += v * c[r];
-                    }
-                    for (int k = 0; k < 3; ++k) y[k] = -y[5 - k];
-                    for (int k = 9; k < 12; ++k) y[k] = y[17 - k];
-                    for (int k = 0; k < 12; ++k) z[6 + 6 * w + k] += y[k] * t.imdct_win[2][k];
-                }
-                for (int k = 0; k < 18; ++k) {
-                    out[k] = z[k] + o[k];
-                    o[k] = z[k + 18];
-                }
+        // Four subbands at a time, one in each lane; the subbands above the last non-zero
+        // line only hand on their overlap.
+        const int groups = (sb_limit + kLanes - 1) / kLanes;
+        const float* long_win = t.imdct_win[bt];
+#if KVL_MPEG_HAVE_SSE2
+        if (sse2_)
+            hybrid_groups<mpeg::F4Sse>(t, xr, ov, shortb, g.mixed, long_win, groups, &rows[0][ch][0]);
+        else
+#endif
+            hybrid_groups<mpeg::F4>(t, xr, ov, shortb, g.mixed, long_win, groups, &rows[0][ch][0]);
+        for (int k = 0; k < 18; ++k) {
+            const float sign = (k & 1) ? -1.0f : 1.0f;
+            for (int sb = groups * kLanes; sb < 32; ++sb) {
+                float o = ov[k * 32 + sb];
+                rows[k][ch][sb] = (sb & 1) ? sign * o : o;
+                ov[k * 32 + sb] = 0.0f;
             }
-            if (sb & 1)
-                for (int k = 1; k < 18; k += 2) out[k] = -out[k];
-            for (int k = 0; k < 18; ++k) rows[k][ch][sb] = out[k];
         }
     }
     synth_rows(rows, 18, sample_offset);

@@ -1,9 +1,11 @@
 // Start-up tables of the MPEG audio decoder and the Huffman decoders of layer III.
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <vector>
 
 #include "sound/mpeg_internal.h"
+#include "sound/mpeg_lanes.h"
 #include "sound/mpeg_tables.h"
 
 namespace mpeg {
@@ -14,6 +16,10 @@ constexpr double kPi = 3.14159265358979323846;
 void build(StartupTables& t) {
     for (int i = 0; i < 8207; ++i) t.pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
     for (int i = 0; i < 4; ++i) t.quarter[i] = static_cast<float>(std::pow(2.0, i / 4.0));
+    for (int i = -StartupTables::kMaxQuantised; i <= StartupTables::kMaxQuantised; ++i)
+        t.pow43_signed[i + StartupTables::kMaxQuantised] = i < 0 ? -t.pow43[-i] : t.pow43[i];
+    for (int q = StartupTables::kMinQexp; q <= StartupTables::kMaxQexp; ++q)
+        t.pow2_quarter[q - StartupTables::kMinQexp] = std::ldexp(t.quarter[q & 3], q >> 2);
 
     // IMDCT windows by block type (0 normal, 1 start, 2 short, 3 stop).
     for (int i = 0; i < 36; ++i) t.imdct_win[0][i] = static_cast<float>(std::sin(kPi / 36 * (i + 0.5)));
@@ -31,10 +37,11 @@ void build(StartupTables& t) {
         t.imdct_win[3][i] = static_cast<float>(v3);
         t.imdct_win[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
     }
-    // Long IMDCT: x[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)); rows hold i = 9..26.
-    for (int r = 0; r < 18; ++r)
-        for (int k = 0; k < 18; ++k)
-            t.imdct_long[k][r] = static_cast<float>(std::cos(kPi / 72 * (2 * (r + 9) + 19) * (2 * k + 1)));
+    // Long IMDCT, x[i] = sum_k X[k] cos(pi / 72 (2i + 19)(2k + 1)), through a DCT-IV of 18.
+    for (int k = 0; k < 18; ++k) t.imdct_pre[k] = static_cast<float>(0.5 / std::cos((2 * k + 1) * kPi / 72));
+    for (int k = 0; k < 9; ++k) t.imdct_split[k] = static_cast<float>(0.5 / std::cos((2 * k + 1) * kPi / 36));
+    for (int m = 0; m < 9; ++m)
+        for (int k = 0; k < 4; ++k) t.dct9_cos[m][k] = static_cast<float>(std::cos((2 * k + 1) * m * kPi / 18));
     // Short IMDCT: y[i] = sum_k X[k] cos(pi / 24 (2i + 7)(2k + 1)); rows hold i = 3..8.
     for (int r = 0; r < 6; ++r)
         for (int k = 0; k < 6; ++k)
@@ -47,7 +54,11 @@ void build(StartupTables& t) {
     }
     for (int m = 0; m < 32; ++m)
         for (int k = 0; k < 32; ++k)
-            t.synth_cos[m][k] = t.synth_cos_t[k][m] = static_cast<float>(std::cos((2 * k + 1) * m * kPi / 64));
+            t.synth_cos[m][k] = static_cast<float>(std::cos((2 * k + 1) * m * kPi / 64));
+    for (int p = 0; p < 5; ++p)
+        for (int q = 0; q < (1 << p); ++q)
+            t.synth_fac[(1 << p) + q] = static_cast<float>(0.5 / std::cos((2 * q + 1) * kPi / (4 << p)));
+    t.synth_fac[0] = 0.0f;
     // The window on the 16-bit scale: D[i] * 32768.
     for (int i = 0; i < 512; ++i) {
         int32_t d;
@@ -60,7 +71,9 @@ void build(StartupTables& t) {
     t.l12_scale[63] = 0.0f;
 }
 
-// A Huffman decoder: a binary tree with an 8-bit first-level lookup.
+// A Huffman decoder: a binary tree with a first-level lookup of kLookupBits bits. Pair tables
+// store their leaves as x << 8 | y.
+constexpr int kLookupBits = 10;
 struct HuffDecoder {
     struct Node {
         int child[2] = {-1, -1};  // >= 0: node; < -1: leaf with value -(child + 2)
@@ -70,10 +83,11 @@ struct HuffDecoder {
         int16_t value = 0;  // leaf value, or the node to continue from
     };
     std::vector<Node> nodes;
-    Entry lookup[256];
+    Entry lookup[1 << kLookupBits];
     bool valid = false;
 
-    void build(const HuffSource& src, int count) {
+    // pair_size: values per dimension of a pair table (0 for the quadruple tables).
+    void build(const HuffSource& src, int count, int pair_size) {
         nodes.assign(1, Node{});
         for (int v = 0; v < count; ++v) {
             int len = src.lengths[v];
@@ -82,7 +96,8 @@ struct HuffDecoder {
             for (int b = len - 1; b >= 0; --b) {
                 int bit = (code >> b) & 1;
                 if (b == 0) {
-                    nodes[static_cast<size_t>(n)].child[bit] = -(v + 2);
+                    int leaf = pair_size ? ((v / pair_size) << 8) | (v % pair_size) : v;
+                    nodes[static_cast<size_t>(n)].child[bit] = -(leaf + 2);
                 } else {
                     int next = nodes[static_cast<size_t>(n)].child[bit];
                     if (next < 0) {
@@ -94,11 +109,11 @@ struct HuffDecoder {
                 }
             }
         }
-        for (int p = 0; p < 256; ++p) {
+        for (int p = 0; p < (1 << kLookupBits); ++p) {
             int n = 0;
             Entry e;
-            for (int b = 0; b < 8; ++b) {
-                int c = nodes[static_cast<size_t>(n)].child[(p >> (7 - b)) & 1];
+            for (int b = 0; b < kLookupBits; ++b) {
+                int c = nodes[static_cast<size_t>(n)].child[(p >> (kLookupBits - 1 - b)) & 1];
                 if (c < -1) {
                     e.len = static_cast<int16_t>(b + 1);
                     e.value = static_cast<int16_t>(-(c + 2));
@@ -110,7 +125,7 @@ struct HuffDecoder {
                     break;
                 }
                 n = c;
-                if (b == 7) {
+                if (b == kLookupBits - 1) {
                     e.len = 0;
                     e.value = static_cast<int16_t>(n);
                 }
@@ -120,29 +135,78 @@ struct HuffDecoder {
         valid = true;
     }
 
-    int decode(BitReader& br) const {
-        const Entry& e = lookup[br.peek(8)];
+    // Decodes from a window whose first bit is the top bit; used: the bits taken.
+    int decode_window(uint64_t w, int& used) const {
+        const Entry& e = lookup[w >> (64 - kLookupBits)];
         if (e.len) {
-            br.skip(e.len);
+            used = e.len;
             return e.value;
         }
-        br.skip(8);
         int n = e.value;
-        for (int guard = 0; guard < 32; ++guard) {
-            int c = nodes[static_cast<size_t>(n)].child[br.bit()];
-            if (c < -1) return -(c + 2);
-            if (c == -1) return 0;
+        for (int b = kLookupBits; b < 40; ++b) {
+            int c = nodes[static_cast<size_t>(n)].child[(w >> (63 - b)) & 1];
+            if (c < 0) {
+                used = b + 1;
+                return c < -1 ? -(c + 2) : 0;
+            }
             n = c;
         }
+        used = 40;
         return 0;
     }
+
+};
+
+// Whole values in one look-up: for every pattern of the next kLookupBits bits whose code and
+// sign bits (and no linbits) fit in them, the signed values and the bits taken; len 0 sends the
+// decoder the long way.
+struct PairFast {
+    int8_t x = 0, y = 0;
+    uint8_t len = 0;
+};
+struct QuadFast {
+    int8_t v[4] = {};
+    uint8_t len = 0;
 };
 
 struct HuffSet {
     HuffDecoder pair[32];
-    int pair_size[32] = {};
     HuffDecoder quad[2];
+    PairFast pair_fast[32][1 << kLookupBits];
+    QuadFast quad_fast[2][1 << kLookupBits];  // a quadruple always fits: 6 code bits, 4 signs
 };
+
+// The sign bit after `used` bits of window w: the value, negated when the bit is set.
+int with_sign(int v, uint64_t w, int& used) {
+    if (!v) return 0;
+    bool negative = (w << used) >> 63;
+    ++used;
+    return negative ? -v : v;
+}
+
+void build_fast(HuffSet& s) {
+    for (int p = 0; p < (1 << kLookupBits); ++p) {
+        const uint64_t w = static_cast<uint64_t>(p) << (64 - kLookupBits);
+        for (int t = 0; t < 32; ++t) {
+            if (!s.pair[t].valid) continue;
+            int used = 0;
+            const int v = s.pair[t].decode_window(w, used);
+            int x = v >> 8, y = v & 0xFF;
+            if (s.pair[t].lookup[p].len == 0 || (huff_linbits(t) && (x == 15 || y == 15))) continue;
+            x = with_sign(x, w, used);
+            y = with_sign(y, w, used);
+            if (used > kLookupBits) continue;
+            s.pair_fast[t][p] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(used)};
+        }
+        for (int t = 0; t < 2; ++t) {
+            int used = 0;
+            const int q = s.quad[t].decode_window(w, used);
+            QuadFast& f = s.quad_fast[t][p];
+            for (int k = 0; k < 4; ++k) f.v[k] = static_cast<int8_t>(with_sign((q >> (3 - k)) & 1, w, used));
+            f.len = static_cast<uint8_t>(used);
+        }
+    }
+}
 
 const HuffSet& huff_set() {
     static const HuffSet* set = [] {
@@ -150,16 +214,23 @@ const HuffSet& huff_set() {
         for (int t = 0; t < 32; ++t) {
             HuffSource src = huff_source(t);
             if (!src.codes) continue;
-            s->pair[t].build(src, src.size * src.size);
-            s->pair_size[t] = src.size;
+            s->pair[t].build(src, src.size * src.size, src.size);
         }
-        for (int t = 0; t < 2; ++t) s->quad[t].build(huff_quad_source(t), 16);
+        for (int t = 0; t < 2; ++t) s->quad[t].build(huff_quad_source(t), 16, 0);
+        build_fast(*s);
         return s;
     }();
     return *set;
 }
 
 }  // namespace
+
+namespace {
+std::atomic<bool> g_vector_path{true};
+}  // namespace
+
+bool vector_path() { return g_vector_path.load(std::memory_order_relaxed); }
+void set_vector_path(bool on) { g_vector_path.store(on, std::memory_order_relaxed); }
 
 const StartupTables& startup_tables() {
     static const StartupTables* tables = [] {
@@ -171,14 +242,52 @@ const StartupTables& startup_tables() {
     return *tables;
 }
 
-int huff_decode_pair(int table, BitReader& br) {
+void huff_decode_pairs(int table, BitReader& br, int* ix, int from, int to) {
     const HuffSet& s = huff_set();
-    if (table <= 0 || table >= 32 || !s.pair[table].valid) return 0;
-    int v = s.pair[table].decode(br);
-    int size = s.pair_size[table];
-    return ((v / size) << 8) | (v % size);
+    if (table <= 0 || table >= 32 || !s.pair[table].valid) {
+        for (int i = from; i < to; ++i) ix[i] = 0;
+        return;
+    }
+    const HuffDecoder& d = s.pair[table];
+    const PairFast* fast = s.pair_fast[table];
+    const int linbits = huff_linbits(table);
+    // One window serves a whole pair: a code of at most 19 bits, two linbits fields of at
+    // most 13 and two sign bits.
+    for (int i = from; i < to; i += 2) {
+        const uint64_t w = br.peek64();
+        const PairFast& f = fast[w >> (64 - kLookupBits)];
+        if (f.len) {
+            br.skip(f.len);
+            ix[i] = f.x;
+            ix[i + 1] = f.y;
+            continue;
+        }
+        int used;
+        const int v = d.decode_window(w, used);
+        // Each value: its linbits when it is 15, then its sign bit when it is not 0.
+        auto value = [&](int a) {
+            if (linbits && a == 15) {
+                a += static_cast<int>((w << used) >> (64 - linbits));
+                used += linbits;
+            }
+            return with_sign(a, w, used);
+        };
+        ix[i] = value(v >> 8);
+        ix[i + 1] = value(v & 0xFF);
+        br.skip(used);
+    }
 }
 
-int huff_decode_quad(int table, BitReader& br) { return huff_set().quad[table ? 1 : 0].decode(br); }
+int huff_decode_quads(int table, BitReader& br, int* ix, int i, size_t part_end) {
+    const QuadFast* fast = huff_set().quad_fast[table ? 1 : 0];
+    while (i + 4 <= 576 && br.pos() < part_end) {
+        const QuadFast& f = fast[br.peek64() >> (64 - kLookupBits)];
+        br.skip(f.len);
+        if (br.pos() > part_end) break;  // the last quadruple ran past the part: drop it
+        for (int k = 0; k < 4; ++k) ix[i + k] = f.v[k];
+        i += 4;
+    }
+    return i;
+}
 
 }  // namespace mpeg

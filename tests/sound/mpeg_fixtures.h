@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -57,15 +58,19 @@ inline std::vector<int16_t> reference_decode(const testsupport::TempDir& dir, co
     return to_samples(testsupport::read_file(raw));
 }
 
-// Our decode through the file stream; empty when the decoder refuses the file.
-inline std::vector<int16_t> our_decode(const std::string& file, int channel_mode = 0, int* channels = nullptr,
-                                       int* rate = nullptr) {
+// Our decode through the file stream with the transforms' SSE2 forms (vector_path) or their
+// plain forms; empty when the decoder refuses the file.
+inline std::vector<int16_t> our_decode_path(const std::string& file, bool vector_path, int channel_mode = 0,
+                                            int* channels = nullptr, int* rate = nullptr) {
+    MpegAudioDecoder::SetVectorPath(vector_path);
     AudioFileStream in;
-    if (!open_music_file_stream(in, file)) return {};
+    bool opened = open_music_file_stream(in, file);
     MpegAudioDecoder dec;
     int r = 0;
     bool stereo = false;
-    if (dec.Open(&in, &r, &stereo, true, 0, channel_mode) != 0) return {};
+    opened = opened && dec.Open(&in, &r, &stereo, true, 0, channel_mode) == 0;
+    MpegAudioDecoder::SetVectorPath(true);
+    if (!opened) return {};
     if (channels) *channels = stereo ? 2 : 1;
     if (rate) *rate = r;
     std::string bytes;
@@ -76,6 +81,20 @@ inline std::vector<int16_t> our_decode(const std::string& file, int channel_mode
         if (n < static_cast<int32_t>(buf.size())) break;
     }
     return to_samples(bytes);
+}
+
+// Our decode (the default vector path); the plain path decodes the file too and must agree
+// with it within 1 LSB.
+inline std::vector<int16_t> our_decode(const std::string& file, int channel_mode = 0, int* channels = nullptr,
+                                       int* rate = nullptr) {
+    std::vector<int16_t> vec = our_decode_path(file, true, channel_mode, channels, rate);
+    std::vector<int16_t> plain = our_decode_path(file, false, channel_mode);
+    EXPECT_EQ(plain.size(), vec.size()) << "plain path of " << file;
+    size_t n = std::min(plain.size(), vec.size());
+    int worst = 0;
+    for (size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(static_cast<int>(plain[i]) - vec[i]));
+    EXPECT_LE(worst, 1) << "plain path of " << file;
+    return vec;
 }
 
 struct Difference {
