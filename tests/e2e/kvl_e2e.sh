@@ -179,13 +179,17 @@ case "$CASE" in
     # and central headers): the game starts and flies on them.
     make_game
     command -v zip >/dev/null && command -v unzip >/dev/null || fail "zip and unzip are installed by scripts/setup.sh"
+    remade=0
     for archive in "$WORK"/game/res/*.zip; do
+      unzip -Z1 "$archive" >/dev/null 2>&1 || continue  # an empty library stays as it is
       rm -rf "$WORK/unpacked" && mkdir -p "$WORK/unpacked"
       unzip -q "$archive" -d "$WORK/unpacked" 2>>"$WORK/unzip.txt"  # warns of backslash separators
       [ -n "$(ls -A "$WORK/unpacked")" ] || fail "unzip of $archive gave nothing: $(tail -3 "$WORK/unzip.txt")"
+      remade=$((remade + 1))
       rm "$archive"
       (cd "$WORK/unpacked" && zip -q -r "$archive" .) || fail "zip -r failed for $archive"
     done
+    [ "$remade" -ge 3 ] || fail "only $remade archives re-made"
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
     start_kvl "$WORK/game" -w -N -R -d 2
     wait_log '^frame 101,' 120
