@@ -1,6 +1,13 @@
 // One simulation step of every object of a region through the per-object update: 100, 1000 and
 // 5000 craft flying, spinning, reloading turrets and reviewing on their own clocks. The time per
 // object is the step's time divided by the object count (items_per_second gives objects/s).
+//
+// Every fleet first flies the same 20 s of game time untimed. The first seconds of a fleet's flight
+// (speeds settling, every craft's first review) cost more per step than the steady flight that
+// follows (about 280 against 215 ns per object for 1000 craft), and the timed loop runs as many
+// steps as the library chooses (about 100000 for 100 craft, 1500 for 5000): without the common
+// start a large fleet was timed mostly in its costly first seconds and a small one mostly in
+// steady flight, which read as a cost per object growing with the count.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -14,6 +21,8 @@
 #include "world/update.h"
 
 namespace {
+
+constexpr int kSettleSteps = 1000;  // 20 s of game time at 20 ms a step
 
 void objects_fly(benchmark::State& state) {
     sine_table_build();
@@ -46,8 +55,12 @@ void objects_fly(benchmark::State& state) {
         region_object_insert(region, o, nullptr);
         objects.push_back(o);
     }
-    for (auto _ : state) {
+    auto step = [&] {
         for (RegionObject* at = region.objects; at; at = at->next) UpdateDynamic(static_cast<DynamicObject*>(at), 20);
+    };
+    for (int i = 0; i < kSettleSteps; ++i) step();
+    for (auto _ : state) {
+        step();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * count);

@@ -1,6 +1,7 @@
 // Resource library speed: reading every member of a 50 MB archive of mixed stored and deflated
-// members through the library, and looking names up (which must not slow down as libraries
-// grow). The bench writes its archives into a temporary folder with the zip writer and removes
+// members through the library, opening that 700-member archive (which reads its directory only:
+// the read_percent counter is the share of the archive's bytes read, to stay under 1), and
+// looking names up (which must not slow down as libraries grow). The bench writes its archives into a temporary folder with the zip writer and removes
 // them at exit; set KVL_BENCH_KEEP=1 to keep them (the path is printed) for comparing with
 // `unzip -p`.
 #include <benchmark/benchmark.h>
@@ -120,6 +121,26 @@ void BM_ReadEveryMember(benchmark::State& state) {
     MFScloseall();
 }
 BENCHMARK(BM_ReadEveryMember)->Unit(benchmark::kMillisecond);
+
+// Opening the 700-member library: only the end record and the central directory are read.
+void BM_OpenArchive(benchmark::State& state) {
+    Fixture& f = fixture();
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        const int h = MFSopen(0, "MIXED.RES");
+        const ResourceLibrary* lib = MFSlibrary(h);
+        if (!lib || lib->archives.size() != 1) {
+            state.SkipWithError("library did not open");
+            break;
+        }
+        bytes = lib->archives[0]->source().bytes_read();
+        MFScloseall();
+    }
+    const double size = static_cast<double>(std::filesystem::file_size(f.mixed));
+    state.counters["bytes_read"] = static_cast<double>(bytes);
+    state.counters["read_percent"] = 100.0 * static_cast<double>(bytes) / size;
+}
+BENCHMARK(BM_OpenArchive)->Unit(benchmark::kMicrosecond);
 
 // 100000 look-ups of names that exist, in a library of 1000 or 100000 names.
 void BM_LookUpNames(benchmark::State& state) {

@@ -75,6 +75,10 @@ struct RegionRecord {
     int16_t index = 0;
     ModelGroup* group = nullptr;
     DynamicObject* objects = nullptr;
+    // The last object of the list, kept by region_object_insert and region_object_remove so
+    // that appending takes constant time; null (or not the last) when unknown, then found by a
+    // walk. Whoever empties the list by hand sets it to null with the head.
+    DynamicObject* objects_tail = nullptr;
     int16_t item_count = 0;
     RegionItem* items = nullptr;
     RegionObject* transients = nullptr;  // projectiles and other short-lived objects

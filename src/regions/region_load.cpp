@@ -65,6 +65,7 @@ void region_unload(RegionRecord* region) {
         o->release();
         if (o->craft_slot < kSlotCommandCraft || o->craft_slot > kSlotAlterEgo) region_object_free(o);
     }
+    region->objects_tail = nullptr;
     region->object_count = 0;
     while (SurfaceRef* s = region->surface_refs) {
         region->surface_refs = s->next;

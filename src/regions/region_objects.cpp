@@ -24,6 +24,15 @@ bool list_holds(const RegionRecord& region, const RegionObject* obj) {
     return false;
 }
 
+// The last object of the list: the kept tail when it belongs to this region, followed to the
+// real end (the list may have grown by hand); else a walk from the head.
+DynamicObject* list_tail(RegionRecord& region) {
+    DynamicObject* tail = region.objects_tail;
+    if (!tail || tail->region != &region) tail = region.objects;
+    while (tail->next) tail = next_dynamic(tail);
+    return tail;
+}
+
 // Kind parameters of an object, or null when its kind lies outside the object table.
 const ObjectData* kind_data(const RegionObject& obj) {
     if (obj.kind < 0 || obj.kind >= objects_kind_count()) return nullptr;
@@ -53,10 +62,9 @@ void region_object_insert(RegionRecord& region, DynamicObject* obj, RegionObject
     } else if (!region.objects) {
         region.objects = obj;
     } else {
-        DynamicObject* tail = region.objects;
-        while (tail->next) tail = next_dynamic(tail);
-        tail->next = obj;
+        list_tail(region)->next = obj;
     }
+    if (!obj->next) region.objects_tail = obj;
 
     if (game_log_level() > 0) {
         int count = 0;
@@ -81,6 +89,7 @@ void region_object_remove(RegionRecord& region, DynamicObject* obj, bool full) {
     region.list_stamp = 0;
     if (prev) prev->next = obj->next;
     else region.objects = next_dynamic(obj);
+    if (region.objects_tail == obj) region.objects_tail = prev;
     --region.object_count;
     if (region.group) --region.group->object_counter;
     obj->next = nullptr;

@@ -19,6 +19,7 @@ std::vector<ResourceDefinition> g_definitions;
 std::string g_cdrom_path = ".\\";
 std::string g_last_error;
 void (*g_message_hook)() = nullptr;
+void (*g_report_hook)(std::string_view) = nullptr;
 
 constexpr size_t kMaxLine = 1023;
 constexpr size_t kMaxName = 255;
@@ -142,6 +143,19 @@ void expand_switches(ResourceDefinition& def, size_t src, bool sub, bool zips) {
     }
 }
 
+// A line about an archive the library cannot use: to standard error and to the host's hook.
+void report(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (g_report_hook) g_report_hook(line);
+}
+
+// The reader's reason, without the line end some of its messages carry.
+std::string reason_of(std::string message) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    return message.empty() ? "unknown error" : message;
+}
+
 ResourceLibrary* slot_of(int handle) {
     if (handle <= 0 || handle > kMfsSlots) return nullptr;
     ResourceLibrary& lib = g_slots[handle - 1];
@@ -177,10 +191,23 @@ bool build(ResourceLibrary& lib, std::string_view requested) {
         if (g_message_hook) g_message_hook();
         if (src.path.find(".zip") != std::string::npos) {
             std::unique_ptr<zppZipArchive> archive;
+            std::string refusal;
             try {
                 archive = std::make_unique<zppZipArchive>(src.native, zppIn, false);
+            } catch (const zppError& e) {
+                refusal = reason_of(e.message());
+            } catch (const std::exception& e) {
+                refusal = reason_of(e.what());
             } catch (...) {
-                continue;  // a damaged or missing archive is left out
+                refusal = "unknown error";
+            }
+            if (!archive) {
+                // A damaged or missing archive is left out, and named with the reader's reason.
+                const std::string line =
+                    "Archive " + plat::fs_resolve(src.native).value_or(src.native) + " refused: " + refusal;
+                lib.refused.push_back(line);
+                report(line);
+                continue;
             }
             const uint32_t source = kMfsArchiveSource + static_cast<uint32_t>(lib.archives.size());
             for (const auto& pattern : src.includes) {
@@ -397,10 +424,9 @@ ResourceEntry* MFSstat(int handle, const char* name) {
     return &e;
 }
 
-const uint8_t* MFSread(int handle, ResourceEntry* entry) {
-    ResourceLibrary* lib = slot_of(handle);
-    g_last_error.clear();
-    if (!lib || !entry) return nullptr;
+namespace {
+
+const uint8_t* read_entry(ResourceLibrary* lib, ResourceEntry* entry) {
     const zppZipMember* member = nullptr;
     if (entry->source >= kMfsArchiveSource) {
         member = member_of(*lib, *entry);
@@ -432,7 +458,7 @@ const uint8_t* MFSread(int handle, ResourceEntry* entry) {
                 return nullptr;
             }
         } catch (const zppError& e) {
-            g_last_error = e.message();
+            g_last_error = reason_of(e.message());
             return nullptr;
         }
     } else {
@@ -449,6 +475,22 @@ const uint8_t* MFSread(int handle, ResourceEntry* entry) {
         }
     }
     return lib->read_buffer.get();
+}
+
+}  // namespace
+
+const uint8_t* MFSread(int handle, ResourceEntry* entry) {
+    ResourceLibrary* lib = slot_of(handle);
+    g_last_error.clear();
+    if (!lib || !entry) return nullptr;
+    const uint8_t* data = read_entry(lib, entry);
+    if (!data && entry->source >= kMfsArchiveSource) {
+        // A member that cannot be read is damage in its archive: name both.
+        const size_t index = entry->source - kMfsArchiveSource;
+        const std::string archive = index < lib->archive_paths.size() ? lib->archive_paths[index] : "?";
+        report("Archive " + archive + ": " + entry->name + " cannot be read: " + reason_of(g_last_error));
+    }
+    return data;
 }
 
 const uint8_t* MFSload(int handle, const char* name) {
@@ -484,6 +526,8 @@ bool MFSmatch(const char* pattern, const char* name) {
 }
 
 void MFSset_message_hook(void (*hook)()) { g_message_hook = hook; }
+
+void MFSset_report_hook(void (*hook)(std::string_view line)) { g_report_hook = hook; }
 
 const ResourceLibrary* MFSlibrary(int handle) { return slot_of(handle); }
 

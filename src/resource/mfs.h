@@ -60,6 +60,7 @@ struct ResourceLibrary {
     std::vector<ResourceFolder> directories;
     std::vector<std::unique_ptr<zppZipArchive>> archives;
     std::vector<std::string> archive_paths;                 // native path of each archive
+    std::vector<std::string> refused;                       // the report line of each archive left out
     size_t find_position = 0;
     std::string find_pattern;
 };
@@ -96,6 +97,11 @@ bool MFSmatch(const char* pattern, const char* name);
 // Called once before each source while a library is built (the game pumps its window
 // messages there). Null for none.
 void MFSset_message_hook(void (*hook)());
+// Called with each line the library reports besides writing it to standard error: an archive
+// it leaves out ("Archive PATH refused: REASON") and an archive member it cannot read
+// ("Archive PATH: NAME cannot be read: REASON"). The game writes them to its general debug log.
+// Null for none.
+void MFSset_report_hook(void (*hook)(std::string_view line));
 // The open library of a handle, or null.
 const ResourceLibrary* MFSlibrary(int handle);
 // Where an entry's bytes come from: the native file path, or "archive path:member name".

@@ -50,8 +50,8 @@ public:
         if (offset > size_ || n > size_ - offset) return false;
         return pread_all(offset, static_cast<uint8_t*>(dst), n);
     }
-    // Central headers and local headers lie in two runs through the file, read alternately:
-    // each run gets a read-ahead window of its own.
+    // Headers are read ahead in windows: the end record's search and the central directory
+    // each get one.
     bool read_header_at(uint64_t offset, void* dst, size_t n) const override {
         if (offset > size_ || n > size_ - offset) return false;
         if (n > kSmallRead) return pread_all(offset, static_cast<uint8_t*>(dst), n);
@@ -76,6 +76,7 @@ private:
     static constexpr size_t kSmallRead = 4096;
     static constexpr size_t kWindow = 65536;
     bool pread_all(uint64_t offset, uint8_t* out, size_t n) const {
+        bytes_read_ += n;
         while (n > 0) {
             ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
             if (got <= 0) return false;
@@ -101,6 +102,7 @@ public:
     uint64_t size() const override { return bytes_.size(); }
     bool read_at(uint64_t offset, void* dst, size_t n) const override {
         if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+        bytes_read_ += n;
         if (n) std::memcpy(dst, bytes_.data() + offset, n);
         return true;
     }
@@ -197,7 +199,7 @@ void zppZipArchive::parse() {
         if (offset > 0xffffffffu) throw zppError("Can't seek to central directory record");
         zppZipMember m;
         m.archive = this;
-        read_member(static_cast<uint32_t>(offset), m);
+        read_central(static_cast<uint32_t>(offset), m);
         offset += m.central_length;
         members_.push_back(std::move(m));
     }
@@ -257,22 +259,23 @@ void zppZipArchive::read_comment(uint32_t offset, uint16_t length) {
     }
 }
 
-void zppZipArchive::read_member(uint32_t central_offset, zppZipMember& m) {
+void zppZipArchive::read_central(uint32_t central_offset, zppZipMember& m) {
     const uint64_t size = source_->size();
     if (central_offset > size) throw zppError("Can't seek to central directory record");
     uint8_t c[kCentralSize];
     if (!source_->read_header_at(central_offset, c, kCentralSize)) throw zppError("Can't read central directory record");
     if (get32(c) != kCentralSignature) throw zppError("Invalid magic number in central file header");
 
-    const uint16_t c_version = get16(c + 6), c_flags = get16(c + 8), c_method = get16(c + 10);
-    const uint16_t c_time = get16(c + 12), c_date = get16(c + 14);
-    const uint32_t c_crc = get32(c + 16), c_cmp = get32(c + 20), c_real = get32(c + 24);
     const uint16_t c_name = get16(c + 28), c_extra = get16(c + 30), c_comment = get16(c + 32);
-
-    m.method = c_method;
-    m.compressed_size = c_cmp;
-    m.uncompressed_size = c_real;
-    m.crc32 = c_crc;
+    m.version = get16(c + 6);
+    m.flags = get16(c + 8);
+    m.encrypted = (m.flags & 1) != 0;
+    m.method = get16(c + 10);
+    m.time = get16(c + 12);
+    m.date = get16(c + 14);
+    m.crc32 = get32(c + 16);
+    m.compressed_size = get32(c + 20);
+    m.uncompressed_size = get32(c + 24);
     m.local_offset = get32(c + 42);
     m.central_offset = central_offset;
     m.central_length = static_cast<uint32_t>(kCentralSize + c_name + c_extra + c_comment);
@@ -281,30 +284,46 @@ void zppZipArchive::read_member(uint32_t central_offset, zppZipMember& m) {
     if (!source_->read_header_at(uint64_t{central_offset} + kCentralSize, m.name.data(), c_name))
         throw zppError("Can't read filename from central directory");
 
+    // What can be told without reading the local header: it and the data must lie in the file
+    // (its name is as long as the central one, its extra field at least empty).
     if (m.local_offset > size) throw zppError("Can't seek to local file header");
+    if (uint64_t{m.local_offset} + kLocalSize > size) throw zppError("Can't read local header");
+    if (uint64_t{m.local_offset} + kLocalSize + c_name + m.compressed_size > size)
+        throw zppError("member data extends past end of archive");
+}
+
+void zppZipArchive::read_local(const zppZipMember& m) const {
+    const uint64_t size = source_->size();
     uint8_t l[kLocalSize];
-    if (!source_->read_header_at(m.local_offset, l, kLocalSize)) throw zppError("Can't read local header");
+    if (!source_->read_at(m.local_offset, l, kLocalSize)) throw zppError("Can't read local header");
     if (get32(l) != kLocalSignature) throw zppError("Local file header invalid magic number");
 
-    m.time = get16(l + 10);
-    m.date = get16(l + 12);
-    m.encrypted = (get16(l + 6) & 1) != 0;
+    if (get16(l + 4) != m.version) throw zppError("local/central header mismatch: version");
+    if (get16(l + 6) != m.flags) throw zppError("local/central header mismatch: bitFlag");
+    if (get16(l + 8) != m.method) throw zppError("local/central header mismatch: method");
+    if (get16(l + 10) != m.time) throw zppError("local/central header mismatch: modTime");
+    if (get16(l + 12) != m.date) throw zppError("local/central header mismatch: modDate");
+    if (get32(l + 14) != m.crc32) throw zppError("local/central header mismatch: crc32");
+    if (get32(l + 18) != m.compressed_size) throw zppError("local/central header mismatch: cmpSize");
+    if (get32(l + 22) != m.uncompressed_size) throw zppError("local/central header mismatch: realSize");
     const uint16_t l_name = get16(l + 26), l_extra = get16(l + 28);
-    m.data_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{m.local_offset} + kLocalSize + l_name + l_extra, 0xffffffffu));
+    if (l_name != m.name.size()) throw zppError("local/central header mismatch: fnLength");
+    // The extra fields may differ: the local header's own lengths say where the data begins.
+    const uint64_t data = uint64_t{m.local_offset} + kLocalSize + l_name + l_extra;
+    if (data + m.compressed_size > size) throw zppError("member data extends past end of archive");
+    m.data_offset = static_cast<uint32_t>(data);
+}
 
-    if (get16(l + 4) != c_version) throw zppError("local/central header mismatch: version");
-    if (get16(l + 6) != c_flags) throw zppError("local/central header mismatch: bitFlag");
-    if (get16(l + 8) != c_method) throw zppError("local/central header mismatch: method");
-    if (get16(l + 10) != c_time) throw zppError("local/central header mismatch: modTime");
-    if (get16(l + 12) != c_date) throw zppError("local/central header mismatch: modDate");
-    if (get32(l + 14) != c_crc) throw zppError("local/central header mismatch: crc32");
-    if (get32(l + 18) != c_cmp) throw zppError("local/central header mismatch: cmpSize");
-    if (get32(l + 22) != c_real) throw zppError("local/central header mismatch: realSize");
-    if (l_name != c_name) throw zppError("local/central header mismatch: fnLength");
-    if (l_extra != c_extra) throw zppError("local/central header mismatch: extraLength");
-
-    if (uint64_t{m.local_offset} + kLocalSize + l_name + l_extra + m.compressed_size > size)
-        throw zppError("member data extends past end of archive");
+void zppZipArchive::open_member(const zppZipMember& m) const {
+    if (!m.local_read) {
+        try {
+            read_local(m);
+        } catch (const zppError& e) {
+            m.local_error = e.message();
+        }
+        m.local_read = true;
+    }
+    if (!m.local_error.empty()) throw zppError(m.local_error);
 }
 
 const zppZipMember* zppZipArchive::find(std::string_view name) const noexcept {
@@ -319,6 +338,7 @@ const zppZipMember* zppZipArchive::find(std::string_view name) const noexcept {
 zppZipReader::zppZipReader(const zppZipMember& member, size_t buffer_size, uint8_t* buffer) : member_(member) {
     if (buffer_size == 0 && buffer != nullptr) throw zppError("readBufSize == 0 && readBuffer != NULL");
     if (buffer_size == 0) buffer_size = kDefaultBufferSize;
+    member.archive->open_member(member);
     if (member.encrypted) throw zppError("attempt to read encrypted file without passwd set");
     if (member.method != 0 && member.method != 8) throw zppError("Invalid compression method");
     if (!buffer) {

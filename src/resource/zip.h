@@ -1,10 +1,16 @@
 // Zip archive reader: opens a .ZIP file read-only, indexes its members by name and reads one
 // member at a time, stored (method 0) or deflated (method 8). 32-bit fields only, one disk.
 //
+// Opening reads the end record and the central directory only; a member's local header is read
+// and checked against its central header the first time the member is read (its own name and
+// extra lengths locate the data, so local and central extra fields may differ in length, as the
+// standard zip tool writes them).
+//
 // Every error is thrown as a zppError carrying its message. Every offset and length taken from
-// the archive is checked against the file before use: a damaged archive is refused when it is
-// opened, and no read ever goes past the end of the file. The CRC-32 of each member is checked
-// as its last byte is delivered; a mismatch throws "member data CRC-32 mismatch".
+// the archive is checked against the file before use: a damaged directory is refused when the
+// archive is opened, a damaged local header when its member is read, and no read ever goes past
+// the end of the file. The CRC-32 of each member is checked as its last byte is delivered; a
+// mismatch throws "member data CRC-32 mismatch".
 //
 // Member names are keyed normalised: lower case, every '\\' turned into '/'.
 #pragma once
@@ -39,11 +45,16 @@ public:
     // The same for headers, which are small and mostly read in file order (a file source reads
     // ahead for them).
     virtual bool read_header_at(uint64_t offset, void* dst, size_t n) const { return read_at(offset, dst, n); }
+    // Bytes fetched from the file or memory block so far (read-ahead included).
+    uint64_t bytes_read() const { return bytes_read_; }
+protected:
+    mutable uint64_t bytes_read_ = 0;
 };
 
 class zppZipArchive;
 
-// One member, from its central header and its local header.
+// One member, from its central header; the local-header fields are filled when the member is
+// first read (zppZipArchive::open_member).
 struct zppZipMember {
     zppZipArchive* archive = nullptr;
     std::string name;              // as stored in the central directory
@@ -52,12 +63,18 @@ struct zppZipMember {
     uint32_t central_offset = 0;   // file offset of the central header
     uint32_t central_length = 0;   // 46 + name + extra + comment lengths
     uint32_t local_offset = 0;     // file offset of the local header
-    uint32_t data_offset = 0;      // where the member's data begins
-    uint16_t date = 0;             // DOS modification date (local header)
-    uint16_t time = 0;             // DOS modification time (local header)
+    uint16_t date = 0;             // DOS modification date
+    uint16_t time = 0;             // DOS modification time
     bool encrypted = false;        // bit 0 of the general-purpose flags
     uint32_t method = 0;           // 0 stored, 8 deflated
     uint32_t crc32 = 0;            // CRC-32 of the uncompressed data
+    uint16_t version = 0;          // version needed, flags: compared with the local header
+    uint16_t flags = 0;
+    // From the local header, once read: where the member's data begins (0 before), or the
+    // reason the local header was refused.
+    mutable uint32_t data_offset = 0;
+    mutable bool local_read = false;
+    mutable std::string local_error;
 };
 
 // Open modes, as the iostream ones: the reader supports reading only.
@@ -85,11 +102,15 @@ public:
     const std::map<std::string, std::string>& options() const { return options_; }
     uint32_t end_record_offset() const { return end_offset_; }
     const zppByteSource& source() const { return *source_; }
+    // Reads and checks the member's local header the first time (later calls repeat the first
+    // answer) and sets its data offset. Throws the zppError of a damaged local header.
+    void open_member(const zppZipMember& m) const;
 
 private:
     void parse();
     void read_comment(uint32_t offset, uint16_t length);
-    void read_member(uint32_t central_offset, zppZipMember& m);
+    void read_central(uint32_t central_offset, zppZipMember& m);
+    void read_local(const zppZipMember& m) const;
     void register_global();
 
     std::unique_ptr<zppByteSource> source_;

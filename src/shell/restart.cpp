@@ -225,6 +225,7 @@ void world_reset(bool log_steps) {
     }
     for (auto& region : region_array()) {
         region.objects = nullptr;
+        region.objects_tail = nullptr;
         region.transients = nullptr;
         region.object_count = 0;
     }

@@ -29,6 +29,7 @@
 #include "platform/input.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
+#include "player/pl_log.h"
 #include "player/player.h"
 #include "player/setup_paths.h"
 #include "resource/digest.h"
@@ -55,6 +56,8 @@
 
 namespace {
 void mfs_message_hook() { pump_messages(); }
+// Archives the libraries leave out, and members they cannot read, go to the general debug log.
+void mfs_report_hook(std::string_view line) { debug_log_write(line); }
 }  // namespace
 
 void language_option(int n) {
@@ -87,6 +90,7 @@ void init(int argc, char** argv) {
 
     // 4. The five resource libraries.
     MFSset_message_hook(mfs_message_hook);
+    MFSset_report_hook(mfs_report_hook);
     gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
     for (int i = 0; i < 5; ++i) {
         LibraryHandles[i] = MFSopen(0, kLibraryNames[i]);

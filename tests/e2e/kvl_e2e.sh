@@ -172,6 +172,38 @@ case "$CASE" in
     sed -i '/^home=/d' "$WORK/game/kvlsetup.ini"
     expect_fatal "$WORK/game" nonzero "Invalid home= entry in kvlsetup.ini"
     ;;
+  zip_tool_archives)
+    # Every archive re-made with the standard zip tool (its extra fields differ between the local
+    # and central headers): the game starts and flies on them.
+    make_game
+    command -v zip >/dev/null && command -v unzip >/dev/null || fail "zip and unzip are installed by scripts/setup.sh"
+    remade=0
+    for archive in "$WORK"/game/res/*.zip; do
+      unzip -Z1 "$archive" >/dev/null 2>&1 || continue  # an empty library stays as it is
+      rm -rf "$WORK/unpacked" && mkdir -p "$WORK/unpacked"
+      unzip -q "$archive" -d "$WORK/unpacked" 2>>"$WORK/unzip.txt"  # warns of backslash separators
+      [ -n "$(ls -A "$WORK/unpacked")" ] || fail "unzip of $archive gave nothing: $(tail -3 "$WORK/unzip.txt")"
+      remade=$((remade + 1))
+      rm "$archive"
+      (cd "$WORK/unpacked" && zip -q -r "$archive" .) || fail "zip -r failed for $archive"
+    done
+    [ "$remade" -ge 3 ] || fail "only $remade archives re-made"
+    printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+    start_kvl "$WORK/game" -w -N -R -d 2
+    wait_log '^frame 101,' 120
+    find_window
+    quit_game
+    if grep -q "refused" "$WORK/err.txt"; then fail "an archive was refused: $(grep refused "$WORK/err.txt")"; fi
+    ;;
+  damaged_archive)
+    # The main archive is no archive: it is named with the reader's reason on standard error and in
+    # kvlgendebug.log, and the game then stops for want of its class file.
+    make_game
+    printf 'not an archive at all\n' >"$WORK/game/res/reslib1a.zip"
+    expect_fatal "$WORK/game" nonzero "reslib1a.zip refused: zppParseZip: can't find end-of-central directory record"
+    grep -q "^Archive .*reslib1a.zip refused: zppParseZip: can't find end-of-central directory record$" \
+      "$WORK/game/kvlgendebug.log" || fail "refusal not in kvlgendebug.log"
+    ;;
   quit_key) flight_case key ;;
   window_close) flight_case close ;;
   screenshot) flight_case shot ;;

@@ -2,11 +2,13 @@
 // the ageing tick, the item limit, zones, and the reference clearing when objects leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "world/target_list.h"
 #include "regions/region.h"
+#include "regions/region_load.h"
 #include "regions/surface_ref.h"
 #include "core/game_log.h"
 #include "support/gamefix.h"
@@ -110,6 +112,47 @@ TEST_F(RegionLists, InsertAppendsOrFollowsAnObjectOfTheList) {
     EXPECT_EQ(d->region, &alpha());
     EXPECT_EQ(d->target_entry, -1);
     EXPECT_EQ(d->home_region, &alpha());
+}
+
+// Appending keeps the list's tail; the order is the one a walk to the end gives, through
+// removals at the head, the middle and the tail, inserts after the tail and a list emptied by hand.
+TEST_F(RegionLists, TailIsKeptThroughInsertsAndRemovals) {
+    std::vector<RegionObject*> expected;
+    auto add = [&](RegionObject* after = nullptr) {
+        DynamicObject* o = make(alpha(), 0, after);
+        auto at = after ? std::find(expected.begin(), expected.end(), after) + 1 : expected.end();
+        expected.insert(at, o);
+        return o;
+    };
+    auto drop = [&](RegionObject* o) {
+        region_object_remove(alpha(), static_cast<DynamicObject*>(o), true);
+        expected.erase(std::find(expected.begin(), expected.end(), o));
+        delete o;
+    };
+    for (int i = 0; i < 6; ++i) add();
+    drop(expected.back());   // the tail
+    add();
+    drop(expected.front());  // the head
+    drop(expected[2]);       // the middle
+    add(expected.back());    // after the tail: the new tail
+    add();
+    add(expected[1]);
+    EXPECT_EQ(list(alpha().objects), expected);
+    EXPECT_EQ(alpha().objects_tail, expected.back());
+    while (!expected.empty()) drop(expected.back());
+    EXPECT_EQ(alpha().objects, nullptr);
+    EXPECT_EQ(alpha().objects_tail, nullptr);
+    add();
+    add();
+    EXPECT_EQ(list(alpha().objects), expected);
+
+    // Emptied by hand (as a region is unloaded), then filled again.
+    region_unload(&alpha());
+    expected.clear();
+    add();
+    add();
+    EXPECT_EQ(list(alpha().objects), expected);
+    EXPECT_EQ(alpha().objects_tail, expected.back());
 }
 
 TEST_F(RegionLists, HomeRegionSkipsNulspaceAndSurfaces) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "platform/fs.h"
@@ -302,28 +303,67 @@ TEST_F(MfsTest, SlotsAndUndefinedNames) {
     EXPECT_EQ(MFSopen(0, "lib.res"), 1);
 }
 
-TEST_F(MfsTest, DamagedArchivesAreLeftOutAndBadMembersReadAsNothing) {
+std::vector<std::string> g_reported;
+
+TEST_F(MfsTest, DamagedArchivesAreLeftOutAndNamedAndBadMembersReadAsNothing) {
     write_file(dir / "broken.zip", "this is not an archive");
     {
-        // good.zip with one byte of bad.bin's data changed.
+        // good.zip with one byte of bad.bin's data changed, and torn.bin's local header damaged.
         zipw::ZipWriter w;
         w.add("good.txt", "good", at(2001));
         w.add("bad.bin", testsupport::noise(100, 1), at(2001, false));
+        w.add("torn.bin", "torn", at(2001, false));
         zipw::Layout lay;
         auto image = w.finish(&lay);
         image[lay.members[1].data_offset + 10] ^= 0x40;
+        image[lay.members[2].local_offset + 1] = 'X';
         write_file(dir / "good.zip", image);
     }
     setup("[RESOURCE]\narchive=lib.res\ndirectory=broken.zip\ninclude=*.*\ndirectory=missing.zip\ninclude=*.*\n"
           "directory=good.zip\ninclude=*.*\n");
+    g_reported.clear();
+    MFSset_report_hook([](std::string_view line) { g_reported.emplace_back(line); });
+    testing::internal::CaptureStderr();
     const int h = MFSopen(0, "lib.res");
     ASSERT_EQ(h, 1);
     EXPECT_EQ(MFSlibrary(h)->archives.size(), 1u);
     EXPECT_EQ(contents(h, "good.txt"), "good");
     EXPECT_EQ(MFSload(h, "bad.bin"), nullptr);
     EXPECT_EQ(MFSlast_error(), "member data CRC-32 mismatch");
+    EXPECT_EQ(MFSload(h, "torn.bin"), nullptr);
+    EXPECT_EQ(MFSlast_error(), "Local file header invalid magic number");
     EXPECT_NE(MFSload(h, "good.txt"), nullptr);
     EXPECT_EQ(MFSlast_error(), "");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    MFSset_report_hook(nullptr);
+
+    // Each archive left out, and each member that cannot be read, is named with the reason.
+    const std::string folder = plat::fs_current_directory();
+    const std::vector<std::string> expected = {
+        "Archive " + folder + "/broken.zip refused: zppParseZip: can't find end-of-central directory record",
+        "Archive " + folder + "/missing.zip refused: can't open zip file",
+        "Archive " + folder + "/good.zip: bad.bin cannot be read: member data CRC-32 mismatch",
+        "Archive " + folder + "/good.zip: torn.bin cannot be read: Local file header invalid magic number",
+    };
+    EXPECT_EQ(g_reported, expected);
+    std::string lines;
+    for (const auto& line : expected) lines += line + "\n";
+    EXPECT_EQ(printed, lines);
+    EXPECT_EQ(MFSlibrary(h)->refused, std::vector<std::string>(expected.begin(), expected.begin() + 2));
+}
+
+// An archive the standard zip tool made (differing local and central extra fields) is a full
+// member of its library.
+TEST_F(MfsTest, ArchiveOfTheStandardZipToolIsUsed) {
+    write_file(dir / "src/ini/ships.ini", "packed ships");
+    write_file(dir / "src/Korvane.3D", std::string(5000, 'k'));
+    ASSERT_EQ(std::system(("cd '" + (dir / "src") + "' && zip -q -r ../made.zip .").c_str()), 0);
+    setup("[RESOURCE]\narchive=lib.res\ndirectory=made.zip\ninclude=*.*\n");
+    const int h = MFSopen(0, "lib.res");
+    ASSERT_EQ(MFSlibrary(h)->archives.size(), 1u);
+    EXPECT_TRUE(MFSlibrary(h)->refused.empty());
+    EXPECT_EQ(contents(h, "SHIPS.INI"), "packed ships");
+    EXPECT_EQ(contents(h, "models\\korvane.3d"), std::string(5000, 'k'));
 }
 
 TEST_F(MfsTest, ImplausibleMemberSizesAreNotAllocated) {

@@ -20,9 +20,10 @@ struct Result {
     std::string out;
 };
 
-Result run(const std::string& command) {
+// Runs a command; its standard output (and with errors set, its standard error) is kept.
+Result run(const std::string& command, bool errors = false) {
     Result r{-1, {}};
-    std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    std::FILE* p = ::popen((command + (errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
     if (!p) return r;
     char buf[4096];
     size_t n;
@@ -94,6 +95,18 @@ TEST_F(ToolsTest, MfsExitStatus) {
     EXPECT_EQ(run(quote(kMfs)).status, 2);
     TempDir empty;
     EXPECT_EQ(run(quote(kMfs) + " -C " + quote(empty.path()) + " libraries").status, 2);
+}
+
+TEST_F(ToolsTest, MfsListOfARefusedArchiveSaysWhyAndFails) {
+    const std::string mfs = quote(kMfs) + " -C " + quote(game.path()) + " ";
+    write_file(game / "Data/torn.zip", "PK but not an archive");
+    Result list = run(mfs + "RESLIB1A.RES list '*.txt'", true);
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.out, "Archive " + game.path() + "/Data/torn.zip refused: "
+                        "zppParseZip: can't find end-of-central directory record\n"
+                        "readme.txt\t7\t" + game.path() + "/Data/pack.zip:readme.txt\n");
+    // The files of the archives that did open are still found and extracted.
+    EXPECT_EQ(run(mfs + "RESLIB1A.RES extract readme.txt").out, "read me");
 }
 
 TEST_F(ToolsTest, KvlsignSignsInPlaceAndChecks) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "resource/zipwriter.h"
@@ -52,6 +53,29 @@ std::string open_error(std::vector<uint8_t> bytes) {
     }
     EXPECT_EQ(from_memory, from_file);
     return from_memory;
+}
+
+// Opens an archive image from memory and from a file and reads its first member, then the
+// member of that index twice; all must give the same answer: "read" or the reader's message.
+std::string first_read_error(std::vector<uint8_t> bytes, size_t index) {
+    testsupport::TempDir dir;
+    testsupport::write_file(dir / "damaged.zip", bytes);
+    zppZipArchive from_memory("damaged.zip", std::move(bytes));
+    zppZipArchive from_file(dir / "damaged.zip");
+    std::string answers[3];
+    for (int i = 0; i < 3; ++i) {
+        const zppZipArchive& a = i == 1 ? from_file : from_memory;
+        try {
+            EXPECT_FALSE(read_all(a.member(0)).empty()) << "the first member stays readable";
+            read_all(a.member(index));
+            answers[i] = "read";
+        } catch (const zppError& e) {
+            answers[i] = e.message();
+        }
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(answers[0], answers[2]) << "a second read repeats the first answer";
+    return answers[0];
 }
 
 TEST(ZipReader, ReadsStoredAndDeflatedMembersWholeAndInPieces) {
@@ -175,20 +199,51 @@ TEST(ZipReader, CommentOptions) {
     }
 }
 
-TEST(ZipReader, AcceptsExtraFieldsAndCommentsThatAgree) {
-    zipw::ZipWriter w;
-    zipw::MemberOptions o;
-    o.local_extra = std::string("\x55\x54\x05\x00\x01\x02\x03\x04\x05", 9);
-    o.central_extra = o.local_extra;
-    o.comment = "member remark";
-    w.add("x/with extra.txt", "payload", o);
-    w.add("next.txt", "next", stored());
-    zipw::Layout layout;
-    zppZipArchive archive("mem.zip", w.finish(&layout));
-    EXPECT_EQ(archive.member(0).data_offset, layout.members[0].data_offset);
-    EXPECT_EQ(archive.member(0).central_length, 46u + 16 + 9 + 13);
-    EXPECT_EQ(read_all(archive.member(0)), "payload");
-    EXPECT_EQ(read_all(archive.member(1)), "next");
+TEST(ZipReader, ExtraFieldsOfEitherLengthAndComments) {
+    // Agreeing extra fields, and the shape the standard zip tool writes: a 13-byte time stamp in
+    // the local header against 9 bytes in the central one (and the other way round).
+    const std::string stamp13("\x55\x54\x09\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08", 13);
+    const std::string stamp9("\x55\x54\x05\x00\x03\x01\x02\x03\x04", 9);
+    const struct {
+        std::string local, central;
+    } cases[] = {{stamp9, stamp9}, {stamp13, stamp9}, {"", stamp13}, {stamp13 + stamp9, ""}};
+    for (const auto& c : cases) {
+        zipw::ZipWriter w;
+        zipw::MemberOptions o;
+        o.local_extra = c.local;
+        o.central_extra = c.central;
+        o.comment = "member remark";
+        w.add("x/with extra.txt", "payload", o);
+        zipw::MemberOptions s = stored();
+        s.local_extra = c.local;
+        w.add("next.txt", "next", s);
+        zipw::Layout layout;
+        zppZipArchive archive("mem.zip", w.finish(&layout));
+        EXPECT_EQ(archive.member(0).central_length, 46u + 16 + c.central.size() + 13);
+        EXPECT_EQ(read_all(archive.member(0)), "payload") << c.local.size() << "/" << c.central.size();
+        EXPECT_EQ(archive.member(0).data_offset, layout.members[0].data_offset);
+        EXPECT_EQ(read_all(archive.member(1)), "next") << c.local.size() << "/" << c.central.size();
+    }
+}
+
+// An archive made by the zip program itself (time stamps and Unix ids in its extra fields,
+// folders as members of their own) reads whole, from a file.
+TEST(ZipReader, ArchiveOfTheStandardZipTool) {
+    testsupport::TempDir dir;
+    const std::string big = words(100000, 9), raw = noise(3000, 10);
+    testsupport::write_file(dir / "src/Data/Ships.INI", "ships");
+    testsupport::write_file(dir / "src/Data/big.txt", big);
+    testsupport::write_file(dir / "src/noise.bin", raw);
+    testsupport::write_file(dir / "src/empty.txt", "");
+    ASSERT_EQ(std::system(("cd '" + (dir / "src") + "' && zip -q -r ../made.zip .").c_str()), 0)
+        << "the zip program is installed by scripts/setup.sh";
+    zppZipArchive archive(dir / "made.zip");
+    EXPECT_EQ(archive.member_count(), 5u);  // the folder Data/ is a member too
+    ASSERT_NE(archive.find("data\\ships.ini"), nullptr);
+    EXPECT_EQ(read_all(*archive.find("data\\ships.ini")), "ships");
+    EXPECT_EQ(read_all(*archive.find("Data/big.txt")), big);
+    EXPECT_EQ(read_all(*archive.find("noise.bin"), 100), raw);
+    EXPECT_EQ(read_all(*archive.find("empty.txt")), "");
 }
 
 struct Damage {
@@ -207,7 +262,8 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheReadersMessage) {
     const size_t l1 = lay.members[1].local_offset, c0 = lay.members[0].central_offset, e = lay.end_offset;
     auto bump16 = [](std::vector<uint8_t>& b, size_t at) { patch16(b, at, static_cast<uint16_t>(b[at] + 1)); };
 
-    const Damage cases[] = {
+    // Damage in a local header is found when that member is first read.
+    const Damage local_cases[] = {
         {"version", [&](auto& b, auto&) { bump16(b, l1 + kLocalVersion); }, "local/central header mismatch: version"},
         {"flags", [&](auto& b, auto&) { bump16(b, l1 + kLocalFlags); }, "local/central header mismatch: bitFlag"},
         {"method", [&](auto& b, auto&) { bump16(b, l1 + kLocalMethod); }, "local/central header mismatch: method"},
@@ -217,11 +273,22 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheReadersMessage) {
         {"cmp", [&](auto& b, auto&) { bump16(b, l1 + kLocalCompressed); }, "local/central header mismatch: cmpSize"},
         {"real", [&](auto& b, auto&) { bump16(b, l1 + kLocalSize); }, "local/central header mismatch: realSize"},
         {"name", [&](auto& b, auto&) { bump16(b, l1 + kLocalNameLength); }, "local/central header mismatch: fnLength"},
-        {"extra", [&](auto& b, auto&) { bump16(b, l1 + kLocalExtraLength); }, "local/central header mismatch: extraLength"},
         {"data descriptor", [&](auto& b, auto&) { patch32(b, l1 + kLocalCrc, 0); patch32(b, l1 + kLocalCompressed, 0); },
          "local/central header mismatch: crc32"},
-        {"central magic", [&](auto& b, auto&) { b[c0] = 'X'; }, "Invalid magic number in central file header"},
         {"local magic", [&](auto& b, auto&) { b[l1 + 1] = 'X'; }, "Local file header invalid magic number"},
+        {"local extra field running past the end", [&](auto& b, auto&) { patch16(b, l1 + kLocalExtraLength, 0xfff0); },
+         "member data extends past end of archive"},
+    };
+    for (const auto& c : local_cases) {
+        std::vector<uint8_t> bytes = good;
+        c.apply(bytes, lay);
+        EXPECT_EQ(open_error(bytes), "opened") << c.what;
+        EXPECT_EQ(first_read_error(std::move(bytes), 1), c.message) << c.what;
+    }
+    EXPECT_EQ(first_read_error(good, 1), "read");
+
+    const Damage cases[] = {
+        {"central magic", [&](auto& b, auto&) { b[c0] = 'X'; }, "Invalid magic number in central file header"},
         {"no end record", [&](auto& b, auto&) { b[e + 3] = 0; }, "zppParseZip: can't find end-of-central directory record"},
         {"multi-disk", [&](auto& b, auto&) { patch16(b, e + kEndDisk, 1); }, "zppParseZip: multi-disk archives not supported."},
         {"central offset past end", [&](auto& b, auto&) { patch32(b, e + kEndCentralOffset, 0x7fffff00); },

@@ -23,7 +23,8 @@ TEST_F(MkdataTest, BuildsAGameFolderWhoseLibrariesMount) {
     ASSERT_TRUE(MFSinit("kvlsetup.ini", &error)) << error;
     for (const char* lib : {"RESLIB1A.RES", "RESLIB2.RES", "RESLIB3.RES", "RESLIB4.RES", "RESLIB5A.RES"}) {
         int h = MFSopen(0, lib);
-        EXPECT_GT(h, 0) << lib << ": " << MFSlast_error();
+        ASSERT_GT(h, 0) << lib << ": " << MFSlast_error();
+        EXPECT_EQ(MFSlibrary(h)->refused, std::vector<std::string>{}) << lib;
     }
     MFScloseall();
     EXPECT_FALSE(testsupport::read_file(dir_->path() + "/ENGLISH.LNG").empty());

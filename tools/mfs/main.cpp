@@ -7,8 +7,9 @@
 //   mfs [-C FOLDER] LIBRARY extract NAME [OUT]   writes the file to OUT (standard output: -)
 //
 // -C reads the kvlsetup.ini of FOLDER and resolves its relative paths from there, as the game
-// does when started in that folder. Exit status: 0 done, 1 no such file or a read failed,
-// 2 bad arguments or no kvlsetup.ini, 3 the library cannot be opened.
+// does when started in that folder. Exit status: 0 done, 1 no such file, a read failed or (for
+// list) an archive of the library was refused, 2 bad arguments or no kvlsetup.ini, 3 the library
+// cannot be opened. The library itself names each refused archive and its reason on stderr.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (command == "list" && args.size() <= 3) {
         const std::string pattern = args.size() == 3 ? args[2] : "*";
+        if (!MFSlibrary(handle)->refused.empty()) status = 1;
         for (const char* name = MFSfindfirst(handle, pattern.c_str()); name; name = MFSfindnext(handle)) {
             ResourceEntry* e = MFSstat(handle, name);
             if (!e) {

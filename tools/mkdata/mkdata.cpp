@@ -105,20 +105,27 @@ void Mkdata::finish() {
     ini += "\n[RESOURCE]\n";
     for (const char* lib : kMkdataLibraries) {
         std::string base = lower(fs::path(lib).stem().string());
-        zipw::ZipWriter zip;
-        for (const auto& [name, entry] : libraries_[lib]) {
-            zipw::MemberOptions opt;
-            opt.deflate = entry.second;
-            zip.add(name, entry.first, opt);
-        }
-        std::vector<uint8_t> bytes = zip.finish();
-        write_atomic(fs::path(out_dir_) / "res" / (base + ".zip"),
-                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         fs::create_directories(fs::path(out_dir_) / "mods" / base);
         ini += "archive=" + std::string(lib) + "\n";
         // A source delivers only the files its include lines name.
         ini += "directory=.\\mods\\" + base + "\\\n";
         ini += "include=*.*\n";
+        // A library with no files gets no archive: an archive that is nothing but its end record
+        // is refused by the zip reader.
+        const auto& files = libraries_[lib];
+        const fs::path archive = fs::path(out_dir_) / "res" / (base + ".zip");
+        if (files.empty()) {
+            fs::remove(archive);
+            continue;
+        }
+        zipw::ZipWriter zip;
+        for (const auto& [name, entry] : files) {
+            zipw::MemberOptions opt;
+            opt.deflate = entry.second;
+            zip.add(name, entry.first, opt);
+        }
+        std::vector<uint8_t> bytes = zip.finish();
+        write_atomic(archive, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         ini += "directory=.\\res\\" + base + ".zip\n";
         ini += "include=*.*\n";
     }
