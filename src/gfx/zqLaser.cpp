@@ -142,8 +142,7 @@ int LaserEffect::LoadParams(const char* group, const char* name) {
     ParamSection* s = FindPreset(group, name);
     if (!s) return -1;
     ReleaseFlare();
-    Release();
-    LoadCommon(s);
+    LoadCommon(s);  // releases the effect first
     ParamFile pf;
     pf.GetFloat(s, "EndAlpha", params.endAlpha);
     pf.GetFloat(s, "StartALpha", params.startAlpha);
@@ -197,6 +196,11 @@ ElectricityEffect::ElectricityEffect(Vector3 position, const ElectricityParams* 
                                      int type_)
     : SpecialEffect(0, position, blend, tex, type_, 0) {
     if (p) params = *p;
+    if (params.mainSubDivs < 0 || params.maxTreeDepth < 0 ||
+        ElectricityMaxSegments(params.mainSubDivs, params.maxTreeDepth) > kMaxArcSegments) {
+        params.mainSubDivs = ElectricityParams().mainSubDivs;
+        params.maxTreeDepth = ElectricityParams().maxTreeDepth;
+    }
     ElectricityEffect::Init();
 }
 
@@ -335,12 +339,10 @@ int ElectricityEffect::LoadParams(const char* group, const char* name) {
     params.endPoint = end;
     ParamSection* s = FindPreset(group, name);
     if (!s) return -1;
-    Release();
-    LoadCommon(s);
+    LoadCommon(s);  // releases the effect first
     ParamFile pf;
     const std::string preset = s->name;
-    // The quads of the largest tree must stay within 16-bit indices.
-    const int maxSegments = (65535 - 25) / 4;
+    const int maxSegments = kMaxArcSegments;
     pf.GetFloat(s, "StartAlpha", params.startAlpha);
     int depth = params.maxTreeDepth;
     effectpreset::ReadCount(pf, s, "MaxTreeDepth", depth, 0, maxSegments, preset);

@@ -178,8 +178,7 @@ int ShockWaveEffect::LoadParams(const char* group, const char* name) {
     params = ShockWaveParams();
     ParamSection* s = FindPreset(group, name);
     if (!s) return -1;
-    Release();
-    LoadCommon(s);
+    LoadCommon(s);  // releases the effect first
     ParamFile pf;
     const std::string preset = s->name;
     pf.GetFloat(s, "InnerAlpha", params.innerAlpha);
@@ -305,8 +304,7 @@ int ShockWave3DEffect::LoadParams(const char* group, const char* name) {
     params = ShockWave3DParams();
     ParamSection* s = FindPreset(group, name);
     if (!s) return -1;
-    Release();
-    LoadCommon(s);
+    LoadCommon(s);  // releases the effect first
     ParamFile pf;
     const std::string preset = s->name;
     pf.GetFloat(s, "Radius", params.radius);
@@ -356,4 +354,26 @@ int ShockWave3DEffect::SaveParams(const char* group, const char* name) {
     pf.SetBool(s, "ScrollFX", params.scrollFX);
     pf.SetBool(s, "secScrollFX", params.secScrollFX);
     return 0;
+}
+
+// --- Making an effect by type ---
+
+SpecialEffect* NewEffectOfType(int type, const Vector3& at) {
+    switch (type) {
+    case EFFECT_MANUAL: return new SpecialEffect(0, at, BLEND_ADD_ALPHA, nullptr, type, 0);
+    case EFFECT_SPARKS: return new SparksEffect(0, at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
+    case EFFECT_SPARKRING: return new SparkRingEffect(0, at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
+    case EFFECT_SMOKE: return new SmokeEffect(0, at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
+    case EFFECT_BLOOD: return new BloodEffect(0, at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
+    case EFFECT_BLOODSPLAT: return new BloodSplatEffect(0, nullptr, nullptr, type);
+    case EFFECT_LASER: {
+        LaserParams p;
+        p.endPoint = at + Vector3(0, 0, 1);
+        return new LaserEffect(at, &p, BLEND_ADD_ALPHA, nullptr, type);
+    }
+    case EFFECT_ELECTRICITY: return new ElectricityEffect(at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
+    case EFFECT_SHOCKWAVE: return new ShockWaveEffect(at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
+    case EFFECT_SHOCKWAVE3D: return new ShockWave3DEffect(at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
+    default: return nullptr;
+    }
 }

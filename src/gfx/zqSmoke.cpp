@@ -66,8 +66,7 @@ int SmokeEffect::LoadParams(const char* group, const char* name) {
     params = SmokeParams();
     ParamSection* s = FindPreset(group, name);
     if (!s) return -1;
-    Release();
-    LoadCommon(s);
+    LoadCommon(s);  // releases the effect first
     ParamFile pf;
     pf.GetFloat(s, "EnergySpeed", params.energySpeed);
     pf.GetFloat(s, "ScaleSpeed", params.scaleSpeed);
@@ -269,8 +268,7 @@ int BloodEffect::LoadParams(const char* group, const char* name) {
     params.splat = splat;
     ParamSection* s = FindPreset(group, name);
     if (!s) return -1;
-    Release();
-    LoadCommon(s);
+    LoadCommon(s);  // releases the effect first
     ParamFile pf;
     const std::string preset = s->name;
     if (pf.GetString(s, "BirthRate")) {

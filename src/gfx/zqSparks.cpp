@@ -92,7 +92,9 @@ bool SparksEffect::Update() {
             EmitParticle(p);
             // Reborn as many lifetimes later as it takes to be inside the current one.
             p.birthTime += std::floor((cutoff - p.birthTime) / life) * life;
-            while (p.birthTime <= cutoff) p.birthTime += life;
+            for (int k = 0; k < 3 && p.birthTime <= cutoff; ++k) p.birthTime += life;
+            // A lifetime too short to move a time this large: born just after the cutoff.
+            if (p.birthTime <= cutoff) p.birthTime = std::nextafter(cutoff, now + 1.0f);
         }
         const float age = now - p.birthTime;
         p.previous = p.position;
@@ -134,8 +136,7 @@ int SparksEffect::LoadParams(const char* group, const char* name) {
     params.direction = direction;
     ParamSection* s = FindPreset(group, name);
     if (!s) return -1;
-    Release();
-    LoadCommon(s);
+    LoadCommon(s);  // releases the effect first
     ParamFile pf;
     const std::string preset = s->name;
     pf.GetBool(s, "Stretch", params.stretch);
@@ -247,8 +248,7 @@ int SparkRingEffect::LoadParams(const char* group, const char* name) {
     params = SparkRingParams();
     ParamSection* s = FindPreset(group, name);
     if (!s) return -1;
-    Release();
-    LoadCommon(s);
+    LoadCommon(s);  // releases the effect first
     ParamFile pf;
     const std::string preset = s->name;
     pf.GetFloat(s, "Size", params.size);

@@ -504,8 +504,10 @@ private:
     void Jitter(ArcPoint* p);
     void EmitQuads(const ArcPoint* p, const Matrix4& m, uint32_t colour);
 };
-// Most segments an arc's tree may have with the given settings (16-bit indices hold the quads).
+// Most segments an arc's tree may have with the given settings.
 int ElectricityMaxSegments(int mainSubDivs, int maxTreeDepth);
+// Most segments an arc may have (its quads stay well within 16-bit indices).
+constexpr int kMaxArcSegments = 4095;
 
 // --- Shock waves ---
 
@@ -598,6 +600,11 @@ public:
 protected:
     int CullMode() const override { return params.backfaceCull ? 2 : 0; }
 };
+
+// A new effect of the class that carries a type index, with that class's defaults, at position
+// (a laser points one unit along +Z, so that a preset's "Length" can set its length). Children and
+// companions go to the current list. Null for the types no class carries.
+SpecialEffect* NewEffectOfType(int type, const Vector3& position);
 
 // The index patterns of the two meshes (also for tests): the ring's k, S + 1 + k pairs; the
 // shell's rows of (U + 1) pairs joined by degenerate triangles.

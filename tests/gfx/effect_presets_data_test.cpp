@@ -56,21 +56,8 @@ namespace {
 
 // An effect of the class that carries a type name, placed at the origin.
 std::unique_ptr<SpecialEffect> effect_of(const std::string& type) {
-    const Vector3 o(0, 0, 0);
-    if (type == "Manual") return std::make_unique<SpecialEffect>(0, o, 0, nullptr, EFFECT_MANUAL, 0);
-    if (type == "Sparks") return std::make_unique<SparksEffect>(0, o, nullptr, 0, nullptr, EFFECT_SPARKS);
-    if (type == "SparkRing") return std::make_unique<SparkRingEffect>(0, o, nullptr, 0, nullptr, EFFECT_SPARKRING);
-    if (type == "Smoke") return std::make_unique<SmokeEffect>(0, o, nullptr, 0, nullptr, EFFECT_SMOKE);
-    if (type == "Blood") return std::make_unique<BloodEffect>(0, o, nullptr, 0, nullptr, EFFECT_BLOOD);
-    if (type == "BloodSplat") return std::make_unique<BloodSplatEffect>(0, nullptr, nullptr, EFFECT_BLOODSPLAT);
-    if (type == "Laser") {
-        LaserParams p;
-        p.endPoint = Vector3(0, 0, 1);  // the beam's direction; the preset gives its length
-        return std::make_unique<LaserEffect>(o, &p, 0, nullptr, EFFECT_LASER);
-    }
-    if (type == "Electricity") return std::make_unique<ElectricityEffect>(o, nullptr, 0, nullptr, EFFECT_ELECTRICITY);
-    if (type == "ShockWave") return std::make_unique<ShockWaveEffect>(o, nullptr, 0, nullptr, EFFECT_SHOCKWAVE);
-    if (type == "ShockWave3D") return std::make_unique<ShockWave3DEffect>(o, nullptr, 0, nullptr, EFFECT_SHOCKWAVE3D);
+    for (int t = 0; t < EFFECT_TYPE_COUNT; ++t)
+        if (type == EffectTypeName(t)) return std::unique_ptr<SpecialEffect>(NewEffectOfType(t, Vector3(0, 0, 0)));
     return nullptr;
 }
 

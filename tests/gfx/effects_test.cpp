@@ -27,6 +27,8 @@ protected:
         ModelFixture::SetUp();
         files.main["spark.bmp"] = modelfix::bmp(0xFFFFFFFF);
         files.main["flare.bmp"] = modelfix::bmp(0xFFFFFFFF);
+        // The list becomes the current list, as the program's start-up makes its list current.
+        list.Remove(list.Add(new SpecialEffect(0, Vector3(), 0, nullptr, EFFECT_MANUAL, 0)));
     }
     void TearDown() override {
         list.Clear();
@@ -163,7 +165,7 @@ TEST_F(Effects, TheBatchKeyIsBlendModeTextureAndType) {
     EXPECT_EQ(draws.size(), 4u);
     // A batch whose effects are gone keeps its place and draws nothing.
     list.Clear();
-    list.Add(new SpecialEffect(3, Vector3(0, 0, 10), 1, "spark.bmp", EFFECT_MANUAL, 0))->Init();
+    list.Add(new SpecialEffect(3, Vector3(0, 0, 10), 0, nullptr, EFFECT_MANUAL, 0))->Init();
     const auto later = draws_of([&] { list.RunFrame(); });
     EXPECT_EQ(list.batches.size(), 4u);
     EXPECT_EQ(later.size(), 1u);
