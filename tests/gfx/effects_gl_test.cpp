@@ -13,6 +13,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/ParamFile.h"
 #include "gfx/zqSpecialFX.h"
+#include "gl_fixture.h"
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/window.h"
@@ -25,44 +26,12 @@ namespace d3d = plat::d3d;
 
 constexpr uint32_t kBackground = 0xFF000000;
 
-// A view matrix for an eye looking at a point (+Y up).
-Matrix4 look_at(const Vector3& eye, const Vector3& at) {
-    Vector3 fwd = at - eye;
-    fwd.Normalize();
-    Vector3 right = Vector3(0, 1, 0).Cross(fwd);
-    right.Normalize();
-    const Vector3 up = fwd.Cross(right);
-    Matrix4 camera;
-    camera.SetXAxis(right);
-    camera.SetYAxis(up);
-    camera.SetZAxis(fwd);
-    camera.SetTranslation(eye);
-    Matrix4 view;
-    view.Invert(camera);
-    return view;
-}
-
-class EffectsOnOpenGL : public testsupport::MkdataSuite {
+class EffectsOnOpenGL : public glfix::GlRendererSuite {
 protected:
-    void SetUp() override {
-        enter_graphics_folder();
-        std::string error;
-        plat::WindowOptions o;
-        o.title = "effects gl test";
-        window_ = plat::Window::create(o, &error);
-        ASSERT_NE(window_, nullptr) << error;
-        d3d::use_gl_driver(window_->sdl());
-        g_ = std::make_unique<GfxD3D>();
-        ASSERT_EQ(g_->Initialize(nullptr, window_->handle()), 1);
-    }
+    const char* title() const override { return "effects gl test"; }
     void TearDown() override {
-        list_.Clear();
-        if (g_) g_->Shutdown();
-        g_.reset();
-        d3d::set_driver_factory(nullptr);
-        DeviceEnum::FreeAll();
-        leave_graphics_folder();
-        window_.reset();
+        list_.Clear();  // the effects hold textures of the renderer
+        GlRendererSuite::TearDown();
     }
 
     // One frame with the effect that make() adds to the list, seen by a camera above and in front
@@ -71,7 +40,7 @@ protected:
         GfxD3D& g = *g_;
         g.SetClearValue(1, &kBackground);
         g.SetPerspective(60.0f, 1.0f, 2000.0f);
-        g.LoadView(look_at(at + Vector3(0, 20, -40), at));
+        g.LoadView(glfix::look_at(at + Vector3(0, 20, -40), at));
         g.LoadWorldIdentity();
         g.SetState(RS_LIGHTING, 0);
         g.SetState(RS_ZENABLE, 1);
@@ -106,8 +75,6 @@ protected:
 
     plat::TestClock clock_{10000};
     EffectList list_;
-    std::unique_ptr<plat::Window> window_;
-    std::unique_ptr<GfxD3D> g_;
     std::vector<uint8_t> bgra_;
     uint32_t w_ = 0, h_ = 0;
     int px_ = 0, py_ = 0;
