@@ -141,6 +141,8 @@ void SpecialEffect::SetParticleCount(int n) {
 
 int SpecialEffect::Init() {
     attachment.Update();
+    // A second start (a preset load starts an effect twice) gives back the texture it holds.
+    if (texture >= 0 && RendererList) RendererList->ReleaseTexture(texture);
     texture = -1;
     liveCount = 0;
     Restart();

@@ -309,6 +309,22 @@ TEST_F(Effects, BlendModeKeyOnlyAlphaBlendInAnyCaseGivesAlphaBlending) {
     EXPECT_EQ(e.LoadParams("m", "missing"), -1);
 }
 
+TEST_F(Effects, EveryClassGivesBackItsTexturesAfterPresetLoads) {
+    // A class's load starts the effect twice; each start must give back what the one before took.
+    preset("m", "Sparks", "p", {{"Texture", "spark.bmp"}, {"NumParticles", "3"}});
+    preset("m", "Laser", "p", {{"Texture", "spark.bmp"}, {"FlareTexture", "flare.bmp"}});
+    preset("m", "ShockWave", "p", {{"Texture", "spark.bmp"}, {"SecondTexture", "flare.bmp"}});
+    for (int type : {EFFECT_SPARKS, EFFECT_LASER, EFFECT_SHOCKWAVE}) {
+        std::unique_ptr<SpecialEffect> e(NewEffectOfType(type, Vector3()));
+        ASSERT_EQ(e->LoadParams("m", "p"), 0);
+        ASSERT_EQ(e->LoadParams("m", "p"), 0);
+        EXPECT_GE(gfx->FindTexture("spark.bmp", true), 0);
+        e.reset();
+        EXPECT_LT(gfx->FindTexture("spark.bmp", true), 0) << EffectTypeName(type);
+        EXPECT_LT(gfx->FindTexture("flare.bmp", true), 0) << EffectTypeName(type);
+    }
+}
+
 TEST_F(Effects, APresetWithoutNumParticlesEndsAtTheNextUpdate) {
     preset("m", "Manual", "p", {{"BlendMode", "AddAlpha"}});
     auto* e = list.Add(new SpecialEffect(5, Vector3(), 0, nullptr, EFFECT_MANUAL, 0));
