@@ -59,6 +59,20 @@ Vector3& Vector3::operator-=(const Vector3& v) {
     return *this;
 }
 
+Vector3& Vector3::operator+=(const Vector3& v) {
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+}
+
+Vector3& Vector3::ScaleBy(const Vector3& v) {
+    x *= v.x;
+    y *= v.y;
+    z *= v.z;
+    return *this;
+}
+
 Vector3& Vector3::operator*=(float f) {
     x *= f;
     y *= f;

@@ -23,6 +23,10 @@ public:
 
     Vector3& SetZero();                   // (0, 0, 0), w = 1
     Vector3& operator-=(const Vector3& v);  // x, y, z only; w unchanged
+    Vector3& operator+=(const Vector3& v);  // x, y, z only; w unchanged
+    // Multiplies x, y, z component by component; w unchanged.
+    Vector3& ScaleBy(const Vector3& v);
+    float LengthSquared() const { return x * x + y * y + z * z; }
     Vector3& operator*=(float f);           // x, y, z only; w unchanged
     Vector3 operator+(const Vector3& v) const;
     Vector3 operator-(const Vector3& v) const;  // this - v

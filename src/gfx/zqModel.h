@@ -135,8 +135,8 @@ struct FadeSparkRing {
     float lifetime = 0.0f;    // seconds
     std::string texture;
 };
-// Starts the spark ring of a hyper-jump fade (the effect list installs it; tests watch it).
-// Without one, the fade runs without sparks.
+// Starts the spark ring of a hyper-jump fade: a SparkRing in the current effect list
+// (gfx/zqSpecialFX.h); tests may put a watcher in its place. Null: the fade runs without sparks.
 extern void (*StartFadeSparkRing)(const FadeSparkRing& ring);
 
 // Engine-wide switches: draw every node's box or axes (the editor turns them on).
@@ -345,6 +345,11 @@ private:
 struct ModelHandle {
     zqModel* model = nullptr;
     int32_t refCount = 0;
+    zqModel* GetModel() const { return model; }
+    void AddRef() { ++refCount; }
+    // Lets go of one reference; the handle is freed when neither a model nor an effect holds it
+    // (h is then gone).
+    static void Release(ModelHandle* h);
     // Frees the handle when no model and no effect holds it.
     static void CheckFree(ModelHandle* h);
 };

@@ -7,11 +7,12 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/gfxdebug.h"
 #include "gfx/zqModel.h"
+#include "gfx/zqSpecialFX.h"
 #include "platform/clock.h"
 
 namespace d3d = plat::d3d;
 
-void (*StartFadeSparkRing)(const FadeSparkRing& ring) = nullptr;
+void (*StartFadeSparkRing)(const FadeSparkRing& ring) = StartSparkRingForFade;
 bool ShowAllBoxes = false;
 bool ShowAllAxes = false;
 

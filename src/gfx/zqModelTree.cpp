@@ -1,6 +1,7 @@
 // The model tree: assembling and searching nodes, the owner-set matrices, the per-frame transform
 // pass with each node's oriented box, and picking by segment.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "gfx/GfxD3D.h"
@@ -294,5 +295,12 @@ void ExpandBox(Vector3& mn, Vector3& mx, const Vector3& a, const Vector3& b) {
 // --- Handles ---
 
 void ModelHandle::CheckFree(ModelHandle* h) {
+    assert(!h || h->refCount >= 0);
     if (h && !h->model && h->refCount <= 0) delete h;
+}
+
+void ModelHandle::Release(ModelHandle* h) {
+    if (!h) return;
+    --h->refCount;
+    CheckFree(h);
 }

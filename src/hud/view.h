@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "gfx/gfxmath.h"
+#include "gfx/zqSpecialFX.h"
 #include "hud/region_scene.h"
 #include "core/types.h"
 #include "core/view_state.h"
@@ -44,7 +45,7 @@ struct FlightDrawers {
     std::function<void(RegionRecord*)> objectsTick;                           // region objects' frame pass
     std::function<void(RegionRecord*, Placement&)> regionScene = region_scene_draw;  // planets, structures, objects
     std::function<void()> sun;
-    std::function<void()> effects;                                            // the effect list
+    std::function<void()> effects = [] { GlobalEffectList().RunFrame(); };  // the effect list's five passes
     std::function<void(DynamicObject*, int, const char*)> objectDebugText;    // object debug overlay
     std::function<void(RegionRecord*, Placement&, int)> cockpit;              // cockpit overlay and HUD
     float terrainVisibility = 6.0f;                                           // terrain fog scale

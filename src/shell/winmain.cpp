@@ -15,6 +15,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/ParamFile.h"
 #include "gfx/gfxdebug.h"
+#include "gfx/zqSpecialFX.h"
 #include "hud/hud.h"
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
@@ -242,6 +243,7 @@ void gfx_start() {
     Renderer->SetDefaultTextureFormat(game_config().GetInt("TextureBitDepth") != 0 ? 6 : 4);
     // The special-effect presets; a missing file leaves them empty.
     ParamFileLoad("kvlsfx.ini");
+    EffectListStart();
     frame_offsets_update();
     Renderer->Clear(1);
     Renderer->Flip();
@@ -392,6 +394,8 @@ int kvl_entry(int argc, char** argv) {
         status = e.exit_code;
     }
     gfx_stop();
+    // Effects hold textures of the renderer: they go first.
+    GlobalEffectList().Clear();
     delete Renderer;
     Renderer = nullptr;
     GraphicsReady = 0;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/fs.h"
 #include "gfx/model_group.h"
+#include "gfx/zqSpecialFX.h"
+#include "platform/fs.h"
 #include "studio/studio_files.h"
-#include "studio/studio_pending.h"
 #include "studio/zqStudio.h"
 
 namespace appkit = plat::appkit;
@@ -90,7 +90,7 @@ int zqStudioDoc::RemoveModel(zqModel* model) {
 
 bool zqStudioDoc::OnNewDocument() {
     if (!Document::OnNewDocument()) return false;
-    studio_effects_clear();
+    GlobalEffectList().Clear();
     scene_effects_reset();
     EmptyScene();
     return true;

@@ -6,9 +6,9 @@
 
 #include "gfx/ParamFile.h"
 #include "gfx/gfxdebug.h"
+#include "gfx/zqSpecialFX.h"
 #include "studio/MainFrm.h"
 #include "studio/resource.h"
-#include "studio/studio_pending.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
 
@@ -60,6 +60,8 @@ zqStudioView::zqStudioView() {
 
 zqStudioView::~zqStudioView() {
     KillTimer(kFrameTimer);
+    // Effects hold textures of the renderers: they go first.
+    GlobalEffectList().Clear();
     delete MainRenderer;
     delete SecondRenderer;
     CurrentRenderer = MainRenderer = SecondRenderer = nullptr;
@@ -86,7 +88,7 @@ void zqStudioView::InitRenderer() {
     }
     // The special-effect base is made once and given back at once here, so the effect code is
     // ready before the first effect of a command; the editor's effect list is still empty.
-    studio_effects_clear();
+    EffectListStart();
 }
 
 void zqStudioView::OnSize(int type, int width, int height) {
@@ -112,7 +114,7 @@ void zqStudioView::OnInitialUpdate() {
     selectedNode = nullptr;
     zqStudioDoc* doc = GetDocument();
     currentModel = doc ? doc->GetModelCount() - 1 : -1;
-    studio_effects_clear();
+    GlobalEffectList().Clear();
     scene_effects_reset();
     ContrailRestart = true;
     std::string animation = "None";

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gfx/zqSpecialFX.h"
 #include "platform/clock.h"
-#include "studio/studio_pending.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
 #include "studio/zqStudioView.h"
@@ -119,7 +119,7 @@ void zqStudioView::OnDraw3D() {
         g->SetTextureStageState(1, static_cast<int>(TS::AlphaOp), plat::d3d::kTopDisable);
     }
     if (lighting) g->DrawLightFlares();
-    studio_effects_frame();
+    GlobalEffectList().RunFrame();
     g->PopView();
     g->LoadWorldIdentity();
     g->PushState(RS_LIGHTING, 0);

@@ -279,6 +279,7 @@ TEST_F(ModelDraw, BeamUpTimesTheWholeTreeByTheRoot) {
 TEST_F(ModelDraw, HyperJumpStartsItsSparkRingAndRampsTheAlphas) {
     static std::vector<FadeSparkRing> rings;
     rings.clear();
+    auto* const starter = StartFadeSparkRing;
     StartFadeSparkRing = [](const FadeSparkRing& r) { rings.push_back(r); };
     model->SetHyperJumpEffect(FADE_HYPERJUMP, 2.0f, 80, "spark.tga", 0, 0, 1);
     model->SetHyperJumpDuration(4.0f);
@@ -314,7 +315,7 @@ TEST_F(ModelDraw, HyperJumpStartsItsSparkRingAndRampsTheAlphas) {
     clock.advance(2000);
     draw_meshes();
     EXPECT_EQ(fade_alphas()[200], 255);
-    StartFadeSparkRing = nullptr;
+    StartFadeSparkRing = starter;
 }
 
 // A 32-bit millisecond clock wraps after 49.7 days and reads as negative after 24.8: fades must

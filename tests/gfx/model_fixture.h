@@ -13,6 +13,7 @@
 #include "gfx/model_writer.h"
 #include "gfx/zqMesh.h"
 #include "gfx/zqModel.h"
+#include "gfx/zqSpecialFX.h"
 #include "platform/image/bmp.h"
 #include "support/gfxfix.h"
 
@@ -53,6 +54,8 @@ protected:
         ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
     }
     void TearDown() override {
+        // Effects a test started (a fade's spark ring) go before the renderer, as in the program.
+        GlobalEffectList().Clear();
         gfx.reset();
         EXPECT_TRUE(meshBase.empty());
     }

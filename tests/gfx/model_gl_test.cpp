@@ -14,6 +14,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/model_group.h"
 #include "gfx/zqModel.h"
+#include "gl_fixture.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/window.h"
 #include "resource/mfs.h"
@@ -31,52 +32,17 @@ void draw_tree(GfxD3D& g, zqModel* node) {
     for (int i = 0; i < node->GetChildCount(); ++i) draw_tree(g, node->GetChild(i));
 }
 
-// A view matrix for an eye looking at a point (left-handed, +Y up).
-Matrix4 look_at(const Vector3& eye, const Vector3& at) {
-    Vector3 fwd = at - eye;
-    fwd.Normalize();
-    Vector3 right = Vector3(0, 1, 0).Cross(fwd);
-    right.Normalize();
-    const Vector3 up = fwd.Cross(right);
-    Matrix4 camera;
-    camera.SetXAxis(right);
-    camera.SetYAxis(up);
-    camera.SetZAxis(fwd);
-    camera.SetTranslation(eye);
-    Matrix4 view;
-    view.Invert(camera);
-    return view;
-}
-
 constexpr uint32_t kBackground = 0xFF101828;
 
-class ModelOnOpenGL : public testsupport::MkdataSuite {
+class ModelOnOpenGL : public glfix::GlRendererSuite {
 protected:
-    void SetUp() override {
-        enter_graphics_folder();
-        std::string error;
-        plat::WindowOptions o;
-        o.title = "model gl test";
-        window_ = plat::Window::create(o, &error);
-        ASSERT_NE(window_, nullptr) << error;
-        d3d::use_gl_driver(window_->sdl());
-        g_ = std::make_unique<GfxD3D>();
-        ASSERT_EQ(g_->Initialize(nullptr, window_->handle()), 1);
-    }
-    void TearDown() override {
-        if (g_) g_->Shutdown();
-        g_.reset();
-        d3d::set_driver_factory(nullptr);
-        DeviceEnum::FreeAll();
-        leave_graphics_folder();
-        window_.reset();
-    }
+    const char* title() const override { return "model gl test"; }
     // A lit scene seen from eye towards at, cleared to the background; the scene is open after it.
     void begin_scene(const Vector3& eye, const Vector3& at) {
         GfxD3D& g = *g_;
         g.SetClearValue(1, &kBackground);
         g.SetPerspective(60.0f, 1.0f, 2000.0f);
-        g.LoadView(look_at(eye, at));
+        g.LoadView(glfix::look_at(eye, at));
         d3d::Material mat;
         mat.diffuse = mat.ambient = {1, 1, 1, 1};
         g.SetMaterial(mat);
@@ -100,8 +66,6 @@ protected:
         return (0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) != kBackground;
     }
 
-    std::unique_ptr<plat::Window> window_;
-    std::unique_ptr<GfxD3D> g_;
     std::vector<uint8_t> bgra_;
     uint32_t w_ = 0, h_ = 0;
 };

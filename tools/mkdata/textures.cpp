@@ -1,6 +1,8 @@
 // Sample textures, drawn here and written with the engine's own picture writers into the main
 // graphics library: a checker board (BMP), a colour gradient with an alpha ramp (TGA), a HUD-like
-// frame with bars (palette PCX) and the light flare the editor draws (BMP).
+// frame with bars (palette PCX), the light flare the editor draws (BMP), and the special effects'
+// textures: spark, smoke puff, shock-wave band, beam, silver glint (TGA with alpha) and blood splat.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -71,6 +73,85 @@ std::vector<uint32_t> flare(int size) {
     return p;
 }
 
+// A deterministic value noise 0..1 (a hash of the lattice point, smoothed between points).
+double lattice(int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<double>((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
+}
+double noise(double x, double y) {
+    const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    const double fx = x - ix, fy = y - iy;
+    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const double a = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * sx;
+    const double b = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * sx;
+    return a + (b - a) * sy;
+}
+
+uint32_t argb(double a, double r, double g, double b) {
+    auto byte = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+// Effect textures: each pixel from its position (u, v in 0..1, v growing downwards).
+template <typename Pixel>
+std::vector<uint32_t> effect_texture(int w, int h, Pixel pixel) {
+    std::vector<uint32_t> p;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.push_back(pixel((x + 0.5) / w, (y + 0.5) / h));
+    return p;
+}
+
+// Distance from the centre of the unit square, 1 at the middle of an edge.
+double radial(double u, double v) { return std::sqrt((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5)) * 2.0; }
+
+// A white-hot spark with a yellow rim.
+uint32_t spark(double u, double v) {
+    const double d = radial(u, v);
+    const double a = d >= 1.0 ? 0.0 : std::pow(1.0 - d, 2.0);
+    return argb(a, 1.0, 1.0 - 0.3 * d, 1.0 - 0.8 * d);
+}
+
+// A soft grey puff with ragged edges.
+uint32_t smoke(double u, double v) {
+    const double d = radial(u, v) + (noise(u * 6, v * 6) - 0.5) * 0.35;
+    const double a = d >= 1.0 ? 0.0 : std::pow(1.0 - std::max(d, 0.0), 1.5) * 0.8;
+    const double g = 0.55 + 0.25 * noise(u * 12 + 7, v * 12);
+    return argb(a, g, g, g * 1.05);
+}
+
+// The shock-wave band: u runs around the ring (tiling), v across it from the outer edge (0) to
+// the inner edge (1); bright towards the outer edge, streaked along u.
+uint32_t shock(double u, double v) {
+    const double across = std::exp(-std::pow((v - 0.3) / 0.22, 2.0));
+    const double streak = 0.6 + 0.4 * noise(u * 16, v * 3);
+    const double a = across * streak;
+    return argb(a, 0.75 + 0.25 * across, 0.85, 1.0);
+}
+
+// A beam: a white core across u with a blue glow, slightly flickering along v.
+uint32_t beam(double u, double v) {
+    const double core = std::exp(-std::pow((u - 0.5) / 0.08, 2.0));
+    const double glow = std::exp(-std::pow((u - 0.5) / 0.3, 2.0));
+    const double flicker = 0.8 + 0.2 * noise(u * 2, v * 8);
+    return argb(std::min(1.0, core + 0.6 * glow) * flicker, 0.5 + 0.5 * core, 0.7 + 0.3 * core, 1.0);
+}
+
+// A silver glint for the hyper-jump rings.
+uint32_t silver(double u, double v) {
+    const double d = radial(u, v);
+    const double cross = std::exp(-std::pow((u - 0.5) / 0.04, 2.0)) + std::exp(-std::pow((v - 0.5) / 0.04, 2.0));
+    const double a = d >= 1.0 ? 0.0 : std::min(1.0, std::pow(1.0 - d, 3.0) + 0.5 * cross * (1.0 - d));
+    return argb(a, 0.85, 0.88, 0.95);
+}
+
+// A dark red splat (opaque BMP: the splats blend by their vertex alpha).
+uint32_t blood(double u, double v) {
+    const double d = radial(u, v) + (noise(u * 5, v * 5) - 0.5) * 0.5;
+    const double k = d >= 0.9 ? 0.0 : 1.0;
+    return argb(1.0, 0.45 * k, 0.02 * k, 0.03 * k);
+}
+
 void make_textures(Mkdata& m) {
     m.add(kLibrary, "checker.bmp", plat::bmp_write(64, 64, checker(64, 8).data()));
     plat::TgaWriteOptions alpha;
@@ -81,6 +162,12 @@ void make_textures(Mkdata& m) {
     const std::vector<uint8_t> pal = hud_palette();
     m.add(kLibrary, "hudframe.pcx", plat::pcx_write(128, 64, hud_frame(128, 64).data(), pal.data()));
     m.add(kLibrary, "flare.bmp", plat::bmp_write(32, 32, flare(32).data()));
+    m.add(kLibrary, "spark.tga", plat::tga_write(32, 32, effect_texture(32, 32, spark).data(), alpha));
+    m.add(kLibrary, "smoke.tga", plat::tga_write(64, 64, effect_texture(64, 64, smoke).data(), alpha));
+    m.add(kLibrary, "shock7.tga", plat::tga_write(128, 32, effect_texture(128, 32, shock).data(), alpha));
+    m.add(kLibrary, "beam19.tga", plat::tga_write(32, 64, effect_texture(32, 64, beam).data(), alpha));
+    m.add(kLibrary, "particle_silver.tga", plat::tga_write(32, 32, effect_texture(32, 32, silver).data(), alpha));
+    m.add(kLibrary, "blood1.bmp", plat::bmp_write(32, 32, effect_texture(32, 32, blood).data()));
 }
 
 }  // namespace

@@ -1,9 +1,0 @@
-// Graphics-engine services the editor calls that the engine does not offer yet (the special-effect
-// list). Each is a stand-in with the least real behaviour, in studio_pending.cpp, until its owner
-// lands.
-#pragma once
-
-// Special-effect list: empties it; runs its per-frame step, transform update, update, batch
-// collection and batch drawing.
-void studio_effects_clear();
-void studio_effects_frame();

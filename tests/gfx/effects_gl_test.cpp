@@ -1,0 +1,159 @@
+// Special effects drawn through the OpenGL back end with the sample textures: one frame of each
+// class lights pixels around the point where the effect projects and nothing far from it
+// (effects_gl_<class>.tga in the build folder).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/DeviceEnum.h"
+#include "gfx/GfxD3D.h"
+#include "gfx/ParamFile.h"
+#include "gfx/zqSpecialFX.h"
+#include "gl_fixture.h"
+#include "platform/clock.h"
+#include "platform/d3d/gl/d3d_gl.h"
+#include "platform/window.h"
+#include "resource/mfs.h"
+#include "support/mkdata_suite.h"
+
+namespace {
+
+namespace d3d = plat::d3d;
+
+constexpr uint32_t kBackground = 0xFF000000;
+
+class EffectsOnOpenGL : public glfix::GlRendererSuite {
+protected:
+    const char* title() const override { return "effects gl test"; }
+    void TearDown() override {
+        list_.Clear();  // the effects hold textures of the renderer
+        GlRendererSuite::TearDown();
+    }
+
+    // One frame with the effect that make() adds to the list, seen by a camera above and in front
+    // of the point at; returns the pixel where at projects (x right, y down).
+    void frame(const std::string& shot, const Vector3& at, const std::function<void()>& make) {
+        GfxD3D& g = *g_;
+        g.SetClearValue(1, &kBackground);
+        g.SetPerspective(60.0f, 1.0f, 2000.0f);
+        g.LoadView(glfix::look_at(at + Vector3(0, 20, -40), at));
+        g.LoadWorldIdentity();
+        g.SetState(RS_LIGHTING, 0);
+        g.SetState(RS_ZENABLE, 1);
+        make();
+        g.BeginScene();
+        g.Clear(d3d::kClearTarget | d3d::kClearZBuffer);
+        clock_.advance(16);
+        list_.RunFrame();
+        g.EndScene();
+        ASSERT_TRUE(g.SaveScreenShot((std::string(KVL_BINARY_DIR "/effects_gl_") + shot + ".tga").c_str()));
+        ASSERT_EQ(d3d::read_surface_bgra(g.pddsTarget, bgra_, w_, h_), d3d::kOk);
+        Vector3 p;
+        g.Project(p, at);
+        px_ = static_cast<int>(p.x);
+        py_ = static_cast<int>(h_) - 1 - static_cast<int>(p.y);
+    }
+    bool lit(uint32_t x, uint32_t y) const {
+        const uint8_t* p = &bgra_[(static_cast<size_t>(y) * w_ + x) * 4];
+        return (p[0] | p[1] | p[2]) > 8;
+    }
+    // Lit pixels within r of the projected point, and lit pixels farther than far from it.
+    void count(int r, int far, int& near, int& away) const {
+        near = away = 0;
+        for (uint32_t y = 0; y < h_; ++y)
+            for (uint32_t x = 0; x < w_; ++x) {
+                if (!lit(x, y)) continue;
+                const double d = std::hypot(static_cast<int>(x) - px_, static_cast<int>(y) - py_);
+                if (d <= r) ++near;
+                if (d > far) ++away;
+            }
+    }
+
+    plat::TestClock clock_{10000};
+    EffectList list_;
+    std::vector<uint8_t> bgra_;
+    uint32_t w_ = 0, h_ = 0;
+    int px_ = 0, py_ = 0;
+};
+
+TEST_F(EffectsOnOpenGL, OneFrameOfEachClassLightsPixelsWhereItProjects) {
+    const Vector3 at(5, 4, 30);
+    struct Case {
+        const char* name;
+        std::function<SpecialEffect*()> make;
+    };
+    const std::vector<Case> cases = {
+        {"manual", [&] {
+             auto* e = new SpecialEffect(6, at, BLEND_ADD_ALPHA, "spark.tga", EFFECT_MANUAL, 0);
+             e->Init();
+             return e;
+         }},
+        {"sparks", [&] {
+             SparksParams p;
+             p.size = 1.0f;
+             p.speed = 2.0f;
+             p.birthRate = 1000.0f;
+             return new SparksEffect(20, at, &p, BLEND_ADD_ALPHA, "spark.tga", EFFECT_SPARKS);
+         }},
+        {"sparkring", [&] {
+             SparkRingParams p;
+             p.radius = 4.0f;
+             p.size = 1.0f;
+             p.birthRate = 1000.0f;
+             return new SparkRingEffect(100, at, &p, BLEND_ADD_ALPHA, "particle_silver.tga", EFFECT_SPARKRING);
+         }},
+        {"smoke", [&] {
+             SmokeParams p;
+             p.initEnergyMin = 150.0f;
+             p.initEnergyMax = 10.0f;
+             return new SmokeEffect(10, at, &p, BLEND_ALPHA_BLEND, "smoke.tga", EFFECT_SMOKE);
+         }},
+        {"blood", [&] {
+             BloodParams p;
+             p.size = 1.0f;
+             p.birthRate = 1000.0f;
+             return new BloodEffect(10, at, &p, BLEND_ALPHA_BLEND, "spark.tga", EFFECT_BLOOD);
+         }},
+        {"laser", [&] {
+             LaserParams p;
+             p.endPoint = at + Vector3(8, 0, 0);
+             p.thickness = 0.8f;
+             return new LaserEffect(at, &p, BLEND_ADD_ALPHA, "beam19.tga", EFFECT_LASER);
+         }},
+        {"electricity", [&] {
+             ElectricityParams p;
+             p.endPoint = at + Vector3(0, 8, 0);
+             p.thickness = 0.4f;
+             return new ElectricityEffect(at, &p, BLEND_ADD_ALPHA, "beam19.tga", EFFECT_ELECTRICITY);
+         }},
+        {"shockwave", [&] {
+             ShockWaveParams p;
+             p.outerRadius = 7.0f;
+             p.innerRadius = 3.0f;
+             return new ShockWaveEffect(at, &p, BLEND_ADD_ALPHA, "shock7.tga", EFFECT_SHOCKWAVE);
+         }},
+        {"shockwave3d", [&] {
+             ShockWave3DParams p;
+             p.radius = 5.0f;
+             return new ShockWave3DEffect(at, &p, BLEND_ADD_ALPHA, "shock7.tga", EFFECT_SHOCKWAVE3D);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame(c.name, at, [&] { list_.Add(c.make()); });
+        ASSERT_GT(px_, 0);
+        ASSERT_LT(px_, static_cast<int>(w_));
+        int near = 0, away = 0;
+        // The effects reach about 8 units from the point, about 120 pixels at this distance.
+        count(static_cast<int>(h_ / 8), static_cast<int>(h_ / 2), near, away);
+        EXPECT_GT(near, 12);
+        EXPECT_EQ(away, 0);
+        list_.Clear();
+    }
+}
+
+}  // namespace
