@@ -7,3 +7,9 @@
 // collection and batch drawing.
 void studio_effects_clear();
 void studio_effects_frame();
+
+// Run-time menu items of the view (animations, instance select and unload, the node pop-up):
+// acts on one and says whether it did; whether it would act on the number at all.
+class zqStudioView;
+bool studio_dynamic_command(zqStudioView& view, int id);
+bool studio_dynamic_command_known(int id);
