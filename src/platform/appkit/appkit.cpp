@@ -557,9 +557,13 @@ bool App::PumpOnce(bool wait) {
     if (quit_) return false;
     bool input = false;
     SDL_Event e;
-    while (window_ && SDL_PollEvent(&e)) {
+    bool hold = false;
+    while (!hold && window_ && SDL_PollEvent(&e)) {
         input = true;
         const bool menus = ui::take_event(e);
+        // The menus see keys as held or not once a frame: a key they take must be seen down in
+        // a frame before its release is taken, so the pass ends here and a frame is drawn.
+        hold = menus && e.type == SDL_KEYDOWN;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MOVED && frame_) {
             frame_->OnMove(e.window.data1, e.window.data2);
             continue;

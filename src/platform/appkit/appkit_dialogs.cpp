@@ -82,67 +82,42 @@ Dialog::Dialog(std::string title) : title_(std::move(title)) {}
 
 Dialog::~Dialog() { ui::remove_dialog(this); }
 
-void Dialog::AddText(int id, std::string label, std::string* value) {
+Dialog::Control& Dialog::Add(int id, ControlKind kind, std::string label) {
     Control c;
     c.id = id;
-    c.kind = ControlKind::Text;
+    c.kind = kind;
     c.label = std::move(label);
-    c.textValue = value;
     controls_.push_back(std::move(c));
+    return controls_.back();
+}
+
+void Dialog::AddText(int id, std::string label, std::string* value) {
+    Add(id, ControlKind::Text, std::move(label)).textValue = value;
 }
 
 void Dialog::AddInteger(int id, std::string label, int* value) {
-    Control c;
-    c.id = id;
-    c.kind = ControlKind::Integer;
-    c.label = std::move(label);
-    c.intValue = value;
-    controls_.push_back(std::move(c));
+    Add(id, ControlKind::Integer, std::move(label)).intValue = value;
 }
 
 void Dialog::AddNumber(int id, std::string label, float* value) {
-    Control c;
-    c.id = id;
-    c.kind = ControlKind::Number;
-    c.label = std::move(label);
-    c.floatValue = value;
-    controls_.push_back(std::move(c));
+    Add(id, ControlKind::Number, std::move(label)).floatValue = value;
 }
 
 void Dialog::AddCheck(int id, std::string label, bool* value) {
-    Control c;
-    c.id = id;
-    c.kind = ControlKind::Check;
-    c.label = std::move(label);
-    c.boolValue = value;
-    controls_.push_back(std::move(c));
+    Add(id, ControlKind::Check, std::move(label)).boolValue = value;
 }
 
 void Dialog::AddButton(int id, std::string label, std::function<void()> onClick) {
-    Control c;
-    c.id = id;
-    c.kind = ControlKind::Button;
-    c.label = std::move(label);
-    c.onClick = std::move(onClick);
-    controls_.push_back(std::move(c));
+    Add(id, ControlKind::Button, std::move(label)).onClick = std::move(onClick);
 }
 
 void Dialog::AddColourButton(int id, std::string label, uint32_t* colour, std::function<void()> onClick) {
-    Control c;
-    c.id = id;
-    c.kind = ControlKind::Colour;
-    c.label = std::move(label);
+    Control& c = Add(id, ControlKind::Colour, std::move(label));
     c.colourValue = colour;
     c.onClick = std::move(onClick);
-    controls_.push_back(std::move(c));
 }
 
-void Dialog::AddLabel(std::string text) {
-    Control c;
-    c.kind = ControlKind::Label;
-    c.label = std::move(text);
-    controls_.push_back(std::move(c));
-}
+void Dialog::AddLabel(std::string text) { Add(0, ControlKind::Label, std::move(text)); }
 
 Dialog::Control* Dialog::FindControl(int id) {
     for (Control& c : controls_)

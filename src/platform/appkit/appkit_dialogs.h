@@ -102,6 +102,8 @@ protected:
     virtual void OnClick(int id);
 
 private:
+    Control& Add(int id, ControlKind kind, std::string label);
+
     std::string title_;
     std::vector<Control> controls_;
     std::vector<int> pending_;

@@ -146,6 +146,7 @@ void draw_toolbar(App& app, int width) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 2));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));  // the bar is lower than a window's least
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
@@ -168,7 +169,10 @@ void draw_toolbar(App& app, int width) {
             }
             const CmdUI ui = app.UpdateCommand(b.id);
             ImGui::BeginDisabled(!ui.enabled || blocked);
-            if (ui.checked) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+            // Light buttons so that the dark pictures show; a checked one looks pressed.
+            ImGui::PushStyleColor(ImGuiCol_Button, ui.checked ? ImVec4(0.52f, 0.60f, 0.78f, 1) : ImVec4(0.78f, 0.78f, 0.78f, 1));
+            ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.92f, 0.92f, 0.92f, 1));
+            ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.52f, 0.60f, 0.78f, 1));
             bool pressed = false;
             const ImVec2 size(static_cast<float>(image.buttonWidth), static_cast<float>(image.buttonHeight));
             if (s.toolbar_texture && picture < image.buttons()) {
@@ -182,7 +186,7 @@ void draw_toolbar(App& app, int width) {
                 const std::string label = b.tooltip.empty() ? std::to_string(b.id) : b.tooltip.substr(0, 2);
                 pressed = ImGui::Button(label.c_str(), ImVec2(size.x + 4, size.y + 4));
             }
-            if (ui.checked) ImGui::PopStyleColor();
+            ImGui::PopStyleColor(3);
             if (!b.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
                 ImGui::SetTooltip("%s", b.tooltip.c_str());
             ImGui::EndDisabled();
@@ -193,7 +197,7 @@ void draw_toolbar(App& app, int width) {
     }
     ImGui::End();
     ImGui::PopStyleColor();
-    ImGui::PopStyleVar(3);
+    ImGui::PopStyleVar(4);
 }
 
 void draw_status_bar(App& app, int width, int height) {
@@ -453,6 +457,14 @@ void draw_modal() {
             }
         } else {
             ImGui::TextUnformatted(m.text.c_str());
+            // Enter is the default button (OK); Esc is Cancel (OK when there is no Cancel).
+            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
+                finished = true;
+                answer = IDOK;
+            } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+                finished = true;
+                answer = (m.kind & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+            }
         }
         ImGui::Spacing();
         if (ImGui::Button("OK", ImVec2(80, 0))) {
@@ -575,7 +587,15 @@ bool take_event(const SDL_Event& event) {
     if (!s.context) return false;
     ImGui::SetCurrentContext(s.context);
     ImGui_ImplSDL2_ProcessEvent(&event);
-    const ImGuiIO& io = ImGui::GetIO();
+    ImGuiIO& io = ImGui::GetIO();
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        // The modifiers the key came with: SDL's live state may already hold later events.
+        const Uint16 mod = event.key.keysym.mod;
+        io.KeyShift = (mod & KMOD_SHIFT) != 0;
+        io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+        io.KeyAlt = (mod & KMOD_ALT) != 0;
+        io.KeySuper = (mod & KMOD_GUI) != 0;
+    }
     switch (event.type) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
