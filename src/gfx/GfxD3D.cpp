@@ -92,6 +92,18 @@ GfxD3D::GfxD3D(bool useSecondary) : useSecondaryDriver(useSecondary) {
     RendererList = this;
 }
 
+GfxD3D* GfxD3D::MakeCurrent() {
+    GfxD3D* previous = RendererList;
+    if (previous == this) return previous;
+    GfxD3D** link = &RendererList;
+    while (*link && *link != this) link = &(*link)->next;
+    if (!*link) return previous;  // not on the list
+    *link = next;
+    next = RendererList;
+    RendererList = this;
+    return previous;
+}
+
 GfxD3D::~GfxD3D() {
     GfxD3D** link = &RendererList;
     while (*link && *link != this) link = &(*link)->next;

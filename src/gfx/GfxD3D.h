@@ -69,6 +69,9 @@ class GfxD3D : public GfxDevice {
 public:
     explicit GfxD3D(bool useSecondaryDriver = false);
     ~GfxD3D() override;
+    // Makes this renderer the engine's current one (the head of the renderer list, which meshes
+    // draw with and load their textures into); returns the one that was current.
+    GfxD3D* MakeCurrent();
 
     int Reserved1(int) override { return -1; }
     int Initialize(void* instance, void* window) override;

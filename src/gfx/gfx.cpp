@@ -41,12 +41,33 @@ bool Viewport::SameSettings(const Viewport& o) const {
            fov == o.fov && near == o.near && far == o.far;
 }
 
+namespace {
+
+// The archives are opened by the first renderer, shared by the renderers made while it lives (an
+// editor's preview renderer), and closed with the last one.
+struct SharedArchives {
+    int devices = 0;
+    int main = 0;
+    int supplemental = 0;
+};
+SharedArchives& shared_archives() {
+    static SharedArchives a;
+    return a;
+}
+
+}  // namespace
+
 GfxDevice::GfxDevice() : rstates(RS_COUNT) {
-    const GfxShellServices& shell = gfx_shell_services();
-    mainArchive = shell.open_archive ? shell.open_archive(0, "RESLIB4.RES") : 0;
-    if (mainArchive == 0) GfxLog.Write("Can't initialize file thread - get ready for troubles!");
-    supplementalArchive = shell.open_archive ? shell.open_archive(0, "RESLIB2.RES") : 0;
-    if (supplementalArchive == 0) GfxLog.Write("Can't initialize supplemental thread - get ready for troubles!");
+    SharedArchives& shared = shared_archives();
+    if (shared.devices++ == 0) {
+        const GfxShellServices& shell = gfx_shell_services();
+        shared.main = shell.open_archive ? shell.open_archive(0, "RESLIB4.RES") : 0;
+        if (shared.main == 0) GfxLog.Write("Can't initialize file thread - get ready for troubles!");
+        shared.supplemental = shell.open_archive ? shell.open_archive(0, "RESLIB2.RES") : 0;
+        if (shared.supplemental == 0) GfxLog.Write("Can't initialize supplemental thread - get ready for troubles!");
+    }
+    mainArchive = shared.main;
+    supplementalArchive = shared.supplemental;
     defaultTextureFormat = 4;
     mipmaps = true;
     currentViewport = 0;
@@ -54,6 +75,9 @@ GfxDevice::GfxDevice() : rstates(RS_COUNT) {
 }
 
 GfxDevice::~GfxDevice() {
+    SharedArchives& shared = shared_archives();
+    if (--shared.devices > 0) return;
+    shared = SharedArchives{};
     const GfxShellServices& shell = gfx_shell_services();
     if (shell.close_all_archives) shell.close_all_archives();
 }

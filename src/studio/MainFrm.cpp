@@ -1,48 +1,211 @@
-// The editor's main frame.
+// The editor's main frame: placement, menus, toolbar and status line, File New and File Open.
 #include "studio/MainFrm.h"
 
-#include <SDL.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "gfx/gfxdebug.h"
+#include "platform/appkit/appkit_dialogs.h"
+#include "platform/image/bmp.h"
+#include "studio/GfxFileDlg.h"
+#include "studio/command_table.h"
 #include "studio/resource.h"
+#include "studio/studio_files.h"
+#include "studio/zqStudio.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
 
 namespace appkit = plat::appkit;
-using appkit::MenuItem;
 
-void CMainFrame::OnCreate() {
-    Menu() = {
-        MenuItem::Popup("&File", {MenuItem::Command("&New\tCtrl+N", appkit::ID_FILE_NEW),
-                                  MenuItem::Command("&Open...\tCtrl+O", appkit::ID_FILE_OPEN), MenuItem::Separator(),
-                                  MenuItem::Command("Recent File", appkit::ID_FILE_MRU_FIRST), MenuItem::Separator(),
-                                  MenuItem::Command("E&xit", appkit::ID_APP_EXIT)}),
-        MenuItem::Popup("&Model", {MenuItem::Command("Zoom Extents\tZ", ID_ZOOM_EXTENTS),
-                                   MenuItem::Command("Reload Textures\tCtrl+F5", ID_RELOAD_TEXTURES)}),
-        MenuItem::Popup(
-            "&View",
-            {MenuItem::Command("Split View", ID_SPLIT_VIEW), MenuItem::Command("&FPS", ID_FPS),
-             MenuItem::Popup("Background", {MenuItem::Command("Toggle", ID_BACKGROUND_TOGGLE)}),
-             MenuItem::Popup("Grid", {MenuItem::Command("&Toggle", ID_GRID_TOGGLE)}),
-             MenuItem::Popup("Groundplane", {MenuItem::Command("Toggle", ID_GROUNDPLANE_TOGGLE)}),
-             MenuItem::Popup("Resolution", {MenuItem::Command("640 x 480", ID_RES_640),
-                                            MenuItem::Command("800 x 600", ID_RES_800),
-                                            MenuItem::Command("1024 x 768", ID_RES_1024)}),
-             MenuItem::Popup("Rendering", {MenuItem::Command("Textured", ID_RENDER_TEXTURED),
-                                           MenuItem::Command("Wireframe", ID_RENDER_WIREFRAME)})}),
-        MenuItem::Popup("&Lights", {MenuItem::Command("Toggle", ID_LIGHTING_TOGGLE)}),
-        MenuItem::Popup("&Help", {MenuItem::Command("&About zqStudio...", appkit::ID_APP_ABOUT)}),
-    };
-    using A = appkit::Accelerator;
-    Accelerators() = {
-        {SDLK_n, A::Ctrl, appkit::ID_FILE_NEW},
-        {SDLK_o, A::Ctrl, appkit::ID_FILE_OPEN},
-        {SDLK_z, 0, ID_ZOOM_EXTENTS},
-        {SDLK_F5, A::Ctrl, ID_RELOAD_TEXTURES},
-    };
-    SetStatusText(0, "");
-    SetStatusText(1, "Free");
-    SetStatusText(2, animationName_);
+namespace {
+
+constexpr int kFrameWidth = 800, kFrameHeight = 600;
+
+std::string text_of(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string text_of(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
 }
 
-void CMainFrame::SetAnimationName(const std::string& name) {
-    animationName_ = name;
-    SetStatusText(2, name);
+zqStudioView* active_view(const appkit::Frame& frame) { return dynamic_cast<zqStudioView*>(frame.GetActiveView()); }
+
+}  // namespace
+
+void studio_frame_placement(int workWidth, int workHeight, int& x, int& y) {
+    x = (workWidth - kFrameWidth) / 2;
+    y = (workHeight - kFrameHeight) / 2;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+}
+
+std::string studio_status_line(const StatusLineState& s, std::string* animationShown) {
+    const bool selected = s.selectedName != nullptr;
+    const char* name = selected ? s.selectedName : "None";
+    const std::string part = std::strcmp(name, "None") != 0 ? text_of("(%s)", s.modelName ? s.modelName : "") : "";
+    const char* animation = selected && s.animationName ? s.animationName : "None";
+    if (animationShown) *animationShown = animation;
+    const char* drawText = s.drawingMode == 1   ? "Draw: Line"
+                           : s.drawingMode == 2 ? "Draw: Box"
+                           : s.drawingMode == 3 ? "Draw: Poly"
+                                                : "";
+    const bool drawing = s.drawingMode >= 1 && s.drawingMode <= 3;
+    std::string line;
+    if (!drawing)
+        line = text_of("SEL: %s %s  ANIM: %s  FRAME: %i, %i  ", name, part.c_str(), animation, s.frameCount,
+                       s.frame + 1);
+    line += text_of("STEP: %g  NCP: %g  FCP: %g  VIEW: %s  %s", static_cast<double>(s.moveStep),
+                    static_cast<double>(s.nearClip), static_cast<double>(s.farClip), s.viewName ? s.viewName : "",
+                    drawText);
+    if (drawing) {
+        const Vector3 first = s.points.empty() ? s.cursor : s.points.front();
+        line += text_of("  C: (%.02f,%.02f,%.02f)", static_cast<double>(s.cursor.x - first.x),
+                        static_cast<double>(s.cursor.y - first.y), static_cast<double>(s.cursor.z - first.z));
+        if (s.drawingMode == 1) {
+            float length = 0.0f;
+            if (s.points.size() >= 2) {
+                const Vector3& a = s.points[s.points.size() - 2];
+                const Vector3& b = s.points.back();
+                length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+            }
+            line += text_of("  L: %.02f", static_cast<double>(length));
+        }
+    }
+    return line;
+}
+
+bool studio_load_toolbar_pictures(const std::string& path, appkit::ToolbarImage& out) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!studio_read_disk_file(path, bytes, error)) return false;
+    plat::BmpInfo info;
+    std::vector<uint32_t> pixels;
+    if (!plat::bmp_decode(bytes.data(), bytes.size(), pixels, info, &error)) {
+        GfxLog.Write("Toolbar picture " + path + ": " + error);
+        return false;
+    }
+    for (uint32_t& p : pixels) p = (p & 0xFFFFFF) == 0xFF00FF ? 0 : (p | 0xFF000000);
+    out.buttonWidth = 16;
+    out.buttonHeight = 15;
+    out.width = info.width;
+    out.height = info.height;
+    out.pixels = std::move(pixels);
+    return info.height >= out.buttonHeight && info.width >= out.buttonWidth;
+}
+
+// --- CMainFrame ---
+
+void CMainFrame::PreCreateWindow(appkit::CreateStruct& cs) {
+    int w = 0, h = 0;
+    appkit::GetUsableDisplayArea(w, h);
+    cs.cx = kFrameWidth;
+    cs.cy = kFrameHeight;
+    studio_frame_placement(w, h, cs.x, cs.y);
+}
+
+bool CMainFrame::OnCreate() {
+    Menu() = studio_main_menu();
+    Accelerators() = studio_accelerators();
+    Toolbar() = studio_toolbar();
+    const std::string pictures = (StartFolder.empty() ? std::string(".") : StartFolder) + "/" + kToolbarPictureFile;
+    // Without the pictures the buttons show their names' first letters.
+    if (!studio_load_toolbar_pictures(pictures, ToolbarPictures())) ToolbarPictures() = appkit::ToolbarImage{};
+    SetStatusText(0, "");
+    return true;
+}
+
+bool CMainFrame::PreRouteCommand(int id) {
+    zqStudioView* view = active_view(*this);
+    return view && view->OnCommandHook(id);
+}
+
+void CMainFrame::OnMove(int, int) {
+    if (!MainRenderer) return;
+    appkit::App* app = appkit::App::Current();
+    if (!app || !app->MainWindow()) return;
+    int w = 0, h = 0;
+    app->MainWindow()->client_size(w, h);
+    MainRenderer->OnResize(plat::d3d::Rect{0, 0, w, h});
+    if (zqStudioView* view = active_view(*this)) view->LayoutViewports();
+}
+
+void CMainFrame::OnInitMenu() {
+    CheckMenuItem(ID_BOUNDING_BOXES, ShowBoundingBoxes);
+    CheckMenuItem(ID_MATRICES, ShowMatrices);
+    CheckMenuItem(ID_NORMALS, ShowNormals);
+    CheckMenuItem(ID_TAG_PRIMITIVES, ShowTagPrimitives);
+}
+
+StatusLineState CMainFrame::StatusState() const {
+    StatusLineState s;
+    s.frameCount = animationFrameCount;
+    s.frame = animationFrame;
+    s.drawingMode = DrawingMode;
+    s.points = DrawingPoints;
+    s.cursor = Cursor3D;
+    const zqStudioView* view = active_view(*this);
+    if (!view) return s;
+    s.moveStep = view->moveStep;
+    s.nearClip = view->nearClip;
+    s.farClip = view->farClip;
+    const int type = view->viewTypes[view->activePane];
+    s.viewName = type >= 0 && type < 8 ? ViewPresets[type].name : "";
+    if (view->selectedNode) {
+        s.selectedName = view->selectedNode->name.c_str();
+        if (const zqStudioDoc* doc = view->GetDocument()) s.modelName = doc->GetModelName(view->currentModel);
+        if (view->selectedNode->GetAnimationName(0))
+            s.animationName = view->selectedNode->GetAnimationName(view->selectedNode->currentAnimation);
+    }
+    return s;
+}
+
+void CMainFrame::OnUpdateStatus() {
+    std::string animation;
+    SetStatusText(0, studio_status_line(StatusState(), &animation));
+    animationName_ = animation;
+}
+
+void CMainFrame::OnFileNew() {
+    animationName_ = "None";
+    if (appkit::App* app = appkit::App::Current()) app->OnFileNew();
+}
+
+void CMainFrame::OnFileOpen() {
+    CGfxFileDlg dialog(true, ".3d", "", appkit::OFN_HIDEREADONLY,
+                       "Model Files (*.3d)|*.3d|Group Files (*.3dg)|*.3dg|All Files (*.*)|*.*||");
+    if (dialog.DoModal() != appkit::IDOK) return;
+    const std::string path = dialog.GetPathName();
+    const std::string folder = dialog.GetFolderPath();
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) GfxLog.Write("Cannot make " + folder + " the current folder");
+    // The document empties the scene only once the file has been read, so a file that fails
+    // leaves the scene drawn as it was (no File New first).
+    if (appkit::App* app = appkit::App::Current()) app->OpenDocumentFile(path);
+}
+
+bool CMainFrame::OnCommand(int id) {
+    switch (id) {
+    case appkit::ID_FILE_NEW: OnFileNew(); return true;
+    case appkit::ID_FILE_OPEN: OnFileOpen(); return true;
+    default: break;
+    }
+    // The view's run-time menu items (their handler is the view's command hook).
+    return false;
+}
+
+bool CMainFrame::OnUpdateCommand(appkit::CmdUI& ui) {
+    if (ui.id == appkit::ID_FILE_NEW || ui.id == appkit::ID_FILE_OPEN) return true;
+    // Items the view numbers at run time are enabled whenever its command hook takes them.
+    if (studio_is_dynamic_command(ui.id)) {
+        const zqStudioView* view = active_view(*this);
+        ui.enabled = view && view->HookTakes(ui.id);
+        return true;
+    }
+    return false;
 }

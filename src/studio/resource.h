@@ -1,6 +1,15 @@
 // Command numbers of the editor's menus, keys and toolbar (the framework's own are in
-// platform/appkit/appkit.h).
+// platform/appkit/appkit.h), and the numbers of its resources. The whole list of commands with
+// their texts, keys and rules is the command table (studio/command_table.h).
 #pragma once
+
+enum StudioResource : int {
+    IDR_MAINFRAME = 128,        // main menu, toolbar, accelerators
+    IDR_VIEW_TYPE_POPUP = 162,  // the view-type pop-up menu
+    IDD_GFX_FILE_DLG = 168,     // the preview file dialog's child template
+    IDC_PREVIEW_FRAME = 1146,   // its preview frame
+    ID_STATUS_PANE = 59142,     // the status bar's one pane
+};
 
 enum StudioCommand : int {
     ID_RENDER_TEXTURED = 32771,
@@ -17,7 +26,22 @@ enum StudioCommand : int {
     ID_RES_1024 = 32816,
     ID_GRID_TOGGLE = 32864,
     ID_GROUNDPLANE_TOGGLE = 32865,
+    ID_ANIMATION_NONE = 32882,
     ID_ZOOM_EXTENTS = 32884,
+    ID_TAG_PRIMITIVES = 32891,
+    ID_INSTANCE_UNLOAD_ALL = 32905,
+    ID_INSTANCE_SELECT_NONE = 32906,
     ID_FPS = 32958,
+    ID_FILE_SAVE_GROUP = 32987,
     ID_SPLIT_VIEW = 33005,
+};
+
+// The view's dynamically numbered menu items.
+enum StudioDynamicRange : int {
+    ID_ANIMATION_FIRST = 1000,    // + n: animation n of the selected instance
+    ID_INSTANCE_SELECT_FIRST = 2000,  // + n: select instance n
+    ID_NODE_ROOT = 2999,          // "Root" of the node pop-up
+    ID_NODE_FIRST = 3000,         // + n: node n of the node pop-up
+    ID_INSTANCE_UNLOAD_FIRST = 4000,  // + n: unload instance n
+    ID_DYNAMIC_RANGE = 1000,      // items per range
 };

@@ -65,6 +65,8 @@ bool studio_read_disk_file(const std::string& path, std::vector<uint8_t>& out, s
 
 void studio_files_set_document_folder(const std::string& folder) { folders().document = folder; }
 
+std::string studio_files_document_folder() { return folders().document; }
+
 bool studio_files_start(const std::string& startFolder, const std::string& modelsFolder) {
     Folders& f = folders();
     f.models = modelsFolder;

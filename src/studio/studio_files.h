@@ -19,6 +19,7 @@ bool studio_files_start(const std::string& startFolder, const std::string& model
 void studio_files_stop();
 // The folder searched first (the folder of the document being opened); "" for none.
 void studio_files_set_document_folder(const std::string& folder);
+std::string studio_files_document_folder();
 // Reads a whole file from disk by its path: false with a reason when it cannot be read.
 bool studio_read_disk_file(const std::string& path, std::vector<uint8_t>& out, std::string& error);
 // The folder part of a path ("" when it has none) and the name after the last '/' or '\\'.

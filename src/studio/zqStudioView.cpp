@@ -8,7 +8,9 @@
 #include "gfx/gfxdebug.h"
 #include "gfx/zqSpecialFX.h"
 #include "studio/MainFrm.h"
+#include "studio/command_table.h"
 #include "studio/resource.h"
+#include "studio/studio_pending.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
 
@@ -31,6 +33,11 @@ float ModelOpacity = 1.0f;
 float GridworkBlend = 0.0f;
 bool ContrailRestart = true;
 bool LaserRestart = true;
+bool ShowBoundingBoxes = false;
+bool ShowMatrices = false;
+bool ShowNormals = false;
+bool ShowTagPrimitives = false;
+Vector3 Cursor3D(0, 0, 0);
 FrameRate FPS;
 std::vector<RevolvingLight> RevolvingLightList;
 void (*StudioFatalExit)(int code) = [](int code) { std::exit(code); };
@@ -40,7 +47,22 @@ namespace {
 constexpr const char* kTagFont = "Tag Font";
 constexpr int kFrameTimer = 1;
 
+// Sets a display switch on every node of a model's tree.
+void apply_to_tree(zqModel* node, void (zqModel::*set)(int), bool on) {
+    if (!node) return;
+    (node->*set)(on ? 1 : 0);
+    for (int i = 0; i < node->childCount && i < kMaxModelChildren; ++i) apply_to_tree(node->children[i], set, on);
+}
+
 }  // namespace
+
+bool studio_is_dynamic_command(int id) {
+    return (id >= ID_ANIMATION_FIRST && id < ID_ANIMATION_FIRST + ID_DYNAMIC_RANGE) ||
+           (id >= ID_INSTANCE_SELECT_FIRST && id < ID_INSTANCE_SELECT_FIRST + ID_DYNAMIC_RANGE) ||
+           (id >= ID_NODE_ROOT && id < ID_NODE_FIRST + ID_DYNAMIC_RANGE) ||
+           (id >= ID_INSTANCE_UNLOAD_FIRST && id < ID_INSTANCE_UNLOAD_FIRST + ID_DYNAMIC_RANGE) ||
+           id == ID_ANIMATION_NONE || id == ID_INSTANCE_UNLOAD_ALL || id == ID_INSTANCE_SELECT_NONE;
+}
 
 zqStudioView::zqStudioView() {
     CurrentRenderer = MainRenderer = SecondRenderer = nullptr;
@@ -133,8 +155,33 @@ void zqStudioView::OnDraw() { RenderFrame(); }
 
 void zqStudioView::OnTimer(int) {}
 
+bool zqStudioView::HookTakes(int id) const { return studio_is_dynamic_command(id) && studio_dynamic_command_known(id); }
+
+bool zqStudioView::OnCommandHook(int id) {
+    bool taken = false;
+    if (studio_is_dynamic_command(id)) taken = studio_dynamic_command(*this, id);
+    // The recent files open through the framework; the document empties the scene only once
+    // the file has been read, so no File New runs first.
+    RenderFrame();
+    return taken;
+}
+
 bool zqStudioView::OnCommand(int id) {
     switch (id) {
+    case appkit::ID_FILE_NEW:
+        selectedNode = nullptr;
+        if (appkit::App* app = appkit::App::Current())
+            if (auto* frame = dynamic_cast<CMainFrame*>(app->MainFrame())) frame->OnFileNew();
+        return true;
+    case ID_BOUNDING_BOXES:
+        ShowBoundingBoxes = !ShowBoundingBoxes;
+        if (zqStudioDoc* doc = GetDocument()) apply_to_tree(doc->GetModel(currentModel), &zqModel::SetShowBox, ShowBoundingBoxes);
+        break;
+    case ID_MATRICES:
+        ShowMatrices = !ShowMatrices;
+        if (zqStudioDoc* doc = GetDocument()) apply_to_tree(doc->GetModel(currentModel), &zqModel::SetShowAxes, ShowMatrices);
+        break;
+    case ID_NORMALS: ShowNormals = !ShowNormals; break;
     case ID_RENDER_TEXTURED:
         renderMode = 1;
         if (CurrentRenderer) CurrentRenderer->SetState(RS_FILLMODE, 2);
@@ -174,7 +221,21 @@ bool zqStudioView::OnCommand(int id) {
 }
 
 bool zqStudioView::OnUpdateCommand(appkit::CmdUI& ui) {
+    if (!UpdateKnownCommand(ui)) return false;
+    // The table's enabling rule of a command the view handles.
+    const zqStudioDoc* doc = GetDocument();
+    if (!studio_rule_passes(studio_command_rule(ui.id), doc ? doc->GetModelCount() : 0,
+                            doc && !doc->GetPathName().empty()))
+        ui.enabled = false;
+    return true;
+}
+
+bool zqStudioView::UpdateKnownCommand(appkit::CmdUI& ui) {
     switch (ui.id) {
+    case appkit::ID_FILE_NEW: return true;
+    case ID_BOUNDING_BOXES: ui.checked = ShowBoundingBoxes; return true;
+    case ID_MATRICES: ui.checked = ShowMatrices; return true;
+    case ID_NORMALS: ui.checked = ShowNormals; return true;
     case ID_RENDER_TEXTURED: ui.checked = renderMode == 1; return true;
     case ID_RENDER_WIREFRAME: ui.checked = renderMode == 3; return true;
     case ID_RELOAD_TEXTURES: return true;

@@ -41,6 +41,17 @@ extern float ModelOpacity;     // 1.0 at start
 extern float GridworkBlend;    // opacity of the grid overlay on model surfaces, 0 at start
 extern bool ContrailRestart;
 extern bool LaserRestart;
+// Display switches of the Model menu (the main frame sets their check marks).
+extern bool ShowBoundingBoxes;  // bounding boxes of the current model's tree
+extern bool ShowMatrices;       // node axes of the current model's tree
+extern bool ShowNormals;        // normals
+extern bool ShowTagPrimitives;  // tag shapes (off at start)
+// The 3D cursor's scene point (the drawing tools move it).
+extern Vector3 Cursor3D;
+
+// Whether a command is one the view numbers at run time or a fixed item of those menus: the
+// ranges 1000, 2000 and 4000 up, 2999 and 3000 up, and 32882, 32905, 32906.
+bool studio_is_dynamic_command(int id);
 
 // The frame-rate measure: frames since `last` (ms) and the text shown.
 struct FrameRate {
@@ -113,6 +124,13 @@ public:
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(plat::appkit::CmdUI& ui) override;
+    // The command hook the frame offers every command before routing: the run-time menu items
+    // are acted on here (true); every command also redraws the view.
+    bool OnCommandHook(int id);
+    // Whether the hook acts on this command.
+    bool HookTakes(int id) const;
+    // Fills in the state of a command the view handles: false for one it does not.
+    bool UpdateKnownCommand(plat::appkit::CmdUI& ui);
 
     // --- members (start values in brackets) ---
     float farClip = 20000.0f;

@@ -47,9 +47,9 @@ case "$CASE" in
     window
     shot model studio_model.png
     # View > FPS, View > Groundplane > Toggle, Lights > Toggle (menu places of the default font).
-    click 121 9; click 121 50
-    click 121 9; click 150 101; click 245 101
-    click 170 9; click 180 33
+    click 250 9; click 260 190
+    click 250 9; click 270 279; click 430 279
+    click 366 9; click 376 33
     # The frame-rate text is first measured 2 s after the first frame; moving the mouse over the
     # view draws frames.
     sleep 2.5
@@ -61,6 +61,31 @@ case "$CASE" in
     grep -q "^File1=.*models/icmk2.3d$" "$INI" || fail "recent-file list not kept in $INI"
     grep -q "^\[Tag Font\]" "$INI" || fail "tag font not kept in $INI"
     [ -d "$GAME/shots" ] || fail "the shots folder was not made"
+    ;;
+  open_dialog)
+    # The toolbar shows; Ctrl+O opens the file dialog with an empty preview panel; a click on
+    # the model draws it in the panel; a typed path and Enter open the group; a missing file's
+    # message leaves the group drawn.
+    start models/icmk2.3d
+    window
+    shot toolbar studio_toolbar.png
+    shot model studio_before_open.png
+    xdotool mousemove "$((X + 400))" "$((Y + 500))"
+    xdotool key ctrl+o; sleep 2
+    shot blank_preview studio_dialog.png
+    click 355 197; sleep 2    # the list's first file, icmk2.3d, below ".."
+    shot preview studio_preview.png
+    click 560 404             # the name field
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/convoy.3dg"; sleep 3
+    xdotool key Return; sleep 4
+    shot group studio_opened_group.png
+    xdotool key ctrl+o; sleep 2
+    xdotool type --delay 40 "nothere.3d"; sleep 2
+    xdotool key Return; sleep 3
+    grep -q "Cannot open the file .*nothere.3d" "$WORK/err.txt" || fail "no message naming the missing file"
+    xdotool key Return; sleep 2   # the message box's OK
+    shot group studio_after_missing.png
+    close_editor
     ;;
   group)
     start "$GAME/models/convoy.3dg"

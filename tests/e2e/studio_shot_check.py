@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
 """Judges a screen dump of the model editor by rules about its view (the window's client area
-between the menu bar and the status bar, 19 pixels each).
+between the menu bar and toolbar above, 44 pixels, and the status bar below, 19 pixels), its
+toolbar, and the preview panel of its file dialog.
 Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
   model:    the view's centre region holds a textured model: many pixels that are neither black
             nor white, round the centre, none touching the view's left or right edge.
   group:    the sample group: the fighter in the middle third of the view's middle band and an
             orange cargo pod in each of the outer thirds.
   overlays: the frame-rate text (white pixels near the view's top left corner) and the ground
-            plane (white pixels at the view's left edge, at the height of the view's centre)."""
+            plane (white pixels at the view's left edge, at the height of the view's centre).
+  toolbar:  the toolbar under the menu bar shows its pictures: the yellow folder of Open, the
+            green Play triangle and the light faces of the buttons.
+  blank_preview: the file dialog's preview panel is black (nothing selected).
+  preview:  the preview panel holds a drawn model round its middle."""
 import sys
 
 from xwd_check import read_xwd, write_png
 
-BAR = 19
+TOP = 44     # menu bar and toolbar
+BOTTOM = 19  # status bar
+MENU = 19
+# The preview panel of the file dialog in a window of 800 x 600 (the dialog is centred).
+PANEL = (95, 171, 222, 221)
 
 
 def is_model(px):
@@ -20,11 +29,45 @@ def is_model(px):
     return max(px) > 24 and not (r > 240 and g > 240 and b > 240)
 
 
+def window_rule(rule, window):
+    if rule == "toolbar":
+        bar = [row for row in window[MENU:TOP]]
+        yellow = sum(1 for row in bar for px in row[:60] if px[0] > 180 and px[1] > 150 and px[2] < 110)
+        green = sum(1 for row in bar for px in row if px[1] > 130 and px[0] < 90 and px[2] < 90)
+        faces = sum(1 for row in bar for px in row if min(px) > 170 and max(px) - min(px) < 12)
+        print("toolbar: %d yellow, %d green, %d face pixels" % (yellow, green, faces))
+        if yellow < 20 or green < 10 or faces < 300:
+            sys.exit("studio_shot_check: the toolbar's pictures are not shown")
+        return
+    px0, py0, pw, ph = PANEL
+    inner = [row[px0 + 3:px0 + pw - 3] for row in window[py0 + 3:py0 + ph - 3]]
+    n = len(inner) * len(inner[0])
+    if rule == "blank_preview":
+        lit = sum(1 for row in inner for px in row if max(px) > 30)
+        print("preview panel: %d lit pixels" % lit)
+        if lit > n // 100:
+            sys.exit("studio_shot_check: the preview panel is not blank (%d lit pixels)" % lit)
+        return
+    pts = [(i, j) for j, row in enumerate(inner) for i, px in enumerate(row) if is_model(px)]
+    print("preview panel: %d model pixels" % len(pts))
+    if len(pts) < n // 50:
+        sys.exit("studio_shot_check: no model in the preview panel (%d pixels)" % len(pts))
+    cx = (min(p[0] for p in pts) + max(p[0] for p in pts)) / 2
+    cy = (min(p[1] for p in pts) + max(p[1] for p in pts)) / 2
+    if abs(cx - len(inner[0]) / 2) > len(inner[0]) / 4 or abs(cy - len(inner) / 2) > len(inner) / 4:
+        sys.exit("studio_shot_check: the preview's model is not round the panel's middle %s" % ((cx, cy),))
+
+
 def main():
     rule, src, out = sys.argv[1], sys.argv[2], sys.argv[3]
     x, y, w, h = (int(v) for v in sys.argv[4:8])
     width, height, rows = read_xwd(src)
-    view = [row[x:x + w] for row in rows[y + BAR:y + h - BAR]]
+    if rule in ("toolbar", "blank_preview", "preview"):
+        window = [row[x:x + w] for row in rows[y:y + h]]
+        write_png(out, w, len(window), window)
+        window_rule(rule, window)
+        return
+    view = [row[x:x + w] for row in rows[y + TOP:y + h - BOTTOM]]
     write_png(out, w, len(view), view)
     vh = len(view)
     print("view %dx%d; written to %s" % (w, vh, out))

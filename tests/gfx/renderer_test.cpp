@@ -191,10 +191,36 @@ TEST(RendererStartUp, ArchivesOpenThroughTheShellAndLogWhenMissing) {
         EXPECT_EQ(g.mainArchive, 3);
         EXPECT_EQ(g.supplementalArchive, 4);
         EXPECT_EQ(out.text().find("troubles"), std::string::npos);
+        // A second renderer made while the first lives (a preview) shares its archives, and
+        // its end leaves them open for the first.
+        {
+            GfxD3D preview;
+            EXPECT_EQ(preview.mainArchive, 3);
+            EXPECT_EQ(preview.supplementalArchive, 4);
+        }
+        EXPECT_EQ(closes, 0);
     }
     gfx_set_shell_services({});
     EXPECT_EQ(opened, (std::vector<std::string>{"RESLIB4.RES", "RESLIB2.RES"}));
     EXPECT_EQ(closes, 1);
+}
+
+TEST(RendererStartUp, MakeCurrentPutsARendererAtTheHeadOfTheList) {
+    auto a = std::make_unique<GfxD3D>();
+    auto b = std::make_unique<GfxD3D>();
+    auto c = std::make_unique<GfxD3D>();
+    EXPECT_EQ(a->MakeCurrent(), c.get());
+    EXPECT_EQ(RendererList, a.get());
+    EXPECT_EQ(a->next, c.get());
+    EXPECT_EQ(c->next, b.get());
+    EXPECT_EQ(b->next, nullptr);
+    EXPECT_EQ(a->MakeCurrent(), a.get());  // already current: unchanged
+    EXPECT_EQ(b->MakeCurrent(), a.get());
+    EXPECT_EQ(RendererList, b.get());
+    b.reset();
+    EXPECT_EQ(RendererList, a.get());
+    EXPECT_EQ(a->next, c.get());
+    GfxD3D loose;  // a renderer taken off the list is not put back
 }
 
 TEST(RendererStartUp, RendererListKeepsNewestFirst) {

@@ -57,10 +57,11 @@ public:
 };
 class TestFrame : public appkit::Frame {
 public:
-    void OnCreate() override {
+    bool OnCreate() override {
         Menu() = {appkit::MenuItem::Popup("&File", {appkit::MenuItem::Command("&New\tCtrl+N", appkit::ID_FILE_NEW),
                                                     appkit::MenuItem::Command("Three", 3)})};
         Accelerators() = {{SDLK_n, appkit::Accelerator::Ctrl, appkit::ID_FILE_NEW}, {SDLK_F2, 0, 3}, {SDLK_F3, 0, 9}};
+        return true;
     }
     bool OnCommand(int id) override {
         return (id == 3 || id == 9 || id == 100) && (note("frame " + std::to_string(id)), true);

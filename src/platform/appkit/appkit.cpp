@@ -131,9 +131,72 @@ bool check_items(std::vector<MenuItem>& items, int id, bool checked) {
     return any;
 }
 
+bool delete_items(std::vector<MenuItem>& items, int id) {
+    bool any = false;
+    for (size_t i = 0; i < items.size();) {
+        MenuItem& m = items[i];
+        if (m.items.empty() && !m.separator && m.id == id) {
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+            any = true;
+            continue;
+        }
+        any = delete_items(m.items, id) || any;
+        ++i;
+    }
+    return any;
+}
+
+// The list holding the command item `id` and the item's index in it.
+std::vector<MenuItem>* find_list(std::vector<MenuItem>& items, int id, size_t& index, MenuItem** popup,
+                                 MenuItem* parent) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        MenuItem& m = items[i];
+        if (!m.separator && m.items.empty() && m.id == id) {
+            index = i;
+            if (popup) *popup = parent;
+            return &items;
+        }
+        if (std::vector<MenuItem>* found = find_list(m.items, id, index, popup, &m)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
+void GetUsableDisplayArea(int& width, int& height) {
+    width = 640;
+    height = 480;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
+        width = r.w;
+        height = r.h;
+    }
+}
+
 MenuItem* Frame::FindMenuItem(int id) { return find_item(menu_, id); }
+
+bool Frame::DeleteMenuItem(int id) { return delete_items(menu_, id); }
+
+MenuItem* Frame::FindPopupOf(int id) {
+    size_t index = 0;
+    MenuItem* popup = nullptr;
+    return find_list(menu_, id, index, &popup, nullptr) ? popup : nullptr;
+}
+
+bool Frame::InsertMenuItem(int beforeId, MenuItem item, bool columns) {
+    size_t index = 0;
+    std::vector<MenuItem>* list = find_list(menu_, beforeId, index, nullptr, nullptr);
+    if (!list) return false;
+    if (columns) {
+        int before = 0;
+        for (size_t i = 0; i < index; ++i)
+            if (!(*list)[i].separator) ++before;
+        item.columnBreak = before > 0 && before % kMenuColumnItems == 0;
+    }
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    return true;
+}
 
 bool Frame::CheckMenuItem(int id, bool checked) { return check_items(menu_, id, checked); }
 
@@ -142,6 +205,37 @@ void Frame::SetStatusText(int pane, const std::string& text) {
     if (static_cast<size_t>(pane) >= status_.size()) status_.resize(static_cast<size_t>(pane) + 1);
     status_[static_cast<size_t>(pane)] = text;
 }
+
+// --- Hidden render window ---
+
+struct HiddenRenderWindow::Scope::Saved {
+    plat::d3d::DriverFactory factory;
+};
+
+HiddenRenderWindow::HiddenRenderWindow() = default;
+HiddenRenderWindow::~HiddenRenderWindow() = default;
+
+bool HiddenRenderWindow::Create(int width, int height) {
+    if (window_) return true;
+    plat::WindowOptions o;
+    o.title = "preview";
+    o.width = std::max(1, width);
+    o.height = std::max(1, height);
+    o.hidden = true;
+    std::string error;
+    window_ = plat::Window::create(o, &error);
+    return window_ != nullptr;
+}
+
+void* HiddenRenderWindow::Handle() const { return window_ ? window_->sdl() : nullptr; }
+
+HiddenRenderWindow::Scope::Scope(HiddenRenderWindow& window) : saved_(std::make_unique<Saved>()) {
+    saved_->factory = plat::d3d::driver_factory();
+    if (SDL_Window* w = window.window_ ? window.window_->sdl() : nullptr)
+        plat::d3d::set_driver_factory([w](plat::d3d::Driver** out) { return plat::d3d::create_gl_driver(w, out); });
+}
+
+HiddenRenderWindow::Scope::~Scope() { plat::d3d::set_driver_factory(std::move(saved_->factory)); }
 
 // --- App ---
 
@@ -241,7 +335,7 @@ void App::AddToRecentFileList(const std::string& path) {
     profile.save(ProfilePath());
 }
 
-bool App::CreateFrame() {
+bool App::MakeFrameObjects() {
     if (frame_) return true;
     if (!template_.frame || !template_.view || !template_.document) return false;
     document_ = template_.document();
@@ -249,12 +343,30 @@ bool App::CreateFrame() {
     view_ = template_.view();
     frame_->view_ = view_.get();
     document_->view_ = view_.get();
-    frame_->OnCreate();
+    if (!frame_->OnCreate()) {
+        std::fprintf(stderr, "%s: cannot make the main frame\n", name_.c_str());
+        view_.reset();
+        frame_.reset();
+        document_.reset();
+        return false;
+    }
+    view_->Attach(document_.get(), this, nullptr);
+    return true;
+}
 
+bool App::CreateFrame() {
+    if (window_) return true;
+    if (!MakeFrameObjects()) return false;
+
+    CreateStruct cs;
+    cs.cx = std::max(320, GetProfileInt("Settings", "WindowWidth", 800));
+    cs.cy = std::max(240, GetProfileInt("Settings", "WindowHeight", 600));
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_InitSubSystem(SDL_INIT_VIDEO);  // the display's size for the frame
+    frame_->PreCreateWindow(cs);
     plat::WindowOptions o;
     o.title = template_.title.empty() ? name_ : template_.title;
-    o.width = std::max(320, GetProfileInt("Settings", "WindowWidth", 800));
-    o.height = std::max(240, GetProfileInt("Settings", "WindowHeight", 600));
+    o.width = std::max(320, cs.cx);
+    o.height = std::max(240, cs.cy);
     o.hidden = true;
     std::string error;
     window_ = plat::Window::create(o, &error);
@@ -263,6 +375,7 @@ bool App::CreateFrame() {
         return false;
     }
     SDL_SetWindowResizable(window_->sdl(), SDL_TRUE);
+    if (cs.x >= 0 && cs.y >= 0) SDL_SetWindowPosition(window_->sdl(), cs.x, cs.y);
     window_->events().set_handler([this](const WindowMessage& m) { DispatchMessage(m); });
     view_->Attach(document_.get(), this, window_->sdl());
     ui::init(window_->sdl(), this);
@@ -275,7 +388,7 @@ void App::LayoutView() {
     if (!window_ || !view_) return;
     int w = 0, h = 0;
     window_->client_size(w, h);
-    const int top = ui::menu_bar_height(), bottom = ui::status_bar_height();
+    const int top = ViewTop(), bottom = ViewBottomMargin();
     const int vh = std::max(0, h - top - bottom);
     plat::d3d::set_gl_view_area(window_->sdl(), plat::d3d::Rect{0, top, w, top + vh});
     const bool minimised = (SDL_GetWindowFlags(window_->sdl()) & SDL_WINDOW_MINIMIZED) != 0;
@@ -292,7 +405,7 @@ bool App::ProcessShellCommand() {
 }
 
 bool App::OnFileNew() {
-    if (!CreateFrame()) return false;
+    if (!frame_ && !CreateFrame()) return false;
     if (!document_->OnNewDocument()) return false;
     document_->SetPathName("", false);
     view_->OnInitialUpdate();
@@ -301,7 +414,7 @@ bool App::OnFileNew() {
 }
 
 Document* App::OpenDocumentFile(const std::string& path) {
-    if (!CreateFrame()) return nullptr;
+    if (!frame_ && !CreateFrame()) return nullptr;
     if (!document_->OnOpenDocument(path)) return nullptr;
     document_->SetPathName(path, true);
     document_->SetModifiedFlag(false);
@@ -320,7 +433,16 @@ void App::ShowMainWindow() {
     paint_ = true;
 }
 
+int App::ViewTop() const {
+    int top = ui::menu_bar_height();
+    if (frame_ && frame_->toolbarVisible && !frame_->toolbar_.empty()) top += ui::toolbar_height();
+    return top;
+}
+
+int App::ViewBottomMargin() const { return frame_ && !frame_->statusBarVisible ? 0 : ui::status_bar_height(); }
+
 bool App::RouteCommand(int id) {
+    if (frame_ && frame_->PreRouteCommand(id)) return true;
     if (view_ && view_->OnCommand(id)) return true;
     if (document_ && document_->OnCommand(id)) return true;
     if (frame_ && frame_->OnCommand(id)) return true;
@@ -359,11 +481,25 @@ bool App::OnCommand(int id) {
         PostQuit(0);
         return true;
     }
+    if ((id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR) && frame_) {
+        bool& shown = id == ID_VIEW_TOOLBAR ? frame_->toolbarVisible : frame_->statusBarVisible;
+        shown = !shown;
+        LayoutView();
+        return true;
+    }
     return false;
 }
 
 bool App::OnUpdateCommand(CmdUI& ui) {
     if (ui.id == ID_FILE_NEW || ui.id == ID_FILE_OPEN || ui.id == ID_APP_EXIT) return true;
+    if (ui.id == ID_VIEW_TOOLBAR && frame_) {
+        ui.checked = frame_->toolbarVisible;
+        return true;
+    }
+    if (ui.id == ID_VIEW_STATUS_BAR && frame_) {
+        ui.checked = frame_->statusBarVisible;
+        return true;
+    }
     if (ui.id >= ID_FILE_MRU_FIRST && ui.id <= ID_FILE_MRU_LAST) {
         ui.enabled = static_cast<size_t>(ui.id - ID_FILE_MRU_FIRST) < recent_.size();
         return true;
@@ -411,7 +547,7 @@ void App::DispatchMessage(const WindowMessage& m) {
     WindowMessage v = m;
     if (m.kind == WindowMessageKind::MouseMove || m.kind == WindowMessageKind::MouseButtonDown ||
         m.kind == WindowMessageKind::MouseButtonUp || m.kind == WindowMessageKind::MouseWheel) {
-        v.y -= ui::menu_bar_height();
+        v.y -= ViewTop();
         view_->mouse_inside_ = v.x >= 0 && v.y >= 0 && v.x < view_->width_ && v.y < view_->height_;
     }
     view_->OnMessage(v);
@@ -421,9 +557,17 @@ bool App::PumpOnce(bool wait) {
     if (quit_) return false;
     bool input = false;
     SDL_Event e;
-    while (window_ && SDL_PollEvent(&e)) {
+    bool hold = false;
+    while (!hold && window_ && SDL_PollEvent(&e)) {
         input = true;
         const bool menus = ui::take_event(e);
+        // The menus see keys as held or not once a frame: a key they take must be seen down in
+        // a frame before its release is taken, so the pass ends here and a frame is drawn.
+        hold = menus && e.type == SDL_KEYDOWN;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MOVED && frame_) {
+            frame_->OnMove(e.window.data1, e.window.data2);
+            continue;
+        }
         if (e.type == SDL_DROPFILE) {
             if (e.drop.file) {
                 const std::string path = e.drop.file;

@@ -44,6 +44,8 @@ enum StandardCommand : int {
     ID_FILE_MRU_LAST = 57631,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
+    ID_VIEW_TOOLBAR = 59392,     // shows or hides the toolbar (also the toolbar's window id)
+    ID_VIEW_STATUS_BAR = 59393,  // shows or hides the status bar (also the status bar's window id)
 };
 
 // Message-box kinds and answers.
@@ -152,6 +154,7 @@ struct MenuItem {
     bool separator = false;
     bool checked = false;  // set directly by handlers (CheckMenuItem); update rules also check
     std::vector<MenuItem> items;
+    bool columnBreak = false;  // the item starts a new column of its pop-up
 
     static MenuItem Command(std::string text, int id) { return MenuItem{std::move(text), id, false, false, {}}; }
     static MenuItem Separator() { return MenuItem{"", 0, true, false, {}}; }
@@ -159,6 +162,35 @@ struct MenuItem {
         return MenuItem{std::move(text), 0, false, false, std::move(items)};
     }
 };
+
+// Menu items made at run time: the maximum number of items in one column of a pop-up.
+constexpr int kMenuColumnItems = 14;
+
+// One toolbar button (or a separator, id 0) and its tooltip.
+struct ToolbarButton {
+    int id = 0;
+    std::string tooltip;
+    bool separator() const { return id == 0; }
+};
+
+// The toolbar's pictures: one row of equally wide button pictures, in the order of the
+// toolbar's buttons (separators have none), ARGB pixels, top row first.
+struct ToolbarImage {
+    int buttonWidth = 16, buttonHeight = 15;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    int buttons() const { return buttonWidth > 0 ? width / buttonWidth : 0; }
+};
+
+// The window's place and size before it is made (client size; x, y -1: the system places it).
+struct CreateStruct {
+    int x = -1, y = -1;
+    int cx = 800, cy = 600;
+};
+
+// The usable area of the display the window starts on (without panels and docks), in pixels;
+// 640 x 480 when no display can be asked.
+void GetUsableDisplayArea(int& width, int& height);
 
 // A key that runs a command (SDL key code and modifier flags).
 struct Accelerator {
@@ -171,8 +203,19 @@ struct Accelerator {
 class Frame : public CommandTarget {
 public:
     virtual ~Frame() = default;
-    // Builds the menus and accelerators (called once when the frame is made).
-    virtual void OnCreate() {}
+    // Builds the menus, accelerators, toolbar and status panes (called once when the frame is
+    // made, before its window). False ends the frame's making.
+    virtual bool OnCreate() { return true; }
+    // May change the window's place and size before it is made.
+    virtual void PreCreateWindow(CreateStruct& /*cs*/) {}
+    // Offered every command before the routing: true when it was taken there.
+    virtual bool PreRouteCommand(int /*id*/) { return false; }
+    // The window moved to (x, y) on the screen.
+    virtual void OnMove(int /*x*/, int /*y*/) {}
+    // Before the menu bar is shown (every frame it is drawn): check marks kept by the frame.
+    virtual void OnInitMenu() {}
+    // Before the status bar is drawn: brings the panes' texts up to date.
+    virtual void OnUpdateStatus() {}
 
     std::vector<MenuItem>& Menu() { return menu_; }
     std::vector<Accelerator>& Accelerators() { return accelerators_; }
@@ -180,6 +223,20 @@ public:
     MenuItem* FindMenuItem(int id);
     // Sets the check mark of every item with this command; false when there is none.
     bool CheckMenuItem(int id, bool checked);
+    // Removes every item with this command; false when there is none.
+    bool DeleteMenuItem(int id);
+    // Puts an item in front of the item with command beforeId (in that item's pop-up); with
+    // columns, the item starts a new column when its pop-up's commands before it fill whole
+    // columns of kMenuColumnItems. False when there is no item beforeId.
+    bool InsertMenuItem(int beforeId, MenuItem item, bool columns = false);
+    // The pop-up holding the item with this command (the menu bar's items are in no pop-up), or null.
+    MenuItem* FindPopupOf(int id);
+
+    // The toolbar: its buttons in order, its pictures, whether it shows.
+    std::vector<ToolbarButton>& Toolbar() { return toolbar_; }
+    ToolbarImage& ToolbarPictures() { return toolbar_image_; }
+    bool toolbarVisible = true;
+    bool statusBarVisible = true;
     // Texts of the status bar's panes (pane 0 is the message pane on the left).
     void SetStatusText(int pane, const std::string& text);
     const std::vector<std::string>& StatusTexts() const { return status_; }
@@ -189,8 +246,38 @@ private:
     friend class App;
     std::vector<MenuItem> menu_;
     std::vector<Accelerator> accelerators_;
+    std::vector<ToolbarButton> toolbar_;
+    ToolbarImage toolbar_image_;
     std::vector<std::string> status_{""};
     View* view_ = nullptr;
+};
+
+// A hidden window of its own for a renderer whose pictures are read back rather than shown (a
+// dialog's preview panel). While a Scope lives, the renderers that start pick this window.
+class HiddenRenderWindow {
+public:
+    HiddenRenderWindow();
+    ~HiddenRenderWindow();
+    HiddenRenderWindow(const HiddenRenderWindow&) = delete;
+    HiddenRenderWindow& operator=(const HiddenRenderWindow&) = delete;
+    // Makes the window (width x height pixels); false without a display.
+    bool Create(int width, int height);
+    void* Handle() const;
+
+    class Scope {
+    public:
+        explicit Scope(HiddenRenderWindow& window);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        struct Saved;
+        std::unique_ptr<Saved> saved_;
+    };
+
+private:
+    std::unique_ptr<plat::Window> window_;
 };
 
 // The three classes one document template makes.
@@ -233,6 +320,9 @@ public:
     const std::string& Name() const { return name_; }
 
     void AddDocTemplate(DocTemplate t) { template_ = std::move(t); }
+    // Makes the document, frame and view without a window (tests drive them so); true when they
+    // exist. The program's ProcessShellCommand makes the window too.
+    bool MakeFrameObjects();
     // Makes the window, frame, view and document, then either starts a new document (no file on
     // the command line) or opens the file named by the first argument that does not begin with
     // '-' (those are switches). False when the window cannot be made or the file cannot be opened.
@@ -263,7 +353,8 @@ public:
     Document* ActiveDocument() const { return document_.get(); }
     plat::Window* MainWindow() const { return window_.get(); }
 
-    // Routes a command (view, document, frame, application): true when someone handled it.
+    // Routes a command (the frame's PreRouteCommand first, then the view, document, frame and
+    // application): true when someone handled it.
     bool RouteCommand(int id);
     // The state of a command's item: greyed when nobody knows it.
     CmdUI UpdateCommand(int id);
@@ -281,6 +372,11 @@ public:
     // One pass of the message loop (for tests): pumps events, runs commands and timers, paints
     // or idles. True while the loop should go on.
     bool PumpOnce(bool wait);
+    // Asks for a paint of the view on the next pass (the menus and dialogs are drawn with it).
+    void RequestPaint() { paint_ = true; }
+    // Pixel rows of the window above the view (menu bar and toolbar) and below it (status bar).
+    int ViewTop() const;
+    int ViewBottomMargin() const;
 
     // The application object of the program (the last one made), or null.
     static App* Current();

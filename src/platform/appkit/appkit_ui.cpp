@@ -9,11 +9,15 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/appkit/appkit.h"
+#include "platform/appkit/appkit_dialogs.h"
 #include "platform/d3d/gl/d3d_gl.h"
 
 namespace plat::appkit::ui {
@@ -38,6 +42,15 @@ struct State {
     void* gl_context = nullptr;  // the OpenGL context the menus' font texture belongs to
     bool gl_ready = false;
     std::deque<Modal> modals;
+    std::vector<Dialog*> dialogs;
+    std::map<const Dialog*, int> focus_seen;  // the focus request each dialog last acted on
+    // Textures of the toolbar's pictures and of the file dialog's preview (in the menus' context).
+    GLuint toolbar_texture = 0;
+    const void* toolbar_pixels = nullptr;
+    size_t toolbar_size = 0;
+    GLuint preview_texture = 0;
+    const Dialog* preview_owner = nullptr;
+    int preview_serial = -1;
 };
 
 State& state() {
@@ -71,9 +84,15 @@ void draw_recent_files(App& app) {
     }
 }
 
-void draw_items(App& app, const std::vector<MenuItem>& items) {
+void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
     int n = 0;
+    if (popup) ImGui::BeginGroup();
     for (const MenuItem& item : items) {
+        if (popup && item.columnBreak) {
+            ImGui::EndGroup();
+            ImGui::SameLine();
+            ImGui::BeginGroup();
+        }
         ImGui::PushID(n++);
         std::string label, key;
         split_text(item.text, label, key);
@@ -81,7 +100,7 @@ void draw_items(App& app, const std::vector<MenuItem>& items) {
             ImGui::Separator();
         } else if (!item.items.empty()) {
             if (ImGui::BeginMenu(label.c_str())) {
-                draw_items(app, item.items);
+                draw_items(app, item.items, true);
                 ImGui::EndMenu();
             }
         } else if (item.id == ID_FILE_MRU_FIRST) {
@@ -93,6 +112,92 @@ void draw_items(App& app, const std::vector<MenuItem>& items) {
         }
         ImGui::PopID();
     }
+    if (popup) ImGui::EndGroup();
+}
+
+// Uploads ARGB pixels (top row first) into a texture of the current context.
+void upload_texture(GLuint& texture, int width, int height, const uint32_t* pixels) {
+    if (!texture) glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+}
+
+ImTextureID texture_id(GLuint texture) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)); }
+
+// The toolbar under the menu bar: picture buttons in order, separators as gaps with a line,
+// each button greyed and checked by its command's update rule.
+void draw_toolbar(App& app, int width) {
+    State& s = state();
+    Frame* frame = app.MainFrame();
+    if (!frame || !frame->toolbarVisible || frame->Toolbar().empty()) return;
+    ToolbarImage& image = frame->ToolbarPictures();
+    if (!image.pixels.empty() && (image.pixels.data() != s.toolbar_pixels || image.pixels.size() != s.toolbar_size ||
+                                  !s.toolbar_texture)) {
+        upload_texture(s.toolbar_texture, image.width, image.height, image.pixels.data());
+        s.toolbar_pixels = image.pixels.data();
+        s.toolbar_size = image.pixels.size();
+    }
+    ImGui::SetNextWindowPos(ImVec2(0, static_cast<float>(menu_bar_height())));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(toolbar_height())));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 2));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));  // the bar is lower than a window's least
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    if (ImGui::Begin("##toolbar", nullptr, flags)) {
+        const bool blocked = !s.dialogs.empty() || !s.modals.empty();
+        int picture = 0;
+        int n = 0;
+        for (const ToolbarButton& b : frame->Toolbar()) {
+            ImGui::PushID(n++);
+            if (n > 1) ImGui::SameLine();
+            if (b.separator()) {
+                const ImVec2 p = ImGui::GetCursorScreenPos();
+                ImGui::Dummy(ImVec2(8, static_cast<float>(image.buttonHeight + 4)));
+                ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x + 4, p.y + 2),
+                                                    ImVec2(p.x + 4, p.y + static_cast<float>(image.buttonHeight) + 2),
+                                                    ImGui::GetColorU32(ImGuiCol_Separator));
+                ImGui::PopID();
+                continue;
+            }
+            const CmdUI ui = app.UpdateCommand(b.id);
+            ImGui::BeginDisabled(!ui.enabled || blocked);
+            // Light buttons so that the dark pictures show; a checked one looks pressed.
+            ImGui::PushStyleColor(ImGuiCol_Button, ui.checked ? ImVec4(0.52f, 0.60f, 0.78f, 1) : ImVec4(0.78f, 0.78f, 0.78f, 1));
+            ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.92f, 0.92f, 0.92f, 1));
+            ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.52f, 0.60f, 0.78f, 1));
+            bool pressed = false;
+            const ImVec2 size(static_cast<float>(image.buttonWidth), static_cast<float>(image.buttonHeight));
+            if (s.toolbar_texture && picture < image.buttons()) {
+                const float u0 = static_cast<float>(picture * image.buttonWidth) / static_cast<float>(image.width);
+                const float u1 = static_cast<float>((picture + 1) * image.buttonWidth) / static_cast<float>(image.width);
+                const float v1 = static_cast<float>(image.buttonHeight) / static_cast<float>(std::max(1, image.height));
+                pressed = ImGui::ImageButton(texture_id(s.toolbar_texture), size, ImVec2(u0, 0), ImVec2(u1, v1), 2,
+                                             ImVec4(0, 0, 0, 0),
+                                             ui.enabled ? ImVec4(1, 1, 1, 1) : ImVec4(0.5f, 0.5f, 0.5f, 0.6f));
+            } else {
+                const std::string label = b.tooltip.empty() ? std::to_string(b.id) : b.tooltip.substr(0, 2);
+                pressed = ImGui::Button(label.c_str(), ImVec2(size.x + 4, size.y + 4));
+            }
+            ImGui::PopStyleColor(3);
+            if (!b.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+                ImGui::SetTooltip("%s", b.tooltip.c_str());
+            ImGui::EndDisabled();
+            if (pressed && ui.enabled && !blocked) app.PostCommand(b.id);
+            ++picture;
+            ImGui::PopID();
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(4);
 }
 
 void draw_status_bar(App& app, int width, int height) {
@@ -105,6 +210,7 @@ void draw_status_bar(App& app, int width, int height) {
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    if (app.MainFrame()) app.MainFrame()->OnUpdateStatus();
     if (ImGui::Begin("##status", nullptr, flags) && app.MainFrame()) {
         const auto& texts = app.MainFrame()->StatusTexts();
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -122,6 +228,207 @@ void draw_status_bar(App& app, int width, int height) {
     ImGui::End();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
+}
+
+// --- Dialogs ---
+
+// A text field over a control's text; true when Enter was pressed in it.
+bool text_field(Dialog& d, Dialog::Control& c, float width) {
+    State& s = state();
+    char buffer[1024];
+    std::strncpy(buffer, c.text.c_str(), sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = 0;
+    if (d.Focus() == c.id && s.focus_seen[&d] != d.FocusSerial()) {
+        ImGui::SetKeyboardFocusHere();
+        s.focus_seen[&d] = d.FocusSerial();
+    }
+    ImGui::SetNextItemWidth(width);
+    const bool enter = ImGui::InputText("##field", buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue);
+    c.text = buffer;
+    return enter;
+}
+
+ImVec4 argb_colour(uint32_t argb) {
+    return ImVec4(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+                  static_cast<float>(argb & 0xFF) / 255.0f, 1.0f);
+}
+
+ImVec4 colorref_colour(uint32_t bgr) {
+    return ImVec4(static_cast<float>(bgr & 0xFF) / 255.0f, static_cast<float>((bgr >> 8) & 0xFF) / 255.0f,
+                  static_cast<float>((bgr >> 16) & 0xFF) / 255.0f, 1.0f);
+}
+
+uint32_t to_colorref(const float rgb[3]) {
+    auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return byte(rgb[0]) | byte(rgb[1]) << 8 | byte(rgb[2]) << 16;
+}
+
+bool ok_cancel(Dialog& d, const char* ok = "OK") {
+    ImGui::Spacing();
+    if (ImGui::Button(ok, ImVec2(80, 0))) d.PressEnter();
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel", ImVec2(80, 0))) d.PressEscape();
+    return false;
+}
+
+// The controls of a plain dialog, one per row, then OK and Cancel; true when Enter was taken.
+bool draw_controls(Dialog& d) {
+    bool enter = false;
+    int n = 0;
+    for (Dialog::Control& c : d.Controls()) {
+        ImGui::PushID(n++);
+        switch (c.kind) {
+        case Dialog::ControlKind::Label: ImGui::TextUnformatted(c.label.c_str()); break;
+        case Dialog::ControlKind::Text:
+        case Dialog::ControlKind::Integer:
+        case Dialog::ControlKind::Number:
+            ImGui::TextUnformatted(c.label.c_str());
+            ImGui::SameLine(160);
+            if (text_field(d, c, 160)) {
+                d.PressEnter();
+                enter = true;
+            }
+            break;
+        case Dialog::ControlKind::Check: {
+            bool v = c.checked;
+            if (ImGui::Checkbox(c.label.c_str(), &v)) c.checked = v;
+            break;
+        }
+        case Dialog::ControlKind::Button:
+            if (ImGui::Button(c.label.c_str())) d.Click(c.id);
+            break;
+        case Dialog::ControlKind::Colour:
+            if (ImGui::ColorButton("##colour", argb_colour(c.colourValue ? *c.colourValue : 0),
+                                   ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoBorder, ImVec2(60, 20)))
+                d.Click(c.id);
+            ImGui::SameLine();
+            ImGui::TextUnformatted(c.label.c_str());
+            break;
+        }
+        ImGui::PopID();
+    }
+    ok_cancel(d);
+    return enter;
+}
+
+bool draw_file_dialog(FileDialog& d) {
+    State& s = state();
+    bool enter = false;
+    ImGui::TextUnformatted(("Look in: " + d.Folder()).c_str());
+    if (d.PreviewWidth() > 0) {
+        const ImVec2 size(static_cast<float>(d.PreviewWidth()), static_cast<float>(d.PreviewHeight()));
+        if (s.preview_owner != &d || s.preview_serial != d.PreviewSerial()) {
+            if (d.PreviewPictureWidth() > 0)
+                upload_texture(s.preview_texture, d.PreviewPictureWidth(), d.PreviewPictureHeight(),
+                               d.PreviewPixels().data());
+            s.preview_owner = &d;
+            s.preview_serial = d.PreviewSerial();
+        }
+        ImGui::BeginGroup();
+        const ImVec2 p = ImGui::GetCursorScreenPos();
+        if (d.PreviewPictureWidth() > 0 && s.preview_texture) {
+            ImGui::Image(texture_id(s.preview_texture), size);
+        } else {
+            ImGui::Dummy(size);
+            ImGui::GetWindowDrawList()->AddRectFilled(p, ImVec2(p.x + size.x, p.y + size.y), IM_COL32(0, 0, 0, 255));
+        }
+        ImGui::EndGroup();
+        ImGui::SameLine();
+    }
+    ImGui::BeginGroup();
+    const std::string selected = d.SelectedPath();
+    if (ImGui::BeginListBox("##files", ImVec2(380, 220))) {
+        const auto& entries = d.Entries();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            const std::string label = entries[i].folder ? "[" + entries[i].name + "]" : entries[i].name;
+            const bool is_selected = !entries[i].folder && !selected.empty() &&
+                                     selected.size() >= entries[i].name.size() &&
+                                     selected.compare(selected.size() - entries[i].name.size(), std::string::npos,
+                                                      entries[i].name) == 0;
+            if (ImGui::Selectable(label.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick))
+                d.ClickEntry(i, ImGui::IsMouseDoubleClicked(0));
+            ImGui::PopID();
+        }
+        ImGui::EndListBox();
+    }
+    ImGui::TextUnformatted("File name:");
+    ImGui::SameLine(100);
+    if (Dialog::Control* name = d.FindControl(FileDialog::kNameField)) {
+        ImGui::PushID("name");
+        if (text_field(d, *name, 280)) {
+            d.PressEnter();
+            enter = true;
+        }
+        ImGui::PopID();
+    }
+    ImGui::TextUnformatted("Files of type:");
+    ImGui::SameLine(100);
+    const auto& filters = d.Filters();
+    if (!filters.empty()) {
+        ImGui::SetNextItemWidth(280);
+        const int current = d.FilterIndex();
+        if (ImGui::BeginCombo("##type", filters[static_cast<size_t>(current)].description.c_str())) {
+            for (size_t i = 0; i < filters.size(); ++i)
+                if (ImGui::Selectable(filters[i].description.c_str(), static_cast<int>(i) == current))
+                    d.SetFilterIndex(static_cast<int>(i));
+            ImGui::EndCombo();
+        }
+    }
+    ok_cancel(d, d.IsOpenDialog() ? "Open" : "Save");
+    ImGui::EndGroup();
+    return enter;
+}
+
+bool draw_colour_dialog(ColourDialog& d) {
+    const uint32_t c = d.GetColor();
+    float rgb[3] = {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                    static_cast<float>((c >> 16) & 0xFF) / 255.0f};
+    if (ImGui::ColorPicker3("##picker", rgb, ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_DisplayRGB))
+        d.SetColor(to_colorref(rgb));
+    ImGui::TextUnformatted("Custom colors:");
+    auto& custom = ColourDialog::CustomColours();
+    for (size_t i = 0; i < custom.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        if (i % 8 != 0) ImGui::SameLine();
+        if (ImGui::ColorButton("##custom", colorref_colour(custom[i]), ImGuiColorEditFlags_NoTooltip, ImVec2(20, 20)))
+            d.SetColor(custom[i]);
+        ImGui::PopID();
+    }
+    static size_t next_custom = 0;
+    if (ImGui::Button("Add to Custom Colors")) {
+        custom[next_custom] = d.GetColor();
+        next_custom = (next_custom + 1) % custom.size();
+    }
+    ok_cancel(d);
+    return false;
+}
+
+void draw_dialogs() {
+    State& s = state();
+    for (size_t k = 0; k < s.dialogs.size(); ++k) {
+        Dialog& d = *s.dialogs[k];
+        const bool top = k + 1 == s.dialogs.size() && s.modals.empty();
+        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        if (top) ImGui::SetNextWindowFocus();
+        char id[64];
+        std::snprintf(id, sizeof id, "##dialog%p", static_cast<void*>(&d));
+        const std::string name = d.Title() + id;
+        ImGui::Begin(name.c_str(), nullptr,
+                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::BeginDisabled(!top);
+        bool enter = false;
+        if (auto* f = dynamic_cast<FileDialog*>(&d)) enter = draw_file_dialog(*f);
+        else if (auto* c = dynamic_cast<ColourDialog*>(&d)) enter = draw_colour_dialog(*c);
+        else enter = draw_controls(d);
+        if (top && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
+            if (!enter && !ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false))
+                d.PressEnter();
+            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) d.PressEscape();
+        }
+        ImGui::EndDisabled();
+        ImGui::End();
+    }
 }
 
 void draw_modal() {
@@ -150,6 +457,14 @@ void draw_modal() {
             }
         } else {
             ImGui::TextUnformatted(m.text.c_str());
+            // Enter is the default button (OK); Esc is Cancel (OK when there is no Cancel).
+            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
+                finished = true;
+                answer = IDOK;
+            } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+                finished = true;
+                answer = (m.kind & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+            }
         }
         ImGui::Spacing();
         if (ImGui::Button("OK", ImVec2(80, 0))) {
@@ -190,16 +505,24 @@ void present(int width, int height) {
         // The renderer started again with a new context: the font texture went with the old one.
         ImGui_ImplOpenGL2_CreateFontsTexture();
         s.gl_context = gl;
+        s.toolbar_texture = 0;  // the textures went with the old context
+        s.preview_texture = 0;
+        s.preview_serial = -1;
     }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     App& app = *s.app;
+    if (app.MainFrame()) app.MainFrame()->OnInitMenu();
     if (app.MainFrame() && ImGui::BeginMainMenuBar()) {
-        draw_items(app, app.MainFrame()->Menu());
+        ImGui::BeginDisabled(!s.dialogs.empty() || !s.modals.empty());
+        draw_items(app, app.MainFrame()->Menu(), false);
+        ImGui::EndDisabled();
         ImGui::EndMainMenuBar();
     }
-    draw_status_bar(app, width, height);
+    draw_toolbar(app, width);
+    if (!app.MainFrame() || app.MainFrame()->statusBarVisible) draw_status_bar(app, width, height);
+    draw_dialogs();
     draw_modal();
     ImGui::Render();
 
@@ -264,13 +587,21 @@ bool take_event(const SDL_Event& event) {
     if (!s.context) return false;
     ImGui::SetCurrentContext(s.context);
     ImGui_ImplSDL2_ProcessEvent(&event);
-    const ImGuiIO& io = ImGui::GetIO();
+    ImGuiIO& io = ImGui::GetIO();
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        // The modifiers the key came with: SDL's live state may already hold later events.
+        const Uint16 mod = event.key.keysym.mod;
+        io.KeyShift = (mod & KMOD_SHIFT) != 0;
+        io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+        io.KeyAlt = (mod & KMOD_ALT) != 0;
+        io.KeySuper = (mod & KMOD_GUI) != 0;
+    }
     switch (event.type) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL: {
-        if (!s.modals.empty()) return true;
+        if (!s.modals.empty() || !s.dialogs.empty()) return true;
         // Over the bars, or while a menu is open.
         int y = 0;
         if (event.type == SDL_MOUSEMOTION) y = event.motion.y;
@@ -278,11 +609,11 @@ bool take_event(const SDL_Event& event) {
         else y = event.button.y;
         int w = 0, h = 0;
         SDL_GetWindowSize(s.window, &w, &h);
-        return io.WantCaptureMouse || y < menu_bar_height() || y >= h - status_bar_height();
+        return io.WantCaptureMouse || (s.app && (y < s.app->ViewTop() || y >= h - s.app->ViewBottomMargin()));
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-    case SDL_TEXTINPUT: return !s.modals.empty() || io.WantTextInput;
+    case SDL_TEXTINPUT: return !s.modals.empty() || !s.dialogs.empty() || io.WantTextInput;
     default: return false;
     }
 }
@@ -290,6 +621,22 @@ bool take_event(const SDL_Event& event) {
 // The default font is 13 pixels high; bars are one line with the style's frame padding.
 int menu_bar_height() { return 19; }
 int status_bar_height() { return 19; }
+int toolbar_height() { return 25; }
+
+void push_dialog(Dialog* dialog) {
+    remove_dialog(dialog);
+    state().dialogs.push_back(dialog);
+}
+
+void remove_dialog(Dialog* dialog) {
+    State& s = state();
+    s.dialogs.erase(std::remove(s.dialogs.begin(), s.dialogs.end(), dialog), s.dialogs.end());
+    s.focus_seen.erase(dialog);
+    if (s.preview_owner == dialog) {
+        s.preview_owner = nullptr;
+        s.preview_serial = -1;
+    }
+}
 
 void queue_message(const std::string& text, const std::string& caption, int kind, std::function<void(int)> done) {
     Modal m;
@@ -309,6 +656,6 @@ void queue_prompt(const std::string& title, const std::string& initial, std::fun
     state().modals.push_back(std::move(m));
 }
 
-bool modal_open() { return !state().modals.empty(); }
+bool modal_open() { return !state().modals.empty() || !state().dialogs.empty(); }
 
 }  // namespace plat::appkit::ui

@@ -11,6 +11,7 @@ struct SDL_Window;
 namespace plat::appkit {
 
 class App;
+class Dialog;
 
 namespace ui {
 
@@ -24,11 +25,15 @@ bool take_event(const SDL_Event& event);
 // Heights in pixels of the menu bar and the status bar.
 int menu_bar_height();
 int status_bar_height();
+int toolbar_height();
+// The dialogs shown over the frame, the last one on top and the only one taking input.
+void push_dialog(Dialog* dialog);
+void remove_dialog(Dialog* dialog);
 // Queues a message box; it shows until its button is pressed, then `done` gets the answer.
 void queue_message(const std::string& text, const std::string& caption, int kind, std::function<void(int)> done);
 // Queues a one-line text prompt (a file name); `done` gets the text on OK.
 void queue_prompt(const std::string& title, const std::string& initial, std::function<void(const std::string&)> done);
-// True while a message box or prompt waits.
+// True while a message box, prompt or dialog waits.
 bool modal_open();
 
 }  // namespace ui

@@ -184,6 +184,8 @@ void set_driver_factory(DriverFactory factory) {
 
 uint32_t driver_factory_generation() { return g_factory_generation; }
 
+DriverFactory driver_factory() { return factory_slot(); }
+
 Result create_driver(Driver** out) {
     if (!out) return kErrInvalidParams;
     *out = nullptr;

@@ -543,6 +543,7 @@ Result read_surface_bgra(Surface* surface, std::vector<uint8_t>& out, uint32_t& 
 // Makes a driver of the chosen back end (the Null one until the program picks another).
 using DriverFactory = std::function<Result(Driver** out)>;
 void set_driver_factory(DriverFactory factory);  // an empty factory restores the Null default
+DriverFactory driver_factory();                  // the factory in use (empty: the Null default)
 // Counts set_driver_factory calls, so that lists built from a back end's drivers know when
 // another back end was picked.
 uint32_t driver_factory_generation();

@@ -1,0 +1,506 @@
+// appkit's dialogs: the dialog base and its modal run, the file dialogs' folders, filters and
+// names, and the colour chooser's state. Their drawing is in appkit_ui.cpp.
+#include "platform/appkit/appkit_dialogs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/appkit/appkit.h"
+#include "platform/appkit/appkit_ui.h"
+
+namespace plat::appkit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DialogHandler& dialog_handler() {
+    static DialogHandler handler;
+    return handler;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+bool parse_int(const std::string& text, int& out) {
+    const std::string t = trim(text);
+    if (t.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parse_float(const std::string& text, float& out) {
+    const std::string t = trim(text);
+    if (t.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const float v = std::strtof(t.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::string format_float(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
+    return buffer;
+}
+
+// The name after the last '/' of a path.
+std::string name_of(const std::string& path) {
+    const size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+constexpr int kEntryAction = -100;  // the queued id of a click on the file list
+
+}  // namespace
+
+DialogHandler SetDialogHandler(DialogHandler handler) {
+    DialogHandler old = std::move(dialog_handler());
+    dialog_handler() = std::move(handler);
+    return old;
+}
+
+// --- Dialog ---
+
+Dialog::Dialog(std::string title) : title_(std::move(title)) {}
+
+Dialog::~Dialog() { ui::remove_dialog(this); }
+
+Dialog::Control& Dialog::Add(int id, ControlKind kind, std::string label) {
+    Control c;
+    c.id = id;
+    c.kind = kind;
+    c.label = std::move(label);
+    controls_.push_back(std::move(c));
+    return controls_.back();
+}
+
+void Dialog::AddText(int id, std::string label, std::string* value) {
+    Add(id, ControlKind::Text, std::move(label)).textValue = value;
+}
+
+void Dialog::AddInteger(int id, std::string label, int* value) {
+    Add(id, ControlKind::Integer, std::move(label)).intValue = value;
+}
+
+void Dialog::AddNumber(int id, std::string label, float* value) {
+    Add(id, ControlKind::Number, std::move(label)).floatValue = value;
+}
+
+void Dialog::AddCheck(int id, std::string label, bool* value) {
+    Add(id, ControlKind::Check, std::move(label)).boolValue = value;
+}
+
+void Dialog::AddButton(int id, std::string label, std::function<void()> onClick) {
+    Add(id, ControlKind::Button, std::move(label)).onClick = std::move(onClick);
+}
+
+void Dialog::AddColourButton(int id, std::string label, uint32_t* colour, std::function<void()> onClick) {
+    Control& c = Add(id, ControlKind::Colour, std::move(label));
+    c.colourValue = colour;
+    c.onClick = std::move(onClick);
+}
+
+void Dialog::AddLabel(std::string text) { Add(0, ControlKind::Label, std::move(text)); }
+
+Dialog::Control* Dialog::FindControl(int id) {
+    for (Control& c : controls_)
+        if (c.id == id && c.kind != ControlKind::Label) return &c;
+    return nullptr;
+}
+
+std::string Dialog::GetItemText(int id) {
+    const Control* c = FindControl(id);
+    return c ? c->text : std::string();
+}
+
+void Dialog::SetItemText(int id, const std::string& text) {
+    if (Control* c = FindControl(id)) c->text = text;
+}
+
+void Dialog::SetCheck(int id, bool checked) {
+    if (Control* c = FindControl(id)) c->checked = checked;
+}
+
+bool Dialog::UpdateData(bool save) {
+    for (Control& c : controls_) {
+        switch (c.kind) {
+        case ControlKind::Text:
+            if (!c.textValue) break;
+            if (save) *c.textValue = c.text;
+            else c.text = *c.textValue;
+            break;
+        case ControlKind::Integer:
+            if (!c.intValue) break;
+            if (!save) {
+                c.text = std::to_string(*c.intValue);
+            } else if (int v = 0; parse_int(c.text, v)) {
+                *c.intValue = v;
+            } else {
+                MessageBox(kPromptInteger, title_, MB_OK | MB_ICONINFORMATION);
+                SetFocus(c.id);
+                return false;
+            }
+            break;
+        case ControlKind::Number:
+            if (!c.floatValue) break;
+            if (!save) {
+                c.text = format_float(*c.floatValue);
+            } else if (float v = 0; parse_float(c.text, v)) {
+                *c.floatValue = v;
+            } else {
+                MessageBox(kPromptNumber, title_, MB_OK | MB_ICONINFORMATION);
+                SetFocus(c.id);
+                return false;
+            }
+            break;
+        case ControlKind::Check:
+            if (!c.boolValue) break;
+            if (save) *c.boolValue = c.checked;
+            else c.checked = *c.boolValue;
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+bool Dialog::OnInitDialog() {
+    UpdateData(false);
+    for (const Control& c : controls_)
+        if (c.kind == ControlKind::Text || c.kind == ControlKind::Integer || c.kind == ControlKind::Number) {
+            SetFocus(c.id);
+            break;
+        }
+    return true;
+}
+
+void Dialog::OnOK() {
+    if (UpdateData(true)) EndDialog(kIdOk);
+}
+
+void Dialog::OnCancel() { EndDialog(kIdCancel); }
+
+void Dialog::EndDialog(int result) {
+    result_ = result;
+    open_ = false;
+}
+
+void Dialog::OnClick(int id) {
+    if (id == kIdOk) {
+        OnOK();
+        return;
+    }
+    if (id == kIdCancel) {
+        OnCancel();
+        return;
+    }
+    if (Control* c = FindControl(id); c && c->onClick) {
+        auto click = c->onClick;  // the callback may add controls
+        click();
+    }
+}
+
+void Dialog::RunPending() {
+    while (!pending_.empty() && open_) {
+        const int id = pending_.front();
+        pending_.erase(pending_.begin());
+        OnClick(id);
+    }
+    if (!open_) pending_.clear();
+}
+
+int Dialog::DoModal() {
+    open_ = true;
+    result_ = kIdCancel;
+    pending_.clear();
+    if (!OnInitDialog()) {
+        open_ = false;
+        OnDestroy();
+        return kIdCancel;
+    }
+    App* app = App::Current();
+    if (dialog_handler()) {
+        DialogHandler handler = dialog_handler();
+        handler(*this);
+        RunPending();
+        if (open_) OnIdleDialog();
+    } else if (ui::running() && app && app->MainWindow()) {
+        ui::push_dialog(this);
+        app->RequestPaint();
+        while (open_) {
+            if (!app->PumpOnce(true)) break;  // the program ends: the dialog is cancelled
+            RunPending();
+            if (open_) OnIdleDialog();
+        }
+        ui::remove_dialog(this);
+        app->RequestPaint();
+    }
+    if (open_) EndDialog(kIdCancel);
+    OnDestroy();
+    return result_;
+}
+
+// --- File dialog ---
+
+FileDialog::FileDialog(bool open, std::string defaultExt, std::string fileName, int flags, std::string filter)
+    : Dialog(open ? "Open" : "Save As"), open_kind_(open), default_ext_(std::move(defaultExt)), flags_(flags) {
+    if (!default_ext_.empty() && default_ext_[0] == '.') default_ext_.erase(0, 1);
+    filters_ = ParseFilter(filter);
+    AddText(kNameField, "File name:", nullptr);
+    std::error_code ec;
+    folder_ = fs::current_path(ec).string();
+    const std::string name = trim(fileName);
+    if (!name.empty()) {
+        const fs::path p(name);
+        if (p.has_parent_path() && fs::is_directory(p.parent_path(), ec)) {
+            folder_ = fs::absolute(p.parent_path(), ec).lexically_normal().string();
+            FindControl(kNameField)->text = p.filename().string();
+        } else {
+            FindControl(kNameField)->text = name;
+        }
+    }
+}
+
+std::vector<FileFilter> FileDialog::ParseFilter(const std::string& filter) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char ch : filter) {
+        if (ch == '|') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += ch;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    std::vector<FileFilter> out;
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        if (parts[i].empty()) break;  // "||" ends the string
+        FileFilter f;
+        f.description = parts[i];
+        const std::string patterns = i + 1 < parts.size() ? parts[i + 1] : std::string();
+        std::string one;
+        for (size_t k = 0; k <= patterns.size(); ++k) {
+            if (k == patterns.size() || patterns[k] == ';') {
+                if (!trim(one).empty()) f.patterns.push_back(trim(one));
+                one.clear();
+            } else {
+                one += patterns[k];
+            }
+        }
+        if (f.patterns.empty()) f.patterns.push_back("*.*");
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+bool FileDialog::MatchPattern(const std::string& name, const std::string& pattern) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    // Iterative wildcard match with one back-tracking point.
+    size_t n = 0, p = 0, star = std::string::npos, mark = 0;
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::string FileDialog::GetFileName() const { return name_of(path_); }
+
+std::string FileDialog::GetFileExt() const {
+    const std::string name = GetFileName();
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string FileDialog::GetFolderPath() const {
+    const size_t cut = path_.find_last_of('/');
+    if (cut == std::string::npos) return std::string();
+    return cut == 0 ? std::string("/") : path_.substr(0, cut);
+}
+
+bool FileDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    Refresh();
+    return true;
+}
+
+void FileDialog::SetFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::path p = fs::absolute(folder, ec);
+    if (ec) return;
+    p = p.lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    folder_ = s;
+    selected_.clear();
+    Refresh();
+}
+
+void FileDialog::SetFilterIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(filters_.size())) return;
+    filter_index_ = index;
+    Refresh();
+}
+
+void FileDialog::Refresh() {
+    entries_.clear();
+    std::vector<Entry> folders, files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (it->is_directory(kind)) {
+            folders.push_back(Entry{name, true});
+            continue;
+        }
+        bool pass = filters_.empty();
+        if (!pass)
+            for (const std::string& pattern : filters_[static_cast<size_t>(filter_index_)].patterns)
+                if (MatchPattern(name, pattern)) pass = true;
+        if (pass) files.push_back(Entry{name, false});
+    }
+    auto by_name = [](const Entry& a, const Entry& b) { return a.name < b.name; };
+    std::sort(folders.begin(), folders.end(), by_name);
+    std::sort(files.begin(), files.end(), by_name);
+    if (folder_ != "/") entries_.push_back(Entry{"..", true});
+    entries_.insert(entries_.end(), folders.begin(), folders.end());
+    entries_.insert(entries_.end(), files.begin(), files.end());
+}
+
+void FileDialog::ClickEntry(size_t n, bool doubleClick) {
+    entry_clicks_.push_back(static_cast<int>(n) * 2 + (doubleClick ? 1 : 0));
+    Click(kEntryAction);
+}
+
+void FileDialog::SelectFile(const std::string& name) {
+    selected_ = name;
+    NameText() = name;
+}
+
+std::string FileDialog::SelectedPath() const {
+    if (selected_.empty()) return std::string();
+    return folder_ == "/" ? "/" + selected_ : folder_ + "/" + selected_;
+}
+
+std::string FileDialog::Resolve(const std::string& typed) const {
+    fs::path p(typed);
+    if (p.is_relative()) p = fs::path(folder_) / p;
+    return p.lexically_normal().string();
+}
+
+void FileDialog::AcceptName() {
+    std::string typed = trim(NameText());
+    if (typed.empty()) typed = selected_;
+    if (typed.empty()) return;
+    std::string path = Resolve(typed);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        SetFolder(path);
+        NameText().clear();
+        return;
+    }
+    const std::string name = name_of(path);
+    if (!default_ext_.empty() && name.find('.') == std::string::npos) path += "." + default_ext_;
+    if (open_kind_ && (flags_ & OFN_FILEMUSTEXIST) && !fs::exists(path, ec)) {
+        MessageBox(path + "\nFile not found.\nPlease verify the correct file name was given.", Title(),
+                   MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!open_kind_ && (flags_ & OFN_OVERWRITEPROMPT) && fs::exists(path, ec) &&
+        MessageBox(path + " already exists.\nDo you want to replace it?", Title(), MB_OKCANCEL) != IDOK)
+        return;
+    path_ = path;
+    EndDialog(kIdOk);
+}
+
+void FileDialog::OnClick(int id) {
+    if (id != kEntryAction) {
+        Dialog::OnClick(id);
+        return;
+    }
+    if (entry_clicks_.empty()) return;
+    const int code = entry_clicks_.front();
+    entry_clicks_.erase(entry_clicks_.begin());
+    const size_t n = static_cast<size_t>(code / 2);
+    const bool twice = (code & 1) != 0;
+    if (n >= entries_.size()) return;
+    const Entry e = entries_[n];
+    if (e.folder) {
+        if (twice) {
+            SetFolder(folder_ + "/" + e.name);
+            NameText().clear();
+        }
+        return;
+    }
+    SelectFile(e.name);
+    if (twice) {
+        OnIdleDialog();  // the preview sees the selection before the dialog ends
+        AcceptName();
+    }
+}
+
+void FileDialog::OnIdleDialog() {
+    const std::string now = SelectedPath();
+    if (now == notified_) return;
+    notified_ = now;
+    OnFileNameChange();
+}
+
+void FileDialog::SetPreviewPicture(int width, int height, std::vector<uint32_t> pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        width = height = 0;
+        pixels.clear();
+    }
+    picture_width_ = width;
+    picture_height_ = height;
+    preview_pixels_ = std::move(pixels);
+    ++preview_serial_;
+    if (App* app = App::Current()) app->RequestPaint();
+}
+
+// --- Colour chooser ---
+
+ColourDialog::ColourDialog(uint32_t initial) : Dialog("Color"), colour_(initial & 0x00FFFFFF) {}
+
+std::array<uint32_t, 16>& ColourDialog::CustomColours() {
+    static std::array<uint32_t, 16> colours = [] {
+        std::array<uint32_t, 16> c{};
+        c.fill(0x00FFFFFF);
+        return c;
+    }();
+    return colours;
+}
+
+}  // namespace plat::appkit

@@ -1,0 +1,242 @@
+// appkit's modal dialogs: the dialog base (controls bound to members both ways, OK and Cancel,
+// the number prompt), the open and save file dialogs (filter strings, default extension,
+// folders, a typed name, an optional preview panel) and the colour chooser.
+//
+// A dialog runs with DoModal, which returns when the dialog ends (IDOK or IDCANCEL): it runs the
+// message loop of the application meanwhile and the dialog is drawn over the frame. What the
+// user does in the dialog (a button, a key, a changed selection) is queued and acted on by the
+// loop between frames, never while the dialog is drawn, so a button may open another dialog.
+//
+// Without a window (tests) DoModal calls the dialog handler installed with SetDialogHandler,
+// which plays the user: it sets texts, clicks buttons and runs the queue (RunPending); a dialog
+// still open afterwards is cancelled. Without a handler such a dialog is cancelled at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat::appkit {
+
+// Button ids every dialog has.
+enum DialogButton : int { kIdOk = 1, kIdCancel = 2 };
+
+// The prompts shown when a number field does not parse.
+constexpr const char* kPromptInteger = "Please enter an integer.";
+constexpr const char* kPromptNumber = "Please enter a number.";
+
+class Dialog {
+public:
+    enum class ControlKind { Text, Integer, Number, Check, Button, Colour, Label };
+    struct Control {
+        int id = 0;
+        ControlKind kind = ControlKind::Label;
+        std::string label;
+        std::string text;       // the field's text as shown and typed (Text, Integer, Number)
+        bool checked = false;   // Check
+        int* intValue = nullptr;
+        float* floatValue = nullptr;
+        std::string* textValue = nullptr;
+        bool* boolValue = nullptr;
+        uint32_t* colourValue = nullptr;     // Colour: 0xAARRGGBB, the swatch's fill
+        std::function<void()> onClick;       // Button, Colour
+    };
+
+    explicit Dialog(std::string title);
+    virtual ~Dialog();
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+
+    // Controls, in tab order, bound to members (the members must outlive the dialog's run).
+    void AddText(int id, std::string label, std::string* value);
+    void AddInteger(int id, std::string label, int* value);
+    void AddNumber(int id, std::string label, float* value);
+    void AddCheck(int id, std::string label, bool* value);
+    void AddButton(int id, std::string label, std::function<void()> onClick);
+    // A push button filled with a colour (owner drawn); onClick usually picks a new colour.
+    void AddColourButton(int id, std::string label, uint32_t* colour, std::function<void()> onClick);
+    void AddLabel(std::string text);
+
+    // Runs the dialog: IDOK (1) or IDCANCEL (2).
+    int DoModal();
+
+    // Fills the controls from the members (save false) or stores them into the members (save
+    // true). Storing stops at the first number field that does not parse: the prompt is shown,
+    // that field gets the focus, and the result is false (members before it are stored).
+    bool UpdateData(bool save);
+    // Called when the dialog starts: fills the controls and puts the focus on the first field.
+    virtual bool OnInitDialog();
+    // OK: stores the members and ends with IDOK, unless a field does not parse.
+    virtual void OnOK();
+    // Cancel (and Esc): ends with IDCANCEL; the members keep their values.
+    virtual void OnCancel();
+    // Called by the loop between frames while the dialog runs (after the queue).
+    virtual void OnIdleDialog() {}
+    // Called once when the dialog's run ends.
+    virtual void OnDestroy() {}
+    void EndDialog(int result);
+
+    // What the user does, queued: a click on a button or control, Enter, Esc.
+    void Click(int id) { pending_.push_back(id); }
+    void PressEnter() { Click(kIdOk); }
+    void PressEscape() { Click(kIdCancel); }
+    // Acts on the queue (the message loop calls it; tests call it after playing the user).
+    void RunPending();
+
+    const std::string& Title() const { return title_; }
+    std::vector<Control>& Controls() { return controls_; }
+    Control* FindControl(int id);
+    std::string GetItemText(int id);
+    void SetItemText(int id, const std::string& text);
+    void SetCheck(int id, bool checked);
+    int Focus() const { return focus_; }
+    void SetFocus(int id) { focus_ = id; ++focus_serial_; }
+    int FocusSerial() const { return focus_serial_; }
+    bool IsOpen() const { return open_; }
+    int Result() const { return result_; }
+
+protected:
+    // Acts on one queued click (the base: OK, Cancel, control callbacks).
+    virtual void OnClick(int id);
+
+private:
+    Control& Add(int id, ControlKind kind, std::string label);
+
+    std::string title_;
+    std::vector<Control> controls_;
+    std::vector<int> pending_;
+    int focus_ = 0;
+    int focus_serial_ = 0;
+    bool open_ = false;
+    int result_ = kIdCancel;
+};
+
+// Plays the user of dialogs without a window (tests); null removes it. Returns the previous one.
+using DialogHandler = std::function<void(Dialog&)>;
+DialogHandler SetDialogHandler(DialogHandler handler);
+
+// One filter of a file dialog: its description and its patterns ("*.3d").
+struct FileFilter {
+    std::string description;
+    std::vector<std::string> patterns;
+};
+
+// Flags of the file dialogs.
+enum FileDialogFlags : int {
+    OFN_OVERWRITEPROMPT = 0x2,
+    OFN_HIDEREADONLY = 0x4,
+    OFN_FILEMUSTEXIST = 0x1000,
+};
+
+class FileDialog : public Dialog {
+public:
+    // open: an open dialog (else save); defaultExt: added to a typed name without extension
+    // (with or without its '.'); fileName: the name shown at start (it may hold a folder);
+    // filter: "Description|patterns|Description|patterns||", patterns separated by ';'.
+    FileDialog(bool open, std::string defaultExt, std::string fileName, int flags, std::string filter);
+
+    // The filter string's pairs (a missing pattern part gives "*.*"); empty for an empty string.
+    static std::vector<FileFilter> ParseFilter(const std::string& filter);
+    // Whether a file name matches a pattern ('*' and '?', any case).
+    static bool MatchPattern(const std::string& name, const std::string& pattern);
+
+    // After OK: the chosen file's whole path, its name, its extension (without '.'), its folder.
+    std::string GetPathName() const { return path_; }
+    std::string GetFileName() const;
+    std::string GetFileExt() const;
+    std::string GetFolderPath() const;
+
+    // The folder shown and its entries (folders first, with ".." unless at the root, then the
+    // files the current filter passes), sorted by name.
+    struct Entry {
+        std::string name;
+        bool folder = false;
+    };
+    const std::string& Folder() const { return folder_; }
+    const std::vector<Entry>& Entries() const { return entries_; }
+    void SetFolder(const std::string& folder);
+    const std::vector<FileFilter>& Filters() const { return filters_; }
+    int FilterIndex() const { return filter_index_; }
+    void SetFilterIndex(int index);
+    // The name field's text (what the user typed or selected).
+    std::string& NameText() { return FindControl(kNameField)->text; }
+
+    // A click on entry n of the list: a folder is entered (on a double click), a file becomes
+    // the selection (and is accepted on a double click). Queued like every action.
+    void ClickEntry(size_t n, bool doubleClick);
+    // The name typed and Enter: a folder is entered; a file name (a relative one belongs to
+    // the folder shown; the default extension is added when it has none) ends the dialog with
+    // IDOK. An open dialog with OFN_FILEMUSTEXIST refuses a missing file with a message.
+    void AcceptName();
+    // The selected file's whole path ("" for none).
+    std::string SelectedPath() const;
+
+    // Called when the selected file changes (the loop calls it between frames).
+    virtual void OnFileNameChange() {}
+
+    // The preview panel: present when its size is set; the picture (ARGB, top row first) is what
+    // the dialog shows in it.
+    void SetPreviewSize(int width, int height) {
+        preview_width_ = width;
+        preview_height_ = height;
+    }
+    int PreviewWidth() const { return preview_width_; }
+    int PreviewHeight() const { return preview_height_; }
+    void SetPreviewPicture(int width, int height, std::vector<uint32_t> pixels);
+    void ClearPreviewPicture() { SetPreviewPicture(0, 0, {}); }
+    const std::vector<uint32_t>& PreviewPixels() const { return preview_pixels_; }
+    int PreviewPictureWidth() const { return picture_width_; }
+    int PreviewPictureHeight() const { return picture_height_; }
+    int PreviewSerial() const { return preview_serial_; }
+
+    bool IsOpenDialog() const { return open_kind_; }
+    int Flags() const { return flags_; }
+
+    static constexpr int kNameField = 1152;
+
+    // Tells OnFileNameChange of a new selection (the loop calls it between frames).
+    void OnIdleDialog() override;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override { AcceptName(); }
+    void OnClick(int id) override;
+
+private:
+    void Refresh();
+    void SelectFile(const std::string& name);
+    std::string Resolve(const std::string& typed) const;
+
+    bool open_kind_;
+    std::string default_ext_;
+    int flags_;
+    std::vector<FileFilter> filters_;
+    int filter_index_ = 0;
+    std::string folder_;
+    std::vector<Entry> entries_;
+    std::string path_;
+    std::string selected_;  // the selected file's name in the folder shown
+    std::string notified_;  // the selection OnFileNameChange last saw
+    std::vector<int> entry_clicks_;
+    int preview_width_ = 0, preview_height_ = 0;
+    int picture_width_ = 0, picture_height_ = 0;
+    std::vector<uint32_t> preview_pixels_;
+    int preview_serial_ = 0;
+};
+
+// The colour chooser. Colours are the system's 0x00BBGGRR form.
+class ColourDialog : public Dialog {
+public:
+    explicit ColourDialog(uint32_t initial);
+    uint32_t GetColor() const { return colour_; }
+    void SetColor(uint32_t colour) { colour_ = colour & 0x00FFFFFF; }
+    // The 16 custom colours, kept for the whole run.
+    static std::array<uint32_t, 16>& CustomColours();
+
+private:
+    uint32_t colour_;
+};
+
+}  // namespace plat::appkit
