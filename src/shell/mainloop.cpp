@@ -6,6 +6,7 @@
 
 #include "controls/controls.h"
 #include "hud/hud.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "world/fleet_craft.h"
 #include "shell/game_config.h"
@@ -40,6 +41,7 @@ void minute_fired(int32_t) {}  // the event queue of the regions fires here once
 int32_t frame_time_measure(FrameClock& c, int64_t now) {
     int64_t t = now - c.last_time;
     c.last_time = now;
+    c.measured = t;
     c.red_alert += static_cast<int32_t>(std::clamp<int64_t>(t, 0, 1 << 30));
     if (c.time_scale > 0)
         t <<= c.time_scale;
@@ -49,6 +51,26 @@ int32_t frame_time_measure(FrameClock& c, int64_t now) {
     if (c.film) t = 40;
     c.frame_time = static_cast<int32_t>(t);
     return c.frame_time;
+}
+
+int64_t frame_shortest_ms(const FrameClock& c) {
+    constexpr int64_t kShortest = 5;
+    if (c.film) return kShortest;
+    if (c.time_scale > 0) {
+        const int n = std::min<int>(c.time_scale, 16);
+        return std::max<int64_t>(1, (kShortest + (int64_t{1} << n) - 1) >> n);
+    }
+    if (c.time_scale < 0) return kShortest << std::min<int>(-c.time_scale, 16);
+    return kShortest;
+}
+
+void frame_wait(const FrameClock& c) {
+    const int64_t rest = c.last_time + frame_shortest_ms(c) - elapsed_ms();
+    if (rest > 0) plat::clock_sleep_ms(rest);
+}
+
+int64_t game_clock_ms(const FrameClock& c) {
+    return int64_t{c.game_minutes} * 60000 + (60000 - c.minute_countdown);
 }
 
 void game_clock_advance(FrameClock& c, void (*fired)(int32_t)) {
@@ -149,6 +171,8 @@ int32_t flight_run() {
         if (ActiveScreen != kScreenFlight) {
             if (ActiveScreen == 17 && CommlinkLetter[0] == 'T') g_pending_commlink = true;
             FlightState = screen_switch();
+            // A window closed during a management screen quits as one closed in flight.
+            if (window_close_requested()) FlightState = 1;
         }
         if (FlightState == 1 || FlightState == 2) {
             g_pending_commlink = false;
@@ -188,13 +212,17 @@ int32_t flight_run() {
         periods_add(Clock);
         live_regions_step(Clock.frame_time);
         periods_drop(Clock);
+        frame_wait(Clock);
         frame_time_measure(Clock, elapsed_ms());
         FlightTimeMs += Clock.frame_time;
         if (CrashSoundPause > 0) CrashSoundPause -= Clock.frame_time;
         game_clock_advance(Clock, minute_fired);
         if (!Options.interactive) continue;
         if (world_step_due(Clock)) elapse_time();
-        if (++frame % 100 == 1) game_log_above(1, "frame %lld, frame time %d ms\n", static_cast<long long>(frame), Clock.frame_time);
+        if (++frame % 100 == 1)
+            game_log_above(1, "frame %lld, frame time %lld ms (world step %d ms), game clock %lld ms\n",
+                           static_cast<long long>(frame), static_cast<long long>(Clock.measured), Clock.frame_time,
+                           static_cast<long long>(game_clock_ms(Clock)));
     }
     game_log_printf("flight_run() ends with FlightState %d\n", FlightState);
     return FlightState;

@@ -65,6 +65,7 @@ int pump_messages();
 // True once the player closed the window; the game then leaves through the orderly shutdown.
 bool window_close_requested();
 void window_close_request();  // what closing the window does (also for tests)
+void window_close_forget();   // tests: as if the window had not been closed
 
 int32_t key_ring_pop();   // pumps messages, then the next key-ring entry (0 when empty)
 int32_t scan_ring_pop();  // pumps messages, then the next scan-ring entry (0 when empty)

@@ -31,6 +31,9 @@ GameOptions options_parse(int argc, char** argv);
 int game_main(int argc, char** argv);
 // Start-up in its fixed order. Fatal failures throw GameExit (shell/game_exit.h).
 void init(int argc, char** argv);
+// The tables of the world at shutdown: regions, object table, name table, the texture cache
+// (which logs what it frees), the terrain glue's buffers and the language table.
+void world_tables_free();
 // The orderly shutdown; runs its work once.
 void game_shutdown();
 // A failed allocation: orderly shutdown, message, exit code 10 (throws GameExit).
