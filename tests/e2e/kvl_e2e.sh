@@ -148,35 +148,26 @@ intro_skip_case() {
 
 # World time follows the wall clock: over 10 s of flight the game clock advances 10 s (5 %).
 world_time_case() {
-  make_game
-  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-  start_kvl "$WORK/game" -w -N -R -d 2
+  start_game
   wait_log '^frame 101,' 120
-  local wid
-  wid=$(window_id) || fail "no game window"
-  python3 "$HERE/world_time_check.py" "$WORK/game/kvldebug.log" 10 0.05 >"$WORK/time.txt" 2>&1 ||
-    fail "world time: $(cat "$WORK/time.txt")"
+  find_window
+  python3 "$HERE/world_time_check.py" "$LOG" 10 0.05 >"$WORK/time.txt" 2>&1 || fail "world time: $(cat "$WORK/time.txt")"
   cat "$WORK/time.txt"
-  xdotool key --window "$wid" Escape || fail "xdotool key failed"
-  wait_exit 60
-  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  quit_game
 }
 
 # A Resolution larger than the display falls back to the display's largest mode (the test
-# display is 1280 x 1024), with a line in the game log.
+# display is 1280 x 1024), with a line in the game log; the player's setting is kept.
 large_resolution_case() {
   make_game
   printf '[config]\nResolution=20000x15000\n' >"$WORK/game/kvlconfig.ini"
   start_kvl "$WORK/game" -w -N -R -d 2
   wait_log '^frame 101,' 120
   grep -qx "Resolution 20000x15000 is larger than the display: using 1280x1024" "$LOG" || fail "no fall-back line"
-  local wid
-  wid=$(window_id) || fail "no game window"
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  find_window
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
   [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 1024 ] || fail "window is ${WIDTH}x${HEIGHT}"
-  xdotool key --window "$wid" Escape || fail "xdotool key failed"
-  wait_exit 60
-  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  quit_game
   grep -qx "Resolution=20000x15000" "$WORK/game/kvlconfig.ini" || fail "the player's setting was not kept"
 }
 
