@@ -19,6 +19,7 @@ int64_t g_clock_zero = 0;
 int32_t frame_time_measure(FrameClock& c, int64_t now) {
     int64_t t = now - c.last_time;
     c.last_time = now;
+    c.measured = t;
     c.red_alert += static_cast<int32_t>(std::clamp<int64_t>(t, 0, 1 << 30));
     if (c.time_scale > 0)
         t <<= c.time_scale;
@@ -28,6 +29,26 @@ int32_t frame_time_measure(FrameClock& c, int64_t now) {
     if (c.film) t = 40;
     c.frame_time = static_cast<int32_t>(t);
     return c.frame_time;
+}
+
+int64_t frame_shortest_ms(const FrameClock& c) {
+    constexpr int64_t kShortest = 5;
+    if (c.film) return kShortest;
+    if (c.time_scale > 0) {
+        const int n = std::min<int>(c.time_scale, 16);
+        return std::max<int64_t>(1, (kShortest + (int64_t{1} << n) - 1) >> n);
+    }
+    if (c.time_scale < 0) return kShortest << std::min<int>(-c.time_scale, 16);
+    return kShortest;
+}
+
+void frame_wait(const FrameClock& c) {
+    const int64_t rest = c.last_time + frame_shortest_ms(c) - elapsed_ms();
+    if (rest > 0) plat::clock_sleep_ms(rest);
+}
+
+int64_t game_clock_ms(const FrameClock& c) {
+    return int64_t{c.game_minutes} * 60000 + (60000 - c.minute_countdown);
 }
 
 void game_clock_advance(FrameClock& c, void (*fired)(int32_t)) {

@@ -7,6 +7,7 @@
 // What the frame clock keeps: the frame time and everything counted with it.
 struct FrameClock {
     int32_t frame_time = 100;           // ms of the last frame after scaling and clamping
+    int64_t measured = 100;             // ms the last frame took on the clock
     int64_t last_time = 0;
     int8_t time_scale = 0;              // 2^n times the frame time
     int32_t film = 0, film_frame = 0;   // while filming every frame counts 40 ms
@@ -27,8 +28,15 @@ extern const int32_t kPeriods[8];       // 500, 250, 200, 150, 350, 300, 400, 25
 extern int32_t FlightTimeMs;            // running flight time in ms, advanced by each frame's time
 
 // Frame time from now: scaled by the exponent, clamped to 5..500 ms, 40 ms while filming.
-// Also advances last_time and the red-alert accumulator.
+// Also advances last_time and the red-alert accumulator, and keeps the measured time.
 int32_t frame_time_measure(FrameClock& c, int64_t now);
+// The shortest frame in clock ms: what makes the scaled frame time reach its 5-ms floor.
+int64_t frame_shortest_ms(const FrameClock& c);
+// Sleeps (through the platform clock) until the frame begun at last_time has lasted its
+// shortest time, so that the world's time follows the clock on a fast machine.
+void frame_wait(const FrameClock& c);
+// The game clock in ms: whole game minutes and the time spent in the current one.
+int64_t game_clock_ms(const FrameClock& c);
 // The game clock takes the frame time; calls minute_fired once per elapsed game minute.
 void game_clock_advance(FrameClock& c, void (*minute_fired)(int32_t game_minutes));
 // The 100-ms ticks (not while paused), the blink flags and the rotating bit.

@@ -297,7 +297,7 @@ bool ConfigFile::Load() {
         Bind(bindings_[i].command_id, text, false);  // table order settles shared inputs
     }
     for (auto& s : settings_) ReadSetting(s, value(s.section.c_str(), s.name, s.default_text));
-    if (!file.ok()) return false;  // unreadable (a folder, no permission): defaults in memory
+    if (!file.ok()) return SaveFailed(file.error());  // unreadable (a folder, no permission): defaults in memory
     if (!file.existed()) return Save();
     return true;
 }
@@ -309,7 +309,16 @@ bool ConfigFile::Save() {
     if (!file.existed()) file.parse(WriteHeader());
     for (const auto& b : bindings_) file.set(b.section, b.command, file_value(b.key_text));
     for (const auto& s : settings_) file.set(s.section, s.name, file_value(SettingText(s)));
-    return file.save(path_);
+    std::string why;
+    if (!file.save(path_, &why)) return SaveFailed(why);
+    save_failure_.clear();
+    return true;
+}
+
+bool ConfigFile::SaveFailed(const std::string& why) {
+    if (why != save_failure_) std::fprintf(stderr, "Cannot write %s: %s\n", path_.c_str(), why.c_str());
+    save_failure_ = why;
+    return false;
 }
 
 std::string ConfigFile::WriteHeader() const { return ""; }

@@ -101,10 +101,12 @@ public:
     bool Init(std::string_view file_name, const BindingRow* bindings, int binding_count,
               const SettingRow* settings, int setting_count, bool modifier_parsing);
     // Reads every binding and setting (defaults for what the file lacks); creates the file
-    // with every default when it is missing. False only when a missing file cannot be created.
+    // with every default when it is missing. False when a missing file cannot be created or
+    // the file cannot be read (a folder in its place: named on standard error as for Save).
     bool Load();
     // Writes every binding and setting into the file, keeping all else in it; a new file gets
-    // the header first. False before Init or when the file cannot be written.
+    // the header first. False before Init or when the file cannot be written; a file that
+    // cannot be written is named on standard error with the reason (once until it changes).
     bool Save();
     // The comment header of a new file (each line ends in "\n").
     virtual std::string WriteHeader() const;
@@ -197,6 +199,8 @@ private:
     bool modifier_parsing_ = true;
     std::vector<KeyBinding> bindings_;
     std::string path_;
+    std::string save_failure_;  // the last reported reason a save failed
+    bool SaveFailed(const std::string& why);  // reports it on standard error; false
     std::vector<ConfigSetting> settings_;
 
     plat::Input* input_ = nullptr;

@@ -175,6 +175,11 @@ bool language_load_file(std::string_view file_name, std::string* error) {
     std::fclose(f);
     const int tokens = language_parse(data.data(), data.size());
     std::fprintf(stderr, "Tokens Read: %d\n", tokens);
+    // A file without a single key would start a game with no texts at all.
+    if (tokens == 0) {
+        if (error) *error = "Cannot load " + std::string(file_name) + ": the file holds no keys";
+        return false;
+    }
     return true;
 }
 

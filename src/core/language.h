@@ -24,9 +24,9 @@ const char* language_file_name(int n);
 // Empties the table (called once before the first load).
 void language_clear();
 // Reads the file of language n from the current folder into the table, merging with what is
-// there. On success writes "Tokens Read: %d\n" to standard error and returns true. False when
-// the file cannot be opened; error then holds "Cannot load ENGLISH.LNG" and the caller ends
-// the program with exit code -1.
+// there. Writes "Tokens Read: %d\n" to standard error and returns true. False when the file
+// cannot be opened (error then holds "Cannot load ENGLISH.LNG") or holds no key (error "Cannot
+// load ENGLISH.LNG: the file holds no keys"); the caller ends the program with exit code -1.
 bool language_load(int n, std::string* error = nullptr);
 // The same for a named file.
 bool language_load_file(std::string_view file_name, std::string* error = nullptr);

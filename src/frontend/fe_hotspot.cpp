@@ -325,6 +325,9 @@ int TextFieldKey(TextField& f, int key) {
 
 int32_t screen_loop_run(int flags) {
     for (;;) {
+        // A closed window ends the screen as its return-to-flight would; the flight loop then
+        // ends the game.
+        if (window_close_requested()) return kScreenFlight;
         const int64_t pass_start = elapsed_ms();
         if (g_idle) g_idle();
         int row = 0, column = 0, buttons = 0;

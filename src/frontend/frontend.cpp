@@ -359,6 +359,8 @@ uint16_t frontend_dispatch(uint16_t screen) {
             break;
         }
         save_player_profile();
+        // A closed window ends the front end: the game quits.
+        if (window_close_requested()) FlightState = 1;
     } while (pending != 0 && FlightState == 0);
     if (--FrontEndDepth == 0) frontend_assets_free();
     ReturnScreen = ActiveScreen;

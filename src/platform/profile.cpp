@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,13 +36,16 @@ ProfileFile::ProfileFile(std::string_view file_name) {
     auto path = fs_resolve(file_name);
     if (!path) return;  // missing: empty profile
     struct stat st;
-    if (::stat(path->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    const bool found = ::stat(path->c_str(), &st) == 0;
+    if (!found || S_ISDIR(st.st_mode)) {
         ok_ = false;
+        error_ = found ? "a folder has its name" : std::strerror(errno);
         return;
     }
     std::string text;
     if (!read_whole(*path, text)) {
         ok_ = false;
+        error_ = std::strerror(errno);
         return;
     }
     existed_ = true;
@@ -199,19 +203,37 @@ void ProfileFile::remove_section(std::string_view section) {
     lines_.erase(lines_.begin() + h, lines_.begin() + section_end(h));
 }
 
-bool ProfileFile::save(std::string_view file_name) const {
+bool ProfileFile::save(std::string_view file_name, std::string* error) const {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
     auto path = fs_resolve_for_create(file_name);
-    if (!path) return false;
+    if (!path) return fail("its folder does not exist");
+    // The rename below would replace a read-only file: its write permission is honoured here
+    // (by the mode bits too, which a privileged user's access check ignores).
+    struct stat st;
+    if (::stat(path->c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail("a folder has its name");
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path->c_str(), W_OK) != 0)
+            return fail("the file is read-only");
+    }
     std::string tmp = *path + ".tmp" + std::to_string(::getpid());
     FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
+    if (!f) return fail(std::strerror(errno));
     std::string t = text();
     bool good = std::fwrite(t.data(), 1, t.size(), f) == t.size();
     good = (std::fflush(f) == 0) && good;
     good = (std::fclose(f) == 0) && good;
-    if (!good || std::rename(tmp.c_str(), path->c_str()) != 0) {
+    if (!good) {
+        const int e = errno;
         std::remove(tmp.c_str());
-        return false;
+        return fail(std::strerror(e));
+    }
+    if (std::rename(tmp.c_str(), path->c_str()) != 0) {
+        const int e = errno;
+        std::remove(tmp.c_str());
+        return fail(std::strerror(e));
     }
     return true;
 }

@@ -24,6 +24,8 @@ public:
     explicit ProfileFile(std::string_view file_name);
 
     bool ok() const { return ok_; }
+    // Why the file could not be read when ok() is false.
+    const std::string& error() const { return error_; }
     bool existed() const { return existed_; }
 
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
@@ -45,8 +47,9 @@ public:
     void parse(std::string_view text);
     std::string text() const;
 
-    // Writes to a Windows-style file name (temporary file plus rename). False on failure.
-    bool save(std::string_view file_name) const;
+    // Writes to a Windows-style file name (temporary file plus rename). False on failure, with
+    // the reason in `error`: a read-only file or a folder of that name is never replaced.
+    bool save(std::string_view file_name, std::string* error = nullptr) const;
 
 private:
     struct Line {
@@ -63,6 +66,7 @@ private:
     std::vector<Line> lines_;
     std::string eol_ = "\n";
     bool ok_ = true;
+    std::string error_;
     bool existed_ = false;
     bool final_newline_ = true;
 };

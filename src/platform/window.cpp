@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 #include "platform/input.h"
 
 namespace plat {
@@ -200,11 +202,31 @@ int EventPump::pump() {
 
 // --- Window ---
 
-std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = std::string("cannot start the video subsystem: ") + SDL_GetError();
-        return nullptr;
+bool video_start(std::string* error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (error) *error = std::string("cannot start the video subsystem: ") + SDL_GetError();
+    return false;
+}
+
+bool display_largest_mode(int& width, int& height) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    int best_w = 0, best_h = 0;
+    const int modes = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < modes; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+        if (int64_t{m.w} * m.h > int64_t{best_w} * best_h) best_w = m.w, best_h = m.h;
     }
+    SDL_DisplayMode desktop;
+    if (best_w <= 0 && SDL_GetDesktopDisplayMode(0, &desktop) == 0) best_w = desktop.w, best_h = desktop.h;
+    if (best_w <= 0 || best_h <= 0) return false;
+    width = best_w;
+    height = best_h;
+    return true;
+}
+
+std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
+    if (!video_start(error)) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

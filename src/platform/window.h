@@ -91,6 +91,12 @@ struct WindowOptions {
     bool hidden = false;            // make the window without showing it
 };
 
+// Starts SDL's video subsystem when it is not running; false with `error` set when it cannot.
+bool video_start(std::string* error = nullptr);
+// The largest mode the first display offers; false while the video subsystem is not running or
+// the display reports no mode.
+bool display_largest_mode(int& width, int& height);
+
 class Window {
 public:
     // Starts SDL's video subsystem and makes an OpenGL-capable window; null with `error` set

@@ -57,6 +57,8 @@ int32_t flight_run() {
         if (ActiveScreen != kScreenFlight) {
             if (ActiveScreen == 17 && CommlinkLetter[0] == 'T') g_pending_commlink = true;
             FlightState = screen_switch();
+            // A window closed during a management screen quits as one closed in flight.
+            if (window_close_requested()) FlightState = 1;
         }
         if (FlightState == 1 || FlightState == 2) {
             g_pending_commlink = false;
@@ -96,13 +98,17 @@ int32_t flight_run() {
         periods_add(Clock);
         live_regions_step(Clock.frame_time);
         periods_drop(Clock);
+        frame_wait(Clock);
         frame_time_measure(Clock, elapsed_ms());
         FlightTimeMs += Clock.frame_time;
         if (CrashSoundPause > 0) CrashSoundPause -= Clock.frame_time;
         game_clock_advance(Clock, minute_fired);
         if (!Options.interactive) continue;
         if (world_step_due(Clock)) elapse_time();
-        if (++frame % 100 == 1) game_log_above(1, "frame %lld, frame time %d ms\n", static_cast<long long>(frame), Clock.frame_time);
+        if (++frame % 100 == 1)
+            game_log_above(1, "frame %lld, frame time %lld ms (world step %d ms), game clock %lld ms\n",
+                           static_cast<long long>(frame), static_cast<long long>(Clock.measured), Clock.frame_time,
+                           static_cast<long long>(game_clock_ms(Clock)));
     }
     game_log_printf("flight_run() ends with FlightState %d\n", FlightState);
     return FlightState;

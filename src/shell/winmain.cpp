@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/input.h"
+#include "platform/window.h"
 #include "resource/mfs.h"
 #include "core/game_config.h"
 #include "core/game_exit.h"
@@ -71,6 +72,7 @@ void window_close_request() {
     if (!g_close_requested) game_log_printf("Window closed\n");
     g_close_requested = true;
 }
+void window_close_forget() { g_close_requested = false; }
 
 void window_message(const plat::WindowMessage& m) {
     using K = plat::WindowMessageKind;
@@ -268,6 +270,17 @@ void resolution_setting(int32_t& width, int32_t& height) {
         width = w;
         height = h;
     }
+    // A size the display cannot show falls back to the largest mode it offers.
+    int display_w = 0, display_h = 0;
+    if (!plat::display_largest_mode(display_w, display_h) || (width <= display_w && height <= display_h)) return;
+    static std::string reported;
+    if (reported != r) {
+        reported = r;
+        game_log_printf("Resolution %dx%d is larger than the display: using %dx%d\n", width, height, display_w,
+                        display_h);
+    }
+    width = display_w;
+    height = display_h;
 }
 
 namespace {
@@ -351,6 +364,7 @@ int kvl_entry(int argc, char** argv) {
     std::unique_ptr<plat::Window> window;
     try {
         game_config().Load();
+        plat::video_start();  // the display's modes bound the window's size
         int32_t width = 640, height = 480;
         resolution_setting(width, height);
         plat::WindowOptions o;

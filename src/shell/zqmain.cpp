@@ -12,6 +12,7 @@
 #include "controls/controls.h"
 #include "frontend/frontend.h"
 #include "gfx/gfx.h"
+#include "hud/animate.h"
 #include "hud/hud.h"
 #include "core/mathlib.h"
 #include "core/palette.h"
@@ -182,6 +183,15 @@ void init(int argc, char** argv) {
     game_log_printf("init() completed\n");
 }
 
+void world_tables_free() {
+    regions_free();
+    objects_free();
+    name_table_free();
+    texture_cache_free();
+    pte_free();
+    language_free();
+}
+
 void game_shutdown() {
     explosion_presets_close();
     if (ShutdownDone) return;
@@ -201,12 +211,8 @@ void game_shutdown() {
     route_cache_free();
     regions_reset();
     groups_flush_all();
-    regions_free();
-    objects_free();
+    world_tables_free();
     class_free();
-    name_table_free();
-    pte_free();
-    language_free();
     setup_paths_free();
     pteShutdown();
     sound_device_release();

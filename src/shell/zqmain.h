@@ -9,6 +9,9 @@
 int game_main(int argc, char** argv);
 // Start-up in its fixed order. Fatal failures throw GameExit (core/game_exit.h).
 void init(int argc, char** argv);
+// The tables of the world at shutdown: regions, object table, name table, the texture cache
+// (which logs what it frees), the terrain glue's buffers and the language table.
+void world_tables_free();
 // The orderly shutdown; runs its work once.
 void game_shutdown();
 // L n: loads language n - 1 for n in 1..10 and confirms on standard error.

@@ -1,6 +1,7 @@
 #include "core/game_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -237,6 +238,38 @@ TEST_F(ConfigTest, FileThatCannotBeWrittenLeavesTheObjectWorking) {
     EXPECT_FALSE(cfg2.Load());
     EXPECT_FALSE(cfg2.Save());
     EXPECT_EQ(read_file(folder + "/inside.txt"), "x");
+}
+
+// A settings file that cannot be written is named on standard error with the reason, once
+// until the reason changes; a save that works again clears it.
+TEST_F(ConfigTest, FileThatCannotBeWrittenIsReportedOnStandardError) {
+    const std::string folder = dir / "asfolder";
+    write_file(folder + "/inside.txt", "x");
+    testing::internal::CaptureStderr();
+    GameConfig in_folder(folder);  // the load already finds it cannot be the settings file
+    EXPECT_FALSE(in_folder.Save());
+    EXPECT_FALSE(in_folder.Save());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + folder + ": a folder has its name\n");
+
+    const std::string file = dir / "kvlconfig.ini";
+    GameConfig cfg(file);
+    ASSERT_TRUE(cfg.Save());
+    const std::string before = read_file(file);
+    ::chmod(file.c_str(), 0444);
+    cfg.SetBool("Effects", false);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cfg.Save());
+    EXPECT_FALSE(cfg.Save());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + file + ": the file is read-only\n");
+    EXPECT_EQ(read_file(file), before) << "a read-only settings file is left as it was";
+    ::chmod(file.c_str(), 0644);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(cfg.Save());
+    ::chmod(file.c_str(), 0444);
+    EXPECT_FALSE(cfg.Save());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + file + ": the file is read-only\n")
+        << "reported again after a save that worked";
+    ::chmod(file.c_str(), 0644);
 }
 
 TEST_F(ConfigTest, RelativeNameIsInTheCurrentFolder) {

@@ -149,4 +149,23 @@ TEST_F(LanguageTest, LoadsLanguageFilesByNumber) {
     EXPECT_STREQ(text_lookup("MAINLOOP_HELLO"), "Hello");
 }
 
+// A language file without a single key fails the load like a missing one, naming the file.
+TEST_F(LanguageTest, AFileWithoutKeysIsRefusedNamingIt) {
+    testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd(dir.path());
+    const char* keyless[] = {"", "\n\n", "# only a comment\n\tindented\n", "{a block} \n", "KEY_WITHOUT_END"};
+    for (const char* text : keyless) {
+        testsupport::write_file(dir / "FRENCH.LNG", text);
+        std::string error;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(language_load(2, &error)) << '"' << text << '"';
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 0\n");
+        EXPECT_EQ(error, "Cannot load FRENCH.LNG: the file holds no keys");
+    }
+    testsupport::write_file(dir / "FRENCH.LNG", "# one key\nKEY_ONLY text\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(language_load(2));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 1\n");
+}
+
 }  // namespace

@@ -23,7 +23,26 @@ check_startup_order() {
   done
 }
 
-# A flight that runs frames and ends through the orderly shutdown; $1 says how it is ended.
+# The shutdown line is followed only by the texture cache's release: its total, then one line
+# for every texture the game loaded (none while the flight draws no cached picture).
+check_shutdown_tail() {
+  local log="$WORK/game/kvldebug.log" n
+  n=$(grep -nxF -- "-- Game shutting down --" "$log" | tail -1 | cut -d: -f1)
+  [ -n "$n" ] || fail "no shutdown line"
+  tail -n +"$((n + 1))" "$log" >"$WORK/after_shutdown.txt"
+  head -1 "$WORK/after_shutdown.txt" | grep -qE '^Total bitmaps loaded: [0-9]+ bytes$' ||
+    fail "the shutdown line is not followed by the texture cache's total"
+  if tail -n +2 "$WORK/after_shutdown.txt" | grep -qvE '^Freeing texture '; then
+    fail "lines other than the texture cache's after the shutdown line"
+  fi
+  sed -nE 's/^(Opaque|Transparent) texture: (.*) \([0-9]+,[0-9]+\)loaded$/\2/p' "$log" | sort >"$WORK/loaded.txt"
+  sed -nE 's/^Freeing texture (.*)$/\1/p' "$WORK/after_shutdown.txt" | sort >"$WORK/freed.txt"
+  cmp -s "$WORK/loaded.txt" "$WORK/freed.txt" || fail "freed textures differ from loaded ones: $(diff "$WORK/loaded.txt" "$WORK/freed.txt" | head -5 | tr '\n' ' ')"
+}
+
+# A flight that runs frames and ends through the orderly shutdown; $1 says how it is ended:
+# key (Esc), close (the window closed in flight), screen_close (closed while a management
+# screen shows) or shot (Esc after a screen check).
 flight_case() {
   local how="$1"
   make_game
@@ -40,7 +59,11 @@ flight_case() {
     python3 "$HERE/xwd_check.py" "$WORK/screen.xwd" "${SHOT_OUT:-$WORK/screen.png}" "$X" "$Y" "$WIDTH" "$HEIGHT" ||
       fail "screen check"
   fi
-  if [ "$how" = close ]; then
+  if [ "$how" = screen_close ]; then
+    xdotool key --window "$WID" F6 || fail "xdotool key failed"
+    wait_log '^screen ROSTER shown$' 60
+  fi
+  if [ "$how" = close ] || [ "$how" = screen_close ]; then
     python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt"); windows: $(xdotool search --name Korvane | tr "\n" " ")"
   else
     xdotool key --window "$WID" Escape || fail "xdotool key failed"
@@ -48,14 +71,14 @@ flight_case() {
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
   check_startup_order
-  if [ "$how" = close ]; then
+  if [ "$how" = close ] || [ "$how" = screen_close ]; then
     grep -qx "Window closed" "$WORK/game/kvldebug.log" || fail "close not seen"
   else
     grep -qx "Quit requested" "$WORK/game/kvldebug.log" || fail "quit key not seen"
   fi
   grep -qx "flight_run() ends with FlightState 1" "$WORK/game/kvldebug.log" || fail "flight did not end with quit"
   grep -qx "Writing kvlconfig.ini with index 0" "$WORK/game/kvldebug.log" || fail "settings not saved"
-  [ "$(tail -1 "$WORK/game/kvldebug.log")" = "-- Game shutting down --" ] || fail "shutdown is not the last log line"
+  check_shutdown_tail
   grep -qx "marker=kept" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini lost the user's setting"
   grep -q "^FlightPathTrails=" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini not written by the shutdown"
 }
@@ -121,6 +144,52 @@ intro_skip_case() {
   if grep -q '^frame ' "$WORK/game/kvldebug.log"; then fail "a flight ran after quit"; fi
 }
 
+# World time follows the wall clock: over 10 s of flight the game clock advances 10 s (5 %).
+world_time_case() {
+  start_game
+  wait_log '^frame 101,' 120
+  find_window
+  python3 "$HERE/world_time_check.py" "$LOG" 10 0.05 >"$WORK/time.txt" 2>&1 || fail "world time: $(cat "$WORK/time.txt")"
+  cat "$WORK/time.txt"
+  quit_game
+}
+
+# A Resolution larger than the display falls back to the display's largest mode (the test
+# display is 1280 x 1024), with a line in the game log; the player's setting is kept.
+large_resolution_case() {
+  make_game
+  printf '[config]\nResolution=20000x15000\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -N -R -d 2
+  wait_log '^frame 101,' 120
+  grep -qx "Resolution 20000x15000 is larger than the display: using 1280x1024" "$LOG" || fail "no fall-back line"
+  find_window
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 1024 ] || fail "window is ${WIDTH}x${HEIGHT}"
+  quit_game
+  grep -qx "Resolution=20000x15000" "$WORK/game/kvlconfig.ini" || fail "the player's setting was not kept"
+}
+
+# A settings file that cannot be written: a read-only kvlconfig.ini, or a folder of that name.
+# The game runs and quits normally, naming the file on standard error; a read-only file is kept.
+unwritable_config_case() {
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+  chmod 444 "$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -N -R -d 2
+  wait_log '^frame 101,' 120
+  find_window
+  quit_game
+  grep -q "^Cannot write .*kvlconfig.ini: the file is read-only$" "$WORK/err.txt" || fail "read-only file not reported"
+  [ "$(cat "$WORK/game/kvlconfig.ini")" = "$(printf '[config]\nResolution=640x480')" ] || fail "read-only file changed"
+  rm -f "$WORK/game/kvlconfig.ini" "$LOG"
+  mkdir "$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -N -R -d 2
+  wait_log '^frame 101,' 120
+  find_window
+  quit_game
+  grep -q "^Cannot write .*kvlconfig.ini: a folder has its name$" "$WORK/err.txt" || fail "folder not reported"
+}
+
 case "$CASE" in
   no_setup)
     mkdir -p "$WORK/empty"
@@ -167,6 +236,11 @@ case "$CASE" in
     rm -f "$WORK/game/ENGLISH.LNG"
     expect_fatal "$WORK/game" 255 "Cannot load ENGLISH.LNG"  # exit code -1
     ;;
+  empty_language)
+    make_game
+    printf '# no texts\n\n' >"$WORK/game/ENGLISH.LNG"
+    expect_fatal "$WORK/game" 255 "Cannot load ENGLISH.LNG: the file holds no keys"  # exit code -1
+    ;;
   bad_setup)
     make_game
     sed -i '/^home=/d' "$WORK/game/kvlsetup.ini"
@@ -206,6 +280,10 @@ case "$CASE" in
     ;;
   quit_key) flight_case key ;;
   window_close) flight_case close ;;
+  screen_close) flight_case screen_close ;;
+  world_time) world_time_case ;;
+  large_resolution) large_resolution_case ;;
+  unwritable_config) unwritable_config_case ;;
   screenshot) flight_case shot ;;
   intro_menu) intro_menu_case ;;
   intro_skip) intro_skip_case ;;

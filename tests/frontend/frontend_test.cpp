@@ -1,12 +1,14 @@
 // The front end's entry and dispatcher: screen flows, shared assets, location resolution.
 #include "fe_fixture.h"
 
+#include "frontend/fe_hotspot.h"
 #include "frontend/fe_records.h"
 #include "frontend/frontend.h"
 #include "player/datatables.h"
 #include "player/player.h"
 #include "core/game_config.h"
 #include "shell/mainloop.h"
+#include "shell/winmain.h"
 
 namespace {
 
@@ -110,6 +112,25 @@ TEST_F(DispatchTest, ScreenRunsThenFlightLeavesReturnScreenAtTheLastScreen) {
     EXPECT_EQ(ReturnScreen, 9);
     EXPECT_EQ(FrontEndDepth, 0);
     EXPECT_EQ(default_font().handle, 0) << "the shared assets are freed";
+}
+
+// Closing the window while a screen shows: the screen ends as its return-to-flight would, the
+// dispatcher runs no further screen and the game is to quit.
+TEST_F(DispatchTest, AClosedWindowEndsTheScreensAndQuits) {
+    with_player();
+    frontend_screens().roster = [this] {
+        log_.push_back("roster");
+        window_close_request();
+        return 9;  // the roster's trade key, pressed as the window closed
+    };
+    frontend_dispatch(11);
+    EXPECT_EQ(log_, (Log{"roster"}));
+    EXPECT_EQ(FlightState, 1);
+    EXPECT_EQ(FrontEndDepth, 0);
+    // A screen waiting for a choice returns at once, as its return-to-flight button would.
+    EXPECT_EQ(screen_loop_run(0), 20);
+    EXPECT_EQ(placeholder_screen("TRADE"), 20);
+    window_close_forget();
 }
 
 TEST_F(DispatchTest, Screen27RunsTheScreenShowingBeforeOnceThenEnds) {

@@ -118,7 +118,32 @@ TEST(Profile, FolderIsNotAProfile) {
     TempDir dir;
     ProfileFile p(dir.path());
     EXPECT_FALSE(p.ok());
+    EXPECT_EQ(p.error(), "a folder has its name");
     EXPECT_FALSE(profile_write_string(dir.path(), "a", "b", "c"));
+    std::string why;
+    EXPECT_FALSE(ProfileFile().save(dir.path(), &why));
+    EXPECT_EQ(why, "a folder has its name");
+}
+
+// The save replaces the file by a rename, which a read-only file alone would not stop: its mode
+// is honoured, also for a privileged user.
+TEST(Profile, ReadOnlyFileInAWritableFolderIsNotReplaced) {
+    TempDir dir;
+    const std::string file = dir / "setup.ini";
+    write_file(file, "[setup]\nhome=x\n");
+    ::chmod(file.c_str(), 0444);
+    ProfileFile p(file);
+    ASSERT_TRUE(p.ok());
+    p.set("setup", "home", "y");
+    std::string why;
+    EXPECT_FALSE(p.save(file, &why));
+    EXPECT_EQ(why, "the file is read-only");
+    EXPECT_EQ(read_file(file), "[setup]\nhome=x\n");
+    EXPECT_FALSE(profile_write_string(file, "setup", "home", "z"));
+    EXPECT_EQ(read_file(file), "[setup]\nhome=x\n");
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(p.save(file, &why));
+    EXPECT_EQ(read_file(file), "[setup]\nhome=y\n");
 }
 
 }  // namespace

@@ -193,6 +193,8 @@ TEST(WindowClose, IsRememberedAsARequestToQuit) {
     m.kind = K::Close;
     window_message(m);
     EXPECT_TRUE(window_close_requested());
+    window_close_forget();  // the screens end at once while it stands
+    EXPECT_FALSE(window_close_requested());
 }
 
 TEST(GameOptions, LettersAndTheirNumbers) {

@@ -1,6 +1,7 @@
 // The frame clock of the flight loop, the game clock and the menu frame gate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,52 @@ TEST(FrameTime, IsScaledThenClampedAndFixedWhileFilming) {
         EXPECT_EQ(clock.last_time, elapsed_ms());
         EXPECT_EQ(clock.red_alert, c.ms) << "the alarm counts real time";
     }
+}
+
+// A fast machine: frames whose work takes `work` ms of the clock wait out the rest of their
+// shortest time, so the game clock follows the clock whatever the frame rate and time scale.
+TEST(FrameTime, FramesLastTheirShortestTimeSoTheGameClockFollowsTheClock) {
+    struct Case { int64_t work; int8_t exponent; int64_t shortest; int64_t game_per_clock_ms; };
+    const Case cases[] = {
+        {0, 0, 5, 1},  {2, 0, 5, 1},   {4, 0, 5, 1},  {5, 0, 5, 1},  {7, 0, 5, 1},  {33, 0, 5, 1},
+        {1, 1, 3, 2},  {0, 2, 2, 4},   {1, 3, 1, 8},  {2, -1, 10, 0}, {3, -2, 20, 0},
+    };
+    for (const auto& k : cases) {
+        plat::TestClock t(1000);
+        elapsed_ms_reset();
+        FrameClock c;
+        c.time_scale = k.exponent;
+        c.last_time = elapsed_ms();
+        const int64_t clock_start = elapsed_ms();
+        const int64_t game_start = game_clock_ms(c);
+        EXPECT_EQ(frame_shortest_ms(c), k.shortest) << "exponent " << int(k.exponent);
+        for (int i = 0; i < 2000; ++i) {
+            t.advance(k.work);
+            frame_wait(c);
+            frame_time_measure(c, elapsed_ms());
+            EXPECT_EQ(c.measured, std::max(k.work, k.shortest)) << "work " << k.work << ", exponent " << int(k.exponent);
+            game_clock_advance(c, nullptr);
+        }
+        const int64_t clock = elapsed_ms() - clock_start, game = game_clock_ms(c) - game_start;
+        EXPECT_EQ(clock, 2000 * std::max(k.work, k.shortest));
+        if (k.exponent >= 0)
+            EXPECT_EQ(game, clock * k.game_per_clock_ms) << "work " << k.work << ", exponent " << int(k.exponent);
+        else
+            EXPECT_EQ(game, clock >> -k.exponent) << "work " << k.work << ", exponent " << int(k.exponent);
+    }
+}
+
+TEST(FrameTime, FilmingFramesWaitOnlyTheShortestTimeAndCountFortyMs) {
+    plat::TestClock t(0);
+    elapsed_ms_reset();
+    FrameClock c;
+    c.film = 1;
+    c.time_scale = -3;
+    c.last_time = elapsed_ms();
+    t.advance(1);
+    frame_wait(c);
+    EXPECT_EQ(frame_time_measure(c, elapsed_ms()), 40);
+    EXPECT_EQ(c.measured, 5);
 }
 
 TEST(GameClock, SixtySecondsOfFramesAreOneGameMinute) {
