@@ -10,9 +10,11 @@
 #include "resource/mfs.h"
 #include "shell/pte_host.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptepof.h"
 #include "terrain/ptestream.h"
 #include "terrain/ptetex.h"
 #include "terrain/ptetext.h"
+#include "terrain/ptewindow.h"
 #include "terrain/zqpte.h"
 
 namespace {
@@ -164,6 +166,7 @@ void pteConfigure(const char* settings_file) {
     pte_host_libraries_opened(e.engine_library, e.tools_library);
 
     // The texture cache and the maps point into the tables about to be replaced.
+    pte_window_shutdown();
     pte_textures_shutdown();
     pte_maps_shutdown();
     TerrainStream* cfg = pteOpenFile("pte.cfg", "r");
@@ -183,6 +186,8 @@ void pteShutdown() {
     PteEngine& e = engine();
     if (e.shut_down) return;
     e.shut_down = true;
+    pte_pof_shutdown();
+    pte_window_shutdown();
     pte_maps_shutdown();
     pte_textures_shutdown();
     e.config = PteConfig{};
