@@ -3,7 +3,8 @@
 // palette indices, or a 24-bit BMP for format=bmp; a size-7 texture is 128 x 128), the four edge
 // overlays of every transition name (index 0 see-through) into the engine library, and the
 // planets' height maps with a few objects and one extended-texture patch as loose "pte\*.pte"
-// files (the engine reads maps from disk).
+// files (the engine reads maps from disk), and an empty AutoGen file "pof\<planet>.pof" per
+// physical planet.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "platform/image/pcx.h"
 #include "terrain/pte.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptepof.h"
 #include "terrain/ptestream.h"
 
 namespace {
@@ -228,6 +230,16 @@ void make_terrain_pictures(Mkdata& m) {
         for (const auto& map : p.maps)
             if (done.insert(map).second) m.write_loose("pte/" + map + ".pte", sample_map(map, types, map == p.maps.front()));
     m.write_loose("pte/default.pte", sample_map("default", {}, false));
+
+    // An empty, properly closed AutoGen file for every planet: AutoGen adds to existing files.
+    for (const auto& p : config.physical_planets) {
+        PofHeader h;
+        h.closed = 1;
+        h.next_id = 1;
+        h.name = p.name;
+        const std::vector<uint8_t> bytes = pte_pof_header_bytes(h);
+        m.write_loose("pof/" + p.name + ".pof", std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 }  // namespace

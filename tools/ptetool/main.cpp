@@ -13,6 +13,10 @@
 //                                                          and the window origin, and draws the
 //                                                          window (255 x 255), a pixel per cell in
 //                                                          the mean colour of its texture
+//   ptetool [-C FOLDER] autogen PLANET TYPE MAP COUNT X Y  places COUNT objects of TYPE on map
+//                                                          number MAP (0..15) of PLANET at cell
+//                                                          (X, Y) (0, 0: anywhere) and records them
+//                                                          in pof\PLANET.pof; prints the next id
 //
 // -C works in FOLDER (a game folder: kvlsetup.ini and the resource libraries). Exit status: 0 done,
 // 1 the engine stopped ("FATAL ERROR, PTE: ..." on standard error) or OUT could not be written,
@@ -33,6 +37,7 @@
 #include "shell/game_exit.h"
 #include "terrain/pte.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptepof.h"
 #include "terrain/ptestream.h"
 #include "terrain/ptetex.h"
 #include "terrain/ptewindow.h"
@@ -44,7 +49,8 @@ int usage() {
                  "usage: ptetool [-C FOLDER] dump\n"
                  "       ptetool [-C FOLDER] texture TYPE CLIMATE ID OUT.tga\n"
                  "       ptetool [-C FOLDER] map NAME\n"
-                 "       ptetool [-C FOLDER] enter PLANET GX GY [OUT.tga]\n");
+                 "       ptetool [-C FOLDER] enter PLANET GX GY [OUT.tga]\n"
+                 "       ptetool [-C FOLDER] autogen PLANET TYPE MAP COUNT X Y\n");
     return 2;
 }
 
@@ -140,6 +146,16 @@ int enter(const std::string& planet, int gx, int gy, const std::string& out) {
     return 0;
 }
 
+int autogen(const std::string& planet, const std::string& type, const int* a) {
+    const int32_t next = pteAutoGenObj(planet.c_str(), type.c_str(), a[0], a[1], a[2], a[3]);
+    if (!next) {
+        std::fprintf(stderr, "ptetool: nothing placed (see kvlptedebug.log with PTELOG=1)\n");
+        return 1;
+    }
+    std::printf("%s: next id %d\n", pte_pof_path(planet).c_str(), next);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,10 +171,14 @@ int main(int argc, char** argv) {
     if (args.empty()) return usage();
     const std::string& command = args[0];
     int id = 0, gx = 0, gy = 0;
+    int ag[4] = {0, 0, 0, 0};
     const bool known = (command == "dump" && args.size() == 1) || (command == "map" && args.size() == 2) ||
                        (command == "texture" && args.size() == 5 && parse_id(args[3], id)) ||
                        (command == "enter" && (args.size() == 4 || args.size() == 5) && parse_int(args[2], 0, INT32_MAX, gx) &&
-                        parse_int(args[3], 0, INT32_MAX, gy));
+                        parse_int(args[3], 0, INT32_MAX, gy)) ||
+                       (command == "autogen" && args.size() == 7 && parse_int(args[3], INT32_MIN, INT32_MAX, ag[0]) &&
+                        parse_int(args[4], 0, 10000, ag[1]) && parse_int(args[5], INT32_MIN, INT32_MAX, ag[2]) &&
+                        parse_int(args[6], INT32_MIN, INT32_MAX, ag[3]));
     if (!known) return usage();
 
     std::string error;
@@ -172,6 +192,7 @@ int main(int argc, char** argv) {
         if (command == "dump") pteDumpPhysicalPlanets();
         else if (command == "map") status = map(args[1]);
         else if (command == "enter") status = enter(args[1], gx, gy, args.size() == 5 ? args[4] : "");
+        else if (command == "autogen") status = autogen(args[1], args[2], ag);
         else status = texture(args[1], args[2], id, args[4]);
         pteShutdown();
     } catch (const GameExit& e) {
