@@ -11,6 +11,7 @@
 #include "platform/image/pcx.h"
 #include "terrain/ptemap.h"
 #include "terrain/ptetex.h"
+#include "terrain/pteview.h"
 #include "terrain/ptewindow.h"
 #include "terrain_fixture.h"
 
@@ -330,6 +331,40 @@ TEST_F(WindowTest, ClimateChangeEmptiesTextureAndOverlayCaches) {
     EXPECT_FALSE(pte_texture_cached(1100));
     for (int i = 0; i < kPteOverlaySlots; ++i) EXPECT_TRUE(pte_overlay_slot_name(i).empty()) << i;
     EXPECT_EQ(fatal_text([] { pteSetClimate(2); }), fatal("pteSetClimate(): invalid climate number <2>"));
+}
+
+TEST_F(WindowTest, WindowCheckReloadsOutsideTheInnerCellsAndSwitchesClimate) {
+    PteViewer v = at(1016000, 1016000);
+    pteEnterPhysicalPlanet("orb", v);
+    const struct {
+        int32_t x, y;
+        int32_t gy;
+        int result;
+        int climate;
+    } cases[] = {
+        {0x1800000, 0x67fffff, 1016000, 0, 0},   // cells 48 and 207: inside
+        {0x17fffff, 0x3f80000, 1016000, 1, 0},   // cell 47
+        {0x3f80000, 0x6800000, 1016000, 1, 0},   // cell 208
+        {0x3f80000, 0x3f80000, 1500000, 0, 1},   // the second band
+        {0x3f80000, 0x3f80000, 2040000, 0, 1},   // count - (y - H) / band - 1 at the equator
+        {0x3f80000, 0x3f80000, 4079999, 0, 0},
+    };
+    for (const auto& c : cases) {
+        PteViewer w = at(1016000, c.gy);
+        w.x = c.x;
+        w.y = c.y;
+        const uint32_t changes = pte_local_map().change_counter;
+        EXPECT_EQ(pteCheckMapWindow(w), c.result) << c.x << "," << c.y;
+        EXPECT_EQ(pte_current_climate_index(), c.climate) << c.gy;
+        if (c.result) {
+            EXPECT_EQ(w.x, 0x3f80000);
+            EXPECT_EQ(w.y, 0x3f80000);
+            EXPECT_GT(pte_local_map().change_counter, changes);
+        } else {
+            EXPECT_EQ(w.x, c.x);
+            EXPECT_EQ(pte_local_map().change_counter, changes);
+        }
+    }
 }
 
 TEST_F(WindowTest, RefusalsAreFatalAndNameWhatIsMissing) {
