@@ -11,6 +11,7 @@
 #include "shell/random.h"
 #include "terrain/pte.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptetext.h"
 #include "terrain/ptewindow.h"
 
 namespace {
@@ -43,11 +44,7 @@ std::string with_extension(const std::string& name) {
 
 void ag_log(const char* text) { pteLogString(std::string("$AG$: pteAutoGenObj(): ") + text + "\n"); }
 
-std::string fmt(const char* format, auto... args) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
+using ptetext::format;
 
 pteObject make_object(const ObjectDescriptor& desc, int32_t id, int column, int row) {
     pteObject o;
@@ -283,7 +280,7 @@ int32_t pteAutoGenObj(const char* planet, const char* type, int map, int count, 
         const pteObject o = make_object(*desc, header->next_id++, cx, cy);
         pte_host_place_object(*desc, o.x, o.y, o.z);
         ok = ptePofAppendObject(o, map, file, *header);
-        if (ok) pteLogString(fmt("Inserting POF object %s into map %d at %d,%d ID:%d\n", desc->type.c_str(), map, cx, cy, o.id));
+        if (ok) pteLogString(format("Inserting POF object %s into map %d at %d,%d ID:%d\n", desc->type.c_str(), map, cx, cy, o.id));
     }
     if (!ok) pteLogString("$AG$: pteAutoGenObj(): cannot write .pof " + pte_pof_path(planet) + "\n");
     if (header == &own) ptePofClose(file, header);
@@ -300,7 +297,7 @@ void pteDoGlobalAg(const PhysicalPlanet& planet) {
     g.header.next_id = kPofGlobalFirstId;
     const std::string rule(51, '-');
     pteLogString(rule + "\n");
-    pteLogString(fmt("Doing Global Planetary AutoGen for: %s\n", planet.name.c_str()));
+    pteLogString(format("Doing Global Planetary AutoGen for: %s\n", planet.name.c_str()));
     pteLogString(rule + "\n");
     const auto& compound = pte_config().class_lists[kPteCompound];
     const auto& fleet = pte_config().class_lists[kPteNfleet];
@@ -325,7 +322,7 @@ void pteDoGlobalAg(const PhysicalPlanet& planet) {
                 pte_host_place_object(desc, o.x, o.y, o.z);
                 if (!ptePofAppendObject(o, map, g.file, g.header))
                     pteFatalError("pteDoGlobalAg(): cannot write " + pte_pof_path(planet.name));
-                pteLogString(fmt("$AG$   Inserting POF object %s into map %d at %d,%d ID:%d\n", desc.type.c_str(), map, col, row, o.id));
+                pteLogString(format("$AG$   Inserting POF object %s into map %d at %d,%d ID:%d\n", desc.type.c_str(), map, col, row, o.id));
             }
     g.next_id = g.header.next_id;
     ptePofClose(nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "shell/pte_host.h"
 #include "terrain/pte.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptetext.h"
 #include "terrain/ptestream.h"
 #include "terrain/ptetex.h"
 
@@ -35,11 +36,7 @@ WindowState& win() {
     return s;
 }
 
-std::string fmt(const char* format, auto... args) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
+using ptetext::format;
 
 void log_banner(const char* text) {
     pteLogString(kRule);
@@ -142,7 +139,7 @@ const RegionOverride* pteFindRegionOverride(int32_t gx, int32_t gy) {
         if (col < r.x1 || col > r.x2 || row < r.y1 || row > r.y2) continue;
         if (!found || (r.x1 >= found->x1 && r.y1 >= found->y1 && r.x2 <= found->x2 && r.y2 <= found->y2)) found = &r;
     }
-    if (found) pteLogString(fmt("region override: gridX:%d gridY:%d\n", col, row));
+    if (found) pteLogString(format("region override: gridX:%d gridY:%d\n", col, row));
     return found;
 }
 
@@ -152,11 +149,11 @@ std::string pte_tile_map_name(int value) {
     if (value >= 16) {
         const size_t k = static_cast<size_t>(value - 16);
         if (k >= s.planet->zones.size())
-            pteFatalError(fmt("physical planet %s has no map zone %d (tile value %d)", s.planet->name.c_str(), value - 16, value));
+            pteFatalError(format("physical planet %s has no map zone %d (tile value %d)", s.planet->name.c_str(), value - 16, value));
         return s.planet->zones[k].name;
     }
     if (static_cast<size_t>(value) >= s.type->maps.size())
-        pteFatalError(fmt("physical planet %s has no height map %d", s.planet->name.c_str(), value));
+        pteFatalError(format("physical planet %s has no height map %d", s.planet->name.c_str(), value));
     return s.type->maps[value];
 }
 
@@ -182,7 +179,7 @@ void pteSetClimate(int n) {
     const ClimateDescriptor* desc = nullptr;
     if (s.type && n >= 0 && static_cast<size_t>(n) < s.type->climates.size())
         desc = pteLookupClimate(s.type->climates[n].c_str(), s.type->type.c_str());
-    if (!desc) pteFatalError(fmt("pteSetClimate(): invalid climate number <%d>", n));
+    if (!desc) pteFatalError(format("pteSetClimate(): invalid climate number <%d>", n));
     s.climate = desc;
     s.climate_index = n;
     load_palette(desc->palette);
@@ -195,7 +192,7 @@ int pteEnterPhysicalPlanet(const char* name, PteViewer& viewer) {
         s.bitmap = 0;
     }
     pteLogString(kRule);
-    pteLogString(fmt("$EPP$  Entering Physical Planet: %s\n", name ? name : ""));
+    pteLogString(format("$EPP$  Entering Physical Planet: %s\n", name ? name : ""));
     pteLogString(kRule);
     const PhysicalPlanet* planet = pteLookupPhysicalPlanet(name ? name : "");
     if (!planet) planet = pteLookupPhysicalPlanet("default");
@@ -283,8 +280,8 @@ int pteDynamicMapReload(const PteViewer& viewer) {
 
 void DoDataTransfer(GlobalSection& section, int x1, int y1, int x2, int y2, int dc, int dr, int value, int tile_number,
                     int pattern, const RegionOverride* override_region) {
-    pteLogString(fmt("\n$DMR$  map %d data transfer: locals x1:%d,y1:%d,x2:%d,y2:%d\n", value, x1, y1, x2, y2));
-    pteLogString(fmt("$DMR$ globals: x:%d y:%d global map:%d tile:%d\n", dc, dr, tile_number, pattern));
+    pteLogString(format("\n$DMR$  map %d data transfer: locals x1:%d,y1:%d,x2:%d,y2:%d\n", value, x1, y1, x2, y2));
+    pteLogString(format("$DMR$ globals: x:%d y:%d global map:%d tile:%d\n", dc, dr, tile_number, pattern));
     if (dc > 254 || dr > 254) {
         pteLogString("$DMR$ nothing to do!\n");
         return;
@@ -302,7 +299,7 @@ void DoDataTransfer(GlobalSection& section, int x1, int y1, int x2, int y2, int 
             local.heights[to] = section.heights[from];
             if (section.textures[from] >= 2048) {
                 const ExtendedTexture* e = pteFindExtendedTexture(l, k, section.extended);
-                if (!e) pteFatalError(fmt("DoDataTransfer(): Extended texture not found, id,x,y:%d,%d,%d", section.textures[from], l, k));
+                if (!e) pteFatalError(format("DoDataTransfer(): Extended texture not found, id,x,y:%d,%d,%d", section.textures[from], l, k));
                 ExtendedTexture copy = *e;
                 copy.key = lc + lr * 255;
                 pteMarkExtendedTexture(copy);
@@ -315,8 +312,8 @@ void DoDataTransfer(GlobalSection& section, int x1, int y1, int x2, int y2, int 
                 o->id = static_cast<int32_t>((static_cast<uint32_t>(seed) << 16) + (static_cast<uint32_t>(value - 16) << 12) +
                                              (static_cast<uint32_t>(o->id) & 0xfffu));
                 pteInsertObject(*o, lc, lr);
-                pteLogString(fmt("$DMR$ transfer .pte object:%s  ", o->desc ? o->desc->type.c_str() : o->type.c_str()));
-                pteLogString(fmt("obj.id:%d obj.x:%d  obj.y:%d  mapx:%d mapy:%d\n", o->id, o->x >> kPteCellShift,
+                pteLogString(format("$DMR$ transfer .pte object:%s  ", o->desc ? o->desc->type.c_str() : o->type.c_str()));
+                pteLogString(format("obj.id:%d obj.x:%d  obj.y:%d  mapx:%d mapy:%d\n", o->id, o->x >> kPteCellShift,
                                  o->y >> kPteCellShift, lc, lr));
             }
         }

@@ -290,26 +290,23 @@ TEST_F(WindowTest, TransfersAtTheEdgeDoNothingAndHeightsReadTheWindow) {
 }
 
 TEST_F(WindowTest, ExtendedTexturesMoveWithTheirCells) {
-    map_file("q0", tagged_map(0, [](PteMapCells& cells) {
-                 cells.textures[4 * 256 + 3] = 2048;
-                 ExtendedTexture e;
-                 e.id = 2048;
-                 e.key = 3 + 4 * 255;
-                 e.corners = {1, 2, 3, 4, 5, 6, 7, 8};
-                 pte_mark_extended(cells.extended, e);
-                 cells.textures[9 * 256 + 9] = 2048;  // no record
-             }));
+    // Cell (3, 4) shows part of texture 2048; with missing, cell (9, 9) claims one without a record.
+    auto patched = [](bool missing) {
+        return tagged_map(0, [missing](PteMapCells& cells) {
+            cells.textures[4 * 256 + 3] = 2048;
+            ExtendedTexture e;
+            e.id = 2048;
+            e.key = 3 + 4 * 255;
+            e.corners = {1, 2, 3, 4, 5, 6, 7, 8};
+            pte_mark_extended(cells.extended, e);
+            if (missing) cells.textures[9 * 256 + 9] = 2048;
+        });
+    };
+    map_file("q0", patched(true));
     PteViewer v = at(1016000 + 2 * 8000, 1016000);  // tile (0, 0) cell 2 is local column 0
     EXPECT_EQ(fatal_text([&] { pteEnterPhysicalPlanet("orb", v); }), fatal("DoDataTransfer(): Extended texture not found, id,x,y:2048,9,9"));
     pteConfigure("kvlsetup.ini");
-    map_file("q0", tagged_map(0, [](PteMapCells& cells) {
-                 cells.textures[4 * 256 + 3] = 2048;
-                 ExtendedTexture e;
-                 e.id = 2048;
-                 e.key = 3 + 4 * 255;
-                 e.corners = {1, 2, 3, 4, 5, 6, 7, 8};
-                 pte_mark_extended(cells.extended, e);
-             }));
+    map_file("q0", patched(false));
     v = at(1016000 + 2 * 8000, 1016000);
     pteEnterPhysicalPlanet("orb", v);
     const ExtendedTexture* e = pteFindExtendedTexture(1, 4, pte_local_map().extended);
