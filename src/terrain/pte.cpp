@@ -10,9 +10,11 @@
 #include "resource/mfs.h"
 #include "terrain/pte_host.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptepof.h"
 #include "terrain/ptestream.h"
 #include "terrain/ptetex.h"
 #include "terrain/ptetext.h"
+#include "terrain/ptewindow.h"
 #include "terrain/zqpte.h"
 
 namespace {
@@ -72,6 +74,30 @@ void pteLogClose() {
 PteHost& pte_host() {
     static PteHost host;
     return host;
+}
+
+void pte_call_palette(const uint8_t* palette) {
+    if (pte_host().palette_hook) pte_host().palette_hook(palette);
+}
+void pte_call_warning(const std::string& message) {
+    if (pte_host().warning) pte_host().warning(message);
+}
+int pte_call_planet_bitmap(const std::string& path, int* handle, int mipmaps, int bits) {
+    if (pte_host().planet_bitmap) return pte_host().planet_bitmap(path, handle, mipmaps, bits);
+    if (handle) *handle = 0;
+    return 0;
+}
+int pte_call_create_object(const pteObject& object, const std::string& class_name, int flag) {
+    return pte_host().create_object ? pte_host().create_object(object, class_name, flag) : 0;
+}
+void pte_call_remove_object(int slot, int flag) {
+    if (pte_host().remove_object) pte_host().remove_object(slot, flag);
+}
+void pte_call_place_object(const ObjectDescriptor& desc, int32_t x, int32_t y, int32_t z) {
+    if (pte_host().place_object) pte_host().place_object(desc, x, y, z);
+}
+bool pte_call_object_extents(const std::string& type, int32_t* extents) {
+    return pte_host().object_extents && pte_host().object_extents(type, extents);
 }
 
 void pteFatalError(const std::string& message) {
@@ -169,6 +195,7 @@ void pteConfigure(const char* settings_file) {
     pte_host_libraries_opened(e.engine_library, e.tools_library);
 
     // The texture cache and the maps point into the tables about to be replaced.
+    pte_window_shutdown();
     pte_textures_shutdown();
     pte_maps_shutdown();
     TerrainStream* cfg = pteOpenFile("pte.cfg", "r");
@@ -188,6 +215,8 @@ void pteShutdown() {
     PteEngine& e = engine();
     if (e.shut_down) return;
     e.shut_down = true;
+    pte_pof_shutdown();
+    pte_window_shutdown();
     pte_maps_shutdown();
     pte_textures_shutdown();
     e.config = PteConfig{};

@@ -71,7 +71,7 @@ void put_pixel(TextureCacheEntry& e, size_t i, uint16_t v) {
 
 bool decode_failed(std::string reason) {
     state().decode_error = std::move(reason);
-    if (pte_host().warning) pte_host().warning(state().decode_error);
+    pte_call_warning(state().decode_error);
     pteLogString("$TEX$ " + state().decode_error + "\n");
     return false;
 }

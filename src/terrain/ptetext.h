@@ -1,6 +1,7 @@
 // Line rules shared by the engine's settings and configuration readers.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace ptetext {
@@ -31,6 +32,14 @@ inline bool content_of(std::string& line) {
 inline std::string value_of(const std::string& line) {
     const size_t eq = line.find('=');
     return eq == std::string::npos ? std::string() : trim_right(line.substr(eq + 1));
+}
+
+// A log or message line from one of the engine's own format strings (never from data text).
+template <class... Args>
+std::string format(const char* fmt, Args... args) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, fmt, args...);
+    return buffer;
 }
 
 }  // namespace ptetext

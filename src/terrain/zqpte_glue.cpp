@@ -1,6 +1,7 @@
 // Start and stop of the terrain glue.
 #include "terrain/pte.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptepof.h"
 #include "terrain/zqpte.h"
 
 void pte_init() {
@@ -8,6 +9,9 @@ void pte_init() {
     pteConfigure("kvlsetup.ini");
 }
 
-void pte_close() { pteLogClose(); }
+void pte_close() {
+    ptePofClose(nullptr, nullptr);
+    pteLogClose();
+}
 
 void pte_free() {}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "gfx/GfxD3D.h"
@@ -10,7 +11,9 @@
 #include "support/mkdata_suite.h"
 #include "core/game_exit.h"
 #include "terrain/pte.h"
+#include "terrain/ptemap.h"
 #include "terrain/ptestream.h"
+#include "terrain/pteview.h"
 
 namespace {
 
@@ -45,7 +48,8 @@ TEST_F(MkdataTest, TheTerrainEngineStartsOnTheSampleGameFolder) {
     EXPECT_EQ(pte_install().engine_library, "RESLIB4.RES");
     EXPECT_GT(pte_tools_library(), 0);
     const PteConfig& c = pte_config();
-    for (const char* name : {"korrun", "vesk", "mirelow"}) EXPECT_NE(pteLookupPhysicalPlanet(name), nullptr) << name;
+    for (const char* name : {"korrun", "vesk", "mirelow", "ashby", "brisk", "default"})
+        EXPECT_NE(pteLookupPhysicalPlanet(name), nullptr) << name;
     // Every reference between the tables resolves.
     for (const auto& p : c.physical_planets) {
         const PlanetDescriptor* type = pteLookupPlanet(p.type.c_str());
@@ -74,6 +78,39 @@ TEST_F(MkdataTest, TheTerrainEngineStartsOnTheSampleGameFolder) {
     const PteInstall tools = pteReadToolsIni("no such settings file");
     EXPECT_EQ(tools.engine_library, "RESLIB4.RES");
     EXPECT_EQ(tools.tools_library, "RESLIB2.RES");
+}
+
+TEST_F(MkdataTest, SampleMapsCarrySlopeTexturesOfTheirHeights) {
+    ASSERT_EQ(status_, 0) << mkdata_output();
+    for (const char* name : {"korrun1", "vesk1", "mirelow2"}) {
+        const std::string path = dir_->path() + "/pte/" + name + ".pte";
+        const std::string bytes = testsupport::read_file(path);
+        PteMapFile file;
+        std::string error;
+        ASSERT_TRUE(pte_parse_map(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "pteReadPteFile", path, true, file, error))
+            << error;
+        // Assigning slope textures to the same heights again gives the same ids.
+        PteLocalMap& local = pte_local_map();
+        local.heights = file.heights;
+        pte_fill_acos_table();
+        pteAssignSlopeTextures(file.heights.data(), true);
+        std::array<int, 4> grounds{};
+        int differ = 0;
+        for (int r = 0; r < 255; ++r)
+            for (int c = 0; c < 255; ++c) {
+                const size_t i = static_cast<size_t>(r) * 256 + c;
+                if (file.textures[i] >= 2048) continue;  // the configured patch
+                if (file.textures[i] != local.textures[i]) ++differ;
+                ++grounds[file.textures[i] >> 8 & 3];
+            }
+        EXPECT_EQ(differ, 0) << name;
+        // Water, vegetation and some rock and soil on every sample map.
+        EXPECT_GT(grounds[3], 255 * 255 / 20) << name;
+        EXPECT_GT(grounds[2], 255 * 255 / 3) << name;
+        EXPECT_GT(grounds[1], 200) << name;
+        EXPECT_GT(grounds[0], 200) << name;
+    }
+    pte_maps_shutdown();
 }
 
 TEST_F(MkdataTest, SampleTexturesLoadThroughTheRenderer) {

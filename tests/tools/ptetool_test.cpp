@@ -4,7 +4,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -80,6 +83,70 @@ TEST_F(PtetoolTest, MapListsVersionCountsAndObjects) {
     EXPECT_EQ(out.rfind("version 5\nobjects 6\nextended 4\n", 0), 0u) << out;
     EXPECT_NE(out.find("relay mast "), std::string::npos) << out;
     EXPECT_NE(out.find(" id 1 race 0 caste 0 skill 1\n"), std::string::npos) << out;
+}
+
+TEST_F(PtetoolTest, EnterDrawsTheWindowWithSeveralGroundsAndTransitions) {
+    const std::string out = dir / "window.tga";
+    ASSERT_EQ(run("enter korrun 3000000 2500000 " + out), 0) << testsupport::read_file(dir / "err.txt");
+    const std::string text = testsupport::read_file(dir / "out.txt");
+    // Size 8: 2500000 lies in the first of three bands (2720000 each) of the northern half.
+    EXPECT_EQ(text.rfind("planet korrun\nclimate 0 frost\norigin 1984000 1484000\n", 0), 0u) << text;
+    const std::string bytes = testsupport::read_file(out);
+    plat::TgaImage img;
+    ASSERT_TRUE(plat::tga_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img));
+    ASSERT_EQ(img.width, 255);
+    ASSERT_EQ(img.height, 255);
+    std::map<uint32_t, int> counts;
+    for (uint32_t p : img.pixels) ++counts[p];
+    std::vector<int> sizes;
+    for (const auto& [colour, n] : counts) sizes.push_back(n);
+    std::sort(sizes.rbegin(), sizes.rend());
+    // Two or more grounds each cover a good part of the window; transitions add further colours.
+    ASSERT_GE(sizes.size(), 6u);
+    EXPECT_GT(sizes[1], 255 * 255 / 20);
+    EXPECT_GT(counts.size(), 4u);
+
+    // The latitude past the equator comes back towards the pole; another planet's climates.
+    ASSERT_EQ(run("enter korrun 0 16000000"), 0) << testsupport::read_file(dir / "err.txt");
+    EXPECT_EQ(testsupport::read_file(dir / "out.txt").rfind("planet korrun\nclimate 0 frost\norigin 15304000 14984000\n", 0), 0u)
+        << testsupport::read_file(dir / "out.txt");
+    ASSERT_EQ(run("enter mirelow 100 8160000"), 0) << testsupport::read_file(dir / "err.txt");
+    EXPECT_NE(testsupport::read_file(dir / "out.txt").find("climate 2 swamp\n"), std::string::npos)
+        << testsupport::read_file(dir / "out.txt");
+    // Every sample surface's planet can be entered; an unknown name falls back to "default".
+    for (const char* planet : {"ashby", "brisk", "vesk", "default"}) {
+        ASSERT_EQ(run(std::string("enter ") + planet + " 4000000 3000000"), 0) << planet << testsupport::read_file(dir / "err.txt");
+        EXPECT_EQ(testsupport::read_file(dir / "out.txt").rfind(std::string("planet ") + planet + "\n", 0), 0u) << planet;
+    }
+    ASSERT_EQ(run("enter nowhere 0 0"), 0);
+    EXPECT_EQ(testsupport::read_file(dir / "out.txt").rfind("planet default\nclimate 0 regolith\n", 0), 0u);
+    EXPECT_EQ(run("enter korrun 5"), 2);
+    EXPECT_EQ(run("enter korrun -5 5"), 2);
+}
+
+TEST_F(PtetoolTest, AutogenAddsToThePlanetsFile) {
+    // A game folder of links to the sample one with its own pof folder (the sample files stay as made).
+    const std::string game = dir / "game";
+    std::filesystem::create_directories(game + "/pof");
+    for (const auto& e : std::filesystem::directory_iterator(kGame))
+        if (e.path().filename() != "pof") std::filesystem::create_symlink(e.path(), game + "/" + e.path().filename().string());
+    std::filesystem::copy_file(kGame + "/pof/vesk.pof", game + "/pof/vesk.pof");
+    auto autogen = [&](const std::string& args) {
+        const std::string cmd = std::string(KVL_BINARY_DIR "/tools/ptetool -C ") + game + " autogen " + args + " > " + (dir / "out.txt") +
+                                " 2> " + (dir / "err.txt");
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(autogen("vesk \"relay mast\" 3 2 40 50"), 0) << testsupport::read_file(dir / "err.txt");
+    EXPECT_EQ(testsupport::read_file(dir / "out.txt"), ".\\pof\\vesk.pof: next id 3\n");
+    EXPECT_EQ(std::filesystem::file_size(game + "/pof/vesk.pof"), 396u + 2 * 24);
+    ASSERT_EQ(autogen("vesk \"relay mast\" 3 1 0 0"), 0);
+    EXPECT_EQ(testsupport::read_file(dir / "out.txt"), ".\\pof\\vesk.pof: next id 4\n");
+    EXPECT_EQ(autogen("vesk nothing 3 1 0 0"), 1);
+    EXPECT_EQ(autogen("korrun \"relay mast\" 3 1 0 0"), 1);  // no file in this folder
+    EXPECT_EQ(autogen("vesk \"relay mast\" 16 1 0 0"), 1);
+    EXPECT_EQ(autogen("vesk \"relay mast\" 3 x 0 0"), 2);
+    EXPECT_EQ(std::filesystem::file_size(game + "/pof/vesk.pof"), 396u + 3 * 24);
 }
 
 TEST_F(PtetoolTest, FatalPathsAndBadArguments) {

@@ -2,8 +2,10 @@
 // ("<name>.pal", 256 x red, green, blue of 0..63), every [texture] picture (64 x 64 version-5 PCX of
 // palette indices, or a 24-bit BMP for format=bmp; a size-7 texture is 128 x 128), the four edge
 // overlays of every transition name (index 0 see-through) into the engine library, and the
-// planets' height maps with a few objects and one extended-texture patch as loose "pte\*.pte"
-// files (the engine reads maps from disk).
+// planets' height maps (terraced noise with lakes, ground textures by slope as the engine
+// assigns them) with a few objects and one extended-texture patch as loose "pte\*.pte"
+// files (the engine reads maps from disk), and an empty AutoGen file "pof\<planet>.pof" per
+// physical planet.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,7 +18,9 @@
 #include "platform/image/pcx.h"
 #include "terrain/pte.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptepof.h"
 #include "terrain/ptestream.h"
+#include "terrain/pteview.h"
 
 namespace {
 
@@ -112,34 +116,54 @@ std::vector<uint8_t> overlay_indices(int c, int base, uint32_t salt) {
     return out;
 }
 
-// The ground type of a map cell from its height byte: 3 water, 1 soil, 2 vegetation, 0 rock.
-int ground_type(int height) { return height < 40 ? 3 : height < 75 ? 1 : height < 110 ? 2 : 0; }
+// Smooth value noise in 0..1 over cells: a lattice of scrambled values every `step` cells,
+// blended with a smooth curve.
+double value_noise(int c, int r, int step, uint32_t salt) {
+    const int gc = c / step, gr = r / step;
+    const double fc = static_cast<double>(c % step) / step, fr = static_cast<double>(r % step) / step;
+    auto at = [&](int x, int y) { return (mix(static_cast<uint32_t>(x), static_cast<uint32_t>(y), salt) % 1024) / 1023.0; };
+    auto ease = [](double t) { return t * t * (3 - 2 * t); };
+    const double top = at(gc, gr) + (at(gc + 1, gr) - at(gc, gr)) * ease(fc);
+    const double bottom = at(gc, gr + 1) + (at(gc + 1, gr + 1) - at(gc, gr + 1)) * ease(fc);
+    return top + (bottom - top) * ease(fr);
+}
+
+// A height map of terraces: noise in a few octaves stepped into plateaus, so that the plateaus'
+// edges are steep (rock and soil slopes between vegetation); everything at byte 15 or below is
+// height 0, under the water level. The fallback map is flat land.
+std::vector<uint8_t> sample_heights(const std::string& name) {
+    std::vector<uint8_t> heights(kPteMapCells, 60);
+    if (name == "default") return heights;
+    const uint32_t salt = name_salt(name);
+    for (int r = 0; r < kPteMapSide; ++r)
+        for (int c = 0; c < kPteMapSide; ++c) {
+            const double n = 0.55 * value_noise(c, r, 48, salt) + 0.3 * value_noise(c, r, 16, salt + 1) + 0.15 * value_noise(c, r, 6, salt + 2);
+            // Below 0.36 lakes; above, terraces with a slight rise on each, their edges in turn 24
+            // bytes high (soil slopes) and 36 (rock faces).
+            static const int kTerrace[7] = {20, 44, 80, 104, 140, 164, 200};
+            const double level = (n - 0.36) / 0.64 * 6;
+            int h = 8;
+            if (level > 0) {
+                const int step = std::min(static_cast<int>(level), 6);
+                h = kTerrace[step] + static_cast<int>(4 * (level - step));
+            }
+            heights[static_cast<size_t>(r) * kPteMapSide + c] = static_cast<uint8_t>(std::clamp(h, 0, 255));
+        }
+    return heights;
+}
 
 std::string sample_map(const std::string& name, const std::vector<std::string>& objects, bool patch) {
     const uint32_t salt = name_salt(name);
-    const double phase = (salt % 628) / 100.0;
-    PteMapCells cells;
-    const bool flat = name == "default";
-    for (int r = 0; r < kPteMapSide; ++r)
-        for (int c = 0; c < kPteMapSide; ++c) {
-            const double h = flat ? 60 : 75 + 45 * std::sin(c * 0.045 + phase) * std::cos(r * 0.038 - phase) + 20 * std::sin((c + r) * 0.11);
-            cells.heights[r * kPteMapSide + c] = static_cast<uint8_t>(std::clamp(static_cast<int>(h), 0, 255));
-        }
-    static const uint8_t kColours[4] = {32, 192, 160, 224};  // grey rock, brown soil, green vegetation, blue water
-    auto type_at = [&](int c, int r) {
-        c = std::clamp(c, 0, kPteMapSide - 1);
-        r = std::clamp(r, 0, kPteMapSide - 1);
-        return ground_type(cells.heights[r * kPteMapSide + c]);
-    };
-    for (int r = 0; r < kPteMapSide; ++r)
-        for (int c = 0; c < kPteMapSide; ++c) {
-            const int t = type_at(c, r);
-            const int edges[4] = {type_at(c, r - 1), type_at(c + 1, r), type_at(c, r + 1), type_at(c - 1, r)};
-            int id = t << 8;
-            for (int e = 0; e < 4; ++e) id |= edges[e] << (6 - 2 * e);
-            cells.textures[r * kPteMapSide + c] = static_cast<uint16_t>(id);
-            cells.colours[r * kPteMapSide + c] = kColours[t];
-        }
+    // Ground textures from the slope of each square and the water level, as the engine assigns
+    // them, with transition edges towards lower ground types.
+    PteLocalMap& cells = pte_local_map();
+    cells.clear_lists();
+    cells.heights = sample_heights(name);
+    std::fill(cells.textures.begin(), cells.textures.end(), 0);
+    std::fill(cells.colours.begin(), cells.colours.end(), 0);
+    pte_fill_acos_table();
+    pte_view_host().water_level = 0;
+    pteAssignSlopeTextures(cells.heights.data(), true);
     // Objects spread over the map (never in column or row 255, the edge the window does not use).
     for (size_t i = 0; i < objects.size(); ++i) {
         auto o = std::make_unique<pteObject>();
@@ -228,6 +252,16 @@ void make_terrain_pictures(Mkdata& m) {
         for (const auto& map : p.maps)
             if (done.insert(map).second) m.write_loose("pte/" + map + ".pte", sample_map(map, types, map == p.maps.front()));
     m.write_loose("pte/default.pte", sample_map("default", {}, false));
+
+    // An empty, properly closed AutoGen file for every planet: AutoGen adds to existing files.
+    for (const auto& p : config.physical_planets) {
+        PofHeader h;
+        h.closed = 1;
+        h.next_id = 1;
+        h.name = p.name;
+        const std::vector<uint8_t> bytes = pte_pof_header_bytes(h);
+        m.write_loose("pof/" + p.name + ".pof", std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 }  // namespace

@@ -7,11 +7,25 @@
 //   ptetool [-C FOLDER] map NAME                           a map file: version, object count,
 //                                                          extended texture count, then one line
 //                                                          per object
+//   ptetool [-C FOLDER] enter PLANET GX GY [OUT.tga]       enters a physical planet with the viewer
+//                                                          at global position (GX, GY) (8000 a
+//                                                          cell, 2040000 a tile): prints the climate
+//                                                          and the window origin, and draws the
+//                                                          window (255 x 255), a pixel per cell in
+//                                                          the mean colour of its texture
+//   ptetool [-C FOLDER] autogen PLANET TYPE MAP COUNT X Y  places COUNT objects of TYPE on map
+//                                                          number MAP (0..15) of PLANET at cell
+//                                                          (X, Y) (0, 0: anywhere) and records them
+//                                                          in pof\PLANET.pof; prints the next id
 //
 // -C works in FOLDER (a game folder: kvlsetup.ini and the resource libraries). Exit status: 0 done,
 // 1 the engine stopped ("FATAL ERROR, PTE: ..." on standard error) or OUT could not be written,
 // 2 bad arguments or no kvlsetup.ini.
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -23,8 +37,10 @@
 #include "core/game_exit.h"
 #include "terrain/pte.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptepof.h"
 #include "terrain/ptestream.h"
 #include "terrain/ptetex.h"
+#include "terrain/ptewindow.h"
 
 namespace {
 
@@ -32,17 +48,35 @@ int usage() {
     std::fprintf(stderr,
                  "usage: ptetool [-C FOLDER] dump\n"
                  "       ptetool [-C FOLDER] texture TYPE CLIMATE ID OUT.tga\n"
-                 "       ptetool [-C FOLDER] map NAME\n");
+                 "       ptetool [-C FOLDER] map NAME\n"
+                 "       ptetool [-C FOLDER] enter PLANET GX GY [OUT.tga]\n"
+                 "       ptetool [-C FOLDER] autogen PLANET TYPE MAP COUNT X Y\n");
     return 2;
 }
 
-bool parse_id(const std::string& text, int& id) {
+bool parse_int(const std::string& text, long low, long high, int& out) {
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || v < 0 || v > 0xffff) return false;
-    id = static_cast<int>(v);
+    if (text.empty() || *end || errno || v < low || v > high) return false;
+    out = static_cast<int>(v);
     return true;
 }
+
+bool write_tga(const std::string& out, int width, int height, const std::vector<uint32_t>& argb) {
+    plat::TgaWriteOptions options;
+    options.top_down = true;
+    const std::vector<uint8_t> bytes = plat::tga_write(width, height, argb.data(), options);
+    std::FILE* f = plat::fs_fopen(out, "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "ptetool: cannot write %s\n", out.c_str());
+    return ok;
+}
+
+uint32_t argb_of(uint16_t v) { return pteInternalTextureBpp == 16 ? plat::rgb565_to_argb(v) : 0xff000000u | v * 0x010101u; }
+
+bool parse_id(const std::string& text, int& id) { return parse_int(text, 0, 0xffff, id); }
 
 int texture(const std::string& type, const std::string& climate_name, int id, const std::string& out) {
     const ClimateDescriptor* climate = pteLookupClimate(climate_name.c_str(), type.c_str());
@@ -57,20 +91,8 @@ int texture(const std::string& type, const std::string& climate_name, int id, co
     const TextureCacheEntry* t = pteGetTerrainTexture(id);
     if (!t) pteFatalError("pteGetTerrainTexture(): no memory for texture " + std::to_string(id));
     std::vector<uint32_t> argb(static_cast<size_t>(t->side) * t->side);
-    for (size_t i = 0; i < argb.size(); ++i) {
-        const uint16_t v = t->pixel(i);
-        argb[i] = pteInternalTextureBpp == 16 ? plat::rgb565_to_argb(v) : 0xff000000u | v * 0x010101u;
-    }
-    plat::TgaWriteOptions options;
-    options.top_down = true;
-    const std::vector<uint8_t> bytes = plat::tga_write(t->side, t->side, argb.data(), options);
-    std::FILE* f = plat::fs_fopen(out, "wb");
-    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) return 1;
-    if (!ok) {
-        std::fprintf(stderr, "ptetool: cannot write %s\n", out.c_str());
-        return 1;
-    }
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = argb_of(t->pixel(i));
+    if (!write_tga(out, t->side, t->side, argb)) return 1;
     std::printf("%s: texture %d, %d x %d\n", out.c_str(), id, t->side, t->side);
     return 0;
 }
@@ -84,6 +106,53 @@ int map(const std::string& name) {
         for (const auto& o : local.objects[cell])
             std::printf("%s %d %d id %d race %d caste %d skill %d\n", o->type.c_str(), o->x >> kPteCellShift,
                         o->y >> kPteCellShift, o->id, o->race, o->caste, o->skill);
+    return 0;
+}
+
+int enter(const std::string& planet, int gx, int gy, const std::string& out) {
+    pteSetObjectsEnabled(true);
+    PteViewer viewer;
+    viewer.gx = gx;
+    viewer.gy = gy;
+    pteEnterPhysicalPlanet(planet.c_str(), viewer);
+    std::printf("planet %s\nclimate %d %s\norigin %d %d\n", pte_current_planet()->name.c_str(), pte_current_climate_index(),
+                pte_current_climate()->type.c_str(), pte_window_origin_x(), pte_window_origin_y());
+    if (out.empty()) return 0;
+    // The mean colour of each texture used, by id.
+    std::map<int, uint32_t> means;
+    const PteLocalMap& local = pte_local_map();
+    std::vector<uint32_t> argb(255 * 255);
+    for (int r = 0; r < 255; ++r)
+        for (int c = 0; c < 255; ++c) {
+            const int id = local.textures[static_cast<size_t>(r) * kPteMapSide + c] & 0xfff;
+            auto it = means.find(id);
+            if (it == means.end()) {
+                const TextureCacheEntry* t = pteGetTerrainTexture(id);
+                if (!t) pteFatalError("pteGetTerrainTexture(): no memory for texture " + std::to_string(id));
+                uint64_t sum[3] = {0, 0, 0};
+                const size_t n = static_cast<size_t>(t->side) * t->side;
+                for (size_t i = 0; i < n; ++i) {
+                    const uint32_t p = argb_of(t->pixel(i));
+                    for (int k = 0; k < 3; ++k) sum[k] += (p >> (8 * k)) & 0xff;
+                }
+                uint32_t mean = 0xff000000u;
+                for (int k = 0; k < 3; ++k) mean |= static_cast<uint32_t>(sum[k] / n) << (8 * k);
+                it = means.emplace(id, mean).first;
+            }
+            argb[static_cast<size_t>(r) * 255 + c] = it->second;
+        }
+    if (!write_tga(out, 255, 255, argb)) return 1;
+    std::printf("%s: window 255 x 255, %zu textures\n", out.c_str(), means.size());
+    return 0;
+}
+
+int autogen(const std::string& planet, const std::string& type, const int* a) {
+    const int32_t next = pteAutoGenObj(planet.c_str(), type.c_str(), a[0], a[1], a[2], a[3]);
+    if (!next) {
+        std::fprintf(stderr, "ptetool: nothing placed (see kvlptedebug.log with PTELOG=1)\n");
+        return 1;
+    }
+    std::printf("%s: next id %d\n", pte_pof_path(planet).c_str(), next);
     return 0;
 }
 
@@ -101,9 +170,15 @@ int main(int argc, char** argv) {
     }
     if (args.empty()) return usage();
     const std::string& command = args[0];
-    int id = 0;
+    int id = 0, gx = 0, gy = 0;
+    int ag[4] = {0, 0, 0, 0};
     const bool known = (command == "dump" && args.size() == 1) || (command == "map" && args.size() == 2) ||
-                       (command == "texture" && args.size() == 5 && parse_id(args[3], id));
+                       (command == "texture" && args.size() == 5 && parse_id(args[3], id)) ||
+                       (command == "enter" && (args.size() == 4 || args.size() == 5) && parse_int(args[2], 0, INT32_MAX, gx) &&
+                        parse_int(args[3], 0, INT32_MAX, gy)) ||
+                       (command == "autogen" && args.size() == 7 && parse_int(args[3], INT32_MIN, INT32_MAX, ag[0]) &&
+                        parse_int(args[4], 0, 10000, ag[1]) && parse_int(args[5], INT32_MIN, INT32_MAX, ag[2]) &&
+                        parse_int(args[6], INT32_MIN, INT32_MAX, ag[3]));
     if (!known) return usage();
 
     std::string error;
@@ -116,6 +191,8 @@ int main(int argc, char** argv) {
         pteConfigure("kvlsetup.ini");
         if (command == "dump") pteDumpPhysicalPlanets();
         else if (command == "map") status = map(args[1]);
+        else if (command == "enter") status = enter(args[1], gx, gy, args.size() == 5 ? args[4] : "");
+        else if (command == "autogen") status = autogen(args[1], args[2], ag);
         else status = texture(args[1], args[2], id, args[4]);
         pteShutdown();
     } catch (const GameExit& e) {

@@ -1,0 +1,286 @@
+// AutoGen object files: the header field by field, chains per map, the closed flag and version
+// paths, placement of pteAutoGenObj (cells clamped), the global AutoGen and the random helpers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "platform/bytes.h"
+#include "shell/random.h"
+#include "terrain/ptemap.h"
+#include "terrain/ptepof.h"
+#include "terrain/ptewindow.h"
+#include "terrain_fixture.h"
+
+namespace {
+
+using terrain_test::fatal;
+using terrain_test::fatal_text;
+
+const char* const kCfg =
+    "[physical_planet]\nname=rook\ntype=t\nsize=2\ntechlev=1\ndeflev=40\nseed=77\nfog=0\n"
+    "[physical_planet]\nname=bare\ntype=t\nsize=2\ntechlev=1\ndeflev=40\nseed=5\nfog=0\n"
+    "[object]\ntype=fort\ntype_id=31\nclass=compound\ntechlev=1\n"
+    "[object]\ntype=keep\ntype_id=32\nclass=compound\ntechlev=1\n"
+    "[object]\ntype=wing\ntype_id=41\nclass=nfleet\ntechlev=1\n"
+    "[end]\n";
+
+class PofTest : public terrain_test::EngineFolder {
+protected:
+    void SetUp() override {
+        EngineFolder::SetUp();
+        ::setenv("PTELOG", "1", 1);
+        setup("home=.\\\ncdrom=alt\\\nptefiles=PTE.RES\ntoolsres=TOOLS.RES\n");
+        engine_file("pte.cfg", kCfg);
+        std::filesystem::create_directories(dir / "pof");
+        pteConfigure("kvlsetup.ini");
+    }
+    std::vector<uint8_t> file(const std::string& planet = "rook") {
+        const std::string text = testsupport::read_file(dir / ("pof/" + planet + ".pof"));
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    PofHeader header(const std::vector<uint8_t>& bytes) {
+        PofHeader h;
+        std::string error;
+        EXPECT_TRUE(pte_parse_pof_header(bytes.data(), bytes.size(), h, error)) << error;
+        return h;
+    }
+    // The records of a map's chain, first to last, checking the backward links on the way.
+    std::vector<PofRecord> chain(const std::vector<uint8_t>& bytes, int map) {
+        const PofHeader h = header(bytes);
+        std::vector<PofRecord> out;
+        uint32_t previous = 0;
+        for (int64_t at = h.first[map]; at != 0 && out.size() < 100000;) {
+            EXPECT_LE(static_cast<size_t>(at) + kPofRecordBytes, bytes.size());
+            if (static_cast<size_t>(at) + kPofRecordBytes > bytes.size()) break;
+            const PofRecord r = pte_parse_pof_record(bytes.data() + at);
+            EXPECT_EQ(r.previous, previous);
+            previous = static_cast<uint32_t>(at);
+            out.push_back(r);
+            at = r.next;
+        }
+        EXPECT_EQ(h.last[map], static_cast<int64_t>(previous));
+        return out;
+    }
+    void fresh_file(const std::string& planet, int32_t next_id) {
+        PofHeader h;
+        h.next_id = next_id;
+        std::FILE* f = ptePofCreateFile(planet.c_str(), h);
+        ptePofClose(f, &h);
+    }
+    std::string log() {
+        pteLogClose();
+        return testsupport::read_file(dir / "kvlptedebug.log");
+    }
+};
+
+TEST(PofLayout, HeaderAndRecordFieldByField) {
+    PofHeader h;
+    h.closed = 1;
+    h.next_id = 0x01020304;
+    h.name = "longername";
+    h.reserved[0] = 0xaa;
+    for (int i = 0; i < kPofMaps; ++i) {
+        h.first[i] = 1000 + i;
+        h.last[i] = 0x100000000LL + 2000 + i;
+    }
+    const std::vector<uint8_t> b = pte_pof_header_bytes(h);
+    ASSERT_EQ(b.size(), 396u);
+    EXPECT_EQ(plat::le32(b.data()), 0xff123456u);
+    EXPECT_EQ(plat::le32(b.data() + 4), 3u);
+    EXPECT_EQ(plat::le32(b.data() + 8), 1u);
+    EXPECT_EQ(plat::le32(b.data() + 12), 0x01020304u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 16)), "longerna");
+    EXPECT_EQ(b[24], 0);
+    EXPECT_EQ(b[25], 0xaa);
+    EXPECT_EQ(plat::le64(b.data() + 268 + 8 * 7), 1007u);
+    EXPECT_EQ(plat::le64(b.data() + 332), 0x100000000ULL + 2000);
+    PofHeader back;
+    std::string error;
+    ASSERT_TRUE(pte_parse_pof_header(b.data(), b.size(), back, error));
+    EXPECT_EQ(back.name, "longerna");
+    EXPECT_EQ(back.first[7], 1007);
+    EXPECT_EQ(back.last[0], 0x100000000LL + 2000);
+    EXPECT_EQ(back.first[8], 0);  // maps 8..15 are not kept in the file
+    EXPECT_EQ(back.last[15], 0);
+    EXPECT_FALSE(pte_parse_pof_header(b.data(), 395, back, error));
+    EXPECT_EQ(error, "shorter than its header");
+
+    PofRecord r{-5, 7, 31, 10800, 0xfffffff0u, 396};
+    const auto rb = pte_pof_record_bytes(r);
+    EXPECT_EQ(plat::le32(rb.data()), static_cast<uint32_t>(-5));
+    EXPECT_EQ(plat::le32(rb.data() + 16), 0xfffffff0u);
+    const PofRecord rr = pte_parse_pof_record(rb.data());
+    EXPECT_EQ(rr.x, -5);
+    EXPECT_EQ(rr.type_id, 31);
+    EXPECT_EQ(rr.previous, 396u);
+}
+
+TEST_F(PofTest, ChainsGrowPerMapAndSurviveReopening) {
+    fresh_file("rook", 500);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 4, 1, 10, 20), 501);
+    std::vector<uint8_t> b = file();
+    PofHeader h = header(b);
+    EXPECT_EQ(h.closed, 1);
+    EXPECT_EQ(h.first[4], 396);
+    EXPECT_EQ(h.last[4], 396);
+    EXPECT_EQ(pteAutoGenObj("rook", "keep", 4, 1, 11, 20), 502);
+    EXPECT_EQ(pteAutoGenObj("rook", "wing", 2, 1, 1, 0), 503);
+    b = file();
+    const std::vector<PofRecord> four = chain(b, 4);
+    ASSERT_EQ(four.size(), 2u);
+    EXPECT_EQ(four[0].next, 396u + 24);  // the first record now links to the second
+    EXPECT_EQ(four[0].x, (10 << 19) + 0x40000);
+    EXPECT_EQ(four[0].y, (20 << 19) + 0x40000);
+    EXPECT_EQ(four[0].type_id, 31);
+    EXPECT_EQ(four[0].id, 500);
+    EXPECT_EQ(four[1].type_id, 32);
+    EXPECT_EQ(four[1].id, 501);
+    ASSERT_EQ(chain(b, 2).size(), 1u);
+    EXPECT_EQ(b.size(), 396u + 3 * 24);
+
+    // Maps 8..15 live only while the file is open: a reopened file starts them empty.
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 9, 1, 3, 3), 504);
+    EXPECT_EQ(header(file()).first[8], 0);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 9, 1, 4, 4), 505);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 4, 1, 12, 20), 506);
+    b = file();
+    ASSERT_EQ(chain(b, 4).size(), 3u);
+    EXPECT_EQ(chain(b, 4)[2].id, 505);
+}
+
+TEST_F(PofTest, CellsAreClampedAlikeForOneAndSeveral) {
+    const struct {
+        int count, x, y;
+        int low_x, high_x, low_y, high_y;
+    } cases[] = {
+        {1, 300, 2, 250, 250, 2, 2},  // alone: clamped too (cell 300 is off the map)
+        {3, 300, 2, 250, 255, 2, 7},
+        {5, 0, 9, 0, 5, 9, 14},
+        {1, -4, 3, 0, 0, 3, 3},
+        {4, 0, 0, 0, 255, 0, 255},    // no cell: anywhere
+    };
+    int map = 0;
+    for (const auto& c : cases) {
+        fresh_file("rook", 1);
+        kvl::srand(11);
+        EXPECT_EQ(pteAutoGenObj("rook", "fort", map, c.count, c.x, c.y), 1 + c.count);
+        const std::vector<PofRecord> records = chain(file(), map);
+        ASSERT_EQ(records.size(), static_cast<size_t>(c.count));
+        for (const PofRecord& r : records) {
+            EXPECT_EQ(r.x & 0x7ffff, 0x40000);
+            EXPECT_GE(r.x >> 19, c.low_x) << c.x;
+            EXPECT_LE(r.x >> 19, c.high_x) << c.x;
+            EXPECT_GE(r.y >> 19, c.low_y) << c.y;
+            EXPECT_LE(r.y >> 19, c.high_y) << c.y;
+        }
+        ++map;
+    }
+    // Count 0 draws pteRandom(10) objects.
+    fresh_file("rook", 1);
+    kvl::srand(3);
+    const int expect = pteRandom(10);
+    kvl::srand(3);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 1, 0, 4, 4), 1 + expect);
+}
+
+TEST_F(PofTest, RefusalsAreLoggedFlagAndVersionPaths) {
+    fresh_file("rook", 1);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 16, 1, 1, 1), 0);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", -1, 1, 1, 1), 0);
+    EXPECT_EQ(pteAutoGenObj("rook", "tower", 1, 1, 1, 1), 0);
+    EXPECT_EQ(pteAutoGenObj("nowhere", "fort", 1, 1, 1, 1), 0);
+    EXPECT_EQ(pteAutoGenObj("bare", "fort", 1, 1, 1, 1), 0);  // no file
+    // Left open by an interrupted run (flag 0): refused, the file unchanged.
+    std::vector<uint8_t> b = file();
+    b[8] = 0;
+    testsupport::write_file(dir / "pof/rook.pof", b);
+    PofHeader h;
+    EXPECT_EQ(ptePofOpenFile("rook", h), nullptr);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 1, 1, 1, 1), 0);
+    EXPECT_EQ(file(), b);
+    const std::string text = log();
+    for (const char* line : {"$AG$: pteAutoGenObj(): invalid mapnum\n", "$AG$: pteAutoGenObj(): invalid object\n",
+                             "$AG$: pteAutoGenObj(): invalid planet\n", "$AG$: pteAutoGenObj(): cannot open .pof\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+
+    pteConfigure("kvlsetup.ini");
+    b[8] = 1;
+    b[4] = 2;  // version 2
+    testsupport::write_file(dir / "pof/rook.pof", b);
+    EXPECT_EQ(fatal_text([&] { ptePofOpenFile("rook", h); }), fatal("ptePofOpenFile(): Invalid .POF version, probably old or corrupted file"));
+    pteConfigure("kvlsetup.ini");
+    testsupport::write_file(dir / "pof/rook.pof", std::vector<uint8_t>(b.begin(), b.begin() + 100));
+    EXPECT_EQ(fatal_text([&] { ptePofOpenFile("rook", h); }), fatal("ptePofOpenFile(): .\\pof\\rook.pof is shorter than its header"));
+    pteConfigure("kvlsetup.ini");
+    std::filesystem::remove_all(dir / "pof");
+    EXPECT_EQ(fatal_text([&] { ptePofCreateFile("rook", h); }), fatal("ptePofCreateFile(): file open error"));
+    pteConfigure("kvlsetup.ini");
+    EXPECT_EQ(fatal_text([&] { pteDoGlobalAg(*pteLookupPhysicalPlanet("rook")); }),
+              fatal("pteDoGlobalAg(): Cannot run AutoGen, pof file open error"));
+}
+
+TEST_F(PofTest, GlobalAutoGenAlternatesCompoundAndFleetFromTheSeed) {
+    const PhysicalPlanet& rook = *pteLookupPhysicalPlanet("rook");
+    pteDoGlobalAg(rook);
+    const std::vector<uint8_t> b = file();
+    const PofHeader h = header(b);
+    EXPECT_EQ(h.closed, 1);
+    EXPECT_EQ(h.name, "rook");
+    std::vector<PofRecord> all;
+    for (int map = 0; map < kPofFileMaps; ++map)
+        for (const PofRecord& r : chain(b, map)) all.push_back(r);
+    ASSERT_GT(all.size(), 100u);
+    // 16 maps x 244 x 244 cells at deflev 40 of 32768: about 1160 objects, half of them in maps 0..7.
+    EXPECT_EQ(pte_global_ag_next_id(), h.next_id);
+    EXPECT_GT(h.next_id - 10800, static_cast<int32_t>(all.size()));
+    std::sort(all.begin(), all.end(), [](const PofRecord& a, const PofRecord& c) { return a.id < c.id; });
+    EXPECT_EQ(all[0].id, 10800);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int kind = (all[i].id - 10800) % 4;
+        if (kind == 3) {
+            EXPECT_EQ(all[i].type_id, 41) << all[i].id;
+        } else {
+            EXPECT_TRUE(all[i].type_id == 31 || all[i].type_id == 32) << all[i].id;
+        }
+        EXPECT_GE(all[i].x >> 19, 5);
+        EXPECT_LE(all[i].x >> 19, 248);
+    }
+    // The same seed gives the same file.
+    pteDoGlobalAg(rook);
+    EXPECT_EQ(file(), b);
+    // An AutoGen afterwards opens the closed file and continues its ids.
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 0, 1, 1, 1), h.next_id + 1);
+    EXPECT_NE(log().find("Doing Global Planetary AutoGen for: rook\n"), std::string::npos);
+}
+
+TEST_F(PofTest, RandomHelpersDrawFromTheGamesGenerator) {
+    kvl::srand(9);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = pteRandom(5);
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 5);
+        seen.insert(v);
+    }
+    EXPECT_GE(seen.size(), 5u);  // n itself only for the top value 32767
+    kvl::srand(9);
+    const int first = kvl::rand();
+    kvl::srand(9);
+    EXPECT_EQ(pteRandom(32767), first);
+
+    const std::vector<uint8_t> none = pteRandomObjectMask(4);  // no planet entered: empty
+    ASSERT_EQ(none.size(), 255u * 255u);
+    EXPECT_EQ(std::count(none.begin(), none.end(), 1), 0);
+    // 1 where a draw is below twice the planet's deflev (80 of 32768).
+    pte_set_map_planet(pteLookupPhysicalPlanet("rook"));
+    const std::vector<uint8_t> mask = pteRandomObjectMask(4);
+    kvl::srand(4);
+    for (size_t i = 0; i < mask.size(); ++i) ASSERT_EQ(mask[i], kvl::rand() < 80 ? 1 : 0) << i;
+    EXPECT_GT(std::count(mask.begin(), mask.end(), 1), 50);
+    EXPECT_EQ(pteRandomObjectMask(4), mask);
+}
+
+}  // namespace
