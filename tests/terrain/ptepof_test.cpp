@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
-#include "shell/random.h"
+#include "core/random.h"
 #include "terrain/ptemap.h"
 #include "terrain/ptepof.h"
 #include "terrain/ptewindow.h"
