@@ -1,5 +1,7 @@
 #include "core/display.h"
 
+#include "core/game_log.h"
+
 uint8_t FullScreen = 1;
 int32_t DisplayWidth = 800, DisplayHeight = 600;
 int32_t ClientWidth = 640, ClientHeight = 480;
@@ -14,7 +16,15 @@ GfxD3D* Renderer = nullptr;
 
 namespace {
 void (*g_repaint)() = nullptr;
+bool g_close_requested = false;
 }  // namespace
+
+bool window_close_requested() { return g_close_requested; }
+void window_close_request() {
+    if (!g_close_requested) game_log_printf("Window closed\n");
+    g_close_requested = true;
+}
+void window_close_forget() { g_close_requested = false; }
 
 void screen_repaint_install(void (*repaint)()) { g_repaint = repaint; }
 

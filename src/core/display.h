@@ -18,6 +18,12 @@ extern int32_t FrameOffsetX, FrameOffsetY; // where the 640x480 page sits in the
 extern int32_t ThreeDLogFlag;
 extern GfxD3D* Renderer;                   // the one renderer (null without a window)
 
+// The close request of the window: set once by closing it (logged "Window closed"); the flight
+// loop, the management screens and the intro end on it through the orderly shutdown.
+bool window_close_requested();
+void window_close_request();  // what closing the window does (also for tests)
+void window_close_forget();   // tests: as if the window had not been closed
+
 // Shows the 2D kit's 640x480 page after a management screen drew it, then pumps messages.
 // Runs what the shell installed; does nothing before that.
 void screen_repaint();

@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "core/game_time.h"
 #include "core/frame_clock.h"
+#include "core/display.h"
 #include "core/flight_state.h"
 
 std::function<void(const HotSpot*)> HoverHighlight;

@@ -17,6 +17,7 @@
 #include "player/player.h"
 #include "core/game_config.h"
 #include "core/game_exit.h"
+#include "core/display.h"
 #include "core/flight_state.h"
 #include "core/game_log.h"
 #include "sound/sndFXMgr.h"

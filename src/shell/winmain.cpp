@@ -36,7 +36,6 @@ const char* const kReleaseLabel = "";
 plat::Window* GameWindow = nullptr;
 
 namespace {
-bool g_close_requested = false;
 // A frame reads the buttons once per pump. A button that goes down and up (or up and down) between
 // two pumps would show no change at all, so the second change waits for the next pump.
 int32_t g_pressed_this_pump = 0;    // shown pressed at this pump: a release waits
@@ -67,12 +66,6 @@ void frame_offsets_update() {
 }
 }  // namespace
 
-bool window_close_requested() { return g_close_requested; }
-void window_close_request() {
-    if (!g_close_requested) game_log_printf("Window closed\n");
-    g_close_requested = true;
-}
-void window_close_forget() { g_close_requested = false; }
 
 void window_message(const plat::WindowMessage& m) {
     using K = plat::WindowMessageKind;

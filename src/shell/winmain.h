@@ -33,9 +33,6 @@ int kvl_entry(int argc, char** argv);
 // Handles one window message (the window procedure).
 void window_message(const plat::WindowMessage& m);
 // True once the player closed the window; the game then leaves through the orderly shutdown.
-bool window_close_requested();
-void window_close_request();  // what closing the window does (also for tests)
-void window_close_forget();   // tests: as if the window had not been closed
 
 // The "Resolution" setting ("WIDTHxHEIGHT"); 640 x 480 when absent or unreadable.
 void resolution_setting(int32_t& width, int32_t& height);

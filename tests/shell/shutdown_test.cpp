@@ -10,7 +10,7 @@
 
 #include "hud/animate.h"
 #include "platform/image/pcx.h"
-#include "shell/game_log.h"
+#include "core/game_log.h"
 #include "shell/zqmain.h"
 
 namespace {
