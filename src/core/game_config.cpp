@@ -90,11 +90,6 @@ int number_after(std::string_view s, size_t at) {
     return static_cast<int>(neg ? -v : v);
 }
 
-// Modifier texts in the order GetCommandKeyName tries the combinations.
-constexpr int kModOrder[kModCombinations] = {0, kModShift, kModCtrl, kModAlt, kModShift | kModCtrl,
-                                             kModShift | kModAlt, kModCtrl | kModAlt,
-                                             kModShift | kModCtrl | kModAlt};
-
 std::string modifier_prefix(int mods) {
     std::string s;
     if (mods & kModShift) s += "SHIFT+";
@@ -277,6 +272,7 @@ bool ConfigFile::Init(std::string_view file_name, const BindingRow* bindings, in
     }
     if (bindings && binding_count > 0) {
         bindings_.clear();
+        bindings_.reserve(static_cast<size_t>(binding_count));
         for (int i = 0; i < binding_count; ++i)
             bindings_.push_back(KeyBinding{bindings[i].section, bindings[i].command, bindings[i].key_text,
                                            bindings[i].command_id});
@@ -447,14 +443,21 @@ bool ConfigFile::SetString(std::string_view name, const char* value) {
 // ---- bindings ----
 
 void ConfigFile::ReleaseCommand(int32_t command_id) {
-    if (command_id == 0) return;
-    for (auto& row : key_commands_)
-        for (auto& c : row)
-            if (c == command_id) c = 0;
-    for (auto& c : mouse_commands_)
-        if (c == command_id) c = 0;
-    for (auto& c : joystick_commands_)
-        if (c == command_id) c = 0;
+    auto it = command_inputs_.find(command_id);
+    if (command_id == 0 || it == command_inputs_.end()) return;
+    int32_t* slot = Slot(it->second);
+    if (slot && *slot == command_id) *slot = 0;
+    command_inputs_.erase(it);
+}
+
+int32_t* ConfigFile::Slot(const KeyText& k) {
+    switch (k.kind) {
+    case KeyText::Key: return &key_commands_[static_cast<size_t>(k.index)][static_cast<size_t>(k.modifiers)];
+    case KeyText::MouseButton: return &mouse_commands_[static_cast<size_t>(k.index)];
+    case KeyText::JoystickButton: return &joystick_commands_[static_cast<size_t>(k.index)];
+    case KeyText::Nothing: break;
+    }
+    return nullptr;
 }
 
 void ConfigFile::BindKey(int32_t command_id, std::string_view key_text) { Bind(command_id, key_text, true); }
@@ -469,31 +472,33 @@ void ConfigFile::Bind(int32_t command_id, std::string_view key_text, bool take_f
         }
     ReleaseCommand(command_id);
     KeyText k = parse_key_text(key_text, modifier_parsing_);
-    int32_t* slot = nullptr;
-    switch (k.kind) {
-    case KeyText::Key: slot = &key_commands_[static_cast<size_t>(k.index)][static_cast<size_t>(k.modifiers)]; break;
-    case KeyText::MouseButton: slot = &mouse_commands_[static_cast<size_t>(k.index)]; break;
-    case KeyText::JoystickButton: slot = &joystick_commands_[static_cast<size_t>(k.index)]; break;
-    case KeyText::Nothing: return;
-    }
+    int32_t* slot = Slot(k);
+    if (!slot) return;
     // A command that loses its input to this one is left unbound, and its row says so, so
     // that the file and the next start agree with what the player sees now.
     if (take_from_others && *slot != 0 && *slot != command_id)
         for (auto& b : bindings_)
             if (b.command_id == *slot) b.key_text.clear();
     *slot = command_id;
+    command_inputs_[command_id] = k;
 }
 
 std::optional<std::string> ConfigFile::GetCommandKeyName(int32_t command_id) const {
-    if (command_id == 0) return std::nullopt;
-    for (int scan = 0; scan < 256; ++scan)
-        for (int mods : kModOrder)
-            if (key_commands_[static_cast<size_t>(scan)][static_cast<size_t>(mods)] == command_id)
-                return key_slot_text(scan, mods);
-    for (int i = 0; i < plat::kMouseButtons; ++i)
-        if (mouse_commands_[static_cast<size_t>(i)] == command_id) return mouse_button_text(i);
-    for (int i = 0; i < plat::kJoystickButtons; ++i)
-        if (joystick_commands_[static_cast<size_t>(i)] == command_id) return joystick_button_text(i);
+    auto it = command_inputs_.find(command_id);
+    if (command_id == 0 || it == command_inputs_.end()) return std::nullopt;
+    const KeyText& k = it->second;
+    switch (k.kind) {
+    case KeyText::Key:
+        if (KeyCommand(k.index, k.modifiers) == command_id) return key_slot_text(k.index, k.modifiers);
+        break;
+    case KeyText::MouseButton:
+        if (MouseButtonCommand(k.index) == command_id) return mouse_button_text(k.index);
+        break;
+    case KeyText::JoystickButton:
+        if (JoystickButtonCommand(k.index) == command_id) return joystick_button_text(k.index);
+        break;
+    case KeyText::Nothing: break;
+    }
     return std::nullopt;
 }
 

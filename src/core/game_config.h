@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/input.h"
@@ -186,6 +187,7 @@ public:
 private:
     void ReleaseCommand(int32_t command_id);
     void Bind(int32_t command_id, std::string_view key_text, bool take_from_others);
+    int32_t* Slot(const KeyText& k);  // the command slot of a key, mouse or joystick button; null for nothing
     void ReadSetting(ConfigSetting& s, const std::string& text);
     std::string SettingText(const ConfigSetting& s) const;
     ConfigSetting* FindTyped(std::string_view name, SettingType type);
@@ -195,6 +197,9 @@ private:
     std::array<std::array<int32_t, kModCombinations>, 256> key_commands_{};
     std::array<int32_t, plat::kJoystickButtons> joystick_commands_{};
     std::array<int32_t, plat::kMouseButtons> mouse_commands_{};
+    // The input each command was last bound to (another command may since have taken it): a
+    // command holds at most one slot, found here without a search of every slot.
+    std::unordered_map<int32_t, KeyText> command_inputs_;
     bool initialised_ = false;
     bool modifier_parsing_ = true;
     std::vector<KeyBinding> bindings_;

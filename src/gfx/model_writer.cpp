@@ -232,16 +232,45 @@ void add_grid(ModelWriterMesh& mesh, const Vector3& origin, float cell, int w, i
 }
 
 std::vector<uint8_t> write_animation(const std::vector<std::vector<Matrix4>>& nodeFrames, int32_t rate) {
+    std::vector<ModelWriterFrames> nodes(nodeFrames.size());
+    for (size_t i = 0; i < nodeFrames.size(); ++i) nodes[i].matrices = nodeFrames[i];
+    return write_animation(nodes, rate);
+}
+
+std::vector<uint8_t> write_animation(const std::vector<ModelWriterFrames>& nodes, int32_t rate) {
     plat::ByteWriter w;
     w.u32(kAnimationFileTag);
-    const size_t frames = nodeFrames.empty() ? 0 : nodeFrames.front().size();
+    const size_t frames = nodes.empty() ? 0 : nodes.front().matrices.size();
     w.u32(static_cast<uint32_t>(frames == 0 ? 0 : frames - 1));
     w.i32(rate);
-    for (const std::vector<Matrix4>& node : nodeFrames) {
-        w.u32(0);  // block flags: no vertex frames follow
-        for (const Matrix4& m : node)
+    auto vector = [&w](const Vector3& v) {
+        w.f32(v.x);
+        w.f32(v.y);
+        w.f32(v.z);
+    };
+    for (const ModelWriterFrames& node : nodes) {
+        w.u32(0);  // block flags: float positions and normals
+        for (size_t f = 0; f < node.matrices.size(); ++f) {
+            const Matrix4& m = node.matrices[f];
             for (int row = 0; row < 4; ++row)
                 for (int c = 0; c < 3; ++c) w.f32(m.m[row * 4 + c]);
+            if (f >= node.positions.size()) continue;
+            const std::vector<Vector3>& ps = node.positions[f];
+            Vector3 lo, hi;
+            bool first = true;
+            for (const Vector3& p : ps) {
+                if (!is_finite(p)) continue;
+                lo = first ? p : Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                hi = first ? p : Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+                first = false;
+            }
+            vector(lo);
+            vector(hi);
+            for (const Vector3& p : ps) vector(p);
+            for (size_t i = 0; i < ps.size(); ++i)
+                vector(f < node.normals.size() && i < node.normals[f].size() ? node.normals[f][i] : Vector3(0, 0, 1));
+            vector(Vector3());  // frame vector
+        }
     }
     w.u32(0);  // trailer
     return std::move(w.data());

@@ -66,6 +66,17 @@ void add_grid(ModelWriterMesh& mesh, const Vector3& origin, float cell, int w, i
 // for every node of the model in depth-first order, its keyframe matrices (every node the same
 // number of frames); rate in frames per second.
 std::vector<uint8_t> write_animation(const std::vector<std::vector<Matrix4>>& nodeFrames, int32_t rate);
+// One node's part of an animation file: a keyframe matrix per frame and, for a vertex-animated mesh
+// (flag 0x04, name not beginning with "~"), every frame's positions and normals, one per position of
+// the mesh. They are written as floats, with a frame box around the frame's finite positions.
+struct ModelWriterFrames {
+    std::vector<Matrix4> matrices;
+    std::vector<std::vector<Vector3>> positions;  // per frame; empty: matrices only
+    std::vector<std::vector<Vector3>> normals;    // per frame, as many as positions
+};
+// An animation file whose nodes (in depth-first order) may carry vertex frames; every node has the
+// same number of frames.
+std::vector<uint8_t> write_animation(const std::vector<ModelWriterFrames>& nodes, int32_t rate);
 // An animation list (ship.ini beside ship.3d): one line per animation, its file's base name (the
 // file is "<base>.3D") and the animation's name.
 std::string write_animation_list(const std::vector<std::pair<std::string, std::string>>& baseAndName);

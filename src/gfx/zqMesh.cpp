@@ -151,6 +151,9 @@ int zqMesh::Read(plat::ByteReader& r, const char* textureOverride, std::string* 
     boxMax = read_vector(r);
     packOrigin = boxMin;
     if (!r.ok()) return bad("record cut short");
+    // Every float of the record must be a finite number: a NaN or infinity would reach the
+    // vertex build's and the packer's integer conversions.
+    if (!is_finite(boxMin) || !is_finite(boxMax)) return bad("box is not a finite number");
     // Every count must be possible in the bytes that are left.
     const uint64_t left = r.remaining();
     if (positionCount < 0 || positionCount > 65536 || static_cast<uint64_t>(positionCount) * 6 > left)
@@ -178,6 +181,7 @@ int zqMesh::Read(plat::ByteReader& r, const char* textureOverride, std::string* 
         m.twoSided = r.i32();
         for (int s = 0; s < 6; ++s) m.names[s] = read_record_string(r);
         if (!r.ok()) return bad("material cut short");
+        if (!std::isfinite(m.opacity)) return bad("material opacity is not a finite number");
         for (int s = 0; s < 6; ++s) m.texture[s] = load_slot(m.names[s], textureOverride);
     }
 
@@ -191,11 +195,19 @@ int zqMesh::Read(plat::ByteReader& r, const char* textureOverride, std::string* 
                            std::fabs(boxMax.z - boxMin.z) / 1023.0f);
         } else {
             positions.resize(P);
-            for (Vector3& p : positions) p = read_vector(r);
+            for (size_t i = 0; i < P; ++i) {
+                positions[i] = read_vector(r);
+                if (!is_finite(positions[i])) return bad("position " + std::to_string(i) + " is not a finite number");
+            }
         }
     }
     texCoords.resize(static_cast<size_t>(texCoordCount));
-    for (auto& t : texCoords) t = {r.f32(), r.f32()};
+    for (size_t i = 0; i < texCoords.size(); ++i) {
+        auto& t = texCoords[i];
+        t = {r.f32(), r.f32()};
+        if (!std::isfinite(t[0]) || !std::isfinite(t[1]))
+            return bad("texture coordinate " + std::to_string(i) + " is not a finite number");
+    }
     if (P > 0) {
         if (flags & MESH_INDEXED_NORMALS) {
             normalIndices.resize(P);
@@ -205,7 +217,10 @@ int zqMesh::Read(plat::ByteReader& r, const char* textureOverride, std::string* 
             }
         } else {
             normals.resize(P);
-            for (Vector3& n : normals) n = read_vector(r);
+            for (size_t i = 0; i < P; ++i) {
+                normals[i] = read_vector(r);
+                if (!is_finite(normals[i])) return bad("normal " + std::to_string(i) + " is not a finite number");
+            }
         }
     }
     triangles.resize(static_cast<size_t>(triangleCount));
@@ -295,7 +310,8 @@ bool zqMesh::BuildVertices() {
         vertexNormals[i] = n;
         const int16_t m = static_cast<int16_t>(vertexMaterial[i]);
         const float opacity = (m >= 0 && m < materialCount) ? materials[static_cast<size_t>(m)].opacity : 1.0f;
-        const auto alpha = static_cast<uint32_t>(static_cast<int32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f));
+        const float cover = opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f;  // NaN counts as 0
+        const auto alpha = static_cast<uint32_t>(static_cast<int32_t>(cover * 255.0f));
         v.colour = alpha << 24 | 0x00FFFFFF;
         if (vertexTex[i] < texCoords.size()) {
             v.u = texCoords[vertexTex[i]][0];

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -51,6 +52,8 @@ inline Vector3 read_vector(plat::ByteReader& r) {
     const float x = r.f32(), y = r.f32(), z = r.f32();
     return Vector3(x, y, z);
 }
+// True when x, y and z are all finite numbers (no NaN, no infinity).
+inline bool is_finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 // Reads a record string (see above).
 std::string read_record_string(plat::ByteReader& r);
 // Writes a record string: length strlen + 1, the characters and the terminating zero.

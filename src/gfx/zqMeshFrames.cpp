@@ -17,11 +17,12 @@ Vector3 unpack(uint32_t p, const Vector3& step, const Vector3& lo) {
                    static_cast<float>(p & 0x3FF) * step.z + lo.z);
 }
 
-uint32_t pack_axis(float v, float lo, float hi, float top, uint32_t mask) {
-    const float span = std::fabs(hi - lo);
-    if (span <= 0.0f) return 0;
-    const float q = std::floor(top * (v - lo) / span);
-    return static_cast<uint32_t>(std::clamp(q, 0.0f, top)) & mask;
+// Worked in double so that finite floats of any size give a finite quotient.
+uint32_t pack_axis(float v, float lo, float hi, double top, uint32_t mask) {
+    const double span = std::fabs(static_cast<double>(hi) - lo);
+    if (!(span > 0.0)) return 0;
+    const double q = std::floor(top * (static_cast<double>(v) - lo) / span);
+    return static_cast<uint32_t>(std::clamp(q, 0.0, top)) & mask;
 }
 
 }  // namespace
@@ -56,10 +57,19 @@ bool zqMesh::ReadFrames(plat::ByteReader& r, int n) {
     const auto P = static_cast<size_t>(positionCount);
     const auto& table = NormalTable();
     MeshAnimation& record = animations[static_cast<size_t>(animationCount)];
+    // A block holding a NaN or an infinity is damaged: such a value would reach the packer's
+    // integer conversion and every blend made from its frame.
+    auto refuse = [&r] {
+        r.fail();
+        return false;
+    };
     for (int f = k; f < k + n; ++f) {
         Matrix4& m = frameMatrices[static_cast<size_t>(f)];
         for (int row = 0; row < 4; ++row)
-            for (int c = 0; c < 3; ++c) m.m[row * 4 + c] = r.f32();
+            for (int c = 0; c < 3; ++c) {
+                m.m[row * 4 + c] = r.f32();
+                if (!std::isfinite(m.m[row * 4 + c])) return refuse();
+            }
         m.NormalizeAxes();
         if (!vertexFrames) continue;
         if (!r.has(24 + P * ((blockPacked ? 4 : 12) + (blockIndexed ? 2 : 12)) + 12)) {
@@ -68,6 +78,7 @@ bool zqMesh::ReadFrames(plat::ByteReader& r, int n) {
         }
         const auto F = static_cast<size_t>(f);
         const Vector3 lo = read_vector(r), hi = read_vector(r);
+        if (!is_finite(lo) || !is_finite(hi)) return refuse();
         frameBoxMin[F] = lo;
         frameBoxMax[F] = hi;
         const bool meshPacked = flags & MESH_PACKED_POSITIONS;
@@ -82,6 +93,7 @@ bool zqMesh::ReadFrames(plat::ByteReader& r, int n) {
                 else framePositions[at] = unpack(word, frameStep[F], lo);
             } else {
                 const Vector3 v = read_vector(r);
+                if (!is_finite(v)) return refuse();
                 if (meshPacked)
                     framePacked[at] = pack_axis(v.x, lo.x, hi.x, 2047, 0x7FF) << 21 |
                                       pack_axis(v.y, lo.y, hi.y, 2047, 0x7FF) << 10 | pack_axis(v.z, lo.z, hi.z, 1023, 0x3FF);
@@ -99,11 +111,13 @@ bool zqMesh::ReadFrames(plat::ByteReader& r, int n) {
                 else frameNormals[at] = table[i];
             } else {
                 const Vector3 v = read_vector(r);
+                if (!is_finite(v)) return refuse();
                 if (meshIndexed) frameNormalIndices[at] = static_cast<uint16_t>(QuantizeNormal(v.x, v.y, v.z));
                 else frameNormals[at] = v;
             }
         }
         record.frameVector = read_vector(r);
+        if (!is_finite(record.frameVector)) return refuse();
     }
     if (!r.ok()) return false;
     record.firstFrame = static_cast<uint16_t>(k);

@@ -89,6 +89,7 @@ void zqModel::ReadAnimations(const std::string& file, bool firstLoad) {
     struct AnimationFile {
         std::vector<uint8_t> bytes;
         std::string name;
+        std::string file;     // "<base>.3D"
         uint32_t frames = 0;  // n + 1
     };
     std::vector<AnimationFile> files;
@@ -99,6 +100,7 @@ void zqModel::ReadAnimations(const std::string& file, bool firstLoad) {
         AnimationFile f;
         const std::string fileName = words[w] + ".3D";
         f.name = w + 1 < words.size() ? words[w + 1] : "";
+        f.file = fileName;
         const char* problem = nullptr;
         if (!ReadModelLibraryFile(fileName.c_str(), f.bytes)) {
             problem = "Animation file does not exist:";
@@ -148,7 +150,7 @@ void zqModel::ReadAnimations(const std::string& file, bool firstLoad) {
             ++n->loadedAnimations;
         }
         if (!ok) {
-            GfxLog.Write2("Animation file damaged: ", files[i].name);
+            GfxLog.Write2("Animation file damaged: ", files[i].file);
             DropAnimations();
             return;
         }

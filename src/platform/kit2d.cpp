@@ -157,7 +157,7 @@ Kit2d::Buffer* Kit2d::buffer(int handle) const {
 int Kit2d::vb_alloc(int width, int height) {
     auto free_slot = std::find(buffers_.begin(), buffers_.end(), nullptr);
     if (free_slot == buffers_.end()) return kVbTableFull;
-    if (width < 1 || height < 1 || width > kBmpMaxSide || height > kBmpMaxSide) return kVbNoMemory;
+    if (width < 1 || height < 1 || width > kVbMaxSide || height > kVbMaxSide) return kVbNoMemory;
     auto b = std::unique_ptr<Buffer>(new (std::nothrow) Buffer);
     if (!b) return kVbNoMemory;
     b->width = width;

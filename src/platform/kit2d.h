@@ -41,6 +41,8 @@ constexpr int kPageWidth = 640;
 constexpr int kPageHeight = 480;
 // Size of the virtual-buffer table.
 constexpr int kMaxVirtualBuffers = 32;
+// Largest width or height of a virtual buffer.
+constexpr int kVbMaxSide = 8192;
 // Results of Kit2d::vb_alloc besides a handle.
 constexpr int kVbTableFull = -1;
 constexpr int kVbNoMemory = -2;

@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,8 @@ ProfileFile::Line ProfileFile::make_line(std::string raw) {
 
 void ProfileFile::parse(std::string_view text) {
     lines_.clear();
+    found_header_ = -1;
+    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     eol_ = "\n";
     size_t first_nl = text.find('\n');
     if (first_nl != std::string_view::npos && first_nl > 0 && text[first_nl - 1] == '\r') eol_ = "\r\n";
@@ -103,8 +106,14 @@ std::string ProfileFile::text() const {
 }
 
 int ProfileFile::find_section(std::string_view section) const {
+    const std::string name = trim(section);
+    if (found_header_ >= 0 && fs_name_equal(found_section_, name)) return found_header_;
     for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Line::Section && fs_name_equal(lines_[i].name, trim(section))) return static_cast<int>(i);
+        if (lines_[i].kind == Line::Section && fs_name_equal(lines_[i].name, name)) {
+            found_section_ = name;
+            found_header_ = static_cast<int>(i);
+            return found_header_;
+        }
     return -1;
 }
 
@@ -188,6 +197,7 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
     int at = end;
     while (at > h + 1 && trim(lines_[at - 1].raw).empty()) --at;
     lines_.insert(lines_.begin() + at, make_line(raw));
+    found_header_ = -1;
 }
 
 void ProfileFile::remove_key(std::string_view section, std::string_view key) {
@@ -195,12 +205,14 @@ void ProfileFile::remove_key(std::string_view section, std::string_view key) {
     if (h < 0) return;
     int k = find_key(h, key);
     if (k >= 0) lines_.erase(lines_.begin() + k);
+    found_header_ = -1;
 }
 
 void ProfileFile::remove_section(std::string_view section) {
     int h = find_section(section);
     if (h < 0) return;
     lines_.erase(lines_.begin() + h, lines_.begin() + section_end(h));
+    found_header_ = -1;
 }
 
 bool ProfileFile::save(std::string_view file_name, std::string* error) const {

@@ -64,6 +64,10 @@ private:
     static Line make_line(std::string raw);
 
     std::vector<Line> lines_;
+    // The last section found: lookups come in runs over one section. Every edit that moves
+    // lines forgets it.
+    mutable std::string found_section_;
+    mutable int found_header_ = -1;
     std::string eol_ = "\n";
     bool ok_ = true;
     std::string error_;

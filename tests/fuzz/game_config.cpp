@@ -15,13 +15,17 @@
 
 namespace {
 
-// A private folder for the file, removed at exit.
+// A private folder for the file, removed at exit: in memory where the system offers it, since
+// every run writes and renames the file.
 struct Folder {
     std::string dir;
     Folder() {
-        char tmpl[] = "/tmp/kvl_fuzz_config_XXXXXX";
-        if (!::mkdtemp(tmpl)) std::abort();
-        dir = tmpl;
+        char shm[] = "/dev/shm/kvl_fuzz_config_XXXXXX";
+        char tmp[] = "/tmp/kvl_fuzz_config_XXXXXX";
+        const char* made = ::mkdtemp(shm);
+        if (!made) made = ::mkdtemp(tmp);
+        if (!made) std::abort();
+        dir = made;
     }
     ~Folder() {
         std::remove((dir + "/kvlconfig.ini").c_str());

@@ -2,6 +2,8 @@
 // cross-fades between animations, and choosing, stopping and restarting animations.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +224,62 @@ TEST_F(ModelAnimation, HugeAndBadTimeStepsStayInRange) {
             EXPECT_GE(leg->blend, 0.0f) << dt;
             EXPECT_LE(leg->blend, 1.0f) << dt;
         }
+    }
+}
+
+// Vertex frames of a packed mesh holding a NaN or an infinity: the file is named as damaged and
+// its animations are dropped; the model still loads and plays nothing.
+TEST_F(ModelAnimation, NonFiniteFrameValuesDamageTheFileByName) {
+    ModelWriterNode n = box_node("blob", Vector3(0, 0, 0), Vector3(1, 1, 1));
+    n.mesh.flags = MESH_ANIMATED | MESH_PACKED_POSITIONS;  // float frames are packed on reading
+    files.main["blob.3d"] = write_model(n);
+    files.main["blob.ini"] = bytes_of("BLOB1 pulse\n");
+    // Two frames: the box as it is, then moved by 0.5 along x.
+    auto frames = [&n] {
+        ModelWriterFrames f;
+        f.matrices.resize(2);
+        for (int i = 0; i < 2; ++i) {
+            std::vector<Vector3> ps = n.mesh.positions;
+            for (Vector3& p : ps) p.x += 0.5f * static_cast<float>(i);
+            f.positions.push_back(ps);
+            f.normals.push_back(n.mesh.normals);
+        }
+        return f;
+    };
+    {
+        files.main["BLOB1.3D"] = write_animation({frames()}, 10);
+        zqModel m("blob.3d", nullptr);
+        ASSERT_NE(m.GetMesh(), nullptr) << m.loadError;
+        EXPECT_EQ(m.animationCount, 1);
+        zqMesh& mesh = *m.GetMesh();
+        mesh.SetFrame(1, 1, 0.0f);
+        EXPECT_NEAR(mesh.vertices[0].x, n.mesh.positions[mesh.vertexPosition[0]].x + 0.5f, 0.01f);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        void (*spoil)(ModelWriterFrames&, float);
+        float value;
+    };
+    const Case cases[] = {
+        {"position", [](ModelWriterFrames& f, float v) { f.positions[1][2].x = v; }, nan},
+        {"normal", [](ModelWriterFrames& f, float v) { f.normals[0][4].y = v; }, inf},
+        {"matrix", [](ModelWriterFrames& f, float v) { f.matrices[1].m[13] = v; }, -inf},
+    };
+    for (const Case& c : cases) {
+        ModelWriterFrames f = frames();
+        c.spoil(f, c.value);
+        files.main["BLOB1.3D"] = write_animation({f}, 10);
+        plat::DebugOutputCapture out;
+        zqModel m("blob.3d", nullptr);
+        ASSERT_NE(m.GetMesh(), nullptr) << c.what << ": " << m.loadError;
+        EXPECT_NE(out.text().find("Animation file damaged: BLOB1.3D"), std::string::npos) << c.what;
+        EXPECT_EQ(m.animationCount, 0) << c.what;
+        EXPECT_TRUE(m.GetMesh()->animations.empty()) << c.what;
+        m.Update(0.1f);
+        m.Draw(1, 1);
+        for (const MeshVertex& v : m.GetMesh()->vertices)
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << c.what;
     }
 }
 

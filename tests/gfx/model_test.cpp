@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,6 +360,48 @@ TEST_F(ModelTest, DamagedFilesAreRefusedWithTheirName) {
         }
     }
     EXPECT_TRUE(meshBase.empty());
+}
+
+// NaN and infinity in a model file never reach the vertex build: the file is refused by name.
+TEST_F(ModelTest, NonFiniteValuesAreRefusedWithTheirName) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        void (*spoil)(ModelWriterMesh&, float);
+        float value;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"opacity", [](ModelWriterMesh& m, float v) { m.materials[0].opacity = v; }, nan, "opacity is not a finite number"},
+        {"position", [](ModelWriterMesh& m, float v) { m.positions[3].y = v; }, inf, "position 3 is not a finite number"},
+        {"normal", [](ModelWriterMesh& m, float v) { m.normals[5].z = v; }, -inf, "normal 5 is not a finite number"},
+        {"texture coordinate", [](ModelWriterMesh& m, float v) { m.texCoords[1][0] = v; }, nan,
+         "texture coordinate 1 is not a finite number"},
+        {"box", [](ModelWriterMesh& m, float v) { m.boxMax.y = v; }, nan, "box is not a finite number"},
+    };
+    for (const Case& c : cases) {
+        ModelWriterNode root = small_ship();
+        ModelWriterMesh& cockpit = root.children[1].mesh;  // float positions and normals, a child node
+        ASSERT_EQ(cockpit.flags, 0u);
+        cockpit.boxMin = Vector3(-1, -1, -1);  // a box of its own, not one around a spoilt position
+        cockpit.boxMax = Vector3(1, 1, 1);
+        c.spoil(cockpit, c.value);
+        plat::DebugOutputCapture out;
+        zqModel m;
+        EXPECT_EQ(m.LoadFromMemory(write_model(root), "spoilt.3d", nullptr), 0) << c.what;
+        EXPECT_NE(m.loadError.find(c.expect), std::string::npos) << c.what << ": " << m.loadError;
+        EXPECT_NE(out.text().find("Damaged model file spoilt.3d: mesh \"cockpit\""), std::string::npos) << c.what;
+        EXPECT_EQ(m.GetMesh(), nullptr);
+        EXPECT_TRUE(meshBase.empty()) << c.what;
+    }
+    // Opacities outside 0..1 are finite and load, clamped in the vertex colours.
+    ModelWriterNode root = small_ship();
+    root.mesh.materials[0].opacity = 7.0f;
+    root.children[1].mesh.materials[0].opacity = -3.0e38f;
+    auto model = load(write_model(root), "bright.3d");
+    ASSERT_NE(model->GetMesh(), nullptr) << model->loadError;
+    EXPECT_EQ(model->GetMesh()->vertices[0].colour >> 24, 255u);
+    EXPECT_EQ(model->GetChild(1)->GetMesh()->vertices[0].colour >> 24, 0u);
 }
 
 TEST_F(ModelTest, BadIndicesAreRefused) {

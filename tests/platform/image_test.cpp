@@ -144,7 +144,7 @@ TEST(TgaImage, DamagedFilesAreRefused) {
     cases.push_back({"zero width", tga_raw(2, 0, 0, 1, 24, 0, {})});
     cases.push_back({"zero depth", tga_raw(2, 0, 1, 1, 0, 0, {})});
     cases.push_back({"depth over 32", tga_raw(2, 0, 1, 1, 40, 0, std::vector<uint8_t>(5))});
-    cases.push_back({"too wide", tga_raw(2, 0, 9000, 1, 8, 0, std::vector<uint8_t>(9000))});
+    cases.push_back({"too wide", tga_raw(2, 0, 17000, 1, 8, 0, std::vector<uint8_t>(17000))});
     cases.push_back({"pixels cut", tga_raw(2, 0, 2, 2, 24, 0, std::vector<uint8_t>(11))});
     cases.push_back({"colour map past end", tga_raw(1, 1, 1, 1, 8, 0, {0}, 1000, 24)});
     cases.push_back({"run value cut", tga_raw(10, 0, 2, 1, 24, 0, {0x81, 1, 2})});
@@ -212,6 +212,7 @@ std::vector<uint8_t> pcx_header(int width, int height, int planes, int bytes_per
     h[11] = static_cast<uint8_t>((height - 1) >> 8);
     h[65] = static_cast<uint8_t>(planes);
     h[66] = static_cast<uint8_t>(bytes_per_line);
+    h[67] = static_cast<uint8_t>(bytes_per_line >> 8);
     return h;
 }
 
@@ -293,6 +294,96 @@ TEST(BmpImage, ThirtyTwoBitWriterKeepsTheTopByteAndReadsBack) {
         ASSERT_TRUE(plat::bmp_decode(file.data(), file.size(), out, info));
         EXPECT_EQ(info.bits, 32);
         EXPECT_EQ(out, (std::vector<uint32_t>{0x112233, 0x445566, 0x778899, 0xABCDEF}));
+    }
+}
+
+// --- Every reader ---
+
+// A header may ask for any size: a reader takes a side of up to 16384 pixels, and only as many
+// pixels as its data can hold; it refuses the rest before it allocates the picture, leaving the
+// output as it was.
+TEST(PictureReaders, SizesTheDataCannotHoldAreRefused) {
+    enum Kind { Tga, Pcx, Bmp };
+    const std::vector<uint8_t> pal = palette_ramp();
+    auto pcx = [&pal](std::vector<uint8_t> f, const std::vector<uint8_t>& runs) {
+        f.insert(f.end(), runs.begin(), runs.end());
+        f.insert(f.end(), pal.begin(), pal.end());
+        return f;
+    };
+    auto repeat = [](std::vector<uint8_t> unit, size_t times) {
+        std::vector<uint8_t> out;
+        for (size_t i = 0; i < times; ++i) out.insert(out.end(), unit.begin(), unit.end());
+        return out;
+    };
+    auto bmp = [](int width, int height, size_t body) {
+        const uint32_t px[4] = {};
+        std::vector<uint8_t> f = plat::bmp_write(2, 2, px);
+        f.resize(54 + body);
+        for (int i = 0; i < 4; ++i) {
+            f[18 + i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (8 * i));
+            f[22 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
+        }
+        return f;
+    };
+    // 16384 pixels of one line: 260 runs of 63 and one of 4.
+    std::vector<uint8_t> long_line = repeat({0xFF, 9}, 260);
+    long_line.insert(long_line.end(), {0xC4, 9});
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<uint8_t> file;
+        size_t pixels;  // 0: refused
+    };
+    const Case cases[] = {
+        {"TGA run-length 8192 x 8192 in 23 bytes", Tga, tga_raw(10, 0, 8192, 8192, 24, 0, {0xFF, 1, 2, 3, 0xFF}), 0},
+        {"TGA run-length 16384 x 16384 in one run a row short",
+         Tga, tga_raw(10, 0, 16384, 16384, 8, 0, repeat({0xFF, 7}, 128 * 16384 - 1)), 0},
+        {"TGA run-length row needing three packets", Tga, tga_raw(10, 0, 300, 1, 24, 0, repeat({0xFF, 1, 2, 3}, 2)), 0},
+        {"TGA uncompressed 16384 x 16384 in 23 bytes", Tga, tga_raw(3, 0, 16384, 16384, 8, 0, {1, 2, 3, 4, 5}), 0},
+        {"TGA 16385 wide", Tga, tga_raw(3, 0, 16385, 1, 8, 0, std::vector<uint8_t>(16385)), 0},
+        {"TGA 16384 wide", Tga, tga_raw(3, 0, 16384, 1, 8, 0, std::vector<uint8_t>(16384)), 16384},
+        {"TGA run-length 16384 x 2", Tga, tga_raw(11, 0, 16384, 2, 8, 0, repeat({0xFF, 7}, 256)), 2 * 16384},
+        {"PCX 16384 x 16384 in a few runs", Pcx, pcx(pcx_header(16384, 16384, 1, 16384), repeat({0xFF, 1}, 50)), 0},
+        {"PCX three planes of 65535-byte lines", Pcx, pcx(pcx_header(1, 16384, 3, 65535), repeat({0xFF, 1}, 500)), 0},
+        {"PCX 16385 wide", Pcx, pcx(pcx_header(16385, 1, 1, 16386), repeat({0xFF, 1}, 300)), 0},
+        {"PCX 16384 wide", Pcx, pcx(pcx_header(16384, 1, 1, 16384), long_line), 16384},
+        {"BMP 10000 x 10000 in 100 bytes", Bmp, bmp(10000, 10000, 100), 0},
+        {"BMP 16385 wide", Bmp, bmp(16385, 1, 16385 * 3 + 4), 0},
+        {"BMP 16385 tall, top-down", Bmp, bmp(1, -16385, 16385 * 4), 0},
+        {"BMP 16384 wide", Bmp, bmp(16384, 1, 16384 * 3), 16384},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        bool taken = false;
+        size_t pixels = 0;
+        if (c.kind == Tga) {
+            plat::TgaImage img;
+            taken = plat::tga_decode(c.file.data(), c.file.size(), img, &error);
+            pixels = img.pixels.size();
+            if (!taken) {
+                EXPECT_EQ(img.width, 0) << c.what;
+            }
+        } else if (c.kind == Pcx) {
+            plat::PcxImage img;
+            taken = plat::pcx_decode(c.file.data(), c.file.size(), img, &error);
+            pixels = img.indices.size() + img.rgb.size();
+            if (!taken) {
+                EXPECT_EQ(img.width, 0) << c.what;
+            }
+        } else {
+            std::vector<uint32_t> px;
+            plat::BmpInfo info;
+            taken = plat::bmp_decode(c.file.data(), c.file.size(), px, info, &error);
+            pixels = px.size();
+            if (!taken) {
+                EXPECT_EQ(info.width, 0) << c.what;
+            }
+        }
+        EXPECT_EQ(taken, c.pixels != 0) << c.what << ": " << error;
+        EXPECT_EQ(pixels, c.pixels) << c.what;
+        if (!taken) {
+            EXPECT_FALSE(error.empty()) << c.what;
+        }
     }
 }
 

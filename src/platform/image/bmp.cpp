@@ -45,8 +45,8 @@ bool read_layout(const uint8_t* data, size_t size, Layout& l, std::string* error
     if (compression != 0) return fail(error, "compressed BMP pictures are not supported");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
         return fail(error, "unsupported BMP bits per pixel");
-    if (width < 1 || width > kBmpMaxSide) return fail(error, "BMP width out of range");
-    if (height == 0 || height < -kBmpMaxSide || height > kBmpMaxSide) return fail(error, "BMP height out of range");
+    if (width < 1 || width > kPictureMaxSide) return fail(error, "BMP width out of range");
+    if (height == 0 || height < -kPictureMaxSide || height > kPictureMaxSide) return fail(error, "BMP height out of range");
 
     l.info.width = width;
     l.info.height = height < 0 ? -height : height;
@@ -110,7 +110,7 @@ bool bmp_decode(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels,
 }
 
 std::vector<uint8_t> bmp_write(int width, int height, const uint32_t* pixels, const BmpWriteOptions& options) {
-    if (width < 1 || height < 1 || width > kBmpMaxSide || height > kBmpMaxSide || !pixels) return {};
+    if (width < 1 || height < 1 || width > kPictureMaxSide || height > kPictureMaxSide || !pixels) return {};
     if (options.bits != 24 && options.bits != 8 && options.bits != 32) return {};
     const size_t count = static_cast<size_t>(width) * height;
 

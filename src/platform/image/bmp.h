@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace plat {
+#include "platform/image/picture.h"
 
-// Largest width or height accepted.
-constexpr int kBmpMaxSide = 8192;
+namespace plat {
 
 struct BmpInfo {
     int width = 0;          // columns
@@ -39,7 +38,7 @@ struct BmpWriteOptions {
 };
 
 // Encodes width x height pixels 0x00RRGGBB (0xAARRGGBB at 32 bits; top row first). Empty when the size is outside
-// 1..kBmpMaxSide or an 8-bit picture has more than 256 colours.
+// 1..kPictureMaxSide or an 8-bit picture has more than 256 colours.
 std::vector<uint8_t> bmp_write(int width, int height, const uint32_t* pixels, const BmpWriteOptions& options = {});
 
 }  // namespace plat

@@ -30,7 +30,7 @@ bool pcx_decode(const uint8_t* data, size_t size, PcxImage& out, std::string* er
     if (bits != 8 || (planes != 1 && planes != 3)) return fail(error, "unsupported PCX bits or planes");
     if (xmax < xmin || ymax < ymin) return fail(error, "PCX size out of range");
     const int width = xmax - xmin + 1, height = ymax - ymin + 1;
-    if (width > kPcxMaxSide || height > kPcxMaxSide) return fail(error, "PCX size out of range");
+    if (width > kPictureMaxSide || height > kPictureMaxSide) return fail(error, "PCX size out of range");
     if (bytes_per_line < width) return fail(error, "PCX scan lines shorter than the width");
 
     size_t end = size;
@@ -39,16 +39,28 @@ bool pcx_decode(const uint8_t* data, size_t size, PcxImage& out, std::string* er
         end = size - kPalette;
     }
     // The encoded stream: every scan line is planes x bytes_per_line bytes, one plane after the other.
+    // The runs are counted before anything is allocated, so a short file cannot ask for a large
+    // picture (a two-byte run gives at most 63 bytes).
     const size_t line = static_cast<size_t>(planes) * bytes_per_line;
-    std::vector<uint8_t> raw(line * height);
+    const size_t total = line * height;
     size_t have = 0, pos = kHeader;
-    while (have < raw.size()) {
+    while (have < total) {
         if (pos >= end) return fail(error, "PCX pixel data ends early");
+        size_t count = 1;
+        if (data[pos++] >= 0xC0) {
+            count = data[pos - 1] & 0x3F;
+            if (pos++ >= end) return fail(error, "PCX pixel data ends early");
+        }
+        have += count;
+    }
+    std::vector<uint8_t> raw(total);
+    have = 0;
+    pos = kHeader;
+    while (have < raw.size()) {
         uint8_t b = data[pos++];
         size_t count = 1;
         if (b >= 0xC0) {
             count = b & 0x3F;
-            if (pos >= end) return fail(error, "PCX pixel data ends early");
             b = data[pos++];
         }
         if (count > raw.size() - have) count = raw.size() - have;  // a run is cut at the picture's end
@@ -80,7 +92,7 @@ bool pcx_decode(const uint8_t* data, size_t size, PcxImage& out, std::string* er
 }
 
 std::vector<uint8_t> pcx_write(int width, int height, const uint8_t* indices, const uint8_t* palette) {
-    if (width < 1 || height < 1 || width > kPcxMaxSide || height > kPcxMaxSide || !indices || !palette) return {};
+    if (width < 1 || height < 1 || width > kPictureMaxSide || height > kPictureMaxSide || !indices || !palette) return {};
     const int bytes_per_line = (width + 1) & ~1;  // even, as readers expect
     ByteWriter w;
     w.u8(10);

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace plat {
+#include "platform/image/picture.h"
 
-// Largest width or height accepted.
-constexpr int kPcxMaxSide = 8192;
+namespace plat {
 
 struct PcxImage {
     int width = 0;
@@ -30,7 +29,7 @@ struct PcxImage {
 bool pcx_decode(const uint8_t* data, size_t size, PcxImage& out, std::string* error = nullptr);
 
 // Encodes an 8-bit picture: width x height palette indices (first scan line first) and a
-// 768-byte palette. Empty when the size is outside 1..kPcxMaxSide or an input is missing.
+// 768-byte palette. Empty when the size is outside 1..kPictureMaxSide or an input is missing.
 std::vector<uint8_t> pcx_write(int width, int height, const uint8_t* indices, const uint8_t* palette);
 
 }  // namespace plat

@@ -81,7 +81,7 @@ bool tga_decode(const uint8_t* data, size_t size, TgaImage& out, std::string* er
     const int bpp = (depth + 7) / 8;
     if (width == 0 || height == 0 || bpp == 0) return fail(error, "TGA size out of range");
     if (bpp > 4) return fail(error, "unsupported TGA pixel depth");
-    if (width > kTgaMaxSide || height > kTgaMaxSide) return fail(error, "TGA size out of range");
+    if (width > kPictureMaxSide || height > kPictureMaxSide) return fail(error, "TGA size out of range");
     const bool true_colour = image_type == 2 || image_type == 10;
     const bool attribute = (descriptor & 0x0F) != 0;
     const bool top_down = (descriptor & 0x20) != 0;
@@ -94,45 +94,59 @@ bool tga_decode(const uint8_t* data, size_t size, TgaImage& out, std::string* er
     }
     if (!rle && start + row_bytes * height > size) return fail(error, "TGA pixels run past the end");
 
+    // Decodes every row into pixels, or with pixels null only walks the packets: a run-length
+    // picture is walked whole before anything is allocated, so a short file cannot ask for a
+    // large picture.
+    auto decode = [&](uint32_t* pixels) {
+        uint64_t pos = start;
+        for (int row = 0; row < height; ++row) {
+            // File row `row` is picture row `row` counted from the bottom, or from the top.
+            const int out_row = top_down ? row : height - 1 - row;
+            uint32_t* dst = pixels ? pixels + static_cast<size_t>(out_row) * width : nullptr;
+            if (!rle) {
+                const uint8_t* p = data + start + row_bytes * row;
+                if (dst)
+                    for (int x = 0; x < width; ++x)
+                        dst[x] = read_pixel(p + static_cast<size_t>(x) * bpp, bpp, true_colour, attribute);
+                continue;
+            }
+            if (scanline_table) {
+                pos = le32(data + scanline_table + 4ull * row);
+                if (pos < kHeader || pos >= size) return fail(error, "TGA row start out of range");
+            }
+            int x = 0;
+            while (x < width) {
+                if (pos >= size) return fail(error, "TGA pixel data ends early");
+                const uint8_t h = data[pos++];
+                const int count = (h & 0x7F) + 1;
+                const int used = count < width - x ? count : width - x;  // a packet is cut at the row's end
+                if (h & 0x80) {
+                    if (pos + bpp > size) return fail(error, "TGA pixel data ends early");
+                    if (dst) {
+                        const uint32_t v = read_pixel(data + pos, bpp, true_colour, attribute);
+                        for (int i = 0; i < used; ++i) dst[x + i] = v;
+                    }
+                    pos += bpp;
+                } else {
+                    if (pos + static_cast<uint64_t>(count) * bpp > size) return fail(error, "TGA pixel data ends early");
+                    if (dst)
+                        for (int i = 0; i < used; ++i)
+                            dst[x + i] = read_pixel(data + pos + static_cast<size_t>(i) * bpp, bpp, true_colour, attribute);
+                    pos += static_cast<uint64_t>(count) * bpp;
+                }
+                x += used;
+            }
+        }
+        return true;
+    };
+    if (rle && !decode(nullptr)) return false;
+
     out.width = width;
     out.height = height;
     out.bits = depth;
     out.alpha = attribute;
     out.pixels.assign(static_cast<size_t>(width) * height, 0);
-    uint64_t pos = start;
-    for (int row = 0; row < height; ++row) {
-        // File row `row` is picture row `row` counted from the bottom, or from the top.
-        const int out_row = top_down ? row : height - 1 - row;
-        uint32_t* dst = out.pixels.data() + static_cast<size_t>(out_row) * width;
-        if (!rle) {
-            const uint8_t* p = data + start + row_bytes * row;
-            for (int x = 0; x < width; ++x) dst[x] = read_pixel(p + static_cast<size_t>(x) * bpp, bpp, true_colour, attribute);
-            continue;
-        }
-        if (scanline_table) {
-            pos = le32(data + scanline_table + 4ull * row);
-            if (pos < kHeader || pos >= size) return fail(error, "TGA row start out of range");
-        }
-        int x = 0;
-        while (x < width) {
-            if (pos >= size) return fail(error, "TGA pixel data ends early");
-            const uint8_t h = data[pos++];
-            const int count = (h & 0x7F) + 1;
-            const int used = count < width - x ? count : width - x;  // a packet is cut at the row's end
-            if (h & 0x80) {
-                if (pos + bpp > size) return fail(error, "TGA pixel data ends early");
-                const uint32_t v = read_pixel(data + pos, bpp, true_colour, attribute);
-                pos += bpp;
-                for (int i = 0; i < used; ++i) dst[x + i] = v;
-            } else {
-                if (pos + static_cast<uint64_t>(count) * bpp > size) return fail(error, "TGA pixel data ends early");
-                for (int i = 0; i < used; ++i) dst[x + i] = read_pixel(data + pos + static_cast<size_t>(i) * bpp, bpp, true_colour, attribute);
-                pos += static_cast<uint64_t>(count) * bpp;
-            }
-            x += used;
-        }
-    }
-    return true;
+    return decode(out.pixels.data());
 }
 
 void tga_write_header(ByteWriter& w, int image_type, int width, int height, int bits, int descriptor) {
@@ -149,7 +163,7 @@ void tga_write_header(ByteWriter& w, int image_type, int width, int height, int 
 }
 
 std::vector<uint8_t> tga_write(int width, int height, const uint32_t* pixels, const TgaWriteOptions& o) {
-    if (width < 1 || height < 1 || width > kTgaMaxSide || height > kTgaMaxSide || !pixels) return {};
+    if (width < 1 || height < 1 || width > kPictureMaxSide || height > kPictureMaxSide || !pixels) return {};
     if (o.bits != 16 && o.bits != 24 && o.bits != 32) return {};
     if (o.attribute_bits < 0 || o.attribute_bits > 8) return {};
     ByteWriter w;

@@ -15,12 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/picture.h"
+
 #include "platform/bytes.h"
 
 namespace plat {
-
-// Largest width or height accepted.
-constexpr int kTgaMaxSide = 8192;
 
 // 16-bit pixels widened to 0xFFRRGGBB, each channel by repeating its top bits.
 inline uint32_t rgb565_to_argb(uint16_t v) {
@@ -56,7 +55,7 @@ struct TgaWriteOptions {
 };
 
 // Encodes width x height pixels 0xAARRGGBB (top row first). Empty when the size is outside
-// 1..kTgaMaxSide or the options are not ones listed above.
+// 1..kPictureMaxSide or the options are not ones listed above.
 std::vector<uint8_t> tga_write(int width, int height, const uint32_t* pixels, const TgaWriteOptions& options = {});
 
 }  // namespace plat

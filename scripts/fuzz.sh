@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets as libFuzzer programs (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, every project library instrumented for coverage) into build-fuzz/,
+# then fuzzes every target in turn.
+#
+#   scripts/fuzz.sh [-j JOBS] [SECONDS] [TARGET...]
+#
+# SECONDS per target (default 60); JOBS fuzzing processes per target (default: every core);
+# TARGETs are names of tests/fuzz/*.cpp (default: all). Each target starts from its seed corpus
+# (tests/fuzz/corpus/<target>/) and keeps what it learns in build-fuzz/corpus/<target>/. A crash,
+# leak, out-of-memory or time-out input is kept under build-fuzz/crashes/<target>/ and added to
+# the target's seed corpus, so the ordinary test run replays it; the script then exits 1.
+# Prints each target's coverage (libFuzzer's cov: and ft: counts) at the end.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+cd "$KVL_ROOT"
+
+jobs="$(nproc)"
+seconds=60
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -j) jobs="$2"; shift 2 ;;
+    -j*) jobs="${1#-j}"; shift ;;
+    -h|--help) sed -n 2,14p "$0"; exit 0 ;;
+    *[!0-9]*) targets+=("$1"); shift ;;
+    *) seconds="$1"; shift ;;
+  esac
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in tests/fuzz/*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+
+scripts/setup.sh
+
+BUILD="$KVL_ROOT/build-fuzz"
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKVL_FUZZ=ON -DKVL_SANITIZE=ON -DKVL_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$KVL_JOBS" --target "${targets[@]/#/fuzz_}"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$KVL_ROOT/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
+
+found=0
+summary=()
+for t in "${targets[@]}"; do
+  seeds="$KVL_ROOT/tests/fuzz/corpus/$t"
+  work="$BUILD/corpus/$t"
+  crashes="$BUILD/crashes/$t"
+  run="$BUILD/run/$t"  # the working folder: logs a target writes land here
+  mkdir -p "$seeds" "$work" "$crashes" "$run"
+  echo "fuzz: $t for ${seconds}s with $jobs jobs"
+  log="$BUILD/run/$t.log"
+  (cd "$run" && "$BUILD/tests/fuzz/fuzz_$t" -fork="$jobs" -ignore_crashes=1 -max_total_time="$seconds" \
+      -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$crashes/" "$work" "$seeds") >"$log" 2>&1 || true
+  # The last status line: "#N: cov: C ft: F corp: K exec/s E oom/timeout/crash: ...".
+  cov="$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)"
+  execs="$(grep -o 'exec/s:\? [0-9]*' "$log" | tail -1 | tr -d : || true)"
+  new=0
+  for c in "$crashes"/*; do
+    [ -f "$c" ] || continue
+    name="$(basename "$c")"
+    if [ ! -e "$seeds/$name" ]; then
+      cp "$c" "$seeds/$name"
+      new=$((new + 1))
+      echo "fuzz: $t: $name added to $seeds"
+    fi
+  done
+  [ "$new" -gt 0 ] && found=1
+  summary+=("$(printf '%-16s %-22s %-14s new crashers: %d' "$t" "${cov:-cov: ?}" "${execs:-exec/s: ?}" "$new")")
+done
+printf '%s\n' "${summary[@]}"
+exit "$found"
