@@ -296,7 +296,7 @@ bool pte_decode_pcx(const uint8_t* data, size_t size, PtePicture& out, std::stri
     const int bytes_per_line = r.u16();
     if (xmax < xmin || ymax < ymin) return error = "pcx: picture size out of range", false;
     const int width = xmax - xmin + 1, height = ymax - ymin + 1;
-    if (width > plat::kPcxMaxSide || height > plat::kPcxMaxSide) return error = "pcx: picture size out of range", false;
+    if (width > plat::kPictureMaxSide || height > plat::kPictureMaxSide) return error = "pcx: picture size out of range", false;
     if (bytes_per_line > width) return error = "pcx: bytes per line beyond the width", false;
     const size_t total = static_cast<size_t>(width) * height;
     try {
