@@ -174,12 +174,16 @@ const char* key_name(int scan_code) {
 }
 
 int key_scan_code(std::string_view name) {
-    const auto& names = key_names();
-    for (int i = 0; i < 255; ++i)
-        if (plat::fs_name_equal(names[static_cast<size_t>(i)], name)) return i;
-    for (const auto& a : kKeyAliases)
-        if (plat::fs_name_equal(a.name, name)) return a.code;
-    return -1;
+    // Upper-case name to scan code: the lowest code of a name, then the longer names.
+    static const std::unordered_map<std::string, int> codes = [] {
+        std::unordered_map<std::string, int> m;
+        const auto& names = key_names();
+        for (int i = 0; i < 255; ++i) m.try_emplace(upper(names[static_cast<size_t>(i)]), i);
+        for (const auto& a : kKeyAliases) m.try_emplace(upper(a.name), a.code);
+        return m;
+    }();
+    auto it = codes.find(upper(std::string(name)));
+    return it == codes.end() ? -1 : it->second;
 }
 
 KeyText parse_key_text(std::string_view text, bool modifier_parsing) {
@@ -255,9 +259,16 @@ ConfigFile::~ConfigFile() { CloseInputDevices(); }
 
 bool ConfigFile::Init(std::string_view file_name, const BindingRow* bindings, int binding_count,
                       const SettingRow* settings, int setting_count, bool modifier_parsing) {
-    modifier_parsing_ = modifier_parsing;
     std::string name(file_name);
     path_ = !name.empty() && name[0] == '/' ? name : plat::fs_current_directory() + "/" + name;
+    SetTables(bindings, binding_count, settings, setting_count, modifier_parsing);
+    initialised_ = true;
+    return Load();
+}
+
+void ConfigFile::SetTables(const BindingRow* bindings, int binding_count, const SettingRow* settings,
+                           int setting_count, bool modifier_parsing) {
+    modifier_parsing_ = modifier_parsing;
     if (settings && setting_count > 0) {
         settings_.clear();
         settings_.reserve(static_cast<size_t>(setting_count));
@@ -277,15 +288,24 @@ bool ConfigFile::Init(std::string_view file_name, const BindingRow* bindings, in
             bindings_.push_back(KeyBinding{bindings[i].section, bindings[i].command, bindings[i].key_text,
                                            bindings[i].command_id});
     }
-    initialised_ = true;
-    return Load();
 }
 
 bool ConfigFile::Load() {
     plat::ProfileFile file(path_);
+    const plat::ProfileFile none;
+    Read(file.ok() ? file : none);
+    if (!file.ok()) return SaveFailed(file.error());  // unreadable (a folder, no permission): defaults in memory
+    if (!file.existed()) return Save();
+    return true;
+}
+
+void ConfigFile::Read(const plat::ProfileFile& file) {
     auto value = [&](const char* section, std::string_view key, const std::string& def) {
-        std::string v = file.ok() ? file.get_string(section, key, def) : def;
-        if (v.size() > kValueChars) v.resize(kValueChars);
+        std::string v = file.get_string(section, key, def);
+        // A lone carriage return inside a line ends the value as a line break would: Save
+        // could not write it back (a CR before the line end is dropped, and in a key text
+        // a line break becomes the separator '_').
+        v.resize(std::min(v.find_first_of("\r\n"), std::min(v.size(), kValueChars)));
         return v;
     };
     for (size_t i = 0; i < bindings_.size(); ++i) {
@@ -293,9 +313,11 @@ bool ConfigFile::Load() {
         Bind(bindings_[i].command_id, text, false);  // table order settles shared inputs
     }
     for (auto& s : settings_) ReadSetting(s, value(s.section.c_str(), s.name, s.default_text));
-    if (!file.ok()) return SaveFailed(file.error());  // unreadable (a folder, no permission): defaults in memory
-    if (!file.existed()) return Save();
-    return true;
+}
+
+void ConfigFile::Write(plat::ProfileFile& file) const {
+    for (const auto& b : bindings_) file.set(b.section, b.command, file_value(b.key_text));
+    for (const auto& s : settings_) file.set(s.section, s.name, file_value(SettingText(s)));
 }
 
 bool ConfigFile::Save() {
@@ -303,8 +325,7 @@ bool ConfigFile::Save() {
     plat::ProfileFile file(path_);
     if (!file.ok()) return false;
     if (!file.existed()) file.parse(WriteHeader());
-    for (const auto& b : bindings_) file.set(b.section, b.command, file_value(b.key_text));
-    for (const auto& s : settings_) file.set(s.section, s.name, file_value(SettingText(s)));
+    Write(file);
     std::string why;
     if (!file.save(path_, &why)) return SaveFailed(why);
     save_failure_.clear();
@@ -463,15 +484,18 @@ int32_t* ConfigFile::Slot(const KeyText& k) {
 void ConfigFile::BindKey(int32_t command_id, std::string_view key_text) { Bind(command_id, key_text, true); }
 
 void ConfigFile::Bind(int32_t command_id, std::string_view key_text, bool take_from_others) {
+    std::string stored(key_text);
     for (auto& b : bindings_)
         if (b.command_id == command_id) {
             // One line per key in the file: a line break becomes the separator '_'.
             b.key_text = std::string(key_text);
             std::replace_if(b.key_text.begin(), b.key_text.end(), [](char c) { return c == '\n' || c == '\r'; }, '_');
+            stored = b.key_text;
             break;
         }
     ReleaseCommand(command_id);
-    KeyText k = parse_key_text(key_text, modifier_parsing_);
+    // The input is the one the row's text names, so the next start reads the same binding.
+    KeyText k = parse_key_text(stored, modifier_parsing_);
     int32_t* slot = Slot(k);
     if (!slot) return;
     // A command that loses its input to this one is left unbound, and its row says so, so
@@ -795,6 +819,11 @@ const SettingRow GameConfig::kDefaultSettings[GameConfig::kSettingCount] = {
 
 GameConfig::GameConfig(std::string_view file_name) {
     Init(file_name, kDefaultBindings, kBindingCount, kDefaultSettings, kSettingCount, true);
+}
+
+GameConfig::GameConfig(const plat::ProfileFile& file) {
+    SetTables(kDefaultBindings, kBindingCount, kDefaultSettings, kSettingCount, true);
+    Read(file);
 }
 
 GameConfig::~GameConfig() = default;

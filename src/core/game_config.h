@@ -18,6 +18,10 @@
 
 #include "platform/input.h"
 
+namespace plat {
+class ProfileFile;
+}
+
 // ---- key names and key texts ----
 
 // Modifier combination of a key slot: Shift x 4 + Ctrl x 2 + Alt x 1.
@@ -109,6 +113,10 @@ public:
     // the header first. False before Init or when the file cannot be written; a file that
     // cannot be written is named on standard error with the reason (once until it changes).
     bool Save();
+    // Load and Save over a profile held in memory: Read takes every binding and setting from it
+    // (defaults for what it lacks); Write sets every binding and setting in it, keeping all else.
+    void Read(const plat::ProfileFile& file);
+    void Write(plat::ProfileFile& file) const;
     // The comment header of a new file (each line ends in "\n").
     virtual std::string WriteHeader() const;
 
@@ -184,6 +192,11 @@ public:
     const plat::MouseState& LastMouse() const { return mouse_state_; }
     const plat::JoystickState& LastJoystick() const { return joystick_state_; }
 
+protected:
+    // Copies the tables (a null or empty table keeps the present one).
+    void SetTables(const BindingRow* bindings, int binding_count, const SettingRow* settings,
+                   int setting_count, bool modifier_parsing);
+
 private:
     void ReleaseCommand(int32_t command_id);
     void Bind(int32_t command_id, std::string_view key_text, bool take_from_others);
@@ -229,6 +242,8 @@ public:
     // Registers the defaults and loads the file (a relative name is taken in the current
     // folder), creating it when it is missing.
     explicit GameConfig(std::string_view file_name = "kvlconfig.ini");
+    // The defaults read from a profile in memory, with no file (Save refuses; Write writes).
+    explicit GameConfig(const plat::ProfileFile& file);
     ~GameConfig() override;
 
     std::string WriteHeader() const override;

@@ -13,12 +13,14 @@
 namespace plat {
 namespace {
 
-std::string trim(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
+
+std::string trim(std::string_view s) { return std::string(trimmed(s)); }
 
 bool read_whole(const std::string& path, std::string& out) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -56,12 +58,12 @@ ProfileFile::ProfileFile(std::string_view file_name) {
 ProfileFile::Line ProfileFile::make_line(std::string raw) {
     Line l;
     l.raw = std::move(raw);
-    std::string t = trim(l.raw);
+    const std::string_view t = trimmed(l.raw);
     if (!t.empty() && t[0] == '[') {
         size_t close = t.find(']');
         if (close != std::string::npos) {
             l.kind = Line::Section;
-            l.name = trim(std::string_view(t).substr(1, close - 1));
+            l.name = trim(t.substr(1, close - 1));
         }
         return l;
     }
@@ -69,8 +71,8 @@ ProfileFile::Line ProfileFile::make_line(std::string raw) {
     size_t eq = t.find('=');
     if (eq == std::string::npos) return l;
     l.kind = Line::Entry;
-    l.name = trim(std::string_view(t).substr(0, eq));
-    std::string v = trim(std::string_view(t).substr(eq + 1));
+    l.name = trim(t.substr(0, eq));
+    std::string v = trim(t.substr(eq + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     l.value = v;
@@ -106,7 +108,7 @@ std::string ProfileFile::text() const {
 }
 
 int ProfileFile::find_section(std::string_view section) const {
-    const std::string name = trim(section);
+    const std::string_view name = trimmed(section);
     if (found_header_ >= 0 && fs_name_equal(found_section_, name)) return found_header_;
     for (size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].kind == Line::Section && fs_name_equal(lines_[i].name, name)) {
@@ -124,10 +126,9 @@ int ProfileFile::section_end(int header) const {
 }
 
 int ProfileFile::find_key(int header, std::string_view key) const {
-    int end = section_end(header);
-    std::string k = trim(key);
-    for (int i = header + 1; i < end; ++i)
-        if (lines_[i].kind == Line::Entry && fs_name_equal(lines_[i].name, k)) return i;
+    const std::string_view k = trimmed(key);
+    for (size_t i = static_cast<size_t>(header) + 1; i < lines_.size() && lines_[i].kind != Line::Section; ++i)
+        if (lines_[i].kind == Line::Entry && fs_name_equal(lines_[i].name, k)) return static_cast<int>(i);
     return -1;
 }
 
@@ -182,9 +183,11 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
     std::string raw = trim(key) + "=" + std::string(value);
     int h = find_section(section);
     if (h < 0) {
-        if (!lines_.empty() && !trim(lines_.back().raw).empty()) lines_.push_back(make_line(""));
+        if (!lines_.empty() && !trimmed(lines_.back().raw).empty()) lines_.push_back(make_line(""));
         lines_.push_back(make_line("[" + trim(section) + "]"));
         lines_.push_back(make_line(raw));
+        found_section_ = trim(section);
+        found_header_ = static_cast<int>(lines_.size()) - 2;
         return;
     }
     int k = find_key(h, key);
@@ -195,17 +198,15 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
     // After the section's last non-blank line, so a blank line before the next section stays.
     int end = section_end(h);
     int at = end;
-    while (at > h + 1 && trim(lines_[at - 1].raw).empty()) --at;
-    lines_.insert(lines_.begin() + at, make_line(raw));
-    found_header_ = -1;
+    while (at > h + 1 && trimmed(lines_[at - 1].raw).empty()) --at;
+    lines_.insert(lines_.begin() + at, make_line(raw));  // after the header, which stays where it is
 }
 
 void ProfileFile::remove_key(std::string_view section, std::string_view key) {
     int h = find_section(section);
     if (h < 0) return;
     int k = find_key(h, key);
-    if (k >= 0) lines_.erase(lines_.begin() + k);
-    found_header_ = -1;
+    if (k >= 0) lines_.erase(lines_.begin() + k);  // after the header, which stays where it is
 }
 
 void ProfileFile::remove_section(std::string_view section) {

@@ -65,7 +65,7 @@ private:
 
     std::vector<Line> lines_;
     // The last section found: lookups come in runs over one section. Every edit that moves
-    // lines forgets it.
+    // a section header forgets it.
     mutable std::string found_section_;
     mutable int found_header_ = -1;
     std::string eol_ = "\n";

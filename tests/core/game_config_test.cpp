@@ -20,7 +20,7 @@ namespace {
 enum {
     kSaveStats = 14, kQuit = 15, kExit = 11, kConfig = 8, kElapseTime1 = 12, kElapseTime2 = 13,
     kHatMode = 16, kFireLaser = 17, kCycleWeapon = 25, kFireWeapon = 32, kMoveForward = 33,
-    kStrafeLeft = 35, kMoveUp = 39, kRollLeft = 41, kPitchLeft = 43, kStrafe = 48, kRun = 50,
+    kStrafeLeft = 35, kTurnLeft = 37, kMoveUp = 39, kRollLeft = 41, kPitchLeft = 43, kStrafe = 48, kRun = 50,
     kHover = 51, kSalute = 52, kFollowMe = 54, kCameraPivot = 58, kCameraType = 59, kLookUp = 66,
     kLookDown = 67, kZoomIn = 68, kZoomOut = 69, kTdu = 81, kDrop = 89,
 };
@@ -505,6 +505,54 @@ TEST_F(ConfigTest, LoadingAgainKeepsTheSameTables) {
     ASSERT_TRUE(cfg.Load());
     EXPECT_EQ(cfg.KeyCommand(0xC8, 0), 0);
     EXPECT_EQ(cfg.KeyCommand(0x15, 0), kMoveForward);
+}
+
+}  // namespace
+
+namespace {
+
+// Every binding and setting of two objects agrees.
+void expect_same_tables(const GameConfig& a, const GameConfig& b) {
+    for (const auto& row : a.Bindings())
+        EXPECT_EQ(a.GetCommandKeyName(row.command_id), b.GetCommandKeyName(row.command_id)) << row.command;
+    for (const auto& s : a.Settings()) {
+        const ConfigSetting* t = b.FindSetting(s.name);
+        ASSERT_NE(t, nullptr) << s.name;
+        EXPECT_EQ(t->bool_value, s.bool_value) << s.name;
+        EXPECT_EQ(t->int_value, s.int_value) << s.name;
+        EXPECT_EQ(t->string_value, s.string_value) << s.name;
+    }
+}
+
+TEST_F(ConfigTest, LoneCarriageReturnsAndNulsReadBackAsLoaded) {
+    // A lone CR inside a line ends its value, as a line break would; NULs are kept as they are.
+    static const char kText[] =
+        "[FP]\nFireWeapon=MBUTTON06\r[Joystick]\nMoveForward=SH\x03\0\0\0UP\nTurnLeft=SHIFT\rQ\n"
+        "[player]\nName=Ana\r\r\nRank=En\0sign\n";
+    write_file(path, std::string_view(kText, sizeof kText - 1));
+    GameConfig cfg(path);
+    EXPECT_EQ(cfg.GetCommandKeyName(kFireWeapon), "MBUTTON06");
+    EXPECT_EQ(cfg.GetCommandKeyName(kMoveForward), std::nullopt);
+    EXPECT_EQ(cfg.GetCommandKeyName(kTurnLeft), "SHIFT");
+    EXPECT_STREQ(cfg.GetString("Name"), "Ana");
+    EXPECT_EQ(cfg.FindSetting("Rank")->string_value, std::string("En\0sign", 7));
+    // A text bound with a line break names the input its row will say in the file.
+    cfg.BindKey(kMoveUp, "CTRL\rK");
+    EXPECT_EQ(cfg.GetCommandKeyName(kMoveUp), "CTRL+K");
+    ASSERT_TRUE(cfg.Save());
+    EXPECT_EQ(plat::profile_get_string(path, "FP", "FireWeapon", "?"), "MBUTTON06");
+    GameConfig again(path);
+    expect_same_tables(cfg, again);
+
+    // The same over a profile in memory, as the fuzz target reads it.
+    plat::ProfileFile mem;
+    mem.parse(std::string_view(kText, sizeof kText - 1));
+    GameConfig first(mem);
+    first.Write(mem);
+    plat::ProfileFile saved;
+    saved.parse(mem.text());
+    expect_same_tables(first, GameConfig(saved));
+    EXPECT_FALSE(first.Save()) << "an object without a file writes none";
 }
 
 }  // namespace

@@ -8,30 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
+#include <string_view>
 
 #include "core/game_config.h"
+#include "platform/profile.h"
 
 namespace {
-
-// A private folder for the file, removed at exit: in memory where the system offers it, since
-// every run writes and renames the file.
-struct Folder {
-    std::string dir;
-    Folder() {
-        char shm[] = "/dev/shm/kvl_fuzz_config_XXXXXX";
-        char tmp[] = "/tmp/kvl_fuzz_config_XXXXXX";
-        const char* made = ::mkdtemp(shm);
-        if (!made) made = ::mkdtemp(tmp);
-        if (!made) std::abort();
-        dir = made;
-    }
-    ~Folder() {
-        std::remove((dir + "/kvlconfig.ini").c_str());
-        ::rmdir(dir.c_str());
-    }
-} g_folder;
 
 const uint8_t* g_data = nullptr;
 size_t g_size = 0;
@@ -48,16 +30,15 @@ void fail(int line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_data = data;
     g_size = size;
-    const std::string path = g_folder.dir + "/kvlconfig.ini";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-
-    GameConfig first(path);
+    // Load and Save over the text in memory, as the file versions do over the file's text.
+    plat::ProfileFile file;
+    file.parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    GameConfig first(file);
     for (const auto& b : first.Bindings()) (void)first.GetCommandKeyName(b.command_id);
-    check(first.Save());
-    GameConfig second(path);
+    first.Write(file);
+    plat::ProfileFile saved;
+    saved.parse(file.text());
+    GameConfig second(saved);
     for (const auto& b : first.Bindings()) check(first.GetCommandKeyName(b.command_id) == second.GetCommandKeyName(b.command_id));
     for (const auto& s : first.Settings()) {
         const ConfigSetting* t = second.FindSetting(s.name);
