@@ -1,0 +1,185 @@
+// Frames per second of complete flight frames in the busiest sample region: the quick start's
+// "XC1Z" (the player's interceptor beside the station VIDEZOHQ, the jump gate and the region's
+// traffic craft), in a 1024 x 768 window on the OpenGL renderer. A frame is what the flight loop
+// does each pass: the frame's world step (live_regions_step), frame_render (draw_all with the
+// HUD, effects and present) and the window's message pump; it does not wait for the frame clock.
+// The game is set up through its own start-up (init, quick_player_create, restart), so the bench
+// needs a game folder made by mkdata:
+//   build-rel/tools/mkdata data build-rel/game
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/bench_flight_frame
+// The game folder is KVL_GAME_DIR when set, else the first of build-rel/game and build-test/game
+// (from the working folder) that holds kvlsetup.ini. Sound uses SDL's dummy driver unless
+// SDL_AUDIODRIVER is set. The "fps" counter (also items_per_second) is the figure to compare;
+// group, objects, shortlived and items count what the player's region held at the end.
+// KVL_BENCH_SHOT=/tmp/frame.tga saves the last frame (a path outside the game folder: absolute).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/display.h"
+#include "core/flight_state.h"
+#include "core/frame_clock.h"
+#include "core/game_config.h"
+#include "core/game_exit.h"
+#include "core/input_state.h"
+#include "core/random.h"
+#include "gfx/GfxD3D.h"
+#include "gfx/gfx.h"
+#include "gfx/zqSpecialFX.h"
+#include "hud/g2d.h"
+#include "platform/d3d/gl/d3d_gl.h"
+#include "platform/fs.h"
+#include "platform/window.h"
+#include "resource/mfs.h"
+#include "shell/game_hooks.h"
+#include "shell/mainloop.h"
+#include "shell/restart.h"
+#include "shell/screens.h"
+#include "shell/winmain.h"
+#include "shell/zqmain.h"
+#include "regions/region.h"
+#include "world/dynamic.h"
+#include "world/region_step.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+std::string game_folder() {
+    if (const char* dir = std::getenv("KVL_GAME_DIR"); dir && *dir) return dir;
+    for (const char* dir : {"build-rel/game", "build-test/game"})
+        if (plat::fs_exists(std::string(dir) + "/kvlsetup.ini")) return dir;
+    return "build-rel/game";
+}
+
+// The window and renderer as the game's entry makes them, then the game's start-up and the
+// quick start's flight: the player's craft placed in its start region and launched.
+bool flight_start(std::unique_ptr<plat::Window>& window, std::string& error) {
+    game_hooks_install();
+    game_config();
+    if (!MFSinit("kvlsetup.ini", &error)) {
+        error = "cannot read kvlsetup.ini in the game folder: " + error;
+        return false;
+    }
+    FullScreen = 0;
+    game_config().Load();
+    plat::video_start();
+    plat::WindowOptions o;
+    o.title = "bench_flight_frame";
+    o.width = kWidth;
+    o.height = kHeight;
+    window = plat::Window::create(o, &error);
+    if (!window) {
+        error = "no window (is there a display?): " + error;
+        return false;
+    }
+    GameWindow = window.get();
+    window->events().set_handler(window_message);
+    window->client_size(ClientWidth, ClientHeight);
+    ScreenWidth = ClientWidth;
+    ScreenHeight = ClientHeight;
+    plat::d3d::use_gl_driver(window->sdl());
+    gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
+    Renderer = new GfxD3D(false);
+    gfx_start();
+    GraphicsReady = 1;
+    ActiveFlag = 1;
+    window->show();
+    pump_messages();
+    RunningFlag = 1;
+
+    char arg0[] = "kvl";
+    char* argv[] = {arg0, nullptr};
+    init(1, argv);
+    WindowResize(kWidth, kHeight);  // the settings' resolution may differ
+    quick_player_create();
+    ActiveScreen = kScreenFlight;
+    restart();
+    SavedGameSlot = 0;
+    destination_apply();
+    if (!PlayerCraft) {
+        error = "the quick start placed no player's craft";
+        return false;
+    }
+    if (game_config().GetExitOption() & 3) {
+        game_config().SetExitOption(game_config().GetExitOption() & ~3);
+        station_launch();
+    }
+    return true;
+}
+
+void flight_stop(std::unique_ptr<plat::Window>& window) {
+    RunningFlag = 0;
+    game_shutdown();
+    gfx_stop();
+    GlobalEffectList().Clear();  // effects hold textures of the renderer
+    delete Renderer;
+    Renderer = nullptr;
+    GraphicsReady = 0;
+    GameWindow = nullptr;
+    window.reset();
+}
+
+// What the last frame showed: the player's region's entries by list (the region's model group,
+// its objects, its short-lived objects such as shots, its items).
+void region_counters(benchmark::State& state) {
+    if (!PlayerCraft || !PlayerCraft->region) return;
+    double counts[4] = {};
+    for (RegionEntry e = region_iter_first(*PlayerCraft->region); e; e = region_iter_next(*PlayerCraft->region))
+        if (e.phase >= 0 && e.phase < 4) counts[e.phase] += 1;
+    state.counters["group"] = counts[0];
+    state.counters["objects"] = counts[1];
+    state.counters["shortlived"] = counts[2];
+    state.counters["items"] = counts[3];
+}
+
+void BM_FlightFrame(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string folder = game_folder();
+    const std::string start = plat::fs_current_directory();
+    if (chdir(folder.c_str()) != 0) {
+        state.SkipWithError(("no game folder " + folder + " (make it with mkdata, or set KVL_GAME_DIR)").c_str());
+        return;
+    }
+    std::unique_ptr<plat::Window> window;
+    std::string error;
+    bool ok = false;
+    try {
+        ok = flight_start(window, error);
+        if (ok) {
+            Clock.last_time = elapsed_ms();
+            Clock.frame_time = 16;
+            for (auto _ : state) {
+                pump_messages();
+                frame_render();
+                frame_ticks_advance(Clock);
+                regions_mark_for_step();
+                periods_add(Clock);
+                live_regions_step(Clock.frame_time);
+                periods_drop(Clock);
+                frame_time_measure(Clock, elapsed_ms());
+                FlightTimeMs += Clock.frame_time;
+            }
+            const auto frames = static_cast<double>(state.iterations());
+            state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+            state.SetItemsProcessed(state.iterations());
+            region_counters(state);
+            if (const char* shot = std::getenv("KVL_BENCH_SHOT"); shot && *shot) screenshot_save(shot);
+        }
+    } catch (const GameExit& e) {
+        error = "the game stopped: " + e.message;
+        ok = false;
+    }
+    if (!ok) state.SkipWithError(error.c_str());
+    flight_stop(window);
+    if (chdir(start.c_str()) != 0) state.SkipWithError("cannot go back to the working folder");
+}
+
+// The game's start-up runs once per process: one run of a fixed number of frames.
+BENCHMARK(BM_FlightFrame)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
