@@ -77,19 +77,7 @@ bool flight_start(std::unique_ptr<plat::Window>& window, std::string& error) {
         error = "no window (is there a display?): " + error;
         return false;
     }
-    GameWindow = window.get();
-    window->events().set_handler(window_message);
-    window->client_size(ClientWidth, ClientHeight);
-    ScreenWidth = ClientWidth;
-    ScreenHeight = ClientHeight;
-    plat::d3d::use_gl_driver(window->sdl());
-    gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
-    Renderer = new GfxD3D(false);
-    gfx_start();
-    GraphicsReady = 1;
-    ActiveFlag = 1;
-    window->show();
-    pump_messages();
+    window_graphics_start(*window);
     RunningFlag = 1;
 
     char arg0[] = "kvl";

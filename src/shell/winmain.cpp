@@ -222,6 +222,24 @@ void WindowResize(int32_t width, int32_t height) {
     }
 }
 
+void window_graphics_start(plat::Window& window) {
+    GameWindow = &window;
+    window.events().set_handler(window_message);
+    window.client_size(ClientWidth, ClientHeight);
+    ScreenWidth = ClientWidth;
+    ScreenHeight = ClientHeight;
+    // Window creation starts the graphics.
+    plat::d3d::use_gl_driver(window.sdl());
+    // The renderer opens its two picture libraries as it is made.
+    gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
+    Renderer = new GfxD3D(false);
+    gfx_start();
+    GraphicsReady = 1;
+    ActiveFlag = 1;
+    window.show();
+    pump_messages();
+}
+
 void gfx_start() {
     if (!Renderer || !GameWindow) return;
     ScreenBitDepth = game_config().GetInt("ScreenBitDepth") == 1 ? 32 : 16;
@@ -371,21 +389,7 @@ int kvl_entry(int argc, char** argv) {
             game_shutdown();
             return -2;
         }
-        GameWindow = window.get();
-        window->events().set_handler(window_message);
-        window->client_size(ClientWidth, ClientHeight);
-        ScreenWidth = ClientWidth;
-        ScreenHeight = ClientHeight;
-        // Window creation starts the graphics.
-        plat::d3d::use_gl_driver(window->sdl());
-        // The renderer opens its two picture libraries as it is made.
-        gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
-        Renderer = new GfxD3D(false);
-        gfx_start();
-        GraphicsReady = 1;
-        ActiveFlag = 1;
-        window->show();
-        pump_messages();
+        window_graphics_start(*window);
         for (int i = 0; i < 105; ++i) elapsed_ms();
         RunningFlag = 1;
         std::vector<char*> argp;

@@ -41,3 +41,7 @@ void WindowResize(int32_t width, int32_t height);
 // Starts and stops the renderer on the window. A renderer start failure is fatal (exit code 1).
 void gfx_start();
 void gfx_stop();
+// Makes window the game window: its messages go to the window procedure, the screen takes its
+// client size, the graphics start on it (the renderer opens its picture libraries), then it is
+// shown and its first messages are pumped.
+void window_graphics_start(plat::Window& window);
