@@ -274,8 +274,8 @@ void ConfigFile::SetTables(const BindingRow* bindings, int binding_count, const 
         settings_.reserve(static_cast<size_t>(setting_count));
         for (int i = 0; i < setting_count; ++i) {
             ConfigSetting s;
-            s.section = std::string(settings[i].section).substr(0, kNameChars);
-            s.name = std::string(settings[i].name).substr(0, kNameChars);
+            s.section = std::string_view(settings[i].section).substr(0, kNameChars);
+            s.name = std::string_view(settings[i].name).substr(0, kNameChars);
             s.type = settings[i].type;
             s.default_text = settings[i].default_text ? settings[i].default_text : "";
             settings_.push_back(std::move(s));
@@ -308,16 +308,31 @@ void ConfigFile::Read(const plat::ProfileFile& file) {
         v.resize(std::min(v.find_first_of("\r\n"), std::min(v.size(), kValueChars)));
         return v;
     };
+    // The row a command's text goes to is its first in the table.
+    std::vector<std::pair<int32_t, size_t>> rows;  // (command, row), the first row of each command first
+    rows.reserve(bindings_.size());
+    for (size_t i = 0; i < bindings_.size(); ++i) rows.emplace_back(bindings_[i].command_id, i);
+    std::sort(rows.begin(), rows.end());
     for (size_t i = 0; i < bindings_.size(); ++i) {
         std::string text = value(bindings_[i].section, bindings_[i].command, bindings_[i].key_text);
-        Bind(bindings_[i].command_id, text, false);  // table order settles shared inputs
+        const int32_t id = bindings_[i].command_id;
+        const size_t first = std::lower_bound(rows.begin(), rows.end(), std::make_pair(id, size_t{0}))->second;
+        BindRow(&bindings_[first], id, text, false);  // table order settles shared inputs
     }
     for (auto& s : settings_) ReadSetting(s, value(s.section.c_str(), s.name, s.default_text));
 }
 
 void ConfigFile::Write(plat::ProfileFile& file) const {
-    for (const auto& b : bindings_) file.set(b.section, b.command, file_value(b.key_text));
-    for (const auto& s : settings_) file.set(s.section, s.name, file_value(SettingText(s)));
+    std::vector<std::string> values;  // the texts the assignments point into
+    values.reserve(bindings_.size() + settings_.size());
+    for (const auto& b : bindings_) values.push_back(file_value(b.key_text));
+    for (const auto& s : settings_) values.push_back(file_value(SettingText(s)));
+    std::vector<plat::ProfileFile::Assignment> all;
+    all.reserve(values.size());
+    size_t v = 0;
+    for (const auto& b : bindings_) all.push_back({b.section, b.command, values[v++]});
+    for (const auto& s : settings_) all.push_back({s.section, s.name, values[v++]});
+    file.set_all(all);
 }
 
 bool ConfigFile::Save() {
@@ -464,11 +479,11 @@ bool ConfigFile::SetString(std::string_view name, const char* value) {
 // ---- bindings ----
 
 void ConfigFile::ReleaseCommand(int32_t command_id) {
-    auto it = command_inputs_.find(command_id);
-    if (command_id == 0 || it == command_inputs_.end()) return;
-    int32_t* slot = Slot(it->second);
+    KeyText* input = InputOf(command_id);
+    if (command_id == 0 || !input) return;
+    int32_t* slot = Slot(*input);
     if (slot && *slot == command_id) *slot = 0;
-    command_inputs_.erase(it);
+    *input = KeyText{};
 }
 
 int32_t* ConfigFile::Slot(const KeyText& k) {
@@ -484,15 +499,18 @@ int32_t* ConfigFile::Slot(const KeyText& k) {
 void ConfigFile::BindKey(int32_t command_id, std::string_view key_text) { Bind(command_id, key_text, true); }
 
 void ConfigFile::Bind(int32_t command_id, std::string_view key_text, bool take_from_others) {
+    auto row = std::find_if(bindings_.begin(), bindings_.end(), [&](const KeyBinding& b) { return b.command_id == command_id; });
+    BindRow(row == bindings_.end() ? nullptr : &*row, command_id, key_text, take_from_others);
+}
+
+void ConfigFile::BindRow(KeyBinding* row, int32_t command_id, std::string_view key_text, bool take_from_others) {
     std::string stored(key_text);
-    for (auto& b : bindings_)
-        if (b.command_id == command_id) {
-            // One line per key in the file: a line break becomes the separator '_'.
-            b.key_text = std::string(key_text);
-            std::replace_if(b.key_text.begin(), b.key_text.end(), [](char c) { return c == '\n' || c == '\r'; }, '_');
-            stored = b.key_text;
-            break;
-        }
+    if (row) {
+        // One line per key in the file: a line break becomes the separator '_'.
+        row->key_text = std::string(key_text);
+        std::replace_if(row->key_text.begin(), row->key_text.end(), [](char c) { return c == '\n' || c == '\r'; }, '_');
+        stored = row->key_text;
+    }
     ReleaseCommand(command_id);
     // The input is the one the row's text names, so the next start reads the same binding.
     KeyText k = parse_key_text(stored, modifier_parsing_);
@@ -504,13 +522,26 @@ void ConfigFile::Bind(int32_t command_id, std::string_view key_text, bool take_f
         for (auto& b : bindings_)
             if (b.command_id == *slot) b.key_text.clear();
     *slot = command_id;
-    command_inputs_[command_id] = k;
+    InputFor(command_id) = k;
+}
+
+const KeyText* ConfigFile::InputOf(int32_t command_id) const {
+    auto it = std::lower_bound(command_inputs_.begin(), command_inputs_.end(), command_id,
+                               [](const auto& e, int32_t id) { return e.first < id; });
+    return it != command_inputs_.end() && it->first == command_id ? &it->second : nullptr;
+}
+
+KeyText& ConfigFile::InputFor(int32_t command_id) {
+    auto it = std::lower_bound(command_inputs_.begin(), command_inputs_.end(), command_id,
+                               [](const auto& e, int32_t id) { return e.first < id; });
+    if (it == command_inputs_.end() || it->first != command_id) it = command_inputs_.insert(it, {command_id, KeyText{}});
+    return it->second;
 }
 
 std::optional<std::string> ConfigFile::GetCommandKeyName(int32_t command_id) const {
-    auto it = command_inputs_.find(command_id);
-    if (command_id == 0 || it == command_inputs_.end()) return std::nullopt;
-    const KeyText& k = it->second;
+    const KeyText* input = InputOf(command_id);
+    if (command_id == 0 || !input) return std::nullopt;
+    const KeyText& k = *input;
     switch (k.kind) {
     case KeyText::Key:
         if (KeyCommand(k.index, k.modifiers) == command_id) return key_slot_text(k.index, k.modifiers);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/input.h"
@@ -200,6 +201,8 @@ protected:
 private:
     void ReleaseCommand(int32_t command_id);
     void Bind(int32_t command_id, std::string_view key_text, bool take_from_others);
+    // Bind with the command's first row already found (nullptr when the table has none).
+    void BindRow(KeyBinding* row, int32_t command_id, std::string_view key_text, bool take_from_others);
     int32_t* Slot(const KeyText& k);  // the command slot of a key, mouse or joystick button; null for nothing
     void ReadSetting(ConfigSetting& s, const std::string& text);
     std::string SettingText(const ConfigSetting& s) const;
@@ -212,7 +215,10 @@ private:
     std::array<int32_t, plat::kMouseButtons> mouse_commands_{};
     // The input each command was last bound to (another command may since have taken it): a
     // command holds at most one slot, found here without a search of every slot.
-    std::unordered_map<int32_t, KeyText> command_inputs_;
+    std::vector<std::pair<int32_t, KeyText>> command_inputs_;  // in order of command
+    const KeyText* InputOf(int32_t command_id) const;
+    KeyText* InputOf(int32_t command_id) { return const_cast<KeyText*>(std::as_const(*this).InputOf(command_id)); }
+    KeyText& InputFor(int32_t command_id);  // added, bound to nothing, when missing
     bool initialised_ = false;
     bool modifier_parsing_ = true;
     std::vector<KeyBinding> bindings_;

@@ -14,7 +14,7 @@ namespace {
 
 std::array<std::string, 26> g_drive_roots;
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) { return fs_lower(c); }
 
 std::vector<std::string> split_components(const std::string& path) {
     std::vector<std::string> parts;

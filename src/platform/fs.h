@@ -6,6 +6,7 @@
 // Windows rules ("*.*" matches every name, "*" and "?" never care about case).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -34,6 +35,14 @@ std::optional<std::string> fs_resolve_for_create(std::string_view name);
 // "*." matches names without an extension, "name.*" also matches "name").
 bool fs_wildcard_match(std::string_view pattern, std::string_view name);
 
+// Letters compare without regard to case (ASCII only: the same in every locale). A table, so
+// the hot name comparisons branch on nothing but their loops.
+inline constexpr std::array<char, 256> kFsLower = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return t;
+}();
+constexpr char fs_lower(char c) { return kFsLower[static_cast<unsigned char>(c)]; }
 // Case-insensitive equality of two names (ASCII letters only).
 bool fs_name_equal(std::string_view a, std::string_view b);
 

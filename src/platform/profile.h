@@ -7,6 +7,7 @@
 // a file. Reading never writes, so read-only files work.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ public:
 
     // Sets a key; adds the key after the section's last entry, or the section at the end.
     void set(std::string_view section, std::string_view key, std::string_view value);
+    // Many sets at once, with the same result as calling set for each in turn, in one pass
+    // over the file however many keys it adds.
+    struct Assignment {
+        std::string_view section, key, value;
+    };
+    void set_all(const std::vector<Assignment>& assignments);
     void remove_key(std::string_view section, std::string_view key);
     void remove_section(std::string_view section);
 
@@ -55,19 +62,37 @@ private:
     struct Line {
         std::string raw;       // the line as it stood (without the line end)
         enum Kind { Other, Section, Entry } kind = Other;
-        std::string name;      // section name or key (trimmed)
-        std::string value;     // entry value (trimmed, quotes removed)
+        uint32_t name_at = 0, name_size = 0, value_at = 0, value_size = 0;  // parts of raw
+        // Section name or key (trimmed).
+        std::string_view name() const { return std::string_view(raw).substr(name_at, name_size); }
+        // Entry value (trimmed, quotes removed).
+        std::string_view value() const { return std::string_view(raw).substr(value_at, value_size); }
     };
     int find_section(std::string_view section) const;
     int section_end(int header) const;  // index after the section's last line
     int find_key(int header, std::string_view key) const;
     static Line make_line(std::string raw);
+    static uint64_t name_hash(std::string_view section, std::optional<std::string_view> key = std::nullopt);
+    void index_lines() const;
+    void forget_structure() const;  // after an edit that moves or adds section headers
+    int indexed_section(std::string_view section, uint64_t hash) const;
+    int indexed_key(int header, std::string_view key, uint64_t hash) const;
 
     std::vector<Line> lines_;
-    // The last section found: lookups come in runs over one section. Every edit that moves
-    // a section header forgets it.
+    // The last section looked up and its header (-1: none): lookups come in runs over one
+    // section. Every edit that moves or adds a section header forgets it.
     mutable std::string found_section_;
     mutable int found_header_ = -1;
+    mutable bool found_valid_ = false;
+    // Every section header and every entry under one, by a hash of the lower-case names, in
+    // order of hash and line; built at the first lookup after an edit that moves lines.
+    struct Indexed {
+        uint64_t hash;
+        int line;
+        int header;  // the entry's section header; the line itself for a header
+    };
+    mutable std::vector<Indexed> index_;
+    mutable bool indexed_ = false;
     std::string eol_ = "\n";
     bool ok_ = true;
     std::string error_;

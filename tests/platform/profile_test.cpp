@@ -146,4 +146,56 @@ TEST(Profile, ReadOnlyFileInAWritableFolderIsNotReplaced) {
     EXPECT_EQ(read_file(file), "[setup]\nhome=y\n");
 }
 
+// Lookups go through an index kept across edits: every edit that moves lines must leave
+// lookups answering as a scan of the file would.
+TEST(Profile, LookupsFollowEveryEdit) {
+    plat::ProfileFile p;
+    p.parse("[A]\nk=1\n[b]\nk=2\nK=3\n[a]\nk=4\nj=5\n");
+    EXPECT_EQ(p.get_string("a", "K", "-"), "1");  // first section and first key win
+    EXPECT_EQ(p.get_string("a", "j", "-"), "-");  // a later duplicate section is not read
+    p.set("b", "new", "x");
+    p.remove_key("b", "k");
+    EXPECT_EQ(p.get_string("B", "k", "-"), "3");  // the duplicate key now answers
+    EXPECT_EQ(p.get_string("b", "NEW", "-"), "x");
+    p.remove_section("A");
+    EXPECT_EQ(p.get_string("a", "k", "-"), "4");  // the duplicate section now answers
+    EXPECT_EQ(p.get_string("a", "j", "-"), "5");
+    p.set("c", "=", "eq");  // an empty key
+    EXPECT_EQ(p.get_string("c", "", "-"), "=eq");
+    EXPECT_FALSE(p.get("c", "x").has_value());
+}
+
+// set_all is a batch of set calls: the same text, whatever the file and the assignments.
+TEST(Profile, SetAllMatchesSetInTurn) {
+    const char* files[] = {"", "[S]\n", "[S]\nk=1\n", "[S]\nk=1\n\n", "; c\n[S]\nk=1\n\n[T]\nx=2\n",
+                           "[s]\nK=1\n[S]\nk=9\n", "top=1\n[S]\n\n\n[U]\n", "[S]\r\nk=1\r\n[T]"};
+    const char* sections[] = {"S", "s", "T", "U", "New", "new", " S ", "x]y", "x"};
+    const char* keys[] = {"k", "K", "x", "j", "=", "[h]", "a=b", " k "};
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (const char* file : files) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<std::string> store;
+            const size_t count = 1 + next(8);
+            for (size_t i = 0; i < count; ++i) store.push_back("v" + std::to_string(next(100)));
+            std::vector<plat::ProfileFile::Assignment> all;
+            for (size_t i = 0; i < count; ++i)
+                all.push_back({sections[next(std::size(sections))], keys[next(std::size(keys))], store[i]});
+            plat::ProfileFile one, batch;
+            one.parse(file);
+            batch.parse(file);
+            (void)one.get_string("S", "k", "");  // a lookup first, so the index exists
+            (void)batch.get_string("S", "k", "");
+            for (const auto& a : all) one.set(a.section, a.key, a.value);
+            batch.set_all(all);
+            ASSERT_EQ(batch.text(), one.text()) << "file: " << file << " round " << round;
+            for (const char* sec : sections)
+                for (const char* key : keys) ASSERT_EQ(batch.get(sec, key), one.get(sec, key)) << sec << "/" << key;
+        }
+    }
+}
+
 }  // namespace
