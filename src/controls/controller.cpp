@@ -9,14 +9,11 @@
 #include "core/flight_state.h"
 #include "core/game_config.h"
 #include "core/mathlib.h"
-#include "core/random.h"
 #include "core/view_state.h"
 #include "hud/view.h"
 #include "platform/input.h"
-#include "world/alliance.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/objects.h"
 
 int ControllerOn = 0;
 int ThrottleOn = 0;
@@ -182,15 +179,4 @@ void controller_frame() {
         }
     }
     HatPrevious[1] = h2;
-}
-
-void spawn_cloak_roll(DynamicObject* craft) {
-    if (!craft || !craft->object_data) return;
-    const int type = craft->object_data->type_code;
-    if (type != 23 && type != 24) return;
-    if (craft->caste >= kCasteCount || caste_aggression[craft->caste] <= 3) return;
-    const int odds = craft->caste == 0 ? 5 : 3;
-    if (kvl::rand() * odds / 32768 != 0) return;
-    craft->cloak_mode |= 0x06;
-    craft->cloak = kCloakOn;
 }

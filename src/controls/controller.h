@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-struct DynamicObject;
-
 // Hat directions of HatState and HatPrevious.
 constexpr int kHatLeft = 0, kHatDown = 1, kHatRight = 2, kHatUp = 3, kHatNone = 4;
 
@@ -55,8 +53,3 @@ int option_controller();
 int option_throttle();
 int option_primary_hat_mode();
 int option_flight_dynamics();
-
-// A new cruiser or carrier (type 23 or 24) of a caste whose aggression is above 3 starts cloaked
-// with chance 1/5 for caste 0 and 1/3 for the others (one draw of the game's generator). The
-// group creation calls it for each craft it makes.
-void spawn_cloak_roll(DynamicObject* craft);

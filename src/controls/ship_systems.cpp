@@ -266,32 +266,35 @@ PopupMenu* menu_cloaking_system(PopupMenu* menu, int row) {
     return nullptr;
 }
 
-PopupMenu* menu_reactor_state(PopupMenu* menu, int row) {
-    static int32_t remembered = 0;
-    static bool opened = false;
-    FleetCraftRecord* craft = player_record();
-    if (!menu) {
-        if (!opened) remembered = (craft ? craft->reactor_running : 0) + 1;
-        opened = true;
-        return menu_build(menu_reactor_state, &remembered, MenuText().menu("Reactor State|-|On|Off"));
+// A two-row On/Off menu whose remembered selection is the state + 1 when it first opens.
+struct OnOffMenu {
+    int32_t remembered = 0;
+    bool opened = false;
+    PopupMenu* run(MenuBuilder self, const char* text, PopupMenu* menu, int row, uint8_t state,
+                   void (*on)(FleetCraftRecord*), void (*off)(FleetCraftRecord*)) {
+        FleetCraftRecord* craft = player_record();
+        if (!menu) {
+            if (!opened) remembered = state + 1;
+            opened = true;
+            return menu_build(self, &remembered, MenuText().menu(text));
+        }
+        if (row == 1) on(craft);
+        else if (row == 2) off(craft);
+        popup_menu_close_all();
+        return nullptr;
     }
-    if (row == 1) reactor_start(craft);
-    else if (row == 2) reactor_stop(craft);
-    popup_menu_close_all();
-    return nullptr;
+};
+
+PopupMenu* menu_reactor_state(PopupMenu* menu, int row) {
+    static OnOffMenu m;
+    const FleetCraftRecord* craft = player_record();
+    return m.run(menu_reactor_state, "Reactor State|-|On|Off", menu, row, craft ? craft->reactor_running : 0,
+                 reactor_start, reactor_stop);
 }
 
 PopupMenu* menu_engine_state(PopupMenu* menu, int row) {
-    static int32_t remembered = 0;
-    static bool opened = false;
-    FleetCraftRecord* craft = player_record();
-    if (!menu) {
-        if (!opened) remembered = (craft ? craft->engines_running : 0) + 1;
-        opened = true;
-        return menu_build(menu_engine_state, &remembered, MenuText().menu("Engine State|-|On|Off"));
-    }
-    if (row == 1) engine_start(craft);
-    else if (row == 2) engine_stop(craft);
-    popup_menu_close_all();
-    return nullptr;
+    static OnOffMenu m;
+    const FleetCraftRecord* craft = player_record();
+    return m.run(menu_engine_state, "Engine State|-|On|Off", menu, row, craft ? craft->engines_running : 0,
+                 engine_start, engine_stop);
 }

@@ -9,34 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from start_region_check import read_tga  # noqa: E402
-
-
-def largest_patch(width, height, lit):
-    seen = [[False] * width for _ in range(height)]
-    best = []
-    for y in range(height):
-        for x in range(width):
-            if not lit[y][x] or seen[y][x]:
-                continue
-            patch, stack = [], [(x, y)]
-            seen[y][x] = True
-            while stack:
-                cx, cy = stack.pop()
-                patch.append((cx, cy))
-                for dy in (-1, 0, 1):
-                    for dx in (-1, 0, 1):
-                        nx, ny = cx + dx, cy + dy
-                        if 0 <= nx < width and 0 <= ny < height and lit[ny][nx] and not seen[ny][nx]:
-                            seen[ny][nx] = True
-                            stack.append((nx, ny))
-            if len(patch) > len(best):
-                best = patch
-    return best
-
-
-def lit_map(rows):
-    return [[max(p) > 40 for p in row] for row in rows]
+from start_region_check import lit_map, lit_patches, read_tga  # noqa: E402
 
 
 def main():
@@ -46,7 +19,7 @@ def main():
     w2, h2, after = read_tga(sys.argv[2])
     if (w2, h2) != (width, height):
         sys.exit("flight_check: the shots differ in size")
-    station = largest_patch(width, height, lit_map(before))
+    station = max(lit_patches(width, height, lit_map(before)), key=len, default=[])
     if len(station) < width * height * 0.003:
         sys.exit("flight_check: no station in the first shot (largest patch %d pixels)" % len(station))
     lit_after = lit_map(after)
