@@ -321,6 +321,10 @@ void flight_input(int32_t frame_ms) {
     if (!craft) return;
     FleetCraftRecord& c = *craft;
     const int32_t old_thrust = c.engine_thrust;
+    // The object update adds the object's thrust to its velocity and leaves the speed there: a
+    // frame that integrates no thrust must add nothing. (With the autopilot engaged the world's
+    // steering sets it.)
+    if (!(c.autopilot_bits & kAutopilotEngaged)) c.thrust = 0;
     if (ControllerOn) controller_poll();
     controller_hat_command(controller_hat_binding_held());
     joystick_hat_read();

@@ -182,6 +182,23 @@ TEST_F(ControllerTest, HatToggleOncePerPress) {
     controller_hat_command(true);
     EXPECT_EQ(HatMode, 0);
     controller_hat_command(false);
+    // Into target mode while the cockpit looks aside: the forward view is asked for.
+    ViewState = 8;
+    controller_hat_command(true);
+    controller_hat_command(false);
+    EXPECT_EQ(HatMode, 1);
+    EXPECT_EQ(Posted(), std::vector<int>{59});
+    ViewState = 20;  // never a look direction
+    controller_hat_command(true);
+    controller_hat_command(false);
+    controller_hat_command(true);
+    controller_hat_command(false);
+    EXPECT_EQ(HatMode, 1);
+    EXPECT_TRUE(Posted().empty());
+    ViewState = 0;
+    controller_hat_command(true);
+    controller_hat_command(false);
+    ASSERT_EQ(HatMode, 0);
     ExternalCameraOn = 1;
     controller_hat_command(true);
     EXPECT_EQ(HatMode, 0) << "no toggle while an external camera is shown";

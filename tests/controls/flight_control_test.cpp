@@ -263,8 +263,10 @@ TEST_F(FlightTest, LevelOutKeyIsKeypadFive) {
     const double before = std::fabs(craft->placement.rot[2][0]);
     ASSERT_GT(before, 0.1);
     Key(true, SDL_SCANCODE_KP_5);
+    craft->thrust = 3000;  // the speed the object update left
     Frames(20);
     EXPECT_LT(std::fabs(craft->placement.rot[2][0]), before / 4);
+    EXPECT_EQ(craft->thrust, 0.0f) << "no thrust is integrated while levelling out";
     Key(false, SDL_SCANCODE_KP_5);
     Key(true, SDL_SCANCODE_L);
     const Placement kept = craft->placement;
@@ -303,6 +305,31 @@ TEST_F(FlightTest, TurretAimAlignedAndNot) {
     craft->yaw_input = 0x10000000;
     flight_integrate(*craft, 1.0f);
     EXPECT_FLOAT_EQ(craft->placement.rot[0][0], 1.0f);
+}
+
+TEST_F(FlightTest, GroundVehicleDrivesOnItsForwardAxis) {
+    FleetCraftRecord& v = fleet_craft(33);
+    v = FleetCraftRecord{};
+    fleet_craft_records_init();
+    data.agility_yaw = 40;
+    v.object_data = v.object_data_p = &data;
+    v.engines_running = 1;
+    v.landed = 1;
+    v.engine_thrust = 400;
+    PlayerCraft = &v;
+    Frames(1);
+    EXPECT_GT(v.velocity.x, 0) << "thrust drives the vehicle forward";
+    EXPECT_EQ(v.thrust, 0.0f) << "the velocity took the acceleration itself";
+    Key(true, SDL_SCANCODE_LEFT);
+    Frames(5);
+    EXPECT_GT(std::fabs(v.placement.rot[1][0]), 1e-3) << "the vehicle turns";
+    Key(false, SDL_SCANCODE_LEFT);
+    v.landed = 0;
+    const Vector3d before = v.velocity;
+    Frames(1);
+    EXPECT_DOUBLE_EQ(v.velocity.y, before.y) << "off the ground the vehicle gains nothing";
+    v = FleetCraftRecord{};
+    fleet_craft_records_init();
 }
 
 TEST_F(FlightTest, CameraKeysWithAnExternalCamera) {
