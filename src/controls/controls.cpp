@@ -11,15 +11,23 @@
 int key_code_from_scan_entry(int32_t entry) {
     if (entry == 0) return 0;
     int code = (entry >> 8) & 0xFF;
-    if (entry & (1 << 16)) code += kKeyShift;
-    if (entry & (1 << 17)) code += kKeyAlt;
+    if ((entry & (1 << 16)) || key_is_down(42)) code += kKeyShift;
+    if ((entry & (1 << 17)) || key_is_down(56)) code += kKeyAlt;
     if ((entry & (1 << 18)) || key_is_down(29)) code += kKeyCtrl;
     return code;
 }
 
-int key_next() { return key_code_from_scan_entry(scan_ring_pop()); }
+int key_next() {
+    if (PostedKeys.count > 0) return PostedKeys.take();
+    return key_code_from_scan_entry(scan_ring_pop());
+}
+
+void key_post(int code) { PostedKeys.post(code); }
+
+bool key_down(int scan_code) { return key_is_down(scan_code); }
 
 void keyboard_open() {
+    PostedKeys.reset();
     key_flush();
     mouse_presses_disarm();
 }
@@ -31,8 +39,6 @@ void mouse_presses_disarm() {
     menu_buttons_previous = ~0;
 }
 
-void control_open() {}
-
 void crew_messages_reset() {}
 void crew_messages_draw() {}
 
@@ -42,6 +48,10 @@ void flight_keys() {
         if (code == kKeyScreenShot) {
             screen_shot_take();
             return;
+        }
+        if (code == 36 + kKeyAlt) {  // Alt+J
+            joystick_centre_reset();
+            continue;
         }
         if (code == 1 || code == 16 + kKeyAlt) {  // Esc, or the "exit" binding Alt+Q
             game_log_printf("Quit requested\n");

@@ -10,20 +10,25 @@
 #include <cstdint>
 
 #include "core/input_state.h"  // key_flush
+#include "controls/controller.h"  // control_open
 
 // KeyCode values: scan code, plus 100 with Shift, 200 with Alt, 400 with Ctrl.
 constexpr int kKeyShift = 100, kKeyAlt = 200, kKeyCtrl = 400;
-// Turns a scan-ring entry (scan * 256 + character, bit 16 Shift, bit 17 Alt) into a KeyCode.
+// Turns a scan-ring entry (scan * 256 + character, bit 16 Shift, bit 17 Alt, bit 18 Ctrl) into a
+// KeyCode. A modifier counts when the entry recorded it (held as the key went down) or when it is
+// held now, so a quick Ctrl+G released before the frame reads it is still Ctrl+G.
 int key_code_from_scan_entry(int32_t entry);
-// The next KeyCode from the scan ring; 0 when none.
+// The next KeyCode: a posted one first (as posted), then the scan ring; 0 when none.
 int key_next();
-// Resets the key queue at start-up and after a management screen; a mouse button still held
-// then counts as held, not as a new press for the menus.
+// Queues a KeyCode as if typed; dropped when 10 codes already wait.
+void key_post(int code);
+// True while the game window has the focus and the key of this scan code is held.
+bool key_down(int scan_code);
+// Empties the key queue and the keyboard rings at start-up and after a management screen; a mouse
+// button still held then counts as held, not as a new press for the menus.
 void keyboard_open();
 // A mouse button down now opens no menu in flight until it has been released.
 void mouse_presses_disarm();
-// Reads the controller settings.
-void control_open();
 // Clears the crew message log; crew_messages_draw updates the display.
 void crew_messages_reset();
 void crew_messages_draw();

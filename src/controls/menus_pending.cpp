@@ -13,6 +13,8 @@
 #include "world/target_list.h"
 #include "regions/region.h"
 #include "core/game_log.h"
+#include "player/assetmgr.h"
+#include "player/player.h"
 #include "core/flight_state.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
@@ -254,3 +256,41 @@ bool fighter_crew_ready(int) { return true; }
 bool shuttle_crew_ready(int) { return true; }
 bool special_weapon_loaded(int) { return false; }
 int special_weapon_item(int) { return 9999; }
+
+// ---- Ship systems: stand-ins until power management, ship-system conditions and the craft
+// asset classes land ----
+
+bool power_ensure(int consumer, int level) { return gamer && gamer->GetConsumerPower(consumer) >= level; }
+
+// Until damage to systems is kept, a fitted system is in full order.
+int ship_system_condition(int) { return 100; }
+int shuttle_system_condition(int, int) { return 100; }
+
+// Until the fleet craft carry their own asset classes, no craft but the player's has one.
+const AssetClass* craft_asset(const FleetCraftRecord* craft) {
+    return craft && craft == PlayerCraft && gamer ? gamer->GetAssetClass() : nullptr;
+}
+
+int64_t DriveConsumption[19] = {};
+// Until power management lands the drive's consumption is only counted.
+void consumption_add(int consumer, int amount) {
+    if (consumer >= 0 && consumer < 19) DriveConsumption[consumer] += amount;
+}
+
+// ---- Crew questions and cockpit displays: stand-ins until the crew messages and the cockpit
+// displays land ----
+
+bool question_pending() { return false; }
+
+int32_t ActiveMfd = kMfdCentre;
+int32_t MfdPage[3] = {};
+void mfd_page_set(int display, int page) {
+    if (display >= 0 && display < 3) MfdPage[display] = page;
+}
+
+// Until the person on foot's controls land the person stands still.
+void person_control(DynamicObject*, int32_t) {
+    static bool told = false;
+    if (!told) game_log_printf("on-foot control is not built yet: the person stands still\n");
+    told = true;
+}

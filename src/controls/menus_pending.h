@@ -71,3 +71,27 @@ bool shuttle_crew_ready(int shuttle);
 bool special_weapon_loaded(int slot);
 int special_weapon_item(int slot);
 extern int32_t tacops_special_state;
+
+// ---- Ship systems, power and the player's craft classes ----
+struct AssetClass;
+struct FleetCraftRecord;
+// Whether power consumer (0..18) is served at level or above.
+bool power_ensure(int consumer, int level);
+// Condition 0..100 of an own-ship system, and of a shuttle's (shuttle 0..15).
+int ship_system_condition(int system);
+int shuttle_system_condition(int shuttle, int system);
+// The asset class of a fleet craft; null when it has none.
+const AssetClass* craft_asset(const FleetCraftRecord* craft);
+// Charges the drive consumption of a power consumer.
+void consumption_add(int consumer, int amount);
+extern int64_t DriveConsumption[19];
+
+// ---- Crew questions and the cockpit displays ----
+// A question to the player waits for its Y or N answer.
+bool question_pending();
+constexpr int kMfdLeft = 0, kMfdCentre = 1, kMfdRight = 2;
+extern int32_t ActiveMfd;                 // the display the display keys work
+extern int32_t MfdPage[3];                // page shown by each display
+void mfd_page_set(int display, int page);
+// The person on foot's own controls.
+void person_control(DynamicObject* person, int32_t frame_ms);

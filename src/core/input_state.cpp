@@ -7,6 +7,7 @@ int32_t ShiftFlag = 0, AltFlag = 0, CtrlFlag = 0, CharConsumed = 0;
 uint8_t CheatFlag = 0;
 InputRing KeyRing;
 InputRing ScanRing;
+KeyQueue PostedKeys;
 
 namespace {
 void (*g_pump)() = nullptr;
@@ -25,6 +26,21 @@ int32_t InputRing::pop() {
     const int32_t v = slots[read];
     read = (read + 1) % kSlots;
     return v;
+}
+
+void KeyQueue::post(int32_t code) {
+    if (count >= kSlots) return;
+    slots[write] = code;
+    write = (write + 1) % kSlots;
+    ++count;
+}
+
+int32_t KeyQueue::take() {
+    if (count <= 0) return 0;
+    const int32_t code = slots[read];
+    read = (read + 1) % kSlots;
+    --count;
+    return code;
 }
 
 void pump_messages_install(void (*pump)()) { g_pump = pump; }
@@ -47,6 +63,7 @@ int32_t scan_ring_pop() {
 bool key_is_down(int scan_code) { return plat::input_devices().key_is_down(scan_code); }
 
 void key_flush() {
+    PostedKeys.reset();
     KeyRing.reset();
     ScanRing.reset();
 }

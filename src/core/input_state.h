@@ -23,6 +23,19 @@ extern uint8_t CheatFlag;
 extern InputRing KeyRing;                  // characters; extended keys as 0 then the scan code
 extern InputRing ScanRing;                 // scan * 256 + character, bit 16 Shift, bit 17 Alt, bit 18 Ctrl
 
+// The key queue: key codes that menus, hot spots and the controller post as if typed. The key
+// reader (controls' key_next) takes them before the scan ring. Holds at most 10 codes.
+struct KeyQueue {
+    static constexpr int kSlots = 10;
+    int32_t slots[kSlots] = {};
+    int count = 0, read = 0, write = 0;
+
+    void post(int32_t code);  // dropped when 10 codes wait
+    int32_t take();           // the oldest waiting code, 0 when none
+    void reset() { count = read = write = 0; }
+};
+extern KeyQueue PostedKeys;
+
 // Services streaming sound, then handles every waiting window event (the pump the shell
 // installed; nothing before that). Returns 1.
 int pump_messages();
@@ -31,5 +44,5 @@ void pump_messages_install(void (*pump)());
 int32_t key_ring_pop();   // pumps messages, then the next key-ring entry (0 when empty)
 int32_t scan_ring_pop();  // pumps messages, then the next scan-ring entry (0 when empty)
 bool key_is_down(int scan_code);
-// Drains the scan and key rings.
+// Drains the key queue and the scan and key rings.
 void key_flush();

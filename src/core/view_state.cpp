@@ -10,3 +10,4 @@ Angle CameraYaw = 0, CameraPitch = 0, CameraRoll = 0;
 Placement CameraPlacement;
 Vector3d EyePosition;
 RegionRecord* TacOpsRegion = nullptr;
+int32_t CameraSequence = 0;

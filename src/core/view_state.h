@@ -20,4 +20,5 @@ extern float CameraZoom;                  // external distance = 2 x zoom x obje
 extern Angle CameraYaw, CameraPitch, CameraRoll;  // one turn = 2^32
 extern Placement CameraPlacement;         // the view's rotation and position of the frame drawn
 extern Vector3d EyePosition;              // the eye of the frame drawn
-extern RegionRecord* TacOpsRegion;        // the region picked on the tactical map, null none
+extern RegionRecord* TacOpsRegion;
+extern int32_t CameraSequence;            // stage of an automatic camera sequence; 0 none        // the region picked on the tactical map, null none

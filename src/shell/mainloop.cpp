@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "controls/controls.h"
+#include "controls/flight_control.h"
 #include "hud/hud.h"
 #include "platform/fs.h"
 #include "world/fleet_craft.h"
@@ -34,6 +35,7 @@ void frame_render() {
     if (!Clock.paused) Clock.blink400 = (Clock.tick_counter % 4) < 2;
     if (ViewState == 32) cockpit_view_select(1);
     draw_all();
+    if (!Clock.paused) flight_input(Clock.frame_time);
     if (PlayerCraft) sound_engine_loop(PlayerCraft);
     sound_update();
 }

@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "world/alliance_pending.h"
 #include "world/dynamic.h"
+#include "world/objects.h"
 
 uint8_t race_matrix[kRaceCount][kRaceCount];
 uint8_t caste_relations[kCasteCount][kCasteCount];
@@ -334,4 +335,15 @@ RelationNode* DynamicObject::relation_add(RegionObject* other, uint8_t hostile) 
     }
     relations.push_front(RelationNode{other, hostile, 0, 0});
     return &relations.front();
+}
+
+void spawn_cloak_roll(DynamicObject* craft) {
+    if (!craft || !craft->object_data) return;
+    const int type = craft->object_data->type_code;
+    if (type != 23 && type != 24) return;
+    if (craft->caste >= kCasteCount || caste_aggression[craft->caste] <= 3) return;
+    const int odds = craft->caste == 0 ? 5 : 3;
+    if (kvl::rand() * odds / 32768 != 0) return;
+    craft->cloak_mode |= 0x06;
+    craft->cloak = kCloakOn;
 }

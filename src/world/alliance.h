@@ -71,6 +71,10 @@ extern const uint8_t kAggressiveCastes[8];
 // matrix (randomised from kvl::rand; written to "alliance.txt" while the game log is open), the
 // caste relation table and the target type table.
 void alliance_init();
+// A new cruiser or carrier (type 23 or 24) of a caste whose aggression is above 3 starts cloaked
+// (cloak_mode bits 0x06, cloaked at once) with chance 1/5 for caste 0 and 1/3 for the others: one
+// draw of the game's generator. The group creation calls it for each craft it makes.
+void spawn_cloak_roll(DynamicObject* craft);
 // The race matrix before randomisation: 100 everywhere, 200 on the diagonal, and the fixed
 // alliances (166) and enmities (33, and 0 between Terrans and Gammulans).
 void race_matrix_fixed();

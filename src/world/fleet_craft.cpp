@@ -1,6 +1,8 @@
 #include "world/fleet_craft.h"
 
 #include "world/target_list.h"
+#include "world/world_events.h"
+#include "core/flight_state.h"
 
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records() {
     static std::array<FleetCraftRecord, kFleetCraftCount> records = [] {
@@ -58,4 +60,14 @@ void WeaponLock::Clear(WeaponLock* lock) {
     lock->target = nullptr;
     lock->state = 0;
     target_list_invalidate();
+}
+
+void shields_drop(FleetCraftRecord* record) {
+    if (!record || (record->shield_charge == 0 && record->field_level == 0)) return;
+    record->shield_charge = 0;
+    record->field_level = 0;
+    if (record == PlayerCraft) {
+        world_voice_queue("ZQV15.WAV", 1000);
+        world_voice_queue("ZQV29.WAV", 1000);
+    }
 }

@@ -80,6 +80,30 @@ struct FleetCraftRecord : DynamicObject {
     std::array<uint8_t, 64> passengers = no_passengers();  // CrewIndex codes; 0xFF empty
     int32_t shield_charge = 0;
     int16_t shield_setting = 0;
+
+    // ---- Flight control and ship systems (controls/flight_control.h, controls/ship_systems.h).
+    // The shield level is field_level, the reactor fuel fuel, the engines and reactor
+    // engines_running and reactor_running, the target selected_target, the tractor beam's hold
+    // DynamicObject::tow_target. The object's own thrust takes this frame's thrust acceleration.
+    int32_t engine_thrust = 0;           // engine thrust, 0..the class's maximum thrust
+    int32_t throttle_percent = 100;      // joystick throttle 0..100 (100 without a throttle)
+    int16_t pitch_word = 0, roll_word = 0, yaw_word = 0;  // control words -500..500
+    int16_t lift_word = 0;               // vertical thrust in track mode, multiples of 1000
+    float pitch_input = 0, yaw_input = 0, roll_input = 0;  // steering, fixed-point angle units per second
+    double roll_rate = 0, pitch_rate = 0, yaw_rate = 0;    // smoothed rates of the damping model
+    double roll_applied = 0, pitch_applied = 0, yaw_applied = 0;  // rates turned this frame
+    float track_roll_memory = 0;         // last roll input x 0.99 (track mode)
+    float thrust_accel = 0;              // acceleration along the forward axis this frame
+    uint8_t brake = 0;                   // set while braking
+    uint8_t reverse = 0;                 // bit 0: set while reversing
+    uint8_t track_mode = 0;              // flight over the ground: lift, no roll
+    uint8_t iod_on = 0;                  // the aiming sight moves with the stick
+    uint8_t turret_station = 0;          // 1-based turret mount the player aims; 0 none
+    Placement aim_placement;             // aiming frame of the sight and of ground vehicles
+    RegionObject* secondary_target = nullptr;  // speed-matching partner
+    uint8_t craft_status = 1;            // 1 ready: the reactor may start
+    int32_t cloak_reserve = 0;           // the craft's own cloak charge
+    uint8_t weapons_armed = 0;           // cleared when the reactor stops
 };
 
 constexpr uint8_t kAutopilotEngaged = 0x01;
@@ -95,6 +119,9 @@ FleetCraftRecord* fleet_record(RegionObject* obj);
 const FleetCraftRecord* fleet_record(const RegionObject* obj);
 // The record of a slot (0..66).
 FleetCraftRecord& fleet_craft(int slot);
+// Shield level and shield charge to 0; when either was up on the player's craft, the voices
+// ZQV15.WAV and ZQV29.WAV are queued (world_voice_queue, 1000 ms each).
+void shields_drop(FleetCraftRecord* record);
 // Sets up every record for the start of the run: slot numbers, kind bytes, weapon locks,
 // counters cleared, out of service, no region.
 void fleet_craft_records_init();

@@ -238,12 +238,6 @@ bool jump_officers_ready(const DynamicObject*) { return game_log_level() > 1; }
 int turret_rate(const DynamicObject*, int) { return 100; }
 int object_crew_skill(const FleetCraftRecord*) { return 100; }
 
-void shields_drop(FleetCraftRecord* record) {
-    if (!record) return;
-    record->shield_charge = 0;
-    record->shield_setting = 0;
-}
-
 bool probe_entry_for(const DynamicObject*) { return false; }
 uint8_t DisableMissileTracking = 0;
 uint8_t DisableTurretTracking = 0;

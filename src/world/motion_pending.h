@@ -63,7 +63,6 @@ bool officers_can_act(const DynamicObject* obj);     // log level above 1 for th
 bool jump_officers_ready(const DynamicObject* obj);  // log level above 1
 int turret_rate(const DynamicObject* command_craft, int turret);  // 100
 int object_crew_skill(const FleetCraftRecord* record);            // 100
-void shields_drop(FleetCraftRecord* record);
 bool probe_entry_for(const DynamicObject* obj);      // false
 extern uint8_t DisableMissileTracking;
 extern uint8_t DisableTurretTracking;

@@ -35,31 +35,41 @@ def read_tga(path):
     return width, height, rows
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    width, height, rows = read_tga(sys.argv[1])
-    write_png(sys.argv[2], width, height, rows)
-    lit = [[max(p) > 40 for p in row] for row in rows]
+def lit_map(rows):
+    """Which pixels are lit (any channel above 40)."""
+    return [[max(p) > 40 for p in row] for row in rows]
+
+
+def lit_patches(width, height, lit):
+    """The 8-connected patches of lit pixels, each a list of (x, y)."""
     seen = [[False] * width for _ in range(height)]
-    largest, total = 0, 0
+    patches = []
     for y in range(height):
         for x in range(width):
             if not lit[y][x] or seen[y][x]:
                 continue
-            size, stack = 0, [(x, y)]
+            patch, stack = [], [(x, y)]
             seen[y][x] = True
             while stack:
                 cx, cy = stack.pop()
-                size += 1
+                patch.append((cx, cy))
                 for dy in (-1, 0, 1):
                     for dx in (-1, 0, 1):
                         nx, ny = cx + dx, cy + dy
                         if 0 <= nx < width and 0 <= ny < height and lit[ny][nx] and not seen[ny][nx]:
                             seen[ny][nx] = True
                             stack.append((nx, ny))
-            total += size
-            largest = max(largest, size)
+            patches.append(patch)
+    return patches
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    width, height, rows = read_tga(sys.argv[1])
+    write_png(sys.argv[2], width, height, rows)
+    sizes = [len(p) for p in lit_patches(width, height, lit_map(rows))]
+    largest, total = max(sizes, default=0), sum(sizes)
     need = width * height * 3 // 1000
     if largest < need:
         sys.exit("no station: the largest lit patch has %d pixels, %d needed" % (largest, need))

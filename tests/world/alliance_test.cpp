@@ -12,6 +12,7 @@
 #include "support/support.h"
 #include "world/alliance_pending.h"
 #include "world/dynamic.h"
+#include "world/objects.h"
 
 namespace {
 
@@ -377,6 +378,52 @@ TEST_F(AllianceTest, DumpIsWrittenOnlyWithTheGameLogOpen) {
     std::snprintf(expect, sizeof expect, "%03d ", race_matrix[1][2]);
     EXPECT_EQ(text.substr(77 + 17 + 8, 4), expect);
     EXPECT_NE(text.find("\n     Unexplored:100 "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// New cruisers and carriers of aggressive castes may start cloaked: one draw, 1/5 for caste 0 and
+// 1/3 for other castes; other types and calm castes never.
+TEST(SpawnCloak, ChanceByTypeAndCaste) {
+    alliance_init();
+    ObjectData cruiser, fighter;
+    cruiser.type_code = 23;
+    fighter.type_code = 22;
+    struct Case {
+        ObjectData* data;
+        uint8_t caste;
+        int per_32768;  // draws below this many 32768ths cloak
+    } const cases[] = {
+        {&cruiser, kCasteMilitary, 32768 / 5 + 1}, {&cruiser, kCasteEarthcom, 32768 / 3 + 1},
+        {&cruiser, kCasteExplorer, 0},             {&fighter, kCasteMilitary, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.data == &cruiser) {
+            ASSERT_EQ(caste_aggression[c.caste] > 3, c.per_32768 > 0) << "fixture: caste " << int(c.caste);
+        }
+        int cloaked = 0, expected = 0;
+        for (uint32_t seed = 1; seed <= 300; ++seed) {
+            kvl::srand(seed);
+            const int draw = kvl::rand();
+            const int odds = c.caste == 0 ? 5 : 3;
+            expected += c.per_32768 > 0 && draw * odds / 32768 == 0;
+            DynamicObject o;
+            o.object_data = &*c.data;
+            o.caste = c.caste;
+            kvl::srand(seed);
+            spawn_cloak_roll(&o);
+            if (o.cloak == kCloakOn) {
+                ++cloaked;
+                EXPECT_EQ(o.cloak_mode & 0x06, 0x06);
+            }
+        }
+        EXPECT_EQ(cloaked, expected) << "caste " << int(c.caste) << " type " << c.data->type_code;
+        if (c.per_32768) {
+            EXPECT_GT(cloaked, 300 / 8);
+        }
+    }
 }
 
 }  // namespace

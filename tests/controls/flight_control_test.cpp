@@ -1,0 +1,353 @@
+// Flight control on a fixture craft: control words, thrust keys and their cap, the automatic
+// brake, both damping models, the rotation order, the level-out key, turret aim and the camera
+// keys. Keys are held through the platform's input object with synthetic SDL events.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "controls/controller.h"
+#include "controls/controls.h"
+#include "controls/flight_control.h"
+#include "core/flight_state.h"
+#include "core/game_config.h"
+#include "core/game_log.h"
+#include "core/mathlib.h"
+#include "core/view_state.h"
+#include "platform/input.h"
+#include "support/sdl_events.h"
+#include "world/fleet_craft.h"
+#include "world/objects.h"
+
+using testsupport::sdl_key;
+
+namespace {
+
+class FlightTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reset();
+        data.max_thrust = 1000;
+        data.accel_factor = 0.5f;
+        data.agility_pitch = data.agility_roll = data.agility_yaw = 1.0f;
+        data.behaviour_flags = 0x08;
+        craft = &fleet_craft(1);
+        craft->object_data = craft->object_data_p = &data;
+        craft->engines_running = craft->reactor_running = 1;
+        craft->fuel = 1000;
+        PlayerCraft = craft;
+        sine_table_build();
+    }
+    void TearDown() override {
+        Reset();
+        game_log_set(nullptr, 0);
+        game_config().SetInt("FlightDynamics", 0);
+    }
+    void Reset() {
+        plat::Input& in = plat::input_devices();
+        in.focus_lost();
+        in.focus_gained();
+        keyboard_open();
+        fleet_craft(1) = FleetCraftRecord{};
+        fleet_craft_records_init();
+        PlayerCraft = nullptr;
+        ExternalCameraOn = 0;
+        CameraZoom = 2.0f;
+        CameraSequence = 0;
+        AimPitch = AimYaw = 0;
+        AimActive = 0;
+        TurretElevation = 0;
+        RollBias = 0;
+    }
+    static void Key(bool down, SDL_Scancode sc) { plat::input_devices().handle_event(sdl_key(down, sc)); }
+    void Frames(int n, int32_t ms = 50) {
+        for (int i = 0; i < n; ++i) flight_input(ms);
+    }
+    ObjectData data;
+    FleetCraftRecord* craft = nullptr;
+};
+
+Vector3d column(const Placement& p, int c) { return {p.rot[0][c], p.rot[1][c], p.rot[2][c]}; }
+
+TEST_F(FlightTest, ReleasedKeyLeavesTheRollWordDecaying) {
+    Key(true, SDL_SCANCODE_DELETE);
+    Frames(1);
+    EXPECT_EQ(craft->roll_word, 500);
+    Key(false, SDL_SCANCODE_DELETE);
+    for (int expected : {250, 125, 63, 32}) {
+        Frames(1);
+        EXPECT_EQ(craft->roll_word, expected);
+    }
+    Key(true, SDL_SCANCODE_RIGHT);
+    Frames(1);
+    EXPECT_EQ(craft->yaw_word, -500);
+    Key(false, SDL_SCANCODE_RIGHT);
+    Frames(1);
+    EXPECT_EQ(craft->yaw_word, 0) << "the stick (at rest) sets the yaw word each frame";
+}
+
+TEST_F(FlightTest, HeldThrustKeysAndTheirCap) {
+    Key(true, SDL_SCANCODE_EQUALS);
+    Frames(10);
+    EXPECT_EQ(craft->engine_thrust, 10);
+    Key(true, SDL_SCANCODE_KP_PLUS);
+    Frames(5);
+    EXPECT_EQ(craft->engine_thrust, 20) << "both keys add one each";
+    craft->engine_thrust = 995;
+    Frames(10);
+    EXPECT_EQ(craft->engine_thrust, 1000) << "never above the skill-scaled maximum";
+    Key(false, SDL_SCANCODE_EQUALS);
+    Key(false, SDL_SCANCODE_KP_PLUS);
+    Key(true, SDL_SCANCODE_MINUS);
+    Frames(3);
+    EXPECT_EQ(craft->engine_thrust, 997);
+    craft->engine_thrust = 1;
+    Frames(3);
+    EXPECT_EQ(craft->engine_thrust, 0) << "never below 0";
+    Key(false, SDL_SCANCODE_MINUS);
+    // With the engines off the pilot's skill is 0: no thrust.
+    craft->engines_running = 0;
+    craft->engine_thrust = 300;
+    Frames(1);
+    EXPECT_EQ(craft->engine_thrust, 0);
+}
+
+TEST_F(FlightTest, ThrustChangesAreLoggedAtLevelTwo) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 2);
+    Key(true, SDL_SCANCODE_EQUALS);
+    Frames(2);
+    Key(false, SDL_SCANCODE_EQUALS);
+    Frames(2);
+    game_log_set(nullptr, 0);
+    std::rewind(log);
+    std::string text;
+    for (int ch; (ch = std::fgetc(log)) != EOF;) text += static_cast<char>(ch);
+    std::fclose(log);
+    EXPECT_NE(text.find("thrust 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("thrust 2\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("thrust 3\n"), std::string::npos) << text;
+}
+
+TEST_F(FlightTest, AutomaticBrake) {
+    craft->velocity = {5000, 0, 0};
+    Frames(1);
+    EXPECT_DOUBLE_EQ(craft->velocity.x, 2500);
+    Frames(1);
+    EXPECT_DOUBLE_EQ(craft->velocity.x, 1250);
+    EXPECT_EQ(craft->brake, 0);
+    craft->velocity = {20000, 0, 0};
+    Frames(1);
+    EXPECT_EQ(craft->brake, 1);
+    EXPECT_EQ(craft->reverse, 0);
+    EXPECT_DOUBLE_EQ(craft->velocity.x, 20000);
+    craft->velocity = {-20000, 0, 0};
+    Frames(1);
+    EXPECT_EQ(craft->reverse, 1);
+    // The autopilot, or thrust, leaves the velocity alone.
+    craft->velocity = {5000, 0, 0};
+    craft->autopilot_bits = kAutopilotEngaged;
+    Frames(1);
+    EXPECT_DOUBLE_EQ(craft->velocity.x, 5000);
+    craft->autopilot_bits = 0;
+    craft->engine_thrust = 100;
+    Frames(1);
+    EXPECT_DOUBLE_EQ(craft->velocity.x, 5000);
+    // Tab brakes, Grave reverses (not with Ctrl).
+    Key(true, SDL_SCANCODE_TAB);
+    Frames(1);
+    EXPECT_EQ(craft->brake, 1);
+    Key(false, SDL_SCANCODE_TAB);
+    Key(true, SDL_SCANCODE_GRAVE);
+    Frames(1);
+    EXPECT_EQ(craft->reverse, 1);
+    Key(true, SDL_SCANCODE_LCTRL);
+    Frames(1);
+    EXPECT_EQ(craft->reverse, 0);
+}
+
+TEST_F(FlightTest, ThrustAccelerationFromTheGap) {
+    craft->engine_thrust = 500;
+    flight_integrate(*craft, 0.1f);
+    // A velocity of exactly 0 counts as speed 1.
+    EXPECT_NEAR(craft->thrust_accel, (500 - 1) * 0.5 * 0.1, 1e-3);
+    EXPECT_FLOAT_EQ(craft->thrust, craft->thrust_accel) << "the object update applies it";
+    craft->throttle_percent = 50;
+    craft->velocity = {-100, 0, 0};
+    flight_integrate(*craft, 0.1f);
+    EXPECT_NEAR(craft->thrust_accel, (250 + 100) * 0.5 * 0.1, 1e-3) << "backward speed counts negative";
+    craft->brake = 1;
+    flight_integrate(*craft, 0.1f);
+    const float k = 1.0f - (1.0f - 0.5f) * 0.2f;
+    EXPECT_NEAR(craft->thrust_accel, (-1000 + 100) * k * 0.1, 1e-2);
+}
+
+TEST_F(FlightTest, DefaultDampingSettles) {
+    const float p = 1000;
+    craft->pitch_input = p;
+    craft->roll_input = p;
+    craft->yaw_input = p;
+    const double expected[] = {1.0, 1.65, 2.0725};
+    for (double e : expected) {
+        flight_integrate(*craft, 0);
+        EXPECT_NEAR(craft->pitch_rate, e * p, 1e-3);
+        EXPECT_DOUBLE_EQ(craft->pitch_applied, craft->pitch_rate);
+    }
+    for (int i = 0; i < 200; ++i) flight_integrate(*craft, 0);
+    EXPECT_NEAR(craft->pitch_rate, p / 0.35, 0.1);
+    EXPECT_NEAR(craft->roll_rate, 2 * p, 1e-6);
+    EXPECT_NEAR(craft->yaw_rate, 4 * p, 1e-6);
+}
+
+TEST_F(FlightTest, AlternativeDampingStaysBounded) {
+    game_config().SetInt("FlightDynamics", 1);
+    craft->roll_rate = craft->pitch_rate = craft->yaw_rate = 5000;
+    craft->roll_applied = craft->pitch_applied = craft->yaw_applied = 5000;
+    for (int i = 0; i < 300; ++i) flight_integrate(*craft, 0);
+    EXPECT_LT(std::fabs(craft->roll_applied), 1.0);
+    EXPECT_LT(std::fabs(craft->pitch_applied), 1.0);
+    EXPECT_LT(std::fabs(craft->yaw_applied), 1.0);
+    // A held roll input settles, and the applied rates follow the smoothed ones.
+    craft->roll_input = 1000;
+    for (int i = 0; i < 300; ++i) flight_integrate(*craft, 0);
+    EXPECT_NEAR(craft->roll_rate, 0.5 * 1000 / (1 - 0.9), 1.0);
+    EXPECT_DOUBLE_EQ(craft->roll_applied, craft->roll_rate);
+    EXPECT_DOUBLE_EQ(craft->yaw_applied, craft->yaw_rate);
+    EXPECT_LT(craft->yaw_rate, 0) << "rolling pulls the nose the other way";
+}
+
+TEST_F(FlightTest, RotationOrderZThenYThenX) {
+    craft->yaw_input = 0x20000000;
+    craft->pitch_input = 0x10000000;
+    craft->roll_input = 0x08000000;
+    flight_integrate(*craft, 1.0f);
+    Placement want;
+    placement_identity(want);
+    placement_rotate_z(want, 0x20000000);
+    placement_rotate_y(want, 0x10000000);
+    placement_rotate_x(want, 0x08000000);
+    Placement other;
+    placement_identity(other);
+    placement_rotate_x(other, 0x08000000);
+    placement_rotate_y(other, 0x10000000);
+    placement_rotate_z(other, 0x20000000);
+    double diff_other = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(craft->placement.rot[r][c], want.rot[r][c], 1e-6) << r << "," << c;
+            diff_other += std::fabs(other.rot[r][c] - want.rot[r][c]);
+        }
+    EXPECT_GT(diff_other, 0.1) << "the fixture tells the orders apart";
+}
+
+TEST_F(FlightTest, HeldArrowKeysTurnTheCraft) {
+    data.agility_yaw = 40;
+    Key(true, SDL_SCANCODE_RIGHT);
+    Frames(10);
+    const Vector3d right = column(craft->placement, 0);
+    EXPECT_GT(std::fabs(right.y), 0.3) << "the nose swings about Z";
+    EXPECT_NEAR(right.z, 0.0, 1e-6);
+    EXPECT_NEAR(vec3d_length(right), 1.0, 1e-4);
+    Key(false, SDL_SCANCODE_RIGHT);
+    placement_identity(craft->placement);
+    craft->yaw_rate = 0;
+    Key(true, SDL_SCANCODE_LEFT);
+    Frames(10);
+    EXPECT_NEAR(column(craft->placement, 0).y, -right.y, 1e-4) << "Left turns the other way as far";
+}
+
+TEST_F(FlightTest, LevelOutKeyIsKeypadFive) {
+    placement_rotate_y(craft->placement, 0x0C000000);  // nose tilted
+    const double before = std::fabs(craft->placement.rot[2][0]);
+    ASSERT_GT(before, 0.1);
+    Key(true, SDL_SCANCODE_KP_5);
+    craft->thrust = 3000;  // the speed the object update left
+    Frames(20);
+    EXPECT_LT(std::fabs(craft->placement.rot[2][0]), before / 4);
+    EXPECT_EQ(craft->thrust, 0.0f) << "no thrust is integrated while levelling out";
+    Key(false, SDL_SCANCODE_KP_5);
+    Key(true, SDL_SCANCODE_L);
+    const Placement kept = craft->placement;
+    placement_rotate_y(craft->placement, 0x0C000000);
+    const double tilted = craft->placement.rot[2][0];
+    Frames(3);
+    EXPECT_NEAR(craft->placement.rot[2][0], tilted, 1e-3) << "the letter L levels nothing";
+    (void)kept;
+}
+
+TEST_F(FlightTest, TurretAimAlignedAndNot) {
+    data.turrets.placements.resize(2);
+    data.turrets.placements[0].position = {0, 0, 10};
+    data.turrets.placements[0].direction = {0, 0, 11};  // aims up
+    craft->turrets.resize(2);
+    craft->turret_station = 1;
+    // The turret's forward column along its aim: the aligned branch takes the craft's forward, negated.
+    Placement& t = craft->turrets[0].placement;
+    placement_identity(t);
+    placement_set_column(t, 0, 0, 0, 1);
+    placement_set_column(t, 2, -1, 0, 0);
+    flight_integrate(*craft, 0.05f);
+    const Vector3d c0 = column(t, 0);
+    EXPECT_NEAR(c0.x, -1.0, 1e-6);
+    EXPECT_NEAR(c0.z, 0.0, 1e-6);
+    // Not aligned: the turret's columns are rebuilt orthonormal around its forward column.
+    placement_identity(t);
+    flight_integrate(*craft, 0.05f);
+    const Vector3d a = column(t, 0), b = column(t, 1), c = column(t, 2);
+    EXPECT_NEAR(vec3d_length(a), 1.0, 1e-5);
+    EXPECT_NEAR(vec3d_length(b), 1.0, 1e-5);
+    EXPECT_NEAR(vec3d_length(c), 1.0, 1e-5);
+    EXPECT_NEAR(vec3d_dot(a, b), 0.0, 1e-5);
+    EXPECT_NEAR(vec3d_dot(a, c), 0.0, 1e-5);
+    // The craft itself does not turn.
+    craft->yaw_input = 0x10000000;
+    flight_integrate(*craft, 1.0f);
+    EXPECT_FLOAT_EQ(craft->placement.rot[0][0], 1.0f);
+}
+
+TEST_F(FlightTest, GroundVehicleDrivesOnItsForwardAxis) {
+    FleetCraftRecord& v = fleet_craft(33);
+    v = FleetCraftRecord{};
+    fleet_craft_records_init();
+    data.agility_yaw = 40;
+    v.object_data = v.object_data_p = &data;
+    v.engines_running = 1;
+    v.landed = 1;
+    v.engine_thrust = 400;
+    PlayerCraft = &v;
+    Frames(1);
+    EXPECT_GT(v.velocity.x, 0) << "thrust drives the vehicle forward";
+    EXPECT_EQ(v.thrust, 0.0f) << "the velocity took the acceleration itself";
+    Key(true, SDL_SCANCODE_LEFT);
+    Frames(5);
+    EXPECT_GT(std::fabs(v.placement.rot[1][0]), 1e-3) << "the vehicle turns";
+    Key(false, SDL_SCANCODE_LEFT);
+    v.landed = 0;
+    const Vector3d before = v.velocity;
+    Frames(1);
+    EXPECT_DOUBLE_EQ(v.velocity.y, before.y) << "off the ground the vehicle gains nothing";
+    v = FleetCraftRecord{};
+    fleet_craft_records_init();
+}
+
+TEST_F(FlightTest, CameraKeysWithAnExternalCamera) {
+    ExternalCameraOn = 1;
+    CameraZoom = 0.5f;
+    CameraSequence = 3;
+    const Angle yaw = CameraYaw;
+    Key(true, SDL_SCANCODE_END);
+    Key(true, SDL_SCANCODE_RIGHT);
+    Frames(5);
+    EXPECT_FLOAT_EQ(CameraZoom, 0.5f) << "the distance stays at its floor";
+    EXPECT_EQ(CameraSequence, 0);
+    EXPECT_EQ(CameraYaw - yaw, 5u * 50u * 10u * 65536u);
+    EXPECT_EQ(craft->yaw_word, 0) << "the arrow turns the camera, not the craft";
+    Key(false, SDL_SCANCODE_END);
+    Key(true, SDL_SCANCODE_PAGEUP);
+    Frames(2000);
+    EXPECT_FLOAT_EQ(CameraZoom, 1000.0f);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Flying the craft in the real kvl: holding Right turns the view off the station (two screen shots
+# judged by flight_check.py), and holding '=' raises the engine thrust the game log writes.
+# Usage: flight_e2e.sh KVL MKDATA DATA-DIR
+set -uo pipefail
+KVL="$1"; MKDATA="$2"; DATA="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_flight_e2e.XXXXXX")"
+source "$HERE/e2e_game.sh"
+
+# Ctrl+G until a new shot exists; SHOT names it.
+shoot() {
+  local before after i j
+  before=$(ls "$WORK/game/SHOTS" | wc -l)
+  for ((i = 0; i < 4; i++)); do
+    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
+    for ((j = 0; j < 50; j++)); do
+      sleep 0.1
+      after=$(ls "$WORK/game/SHOTS" | wc -l)
+      if [ "$after" -gt "$before" ]; then
+        sleep 0.3
+        SHOT="$WORK/game/SHOTS/$(ls "$WORK/game/SHOTS" | sort | tail -1)"
+        return 0
+      fi
+    done
+  done
+  fail "no screen shot written"
+}
+
+make_game
+printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+mkdir -p "$WORK/game/SHOTS"
+start_kvl "$WORK/game" -w -N -R -d 2
+wait_log "^Launch from station : " 120
+wait_log '^frame 101,' 120
+find_window
+shoot
+FIRST="$SHOT"
+sleep 1
+
+# The thrust keys: '=' held raises the thrust a step a frame.
+xdotool keydown --window "$WID" equal || fail "xdotool keydown failed"
+sleep 2
+xdotool keyup --window "$WID" equal
+last=$(grep -aoE 'thrust [0-9]+$' "$LOG" | tail -1 | awk '{print $2}')
+[ -n "$last" ] || fail "no thrust logged"
+[ "$last" -ge 5 ] || fail "thrust rose only to $last"
+first=$(grep -aoE 'thrust [0-9]+$' "$LOG" | head -1 | awk '{print $2}')
+[ "$first" -lt "$last" ] || fail "thrust did not rise ($first to $last)"
+
+# Right held turns the craft: short holds until a shot shows the view off the station (the turn
+# rate depends on the frame rate the machine manages).
+turned=0
+for ((n = 1; n <= 8 && !turned; n++)); do
+  xdotool keydown --window "$WID" Right || fail "xdotool keydown failed"
+  sleep 0.4
+  xdotool keyup --window "$WID" Right
+  sleep 0.5
+  shoot
+  python3 "$HERE/flight_check.py" "$FIRST" "$SHOT" && turned=1
+done
+[ "$turned" -eq 1 ] || fail "the view did not turn off the station"
+
+quit_game
+echo "PASS"
