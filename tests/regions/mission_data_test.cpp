@@ -19,6 +19,7 @@
 #include "regions/script_move.h"
 #include "regions/timeline.h"
 #include "support/mkdata_suite.h"
+#include "world/flight_fixture.h"
 #include "world/class.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
@@ -182,6 +183,33 @@ TEST_F(MissionData, TheSampleScenarioLoadsAndReloadingAddsNoCraft) {
     ASSERT_EQ(acm_timeline().entries.size(), 1u);
     EXPECT_EQ(acm_timeline().entries[0].theatre, region("HELIOS MINORZ").index);
     EXPECT_STREQ(script_string(acm_timeline().entries[0].log_texts[0]), "Raiders reported near the Helios Minor gates.");
+}
+
+TEST_F(MissionData, TheQuickStartCraftFlyTheirRoutes) {
+    RegionRecord& xc1z = region("XC1Z");
+    bind_structures(xc1z);
+    region_craft_load(&xc1z);
+    DynamicObject* picket = craft(xc1z, 2049);
+    DynamicObject* hauler = craft(xc1z, 2050);
+    ASSERT_NE(picket, nullptr);
+    ASSERT_NE(hauler, nullptr);
+    for (DynamicObject* o : {picket, hauler}) {
+        script_start_place(o);
+        script_route_advance(o);
+    }
+    RegionObject* station = xc1z.structure_by_id(1)->object;
+    RegionObject* gate = xc1z.structure_by_id(2)->object;
+    const double picket_start = distance(picket->position, gate->position);
+    const double hauler_start = distance(hauler->position, station->position);
+    for (int i = 0; i < 25 * 30; ++i) flight_fixture::frame(*picket, 40);
+    EXPECT_LT(distance(picket->position, gate->position), picket_start - 20000.0);
+    // The transport turns slowly before it sets off.
+    for (int i = 0; i < 25 * 150; ++i) flight_fixture::frame(*hauler, 40);
+    EXPECT_LT(distance(hauler->position, station->position), hauler_start - 5000.0);
+    // At the gate the picket's step ends and the next one takes it back to the station.
+    picket->position_set(gate->position);
+    for (int i = 0; i < 5 && picket->order_target == gate; ++i) flight_fixture::frame(*picket, 40);
+    EXPECT_EQ(picket->order_target, station);
 }
 
 TEST_F(MissionData, AFixtureScenarioWithEveryPlacementKind) {
