@@ -1,6 +1,6 @@
 // Frames per second of complete flight frames in the busiest sample region: the quick start's
 // "XC1Z" (the player's interceptor beside the station VIDEZOHQ, the jump gate and the region's
-// traffic craft), in a 1024 x 768 window on the OpenGL renderer. A frame is what the flight loop
+// scripted craft), in a 1024 x 768 window on the OpenGL renderer. A frame is what the flight loop
 // does each pass: the frame's world step (live_regions_step), frame_render (draw_all with the
 // HUD, effects and present) and the window's message pump; it does not wait for the frame clock.
 // The game is set up through its own start-up (init, quick_player_create, restart), so the bench

@@ -7,7 +7,8 @@
 
 #include "gfx/zqModel.h"
 #include "regions/region.h"
-#include "regions/region_pending.h"
+#include "regions/mission.h"
+#include "regions/script_move.h"
 #include "regions/surface_ref.h"
 #include "core/console.h"
 #include "core/game_exit.h"

@@ -2,23 +2,19 @@
 // lands; the lead removes each when the real one is merged.
 #include "regions/region_pending.h"
 
+#include <cstdio>
+
+#include "platform/fs.h"
+
 #include "gfx/zqModel.h"
 #include "regions/region.h"
 #include "core/game_log.h"
-#include "core/options.h"
 #include "world/dynamic.h"
-#include "world/traffic.h"
-
-// stand-in until Mission files and script text table lands: no mission world is loaded, so a
-// region has no scripted craft to create; the sample traffic table's craft are placed instead.
-void region_craft_load(RegionRecord* region) {
-    game_log_above(1, "region_craft_load(%s): no mission craft\n", region && region->name ? region->name : "");
-    traffic_place(region, LibraryHandles[0]);
-}
-
-// stand-in until Script instructions, actions and movement program lands: the object stays
-// where it was created.
-void script_start_place(DynamicObject*) {}
+#include "core/frame_clock.h"
+#include "core/random.h"
+#include "regions/events.h"
+#include "regions/mission.h"
+#include "world/steering_pending.h"
 
 // stand-in until Weapons fire of computer-controlled objects lands: nothing is fired.
 void npc_weapons_step(DynamicObject*) {}
@@ -40,3 +36,50 @@ bool craft_weapons_release_allowed(DynamicObject*) { return true; }
 // stand-in until the diagnostic menu lands.
 uint8_t DisableCollisionDetect = 0;
 
+
+// stand-in until Script handlers, triggers and script ids lands: no handler runs; the signal is
+// logged.
+void user_event_signal(int16_t n) { game_log_printf("user event %d: no script handlers yet\n", n); }
+
+// stand-in until Formations and wing generation lands: no wing is created; the attempt is logged
+// and the generator's next attempt is queued (a period below a minute waits a minute).
+uint8_t WingGenerationOn = 1;
+void wing_generate(WingGenerator* g) {
+    if (!g) return;
+    if (WingGenerationOn) game_log_printf("wing generation in region %d: no formations yet\n", g->region);
+    ag_event_add(g, event_time_now() + (g->period < 1 ? 1 : g->period), event_queue);
+}
+
+// stand-in until the player record's date texts land: day and time of the game clock.
+std::string game_date_text(int32_t minutes) {
+    const int64_t m = minutes < 0 ? 0 : minutes;
+    char text[48];
+    std::snprintf(text, sizeof text, "DAY %lld %02d:%02d", static_cast<long long>(m / 1440 + 1),
+                  static_cast<int>(m / 60 % 24), static_cast<int>(m % 60));
+    return text;
+}
+
+// stand-in until the player log lands: the log is started with a one-line header.
+void player_log_date_header(const std::string& name) {
+    if (FILE* f = plat::fs_fopen(name, "ab")) {
+        const std::string line = "PLAYER LOG " + game_date_text(Clock.game_minutes) + "\n";
+        std::fputs(line.c_str(), f);
+        std::fclose(f);
+    }
+}
+
+// stand-in until the table of 256 random unit vectors lands: a random direction of the steering
+// code.
+Vector3d random_offset_vector(float min, float max, int steps) {
+    const Vector3d d = random_direction();
+    const double len = min + (steps > 0 ? (kvl::rand() % steps) * (double(max) - min) / steps : 0.0);
+    return {d.x * len, d.y * len, d.z * len};
+}
+
+// stand-in until the terrain glue's object lookup lands: no terrain object is found (the caller
+// uses the map's origin).
+bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d&) {
+    game_log_printf("terrain object %s of %s: no terrain lookup yet\n", name ? name : "",
+                    region && region->name ? region->name : "");
+    return false;
+}

@@ -8,6 +8,8 @@
 #include "controls/flight_control.h"
 #include "hud/hud.h"
 #include "platform/fs.h"
+#include "regions/events.h"
+#include "regions/timeline.h"
 #include "world/fleet_craft.h"
 #include "core/game_config.h"
 #include "shell/restart.h"
@@ -23,7 +25,8 @@ namespace {
 bool g_pending_commlink = false;
 uint8_t g_effect_settings[7] = {};
 
-void minute_fired(int32_t) {}  // the event queue of the regions fires here once it exists
+// Each new game minute fires the events that have fallen due.
+void minute_fired(int32_t minutes) { events_fire(event_queue, minutes); }
 }  // namespace
 
 void frame_render() {
@@ -96,6 +99,7 @@ int32_t flight_run() {
         }
         if (FlightState == 2) break;
         frame_ticks_advance(Clock);
+        acm_timeline_frame();
         regions_mark_for_step();
         periods_add(Clock);
         live_regions_step(Clock.frame_time);

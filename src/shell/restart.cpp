@@ -16,7 +16,12 @@
 #include "platform/fs.h"
 #include "player/player.h"
 #include "regions/region.h"
+#include "regions/events.h"
+#include "regions/mission.h"
 #include "regions/region_load.h"
+#include "regions/region_pending.h"
+#include "regions/script_move.h"
+#include "regions/timeline.h"
 #include "world/fleet_craft.h"
 #include "core/game_config.h"
 #include "core/game_exit.h"
@@ -33,6 +38,7 @@
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
+#include "world/motion_pending.h"
 #include "world/objects.h"
 
 namespace {
@@ -66,6 +72,43 @@ RegionObject* region_station(RegionRecord* region) {
 float placed_speed(const FleetCraftRecord& craft) { return craft.IsCommandCraft() ? 500.0f : 20.0f; }
 
 void player_view_state(int state) { ViewState = state; }
+
+// Every scripted object of the space regions is placed at its start.
+void scripted_craft_place() {
+    for (auto& region : region_array()) {
+        if (region.surface != 0) continue;
+        for (RegionObject* o = region.objects; o; o = o->next) {
+            DynamicObject* d = o->as_dynamic();
+            if (!d || !d->has_script()) continue;
+            d->state_bits &= static_cast<uint8_t>(~kStatePlaced);
+            script_start_place(d);
+        }
+    }
+}
+
+// The wing generators queue their first attempts (with generation held off), then the objects
+// placed without an activation time start and the placed ones begin their movement programs.
+void scripted_craft_start() {
+    const uint8_t generation = WingGenerationOn;
+    WingGenerationOn = 0;
+    game_log_above(0, "Adding AG events\n");
+    for (auto& region : region_array())
+        for (int i = 0; i < region.generator_count && region.generators; ++i) wing_generate(&region.generators[i]);
+    WingGenerationOn = generation;
+    for (auto& region : region_array()) {
+        if (region.surface != 0) continue;
+        for (RegionObject* o = region.objects; o; o = o->next) {
+            DynamicObject* d = o->as_dynamic();
+            if (!d) continue;
+            if (d->flags & kFlagScriptActive) {
+                trigger_start_fire(d);
+                d->state_bits |= kStateScriptStarted;
+                trigger_arrival_fire(d);
+            }
+            if (d->has_script() && (d->state_bits & kStatePlaced)) script_route_advance(d);
+        }
+    }
+}
 
 }  // namespace
 
@@ -217,6 +260,10 @@ void world_reset(bool log_steps) {
         r.region = nullptr;
         r.next = nullptr;
     }
+    events_free(event_queue);
+    acm_timeline_free();
+    script_strings_free();
+    mission_world_free();
     game_log_above(level, "Flushing regions\n");
     regions_reset();
     game_log_above(level, "Flushing groups\n");
@@ -256,6 +303,9 @@ void restart() {
         g_player_caste = caste_pick(static_cast<int16_t>(gamer->Caste));
     }
 
+    acm_timeline_load();
+    mission_world_load();
+
     loading_screen_show("LOADING GAME, PLEASE WAIT...", nullptr);
     if (!savegame_read()) {
         if (Options.interactive) {
@@ -271,6 +321,7 @@ void restart() {
             region_load(&region, 1, 0);
         }
         loading_screen_show("STARTING SCENARIO", nullptr);
+        scripted_craft_place();
 
         if (Options.interactive) {
             const int kind = player_craft_kind();
@@ -302,6 +353,7 @@ void restart() {
                                 gamer ? gamer->AssetModel.c_str() : "");
             }
         }
+        scripted_craft_start();
         loading_screen_show("LOAD COMPLETED, STANDBY", "LOADING SCENARIO, PLEASE WAIT...");
     }
     Clock.game_minutes = 0;
@@ -380,6 +432,9 @@ void quick_player_create() {
     gamer->AssetClass = "NONE";
     gamer->DockLocation = "VIDEZOHQ";
     gamer->StartRegion = "XC1Z";
+    // The sample scenario and its clock, until the new-player set-up lands.
+    gamer->ScenarioFile = "cmdr_ZQR0000";
+    gamer->GameClock = 5406540;
     gamer->Craft = 0;
     gamer->AssetClassCache = nullptr;
     ActiveScreen = ReturnScreen = kScreenFlight;

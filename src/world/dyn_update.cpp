@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "regions/script_move.h"
 #include "world/motion_pending.h"
 #include "world/navigation.h"
 #include "world/orders.h"

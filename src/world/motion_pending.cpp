@@ -174,7 +174,6 @@ void DynamicObject::TouchSurfaceRefs() {
 void trigger_start_fire(DynamicObject*) {}
 void trigger_arrival_fire(DynamicObject*) {}
 bool script_id_present(int16_t) { return false; }
-void script_route_advance(DynamicObject*) {}
 
 // ---- stand-in until weapons fire of computer-controlled objects lands ----
 

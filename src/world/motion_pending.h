@@ -28,7 +28,6 @@ void trigger_start_fire(DynamicObject* obj);
 void trigger_arrival_fire(DynamicObject* obj);
 // Script state bit 1 of the id: the scripted object is present. False without an id.
 bool script_id_present(int16_t script_id);
-void script_route_advance(DynamicObject* obj);
 
 // ---- Guided weapons (stand-in): move by the velocity and commit ----
 void guided_weapon_step(DynamicObject* weapon, int32_t dt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "regions/events.h"
 #include "regions/region.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
@@ -43,6 +44,7 @@ void clear_in(DynamicObject& s, const RegionObject* x, bool full) {
 void object_references_clear(RegionObject* x, bool full) {
     if (!x) return;
     world_object_forget(x);  // the menus' pending order
+    events_remove_object(event_queue, x);
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
         for (RegionObject* t = r->transients; t; t = t->next) {
             drop(t->home, x);

@@ -15,6 +15,7 @@
 #include "world/region_step.h"
 #include "world/steer_math.h"
 #include "world/steering.h"
+#include "regions/script_move.h"
 #include "world/steering_pending.h"
 
 using namespace steermath;

@@ -2,6 +2,8 @@
 // group names the part it stands in for; the lead removes a group when its owner lands.
 #include "world/steering_pending.h"
 
+#include "regions/script_move.h"
+
 #include <cmath>
 #include <utility>
 
@@ -83,6 +85,11 @@ RegionObject* order_queue_target(OrderQueue* q, int i) {
 void order_arrival(DynamicObject& obj, RegionObject* reached) {
     if (!reached || !reached->is_live()) return;
     if (reached == obj.route_gate) return;  // jumps need the hyperspace transitions
+    // Until the arrival actions land, a scripted craft's movement step ends at its target.
+    if (obj.script_move && reached == obj.order_target) {
+        script_route_advance(&obj);
+        return;
+    }
     if (obj.order == kOrderRecover) {
         obj.order_target_set(nullptr);
         obj.order = kOrderNone;

@@ -41,6 +41,10 @@ int command_scope();
 // ---- Order setters ----
 // (stand-in until the order setters land)
 void order_halt(DynamicObject* obj);
+// The setters the movement program of mission scripts gives (controls/orders.h has the rest).
+void order_intercept(DynamicObject* object, RegionObject* t);
+void order_fly_to(DynamicObject* object, RegionObject* t, int32_t time, int32_t param);
+void order_leave(DynamicObject* object, int n);
 // The object stands for a planet: it is the object of a static structure of kind 1 to 3.
 bool object_is_planet(const RegionObject* obj);
 

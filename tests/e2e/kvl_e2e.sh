@@ -223,6 +223,22 @@ case "$CASE" in
     wait_exit 60
     [ "$RC" -eq 0 ] || fail "exit code $RC"
     ;;
+  scenario)
+    # The quick start's scenario: at the first game minute (30 s of frames) its timed user event
+    # fires, its timeline starts and writes the HQ lines into the player's log.
+    make_game
+    printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+    start_kvl "$WORK/game" -w -N -R -d 2
+    wait_log "^region_craft_load\\(XC1Z\\): 3 scripted craft" 120
+    wait_log "^Signalling user event 10" 150
+    wait_log "^Scenario 1 starts" 30
+    find_window
+    xdotool key --window "$WID" Escape || fail "xdotool key failed"
+    wait_exit 60
+    [ "$RC" -eq 0 ] || fail "exit code $RC"
+    printf '    DAY 3755 13:01 - HQ REPORT\n    Raiders reported near the Helios Minor gates.\n    Patrol the approaches and report to VIDEZOHQ.\n \n' >"$WORK/hq.expected"
+    cmp -s "$WORK/game/save/player0.log" "$WORK/hq.expected" || fail "HQ log: $(cat -A "$WORK/game/save/player0.log" 2>&1)"
+    ;;
   missing_library)
     make_game
     # Drop the definition of RESLIB3.RES: its archive line and the lines up to the next archive.

@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "core/options.h"
 #include "player/player.h"
+#include "regions/events.h"
+#include "regions/timeline.h"
 #include "regions/connect.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
@@ -28,9 +31,12 @@ protected:
         connect_load(lib_, "connect.dat");
         fleet_craft_records_init();
         gamer = &player;
+        keep_library = LibraryHandles[0];
+        LibraryHandles[0] = lib_;
     }
     void TearDown() override {
         world_reset(false);
+        LibraryHandles[0] = keep_library;
         gamer = nullptr;
         testsupport::world_free();
         objects_free();
@@ -40,6 +46,7 @@ protected:
     }
     std::unique_ptr<testsupport::LibraryRenderer> renderer;
     PlayerRecord player;
+    int keep_library = 0;
 };
 
 TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideItsStation) {
@@ -66,6 +73,13 @@ TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideIt
                      PlayerCraft->placement.position.y - dock->object->placement.position.y,
                      PlayerCraft->placement.position.z - dock->object->placement.position.z};
     EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 4.0 * dock->object->radius, 1e-3);
+    // The sample scenario's craft are in the region, its events queued and its timeline read.
+    int scripted = 0;
+    for (RegionObject* o = PlayerCraft->region->objects; o; o = o->next)
+        if (o->as_dynamic() && o->as_dynamic()->has_script()) ++scripted;
+    EXPECT_EQ(scripted, 3);
+    EXPECT_TRUE(event_pending(event_queue, 10));
+    EXPECT_EQ(acm_timeline().entries.size(), 1u);
 }
 
 }  // namespace

@@ -449,3 +449,7 @@ void make_world(Mkdata& m) {
 MKDATA_STEP(200, "world files", make_world);
 
 std::vector<RegionDesc> mkdata_galaxy_compile(const std::string& text) { return compile_galaxy(text); }
+
+std::vector<ClassDesc> mkdata_classes_compile(const std::string& objects_text, const std::string& classes_text) {
+    return compile_classes(classes_text, compile_objects(objects_text));
+}
