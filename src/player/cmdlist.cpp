@@ -59,6 +59,13 @@ bool list_read(CursorList<Entry>& list, plat::ByteReader& in, const char* log_te
     return true;
 }
 
+template <class Entry>
+void list_write(const CursorList<Entry>& list, plat::ByteWriter& out) {
+    for (auto* n = list.Head(); n; n = n->next)
+        if (n->entry) n->entry->Write(out);
+    out.u8(kEnd);
+}
+
 }  // namespace
 
 CommandEntry::CommandEntry(int16_t id, uint8_t speaker, const char* text, const char* voice1, const char* voice2)
@@ -102,17 +109,8 @@ bool CheckEntry::Read(plat::ByteReader& in, std::string* error) {
     return true;
 }
 
-void command_list_write(const CommandList& list, plat::ByteWriter& out) {
-    for (auto* n = list.Head(); n; n = n->next)
-        if (n->entry) n->entry->Write(out);
-    out.u8(kEnd);
-}
-
-void check_list_write(const CheckList& list, plat::ByteWriter& out) {
-    for (auto* n = list.Head(); n; n = n->next)
-        if (n->entry) n->entry->Write(out);
-    out.u8(kEnd);
-}
+void command_list_write(const CommandList& list, plat::ByteWriter& out) { list_write(list, out); }
+void check_list_write(const CheckList& list, plat::ByteWriter& out) { list_write(list, out); }
 
 bool command_list_read(CommandList& list, plat::ByteReader& in, std::string* error) {
     return list_read(list, in, "error loading COMLST", error);
@@ -147,6 +145,7 @@ const MessageEntry& message_of(int n) {
     return n >= 0 && n < static_cast<int>(table.size()) ? table[static_cast<size_t>(n)] : none;
 }
 
+// The lists are made on first use when no new-player set-up has made them yet.
 CommandList& commands_of(PlayerRecord& p) {
     if (!p.Commands) p.Commands = std::make_unique<CommandList>();
     return *p.Commands;

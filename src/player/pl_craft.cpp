@@ -23,13 +23,16 @@ constexpr uint8_t kMadeSpare = 11;          // fighter byte 864 when made
 constexpr uint8_t kMadeCraftSpare = 100;    // shuttle and vehicle spare byte when made
 constexpr int16_t kVehicleWeapon = 283;     // a new ground vehicle's item in every weapon place
 
-// Statuses that count as not aboard: destroyed, offline (shuttles, vehicles, drones only),
-// deployed, ejected (fighters only), the two reserved codes and stolen.
 bool one_of(int status, std::initializer_list<int> codes) {
     for (int c : codes)
         if (status == c) return true;
     return false;
 }
+
+// Shuttles, ground vehicles and drones: aboard unless destroyed, offline, deployed, stolen or in
+// one of the reserved codes; serviceable unless destroyed or offline.
+bool carried_aboard(int status) { return !one_of(status, {3, 9, 10, 14, 15, 16}); }
+bool carried_serviceable(int status) { return status != CRAFT_DESTROYED && status != CRAFT_OFFLINE; }
 
 template <size_t N>
 void new_systems(std::array<SystemRecord, N>& systems, int first_index, int first_row) {
@@ -101,8 +104,8 @@ ShuttleRecord::ShuttleRecord(int number) {
     LoadedVehicle = kNoCraftLoaded;
 }
 
-bool ShuttleRecord::IsServiceable() const { return Status != CRAFT_DESTROYED && Status != CRAFT_OFFLINE; }
-bool ShuttleRecord::IsAboard() const { return !one_of(Status, {3, 9, 10, 14, 15, 16}); }
+bool ShuttleRecord::IsServiceable() const { return carried_serviceable(Status); }
+bool ShuttleRecord::IsAboard() const { return carried_aboard(Status); }
 
 AtvRecord::AtvRecord(int number) {
     Number = static_cast<int16_t>(number);
@@ -113,8 +116,8 @@ AtvRecord::AtvRecord(int number) {
     WeaponSlot.fill(kVehicleWeapon);
 }
 
-bool AtvRecord::IsServiceable() const { return Status != CRAFT_DESTROYED && Status != CRAFT_OFFLINE; }
-bool AtvRecord::IsAboard() const { return !one_of(Status, {3, 9, 10, 14, 15, 16}); }
+bool AtvRecord::IsServiceable() const { return carried_serviceable(Status); }
+bool AtvRecord::IsAboard() const { return carried_aboard(Status); }
 
 // ---- drones ----
 
@@ -126,7 +129,7 @@ DroneRecord DroneRecord::Made() {
     return d;
 }
 
-bool DroneRecord::IsAboard() const { return !one_of(Status, {3, 9, 10, 14, 15, 16}); }
+bool DroneRecord::IsAboard() const { return carried_aboard(Status); }
 
 int DroneRecord::CargoTotal() const {
     int total = 0;
