@@ -4,6 +4,7 @@
 #include <cctype>
 #include <strings.h>
 
+#include "player/baseprop.h"
 #include "player/pl_log.h"
 #include "resource/digest.h"
 #include "resource/mfs.h"
@@ -552,10 +553,14 @@ int16_t data_tables_load(int library) {
         int r = load(library);
         if (r > 0) return static_cast<int16_t>(r);
     }
+    if (!base_properties_table().Initialised()) base_properties_table().Init();
     return 0;
 }
 
-void data_tables_free() { g_tables = DataTables{}; }
+void data_tables_free() {
+    g_tables = DataTables{};
+    base_properties_table().Clear();
+}
 
 const StationAssetMap& station_map_of(int planet) {
     static const StationAssetMap empty;

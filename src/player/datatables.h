@@ -40,7 +40,7 @@ struct SystemIndexRow {
     int16_t ComponentCount() const { return values[0]; }
     // Item number of component i (0 the replacement unit); 999 outside 0..19.
     int16_t Component(int i) const { return i >= 0 && i < 20 ? values[static_cast<size_t>(i) + 1] : int16_t{999}; }
-    // Repair time in half-hours.
+    // Hours of work of a full repair from 0 to 100 (a repair plan counts hours x 60 units).
     int16_t RepairTime() const { return values[21]; }
 };
 // Name of system row 0..106, "" otherwise.
@@ -208,9 +208,9 @@ int navdata_ini_load(int library);
 int soundfx_ini_load(int library);
 int assetsmp_ini_load(int library);
 // Loads the six tables in order; the first failure ends the sequence with its value; 0 when all
-// are loaded.
+// are loaded, after the base markets are drawn (once per run, BasePropertiesTable::Init).
 int16_t data_tables_load(int library);
-// Frees every table (the game's shutdown).
+// Frees every table and the base markets (the game's shutdown).
 void data_tables_free();
 
 // The text upper-cased except the character after each '%', so format codes keep their case.

@@ -74,11 +74,11 @@ void transfer(IO& io, R& p) {
         io.num(pod.amount);
     }
     for (size_t i = 0; i < p.Crew.size(); ++i) io.pointer();
-    for (auto& b : p.FlightCraft) io.block(b);
-    for (auto& b : p.ShipSystems) io.block(b);
-    for (auto& b : p.Shuttles) io.block(b);
-    for (auto& b : p.GroundVehicles) io.block(b);
-    for (auto& b : p.Drones) io.block(b);
+    for (auto& r : p.FlightCraft) FlightCraftRecord::Fields(io, r);
+    for (auto& r : p.ShipSystems) SystemRecord::Fields(io, r);
+    for (auto& r : p.Shuttles) ShuttleRecord::Fields(io, r);
+    for (auto& r : p.GroundVehicles) AtvRecord::Fields(io, r);
+    for (auto& r : p.Drones) DroneRecord::Fields(io, r);
     nums(io, p.LoadoutChoice);
     io.num(p.NuclearReactorOutput);
     io.num(p.SolarReactorOutput);
@@ -156,6 +156,29 @@ int PlayerRecord::PowerPosition(int consumer) {
 }
 
 int16_t PlayerRecord::GetConsumerPower(int consumer) { return PowerLevel[PowerPosition(consumer)]; }
+
+SystemRecord& PlayerRecord::GetSystemRecord(int index) {
+    if (index < 0 || index > kLastSystemIndex) throw assertion_failed_error("index <= 736");
+    if (index < kFirstFighterSystem) return ShipSystems[static_cast<size_t>(index)];
+    if (index < kFirstShuttleSystem) {
+        const int i = index - kFirstFighterSystem;
+        return FlightCraft[static_cast<size_t>(i / kFighterSystems)].Systems[static_cast<size_t>(i % kFighterSystems)];
+    }
+    if (index < kFirstAtvSystem) {
+        const int i = index - kFirstShuttleSystem;
+        return Shuttles[static_cast<size_t>(i / kShuttleSystems)].Systems[static_cast<size_t>(i % kShuttleSystems)];
+    }
+    const int i = index - kFirstAtvSystem;
+    return GroundVehicles[static_cast<size_t>(i / kAtvSystems)].Systems[static_cast<size_t>(i % kAtvSystems)];
+}
+
+const char* PlayerRecord::ShuttleOrderName(int s) const {
+    return s >= 0 && s < 16 ? Shuttles[static_cast<size_t>(s)].OrderName() : shuttle_order_text(-1);
+}
+
+const char* PlayerRecord::AtvOrderName(int v) const {
+    return v >= 0 && v < 16 ? GroundVehicles[static_cast<size_t>(v)].OrderName() : atv_order_text(-1);
+}
 
 PlayerRecord* player_record_create(int library, GameExit* fatal) {
     gamer = nullptr;

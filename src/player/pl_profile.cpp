@@ -43,28 +43,8 @@ void save_player_profile() {
     c.Save();
 }
 
-void PlayerRecord::BindBaseProperties(int planet) {
-    if (planet < 0 || planet >= kMaxPlanets || planet >= static_cast<int>(data_tables().planets.size()))
-        throw assertion_failed_error("baseProps != 0");
-    BoundBasePlanet = static_cast<int16_t>(planet);
-}
-
 void PlayerRecord::TimeStep(int count) {
     // The crew and ship upkeep of a step belongs to the crew code; until it exists the steps
     // are only counted.
     if (count > 0) TimeStepsRun += count;
-}
-
-int PlayerRecord::RewindCommandList() {
-    if (!Commands) return 0;
-    Commands->Rewind();
-    return Commands->Count();
-}
-
-void PlayerRecord::LogCurrentCommand() {
-    if (Commands && Commands->Current()) debug_log_write("command list entry logged");
-}
-
-void PlayerRecord::RemoveCurrentCommand() {
-    if (Commands) Commands->RemoveCurrent();
 }

@@ -11,32 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "player/baseprop.h"
+#include "player/cmdlist.h"
 #include "player/cursor_list.h"
+#include "player/pl_craft.h"
 #include "player/pl_fatal.h"
 
 struct AssetClass;
-struct BaseProperties;
 
 // Crew member objects (the crew classes fill this in).
 class CrewMember {
 public:
     virtual ~CrewMember() = default;
 };
-// Entries of the three lists the record owns.
-class CommandEntry {
-public:
-    virtual ~CommandEntry() = default;
-};
-class CheckEntry {
-public:
-    virtual ~CheckEntry() = default;
-};
+// A compartment of the ship (the compartment code fills this in); its id is what a system
+// record bound to it remembers.
 class Compartment {
 public:
     virtual ~Compartment() = default;
+    int16_t GetId() const { return Id; }
+    int16_t Id = -1;
 };
-using CommandList = CursorList<CommandEntry>;
-using CheckList = CursorList<CheckEntry>;
 using CompartmentList = CursorList<Compartment>;
 
 inline constexpr size_t kPlayerRecordSize = 70139;
@@ -61,17 +56,6 @@ struct CargoPod {
     int32_t item = -1;  // -1: none
     int32_t amount = 0;
 };
-
-// Sizes of the craft and system records held in the player record. Their fields belong to the
-// ship-system and craft code; here they travel as blocks of their exact size.
-inline constexpr size_t kSystemRecordSize = 52;
-inline constexpr size_t kFlightCraftRecordSize = 870;
-inline constexpr size_t kShuttleRecordSize = 1443;
-inline constexpr size_t kAtvRecordSize = 1565;
-inline constexpr size_t kDroneRecordSize = 25;
-
-template <size_t N>
-using RecordBlock = std::array<uint8_t, N>;
 
 class PlayerRecord {
 public:
@@ -127,15 +111,16 @@ public:
     std::array<int16_t, 8> Tally{};
     std::array<CargoPod, kCargoPods> CargoPods{};
     std::array<std::unique_ptr<CrewMember>, kCrewSlots> Crew;  // 4-byte slots in the file
-    std::array<RecordBlock<kFlightCraftRecordSize>, 16> FlightCraft{};
-    std::array<RecordBlock<kSystemRecordSize>, 65> ShipSystems{};
-    std::array<RecordBlock<kShuttleRecordSize>, 16> Shuttles{};
-    std::array<RecordBlock<kAtvRecordSize>, 16> GroundVehicles{};
-    std::array<RecordBlock<kDroneRecordSize>, 4> Drones{};
+    // The fleet's records: blank (all zero) until the new-player set-up makes them.
+    std::array<FlightCraftRecord, 16> FlightCraft{};
+    std::array<SystemRecord, kShipSystemCount> ShipSystems{};
+    std::array<ShuttleRecord, 16> Shuttles{};
+    std::array<AtvRecord, 16> GroundVehicles{};
+    std::array<DroneRecord, 4> Drones{};
     std::array<uint8_t, 4> LoadoutChoice{};
     int16_t NuclearReactorOutput = 0;
     int16_t SolarReactorOutput = 0;
-    const BaseProperties* BaseProps = nullptr;
+    BaseProperties* BaseProps = nullptr;      // the bound base's market
     int32_t BasePriceFactor = 0;
     int16_t Unlimited = 0;
     int32_t Reserved70001 = 0;
@@ -180,17 +165,47 @@ public:
     // The current-location name.
     const std::string& Currentloc() const { return CurrentLocation; }
     void SetCurrentLocation(const std::string& name) { CurrentLocation = name; }
-    // Points the record at the base properties of a planet's base (0..80). Until the base
-    // tables exist the planet is only remembered (BoundBasePlanet); any other number is refused
-    // with the assertion "baseProps != 0".
+    // Binds the record to the market of a planet's base (0..80, a planet of the star chart):
+    // BaseProps, a reprice of that base and BasePriceFactor. Any other number is refused with the
+    // assertion "baseProps != 0".
     void BindBaseProperties(int planet);
-    int16_t BoundBasePlanet = -1;  // in memory only
+    // Planet of the bound base, -1 when none is bound.
+    int BoundBasePlanet() const { return BaseProps ? BaseProps->planet : -1; }
+    // Stock and price of an item (0..404) at the bound base; the stock after adding delta. Without
+    // a bound base: assertion "baseProps != 0"; a stock taken below 0: "baseProps->inv[itm] >= 0".
+    uint16_t GetBaseStock(int item) const;
+    int32_t GetBasePrice(int item) const;
+    uint16_t AdjustBaseStock(int item, int delta);
+
+    // The record of a system index 0..736 (own ship, then fighters, shuttles, ground vehicles);
+    // any other index is refused with the assertion "index <= 736".
+    SystemRecord& GetSystemRecord(int index);
+    // Plans a repair of system `system` from the parts at hand (the ship's stock, or the bound
+    // base's when on_base).
+    void ConsumeRepairParts(int system, bool on_base);
+    // Standing-order texts of shuttle s and ground vehicle v (0..15).
+    const char* ShuttleOrderName(int s) const;
+    const char* AtvOrderName(int v) const;
+
+    // Command list: appends message `message` (its text and sound from the message table) for a
+    // speaker; a pair report puts the subject message's text into the predicate's %s.
+    void PostCommand(int speaker, int message);
+    void PostCommandPair(int speaker, int subject, int predicate);
+    // Check list: whether a check is held; appends one; removes the first match.
+    bool HasCheck(int a, int b, int c) const;
+    void AddCheck(int a, int b, int c);
+    void RemoveCheck(int a, int b, int c);
     // The player's own time step, run count times (the player's crew and ship upkeep).
     void TimeStep(int count);
     int64_t TimeStepsRun = 0;  // in memory only
-    // Command list: cursor to the head, returning the entry count; the entry at the cursor
-    // appended to the career log; the entry at the cursor deleted.
+    // Command list: cursor to the head, returning the entry count; fields of the entry at the
+    // cursor ("" and 255 when there is none); the entry at the cursor appended to the career log;
+    // the entry at the cursor deleted.
     int RewindCommandList();
+    int CurrentCommandSpeaker() const;
+    const std::string& CurrentCommandText() const;
+    const std::string& CurrentCommandVoice1() const;
+    const std::string& CurrentCommandVoice2() const;
     void LogCurrentCommand();
     void RemoveCurrentCommand();
 };

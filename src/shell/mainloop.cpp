@@ -12,12 +12,15 @@
 #include "regions/timeline.h"
 #include "world/fleet_craft.h"
 #include "core/game_config.h"
+#include "core/game_log.h"
+#include "player/player.h"
 #include "shell/restart.h"
 #include "shell/screens.h"
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
 #include "sound/zqsound.h"
 #include "world/dynamic.h"
+#include "world/motion_pending.h"
 #include "world/region_step.h"
 #include "world/update.h"
 
@@ -41,6 +44,20 @@ void frame_render() {
     if (!Clock.paused) flight_input(Clock.frame_time);
     if (PlayerCraft) sound_engine_loop(PlayerCraft);
     sound_update();
+}
+
+void command_list_drain() {
+    if (!gamer) return;
+    while (gamer->RewindCommandList() != 0) {
+        const int speaker = gamer->CurrentCommandSpeaker();
+        const std::string& text = gamer->CurrentCommandText();
+        const std::string& voice1 = gamer->CurrentCommandVoice1();
+        const std::string& voice2 = gamer->CurrentCommandVoice2();
+        game_log_printf("msg:%d:%s:%s:%s:\n", speaker, text.c_str(), voice1.c_str(), voice2.c_str());
+        crew_message_post(speaker, text.c_str(), voice1.empty() ? nullptr : voice1.c_str(),
+                          voice2.empty() ? nullptr : voice2.c_str(), 1000, 15, 0);
+        gamer->RemoveCurrentCommand();
+    }
 }
 
 int32_t flight_run() {
@@ -111,6 +128,7 @@ int32_t flight_run() {
         game_clock_advance(Clock, minute_fired);
         if (!Options.interactive) continue;
         if (world_step_due(Clock)) elapse_time();
+        command_list_drain();
         if (++frame % 100 == 1)
             game_log_above(1, "frame %lld, frame time %lld ms (world step %d ms), game clock %lld ms\n",
                            static_cast<long long>(frame), static_cast<long long>(Clock.measured), Clock.frame_time,

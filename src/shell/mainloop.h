@@ -11,3 +11,7 @@
 int32_t flight_run();
 // One drawn frame: flight view or tactical map, flight input, engine sound.
 void frame_render();
+// Speaks the player record's queued crew reports: each entry of its command list, head first,
+// becomes one crew message (1000 ms, colour 15, priority 0) and, while the game log is open, a
+// line "msg:speaker:text:voice1:voice2:"; the list is left empty.
+void command_list_drain();

@@ -220,7 +220,7 @@ TEST_F(DispatchTest, DockingBindsTheBaseSetsTheLaunchAndClearsTheDock) {
     FrontEndRequest = "corvin hold";
     frontend_dispatch(4);
     EXPECT_EQ(log_, (Log{"dock4"}));
-    EXPECT_EQ(player_.BoundBasePlanet, 1);
+    EXPECT_EQ(player_.BoundBasePlanet(), 1);
     EXPECT_EQ(player_.StartRegion, "PLCORVIN");
     EXPECT_EQ(player_.DockLocation, "");
     EXPECT_EQ(game_config().GetInt("ExitOption"), 2);
@@ -236,7 +236,7 @@ TEST_F(DispatchTest, StationDockSetsLocationAndRegionWithZ) {
     ASSERT_NE(CurrentPlanet, nullptr);
     EXPECT_EQ(CurrentPlanet->Name(), "ASHBY");
     EXPECT_EQ(CurrentStarSystem, &data_tables().stars[0]);
-    EXPECT_EQ(player_.BoundBasePlanet, 0);
+    EXPECT_EQ(player_.BoundBasePlanet(), 0);
     EXPECT_EQ(player_.StartRegion, "PLASHBYZ");
     EXPECT_EQ(player_.DockLocation, "ASHBY DOCK");
     EXPECT_EQ(player_.Currentloc(), "ASHBY");
@@ -251,15 +251,15 @@ TEST_F(DispatchTest, UnknownLocationFallsBackToTheShipsOwnAndNeverBindsAPlanetOu
     location_resolve();
     ASSERT_NE(CurrentPlanet, nullptr);
     EXPECT_EQ(CurrentPlanet->Name(), "CORVIN");
-    EXPECT_EQ(player_.BoundBasePlanet, 1);
+    EXPECT_EQ(player_.BoundBasePlanet(), 1);
     // Nothing known at all: no planet, so no bind (and no fatal stop).
     CurrentPlanet = nullptr;
-    player_.BoundBasePlanet = -1;
+    player_.BaseProps = nullptr;
     player_.CurrentLocation = "ATLANTIS";
     FrontEndRequest = "NOWHERE";
     location_resolve();
     EXPECT_EQ(CurrentPlanet, nullptr);
-    EXPECT_EQ(player_.BoundBasePlanet, -1);
+    EXPECT_EQ(player_.BoundBasePlanet(), -1);
 }
 
 TEST_F(DispatchTest, BindingAPlanetOutsideTheChartIsARefusedAssertion) {

@@ -56,11 +56,23 @@ void fill(PlayerRecord& r) {
     r.AssetName = "Lantern";
     for (int i = 0; i < 8; ++i) r.Tally[i] = static_cast<int16_t>(50 + i);
     for (int i = 0; i < kCargoPods; ++i) r.CargoPods[i] = {i * 2, i * 100};
-    for (int i = 0; i < 16; ++i) r.FlightCraft[i].fill(static_cast<uint8_t>(0x10 + i));
-    for (int i = 0; i < 65; ++i) r.ShipSystems[i].fill(static_cast<uint8_t>(0x40 + i));
-    for (int i = 0; i < 16; ++i) r.Shuttles[i].fill(static_cast<uint8_t>(0x90 + i));
-    for (int i = 0; i < 16; ++i) r.GroundVehicles[i].fill(static_cast<uint8_t>(0xb0 + i));
-    for (int i = 0; i < 4; ++i) r.Drones[i].fill(static_cast<uint8_t>(0xe0 + i));
+    for (int i = 0; i < 16; ++i) {
+        r.FlightCraft[i] = FlightCraftRecord(i);
+        r.FlightCraft[i].Spare0[0] = static_cast<uint8_t>(0x10 + i);
+        r.FlightCraft[i].Spare868 = static_cast<int16_t>(0x1f00 + i);
+    }
+    for (int i = 0; i < 65; ++i) r.ShipSystems[i] = SystemRecord(i, i);
+    r.ShipSystems[0].WorkforceStamp = 0x40;
+    for (int i = 0; i < 16; ++i) {
+        r.Shuttles[i] = ShuttleRecord(i);
+        r.Shuttles[i].Spare1441[1] = static_cast<uint8_t>(0x90 + i);
+        r.GroundVehicles[i] = AtvRecord(i);
+        r.GroundVehicles[i].Location = static_cast<int16_t>(0xb0 + i);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r.Drones[i] = DroneRecord::Made();
+        r.Drones[i].Location = static_cast<int16_t>(0xe0 + i);
+    }
     r.LoadoutChoice = {1, 2, 3, 4};
     r.NuclearReactorOutput = 100;
     r.SolarReactorOutput = 55;
@@ -101,9 +113,11 @@ TEST(PlayerRecordImage, EveryFieldLiesAtItsOffset) {
         {1800, 4, static_cast<uint32_t>(-12345)}, {1804, 2, 9}, {1806, 8, 0x123456789abULL}, {1814, 4, 75000},
         {1818, 4, 88888}, {1822, 4, 4242}, {1826, 2, 719}, {1981, 4, 3}, {1985, 2, 11}, {3261, 2, 6},
         {3291, 2, 50}, {3305, 2, 57}, {3307, 4, 0}, {3311, 4, 0}, {3307 + 8 * 19, 4, 38}, {3311 + 8 * 19, 4, 1900},
-        {3467, 4, 0}, {4451, 4, 0}, {4455, 1, 0x10}, {4455 + 870 * 15 + 869, 1, 0x1f}, {18375, 1, 0x40},
-        {21754, 1, 0x80}, {21755, 1, 0x90}, {44842, 1, 0x9f}, {44843, 1, 0xb0}, {69882, 1, 0xbf}, {69883, 1, 0xe0},
-        {69982, 1, 0xe3}, {69983, 1, 1}, {69986, 1, 4}, {69987, 2, 100}, {69989, 2, 55}, {69991, 4, 0},
+        {3467, 4, 0}, {4451, 4, 0}, {4455, 1, 0x10}, {4455 + 4, 2, 0}, {4455 + 870 * 15 + 4, 2, 15},
+        {4455 + 870 * 15 + 868, 2, 0x1f0f}, {4455 + 870 * 15 + 6 + 16, 2, 65 + 16 * 15}, {18375, 4, 0x40},
+        {18375 + 52 * 64 + 16, 2, 64}, {21755, 2, 0}, {21755 + 1443 * 15 + 2 + 16, 2, 321 + 12 * 15},
+        {44842, 1, 0x9f}, {44843, 2, 0}, {44843 + 1565 * 15 + 1563, 2, 0xbf}, {69883, 2, 6},
+        {69883 + 25 * 3 + 23, 2, 0xe3}, {69983, 1, 1}, {69986, 1, 4}, {69987, 2, 100}, {69989, 2, 55}, {69991, 4, 0},
         {69995, 4, 115}, {69999, 2, 1}, {70001, 4, 0}, {70005, 4, 5406600}, {70009, 2, 2}, {70011, 2, 1},
         {70013, 2, 0xfffc}, {70051, 2, 3}, {70053, 2, 0}, {70055, 2, 6}, {70073, 2, 9}, {70075, 2, 12},
         {70077, 2, 99}, {70079, 4, 0}, {70083, 4, 0}, {70087, 4, 0}, {70091, 1, 15}, {70106, 1, 0}, {70107, 4, 1},

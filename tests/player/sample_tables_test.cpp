@@ -73,6 +73,20 @@ TEST_F(SampleTables, StartUpOrderLoadsEveryTable) {
     EXPECT_EQ(t.messages[2].Text(), "HULL BREACH ON DECK %d");
     EXPECT_EQ(t.messages[0].Text(), "ALL DECKS REPORT READY");
     EXPECT_EQ(t.messages[0].Sound(), "SFXV000");
+    // Every report the crew posts has a text; the four system reports take the system's name.
+    EXPECT_EQ(t.messages[479].Text(), "RESEARCH OFFICER AT THE RESEARCH LAB");
+    EXPECT_EQ(t.messages[389].Text(), "FIGHTER BAYS");
+    for (int predicate = 439; predicate <= 442; ++predicate) {
+        const std::string& text = t.messages[static_cast<size_t>(predicate)].Text();
+        EXPECT_EQ(text.find("%s"), text.rfind('%')) << predicate << ": one %s and no other conversion";
+        EXPECT_NE(text.find("%s"), std::string::npos) << predicate;
+    }
+    for (int m : {163, 164, 196, 201, 214, 297, 302, 308, 315, 320, 324, 335, 356, 405, 426, 434, 445, 448, 459, 467})
+        EXPECT_EQ(t.messages[static_cast<size_t>(m)].Text().find("CREW REPORT"), std::string::npos) << m;
+    // The base markets are drawn once the tables are in.
+    EXPECT_TRUE(base_properties_table().Initialised());
+    EXPECT_EQ(base_properties_table()[0].planet, 0);
+    EXPECT_GT(base_properties_table()[0].price[1], 0);
     EXPECT_EQ(station_map_of(0).FindFor("COMMANDER", "HAULER"), 2) << "ASHBY DOCK has its own section";
     EXPECT_EQ(station_map_of(3).Find("PLANETARY SUPPORT PILOT"), -1) << "VANTA RING takes the default section";
     EXPECT_EQ(base_map_of(1).Find("ELITE FORCE PILOT"), 2) << "CORVIN HOLD takes the default section";
