@@ -6,10 +6,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
 #include "frontend/fe_records.h"
 #include "frontend/fe_screen.h"
+#include "frontend/fe_widgets.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -92,8 +94,8 @@ int entity_index_by_name(const std::string& name) { return planet_index(name); }
 int placeholder_screen(const char* title) {
     game_log_printf("screen %s shown\n", title);
     hotspots_clear(1, true);
-    screen_background_draw("febase.bmp");
-    SelectFont(nullptr);
+    hover_highlight_forget();
+    LoadScreenBackground("placehld.bmp");
     set_colour_rgb(200, 200, 200);
     DrawText(200, 320, kAlignCentre, title);
     set_colour_rgb(150, 150, 150);
@@ -186,10 +188,9 @@ bool exit_confirm() {
     DrawImage(box, top, left, false);
     image_button_add(yes, top + 100, left + 50, 1, 1, {});
     image_button_add(no, top + 100, left + 270, 1, -1, {});
-    const int32_t lock = IconMenuLocked;
-    IconMenuLocked = 0;
+    const int32_t lock = icon_menu_lock(0);
     const int32_t answer = choice_wait();
-    IconMenuLocked = lock;
+    icon_menu_lock(lock);
     hotspots_clear(1, true);
     FreeImage(box);
     FreeImage(yes);
@@ -260,8 +261,8 @@ void location_resolve() {
 
 void frontend_enter(uint16_t screen) {
     if (screen == kFeLogistix) {
-        current_craft_refresh();
-        if (PlayerVehicleKind == 4 || (gamer && strcasecmp(gamer->AssetClass.c_str(), "None") == 0))
+        // Without a player there is no ship to manage either.
+        if (!gamer || PlayerVehicleKind() == 4 || strcasecmp(gamer->AssetClass.c_str(), "None") == 0)
             screen = kFeCommlink;
     }
     frontend_dispatch(screen);
