@@ -11,6 +11,7 @@
 #include "platform/kit2d.h"
 #include "player/player.h"
 #include "core/display.h"
+#include "core/game_log.h"
 
 int32_t IconMenuLocked = 0;
 
@@ -81,11 +82,12 @@ int IconMenu() {
     // The event loop calls in from column 392; outside the strip's own zone nothing opens.
     if (!in_zone(row, column, kIconZoneTop, kIconZoneLeft, zone_bottom, kIconZoneRight)) return -1;
     const std::vector<int> entries = icon_menu_entries(state);
+    game_log_above(0, "icon menu: strip %d opened\n", state);
     const int item = IconStrip(normal, lit, kIconStripRow, kIconStripColumn, static_cast<int>(entries.size()),
                                kIconFirstItem, kIconItemHeight, kIconZoneTop, kIconZoneLeft, zone_bottom, kIconZoneRight);
-    if (item < 0 || item >= static_cast<int>(entries.size())) return -1;
-    const int screen = entries[static_cast<size_t>(item)];
-    if (screen == 8 && gamer && gamer->ArcadeMode != 0) return -1;
+    int screen = item >= 0 && item < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(item)] : -1;
+    if (screen == 8 && gamer && gamer->ArcadeMode != 0) screen = -1;
+    game_log_above(0, "icon menu: item %d, screen %d\n", item, screen);
     return screen;
 }
 
