@@ -166,12 +166,10 @@ int32_t hover_highlight(HotSpot spot) {
 void hover_highlight_forget() { g_highlight.lit = false; }
 
 void hover_highlight_hook(const HotSpot* spot) {
-    if (!spot) {
-        hover_highlight_forget();
-        return;
-    }
-    HotSpot copy = *spot;
-    copy.event = 1;
+    // Leaving a button: its brightened edge beyond the picture goes back too (the loop redraws
+    // the picture itself).
+    HotSpot copy = spot ? *spot : HotSpot{};
+    copy.event = spot ? 1 : 0;
     hover_highlight(copy);
 }
 

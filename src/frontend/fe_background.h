@@ -52,7 +52,7 @@ void condition_line_refresh();
 int32_t hover_highlight(HotSpot spot);
 // Forgets the highlighted rectangle without restoring it (a screen about to redraw).
 void hover_highlight_forget();
-// The event loop's hook: a hot spot is highlighted, null forgets.
+// The event loop's hook: a hot spot is highlighted; null restores the last one and forgets it.
 void hover_highlight_hook(const HotSpot* spot);
 // Brightens image pixels in place: bytes_per_pixel 2 (5-6-5: red and blue 5-bit, green by its
 // upper 5 bits, each x 1.5 clipped to 31, the lowest green bit 0) or 3 (each byte x 1.5 clipped

@@ -14,22 +14,20 @@
 
 namespace {
 
-class BackgroundTest : public fetest::FrontEndTest {
+class BackgroundTest : public fetest::PlayerFrontEndTest {
 protected:
-    void SetUp() override {
-        FrontEndTest::SetUp();
-        keep_gamer_ = gamer;
-        gamer = &player_;
-        player_.AssetClass = "KORVANE";
-        keep_screen_ = ActiveScreen;
-    }
     void TearDown() override {
         WipePassObserver = nullptr;
         hover_highlight_forget();
         FreeImage(ScreenBackground);
-        gamer = keep_gamer_;
-        ActiveScreen = keep_screen_;
-        FrontEndTest::TearDown();
+        PlayerFrontEndTest::TearDown();
+    }
+    // Any pixel of the condition line's strip in its level 1 green.
+    static bool green_condition() {
+        for (int x = 320; x < 620; ++x)
+            for (int y = 450; y < 465; ++y)
+                if (rgb_at(x, y) == 0x00AA00) return true;
+        return false;
     }
     // An image whose pixel (row r, column c) is colour(r, c); never black.
     static ScreenImage pattern(int rows, int columns) {
@@ -48,11 +46,7 @@ protected:
         kit.vb_free(vb);
         kit.vb_open(keep);
         return im;
-    }
-    PlayerRecord player_;
-    PlayerRecord* keep_gamer_ = nullptr;
-    uint16_t keep_screen_ = 20;
-};
+    }};
 
 // The rows or columns drawn after each pass: pass i adds i, i + step, i + 2 step, ...
 std::vector<std::set<int>> expected_passes(int lines, int step) {
@@ -184,17 +178,11 @@ TEST_F(BackgroundTest, ConditionLineOnlyAboardTheCapitalShipAndNotDocked) {
         player_.PlayerCraftGroup = c.kind;
         player_.DockLocation = c.docked;
         LoadScreenBackground(nullptr);
-        bool green = false;
-        for (int x = 320; x < 620 && !green; ++x)
-            for (int y = 450; y < 465; ++y) green = green || rgb_at(x, y) == 0x00AA00;
-        EXPECT_EQ(green, c.shown) << "screen " << c.screen << " kind " << c.kind << " docked '" << c.docked << "'";
+        EXPECT_EQ(green_condition(), c.shown) << "screen " << c.screen << " kind " << c.kind << " docked '" << c.docked << "'";
         // The event loop's redraw after a time step follows the same rule.
         plat::kit2d().erase();
         condition_line_refresh();
-        green = false;
-        for (int x = 320; x < 620 && !green; ++x)
-            for (int y = 450; y < 465; ++y) green = green || rgb_at(x, y) == 0x00AA00;
-        EXPECT_EQ(green, c.shown) << "refresh: screen " << c.screen;
+        EXPECT_EQ(green_condition(), c.shown) << "refresh: screen " << c.screen;
     }
 }
 

@@ -14,13 +14,10 @@
 
 namespace {
 
-class WidgetTest : public fetest::FrontEndTest {
+class WidgetTest : public fetest::PlayerFrontEndTest {
 protected:
     void SetUp() override {
-        FrontEndTest::SetUp();
-        keep_gamer_ = gamer;
-        gamer = &player_;
-        player_.AssetClass = "KORVANE";
+        PlayerFrontEndTest::SetUp();
         frontend_assets_load();
         plat::kit2d().font_select(font_);
         IconMenuLocked = 0;
@@ -30,10 +27,9 @@ protected:
     void TearDown() override {
         frontend_assets_free();
         screen_loop_set_idle({});
-        gamer = keep_gamer_;
         IconMenuLocked = 0;
         ShiftFlag = AltFlag = CtrlFlag = 0;
-        FrontEndTest::TearDown();
+        PlayerFrontEndTest::TearDown();
     }
     // The mouse rests on item `item` of the icon strip, clicks and lets go.
     void click_strip_item(int item) {
@@ -42,9 +38,6 @@ protected:
         mouse(row, 500, 1, 1);
         mouse(row, 500, 0, 2);
     }
-
-    PlayerRecord player_;
-    PlayerRecord* keep_gamer_ = nullptr;
 };
 
 TEST_F(WidgetTest, IconMenuEntriesFollowThePlayer) {
