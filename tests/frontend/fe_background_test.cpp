@@ -255,6 +255,26 @@ TEST_F(BackgroundTest, HoverHighlightBrightensOneRectangleAndRestoresTheLast) {
     EXPECT_GT(after >> 8 & 255, before >> 8 & 255);
 }
 
+TEST_F(BackgroundTest, EventLoopHighlightsThePictureButtonUnderThePointer) {
+    auto& kit = plat::kit2d();
+    kit.set_colour(kit.colour_from_rgb(40, 40, 40));
+    kit.fill_page();
+    GrabScreenRect(ScreenBackground, 0, 0, 480, 640, 0);
+    ScreenImage button;
+    image_create(button, nullptr, 10, 20);
+    std::fill(button.pixels.begin(), button.pixels.end(), uint8_t{100});
+    image_button_add(button, 100, 100, 1, 7, {});
+    mouse(105, 110, 0, 1);
+    screen_loop_run(kLoopOnePass);
+    EXPECT_EQ(rgb_at(110, 105), 0x969696u) << "brightened under the pointer";
+    EXPECT_EQ(rgb_at(120, 110), 0x3C3C3Cu) << "the edge beyond the picture too";
+    mouse(300, 300, 0, 1);
+    screen_loop_run(kLoopOnePass);
+    EXPECT_EQ(rgb_at(110, 105), 0x646464u) << "the picture drawn again";
+    EXPECT_EQ(rgb_at(120, 110), 0x282828u) << "the edge restored from the background";
+    hotspots_clear(1, true);
+}
+
 TEST_F(BackgroundTest, VehicleKindAndCurrentCraft) {
     for (int32_t kind : {0, 1, 2, 3, 4}) {
         player_.PlayerCraftGroup = kind;
