@@ -92,7 +92,6 @@ void frontend_screens_reset() { g_screens = game_screens(); }
 int entity_index_by_name(const std::string& name) { return planet_index(name); }
 
 int placeholder_screen(const char* title) {
-    game_log_printf("screen %s shown\n", title);
     hotspots_clear(1, true);
     hover_highlight_forget();
     LoadScreenBackground("placehld.bmp");
@@ -102,6 +101,8 @@ int placeholder_screen(const char* title) {
     DrawText(222, 320, kAlignCentre, "NOT AVAILABLE YET");
     set_colour_rgb(0, 200, 0);
     AddTextButtonCentre(1, 300, 320, "RETURN TO FLIGHT", kFeFlight);
+    // Logged once drawn (the background wipe takes a few ticks); the first loop pass shows it.
+    game_log_printf("screen %s shown\n", title);
     int32_t r;
     for (;;) {
         r = screen_loop_run(kLoopOnePass | kLoopIconMenu);
