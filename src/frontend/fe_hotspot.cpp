@@ -4,7 +4,9 @@
 #include <cctype>
 #include <list>
 
+#include "frontend/fe_background.h"
 #include "frontend/fe_screen.h"
+#include "frontend/fe_widgets.h"
 #include "platform/clock.h"
 #include "platform/kit2d.h"
 #include "player/pl_profile.h"
@@ -14,7 +16,7 @@
 #include "core/display.h"
 #include "core/flight_state.h"
 
-std::function<void(const HotSpot*)> HoverHighlight;
+std::function<void(const HotSpot*)> HoverHighlight = hover_highlight_hook;
 
 namespace {
 
@@ -112,8 +114,7 @@ void advance_time(int32_t command) {
     }
     tooltip_expire(true, true);
     SelectFont(nullptr);
-    const int s = ActiveScreen;
-    if (s != 7 && s != 8 && s != 10 && s != 11 && s != 17) condition_line_draw(450, 470);
+    condition_line_refresh();
     // Wait while the same command keeps firing (bounded: a stuck key cannot hold the loop).
     for (int i = 0; i < 1000 && frontend_input().next_command() == command; ++i) {
         int r, c, b;
@@ -260,6 +261,10 @@ HotSpot* active_text_field() { return g_active_field; }
 
 void screen_loop_set_idle(std::function<void()> idle) { g_idle = std::move(idle); }
 
+void screen_loop_idle() {
+    if (g_idle) g_idle();
+}
+
 int32_t FrontEndTicks() {
     const int64_t now = plat::clock_ms();
     if (!g_ticks.started) {
@@ -334,7 +339,7 @@ int32_t screen_loop_run(int flags) {
         int row = 0, column = 0, buttons = 0;
         mouse_read(row, column, buttons);
         if ((flags & kLoopIconMenu) && row >= 24 && row <= 50 && column >= 392 && column <= 564) {
-            const int s = icon_menu_run(row, column, buttons);
+            const int s = IconMenu();
             if (s > 0 && s != ActiveScreen) return s;
         } else {
             mouse_read(row, column, buttons);
@@ -439,10 +444,7 @@ int32_t screen_loop_run(int flags) {
             if (gamer) {
                 game_time_step();
                 const int s = ActiveScreen;
-                if (s == 9 || s == 18 || s == 19) {
-                    SelectFont(nullptr);
-                    condition_line_draw(450, 470);
-                }
+                if (s == 9 || s == 18 || s == 19) condition_line_refresh();
             }
         }
         if (flags & kLoopOnePass) return -1;

@@ -100,6 +100,8 @@ int32_t screen_loop_run(int flags);
 int32_t choice_wait();
 // Installs the routine run at the start of every pass (none: nothing runs).
 void screen_loop_set_idle(std::function<void()> idle);
+// Runs the installed idle routine once (the loops of the strips and lists call it each pass).
+void screen_loop_idle();
 
 // The screen a front-end key command opens (1 logistix 18, 2 tactical 19, 3 navitron 8,
 // 4 tradcom 9, 5 miscon 10, 6 roster 11, 7 commlink 17, 8 config 7, 11 exit 98); 0 for others.
@@ -113,7 +115,8 @@ void frontend_ticks_reset();
 // emptied on screen and in the buffer), 0 otherwise.
 int TextFieldKey(TextField& field, int key);
 
-// Told which picture button the mouse is over (null: none). The logistics screen listens.
+// Told which picture button the mouse is over (null: forget). Starts as the shared hover
+// highlight (hover_highlight_hook of fe_background.h); tests may install their own.
 extern std::function<void(const HotSpot*)> HoverHighlight;
 
 // Forgets the press, hover and text-field state (a fresh front end).

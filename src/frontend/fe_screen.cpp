@@ -1,5 +1,7 @@
 #include "frontend/fe_screen.h"
 
+#include "frontend/fe_background.h"
+
 #include <strings.h>
 
 #include "gfx/GfxD3D.h"
@@ -15,16 +17,11 @@
 
 int32_t MouseButtonState = 0;
 int32_t MouseRow = 0, MouseColumn = 0;
-int32_t IconMenuLocked = 0;
-int32_t PlayerVehicleKind = 0;
-int32_t Current_Craft = 0, Current_Index = 0;
-int32_t LocationKind = 0;
 
 namespace {
 
 FrontEndSounds g_sounds;
 FrontEndPictures g_pictures;
-ScreenImage g_background;
 int g_library = 0;
 
 // Moves the window's key ring into the kit's key queue: characters as their code, extended
@@ -66,7 +63,12 @@ void game_read_mouse(int& row, int& column, int& buttons) {
     buttons = (MouseButtons & 1) ? 1 : (MouseButtons & 2) ? 2 : 0;
 }
 
-FrontEndInput game_input() { return {game_read_mouse, [] { return game_config().NextCommand(); }}; }
+void game_show() {
+    page_present();
+    screen_repaint();
+}
+
+FrontEndInput game_input() { return {game_read_mouse, [] { return game_config().NextCommand(); }, game_show}; }
 
 FrontEndInput g_input = game_input();
 
@@ -80,6 +82,10 @@ void frontend_input_reset() { g_input = game_input(); }
 void mouse_read(int& row, int& column, int& buttons) {
     row = column = buttons = 0;
     if (g_input.read_mouse) g_input.read_mouse(row, column, buttons);
+}
+
+void frontend_show() {
+    if (g_input.show) g_input.show();
 }
 
 bool key_waiting() { return plat::kit2d().key_waiting(); }
@@ -113,34 +119,11 @@ int frontend_library() { return g_library ? g_library : LibraryHandles[0]; }
 void frontend_library_set(int handle) { g_library = handle; }
 
 void screen_background_draw(const char* name) {
-    FreeImage(g_background);
-    if (name && *name) res_bitmap_load(frontend_library(), name, g_background);
+    FreeImage(ScreenBackground);
+    if (name && *name) res_bitmap_load(frontend_library(), name, ScreenBackground);
     plat::kit2d().erase();
-    DrawImage(g_background, 0, 0, false);
+    DrawImage(ScreenBackground, 0, 0, false);
 }
 
-const ScreenImage& screen_background_image() { return g_background; }
-void screen_background_free() { FreeImage(g_background); }
-
-void condition_line_draw(int row, int column) {
-    static const char* const kNames[] = {"CONDITION GREEN", "CONDITION YELLOW", "CONDITION RED", "EVACUATE"};
-    static const int kColours[][3] = {{0, 170, 0}, {200, 200, 0}, {200, 0, 0}, {255, 80, 0}};
-    int level = gamer ? gamer->ShipCondition : 1;
-    if (level < 1 || level > 4) level = 1;
-    auto& kit = plat::kit2d();
-    const uint32_t keep = kit.colour();
-    set_colour_rgb(kColours[level - 1][0], kColours[level - 1][1], kColours[level - 1][2]);
-    DrawText(row, column, kAlignRight, kNames[level - 1]);
-    kit.set_colour(keep);
-}
-
-int icon_menu_run(int, int, int) { return 0; }
-
-void current_craft_refresh() {
-    PlayerVehicleKind = 0;
-    if (!gamer || strcasecmp(gamer->AssetClass.c_str(), "None") == 0) PlayerVehicleKind = 4;
-    Current_Craft = PlayerVehicleKind;
-    Current_Index = 0;
-}
-
-int location_kind() { return gamer && !gamer->DockLocation.empty() ? 1 : 0; }
+const ScreenImage& screen_background_image() { return ScreenBackground; }
+void screen_background_free() { FreeImage(ScreenBackground); }

@@ -24,6 +24,8 @@ struct FrontEndInput {
     std::function<void(int& row, int& column, int& buttons)> read_mouse;
     // The next bound command that fired (GameConfig::NextCommand in the game); 0 none.
     std::function<int32_t()> next_command;
+    // Puts the page on the window without reading input (the passes of a wipe).
+    std::function<void()> show;
 };
 FrontEndInput& frontend_input();
 // Restores the game's input source.
@@ -32,6 +34,8 @@ void frontend_input_reset();
 // Releases what showing the page through the renderer holds (when the front end closes).
 void frontend_present_end();
 
+// Shows the page as drawn so far (through the input source's show).
+void frontend_show();
 // Reads the mouse (which also repaints the window and pumps messages).
 void mouse_read(int& row, int& column, int& buttons);
 // A key is waiting in the kit's queue.
@@ -67,23 +71,11 @@ int frontend_library();
 void frontend_library_set(int handle);
 
 // ---- Screen background ----
-// Loads a picture as the screen's background, draws it opaque at the top-left corner and keeps
-// it (the panel slide cuts from it). Black page when name is empty.
+// Loads a picture as the screen's background (ScreenBackground), draws it opaque at the top-left
+// corner at once (no wipe). Black page when name is empty.
 void screen_background_draw(const char* name);
 const ScreenImage& screen_background_image();
 void screen_background_free();
 
-// ---- Condition line, icon menu, vehicle copies ----
-// Draws the ship's condition ("CONDITION GREEN" ...) with its right end at (row, column).
-void condition_line_draw(int row, int column);
-// The icon menu bar under the mouse: the screen chosen, 0 for none.
-int icon_menu_run(int row, int column, int buttons);
-extern int32_t IconMenuLocked;
-
-// The kind of vehicle the player is aboard (0 capital ship, 1 flight craft, 2 shuttle, 3 ground
-// vehicle, 4 none) and its number; the front end's copies of them.
-extern int32_t PlayerVehicleKind;
-extern int32_t Current_Craft, Current_Index;
-extern int32_t LocationKind;
-void current_craft_refresh();
-int location_kind();
+// The background, condition line, hover highlight and vehicle queries are in fe_background.h;
+// the icon menu bar, popup lists and state sprites in fe_widgets.h.

@@ -6,10 +6,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
 #include "frontend/fe_records.h"
 #include "frontend/fe_screen.h"
+#include "frontend/fe_widgets.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -90,16 +92,17 @@ void frontend_screens_reset() { g_screens = game_screens(); }
 int entity_index_by_name(const std::string& name) { return planet_index(name); }
 
 int placeholder_screen(const char* title) {
-    game_log_printf("screen %s shown\n", title);
     hotspots_clear(1, true);
-    screen_background_draw("febase.bmp");
-    SelectFont(nullptr);
+    hover_highlight_forget();
+    LoadScreenBackground("placehld.bmp");
     set_colour_rgb(200, 200, 200);
     DrawText(200, 320, kAlignCentre, title);
     set_colour_rgb(150, 150, 150);
     DrawText(222, 320, kAlignCentre, "NOT AVAILABLE YET");
     set_colour_rgb(0, 200, 0);
     AddTextButtonCentre(1, 300, 320, "RETURN TO FLIGHT", kFeFlight);
+    // Logged once drawn (the background wipe takes a few ticks); the first loop pass shows it.
+    game_log_printf("screen %s shown\n", title);
     int32_t r;
     for (;;) {
         r = screen_loop_run(kLoopOnePass | kLoopIconMenu);
@@ -186,10 +189,9 @@ bool exit_confirm() {
     DrawImage(box, top, left, false);
     image_button_add(yes, top + 100, left + 50, 1, 1, {});
     image_button_add(no, top + 100, left + 270, 1, -1, {});
-    const int32_t lock = IconMenuLocked;
-    IconMenuLocked = 0;
+    const int32_t lock = icon_menu_lock(0);
     const int32_t answer = choice_wait();
-    IconMenuLocked = lock;
+    icon_menu_lock(lock);
     hotspots_clear(1, true);
     FreeImage(box);
     FreeImage(yes);
@@ -260,8 +262,8 @@ void location_resolve() {
 
 void frontend_enter(uint16_t screen) {
     if (screen == kFeLogistix) {
-        current_craft_refresh();
-        if (PlayerVehicleKind == 4 || (gamer && strcasecmp(gamer->AssetClass.c_str(), "None") == 0))
+        // Without a player there is no ship to manage either.
+        if (!gamer || PlayerVehicleKind() == 4 || strcasecmp(gamer->AssetClass.c_str(), "None") == 0)
             screen = kFeCommlink;
     }
     frontend_dispatch(screen);

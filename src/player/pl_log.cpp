@@ -13,3 +13,43 @@ void debug_log_write(std::string_view text) {
     std::fputc('\n', f);
     std::fclose(f);
 }
+
+namespace {
+
+bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+}  // namespace
+
+std::string calendar_date_text(uint32_t minutes) {
+    int year = 3000;
+    for (;;) {
+        const uint32_t length = leap_year(year) ? 527040u : 525600u;
+        if (minutes < length) break;
+        minutes -= length;
+        ++year;
+    }
+    static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    uint32_t day = minutes / 1440;
+    int month = 0;
+    while (month < 11) {
+        const uint32_t days = static_cast<uint32_t>(kMonthDays[month] + (month == 1 && leap_year(year) ? 1 : 0));
+        if (day < days) break;
+        day -= days;
+        ++month;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02u/%04d", month + 1, day + 1, year);
+    return text;
+}
+
+std::string game_clock_text(uint32_t minutes) {
+    const uint32_t m = minutes % 1440;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u", m / 60, m % 60);
+    return text;
+}
+
+std::string game_time_text(int32_t minutes) {
+    const uint32_t m = minutes < 0 ? 0u : static_cast<uint32_t>(minutes);
+    return calendar_date_text(m) + " " + game_clock_text(m);
+}

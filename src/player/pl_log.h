@@ -2,6 +2,8 @@
 // loader reports its failures here.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 // Appends the text and a line end to kvlgendebug.log; a log above 16384 bytes is deleted first.
@@ -10,3 +12,11 @@ void debug_log_write(std::string_view text);
 
 // The log's file name.
 inline constexpr const char* kGeneralDebugLog = "kvlgendebug.log";
+
+// Calendar texts of the game clock (minutes since 1 January 3000 00:00; years of 365 days, 366
+// in leap years). "%02d/%02d/%04d" month, day, year.
+std::string calendar_date_text(uint32_t minutes);
+// "%02d:%02d" hour, minute of the day.
+std::string game_clock_text(uint32_t minutes);
+// "<date> <time>" of a game minute (negative minutes count as 0).
+std::string game_time_text(int32_t minutes);

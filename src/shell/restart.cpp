@@ -363,8 +363,8 @@ void restart() {
         game_config().SetExitOption(game_config().GetExitOption() & ~0x2000);
         craft.in_service = 1;
         if (gamer) {
-            gamer->PlayerCraftGroup = craft.craft_slot;
-            gamer->PlayerCraftIndex = 0;
+            gamer->PlayerCraftGroup = craft_slot_group(craft.craft_slot);
+            gamer->PlayerCraftIndex = craft_slot_index(craft.craft_slot);
         }
         game_log_above(1, "Reset planets\n");
         game_log_above(1, "Initialise palette\n");
@@ -387,8 +387,8 @@ void station_launch() {
     craft.launch_flags = 1;
     craft.order_target_set(nullptr);
     if (gamer) {
-        gamer->PlayerCraftGroup = craft.craft_slot;
-        gamer->PlayerCraftIndex = 0;
+        gamer->PlayerCraftGroup = craft_slot_group(craft.craft_slot);
+        gamer->PlayerCraftIndex = craft_slot_index(craft.craft_slot);
     }
     if (craft.IsCommandCraft()) {
         player_view_state(0);

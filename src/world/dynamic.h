@@ -59,6 +59,17 @@ constexpr int16_t kSlotFirstShuttle = 17, kSlotLastShuttle = 32;
 constexpr int16_t kSlotFirstVehicle = 33, kSlotLastVehicle = 48;
 constexpr int16_t kSlotAlterEgo = 66;  // the player's own person
 constexpr int kFleetCraftCount = 67;
+// The fleet group of a craft slot, as the player record keeps where the player is: 0 the
+// command craft (slot 0 or below), 1 fighters (1-16), 2 shuttles (17-32), 3 ground vehicles
+// (33-48), 4 other (49 and above).
+constexpr int32_t craft_slot_group(int slot) {
+    return slot <= 0 ? 0 : slot <= kSlotLastFighter ? 1 : slot <= kSlotLastShuttle ? 2 : slot <= kSlotLastVehicle ? 3 : 4;
+}
+// The slot's index within its group (0 for the command craft).
+constexpr int16_t craft_slot_index(int slot) {
+    constexpr int kFirst[] = {0, kSlotFirstFighter, kSlotFirstShuttle, kSlotFirstVehicle, kSlotLastVehicle + 1};
+    return static_cast<int16_t>(slot <= 0 ? 0 : slot - kFirst[craft_slot_group(slot)]);
+}
 
 // ---- OrderKind (order) ----
 enum OrderKind : uint8_t {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The management screens in the real kvl: in flight the roster key (F6) opens the roster
-# screen, which shows on the window; its "RETURN TO FLIGHT" button goes back to flight, which
-# keeps drawing frames until Esc quits.
+# screen, which shows on the window over the shared background; the pointer on the icon bar
+# unrolls its strip, and a click on an entry opens that screen; its "RETURN TO FLIGHT" button
+# goes back to flight, which keeps drawing frames until Esc quits.
 # Usage: frontend_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -22,11 +23,29 @@ xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
 window_geometry "$WID"
 python3 "$HERE/frontend_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" || fail "roster screen not shown"
 
+# The icon bar's tab (rows 24-50, columns 452-564) unrolls the strip. The quick-start player has
+# no ship (asset class "NONE"): flight, navigation, missions, commlink, options. The pointer then
+# rests on the fourth entry (commlink: rows 50 + 11 + 19 x 3 on) while the strip is photographed.
+xdotool mousemove --window "$WID" 508 37 || fail "xdotool mousemove failed"
+sleep 1
+xdotool mousemove --window "$WID" 508 127 || fail "xdotool mousemove failed"
+sleep 1
+xwd -root -silent >"$WORK/strip.xwd" || fail "xwd failed"
+python3 "$HERE/frontend_shot_check.py" "$WORK/strip.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" strip || fail "icon strip not unrolled"
+xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
+wait_log '^icon menu: strip 4 opened$' 30
+wait_log '^icon menu: item 3, screen 17$' 30
+wait_log '^screen ROSTER left with 17$' 30
+wait_log '^frontend_dispatch: screen 17$' 30
+wait_log '^screen COMMLINK shown$' 30
+xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
+sleep 1
+
 # "RETURN TO FLIGHT" is centred at row 300, column 320 of the 640 x 480 page (the window's size).
 xdotool mousemove --window "$WID" 320 306 || fail "xdotool mousemove failed"
 sleep 0.3
 xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-wait_log '^screen ROSTER left with 20$' 30
+wait_log '^screen COMMLINK left with 20$' 30
 wait_log '^Active Screen is 20$' 30
 before=$(count_frames)
 sleep 2

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Judges a screen dump of the game window showing a management placeholder screen, by rules:
-the title band near the top is not black, light title text lies around row 200 of the page, and
-green button text around row 300. Usage: frontend_shot_check.py SCREEN.xwd X Y WIDTH HEIGHT"""
+the title band near the top is not black, the icon bar's tab of the shared background is at the
+top right, light title text lies around row 200 of the page, and green button text around row
+300. With "strip" it judges the icon bar unrolled instead: below row 50, in columns 452-564, the
+strip's item bands and one highlighted band.
+Usage: frontend_shot_check.py SCREEN.xwd X Y WIDTH HEIGHT [strip]"""
 import os
 import sys
 
@@ -18,6 +21,25 @@ def main():
     def band(row0, row1, col0, col1):
         return [rows[y + int(r * sy)][x + int(c * sx)] for r in range(row0, row1) for c in range(col0, col1)]
 
+    def near(p, rgb, tol=6):
+        return all(abs(a - b) <= tol for a, b in zip(p, rgb))
+
+    if len(sys.argv) > 6 and sys.argv[6] == "strip":
+        strip = band(51, 220, 452, 564)
+        items = sum(1 for p in strip if near(p, (0x24, 0x34, 0x44), 3))
+        lit = sum(1 for p in strip if near(p, (0x38, 0x70, 0xB0)))
+        if items < 1000:
+            from collections import Counter
+            print("frontend_shot_check: most common colours below row 50:", Counter(strip).most_common(6))
+            sys.exit("frontend_shot_check: no strip items below row 50 (%d pixels)" % items)
+        if lit < 500:
+            sys.exit("frontend_shot_check: no highlighted strip item (%d pixels)" % lit)
+        print("frontend_shot_check: icon strip unrolled (%d item, %d lit pixels)" % (items, lit))
+        return
+
+    tab = band(27, 48, 456, 560)
+    if sum(1 for p in tab if near(p, (0x2C, 0x40, 0x58), 3)) < 500:
+        sys.exit("frontend_shot_check: no icon bar tab at the top right (locbak.bmp)")
     title_band = band(10, 40, 100, 540)
     if all(p == (0, 0, 0) for p in title_band):
         sys.exit("frontend_shot_check: the title band is black")

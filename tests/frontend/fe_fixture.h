@@ -18,6 +18,8 @@
 #include "platform/image/bmp.h"
 #include "platform/kit2d.h"
 #include "platform/kit2d/fgf.h"
+#include "player/player.h"
+#include "core/flight_state.h"
 #include "support/frontend_fix.h"
 #include "support/gamefix.h"
 
@@ -89,6 +91,27 @@ protected:
     std::deque<int> commands_;
     int reads_ = 0;
     int half_ = 0;
+};
+
+// The same with a player record of its own as `gamer` (asset class "KORVANE"); the earlier
+// player and active screen come back afterwards.
+class PlayerFrontEndTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        keep_gamer_ = gamer;
+        keep_screen_ = ActiveScreen;
+        gamer = &player_;
+        player_.AssetClass = "KORVANE";
+    }
+    void TearDown() override {
+        gamer = keep_gamer_;
+        ActiveScreen = keep_screen_;
+        FrontEndTest::TearDown();
+    }
+    PlayerRecord player_;
+    PlayerRecord* keep_gamer_ = nullptr;
+    uint16_t keep_screen_ = 20;
 };
 
 }  // namespace fetest

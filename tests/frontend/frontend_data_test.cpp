@@ -4,12 +4,15 @@
 
 #include <memory>
 
+#include "frontend/fe_entity.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
 #include "frontend/fe_screen.h"
 #include "frontend/frontend.h"
 #include "platform/kit2d.h"
 #include "platform/kit2d/fgf.h"
+#include "player/assetmgr.h"
+#include "player/datatables.h"
 #include "resource/mfs.h"
 #include "support/mkdata_suite.h"
 
@@ -35,10 +38,15 @@ TEST_F(FrontEndData, SharedAssetsAndExitPicturesLoad) {
     frontend_assets_load();
     for (auto& a : frontend_pictures().arrows)
         for (auto& p : a) EXPECT_EQ(p.rows, 16);
-    for (auto& p : frontend_pictures().icons) EXPECT_EQ(p.columns, 173);
+    // The icon bar strips: 112 wide, a head of 11 rows, 19 rows an item and a foot of 5.
+    const int items[6] = {8, 8, 6, 7, 5, 1};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(frontend_pictures().icons[i].columns, 112) << i;
+        EXPECT_EQ(frontend_pictures().icons[i].rows, 11 + 19 * items[i / 2] + 5) << i;
+    }
     EXPECT_FALSE(frontend_pictures().box.empty());
     EXPECT_GT(default_font().handle, 0);
-    for (const char* name : {"exit.bmp", "srb01.bmp", "srb11.bmp", "febase.bmp"}) {
+    for (const char* name : {"exit.bmp", "srb01.bmp", "srb11.bmp", "febase.bmp", "locbak.bmp", "placehld.bmp"}) {
         ScreenImage im;
         res_bitmap_load(lib_, name, im);
         EXPECT_FALSE(im.empty()) << name;
@@ -48,6 +56,35 @@ TEST_F(FrontEndData, SharedAssetsAndExitPicturesLoad) {
     EXPECT_EQ(screen_background_image().rows, 480);
     EXPECT_NE(plat::kit2d().read_pixel(320, 240), 0) << "the background is not black";
     frontend_assets_free();
+}
+
+TEST_F(FrontEndData, EntityDefinitionsAreSignedAndNameTheSampleClasses) {
+    ASSERT_EQ(entities_load("entity.ini"), 0);
+    const SignedTable assets = signed_table_read(lib_, "assets.ini");
+    ASSERT_EQ(assets.result, SignedTable::kOk);
+    AssetManager classes;
+    classes.ParseClasses(assets.text.c_str());
+    auto is_class = [&](const std::string& name) {
+        for (int i = 0; i < classes.Count(); ++i)
+            if (classes.GetClass(i)->name == name) return true;
+        return false;
+    };
+    ASSERT_GT(EntityTable.CasteCount(), 0);
+    bool korvane_for_commander = false;
+    for (int c = 0; c < EntityTable.CasteCount(); ++c)
+        for (int k = 0; k < EntityTable.CareerCount(c); ++k) {
+            const EntityCareer* career = EntityTable.Career(c, k);
+            EXPECT_NO_THROW(career_index(career->name)) << career->name;
+            EXPECT_EQ(career->races.back().name, "Common") << career->name;
+            for (int r = 0; r < EntityTable.RaceCount(c, k); ++r)
+                for (int t = 0; t < EntityTable.TypeCount(c, k, r); ++t) {
+                    const std::string& type = *EntityTable.Type(c, k, r, t);
+                    EXPECT_TRUE(is_class(type)) << type << " is no sample class";
+                    if (career->name == "COMMANDER" && type == "KORVANE") korvane_for_commander = true;
+                }
+        }
+    EXPECT_TRUE(korvane_for_commander);
+    entities_free();
 }
 
 TEST_F(FrontEndData, FontsHaveTheirSizes) {

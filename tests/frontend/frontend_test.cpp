@@ -310,7 +310,7 @@ TEST_F(DispatchTest, ExitQuestionAnsweredWithTheSecondButtonIsNo) {
 TEST_F(DispatchTest, SharedAssetsLoadTheirPicturesAndFontAndAMissingOneIsFatal) {
     frontend_assets_load();
     EXPECT_EQ(frontend_pictures().arrows[5][1].columns, 16);
-    EXPECT_EQ(frontend_pictures().icons[11].columns, 173);
+    EXPECT_EQ(frontend_pictures().icons[11].columns, 112);
     EXPECT_GT(default_font().handle, 0);
     frontend_assets_free();
     EXPECT_TRUE(frontend_pictures().box.empty());

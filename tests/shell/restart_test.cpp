@@ -131,11 +131,12 @@ TEST_F(Restart, TheCraftIsTheFleetRecordOfItsKindsTypeCode) {
         int16_t script_id;
         const char* label;
         int32_t speed_limit;
+        int32_t group;  // where the player record says the player is
     };
-    for (const Case& c : {Case{"NONE", "FIGHTER.3D", 1, 4100, "FC", 100},
-                          Case{"TRANSPORT SHUTTLE", "", 17, 4101, "SC", 100},
-                          Case{"korvane", "", 0, 4099, "COMMAND CRAFT", 225},
-                          Case{"ROVER", "", 33, 4102, "OC", 100}}) {
+    for (const Case& c : {Case{"NONE", "FIGHTER.3D", 1, 4100, "FC", 100, 1},
+                          Case{"TRANSPORT SHUTTLE", "", 17, 4101, "SC", 100, 2},
+                          Case{"korvane", "", 0, 4099, "COMMAND CRAFT", 225, 0},
+                          Case{"ROVER", "", 33, 4102, "OC", 100, 3}}) {
         start_as(c.craft_class, c.model);
         FleetCraftRecord& craft = fleet_craft(c.slot);
         ASSERT_EQ(PlayerCraft, &craft) << c.craft_class;
@@ -151,7 +152,8 @@ TEST_F(Restart, TheCraftIsTheFleetRecordOfItsKindsTypeCode) {
         EXPECT_EQ(craft.race, player.Race);
         EXPECT_EQ(game_config().GetExitOption() & 3, 1);  // the flight loop launches from space
         EXPECT_EQ(ViewState, 31);
-        EXPECT_EQ(player.PlayerCraftGroup, c.slot);
+        EXPECT_EQ(player.PlayerCraftGroup, c.group) << c.craft_class;
+        EXPECT_EQ(player.PlayerCraftIndex, 0) << c.craft_class;
     }
     EXPECT_EQ(fleet_craft(1).field_level, 800);  // the field level starts at the class's shield points
 }

@@ -49,7 +49,12 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> shared_asset_fi
     for (int a = 0; a < 6; ++a)
         for (int s = 0; s < 2; ++s)
             files.emplace_back("ar" + std::to_string(a) + std::to_string(s) + ".bmp", solid_bmp(16, 16, 0x405060));
-    for (int i = 0; i < 12; ++i) files.emplace_back("imenu" + std::to_string(i) + ".bmp", solid_bmp(173, 27, 0x203040));
+    // Icon bar strips: 112 wide, a 10-row head, 19-row items from row 11 (8, 8, 6, 7, 5, 1 items),
+    // the lit form of each state brighter.
+    const int kItems[6] = {8, 8, 6, 7, 5, 1};
+    for (int i = 0; i < 12; ++i)
+        files.emplace_back("imenu" + std::to_string(i) + ".bmp",
+                           solid_bmp(112, 11 + 19 * kItems[i / 2] + 5, (i & 1) ? 0x4080C0 : 0x203040));
     for (const char* n : {"menu-tl.bmp", "menu-tr.bmp", "menu-bl.bmp", "menu-br.bmp"})
         files.emplace_back(n, solid_bmp(8, 8, 0x7090B0));
     files.emplace_back("thebox.bmp", solid_bmp(20, 10, 0x101820));
@@ -57,6 +62,11 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> shared_asset_fi
     files.emplace_back("srb01.bmp", solid_bmp(100, 30, 0x00C000));
     files.emplace_back("srb11.bmp", solid_bmp(100, 30, 0xC00000));
     files.emplace_back("febase.bmp", solid_bmp(640, 480, 0x102030));
+    files.emplace_back("locbak.bmp", solid_bmp(640, 480, 0x182838));
+    // The placeholder overlay: a panel in the middle, black (keyed away) elsewhere.
+    files.emplace_back("placehld.bmp", bmp_of(640, 480, [](int x, int y) {
+        return x >= 150 && x < 490 && y >= 170 && y < 341 ? 0x0C1620u : 0u;
+    }));
     files.emplace_back("small11.fgf", test_font_bytes());
     return files;
 }

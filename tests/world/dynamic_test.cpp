@@ -72,6 +72,15 @@ TEST(DynamicQueries, CraftSlots) {
     }
 }
 
+TEST(DynamicQueries, CraftSlotGroupsAndIndexes) {
+    const int cases[][3] = {{-1, 0, 0}, {0, 0, 0},  {1, 1, 0},  {16, 1, 15}, {17, 2, 0}, {32, 2, 15},
+                            {33, 3, 0}, {48, 3, 15}, {49, 4, 0}, {66, 4, 17}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(craft_slot_group(c[0]), c[1]) << c[0];
+        EXPECT_EQ(craft_slot_index(c[0]), c[2]) << c[0];
+    }
+}
+
 TEST(DynamicQueries, OrderGroups) {
     for (int order = 0; order < 30; ++order) {
         DynamicObject obj;

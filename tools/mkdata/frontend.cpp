@@ -1,7 +1,8 @@
 // The management screens' data: the ".fgf" fonts made from the free DejaVu fonts with FreeType,
-// and the shared pictures (arrows, icon bar, menu corners, the box, the exit question and its
-// buttons, the screen background), drawn here with the 2D kit and written as BMP files into the
-// main data library. The "fe" click sounds come with the sound library.
+// the shared pictures (arrows, icon bar strips, menu corners, the box, the exit question and its
+// buttons, the screen backgrounds and the placeholder overlay), drawn here with the 2D kit and
+// written as BMP files into the main data library, and the signed entity definitions. The "fe"
+// click sounds come with the sound library.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -58,12 +59,13 @@ public:
         colour(rgb);
         kit_.outline_rect(x0, x1, y0, y1);
     }
-    void text_centre(int row, const std::string& text, uint32_t rgb) {
+    void text_at(int centre_x, int row, const std::string& text, uint32_t rgb) {
         colour(rgb);
         kit_.set_justify(plat::HJustify::Centre, plat::VJustify::Top);
-        kit_.move_to(width_ / 2, row);
+        kit_.move_to(centre_x, row);
         kit_.draw_text(text);
     }
+    void text_centre(int row, const std::string& text, uint32_t rgb) { text_at(width_ / 2, row, text, rgb); }
     void triangle(int direction, uint32_t rgb) {  // 0 up, 1 down, 2 left, 3 right
         colour(rgb);
         const int n = width_;
@@ -93,6 +95,21 @@ private:
     int handle_ = -1;
 };
 
+// The label of a screen on the icon bar.
+const char* screen_label(int screen) {
+    switch (screen) {
+    case 7: return "OPTIONS";
+    case 8: return "NAVIGATION";
+    case 9: return "TRADE";
+    case 10: return "MISSIONS";
+    case 11: return "ROSTER";
+    case 17: return "COMMLINK";
+    case 18: return "LOGISTICS";
+    case 19: return "TACTICAL";
+    default: return "FLIGHT";
+    }
+}
+
 // Stored, not deflated: a plain picture packs far tighter than the library accepts as plausible.
 void add_picture(Mkdata& m, const char* name, const Canvas& c) { m.add(kLibrary, name, c.bmp(), false); }
 
@@ -116,15 +133,25 @@ void make_frontend(Mkdata& m) {
             std::string name = "ar" + std::to_string(a) + std::to_string(s) + ".bmp";
             add_picture(m, name.c_str(), c);
         }
-    // Icon bar: six menu states, each plain and lit; 173 x 27 with six cells.
+    // Icon bar strips: six menu states, each plain and lit. A strip is 112 columns wide: a
+    // 10-row head, then one labelled item of 19 rows per screen from row 11, then a foot.
+    static const std::vector<int> kStates[6] = {
+        {20, 18, 19, 8, 11, 10, 17, 7}, {20, 18, 19, 9, 8, 10, 17, 7}, {20, 18, 8, 10, 17, 7},
+        {20, 18, 9, 8, 10, 17, 7},      {20, 8, 10, 17, 7},             {20},
+    };
     for (int i = 0; i < 12; ++i) {
-        Canvas c(kit, 173, 27);
-        c.fill(0, 0, 172, 26, 0x182028);
-        for (int cell = 0; cell < 6; ++cell) {
-            const bool lit = (i & 1) && cell == i / 2;
-            const int x0 = cell * 28 + 3;
-            c.fill(x0, 3, x0 + 24, 23, lit ? 0x4080C0 : 0x283848);
-            c.frame(x0, 3, x0 + 24, 23, lit ? 0xC0E0FF : 0x506070);
+        const std::vector<int>& entries = kStates[i / 2];
+        const bool lit = i & 1;
+        const int height = 11 + 19 * static_cast<int>(entries.size()) + 5;
+        Canvas c(kit, 112, height);
+        c.fill(0, 0, 111, height - 1, 0x182028);
+        c.frame(0, 0, 111, height - 1, 0x70A0D0);
+        c.fill(1, 1, 110, 9, 0x2C4058);
+        for (size_t n = 0; n < entries.size(); ++n) {
+            const int top = 11 + 19 * static_cast<int>(n);
+            c.fill(3, top + 1, 108, top + 17, lit ? 0x3870B0 : 0x243444);
+            c.frame(3, top + 1, 108, top + 17, lit ? 0xC0E0FF : 0x506070);
+            c.text_centre(top + 4, screen_label(entries[n]), lit ? 0xFFFFFF : 0xB0B8C0);
         }
         add_picture(m, ("imenu" + std::to_string(i) + ".bmp").c_str(), c);
     }
@@ -158,8 +185,9 @@ void make_frontend(Mkdata& m) {
         c.text_centre(8, b[1], 0xF0F0F0);
         add_picture(m, b[0], c);
     }
-    {
-        // The screen background: a dark blue gradient, a title band and a frame.
+    for (const char* name : {"febase.bmp", "locbak.bmp"}) {
+        // The screen backgrounds: a dark blue gradient, a title band and a frame; the shared
+        // background of the management screens has the icon bar's tab at the top right.
         Canvas c(kit, 640, 480);
         for (int y = 0; y < 480; ++y) {
             const uint32_t v = static_cast<uint32_t>(12 + y * 24 / 480);
@@ -169,8 +197,25 @@ void make_frontend(Mkdata& m) {
         c.fill(0, 57, 639, 58, 0x70A0D0);
         c.frame(0, 0, 639, 479, 0x70A0D0);
         c.frame(8, 66, 631, 471, 0x30485C);
-        add_picture(m, "febase.bmp", c);
+        if (std::string(name) == "locbak.bmp") {
+            c.fill(452, 24, 564, 50, 0x2C4058);
+            c.frame(452, 24, 564, 50, 0x90C0F0);
+            c.text_at(508, 31, "SCREENS", 0xE0E8F0);
+            c.fill(320, 448, 620, 449, 0x30485C);
+        }
+        add_picture(m, name, c);
     }
+    {
+        // The overlay of the screens still to be built: a framed panel in the middle, black
+        // (the background shows) everywhere else.
+        Canvas c(kit, 640, 480);
+        c.fill(150, 170, 489, 340, 0x0C1620);
+        c.frame(150, 170, 489, 340, 0x70A0D0);
+        c.frame(153, 173, 486, 337, 0x30485C);
+        add_picture(m, "placehld.bmp", c);
+    }
+    // The careers and starting ships a new commander may choose.
+    m.add_signed(kLibrary, "entity.ini", m.read_source("player/entity.ini"));
 }
 
 }  // namespace
