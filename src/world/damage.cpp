@@ -99,15 +99,19 @@ bool probe_hit(DynamicObject& o, int32_t damage, RegionObject* culprit) {
     return false;
 }
 
+// The shield's share of a hit (none with bypass): at most its points; d keeps the rest.
+int32_t shield_share_take(const DynamicObject& o, int32_t& d, int bypass) {
+    if (bypass) return 0;
+    const int32_t share = std::min(d, std::max(o.shield, 0));
+    d -= share;
+    return share;
+}
+
 // Step 5: objects without a fleet slot. True when destroyed.
 bool hit_loose_object(DynamicObject& o, int32_t d, DynamicObject* credited, int bypass) {
     const int16_t l0 = o.integrity_low;
     const int16_t old_integrity = o.integrity;
-    int32_t shield_share = 0;
-    if (!bypass) {
-        shield_share = std::min(d, std::max(o.shield, 0));
-        d -= shield_share;
-    }
+    const int32_t shield_share = shield_share_take(o, d, bypass);
     bool destroyed = false;
     if (d > 0) {
         int32_t h = d - (kvl::rand() % d) * 200 / std::max(o.hull, 200);
@@ -171,11 +175,7 @@ bool hit_fleet_craft(DynamicObject& o, int32_t d, int bypass) {
     const int16_t old_low = o.integrity_low;
     const int32_t old_shield = o.shield;
 
-    int32_t shield_share = 0;
-    if (!bypass) {
-        shield_share = std::min(d, std::max(o.shield, 0));
-        d -= shield_share;
-    }
+    const int32_t shield_share = shield_share_take(o, d, bypass);
     int32_t s = 0;
     if (!o.invulnerable && !Options.invulnerable) {
         const int32_t hull_part = std::min(muldiv_saturate(h->hull_share, d, 100), std::max(o.hull, 0));
