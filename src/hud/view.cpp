@@ -12,6 +12,7 @@
 #include "regions/region.h"
 #include "core/game_config.h"
 #include "core/game_exit.h"
+#include "core/frame_clock.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "core/palette.h"
@@ -405,6 +406,7 @@ void draw_all() {
         r->SetState(RS_ZENABLE, 1);
         r->SetState(RS_ZWRITEENABLE, 1);
         if (d.objectsTick) d.objectsTick(region);
+        else region_objects_tick(*region, Clock.paused != 0);  // wrecks age out of the region
         if (surface)
             r->SetFog(0, d.terrainVisibility * 800.0f, d.terrainVisibility * 900.0f, 0.002f, d.lightRampColours[0]);
         r->PushState(RS_FOGENABLE, surface ? 1 : 0);

@@ -20,7 +20,7 @@ void dynamic_launch_weapon(DynamicObject* object, int kind);
 // Whether the craft may release guns, missiles.
 bool guns_release_allowed(DynamicObject* object);
 bool missiles_release_allowed(DynamicObject* object);
-// Destroying an object (craft or shot) is world/motion_pending.h's dynamic_destroy.
+// Destroying an object (craft or shot) is world/damage.h's dynamic_destroy.
 // The collision pass over a region's object and short-lived lists.
 void region_collisions(DynamicObject* objects, RegionObject* transients);
 // The craft's fleet record allows weapons release.

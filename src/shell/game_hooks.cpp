@@ -93,6 +93,7 @@ void game_hooks_install() {
     w.effect_play = sound_play_effect;
     w.voice_queue = sound_queue_voice;
     w.object_forget = pending_order_forget;
+    w.screen_flash = screen_flash_start;
 
     SoundWorld& s = sound_world();
     s.object_facts = facts_object;

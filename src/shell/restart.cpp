@@ -22,7 +22,10 @@
 #include "regions/region_pending.h"
 #include "regions/script_move.h"
 #include "regions/timeline.h"
+#include "world/damage_pending.h"
 #include "world/fleet_craft.h"
+#include "world/kills.h"
+#include "world/probes.h"
 #include "core/game_config.h"
 #include "core/game_exit.h"
 #include "core/game_log.h"
@@ -296,6 +299,9 @@ void restart() {
         game_log_above(1, "Freeing heap\n");
     }
     world_reset();
+    for (FleetCraftRecord& r : fleet_craft_records()) fleet_record_reset(r);
+    fleet_systems_restore();
+    capture_count = 0;
     game_log_above(1, "alliance_init()\n");
     alliance_init();
     if (Options.interactive && gamer) {
@@ -371,6 +377,7 @@ void restart() {
         palette_load(0);
         if (gamer) Clock.game_minutes = gamer->GameClock;
     }
+    probe_update();
     target_list_invalidate();
     game_log_above(1, "Leaving restart()\n");
 }

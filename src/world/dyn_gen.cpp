@@ -18,7 +18,6 @@
 #include "core/random.h"
 #include "world/target_list.h"
 #include "world/class.h"
-#include "world/creation_pending.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
 #include "world/motion_pending.h"
@@ -115,7 +114,7 @@ DynamicObject* new_object(RegionRecord* region, int kind, DynamicObject* launche
 // Common end of the creation of objects: the launcher's cloak reacts, a spinning kind starts at
 // a random roll, and the target list is rebuilt.
 RegionObject* creation_end(DynamicObject& launcher, DynamicObject* x) {
-    cloak_fire_check(launcher);
+    launcher.cloak_fire_check();
     if (x->object_data && x->object_data->spin[0] != 0)
         placement_rotate_x(x->placement, static_cast<Angle>(kvl::rand()) << 16);
     target_list_invalidate();
@@ -227,7 +226,7 @@ RegionObject* gunfire(RegionRecord* region, int n, RegionObject* target, Dynamic
     if (!shot_link(region, shot)) return nullptr;
     if (is_player_craft(&l) && n == 0) gun_sound(l);
     game_log_above(2, "%s gunfire\n", object_label(&l).c_str());
-    cloak_fire_check(l);
+    l.cloak_fire_check();
     return shot;
 }
 
@@ -285,7 +284,7 @@ RegionObject* turret_fire(RegionRecord* region, int type, int n, RegionObject* t
     shot->lifetime = shot_lifetime(od.weapon_range, shot->speed) + 500;
     if (!shot_link(region, shot)) return nullptr;
     game_log_above(1, "%s turret open fire\n", object_label(&l).c_str());
-    cloak_fire_check(l);
+    l.cloak_fire_check();
     return shot;
 }
 

@@ -453,6 +453,25 @@ struct DynamicObject : RegionObject {
     // Renews the keep-alive of the object's terrain references.
     void TouchSurfaceRefs();
 
+    // ---- Damage and cloaking (world/damage.h, world/cloak.cpp) ----
+    // Cargo pod stores: n entries of random item kinds bought from a random budget, count each.
+    void stores_random_fill(int n, int count);
+    // Cloaked at once (forgotten by the others); off at once.
+    void cloak_set();
+    void cloak_clear();
+    // After a saved game is read: fading in or cloaked become cloaked-after-load; fading out off.
+    void cloak_after_load();
+    // The reaction to firing or being hit: a cloaked object shimmers; its own policy may drop it.
+    void cloak_fire_check();
+    void cloak_fire_policy();
+    // Behaviour flag 0x4000 of the kind: a missile or torpedo.
+    bool is_guided_weapon() const;
+
+    // ---- AI pilot reactions (stand-ins in world/damage_pending.cpp until the AI pilots land) ----
+    void target_break();
+    void target_flee();
+    void wingman_promote();
+
     // ---- Races, castes and relations (world/alliance.h) ----
     // Does the race or caste satisfy a request code (race codes 0..18, caste codes 0..22).
     bool race_matches(int16_t code) const;

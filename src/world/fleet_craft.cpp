@@ -1,5 +1,6 @@
 #include "world/fleet_craft.h"
 
+#include "world/probes.h"
 #include "world/target_list.h"
 #include "world/world_events.h"
 #include "core/flight_state.h"
@@ -70,4 +71,48 @@ void shields_drop(FleetCraftRecord* record) {
         world_voice_queue("ZQV15.WAV", 1000);
         world_voice_queue("ZQV29.WAV", 1000);
     }
+}
+
+void fleet_record_combat_reset(FleetCraftRecord& r) {
+    for (EnergyConsumer& c : r.consumers) c = EnergyConsumer{};
+    r.consumers[0].time_scale = 1000;
+    r.consumers[2].time_scale = 200;
+    r.consumers[2].extra = 1000;
+    r.weapon_charge = 29999;
+    r.reactor_fuel = 10000;
+}
+
+void fleet_record_reset(FleetCraftRecord& r) {
+    r.region = nullptr;
+    r.position = Vector3d{};
+    r.velocity = Vector3d{};
+    r.in_service = 0;
+    for (auto& c : r.counters) c = 0;
+    r.control_word = 0;
+    r.control_short = 0;
+    r.docked = 0;
+    r.launch_flags = 0;
+    r.reactor_running = r.engines_running = 0;
+    r.thrust_input = 0;
+    r.sequence_autopilot = 0;
+    r.autopilot_bits = 0;
+    r.missile_lock_warnings = 0;
+    r.launch_request = 0;
+    r.player_order_flag = 0;
+    r.deployed = 0;
+    r.last_damaged_system = -1;
+    r.last_damaged_time = 0;
+    r.shield_gauge = 0;
+    r.landing_values[0] = r.landing_values[1] = 0;
+    r.energy_pool = 0;
+    fleet_record_combat_reset(r);
+    for (ProbeSlot& s : r.probe_slots) probe_slot_reset(s);
+    r.selected_target = nullptr;
+    r.secondary_target = nullptr;
+    r.engine_thrust = 0;
+    r.pitch_word = r.roll_word = r.yaw_word = r.lift_word = 0;
+    r.brake = r.reverse = 0;
+    r.weapons_armed = 0;
+    r.drones.fill(nullptr);
+    r.passengers = no_passengers();
 }

@@ -25,6 +25,28 @@ struct WeaponLock {
 
 constexpr int kCommandShipWeaponLocks = 9;
 
+// One of the command ship's ten probe slots.
+constexpr int kProbeSlots = 10;
+constexpr int32_t kProbeItemNone = 9999;
+struct ProbeSlot {
+    RegionObject* probe = nullptr;  // the launched probe, null when none is out
+    int32_t launch_time = 0;        // game minutes at launch
+    int32_t state = 0;              // 0 none, 1 ready, 2 navigating, 3 in orbit
+    int32_t silent = 0;             // nonzero: no reports, no detection
+    int32_t spare = 0;
+    int32_t item = kProbeItemNone;  // 196, 197 or 198; 9999 empty
+    int32_t number = 0;             // 0..9
+};
+
+// One of a craft's five energy consumers.
+struct EnergyConsumer {
+    int32_t demand = 0;
+    int32_t granted = 0;
+    int32_t extra = 0;       // kept for its owner; 1000 for consumer 2
+    int32_t weight = 256;
+    int32_t time_scale = 0;  // 0: the demand is not scaled by the frame time
+};
+
 // FleetCraftRecord::in_service values the menus test.
 constexpr uint8_t kCraftAboard = 0;      // aboard and ready
 constexpr uint8_t kCraftOut = 1;         // out in space
@@ -104,6 +126,18 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t craft_status = 1;            // 1 ready: the reactor may start
     int32_t cloak_reserve = 0;           // the craft's own cloak charge
     uint8_t weapons_armed = 0;           // cleared when the reactor stops
+    // ---- Damage, probes and combat values (world/damage.h, world/probes.h) ----
+    std::array<ProbeSlot, kProbeSlots> probe_slots{};  // used by the command ship
+    uint8_t deployed = 0;                // command ship: 1 while its probes report and add detection
+    int16_t last_damaged_system = -1;    // the system the last hit damaged
+    int32_t last_damaged_time = 0;       // ms the mark stays shown
+    int32_t shield_gauge = 0;            // shield / shield_max in 0..50000
+    int32_t landing_values[2] = {};      // zeroed when the craft is lost in flight
+    std::array<EnergyConsumer, 5> consumers{};
+    int32_t energy_pool = 0;             // 0..32767
+    int32_t weapon_charge = 0;           // 0..30000
+    int32_t reactor_fuel = 0;            // millionths of the player's fuel figure
+    std::array<RegionObject*, 4> drones{};  // command ship: drones out, null while aboard
 };
 
 constexpr uint8_t kAutopilotEngaged = 0x01;
@@ -122,6 +156,12 @@ FleetCraftRecord& fleet_craft(int slot);
 // Shield level and shield charge to 0; when either was up on the player's craft, the voices
 // ZQV15.WAV and ZQV29.WAV are queued (world_voice_queue, 1000 ms each).
 void shields_drop(FleetCraftRecord* record);
+// The restart's reset of one record: no region, position or velocity; craft bytes, counters and
+// timers at their start values; combat values reset; probe slots emptied; drone references
+// cleared; passenger places empty.
+void fleet_record_reset(FleetCraftRecord& record);
+// Energy consumers, weapon charge and reactor fuel at their start values.
+void fleet_record_combat_reset(FleetCraftRecord& record);
 // Sets up every record for the start of the run: slot numbers, kind bytes, weapon locks,
 // counters cleared, out of service, no region.
 void fleet_craft_records_init();

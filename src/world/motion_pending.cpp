@@ -25,53 +25,6 @@ Vector3d column(const Placement& p, int c) { return {p.rot[0][c], p.rot[1][c], p
 
 }  // namespace
 
-// ---- stand-in until destruction, vanishing and damage land ----
-
-void dynamic_vanish(DynamicObject* obj) {
-    if (!obj || !obj->is_live()) return;
-    obj->life_state = kLifeVanished;
-    game_log_printf("%s vanished\n", object_name_long(obj));
-}
-
-void dynamic_destroy(RegionObject* object, RegionObject*, int) {
-    if (!object) return;
-    if (auto* obj = dynamic_cast<DynamicObject*>(object)) {
-        if (!obj->is_live()) return;
-        obj->life_state = kLifeExploding;
-        game_log_printf("%s destroyed\n", object_name_long(obj));
-        return;
-    }
-    object->life_state = kLifeVanished;
-    if (object->lifetime >= 0) object->lifetime = kLifetimeExpired;
-    game_log_printf("object destroyed (kind %d)\n", object->kind);
-}
-
-void dynamic_hit(DynamicObject* obj, int32_t damage, RegionObject* culprit, const char* culprit_text,
-                 int bypass_shields) {
-    if (!obj || !obj->is_live() || damage <= 0) return;
-    game_log_printf("%d unit hit on %s by %s\n", damage, object_name_long(obj),
-                    culprit ? object_name_long(culprit) : (culprit_text ? culprit_text : ""));
-    if (!bypass_shields && obj->shield > 0) {
-        const int32_t taken = std::min(obj->shield, damage);
-        obj->shield -= taken;
-        damage -= taken;
-    }
-    obj->hull -= damage;
-    if (obj->hull_max > 0) {
-        const int32_t pct = std::max(0, obj->hull) * 100 / obj->hull_max;
-        obj->integrity = static_cast<int16_t>(pct);
-        obj->integrity_low = std::min(obj->integrity_low, obj->integrity);
-    }
-    if (obj->hull <= 0) dynamic_destroy(obj, culprit, 1);
-}
-
-void DynamicObject::integrity_update() {
-    int sum = 0;
-    for (uint8_t level : system_level) sum += level;
-    integrity = static_cast<int16_t>(sum / kSystemLevels);
-    integrity_low = std::min(integrity_low, integrity);
-}
-
 // ---- stand-in until the object record's pilot query and tractor test land ----
 
 int DynamicObject::pilot_skill() const {
@@ -129,24 +82,6 @@ void guided_weapon_coast(DynamicObject* weapon, int32_t dt) {
     update_position += Vector3d{weapon->velocity.x * f, weapon->velocity.y * f, weapon->velocity.z * f};
     weapon->position_commit();
 }
-
-// ---- stand-in until cloaking lands: no fade effects ----
-
-void DynamicObject::cloak_begin() {
-    if (cloak == kCloakFadingIn || cloak == kCloakOn) return;
-    cloak = kCloakOn;
-}
-
-void DynamicObject::cloak_end() {
-    if (anomaly) {
-        cloak = kCloakOff;
-        return;
-    }
-    if (cloak == kCloakOff || cloak == kCloakFadingOut) return;
-    cloak = (state_bits & kStateCloakShown) ? kCloakFadingOut : kCloakOff;
-}
-
-void DynamicObject::forget() { object_references_clear(this, false); }
 
 // ---- stand-in until carriers and stores land ----
 
@@ -237,7 +172,6 @@ bool jump_officers_ready(const DynamicObject*) { return game_log_level() > 1; }
 int turret_rate(const DynamicObject*, int) { return 100; }
 int object_crew_skill(const FleetCraftRecord*) { return 100; }
 
-bool probe_entry_for(const DynamicObject*) { return false; }
 uint8_t DisableMissileTracking = 0;
 uint8_t DisableTurretTracking = 0;
 
@@ -256,8 +190,3 @@ void player_damage_shuttle_system(int shuttle, int system, int condition) {
     game_log_printf("shuttle %d system %d damaged to %d\n", shuttle, system, condition);
 }
 int advisory_watch_skill() { return -1; }
-
-// ---- stand-in until model effects land ----
-
-float model_effect_progress(const zqModel*) { return 1.0f; }
-void model_effect_phase_set(zqModel*, bool) {}

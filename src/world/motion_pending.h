@@ -12,16 +12,11 @@ struct RegionRecord;
 struct FleetCraftRecord;
 struct zqModel;
 
-// ---- Destruction, vanishing and damage (stand-in until that code lands) ----
-// Removes a live object without explosion: life state vanished; "%s vanished\n" to the log.
-void dynamic_vanish(DynamicObject* obj);
-// Ends an object. A live craft (a DynamicObject): life state exploding, "%s destroyed\n" to
-// the log. Any other object (a shot) leaves play at once: life state vanished, its lifetime
-// expired, "object destroyed (kind %d)\n" to the log.
-void dynamic_destroy(RegionObject* object, RegionObject* culprit, int explode);
-// Takes damage from shields, then hull; integrity follows the hull; "%d unit hit on %s by %s\n".
-void dynamic_hit(DynamicObject* obj, int32_t damage, RegionObject* culprit, const char* culprit_text,
-                 int bypass_shields);
+// Destruction, vanishing and damage (dynamic_destroy, dynamic_vanish, dynamic_hit), the probes
+// (probe_entry_for) and the model's cloak effects (model_effect_progress, model_effect_phase_set).
+#include "world/cloak.h"
+#include "world/damage.h"
+#include "world/probes.h"
 
 // ---- Mission scripts (stand-in until script handlers and the movement program land) ----
 void trigger_start_fire(DynamicObject* obj);
@@ -62,7 +57,6 @@ bool officers_can_act(const DynamicObject* obj);     // log level above 1 for th
 bool jump_officers_ready(const DynamicObject* obj);  // log level above 1
 int turret_rate(const DynamicObject* command_craft, int turret);  // 100
 int object_crew_skill(const FleetCraftRecord* record);            // 100
-bool probe_entry_for(const DynamicObject* obj);      // false
 extern uint8_t DisableMissileTracking;
 extern uint8_t DisableTurretTracking;
 
@@ -76,7 +70,3 @@ void player_damage_ship_system(int system, int condition);
 void player_damage_shuttle_system(int shuttle, int system, int condition);
 // Condition of the crew member on advisory watch (duty 744) when present, else -1.
 int advisory_watch_skill();
-
-// ---- Model effects (stand-in): effects finish at once ----
-float model_effect_progress(const zqModel* model);
-void model_effect_phase_set(zqModel* model, bool on);

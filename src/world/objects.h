@@ -78,6 +78,9 @@ struct ObjectData {
 
     // Weapon kinds: type codes 5, 7, 8 and 9.
     bool IsWeapon() const;
+    // The system levels that count for the kind's integrity, by type code: bit 0 flight deck,
+    // bit 1 weapons, bit 2 crew, bit 3 structure (world/damage.cpp).
+    int CountedSystems() const;
     // Size class for impacts and blasts: 1, 2, 3, 5, or else behaviour flag bit 14 (0 or 1).
     int SizeClass() const;
 };

@@ -6,6 +6,7 @@
 #include "regions/region.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
+#include "world/probes.h"
 #include "world/world_events.h"
 
 namespace {
@@ -45,6 +46,7 @@ void object_references_clear(RegionObject* x, bool full) {
     if (!x) return;
     world_object_forget(x);  // the menus' pending order
     events_remove_object(event_queue, x);
+    if (full) probe_detached(x);  // a probe's slot is refilled and reset
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
         for (RegionObject* t = r->transients; t; t = t->next) {
             drop(t->home, x);

@@ -21,3 +21,7 @@ void world_object_forget(const RegionObject* object) {
 void world_voice_queue(const char* name, int32_t window_ms) {
     if (world_hooks().voice_queue) world_hooks().voice_queue(name, window_ms);
 }
+
+void world_screen_flash(int kind) {
+    if (world_hooks().screen_flash) world_hooks().screen_flash(kind);
+}

@@ -1,5 +1,5 @@
-// What the world tells the floors above it: the sounds of its weapons and hits, crew voices, and an object
-// leaving that the menus may still hold. The sound layer and the menus install these hooks at
+// What the world tells the floors above it: the sounds of its weapons and hits, crew voices, the
+// screen flash of a hit, and an object leaving that the menus may still hold. The sound layer and the menus install these hooks at
 // start-up (shell/game_hooks.cpp); until then the world's events reach nobody.
 #pragma once
 
@@ -21,6 +21,8 @@ struct WorldHooks {
     void (*voice_queue)(const char* name, int32_t window_ms) = nullptr;
     // An object leaves the world: whatever the menus remember of it is forgotten.
     void (*object_forget)(const RegionObject* object) = nullptr;
+    // The player's craft is hit: the cockpit's screen flashes in that colour kind.
+    void (*screen_flash)(int kind) = nullptr;
 };
 WorldHooks& world_hooks();
 
@@ -30,3 +32,4 @@ void world_effect_play(const char* name, const char* follow_on, const DynamicObj
                        float volume);
 void world_voice_queue(const char* name, int32_t window_ms);
 void world_object_forget(const RegionObject* object);
+void world_screen_flash(int kind);

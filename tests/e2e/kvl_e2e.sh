@@ -154,6 +154,22 @@ world_time_case() {
   quit_game
 }
 
+# The restart keeps the command ship's probe slots in step with the player record and logs the
+# first slot's state at log level 1.
+probe_upkeep_case() {
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -N -R -d 1
+  wait_log '^probe 0 itm is -?[0-9]+$' 120
+  grep -qE '^probe 0 status is -?[0-9]+$' "$LOG" || fail "no probe status line"
+  n_status=$(grep -nE '^probe 0 status is ' "$LOG" | head -1 | cut -d: -f1)
+  n_item=$(grep -nE '^probe 0 itm is ' "$LOG" | head -1 | cut -d: -f1)
+  [ "$n_item" -eq $((n_status + 1)) ] || fail "the item line does not follow the status line"
+  sleep 1
+  find_window
+  quit_game
+}
+
 # A Resolution larger than the display falls back to the display's largest mode (the test
 # display is 1280 x 1024), with a line in the game log; the player's setting is kept.
 large_resolution_case() {
@@ -298,6 +314,7 @@ case "$CASE" in
   window_close) flight_case close ;;
   screen_close) flight_case screen_close ;;
   world_time) world_time_case ;;
+  probe_upkeep) probe_upkeep_case ;;
   large_resolution) large_resolution_case ;;
   unwritable_config) unwritable_config_case ;;
   screenshot) flight_case shot ;;

@@ -55,6 +55,18 @@ protected:
     std::vector<std::string> log;
 };
 
+TEST_F(ViewTest, WithoutAnInstalledPassTheRegionsObjectsAgeBeforeDrawing) {
+    flight_drawers().objectsTick = nullptr;
+    DynamicObject wreck;
+    wreck.flags = kFlagRegionObject | kFlagDynamic;
+    wreck.life_state = kLifeExploding;
+    region.objects = &wreck;
+    draw_all();
+    draw_all();
+    region.objects = nullptr;
+    EXPECT_EQ(wreck.life_state, kLifeExploding + 2) << "each drawn frame counts the wreck's clock on";
+}
+
 TEST_F(ViewTest, SpaceFrameDrawsInTheFixedOrder) {
     draw_all();
     EXPECT_EQ(log, (std::vector<std::string>{"backdrop", "sunGlowAndDust", "objectsTick", "regionScene fog=0 z=1", "sun",

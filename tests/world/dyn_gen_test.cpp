@@ -14,9 +14,10 @@
 #include "core/random.h"
 #include "support/gfxfix.h"
 #include "world/class.h"
-#include "world/creation_pending.h"
+#include "world/damage.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 
@@ -431,6 +432,98 @@ TEST(Orientation, FramesFromADirectionAreRotationsEvenStraightUpOrDown) {
     Placement p;
     matrix_from_direction(p, {1, 1, 0});
     EXPECT_NEAR(p.rot[2][2], 1.0, 1e-6);  // level: column 2 is world up
+}
+
+// ---- Pods and the bail-out of a destroyed craft ----
+
+TEST_F(Creation, ADestroyedShipDropsPodsAndSkipsThoseItCannotMake) {
+    DynamicObject& s = ship();
+    ASSERT_EQ(s.pod_count, 2);
+    kvl::srand(5);
+    dynamic_destroy(&s, nullptr, 1);
+    EXPECT_EQ(s.life_state, kLifeExploding);
+    // Escape point 1 has no escape unit in the class: an escape pod there is skipped.
+    for (RegionObject* o = region.objects; o; o = o->next) {
+        if (o == &s) continue;
+        DynamicObject* pod = o->as_dynamic();
+        ASSERT_NE(pod, nullptr);
+        EXPECT_TRUE(pod->kind == kPod || pod->kind == kCargo1) << pod->kind;
+        if (pod->kind == kCargo1) {
+            EXPECT_LE(pod->store_count, 10);
+            EXPECT_GE(pod->lifetime, 5000 * 60);
+            EXPECT_LT(pod->lifetime, 15000 * 60);
+        }
+    }
+}
+
+TEST_F(Creation, AShipsStoresGoToItsCargoPodsButTheCrewItems) {
+    DynamicObject& s = ship();
+    s.stores = {{5, 3}, {390, 1}, {402, 2}, {403, 4}};
+    s.store_count = 4;
+    dynamic_destroy(&s, nullptr, 1);
+    int cargo = 0;
+    for (RegionObject* o = region.objects; o; o = o->next) {
+        DynamicObject* pod = o->as_dynamic();
+        if (!pod || pod->kind != kCargo1) continue;
+        ++cargo;
+        ASSERT_EQ(pod->stores.size(), 2u);
+        EXPECT_EQ(pod->stores[0].kind, 5);
+        EXPECT_EQ(pod->stores[1].kind, 403);
+        EXPECT_EQ(pod->lifetime, 0) << "a pod with the ship's stores stays";
+    }
+    EXPECT_EQ(cargo, 2) << "a ship with stores drops cargo pods at its escape points";
+
+    // Without escape points the stores leave in one pod astern.
+    DynamicObject& t = ship();
+    t.pod_count = 0;
+    t.stores = {{7, 1}};
+    t.store_count = 1;
+    const int before = object_count();
+    dynamic_destroy(&t, nullptr, 1);
+    ASSERT_EQ(object_count(), before + 1);
+    DynamicObject* pod = t.next ? t.next->as_dynamic() : nullptr;
+    ASSERT_NE(pod, nullptr);
+    EXPECT_EQ(pod->kind, kCargo1);
+    ASSERT_EQ(pod->stores.size(), 1u);
+    EXPECT_EQ(pod->stores[0].kind, 7);
+}
+
+TEST_F(Creation, AFighterPilotBailsOutIntoTheSeatAndTheWreckStaysBehind) {
+    FleetCraftRecord& rec = fleet_craft(1);
+    rec.craft_slot = 1;
+    dynamic_init(&rec, &region, kGunship, nullptr, true);
+    rec.craft_slot = 1;
+    region_object_insert(region, &rec, nullptr);
+    rec.in_service = 1;
+    rec.landing_values[0] = 7;
+    dynamic_destroy(&rec, nullptr, 1);
+    EXPECT_EQ(rec.in_service, 2);
+    EXPECT_EQ(rec.kind, kPod) << "the record is the ejected seat";
+    EXPECT_TRUE(rec.is_live());
+    EXPECT_EQ(rec.home, &fleet_craft(kSlotCommandCraft));
+    EXPECT_EQ(rec.autopilot_bits, kAutopilotEngaged | kAutopilotReviews);
+    EXPECT_EQ(rec.landing_values[0], 0);
+    DynamicObject* wreck = rec.next ? rec.next->as_dynamic() : nullptr;
+    ASSERT_NE(wreck, nullptr);
+    EXPECT_EQ(wreck->kind, kGunship);
+    EXPECT_EQ(wreck->life_state, kLifeExploding);
+    EXPECT_EQ(wreck->craft_slot, kSlotNone);
+
+    // The record is static: take it out of the region's list before the list is freed.
+    if (region.objects == &rec) {
+        region.objects = static_cast<DynamicObject*>(rec.next);
+    } else {
+        for (RegionObject* o = region.objects; o; o = o->next)
+            if (o->next == &rec) {
+                o->next = rec.next;
+                break;
+            }
+    }
+    rec.next = nullptr;
+    delete rec.model;
+    rec.model = nullptr;
+    fleet_record_reset(rec);
+    rec.home = nullptr;
 }
 
 }  // namespace

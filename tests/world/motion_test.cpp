@@ -91,7 +91,8 @@ TEST_F(Motion, TouchDownDamageByVerticalAndTotalSpeed) {
         o.velocity = {c.horizontal, 0, c.vz};
         move(o, 1);
         EXPECT_EQ(o.landed, 1) << c.vz;
-        EXPECT_EQ(o.hull_max - o.hull, c.damage) << c.vz;
+        // The damage model passes up to damage x 200 / hull points of a hit to a system.
+        EXPECT_NEAR(o.hull_max - o.hull, c.damage, c.damage / 500) << c.vz;
         EXPECT_EQ(o.velocity.z, 0) << c.vz;
         EXPECT_NEAR(o.position.z, 0.0, 1e-9);
     }

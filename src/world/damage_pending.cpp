@@ -1,0 +1,176 @@
+// Stand-ins for services that damage, destruction, cloaking and probes call (see
+// damage_pending.h). Each names the code that replaces it.
+#include "world/damage_pending.h"
+
+#include <algorithm>
+#include <array>
+#include <strings.h>
+
+#include "core/game_log.h"
+#include "player/assetmgr.h"
+#include "player/datatables.h"
+#include "player/player.h"
+#include "world/objects.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/steering_pending.h"
+
+namespace {
+
+constexpr int kSystemsPerCraft = 65;
+std::array<std::array<int16_t, kSystemsPerCraft>, kFleetCraftCount>& system_levels() {
+    static std::array<std::array<int16_t, kSystemsPerCraft>, kFleetCraftCount> levels = [] {
+        std::array<std::array<int16_t, kSystemsPerCraft>, kFleetCraftCount> l{};
+        for (auto& craft : l) craft.fill(100);
+        return l;
+    }();
+    return levels;
+}
+
+std::array<int16_t, kProbeSlots> g_probe_health = [] {
+    std::array<int16_t, kProbeSlots> h{};
+    h.fill(255);
+    return h;
+}();
+
+bool valid_slot(int slot) { return slot >= 0 && slot < kFleetCraftCount; }
+
+}  // namespace
+
+// ---- stand-in until the player record's crew, craft and system operations land: each logs
+// its call; the systems of the fleet craft and the probe entries are kept here ----
+
+void player_crew_lost(int crew_index) { game_log_printf("crew %d lost\n", crew_index); }
+void player_crew_health_set(int crew_index, int health) {
+    game_log_above(1, "crew %d health %d\n", crew_index, health);
+}
+// No pilot is known aboard a fighter until the crew roster lands.
+int player_fc_pilot_aboard(int) { return -1; }
+int player_crew_condition(int) { return 0; }
+void player_crew_kill_add(int crew_index) { game_log_printf("crew %d kill\n", crew_index); }
+void player_destroy_atv(int slot) { game_log_printf("ground vehicle %d destroyed\n", slot); }
+void player_destroy_shuttle(int slot) { game_log_printf("shuttle %d destroyed\n", slot); }
+void player_destroy_flight_craft(int slot) { game_log_printf("flight craft %d destroyed\n", slot); }
+void player_fc_crew_lost(int slot) { game_log_printf("flight craft %d crew lost\n", slot); }
+void player_fc_bail_out(int slot) { game_log_printf("flight craft %d pilot bailed out\n", slot); }
+int player_flight_craft_status(int) { return 0; }
+
+int fleet_system_level(int slot, int system) {
+    if (!valid_slot(slot) || system < 0 || system >= kSystemsPerCraft) return 0;
+    return system_levels()[static_cast<size_t>(slot)][static_cast<size_t>(system)];
+}
+
+void fleet_system_damage(int slot, int system, int amount) {
+    if (!valid_slot(slot) || system < 0 || system >= kSystemsPerCraft) return;
+    int16_t& level = system_levels()[static_cast<size_t>(slot)][static_cast<size_t>(system)];
+    level = static_cast<int16_t>(std::max(0, level - amount));
+    game_log_above(1, "craft %d system %d damaged by %d to %d\n", slot, system, amount, level);
+}
+
+// The second critical system of small craft is their flight control: system 0.
+int fleet_critical_system_level(int slot) { return fleet_system_level(slot, 0); }
+
+bool fleet_system_fitted(int slot, int system) {
+    if (slot == kSlotCommandCraft && gamer)
+        if (const AssetClass* c = gamer->GetAssetClass()) return c->HasSystem(system);
+    return true;
+}
+
+void fleet_systems_restore() {
+    for (auto& craft : system_levels()) craft.fill(100);
+    g_probe_health.fill(255);
+}
+
+// The crew's ability follows the craft's hull condition until the crew stations land.
+int object_crew_ability(const DynamicObject* craft) {
+    if (!craft) return 0;
+    const int hull_system = craft->IsCommandCraft()     ? 63
+                            : craft->IsFighterSlot()    ? 15
+                            : craft->IsShuttleSlot()    ? 11
+                            : craft->IsVehicleSlot()    ? 13
+                                                        : -1;
+    return hull_system < 0 ? craft->integrity : fleet_system_level(craft->craft_slot, hull_system);
+}
+
+void player_probe_damage(int slot, int amount) {
+    if (slot < 0 || slot >= kProbeSlots) return;
+    int16_t& h = g_probe_health[static_cast<size_t>(slot)];
+    h = static_cast<int16_t>(std::max(0, h - std::clamp(amount, 0, 255)));
+    game_log_printf("probe %d damaged by %d\n", slot, amount);
+}
+
+int player_probe_state(int slot) {
+    if (slot < 0 || slot >= kProbeSlots) return 0;
+    return g_probe_health[static_cast<size_t>(slot)] == 0 ? 3 : 2;
+}
+
+void player_probe_reload(int slot) {
+    if (slot >= 0 && slot < kProbeSlots) g_probe_health[static_cast<size_t>(slot)] = 255;
+    game_log_printf("probe slot %d reload\n", slot);
+}
+
+// stand-in until the player record's item operations land: the price of the loaded item table.
+int item_cost(int item) {
+    const auto& items = data_tables().items;
+    if (item < 0 || item >= static_cast<int>(items.size())) return 0;
+    return static_cast<int>(std::min<uint32_t>(items[static_cast<size_t>(item)].price, 0x7fffffff));
+}
+
+void player_mark_probe_launched(int slot) {
+    if (gamer && slot >= 0 && slot < kProbeSlots) gamer->ProbeSlotState[static_cast<size_t>(slot)] = 10;
+    game_log_above(1, "probe %d launched\n", slot);
+}
+
+// stand-in until the power distribution lands: the consumer's share in the player record.
+bool command_power_ensure(int consumer, int level) {
+    return gamer && gamer->GetConsumerPower(consumer) >= level;
+}
+
+// stand-in until the in-flight menus' item table lands: every probe item launches the probe kind.
+int item_table_index(int item) {
+    if (item < 196 || item > 198) return -1;
+    const auto& kinds = object_kind_names();
+    for (size_t k = 0; k < kinds.size(); ++k)
+        if (strcasecmp(kinds[k].model_file.c_str(), "PROBE.3D") == 0) return static_cast<int>(k);
+    return -1;
+}
+
+// ---- stand-in until the script handlers land: no mission trigger runs ----
+
+void trigger_attacked_fire(DynamicObject*) {}
+void trigger_damage_fire(DynamicObject*, int, int) {}
+void trigger_hit_fire(DynamicObject*) {}
+void trigger_destroyed_fire(DynamicObject*, RegionObject*) {}
+void trigger_departure_fire(DynamicObject*) {}
+
+// ---- stand-in until the loss sequences land: logged ----
+
+void own_craft_loss_start(DynamicObject*) { game_log_printf("own craft lost\n"); }
+void loss_sequence_start(DynamicObject*) { game_log_printf("command craft lost\n"); }
+
+// ---- stand-in until the order and waypoint queues land ----
+
+void waypoints_clear(DynamicObject* obj) {
+    if (!obj) return;
+    if (OrderQueue* q = order_queue_find(*obj)) *q = OrderQueue{};
+}
+void crew_team_queue_free(int crew_index) { game_log_above(1, "crew %d leaves its team queue\n", crew_index); }
+
+// ---- stand-in until the cockpit installs its world hooks: logged above level 1 ----
+
+void cockpit_shake(int32_t amount) { game_log_above(1, "cockpit shake %d\n", amount); }
+void tacops_close() { game_log_above(1, "tactical map closed\n"); }
+void tacops_view_forget(const RegionObject*) {}
+void tracked_missile_forget(const RegionObject*) {}
+
+// ---- stand-in until the model's break-up lands: the wreck keeps its whole model; the region's
+// ageing pass counts its explosion clock (life_state) on to vanished ----
+
+void model_breakup_start(zqModel*, float gravity) { game_log_above(1, "break-up under gravity %.1f\n", gravity); }
+
+// ---- stand-in until the AI pilots land: breaking off, fleeing and promoting a wingman all
+// send the object home ----
+
+void DynamicObject::target_break() { return_to_base(); }
+void DynamicObject::target_flee() { return_to_base(); }
+void DynamicObject::wingman_promote() { return_to_base(); }

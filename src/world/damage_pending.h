@@ -1,0 +1,80 @@
+// Services that damage, destruction, kill consequences, cloaking and probes call in parts of the
+// game not built yet. Each keeps the least behaviour its caller relies on and names the code that
+// replaces it (see damage_pending.cpp).
+#pragma once
+
+#include <cstdint>
+
+struct DynamicObject;
+struct RegionObject;
+struct RegionRecord;
+struct zqModel;
+
+// ---- Player record: crew, flight craft, shuttles, vehicles, ship systems and probes ----
+// (stand-ins until the player record's crew, systems and craft operations land; each logs its call)
+void player_crew_lost(int crew_index);
+void player_crew_health_set(int crew_index, int health);
+// The crew member flying fighter slot, or -1; and a crew member's condition (0 dead).
+int player_fc_pilot_aboard(int craft_slot);
+int player_crew_condition(int crew_index);
+void player_crew_kill_add(int crew_index);
+void player_destroy_atv(int craft_slot);
+void player_destroy_shuttle(int craft_slot);
+void player_destroy_flight_craft(int craft_slot);
+void player_fc_crew_lost(int craft_slot);
+void player_fc_bail_out(int craft_slot);
+// The flight craft's status (3 destroyed).
+int player_flight_craft_status(int craft_slot);
+// Level 0..100 of system i of a fleet craft (the hull system included), and the damage that
+// lowers it (held at 0). The craft's second critical system, and whether its asset class has
+// system i fitted.
+int fleet_system_level(int craft_slot, int system);
+void fleet_system_damage(int craft_slot, int system, int amount);
+int fleet_critical_system_level(int craft_slot);
+bool fleet_system_fitted(int craft_slot, int system);
+// Every fleet craft's systems back at 100 (the restart).
+void fleet_systems_restore();
+// The craft's crew-station ability 0..100 (the in-flight menus' query).
+int object_crew_ability(const DynamicObject* craft);
+// The probe entry of slot i: the damage it takes (0..255), its state (3 lost), and the refill of
+// a slot whose probe left the world.
+void player_probe_damage(int slot, int amount);
+int player_probe_state(int slot);
+void player_probe_reload(int slot);
+// Cost of an item kind in credits (the item table's price; 0 while the table is not loaded).
+int item_cost(int item);
+// The probe entry of slot i is launched (status 10).
+void player_mark_probe_launched(int slot);
+// The command ship's power consumer has at least level (moving reactor power to it when it can).
+bool command_power_ensure(int consumer, int level);
+// The object kind that an item launches as, or -1.
+int item_table_index(int item);
+
+// ---- Mission script triggers (stand-ins until the script handlers land: nothing runs) ----
+void trigger_attacked_fire(DynamicObject* obj);
+void trigger_damage_fire(DynamicObject* obj, int old_low, int new_low);
+void trigger_hit_fire(DynamicObject* obj);
+void trigger_destroyed_fire(DynamicObject* obj, RegionObject* culprit);
+void trigger_departure_fire(DynamicObject* obj);
+
+// ---- Transition sequences (stand-ins until the loss sequences land: logged) ----
+void own_craft_loss_start(DynamicObject* craft);
+void loss_sequence_start(DynamicObject* command_craft);
+
+// ---- Order and waypoint queues (stand-in until the queues land) ----
+// The object's waypoints are dropped; a crew member's team-queue place is freed.
+void waypoints_clear(DynamicObject* obj);
+void crew_team_queue_free(int crew_index);
+
+// ---- Cockpit, tactical map and camera (stand-ins until the cockpit's world hooks land) ----
+void cockpit_shake(int32_t amount);
+void tacops_close();
+void tacops_view_forget(const RegionObject* obj);
+// The cockpit's tracked missile is obj: it stops being tracked.
+void tracked_missile_forget(const RegionObject* obj);
+
+// ---- Model break-up (stand-in until the model's break-up lands) ----
+// Starts the wreck's break-up under gravity (world units per second squared). Until the
+// break-up lands the model stays whole; the region's ageing pass (region_objects_tick) keeps the
+// explosion clock by counting life_state up to vanished.
+void model_breakup_start(zqModel* model, float gravity);
