@@ -64,7 +64,7 @@ void fleet_craft_hud_reset(FleetCraftRecord& r) {
     r.tacscan_mode = 2;
     r.nid_page = r.cvd_page = 0;
     r.nid_cursor = 0;
-    r.panel_display = 0x7;
+    r.panel_display = 0x3;
     r.panel_popout = 0;
     r.expanded_groups = 0;
     r.scanner_filter = kScannerFilterAll;

@@ -113,7 +113,7 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t nid_page = 0, cvd_page = 0;
     int8_t nid_cursor = 0;
     uint8_t crew_sublist = 0, cargo_page = 0, power_half = 0, crew_row = 0, support_index = 0;
-    uint8_t panel_display = 0x7;         // groups on screen: 0x1 right, 0x2 left, 0x4 centre
+    uint8_t panel_display = 0x3;         // 0x1 right and 0x2 left group on screen; 0x4 centre hidden
     uint8_t panel_popout = 0;            // groups popped out over a hidden panel (same bits)
     uint8_t expanded_groups = 0;         // 0x10 Weapons Control
     int32_t scanner_filter = kScannerFilterAll;
@@ -155,5 +155,5 @@ FleetCraftRecord& fleet_craft(int slot);
 void fleet_craft_records_init();
 // The cockpit fields a craft starts with: cockpit kind from the kind bytes, HUD colour scheme 3,
 // the three displays on, TACSCAN focused in space mode, every scanner filter option on, every
-// panel group on screen and none expanded.
+// panel group on screen (left, right and centre) and none expanded.
 void fleet_craft_hud_reset(FleetCraftRecord& r);

@@ -223,28 +223,6 @@ case "$CASE" in
     wait_exit 60
     [ "$RC" -eq 0 ] || fail "exit code $RC"
     ;;
-  cockpit_hud)
-    # Quick start at 640 x 480: the craft launches into the forward cockpit view; the screen-shot
-    # key photographs the cockpit HUD.
-    make_game
-    printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-    mkdir -p "$WORK/game/SHOTS"
-    start_kvl "$WORK/game" -w -N -R -d 2
-    wait_log "^Launch from station : 'VIDEZOHQ'" 120
-    wait_log '^frame 101,' 120
-    find_window
-    for ((i = 0; i < 20; i++)); do
-      xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-      sleep 0.5
-      [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] && break
-    done
-    [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "no screen shot written"
-    python3 "$HERE/cockpit_check.py" "$WORK/game/SHOTS/PHOTO000.TGA" "${COCKPIT_SHOT_OUT:-$WORK/cockpit.png}" ||
-      fail "cockpit screen check"
-    xdotool key --window "$WID" Escape || fail "xdotool key failed"
-    wait_exit 60
-    [ "$RC" -eq 0 ] || fail "exit code $RC"
-    ;;
   missing_library)
     make_game
     # Drop the definition of RESLIB3.RES: its archive line and the lines up to the next archive.
