@@ -20,6 +20,7 @@
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/window.h"
 #include "regions/region.h"
+#include "gl_frame.h"
 #include "support/support.h"
 #include "world/fleet_craft.h"
 
@@ -27,41 +28,8 @@ namespace {
 
 namespace d3d = plat::d3d;
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-struct Frame {
-    std::vector<uint8_t> bgra;
-    uint32_t width = 0, height = 0;
-    uint32_t at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
-        return uint32_t(bgra[i + 2]) << 16 | uint32_t(bgra[i + 1]) << 8 | bgra[i];
-    }
-    bool near(int x, int y, uint32_t want) const {
-        const uint32_t rgb = at(x, y);
-        for (int sh = 0; sh < 24; sh += 8)
-            if (std::abs(int(rgb >> sh & 0xFF) - int(want >> sh & 0xFF)) > 24) return false;
-        return true;
-    }
-    // The best share of pixels in the colour along a row (x0..x1) or a column, one pixel either side.
-    double row_share(int y, int x0, int x1, uint32_t rgb) const {
-        double best = 0;
-        for (int yy = y - 1; yy <= y + 1; ++yy) {
-            int hits = 0;
-            for (int x = x0; x <= x1; ++x) hits += near(x, yy, rgb);
-            best = std::max(best, double(hits) / (x1 - x0 + 1));
-        }
-        return best;
-    }
-    double column_share(int x, int y0, int y1, uint32_t rgb) const {
-        double best = 0;
-        for (int xx = x - 1; xx <= x + 1; ++xx) {
-            int hits = 0;
-            for (int y = y0; y <= y1; ++y) hits += near(xx, y, rgb);
-            best = std::max(best, double(hits) / (y1 - y0 + 1));
-        }
-        return best;
-    }
-};
+using hudgl::Frame;
+using hudgl::kFont;
 
 Frame draw_cockpit() {
     std::string error;
