@@ -105,15 +105,15 @@ void aim_step(FleetCraftRecord& c, int32_t frame_ms) {
     if (c.IsVehicleSlot() || (c.iod_on && c.turret_station == 0)) {
         aim_follow(AimPitch, c.pitch_word * 1048576.0, frame_ms);
         aim_follow(AimYaw, c.yaw_word * 1048576.0, frame_ms);
-        placement_identity(c.aim_placement);
-        if (AimPitch != 0) placement_rotate_y(c.aim_placement, angle_of(AimPitch));
-        if (AimYaw != 0) placement_rotate_z(c.aim_placement, angle_of(AimYaw));
+        placement_identity(c.aim_rotation);
+        if (AimPitch != 0) placement_rotate_y(c.aim_rotation, angle_of(AimPitch));
+        if (AimYaw != 0) placement_rotate_z(c.aim_rotation, angle_of(AimYaw));
         c.pitch_word = word(static_cast<int>(AimPitch / 2097152.0f));
         c.yaw_word = word(static_cast<int>(AimYaw / 2097152.0f));
         AimActive = 1;
         return;
     }
-    if (AimActive) placement_identity(c.aim_placement);
+    if (AimActive) placement_identity(c.aim_rotation);
     AimActive = 0;
     AimPitch = AimYaw = 0;
 }

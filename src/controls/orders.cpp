@@ -403,7 +403,7 @@ PopupMenu* execute(bool target_wanted) {
             if (lock.target) continue;
             WeaponLock::Clear(&lock);
             lock.target = p.target;
-            lock.store_place = static_cast<uint8_t>(selected_store_slot);
+            lock.slot = static_cast<int8_t>(selected_store_slot);
             break;
         }
         target_list_invalidate();

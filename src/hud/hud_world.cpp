@@ -18,5 +18,8 @@ bool object_is_dynamic(DynamicObject* object) { return object && object->is_dyna
 DynamicObject* object_destination(DynamicObject*) { return nullptr; }
 DynamicObject* craft_target(DynamicObject*) { return nullptr; }
 int object_scan_percent(DynamicObject* object) { return object ? 100 : 0; }
-CraftViewFields* craft_view_fields(DynamicObject*) { return nullptr; }
+CraftViewFields* craft_view_fields(DynamicObject* craft) {
+    FleetCraftRecord* r = fleet_record(craft);
+    return r ? &r->view : nullptr;
+}
 void flight_control_step(DynamicObject*) {}

@@ -9,23 +9,10 @@
 
 #include "core/types.h"
 #include "core/view_state.h"  // TacOpsRegion
+#include "world/fleet_craft.h"  // CraftViewFields
 
 struct DynamicObject;
 struct RegionRecord;
-
-// The player-fleet fields of a craft that the flight view reads and writes.
-struct CraftViewFields {
-    uint8_t cockpitKind[5] = {};   // command craft, fighter, shuttle, other craft, person on foot
-    Vector3d eyePoint;             // the class's cockpit eye point
-    int stationCount = 0;          // weapon stations of the class (up to 3)
-    Vector3d stationEye[3], stationAim[3];
-    Placement stationPlacement[3];
-    int station = 0;               // 0 none, 1..stationCount
-    uint8_t stationSelect = 0;
-    uint8_t jitter[3][5] = {};
-    int32_t pitch = 0, roll = 0, heading = 0, pitchCos = 0, pitchSin = 0;
-    int32_t ratio[4] = {};
-};
 
 // --- Space objects ---
 // The object the player controls; null while no flight is under way.

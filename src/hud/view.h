@@ -12,6 +12,7 @@
 
 #include "gfx/gfxmath.h"
 #include "gfx/zqSpecialFX.h"
+#include "hud/cockpit.h"
 #include "hud/region_scene.h"
 #include "core/types.h"
 #include "core/view_state.h"
@@ -47,7 +48,8 @@ struct FlightDrawers {
     std::function<void()> sun;
     std::function<void()> effects = [] { GlobalEffectList().RunFrame(); };  // the effect list's five passes
     std::function<void(DynamicObject*, int, const char*)> objectDebugText;    // object debug overlay
-    std::function<void(RegionRecord*, Placement&, int)> cockpit;              // cockpit overlay and HUD
+    std::function<void(RegionRecord*, Placement&, int)> cockpit =             // cockpit overlay and HUD
+        [](RegionRecord* region, Placement& camera, int world) { cockpit_overlay_draw(region, camera, world); };
     float terrainVisibility = 6.0f;                                           // terrain fog scale
     uint32_t lightRampColours[2] = {0, 0};                                    // ground/fog and sky
 };

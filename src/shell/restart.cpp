@@ -162,6 +162,7 @@ void craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
     craft.race = static_cast<uint8_t>(g_player_race);
     craft.caste = static_cast<uint8_t>(g_player_caste);
     craft.selected_target = nullptr;
+    fleet_craft_hud_reset(craft);
     craft.in_service = 1;
 
     const bool surface = region->surface != 0;

@@ -5,6 +5,8 @@
 #include "world/world_events.h"
 #include "core/flight_state.h"
 
+int32_t HudSteerCue = 0;
+
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records() {
     static std::array<FleetCraftRecord, kFleetCraftCount> records = [] {
         std::array<FleetCraftRecord, kFleetCraftCount> r{};
@@ -52,12 +54,29 @@ void fleet_craft_records_init() {
         r.mfd_centre_mode = 0;
         r.passengers = no_passengers();
         for (auto& b : r.defaults) b = slot == kSlotCommandCraft ? 0 : 1;
+        fleet_craft_hud_reset(r);
     }
+}
+
+void fleet_craft_hud_reset(FleetCraftRecord& r) {
+    const uint8_t kinds[5] = {r.is_command_ship, r.is_fighter, r.is_shuttle, r.is_vehicle, r.is_person};
+    for (int i = 0; i < 5; ++i) r.view.cockpitKind[i] = kinds[i] ? 1 : 0;
+    r.hud_scheme = 3;
+    r.nid_on = r.tacscan_on = r.cvd_on = 1;
+    r.hud_focus = 0;
+    r.tacscan_mode = 2;
+    r.nid_page = r.cvd_page = 0;
+    r.nid_cursor = 0;
+    r.panel_display = 0x3;
+    r.panel_popout = 0;
+    r.expanded_groups = 0;
+    r.scanner_filter = kScannerFilterAll;
+    r.secondary_target = nullptr;
 }
 
 void WeaponLock::Clear(WeaponLock* lock) {
     if (!lock) return;
-    lock->store_place = 0xFF;
+    lock->slot = -1;
     lock->target = nullptr;
     lock->state = 0;
     target_list_invalidate();

@@ -13,13 +13,16 @@
 #include "core/types.h"
 #include "world/dynamic.h"
 
-// A weapon station's lock on a target.
+// A weapon station's lock on a target: one per weapon station of the player craft (nine on the
+// command craft, record 0 the primary lock; one on every other craft).
 struct WeaponLock {
+    int16_t x = 0, y = 0;          // screen position of the lock symbol
+    int8_t state = 0;              // 0 seeking, 1 tracking, 2 locked
+    int32_t phase_p = 0;           // wander phases of the seeking symbol (16-bit angles)
+    int32_t phase_q = 0;
+    int8_t slot = -1;              // the weapon store slot chosen for this lock; negative none
     RegionObject* target = nullptr;
-    int32_t time = 0;             // ms the lock has been held
-    uint8_t state = 0;
-    uint8_t store_place = 0xFF;   // the store place locked for; 0xFF none
-    // No store place, no target, state 0; the target list is rebuilt.
+    // Slot -1, no target, state 0; the target list is rebuilt.
     static void Clear(WeaponLock* lock);
 };
 
@@ -58,6 +61,26 @@ constexpr std::array<uint8_t, 64> no_passengers() {
     for (uint8_t& c : a) c = 0xFF;
     return a;
 }
+
+// The fields of a craft the flight view reads and writes: the cockpit kind, the class's eye
+// points and weapon stations, the station manned, and the attitude (angles in 1/65536 turns,
+// cosine, sine and ratio words scaled by 2^30).
+struct CraftViewFields {
+    uint8_t cockpitKind[5] = {};   // command craft, fighter, shuttle, other craft, person on foot
+    Vector3d eyePoint;             // the class's cockpit eye point
+    int stationCount = 0;          // weapon stations of the class (up to 3)
+    Vector3d stationEye[3], stationAim[3];
+    Placement stationPlacement[3];
+    int station = 0;               // 0 none, 1..stationCount
+    uint8_t stationSelect = 0;
+    uint8_t jitter[3][5] = {};
+    int32_t pitch = 0, roll = 0, heading = 0, pitchCos = 0, pitchSin = 0;
+    int32_t ratio[4] = {};
+};
+
+// Every option of the scanner filter word: craft, radar emissions, tactical, strategic,
+// friendly, enemy, missiles and mines, navigation, miscellaneous, and the seven support kinds.
+constexpr int32_t kScannerFilterAll = 0x20 | 0x100 | 0x10 | 0x40 | 0x4000 | 0x2000 | 0x200 | 0x8 | 0x1 | 0x7F0000;
 
 struct FleetCraftRecord : DynamicObject {
     uint8_t in_service = 0;              // 0 aboard, 1 in space, 2 abandoned, 3 lost, 4 stolen, 5 left
@@ -119,9 +142,8 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t brake = 0;                   // set while braking
     uint8_t reverse = 0;                 // bit 0: set while reversing
     uint8_t track_mode = 0;              // flight over the ground: lift, no roll
-    uint8_t iod_on = 0;                  // the aiming sight moves with the stick
+    uint8_t iod_on = 0;                  // the aiming sight moves with the stick (aim_rotation)
     uint8_t turret_station = 0;          // 1-based turret mount the player aims; 0 none
-    Placement aim_placement;             // aiming frame of the sight and of ground vehicles
     RegionObject* secondary_target = nullptr;  // speed-matching partner
     uint8_t craft_status = 1;            // 1 ready: the reactor may start
     int32_t cloak_reserve = 0;           // the craft's own cloak charge
@@ -138,12 +160,40 @@ struct FleetCraftRecord : DynamicObject {
     int32_t weapon_charge = 0;           // 0..30000
     int32_t reactor_fuel = 0;            // millionths of the player's fuel figure
     std::array<RegionObject*, 4> drones{};  // command ship: drones out, null while aboard
+    // --- Cockpit HUD: what the flight view and the HUD pages read and write ---
+    CraftViewFields view;                // kind bytes, eye and station placements, attitude
+    int8_t hud_scheme = 3;               // HUD colour scheme 0..7
+    uint8_t nid_on = 1, tacscan_on = 1, cvd_on = 1;  // the three displays
+    uint8_t hud_focus = 0;               // 0 TACSCAN, 1 NID, 2 CVD
+    uint8_t tacscan_mode = 2;            // 0 air, 1 ground, 2 space, 3 support
+    uint8_t nid_page = 0, cvd_page = 0;
+    int8_t nid_cursor = 0;
+    uint8_t crew_sublist = 0, cargo_page = 0, power_half = 0, crew_row = 0, support_index = 0;
+    uint8_t panel_display = 0x3;         // 0x1 right and 0x2 left group on screen; 0x4 centre hidden
+    uint8_t panel_popout = 0;            // groups popped out over a hidden panel (same bits)
+    uint8_t expanded_groups = 0;         // 0x10 Weapons Control
+    int32_t scanner_filter = kScannerFilterAll;
+    uint8_t iod_level = 0;               // 0..10
+    int32_t iod_charge = 0;
+    int32_t set_speed = 0;               // commanded speed (the throttle is throttle_percent, the
+                                         // speed-match reference secondary_target, the sight iod_on)
+    float terrain_clearance = 0;         // kept by the ground-proximity logic
+    uint8_t alarm = 0;
+    uint8_t afterburner = 0;
+    uint8_t rest_recover = 0;            // the "R/R" byte
+    uint8_t flight_mode = 0;
+    uint8_t station_lamps[3] = {};
+    int32_t cloak_time = 0;              // ms
 };
 
 constexpr uint8_t kAutopilotEngaged = 0x01;
 constexpr uint8_t kAutopilotReviews = 0x02;
 constexpr uint8_t kHudCloakShimmer = 0x20;
 constexpr uint8_t kLandingAirborne = 0x02;
+
+// The steering cue of the ground-proximity logic (how far the predicted path dips below the
+// safety height); the cockpit symbology draws it once and clears it.
+extern int32_t HudSteerCue;
 
 // The 67 records (static storage; their objects are never freed by the region purge).
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records();
@@ -165,3 +215,7 @@ void fleet_record_combat_reset(FleetCraftRecord& record);
 // Sets up every record for the start of the run: slot numbers, kind bytes, weapon locks,
 // counters cleared, out of service, no region.
 void fleet_craft_records_init();
+// The cockpit fields a craft starts with: cockpit kind from the kind bytes, HUD colour scheme 3,
+// the three displays on, TACSCAN focused in space mode, every scanner filter option on, every
+// panel group on screen (left, right and centre) and none expanded.
+void fleet_craft_hud_reset(FleetCraftRecord& r);

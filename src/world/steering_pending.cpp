@@ -12,6 +12,7 @@
 #include "core/game_log.h"
 #include "core/random.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/projectile.h"
 #include "world/steering.h"
@@ -20,9 +21,6 @@
 using namespace steermath;
 
 // ---- stand-in until collision detection lands ----
-namespace {
-int32_t g_steer_cue = 0;
-}  // namespace
 
 bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
                      const Vector3d& shooter, float speed) {
@@ -40,7 +38,7 @@ float pte_height_get(double, double) { return 0.0f; }
 // ---- stand-in until the IOD menu, the start options and the HUD's cue land ----
 uint8_t craft_iod_flag(const DynamicObject&) { return 0; }
 bool terrain_assist_on() { return false; }
-void hud_steer_cue_set(int32_t cue) { g_steer_cue = cue; }
+void hud_steer_cue_set(int32_t cue) { HudSteerCue = cue; }
 
 // ---- stand-in until the command menus' settings land ----
 namespace {

@@ -328,7 +328,7 @@ TEST_F(OrdersTest, PlayerTargetViewRegionZoomOrdersForAndFatal) {
     Pend(kPendingFatal, {}, enemy);
     order_execute();
     EXPECT_EQ(fleet_craft(0).weapon_locks[2].target, enemy);
-    EXPECT_EQ(fleet_craft(0).weapon_locks[2].store_place, 7);
+    EXPECT_EQ(fleet_craft(0).weapon_locks[2].slot, 7);
     EXPECT_EQ(target_list_count(), -1);
 }
 

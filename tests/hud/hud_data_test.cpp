@@ -2,6 +2,7 @@
 // and the icon sheets read through the resource libraries by the texture cache.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -37,7 +38,7 @@ TEST_F(HudData, FontsLoadUnderTheNamesTheGameAsksFor) {
     }
 }
 
-TEST_F(HudData, IconSheetsAreCachedBitmapsOfSixtyFourPixelCells) {
+TEST_F(HudData, IconSheetsAreCachedBitmapsWithTheCockpitCells) {
     for (const char* name : {"zqicons1.tga", "zqicons2.tga", "zqicons3.tga", "zqicons4.tga", "zqicons5.tga"}) {
         Bitmap* b = texture_load(name, kImageTga, kFormat8888);
         ASSERT_NE(b, nullptr) << name;
@@ -52,8 +53,36 @@ TEST_F(HudData, IconSheetsAreCachedBitmapsOfSixtyFourPixelCells) {
         std::memcpy(&v, b->rows[y] + 4 * x, 4);
         return v;
     };
-    EXPECT_EQ(at(64 + 32, 32), 0xFF60E080u);
+    EXPECT_EQ(at(64 + 32, 32), 0xFFFFFFFFu);
     EXPECT_EQ(at(64 + 2, 2), 0u);
+    // Every cell the cockpit draws holds a white glyph on clear ground: sheet, rows r0..r1 and
+    // columns c0..c1 of cells the cockpit draws (buttons, lamps, gauges,
+    // the sight and the right column's craft icons).
+    const int cells[][5] = {{3, 136, 148, 98, 125},  {3, 136, 148, 162, 189}, {3, 104, 116, 226, 253}, {3, 168, 180, 162, 189},
+                            {3, 117, 128, 98, 125},  {3, 116, 128, 130, 157}, {3, 72, 84, 128, 160},   {3, 104, 116, 96, 128},
+                            {3, 0, 32, 0, 64},       {3, 32, 64, 192, 256},   {3, 64, 96, 64, 128},    {2, 64, 128, 0, 64},
+                            {2, 64, 128, 64, 128},   {4, 64, 128, 192, 256},  {4, 128, 192, 0, 64}};
+    for (const auto& c : cells) {
+        char name[16];
+        std::snprintf(name, sizeof name, "zqicons%d.tga", c[0]);
+        Bitmap* sheet = texture_load(name, kImageTga, kFormat8888);
+        ASSERT_NE(sheet, nullptr) << name;
+        int white = 0, other = 0;
+        for (int y = c[1]; y < c[2]; ++y)
+            for (int x = c[3]; x < c[4]; ++x) {
+                uint32_t v;
+                std::memcpy(&v, sheet->rows[static_cast<size_t>(y)] + 4 * x, 4);
+                if (v == 0xFFFFFFFFu) ++white;
+                else if (v != 0) ++other;
+            }
+        EXPECT_GT(white, 0) << name << " rows " << c[1] << " columns " << c[3];
+        EXPECT_EQ(other, 0) << name << " rows " << c[1] << " columns " << c[3];
+    }
+    // Between the cells the sheet stays clear.
+    Bitmap* s3 = texture_load("zqicons3.tga", kImageTga, kFormat8888);
+    uint32_t v;
+    std::memcpy(&v, s3->rows[250] + 4 * 250, 4);
+    EXPECT_EQ(v, 0u);
 }
 
 }  // namespace

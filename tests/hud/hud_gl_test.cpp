@@ -18,28 +18,16 @@
 #include "regions/region.h"
 #include "core/mathlib.h"
 #include "core/palette.h"
+#include "gl_frame.h"
 #include "support/support.h"
 
 namespace {
 
 namespace d3d = plat::d3d;
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-struct Frame {
-    std::vector<uint8_t> bgra;
-    uint32_t width = 0, height = 0;
-    uint32_t at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
-        return uint32_t(bgra[i + 2]) << 16 | uint32_t(bgra[i + 1]) << 8 | bgra[i];
-    }
-};
-
-bool near(uint32_t rgb, uint32_t want, int tolerance = 12) {
-    for (int sh = 0; sh < 24; sh += 8)
-        if (std::abs(int(rgb >> sh & 0xFF) - int(want >> sh & 0xFF)) > tolerance) return false;
-    return true;
-}
+using hudgl::Frame;
+using hudgl::kFont;
+using hudgl::near;
 
 // The layout in 640 x 480 units.
 void draw_layout(RegionRecord*, Placement&, int) {

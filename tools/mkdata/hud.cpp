@@ -1,6 +1,7 @@
 // The HUD's data: its two TrueType fonts (free fonts copied under the names the game loads from
 // its folder, data/hud/fonts.txt) and the icon sheets drawn from data/hud/icons.txt into the
 // HUD library, RESLIB3.RES.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -56,25 +57,47 @@ void make_hud(Mkdata& m) {
         const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         m.write_loose(name, bytes);
     }
+    // Sheets in file order; cell lines draw into a sheet named above them.
+    std::vector<std::pair<std::string, std::vector<uint32_t>>> sheets;
+    const auto fail = [](int n, const std::string& what) { return std::runtime_error("hud/icons.txt:" + std::to_string(n) + ": " + what); };
     for (const auto& [n, line] : lines_of(m.read_source("hud/icons.txt"))) {
         std::istringstream in(line);
         std::string name, colour, shape;
-        if (!(in >> name >> colour) || colour.size() != 6)
-            throw std::runtime_error("hud/icons.txt:" + std::to_string(n) + ": name and RRGGBB colour expected");
+        if (line.rfind("cell ", 0) == 0) {
+            std::string word;
+            int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+            if (!(in >> word >> name >> r0 >> r1 >> c0 >> c1 >> shape))
+                throw fail(n, "cell, sheet, rows, columns and shape expected");
+            if (r0 < 0 || c0 < 0 || r1 > kSheet || c1 > kSheet || r1 <= r0 || c1 <= c0) throw fail(n, "cell outside the sheet");
+            auto it = std::find_if(sheets.begin(), sheets.end(), [&](const auto& s) { return s.first == name; });
+            if (it == sheets.end()) throw fail(n, "no sheet " + name + " above");
+            try {
+                for (int y = r0; y < r1; ++y)
+                    for (int x = c0; x < c1; ++x)
+                        if (covers(shape, (x - c0) * kCell / (c1 - c0), (y - r0) * kCell / (r1 - r0)))
+                            it->second[static_cast<size_t>(y) * kSheet + x] = 0xFFFFFFFFu;
+            } catch (const std::runtime_error& e) {
+                throw fail(n, e.what());
+            }
+            continue;
+        }
+        if (!(in >> name >> colour) || colour.size() != 6) throw fail(n, "name and RRGGBB colour expected");
         const uint32_t rgb = static_cast<uint32_t>(std::stoul(colour, nullptr, 16));
         std::vector<uint32_t> px(static_cast<size_t>(kSheet) * kSheet, 0);
         for (int cell = 0; in >> shape; ++cell) {
-            if (cell >= (kSheet / kCell) * (kSheet / kCell))
-                throw std::runtime_error("hud/icons.txt:" + std::to_string(n) + ": more than 16 cells");
+            if (cell >= (kSheet / kCell) * (kSheet / kCell)) throw fail(n, "more than 16 cells");
             const int cx = (cell % 4) * kCell, cy = (cell / 4) * kCell;
             try {
                 for (int y = 0; y < kCell; ++y)
                     for (int x = 0; x < kCell; ++x)
                         if (covers(shape, x, y)) px[static_cast<size_t>(cy + y) * kSheet + cx + x] = 0xFF000000u | rgb;
             } catch (const std::runtime_error& e) {
-                throw std::runtime_error("hud/icons.txt:" + std::to_string(n) + ": " + e.what());
+                throw fail(n, e.what());
             }
         }
+        sheets.emplace_back(name, std::move(px));
+    }
+    for (const auto& [name, px] : sheets) {
         plat::TgaWriteOptions o;
         o.bits = 32;
         o.attribute_bits = 8;

@@ -1,0 +1,431 @@
+#include "hud/cockpit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "controls/controls.h"
+#include "core/flight_state.h"
+#include "core/frame_clock.h"
+#include "core/game_log.h"
+#include "core/language.h"
+#include "core/mathlib.h"
+#include "core/palette.h"
+#include "core/view_state.h"
+#include "hud/g2d.h"
+#include "hud/g2d_batch.h"
+#include "hud/hud_host.h"
+#include "hud/hud_pending.h"
+#include "hud/hud_world.h"
+#include "hud/mfd_frame.h"
+#include "hud/symbology.h"
+#include "hud/view.h"
+#include "hud/weapon_line.h"
+#include "regions/region.h"
+#include "world/class.h"
+#include "world/fleet_craft.h"
+#include "world/motion_pending.h"
+
+namespace {
+
+constexpr uint32_t kYellow = 0xFFFFFF3F, kBlue = 0xFF3F3FFF, kGreen = 0xFF3FFF3F, kRed = 0xFFFF3F3F,
+                   kFullYellow = 0xFFFFFF00;
+
+FleetCraftRecord* player_record() { return fleet_record(flight_player_craft()); }
+
+int sx(int n) { return hud_scale_x(n); }
+int sy(int n) { return hud_scale_y(n); }
+
+bool blink_phase() { return Clock.blink750 != 0; }
+
+// A sheet cell (rows r0..r1, columns c0..c1) over a layout rectangle.
+void cell_draw(int sheet, int x0, int y0, int x1, int y1, int r0, int r1, int c0, int c1, uint32_t tint) {
+    Bitmap* b = hud_icon_sheet(sheet);
+    if (!b) return;
+    g2d_quad_textured(sy(y0), sy(y1), sx(x0), sx(x1), b, r0, r1, c0, c1, 3, tint);
+}
+
+void text_at(const char* s, int x, int y, int flags, int colour) {
+    g2d_text_palette(s, sx(x), sy(y), flags, 0, static_cast<uint32_t>(colour & 0xFF));
+}
+
+void crew_messages_overlay() { crew_messages_draw(); }
+
+// The look state groups of the caption, by look: rear, left, right, up, down.
+const char* caption_key(int state) {
+    switch (state) {
+        case 1: case 7: case 13: case 19: case 25: return "COCKPIT_REAR_VIEW";
+        case 2: case 8: case 14: case 26: case 30: return "COCKPIT_LEFT_VIEW";
+        case 3: case 9: case 15: case 21: case 27: return "COCKPIT_RIGHT_VIEW";
+        case 4: case 10: case 16: case 22: case 28: return "COCKPIT_UP_VIEW";
+        case 5: case 11: case 17: case 23: case 29: return "COCKPIT_DOWN_VIEW";
+        default: return nullptr;
+    }
+}
+
+void mfds_draw(const FleetCraftRecord& c) {
+    const auto frame = [](void (*f)(int, int, int), bool focused) {
+        const uint32_t rgb = focused ? kMfdFocusRgb : kMfdDimRgb;
+        f(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+    };
+    if (c.tacscan_on) {
+        hud_tacscan_draw(sx(220), sy(344), sx(419), sy(477));
+        cell_draw(3, 201, 351, 220, 361, 136, 148, 98, 125, c.tacscan_mode == 2 ? kYellow : kBlue);
+        cell_draw(3, 201, 363, 220, 375, 136, 148, 162, 189, c.tacscan_mode == 0 ? kYellow : kBlue);
+        cell_draw(3, 201, 377, 220, 389, 136, 148, 130, 157, c.tacscan_mode == 1 ? kYellow : kBlue);
+        cell_draw(3, 201, 391, 220, 403, 136, 148, 194, 221, c.tacscan_mode == 3 ? kYellow : kBlue);
+        frame(mfd_frame_tacscan, c.hud_focus == 0);
+    }
+    if (c.nid_on) {
+        hud_nid_draw(sx(2), sy(344), sx(197), sy(477));
+        static constexpr int kNidCells[4][4] = {{104, 116, 226, 253}, {136, 148, 2, 29}, {136, 148, 34, 61}, {136, 148, 66, 93}};
+        for (int p = 0; p < 4; ++p) {
+            const int y = 418 + 14 * p;
+            const auto& k = kNidCells[p];
+            cell_draw(3, 197, y, 216, y + 12, k[0], k[1], k[2], k[3], c.nid_page == p ? kYellow : kBlue);
+        }
+        frame(mfd_frame_nid, c.hud_focus == 1);
+    }
+    if (c.cvd_on) {
+        hud_cvd_draw(sx(442), sy(344), sx(637), sy(477));
+        static constexpr int kCvdCells[8][4] = {{168, 180, 162, 189}, {136, 148, 226, 253}, {168, 180, 130, 157},
+                                                 {168, 180, 2, 29},    {168, 180, 34, 61},   {168, 180, 66, 93},
+                                                 {117, 128, 98, 125},  {168, 180, 98, 125}};
+        for (int p = 0; p < 8; ++p) {
+            const int y = 352 + 14 * p;
+            const auto& k = kCvdCells[p];
+            cell_draw(3, 423, y, 442, y + 12, k[0], k[1], k[2], k[3], c.cvd_page == p ? kYellow : kBlue);
+        }
+        frame(mfd_frame_cvd, c.hud_focus == 2);
+    }
+}
+
+void centre_draw(FleetCraftRecord& c, Placement& camera) {
+    const int colour = hud_colour_index();
+    const bool surface = c.region && c.region->surface != 0;
+    if (c.is_person) {
+        if (game_log()) {
+            altitude_tape_draw(sx(570), sy(240), sy(100));
+            heading_tape_draw(hud_screen_width() / 2, sy(20), sx(100), c.view.heading);
+        }
+        return;
+    }
+    heading_tape_draw(hud_screen_width() / 2, sy(123), sx(100), c.view.heading);
+    target_marker_draw(camera, HudViewClip.left + 10, sy(128), HudViewClip.right - 10, sy(311), 148);
+    flight_symbology_draw(sx(241), sy(140), sx(402), sy(317));
+    if (c.is_fighter || c.is_shuttle || c.is_command_ship) altitude_tape_draw(sx(420), sy(218), sy(80));
+    speed_tape_draw(sx(220), sy(218), sy(80));
+    if (c.weapons_armed) weapon_range_dial(hud_screen_width() / 2, sy(240), 40);
+    if (surface) {
+        char vis[32];
+        std::snprintf(vis, sizeof vis, "VIS:%4.1f km", static_cast<double>(flight_drawers().terrainVisibility));
+        text_at(vis, 217, 140, 0, colour);
+    }
+    // Status words.
+    weapon_lock_line_draw(sx(220), sy(300), sx(430), sy(315), sx(430), sy(300));
+    text_at(flight_mode_text(), 220, 285, 2, colour);
+    if (weapon_lock_any()) text_at("FATAL", 220, 255, 0, colour);
+    if (c.afterburner) text_at("A/B", 220, 240, 0, colour);
+    else if (c.rest_recover) text_at("R/R", 220, 240, 0, colour);
+    text_at(range_closing_text(0), 430, 285, 0, colour);
+    text_at(range_closing_text(1), 430, 270, 0, colour);
+    if (game_log()) {
+        text_at(time_scale_text(), 430, 255, 0, colour);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%d", c.region ? c.region->object_count : 0);
+        text_at(buf, 430, 240, 0, colour);
+    }
+}
+
+void gauges_draw(FleetCraftRecord& c) {
+    const int row_h = c.is_person ? 40 : 20;
+    int y = 112;
+    for (GaugeRow row : gauge_rows(c, cloak_device_usable(&c), main_gun_usable(&c))) {
+        int r0 = 0, c0 = 0, value = -1;
+        switch (row) {
+            case GaugeRow::Nuclear: r0 = 0, c0 = 0, value = c.reactor_running ? 100 : 0; break;
+            case GaugeRow::Solar: r0 = 0, c0 = 64, value = c.reactor_running ? 100 : 0; break;
+            case GaugeRow::Shield:
+                r0 = 0, c0 = 192, value = static_cast<int>(std::min<int64_t>(100, 1005LL * c.shield_charge / 500000));
+                break;
+            case GaugeRow::Hull:
+                r0 = 32, c0 = c.is_command_ship ? 0 : 64, value = static_cast<int>(100LL * c.hull / c.hull_max);
+                break;
+            case GaugeRow::System63: r0 = 32, c0 = 64, value = 100; break;
+            case GaugeRow::Cloak: r0 = 32, c0 = 128, value = c.cloak_time / 4000; break;
+            case GaugeRow::Hyperdrive:
+                // The class's recharge time is not known yet: a 0 time shows the bar full.
+                r0 = 32, c0 = 192, value = gauge_percent_left(c.jump_countdown, 0);
+                break;
+            case GaugeRow::MainGun:
+                r0 = 64, c0 = 0, value = c.weapons_armed ? static_cast<int>(100LL * c.iod_charge / 30000) : -1;
+                break;
+            case GaugeRow::Pta: r0 = 64, c0 = 64, value = c.weapons_armed && c.pta_setting[0] && c.pta_setting[1] ? gauge_percent_left(0, 0) : -1; break;
+            case GaugeRow::HeldItem:
+            case GaugeRow::Equipment: r0 = 0, c0 = 0; break;
+        }
+        cell_draw(row == GaugeRow::Equipment || row == GaugeRow::HeldItem ? 1 : 3, 0, y, 2 * row_h, y + row_h, r0,
+                  r0 + 32, c0, c0 + 64, 0xFFFFFFFF);
+        if (value >= 0) {
+            value = std::clamp(value, 0, 100);
+            g2d_gauge(sx(42), sy(y + 4), sx(42 + 32), sy(y + row_h - 4), value, value, 1, 0);
+        }
+        y += row_h;
+    }
+}
+
+void indicators_draw(const FleetCraftRecord& c) {
+    const auto lamp = [](int k, int r0, int r1, int c0, uint32_t tint) {
+        const int x = 206 + 28 * k;
+        cell_draw(3, x, 325, x + 28, 337, r0, r1, c0, c0 + 32, tint);
+    };
+    lamp(0, 72, 84, 128, c.alarm ? kRed : kGreen);
+    lamp(1, 72, 84, 160, kGreen);
+    lamp(2, 72, 84, 192, target_friendly_lamp() ? kYellow : kBlue);
+    lamp(3, 72, 84, 224, target_disabled_lamp() ? kYellow : kBlue);
+    if (c.is_person) return;
+    lamp(4, 104, 116, 0, kBlue);
+    if (c.is_command_ship || c.is_shuttle) lamp(6, 104, 116, 64, c.tractor_target ? kYellow : kBlue);
+    const bool ai = (c.autopilot_bits & kAutopilotReviews) != 0;
+    lamp(7, 104, 116, 96, autopilot_lamp() ? (ai ? kYellow : kGreen) : kBlue);
+}
+
+void control_column_draw(FleetCraftRecord& c) {
+    if (!c.is_person) {
+        cell_draw(3, 568, 301, 594, 310, 116, 128, 130, 157, c.hud_focus == 1 ? kYellow : kBlue);
+        cell_draw(3, 568, 311, 594, 320, 116, 128, 162, 189, c.hud_focus == 0 ? kYellow : kBlue);
+        cell_draw(3, 568, 321, 594, 330, 116, 128, 194, 221, c.hud_focus == 2 ? kYellow : kBlue);
+        cell_draw(3, 568, 331, 594, 340, 116, 128, 226, 253, c.is_command_ship ? kYellow : kBlue);
+    }
+    const auto icon = [&](int row_y) { class_icon_draw(sy(row_y), sy(row_y + 40), sx(599), sx(639), c.class_record); };
+    const auto sheet4 = [](int row_y, int r0, int c0) { cell_draw(4, 599, row_y, 639, row_y + 40, r0, r0 + 64, c0, c0 + 64, 0xFFFFFFFF); };
+    char number[16];
+    std::snprintf(number, sizeof number, " %d ", c.craft_slot);
+    if (c.is_command_ship) {
+        icon(300);
+        store_grid_draw(180, 40);
+        sheet4(180, 64, 192);
+    } else if (c.is_fighter || c.is_vehicle) {
+        g2d_text_palette(number, sx(619), sy(300), 266, 0, 87u << 16);
+        icon(300);
+        if (c.is_vehicle) {
+            sheet4(260, 0, 128);
+            sheet4(220, 64, 64);
+        }
+        store_grid_draw(c.is_vehicle ? 180 : 260, 40);
+        sheet4(c.is_vehicle ? 180 : 260, 64, 192);
+    } else if (c.is_shuttle) {
+        g2d_text_palette(number, sx(619), sy(300), 266, 0, 87u << 16);
+        icon(300);
+        sheet4(260, 0, 128);
+        sheet4(220, 64, 64);
+        sheet4(180, 0, 64);
+        sheet4(140, 128, 0);
+    }
+}
+
+}  // namespace
+
+std::string cockpit_caption(int state, int mode, const char* player, const char* target, const char* dest) {
+    char buf[256];
+    std::string out;
+    if (state == 31) {
+        switch (mode) {
+            case 1: out = text_lookup("COCKPIT_VIEW_LOCKED"); break;
+            case 2: out = text_lookup("COCKPIT_VIEW_FLOATING"); break;
+            case 3: out = text_lookup("COCKPIT_VIEW_STATIC"); break;
+            case 4: out = "SPECTATOR VIEW"; break;
+            case 5: out = text_lookup("COCKPIT_VIEW_TACTICAL"); break;
+            case 6: out = text_lookup("COCKPIT_VIEW_ITACTICAL"); break;
+            case 7: out = "THIRD PERSON VIEW"; break;
+            default: break;
+        }
+        if (target) {
+            std::snprintf(buf, sizeof buf, " %s %s", text_lookup("COCKPIT_VIEW_OF"), target);
+            out += buf;
+            if (dest) {
+                std::snprintf(buf, sizeof buf, "(%s %s)", text_lookup("COCKPIT_VIEW_TARGET"), dest);
+                out += buf;
+            }
+        }
+        return out;
+    }
+    if (const char* key = caption_key(state)) {
+        std::snprintf(buf, sizeof buf, "%s: %s", text_lookup(key), player ? player : "");
+        out = buf;
+    }
+    return out;
+}
+
+int orientation_heading_degrees(const Placement& p) {
+    const auto& m = p.rot;
+    const auto fix = [](double v) { return static_cast<int32_t>(std::clamp(v, -2147483647.0, 2147483647.0)); };
+    const int32_t a = fixed_asin(fix(2147483648.0 * m[2][0]));
+    int32_t c = 0, s = 0;
+    fixed_sincos(c, s, static_cast<Angle>(a) << 16);
+    if (c == 0) return 0;
+    const double cosine = c / 1073741824.0;
+    const double sine = std::clamp(m[1][0] / cosine, -0.999999, 0.999999);
+    int32_t h = fixed_asin(fix(2147483648.0 * sine));
+    if (m[0][0] / cosine < 0) h = 32768 - h;
+    int deg = static_cast<int>((static_cast<uint32_t>(h + 91) & 0xFFFF) * 360 >> 16);
+    if (deg >= 360) deg -= 360;
+    return deg;
+}
+
+bool target_friendly_lamp() {
+    const FleetCraftRecord* c = player_record();
+    const RegionObject* t = c ? c->selected_target : nullptr;
+    return t && t->race == c->race;
+}
+
+bool target_disabled_lamp() {
+    const FleetCraftRecord* c = player_record();
+    const RegionObject* t = c ? c->selected_target : nullptr;
+    return t && t->disabled != 0;
+}
+
+bool autopilot_lamp() {
+    const FleetCraftRecord* c = player_record();
+    return c && (c->autopilot_bits & kAutopilotEngaged) != 0;
+}
+
+bool weapon_lock_any() {
+    const FleetCraftRecord* c = player_record();
+    if (!c || !c->weapons_armed) return false;
+    for (const WeaponLock& l : c->weapon_locks)
+        if (l.state == 2 && l.target) return true;
+    return false;
+}
+
+const char* flight_mode_text() {
+    const FleetCraftRecord* c = player_record();
+    if (!c) return "";
+    if (c->autopilot_bits & kAutopilotEngaged) return text_lookup("HUD_FM_AUTO");
+    return text_lookup(c->flight_assist ? "HUD_FM_ASSIST" : "HUD_FM_MANUAL");
+}
+
+std::vector<GaugeRow> gauge_rows(const FleetCraftRecord& c, bool cloak_usable, bool gun_usable) {
+    std::vector<GaugeRow> rows;
+    const bool command = c.is_command_ship != 0, person = c.is_person != 0;
+    if (command) rows.push_back(GaugeRow::Nuclear), rows.push_back(GaugeRow::Solar);
+    if (c.shield_max > 0) rows.push_back(GaugeRow::Shield);
+    if (c.hull_max != 0) rows.push_back(GaugeRow::Hull);
+    if (command) rows.push_back(GaugeRow::System63);
+    if (command && cloak_usable) rows.push_back(GaugeRow::Cloak);
+    if (!person && !c.is_vehicle) rows.push_back(GaugeRow::Hyperdrive);
+    if (!c.is_shuttle && !person && gun_usable) rows.push_back(GaugeRow::MainGun);
+    if (person) rows.push_back(GaugeRow::Equipment);
+    if (c.view.stationCount > 0) rows.push_back(GaugeRow::Pta);
+    return rows;
+}
+
+int gauge_percent_left(int64_t part, int64_t whole) {
+    if (whole == 0) return 100;
+    return static_cast<int>(std::clamp<int64_t>(100 - 100 * part / whole, 0, 100));
+}
+
+void class_icon_draw(int top, int bottom, int left, int right, const ClassRecord* c) {
+    const ClassAttribute* a = c ? c->FindAttribute(23) : nullptr;
+    if (!a || !a->value) return;
+    const AttributeValue& v = *a->value;
+    int sheet = 0, cell = 0;
+    if (v.kind == kAttrShortList && v.shorts.size() >= 2) {
+        sheet = v.shorts[0], cell = v.shorts[1];
+    } else if ((v.kind == kAttrList || v.kind == kAttrStructure) && v.elements.size() >= 2 && v.elements[0] &&
+               v.elements[1]) {
+        sheet = v.elements[0]->number, cell = v.elements[1]->number;
+    } else {
+        return;
+    }
+    if (sheet < 1 || sheet > 99 || cell < 0 || cell > 15) return;
+    Bitmap* b = hud_icon_sheet(sheet);
+    if (!b) return;
+    const int u = (cell % 4) * 64, w = (cell / 4) * 64;
+    g2d_quad_textured(top, bottom, left, right, b, w, w + 63, u, u + 63, 3, 0xFFFFFFFFu);
+}
+
+void cockpit_hud_draw(Placement& camera, RegionRecord*) {
+    if (HideCockpit) return;
+    FleetCraftRecord* c = player_record();
+    if (!c) return;
+    g2d_begin();
+    if (c->is_person) c->autopilot_bits = 0;
+    if (!c->is_person) {
+        HudViewClip = SavedClip{sx(190), sx(450), sy(110), sy(325)};
+        g2d_clip_full();
+    }
+    if (!c->is_person || game_log()) mfds_draw(*c);
+    // The hot spots' pointer pass (menus_frame_guarded) follows the cockpit in every flight
+    // frame; until the HUD hot spots land it gives no hover feedback, and the gauge label
+    // requests and pop-out bits stay unset.
+    g2d_clip_restore(&HudViewClip);
+    const int colour = hud_colour_index();
+    const bool centre = (c->panel_display & 0x4) == 0 || (c->panel_popout & 0x4) != 0;
+    if (centre) centre_draw(*c, camera);
+    g2d_clip_full();
+    if ((c->panel_display & 0x2) || (c->panel_popout & 0x2)) gauges_draw(*c);
+    const int loc_y = c->is_person ? 317 : 302;
+    text_at("LOC", 1, loc_y, 1, colour);
+    text_at(name_strip_z(c->region ? c->region->name : nullptr), 34, loc_y, 1, colour);
+    text_at(game_date_text(), 1, loc_y + 15, 1, colour);
+    if (centre) indicators_draw(*c);
+    if ((c->panel_display & 0x1) || (c->panel_popout & 0x1)) control_column_draw(*c);
+    g2d_end();
+    g2d_clip_full();
+    if (c->is_person) crew_portrait_draw();
+    crew_messages_overlay();
+}
+
+void station_panel_draw(Placement& camera) {
+    FleetCraftRecord* c = player_record();
+    g2d_clip_full();
+    if (!c) return;
+    turret_view_hud(camera, c->view.station);
+    g2d_clip_full();
+    const uint32_t lit = palette_argb(79, 255), dark = palette_argb(213, 255);
+    const bool on[3] = {c->station_lamps[0] != 0, c->station_lamps[1] && !blink_phase(), HudBlink && c->station_lamps[2]};
+    static constexpr int kX[3][2] = {{283, 297}, {313, 326}, {344, 357}};
+    for (int i = 0; i < 3; ++i)
+        g2d_rect_fill(sx(kX[i][0]), sy(376), sx(kX[i][1]), sy(382), on[i] ? lit : dark, 0);
+    crew_messages_overlay();
+}
+
+int cockpit_overlay_draw(RegionRecord* region, Placement& camera, int value) {
+    g2d_clip_full();
+    const int state = ViewState;
+    if (state == 0) {
+        if (RosterWindowFlag) roster_window();
+        else cockpit_hud_draw(camera, region);
+        return value;
+    }
+    if (state == 6 || state == 12 || state == 18 || state == 24) {
+        cockpit_hud_draw(camera, region);
+        return value;
+    }
+    if (state == 33) {
+        station_panel_draw(camera);
+        return value;
+    }
+    DynamicObject* pc = flight_player_craft();
+    DynamicObject* target = ViewTarget ? ViewTarget->as_dynamic() : nullptr;
+    DynamicObject* dest = target ? object_destination(target) : nullptr;
+    const std::string caption = cockpit_caption(state, ExternalCameraMode, pc ? object_name_long(pc) : "",
+                                                ViewTarget ? object_name_long(ViewTarget) : nullptr,
+                                                dest && dest != target ? object_name_long(dest) : nullptr);
+    if (!caption.empty()) g2d_text_palette(caption.c_str(), 1, sy(456), 0, 0, 15);
+    if (ViewTarget) {
+        char buf[256];
+        const RegionRecord* r = ViewTarget->region;
+        std::snprintf(buf, sizeof buf, "%s: %03d %s:%s", text_lookup("HEADING"), orientation_heading_degrees(ViewTarget->placement),
+                      text_lookup("REGION"), r && r->name ? r->name : "");
+        std::string line = buf;
+        if (r && r->surface != 0) {
+            std::snprintf(buf, sizeof buf, " %s: %f MSL", text_lookup("ALTITUDE"), ViewTarget->position.z * 0.3048);
+            line += buf;
+        }
+        g2d_text_palette(line.c_str(), 1, sy(468), 0, 0, 15);
+    }
+    crew_messages_overlay();
+    return value;
+}

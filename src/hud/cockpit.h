@@ -1,0 +1,47 @@
+// The 2D cockpit laid over a flight frame: the full cockpit HUD of a forward look (three
+// multi-function displays, centre instruments, gauge column, control column, lamps, status
+// words), the small panel of a weapon-station view, or a caption naming the view.
+// Everything is laid out in the 640 x 480 reference space and scaled to the screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+struct ClassRecord;
+struct FleetCraftRecord;
+struct RegionRecord;
+struct RegionObject;
+
+// The flight view's cockpit drawer: by ViewState the cockpit HUD, the station panel or the view
+// caption. Returns value unchanged.
+int cockpit_overlay_draw(RegionRecord* region, Placement& camera, int value);
+void cockpit_hud_draw(Placement& camera, RegionRecord* region);
+void station_panel_draw(Placement& camera);
+
+// The view caption of a look state or the external camera: the language texts and names
+// substituted; empty when the state has none. The names may be null.
+std::string cockpit_caption(int view_state, int camera_mode, const char* player_name, const char* target_name,
+                            const char* destination_name);
+// The heading in degrees 0..359 of an orientation (a stable 0 when it points straight up or down).
+int orientation_heading_degrees(const Placement& p);
+
+// Lamp and status tests of the player craft.
+bool target_friendly_lamp();
+bool target_disabled_lamp();
+bool autopilot_lamp();
+bool weapon_lock_any();
+const char* flight_mode_text();
+
+// Rows of the left gauge column.
+enum class GaugeRow { Nuclear, Solar, Shield, Hull, System63, Cloak, Hyperdrive, HeldItem, MainGun, Equipment, Pta };
+// The rows a craft shows, in order.
+std::vector<GaugeRow> gauge_rows(const FleetCraftRecord& craft, bool cloak_usable, bool gun_usable);
+// A bar value 0..100 of part / whole, full when the whole is 0 (a class value of 0).
+int gauge_percent_left(int64_t part, int64_t whole);
+
+// Draws the class's icon (sheet and cell of its icon attribute, 64 x 64 cells four to a row of
+// "zqicons%d.tga") into the rectangle; nothing for a class without icon or sheet.
+void class_icon_draw(int top, int bottom, int left, int right, const ClassRecord* c);
