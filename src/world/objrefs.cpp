@@ -43,6 +43,7 @@ void clear_in(DynamicObject& s, const RegionObject* x, bool full) {
 void object_references_clear(RegionObject* x, bool full) {
     if (!x) return;
     world_object_forget(x);  // the menus' pending order
+    world_debris_forget(x);  // the scenery's debris slots
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
         for (RegionObject* t = r->transients; t; t = t->next) {
             drop(t->home, x);

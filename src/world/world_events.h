@@ -21,6 +21,8 @@ struct WorldHooks {
     void (*voice_queue)(const char* name, int32_t window_ms) = nullptr;
     // An object leaves the world: whatever the menus remember of it is forgotten.
     void (*object_forget)(const RegionObject* object) = nullptr;
+    // An object leaves the world: the scenery's debris slots that refer to it are emptied.
+    void (*debris_forget)(const RegionObject* object) = nullptr;
 };
 WorldHooks& world_hooks();
 
@@ -30,3 +32,4 @@ void world_effect_play(const char* name, const char* follow_on, const DynamicObj
                        float volume);
 void world_voice_queue(const char* name, int32_t window_ms);
 void world_object_forget(const RegionObject* object);
+void world_debris_forget(const RegionObject* object);
