@@ -254,16 +254,20 @@ ModelGroup* mesh_build(int32_t radius) {
     return g;
 }
 
-// The view rotation with p as translation (the mesh keeps the world's axes).
+// The view rotation with p as translation. The mesh keeps the world's axes: its float points hold
+// (world y, world z, world x), so row i of the matrix is view column (i + 1) mod 3 (no mirror).
 Matrix4 planet_world(const Placement& view, const Vector3d& p) {
     Matrix4 m;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m.m[4 * i + j] = view.rot[j][i];
+        for (int j = 0; j < 3; ++j) m.m[4 * i + j] = view.rot[j][(i + 1) % 3];
     m.m[12] = static_cast<float>(p.x);
     m.m[13] = static_cast<float>(p.y);
     m.m[14] = static_cast<float>(p.z);
     return m;
 }
+
+// A world-axes point in the float form's axes.
+Vector3 float_axes(const Vector3d& c) { return Vector3(float(c.y), float(c.z), float(c.x)); }
 
 struct PlanetVertex {
     float x, y, z, nx, ny, nz;
@@ -313,7 +317,7 @@ void mesh_draw(GfxD3D& r, const Placement& view, const RegionObject& object, boo
     r.SetTextureStageState(0, static_cast<int>(d3d::TextureStageState::Address), d3d::kTaddressClamp);
     for (const GroupFace& f : planet_mesh->faces) {
         if (f.flags & kTranslucent) continue;
-        if (!r.IsSphereVisible(world, Vector3(float(f.centre.x), float(f.centre.y), float(f.centre.z)), f.radius, 0)) continue;
+        if (!r.IsSphereVisible(world, float_axes(f.centre), f.radius, 0)) continue;
         triangle_draw(r, f, 0xFF000000u | rgb, &SceneMaterials[1]);
     }
     r.SetTextureStageState(0, static_cast<int>(d3d::TextureStageState::MagFilter), d3d::kTfLinear);
@@ -325,7 +329,7 @@ void mesh_draw(GfxD3D& r, const Placement& view, const RegionObject& object, boo
         r.PushState(RS_CULLMODE, 0);
         for (const GroupFace& f : planet_mesh->faces) {
             if (!(f.flags & kTranslucent)) continue;
-            if (!r.IsSphereVisible(world, Vector3(float(f.centre.x), float(f.centre.y), float(f.centre.z)), f.radius, 0)) continue;
+            if (!r.IsSphereVisible(world, float_axes(f.centre), f.radius, 0)) continue;
             triangle_draw(r, f, 0x80000000u | rgb, &SceneMaterials[1]);
         }
         r.PopState(RS_CULLMODE);

@@ -22,6 +22,7 @@
 #include "core/palette.h"
 #include "support/gfxfix.h"
 #include "support/regionfix.h"
+#include "gfx/model_writer.h"
 #include "world/model_group.h"
 
 namespace {
@@ -88,6 +89,78 @@ TEST(RegionSceneOnOpenGL, StationStraightAheadIsDrawnOnTheBlackSky) {
     // Around it the sky stays black.
     for (auto [x, y] : {std::pair{20, 20}, {620, 20}, {20, 460}, {620, 460}, {320, 60}, {100, 240}})
         EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+}
+
+
+// An asymmetric station: its near face red, its far face blue, the other faces grey, and a green
+// marker on its model +x side. Seen from straight ahead the near face covers the centre (the far
+// face would show through if fronts were culled), and the marker lies on the side the object
+// matrix puts model +x: screen left (model x is minus the lateral axis, the view's x the lateral).
+TEST(RegionSceneOnOpenGL, AsymmetricStationShowsItsNearFaceAndTheMarkerOnItsSide) {
+    std::string error;
+    plat::WindowOptions o;
+    o.title = "winding gl test";
+    o.width = 640;
+    o.height = 480;
+    auto window = plat::Window::create(o, &error);
+    ASSERT_NE(window, nullptr) << error;
+    d3d::use_gl_driver(window->sdl());
+
+    testsupport::GfxFiles files;
+    const uint32_t colours[4] = {0xFF909090, 0xFFFF2020, 0xFF2020FF, 0xFF20FF20};
+    const char* names[4] = {"grey.bmp", "red.bmp", "blue.bmp", "green.bmp"};
+    ModelWriterNode root;
+    root.name = "STATION";
+    for (int i = 0; i < 4; ++i) {
+        std::vector<uint32_t> px(16 * 16, colours[i]);
+        files.main[names[i]] = plat::bmp_write(16, 16, px.data());
+        ModelWriterMaterial m;
+        m.textures[0] = names[i];
+        root.mesh.materials.push_back(m);
+    }
+    add_box(root.mesh, Vector3(0, 0, 0), Vector3(60, 60, 60), 0);
+    for (int t = 8; t < 10; ++t) root.mesh.triangles[static_cast<size_t>(t)].material = 2;   // +z: far
+    for (int t = 10; t < 12; ++t) root.mesh.triangles[static_cast<size_t>(t)].material = 1;  // -z: near
+    add_box(root.mesh, Vector3(90, 0, 0), Vector3(15, 15, 15), 3);
+    files.main["STATION.3D"] = write_model(root);
+    const RegionDesc desc = testsupport::region_with_stations("GLZ", {{1000, 0, 0}});
+    files.main["GLZ.3DC"] = group_file_write(testsupport::region_group(desc, "STATION.3D"));
+
+    std::vector<uint8_t> bgra;
+    uint32_t width = 0, height = 0;
+    {
+        GfxD3D g;
+        ASSERT_EQ(g.Initialize(nullptr, window->handle()), 1);
+        hud_host_set(&g, g.width, g.height);
+        sine_table_build();
+        palette_load(0);
+        testsupport::galaxy_load({testsupport::region_with_stations("nulspace", {}), desc});
+        RegionRecord& region = region_array()[1];
+        region_load(&region, 0, 0);
+        ASSERT_NE(region.structures[0].object, nullptr);
+        TacOpsRegion = &region;
+        EyePosition = {};
+        draw_all();
+        EXPECT_EQ(d3d::read_surface_bgra(g.pddsTarget, bgra, width, height), d3d::kOk);
+        EXPECT_TRUE(screenshot_save("/tmp/kvl_winding.tga"));
+        TacOpsRegion = nullptr;
+        testsupport::world_free();
+        g2d_shutdown();
+        flight_view_free();
+        hud_host_set(nullptr, 640, 480);
+    }
+    d3d::set_driver_factory(nullptr);
+    ASSERT_EQ(width, 640u);
+    auto channel = [&](int x, int y, int c) { return int(bgra[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4 + static_cast<size_t>(2 - c)]); };
+    auto dominant = [&](int x, int y, int c) {
+        return channel(x, y, c) > channel(x, y, (c + 1) % 3) + 30 && channel(x, y, c) > channel(x, y, (c + 2) % 3) + 30;
+    };
+    for (auto [dx, dy] : {std::pair{0, 0}, {-15, -15}, {15, 15}})
+        EXPECT_TRUE(dominant(320 + dx, 240 + dy, 0)) << "near face not red at " << dx << "," << dy << ": "
+                                                     << channel(320 + dx, 240 + dy, 0) << " " << channel(320 + dx, 240 + dy, 1)
+                                                     << " " << channel(320 + dx, 240 + dy, 2);
+    EXPECT_TRUE(dominant(270, 240, 1)) << "no marker on the left";
+    EXPECT_FALSE(dominant(370, 240, 1)) << "marker on the right";
 }
 
 }  // namespace
