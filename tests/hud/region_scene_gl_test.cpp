@@ -4,6 +4,8 @@
 // /tmp/kvl_region_scene.tga.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@
 #include "support/gfxfix.h"
 #include "support/regionfix.h"
 #include "gfx/model_writer.h"
+#include "hud/animate.h"
+#include "hud/zqplanet.h"
 #include "world/model_group.h"
 
 namespace {
@@ -159,8 +163,97 @@ TEST(RegionSceneOnOpenGL, AsymmetricStationShowsItsNearFaceAndTheMarkerOnItsSide
         EXPECT_TRUE(dominant(320 + dx, 240 + dy, 0)) << "near face not red at " << dx << "," << dy << ": "
                                                      << channel(320 + dx, 240 + dy, 0) << " " << channel(320 + dx, 240 + dy, 1)
                                                      << " " << channel(320 + dx, 240 + dy, 2);
-    EXPECT_TRUE(dominant(270, 240, 1)) << "no marker on the left";
-    EXPECT_FALSE(dominant(370, 240, 1)) << "marker on the right";
+    EXPECT_TRUE(dominant(283, 240, 1)) << "no marker on the left";
+    EXPECT_FALSE(dominant(357, 240, 1)) << "marker on the right";
+}
+
+
+// A ringed planet straight ahead: the sphere shows the surface image's colour at the centre, the
+// ring its bands beside the sphere, and the corners stay black (no sky box in this scene).
+TEST(RegionSceneOnOpenGL, RingedPlanetAheadShowsItsImageAndRing) {
+    std::string error;
+    plat::WindowOptions o;
+    o.title = "planet gl test";
+    o.width = 640;
+    o.height = 480;
+    auto window = plat::Window::create(o, &error);
+    ASSERT_NE(window, nullptr) << error;
+    d3d::use_gl_driver(window->sdl());
+
+    testsupport::GfxFiles files;
+    std::map<std::string, std::vector<uint8_t>> hud_files;
+    std::vector<uint32_t> orange(1024 * 512, 0xFFE08020);
+    hud_files["glplanet.bmp"] = plat::bmp_write(1024, 512, orange.data());
+    resource_file_reader_set([&](const char* name, size_t* size) -> const uint8_t* {
+        auto it = hud_files.find(name);
+        if (it == hud_files.end()) return nullptr;
+        *size = it->second.size();
+        return it->second.data();
+    });
+    files.main["STATION.3D"] = testsupport::box_model_file(60);
+    RegionDesc desc = testsupport::region_with_stations("GLZ", {});
+    StructureDesc body;
+    body.id = 1;
+    body.kind = 1;
+    body.position = {1000000, 0, -250000};  // below the eye: the ring is seen from above
+    body.links = {2};
+    body.name = "planet";
+    body.inner_zone = 130;
+    body.outer_zone = 230;
+    body.effect_scale = 300;
+    desc.structures.push_back(body);
+    RegionDesc surface = testsupport::region_with_stations("GL SURFACEZ", {});
+    surface.surface = 7;
+    surface.parent = 1;
+    surface.body_picture = "glplanet";
+    surface.palette_name = "ashby";
+    files.main["GLZ.3DC"] = group_file_write(testsupport::region_group(desc, "STATION.3D"));
+
+    std::vector<uint8_t> bgra;
+    uint32_t width = 0, height = 0;
+    {
+        GfxD3D g;
+        ASSERT_EQ(g.Initialize(nullptr, window->handle()), 1);
+        hud_host_set(&g, g.width, g.height);
+        sine_table_build();
+        palette_load(0);
+        planet_init(200000);
+        testsupport::galaxy_load({testsupport::region_with_stations("nulspace", {}), desc, surface});
+        RegionRecord& region = region_array()[1];
+        region_load(&region, 0, 0);
+        TacOpsRegion = &region;
+        EyePosition = {};
+        draw_all();
+        EXPECT_EQ(d3d::read_surface_bgra(g.pddsTarget, bgra, width, height), d3d::kOk);
+        EXPECT_TRUE(screenshot_save("/tmp/kvl_planet.tga"));
+        TacOpsRegion = nullptr;
+        testsupport::world_free();
+        planet_free();
+        g2d_shutdown();
+        texture_cache_free();
+        flight_view_free();
+        hud_host_set(nullptr, 640, 480);
+    }
+    resource_file_reader_set({});
+    d3d::set_driver_factory(nullptr);
+    ASSERT_EQ(width, 640u);
+    auto channel = [&](int x, int y, int c) { return int(bgra[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4 + static_cast<size_t>(2 - c)]); };
+    // The planet lies 14 degrees below the centre: its sunlit upper right shows the image's orange
+    // (red above green above blue); left of it the ring's grey bands.
+    int orange_pixels = 0, grey = 0;
+    for (int y = 270; y < 330; ++y)
+        for (int x = 330; x < 400; ++x) {
+            const int r = channel(x, y, 0), gr = channel(x, y, 1), b = channel(x, y, 2);
+            orange_pixels += r > 60 && r > gr + 20 && gr > b + 10;
+        }
+    for (int y = 330; y < 420; ++y)
+        for (int x = 100; x < 210; ++x) {
+            const int r = channel(x, y, 0), gr = channel(x, y, 1), b = channel(x, y, 2);
+            grey += r > 40 && std::abs(r - gr) < 25 && std::abs(r - b) < 25;
+        }
+    EXPECT_GT(orange_pixels, 100);
+    EXPECT_GT(grey, 100);
+    for (auto [x, y] : {std::pair{5, 5}, {634, 5}, {5, 474}, {634, 474}}) EXPECT_EQ(channel(x, y, 0) + channel(x, y, 1) + channel(x, y, 2), 0);
 }
 
 }  // namespace
