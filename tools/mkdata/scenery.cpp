@@ -12,6 +12,7 @@
 
 #include "gfx/SkyBox.h"
 #include "mkdata.h"
+#include "mkdata_tools.h"
 #include "platform/image/bmp.h"
 #include "platform/image/tga.h"
 #include "regions/connect.h"
@@ -21,26 +22,14 @@ namespace {
 
 constexpr int kFace = 256;
 
-uint32_t hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
-
-uint32_t hash_text(const std::string& s) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
-    return h;
-}
+using mkdata_tools::mix;
+using mkdata_tools::name_salt;
 
 // Smooth value noise 0..1 over a lattice of the given cell size.
 double noise(uint32_t seed, double x, double y) {
     const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
     const double fx = x - xi, fy = y - yi;
-    auto at = [&](int a, int b) { return (hash(seed ^ hash(static_cast<uint32_t>(a) * 73856093u ^ static_cast<uint32_t>(b) * 19349663u)) & 0xFFFF) / 65535.0; };
+    auto at = [&](int a, int b) { return (mix(static_cast<uint32_t>(a), static_cast<uint32_t>(b), seed) & 0xFFFF) / 65535.0; };
     const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     const double top = at(xi, yi) + (at(xi + 1, yi) - at(xi, yi)) * sx;
     const double bottom = at(xi, yi + 1) + (at(xi + 1, yi + 1) - at(xi, yi + 1)) * sx;
@@ -48,8 +37,8 @@ double noise(uint32_t seed, double x, double y) {
 }
 
 std::vector<uint32_t> sky_face(const std::string& backdrop, int face) {
-    const uint32_t seed = hash_text(backdrop) ^ hash(static_cast<uint32_t>(face) + 1);
-    const uint32_t tint = hash_text(backdrop);
+    const uint32_t seed = mix(static_cast<uint32_t>(face), 0, name_salt(backdrop));
+    const uint32_t tint = name_salt(backdrop);
     const double tr = 0.5 + (tint & 0xFF) / 510.0, tg = 0.5 + ((tint >> 8) & 0xFF) / 510.0, tb = 0.7 + ((tint >> 16) & 0xFF) / 850.0;
     std::vector<uint32_t> p(static_cast<size_t>(kFace) * kFace);
     for (int y = 0; y < kFace; ++y)
@@ -57,7 +46,7 @@ std::vector<uint32_t> sky_face(const std::string& backdrop, int face) {
             const double n = 0.6 * noise(seed, x / 48.0, y / 48.0) + 0.4 * noise(seed + 1, x / 16.0, y / 16.0);
             const double v = 6.0 + 30.0 * n * n;  // 6..36
             uint32_t r = static_cast<uint32_t>(v * tr), g = static_cast<uint32_t>(v * tg), b = static_cast<uint32_t>(v * tb);
-            const uint32_t h = hash(seed ^ static_cast<uint32_t>(y * kFace + x));
+            const uint32_t h = mix(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed);
             if (h % 700 == 0) r = g = b = 150 + h % 100;  // a star
             p[static_cast<size_t>(y) * kFace + x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
@@ -82,7 +71,7 @@ std::vector<uint32_t> radial(int size, double power, double ring) {
 // A planet surface: bands of two colours of the picture's own hue, broken by noise; the colours
 // of each picture come from its name.
 std::vector<uint32_t> planet_image(const std::string& picture) {
-    const uint32_t seed = hash_text(picture);
+    const uint32_t seed = name_salt(picture);
     const double hue[2][3] = {{120.0 + (seed & 0x3F), 70.0 + ((seed >> 6) & 0x3F), 30.0 + ((seed >> 12) & 0x1F)},
                               {200.0 + ((seed >> 17) & 0x1F), 150.0 + ((seed >> 22) & 0x3F), 80.0 + ((seed >> 26) & 0x3F)}};
     std::vector<uint32_t> p(1024u * 512u);
