@@ -84,7 +84,6 @@ int asset_launch(DynamicObject*, DynamicObject*) { return 0; }
 
 RegionObject* selected_object = nullptr;
 int32_t selected_store_slot = 0;
-void planet_current_clear() {}
 void tacops_zoom_set(float) {}
 void target_cycle(int) { target_list_invalidate(); }
 

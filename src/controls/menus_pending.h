@@ -30,7 +30,6 @@ int asset_launch(DynamicObject* carrier, DynamicObject* craft);
 // ---- HUD and tactical map ----
 extern RegionObject* selected_object;  // the object the object menus and the HUD show
 extern int32_t selected_store_slot;     // store place 0-29 of the last store hot spot
-void planet_current_clear();
 void tacops_zoom_set(float zoom);
 // 0: keep or re-select the player's target.
 void target_cycle(int mode);

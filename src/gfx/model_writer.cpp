@@ -133,9 +133,10 @@ void add_quad(ModelWriterMesh& mesh, const Vector3 (&c)[4], const Vector3& norma
         mesh.normals.push_back(normal);
         mesh.texCoords.push_back({kUv[i][0], kUv[i][1]});
     }
-    // Counter-clockwise seen from outside: the engine culls clockwise faces.
-    push_triangle(mesh, base, tbase, 0, 1, 2, material);
-    push_triangle(mesh, base, tbase, 0, 2, 3, material);
+    // The corners go counter-clockwise seen from outside; faces are stored clockwise seen from
+    // outside (left-handed model axes), the engine's front faces.
+    push_triangle(mesh, base, tbase, 0, 2, 1, material);
+    push_triangle(mesh, base, tbase, 0, 3, 2, material);
 }
 
 void add_triangle(ModelWriterMesh& mesh, const Vector3& a, const Vector3& b, const Vector3& c, int16_t material) {
@@ -150,9 +151,9 @@ void add_triangle(ModelWriterMesh& mesh, const Vector3& a, const Vector3& b, con
     mesh.texCoords.push_back({0, 0});
     mesh.texCoords.push_back({1, 0});
     mesh.texCoords.push_back({0.5f, 1});
-    // (b - a) x (c - a) points outward; the corners are stored a, c, b so that the face is
-    // counter-clockwise seen from outside.
-    push_triangle(mesh, base, tbase, 0, 2, 1, material);
+    // (b - a) x (c - a) points outward, so a, b, c go clockwise seen from outside in the
+    // left-handed model axes: the engine's front faces.
+    push_triangle(mesh, base, tbase, 0, 1, 2, material);
 }
 
 }  // namespace
@@ -206,10 +207,10 @@ void add_cylinder(ModelWriterMesh& mesh, const Vector3& c, float radius, float h
         const Vector3 p1(c.x + radius * std::cos(a1), c.y + radius * std::sin(a1), 0);
         const Vector3 front(0, 0, c.z + halfLength), back(0, 0, c.z - halfLength);
         // Side facet, then the two caps' slices.
-        add_triangle(mesh, p0 + back, p0 + front, p1 + front, material);
-        add_triangle(mesh, p0 + back, p1 + front, p1 + back, material);
-        add_triangle(mesh, c + Vector3(0, 0, halfLength), p1 + front, p0 + front, material);
-        add_triangle(mesh, c - Vector3(0, 0, halfLength), p0 + back, p1 + back, material);
+        add_triangle(mesh, p0 + back, p1 + front, p0 + front, material);
+        add_triangle(mesh, p0 + back, p1 + back, p1 + front, material);
+        add_triangle(mesh, c + Vector3(0, 0, halfLength), p0 + front, p1 + front, material);
+        add_triangle(mesh, c - Vector3(0, 0, halfLength), p1 + back, p0 + back, material);
     }
 }
 

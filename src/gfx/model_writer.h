@@ -54,7 +54,8 @@ std::vector<uint8_t> write_model(const ModelWriterNode& root);
 
 // Appends simple shapes to a mesh (all with one material, index `material`, outward normals and
 // texture coordinates 0..1 over each face): an axis-aligned box from its centre and half sizes,
-// a pyramid whose apex points along +Z, and a cylinder along Z with `sides` facets.
+// a pyramid whose apex points along +Z, and a cylinder along Z with `sides` facets. Every face is
+// stored clockwise seen from outside in the left-handed model axes (the engine's front faces).
 void add_box(ModelWriterMesh& mesh, const Vector3& centre, const Vector3& half, int16_t material = 0);
 void add_wedge(ModelWriterMesh& mesh, const Vector3& centre, const Vector3& half, int16_t material = 0);
 void add_cylinder(ModelWriterMesh& mesh, const Vector3& centre, float radius, float halfLength, int sides,

@@ -9,6 +9,7 @@
 #include "gfx/GfxD3D.h"
 #include "hud/animate.h"
 #include "hud/g2d_batch.h"
+#include "hud/horizon.h"
 #include "hud/hud_host.h"
 #include "platform/font.h"
 #include "platform/fs.h"
@@ -550,6 +551,7 @@ int g2d_text_width(const char* text) {
 }
 
 void g2d_shutdown() {
+    backdrop_free();
     g2d_surface_cache_free();
     fonts_free();
 }

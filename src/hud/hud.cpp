@@ -16,6 +16,3 @@ void tacops_enter(int) {
 }
 
 void animate_init() {}
-void debris_init() {}
-void stars_init() {}
-void planet_init(int32_t) {}

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "hud/g2d.h"
+#include "hud/horizon.h"
+#include "hud/zqplanet.h"
 #include "hud/view.h"
 
 // One frame of the tactical map; stores 32 as the menu view key.
@@ -13,8 +15,5 @@ void tacops_draw(int32_t frame_time);
 void tacops_enter(int flag);
 // Scenery start-up (the log names each step).
 void animate_init();
-void debris_init();
-void stars_init();
-void planet_init(int32_t size);
 // How many flight frames draw_all has drawn.
 int64_t frames_drawn();

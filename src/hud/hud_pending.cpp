@@ -9,26 +9,13 @@
 #include "core/mathlib.h"
 #include "world/dynamic.h"
 
-// stand-in until Stars, debris, lens flares, horizon and backdrop lands: the sun stands fixed
-// behind the viewer's right shoulder.
-Vector3d sun_direction{0.6, -0.48, 0.64};
-Vector3d sun_view_direction{0.48, 0.6, -0.64};
+// stand-in until the terrain glue lands: no height query has found the terrain map, so no
+// surface rock is made.
+bool terrain_height_on_map() { return false; }
 
-// stand-in until Planets and rings lands: a neutral grey planet light.
-uint32_t planet_average_colour() { return 0x404040; }
-
-// stand-in until Planets and rings lands: the planet is drawn as a disc.
-void planet_draw(const Placement& camera, RegionObject* planet) {
-    if (!planet) return;
-    Vector3d d, q;
-    vec3d_sub(d, planet->position, EyePosition);
-    vec3d_mul_matrix(q, d, camera.rot);
-    q += camera.position;
-    if (q.z <= 1.0) return;
-    int sx = 0, sy = 0;
-    view_to_screen(q.x, q.y, q.z, sx, sy);
-    g2d_disc(sx, sy, static_cast<int>(512.0 * planet->radius / q.z), 0x69, 255);
-}
+// stand-in until the stores of dynamic objects land: the draw is made by the caller, no stores
+// are filled yet.
+void stores_random_fill(DynamicObject*, int, int) {}
 
 // stand-in until the terrain glue lands: the terrain engine accepts no view yet.
 void terrain_polygons_draw(RegionRecord*, const Placement&) {}

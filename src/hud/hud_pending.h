@@ -10,13 +10,10 @@ struct RegionRecord;
 struct RegionObject;
 struct DynamicObject;
 
-// The unit direction toward the sun in world axes and in view axes, set every frame.
-extern Vector3d sun_direction;
-extern Vector3d sun_view_direction;
-// The planet light's colour: red << 16 | green << 8 | blue.
-uint32_t planet_average_colour();
-// Draws the planet structure as a sphere.
-void planet_draw(const Placement& camera, RegionObject* planet);
+// Whether the most recent terrain height query found the terrain map.
+bool terrain_height_on_map();
+// Fills the stores of a stores-carrying object (count, mode).
+void stores_random_fill(DynamicObject* object, int count, int mode);
 // The terrain polygons of a planet surface for this frame's view.
 void terrain_polygons_draw(RegionRecord* region, const Placement& camera);
 // The effect sprites of the region: trails, beams, shield and impact flashes, sprite-drawn

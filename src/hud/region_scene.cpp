@@ -8,6 +8,8 @@
 #include "hud/animate.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
+#include "hud/horizon.h"
+#include "hud/zqplanet.h"
 #include "hud/hud_pending.h"
 #include "hud/hud_world.h"
 #include "hud/view.h"

@@ -17,8 +17,16 @@ struct RegionItem;
 struct AnomalyNode;
 struct WingGenerator;
 struct SurfaceRef;
-struct DebrisItem;
 struct RegionRecord;
+
+// An entry of a debris zone's list (12 bytes in the zone list, the first 4 not read): race and
+// caste request codes, the class id of what it makes, and its probability out of 65536.
+struct DebrisItem {
+    int16_t race = 0;
+    int16_t caste = 0;
+    int16_t class_id = 0;
+    uint16_t probability = 0;
+};
 
 // Structure kinds.
 constexpr int16_t kStructureBodyKind1 = 1;  // kinds 1-3: bodies with a surface region (links[0])

@@ -4,6 +4,7 @@
 #include "core/flight_state.h"
 #include "core/game_time.h"
 #include "gfx/zqModel.h"
+#include "hud/horizon.h"
 #include "hud/view.h"
 #include "player/player.h"
 #include "regions/region.h"
@@ -94,6 +95,7 @@ void game_hooks_install() {
     w.voice_queue = sound_queue_voice;
     w.object_forget = pending_order_forget;
     w.screen_flash = screen_flash_start;
+    w.debris_forget = debris_forget;
 
     SoundWorld& s = sound_world();
     s.object_facts = facts_object;

@@ -171,6 +171,7 @@ void init(int argc, char** argv) {
         sound_init();
         game_log_printf("keyboard_open()\n");
         keyboard_open();
+        scenery_drawers_install();
         game_log_printf("Initialise debris\n");
         debris_init();
         game_log_printf("Initialise stars\n");
@@ -206,6 +207,7 @@ void game_shutdown() {
         player_record_destroy();
     }
     pte_close();
+    planet_free();
     cdrom_path_free();
     world_reset(false);
     route_cache_free();

@@ -47,6 +47,7 @@ void object_references_clear(RegionObject* x, bool full) {
     world_object_forget(x);  // the menus' pending order
     events_remove_object(event_queue, x);
     if (full) probe_detached(x);  // a probe's slot is refilled and reset
+    world_debris_forget(x);  // the scenery's debris slots
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
         for (RegionObject* t = r->transients; t; t = t->next) {
             drop(t->home, x);

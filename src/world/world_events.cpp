@@ -18,6 +18,10 @@ void world_object_forget(const RegionObject* object) {
     if (world_hooks().object_forget) world_hooks().object_forget(object);
 }
 
+void world_debris_forget(const RegionObject* object) {
+    if (world_hooks().debris_forget) world_hooks().debris_forget(object);
+}
+
 void world_voice_queue(const char* name, int32_t window_ms) {
     if (world_hooks().voice_queue) world_hooks().voice_queue(name, window_ms);
 }

@@ -23,6 +23,8 @@ struct WorldHooks {
     void (*object_forget)(const RegionObject* object) = nullptr;
     // The player's craft is hit: the cockpit's screen flashes in that colour kind.
     void (*screen_flash)(int kind) = nullptr;
+    // An object leaves the world: the scenery's debris slots that refer to it are emptied.
+    void (*debris_forget)(const RegionObject* object) = nullptr;
 };
 WorldHooks& world_hooks();
 
@@ -33,3 +35,4 @@ void world_effect_play(const char* name, const char* follow_on, const DynamicObj
 void world_voice_queue(const char* name, int32_t window_ms);
 void world_object_forget(const RegionObject* object);
 void world_screen_flash(int kind);
+void world_debris_forget(const RegionObject* object);

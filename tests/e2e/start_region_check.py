@@ -3,7 +3,11 @@
 screen-shot key, uncompressed 24 or 32 bits) by rules:
 - the station is drawn: the largest 8-connected patch of lit pixels (any channel above 40) covers
   at least 0.3% of the picture;
-- the sky is drawn: outside that patch, at least 20 further lit pixels (stars, backdrop).
+- the sky is drawn: outside that patch, at least 20 further lit pixels (stars, backdrop);
+- the sky box fills the corners: each 16 x 16 corner block has pixels that are not black (the
+  backdrop is dark, every channel below 40, so it never counts as lit);
+- the ringed planet behind the craft shows its surface image's warm colours: at least 300 pixels
+  with red above 80 and red at least 40 above blue (the station and the stars are grey or white).
 Writes the picture as PNG for a person to look at. Usage: start_region_check.py SHOT.tga OUT.png"""
 import os
 import struct
@@ -75,7 +79,14 @@ def main():
         sys.exit("no station: the largest lit patch has %d pixels, %d needed" % (largest, need))
     if total - largest < 20:
         sys.exit("no sky: %d lit pixels outside the station" % (total - largest))
-    print("station %d pixels, sky %d pixels" % (largest, total - largest))
+    for cx, cy in ((0, 0), (width - 16, 0), (0, height - 16), (width - 16, height - 16)):
+        block = [rows[y][x] for y in range(cy, cy + 16) for x in range(cx, cx + 16)]
+        if not any(max(p) > 0 for p in block):
+            sys.exit("no sky box: the corner at %d,%d is black" % (cx, cy))
+    warm = sum(1 for row in rows for (r, g, b) in row if r > 80 and r >= b + 40)
+    if warm < 300:
+        sys.exit("no planet: %d pixels in the planet's colours" % warm)
+    print("station %d pixels, sky %d pixels, planet %d pixels" % (largest, total - largest, warm))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reads a 24- or 32-bit XWD screen dump, writes it as PNG and judges the game window's area by rules:
 the flight frame fills the window: the world is drawn in the middle of the view (the start station
-ahead), and with no screen flash the space around it is cleared to black, so most points along the
-window's edges are black while the window's middle third holds lit pixels. Usage: xwd_check.py SCREEN.xwd OUT.png X Y WIDTH HEIGHT"""
+ahead), and with no screen flash the space around it is the dark sky box (every channel below 40), so most
+points along the window's edges are dark while the window's middle third holds lit pixels. Usage: xwd_check.py SCREEN.xwd OUT.png X Y WIDTH HEIGHT"""
 import struct
 import sys
 import zlib
@@ -53,11 +53,12 @@ def main():
     # but a screen flash or an uncleared frame colours them all.
     edge = [(xx, yy) for xx in range(x + 10, x + w - 10, 16) for yy in (y + 10, y + h - 11)]
     edge += [(xx, yy) for yy in range(y + 10, y + h - 10, 16) for xx in (x + 10, x + w - 11)]
-    black = sum(1 for px, py in edge if max(rows[py][px]) <= 8)
+    # The sky box behind is dark (every channel below 40): space, not lit objects.
+    black = sum(1 for px, py in edge if max(rows[py][px]) < 40)
     if black * 2 < len(edge):
-        px, py = next((px, py) for px, py in edge if max(rows[py][px]) > 8)
-        sys.exit("xwd_check: only %d of %d points near the window's edges are black (%d,%d is %s): "
-                 "not the flight frame's cleared space" % (black, len(edge), px, py, rows[py][px]))
+        px, py = next((px, py) for px, py in edge if max(rows[py][px]) >= 40)
+        sys.exit("xwd_check: only %d of %d points near the window's edges are dark (%d,%d is %s): "
+                 "not the flight frame's space" % (black, len(edge), px, py, rows[py][px]))
 
 
 if __name__ == "__main__":

@@ -126,4 +126,18 @@ void run_tools(const std::vector<ToolRun>& runs) {
     }
 }
 
+uint32_t mix(uint32_t x, uint32_t y, uint32_t salt) {
+    uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u ^ salt * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 13;
+    return h;
+}
+
+uint32_t name_salt(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    return h;
+}
+
 }  // namespace mkdata_tools

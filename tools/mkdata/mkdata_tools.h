@@ -20,6 +20,11 @@ std::vector<std::string> split_words(const std::string& text);
 // True when s is not empty and holds only letters, digits and the extra characters.
 bool only_chars(const std::string& s, const char* extra);
 
+// A fixed scramble of a cell or pixel position (data must not change between runs).
+uint32_t mix(uint32_t x, uint32_t y, uint32_t salt);
+// A salt from a name (the same name, the same pictures).
+uint32_t name_salt(const std::string& s);
+
 // One run of an outside program.
 struct ToolRun {
     std::vector<std::string> argv;  // argv[0] is the program's full path

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "mkdata.h"
+#include "mkdata_tools.h"
 #include "platform/image/bmp.h"
 #include "platform/image/pcx.h"
 #include "terrain/pte.h"
@@ -27,20 +28,8 @@ namespace {
 constexpr const char* kLibrary = "RESLIB4.RES";
 const char* const kEdgeSuffix[4] = {"tn", "rn", "bn", "ln"};
 
-// A fixed scramble of a cell or pixel position (data must not change between runs).
-uint32_t mix(uint32_t x, uint32_t y, uint32_t salt) {
-    uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u ^ salt * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 13;
-    return h;
-}
-
-uint32_t name_salt(const std::string& s) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
-    return h;
-}
+using mkdata_tools::mix;
+using mkdata_tools::name_salt;
 
 // Palette: 0 black (see-through in overlays); sixteen families of sixteen shades, each family a
 // hue (grey 32, red 64, green 160, brown 192, blue 224 among them), tinted per climate.
