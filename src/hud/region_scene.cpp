@@ -8,6 +8,7 @@
 #include "hud/animate.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
+#include "hud/effect_sprites.h"
 #include "hud/hud_pending.h"
 #include "hud/hud_world.h"
 #include "hud/view.h"
