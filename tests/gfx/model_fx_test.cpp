@@ -3,6 +3,7 @@
 // replaced by a seeded one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "gfx/zqSpecialFX.h"
 #include "model_fixture.h"
 #include "platform/avi.h"
+#include "platform/clock.h"
 #include "platform/image/tga.h"
 #include "support/support.h"
 
@@ -356,6 +358,85 @@ TEST_F(ModelFx, APieceCentredOnItsParentStaysPut) {
     Matrix4 m;
     core->ApplyBreakUpMotion(m);
     for (float f : m.m) EXPECT_TRUE(std::isfinite(f));
+}
+
+// --- Shield and animated plane ---
+
+TEST_F(ModelFx, TheSphereCoversEveryColumnAndABigHitLightsAHemisphere) {
+    std::vector<EffectVertex2> v;
+    std::vector<uint16_t> idx;
+    BuildSphereMesh(Vector3(0, 0, 0), Vector3(1, 1, 1), 16, 16, 1000.0f, v, idx);
+    EXPECT_EQ(v.size(), 289u);
+    for (uint16_t i : idx) ASSERT_LT(i, v.size());
+    // Every column of every row, the closing one included, takes part in the strip.
+    std::vector<bool> used(v.size(), false);
+    for (uint16_t i : idx) used[i] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+
+    plat::TestClock clock(1000);
+    ShieldEffect shield(Vector3(0, 0, 0), nullptr, 0, nullptr, EFFECT_SHIELD);
+    EXPECT_EQ(shield.flash, 0.0f) << "dark until hit";
+    shield.Hit(0, 0, 2000.0f);  // larger than the radius: the cap limit is 0
+    EXPECT_EQ(shield.flash, 55.0f);
+    size_t lit = 0;
+    for (const EffectVertex2& w : shield.vertices) lit += w.u != -100.0f;
+    EXPECT_GE(lit, shield.vertices.size() / 2);
+    EXPECT_LT(lit, shield.vertices.size());
+}
+
+TEST_F(ModelFx, EachShieldFadesOnItsOwnClock) {
+    plat::TestClock clock(5000);
+    ShieldEffect a(Vector3(), nullptr, 0, nullptr, EFFECT_SHIELD), b(Vector3(), nullptr, 0, nullptr, EFFECT_SHIELD);
+    a.Hit(0, 0, 10.0f);
+    b.Hit(0, 0, 10.0f);
+    a.Update();
+    b.Update();
+    clock.advance(500);
+    EXPECT_TRUE(a.Update());
+    EXPECT_TRUE(b.Update());
+    EXPECT_NEAR(a.flash, 27.5f, 1e-3f);
+    EXPECT_NEAR(b.flash, 27.5f, 1e-3f) << "the second shield fades in the same frame too";
+    clock.advance(600);
+    a.Update();
+    b.Update();
+    EXPECT_EQ(a.flash, 0.0f);
+    EXPECT_EQ(b.flash, 0.0f);
+    EXPECT_TRUE(a.Update()) << "a shield lives until it is removed";
+}
+
+TEST_F(ModelFx, TheAnimatedPlaneFadesAndRestoresTheView) {
+    plat::TestClock clock(10000);
+    AnimationParams p;
+    p.lifetime = 2.0f;
+    p.decayTime = 1.0f;
+    AnimationEffect e(&p, 0, "nodot");
+    EXPECT_EQ(e.texture, -1);
+    ASSERT_TRUE(e.Update());
+    EXPECT_EQ(e.particles[0].energy, 255.0f);
+    clock.advance(2500);
+    ASSERT_TRUE(e.Update());
+    EXPECT_NEAR(e.particles[0].energy, 127.5f, 1e-3f);
+    Matrix4 view;
+    view.SetTranslation(Vector3(1, 2, 3));
+    gfx->LoadView(view);
+    e.AddToBatch();
+    e.Draw();
+    Matrix4 after;
+    gfx->GetView(after);
+    EXPECT_EQ(after, view);
+    clock.advance(600);
+    EXPECT_FALSE(e.Update());
+}
+
+TEST_F(ModelFx, AnAnimatedPlaneOfAClipTakesTheClipsSize) {
+    std::filesystem::create_directories(dir / "gfx/avi");
+    write_clip(dir / "gfx/avi/film.avi", 3, 24, 8, 4);
+    AnimationEffect e(nullptr, 0, "FILM.AVI");
+    ASSERT_TRUE(e.film);
+    ASSERT_GE(e.texture, 0);
+    EXPECT_EQ(gfx->GetTextureWidth(e.texture), 8);
+    EXPECT_EQ(gfx->GetTextureHeight(e.texture), 4);
+    EXPECT_STREQ(gfx->GetTextureName(e.texture), "FILM.AVI");
 }
 
 }  // namespace
