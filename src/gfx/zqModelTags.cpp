@@ -89,7 +89,7 @@ bool zqModel::PictureExists(const char* fileName) {
 
 int zqModel::DrawTags(int startEffects) {
     GfxD3D* g = RendererList;
-    if (!g) return 0;
+    if (!g || (!tags && !sparksOn && !jointSparksOn)) return 0;
     g->PushState(RS_LIGHTING, 0);
     g->PushState(RS_CULLMODE, 0);
     g->PushState(RS_ALPHABLENDENABLE);
