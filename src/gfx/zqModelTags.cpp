@@ -147,7 +147,10 @@ void zqModel::DrawTagQuad(ModelTag& tag, const Matrix4& vw) {
         const std::string sheet = std::string(name) + ".tga";
         if (*name && PictureExists(sheet.c_str())) {
             tag.source = TAG_SOURCE_SHEET;
-        } else if (*name && PictureExists(frame_picture(name, tag.currentFrame).c_str())) {
+        } else if (*name && (PictureExists(frame_picture(name, tag.currentFrame).c_str()) ||
+                             PictureExists(frame_picture(name, tag.firstFrame).c_str()))) {
+            // Found at the frame shown, or (when the cycle starts past the last picture) at the
+            // first frame: the missing frame then ends the cycle below.
             tag.source = TAG_SOURCE_FRAMES;
         } else if (const std::string clip = AviClipPath(name); !clip.empty() && plat::fs_exists(clip)) {
             auto& slot = video_table()[lower(name)];

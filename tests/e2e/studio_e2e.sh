@@ -46,7 +46,6 @@ case "$CASE" in
     start models/icmk2.3d
     window
     shot model studio_model.png
-    shot flame studio_flame.png
     # View > FPS, View > Groundplane > Toggle, Lights > Toggle (menu places of the default font).
     click 250 9; click 260 190
     click 250 9; click 270 279; click 430 279

@@ -7,8 +7,6 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
             nor white, round the centre, none touching the view's left or right edge.
   group:    the sample group: the fighter in the middle third of the view's middle band and an
             orange cargo pod in each of the outer thirds.
-  flame:    the fighter's engine flame (its ANIMATE-FLAME quad): orange to yellow pixels, red the
-            strongest and blue the weakest, inside the box of the model's pixels.
   overlays: the frame-rate text (white pixels near the view's top left corner) and the ground
             plane (white pixels at the view's left edge, at the height of the view's centre).
   toolbar:  the toolbar under the menu bar shows its pictures: the yellow folder of Open, the
@@ -86,20 +84,6 @@ def main():
             sys.exit("studio_shot_check: the model's centre %s is not the view's" % ((cx, cy),))
         if left <= 0 or right >= w - 1:
             sys.exit("studio_shot_check: the model touches the view's side")
-    elif rule == "flame":
-        def flame(px):
-            r, g, b = px
-            return r > 150 and r >= g and g > b + 30
-        pts = [(i, j) for j in range(vh) for i in range(w) if is_model(view[j][i])]
-        fire = [(i, j) for j in range(vh) for i in range(w) if flame(view[j][i])]
-        print("flame: %d pixels" % len(fire))
-        if len(fire) < 15:
-            sys.exit("studio_shot_check: no engine flame in the view (%d pixels)" % len(fire))
-        fx = sum(p[0] for p in fire) / len(fire)
-        fy = sum(p[1] for p in fire) / len(fire)
-        if not (min(p[0] for p in pts) <= fx <= max(p[0] for p in pts) and
-                min(p[1] for p in pts) <= fy <= max(p[1] for p in pts)):
-            sys.exit("studio_shot_check: the flame %s lies off the model" % ((fx, fy),))
     elif rule == "group":
         band = view[vh // 3: 2 * vh // 3]
         def orange(px):

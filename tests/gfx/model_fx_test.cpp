@@ -208,6 +208,22 @@ TEST_F(ModelFx, PerFramePicturesCycleOverEveryPictureFound) {
     for (int i = 0; i < 8; ++i) EXPECT_GE(tag->pictures[static_cast<size_t>(i)], 0);
 }
 
+TEST_F(ModelFx, ACycleFirstDrawnPastItsLastPictureStillFindsThem) {
+    for (int i = 1; i <= 8; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "FLAME_%02d.tga", i);
+        files.main[name] = tga(0xFF000000u | static_cast<uint32_t>(i));
+    }
+    load_ship(tagged("ANIMATE-FLAME"));
+    ModelTag* tag = model->GetTag(0);
+    Ticks = 12;  // frame 12: no picture
+    EXPECT_TRUE(quad_textures().empty());
+    EXPECT_EQ(tag->source, TAG_SOURCE_FRAMES);
+    EXPECT_EQ(tag->endFrame, 12);
+    Ticks = 13;  // frame 1
+    EXPECT_EQ(quad_textures().size(), 2u);
+}
+
 TEST_F(ModelFx, SheetCellsAndEmptyRanges) {
     files.main["XPL01.tga"] = tga(0xFFFF8000);
     load_ship(tagged("ANIMATE-XPL01,-1,0,15,20"));

@@ -207,7 +207,7 @@ TEST_F(ModelOnOpenGL, ABrokenUpModelsPiecesSpreadOverFrames) {
     const Vector3 centre = (ship->boxMin + ship->boxMax) * 0.5f;
     const float size = (ship->boxMax - ship->boxMin).Length();
     auto frame = [&](const char* shot) {
-        begin_scene(centre + Vector3(0.0f, size * 2.0f, -size * 0.2f), centre);
+        begin_scene(centre + Vector3(0.0f, size * 6.0f, -size * 0.6f), centre);
         g_->LoadWorldIdentity();
         ship->Draw(0, 1);
         end_scene(shot);
@@ -216,9 +216,9 @@ TEST_F(ModelOnOpenGL, ABrokenUpModelsPiecesSpreadOverFrames) {
     const auto whole = frame(nullptr);
     ship->StartBreakUp();
     ship->AdvanceBreakUp(15000);  // every piece's delay has passed
-    ship->AdvanceBreakUp(2000);
+    ship->AdvanceBreakUp(500);
     const auto early = frame(nullptr);
-    ship->AdvanceBreakUp(8000);
+    ship->AdvanceBreakUp(3000);
     const auto late = frame("model_breakup_gl_test.tga");
     EXPECT_GT(early.second - early.first, whole.second - whole.first);
     EXPECT_GT(late.second - late.first, early.second - early.first);

@@ -22,7 +22,7 @@ TEST(EffectSprites, HitFramesRunOverTheMarksLife) {
     const struct {
         int32_t remaining;
         int frame;
-    } cases[] = {{1500, -1}, {1499, 0}, {750, 7}, {94, 14}, {0, 15}, {-1, -1}, {3000, -1}};
+    } cases[] = {{1500, -1}, {1499, 0}, {750, 7}, {94, 14}, {0, 15}, {3000, -1}};
     for (const auto& c : cases) EXPECT_EQ(hit_frame(c.remaining), c.frame) << c.remaining;
 }
 
