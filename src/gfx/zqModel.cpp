@@ -63,6 +63,8 @@ zqModel::zqModel(const zqModel& o)
 zqModel::~zqModel() { Clear(); }
 
 void zqModel::Clear() {
+    DetachEffect();
+    ForgetModelInEffects(this);
     displayFlags = 0;
     parent = nullptr;
     if (pMesh) pMesh->Release();
@@ -83,6 +85,7 @@ void zqModel::Clear() {
     childCount = 0;
     while (tags) {
         ModelTag* next = tags->next;
+        ReleaseTagResources(*tags);
         delete tags;
         tags = next;
     }

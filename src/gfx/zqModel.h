@@ -63,6 +63,9 @@ struct ModelTag {
     } arg = {};
     int32_t repeat = 0, delay = 0, firstFrame = 0, lastFrame = 0, currentFrame = 0, endFrame = 0;
     int32_t aviFrame = -1, aviTexture = -1, source = -1;
+    // Pictures of the quad, loaded once and released with the tag (ReleaseTagResources): the sheet
+    // (source 0) at index 0, or one texture per frame (source 2); -1 not loaded yet, -2 missing.
+    std::vector<int> pictures;
 
     // Reads a tag text (changed in place: /CONTRAIL and /STROBE cut it at the first ","). Fields
     // the text does not mention keep their values. True when a type was recognised.
@@ -74,6 +77,12 @@ struct ModelTag {
     const char* AnimName() const { return arg.animName; }
 };
 
+// Tag picture sources (ModelTag::source).
+enum TagPictureSource : int32_t { TAG_SOURCE_UNKNOWN = -1, TAG_SOURCE_NONE = -2, TAG_SOURCE_SHEET = 0,
+                                  TAG_SOURCE_VIDEO = 1, TAG_SOURCE_FRAMES = 2 };
+// Releases the textures a tag loaded for its quad and forgets its picture source.
+void ReleaseTagResources(ModelTag& tag);
+
 // Writes a tag-section string: length strlen + 1 (s32), the characters and the zero.
 void WriteTagString(plat::ByteWriter& w, const std::string& text);
 
@@ -83,6 +92,30 @@ bool ReadModelLibraryFile(const char* name, std::vector<uint8_t>& out);
 
 class zqModel;
 struct ModelHandle;
+class SpecialEffect;
+struct LaserParams;
+
+// What the joint sparks of a flying piece spray (SetJointSparks).
+struct JointSparkParams {
+    float rate = 0.0f;       // sprays per interval
+    float interval = 1000.0f;  // ms
+    float speed = 1.0f, size = 1.0f, variation = 1.0f, gravity = 1.0f;
+    std::string texture;
+};
+
+// The game's tick counter for tag animations: one tick per 100 ms of unpaused frame time. The
+// game installs its own; the default counts the program clock's 100 ms steps.
+extern int64_t (*TagTickSource)();
+// Lets go of every effect of every live effect list that follows node directly (the node is
+// being deleted); in gfx/zqSpecialFX.cpp.
+void ForgetModelInEffects(const zqModel* node);
+// Engine-wide joint-spark budget and the time (ms) it was last refilled.
+extern int32_t JointSparkBudget;
+extern int64_t JointSparkRefillTime;
+// Blending of the explosion presets' explosion quads: the colour they carry for the editor.
+constexpr uint32_t kExplosionQuadColour = 0xFFFCFC54;
+// Break-up: a clock at or above this counts as finished for AnyPieceFlying.
+constexpr int64_t kBreakUpFlightEnd = 255000;
 
 // Animation files ("ANIM" files named in a model's animation list, ship.3d -> ship.ini):
 // tag "ANIM", frame count - 1 (u32), rate in frames per second (s32), then for every node of the
@@ -246,6 +279,55 @@ public:
     float GetAnimationLength() const;
     int GetFrame(int fromFirst) const;
 
+    // --- Break-up and explosion presets (zqModelBreak.cpp) ---
+    // Adds the explosion quads of section sectionName of the preset text (kvlxpl.ini) to the tree;
+    // removeOld first drops the explosion quads already there. 0, or 1 when the section is
+    // missing (nothing changes). Damaged lines are skipped.
+    int ApplyExplosionPreset(const std::string& presetText, const char* sectionName, int removeOld);
+    // Drops the node's ANIMATE tags whose text holds "xpl" (any case); 0.
+    int RemoveExplosionTags();
+    // Puts the tree back at rest: clocks 0, no motion, opacity 1, explosion quads may start again.
+    void ResetBreakUp();
+    // Starts the break-up of the tree: every piece waits a random delay, then flies from its
+    // parent's centre, tumbling, and fades out over 30 s (random numbers: the game's generator).
+    void StartBreakUp();
+    // Gravity of the flying pieces on the tree (0: no fall; with gravity they bounce on y = 0).
+    void SetBreakUpGravity(float g);
+    // Advances the break-up clocks by dt ms (a piece's clock starts once its parent's has run
+    // for the piece's delay).
+    void AdvanceBreakUp(int64_t dtMs);
+    // 1 when a piece below this node has a clock above 0 and below kBreakUpFlightEnd.
+    int AnyPieceFlying() const;
+    // The names the game's object code uses for the same three.
+    void StartExplosion() { StartBreakUp(); }
+    void AdvanceExplosion(int64_t dtMs) { AdvanceBreakUp(dtMs); }
+    void ResetExplosion() { ResetBreakUp(); }
+    // The motion of a flying piece this frame, pre-multiplied onto its drawing matrix m; also sets
+    // its opacity. Nothing for a piece at rest.
+    void ApplyBreakUpMotion(Matrix4& m);
+
+    // --- Tag quads and node effects (zqModelTags.cpp) ---
+    // Draws the node's ANIMATE and SINGLEFRAME quads and runs its node effects; startEffects lets
+    // explosion quads start their shock waves. 0.
+    int DrawTags(int startEffects);
+    // Draws one tag's quad with the view-world matrix vw.
+    void DrawTagQuad(ModelTag& tag, const Matrix4& vw);
+    // Tag time in whole seconds of the break-up clock.
+    int64_t TagTime() const { return (breakTime - tagClockOrigin) / 1000; }
+    void SpawnElectricSparks();
+    void SpawnJointSparks();
+    void SetJointSparks(int on, float rate, float interval, float speed, float size, float variation, float gravity,
+                        const char* texture);
+    void DetachEffect();
+    void AttachSparks(const Vector3& position, const Vector3& direction, const char* texture, int attach, int count,
+                      float speed, float size, float variation, int colorify, float decaySpeed);
+    void AttachSmoke(const Vector3& position, const Vector3& direction, const char* texture, int attach, int count,
+                     const float smoke[8], float directionLength);
+    void AttachLaser(const Vector3& position, const Vector3& direction, const char* texture, float length,
+                     const LaserParams* beamParams, int flare, const char* flareTexture);
+    // True when the picture is in the renderer's main or supplemental library.
+    static bool PictureExists(const char* fileName);
+
     // --- Drawing and fades ---
     // Draws the tree on the renderer's current world matrix (the object's); startEffects lets tag
     // quads start their effects, drawMeshes lets meshes be drawn.
@@ -316,6 +398,15 @@ public:
     float fadeDuration = 5.0f;
     ModelHandle* handle = nullptr;
     Matrix4 lastWorld;
+    // Break-up: clock (ms, 0 at rest) and its companions, the piece's motion and fall.
+    int64_t breakTime = 0, tagClockOrigin = 0, breakDelay = 0, segmentStart = 0, clockShift = 0;
+    Vector3 offset, velocity, spinAxis{0.0f, 1.0f, 0.0f};
+    float spinRate = 0.0f;  // degrees per second
+    float gravity = 0.0f;
+    // Node effects.
+    JointSparkParams jointSparkParams;
+    uint8_t jointSparksOn = 0;
+    SpecialEffect* attachedEffect = nullptr;  // the one effect the node deletes itself
     // Why the last Load failed (empty after a success).
     std::string loadError;
 

@@ -295,7 +295,8 @@ void zqModel::DrawNode(int startEffects, int drawMeshes, zqModel* root) {
         for (int i = 0; i < childCount; ++i) children[i]->DrawNode(startEffects, drawMeshes, root);
     if (visible) {
         g->PushWorld();
-        const Matrix4 placed = worldMatrix;
+        Matrix4 placed = worldMatrix;
+        ApplyBreakUpMotion(placed);
         g->MultiplyWorld(placed);
         pMesh->SetFrame(frame, nextFrame, blend);
 
@@ -369,7 +370,7 @@ void zqModel::DrawNode(int startEffects, int drawMeshes, zqModel* root) {
                        box_colour(highlight, displayFlags));
         }
         if (ShowAllAxes || (displayFlags & DISPLAY_AXES)) g->DrawAxes(PivotTM, std::fabs(pMesh->boxMax.z));
-        (void)startEffects;  // tag quads and node effects start here once they are drawn with the model
+        DrawTags(startEffects);
         g->PopWorld();
     }
 }

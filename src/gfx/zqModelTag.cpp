@@ -170,6 +170,12 @@ void WriteTagString(plat::ByteWriter& w, const std::string& text) { write_record
 void zqModel::AddTag(const ModelTag& tag) {
     auto* copy = new ModelTag(tag);
     copy->next = nullptr;
+    // The copy finds and loads its own pictures; the effect it started belongs to the original.
+    copy->pictures.clear();
+    copy->source = TAG_SOURCE_UNKNOWN;
+    copy->aviTexture = -1;
+    copy->aviFrame = -1;
+    copy->effect = nullptr;
     ModelTag** at = &tags;
     while (*at) at = &(*at)->next;
     *at = copy;
@@ -189,6 +195,7 @@ void zqModel::RemoveTag(int index) {
     if (!*at) return;
     ModelTag* gone = *at;
     *at = gone->next;
+    ReleaseTagResources(*gone);
     delete gone;
     --tagCount;
 }

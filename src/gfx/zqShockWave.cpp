@@ -374,6 +374,14 @@ SpecialEffect* NewEffectOfType(int type, const Vector3& at) {
     case EFFECT_ELECTRICITY: return new ElectricityEffect(at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
     case EFFECT_SHOCKWAVE: return new ShockWaveEffect(at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
     case EFFECT_SHOCKWAVE3D: return new ShockWave3DEffect(at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
+    case EFFECT_SHIELD: return new ShieldEffect(at, nullptr, BLEND_ADD_ALPHA, nullptr, type);
+    case EFFECT_DECAL: {
+        AnimationParams p;
+        p.centre = at;
+        p.plane0 = at + Vector3(0, 0, 1);
+        p.plane1 = at + Vector3(1, 0, 0);
+        return new AnimationEffect(&p, BLEND_ADD_ALPHA, nullptr);
+    }
     default: return nullptr;
     }
 }

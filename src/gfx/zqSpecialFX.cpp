@@ -315,11 +315,38 @@ void EffectListStart() {
 
 EffectList& CurrentEffectList() { return current_list ? *current_list : GlobalEffectList(); }
 
-EffectList::EffectList() = default;
+namespace {
+
+// Every effect list alive (never destroyed itself, so a model deleted late at exit finds it).
+std::vector<EffectList*>& live_lists() {
+    static auto* lists = new std::vector<EffectList*>();
+    return *lists;
+}
+
+}  // namespace
+
+EffectList::EffectList() { live_lists().push_back(this); }
 
 EffectList::~EffectList() {
     Clear();
     if (current_list == this) current_list = nullptr;
+    auto& lists = live_lists();
+    lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
+}
+
+void ForgetModelInEffects(const zqModel* node) {
+    for (EffectList* list : live_lists())
+        for (SpecialEffect* e : list->effects)
+            if (e && e->attachment.model == node) e->attachment.model = nullptr;
+}
+
+bool RemoveEffectFromItsList(SpecialEffect* effect) {
+    for (EffectList* list : live_lists())
+        if (list->Contains(effect)) {
+            list->Remove(effect);
+            return true;
+        }
+    return false;
 }
 
 SpecialEffect* EffectList::Add(SpecialEffect* effect) {

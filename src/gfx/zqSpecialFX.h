@@ -234,6 +234,8 @@ EffectList& GlobalEffectList();
 void EffectListStart();
 // The current list (the global list before any Add).
 EffectList& CurrentEffectList();
+// Deletes the effect from whichever live list holds it; false when none does.
+bool RemoveEffectFromItsList(SpecialEffect* effect);
 
 // --- Sparks ---
 
@@ -599,6 +601,86 @@ public:
 
 protected:
     int CullMode() const override { return params.backfaceCull ? 2 : 0; }
+};
+
+// --- Shield flash and animated plane ---
+
+struct ShieldParams {
+    float radius = 1000.0f;     // sphere radius before scaling
+    float flashPeak = 55.0f;    // flash value a hit starts with
+    float fadeSpeed = 55.0f;    // flash lost per second
+    int uSegs = 16;             // segments around
+    int vSegs = 16;             // segments from top to bottom
+    bool cull = false;          // cull counter-clockwise faces instead of none
+    bool tintPass = true;       // draw the second, tinted pass
+    std::string decalTexture;   // loaded and held; both passes draw with the main texture
+    Vector3 scale{1.0f, 1.0f, 1.0f};
+};
+
+// Builds a sphere of (U + 1)(V + 1) vertices (colour white, rows from top to bottom, the last
+// column repeating the first) and its index strip (ShockShellIndices: every column closed).
+void BuildSphereMesh(const Vector3& centre, const Vector3& scale, int U, int V, float radius,
+                     std::vector<EffectVertex2>& vertices, std::vector<uint16_t>& indices);
+
+// An invisible sphere around a model that lights up where it is hit: a hit lays the texture on
+// the sphere around one random vertex and starts a flash that fades on the shield's own clock.
+// It never ends by itself.
+class ShieldEffect : public SpecialEffect {
+public:
+    ShieldEffect(Vector3 position, const ShieldParams* params, int blendMode, const char* texture, int type);
+    ~ShieldEffect() override;
+    int Init() override;
+    void Release() override;
+    bool Update() override;
+    void AddToBatch() override {}
+    void Draw() override;
+    // Flashes the shield; size is the decal's radius in the attachment's units.
+    void Hit(float, float, float size);
+
+    ShieldParams params;
+    std::vector<EffectVertex2> vertices;
+    std::vector<uint16_t> indices;
+    int decalHandle = -1;
+    float flash = 0.0f;
+    int64_t lastFadeMs = -1;  // -1: no fading step since the last hit
+};
+
+struct AnimationParams {
+    float lifetime = 10.0f;   // seconds at full strength ("LifeTime")
+    float decayTime = 10.0f;  // seconds of fading after it ("DecayTime")
+    float size = 10.0f;       // half-width of the square ("Size")
+    Vector3 plane0{0.0f, 0.0f, 1.0f};  // "Plane0"
+    Vector3 plane1{1.0f, 0.0f, 0.0f};  // "Plane1"
+    Vector3 centre{0.0f, 0.0f, 0.0f};  // "Center", in the attached model's space
+    float fps = 15.0f;        // film speed ("FPS")
+    bool loop = true;         // "Loop"
+};
+
+class AviTexture;
+
+// One textured square in the attached model's space showing a still texture or a clip (a
+// texture name ending ".avi", any case, plays <name>.avi from gfx\avi); it lives for its
+// lifetime, then fades over its decay time. Its presets are stored as type "Decal".
+class AnimationEffect : public SpecialEffect {
+public:
+    AnimationEffect(const AnimationParams* params, int blendMode, const char* texture);
+    ~AnimationEffect() override;
+    int Init() override;
+    void Release() override;
+    void EmitParticle(EffectParticle& p) override;
+    bool Update() override;
+    void AddToBatch() override;
+    void Draw() override;
+    int LoadParams(const char* group, const char* name) override;
+    int SaveParams(const char* group, const char* name) override;
+
+    AnimationParams params;
+    Vector3 axisA, axisB;
+    bool film = false;
+    AviTexture* video = nullptr;  // owned
+    int lastFilmFrame = -1;
+    int64_t birthMs = 0;  // the program clock when the effect (re)started
+    EffectVertex quad[4];
 };
 
 // A new effect of the class that carries a type index, with that class's defaults, at position

@@ -20,13 +20,6 @@ void stores_random_fill(DynamicObject*, int, int) {}
 // stand-in until the terrain glue lands: the terrain engine accepts no view yet.
 void terrain_polygons_draw(RegionRecord*, const Placement&) {}
 
-// stand-ins until Effect sprites of the region scene lands: no sprite is drawn yet.
-void trails_draw(RegionRecord*, const Placement&) {}
-void beams_draw(RegionRecord*, const Placement&) {}
-void hits_draw(RegionRecord*, const Placement&) {}
-void laser_sprites_draw(RegionRecord*, const Placement&) {}
-void tractor_beams_draw(RegionRecord*, const Placement&) {}
-
 
 // stand-in until object set-up and the class database's build times land: nothing is built.
 int32_t object_build_countdown(const DynamicObject*) { return 0; }

@@ -10,6 +10,7 @@
 #include "hud/hud_host.h"
 #include "hud/horizon.h"
 #include "hud/zqplanet.h"
+#include "hud/effect_sprites.h"
 #include "hud/hud_pending.h"
 #include "hud/hud_world.h"
 #include "hud/view.h"

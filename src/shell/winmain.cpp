@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/AviTexture.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/ParamFile.h"
 #include "gfx/gfxdebug.h"
@@ -19,10 +20,12 @@
 #include "hud/hud.h"
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
+#include "platform/fs.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "resource/mfs.h"
 #include "core/game_config.h"
+#include "core/frame_clock.h"
 #include "core/game_exit.h"
 #include "core/random.h"
 #include "shell/game_hooks.h"
@@ -233,6 +236,9 @@ void window_graphics_start(plat::Window& window) {
     // The renderer opens its two picture libraries as it is made.
     gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
     Renderer = new GfxD3D(false);
+    // Tag animations step with the game's tick counter; clips come from the start folder.
+    TagTickSource = [] { return static_cast<int64_t>(Clock.tick_counter); };
+    SetGfxStartFolder(plat::fs_current_directory());
     gfx_start();
     GraphicsReady = 1;
     ActiveFlag = 1;

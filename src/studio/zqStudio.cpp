@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gfx/AviTexture.h"
 #include "gfx/gfxdebug.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -55,6 +56,7 @@ bool continuous_redraw_wanted() {
 
 void studio_start_folders() {
     StartFolder = plat::fs_current_directory().substr(0, kMaxPath);
+    SetGfxStartFolder(StartFolder);  // tag quads play their clips from <start folder>/gfx/avi
     ShotsFolder = StartFolder + "/shots";
     if (!change_directory(ShotsFolder)) plat::fs_make_directory(ShotsFolder);  // failure: shots fail later
     ModelsFolder = StartFolder + "/models";

@@ -394,8 +394,17 @@ RegionObject* cargo_pod(RegionRecord* region, int type, int n, DynamicObject& l)
 // The shared explosion preset stream, open from the first set-up that needs it until shutdown.
 std::FILE* g_explosion_presets = nullptr;
 
+// The preset file's text, read once when the stream opens.
+std::string g_explosion_preset_text;
+
 void explosion_preset_open() {
-    if (!g_explosion_presets) g_explosion_presets = plat::fs_fopen("kvlxpl.ini", "rb");
+    if (g_explosion_presets) return;
+    g_explosion_presets = plat::fs_fopen("kvlxpl.ini", "rb");
+    g_explosion_preset_text.clear();
+    if (!g_explosion_presets) return;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, g_explosion_presets)) > 0) g_explosion_preset_text.append(buf, n);
 }
 
 }  // namespace
@@ -526,6 +535,15 @@ const char* explosion_preset_name(const ObjectData& d) {
 void explosion_presets_close() {
     if (g_explosion_presets) std::fclose(g_explosion_presets);
     g_explosion_presets = nullptr;
+    g_explosion_preset_text.clear();
+}
+
+int explosion_preset_apply(zqModel* model, const ObjectData& d) {
+    const char* name = explosion_preset_name(d);
+    if (!name || !model) return 1;
+    explosion_preset_open();
+    if (!g_explosion_presets) return 1;
+    return model->ApplyExplosionPreset(g_explosion_preset_text, name, 1);
 }
 
 // ---- Set-up ----
@@ -744,7 +762,10 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
     obj.air = 60000;
     obj.air_draining = 0;
 
-    if (explosion_preset_name(od)) explosion_preset_open();
+    if (explosion_preset_name(od)) {
+        explosion_preset_open();
+        if (obj.model) explosion_preset_apply(obj.model, od);
+    }
 }
 
 // ---- Creation ----

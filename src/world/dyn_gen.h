@@ -94,3 +94,6 @@ void mount_group_take(MountGroup& group, int tag_kind, const zqModel* model);
 const char* explosion_preset_name(const ObjectData& d);
 // Closes the shared explosion preset stream ("kvlxpl.ini") when it is open.
 void explosion_presets_close();
+// Adds the explosion quads of the kind's preset (kvlxpl.ini) to model, replacing those it had.
+// 0, or 1 when the kind has no preset, the file or its section is missing, or model is null.
+int explosion_preset_apply(zqModel* model, const ObjectData& d);
