@@ -42,7 +42,6 @@ int hardpoint_item(const FleetCraftRecord*, int) { return 9999; }
 int same_store_count(const FleetCraftRecord*, int) { return 0; }
 bool object_stores_empty(const FleetCraftRecord*, int, int) { return true; }
 const char* stores_range_text(int) { return ""; }
-int item_table_index(int) { return 0; }
 uint32_t item_flags(int) { return 0; }
 int object_item(const RegionObject*) { return 0; }
 

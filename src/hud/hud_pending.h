@@ -5,6 +5,7 @@
 
 #include "gfx/gfxmath.h"
 #include "core/types.h"
+#include "world/damage_pending.h"  // item_table_index
 
 struct RegionRecord;
 struct RegionObject;
@@ -42,7 +43,6 @@ int hardpoint_item(const FleetCraftRecord* craft, int slot);
 int same_store_count(const FleetCraftRecord* craft, int item);
 bool object_stores_empty(const FleetCraftRecord* craft, int weapons, int stores);
 const char* stores_range_text(int item);
-int item_table_index(int item);
 uint32_t item_flags(int item);
 int object_item(const RegionObject* object);
 // The three display pages (TACSCAN, NID, CVD) over their layout rectangles.

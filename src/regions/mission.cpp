@@ -109,10 +109,10 @@ std::vector<uint8_t> mission_file_write(const MissionDesc& m) {
         w.i16(d.region);
         w.i16(static_cast<int32_t>(d.items.size()));
         for (const DebrisItem& i : d.items) {
-            w.u16(i.d);
-            w.i16(i.a);
-            w.i16(i.b);
-            w.i16(i.c);
+            w.u16(i.probability);
+            w.i16(i.race);
+            w.i16(i.caste);
+            w.i16(i.class_id);
             w.i32(i.value);
         }
     }
@@ -275,12 +275,12 @@ void mission_world_parse(std::span<const uint8_t> bytes, std::string_view file) 
         std::unique_ptr<DebrisItem[]> items(count ? new DebrisItem[count] : nullptr);
         for (size_t i = 0; i < count; ++i) {
             DebrisItem& d = items[i];
-            d.d = c.u16();
-            d.a = c.i16();
-            d.b = c.i16();
-            d.c = c.i16();
+            d.probability = c.u16();
+            d.race = c.i16();
+            d.caste = c.i16();
+            d.class_id = c.i16();
             d.value = c.i32();
-            game_log_above(1, "Debris %d,%d,%d,%d,%d,%d,%d\n", index, id, static_cast<int>(i), d.value, d.a, d.b, d.c);
+            game_log_above(1, "Debris %d,%d,%d,%d,%d,%d,%d\n", index, id, static_cast<int>(i), d.value, d.race, d.caste, d.class_id);
         }
         delete[] s.debris;
         s.debris = items.release();

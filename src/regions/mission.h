@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "regions/region.h"
+
 struct RegionRecord;
 
 // One spawn rule of a region (an array with its count in the region record).
@@ -30,13 +32,6 @@ struct WingGenerator {
     uint8_t spare[3] = {};
     uint8_t intruder_mask = 0;   // intruders placed = (random & mask) + 1; 0 none
     uint16_t intruder_chance = 0;
-};
-
-// The debris field of one static structure: five numbers kept for the scenery.
-struct DebrisItem {
-    int32_t value = 0;
-    int16_t a = 0, b = 0, c = 0;
-    uint16_t d = 0;
 };
 
 // One timeline entry (see regions/timeline.h).

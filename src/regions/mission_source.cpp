@@ -241,10 +241,10 @@ MissionSource mission_source_compile(std::string_view text, std::string_view fil
             if (!debris) c.fail("an item line outside a debris record");
             need(5, "item = D | A | B | C | VALUE");
             DebrisItem d;
-            d.d = static_cast<uint16_t>(c.number(f[0], 0, 65535));
-            d.a = static_cast<int16_t>(c.number(f[1], -32768, 32767));
-            d.b = static_cast<int16_t>(c.number(f[2], -32768, 32767));
-            d.c = static_cast<int16_t>(c.number(f[3], -32768, 32767));
+            d.probability = static_cast<uint16_t>(c.number(f[0], 0, 65535));
+            d.race = static_cast<int16_t>(c.number(f[1], -32768, 32767));
+            d.caste = static_cast<int16_t>(c.number(f[2], -32768, 32767));
+            d.class_id = static_cast<int16_t>(c.number(f[3], -32768, 32767));
             d.value = static_cast<int32_t>(c.number(f[4], INT32_MIN, INT32_MAX));
             debris->items.push_back(d);
         } else if (l.key == "EVENT") {

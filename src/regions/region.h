@@ -19,9 +19,10 @@ struct WingGenerator;
 struct SurfaceRef;
 struct RegionRecord;
 
-// An entry of a debris zone's list (12 bytes in the zone list, the first 4 not read): race and
-// caste request codes, the class id of what it makes, and its probability out of 65536.
+// An entry of a debris zone's list (12 bytes): a value kept as read, race and caste request
+// codes, the class id of what it makes, and its probability out of 65536.
 struct DebrisItem {
+    int32_t value = 0;
     int16_t race = 0;
     int16_t caste = 0;
     int16_t class_id = 0;

@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "core/random.h"
 #include "core/view_state.h"
+#include "gfx/zqModel.h"
 #include "player/player.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
@@ -308,7 +309,8 @@ void destruction_body(DynamicObject& o, RegionObject* culprit, int explode) {
     o.life_state = kLifeExploding;
     if (o.model_group && o.model) {
         const float gravity = !on_surface(&o) ? 0.0f : (o.region->surface & 2) ? 9.8f : 1.6f;
-        model_breakup_start(o.model, gravity);
+        o.model->SetBreakUpGravity(gravity);
+        o.model->StartExplosion();  // its clock advances with the object's explosion tick
         if (!(o.object_data && o.object_data->IsWeapon()))
             world_effect_play("EXPLODE_SPACE1.WAV", nullptr, &o, 0.0f, 1.0f);
     }

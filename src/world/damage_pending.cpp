@@ -163,11 +163,6 @@ void tacops_close() { game_log_above(1, "tactical map closed\n"); }
 void tacops_view_forget(const RegionObject*) {}
 void tracked_missile_forget(const RegionObject*) {}
 
-// ---- stand-in until the model's break-up lands: the wreck keeps its whole model; the region's
-// ageing pass counts its explosion clock (life_state) on to vanished ----
-
-void model_breakup_start(zqModel*, float gravity) { game_log_above(1, "break-up under gravity %.1f\n", gravity); }
-
 // ---- stand-in until the AI pilots land: breaking off, fleeing and promoting a wingman all
 // send the object home ----
 

@@ -73,8 +73,3 @@ void tacops_view_forget(const RegionObject* obj);
 // The cockpit's tracked missile is obj: it stops being tracked.
 void tracked_missile_forget(const RegionObject* obj);
 
-// ---- Model break-up (stand-in until the model's break-up lands) ----
-// Starts the wreck's break-up under gravity (world units per second squared). Until the
-// break-up lands the model stays whole; the region's ageing pass (region_objects_tick) keeps the
-// explosion clock by counting life_state up to vanished.
-void model_breakup_start(zqModel* model, float gravity);

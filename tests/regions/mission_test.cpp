@@ -71,8 +71,8 @@ TEST_F(MissionFile, WorldSectionsLoadIntoTheRegionsAndTheQueue) {
     const StaticStructure& s = region_array()[2].structures[1];
     ASSERT_EQ(s.debris_count, 2);
     EXPECT_EQ(s.debris[0].value, 5000);
-    EXPECT_EQ(s.debris[0].c, 3);
-    EXPECT_EQ(s.debris[1].d, 65535);
+    EXPECT_EQ(s.debris[0].class_id, 3);
+    EXPECT_EQ(s.debris[1].probability, 65535);
     ASSERT_NE(event_queue, nullptr);
     EXPECT_EQ(event_queue->type, kEventOneOff);
     EXPECT_EQ(event_queue->due, 500);
