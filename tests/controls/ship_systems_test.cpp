@@ -230,7 +230,7 @@ TEST_F(ShipSystemsTest, ReactorStopDropsEverything) {
     cloak_engage(cruiser);
     cruiser->weapons_armed = 1;
     cruiser->field_level = 10;
-    ASSERT_EQ(cruiser->cloak, kCloakOn);
+    ASSERT_EQ(cruiser->cloak, kCloakFadingIn) << "the cloak fades in through the model's effect";
     ASSERT_EQ(cruiser->tow_target, &target);
     sounds.clear();
     said.clear();
@@ -266,7 +266,7 @@ TEST_F(ShipSystemsTest, CloakPreconditions) {
     EXPECT_EQ(cruiser->cloak, kCloakOff);
     cruiser->cloak_reserve = 1;
     cloak_engage(cruiser);
-    EXPECT_EQ(cruiser->cloak, kCloakOn);
+    EXPECT_EQ(cruiser->cloak, kCloakFadingIn);
     cloak_engage(cruiser);
     EXPECT_EQ(Texts().back(), "ZQV87CTO");
     EXPECT_EQ(said.size(), 3u) << "engaging a cloaked craft says nothing";
