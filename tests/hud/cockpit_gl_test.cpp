@@ -32,25 +32,7 @@ using hudgl::Frame;
 using hudgl::kFont;
 
 Frame draw_cockpit() {
-    std::string error;
-    plat::WindowOptions o;
-    o.title = "cockpit gl test";
-    o.width = 640;
-    o.height = 480;
-    auto window = plat::Window::create(o, &error);
-    EXPECT_NE(window, nullptr) << error;
-    if (!window) return {};
-    d3d::use_gl_driver(window->sdl());
-    testsupport::TempDir dir;
-    testsupport::write_file(dir / "MICROGBE.TTF", testsupport::read_file(kFont));
-    testsupport::write_file(dir / "ARIALBD.TTF", testsupport::read_file(kFont));
-    testsupport::ScopedCwd cwd(dir.path());
-    Frame f;
-    {
-        GfxD3D g;
-        EXPECT_EQ(g.Initialize(nullptr, window->handle()), 1);
-        hud_host_set(&g, g.width, g.height);
-        sine_table_build();
+    return hudgl::gl_frame("cockpit gl test", 640, 480, "/tmp/kvl_cockpit_frame.tga", [](GfxD3D&) {
         palette_load(0);
         resource_file_reader_set([](const char*, size_t*) -> const uint8_t* { return nullptr; });
         fleet_craft_records_init();
@@ -67,20 +49,12 @@ Frame draw_cockpit() {
         flight_drawers().regionScene = nullptr;
         flight_drawers().effects = nullptr;
         draw_all();
-        EXPECT_EQ(d3d::read_surface_bgra(g.pddsTarget, f.bgra, f.width, f.height), d3d::kOk);
-        EXPECT_TRUE(screenshot_save("/tmp/kvl_cockpit_frame.tga"));
-        flight_drawers() = FlightDrawers{};
         PlayerCraft = saved;
         ViewState = saved_state;
         craft.region = nullptr;
         resource_file_reader_set({});
         texture_cache_free();
-        g2d_shutdown();
-        flight_view_free();
-        hud_host_set(nullptr, 640, 480);
-    }
-    d3d::set_driver_factory(nullptr);
-    return f;
+    });
 }
 
 TEST(CockpitOnOpenGL, DisplayOutlinesAndTapeBoxes) {

@@ -5,7 +5,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/mathlib.h"
+#include "gfx/GfxD3D.h"
+#include "hud/g2d.h"
+#include "hud/hud_host.h"
+#include "hud/view.h"
+#include "platform/d3d/gl/d3d_gl.h"
+#include "platform/window.h"
+#include "support/support.h"
 
 namespace hudgl {
 
@@ -46,5 +58,43 @@ struct Frame {
         return best;
     }
 };
+
+// Opens a window of the size on the OpenGL back end, with the HUD fonts in a scratch game folder,
+// the HUD host on its device and the sine table built; draw(device) draws the frame, which is
+// read back and saved as the screen shot file; the 2D layer and the flight view are freed after.
+template <class Draw>
+Frame gl_frame(const char* title, int width, int height, const std::string& shot, Draw draw) {
+    namespace d3d = plat::d3d;
+    std::string error;
+    plat::WindowOptions o;
+    o.title = title;
+    o.width = width;
+    o.height = height;
+    auto window = plat::Window::create(o, &error);
+    EXPECT_NE(window, nullptr) << error;
+    if (!window) return {};
+    d3d::use_gl_driver(window->sdl());
+    testsupport::TempDir dir;
+    testsupport::write_file(dir / "MICROGBE.TTF", testsupport::read_file(kFont));
+    testsupport::write_file(dir / "ARIALBD.TTF", testsupport::read_file(kFont));
+    testsupport::ScopedCwd cwd(dir.path());
+    Frame f;
+    {
+        GfxD3D g;
+        EXPECT_EQ(g.Initialize(nullptr, window->handle()), 1);
+        EXPECT_EQ(g.width, width);
+        hud_host_set(&g, g.width, g.height);
+        sine_table_build();
+        draw(g);
+        EXPECT_EQ(d3d::read_surface_bgra(g.pddsTarget, f.bgra, f.width, f.height), d3d::kOk);
+        EXPECT_TRUE(screenshot_save(shot.c_str()));
+        flight_drawers() = FlightDrawers{};
+        g2d_shutdown();
+        flight_view_free();
+        hud_host_set(nullptr, 640, 480);
+    }
+    d3d::set_driver_factory(nullptr);
+    return f;
+}
 
 }  // namespace hudgl

@@ -44,43 +44,16 @@ void draw_layout(RegionRecord*, Placement&, int) {
 }
 
 Frame draw_frame(int width, int height) {
-    std::string error;
-    plat::WindowOptions o;
-    o.title = "hud gl test";
-    o.width = width;
-    o.height = height;
-    auto window = plat::Window::create(o, &error);
-    EXPECT_NE(window, nullptr) << error;
-    if (!window) return {};
-    d3d::use_gl_driver(window->sdl());
-    testsupport::TempDir dir;
-    testsupport::write_file(dir / "MICROGBE.TTF", testsupport::read_file(kFont));
-    testsupport::write_file(dir / "ARIALBD.TTF", testsupport::read_file(kFont));
-    testsupport::ScopedCwd cwd(dir.path());
-    Frame f;
-    {
-        GfxD3D g;
-        EXPECT_EQ(g.Initialize(nullptr, window->handle()), 1);
-        EXPECT_EQ(g.width, width);
-        hud_host_set(&g, g.width, g.height);
-        sine_table_build();
+    const std::string shot = "/tmp/kvl_hud_frame_" + std::to_string(width) + ".tga";
+    return hudgl::gl_frame("hud gl test", width, height, shot, [](GfxD3D&) {
         RegionRecord region;
         TacOpsRegion = &region;
         flight_drawers().cockpit = draw_layout;
         screen_flash_start(0);
         draw_all();
-        EXPECT_EQ(d3d::read_surface_bgra(g.pddsTarget, f.bgra, f.width, f.height), d3d::kOk);
-        const std::string shot = "/tmp/kvl_hud_frame_" + std::to_string(width) + ".tga";
-        EXPECT_TRUE(screenshot_save(shot.c_str()));
-        flight_drawers() = FlightDrawers{};
         TacOpsRegion = nullptr;
         FlashBrightness = 0;
-        g2d_shutdown();
-        flight_view_free();
-        hud_host_set(nullptr, 640, 480);
-    }
-    d3d::set_driver_factory(nullptr);
-    return f;
+    });
 }
 
 class HudFrameOnOpenGL : public ::testing::TestWithParam<std::pair<int, int>> {};
