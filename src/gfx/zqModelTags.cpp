@@ -23,7 +23,9 @@ int64_t JointSparkRefillTime = 0;
 
 namespace {
 
-constexpr int kBlendOne = 2;
+// The renderer's blend states count from the device's blend factors less one (0 = zero, 1 = one):
+// the quads add their pictures to the scene, source one plus destination one.
+constexpr int kBlendOne = static_cast<int>(plat::d3d::kBlendOne) - 1;
 // Highest frame number a per-frame animation may name ("<name>_<frame + 1>.tga").
 constexpr int32_t kMaxTagFrame = 9998;
 

@@ -224,6 +224,32 @@ TEST_F(ModelFx, ACycleFirstDrawnPastItsLastPictureStillFindsThem) {
     EXPECT_EQ(quad_textures().size(), 2u);
 }
 
+// The quads add their pictures to the scene: the device blends source one plus destination one
+// when a quad's triangles are drawn (other factors darken the flame or wash out what lies behind).
+TEST_F(ModelFx, TagQuadsAddTheirPicturesToTheScene) {
+    files.main["FLAME_01.tga"] = tga(0xFFFF8000);
+    load_ship(tagged("ANIMATE-FLAME"));
+    gfx->BeginScene();
+    dev().clear_record();
+    model->Draw(1, 0);
+    gfx->EndScene();
+    namespace d3d = plat::d3d;
+    uint32_t src = 0, dest = 0, blend = 0;
+    int quadTriangles = 0;
+    for (const auto& c : dev().calls()) {
+        if (c.op == "SetRenderState" && c.a == static_cast<uint32_t>(d3d::RenderState::SrcBlend)) src = c.b;
+        if (c.op == "SetRenderState" && c.a == static_cast<uint32_t>(d3d::RenderState::DestBlend)) dest = c.b;
+        if (c.op == "SetRenderState" && c.a == static_cast<uint32_t>(d3d::RenderState::AlphaBlendEnable)) blend = c.b;
+        if (c.op == "DrawPrimitive" && c.c == 3) {
+            ++quadTriangles;
+            EXPECT_EQ(src, static_cast<uint32_t>(d3d::kBlendOne));
+            EXPECT_EQ(dest, static_cast<uint32_t>(d3d::kBlendOne));
+            EXPECT_EQ(blend, 1u);
+        }
+    }
+    EXPECT_EQ(quadTriangles, 2);
+}
+
 TEST_F(ModelFx, SheetCellsAndEmptyRanges) {
     files.main["XPL01.tga"] = tga(0xFFFF8000);
     load_ship(tagged("ANIMATE-XPL01,-1,0,15,20"));

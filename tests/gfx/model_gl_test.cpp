@@ -60,7 +60,9 @@ protected:
     // Ends the scene, saves a screen shot and reads the picture (BGRA rows, top first).
     void end_scene(const char* shot) {
         g_->EndScene();
-        if (shot) ASSERT_TRUE(g_->SaveScreenShot((std::string(KVL_BINARY_DIR "/") + shot).c_str()));
+        if (shot) {
+            ASSERT_TRUE(g_->SaveScreenShot((std::string(KVL_BINARY_DIR "/") + shot).c_str()));
+        }
         ASSERT_EQ(d3d::read_surface_bgra(g_->pddsTarget, bgra_, w_, h_), d3d::kOk);
     }
     bool lit(uint32_t x, uint32_t y) const {
@@ -171,9 +173,7 @@ std::pair<int, int> lit_extent(const std::function<bool(uint32_t, uint32_t)>& li
     return {left, right};
 }
 
-// Disabled: on Mesa the flame quad does not show around the projected quad centre yet (the hull's
-// pixels are there); the Null-device tests cover the tag quads' frames, pictures and states.
-TEST_F(ModelOnOpenGL, DISABLED_TheFightersEngineFlameShowsWhereItsQuadProjects) {
+TEST_F(ModelOnOpenGL, TheFightersEngineFlameShowsWhereItsQuadProjects) {
     auto ship = std::make_unique<zqModel>("icmk2.3d", nullptr);
     ASSERT_NE(ship->GetMesh(), nullptr) << ship->loadError;
     ship->Update(0.0f);
