@@ -17,8 +17,8 @@
 #include "gfx/gfxmath.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/image/tga.h"
-#include "platform/window.h"
 #include "support/gfxfix.h"
+#include "support/gl_window.h"
 
 namespace {
 
@@ -99,13 +99,8 @@ TEST_P(SkyBoxOnOpenGL, EveryPixelShowsTheFaceTheCornerTablePutsAlongItsRay) {
         files.main[kFile[f]] = plat::tga_write(32, 32, px.data());
     }
     std::string error;
-    plat::WindowOptions o;
-    o.title = "skybox gl test";
-    o.width = 640;
-    o.height = 480;
-    auto window = plat::Window::create(o, &error);
+    auto window = testsupport::gl_window("skybox gl test", 640, 480, error);
     ASSERT_NE(window, nullptr) << error;
-    d3d::use_gl_driver(window->sdl());
     std::vector<uint8_t> bgra;
     uint32_t w = 0, h = 0;
     {
