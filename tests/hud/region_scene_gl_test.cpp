@@ -22,6 +22,7 @@
 #include "regions/region_load.h"
 #include "core/mathlib.h"
 #include "core/palette.h"
+#include "support/asymmetric_model.h"
 #include "support/gfxfix.h"
 #include "support/regionfix.h"
 #include "gfx/model_writer.h"
@@ -113,22 +114,7 @@ TEST(RegionSceneOnOpenGL, StationStraightAheadIsDrawnOnTheBlackSky) {
 // matrix puts model +x: screen left (model x is minus the lateral axis, the view's x the lateral).
 TEST(RegionSceneOnOpenGL, AsymmetricStationShowsItsNearFaceAndTheMarkerOnItsSide) {
     testsupport::GfxFiles files;
-    const uint32_t colours[4] = {0xFF909090, 0xFFFF2020, 0xFF2020FF, 0xFF20FF20};
-    const char* names[4] = {"grey.bmp", "red.bmp", "blue.bmp", "green.bmp"};
-    ModelWriterNode root;
-    root.name = "STATION";
-    for (int i = 0; i < 4; ++i) {
-        std::vector<uint32_t> px(16 * 16, colours[i]);
-        files.main[names[i]] = plat::bmp_write(16, 16, px.data());
-        ModelWriterMaterial m;
-        m.textures[0] = names[i];
-        root.mesh.materials.push_back(m);
-    }
-    add_box(root.mesh, Vector3(0, 0, 0), Vector3(60, 60, 60), 0);
-    for (int t = 8; t < 10; ++t) root.mesh.triangles[static_cast<size_t>(t)].material = 2;   // +z: far
-    for (int t = 10; t < 12; ++t) root.mesh.triangles[static_cast<size_t>(t)].material = 1;  // -z: near
-    add_box(root.mesh, Vector3(90, 0, 0), Vector3(15, 15, 15), 3);
-    files.main["STATION.3D"] = write_model(root);
+    testsupport::asymmetric_model(files.main, "STATION");
     const RegionDesc desc = testsupport::region_with_stations("GLZ", {{1000, 0, 0}});
     files.main["GLZ.3DC"] = group_file_write(testsupport::region_group(desc, "STATION.3D"));
     Frame f;
