@@ -17,6 +17,7 @@
 #include "hud/view.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/window.h"
+#include "support/gl_window.h"
 #include "support/support.h"
 
 namespace hudgl {
@@ -66,14 +67,9 @@ template <class Draw>
 Frame gl_frame(const char* title, int width, int height, const std::string& shot, Draw draw) {
     namespace d3d = plat::d3d;
     std::string error;
-    plat::WindowOptions o;
-    o.title = title;
-    o.width = width;
-    o.height = height;
-    auto window = plat::Window::create(o, &error);
+    auto window = testsupport::gl_window(title, width, height, error);
     EXPECT_NE(window, nullptr) << error;
     if (!window) return {};
-    d3d::use_gl_driver(window->sdl());
     testsupport::TempDir dir;
     testsupport::write_file(dir / "MICROGBE.TTF", testsupport::read_file(kFont));
     testsupport::write_file(dir / "ARIALBD.TTF", testsupport::read_file(kFont));
