@@ -1,6 +1,7 @@
 #include "core/game_config.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cctype>
 #include <cmath>
 #include <cstdio>

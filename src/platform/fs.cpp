@@ -14,7 +14,6 @@ namespace {
 
 std::array<std::string, 26> g_drive_roots;
 
-char lower(char c) { return fs_lower(c); }
 
 std::vector<std::string> split_components(const std::string& path) {
     std::vector<std::string> parts;
@@ -108,7 +107,7 @@ bool glob(std::string_view p, std::string_view n) {
                 ++pi;
                 ++ni;
             }
-        } else if (pi < p.size() && lower(p[pi]) == lower(n[ni])) {
+        } else if (pi < p.size() && fs_lower(p[pi]) == fs_lower(n[ni])) {
             ++pi;
             ++ni;
         } else if (star_p != std::string_view::npos) {
@@ -125,7 +124,7 @@ bool glob(std::string_view p, std::string_view n) {
 }  // namespace
 
 void fs_set_drive_root(char letter, const std::string& folder) {
-    char l = lower(letter);
+    char l = fs_lower(letter);
     if (l >= 'a' && l <= 'z') g_drive_roots[l - 'a'] = folder;
 }
 
@@ -133,7 +132,7 @@ std::string fs_native_separators(std::string_view name) {
     std::string out(name);
     std::replace(out.begin(), out.end(), '\\', '/');
     if (out.size() >= 2 && out[1] == ':' && std::isalpha(static_cast<unsigned char>(out[0]))) {
-        std::string root = g_drive_roots[lower(out[0]) - 'a'];
+        std::string root = g_drive_roots[fs_lower(out[0]) - 'a'];
         if (root.empty()) root = "/";
         std::string rest = out.substr(2);
         out = rest.empty() ? root : join(root, rest[0] == '/' ? rest.substr(1) : rest);
@@ -162,7 +161,7 @@ std::optional<std::string> fs_resolve_for_create(std::string_view name) {
 bool fs_name_equal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (fs_lower(a[i]) != fs_lower(b[i])) return false;
     return true;
 }
 
@@ -277,7 +276,7 @@ FindPtr fs_find_first(std::string_view pattern, FindData& out) {
     }
     std::stable_sort(h->entries.begin(), h->entries.end(), [](const FindData& a, const FindData& b) {
         return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                            [](char x, char y) { return lower(x) < lower(y); });
+                                            [](char x, char y) { return fs_lower(x) < fs_lower(y); });
     });
     if (h->entries.empty()) return nullptr;
     if (!fs_find_next(h.get(), out)) return nullptr;
