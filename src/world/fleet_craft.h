@@ -124,7 +124,6 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t mfd_centre_mode = 0;         // what the centre display shows
     std::array<uint8_t, 64> passengers = no_passengers();  // CrewIndex codes; 0xFF empty
     int32_t shield_charge = 0;
-    int16_t shield_setting = 0;
 
     // ---- Flight control and ship systems (controls/flight_control.h, controls/ship_systems.h).
     // The shield level is field_level, the reactor fuel fuel, the engines and reactor
