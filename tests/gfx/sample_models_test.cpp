@@ -2,6 +2,7 @@
 // folder with its textures, and carries the tags the game looks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,21 @@ TEST_F(SampleModels, TheFightersGunsAndCockpitSitWhereTheGameExpectsThem) {
         if (t->type == TAG_COCKPIT) EXPECT_GT(n->worldMatrix.m[13], 0.0f);  // above the hull
     }
     EXPECT_EQ(guns, 2);
+}
+
+TEST_F(SampleModels, EveryRockOfTheAsteroidRowLoadsWithVariedSizes) {
+    // The scenery makes space rocks from AST1A.3D and the kinds after it; each needs its own model.
+    float smallest = 1e9f, largest = 0.0f;
+    for (char l = 'A'; l <= 'L'; ++l) {
+        const std::string file = std::string("AST1") + l + ".3D";
+        zqModel m(file.c_str(), nullptr);
+        ASSERT_NE(m.GetMesh(), nullptr) << file << ": " << m.loadError;
+        for (const MeshMaterial& mat : m.GetMesh()->materials) EXPECT_GE(mat.texture[0], 0) << file;
+        const float size = (m.boxMax - m.boxMin).Length();
+        smallest = std::min(smallest, size);
+        largest = std::max(largest, size);
+    }
+    EXPECT_GT(largest, 3.0f * smallest) << "a field of rocks all of one size looks like a grid";
 }
 
 }  // namespace

@@ -97,6 +97,15 @@ TEST_F(SampleWorld, HoldsThePlayersCraftAndEveryClassTheGameNames) {
     EXPECT_TRUE(object_kind_names()[static_cast<size_t>(class_find_by_name("SHOTM3")->concrete_id)].kind_flags & kKindSpace);
     EXPECT_EQ(object_kind_names()[0].display_name, "random");
     EXPECT_EQ(objects_drift_kind(), objects_find_model("DRIFT.3D"));
+    // The scenery's rocks: AST1A.3D and the eleven kinds after it, none of which runs out.
+    const int rock = objects_find_model("AST1A.3D");
+    ASSERT_GE(rock, 0);
+    ASSERT_LE(rock + 11, objects_kind_count() - 1);
+    for (int i = 0; i < 12; ++i) {
+        const std::string model = std::string("AST1") + static_cast<char>('A' + i) + ".3D";
+        EXPECT_EQ(objects_find_model(model.c_str()), rock + i) << model;
+        EXPECT_EQ(object_data()[static_cast<size_t>(rock + i)].shot_lifetime, 0) << model;
+    }
 }
 
 TEST_F(SampleWorld, HasNulspaceAndRoutesBetweenItsSystems) {

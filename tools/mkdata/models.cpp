@@ -145,6 +145,7 @@ void make_models(Mkdata& m) {
     m.add(kLibrary, "window.bmp", panel_texture(0xFFE0D080, 8));
     m.add(kLibrary, "cargo.bmp", panel_texture(0xFFC08030, 16));
     m.add(kLibrary, "flame.bmp", panel_texture(0xFFFFA020, 64));
+    m.add(kLibrary, "rock.bmp", panel_texture(0xFF6E6256, 4));
     for (const Description& d : parse(m.read_source("models/models.txt")))
         m.add(kLibrary, d.file, write_model(build_tree(d, 0)));
 }
