@@ -301,13 +301,22 @@ bool ConfigFile::Load() {
 }
 
 void ConfigFile::Read(const plat::ProfileFile& file) {
-    auto value = [&](const char* section, std::string_view key, const std::string& def) {
-        std::string v = file.get_string(section, key, def);
+    // Rows come in runs of one section: it is looked up once per run.
+    std::string_view section_name;
+    int section = -1;
+    bool looked_up = false;
+    auto value = [&](std::string_view in, std::string_view key, const std::string& def) {
+        if (!looked_up || in != section_name) {
+            section_name = in;
+            section = file.section_handle(in);
+            looked_up = true;
+        }
+        std::string_view v = file.peek(section, key).value_or(std::string_view(def));
         // A lone carriage return inside a line ends the value as a line break would: Save
         // could not write it back (a CR before the line end is dropped, and in a key text
         // a line break becomes the separator '_').
-        v.resize(std::min(v.find_first_of("\r\n"), std::min(v.size(), kValueChars)));
-        return v;
+        v = v.substr(0, std::min(v.find_first_of("\r\n"), kValueChars));
+        return std::string(v);
     };
     // The row a command's text goes to is its first in the table.
     std::vector<std::pair<int32_t, size_t>> rows;  // (command, row), the first row of each command first
@@ -320,7 +329,7 @@ void ConfigFile::Read(const plat::ProfileFile& file) {
         const size_t first = std::lower_bound(rows.begin(), rows.end(), std::make_pair(id, size_t{0}))->second;
         BindRow(&bindings_[first], id, text, false);  // table order settles shared inputs
     }
-    for (auto& s : settings_) ReadSetting(s, value(s.section.c_str(), s.name, s.default_text));
+    for (auto& s : settings_) ReadSetting(s, value(s.section, s.name, s.default_text));
 }
 
 void ConfigFile::Write(plat::ProfileFile& file) const {

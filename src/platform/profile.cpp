@@ -196,12 +196,17 @@ int ProfileFile::find_key(int header, std::string_view key) const {
     return indexed_key(header, k, name_hash(lines_[static_cast<size_t>(header)].name(), k));
 }
 
-std::optional<std::string> ProfileFile::get(std::string_view section, std::string_view key) const {
-    int h = find_section(section);
-    if (h < 0) return std::nullopt;
-    int k = find_key(h, key);
+std::optional<std::string_view> ProfileFile::peek(int section_handle, std::string_view key) const {
+    if (section_handle < 0) return std::nullopt;
+    const int k = find_key(section_handle, key);
     if (k < 0) return std::nullopt;
-    return std::string(lines_[k].value());
+    return lines_[k].value();
+}
+
+std::optional<std::string> ProfileFile::get(std::string_view section, std::string_view key) const {
+    auto v = peek(find_section(section), key);
+    if (!v) return std::nullopt;
+    return std::string(*v);
 }
 
 std::string ProfileFile::get_string(std::string_view section, std::string_view key, std::string_view def) const {
@@ -315,9 +320,14 @@ void ProfileFile::set_all(const std::vector<Assignment>& assignments) {
     std::vector<Group> groups;
     std::vector<Fresh> fresh;
     size_t last = SIZE_MAX;
+    std::string_view looked_up;  // assignments come in runs of one section: look it up once a run
+    int h = -1;
     for (size_t i = 0; i < assignments.size(); ++i) {
         const std::string_view section = trimmed(assignments[i].section);
-        const int h = find_section(section);
+        if (i == 0 || section != looked_up) {
+            looked_up = section;
+            h = find_section(section);
+        }
         if (h >= 0) {
             const int k = find_key(h, assignments[i].key);
             if (k >= 0) {

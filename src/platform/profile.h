@@ -34,6 +34,10 @@ public:
     // The leading decimal integer of the value (0 when it has none); def when the key is missing.
     int get_int(std::string_view section, std::string_view key, int def) const;
     bool has_section(std::string_view section) const;
+    // For reading many keys of a few sections: look a section up once (-1 when the file has
+    // none), then its keys. The view stays valid until the next edit or parse.
+    int section_handle(std::string_view section) const { return find_section(section); }
+    std::optional<std::string_view> peek(int section_handle, std::string_view key) const;
     std::vector<std::string> section_names() const;
     std::vector<std::string> key_names(std::string_view section) const;
     // key=value pairs of a section, in file order.

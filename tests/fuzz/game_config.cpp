@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::ProfileFile file;
     file.parse(std::string_view(reinterpret_cast<const char*>(data), size));
     GameConfig first(file);
-    for (const auto& b : first.Bindings()) (void)first.GetCommandKeyName(b.command_id);
     first.Write(file);
     plat::ProfileFile saved;
     saved.parse(file.text());

@@ -38,6 +38,13 @@ TEST(Profile, ReadsWithWindowsSemantics) {
     EXPECT_EQ(p.get_string("nosection", "width", "def"), "def");
     EXPECT_EQ(p.section_names(), (std::vector<std::string>{"config", "Custom", "config"}));
     EXPECT_EQ(p.key_names("custom"), (std::vector<std::string>{"mine"}));
+    // A section looked up once answers its keys as get does.
+    const int config = p.section_handle("Config");
+    EXPECT_EQ(p.peek(config, "name"), std::optional<std::string_view>("Quoted Value"));
+    EXPECT_EQ(p.peek(config, "width"), std::optional<std::string_view>("800"));
+    EXPECT_EQ(p.peek(config, "missing"), std::nullopt);
+    EXPECT_EQ(p.section_handle("nosection"), -1);
+    EXPECT_EQ(p.peek(-1, "width"), std::nullopt);
 }
 
 TEST(Profile, EditsKeepForeignLinesAndComments) {
