@@ -251,9 +251,9 @@ bool Compartment::Read(plat::ByteReader& in) {
     return in.ok();
 }
 
-int16_t StockCompartment::Status() const {
+int16_t SupplyCompartment::Status() const {
     const int s = Compartment::Status();
-    return static_cast<int16_t>(StockPtr && *StockPtr ? s | COMP_MEALS : s);
+    return static_cast<int16_t>(StockPtr && *StockPtr ? s | Bit : s);
 }
 
 int16_t StockCompartment::Use(int kind) {
@@ -262,11 +262,6 @@ int16_t StockCompartment::Use(int kind) {
         if (BayFreePtr) *BayFreePtr = static_cast<int16_t>(*BayFreePtr + 1);
     }
     return static_cast<int16_t>(kind);
-}
-
-int16_t BulkStockCompartment::Status() const {
-    const int s = Compartment::Status();
-    return static_cast<int16_t>(StockPtr && *StockPtr ? s | COMP_GEAR : s);
 }
 
 int16_t BulkStockCompartment::Use(int kind) {

@@ -135,30 +135,33 @@ private:
     void kill_outward(int from, Visited& v);
 };
 
-// A compartment holding a supply of meals (the galley, the medibay, the detention hold).
-class StockCompartment : public Compartment {
+// A compartment holding a supply from the ship's stock; its status shows `bit` while any is left.
+class SupplyCompartment : public Compartment {
 public:
     // stock: the ship's count of the item; bay_free: the free space of the bay carrying it (null:
     // the item takes no bay space).
-    StockCompartment(uint16_t* stock, int16_t* bay_free) : StockPtr(stock), BayFreePtr(bay_free) {}
+    SupplyCompartment(uint16_t* stock, int16_t* bay_free, int bit) : StockPtr(stock), BayFreePtr(bay_free), Bit(bit) {}
     int16_t Status() const override;
+
+    uint16_t* StockPtr;
+    int16_t* BayFreePtr;
+    int Bit;
+};
+
+// Meals (the galley, the medibay, the detention hold).
+class StockCompartment : public SupplyCompartment {
+public:
+    StockCompartment(uint16_t* stock, int16_t* bay_free) : SupplyCompartment(stock, bay_free, COMP_MEALS) {}
     // Kind 1 takes one meal while at least two are left (the bay gains one unit); other kinds as
     // the base. Returns kind.
     int16_t Use(int kind) override;
-
-    uint16_t* StockPtr;
-    int16_t* BayFreePtr;
 };
 
-// A compartment holding bulk gear (the troop deployment bay).
-class BulkStockCompartment : public Compartment {
+// Bulk gear (the troop deployment bay).
+class BulkStockCompartment : public SupplyCompartment {
 public:
-    BulkStockCompartment(uint16_t* stock, int16_t* bay_free) : StockPtr(stock), BayFreePtr(bay_free) {}
-    int16_t Status() const override;
+    BulkStockCompartment(uint16_t* stock, int16_t* bay_free) : SupplyCompartment(stock, bay_free, COMP_GEAR) {}
     // Kind 1 takes one set while any is left (the bay gains two units); kind 2 stores one while the
     // bay has more than two units free. Returns kind.
     int16_t Use(int kind) override;
-
-    uint16_t* StockPtr;
-    int16_t* BayFreePtr;
 };

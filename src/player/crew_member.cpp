@@ -23,8 +23,7 @@ void CrewMember::Init(int crew_index) {
     TargetCompartmentPtr = nullptr;
     CompartmentId = -1;
     TargetCompartmentId = -1;
-    DutyBeforePrevious = -1;
-    PreviousDuty = -1;
+    ClearHistory();
     Duty = -1;
     CrewIndex = static_cast<int16_t>(crew_index);
     EquipmentA = 100;
@@ -37,8 +36,7 @@ void CrewMember::Init(int crew_index) {
 
 void CrewMember::AssignDuty(int duty) {
     Duty = static_cast<int16_t>(duty);
-    DutyBeforePrevious = -1;
-    PreviousDuty = -1;
+    ClearHistory();
     int target = -2;  // no entry: the target stays
     if (duty >= DUTY_FC_PILOT && duty < DUTY_FC_PILOT + 16) target = duty - 686;
     else if (duty == DUTY_TRANSPORTER) target = 5;
@@ -196,8 +194,7 @@ void CrewMember::Vacate() {
     Fatigue = 0;
     Skill = 0;
     Flags = CREW_VACANT;
-    DutyBeforePrevious = -1;
-    PreviousDuty = -1;
+    ClearHistory();
     Duty = DUTY_NONE;
     CompartmentPtr = TargetCompartmentPtr = nullptr;
     CompartmentId = TargetCompartmentId = -1;
@@ -208,8 +205,7 @@ void CrewMember::Die() {
     Condition = 0;
     Fatigue = 100;
     Flags = CREW_DEAD;
-    DutyBeforePrevious = -1;
-    PreviousDuty = -1;
+    ClearHistory();
     Duty = DUTY_NONE;
     if (CompartmentPtr) CompartmentPtr->RemoveCrew(this);
 }
@@ -228,8 +224,7 @@ void CrewMember::Recover() {
     Condition = 100;
     HealAccumulator = 0;
     RestAccumulator = 0;
-    DutyBeforePrevious = -1;
-    PreviousDuty = -1;
+    ClearHistory();
     if (Flags & CREW_DEAD) {
         Flags = static_cast<int16_t>((Flags & ~CREW_DEAD) | CREW_PRESENT);
         AssignDuty(DUTY_NONE);

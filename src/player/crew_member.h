@@ -185,6 +185,7 @@ protected:
     // The base part of the saved form, which derived classes write after their own fields.
     void WriteBase(plat::ByteWriter& out) const;
     bool ReadBase(plat::ByteReader& in);
+    void ClearHistory() { DutyBeforePrevious = PreviousDuty = -1; }
     // Out of the current compartment into another one.
     void MoveTo(Compartment* next);
 };
