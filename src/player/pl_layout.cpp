@@ -122,6 +122,47 @@ int PlayerRecord::BayForCategory(int category) {
     return category;
 }
 
+std::unique_ptr<Compartment> PlayerRecord::CreateCompartment(int id) {
+    if (id < 0 || id >= kCompartmentCount) return nullptr;
+    // A stock compartment points at the free space of the bay carrying its item; an item carried
+    // in no bay (category 4 and up) takes no bay space, and BayFree has no entry for it.
+    auto bay_of = [this](int item) -> int16_t* {
+        const auto& items = data_tables().items;
+        if (item >= static_cast<int>(items.size())) return nullptr;
+        const int bay = BayForCategory(items[static_cast<size_t>(item)].CargoBay());
+        return bay >= 0 && bay < static_cast<int>(BayFree.size()) ? &BayFree[static_cast<size_t>(bay)] : nullptr;
+    };
+    std::unique_ptr<Compartment> c;
+    if (id == kGalley || id == kMedibay || id == kDetentionHold)
+        c = std::make_unique<StockCompartment>(&Stock[kMealsItem], bay_of(kMealsItem));
+    else if (id == kTroopDeploymentBay)
+        c = std::make_unique<BulkStockCompartment>(&Stock[kTroopGearItem], bay_of(kTroopGearItem));
+    else
+        c = std::make_unique<Compartment>();
+
+    if (id < kFirstCockpit) {
+        const Room r = ship_room(id);
+        std::string name = r.name;
+        if (id >= kFirstFighterBay && id < kFirstFighterBay + 16) name += " " + std::to_string(id - kFirstFighterBay + 1);
+        const SystemRecord* support = r.support == kMainSupport  ? &ShipSystems[kMainLifeSupport]
+                                      : r.support == kAuxSupport ? &ShipSystems[kAuxLifeSupport]
+                                                                 : nullptr;
+        c->Init(id, r.capacity, r.status, name, r.main_system, id == 0 ? nullptr : &ShipCondition, support);
+    } else if (id < kFirstShuttleCabin) {
+        const int k = id - kFirstCockpit;
+        c->Init(id, 2, 0, "FC " + std::to_string(k + 1), -1, nullptr, &FlightCraft[k].Systems[kFighterLifeSupport]);
+    } else if (id < kFirstAtvCabin) {
+        const int k = id - kFirstShuttleCabin;
+        c->Init(id, 20, 0, "SHUTTLE " + std::to_string(k + 1), -1, nullptr, &Shuttles[k].Systems[kShuttleLifeSupport]);
+    } else if (id < kPlanet) {
+        const int k = id - kFirstAtvCabin;
+        c->Init(id, 4, 0, "ATV " + std::to_string(k + 1), -1, nullptr, &GroundVehicles[k].Systems[kAtvLifeSupport]);
+    } else {
+        c->Init(id, 0, 0, id == kPlanet ? "PLANET" : "SPACE", -1, nullptr, nullptr);
+    }
+    return c;
+}
+
 void PlayerRecord::BuildCompartments() {
     if (!Compartments) Compartments = std::make_unique<CompartmentList>();
     // Nothing may keep pointing into the compartments being replaced.
@@ -131,47 +172,7 @@ void PlayerRecord::BuildCompartments() {
         while (CrewMember* m = old.Crew.Nth(0)) old.RemoveCrew(m);
     }
     Compartments->Clear();
-
-    // A stock compartment points at the free space of the bay carrying its item; an item carried
-    // in no bay (category 4 and up) takes no bay space, and BayFree has no entry for it.
-    auto bay_of = [this](int item) -> int16_t* {
-        const auto& items = data_tables().items;
-        if (item >= static_cast<int>(items.size())) return nullptr;
-        const int bay = BayForCategory(items[static_cast<size_t>(item)].CargoBay());
-        return bay >= 0 && bay < static_cast<int>(BayFree.size()) ? &BayFree[static_cast<size_t>(bay)] : nullptr;
-    };
-
-    for (int id = 0; id < kCompartmentCount; ++id) {
-        std::unique_ptr<Compartment> c;
-        if (id == kGalley || id == kMedibay || id == kDetentionHold)
-            c = std::make_unique<StockCompartment>(&Stock[kMealsItem], bay_of(kMealsItem));
-        else if (id == kTroopDeploymentBay)
-            c = std::make_unique<BulkStockCompartment>(&Stock[kTroopGearItem], bay_of(kTroopGearItem));
-        else
-            c = std::make_unique<Compartment>();
-
-        if (id < kFirstCockpit) {
-            const Room r = ship_room(id);
-            std::string name = r.name;
-            if (id >= kFirstFighterBay && id < kFirstFighterBay + 16) name += " " + std::to_string(id - kFirstFighterBay + 1);
-            const SystemRecord* support = r.support == kMainSupport  ? &ShipSystems[kMainLifeSupport]
-                                          : r.support == kAuxSupport ? &ShipSystems[kAuxLifeSupport]
-                                                                     : nullptr;
-            c->Init(id, r.capacity, r.status, name, r.main_system, id == 0 ? nullptr : &ShipCondition, support);
-        } else if (id < kFirstShuttleCabin) {
-            const int k = id - kFirstCockpit;
-            c->Init(id, 2, 0, "FC " + std::to_string(k + 1), -1, nullptr, &FlightCraft[k].Systems[kFighterLifeSupport]);
-        } else if (id < kFirstAtvCabin) {
-            const int k = id - kFirstShuttleCabin;
-            c->Init(id, 20, 0, "SHUTTLE " + std::to_string(k + 1), -1, nullptr, &Shuttles[k].Systems[kShuttleLifeSupport]);
-        } else if (id < kPlanet) {
-            const int k = id - kFirstAtvCabin;
-            c->Init(id, 4, 0, "ATV " + std::to_string(k + 1), -1, nullptr, &GroundVehicles[k].Systems[kAtvLifeSupport]);
-        } else {
-            c->Init(id, 0, 0, id == kPlanet ? "PLANET" : "SPACE", -1, nullptr, nullptr);
-        }
-        Compartments->Append(c.release());
-    }
+    for (int id = 0; id < kCompartmentCount; ++id) Compartments->Append(CreateCompartment(id).release());
 
     for (const auto& link : kLinks) LinkCompartments(link[0], link[1]);
     const ::AssetClass* cls = GetAssetClass();

@@ -200,6 +200,10 @@ public:
     // Creates compartments 0..108 into Compartments (replacing any earlier ones), each bound to
     // ShipCondition and to its life-support system, then links them as the ship is laid out.
     void BuildCompartments();
+    // A new compartment of the layout with that id (0..108): its kind, its values and its
+    // bindings to ShipCondition, its life support and, for a stock room, the stock and bay it
+    // draws on. Null for any other id.
+    std::unique_ptr<Compartment> CreateCompartment(int id);
     // Links a and b both ways when the asset class allows both locations; false (nothing changed)
     // when it excludes either or either compartment does not exist.
     bool LinkCompartments(int16_t a, int16_t b);

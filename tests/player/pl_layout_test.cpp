@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
 #include "player/player.h"
@@ -261,6 +262,29 @@ TEST_F(Layout, AStockItemCarriedInNoBayGetsNoBayPointer) {
     at(8).Use(1);
     EXPECT_EQ(rec_.Stock[26], 4);
     for (int16_t slot : rec_.WeaponPodSlot) EXPECT_EQ(slot, 9999) << "nothing written past the bays";
+}
+
+TEST_F(Layout, ACompartmentReadFromAFileKeepsTheBindingsOfItsId) {
+    EXPECT_EQ(rec_.CreateCompartment(-1), nullptr);
+    EXPECT_EQ(rec_.CreateCompartment(109), nullptr);
+    std::unique_ptr<Compartment> saved = rec_.CreateCompartment(54);
+    saved->StatusBits = 0x41;
+    plat::ByteWriter w;
+    saved->Write(w);
+
+    std::unique_ptr<Compartment> back = rec_.CreateCompartment(54);
+    plat::ByteReader r(w.data());
+    ASSERT_TRUE(back->Read(r));
+    auto* troops = dynamic_cast<BulkStockCompartment*>(back.get());
+    ASSERT_NE(troops, nullptr);
+    EXPECT_EQ(troops->StockPtr, &rec_.Stock[6]);
+    EXPECT_EQ(troops->ValuePtr, &rec_.ShipCondition);
+    EXPECT_EQ(troops->LinkedSystem, &rec_.ShipSystems[5]);
+    EXPECT_EQ(troops->GetStatusBits(), 0x41) << "the values come from the file";
+    EXPECT_EQ(troops->GetName(), "TROOP DEPLOYMENT BAY");
+    std::unique_ptr<Compartment> cabin = rec_.CreateCompartment(80);
+    EXPECT_EQ(cabin->GetName(), "SHUTTLE 6");
+    EXPECT_EQ(cabin->LinkedSystem, &rec_.Shuttles[5].Systems[9]);
 }
 
 }  // namespace
