@@ -85,6 +85,7 @@ bool CrewMember::CanStayIn(const Compartment* compartment) const {
 }
 
 void CrewMember::Injure(int amount) {
+    amount = std::clamp(amount, 0, 255);
     if (Condition <= amount) {
         Die();
         return;
