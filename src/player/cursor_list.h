@@ -71,6 +71,25 @@ public:
         delete n;
         --count_;
     }
+    // Unlinks the first node that holds entry (deleting the entry unless non-owning); a cursor on
+    // that node moves to the next one. False when no node holds it.
+    bool Remove(const T* entry) {
+        Node* n = head_;
+        while (n && n->entry != entry) n = n->next;
+        if (!n) return false;
+        Node* keep = cursor_ == n ? nullptr : cursor_;
+        cursor_ = n;
+        RemoveCurrent();
+        if (keep) cursor_ = keep;
+        return true;
+    }
+    // Entry of node n (0 the head), null outside the list; the cursor does not move.
+    T* Nth(int n) const {
+        if (n < 0) return nullptr;
+        Node* node = head_;
+        while (node && n-- > 0) node = node->next;
+        return node ? node->entry : nullptr;
+    }
     uint16_t Count() const { return count_; }
     bool NonOwning() const { return non_owning_ != 0; }
     Node* Head() const { return head_; }

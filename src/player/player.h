@@ -13,26 +13,13 @@
 
 #include "player/baseprop.h"
 #include "player/cmdlist.h"
+#include "player/compartment.h"
+#include "player/crew_member.h"
 #include "player/cursor_list.h"
 #include "player/pl_craft.h"
 #include "player/pl_fatal.h"
 
 struct AssetClass;
-
-// Crew member objects (the crew classes fill this in).
-class CrewMember {
-public:
-    virtual ~CrewMember() = default;
-};
-// A compartment of the ship (the compartment code fills this in); its id is what a system
-// record bound to it remembers.
-class Compartment {
-public:
-    virtual ~Compartment() = default;
-    int16_t GetId() const { return Id; }
-    int16_t Id = -1;
-};
-using CompartmentList = CursorList<Compartment>;
 
 inline constexpr size_t kPlayerRecordSize = 70139;
 inline constexpr int kItemCount = 403;
@@ -208,6 +195,24 @@ public:
     const std::string& CurrentCommandVoice2() const;
     void LogCurrentCommand();
     void RemoveCurrentCommand();
+
+    // ---- the ship's compartments ----
+    // Creates compartments 0..108 into Compartments (replacing any earlier ones), each bound to
+    // ShipCondition and to its life-support system, then links them as the ship is laid out.
+    void BuildCompartments();
+    // A new compartment of the layout with that id (0..108): its kind, its values and its
+    // bindings to ShipCondition, its life support and, for a stock room, the stock and bay it
+    // draws on. Null for any other id.
+    std::unique_ptr<Compartment> CreateCompartment(int id);
+    // Links a and b both ways when the asset class allows both locations; false (nothing changed)
+    // when it excludes either or either compartment does not exist.
+    bool LinkCompartments(int16_t a, int16_t b);
+    // Puts every own-ship system and every carried craft's systems into its compartment.
+    void AttachSystems();
+    // Bay number 0..3 (an index of BayFree) of an item's bay category 0..3: cargo categories fall
+    // to bay 0 and weapon categories to bay 2 when the class has fewer than two such bays; any
+    // other category comes back unchanged.
+    int BayForCategory(int category);
 };
 
 // The one record of the run, null when none exists.
