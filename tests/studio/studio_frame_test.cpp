@@ -218,15 +218,20 @@ protected:
 
 TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
     // The commands whose handlers exist now; the others show greyed until theirs come.
+    // (Save, Save As, Validate Scene and Ground Reposition wait for a scene or a selection.)
     const std::set<int> live = {57600, 57601, 57665, 57664, 59392, 59393, 32771, 32773, 32774, 32787, 32958,
-                                32864, 32865, 32806, 32884, 33005, 32791, 32793, 32794};
+                                32864, 32865, 32806, 32884, 33005, 32791, 32793, 32794, 32782, 32783,
+                                32796, 32797, 32798, 32809, 32810, 32811, 32824, 32905, 32906, 32913,
+                                32925, 32975};
     std::set<int> ids;
     for (const CommandRow& row : studio_command_table())
         if (row.id != 0) ids.insert(row.id);
     for (int id : ids) EXPECT_EQ(app_->UpdateCommand(id).enabled, live.count(id) != 0) << id;
     for (int id : live) EXPECT_TRUE(ids.count(id)) << id;
-    // The run-time items and their fixed items are greyed while no run-time menu is built.
-    for (int id : {1000, 2000, 2999, 3000, 4000, 32882, 32905, 32906}) EXPECT_FALSE(app_->UpdateCommand(id).enabled);
+    // The instance and node items are the view's; the animation items are greyed while their
+    // menu is not built.
+    for (int id : {2000, 2999, 3000, 4000}) EXPECT_TRUE(app_->UpdateCommand(id).enabled);
+    for (int id : {1000, 32882}) EXPECT_FALSE(app_->UpdateCommand(id).enabled);
     // The recent files are greyed while the list is empty.
     EXPECT_FALSE(app_->UpdateCommand(57616).enabled);
 }

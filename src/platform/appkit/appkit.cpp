@@ -96,6 +96,58 @@ void View::KillTimer(int id) {
     if (app_) app_->KillTimer(id);
 }
 
+int MouseFlagsOf(const WindowMessage& m) {
+    int flags = 0;
+    if (m.buttons & 1) flags |= MK_LBUTTON;
+    if (m.buttons & 2) flags |= MK_RBUTTON;
+    if (m.shift) flags |= MK_SHIFT;
+    if (m.ctrl) flags |= MK_CONTROL;
+    return flags;
+}
+
+void View::OnMessage(const WindowMessage& m) {
+    const int flags = MouseFlagsOf(m);
+    switch (m.kind) {
+    case WindowMessageKind::MouseMove: OnMouseMove(flags, m.x, m.y); break;
+    case WindowMessageKind::MouseButtonDown:
+        if (m.button == 0) {
+            OnLButtonDown(flags, m.x, m.y);
+            if (m.clicks >= 2) OnLButtonDblClk(flags, m.x, m.y);
+        } else if (m.button == 1) {
+            OnRButtonDown(flags, m.x, m.y);
+        }
+        break;
+    case WindowMessageKind::MouseButtonUp:
+        if (m.button == 0) OnLButtonUp(flags, m.x, m.y);
+        else if (m.button == 1) OnRButtonUp(flags, m.x, m.y);
+        break;
+    default: break;
+    }
+}
+
+void View::SetCursor(CursorShape shape) {
+    cursor_ = shape;
+    if (!window_ || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    // System cursors are made once and kept for the run.
+    static SDL_Cursor* cursors[3] = {};
+    const int k = static_cast<int>(shape);
+    if (!cursors[k]) {
+        const SDL_SystemCursor ids[3] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_CROSSHAIR};
+        cursors[k] = SDL_CreateSystemCursor(ids[k]);
+    }
+    if (cursors[k]) SDL_SetCursor(cursors[k]);
+}
+
+void View::SetCursorPos(int x, int y) {
+    if (!window_ || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    const int top = app_ ? app_->ViewTop() : 0;
+    SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window_), x, y + top);
+}
+
+void View::TrackPopupMenu(const MenuItem& popup, int x, int y) {
+    if (app_) app_->OpenPopup(popup, x, y + app_->ViewTop());
+}
+
 void View::Attach(Document* document, App* app, void* window) {
     document_ = document;
     app_ = app;
@@ -520,6 +572,13 @@ void App::SetTimer(int id, int periodMs) {
 }
 
 void App::KillTimer(int id) { timers_.erase(id); }
+
+void App::OpenPopup(const MenuItem& popup, int x, int y) {
+    popup_ = std::make_unique<MenuItem>(popup);
+    popup_x_ = x;
+    popup_y_ = y;
+    paint_ = true;
+}
 
 void App::RunTimers() {
     const auto now = std::chrono::steady_clock::now();

@@ -59,6 +59,17 @@ struct CmdUI {
     bool checked = false;
 };
 
+// Flags of the view's mouse handlers: buttons held and keys, compared as a whole (the right
+// button with Shift is exactly 6).
+enum MouseFlags : int { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8 };
+// The flags of a mouse message (buttons held after it, Shift, Ctrl).
+int MouseFlagsOf(const WindowMessage& message);
+
+// The mouse cursor's shapes.
+enum class CursorShape { Arrow, SizeAll, Cross };
+
+struct MenuItem;
+
 class CommandTarget {
 public:
     virtual ~CommandTarget() = default;
@@ -115,8 +126,25 @@ public:
     // A timer started with SetTimer fired.
     virtual void OnTimer(int /*id*/) {}
     // Mouse and key messages over the view that no menu or dialog took (mouse positions in view
-    // client pixels).
-    virtual void OnMessage(const WindowMessage& /*message*/) {}
+    // client pixels). The base turns mouse messages into the handlers below.
+    virtual void OnMessage(const WindowMessage& message);
+    // Mouse handlers: flags (MouseFlags) and the cursor in client pixels, y downwards.
+    virtual void OnMouseMove(int /*flags*/, int /*x*/, int /*y*/) {}
+    virtual void OnLButtonDown(int /*flags*/, int /*x*/, int /*y*/) {}
+    virtual void OnLButtonUp(int /*flags*/, int /*x*/, int /*y*/) {}
+    // The second press of a double click (after its OnLButtonDown).
+    virtual void OnLButtonDblClk(int /*flags*/, int /*x*/, int /*y*/) {}
+    virtual void OnRButtonDown(int /*flags*/, int /*x*/, int /*y*/) {}
+    virtual void OnRButtonUp(int /*flags*/, int /*x*/, int /*y*/) {}
+
+    // The mouse cursor's shape over the view (kept when there is no window).
+    void SetCursor(CursorShape shape);
+    CursorShape Cursor() const { return cursor_; }
+    // Moves the mouse cursor to client pixel (x, y) (nothing without a window).
+    void SetCursorPos(int x, int y);
+    // Opens a pop-up menu at client pixel (x, y); the chosen item's command is posted. Without a
+    // window the menu waits in PendingPopup until a test takes it.
+    void TrackPopupMenu(const MenuItem& popup, int x, int y);
 
     // Asks for a paint (OnDraw) on the next pass of the message loop.
     void Invalidate();
@@ -145,6 +173,7 @@ private:
     void* window_ = nullptr;
     int width_ = 0, height_ = 0;
     bool mouse_inside_ = false;
+    CursorShape cursor_ = CursorShape::Arrow;
 };
 
 // One menu item: a command (id not 0), a separator, or a pop-up holding items.
@@ -374,6 +403,13 @@ public:
     bool PumpOnce(bool wait);
     // Asks for a paint of the view on the next pass (the menus and dialogs are drawn with it).
     void RequestPaint() { paint_ = true; }
+    // The pop-up menu opened at the mouse and its place in window pixels (TrackPopupMenu); the
+    // menus draw it until an item is chosen or it is closed. Null when none is open.
+    const MenuItem* PendingPopup() const { return popup_ ? popup_.get() : nullptr; }
+    void OpenPopup(const MenuItem& popup, int x, int y);
+    void ClosePopup() { popup_.reset(); }
+    int PopupX() const { return popup_x_; }
+    int PopupY() const { return popup_y_; }
     // Pixel rows of the window above the view (menu bar and toolbar) and below it (status bar).
     int ViewTop() const;
     int ViewBottomMargin() const;
@@ -417,6 +453,8 @@ private:
         std::chrono::steady_clock::time_point due;
     };
     std::map<int, Timer> timers_;
+    std::unique_ptr<MenuItem> popup_;
+    int popup_x_ = 0, popup_y_ = 0;
 };
 
 }  // namespace plat::appkit

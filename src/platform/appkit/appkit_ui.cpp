@@ -51,6 +51,7 @@ struct State {
     GLuint preview_texture = 0;
     const Dialog* preview_owner = nullptr;
     int preview_serial = -1;
+    bool popup_opened = false;  // the pending pop-up menu has been opened in the menus
 };
 
 State& state() {
@@ -491,6 +492,29 @@ void draw_modal() {
     }
 }
 
+// The pop-up menu opened at the mouse: shown at its place until an item is chosen or a click
+// elsewhere closes it.
+void draw_popup(App& app) {
+    State& s = state();
+    const MenuItem* popup = app.PendingPopup();
+    if (!popup) {
+        s.popup_opened = false;
+        return;
+    }
+    if (!s.popup_opened) {
+        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(app.PopupX()), static_cast<float>(app.PopupY())));
+        ImGui::OpenPopup("##popup");
+        s.popup_opened = true;
+    }
+    if (ImGui::BeginPopup("##popup")) {
+        draw_items(app, popup->items, true);
+        ImGui::EndPopup();
+    } else {
+        app.ClosePopup();
+        s.popup_opened = false;
+    }
+}
+
 // Draws the menus over the frame just copied into the window.
 void present(int width, int height) {
     State& s = state();
@@ -522,6 +546,7 @@ void present(int width, int height) {
     }
     draw_toolbar(app, width);
     if (!app.MainFrame() || app.MainFrame()->statusBarVisible) draw_status_bar(app, width, height);
+    draw_popup(app);
     draw_dialogs();
     draw_modal();
     ImGui::Render();
