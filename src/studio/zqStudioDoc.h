@@ -46,6 +46,9 @@ public:
     // tag section into that model file. False, with a message naming the file, when it cannot be
     // written; the file is then left as it was.
     bool OnSaveDocument(const std::string& path) override;
+    // Saves before changes would be lost: Save As for a document without a path or a model file
+    // holding more than one model, else the document's own file without a question.
+    bool DoFileSave() override;
     // Save As (57603) and Save (32987).
     bool OnCommand(int id) override;
     bool OnUpdateCommand(plat::appkit::CmdUI& ui) override;

@@ -125,6 +125,14 @@ bool zqStudioDoc::Save() {
     return OnSaveDocument(path);
 }
 
+bool zqStudioDoc::DoFileSave() {
+    const std::string path = GetPathName();
+    const bool modelFile = !path.empty() && (path.back() == 'd' || path.back() == 'D');
+    if (path.empty() || plat::fs_name_equal(path, "untitled") || (modelFile && GetModelCount() >= 2)) return SaveAs();
+    enter_models_folder();
+    return OnSaveDocument(path);
+}
+
 bool zqStudioDoc::OnCommand(int id) {
     if (id == appkit::ID_FILE_SAVE_AS) {
         if (GetModelCount() > 0) SaveAs();

@@ -188,7 +188,10 @@ void zqStudioView::UnloadSelected() {
     mark_modified(doc);
     RenderFrame();
     RebuildInstanceMenus();
-    if (doc->GetModelCount() == 0) OnCommand(appkit::ID_FILE_NEW);
+    if (doc->GetModelCount() == 0) {
+        doc->SetModifiedFlag(false);  // an empty scene holds nothing to save
+        OnCommand(appkit::ID_FILE_NEW);
+    }
 }
 
 void zqStudioView::RebuildInstanceMenus() {

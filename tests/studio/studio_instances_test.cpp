@@ -412,4 +412,44 @@ TEST_F(StudioInstances, AGroupFileThatCannotBeWrittenIsNamedAndNotHalfWritten) {
     ::chmod((dir_ / "locked").c_str(), 0755);
 }
 
+TEST_F(StudioInstances, UnsavedEditsAreAskedAboutBeforeNewOpenAndExit) {
+    int answer = appkit::IDCANCEL;
+    std::vector<std::string> asked;
+    appkit::SetMessageHandler([&](const std::string& text, const std::string&, int kind) {
+        if ((kind & 0xF) == appkit::MB_YESNOCANCEL) asked.push_back(text);
+        return (kind & 0xF) == appkit::MB_YESNOCANCEL ? answer : appkit::IDOK;
+    });
+    ASSERT_NE(app_->OpenDocumentFile(path("pair.3dg")), nullptr);
+    EXPECT_FALSE(doc()->IsModified());
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_NEW));
+    EXPECT_TRUE(asked.empty()) << "nothing to lose: no question";
+    ASSERT_NE(app_->OpenDocumentFile(path("pair.3dg")), nullptr);
+    view()->SelectObject(doc()->GetModel(0), 0);
+    GroundPlaneOn = true;
+    app_->RouteCommand(ID_GROUND_REPOSITION);
+    GroundPlaneOn = false;
+    ASSERT_TRUE(doc()->IsModified());
+
+    // Cancel: New, a recent file and Exit all stop.
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_NEW));
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_APP_EXIT));
+    EXPECT_EQ(asked, (std::vector<std::string>{"Save changes to pair.3dg?", "Save changes to pair.3dg?"}));
+    EXPECT_EQ(doc()->GetModelCount(), 2);
+    EXPECT_FALSE(app_->QuitRequested());
+    // Yes: the group file is written, then the new document starts.
+    const std::string before = testsupport::read_file(path("pair.3dg"));
+    answer = appkit::IDYES;
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_NEW));
+    EXPECT_EQ(doc()->GetModelCount(), 0);
+    EXPECT_NE(testsupport::read_file(path("pair.3dg")), before);
+    // No: the edits are dropped without a save.
+    ASSERT_NE(app_->OpenDocumentFile(path("pair.3dg")), nullptr);
+    const std::string saved = testsupport::read_file(path("pair.3dg"));
+    view()->LoadInstance(path("ship.3d"));
+    answer = appkit::IDNO;
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_APP_EXIT));
+    EXPECT_TRUE(app_->QuitRequested());
+    EXPECT_EQ(testsupport::read_file(path("pair.3dg")), saved);
+}
+
 }  // namespace

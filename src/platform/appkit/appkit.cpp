@@ -56,6 +56,8 @@ bool Document::OnNewDocument() {
     return true;
 }
 
+bool Document::DoFileSave() { return !path_.empty() && OnSaveDocument(path_); }
+
 bool Document::OnOpenDocument(const std::string& path) {
     FILE* f = plat::fs_is_directory(path) ? nullptr : plat::fs_fopen(path, "rb");
     if (!f) {
@@ -456,7 +458,40 @@ bool App::ProcessShellCommand() {
     return OnFileNew();
 }
 
+void App::SaveModifiedThen(std::function<void()> proceed) {
+    if (!document_ || !document_->IsModified()) {
+        proceed();
+        return;
+    }
+    const std::string text = "Save changes to " + document_->GetTitle() + "?";
+    auto act = [this, proceed](int answer) {
+        if (answer == IDCANCEL) return;
+        if (answer == IDYES && !(document_ && document_->DoFileSave())) return;
+        proceed();
+    };
+    if (message_handler()) {
+        act(message_handler()(text, name_, MB_YESNOCANCEL));
+        return;
+    }
+    if (ui::running()) {
+        // The answer comes while the box is drawn: what it starts (a save dialog) waits for the
+        // message loop.
+        ui::queue_message(text, name_, MB_YESNOCANCEL, [this, act](int answer) {
+            deferred_.push_back([act, answer] { act(answer); });
+        });
+        return;
+    }
+    act(IDNO);
+}
+
 bool App::OnFileNew() {
+    if (document_ && document_->IsModified()) {
+        SaveModifiedThen([this] {
+            document_->SetModifiedFlag(false);
+            OnFileNew();
+        });
+        return true;
+    }
     if (!frame_ && !CreateFrame()) return false;
     if (!document_->OnNewDocument()) return false;
     document_->SetPathName("", false);
@@ -525,12 +560,12 @@ bool App::OnCommand(int id) {
         const size_t k = static_cast<size_t>(id - ID_FILE_MRU_FIRST);
         if (k < recent_.size()) {
             const std::string path = recent_[k];
-            OpenDocumentFile(path);
+            SaveModifiedThen([this, path] { OpenDocumentFile(path); });
         }
         return true;
     }
     if (id == ID_APP_EXIT) {
-        PostQuit(0);
+        SaveModifiedThen([this] { PostQuit(0); });
         return true;
     }
     if ((id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR) && frame_) {
@@ -597,7 +632,7 @@ void App::RunTimers() {
 
 void App::DispatchMessage(const WindowMessage& m) {
     switch (m.kind) {
-    case WindowMessageKind::Close: PostQuit(0); return;
+    case WindowMessageKind::Close: SaveModifiedThen([this] { PostQuit(0); }); return;
     case WindowMessageKind::Size: LayoutView(); return;
     case WindowMessageKind::Paint: paint_ = true; return;
     default: break;
@@ -660,6 +695,11 @@ bool App::PumpOnce(bool wait) {
         idle_ = true;
         idle_count_ = 0;
         ui_frames_ = 4;  // the menus need a few frames to follow the input
+    }
+    while (!deferred_.empty() && !quit_) {
+        const std::function<void()> work = std::move(deferred_.front());
+        deferred_.pop_front();
+        work();
     }
     while (!posted_.empty() && !quit_) {
         const int id = posted_.front();

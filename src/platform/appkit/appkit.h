@@ -49,8 +49,8 @@ enum StandardCommand : int {
 };
 
 // Message-box kinds and answers.
-enum MessageBoxKind : int { MB_OK = 0, MB_OKCANCEL = 1, MB_ICONERROR = 0x10, MB_ICONINFORMATION = 0x40 };
-enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2 };
+enum MessageBoxKind : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_ICONERROR = 0x10, MB_ICONINFORMATION = 0x40 };
+enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // The state of a command's menu item while the menu is shown.
 struct CmdUI {
@@ -93,6 +93,9 @@ public:
     virtual bool OnOpenDocument(const std::string& path);
     // True; the program's document writes the file.
     virtual bool OnSaveDocument(const std::string& path);
+    // Saves the document where it belongs (asked before its changes would be lost): the base
+    // writes its own path (false without one).
+    virtual bool DoFileSave();
 
     const std::string& GetPathName() const { return path_; }
     // Sets the path (and puts it on the recent-file list when asked).
@@ -358,8 +361,14 @@ public:
     bool ProcessShellCommand();
     // Opens a file into the document (replacing it): the document, or null on failure.
     Document* OpenDocumentFile(const std::string& path);
-    // File New: a new empty document.
+    // File New: a new empty document (after the question below).
     bool OnFileNew();
+    // Runs `proceed` once the document's changes are safe: at once when it is not modified, else
+    // after the question "Save changes to <title>?" (Yes saves first and goes on only when the
+    // save succeeded, No goes on, Cancel stops). With the menus running the question waits in a
+    // box and `proceed` runs when it is answered; without a window and without a message handler
+    // nothing is saved and `proceed` runs.
+    void SaveModifiedThen(std::function<void()> proceed);
 
     // Framework settings: SetRegistryKey names the maker (kept in the file's [Settings]); the
     // profile file lives in the program's configuration folder.
@@ -442,6 +451,7 @@ private:
     int recent_max_ = 0;
     bool accept_drops_ = false;
     std::deque<int> posted_;
+    std::deque<std::function<void()>> deferred_;  // work an answered box started
     bool quit_ = false;
     int exit_code_ = 0;
     bool paint_ = false;

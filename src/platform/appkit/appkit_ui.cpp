@@ -458,25 +458,43 @@ void draw_modal() {
             }
         } else {
             ImGui::TextUnformatted(m.text.c_str());
-            // Enter is the default button (OK); Esc is Cancel (OK when there is no Cancel).
+            // Enter is the default button (OK, Yes); Esc is Cancel (OK when there is no Cancel).
+            const bool yesNo = (m.kind & 0xF) == MB_YESNOCANCEL;
             if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
                 finished = true;
-                answer = IDOK;
+                answer = yesNo ? IDYES : IDOK;
             } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
                 finished = true;
-                answer = (m.kind & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+                answer = (m.kind & 0xF) == MB_OKCANCEL || yesNo ? IDCANCEL : IDOK;
             }
         }
         ImGui::Spacing();
-        if (ImGui::Button("OK", ImVec2(80, 0))) {
-            finished = true;
-            answer = IDOK;
-        }
-        if (m.prompt || (m.kind & 0xF) == MB_OKCANCEL) {
+        if ((m.kind & 0xF) == MB_YESNOCANCEL && !m.prompt) {
+            if (ImGui::Button("Yes", ImVec2(80, 0))) {
+                finished = true;
+                answer = IDYES;
+            }
+            ImGui::SameLine();
+            if (ImGui::Button("No", ImVec2(80, 0))) {
+                finished = true;
+                answer = IDNO;
+            }
             ImGui::SameLine();
             if (ImGui::Button("Cancel", ImVec2(80, 0))) {
                 finished = true;
                 answer = IDCANCEL;
+            }
+        } else {
+            if (ImGui::Button("OK", ImVec2(80, 0))) {
+                finished = true;
+                answer = IDOK;
+            }
+            if (m.prompt || (m.kind & 0xF) == MB_OKCANCEL) {
+                ImGui::SameLine();
+                if (ImGui::Button("Cancel", ImVec2(80, 0))) {
+                    finished = true;
+                    answer = IDCANCEL;
+                }
             }
         }
         if (finished) ImGui::CloseCurrentPopup();
