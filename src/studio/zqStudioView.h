@@ -182,6 +182,9 @@ public:
     // Loads a model file as an instance, or spawns a copy when one of that name is in the scene;
     // the new instance follows the mouse. False (a message names the file) when it cannot load.
     bool LoadInstance(const std::string& path);
+    // Adds a copy of the instance in slot source named "(count)", with its rotation, under the
+    // mouse at its screen depth: the copy, or null (a message) when the scene is full.
+    zqModel* AddCopy(int source, int count);
     // Places a copy of the spawn source along the view ray (Spawn mode's click), or drops the
     // placed instance (`count` instances placed so far).
     void PlaceInstance(zqModel* instance, int count);

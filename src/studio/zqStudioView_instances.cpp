@@ -83,27 +83,10 @@ bool zqStudioView::LoadInstance(const std::string& path) {
         }
     }
     if (source >= 0) {
-        zqModel* from = doc->GetModel(source);
         selectedIndex = source;
-        auto copy = std::make_unique<zqModel>(*from);
-        const std::string name = instance_copy_name(doc->GetModelName(source), loadCounter);
-        if (doc->GetModelCount() >= kSceneModelLimit) {
-            appkit::MessageBox("The scene is full: " + name + " was not added.", "", appkit::MB_ICONERROR);
-            return false;
-        }
+        zqModel* added = AddCopy(source, loadCounter);
+        if (!added) return false;
         selectionMode = 5;
-        zqModel* added = copy.get();
-        doc->AddModel(copy.release(), name);
-        added->SetRotation(from->rotation);
-        Vector3 p = from->position;
-        if (GfxD3D* g = CurrentRenderer) {
-            PreparePick();
-            Vector3 s;
-            g->Project(s, from->position);
-            g->Unproject(p, Vector3(static_cast<float>(prevMouseX), static_cast<float>(ClientHeight() - prevMouseY), s.z));
-        }
-        added->SetPosition(p);
-        added->Update(0.0f);
         placedObject = added;
         SelectObject(added, 0);
         mark_modified(doc);
@@ -139,6 +122,32 @@ bool zqStudioView::LoadInstance(const std::string& path) {
     return true;
 }
 
+zqModel* zqStudioView::AddCopy(int source, int count) {
+    zqStudioDoc* doc = GetDocument();
+    zqModel* from = doc ? doc->GetModel(source) : nullptr;
+    if (!from) return nullptr;
+    const std::string name = instance_copy_name(doc->GetModelName(source), count);
+    if (doc->GetModelCount() >= kSceneModelLimit) {
+        appkit::MessageBox("The scene is full: " + name + " was not added.", "", appkit::MB_ICONERROR);
+        return nullptr;
+    }
+    auto copy = std::make_unique<zqModel>(*from);
+    zqModel* added = copy.get();
+    doc->AddModel(copy.release(), name);
+    added->SetRotation(from->rotation);
+    // Under the mouse, at the source's screen depth.
+    Vector3 p = from->position;
+    if (GfxD3D* g = CurrentRenderer) {
+        PreparePick();
+        Vector3 s;
+        g->Project(s, from->position);
+        g->Unproject(p, Vector3(static_cast<float>(prevMouseX), static_cast<float>(ClientHeight() - prevMouseY), s.z));
+    }
+    added->SetPosition(p);
+    added->Update(0.0f);
+    return added;
+}
+
 void zqStudioView::PlaceInstance(zqModel* instance, int count) {
     (void)count;
     zqStudioDoc* doc = GetDocument();
@@ -151,26 +160,14 @@ void zqStudioView::PlaceInstance(zqModel* instance, int count) {
     }
     // Spawn mode: a copy of the selected instance where the view ray meets its screen depth.
     zqModel* from = root_of(selectedNode);
-    if (!doc || !from || doc->GetModelCount() >= kSceneModelLimit) return;
+    if (!doc || !from) return;
     const int source = doc->FindModel(from);
     if (doc->GetModel(source) != from) return;
     loadCounter = 0;
     const std::string base = instance_base_name(doc->GetModelName(source));
     for (int i = 0; i < doc->GetModelCount(); ++i)
         if (std::string(doc->GetModelName(i)).compare(0, base.size(), base) == 0) ++loadCounter;
-    auto copy = std::make_unique<zqModel>(*from);
-    zqModel* added = copy.get();
-    doc->AddModel(copy.release(), instance_copy_name(doc->GetModelName(source), loadCounter));
-    added->SetRotation(from->rotation);
-    Vector3 p = from->position;
-    if (GfxD3D* g = CurrentRenderer) {
-        PreparePick();
-        Vector3 s;
-        g->Project(s, from->position);
-        g->Unproject(p, Vector3(static_cast<float>(prevMouseX), static_cast<float>(ClientHeight() - prevMouseY), s.z));
-    }
-    added->SetPosition(p);
-    added->Update(0.0f);
+    if (!AddCopy(source, loadCounter)) return;
     mark_modified(doc);
     RebuildInstanceMenus();
 }

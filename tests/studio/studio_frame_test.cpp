@@ -191,30 +191,7 @@ TEST(StudioCommandTable, UpdateRules) {
 
 // --- The frame in a windowless application ---
 
-class StudioFrame : public studiotest::StudioFiles {
-protected:
-    void SetUp() override {
-        StudioFiles::SetUp();
-        app_ = std::make_unique<zqStudioApp>();
-        appkit::DocTemplate t;
-        t.document = [] { return std::make_unique<zqStudioDoc>(); };
-        t.frame = [] { return std::make_unique<CMainFrame>(); };
-        t.view = [] { return std::make_unique<zqStudioView>(); };
-        app_->AddDocTemplate(std::move(t));
-        ASSERT_TRUE(app_->MakeFrameObjects());
-        view()->SetClientSize(320, 240);
-        view()->OnSize(0, 320, 240);
-    }
-    void TearDown() override {
-        appkit::SetDialogHandler(nullptr);
-        app_.reset();
-        StudioFiles::TearDown();
-    }
-    CMainFrame* frame() const { return static_cast<CMainFrame*>(app_->MainFrame()); }
-    zqStudioView* view() const { return static_cast<zqStudioView*>(app_->ActiveView()); }
-    zqStudioDoc* doc() const { return static_cast<zqStudioDoc*>(app_->ActiveDocument()); }
-    std::unique_ptr<zqStudioApp> app_;
-};
+using StudioFrame = studiotest::StudioApp;
 
 TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
     // The commands whose handlers exist now; the others show greyed until theirs come.

@@ -39,29 +39,16 @@ TEST(StudioInstanceNames, CopiesDropTheWholeSuffixBeforeTheirNumber) {
     }
 }
 
-class StudioInstances : public studiotest::StudioFiles {
+class StudioInstances : public studiotest::StudioApp {
 protected:
     void SetUp() override {
-        StudioFiles::SetUp();
+        StudioApp::SetUp();
         ModelsFolder = StartFolder;
-        app_ = std::make_unique<zqStudioApp>();
-        appkit::DocTemplate t;
-        t.document = [] { return std::make_unique<zqStudioDoc>(); };
-        t.frame = [] { return std::make_unique<CMainFrame>(); };
-        t.view = [] { return std::make_unique<zqStudioView>(); };
-        app_->AddDocTemplate(std::move(t));
-        ASSERT_TRUE(app_->MakeFrameObjects());
-        view()->SetClientSize(320, 240);
-        view()->OnSize(0, 320, 240);
     }
     void TearDown() override {
-        appkit::SetDialogHandler(nullptr);
-        app_.reset();
         ModelsFolder.clear();
-        StudioFiles::TearDown();
+        StudioApp::TearDown();
     }
-    zqStudioView* view() const { return static_cast<zqStudioView*>(app_->ActiveView()); }
-    zqStudioDoc* doc() const { return static_cast<zqStudioDoc*>(app_->ActiveDocument()); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (int i = 0; i < doc()->GetModelCount(); ++i) out.push_back(doc()->GetModelName(i));
@@ -78,8 +65,8 @@ protected:
     }
     // Drops the placed instance where the mouse is.
     void drop() { view()->OnLButtonUp(0, 160, 120); }
-    testsupport::ScopedCwd cwd_{StartFolder.empty() ? std::string(".") : StartFolder};
-    std::unique_ptr<zqStudioApp> app_;
+    // Save and Save As change the current folder: it is restored after the test.
+    testsupport::ScopedCwd cwd_{"."};
 };
 
 TEST_F(StudioInstances, LoadingTwiceSpawnsNumberedCopiesThatFollowTheMouseUntilDropped) {
