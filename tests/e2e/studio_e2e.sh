@@ -170,6 +170,19 @@ assert at > 0 and new[:at] == old[:at] and new[at:at + 4] == old[at:at + 4]
 PY
     close_editor
     ;;
+  flame)
+    # The default view faces the fighter's nose: a right drag of 600 pixels turns the camera half
+    # a turn, so that the engine flame at its tail faces the view.
+    start models/icmk2.3d
+    window
+    shot model studio_nose.png
+    shot no_flame studio_nose.png
+    xdotool mousemove "$((X + 100))" "$((Y + 300))" mousedown 3; sleep 0.3
+    for p in 220 340 460 580 700; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.3; done
+    xdotool mouseup 3; sleep 1
+    shot flame studio_flame.png
+    close_editor
+    ;;
   *) fail "unknown case" ;;
 esac
 echo "PASS ($CASE)"
