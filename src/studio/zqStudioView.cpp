@@ -135,6 +135,10 @@ void zqStudioView::OnInitialUpdate() {
     if (!timerId && appkit::App::Current()) appkit::MessageBox("Timer resource not available");
     View::OnInitialUpdate();
     selectedNode = nullptr;
+    placedObject = nullptr;
+    selectedIndex = -1;
+    if (selectionMode == 5) selectionMode = 0;
+    RebuildInstanceMenus();
     zqStudioDoc* doc = GetDocument();
     currentModel = doc ? doc->GetModelCount() - 1 : -1;
     GlobalEffectList().Clear();

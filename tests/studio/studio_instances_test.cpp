@@ -217,10 +217,13 @@ TEST_F(StudioInstances, ValidateSceneNamesEachInstanceWithAProblemOnItsOwnLine) 
 }
 
 TEST_F(StudioInstances, TheInstanceMenusListTheSceneIn14ItemColumns) {
-    doc()->replaceOnOpen = 0;
-    for (int i = 0; i < 15; ++i) ASSERT_TRUE(doc()->OnOpenDocument(path("ship.3d")));
-    view()->RebuildInstanceMenus();
+    // An opened group is listed at once.
+    ASSERT_NE(app_->OpenDocumentFile(path("pair.3dg")), nullptr);
     appkit::Frame* frame = app_->MainFrame();
+    EXPECT_EQ(frame->FindPopupOf(ID_INSTANCE_SELECT_NONE)->items.size(), 3u);
+    doc()->replaceOnOpen = 0;
+    for (int i = 0; i < 13; ++i) ASSERT_TRUE(doc()->OnOpenDocument(path("ship.3d")));
+    view()->RebuildInstanceMenus();
     for (auto [fixed, first] : {std::pair{int(ID_INSTANCE_SELECT_NONE), int(ID_INSTANCE_SELECT_FIRST)},
                                 std::pair{int(ID_INSTANCE_UNLOAD_ALL), int(ID_INSTANCE_UNLOAD_FIRST)}}) {
         const appkit::MenuItem* popup = frame->FindPopupOf(fixed);
