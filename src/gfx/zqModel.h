@@ -86,6 +86,15 @@ void ReleaseTagResources(ModelTag& tag);
 // Writes a tag-section string: length strlen + 1 (s32), the characters and the zero.
 void WriteTagString(plat::ByteWriter& w, const std::string& text);
 
+// The editor's palette: 256 entries of red, green, blue, each 0-63 (zero at start).
+extern uint8_t EditorPalette[768];
+// Reads a palette file (768 raw bytes) into EditorPalette; a missing or short file leaves it as
+// it was (false).
+bool LoadEditorPalette(const std::string& path);
+// The palette entry nearest to a packed colour 0x00RRGGBB (top six bits of each channel, sum of
+// the three differences; the lowest index wins among equals).
+int NearestPaletteIndex(uint32_t colour, const uint8_t palette[768]);
+
 // Reads a whole file by bare name from the newest renderer's main resource library (model
 // files, their animation lists and animation files, model groups). False when it is missing.
 bool ReadModelLibraryFile(const char* name, std::vector<uint8_t>& out);
@@ -305,6 +314,16 @@ public:
     // The motion of a flying piece this frame, pre-multiplied onto its drawing matrix m; also sets
     // its opacity. Nothing for a piece at rest.
     void ApplyBreakUpMotion(Matrix4& m);
+
+    // --- Tag-section writer (zqModelTagWriter.cpp) ---
+    // Rewrites the tag section of this model in its file at path (a disk path), from the offset
+    // the loader noted, with the palette file read first (no palette read when palettePath is
+    // empty). The bytes before the section are kept, and so are old bytes behind a shorter new
+    // section. The new file goes through a temporary copy beside it; a file that cannot be read
+    // or written is left unchanged: false with the reason in error.
+    bool WriteTagSection(const std::string& path, const std::string& palettePath, std::string* error = nullptr);
+    // Writes this node's tag block and its children's, depth first.
+    void WriteTagNode(plat::ByteWriter& w) const;
 
     // --- Tag quads and node effects (zqModelTags.cpp) ---
     // Draws the node's ANIMATE and SINGLEFRAME quads and runs its node effects; startEffects lets

@@ -78,6 +78,22 @@ int mouse_button(uint8_t sdl_button) {
     }
 }
 
+// Buttons held in SDL's button mask, as WindowMessage::buttons bits.
+int held_buttons(uint32_t state) {
+    int held = 0;
+    for (uint8_t b = SDL_BUTTON_LEFT; b <= SDL_BUTTON_X2; ++b)
+        if (state & SDL_BUTTON(b)) held |= 1 << mouse_button(b);
+    return held;
+}
+
+// Shift, Ctrl and Alt as held when a mouse event is translated (SDL keeps no modifiers in them).
+void mouse_modifiers(WindowMessage& m) {
+    const SDL_Keymod mod = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetModState() : KMOD_NONE;
+    m.shift = (mod & KMOD_SHIFT) != 0;
+    m.ctrl = (mod & KMOD_CTRL) != 0;
+    m.alt = (mod & KMOD_ALT) != 0;
+}
+
 }  // namespace
 
 EventPump::EventPump(Input* input) : input_(input) {}
@@ -131,16 +147,26 @@ std::vector<WindowMessage> EventPump::translate(const SDL_Event& e) {
         m.kind = WindowMessageKind::MouseMove;
         m.x = e.motion.x;
         m.y = e.motion.y;
+        m.buttons = held_buttons(e.motion.state);
+        mouse_modifiers(m);
         out.push_back(m);
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
         m.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowMessageKind::MouseButtonDown : WindowMessageKind::MouseButtonUp;
         m.button = mouse_button(e.button.button);
         m.x = e.button.x;
         m.y = e.button.y;
+        m.clicks = e.button.clicks >= 2 ? 2 : 1;
+        // SDL's live button state may lag behind or run ahead of this event: the event decides.
+        int held = SDL_WasInit(SDL_INIT_VIDEO) ? held_buttons(SDL_GetMouseState(nullptr, nullptr)) : 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN) held |= 1 << m.button;
+        else held &= ~(1 << m.button);
+        m.buttons = held;
+        mouse_modifiers(m);
         out.push_back(m);
         break;
+    }
     case SDL_MOUSEWHEEL:
         m.kind = WindowMessageKind::MouseWheel;
         m.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;

@@ -46,10 +46,12 @@ struct WindowMessage {
     bool repeat = false;       // KeyDown / SysKeyDown: auto-repeat
     uint8_t key_char = 0;      // keys: the key's unshifted character ('a', '1', ' '), 0 for none
     int keypad_digit = -1;     // KeyDown: 0..9 for a keypad digit key while Num Lock is on
-    bool shift = false, ctrl = false, alt = false;  // modifiers held with a key
+    bool shift = false, ctrl = false, alt = false;  // modifiers held with a key or a mouse message
     uint32_t character = 0;    // Char
     int x = 0, y = 0;          // mouse position, or the new client size
     int button = 0;            // mouse buttons: 0 left, 1 right, 2 middle, 3 and 4 side buttons
+    int buttons = 0;           // mouse messages: buttons held after the event (bit n: button n)
+    int clicks = 1;            // MouseButtonDown: 2 for the second press of a double click
     int wheel = 0;
     bool minimized = false;    // Size
 };

@@ -186,7 +186,8 @@ void CMainFrame::OnFileOpen() {
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) GfxLog.Write("Cannot make " + folder + " the current folder");
     // The document empties the scene only once the file has been read, so a file that fails
     // leaves the scene drawn as it was (no File New first).
-    if (appkit::App* app = appkit::App::Current()) app->OpenDocumentFile(path);
+    // Unsaved changes are asked about first.
+    if (appkit::App* app = appkit::App::Current()) app->SaveModifiedThen([app, path] { app->OpenDocumentFile(path); });
 }
 
 bool CMainFrame::OnCommand(int id) {

@@ -34,6 +34,21 @@ enum StudioCommand : int {
     ID_FPS = 32958,
     ID_FILE_SAVE_GROUP = 32987,
     ID_SPLIT_VIEW = 33005,
+    // Camera modes, selection modes and instances.
+    ID_CAMERA_TRACK = 32782,
+    ID_CAMERA_FLY = 32783,
+    ID_MODE_ROTATE = 32796,
+    ID_MODE_MOVE = 32797,
+    ID_MODE_SELECT = 32798,
+    ID_MODE_SUB_OBJECT = 32809,
+    ID_MODE_SPAWN = 32810,
+    ID_INSTANCE_UNLOAD = 32811,
+    ID_INSTANCE_LOAD = 32824,
+    ID_MODE_TOGGLE = 32913,
+    ID_CANCEL = 32925,
+    ID_GROUND_REPOSITION = 32974,
+    ID_PICK_UP = 32975,
+    ID_VALIDATE_SCENE = 33018,
 };
 
 // The view's dynamically numbered menu items.

@@ -190,11 +190,3 @@ bool zqStudioDoc::OnOpenDocument(const std::string& path) {
     return true;
 }
 
-bool zqStudioDoc::OnSaveDocument(const std::string& path) {
-    if (count == 0) return true;
-    // Model 0's tags go back into its model file through the tag-section writer, which the editor
-    // does not have yet: refuse rather than report a save that did not happen.
-    appkit::MessageBox("Saving the tags of " + path + " is not available in this version.", "",
-                       appkit::MB_ICONERROR);
-    return false;
-}

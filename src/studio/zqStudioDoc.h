@@ -42,9 +42,23 @@ public:
     // A file that cannot be opened or read, a model file the loader refuses and a group with no
     // instance that loads give a message naming the file and false, and leave the scene as it was.
     bool OnOpenDocument(const std::string& path) override;
-    // Always true; the tag-section writer of the editor rewrites model 0's tags (not yet built:
-    // the document refuses to touch the file, see the implementation).
+    // Writes the scene to path: a group file, or (path ending in "d" or "D", one model) model 0's
+    // tag section into that model file. False, with a message naming the file, when it cannot be
+    // written; the file is then left as it was.
     bool OnSaveDocument(const std::string& path) override;
+    // Saves before changes would be lost: Save As for a document without a path or a model file
+    // holding more than one model, else the document's own file without a question.
+    bool DoFileSave() override;
+    // Save As (57603) and Save (32987).
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(plat::appkit::CmdUI& ui) override;
+    // Save As: the group-file dialog in the models folder, then the group file under the chosen
+    // name (which becomes the document's path). False on Cancel or failure.
+    bool SaveAs();
+    // Save: the document's own file rewritten after the question (see the implementation).
+    bool Save();
+    // Writes the scene as a group file (false with a message naming it when it cannot).
+    bool WriteGroupFile(const std::string& path);
 
     // Set to 1 by every open; the view fits its camera to the scene on the next frame and clears it.
     int loaded = 0;
@@ -59,6 +73,14 @@ private:
     std::string names[kSceneSlots];
     int count = 0;
 };
+
+// The text of a group file for the scene's models: the number of records, then per model "{",
+// its name without its copy suffix, rotation x y z, position x y z ("%g" each), "}" and an empty
+// line; lines end with a line feed alone.
+std::string studio_group_text(const zqStudioDoc& doc);
+// Writes a file through a temporary copy beside it, so that a failure leaves no half-written
+// file: false with the reason.
+bool studio_write_file(const std::string& path, const std::string& bytes, std::string& error);
 
 // The scene-wide effect switches that a new document resets (their commands come with the effect
 // commands of the editor).

@@ -7,6 +7,7 @@
 #include "gfx/ParamFile.h"
 #include "gfx/gfxdebug.h"
 #include "gfx/zqSpecialFX.h"
+#include "studio/GfxFileDlg.h"
 #include "studio/MainFrm.h"
 #include "studio/command_table.h"
 #include "studio/resource.h"
@@ -134,6 +135,10 @@ void zqStudioView::OnInitialUpdate() {
     if (!timerId && appkit::App::Current()) appkit::MessageBox("Timer resource not available");
     View::OnInitialUpdate();
     selectedNode = nullptr;
+    placedObject = nullptr;
+    selectedIndex = -1;
+    if (selectionMode == 5) selectionMode = 0;
+    RebuildInstanceMenus();
     zqStudioDoc* doc = GetDocument();
     currentModel = doc ? doc->GetModelCount() - 1 : -1;
     GlobalEffectList().Clear();
@@ -155,11 +160,26 @@ void zqStudioView::OnDraw() { RenderFrame(); }
 
 void zqStudioView::OnTimer(int) {}
 
-bool zqStudioView::HookTakes(int id) const { return studio_is_dynamic_command(id) && studio_dynamic_command_known(id); }
+namespace {
+
+// The run-time numbers the view's instance menus and node pop-up use.
+bool is_instance_command(int id) {
+    return (id >= ID_INSTANCE_SELECT_FIRST && id < ID_INSTANCE_SELECT_FIRST + ID_DYNAMIC_RANGE) ||
+           (id >= ID_NODE_ROOT && id < ID_NODE_FIRST + ID_DYNAMIC_RANGE) ||
+           (id >= ID_INSTANCE_UNLOAD_FIRST && id < ID_INSTANCE_UNLOAD_FIRST + ID_DYNAMIC_RANGE) ||
+           id == ID_INSTANCE_UNLOAD_ALL || id == ID_INSTANCE_SELECT_NONE;
+}
+
+}  // namespace
+
+bool zqStudioView::HookTakes(int id) const {
+    return studio_is_dynamic_command(id) && (is_instance_command(id) || studio_dynamic_command_known(id));
+}
 
 bool zqStudioView::OnCommandHook(int id) {
     bool taken = false;
-    if (studio_is_dynamic_command(id)) taken = studio_dynamic_command(*this, id);
+    if (is_instance_command(id)) taken = InstanceCommand(id);
+    else if (studio_is_dynamic_command(id)) taken = studio_dynamic_command(*this, id);
     // The recent files open through the framework; the document empties the scene only once
     // the file has been read, so no File New runs first.
     RenderFrame();
@@ -170,6 +190,8 @@ bool zqStudioView::OnCommand(int id) {
     switch (id) {
     case appkit::ID_FILE_NEW:
         selectedNode = nullptr;
+        placedObject = nullptr;
+        selectedIndex = -1;
         if (appkit::App* app = appkit::App::Current())
             if (auto* frame = dynamic_cast<CMainFrame*>(app->MainFrame())) frame->OnFileNew();
         return true;
@@ -214,6 +236,44 @@ bool zqStudioView::OnCommand(int id) {
         activePane = split ? 1 : 0;
         LayoutViewports();
         break;
+    case ID_INSTANCE_LOAD: {
+        if (placedObject) return true;
+        if (selectedNode) selectedNode->displayFlags &= ~DISPLAY_RED_BOX;
+        if (zqStudioDoc* doc = GetDocument()) doc->replaceOnOpen = 0;
+        CGfxFileDlg dialog(true, ".3d", "", appkit::OFN_HIDEREADONLY, "Model Files (*.3d)|*.3d|All Files (*.*)|*.*||");
+        if (dialog.DoModal() == appkit::IDOK && !dialog.GetPathName().empty()) LoadInstance(dialog.GetPathName());
+        break;
+    }
+    case ID_INSTANCE_UNLOAD: UnloadSelected(); return true;
+    case ID_MODE_MOVE: selectionMode = selectionMode == 2 ? 0 : 2; break;
+    case ID_MODE_ROTATE: selectionMode = selectionMode == 3 ? 0 : 3; break;
+    case ID_MODE_SELECT: selectionMode = 0; break;
+    case ID_MODE_SUB_OBJECT: selectionMode = 1; break;
+    case ID_MODE_SPAWN: selectionMode = 4; break;
+    case ID_MODE_TOGGLE: selectionMode = selectionMode != 0 ? 0 : 1; break;
+    case ID_PICK_UP:
+        if (selectedNode) placedObject = selectedNode;
+        break;
+    case ID_CANCEL:
+        editedTag = nullptr;
+        if (selectionMode == 5 && placedObject) {
+            selectionMode = 0;
+            UnloadSelected();
+            placedObject = nullptr;
+        } else if (DrawingMode != 0) {
+            DrawingPoints.clear();
+            DrawingMode = 0;
+            anchorFixed = false;
+        }
+        break;
+    case ID_GROUND_REPOSITION:
+        if (GroundPlaneOn && selectedNode) GroundReposition();
+        return true;
+    case ID_VALIDATE_SCENE:
+        appkit::MessageBox(ValidateReport(), "Validate Scene", appkit::MB_OK);
+        return true;
+    case ID_CAMERA_TRACK: SetCameraMode(false); return true;
+    case ID_CAMERA_FLY: SetCameraMode(true); return true;
     default: return false;
     }
     RenderFrame();
@@ -246,6 +306,20 @@ bool zqStudioView::UpdateKnownCommand(appkit::CmdUI& ui) {
     case ID_BACKGROUND_TOGGLE: ui.checked = backgroundOn; return true;
     case ID_ZOOM_EXTENTS: return true;
     case ID_SPLIT_VIEW: ui.checked = split; return true;
+    case ID_INSTANCE_LOAD:
+    case ID_INSTANCE_UNLOAD:
+    case ID_MODE_SPAWN:
+    case ID_PICK_UP:
+    case ID_CANCEL:
+    case ID_VALIDATE_SCENE: return true;
+    case ID_MODE_MOVE: ui.checked = selectionMode == 2; return true;
+    case ID_MODE_ROTATE: ui.checked = selectionMode == 3; return true;
+    case ID_MODE_SELECT: ui.checked = selectionMode == 0; return true;
+    case ID_MODE_SUB_OBJECT: ui.checked = selectionMode == 1; return true;
+    case ID_MODE_TOGGLE: return true;
+    case ID_GROUND_REPOSITION: ui.enabled = GroundPlaneOn && selectedNode != nullptr; return true;
+    case ID_CAMERA_TRACK: ui.checked = !flyCamera; return true;
+    case ID_CAMERA_FLY: ui.checked = flyCamera; return true;
     default: return false;
     }
 }

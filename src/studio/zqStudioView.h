@@ -160,4 +160,64 @@ public:
     std::string tagFontFace;
     int tagFontHeight = 0, tagFontWeight = 0, tagFontItalic = 0, tagFontUnderline = 0;
     bool presetsRead = false;      // kvlsfx.ini was found at construction
+
+    // --- mouse, selection and instances (zqStudioView_mouse.cpp, zqStudioView_instances.cpp) ---
+    void OnMouseMove(int flags, int x, int y) override;
+    void OnLButtonDown(int flags, int x, int y) override;
+    void OnLButtonUp(int flags, int x, int y) override;
+    void OnLButtonDblClk(int flags, int x, int y) override;
+    void OnRButtonDown(int flags, int x, int y) override;
+    // The camera position the active pane looks from (slot 0 while the views are linked).
+    int CameraSlot() const { return linkViews ? 0 : (split ? activePane : 0); }
+    // Track (fly false) or Fly (true): swaps the camera with the other mode's saved one.
+    void SetCameraMode(bool fly);
+    // Selects the renderer's viewport of the active pane with the camera of a frame and the
+    // identity world, so that Project and Unproject work in scene space.
+    void PreparePick();
+    // The view ray under client pixel (x, y): the scene points at screen depths 0 and 1.
+    void ViewRay(int x, int y, Vector3& start, Vector3& end);
+
+    // Makes an object (or none) the selection; subObject 1 highlights node 0 instead of none.
+    void SelectObject(zqModel* object, int subObject);
+    // Loads a model file as an instance, or spawns a copy when one of that name is in the scene;
+    // the new instance follows the mouse. False (a message names the file) when it cannot load.
+    bool LoadInstance(const std::string& path);
+    // Adds a copy of the instance in slot source named "(count)", with its rotation, under the
+    // mouse at its screen depth: the copy, or null (a message) when the scene is full.
+    zqModel* AddCopy(int source, int count);
+    // Places a copy of the spawn source along the view ray (Spawn mode's click), or drops the
+    // placed instance (`count` instances placed so far).
+    void PlaceInstance(zqModel* instance, int count);
+    // "D": unloads the placed, else the selected instance.
+    void UnloadSelected();
+    // Rebuilds the Instance > Select and Unload menus from the scene.
+    void RebuildInstanceMenus();
+    // The Validate Scene report (cut at 1024 characters).
+    std::string ValidateReport() const;
+    // Moves the selected object down or up so that its lowest vertex rests on y = 0.
+    void GroundReposition();
+    // The node pop-up of the selected object: "Root", then its nodes in walking order.
+    plat::appkit::MenuItem NodePopup() const;
+    // The run-time menu items (instances, nodes): acts on one and says whether it did.
+    bool InstanceCommand(int id);
+
+    int selectionMode = 0;         // 0 select, 1 sub-object, 2 move, 3 rotate, 4 spawn, 5 place
+    int selectedIndex = -1;        // scene slot of the selection's root, -1 none
+    zqModel* placedObject = nullptr;  // the instance that follows the mouse
+    int loadCounter = 0;
+    int placedCount = 0;           // instances dropped so far
+    int prevMouseX = 0, prevMouseY = 0;
+    int pickedLight = -1;          // renderer light index picked by a click, -1 none
+    // The drawing tools' rubber band: the anchor (window pixels) and whether a click fixed it,
+    // the polygon's angle step (radians), the tag being edited (null when none).
+    int anchorX = 0, anchorY = 0;
+    bool anchorFixed = false;
+    float polygonStep = 1.0471976f;
+    ModelTag* editedTag = nullptr;
 };
+
+// Copy names: the source's name without its "(n)" suffix (cut at its last "(" that has a
+// character before it), then "(count)".
+std::string instance_copy_name(const std::string& source, int count);
+// The instance name as a group file stores it: cut at the last "(" preceded by a character.
+std::string instance_base_name(const std::string& name);

@@ -114,6 +114,75 @@ case "$CASE" in
     close_editor
     grep -q "Cannot open" "$WORK/err.txt" && fail "the switch was taken for a file"
     ;;
+  save)
+    # Round trip: a copy loaded with I is dropped by a click and moved with M and a left drag;
+    # Ctrl+S writes a group; the group opened and saved under another name gives the same bytes;
+    # File > Save of the model file keeps every byte before its tag section.
+    cp "$GAME/models/icmk2.3d" "$WORK/icmk2.orig"
+    start models/icmk2.3d
+    window
+    xdotool mousemove "$((X + 300))" "$((Y + 300))"; sleep 0.5
+    xdotool key i; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/icmk2.3d"; sleep 1
+    xdotool key Return; sleep 3
+    xdotool mousemove "$((X + 200))" "$((Y + 250))"; sleep 0.5
+    click 200 250             # drops the copy
+    xdotool key m; sleep 0.5
+    xdotool mousemove "$((X + 200))" "$((Y + 250))" mousedown 1; sleep 0.5
+    for p in 220 240 260 280; do xdotool mousemove "$((X + p))" "$((Y + 250))"; sleep 0.3; done
+    xdotool mouseup 1; sleep 0.5
+    xdotool key ctrl+s; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/scene.3dg"; sleep 1
+    xdotool key Return; sleep 2
+    [ -f "$GAME/models/scene.3dg" ] || fail "Ctrl+S wrote no group file"
+    python3 - "$GAME/models/scene.3dg" <<'PY' || fail "the group file is not two records of icmk2.3d placed apart: $(cat "$GAME/models/scene.3dg")"
+import sys
+text = open(sys.argv[1], 'rb').read()
+assert b'\r' not in text
+lines = text.decode().split('\n')
+assert lines[0] == '2', lines[0]
+assert lines[1:6] == ['{', 'icmk2.3d', lines[3], lines[4], '}'] and lines[6] == '', lines[:7]
+assert lines[7:9] == ['{', 'icmk2.3d'] and lines[11:13] == ['}', ''], lines[7:]
+assert lines[4] != lines[10], 'the copy is where the model is'
+PY
+    # After a Load an Open adds to the scene: File New empties it first.
+    xdotool key ctrl+n; sleep 1
+    xdotool key ctrl+o; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/scene.3dg"; sleep 1
+    xdotool key Return; sleep 3
+    xdotool key ctrl+s; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/again.3dg"; sleep 1
+    xdotool key Return; sleep 2
+    cmp -s "$GAME/models/scene.3dg" "$GAME/models/again.3dg" || fail "the group saved again differs"
+    # The model file opened alone and saved in place (File > Save, then the box's OK).
+    xdotool key ctrl+n; sleep 1
+    xdotool key ctrl+o; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/icmk2.3d"; sleep 1
+    xdotool key Return; sleep 3
+    click 15 9; click 25 67; sleep 2
+    xdotool key Return; sleep 1
+    grep -q "Save update to file .*icmk2.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
+    python3 - "$WORK/icmk2.orig" "$GAME/models/icmk2.3d" <<'PY' || fail "File Save changed the model's node records"
+import sys
+old, new = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
+at = old.find(bytes([0x1E, 0x44, 0x23, 0x00]))
+assert at > 0 and new[:at] == old[:at] and new[at:at + 4] == old[at:at + 4]
+PY
+    close_editor
+    ;;
+  flame)
+    # The default view faces the fighter's nose: a right drag of 600 pixels turns the camera half
+    # a turn, so that the engine flame at its tail faces the view.
+    start models/icmk2.3d
+    window
+    shot model studio_nose.png
+    shot no_flame studio_nose.png
+    xdotool mousemove "$((X + 100))" "$((Y + 300))" mousedown 3; sleep 0.3
+    for p in 220 340 460 580 700; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.3; done
+    xdotool mouseup 3; sleep 1
+    shot flame studio_flame.png
+    close_editor
+    ;;
   *) fail "unknown case" ;;
 esac
 echo "PASS ($CASE)"

@@ -12,7 +12,10 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
   toolbar:  the toolbar under the menu bar shows its pictures: the yellow folder of Open, the
             green Play triangle and the light faces of the buttons.
   blank_preview: the file dialog's preview panel is black (nothing selected).
-  preview:  the preview panel holds a drawn model round its middle."""
+  preview:  the preview panel holds a drawn model round its middle.
+  flame:    the engine flame of the fighter seen from behind: warm (yellow, orange) pixels round the
+            view's centre.
+  no_flame: no engine flame shows (the fighter seen from the front)."""
 import sys
 
 from xwd_check import read_xwd, write_png
@@ -27,6 +30,12 @@ PANEL = (95, 171, 222, 221)
 def is_model(px):
     r, g, b = px
     return max(px) > 24 and not (r > 240 and g > 240 and b > 240)
+
+
+def is_flame(px):
+    # Warm: the flame's yellow and orange, never the hull's blue-grey.
+    r, g, b = px
+    return r > 150 and r >= g and g > b + 40
 
 
 def window_rule(rule, window):
@@ -103,6 +112,19 @@ def main():
         grid = sum(1 for row in view[vh // 2 - 30:vh // 2 + 30] for px in row[2:40] if min(px) > 200)
         if grid < 5:
             sys.exit("studio_shot_check: no ground-plane line at the view's left edge (%d pixels)" % grid)
+    elif rule == "no_flame":
+        flame = sum(1 for row in view for px in row if is_flame(px))
+        if flame >= 30:
+            sys.exit("studio_shot_check: %d flame pixels seen from the front" % flame)
+    elif rule == "flame":
+        flame = [(i, j) for j in range(vh) for i in range(w) if is_flame(view[j][i])]
+        print("flame pixels: %d" % len(flame))
+        if len(flame) < 30:
+            sys.exit("studio_shot_check: no engine flame in the view (%d flame pixels)" % len(flame))
+        cx = sum(p[0] for p in flame) / len(flame)
+        cy = sum(p[1] for p in flame) / len(flame)
+        if abs(cx - w / 2) > w / 6 or abs(cy - vh / 2) > vh / 4:
+            sys.exit("studio_shot_check: the flame %s is not at the tail seen from behind" % ((cx, cy),))
     else:
         sys.exit("studio_shot_check: unknown rule " + rule)
 

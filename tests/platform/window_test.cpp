@@ -131,6 +131,25 @@ TEST(EventPump, MouseFocusSizeAndPaint) {
     EXPECT_TRUE(plat::EventPump::translate(window_event(SDL_WINDOWEVENT_MOVED)).empty());
 }
 
+TEST(EventPump, MouseMessagesCarryTheButtonsHeldAndTheDoubleClick) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.state = SDL_BUTTON_LMASK | SDL_BUTTON_RMASK;
+    EXPECT_EQ(plat::EventPump::translate(motion)[0].buttons, 3);
+    motion.motion.state = SDL_BUTTON_RMASK;
+    EXPECT_EQ(plat::EventPump::translate(motion)[0].buttons, 2);
+
+    SDL_Event down = testsupport::sdl_mouse_button(true, SDL_BUTTON_LEFT);
+    down.button.clicks = 2;
+    auto m = plat::EventPump::translate(down);
+    EXPECT_EQ(m[0].clicks, 2);
+    EXPECT_TRUE(m[0].buttons & 1) << "the button pressed counts as held";
+    down.button.clicks = 1;
+    EXPECT_EQ(plat::EventPump::translate(down)[0].clicks, 1);
+    m = plat::EventPump::translate(testsupport::sdl_mouse_button(false, SDL_BUTTON_LEFT));
+    EXPECT_FALSE(m[0].buttons & 1) << "the button released is no longer held";
+}
+
 TEST(EventPump, EveryEventReachesTheInputDevicesAndTheHandler) {
     plat::Input input;
     plat::EventPump pump(&input);

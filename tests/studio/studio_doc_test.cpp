@@ -178,13 +178,18 @@ TEST_F(StudioDoc, NewDocumentEmptiesTheSceneAndStopsPlayback) {
     EXPECT_EQ(SceneEffects.contrailRestart, 1);
 }
 
-TEST_F(StudioDoc, SavingAnEmptySceneSucceedsAndAFullOneIsRefusedWithoutTouchingTheFile) {
-    EXPECT_TRUE(doc_->OnSaveDocument(path("ship.3d")));
+TEST_F(StudioDoc, SavingAModelFileRewritesItsTagsAndNothingBeforeThem) {
+    EXPECT_TRUE(doc_->OnSaveDocument(path("ship.3d")));  // an empty scene: nothing to write
     ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
     const std::string before = testsupport::read_file(path("ship.3d"));
-    EXPECT_FALSE(doc_->OnSaveDocument(path("ship.3d")));
+    // The model's tags are unchanged: the file is the same byte for byte.
+    EXPECT_TRUE(doc_->OnSaveDocument(path("ship.3d")));
     EXPECT_EQ(testsupport::read_file(path("ship.3d")), before);
-    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_.empty());
+    // A model file that is not there is named and not made.
+    EXPECT_FALSE(doc_->OnSaveDocument(path("gone.3d")));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find(path("gone.3d")), std::string::npos);
 }
 
 }  // namespace

@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/DeviceEnum.h"
 #include "gfx/model_writer.h"
 #include "platform/appkit/appkit.h"
+#include "platform/appkit/appkit_dialogs.h"
 #include "platform/image/bmp.h"
+#include "studio/MainFrm.h"
 #include "studio/studio_files.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
 #include "studio/zqStudio.h"
 #include "support/gfxfix.h"
 #include "support/support.h"
@@ -67,6 +72,32 @@ protected:
     testsupport::NullDriverScope null_;
     std::vector<std::string> messages_;
     plat::appkit::MessageHandler old_;
+};
+
+// The editor's application, frame, view and document made without a window, the view 320 x 240.
+class StudioApp : public StudioFiles {
+protected:
+    void SetUp() override {
+        StudioFiles::SetUp();
+        app_ = std::make_unique<zqStudioApp>();
+        plat::appkit::DocTemplate t;
+        t.document = [] { return std::make_unique<zqStudioDoc>(); };
+        t.frame = [] { return std::make_unique<CMainFrame>(); };
+        t.view = [] { return std::make_unique<zqStudioView>(); };
+        app_->AddDocTemplate(std::move(t));
+        ASSERT_TRUE(app_->MakeFrameObjects());
+        view()->SetClientSize(320, 240);
+        view()->OnSize(0, 320, 240);
+    }
+    void TearDown() override {
+        plat::appkit::SetDialogHandler(nullptr);
+        app_.reset();
+        StudioFiles::TearDown();
+    }
+    CMainFrame* frame() const { return static_cast<CMainFrame*>(app_->MainFrame()); }
+    zqStudioView* view() const { return static_cast<zqStudioView*>(app_->ActiveView()); }
+    zqStudioDoc* doc() const { return static_cast<zqStudioDoc*>(app_->ActiveDocument()); }
+    std::unique_ptr<zqStudioApp> app_;
 };
 
 }  // namespace studiotest

@@ -191,42 +191,24 @@ TEST(StudioCommandTable, UpdateRules) {
 
 // --- The frame in a windowless application ---
 
-class StudioFrame : public studiotest::StudioFiles {
-protected:
-    void SetUp() override {
-        StudioFiles::SetUp();
-        app_ = std::make_unique<zqStudioApp>();
-        appkit::DocTemplate t;
-        t.document = [] { return std::make_unique<zqStudioDoc>(); };
-        t.frame = [] { return std::make_unique<CMainFrame>(); };
-        t.view = [] { return std::make_unique<zqStudioView>(); };
-        app_->AddDocTemplate(std::move(t));
-        ASSERT_TRUE(app_->MakeFrameObjects());
-        view()->SetClientSize(320, 240);
-        view()->OnSize(0, 320, 240);
-    }
-    void TearDown() override {
-        appkit::SetDialogHandler(nullptr);
-        app_.reset();
-        StudioFiles::TearDown();
-    }
-    CMainFrame* frame() const { return static_cast<CMainFrame*>(app_->MainFrame()); }
-    zqStudioView* view() const { return static_cast<zqStudioView*>(app_->ActiveView()); }
-    zqStudioDoc* doc() const { return static_cast<zqStudioDoc*>(app_->ActiveDocument()); }
-    std::unique_ptr<zqStudioApp> app_;
-};
+using StudioFrame = studiotest::StudioApp;
 
 TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
     // The commands whose handlers exist now; the others show greyed until theirs come.
+    // (Save, Save As, Validate Scene and Ground Reposition wait for a scene or a selection.)
     const std::set<int> live = {57600, 57601, 57665, 57664, 59392, 59393, 32771, 32773, 32774, 32787, 32958,
-                                32864, 32865, 32806, 32884, 33005, 32791, 32793, 32794};
+                                32864, 32865, 32806, 32884, 33005, 32791, 32793, 32794, 32782, 32783,
+                                32796, 32797, 32798, 32809, 32810, 32811, 32824, 32905, 32906, 32913,
+                                32925, 32975};
     std::set<int> ids;
     for (const CommandRow& row : studio_command_table())
         if (row.id != 0) ids.insert(row.id);
     for (int id : ids) EXPECT_EQ(app_->UpdateCommand(id).enabled, live.count(id) != 0) << id;
     for (int id : live) EXPECT_TRUE(ids.count(id)) << id;
-    // The run-time items and their fixed items are greyed while no run-time menu is built.
-    for (int id : {1000, 2000, 2999, 3000, 4000, 32882, 32905, 32906}) EXPECT_FALSE(app_->UpdateCommand(id).enabled);
+    // The instance and node items are the view's; the animation items are greyed while their
+    // menu is not built.
+    for (int id : {2000, 2999, 3000, 4000}) EXPECT_TRUE(app_->UpdateCommand(id).enabled);
+    for (int id : {1000, 32882}) EXPECT_FALSE(app_->UpdateCommand(id).enabled);
     // The recent files are greyed while the list is empty.
     EXPECT_FALSE(app_->UpdateCommand(57616).enabled);
 }

@@ -25,6 +25,19 @@ void make_studio_samples(Mkdata& m) {
     }
 }
 
+// The editor's palette "default.pal" in the game folder: 256 entries of red, green, blue (0-63),
+// a 6 x 6 x 6 colour cube (entries 0-215, blue fastest) then 40 greys from dark to light.
+void make_studio_palette(Mkdata& m) {
+    std::string pal;
+    for (int i = 0; i < 216; ++i)
+        for (int level : {i / 36, (i / 6) % 6, i % 6}) pal += static_cast<char>(level * 63 / 5);
+    for (int i = 0; i < 40; ++i)
+        for (int k = 0; k < 3; ++k) pal += static_cast<char>((i + 1) * 63 / 41);
+    if (pal.size() != 768) throw std::runtime_error("default.pal: " + std::to_string(pal.size()) + " bytes");
+    m.write_loose("default.pal", pal);
+}
+
 }  // namespace
 
 MKDATA_STEP(470, "editor samples", make_studio_samples);
+MKDATA_STEP(472, "editor palette", make_studio_palette);

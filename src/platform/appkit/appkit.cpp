@@ -56,6 +56,8 @@ bool Document::OnNewDocument() {
     return true;
 }
 
+bool Document::DoFileSave() { return !path_.empty() && OnSaveDocument(path_); }
+
 bool Document::OnOpenDocument(const std::string& path) {
     FILE* f = plat::fs_is_directory(path) ? nullptr : plat::fs_fopen(path, "rb");
     if (!f) {
@@ -94,6 +96,58 @@ bool View::SetTimer(int id, int periodMs) {
 
 void View::KillTimer(int id) {
     if (app_) app_->KillTimer(id);
+}
+
+int MouseFlagsOf(const WindowMessage& m) {
+    int flags = 0;
+    if (m.buttons & 1) flags |= MK_LBUTTON;
+    if (m.buttons & 2) flags |= MK_RBUTTON;
+    if (m.shift) flags |= MK_SHIFT;
+    if (m.ctrl) flags |= MK_CONTROL;
+    return flags;
+}
+
+void View::OnMessage(const WindowMessage& m) {
+    const int flags = MouseFlagsOf(m);
+    switch (m.kind) {
+    case WindowMessageKind::MouseMove: OnMouseMove(flags, m.x, m.y); break;
+    case WindowMessageKind::MouseButtonDown:
+        if (m.button == 0) {
+            OnLButtonDown(flags, m.x, m.y);
+            if (m.clicks >= 2) OnLButtonDblClk(flags, m.x, m.y);
+        } else if (m.button == 1) {
+            OnRButtonDown(flags, m.x, m.y);
+        }
+        break;
+    case WindowMessageKind::MouseButtonUp:
+        if (m.button == 0) OnLButtonUp(flags, m.x, m.y);
+        else if (m.button == 1) OnRButtonUp(flags, m.x, m.y);
+        break;
+    default: break;
+    }
+}
+
+void View::SetCursor(CursorShape shape) {
+    cursor_ = shape;
+    if (!window_ || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    // System cursors are made once and kept for the run.
+    static SDL_Cursor* cursors[3] = {};
+    const int k = static_cast<int>(shape);
+    if (!cursors[k]) {
+        const SDL_SystemCursor ids[3] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_CROSSHAIR};
+        cursors[k] = SDL_CreateSystemCursor(ids[k]);
+    }
+    if (cursors[k]) SDL_SetCursor(cursors[k]);
+}
+
+void View::SetCursorPos(int x, int y) {
+    if (!window_ || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    const int top = app_ ? app_->ViewTop() : 0;
+    SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window_), x, y + top);
+}
+
+void View::TrackPopupMenu(const MenuItem& popup, int x, int y) {
+    if (app_) app_->OpenPopup(popup, x, y + app_->ViewTop());
 }
 
 void View::Attach(Document* document, App* app, void* window) {
@@ -404,7 +458,40 @@ bool App::ProcessShellCommand() {
     return OnFileNew();
 }
 
+void App::SaveModifiedThen(std::function<void()> proceed) {
+    if (!document_ || !document_->IsModified()) {
+        proceed();
+        return;
+    }
+    const std::string text = "Save changes to " + document_->GetTitle() + "?";
+    auto act = [this, proceed](int answer) {
+        if (answer == IDCANCEL) return;
+        if (answer == IDYES && !(document_ && document_->DoFileSave())) return;
+        proceed();
+    };
+    if (message_handler()) {
+        act(message_handler()(text, name_, MB_YESNOCANCEL));
+        return;
+    }
+    if (ui::running()) {
+        // The answer comes while the box is drawn: what it starts (a save dialog) waits for the
+        // message loop.
+        ui::queue_message(text, name_, MB_YESNOCANCEL, [this, act](int answer) {
+            deferred_.push_back([act, answer] { act(answer); });
+        });
+        return;
+    }
+    act(IDNO);
+}
+
 bool App::OnFileNew() {
+    if (document_ && document_->IsModified()) {
+        SaveModifiedThen([this] {
+            document_->SetModifiedFlag(false);
+            OnFileNew();
+        });
+        return true;
+    }
     if (!frame_ && !CreateFrame()) return false;
     if (!document_->OnNewDocument()) return false;
     document_->SetPathName("", false);
@@ -473,12 +560,12 @@ bool App::OnCommand(int id) {
         const size_t k = static_cast<size_t>(id - ID_FILE_MRU_FIRST);
         if (k < recent_.size()) {
             const std::string path = recent_[k];
-            OpenDocumentFile(path);
+            SaveModifiedThen([this, path] { OpenDocumentFile(path); });
         }
         return true;
     }
     if (id == ID_APP_EXIT) {
-        PostQuit(0);
+        SaveModifiedThen([this] { PostQuit(0); });
         return true;
     }
     if ((id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR) && frame_) {
@@ -521,6 +608,13 @@ void App::SetTimer(int id, int periodMs) {
 
 void App::KillTimer(int id) { timers_.erase(id); }
 
+void App::OpenPopup(const MenuItem& popup, int x, int y) {
+    popup_ = std::make_unique<MenuItem>(popup);
+    popup_x_ = x;
+    popup_y_ = y;
+    paint_ = true;
+}
+
 void App::RunTimers() {
     const auto now = std::chrono::steady_clock::now();
     std::vector<int> due;
@@ -538,7 +632,7 @@ void App::RunTimers() {
 
 void App::DispatchMessage(const WindowMessage& m) {
     switch (m.kind) {
-    case WindowMessageKind::Close: PostQuit(0); return;
+    case WindowMessageKind::Close: SaveModifiedThen([this] { PostQuit(0); }); return;
     case WindowMessageKind::Size: LayoutView(); return;
     case WindowMessageKind::Paint: paint_ = true; return;
     default: break;
@@ -601,6 +695,11 @@ bool App::PumpOnce(bool wait) {
         idle_ = true;
         idle_count_ = 0;
         ui_frames_ = 4;  // the menus need a few frames to follow the input
+    }
+    while (!deferred_.empty() && !quit_) {
+        const std::function<void()> work = std::move(deferred_.front());
+        deferred_.pop_front();
+        work();
     }
     while (!posted_.empty() && !quit_) {
         const int id = posted_.front();

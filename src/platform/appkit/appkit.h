@@ -49,8 +49,8 @@ enum StandardCommand : int {
 };
 
 // Message-box kinds and answers.
-enum MessageBoxKind : int { MB_OK = 0, MB_OKCANCEL = 1, MB_ICONERROR = 0x10, MB_ICONINFORMATION = 0x40 };
-enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2 };
+enum MessageBoxKind : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_ICONERROR = 0x10, MB_ICONINFORMATION = 0x40 };
+enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // The state of a command's menu item while the menu is shown.
 struct CmdUI {
@@ -58,6 +58,17 @@ struct CmdUI {
     bool enabled = true;
     bool checked = false;
 };
+
+// Flags of the view's mouse handlers: buttons held and keys, compared as a whole (the right
+// button with Shift is exactly 6).
+enum MouseFlags : int { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8 };
+// The flags of a mouse message (buttons held after it, Shift, Ctrl).
+int MouseFlagsOf(const WindowMessage& message);
+
+// The mouse cursor's shapes.
+enum class CursorShape { Arrow, SizeAll, Cross };
+
+struct MenuItem;
 
 class CommandTarget {
 public:
@@ -82,6 +93,9 @@ public:
     virtual bool OnOpenDocument(const std::string& path);
     // True; the program's document writes the file.
     virtual bool OnSaveDocument(const std::string& path);
+    // Saves the document where it belongs (asked before its changes would be lost): the base
+    // writes its own path (false without one).
+    virtual bool DoFileSave();
 
     const std::string& GetPathName() const { return path_; }
     // Sets the path (and puts it on the recent-file list when asked).
@@ -115,8 +129,25 @@ public:
     // A timer started with SetTimer fired.
     virtual void OnTimer(int /*id*/) {}
     // Mouse and key messages over the view that no menu or dialog took (mouse positions in view
-    // client pixels).
-    virtual void OnMessage(const WindowMessage& /*message*/) {}
+    // client pixels). The base turns mouse messages into the handlers below.
+    virtual void OnMessage(const WindowMessage& message);
+    // Mouse handlers: flags (MouseFlags) and the cursor in client pixels, y downwards.
+    virtual void OnMouseMove(int /*flags*/, int /*x*/, int /*y*/) {}
+    virtual void OnLButtonDown(int /*flags*/, int /*x*/, int /*y*/) {}
+    virtual void OnLButtonUp(int /*flags*/, int /*x*/, int /*y*/) {}
+    // The second press of a double click (after its OnLButtonDown).
+    virtual void OnLButtonDblClk(int /*flags*/, int /*x*/, int /*y*/) {}
+    virtual void OnRButtonDown(int /*flags*/, int /*x*/, int /*y*/) {}
+    virtual void OnRButtonUp(int /*flags*/, int /*x*/, int /*y*/) {}
+
+    // The mouse cursor's shape over the view (kept when there is no window).
+    void SetCursor(CursorShape shape);
+    CursorShape Cursor() const { return cursor_; }
+    // Moves the mouse cursor to client pixel (x, y) (nothing without a window).
+    void SetCursorPos(int x, int y);
+    // Opens a pop-up menu at client pixel (x, y); the chosen item's command is posted. Without a
+    // window the menu waits in PendingPopup until a test takes it.
+    void TrackPopupMenu(const MenuItem& popup, int x, int y);
 
     // Asks for a paint (OnDraw) on the next pass of the message loop.
     void Invalidate();
@@ -145,6 +176,7 @@ private:
     void* window_ = nullptr;
     int width_ = 0, height_ = 0;
     bool mouse_inside_ = false;
+    CursorShape cursor_ = CursorShape::Arrow;
 };
 
 // One menu item: a command (id not 0), a separator, or a pop-up holding items.
@@ -329,8 +361,14 @@ public:
     bool ProcessShellCommand();
     // Opens a file into the document (replacing it): the document, or null on failure.
     Document* OpenDocumentFile(const std::string& path);
-    // File New: a new empty document.
+    // File New: a new empty document (after the question below).
     bool OnFileNew();
+    // Runs `proceed` once the document's changes are safe: at once when it is not modified, else
+    // after the question "Save changes to <title>?" (Yes saves first and goes on only when the
+    // save succeeded, No goes on, Cancel stops). With the menus running the question waits in a
+    // box and `proceed` runs when it is answered; without a window and without a message handler
+    // nothing is saved and `proceed` runs.
+    void SaveModifiedThen(std::function<void()> proceed);
 
     // Framework settings: SetRegistryKey names the maker (kept in the file's [Settings]); the
     // profile file lives in the program's configuration folder.
@@ -374,6 +412,13 @@ public:
     bool PumpOnce(bool wait);
     // Asks for a paint of the view on the next pass (the menus and dialogs are drawn with it).
     void RequestPaint() { paint_ = true; }
+    // The pop-up menu opened at the mouse and its place in window pixels (TrackPopupMenu); the
+    // menus draw it until an item is chosen or it is closed. Null when none is open.
+    const MenuItem* PendingPopup() const { return popup_ ? popup_.get() : nullptr; }
+    void OpenPopup(const MenuItem& popup, int x, int y);
+    void ClosePopup() { popup_.reset(); }
+    int PopupX() const { return popup_x_; }
+    int PopupY() const { return popup_y_; }
     // Pixel rows of the window above the view (menu bar and toolbar) and below it (status bar).
     int ViewTop() const;
     int ViewBottomMargin() const;
@@ -406,6 +451,7 @@ private:
     int recent_max_ = 0;
     bool accept_drops_ = false;
     std::deque<int> posted_;
+    std::deque<std::function<void()>> deferred_;  // work an answered box started
     bool quit_ = false;
     int exit_code_ = 0;
     bool paint_ = false;
@@ -417,6 +463,8 @@ private:
         std::chrono::steady_clock::time_point due;
     };
     std::map<int, Timer> timers_;
+    std::unique_ptr<MenuItem> popup_;
+    int popup_x_ = 0, popup_y_ = 0;
 };
 
 }  // namespace plat::appkit

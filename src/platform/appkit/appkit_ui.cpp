@@ -51,6 +51,7 @@ struct State {
     GLuint preview_texture = 0;
     const Dialog* preview_owner = nullptr;
     int preview_serial = -1;
+    bool popup_opened = false;  // the pending pop-up menu has been opened in the menus
 };
 
 State& state() {
@@ -457,25 +458,43 @@ void draw_modal() {
             }
         } else {
             ImGui::TextUnformatted(m.text.c_str());
-            // Enter is the default button (OK); Esc is Cancel (OK when there is no Cancel).
+            // Enter is the default button (OK, Yes); Esc is Cancel (OK when there is no Cancel).
+            const bool yesNo = (m.kind & 0xF) == MB_YESNOCANCEL;
             if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
                 finished = true;
-                answer = IDOK;
+                answer = yesNo ? IDYES : IDOK;
             } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
                 finished = true;
-                answer = (m.kind & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+                answer = (m.kind & 0xF) == MB_OKCANCEL || yesNo ? IDCANCEL : IDOK;
             }
         }
         ImGui::Spacing();
-        if (ImGui::Button("OK", ImVec2(80, 0))) {
-            finished = true;
-            answer = IDOK;
-        }
-        if (m.prompt || (m.kind & 0xF) == MB_OKCANCEL) {
+        if ((m.kind & 0xF) == MB_YESNOCANCEL && !m.prompt) {
+            if (ImGui::Button("Yes", ImVec2(80, 0))) {
+                finished = true;
+                answer = IDYES;
+            }
+            ImGui::SameLine();
+            if (ImGui::Button("No", ImVec2(80, 0))) {
+                finished = true;
+                answer = IDNO;
+            }
             ImGui::SameLine();
             if (ImGui::Button("Cancel", ImVec2(80, 0))) {
                 finished = true;
                 answer = IDCANCEL;
+            }
+        } else {
+            if (ImGui::Button("OK", ImVec2(80, 0))) {
+                finished = true;
+                answer = IDOK;
+            }
+            if (m.prompt || (m.kind & 0xF) == MB_OKCANCEL) {
+                ImGui::SameLine();
+                if (ImGui::Button("Cancel", ImVec2(80, 0))) {
+                    finished = true;
+                    answer = IDCANCEL;
+                }
             }
         }
         if (finished) ImGui::CloseCurrentPopup();
@@ -488,6 +507,29 @@ void draw_modal() {
         if (answer == IDOK && done.done_text) done.done_text(done.buffer);
     } else if (done.done) {
         done.done(answer);
+    }
+}
+
+// The pop-up menu opened at the mouse: shown at its place until an item is chosen or a click
+// elsewhere closes it.
+void draw_popup(App& app) {
+    State& s = state();
+    const MenuItem* popup = app.PendingPopup();
+    if (!popup) {
+        s.popup_opened = false;
+        return;
+    }
+    if (!s.popup_opened) {
+        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(app.PopupX()), static_cast<float>(app.PopupY())));
+        ImGui::OpenPopup("##popup");
+        s.popup_opened = true;
+    }
+    if (ImGui::BeginPopup("##popup")) {
+        draw_items(app, popup->items, true);
+        ImGui::EndPopup();
+    } else {
+        app.ClosePopup();
+        s.popup_opened = false;
     }
 }
 
@@ -522,6 +564,7 @@ void present(int width, int height) {
     }
     draw_toolbar(app, width);
     if (!app.MainFrame() || app.MainFrame()->statusBarVisible) draw_status_bar(app, width, height);
+    draw_popup(app);
     draw_dialogs();
     draw_modal();
     ImGui::Render();

@@ -1,0 +1,313 @@
+// The view's instances: the selection, loading and spawning models into the scene, placing and
+// unloading them, the selection modes, Ground Reposition, Validate Scene and the run-time
+// Instance menus and node pop-up.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "studio/MainFrm.h"
+#include "studio/resource.h"
+#include "studio/studio_files.h"
+#include "studio/zqStudio.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
+
+namespace appkit = plat::appkit;
+
+std::string instance_base_name(const std::string& name) {
+    const size_t cut = name.rfind('(');
+    if (cut == std::string::npos || cut == 0) return name;
+    return name.substr(0, cut);
+}
+
+std::string instance_copy_name(const std::string& source, int count) {
+    return instance_base_name(source) + "(" + std::to_string(count) + ")";
+}
+
+namespace {
+
+zqModel* root_of(zqModel* node) {
+    while (node && node->parent) node = node->parent;
+    return node;
+}
+
+// The tree's nodes in walking order (depth first, parents first).
+void walk(zqModel* node, std::vector<zqModel*>& out) {
+    if (!node) return;
+    out.push_back(node);
+    for (int i = 0; i < node->childCount; ++i) walk(node->children[i], out);
+}
+
+CMainFrame* main_frame() {
+    appkit::App* app = appkit::App::Current();
+    return app ? dynamic_cast<CMainFrame*>(app->MainFrame()) : nullptr;
+}
+
+void mark_modified(zqStudioDoc* doc) {
+    if (doc) doc->SetModifiedFlag();
+}
+
+}  // namespace
+
+void zqStudioView::SelectObject(zqModel* object, int subObject) {
+    if (selectedNode) {
+        selectedNode->displayFlags &= ~(DISPLAY_RED_BOX | DISPLAY_BOX | DISPLAY_NODE_BOX);
+        selectedNode->highlight = -1;
+    }
+    selectedNode = object;
+    if (!object) return;
+    object->highlight = subObject == 0 ? -1 : 0;
+    object->displayFlags |= DISPLAY_RED_BOX;
+    object->displayFlags |= selectionMode != 0 ? DISPLAY_BOX : DISPLAY_NODE_BOX;
+    zqModel* root = root_of(object);
+    movementSpeed = (root->treeMax.z - root->treeMin.z) / 100.0f;
+    if (!(movementSpeed > 0.0f)) movementSpeed = 0.2f;
+    if (zqStudioDoc* doc = GetDocument()) {
+        selectedIndex = -1;
+        for (int i = 0; i < doc->GetModelCount(); ++i)
+            if (doc->GetModel(i) == root) selectedIndex = i;
+    }
+}
+
+bool zqStudioView::LoadInstance(const std::string& path) {
+    zqStudioDoc* doc = GetDocument();
+    if (!doc) return false;
+    loadCounter = 0;
+    const std::string file = studio_bare_name(path);
+    int source = -1;
+    for (int i = 0; i < doc->GetModelCount(); ++i) {
+        const std::string name = doc->GetModelName(i);
+        if (name.compare(0, file.size(), file) == 0) {
+            if (source < 0) source = i;
+            ++loadCounter;
+        }
+    }
+    if (source >= 0) {
+        selectedIndex = source;
+        zqModel* added = AddCopy(source, loadCounter);
+        if (!added) return false;
+        selectionMode = 5;
+        placedObject = added;
+        SelectObject(added, 0);
+        mark_modified(doc);
+        RebuildInstanceMenus();
+        RenderFrame();
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    auto model = std::make_unique<zqModel>();
+    if (!studio_read_disk_file(path, bytes, error)) {
+        appkit::MessageBox("Cannot read the model file " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
+        return false;
+    }
+    if (!model->LoadFromMemory(bytes, file.c_str(), nullptr)) {
+        const std::string why = model->loadError.empty() ? "not a model file" : model->loadError;
+        appkit::MessageBox("Cannot load the model file " + path + ": " + why + ".", "", appkit::MB_ICONERROR);
+        model->ReleaseMeshes();
+        return false;
+    }
+    if (doc->GetModelCount() >= kSceneModelLimit) {
+        appkit::MessageBox("The scene is full: " + path + " was not added.", "", appkit::MB_ICONERROR);
+        model->ReleaseMeshes();
+        return false;
+    }
+    zqModel* added = model.get();
+    selectedIndex = doc->AddModel(model.release(), file);
+    placedObject = added;
+    selectionMode = 5;
+    SelectObject(added, 0);
+    mark_modified(doc);
+    RebuildInstanceMenus();
+    return true;
+}
+
+zqModel* zqStudioView::AddCopy(int source, int count) {
+    zqStudioDoc* doc = GetDocument();
+    zqModel* from = doc ? doc->GetModel(source) : nullptr;
+    if (!from) return nullptr;
+    const std::string name = instance_copy_name(doc->GetModelName(source), count);
+    if (doc->GetModelCount() >= kSceneModelLimit) {
+        appkit::MessageBox("The scene is full: " + name + " was not added.", "", appkit::MB_ICONERROR);
+        return nullptr;
+    }
+    auto copy = std::make_unique<zqModel>(*from);
+    zqModel* added = copy.get();
+    doc->AddModel(copy.release(), name);
+    added->SetRotation(from->rotation);
+    // Under the mouse, at the source's screen depth.
+    Vector3 p = from->position;
+    if (GfxD3D* g = CurrentRenderer) {
+        PreparePick();
+        Vector3 s;
+        g->Project(s, from->position);
+        g->Unproject(p, Vector3(static_cast<float>(prevMouseX), static_cast<float>(ClientHeight() - prevMouseY), s.z));
+    }
+    added->SetPosition(p);
+    added->Update(0.0f);
+    return added;
+}
+
+void zqStudioView::PlaceInstance(zqModel* instance, int count) {
+    (void)count;
+    zqStudioDoc* doc = GetDocument();
+    if (instance) {
+        // A dropped instance stays where it is; the mouse is free again.
+        if (instance == placedObject) placedObject = nullptr;
+        selectionMode = 0;
+        mark_modified(doc);
+        return;
+    }
+    // Spawn mode: a copy of the selected instance where the view ray meets its screen depth.
+    zqModel* from = root_of(selectedNode);
+    if (!doc || !from) return;
+    const int source = doc->FindModel(from);
+    if (doc->GetModel(source) != from) return;
+    loadCounter = 0;
+    const std::string base = instance_base_name(doc->GetModelName(source));
+    for (int i = 0; i < doc->GetModelCount(); ++i)
+        if (std::string(doc->GetModelName(i)).compare(0, base.size(), base) == 0) ++loadCounter;
+    if (!AddCopy(source, loadCounter)) return;
+    mark_modified(doc);
+    RebuildInstanceMenus();
+}
+
+void zqStudioView::UnloadSelected() {
+    zqStudioDoc* doc = GetDocument();
+    zqModel* target = placedObject ? placedObject : root_of(selectedNode);
+    SelectObject(nullptr, 0);
+    placedObject = nullptr;
+    if (!target || !doc) return;
+    const int next = doc->RemoveModel(target);
+    if (CMainFrame* frame = main_frame()) frame->SetAnimationName("None");
+    SelectObject(doc->GetModel(next), 0);
+    if (!selectedNode) selectedIndex = -1;
+    mark_modified(doc);
+    RenderFrame();
+    RebuildInstanceMenus();
+    if (doc->GetModelCount() == 0) {
+        doc->SetModifiedFlag(false);  // an empty scene holds nothing to save
+        OnCommand(appkit::ID_FILE_NEW);
+    }
+}
+
+void zqStudioView::RebuildInstanceMenus() {
+    appkit::App* app = appkit::App::Current();
+    appkit::Frame* frame = app ? app->MainFrame() : nullptr;
+    if (!frame) return;
+    for (auto [fixed, first] : {std::pair{int(ID_INSTANCE_SELECT_NONE), int(ID_INSTANCE_SELECT_FIRST)},
+                                std::pair{int(ID_INSTANCE_UNLOAD_ALL), int(ID_INSTANCE_UNLOAD_FIRST)}}) {
+        appkit::MenuItem* popup = frame->FindPopupOf(fixed);
+        if (!popup) continue;
+        auto& items = popup->items;
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [first = first](const appkit::MenuItem& m) {
+                                       return m.id >= first && m.id < first + ID_DYNAMIC_RANGE;
+                                   }),
+                    items.end());
+        const zqStudioDoc* doc = GetDocument();
+        for (int n = 0; doc && n < doc->GetModelCount() && n < ID_DYNAMIC_RANGE; ++n)
+            frame->InsertMenuItem(fixed, appkit::MenuItem::Command(doc->GetModelName(n), first + n), true);
+    }
+}
+
+std::string zqStudioView::ValidateReport() const {
+    std::string report;
+    const zqStudioDoc* doc = GetDocument();
+    for (int i = 0; doc && i < doc->GetModelCount(); ++i) {
+        const zqModel* m = doc->GetModel(i);
+        if (!m) continue;
+        const int result = m->CheckPivot();
+        if (result == 1)
+            report += std::string(doc->GetModelName(i)) +
+                      ": WARNING: PivotTM matrix scale is not equal in different directions\n";
+        else if (result == 2)
+            report += std::string(doc->GetModelName(i)) + ": WARNING: PivotTM matrix has shear component\n";
+    }
+    if (report.empty()) report = "No problems found!";
+    // The report is built in a buffer of 1024 characters (with its terminating zero).
+    if (report.size() > 1023) report.resize(1023);
+    return report;
+}
+
+void zqStudioView::GroundReposition() {
+    zqModel* object = selectedNode;
+    if (!object) return;
+    object->Update(0.0f);
+    std::vector<zqModel*> nodes;
+    walk(object, nodes);
+    float lowest = 1.0e20f;
+    for (zqModel* node : nodes) {
+        const zqMesh* mesh = node->GetMesh();
+        if (!mesh) continue;
+        for (const MeshVertex& v : mesh->vertices)
+            lowest = std::min(lowest, node->worldMatrix.Transform(Vector3(v.x, v.y, v.z)).y);
+    }
+    if (lowest >= 1.0e20f) return;
+    Vector3 p = object->position;
+    p.y -= lowest;
+    object->SetPosition(p);
+    object->Update(0.0f);
+    mark_modified(GetDocument());
+    RenderFrame();
+}
+
+appkit::MenuItem zqStudioView::NodePopup() const {
+    appkit::MenuItem popup = appkit::MenuItem::Popup("Nodes", {});
+    popup.items.push_back(appkit::MenuItem::Command("Root", ID_NODE_ROOT));
+    std::vector<zqModel*> nodes;
+    walk(root_of(selectedNode), nodes);
+    for (size_t k = 0; k < nodes.size() && k < ID_DYNAMIC_RANGE; ++k) {
+        const char* name = nodes[k]->GetName();
+        popup.items.push_back(appkit::MenuItem::Command(name && *name ? name : "Noname", ID_NODE_FIRST + static_cast<int>(k)));
+    }
+    return popup;
+}
+
+bool zqStudioView::InstanceCommand(int id) {
+    zqStudioDoc* doc = GetDocument();
+    if (id == ID_INSTANCE_UNLOAD_ALL) {
+        if (doc) doc->OnNewDocument();
+        SelectObject(nullptr, 0);
+        placedObject = nullptr;
+        selectedIndex = -1;
+        RebuildInstanceMenus();
+        RenderFrame();
+        return true;
+    }
+    if (id == ID_INSTANCE_SELECT_NONE) {
+        SelectObject(nullptr, 0);
+        selectedIndex = -1;
+        selectionMode = 0;
+        return true;
+    }
+    if (id >= ID_INSTANCE_SELECT_FIRST && id < ID_NODE_ROOT) {
+        zqModel* m = doc ? doc->GetModel(id - ID_INSTANCE_SELECT_FIRST) : nullptr;
+        if (!m) return true;
+        selectionMode = 0;
+        SelectObject(m, 0);
+        RebuildInstanceMenus();
+        return true;
+    }
+    if (id >= ID_INSTANCE_UNLOAD_FIRST && id < ID_INSTANCE_UNLOAD_FIRST + ID_DYNAMIC_RANGE) {
+        zqModel* m = doc ? doc->GetModel(id - ID_INSTANCE_UNLOAD_FIRST) : nullptr;
+        if (!m) return true;
+        SelectObject(m, 0);
+        UnloadSelected();
+        return true;
+    }
+    if (id == ID_NODE_ROOT || (id >= ID_NODE_FIRST && id < ID_NODE_FIRST + ID_DYNAMIC_RANGE)) {
+        std::vector<zqModel*> nodes;
+        walk(root_of(selectedNode), nodes);
+        if (nodes.empty()) return true;
+        if (id == ID_NODE_ROOT) {
+            selectionMode = 0;
+            SelectObject(nodes[0], 0);
+        } else if (static_cast<size_t>(id - ID_NODE_FIRST) < nodes.size()) {
+            selectionMode = 1;
+            SelectObject(nodes[static_cast<size_t>(id - ID_NODE_FIRST)], 1);
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,296 @@
+// The view's mouse: the active pane, the drawing tools' rubber bands, placing, moving and rotating
+// models and nodes, camera orbit, pan and dolly, light picking and dragging, and the two camera
+// modes.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "gfx/gfxdebug.h"
+#include "studio/studio_mouse.h"
+#include "studio/studio_pending.h"
+#include "studio/zqStudio.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
+
+namespace appkit = plat::appkit;
+
+void zqStudioView::PreparePick() {
+    GfxD3D* g = CurrentRenderer;
+    if (!g) return;
+    const int vp = split ? activePane : 0;
+    drawnViewport = vp;
+    g->SetViewport(vp, viewports[vp]);
+    g->SelectViewport(vp);
+    g->LoadWorldIdentity();
+    SetCameraView();
+}
+
+void zqStudioView::ViewRay(int x, int y, Vector3& start, Vector3& end) {
+    GfxD3D* g = CurrentRenderer;
+    if (!g) return;
+    PreparePick();
+    const float sx = static_cast<float>(x), sy = static_cast<float>(ClientHeight() - y);
+    g->Unproject(start, Vector3(sx, sy, 0.0f));
+    g->Unproject(end, Vector3(sx, sy, 1.0f));
+}
+
+namespace {
+
+// The scene position of a node's origin.
+Vector3 node_origin(const zqModel& node) {
+    return Vector3(node.worldMatrix.m[12], node.worldMatrix.m[13], node.worldMatrix.m[14]);
+}
+
+// Puts a node's origin at a scene point (its position is in its parent's space).
+void move_node_to(zqModel& node, const Vector3& scenePoint) {
+    Vector3 p = scenePoint;
+    if (node.parent) p.TransformInPlace(node.parent->inverseWorld);
+    node.SetPosition(p);
+    node.Update(0.0f);
+}
+
+}  // namespace
+
+void zqStudioView::OnMouseMove(int flags, int x, int y) {
+    GfxD3D* g = CurrentRenderer;
+    if (!g) return;
+    const int h = ClientHeight();
+    const bool drawing = DrawingMode >= 1 && DrawingMode <= 3;
+    if (split && !drawing) {
+        const int pane = pane_at(viewports, x, h - y);
+        if (pane != 0 && pane != activePane) {
+            activePane = pane;
+            RenderFrame();
+        }
+    }
+    if (editedTag) {
+        const Vector3 target = studio_drawing_plane_point(*this, x, y);
+        if (!DrawingPoints.empty()) {
+            Vector3 c(0, 0, 0);
+            for (const Vector3& p : DrawingPoints) c = c + p;
+            c = c * (1.0f / static_cast<float>(DrawingPoints.size()));
+            for (Vector3& p : DrawingPoints) p = p + (target - c);
+        }
+        RenderFrame();
+        prevMouseX = x;
+        prevMouseY = y;
+        return;
+    }
+    if (drawing) {
+        clamp_to_pane(viewports[split ? activePane : 0], h, x, y);
+        Cursor3D = studio_drawing_plane_point(*this, x, y);
+    }
+    if (placedObject) selectionMode = 5;
+    if (selectionMode == 0) SetCursor(appkit::CursorShape::Arrow);
+    else if (selectionMode == 2 || selectionMode == 5) SetCursor(appkit::CursorShape::SizeAll);
+    else if (selectionMode == 3) SetCursor(appkit::CursorShape::Cross);
+    const float dx = static_cast<float>(prevMouseX - x), dy = static_cast<float>(prevMouseY - y);
+
+    if (drawing) {
+        if (DrawingMode == 1) {
+            if (!DrawingPoints.empty()) DrawingPoints.back() = Cursor3D;
+        } else if (DrawingMode == 2) {
+            if (!anchorFixed) {
+                anchorX = x;
+                anchorY = y;
+            }
+            DrawingPoints.clear();
+            for (const auto& c : box_corners(flags, anchorX, anchorY, x, y))
+                DrawingPoints.push_back(studio_drawing_plane_point(*this, c[0], c[1]));
+        } else {
+            if (!anchorFixed) {
+                anchorX = x;
+                anchorY = y;
+            }
+            const int n = static_cast<int>(DrawingPoints.size());
+            DrawingPoints.clear();
+            for (const auto& c : polygon_corners(anchorX, anchorY, x, y, polygonStep, n))
+                DrawingPoints.push_back(studio_drawing_plane_point(*this, c[0], c[1]));
+        }
+        RenderFrame();
+        prevMouseX = x;
+        prevMouseY = y;
+        return;
+    }
+
+    if (pickedLight >= 0 && flags == appkit::MK_LBUTTON) {
+        // Light drag: the light stays at its screen depth under the cursor.
+        PreparePick();
+        Vector3 p, s;
+        g->GetLightPosition(pickedLight, p);
+        g->Project(s, p);
+        g->Unproject(p, Vector3(static_cast<float>(x), static_cast<float>(h - y), s.z));
+        g->SetLightPosition(pickedLight, p);
+        bool found = false;
+        for (RevolvingLight& light : RevolvingLightList)
+            if (light.index == pickedLight) {
+                light.position = p;
+                found = true;
+            }
+        if (!found) GfxLog.Write("Error! can't find light in base!");
+        RenderFrame();
+        prevMouseX = x;
+        prevMouseY = y;
+        return;
+    }
+
+    bool applied = false;
+    if (selectionMode == 5 && placedObject) {
+        PreparePick();
+        Vector3 s;
+        g->Project(s, placedObject->position);
+        if (flags & appkit::MK_CONTROL) {
+            const float height = h > 0 ? static_cast<float>(h) : 1.0f;
+            s.z = std::clamp(s.z + static_cast<float>(y - prevMouseY) * moveStep * 0.01f / height, 0.0f, 1.0f);
+        } else {
+            s.x = static_cast<float>(x);
+            s.y = static_cast<float>(h - y);
+        }
+        Vector3 p;
+        g->Unproject(p, s);
+        placedObject->SetPosition(p);
+        placedObject->Update(0.0f);
+        applied = true;
+    } else if (selectedNode && flags == appkit::MK_LBUTTON && (selectionMode == 2 || selectionMode == 3)) {
+        if (selectionMode == 2) {
+            PreparePick();
+            Vector3 s;
+            g->Project(s, node_origin(*selectedNode));
+            Vector3 p;
+            g->Unproject(p, Vector3(static_cast<float>(x), static_cast<float>(h - y), s.z));
+            move_node_to(*selectedNode, p);
+        } else {
+            Vector3 r = selectedNode->rotation;
+            r.x += -dy * moveStep * rotationSpeed;
+            r.y += -dx * moveStep * rotationSpeed;
+            selectedNode->SetRotation(r);
+            selectedNode->Update(0.0f);
+        }
+        if (zqStudioDoc* doc = GetDocument()) doc->SetModifiedFlag();
+        applied = true;
+    }
+    CameraDrag camera;
+    camera.angles = cameraAngles;
+    camera.position = cameras[CameraSlot()];
+    camera.fly = flyCamera;
+    g->GetWorld(camera.world);
+    camera.moveStep = moveStep;
+    camera.movementSpeed = movementSpeed;
+    camera.rotationSpeed = rotationSpeed;
+    if (camera_drag(flags, dx, dy, camera)) applied = true;
+    cameraAngles = camera.angles;
+    cameras[CameraSlot()] = camera.position;
+    prevMouseX = x;
+    prevMouseY = y;
+    if ((applied && !AnimClock.playing) || selectionMode == 5) RenderFrame();
+}
+
+void zqStudioView::OnLButtonDown(int flags, int x, int y) {
+    (void)flags;
+    studio_drawing_enter(*this);
+    GfxD3D* g = CurrentRenderer;
+    if (!g) return;
+    Vector3 start, end;
+    ViewRay(x, y, start, end);
+    if (selectionMode != 5 && selectionMode == 2 && selectedNode) {
+        Vector3 s;
+        g->Project(s, node_origin(*selectedNode));
+        const int cx = static_cast<int>(s.x), cy = ClientHeight() - static_cast<int>(s.y);
+        SetCursorPos(cx, cy);
+        prevMouseX = cx;
+        prevMouseY = cy;
+    }
+    pickedLight = -1;
+    for (int n = 0; n < g->GetLightCount(); ++n) {
+        const int index = g->GetLightIndex(n);
+        Vector3 p;
+        g->GetLightPosition(index, p);
+        const double cosine = light_ray_cosine(start, end, p);
+        char value[64];
+        std::snprintf(value, sizeof value, "%f", cosine);
+        GfxLog.Write2("Light source / View ray angle cos: ", value);
+        if (light_ray_hits(cosine)) {
+            GfxLog.Write("Light source hit!");
+            pickedLight = index;
+        }
+    }
+}
+
+void zqStudioView::OnLButtonUp(int flags, int x, int y) {
+    (void)flags;
+    pickedLight = -1;
+    if (DrawingMode >= 1 && DrawingMode <= 3) return;
+    GfxD3D* g = CurrentRenderer;
+    if (!g) return;
+    zqStudioDoc* doc = GetDocument();
+    if (selectionMode == 5 && placedObject) {
+        PreparePick();
+        Vector3 s;
+        g->Project(s, placedObject->position);
+        Vector3 p;
+        g->Unproject(p, Vector3(static_cast<float>(x), static_cast<float>(ClientHeight() - y), s.z));
+        placedObject->SetPosition(p);
+        placedObject->Update(0.0f);
+        zqModel* dropped = placedObject;
+        PlaceInstance(dropped, ++placedCount);
+        SelectObject(dropped, 0);
+        OnMouseMove(0, x, y);
+        return;
+    }
+    Vector3 start, end;
+    ViewRay(x, y, start, end);
+    Matrix4 world, view;
+    g->GetWorld(world);
+    g->GetView(view);
+    Vector3 c = cameras[CameraSlot()] * -1.0f;
+    c.TransformInPlace(world);
+    c.TransformInPlace(view);
+    lookPoint = c;
+    if (selectionMode == 4) {
+        PlaceInstance(nullptr, 0);
+        RenderFrame();
+        return;
+    }
+    SelectObject(nullptr, 0);
+    for (int i = 0; doc && i < doc->GetModelCount(); ++i) {
+        zqModel* m = doc->GetModel(i);
+        if (!m) continue;
+        Vector3 hit;
+        zqModel* node = m->Pick(hit, start, end);
+        if (!node) continue;
+        if (selectionMode == 0) node = m;
+        SelectObject(node, selectionMode == 0 ? 0 : 1);
+        if (node->GetAnimationName(0) == nullptr) node->SetAnimation(-1, 0);
+    }
+    RenderFrame();
+}
+
+void zqStudioView::OnLButtonDblClk(int flags, int x, int y) {
+    (void)flags;
+    if (!selectedNode) return;
+    TrackPopupMenu(NodePopup(), x, y);
+}
+
+void zqStudioView::OnRButtonDown(int flags, int x, int y) {
+    (void)flags;
+    prevMouseX = x;
+    prevMouseY = y;
+    // The right button cancels a placement as "D" does.
+    if (selectionMode == 5 && placedObject) {
+        UnloadSelected();
+        selectionMode = 0;
+    }
+}
+
+void zqStudioView::SetCameraMode(bool fly) {
+    if (fly != flyCamera) {
+        flyCamera = fly;
+        std::swap(cameras[CameraSlot()], savedPosition);
+        std::swap(cameraAngles, savedAngles);
+        const Vector3 c = cameras[CameraSlot()];
+        if (c.x == 0.0f && c.y == 0.0f && c.z == 0.0f) FitCameraToScene();
+        if (fly)
+            for (int& type : viewTypes) type = 0;
+    }
+    RenderFrame();
+}
