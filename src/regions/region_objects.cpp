@@ -278,6 +278,15 @@ const char* region_name(const RegionRecord& region) {
     return r ? r->name : nullptr;
 }
 
+void pte_surface_ref_mark(RegionObject* object, bool forget) {
+    if (!object || !object->region) return;
+    for (SurfaceRef* s = object->region->surface_refs; s; s = s->next) {
+        if (s->object != object) continue;
+        s->flags |= kSurfaceRefDestroyed;
+        if (forget) s->object = nullptr;
+    }
+}
+
 void region_surface_ref_push(RegionRecord& region, SurfaceRef* ref) {
     ref->next = region.surface_refs;
     region.surface_refs = ref;
