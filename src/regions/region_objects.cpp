@@ -5,6 +5,7 @@
 #include "regions/region.h"
 #include "regions/surface_ref.h"
 #include "core/game_exit.h"
+#include "gfx/zqModel.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "world/dynamic.h"
@@ -164,7 +165,10 @@ RegionEntry region_iter_next(RegionRecord& region) {
 // ---- Purge and ageing ----
 
 void region_object_free(RegionObject* obj) {
-    // Every region object is destroyed through its own record type.
+    // Every region object is destroyed through its own record type, with its own model copy.
+    if (!obj) return;
+    delete obj->model;
+    obj->model = nullptr;
     delete obj;
 }
 

@@ -7,7 +7,21 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <memory>
+
 #include "core/game_config.h"
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "gfx/GfxD3D.h"
+#include "hud/hud_pending.h"
+#include "regions/region.h"
+#include "regions/surface_ref.h"
+#include "support/gfxfix.h"
+#include "world/class.h"
+#include "world/dynamic.h"
+#include "world/model_group.h"
+#include "world/objects.h"
 #include "core/palette.h"
 #include "platform/image/pcx.h"
 #include "terrain/ptemap.h"
@@ -78,6 +92,9 @@ protected:
             o->x = (10 * (i + 1)) << kPteCellShift;
             o->y = 100 << kPteCellShift;
             o->id = i + 1;
+            o->axis1 = {65536, 0, 0};
+            o->axis2 = {0, 65536, 0};
+            o->axis3 = {0, 0, 65536};
             cells.objects[static_cast<size_t>(100 * kPteMapSide + 10 * (i + 1))].push_back(std::move(o));
         }
         map_file("objs", map_bytes("objs", flat, cells));
@@ -335,6 +352,213 @@ TEST_F(GlueTest, ColourTableFromTheGamePalette) {
     palette[7][2] = 10;
     pte_init();
     EXPECT_EQ(pte_colour_565(7), ((63 >> 1) << 11) | (31 << 5) | (10 >> 1));
+}
+
+// ---- Surface objects ----
+
+// Object kinds: 0 RANDOM, 1 MAST.3D (moves by itself), 2 SHIP.3D, 3 FORT.3D (stays: orders
+// reset), 4 HUT (a member of the group "jet.3DG"); "tank" has neither an entry nor a group.
+class SurfaceTest : public GlueTest {
+protected:
+    void SetUp() override {
+        GlueTest::SetUp();
+        // No model files: the kinds' groups stay unloaded, the objects carry no model.
+        gfx = std::make_unique<GfxD3D>();
+        ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
+        std::vector<ObjectData> recs(5);
+        for (ObjectData& r : recs) r.type_code = 4;
+        recs[1].behaviour_flags = 0x20;
+        recs[2].behaviour_flags = 0x20;
+        std::vector<ObjectKindName> names = {{"RANDOM.3D", "random", 0}, {"MAST.3D", "mast", 0}, {"SHIP.3D", "ship", 0},
+                                             {"FORT.3D", "fort", 0},    {"HUT.3D", "hut", 0}};
+        objects_parse(objects_file_write(recs, names, 0), "objects.dat");
+        std::vector<ClassDesc> classes = {{"MAST", 1, 1, {}, {}}, {"SHIP", 2, 2, {}, {}}, {"FORT", 3, 3, {}, {}}, {"HUT", 4, 4, {}, {}}};
+        class_parse(class_file_write(classes), "objclass.dat");
+        // The group "jet.3DG": two huts, 100 units apart along the object's first axis.
+        auto* g = new ModelGroup();
+        g->name = "jet.3DG";
+        g->flags = kGroupFrom3dg;
+        for (int i = 0; i < 2; ++i) {
+            auto* o = new DynamicObject();
+            o->flags = kGroupInstanceFlag;
+            o->kind = 4;
+            o->position = {100.0 * i, 0, 0};  // pushed at the head as the group loader does: file order 0, 100
+            o->next = g->objects;
+            g->objects = o;
+        }
+        group_link(g);
+        region_record_clear(region);
+        region.index = 3;
+        region.name = "OBJSZ";
+        region.group = &group;
+        pte_enter_at("objs", {0, 0, 0});
+        pte_realise_region_set(&region);
+        // The mesh round cell (127, 127) reaches rows 114..140: the objects' row 100 stays out.
+        pte_mesh_build(pte_local_map().heights.data(), pte_glue().mesh, 10, true);
+        ASSERT_TRUE(objects().empty());
+        game_log_set(nullptr, 0);
+    }
+    void TearDown() override {
+        pte_realise_region_set(nullptr);
+        while (SurfaceRef* s = region.surface_refs) {
+            region.surface_refs = s->next;
+            delete s;
+        }
+        for (RegionObject* at = region.objects; at;) {
+            RegionObject* next = at->next;
+            delete at->model;
+            delete at;
+            at = next;
+        }
+        region.objects = nullptr;
+        groups_flush_all();
+        class_free();
+        objects_free();
+        gfx.reset();
+        target_list_added_clear();
+        GlueTest::TearDown();
+    }
+    // Realises the one cell (col, 100).
+    void realise(int col) { pte_realise_area(col, 100, col + 1, 101); }
+    std::vector<DynamicObject*> objects() const {
+        std::vector<DynamicObject*> out;
+        for (DynamicObject* d = region.objects; d; d = static_cast<DynamicObject*>(d->next)) out.push_back(d);
+        return out;
+    }
+    int refs() const {
+        int n = 0;
+        for (SurfaceRef* s = region.surface_refs; s; s = s->next) ++n;
+        return n;
+    }
+
+    testsupport::NullDriverScope driver;
+    testsupport::GfxFiles files;
+    std::unique_ptr<GfxD3D> gfx;
+    ModelGroup group;
+    RegionRecord region;
+};
+
+TEST_F(SurfaceTest, SingleModelEntryMakesOneObjectAtItsCell) {
+    realise(10);  // mast, id 1, cell (10, 100)
+    const auto objs = objects();
+    ASSERT_EQ(objs.size(), 1u);
+    DynamicObject* d = objs[0];
+    ASSERT_NE(d->attached_item, nullptr);
+    const SurfaceRef& ref = *d->attached_item;
+    EXPECT_EQ(ref.object, d);
+    EXPECT_EQ(ref.first_id, 1);
+    EXPECT_EQ(ref.second_id, 0);
+    EXPECT_EQ(ref.keep_alive, 15000);
+    EXPECT_EQ(ref.flags, kSurfaceRefCreated | kSurfaceRefPlaced);  // the mast moves: no orders reset
+    EXPECT_EQ(d->kind, 1);
+    EXPECT_LE(d->race, 14);
+    EXPECT_LE(d->caste, 19);
+    // Cell (10, 100) lies 117 columns and 27 rows from the centre cell (127, 127).
+    EXPECT_NEAR(d->position.y, -117 * 800.0, 1e-6);
+    EXPECT_NEAR(d->position.x, 27 * 800.0, 1e-6);
+    EXPECT_NEAR(d->position.z, 0.0, 1e-6);
+    EXPECT_EQ(d->position.x, ref.position.x);
+    // The map's identity axes turned into world axes: the first along world y.
+    EXPECT_FLOAT_EQ(d->placement.rot[1][0], 1.0f);
+    EXPECT_FLOAT_EQ(d->placement.rot[0][1], -1.0f);
+
+    realise(30);  // fort: a kind that does not move gets its orders reset
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(objects()[1]->attached_item->flags & kSurfaceRefOrdersReset, kSurfaceRefOrdersReset);
+}
+
+TEST_F(SurfaceTest, GroupMembersTakeSubIndicesInOrder) {
+    realise(40);  // "jet": no JET.3D entry, so the group jet.3DG
+    const auto objs = objects();
+    ASSERT_EQ(objs.size(), 2u);
+    std::vector<int> subs;
+    for (DynamicObject* d : objs) {
+        EXPECT_EQ(d->kind, 4);
+        EXPECT_EQ(d->attached_item->first_id, 4);
+        subs.push_back(d->attached_item->second_id);
+    }
+    std::sort(subs.begin(), subs.end());
+    EXPECT_EQ(subs, (std::vector<int>{1, 2}));
+    // Member 1 at the object's place, member 2 100 units along its first axis (world y).
+    SurfaceRef* first = nullptr;
+    SurfaceRef* second = nullptr;
+    for (SurfaceRef* s = region.surface_refs; s; s = s->next) (s->second_id == 1 ? first : second) = s;
+    ASSERT_TRUE(first && second);
+    EXPECT_NEAR(second->position.y - first->position.y, 100.0, 1e-4);
+    EXPECT_NEAR(second->position.x - first->position.x, 0.0, 1e-4);
+}
+
+TEST_F(SurfaceTest, ReferencesAreReusedThenReleasedAfterTheKeepAlive) {
+    realise(20);
+    ASSERT_EQ(objects().size(), 1u);
+    DynamicObject* d = objects()[0];
+    pte_surface_refs_age(&region, 9000);
+    EXPECT_EQ(d->attached_item->keep_alive, 6000);
+    realise(20);  // the same map object again: its reference is touched, no second object
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0], d);
+    EXPECT_EQ(refs(), 1);
+    EXPECT_EQ(d->attached_item->keep_alive, 15000);
+
+    pte_surface_targets_add(&region, {0, 0, 0}, 0);
+    EXPECT_EQ(target_list_added().size(), 1u);
+
+    pte_surface_refs_age(&region, 14999);
+    pte_realise_area(0, 0, 1, 1);  // elsewhere: keep-alive left, so the ship stays
+    EXPECT_EQ(objects().size(), 1u);
+    pte_surface_refs_age(&region, 1);
+    pte_realise_area(0, 0, 1, 1);  // keep-alive spent and nothing refers to it: released
+    EXPECT_EQ(objects().size(), 0u);
+    EXPECT_EQ(refs(), 0);
+}
+
+TEST_F(SurfaceTest, AnObjectReferringToALiveOneIsKeptAndARemovedOneIsMarked) {
+    realise(10);
+    realise(20);
+    ASSERT_EQ(objects().size(), 2u);
+    DynamicObject* mast = objects()[0];
+    DynamicObject* ship = objects()[1];
+    ship->attack_target = mast;  // the ship refers to the live mast
+    pte_surface_refs_age(&region, 15000);
+    mast->attached_item->keep_alive = 15000;
+    pte_realise_area(0, 0, 1, 1);
+    ASSERT_EQ(objects().size(), 2u);  // the ship's keep-alive is spent but it refers to a live object
+    // The game removes the ship: its reference is marked released and forgets it.
+    region_object_remove(region, ship, true);
+    delete ship->model;
+    delete ship;
+    SurfaceRef* ship_ref = nullptr;
+    for (SurfaceRef* s = region.surface_refs; s; s = s->next)
+        if (s->first_id == 2) ship_ref = s;
+    ASSERT_NE(ship_ref, nullptr);
+    EXPECT_TRUE(ship_ref->flags & kSurfaceRefDestroyed);
+    EXPECT_EQ(ship_ref->object, nullptr);
+    target_list_added_clear();
+    pte_surface_targets_add(&region, {0, 0, 0}, 0);
+    ASSERT_EQ(target_list_added().size(), 1u);
+    EXPECT_EQ(target_list_added()[0], mast);
+}
+
+TEST_F(SurfaceTest, BarrenRegionRealisesNothing) {
+    region.flags |= kRegionBarren;
+    pte_realise_area(0, 0, 256, 256);
+    EXPECT_TRUE(objects().empty());
+}
+
+TEST_F(SurfaceTest, UnknownTypeEndsTheGameWithStatusOne) {
+    try {
+        realise(50);  // "tank"
+        FAIL() << "no exit";
+    } catch (const GameExit& e) {
+        EXPECT_EQ(e.exit_code, 1);
+        EXPECT_EQ(e.message, "PTE reference to unknown object: tank\n");
+    }
+}
+
+TEST_F(SurfaceTest, ClassFindIgnoresCase) {
+    EXPECT_EQ(pte_class_find("ship.3d"), 2);
+    EXPECT_EQ(pte_class_find("SHIP.3D"), 2);
+    EXPECT_EQ(pte_class_find("nothing.3D"), objects_kind_count());
 }
 
 }  // namespace

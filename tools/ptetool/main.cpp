@@ -165,9 +165,7 @@ bool parse_world(const std::string& text, double& out) {
 int height(const std::string& planet, double wx, double wy) {
     pteSetObjectsEnabled(true);
     pte_enter_at(planet.c_str(), Vector3d{wx, wy, 0});
-    std::printf("planet %s
-height %.3f
-", pte_current_planet()->name.c_str(), static_cast<double>(pte_height_get(wx, wy)));
+    std::printf("planet %s\nheight %.3f\n", pte_current_planet()->name.c_str(), static_cast<double>(pte_height_get(wx, wy)));
     return 0;
 }
 
