@@ -45,7 +45,8 @@ int32_t pte_grid_y_get(int32_t* remainder = nullptr);
 
 // One surface frame: enters the region's planet (its name in lower case) when the region
 // changed, keeps the viewer, climate, window, mesh and surface objects in step with the camera.
-// 1, or 0 when the viewer's global y lies outside the planet. map_only skips the mesh.
+// 1, or 0 when the viewer's global y lies outside the planet or the glue was not started.
+// map_only skips the mesh.
 int pte_view_update(RegionRecord* region, const Placement& camera, bool map_only);
 // Climate and window upkeep round the viewer, then the mesh (unless skip_mesh); true when the
 // window was rebuilt.

@@ -200,7 +200,7 @@ void enter_planet(PteGlueState& g, const std::string& name, bool barren, const V
 
 int pte_view_update(RegionRecord* region, const Placement& camera, bool map_only) {
     PteGlueState& g = pte_glue();
-    if (!region) return 0;
+    if (!region || !g.mesh_record) return 0;  // the glue was not started (pte_init)
     pte_viewer_orientation(camera, g.viewer.orientation.data());
     if (region->index != g.region_index) {
         g.region_index = region->index;
