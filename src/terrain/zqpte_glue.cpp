@@ -171,21 +171,8 @@ void enter_planet(PteGlueState& g, const std::string& name, bool barren, const V
     const PhysicalPlanet* p = pteLookupPhysicalPlanet(name.c_str());
     if (!p) p = pteLookupPhysicalPlanet("default");
     if (p && barren && p->type != "barren") {
-        PhysicalPlanet copy;
-        copy.name = p->name;
+        PhysicalPlanet copy = *p;  // the planet stays barren for the rest of the run
         copy.type = "barren";
-        copy.flags = p->flags;
-        copy.size = p->size;
-        copy.techlev = p->techlev;
-        copy.deflev = p->deflev;
-        copy.seed = p->seed;
-        copy.fog = p->fog;
-        copy.zones = p->zones;
-        copy.gbm = p->gbm;
-        copy.gbmpal = p->gbmpal;
-        copy.gbmstyle = p->gbmstyle;
-        copy.zq_race = p->zq_race;
-        copy.regions = p->regions;
         pteReplacePhysicalPlanet(copy);
     }
     g.h = p && p->size > 0 ? static_cast<int32_t>(static_cast<int64_t>(p->size) * kPteTileUnits / 2) : kPteNoPlanetHalf;

@@ -24,6 +24,7 @@
 #include "world/objects.h"
 #include "core/palette.h"
 #include "platform/image/pcx.h"
+#include "terrain/pte.h"
 #include "terrain/ptemap.h"
 #include "terrain/ptewindow.h"
 #include "terrain/zqpte.h"
@@ -221,6 +222,35 @@ TEST_F(GlueTest, ClimateFollowsLatitudeAndExtentAndGrid) {
     EXPECT_EQ(pte_grid_x_get(&rem), 0);
     pte_planet_reset();
     EXPECT_DOUBLE_EQ(pte_planet_extent(), 33554432.0);
+}
+
+TEST_F(GlueTest, ViewUpdateEntersTheRegionsPlanetOnceAndABarrenRegionMakesItBarren) {
+    RegionRecord region;
+    region_record_clear(region);
+    region.index = 4;
+    region.name = "RAMP SURFACEZ";
+    region.body_picture = "Ramp";  // the planet is named by the body picture, in lower case
+    Placement cam;
+    ASSERT_EQ(pte_view_update(&region, cam, true), 1);
+    EXPECT_EQ(pte_current_region(), 4);
+    EXPECT_EQ(pte_current_planet()->name, "ramp");
+    EXPECT_EQ(pte_current_planet_type()->type, "slope");
+    EXPECT_NEAR(pte_height_get(0, 0), 127 * 12.5, 1e-3);
+    // A camera 3 cells further along world y reads the ramp 3 steps higher without re-entering.
+    cam.position = {0, 2400, 100};
+    ASSERT_EQ(pte_view_update(&region, cam, true), 1);
+    EXPECT_EQ(pte_viewer().gx, 1020000 + 24000);
+    EXPECT_EQ(pte_viewer().gz, 1000);
+    EXPECT_NEAR(pte_height_get(0, 2400), 130 * 12.5, 1e-3);
+
+    RegionRecord barren = region;
+    barren.index = 5;
+    barren.flags = kRegionBarren;
+    ASSERT_EQ(pte_view_update(&barren, cam, true), 1);
+    EXPECT_EQ(pte_current_planet_type()->type, "barren");
+    pte_planet_reset();
+    ASSERT_EQ(pte_view_update(&region, cam, true), 1);  // barren for the rest of the run
+    EXPECT_EQ(pte_current_planet_type()->type, "barren");
 }
 
 TEST_F(GlueTest, ViewRangeFromTheSettingAndItsLimits) {
