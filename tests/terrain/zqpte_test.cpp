@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -567,6 +568,24 @@ TEST_F(SurfaceTest, AnObjectReferringToALiveOneIsKeptAndARemovedOneIsMarked) {
     pte_surface_targets_add(&region, {0, 0, 0}, 0);
     ASSERT_EQ(target_list_added().size(), 1u);
     EXPECT_EQ(target_list_added()[0], mast);
+}
+
+TEST_F(SurfaceTest, TheLogAtLevelTwoShowsTheMeshAllocationAndTheObjectsMade) {
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 2);
+    PteGlueState& g = pte_glue();
+    g.mesh = PteTerrainMesh{};
+    pte_mesh_build(pte_local_map().heights.data(), g.mesh, 10, true);
+    realise(10);
+    game_log_set(nullptr, 0);
+    std::rewind(log);
+    std::string text;
+    for (int c; (c = std::fgetc(log)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(log);
+    EXPECT_NE(text.find("Allocating PTE mesh structures\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("-- REALISE objects in area 114,114,140,140\n --"), std::string::npos) << text;
+    EXPECT_NE(text.find("mast id 1,  0 created on surface at "), std::string::npos) << text;
 }
 
 TEST_F(SurfaceTest, BarrenRegionRealisesNothing) {
