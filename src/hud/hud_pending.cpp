@@ -9,16 +9,17 @@
 #include "core/mathlib.h"
 #include "world/dynamic.h"
 
-// stand-in until the terrain glue lands: no height query has found the terrain map, so no
-// surface rock is made.
-bool terrain_height_on_map() { return false; }
-
 // stand-in until the stores of dynamic objects land: the draw is made by the caller, no stores
 // are filled yet.
 void stores_random_fill(DynamicObject*, int, int) {}
 
-// stand-in until the terrain glue lands: the terrain engine accepts no view yet.
-void terrain_polygons_draw(RegionRecord*, const Placement&) {}
+// stand-in until the target list lands: what is added is kept in order.
+namespace {
+std::vector<RegionObject*> g_targets_added;
+}  // namespace
+void target_list_add(RegionObject* object) { g_targets_added.push_back(object); }
+const std::vector<RegionObject*>& target_list_added() { return g_targets_added; }
+void target_list_added_clear() { g_targets_added.clear(); }
 
 
 // stand-in until object set-up and the class database's build times land: nothing is built.

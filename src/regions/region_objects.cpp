@@ -5,6 +5,7 @@
 #include "regions/region.h"
 #include "regions/surface_ref.h"
 #include "core/game_exit.h"
+#include "gfx/zqModel.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "world/dynamic.h"
@@ -164,7 +165,10 @@ RegionEntry region_iter_next(RegionRecord& region) {
 // ---- Purge and ageing ----
 
 void region_object_free(RegionObject* obj) {
-    // Every region object is destroyed through its own record type.
+    // Every region object is destroyed through its own record type, with its own model copy.
+    if (!obj) return;
+    delete obj->model;
+    obj->model = nullptr;
     delete obj;
 }
 
@@ -276,6 +280,15 @@ void region_items_free(RegionRecord& region) {
 const char* region_name(const RegionRecord& region) {
     const RegionRecord* r = region_at(region.index);
     return r ? r->name : nullptr;
+}
+
+void pte_surface_ref_mark(RegionObject* object, bool forget) {
+    if (!object || !object->region) return;
+    for (SurfaceRef* s = object->region->surface_refs; s; s = s->next) {
+        if (s->object != object) continue;
+        s->flags |= kSurfaceRefDestroyed;
+        if (forget) s->object = nullptr;
+    }
 }
 
 void region_surface_ref_push(RegionRecord& region, SurfaceRef* ref) {

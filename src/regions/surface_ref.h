@@ -8,9 +8,13 @@
 #include "core/types.h"
 
 struct RegionObject;
+struct RegionRecord;
 
-constexpr uint32_t kSurfaceRefDestroyed = 0x02;  // the object was destroyed
-constexpr uint32_t kSurfaceRefNoRespawn = 0x80;  // the object is not kept for respawn
+constexpr uint32_t kSurfaceRefCreated = 0x11;    // set when the reference is made
+constexpr uint32_t kSurfaceRefDestroyed = 0x02;  // the object was destroyed or released by the game
+constexpr uint32_t kSurfaceRefOrdersReset = 0x20;  // the object's orders were reset on creation
+constexpr uint32_t kSurfaceRefPlaced = 0x40;     // the object stands where its map cell puts it
+constexpr uint32_t kSurfaceRefNoRespawn = 0x80;  // the object is not kept for respawn (dead: to be freed)
 constexpr int32_t kSurfaceRefKeepAliveMs = 15000;
 
 struct SurfaceRef {
@@ -26,3 +30,7 @@ struct SurfaceRef {
     // Keeps the reference alive for another 15 seconds.
     void Touch() { keep_alive = kSurfaceRefKeepAliveMs; }
 };
+
+// Sets kSurfaceRefDestroyed on every reference of the object's region that points at it (the
+// game removes the object); with forget the references also let go of the object.
+void pte_surface_ref_mark(RegionObject* object, bool forget = false);

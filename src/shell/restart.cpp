@@ -36,6 +36,8 @@
 #include "shell/restart_pending.h"
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
+#include "terrain/zqpte.h"
+#include "world/steering_pending.h"
 #include "world/alliance.h"
 #include "world/class.h"
 #include "world/dyn_gen.h"
@@ -197,8 +199,13 @@ void craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
 void craft_place(FleetCraftRecord& craft, RegionRecord* region) {
     if (region->surface != 0) {
         // Landing pads of the player's base need the terrain's compound objects; until they are
-        // there the craft stands at the region's origin on the ground.
-        place_at(craft, Vector3d{0, 0, 0}, Vector3d{1, 0, 0});
+        // there the craft stands at the region's origin on the terrain there (the region's planet
+        // is entered for the height, without a mesh).
+        Placement origin;
+        pte_planet_reset();
+        pte_view_update(region, origin, true);
+        const double ground = pte_height_get(0.0, 0.0);
+        place_at(craft, Vector3d{0, 0, ground + craft.radius}, Vector3d{1, 0, ground + craft.radius});
     } else if (RegionObject* station = region_station(region); station && station != &craft) {
         Vector3d dir = placement_column(station->placement, 0);
         dir.z *= 1.875;

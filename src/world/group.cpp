@@ -473,8 +473,7 @@ void group_free(ModelGroup* group) {
     if (!group) return;
     while (RegionObject* o = group->objects) {
         group->objects = o->next;
-        delete o->model;
-        region_object_free(o);
+        region_object_free(o);  // with its model
     }
     for (size_t i = 0; i < group->children.size(); ++i)
         if (i < group->child_owned.size() && group->child_owned[i]) group_free(group->children[i]);

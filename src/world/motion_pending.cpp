@@ -16,6 +16,7 @@
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/objrefs.h"
+#include "world/steering_pending.h"
 #include "world/projectile.h"
 #include "world/update.h"
 
@@ -98,12 +99,6 @@ void DynamicObject::fighters_ready() {
 void DynamicObject::ai_update() {}
 void DynamicObject::target_list_update() {}
 
-// ---- stand-in until the terrain glue lands ----
-
-void DynamicObject::TouchSurfaceRefs() {
-    if (attached_item) attached_item->Touch();
-}
-
 // ---- stand-in until script handlers and the movement program land ----
 
 void trigger_start_fire(DynamicObject*) {}
@@ -131,7 +126,7 @@ float ground_height_below(RegionRecord*, const Vector3d& point, const Vector3d&,
             return static_cast<float>(top);
         }
     }
-    return 0.0f;
+    return pte_height_get(point.x, point.y);
 }
 
 // ---- stand-in until hyperspace rifts land ----

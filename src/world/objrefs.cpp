@@ -4,6 +4,7 @@
 
 #include "regions/events.h"
 #include "regions/region.h"
+#include "regions/surface_ref.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
 #include "world/probes.h"
@@ -44,6 +45,7 @@ void clear_in(DynamicObject& s, const RegionObject* x, bool full) {
 
 void object_references_clear(RegionObject* x, bool full) {
     if (!x) return;
+    pte_surface_ref_mark(x, full);
     world_object_forget(x);  // the menus' pending order
     events_remove_object(event_queue, x);
     if (full) probe_detached(x);  // a probe's slot is refilled and reset
@@ -59,4 +61,24 @@ void object_references_clear(RegionObject* x, bool full) {
             for (RegionObject* s = r->group->objects; s; s = s->next)
                 if (DynamicObject* d = s->as_dynamic()) clear_in(*d, x, full);
     }
+}
+
+void object_references_each(const DynamicObject& s, const std::function<void(RegionObject*)>& f) {
+    auto visit = [&](RegionObject* o) {
+        if (o) f(o);
+    };
+    visit(s.attack_target);
+    visit(s.order_target);
+    visit(s.leader);
+    visit(s.wing_target);
+    for (RegionObject* c : s.contacts) visit(c);
+    for (const BaySlot& b : s.bays) visit(b.craft);
+    for (const TurretRecord& t : s.turrets) visit(t.target);
+    for (const TubeRecord& t : s.tubes) visit(t.target);
+}
+
+void DynamicObject::TouchSurfaceRefs() {
+    object_references_each(*this, [](RegionObject* o) {
+        if (o->attached_item) o->attached_item->Touch();
+    });
 }

@@ -1,6 +1,9 @@
 // Dropping every pointer to an object before it leaves the world or changes hands.
 #pragma once
 
+#include <functional>
+
+struct DynamicObject;
 struct RegionObject;
 
 // Clears the references to x held by the objects of every live region: shooters of short-lived
@@ -9,4 +12,10 @@ struct RegionObject;
 // gate, dock target, bay craft, tow destination and patrol points (full only); turret and tube targets (always);
 // the command ship's probe slot (full only). full is true
 // when x leaves the world for good, false when only its combat links are dropped.
+// Also marks the surface references of x's region that point at x as released (and lets them
+// forget x when full).
 void object_references_clear(RegionObject* x, bool full);
+
+// Calls f with each object a craft refers to (null slots skipped): attack and order targets,
+// escort leader, wing target, contacts, bay craft, turret and tube targets.
+void object_references_each(const DynamicObject& s, const std::function<void(RegionObject*)>& f);

@@ -32,9 +32,6 @@ bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, con
     return true;
 }
 
-// ---- stand-in until the terrain glue lands ----
-float pte_height_get(double, double) { return 0.0f; }
-
 // ---- stand-in until the IOD menu, the start options and the HUD's cue land ----
 uint8_t craft_iod_flag(const DynamicObject&) { return 0; }
 bool terrain_assist_on() { return false; }

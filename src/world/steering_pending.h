@@ -21,7 +21,8 @@ bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, con
                      const Vector3d& shooter, float speed);
 
 // ---- Terrain glue ----
-// (stand-in until the terrain glue lands) Terrain height at a point; 0 while no terrain runs.
+// Ground height (world units) under a world point of the entered planet (terrain/zqpte.h; the
+// terrain floor defines it); 0 off the terrain map or while no planet is entered.
 float pte_height_get(double x, double y);
 
 // ---- Player craft ----

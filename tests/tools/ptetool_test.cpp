@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -160,6 +161,34 @@ TEST_F(PtetoolTest, FatalPathsAndBadArguments) {
     EXPECT_EQ(run("dump"), 0);
     EXPECT_NE(testsupport::read_file(dir / "out.txt").find("Name:<dusand> Id:<0> Format:<> Size:<6> Scale:<1> Transition:<dutrans>"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The ground height under world points of the sample planets: the viewer entered at the point
+// stands on a corner of the window's cells, so each answer is a whole number of height steps
+// (12.5 units); bad arguments are refused.
+TEST_F(PtetoolTest, HeightReadsTheGroundUnderAWorldPoint) {
+    auto height = [&](const std::string& args) {
+        EXPECT_EQ(run("height " + args), 0) << testsupport::read_file(dir / "err.txt");
+        const std::string out = testsupport::read_file(dir / "out.txt");
+        const size_t at = out.find("\nheight ");
+        EXPECT_NE(at, std::string::npos) << out;
+        return at == std::string::npos ? -1.0 : std::atof(out.c_str() + at + 8);
+    };
+    for (const char* planet : {"ashby", "brisk"}) {
+        for (const char* point : {" 0 0", " 0 400", " -1234.5 98765"}) {
+            const double h = height(planet + std::string(point));
+            EXPECT_GE(h, 0.0) << planet << point;
+            EXPECT_EQ(std::fmod(h, 12.5), 0.0) << planet << point << " " << h;
+            EXPECT_EQ(testsupport::read_file(dir / "out.txt").rfind(std::string("planet ") + planet + "\n", 0), 0u);
+        }
+    }
+    EXPECT_EQ(run("height ashby 0"), 2);
+    EXPECT_EQ(run("height ashby x 0"), 2);
+    EXPECT_EQ(run("height ashby 0 1e300"), 2);
 }
 
 }  // namespace

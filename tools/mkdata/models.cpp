@@ -72,7 +72,12 @@ std::vector<Description> parse(const std::string& text) {
         if (!(words >> kind)) continue;
         if (kind == "model") {
             out.emplace_back();
-            if (!(words >> out.back().file)) fail("model without a file name");
+            // The file name is the rest of the line: surface objects' names hold blanks.
+            std::string file;
+            std::getline(words >> std::ws, file);
+            while (!file.empty() && (file.back() == ' ' || file.back() == '\r')) file.pop_back();
+            if (file.empty()) fail("model without a file name");
+            out.back().file = file;
             continue;
         }
         if (out.empty()) fail("'" + kind + "' before the first model");

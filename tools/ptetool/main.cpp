@@ -13,6 +13,10 @@
 //                                                          and the window origin, and draws the
 //                                                          window (255 x 255), a pixel per cell in
 //                                                          the mean colour of its texture
+//   ptetool [-C FOLDER] height PLANET WX WY               enters a physical planet with the viewer
+//                                                          at world point (WX, WY) (800 a cell; no
+//                                                          mesh) and prints the ground height there
+//                                                          in world units
 //   ptetool [-C FOLDER] autogen PLANET TYPE MAP COUNT X Y  places COUNT objects of TYPE on map
 //                                                          number MAP (0..15) of PLANET at cell
 //                                                          (X, Y) (0, 0: anywhere) and records them
@@ -41,6 +45,8 @@
 #include "terrain/ptestream.h"
 #include "terrain/ptetex.h"
 #include "terrain/ptewindow.h"
+#include "terrain/zqpte.h"
+#include "world/steering_pending.h"
 
 namespace {
 
@@ -50,6 +56,7 @@ int usage() {
                  "       ptetool [-C FOLDER] texture TYPE CLIMATE ID OUT.tga\n"
                  "       ptetool [-C FOLDER] map NAME\n"
                  "       ptetool [-C FOLDER] enter PLANET GX GY [OUT.tga]\n"
+                 "       ptetool [-C FOLDER] height PLANET WX WY\n"
                  "       ptetool [-C FOLDER] autogen PLANET TYPE MAP COUNT X Y\n");
     return 2;
 }
@@ -146,6 +153,22 @@ int enter(const std::string& planet, int gx, int gy, const std::string& out) {
     return 0;
 }
 
+bool parse_world(const std::string& text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end || errno || !(v > -1e12 && v < 1e12)) return false;
+    out = v;
+    return true;
+}
+
+int height(const std::string& planet, double wx, double wy) {
+    pteSetObjectsEnabled(true);
+    pte_enter_at(planet.c_str(), Vector3d{wx, wy, 0});
+    std::printf("planet %s\nheight %.3f\n", pte_current_planet()->name.c_str(), static_cast<double>(pte_height_get(wx, wy)));
+    return 0;
+}
+
 int autogen(const std::string& planet, const std::string& type, const int* a) {
     const int32_t next = pteAutoGenObj(planet.c_str(), type.c_str(), a[0], a[1], a[2], a[3]);
     if (!next) {
@@ -172,10 +195,12 @@ int main(int argc, char** argv) {
     const std::string& command = args[0];
     int id = 0, gx = 0, gy = 0;
     int ag[4] = {0, 0, 0, 0};
+    double wx = 0, wy = 0;
     const bool known = (command == "dump" && args.size() == 1) || (command == "map" && args.size() == 2) ||
                        (command == "texture" && args.size() == 5 && parse_id(args[3], id)) ||
                        (command == "enter" && (args.size() == 4 || args.size() == 5) && parse_int(args[2], 0, INT32_MAX, gx) &&
                         parse_int(args[3], 0, INT32_MAX, gy)) ||
+                       (command == "height" && args.size() == 4 && parse_world(args[2], wx) && parse_world(args[3], wy)) ||
                        (command == "autogen" && args.size() == 7 && parse_int(args[3], INT32_MIN, INT32_MAX, ag[0]) &&
                         parse_int(args[4], 0, 10000, ag[1]) && parse_int(args[5], INT32_MIN, INT32_MAX, ag[2]) &&
                         parse_int(args[6], INT32_MIN, INT32_MAX, ag[3]));
@@ -192,6 +217,7 @@ int main(int argc, char** argv) {
         if (command == "dump") pteDumpPhysicalPlanets();
         else if (command == "map") status = map(args[1]);
         else if (command == "enter") status = enter(args[1], gx, gy, args.size() == 5 ? args[4] : "");
+        else if (command == "height") status = height(args[1], wx, wy);
         else if (command == "autogen") status = autogen(args[1], args[2], ag);
         else status = texture(args[1], args[2], id, args[4]);
         pteShutdown();
