@@ -467,6 +467,13 @@ struct DynamicObject : RegionObject {
     // Behaviour flag 0x4000 of the kind: a missile or torpedo.
     bool is_guided_weapon() const;
 
+    // ---- Collision reactions (stand-ins in world/collision_pending.cpp until guided weapons
+    // and persons land) ----
+    // A walking person turns back from what it walked into.
+    void walk_reverse();
+    // Starts an evasive jink after a hit.
+    void jink();
+
     // ---- AI pilot reactions (stand-ins in world/damage_pending.cpp until the AI pilots land) ----
     void target_break();
     void target_flee();
