@@ -642,48 +642,93 @@ bool is_candidate(const DynamicObject* o) {
     return o->is_live() || !guided(o);
 }
 
-// Candidates and projectiles whose widened sweeps overlap on x: per candidate its partners of
-// either kind, in list order. Margins cover the 4 R reach of the obstacle search and the mine
-// reach. Sweeps stay as they are through the pass except a projectile's that hit something:
-// those are tested against every later candidate.
+// Candidates and projectiles whose widened sweep boxes overlap: per candidate its partners of
+// either kind, in list order. The boxes go into a grid of cells as large as the largest box, so
+// each box meets at most eight cells and only boxes sharing a cell are compared. Margins cover
+// the 4 R reach of the obstacle search and the mine reach. Sweeps stay as they are through the
+// pass except a projectile's that hit something: those are tested against every later candidate.
 struct BroadPhase {
     std::vector<std::vector<int>> partners, shot_partners;
     std::vector<char> shot_dirty;
     std::vector<int> dirty;  // indices of projectiles that hit, ascending
+    struct Box {
+        double lo[3], hi[3];
+        int index;  // candidates from 0, projectiles from -1 down
+    };
+    // Kept from pass to pass so that their storage is reused.
+    std::vector<Box> boxes;
+    std::vector<std::pair<uint64_t, uint32_t>> entries;
+
     void build(const std::vector<DynamicObject*>& c, const std::vector<RegionObject*>& shots) {
         const size_t n = c.size();
-        partners.assign(n, {});
-        shot_partners.assign(n, {});
+        for (auto* lists : {&partners, &shot_partners}) {
+            lists->resize(n);
+            for (auto& p : *lists) p.clear();
+        }
         shot_dirty.assign(shots.size(), 0);
         dirty.clear();
-        struct Span {
-            double lo, hi;
-            int index;  // candidates from 0, projectiles from -1 down
-        };
-        std::vector<Span> spans;
-        spans.reserve(n + shots.size());
-        auto add = [&spans](const RegionObject* o, int index) {
+        boxes.clear();
+        double cell = 1.0;
+        auto add = [this, &cell](const RegionObject* o, int index) {
             const Vector3d s = sweep_start(o), e = sweep_end(o);
             const double m = 4.0 * o->radius + 100.0;
-            spans.push_back({std::min(s.x, e.x) - m, std::max(s.x, e.x) + m, index});
+            Box b{{std::min(s.x, e.x) - m, std::min(s.y, e.y) - m, std::min(s.z, e.z) - m},
+                  {std::max(s.x, e.x) + m, std::max(s.y, e.y) + m, std::max(s.z, e.z) + m},
+                  index};
+            for (int k = 0; k < 3; ++k) cell = std::max(cell, b.hi[k] - b.lo[k]);
+            boxes.push_back(b);
         };
         for (size_t i = 0; i < n; ++i) add(c[i], static_cast<int>(i));
         for (size_t j = 0; j < shots.size(); ++j) add(shots[j], -1 - static_cast<int>(j));
-        std::sort(spans.begin(), spans.end(), [](const Span& x, const Span& y) { return x.lo < y.lo; });
-        for (size_t i = 0; i < spans.size(); ++i)
-            for (size_t j = i + 1; j < spans.size() && spans[j].lo <= spans[i].hi; ++j) {
-                const int x = spans[i].index, y = spans[j].index;
-                if (x >= 0 && y >= 0) {
-                    partners[static_cast<size_t>(x)].push_back(y);
-                    partners[static_cast<size_t>(y)].push_back(x);
-                } else if (x >= 0 && y < 0) {
-                    shot_partners[static_cast<size_t>(x)].push_back(-1 - y);
-                } else if (x < 0 && y >= 0) {
-                    shot_partners[static_cast<size_t>(y)].push_back(-1 - x);
-                }
+        // (cell key, box) for every cell a box meets, grouped by key.
+        auto key_of = [cell](double v) { return static_cast<int64_t>(std::floor(v / cell)); };
+        entries.clear();
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            const Box& x = boxes[b];
+            int64_t lo[3], hi[3];
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = key_of(x.lo[k]);
+                hi[k] = key_of(x.hi[k]);
             }
-        for (auto& p : partners) std::sort(p.begin(), p.end());
-        for (auto& p : shot_partners) std::sort(p.begin(), p.end());
+            for (int64_t i = lo[0]; i <= hi[0]; ++i)
+                for (int64_t j = lo[1]; j <= hi[1]; ++j)
+                    for (int64_t k = lo[2]; k <= hi[2]; ++k) {
+                        const uint64_t key = (static_cast<uint64_t>(i) & 0x1FFFFF) << 42 |
+                                             (static_cast<uint64_t>(j) & 0x1FFFFF) << 21 |
+                                             (static_cast<uint64_t>(k) & 0x1FFFFF);
+                        entries.emplace_back(key, static_cast<uint32_t>(b));
+                    }
+        }
+        std::sort(entries.begin(), entries.end());
+        auto overlap = [](const Box& x, const Box& y) {
+            for (int k = 0; k < 3; ++k)
+                if (x.hi[k] < y.lo[k] || y.hi[k] < x.lo[k]) return false;
+            return true;
+        };
+        for (size_t g = 0; g < entries.size();) {
+            size_t end = g;
+            while (end < entries.size() && entries[end].first == entries[g].first) ++end;
+            for (size_t i = g; i < end; ++i)
+                for (size_t j = i + 1; j < end; ++j) {
+                    const Box& x = boxes[entries[i].second];
+                    const Box& y = boxes[entries[j].second];
+                    if ((x.index < 0 && y.index < 0) || !overlap(x, y)) continue;
+                    if (x.index >= 0 && y.index >= 0) {
+                        partners[static_cast<size_t>(x.index)].push_back(y.index);
+                        partners[static_cast<size_t>(y.index)].push_back(x.index);
+                    } else if (x.index >= 0) {
+                        shot_partners[static_cast<size_t>(x.index)].push_back(-1 - y.index);
+                    } else {
+                        shot_partners[static_cast<size_t>(y.index)].push_back(-1 - x.index);
+                    }
+                }
+            g = end;
+        }
+        for (auto* lists : {&partners, &shot_partners})
+            for (auto& p : *lists) {
+                std::sort(p.begin(), p.end());
+                p.erase(std::unique(p.begin(), p.end()), p.end());
+            }
     }
     void mark(int shot) {
         if (shot_dirty[static_cast<size_t>(shot)]) return;
@@ -695,7 +740,10 @@ struct BroadPhase {
 }  // namespace
 
 void region_collisions(DynamicObject* objects, RegionObject* transients) {
-    std::vector<DynamicObject*> candidates;
+    static std::vector<DynamicObject*> candidates;
+    static std::vector<RegionObject*> shots;
+    candidates.clear();
+    shots.clear();
     for (DynamicObject* o = objects; o; o = static_cast<DynamicObject*>(o->next)) {
         o->state_bits = static_cast<uint8_t>(o->state_bits & ~kCandidate);
         if (is_candidate(o)) {
@@ -703,11 +751,10 @@ void region_collisions(DynamicObject* objects, RegionObject* transients) {
             candidates.push_back(o);
         }
     }
-    std::vector<RegionObject*> shots;
     for (RegionObject* p = transients; p; p = p->next) shots.push_back(p);
-    BroadPhase broad;
+    static BroadPhase broad;  // the pass runs for one region at a time
     if (CollisionBroadPhase) broad.build(candidates, shots);
-    std::vector<int> order;
+    static std::vector<int> order;
     for (size_t i = 0; i < candidates.size(); ++i) {
         DynamicObject* a = candidates[i];
         if (a->manoeuvre != kManWalkPause && a->manoeuvre != kManWalkTurnRight && a->manoeuvre != kManWalkTurnLeft) {
