@@ -39,13 +39,7 @@ namespace {
 
 constexpr uint32_t kCandidate = 0x01;  // state bit: collision candidate in this pass
 
-const ObjectData* kind_of(const RegionObject* o) {
-    if (!o) return nullptr;
-    if (const DynamicObject* d = o->as_dynamic(); d && d->object_data) return d->object_data;
-    if (o->object_data_p) return o->object_data_p;
-    if (o->kind >= 0 && o->kind < objects_kind_count()) return &object_data()[static_cast<size_t>(o->kind)];
-    return nullptr;
-}
+const ObjectData* kind_of(const RegionObject* o) { return object_kind_data(o); }
 int32_t behaviour(const RegionObject* o) {
     const ObjectData* d = kind_of(o);
     return d ? d->behaviour_flags : 0;
@@ -598,19 +592,27 @@ int32_t beam_damage(int weapon_kind) {
     return muldiv_saturate(Clock.frame_time, dps, 1000) + 1;
 }
 
+// A beam of weapon kind `kind` from a that met another object: its end moves to the contact, the
+// object takes the frame's share of the beam's damage, and a hit mark every 50 ms.
+template <typename Mount>
+void beam_strikes(DynamicObject* a, Mount& m, RegionObject* hit, const Vector3d& point, const Vector3& normal,
+                  const char* what) {
+    if (!hit || !hit->is_dynamic()) return;
+    m.beam_end = point;
+    dynamic_hit(hit->as_dynamic(), beam_damage(m.weapon_kind), a, what, 0);
+    if (m.timer == 0) {
+        m.timer = 50;
+        hit->as_dynamic()->damage_mark_add(point, vec(normal));
+    }
+}
+
 void beams_step(DynamicObject* a, DynamicObject* objects) {
     for (GunMountRecord& g : a->gun_mounts) {
         if (g.beam_time <= 0) continue;
         Vector3d point;
         Vector3 normal;
         RegionObject* hit = beam_trace(objects, a, false, g.beam_start, g.beam_end, point, normal);
-        if (!hit || !hit->is_dynamic()) continue;
-        g.beam_end = point;
-        dynamic_hit(hit->as_dynamic(), beam_damage(g.weapon_kind), a, "beam", 0);
-        if (g.timer == 0) {
-            g.timer = 50;
-            hit->as_dynamic()->damage_mark_add(point, vec(normal));
-        }
+        beam_strikes(a, g, hit, point, normal, "beam");
     }
     for (TurretRecord& t : a->turrets) {
         if (t.beam_time <= 0) continue;
@@ -625,13 +627,7 @@ void beams_step(DynamicObject* a, DynamicObject* objects) {
             t.ready_count = 300;
             continue;
         }
-        if (!hit || !hit->is_dynamic()) continue;
-        t.beam_end = point;
-        dynamic_hit(hit->as_dynamic(), beam_damage(t.weapon_kind), a, "turret beam", 0);
-        if (t.timer == 0) {
-            t.timer = 50;
-            hit->as_dynamic()->damage_mark_add(point, vec(normal));
-        }
+        beam_strikes(a, t, hit, point, normal, "turret beam");
     }
 }
 

@@ -41,11 +41,7 @@ RegionObject* create(RegionRecord* region, int type, int n, RegionObject* target
 const ObjectData* kind_data(int kind) {
     return kind >= 0 && kind < objects_kind_count() ? &object_data()[static_cast<size_t>(kind)] : nullptr;
 }
-const ObjectData* kind_of(const RegionObject* o) {
-    if (!o) return nullptr;
-    if (const DynamicObject* d = o->as_dynamic(); d && d->object_data) return d->object_data;
-    return o->object_data_p ? o->object_data_p : kind_data(o->kind);
-}
+const ObjectData* kind_of(const RegionObject* o) { return object_kind_data(o); }
 int type_code(const RegionObject* o) {
     const ObjectData* d = kind_of(o);
     return d ? d->type_code : 0;

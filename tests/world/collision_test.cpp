@@ -470,6 +470,56 @@ TEST_F(CollisionWorld, ShotsHitObjectsButNotTheirShooter) {
     clear();
 }
 
+TEST_F(CollisionWorld, HitsOffTheCentreSetATumbleOnSmallFlyingCraft) {
+    struct Case {
+        const char* what;
+        float radius;
+        int32_t behaviour;
+        uint8_t landed;
+        bool tumbles;
+    } cases[] = {
+        {"small flying craft", 10, 0x8, 0, true},
+        {"larger than 1000", 1200, 0x8, 0, false},
+        {"kind that does not fly on three axes", 10, 0, 0, false},
+        {"landed", 10, 0x8, 1, false},
+    };
+    for (const Case& c : cases) {
+        ObjectData k = ship;
+        k.behaviour_flags = c.behaviour;
+        DynamicObject o;
+        make(o, k, {0, 0, 0}, {}, c.radius);
+        o.landed = c.landed;
+        o.autopilot = kAutoRollAlign;
+        contact_point = {0, c.radius, 0};  // struck on its side
+        impact_tumble(&o, 40, {-3000, 0, 0});
+        EXPECT_EQ(o.tumble_rate != 0, c.tumbles) << c.what;
+        if (c.tumbles) {
+            EXPECT_LE(o.tumble_rate, 0x40000) << c.what;
+            EXPECT_NEAR(std::fabs(o.tumble_axis.z), 1.0, 1e-6) << c.what;
+            EXPECT_EQ(o.autopilot, kAutoFollow) << c.what;  // the alignment is given up
+        }
+        clear();
+    }
+}
+
+TEST_F(CollisionWorld, CraftStandOnAPlatformOnlyWhereItsDeckIsBelowThem) {
+    auto deck = load(box_node("deck", Vector3(0, 0, 0), Vector3(300, 50, 300)));
+    DynamicObject pad, other, craft;
+    make(pad, ship, {0, 0, 0}, {}, 400);
+    pad.model = deck.get();
+    make(other, ship, {5000, 0, 0}, {}, 400);
+    make(craft, ship, {0, 0, 60});
+    platform_land(&craft, &pad);  // nothing under it yet: it stands at once
+    EXPECT_EQ(craft.surface_structure, &pad);
+    EXPECT_EQ(craft.landed, 1);
+    craft.landed = 0;
+    craft.position = {2000, 0, 60};  // off the deck: it keeps what it stood on
+    platform_land(&craft, &other);
+    EXPECT_EQ(craft.surface_structure, &pad);
+    EXPECT_EQ(craft.landed, 0);
+    clear();
+}
+
 // ---- Beams ----
 
 TEST_F(CollisionWorld, BeamsHurtAtLeastOnePointAFrameAndEndOnTheirTarget) {
