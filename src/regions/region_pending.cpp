@@ -16,9 +16,6 @@
 #include "regions/mission.h"
 #include "world/steering_pending.h"
 
-// stand-in until Weapons fire of computer-controlled objects lands: nothing is fired.
-void npc_weapons_step(DynamicObject*) {}
-
 // stand-in until Ship-board upkeep and player weapon release lands: the release is logged only.
 void dynamic_launch_weapon(DynamicObject*, int kind) { game_log_printf("weapon release %d refused: no launcher yet\n", kind); }
 
@@ -26,9 +23,6 @@ void dynamic_launch_weapon(DynamicObject*, int kind) { game_log_printf("weapon r
 // system yet.
 bool guns_release_allowed(DynamicObject*) { return false; }
 bool missiles_release_allowed(DynamicObject*) { return false; }
-
-// stand-in until Collision detection and response lands: no collisions are tested.
-void region_collisions(DynamicObject*, RegionObject*) {}
 
 // stand-in until the fleet craft records land: every craft's record allows weapons release.
 bool craft_weapons_release_allowed(DynamicObject*) { return true; }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/types.h"
+#include "world/collision.h"
+#include "world/npc_weapons.h"
 
 struct RegionRecord;
 struct DynamicObject;
@@ -13,16 +15,14 @@ struct RegionObject;
 struct WingGenerator;
 
 // ---- Region step ----
-// The weapons step of a computer-controlled object that asked to weigh firing.
-void npc_weapons_step(DynamicObject* object);
+// The weapons step of a computer-controlled object (npc_weapons_step) is world/npc_weapons.h's.
 // The player's weapon release: kind 1 guns, kind 4 missiles.
 void dynamic_launch_weapon(DynamicObject* object, int kind);
 // Whether the craft may release guns, missiles.
 bool guns_release_allowed(DynamicObject* object);
 bool missiles_release_allowed(DynamicObject* object);
 // Destroying an object (craft or shot) is world/damage.h's dynamic_destroy.
-// The collision pass over a region's object and short-lived lists.
-void region_collisions(DynamicObject* objects, RegionObject* transients);
+// The collision pass (region_collisions) is world/collision.h's.
 // The craft's fleet record allows weapons release.
 bool craft_weapons_release_allowed(DynamicObject* craft);
 // Diagnostic switch: the collision pass is skipped while it is set.

@@ -172,6 +172,14 @@ bool object_data_is_launched_kind(const ObjectData& d) {
     return t == 5 || t == 7 || t == 8 || t == 9 || (t >= 18 && t <= 24) || t == 27;
 }
 
+const ObjectData* object_kind_data(const RegionObject* o) {
+    if (!o) return nullptr;
+    if (const DynamicObject* d = o->as_dynamic(); d && d->object_data) return d->object_data;
+    if (o->object_data_p) return o->object_data_p;
+    if (o->kind >= 0 && o->kind < objects_kind_count()) return &object_data()[static_cast<size_t>(o->kind)];
+    return nullptr;
+}
+
 RegionObject* object_list_nth(RegionObject* head, int n) {
     if (n < 0) return nullptr;
     for (; head && n > 0; --n) head = head->next;

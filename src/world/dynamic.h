@@ -467,6 +467,13 @@ struct DynamicObject : RegionObject {
     // Behaviour flag 0x4000 of the kind: a missile or torpedo.
     bool is_guided_weapon() const;
 
+    // ---- Collision reactions (stand-ins in world/collision_pending.cpp until guided weapons
+    // and persons land) ----
+    // A walking person turns back from what it walked into.
+    void walk_reverse();
+    // Starts an evasive jink after a hit.
+    void jink();
+
     // ---- AI pilot reactions (stand-ins in world/damage_pending.cpp until the AI pilots land) ----
     void target_break();
     void target_flee();
@@ -533,6 +540,10 @@ bool object_data_is_launched_kind(const ObjectData& d);
 
 // The n-th entry (from 0) of a list linked through next; null when the list is shorter.
 RegionObject* object_list_nth(RegionObject* head, int n);
+
+// The parameters of an object's kind: a DynamicObject's object_data, else object_data_p, else the
+// object table's entry of its kind number; null when there is none.
+const ObjectData* object_kind_data(const RegionObject* o);
 
 // First position in [first, end) holding value, else end.
 inline const int16_t* id_array_find(const int16_t* first, const int16_t* end, int16_t value) {

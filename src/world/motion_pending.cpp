@@ -105,30 +105,6 @@ void trigger_start_fire(DynamicObject*) {}
 void trigger_arrival_fire(DynamicObject*) {}
 bool script_id_present(int16_t) { return false; }
 
-// ---- stand-in until weapons fire of computer-controlled objects lands ----
-
-void tube_fire_step(DynamicObject*) {}
-void turret_fire_step(DynamicObject*) {}
-
-// ---- stand-in until collision detection lands ----
-
-RegionObject* deck_hit = nullptr;
-Vector3d ground_normal{0, 0, 1};
-
-float ground_height_below(RegionRecord*, const Vector3d& point, const Vector3d&, RegionObject* object) {
-    deck_hit = nullptr;
-    ground_normal = {0, 0, 1};
-    if (object) {
-        const double dx = point.x - object->position.x, dy = point.y - object->position.y;
-        const double top = object->position.z + object->radius;
-        if (dx * dx + dy * dy <= double(object->radius) * object->radius && point.z >= top) {
-            deck_hit = object;
-            return static_cast<float>(top);
-        }
-    }
-    return pte_height_get(point.x, point.y);
-}
-
 // ---- stand-in until hyperspace rifts land ----
 
 void rift_travel(DynamicObject*, int32_t) {}

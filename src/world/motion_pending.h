@@ -28,18 +28,12 @@ bool script_id_present(int16_t script_id);
 void guided_weapon_step(DynamicObject* weapon, int32_t dt);
 void guided_weapon_coast(DynamicObject* weapon, int32_t dt);
 
-// ---- Weapons fire of computer-controlled objects (stand-in): no shots ----
-void tube_fire_step(DynamicObject* obj);
-void turret_fire_step(DynamicObject* obj);
+// Missile tubes and turrets of computer-controlled objects (tube_fire_step, turret_fire_step)
+// are world/npc_weapons.h's.
+#include "world/npc_weapons.h"
 
-// ---- Collision code's ground query (stand-in): flat terrain at height 0 ----
-// Height below point along -direction. With an object given, its top (position height plus
-// radius) counts as a deck when the point lies above it within its radius; deck_hit then names
-// it and ground_normal is straight up.
-float ground_height_below(RegionRecord* region, const Vector3d& point, const Vector3d& direction,
-                          RegionObject* object);
-extern RegionObject* deck_hit;
-extern Vector3d ground_normal;
+// The ground query (ground_height_below, deck_hit, ground_normal) is world/collision.h's.
+#include "world/collision.h"
 
 // ---- Hyperspace rifts (stand-in): the object stays where it is ----
 void rift_travel(DynamicObject* obj, int32_t dt);

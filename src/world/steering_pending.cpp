@@ -20,17 +20,6 @@
 
 using namespace steermath;
 
-// ---- stand-in until collision detection lands ----
-
-bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
-                     const Vector3d& shooter, float speed) {
-    const double e = static_cast<double>(speed) * speed - vec3d_dot(target_vel, target_vel);
-    if (e <= 0.0) return false;
-    const double t = distance(target_pos, shooter) / std::sqrt(e);
-    if (time) *time = static_cast<float>(t);
-    if (aim) *aim = plus(target_pos, scaled(target_vel, t));
-    return true;
-}
 
 // ---- stand-in until the IOD menu, the start options and the HUD's cue land ----
 uint8_t craft_iod_flag(const DynamicObject&) { return 0; }

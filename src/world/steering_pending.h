@@ -13,12 +13,8 @@ struct DynamicObject;
 struct RegionObject;
 struct RegionRecord;
 
-// ---- Collision detection ----
-// (stand-in until collision detection lands)
-// Lead aim: where a shot leaving shooter at speed meets a target at target_pos moving with
-// target_vel. False when the target is as fast as the shot or faster.
-bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
-                     const Vector3d& shooter, float speed);
+// The lead aim (intercept_point) and the ground query are world/collision.h's.
+#include "world/collision.h"
 
 // ---- Terrain glue ----
 // Ground height (world units) under a world point of the entered planet (terrain/zqpte.h; the

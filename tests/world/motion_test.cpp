@@ -1,7 +1,11 @@
 // Motion and ground contact: speed demand, lift, touch-down, take-off, standing on the ground
 // and on decks, turn drag.
 #include <cmath>
+#include <span>
+#include <vector>
 
+#include "gfx/model_writer.h"
+#include "gfx/zqModel.h"
 #include "motion_fixture.h"
 
 namespace {
@@ -186,7 +190,16 @@ TEST_F(Motion, LandedObjectTiltsTowardTheGroundNormal) {
 TEST_F(Motion, StandsOnADeckOffAPlanetAndLeavesItWhenAbove) {
     DynamicObject deck;
     place(deck, space);
-    deck.radius = 50;  // its top lies at 50
+    deck.radius = 50;
+    // A box model whose top face lies at 50 (model y is object z).
+    ModelWriterNode box;
+    box.name = "deck";
+    box.mesh.materials.resize(1);
+    add_box(box.mesh, Vector3(0, 0, 0), Vector3(50, 50, 50));
+    const std::vector<uint8_t> bytes = write_model(box);
+    zqModel model;
+    ASSERT_EQ(model.LoadFromMemory(std::span<const uint8_t>(bytes), "deck.3d", nullptr), 1);
+    deck.model = &model;
     obj.radius = 2;
     obj.surface_structure = &deck;
     obj.landed = 1;

@@ -1,0 +1,318 @@
+#include "world/npc_weapons.h"
+
+#include <cmath>
+
+#include "core/flight_state.h"
+#include "core/game_log.h"
+#include "core/mathlib.h"
+#include "regions/region.h"
+#include "regions/region_pending.h"
+#include "world/alliance.h"
+#include "world/collision_pending.h"
+#include "world/dyn_gen.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/motion_pending.h"
+#include "world/objects.h"
+#include "world/region_step.h"
+#include "world/steer_math.h"
+#include "world/update.h"
+
+using namespace steermath;
+
+CockpitWarningCounts& cockpit_warning_counts() {
+    static CockpitWarningCounts counts;
+    return counts;
+}
+
+NpcWeaponsServices& npc_weapons_services() {
+    static NpcWeaponsServices services;
+    return services;
+}
+
+namespace {
+
+RegionObject* create(RegionRecord* region, int type, int n, RegionObject* target, DynamicObject* launcher, int kind) {
+    auto& s = npc_weapons_services();
+    if (s.create) return s.create(region, type, n, target, launcher, kind);
+    return dynamic_create(region, type, n, target, launcher, kind, {});
+}
+
+const ObjectData* kind_data(int kind) {
+    return kind >= 0 && kind < objects_kind_count() ? &object_data()[static_cast<size_t>(kind)] : nullptr;
+}
+const ObjectData* kind_of(const RegionObject* o) { return object_kind_data(o); }
+int type_code(const RegionObject* o) {
+    const ObjectData* d = kind_of(o);
+    return d ? d->type_code : 0;
+}
+uint16_t kind_flags(int kind) {
+    const auto& names = object_kind_names();
+    return kind >= 0 && kind < static_cast<int>(names.size()) ? names[static_cast<size_t>(kind)].kind_flags : 0;
+}
+bool guided(const RegionObject* o) {
+    const ObjectData* d = kind_of(o);
+    return d && (d->behaviour_flags & 0x4000);
+}
+
+double surface_distance(const RegionObject& a, const RegionObject& b) {
+    return distance(a.position, b.position) - a.radius - b.radius;
+}
+
+uint8_t strike_flag(const DynamicObject& o, const RegionObject* t) {
+    return o.order == kOrderStrike && o.attack_target == t ? 1 : 0;
+}
+
+void warn_if_player(const RegionObject* t) {
+    if (t && t == PlayerCraft) ++cockpit_warning_counts().warnings;
+}
+
+void lock_warn_if_player(const RegionObject* t) {
+    if (!t || t != PlayerCraft) return;
+    if (FleetCraftRecord* rec = fleet_record(PlayerCraft); rec && rec->missile_lock_warnings < 255)
+        ++rec->missile_lock_warnings;
+}
+
+bool missiles_allowed(const DynamicObject& o) {
+    const int16_t bit = type_code(&o) == 24 ? kRegionManyGuided24 : kRegionManyGuided;
+    return !o.region || !(o.region->flags & bit);
+}
+
+// A guided weapon of o already flies at t.
+bool missile_in_flight(const DynamicObject& o, const RegionObject* t) {
+    if (!o.region) return false;
+    for (DynamicObject* m = o.region->objects; m; m = static_cast<DynamicObject*>(m->next))
+        if (m->is_live() && m->home == &o && m->order_target == t && guided(m)) return true;
+    return false;
+}
+
+// A mount's direction in world axes (mount placements hold a position and a point it faces).
+Vector3d mount_direction(const DynamicObject& o, const MountPlacement& p) {
+    return unit(placement_apply(o.placement, minus(p.direction, p.position)));
+}
+Vector3d mount_position(const DynamicObject& o, const MountPlacement& p) {
+    return plus(placement_apply(o.placement, p.position), o.position);
+}
+
+void guns_fire(DynamicObject& o, RegionObject* t) {
+    for (size_t n = 0; n < o.gun_mounts.size(); ++n) create(o.region, kCreateGunfire, static_cast<int>(n), t, &o, 0);
+    if (t == PlayerCraft) ++cockpit_warning_counts().hit_warnings;
+}
+
+// The launch that ends a tube's lock: the count of the entry falls and the tube reloads.
+void launch(DynamicObject& o, int tube, OrdnanceEntry& entry, RegionObject* t) {
+    create(o.region, kCreateMissile, tube, t, &o, entry.kind);
+    o.gun_recharge = 3000;
+    o.tubes[static_cast<size_t>(tube)].reload_timer = o.object_data ? o.object_data->tube_reload_time : 0;
+    --entry.count;
+    ordnance_slots_sync(&o);
+}
+
+bool weapons_ready(const DynamicObject& o) {
+    return o.is_live() && !o.disabled && !o.anomaly && !(o.hold_weapons & 1);
+}
+
+}  // namespace
+
+bool weapon_kind_usable_in(const RegionRecord* region, int weapon_kind, uint16_t shooter_flags) {
+    const uint16_t f = kind_flags(weapon_kind);
+    if (region && region->surface != 0) {
+        if (f & kKindSurfaceA) return (shooter_flags & kKindSurfaceA) != 0;
+        if (f & kKindSurfaceB) return (shooter_flags & kKindSurfaceB) != 0;
+        return false;
+    }
+    if (f & kKindSurfaceA) return false;
+    return (f & kKindSpace) != 0;
+}
+
+bool weapon_kind_usable(int weapon_kind, const DynamicObject* shooter) {
+    return shooter && weapon_kind_usable_in(shooter->region, weapon_kind, kind_flags(shooter->kind));
+}
+
+void npc_missile_decision(DynamicObject* obj, RegionObject* t, int32_t d) {
+    DynamicObject& o = *obj;
+    if ((o.cloak_mode && !(o.cloak_mode & 0x04)) || (o.state_bits & kStateEmd)) return;
+    for (size_t i = 0; i < o.tubes.size(); ++i) {
+        TubeRecord& tube = o.tubes[i];
+        if (tube.reload_timer != 0) continue;
+        for (OrdnanceEntry& e : o.ordnance) {
+            const ObjectData* k = kind_data(e.kind);
+            if (e.count <= 0 || !k || !weapon_kind_usable(e.kind, &o)) continue;
+            if (!(d > k->min_range && d < k->max_range)) continue;
+            if (tube.lock_time == 0) tube.lock_time = 1;
+            if (tube.lock_time <= k->lock_time) continue;
+            if (missile_in_flight(o, t)) return;
+            launch(o, static_cast<int>(i), e, t);
+            for (TubeRecord& other : o.tubes) other.lock_time /= 2;
+            tube.lock_time = 0;
+            break;
+        }
+    }
+}
+
+void tube_engage(DynamicObject* obj, int i, RegionObject* t, bool acquire) {
+    DynamicObject& o = *obj;
+    if (i < 0 || i >= static_cast<int>(o.tubes.size())) return;
+    TubeRecord& tube = o.tubes[static_cast<size_t>(i)];
+    auto clear = [&tube] {
+        tube.lock_time = 0;
+        tube.target = nullptr;
+    };
+    if (!t || !t->is_live() || t->disabled) return clear();
+    const MountGroup* mounts = o.object_data ? &o.object_data->tubes : nullptr;
+    const bool placed = mounts && i < static_cast<int>(mounts->placements.size());
+    const double d = surface_distance(o, *t);
+    for (OrdnanceEntry& e : o.ordnance) {
+        const ObjectData* k = kind_data(e.kind);
+        if (e.count <= 0 || !k || !weapon_kind_usable(e.kind, &o)) continue;
+        if (d < k->min_range || d > k->max_range) continue;
+        const Vector3d dir = placed ? mount_direction(o, mounts->placements[static_cast<size_t>(i)])
+                                    : column(o.placement, 0);
+        int side = 0;
+        if (vec3d_pseudo_angle(side, dir, unit(minus(t->position, o.position)), column(o.placement, 2)) >= 1024) continue;
+        if (acquire) {
+            tube.target = t;
+            tube.lock_time = 0;
+            return;
+        }
+        if (tube.lock_time == 0) tube.lock_time = 1;
+        lock_warn_if_player(t);
+        if (tube.lock_time <= k->lock_time) return;  // the lock matures over the next frames
+        launch(o, i, e, t);
+        for (TubeRecord& other : o.tubes)
+            if (&other != &tube) other.lock_time = 0;
+        break;
+    }
+    clear();
+}
+
+void tube_fire_step(DynamicObject* obj) {
+    DynamicObject& o = *obj;
+    if (o.region && (o.region->flags & (kRegionManyGuided | kRegionManyGuided26))) return;
+    if (!weapons_ready(o)) return;
+    for (size_t i = 0; i < o.tubes.size(); ++i) {
+        TubeRecord& tube = o.tubes[i];
+        if (tube.reload_timer != 0) continue;
+        if (tube.target) {
+            tube_engage(&o, static_cast<int>(i), tube.target, false);
+            continue;
+        }
+        for (RegionObject* c : o.contacts) {
+            DynamicObject* dc = c ? c->as_dynamic() : nullptr;
+            if (!dc || guided(dc)) continue;
+            const int tc = type_code(dc);
+            if (tc == 12 || tc == 10 || tc == 20 || dc->is_cloaked() || (dc->cloak_mode & 0x04)) continue;
+            if (!o.is_hostile(dc, 0)) continue;
+            warn_if_player(dc);
+            tube_engage(&o, static_cast<int>(i), dc, true);
+            if (tube.target) break;
+        }
+    }
+}
+
+bool turret_target_valid(DynamicObject* obj, RegionObject* t, int i) {
+    DynamicObject& o = *obj;
+    const DynamicObject* dt = t ? t->as_dynamic() : nullptr;
+    if (!dt || !dt->is_live() || dt->is_cloaked() || dt->disabled) return false;
+    const ObjectData* k = o.object_data;
+    if (!k || i < 0 || i >= static_cast<int>(k->turrets.placements.size())) return false;
+    if (surface_distance(o, *t) >= 2.0 * k->weapon_range) return false;
+    if (!o.is_hostile(t, strike_flag(o, t))) return false;
+    const MountPlacement& p = k->turrets.placements[static_cast<size_t>(i)];
+    const double c = vec3d_dot(mount_direction(o, p), unit(minus(t->position, mount_position(o, p))));
+    return c > 0.0 && c < 0.5;
+}
+
+void turret_fire_step(DynamicObject* obj) {
+    DynamicObject& o = *obj;
+    if ((o.cloak_mode && !(o.cloak_mode & 0x04)) || !weapons_ready(o) || o.turrets.empty() || !o.object_data) return;
+    const ObjectData& k = *o.object_data;
+    for (size_t i = 0; i < o.turrets.size(); ++i) {
+        TurretRecord& tr = o.turrets[i];
+        if (tr.ready_count || tr.reload || tr.beam_time) continue;
+        const int n = static_cast<int>(i);
+        if (turret_target_valid(&o, tr.target, n)) {
+            RegionObject* t = tr.target;
+            warn_if_player(t);
+            if (surface_distance(o, *t) >= k.weapon_range) continue;
+            const ObjectData* w = kind_data(tr.weapon_kind);
+            if (!w || !(w->behaviour_flags & 0x20000)) {
+                create(o.region, kCreateTurretLead, n, t, &o, 0);
+            } else if (!o.IsCommandCraft() || turret_rate(&o, n) != 0) {
+                Vector3d side;
+                vec3d_cross(side, Vector3d{0, 0, 1}, column(t->placement, 0));
+                tr.aim_offset = scaled(unit(side), t->radius);
+                tr.beam_time = w->shot_lifetime;
+                tr.beam_start = mount_position(o, k.turrets.placements[i]);
+                tr.beam_end = plus(tr.beam_start, scaled(unit(minus(t->placement.position, tr.beam_start)), k.weapon_range));
+            }
+            continue;
+        }
+        tr.target = nullptr;
+        RegionObject* last = nullptr;
+        for (RegionObject* c : o.contacts) {
+            if (!turret_target_valid(&o, c, n)) continue;
+            last = c;
+            bool taken = false;
+            for (size_t j = 0; j < o.turrets.size(); ++j)
+                if (j != i && o.turrets[j].target == c) taken = true;
+            if (!taken) {
+                tr.target = c;
+                break;
+            }
+        }
+        if (!tr.target) tr.target = last;
+        if (!tr.target) tr.ready_count = 300;
+    }
+}
+
+void npc_weapons_step(DynamicObject* obj) {
+    DynamicObject& o = *obj;
+    if (!weapons_ready(o) || (o.cloak_mode && !(o.cloak_mode & 0x04))) return;
+    RegionObject* t = o.order_target;
+    if (!t || !t->is_live()) return;
+    if (!o.is_hostile(t, strike_flag(o, t))) return;
+
+    const bool missiles = missiles_allowed(o);
+    bool engage = true;
+    if (DynamicObject* dt = t->as_dynamic()) {
+        if (dt->is_cloaked() && !guided(&o)) {
+            o.attack_target = nullptr;
+            o.order_target_set(nullptr);
+            return;
+        }
+        const bool allowed = target_type_allowed(type_code(&o), type_code(dt)) != 0;
+        engage = !allowed;
+        if (allowed && missiles) {
+            int sum = 0;
+            for (const OrdnanceEntry& e : o.ordnance) sum += e.count;
+            if (o.ordnance_total < sum) engage = true;
+        }
+        if (engage && vec3d_length(dt->velocity) < 10.0) engage = false;
+    }
+    warn_if_player(t);
+
+    const Vector3d goal = update_goal_set ? update_goal : t->position;
+    int side = 0;
+    const int a = vec3d_pseudo_angle(side, column(o.placement, 0), unit(minus(goal, o.position)), column(o.placement, 2));
+    const double rsum = static_cast<double>(o.radius) + t->radius;
+    double d = distance(goal, o.position) - rsum;
+    if (d < 0) d = rsum;
+    const ObjectData* k = o.object_data;
+    const double range = k ? k->weapon_range : 0.0;
+
+    if (a < 1024 && !(o.cloak_mode & 0x02)) {
+        if (!o.tubes.empty() && missiles && (engage || o.integrity < 80)) npc_missile_decision(&o, t, int_from(d));
+        if (o.gun_recharge == 0 && !(k && (k->behaviour_flags & 0x8)) && d < range) guns_fire(o, t);
+        return;
+    }
+    for (TubeRecord& tube : o.tubes) tube.lock_time = 0;
+    const double r = (o.cloak_mode & 0x02) ? range / 2 : range;
+    if (o.gun_recharge != 0 || o.gun_mounts.empty()) return;
+    if (!(d < r && d > rsum)) return;
+    const int32_t h = muldiv_saturate(1024, int_from(t->radius), int_from(d));
+    if (a >= h) return;
+    if (fleet_record(&o) && !craft_weapons_release_allowed(&o)) return;
+    o.cloak_fire_policy();
+    guns_fire(o, t);
+}

@@ -1,0 +1,46 @@
+// Weapons fire of objects no player flies: gun mounts and missiles at the order target (the
+// region step calls npc_weapons_step when an update asked to weigh firing), the missile tubes of
+// stations (type code 26) and the turrets of every object with them (the per-object update calls
+// tube_fire_step and turret_fire_step).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+struct DynamicObject;
+struct RegionObject;
+struct RegionRecord;
+
+// Whether a weapon kind may be used by a shooter of the given kind flags in region: on a planet
+// surface a weapon with kind flag 0x400 needs the shooter's 0x400, one with 0x800 needs 0x800,
+// others are unusable; elsewhere 0x400 is unusable and 0x1000 usable (others not).
+bool weapon_kind_usable_in(const RegionRecord* region, int weapon_kind, uint16_t shooter_kind_flags);
+bool weapon_kind_usable(int weapon_kind, const DynamicObject* shooter);
+
+void npc_weapons_step(DynamicObject* obj);
+// Launches a ready missile from the first tube and ordnance entry that fit distance d (the
+// surface distance to target); lock times grow from 1 until they pass the kind's readiness.
+void npc_missile_decision(DynamicObject* obj, RegionObject* target, int32_t d);
+// A tube's lock on target: acquire locks without firing; otherwise the lock matures into a launch.
+void tube_engage(DynamicObject* obj, int tube, RegionObject* target, bool acquire);
+void tube_fire_step(DynamicObject* obj);
+bool turret_target_valid(DynamicObject* obj, RegionObject* target, int turret);
+void turret_fire_step(DynamicObject* obj);
+
+// The cockpit's warning counts about the player's craft: targeted (warnings) and fired at
+// (hit_warnings). The HUD reads and clears them.
+struct CockpitWarningCounts {
+    int32_t warnings = 0;
+    int32_t hit_warnings = 0;
+};
+CockpitWarningCounts& cockpit_warning_counts();
+
+// What the weapons code calls to make shots and missiles; an empty entry calls dynamic_create.
+// Tests put their recorders here.
+struct NpcWeaponsServices {
+    std::function<RegionObject*(RegionRecord*, int type, int n, RegionObject* target, DynamicObject* launcher,
+                                int kind)>
+        create;
+};
+NpcWeaponsServices& npc_weapons_services();
