@@ -104,12 +104,6 @@ void DynamicObject::TouchSurfaceRefs() {
     if (attached_item) attached_item->Touch();
 }
 
-// ---- stand-in until script handlers and the movement program land ----
-
-void trigger_start_fire(DynamicObject*) {}
-void trigger_arrival_fire(DynamicObject*) {}
-bool script_id_present(int16_t) { return false; }
-
 // ---- stand-in until weapons fire of computer-controlled objects lands ----
 
 void tube_fire_step(DynamicObject*) {}
