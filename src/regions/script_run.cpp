@@ -335,7 +335,11 @@ bool player_action(DynamicObject* owner, const uint8_t* p) {
         const auto& kinds = object_kind_names();
         if (kind <= 0 || kind >= static_cast<int>(kinds.size())) break;
         pr.AssetModel = kinds[static_cast<size_t>(kind)].model_file;
-        if (const ClassRecord* c = class_find_by_id(kind); c && c->name) pr.AssetClass = *c->name;
+        for (const ClassRecord& c : class_database().classes)
+            if (c.concrete_id == kind && c.name) {
+                pr.AssetClass = *c.name;
+                break;
+            }
         restart_player();
         break;
     }

@@ -399,6 +399,67 @@ TEST_F(ScriptEngine, SignalRingsStopAtTheNestingLimit) {
     EXPECT_EQ(player_.Experience, 16);
 }
 
+TEST_F(ScriptEngine, Conditions) {
+    DynamicObject& a = craft(1, 2049);
+    DynamicObject& b = craft(2, 2050);
+    DynamicObject& tower = craft(2, 2051);
+    b.stores = {{42, 1}, {43, 0}};
+    b.attack_count = 2;
+    b.integrity = 40;
+    b.towed_by = &tower;
+    tower.tow_target = &b;
+    player_.Experience = 300;
+    player_.Rank = 2;
+    timeline_at(6);
+    struct Case {
+        int code;
+        int16_t a, b;
+        bool expect;
+    };
+    const Case cases[] = {
+        {3, 6, 0, true},      {3, 5, 0, false},       // scenario number
+        {19, 2050, 2, true},  {19, 2050, 1, false},   // object in region
+        {20, 2050, 0, true},  {20, 2049, 0, false},   // held by a tower
+        {21, 2050, 2051, true}, {21, 2050, 2049, false},
+        {22, 2050, 42, true}, {22, 2050, 43, false},  // carries a store kind (count 0 is none)
+        {24, 2050, 0, false}, {24, 4096, 0, true},    // in the owner's region
+        {26, 2050, 0, true},  {26, 2049, 0, false},   // under attack
+        {27, 2050, 40, true}, {27, 2050, 39, false},  // integrity at most b
+        {28, 0, 0, false},    {29, 300, 0, true},     {29, 301, 0, false},
+        {30, 2, 0, true},     {30, 3, 0, false},
+        {19, 2999, 1, false},                         // a missing id is false
+        {31, 0, 0, false},                            // codes above 30 are false
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(script_condition(&a, c.code, c.a, c.b), c.expect) << "condition " << c.code << " " << c.a << "," << c.b;
+    EXPECT_NE(log_text().find("SCRIPT ERROR: craft 2049 failed to locate id 2999\n"), std::string::npos);
+    gamer = nullptr;
+    EXPECT_FALSE(script_condition(&a, 29, 0, 0));  // the player conditions need a record
+}
+
+TEST_F(ScriptEngine, OrderActionsOfTheOwner) {
+    DynamicObject& b = craft(1, 2050);
+    DynamicObject& a = craft(1, 2049, R"(scenario 0
+on user_event 1
+capture b
+on user_event 2
+escort b 0
+end)");
+    user_event_signal(1);
+    EXPECT_EQ(a.order, kOrderStrike);  // no cruiser taking a station: an attack
+    EXPECT_EQ(a.order_target, &b);
+    EXPECT_EQ(a.attack_target, &b);
+    EXPECT_EQ(a.manoeuvre, kManPursue);
+    ASSERT_NE(a.relation_find(&b), nullptr);
+    EXPECT_EQ(a.relation_find(&b)->hostile, 1);
+    a.leader = &b;
+    user_event_signal(2);
+    EXPECT_EQ(a.order, kOrderSad);
+    EXPECT_EQ(a.order_target, nullptr);
+    EXPECT_EQ(a.leader, nullptr);
+    EXPECT_EQ(a.attack_target, nullptr);
+}
+
 // ---- Actions, one case per family ----
 
 TEST_F(ScriptEngine, DestroyModeZeroTimeZeroExpiresNextUpdateWithoutPods) {
