@@ -213,6 +213,27 @@ public:
     // to bay 0 and weapon categories to bay 2 when the class has fewer than two such bays; any
     // other category comes back unchanged.
     int BayForCategory(int category);
+    // ---- Visitors aboard and medals (mission scripts) ----
+    // Until the crew roster lands (player_pending.cpp), guests, prisoners and intruders hold crew
+    // indices 117-156, 157-196 and 197-236 in VisitorSlots (entry = crew index - 117), in memory
+    // only; a slot remembers whether it is taken and a guest's name.
+    struct VisitorSlot {
+        bool taken = false;
+        std::string name;
+    };
+    std::array<VisitorSlot, 120> VisitorSlots{};
+    // The medals awarded by scripts, by medal kind 0..7 (in memory only until the record's medal
+    // fields land).
+    std::array<uint16_t, 8> MedalCount{};
+    // Each takes the first vacant slot of its group and gives its crew index, or 255 when the 40
+    // slots are all taken.
+    int AddGuest(const char* name, int argument);
+    int AddPrisoner(int argument);
+    int AddIntruder(int argument);
+    // Empties the slot of a crew index (nothing outside 117..236).
+    void VacateCrewSlot(int crew_index);
+    // A guest slot holds a person of that name (compared without regard to case).
+    bool GuestAboard(const char* name) const;
 };
 
 // The one record of the run, null when none exists.

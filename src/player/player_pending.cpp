@@ -1,6 +1,7 @@
 // Stand-ins for player-record services whose owning code has not landed yet. Each keeps the least
 // behaviour its callers rely on and is replaced when that code arrives.
 #include <string>
+#include <strings.h>
 
 #include "player/pl_log.h"
 #include "player/player.h"
@@ -19,4 +20,35 @@ void PlayerRecord::LogCurrentCommand() {
     if (!Commands || !Commands->Current()) return;
     const CommandEntry& e = *Commands->Current();
     debug_log_write("command list entry " + std::to_string(e.Speaker) + ": " + e.Text);
+}
+
+// ---- stand-in until the crew roster lands: visitors take bare slots of VisitorSlots ----
+namespace {
+int visitor_slot_take(PlayerRecord& pr, int first, const char* name) {
+    for (int i = first; i < first + 40; ++i) {
+        PlayerRecord::VisitorSlot& s = pr.VisitorSlots[static_cast<size_t>(i - 117)];
+        if (s.taken) continue;
+        s.taken = true;
+        s.name = name ? name : "";
+        return i;
+    }
+    return 255;
+}
+}  // namespace
+
+int PlayerRecord::AddGuest(const char* name, int) { return visitor_slot_take(*this, 117, name); }
+int PlayerRecord::AddPrisoner(int) { return visitor_slot_take(*this, 157, nullptr); }
+int PlayerRecord::AddIntruder(int) { return visitor_slot_take(*this, 197, nullptr); }
+
+void PlayerRecord::VacateCrewSlot(int crew_index) {
+    if (crew_index < 117 || crew_index > 236) return;
+    VisitorSlots[static_cast<size_t>(crew_index - 117)] = VisitorSlot{};
+}
+
+bool PlayerRecord::GuestAboard(const char* name) const {
+    for (int i = 0; i < 40; ++i) {
+        const VisitorSlot& s = VisitorSlots[static_cast<size_t>(i)];
+        if (s.taken && strcasecmp(s.name.c_str(), name) == 0) return true;
+    }
+    return false;
 }

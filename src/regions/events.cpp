@@ -28,14 +28,6 @@ int16_t object_key(const RegionObject* o) {
     return d->script_id != 0 ? d->script_id : d->script_group;
 }
 
-// Turns a fired detection trigger at offset of the object's script back to armed; nothing for an
-// offset outside the script or a byte that is not a fired trigger.
-void detection_rearm(DynamicObject* d, int32_t offset) {
-    if (offset < 0 || static_cast<size_t>(offset) >= d->script.size()) return;
-    uint8_t& b = d->script[static_cast<size_t>(offset)];
-    if (b == 31 || b == 29) --b;
-}
-
 [[noreturn]] void load_fatal(std::string_view file, const std::string& what) {
     game_log_printf("%s", what.c_str());
     throw GameExit(what + (file.empty() ? std::string() : "(" + std::string(file) + ")\n"), 1);

@@ -14,6 +14,8 @@
 #include "core/random.h"
 #include "regions/events.h"
 #include "regions/mission.h"
+#include "player/player.h"
+#include "world/motion_pending.h"
 #include "world/steering_pending.h"
 
 // stand-in until Ship-board upkeep and player weapon release lands: the release is logged only.
@@ -30,10 +32,6 @@ bool craft_weapons_release_allowed(DynamicObject*) { return true; }
 // stand-in until the diagnostic menu lands.
 uint8_t DisableCollisionDetect = 0;
 
-
-// stand-in until Script handlers, triggers and script ids lands: no handler runs; the signal is
-// logged.
-void user_event_signal(int16_t n) { game_log_printf("user event %d: no script handlers yet\n", n); }
 
 // stand-in until Formations and wing generation lands: no wing is created; the attempt is logged
 // and the generator's next attempt is queued (a period below a minute waits a minute).
@@ -76,4 +74,54 @@ bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d&) {
     game_log_printf("terrain object %s of %s: no terrain lookup yet\n", name ? name : "",
                     region && region->name ? region->name : "");
     return false;
+}
+
+// ---- stand-ins for the services of script actions: each logs what it was asked ----
+
+// stand-in until Formations and wing generation lands: no group is created.
+DynamicObject* formation_create(const FormationRequest& r) {
+    game_log_printf("formation of %d craft of kind %d (race %d, caste %d): no formations yet\n", r.count, r.kind,
+                    r.race, r.caste);
+    return nullptr;
+}
+
+// stand-in until the crew portraits land: no portrait is found.
+int portrait_find(const char*) { return -1; }
+
+// stand-in until the restart's player craft rebuild lands.
+void restart_player() { game_log_printf("player craft rebuild requested: no rebuild yet\n"); }
+
+// stand-in until the fleet's race and caste setting lands.
+void fleet_race_caste_apply() { game_log_printf("fleet race and caste change requested\n"); }
+
+// stand-in until the planet table lands: the region's name only.
+void player_region_set(RegionRecord& region) {
+    if (gamer && region.name) gamer->StartRegion = region.name;
+    game_log_printf("player region set to %s\n", region.name ? region.name : "");
+}
+
+// stand-in until the XC game type lands.
+void xc_fighter_reset() { game_log_printf("xc fighter reset requested: no XC game yet\n"); }
+void xc_loadout_rearm(int n) { game_log_printf("xc loadout %d requested: no XC game yet\n", n); }
+
+// stand-in until the player record's craft systems land.
+void player_damage_fc_system(int craft, int system, int level) {
+    game_log_printf("flight craft %d system %d damaged to %d\n", craft, system, level);
+}
+void player_damage_atv_system(int vehicle, int system, int level) {
+    game_log_printf("ground vehicle %d system %d damaged to %d\n", vehicle, system, level);
+}
+
+// stand-in until the wing commands land.
+void wing_target_break(int wing) { game_log_printf("wing %d break requested: no wing commands yet\n", wing); }
+
+// stand-in until capture by boarding lands.
+void object_capture(DynamicObject* taker, DynamicObject* victim) {
+    game_log_printf("%s captures %s: no capture yet\n", object_name_long(taker), object_name_long(victim));
+}
+
+// stand-in until the terrain generator's object placement lands.
+void pte_autogen_object(RegionRecord* region, const char* class_name, int32_t a, int32_t b, int32_t c, int32_t d) {
+    game_log_printf("terrain object %s for %s (%d,%d,%d,%d): no terrain generation yet\n", class_name,
+                    region && region->name ? region->name : "", a, b, c, d);
 }

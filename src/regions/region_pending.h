@@ -8,6 +8,7 @@
 #include "core/types.h"
 #include "world/collision.h"
 #include "world/npc_weapons.h"
+#include "regions/script_handlers.h"
 
 struct RegionRecord;
 struct DynamicObject;
@@ -29,8 +30,7 @@ bool craft_weapons_release_allowed(DynamicObject* craft);
 extern uint8_t DisableCollisionDetect;
 
 // ---- Mission scripts and the event queue ----
-// Runs the user-event handlers of every live object for user event n.
-void user_event_signal(int16_t n);
+// user_event_signal and the other triggers: regions/script_handlers.h.
 // One attempt of a wing generator; queues the generator's next AG event.
 void wing_generate(WingGenerator* generator);
 // The global wing-generation switch.
@@ -44,3 +44,40 @@ Vector3d random_offset_vector(float min, float max, int steps);
 // The centre of the terrain object named name on the terrain map of a planet-surface region;
 // false when there is none.
 bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d& centre);
+
+// ---- Services the script actions call (stand-ins, each logged) ----
+// A group of craft (formations and wing generation): count craft of an object kind at position
+// facing an object, with race, caste and home; the followers escort the leader when escorting.
+struct FormationRequest {
+    RegionRecord* region = nullptr;
+    Vector3d position;
+    RegionObject* facing = nullptr;
+    int kind = 0;
+    int count = 0;
+    int race = 0;
+    int caste = 0;
+    RegionObject* home = nullptr;
+    bool escorting = false;
+};
+// The leader of the new group, or null when none was created.
+DynamicObject* formation_create(const FormationRequest& request);
+// The speaker number of a portrait file, -1 when none.
+int portrait_find(const char* portrait);
+// The player's craft is rebuilt from the record's craft class and model.
+void restart_player();
+// The record's race and caste are given to the player's fleet craft.
+void fleet_race_caste_apply();
+// The record's region (and for a surface region its planet and location) becomes the region's.
+void player_region_set(RegionRecord& region);
+// The XC game type's fighter reset and loadout of n.
+void xc_fighter_reset();
+void xc_loadout_rearm(int n);
+// Damage of a flight craft's and a ground vehicle's system to the level.
+void player_damage_fc_system(int craft, int system, int level);
+void player_damage_atv_system(int vehicle, int system, int level);
+// Every craft of the wing number breaks off its target.
+void wing_target_break(int wing);
+// The taker captures the victim.
+void object_capture(DynamicObject* taker, DynamicObject* victim);
+// A terrain object of a class name generated on the region's terrain map.
+void pte_autogen_object(RegionRecord* region, const char* class_name, int32_t a, int32_t b, int32_t c, int32_t d);

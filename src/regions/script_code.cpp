@@ -73,7 +73,7 @@ constexpr OpDef kOps[] = {
     {63, "patrolz", "Iln", kAction},
     {64, "invincible", "bI", kAction},
     {65, "ignore", "bI", kAction},
-    {66, "violation_add", "u", kAction},
+    {66, "violation_add", "uw", kAction},  // the word after the count is not read
     {67, "ep_add", "l", kAction},
     {68, "ep_dec", "l", kAction},
     {69, "courtmartial", "b", kAction},

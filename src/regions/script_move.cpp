@@ -12,6 +12,7 @@
 #include "regions/region.h"
 #include "regions/region_pending.h"
 #include "regions/script_code.h"
+#include "regions/script_handlers.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
@@ -34,16 +35,7 @@ Vector3d plus(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b
 
 const uint8_t* script_end(const DynamicObject& o) { return o.script.data() + o.script.size(); }
 
-bool matches(const DynamicObject& owner, const DynamicObject& d, int id) {
-    if (id >= 2048 && id <= 4095) return d.script_id == id;
-    switch (id) {
-    case 4097: return &d != &owner;
-    case 4098: return d.craft_slot >= 0;
-    case 4117: return d.disabled != 0;
-    case 4118: return (d.damage_flags & kDamageNeutralised) != 0;
-    default: return d.script_group == id;
-    }
-}
+bool matches(const DynamicObject& owner, const DynamicObject& d, int id) { return script_id_match(&owner, &d, id); }
 
 DynamicObject* find_in(RegionRecord* r, const DynamicObject& owner, int id) {
     if (!r) return nullptr;
@@ -96,7 +88,7 @@ RegionObject* script_object_find(DynamicObject* owner, int id) {
     case 4113: found = owner->home; break;
     case 4114: found = owner->leader; break;
     case 4115: found = owner->order_target; break;
-    case 4116: found = nullptr; break;  // no detection run is going on outside the handlers
+    case 4116: found = script_detected(); break;
     default:
         if (id >= 1 && id <= 2047) {
             found = structure_in(owner->region, id);

@@ -20,7 +20,9 @@
 #include "regions/mission.h"
 #include "regions/region_load.h"
 #include "regions/region_pending.h"
+#include "regions/script_handlers.h"
 #include "regions/script_move.h"
+#include "regions/visitors.h"
 #include "regions/timeline.h"
 #include "world/damage_pending.h"
 #include "world/fleet_craft.h"
@@ -87,6 +89,7 @@ void scripted_craft_place() {
             if (!d || !d->has_script()) continue;
             d->state_bits &= static_cast<uint8_t>(~kStatePlaced);
             script_start_place(d);
+            trigger_placed_fire(d);
         }
     }
 }
@@ -273,6 +276,9 @@ void world_reset(bool log_steps) {
     }
     events_free(event_queue);
     acm_timeline_free();
+    visitors_free();
+    script_states_clear();
+    script_detection_reset();
     script_strings_free();
     mission_world_free();
     game_log_above(level, "Flushing regions\n");
@@ -457,4 +463,5 @@ void quick_player_create() {
 
 void savegame_write() { game_log_printf("savegame_write(): the flight saved game is not written yet\n"); }
 
-void elapse_time() {}
+// The game-minute step of the world: region-clear handlers.
+void elapse_time() { trigger_region_clear_fire(); }

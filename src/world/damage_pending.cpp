@@ -135,14 +135,6 @@ int item_table_index(int item) {
     return -1;
 }
 
-// ---- stand-in until the script handlers land: no mission trigger runs ----
-
-void trigger_attacked_fire(DynamicObject*) {}
-void trigger_damage_fire(DynamicObject*, int, int) {}
-void trigger_hit_fire(DynamicObject*) {}
-void trigger_destroyed_fire(DynamicObject*, RegionObject*) {}
-void trigger_departure_fire(DynamicObject*) {}
-
 // ---- stand-in until the loss sequences land: logged ----
 
 void own_craft_loss_start(DynamicObject*) { game_log_printf("own craft lost\n"); }

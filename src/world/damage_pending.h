@@ -50,12 +50,8 @@ bool command_power_ensure(int consumer, int level);
 // The object kind that an item launches as, or -1.
 int item_table_index(int item);
 
-// ---- Mission script triggers (stand-ins until the script handlers land: nothing runs) ----
-void trigger_attacked_fire(DynamicObject* obj);
-void trigger_damage_fire(DynamicObject* obj, int old_low, int new_low);
-void trigger_hit_fire(DynamicObject* obj);
-void trigger_destroyed_fire(DynamicObject* obj, RegionObject* culprit);
-void trigger_departure_fire(DynamicObject* obj);
+// ---- Mission script triggers (hit, attacked, damage, destroyed, departure) ----
+#include "regions/script_handlers.h"
 
 // ---- Transition sequences (stand-ins until the loss sequences land: logged) ----
 void own_craft_loss_start(DynamicObject* craft);

@@ -99,11 +99,6 @@ void DynamicObject::fighters_ready() {
 void DynamicObject::ai_update() {}
 void DynamicObject::target_list_update() {}
 
-// ---- stand-in until script handlers and the movement program land ----
-
-void trigger_start_fire(DynamicObject*) {}
-void trigger_arrival_fire(DynamicObject*) {}
-bool script_id_present(int16_t) { return false; }
 
 // ---- stand-in until hyperspace rifts land ----
 

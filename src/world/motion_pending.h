@@ -18,11 +18,8 @@ struct zqModel;
 #include "world/damage.h"
 #include "world/probes.h"
 
-// ---- Mission scripts (stand-in until script handlers and the movement program land) ----
-void trigger_start_fire(DynamicObject* obj);
-void trigger_arrival_fire(DynamicObject* obj);
-// Script state bit 1 of the id: the scripted object is present. False without an id.
-bool script_id_present(int16_t script_id);
+// ---- Mission scripts: the triggers and script_id_present are in regions/script_handlers.h ----
+#include "regions/script_handlers.h"
 
 // ---- Guided weapons (stand-in): move by the velocity and commit ----
 void guided_weapon_step(DynamicObject* weapon, int32_t dt);

@@ -1,5 +1,7 @@
 #include "world/objrefs.h"
 
+#include "regions/script_handlers.h"
+
 #include <algorithm>
 
 #include "regions/events.h"
@@ -50,6 +52,7 @@ void object_references_clear(RegionObject* x, bool full) {
     events_remove_object(event_queue, x);
     if (full) probe_detached(x);  // a probe's slot is refilled and reset
     world_debris_forget(x);  // the scenery's debris slots
+    script_detection_forget(x);  // the running detection's detector and detected object
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
         for (RegionObject* t = r->transients; t; t = t->next) {
             drop(t->home, x);

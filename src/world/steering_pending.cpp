@@ -95,7 +95,6 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q) {
 }
 
 // ---- stand-ins until the script handlers, the movement program and the transitions land ----
-void trigger_reach_fire(DynamicObject&, int16_t) {}
 void orbit_reached(DynamicObject&) {}
 
 void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,

@@ -76,7 +76,6 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q);
 
 // ---- Scripts and transitions ----
 // (stand-ins until the script handlers, the movement program and the transitions land)
-void trigger_reach_fire(DynamicObject& obj, int16_t script_id);
 void orbit_reached(DynamicObject& obj);
 // Moves obj from one region to another at position, facing aim.
 void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,

@@ -240,14 +240,19 @@ case "$CASE" in
     [ "$RC" -eq 0 ] || fail "exit code $RC"
     ;;
   scenario)
-    # The quick start's scenario: at the first game minute (30 s of frames) its timed user event
-    # fires, its timeline starts and writes the HQ lines into the player's log.
+    # The quick start's scenario: its craft greet at the start; at the first game minute (30 s of
+    # frames) its timed user event fires and a handler answers it, its timeline starts (its start
+    # event runs the picket's handler) and writes the HQ lines into the player's log.
     make_game
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
     start_kvl "$WORK/game" -w -N -R -d 2
     wait_log "^region_craft_load\\(XC1Z\\): 3 scripted craft" 120
+    wait_log "^broadcast 0,Picket to command: welcome to the Videzo approach\\.," 60
+    grep -q "^Script action for Videzo picket:say" "$LOG" || fail "no say action of the picket at the start"
     wait_log "^Signalling user event 10" 150
+    wait_log "^broadcast 0,Picket: traffic control reports the lane open\\.," 10
     wait_log "^Scenario 1 starts" 30
+    wait_log "^broadcast 0,Videzo picket on station\\.," 30
     find_window
     xdotool key --window "$WID" Escape || fail "xdotool key failed"
     wait_exit 60

@@ -12,6 +12,7 @@
 #include "player/setup_paths.h"
 #include "regions/mission.h"
 #include "regions/region.h"
+#include "regions/script_code.h"
 #include "regions/timeline.h"
 #include "support/support.h"
 #include "world/dynamic.h"
@@ -34,8 +35,30 @@ protected:
         e.arrival_delay = 5;
         e.end_delay = 7;
         entries_.push_back(e);
+        // A live craft answers user events 20 to 23 and 30 with the event's number as text (the
+        // signals are read back from its "broadcast" log lines).
+        std::vector<ScriptLine> lines{{1, "scenario 0"}};
+        const int events[] = {20, 21, 22, 23, 30};
+        for (int i = 0; i < 5; ++i) {
+            lines.push_back({2, "on user_event " + std::to_string(events[i])});
+            lines.push_back({3, "say 0 " + std::to_string(i + 1) + " 0"});
+        }
+        lines.push_back({4, "end"});
+        int line = 0;
+        std::string error;
+        ASSERT_TRUE(script_assemble(lines, ScriptNames{}, listener_.script, line, error)) << error;
+        listener_.script.push_back(kScriptEnd);
+        listener_.script_length = static_cast<int16_t>(listener_.script.size() - 1);
+        listener_.flags = kFlagRegionObject | kFlagDynamic;
+        region_record_clear(listeners_);
+        region_object_insert(listeners_, &listener_, nullptr);
+        region_live_head() = &listeners_;
+        script_strings_set({"", "20", "21", "22", "23", "30"});
     }
     void TearDown() override {
+        region_live_head() = nullptr;
+        listeners_.objects = listeners_.objects_tail = nullptr;
+        script_strings_free();
         acm_timeline_free();
         PlayerCraft = nullptr;
         game_log_set(nullptr, 0);
@@ -49,7 +72,7 @@ protected:
         char line[256];
         while (std::fgets(line, sizeof line, log_)) {
             int n = 0;
-            if (std::sscanf(line, "user event %d:", &n) == 1) out.push_back(n);
+            if (std::sscanf(line, "broadcast 0,%d,", &n) == 1) out.push_back(n);
         }
         read_at_ = std::ftell(log_);
         std::fseek(log_, 0, SEEK_END);
@@ -59,6 +82,8 @@ protected:
 
     FILE* log_ = nullptr;
     long read_at_ = 0;
+    RegionRecord listeners_;
+    DynamicObject listener_;
     std::vector<AcmTimelineEntry> entries_;
 };
 
