@@ -69,3 +69,22 @@ quit_game() {
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
 }
+
+# Ctrl+G until a new shot exists in $WORK/game/SHOTS; SHOT names it.
+shoot() {
+  local before after i j
+  before=$(ls "$WORK/game/SHOTS" | wc -l)
+  for ((i = 0; i < 4; i++)); do
+    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
+    for ((j = 0; j < 50; j++)); do
+      sleep 0.1
+      after=$(ls "$WORK/game/SHOTS" | wc -l)
+      if [ "$after" -gt "$before" ]; then
+        sleep 0.3
+        SHOT="$WORK/game/SHOTS/$(ls "$WORK/game/SHOTS" | sort | tail -1)"
+        return 0
+      fi
+    done
+  done
+  fail "no screen shot written"
+}

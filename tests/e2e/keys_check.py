@@ -2,14 +2,15 @@
 """Judges screens of the key commands by rules.
 - strip SCREEN.xwd X Y WIDTH HEIGHT: the message strip (the window's top 12 rows of 480) holds a
   line of text: at least 15 light pixels (every channel above 150).
-- back FIRST.tga LATER.tga: the view is back on the station: of the largest lit patch of the
-  first shot (the station) at least two thirds are lit again.
-Usage: keys_check.py strip SCREEN.xwd X Y WIDTH HEIGHT | keys_check.py back FIRST.tga LATER.tga"""
+- off FIRST.tga LATER.tga: the view has turned: at least 30 % of the middle third's pixels changed
+  colour (by more than 60 in a channel).
+- back FIRST.tga LATER.tga: the view is as it was: at most 15 % of them changed.
+Usage: keys_check.py strip SCREEN.xwd X Y WIDTH HEIGHT | keys_check.py off|back FIRST.tga LATER.tga"""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from start_region_check import lit_map, lit_patches, read_tga  # noqa: E402
+from start_region_check import read_tga  # noqa: E402
 from xwd_check import read_xwd  # noqa: E402
 
 
@@ -25,25 +26,29 @@ def strip(path, x0, y0, w, h):
     return light >= 15
 
 
-def back(first, later):
+def centre_changed(first, later):
+    """Share of the pixels in the middle third of two TGA shots whose colour differs by more than
+    60 in some channel."""
     width, height, a = read_tga(first)
     w2, h2, b = read_tga(later)
     if (w2, h2) != (width, height):
         sys.exit("keys_check: the shots differ in size")
-    station = max(lit_patches(width, height, lit_map(a)), key=len, default=[])
-    if len(station) < width * height * 0.003:
-        sys.exit("keys_check: no station in the first shot")
-    lit = lit_map(b)
-    again = sum(1 for (x, y) in station if lit[y][x])
-    print("station patch %d pixels, %d lit again" % (len(station), again))
-    return again * 3 >= len(station) * 2
+    xs, ys = range(width // 3, 2 * width // 3), range(height // 3, 2 * height // 3)
+    changed = sum(1 for y in ys for x in xs if max(abs(p - q) for p, q in zip(a[y][x], b[y][x])) > 60)
+    return changed / float(len(xs) * len(ys))
+
+
+def compare(mode, first, later):
+    share = centre_changed(first, later)
+    print("%s: %.1f %% of the middle third changed" % (mode, share * 100))
+    return share >= 0.30 if mode == "off" else share <= 0.15
 
 
 def main():
     if len(sys.argv) == 7 and sys.argv[1] == "strip":
         ok = strip(sys.argv[2], *(int(v) for v in sys.argv[3:7]))
-    elif len(sys.argv) == 4 and sys.argv[1] == "back":
-        ok = back(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] in ("off", "back"):
+        ok = compare(sys.argv[1], sys.argv[2], sys.argv[3])
     else:
         sys.exit(__doc__)
     sys.exit(0 if ok else 1)
