@@ -111,7 +111,8 @@ void free_chain(CrewMessage* m) {
     }
 }
 
-bool blinking_off(const CrewMessage& m) { return (m.colour & 0x100) && !HudBlink && m.phase == 0; }
+// The blink phase of the flight loop (on during two of every four 100-ms counts).
+bool blinking_off(const CrewMessage& m) { return (m.colour & 0x100) && !Clock.blink400 && m.phase == 0; }
 
 void portrait_draw(const char* file, int left, int top) {
     const int x0 = hud_scale_x(left), y0 = hud_scale_y(top);

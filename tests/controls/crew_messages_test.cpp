@@ -51,14 +51,14 @@ protected:
         MessageLines = 8;
         MessageIcons = 8;
         Clock.frame_time = 100;
-        HudBlink = 1;
+        Clock.blink400 = 1;
         PlayerCraft = nullptr;
     }
     void TearDown() override {
         crew_messages_free();
         crew_message_outputs_reset();
         ActiveScreen = saved_screen;
-        HudBlink = 0;
+        Clock.blink400 = 0;
         HudTest::TearDown();
     }
     static void Frame() { crew_messages_draw_strip(); }
@@ -172,10 +172,10 @@ TEST_F(CrewMessagesTest, BlinkingQuestionDrawnOnlyOnBlinkOnFrames) {
         return false;
     };
     g_texts.clear();
-    HudBlink = 0;
+    Clock.blink400 = 0;
     Frame();
     EXPECT_FALSE(drawn());
-    HudBlink = 1;
+    Clock.blink400 = 1;
     Frame();
     ASSERT_TRUE(drawn());
     const Text& t = g_texts.back();

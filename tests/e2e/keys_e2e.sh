@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The key commands in the real kvl: F4 looks back (the station leaves the view), F1 forward again;
+# The key commands in the real kvl: F1 shows the cockpit HUD (display outlines and tape boxes
+# judged by hud_check.py); F4 looks back (the station leaves the view), F1 forward again;
 # 9 sets full thrust; a target key names its target in the game log; Alt+Q asks in the message
 # strip, Y ends the flight (FlightState 2) and Q on the main menu quits with exit code 0.
 # Usage: keys_e2e.sh KVL MKDATA DATA-DIR
@@ -24,6 +25,9 @@ sleep 1
 shoot
 keep forward
 FIRST="$SHOT"
+# The cockpit HUD of the quick start: the three display outlines (TACSCAN focused) and the tape
+# boxes.
+python3 "$HERE/hud_check.py" "$FIRST" || fail "cockpit HUD outlines"
 
 # F4 looks back: the station leaves the view; F1 brings it back.
 xdotool key --window "$WID" F4 || fail "xdotool key failed"
@@ -64,6 +68,7 @@ for ((i = 0; i < 12 && !shown; i++)); do
   xwd -root -silent >"$WORK/strip.xwd" || fail "xwd failed"
   python3 "$HERE/keys_check.py" strip "$WORK/strip.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" && shown=1
 done
+[ -z "${KEYS_SHOT_DIR:-}" ] || cp "$WORK/strip.xwd" "$KEYS_SHOT_DIR/"
 [ "$shown" -eq 1 ] || fail "the question is not in the message strip"
 quit_game
 grep -q '^flight_run() ends with FlightState 2' "$LOG" || fail "Y did not end the flight"
