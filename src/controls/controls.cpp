@@ -39,38 +39,3 @@ void mouse_presses_disarm() {
     menu_buttons_previous = ~0;
 }
 
-void crew_messages_reset() {}
-void crew_messages_draw() {}
-
-void flight_keys() {
-    for (int code; (code = key_next()) != 0;) {
-        game_log_above(1, "key %d\n", code);
-        if (code == kKeyScreenShot) {
-            screen_shot_take();
-            return;
-        }
-        if (code == 36 + kKeyAlt) {  // Alt+J
-            joystick_centre_reset();
-            continue;
-        }
-        if (code == 1 || code == 16 + kKeyAlt) {  // Esc, or the "exit" binding Alt+Q
-            game_log_printf("Quit requested\n");
-            ActiveScreen = kScreenQuit;
-            return;
-        }
-        // The management screens' keys (F1-F8 by default) open their screen.
-        int scan = code, mods = 0;
-        if (scan >= kKeyCtrl) scan -= kKeyCtrl, mods |= kModCtrl;
-        if (scan >= kKeyAlt) scan -= kKeyAlt, mods |= kModAlt;
-        if (scan >= kKeyShift) scan -= kKeyShift, mods |= kModShift;
-        const int32_t command = game_config().KeyCommand(scan, mods);
-        const int32_t screen = command >= 1 && command <= 8 ? frontend_screen_for_command(command) : 0;
-        if (screen) {
-            game_log_printf("Screen %d requested\n", screen);
-            ActiveScreen = static_cast<uint16_t>(screen);
-            return;
-        }
-    }
-}
-
-void system_keys() { flight_keys(); }

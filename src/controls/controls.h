@@ -1,10 +1,5 @@
-// In-flight keys, flight input, crew messages and pop-up menus: what the game shell calls.
-//
-// Until the command menus and the key dispatchers land, flight_keys knows these commands: the
-// key bound to "exit" (Alt+Q) and Esc ask to quit the game (ActiveScreen 99); Ctrl+G takes a
-// screen shot (controls/screen_shot.h); the keys bound to the management screens (F1-F8) open
-// them (ActiveScreen set to the screen); every other key
-// code is taken and dropped. The game log records each key code taken.
+// In-flight keys, flight input, crew messages and pop-up menus: what the game shell calls. The key
+// commands themselves are controls/flight_keys.h.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +24,11 @@ bool key_down(int scan_code);
 void keyboard_open();
 // A mouse button down now opens no menu in flight until it has been released.
 void mouse_presses_disarm();
-// Clears the crew message log; crew_messages_draw updates the display.
-void crew_messages_reset();
-void crew_messages_draw();
-// The key commands of flight and of the person on foot.
-void flight_keys();
+// The crew message queue: crew_messages_reset, crew_messages_draw, crew_messages_free.
+#include "controls/crew_messages.h"
+// The key commands of flight and of the person on foot (controls/flight_keys.h); system_keys is
+// flight_keys.
+#include "controls/flight_keys.h"
 void system_keys();
 // True while a pop-up menu chain is open; menus_frame runs one frame of it.
 bool menu_chain_open();

@@ -85,7 +85,6 @@ int asset_launch(DynamicObject*, DynamicObject*) { return 0; }
 RegionObject* selected_object = nullptr;
 int32_t selected_store_slot = 0;
 void tacops_zoom_set(float) {}
-void target_cycle(int) { target_list_invalidate(); }
 
 void hud_hotspots() {
     const int32_t previous = menu_buttons_previous;
@@ -279,7 +278,6 @@ void consumption_add(int consumer, int amount) {
 // ---- Crew questions and cockpit displays: stand-ins until the crew messages and the cockpit
 // displays land ----
 
-bool question_pending() { return false; }
 
 int32_t ActiveMfd = kMfdCentre;
 int32_t MfdPage[3] = {};

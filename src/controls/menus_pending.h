@@ -86,7 +86,7 @@ void consumption_add(int consumer, int amount);
 extern int64_t DriveConsumption[19];
 
 // ---- Crew questions and the cockpit displays ----
-// A question to the player waits for its Y or N answer.
+// A question to the player waits for its Y or N answer (PendingQuestion, controls/crew_messages.h).
 bool question_pending();
 constexpr int kMfdLeft = 0, kMfdCentre = 1, kMfdRight = 2;
 extern int32_t ActiveMfd;                 // the display the display keys work

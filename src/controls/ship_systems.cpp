@@ -7,6 +7,7 @@
 #include "controls/menus_pending.h"
 #include "controls/popup_menu.h"
 #include "core/flight_state.h"
+#include "core/game_log.h"
 #include "core/language.h"
 #include "core/mathlib.h"
 #include "core/random.h"
@@ -89,6 +90,8 @@ void thrust_set(FleetCraftRecord* craft, int index) {
     const int32_t old = craft->engine_thrust;
     const int32_t percent_of_max = kThrustPresets[index] * max_thrust(*craft);
     craft->engine_thrust = static_cast<int32_t>(percent_of_max * static_cast<double>(0.01f));
+    game_log_above(1, "thrust preset %d%%: thrust %d of %d\n", kThrustPresets[index], craft->engine_thrust,
+                   max_thrust(*craft));
     if (craft->IsCommandCraft()) {
         if (old == 0 && craft->engine_thrust != 0) voice_cue(2, "ZQV81AFO", 500);
         else if (old != 0 && craft->engine_thrust == 0) voice_cue(2, "ZQV81BFO", 500);

@@ -49,7 +49,7 @@ void text_at(const char* s, int x, int y, int flags, int colour) {
     g2d_text_palette(s, sx(x), sy(y), flags, 0, static_cast<uint32_t>(colour & 0xFF));
 }
 
-void crew_messages_overlay() { crew_messages_draw(); }
+void crew_messages_overlay() { crew_messages_draw_strip(); }
 
 // The look state groups of the caption, by look: rear, left, right, up, down.
 const char* caption_key(int state) {

@@ -16,7 +16,10 @@ const Vector3d* object_position(DynamicObject* object) { return object ? &object
 float object_radius(DynamicObject* object) { return object ? object->radius : 0.0f; }
 bool object_is_dynamic(DynamicObject* object) { return object && object->is_dynamic(); }
 DynamicObject* object_destination(DynamicObject*) { return nullptr; }
-DynamicObject* craft_target(DynamicObject*) { return nullptr; }
+DynamicObject* craft_target(DynamicObject* craft) {
+    FleetCraftRecord* r = fleet_record(craft);
+    return r && r->selected_target ? r->selected_target->as_dynamic() : nullptr;
+}
 int object_scan_percent(DynamicObject* object) { return object ? 100 : 0; }
 CraftViewFields* craft_view_fields(DynamicObject* craft) {
     FleetCraftRecord* r = fleet_record(craft);

@@ -388,6 +388,7 @@ const AssetClass* asset_other_craft(const AssetClass& c, int n) { return nth(c.o
 int crew_type_number(std::string_view w) { return find_name(kCrewTypes, 8, w); }
 int officer_post_number(std::string_view w) { return find_name(kOfficerPosts, 8, w); }
 int pilot_callsign_number(std::string_view w) { return find_name(kCallsigns, 8, w); }
+const char* pilot_callsign(int slot) { return slot >= 0 && slot < 8 ? kCallsigns[slot] : ""; }
 int location_number(std::string_view w) { return find_name(kLocations, 59, w); }
 int system_exclude_number(std::string_view w) {
     static const std::vector<std::string> own = own_ship_system_names();

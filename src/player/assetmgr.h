@@ -157,6 +157,8 @@ const AssetClass* asset_other_craft(const AssetClass& c, int n);
 int crew_type_number(std::string_view word);
 int officer_post_number(std::string_view word);
 int pilot_callsign_number(std::string_view word);
+// The callsign of pilot slot 0..7 ("Scorpion", ...), "" for any other slot.
+const char* pilot_callsign(int slot);
 int location_number(std::string_view word);
 int system_exclude_number(std::string_view word);
 // Name of power consumer 0..18, "" otherwise.

@@ -3,6 +3,8 @@
 #include <string>
 #include <strings.h>
 
+#include "core/game_log.h"
+#include "player/crew_query.h"
 #include "player/pl_log.h"
 #include "player/player.h"
 
@@ -52,3 +54,16 @@ bool PlayerRecord::GuestAboard(const char* name) const {
     }
     return false;
 }
+// ---- stand-in until the crew member classes and the player log land (player/crew_query.h):
+// nobody is aboard, no seat is taken, and player-log lines go to the game log ----
+bool crew_on_station(int) { return false; }
+bool crew_gagged(int) { return false; }
+void crew_gag_flip(int) {}
+int crew_condition(int) { return -1; }
+uint8_t fc_pilot_aboard(int) { return kSeatEmpty; }
+uint8_t fc_copilot_aboard(int) { return kSeatEmpty; }
+int crew_riding_craft(int) { return -1; }
+void player_log_entry(const char* speaker, const char* text) {
+    game_log_printf("player log: %s: %s\n", speaker ? speaker : "", text ? text : "");
+}
+void crew_injure(int, int) {}

@@ -46,6 +46,16 @@ void frame_render() {
     sound_update();
 }
 
+void flight_frame_keys() {
+    // No keys while a transition sequence flies the craft or the player's craft beams up; the
+    // person on foot has keys of its own.
+    if (transition_sequence_running()) return;
+    const FleetCraftRecord* craft = fleet_record(PlayerCraft);
+    if (craft && craft->manoeuvre == kManBeamUp) return;
+    if (craft && craft->is_person) person_keys();
+    else flight_keys();
+}
+
 void command_list_drain() {
     if (!gamer) return;
     while (gamer->RewindCommandList() != 0) {
@@ -70,7 +80,8 @@ int32_t flight_run() {
         pump_messages();
         if (!Options.interactive) game_log_printf("Frame Time %08d\r", Clock.frame_time);
         if (FlightState == 2) break;
-        crew_messages_draw();
+        // In flight the cockpit drawing updates the messages; elsewhere channels 1-12 run on.
+        if (ActiveScreen != kScreenFlight) crew_messages_draw(0, -1, 0, -1);
         // Closing the window quits without a question.
         if (window_close_requested()) {
             FlightState = 1;
@@ -108,11 +119,8 @@ int32_t flight_run() {
         frame_render();
         timed_flags_advance(Clock);
         if (ActiveScreen == kScreenFlight) {
-            if (Clock.paused) {
-                flight_keys();
-                continue;
-            }
-            flight_keys();
+            flight_frame_keys();
+            if (Clock.paused) continue;
         }
         if (FlightState == 2) break;
         frame_ticks_advance(Clock);

@@ -15,3 +15,6 @@ void frame_render();
 // becomes one crew message (1000 ms, colour 15, priority 0) and, while the game log is open, a
 // line "msg:speaker:text:voice1:voice2:"; the list is left empty.
 void command_list_drain();
+// The frame's key commands: flight_keys, person_keys on foot, none during a transition sequence
+// or while the player's craft beams up.
+void flight_frame_keys();

@@ -13,6 +13,7 @@
 #include "world/fleet_craft.h"
 #include "core/game_exit.h"
 #include "core/game_log.h"
+#include "core/language.h"
 #include "core/flight_state.h"
 #include "core/mathlib.h"
 #include "core/random.h"
@@ -302,8 +303,8 @@ RegionObject* missile(RegionRecord* region, int n, RegionObject* target, Dynamic
     if (PlayerCraft && PlayerCraft->IsCommandCraft() && x->order_target == PlayerCraft) world_voice_queue("ZQV13.WAV", 4000);
     // Fleet pilots report the missile: the target's that it comes, the launcher's that it left.
     const DynamicObject* t = target ? target->as_dynamic() : nullptr;
-    if (t && t->craft_slot >= 0) pilot_voice_message(t->craft_slot, "PILOT_DETECT_INCOMING");
-    if (l.craft_slot >= 0) pilot_voice_message(l.craft_slot, "PILOT_MISSILE_LAUNCH");
+    if (t && t->craft_slot >= 0) pilot_voice_message(t->craft_slot, text_lookup("PILOT_DETECT_INCOMING"));
+    if (l.craft_slot >= 0) pilot_voice_message(l.craft_slot, text_lookup("PILOT_MISSILE_LAUNCH"));
     launch_link(region, x, l, target);
     return creation_end(l, x);
 }

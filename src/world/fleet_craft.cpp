@@ -72,6 +72,18 @@ void fleet_craft_hud_reset(FleetCraftRecord& r) {
     r.expanded_groups = 0;
     r.scanner_filter = kScannerFilterAll;
     r.secondary_target = nullptr;
+    // The key commands' display and scanner state.
+    r.target_lock = 0;
+    r.scanner_scale = 25;
+    r.hud_colour2 = 0;
+    r.sensor_mode = 1;
+    r.hud_alt_panel = r.crew_page_mode = 0;
+    r.mfd_previous = 0;
+    r.nid_line = r.nid_scroll = 0;
+    r.cvd_page_shown = 0;
+    for (int i = 0; i < 8; ++i) r.cvd_line[i] = r.cvd_mark[i] = 0;
+    r.waypoint_object = nullptr;
+    r.waypoint_index = -1;
 }
 
 void WeaponLock::Clear(WeaponLock* lock) {

@@ -183,6 +183,22 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t flight_mode = 0;
     uint8_t station_lamps[3] = {};
     int32_t cloak_time = 0;              // ms
+    // ---- Key commands (controls/flight_keys.h). The displays are nid (left), tacscan (centre)
+    // and cvd (right): hud_focus is the active one (0 centre, 1 left, 2 right), nid_page and
+    // cvd_page their pages, tacscan_mode the centre display's mode; hud_scheme the HUD colour.
+    uint8_t target_lock = 0;             // the selected target is held
+    int32_t scanner_scale = 25;          // scanner positions divided by 2^scale, 10..26
+    uint8_t hud_colour2 = 0;             // 0..7
+    uint8_t sensor_mode = 1;             // 1..2
+    uint8_t hud_alt_panel = 0, crew_page_mode = 0;
+    uint8_t mfd_previous = 0;            // the display active before the filter page opened
+    uint8_t nid_line = 0, nid_scroll = 0;
+    uint8_t cvd_page_shown = 0;          // the right page the filter page returns to
+    uint8_t cvd_line[8] = {}, cvd_mark[8] = {};  // per right page: line and mark (crew page:
+                                                 // group and row; fighter page: row)
+    uint8_t pta_active = 0;              // a PTA level is in use
+    RegionObject* waypoint_object = nullptr;
+    int16_t waypoint_index = -1;         // -1 none
 };
 
 constexpr uint8_t kAutopilotEngaged = 0x01;

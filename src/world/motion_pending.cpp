@@ -125,14 +125,6 @@ const char* object_name_long(const RegionObject* obj) {
     return "object";
 }
 
-void crew_message_post(int speaker, const char* text, const char*, const char*, int32_t, int, int) {
-    game_log_printf("crew message %d: %s\n", speaker, text ? text : "");
-}
-
-void pilot_voice_message(int craft_slot, const char* text) {
-    game_log_printf("pilot %d: %s\n", craft_slot, text ? text : "");
-}
-
 bool officers_can_act(const DynamicObject* obj) { return obj && obj == PlayerCraft && game_log_level() > 1; }
 bool jump_officers_ready(const DynamicObject*) { return game_log_level() > 1; }
 int turret_rate(const DynamicObject*, int) { return 100; }

@@ -40,10 +40,13 @@ bool transition_sequence_running();
 
 // ---- Menus, crew messages and object names (stand-ins) ----
 const char* object_name_long(const RegionObject* obj);
-// Writes "crew message: %s\n" to the log.
+// The crew message queue (defined by controls/crew_messages.cpp): a message from a speaker with
+// up to two voice files, shown display_ms (0: waits for an answer to question kind `question`).
 void crew_message_post(int speaker, const char* text, const char* voice1, const char* voice2, int32_t display_ms,
-                       int colour, int priority);
-void pilot_voice_message(int craft_slot, const char* text);
+                       int colour, int question);
+// A fighter's (craft slot 1..16) pilot says the pilot message of spec "N,V"; 0 for a slot out of
+// range, else 1.
+int pilot_voice_message(int craft_slot, const char* spec);
 bool officers_can_act(const DynamicObject* obj);     // log level above 1 for the player craft
 bool jump_officers_ready(const DynamicObject* obj);  // log level above 1
 int turret_rate(const DynamicObject* command_craft, int turret);  // 100

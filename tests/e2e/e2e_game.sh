@@ -34,9 +34,57 @@ find_window() {
   WID=$(window_id) || fail "no game window"
 }
 
-# Esc quits; kvl must end with exit code 0.
+# Leaves the flight: Alt+Q asks (the question shows in the message strip), Y answers once the
+# question waits (a Y typed before is taken as no answer, so it is repeated), and the flight ends
+# with FlightState 2 back at the main menu.
+leave_flight() {
+  local i j
+  for ((i = 0; i < 10; i++)); do
+    grep -q '^crew message 0: Leave the flight' "$LOG" && break
+    xdotool key --window "$WID" alt+q
+    for ((j = 0; j < 20; j++)); do
+      grep -q '^crew message 0: Leave the flight' "$LOG" && break
+      sleep 0.1
+    done
+  done
+  wait_log '^crew message 0: Leave the flight' 10
+  for ((i = 0; i < 60; i++)); do
+    grep -q '^flight_run() ends with FlightState 2' "$LOG" && break
+    xdotool key --window "$WID" y
+    sleep 0.5
+  done
+  wait_log '^flight_run\(\) ends with FlightState 2' 10
+}
+
+# Leaves the flight, then Q on the main menu quits; kvl must end with exit code 0.
 quit_game() {
-  xdotool key --window "$WID" Escape
+  leave_flight
+  wait_log '^Main menu shown' 60
+  local i
+  for ((i = 0; i < 20; i++)); do
+    grep -q '^Main menu choice 16' "$LOG" && break
+    xdotool key --window "$WID" q
+    sleep 0.5
+  done
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
+}
+
+# Ctrl+G until a new shot exists in $WORK/game/SHOTS; SHOT names it.
+shoot() {
+  local before after i j
+  before=$(ls "$WORK/game/SHOTS" | wc -l)
+  for ((i = 0; i < 4; i++)); do
+    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
+    for ((j = 0; j < 50; j++)); do
+      sleep 0.1
+      after=$(ls "$WORK/game/SHOTS" | wc -l)
+      if [ "$after" -gt "$before" ]; then
+        sleep 0.3
+        SHOT="$WORK/game/SHOTS/$(ls "$WORK/game/SHOTS" | sort | tail -1)"
+        return 0
+      fi
+    done
+  done
+  fail "no screen shot written"
 }

@@ -8,25 +8,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_flight_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Ctrl+G until a new shot exists; SHOT names it.
-shoot() {
-  local before after i j
-  before=$(ls "$WORK/game/SHOTS" | wc -l)
-  for ((i = 0; i < 4; i++)); do
-    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-    for ((j = 0; j < 50; j++)); do
-      sleep 0.1
-      after=$(ls "$WORK/game/SHOTS" | wc -l)
-      if [ "$after" -gt "$before" ]; then
-        sleep 0.3
-        SHOT="$WORK/game/SHOTS/$(ls "$WORK/game/SHOTS" | sort | tail -1)"
-        return 0
-      fi
-    done
-  done
-  fail "no screen shot written"
-}
-
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
 mkdir -p "$WORK/game/SHOTS"

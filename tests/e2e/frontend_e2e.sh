@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The management screens in the real kvl: in flight the roster key (F6) opens the roster
+# The management screens in the real kvl: in flight the roster key (Alt+R) opens the roster
 # screen, which shows on the window over the shared background; the pointer on the icon bar
 # unrolls its strip, and a click on an entry opens that screen; its "RETURN TO FLIGHT" button
-# goes back to flight, which keeps drawing frames until Esc quits.
+# goes back to flight, which keeps drawing frames until the player quits.
 # Usage: frontend_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -15,7 +15,7 @@ count_frames() { grep -cE '^frame [0-9]+,' "$LOG"; }
 wait_log '^frame 101,' 120
 find_window
 
-xdotool key --window "$WID" F6 || fail "xdotool key failed"
+xdotool key --window "$WID" alt+r || fail "xdotool key failed"
 wait_log '^screen ROSTER shown$' 60
 sleep 1
 # The screen is on the window: the title's light text in the middle, the green button below.

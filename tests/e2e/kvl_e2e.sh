@@ -60,23 +60,23 @@ flight_case() {
       fail "screen check"
   fi
   if [ "$how" = screen_close ]; then
-    xdotool key --window "$WID" F6 || fail "xdotool key failed"
+    xdotool key --window "$WID" alt+r || fail "xdotool key failed"
     wait_log '^screen ROSTER shown$' 60
   fi
   if [ "$how" = close ] || [ "$how" = screen_close ]; then
     python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt"); windows: $(xdotool search --name Korvane | tr "\n" " ")"
+    wait_exit 60
+    [ "$RC" -eq 0 ] || fail "exit code $RC"
   else
-    xdotool key --window "$WID" Escape || fail "xdotool key failed"
+    quit_game
   fi
-  wait_exit 60
-  [ "$RC" -eq 0 ] || fail "exit code $RC"
   check_startup_order
   if [ "$how" = close ] || [ "$how" = screen_close ]; then
     grep -qx "Window closed" "$WORK/game/kvldebug.log" || fail "close not seen"
+    grep -qx "flight_run() ends with FlightState 1" "$WORK/game/kvldebug.log" || fail "flight did not end with quit"
   else
-    grep -qx "Quit requested" "$WORK/game/kvldebug.log" || fail "quit key not seen"
+    grep -q "^Main menu choice 16" "$WORK/game/kvldebug.log" || fail "quit not chosen on the main menu"
   fi
-  grep -qx "flight_run() ends with FlightState 1" "$WORK/game/kvldebug.log" || fail "flight did not end with quit"
   grep -qx "Writing kvlconfig.ini with index 0" "$WORK/game/kvldebug.log" || fail "settings not saved"
   check_shutdown_tail
   grep -qx "marker=kept" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini lost the user's setting"
@@ -118,9 +118,7 @@ intro_menu_case() {
   done
   wait_log '^Main menu choice 23' 10
   wait_log '^frame 101,' 120
-  xdotool key --window "$WID" Escape || fail "xdotool key failed"
-  wait_exit 60
-  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  quit_game
 }
 
 # A key ends the logo film early; Q on the main menu then quits without a flight.
@@ -235,9 +233,7 @@ case "$CASE" in
     [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "no screen shot written"
     python3 "$HERE/start_region_check.py" "$WORK/game/SHOTS/PHOTO000.TGA" "${START_SHOT_OUT:-$WORK/start.png}" ||
       fail "start region screen check"
-    xdotool key --window "$WID" Escape || fail "xdotool key failed"
-    wait_exit 60
-    [ "$RC" -eq 0 ] || fail "exit code $RC"
+    quit_game
     ;;
   scenario)
     # The quick start's scenario: its craft greet at the start; at the first game minute (30 s of
@@ -254,9 +250,7 @@ case "$CASE" in
     wait_log "^Scenario 1 starts" 30
     wait_log "^broadcast 0,Videzo picket on station\\.," 30
     find_window
-    xdotool key --window "$WID" Escape || fail "xdotool key failed"
-    wait_exit 60
-    [ "$RC" -eq 0 ] || fail "exit code $RC"
+    quit_game
     printf '    DAY 3755 13:01 - HQ REPORT\n    Raiders reported near the Helios Minor gates.\n    Patrol the approaches and report to VIDEZOHQ.\n \n' >"$WORK/hq.expected"
     cmp -s "$WORK/game/save/player0.log" "$WORK/hq.expected" || fail "HQ log: $(cat -A "$WORK/game/save/player0.log" 2>&1)"
     ;;

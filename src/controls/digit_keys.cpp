@@ -1,0 +1,272 @@
+// The digit keys, the short hyperjump key, answers to crew questions, the display cycles, the
+// waypoint step and the fighter mission steppers.
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "controls/crew_messages.h"
+#include "controls/flight_keys.h"
+#include "controls/keys_pending.h"
+#include "controls/menus_pending.h"
+#include "controls/orders.h"
+#include "controls/ship_systems.h"
+#include "core/display.h"
+#include "core/flight_state.h"
+#include "core/input_state.h"
+#include "core/language.h"
+#include "core/mathlib.h"
+#include "player/player.h"
+#include "regions/region.h"
+#include "sound/zqsound.h"
+#include "world/fleet_craft.h"
+#include "world/objects.h"
+#include "world/steering_pending.h"
+#include "world/target_list.h"
+
+namespace {
+
+constexpr int kKeyY = 21, kKeyN = 49;
+constexpr int kFilterPage = 7;
+// Digits 1..7 in centre mode 3 flip these support bits.
+constexpr int32_t kSupportBits[7] = {0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x400000, 0x200000};
+// Digits 1..9 in the other modes.
+constexpr int32_t kFilterBits[9] = {0x20, 0x100, 0x10, 0x40, 0x4000, 0x2000, 0x200, 0x08 | 0x80, 0x01};
+// The person's item for digits 1..9, 0.
+constexpr int kPersonItems[10] = {1, 0, 2, 3, 4, 5, 16, 6, 17, -1};
+
+FleetCraftRecord* craft() { return fleet_record(PlayerCraft); }
+bool on_surface(const FleetCraftRecord* c) { return c && c->region && c->region->surface != 0; }
+
+void say(int speaker, const char* key, const char* voice, int32_t ms) {
+    crew_message_post(speaker, text_lookup(key), voice, nullptr, ms, 15, 4);
+}
+
+// Ends the shown question at once; it leaves at the next update.
+void question_drop(FleetCraftRecord* c) {
+    PendingQuestion = 0;
+    if (CrewMessage* m = MessageShown[0]) {
+        m->timeLeft = 0;
+        m->phase = -127;
+        m->question = 0;
+    }
+    if (c) c->selected_target = nullptr;
+}
+
+// The shown question fades: its waiting 0 becomes -1.
+void dismiss(CrewMessage* m) {
+    --m->timeLeft;
+    PendingQuestion = 0;
+}
+
+// Stand-in until class categories can be asked: any craft that is not a fleet craft counts as a
+// cargo pod for the questions about pods.
+bool cargo_pod(const RegionObject* o) { return o && o->is_dynamic() && !fleet_record(o); }
+
+}  // namespace
+
+bool pause_key_wait() {
+    pump_messages();
+    if (window_close_requested()) return true;
+    if (!ScanRing.empty() || PostedKeys.count > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return false;
+}
+bool (*PauseKeyWait)() = pause_key_wait;
+
+void digit_key(int d) {
+    FleetCraftRecord* c = craft();
+    if (c && c->cvd_page == kFilterPage) {
+        if (c->tacscan_mode == 3) {
+            if (d <= 6) c->scanner_filter ^= kSupportBits[d];
+            else if (d == 7) c->scanner_filter |= 0x7F0000;
+            else if (d == 8) c->scanner_filter &= ~0x7F0000;
+        } else if (d <= 8) {
+            c->scanner_filter ^= kFilterBits[d];
+        }
+        target_list_invalidate();
+        target_cycle(0);
+        return;
+    }
+    if (!c) return;
+    if (c->is_person) person_item_select(kPersonItems[d]);
+    thrust_set(c, d);
+}
+
+void hyperjump_key() {
+    FleetCraftRecord* c = craft();
+    if (!c) return;
+    if (c->is_vehicle) {
+        crew_message_post(0, text_lookup("MAINLOOP_CANNOT_JUMP"), "BEEP01.WAV", nullptr, 500, 15, 0);
+        return;
+    }
+    if (c->anomaly) return;
+    if (c->selected_target) order_target_set(c, c->selected_target);
+    const bool command = c->is_command_ship != 0;
+    if (c->order_target) {
+        const int skill = c->pilot_skill();
+        if (c->jump_countdown != 0 || skill < 75) {
+            say(2, "ZQV81FFO", "ZQV81FFO.WAV", 500);
+            return;
+        }
+        if (anomaly_jump_check(c)) {
+            const int32_t duration = muldiv_saturate(c->object_data ? c->object_data->jump_time : 0, 100, skill);
+            (void)duration;  // the anomaly of the jump is added by the anomaly code
+            c->jump_countdown = 0;
+            if (!c->weapon_locks.empty()) WeaponLock::Clear(&c->weapon_locks[0]);
+            if (c->is_fighter) pilot_voice_message(c->craft_slot, text_lookup("PILOT_JUMPING"));
+            if (command) {
+                say(2, "ZQV81HFO", "ZQV81HFO.WAV", 1500);
+                say(4, "ZQV82ENO", "ZQV82ENO.WAV", 250);
+                say(2, "ZQV81GFO", "ZQV81GFO.WAV", 500);
+                say(2, "ZQV81DFO", "ZQV81DFO.WAV", 750);
+            }
+            return;
+        }
+    }
+    if (command) say(2, "ZQV81IFO", "ZQV81IFO.WAV", 250);
+}
+
+void question_answer(int key) {
+    FleetCraftRecord* c = craft();
+    const int kind = PendingQuestion;
+    if (kind == 6 || kind == 7 || kind == 9 || kind == 12) {
+        RegionObject* t = c ? (c->selected_target ? c->selected_target : c->tow_target) : nullptr;
+        if (!cargo_pod(t)) {
+            question_drop(c);
+            return;
+        }
+    }
+    CrewMessage* m = MessageShown[0];
+    if (!m || m->phase != 0 || m->timeLeft != 0) return;
+    const bool yes = key == kKeyY, no = key == kKeyN;
+    switch (kind) {
+        case 1:
+            if (yes) {
+                PendingQuestion = 0;
+                FlightState = 2;
+            } else if (no) {
+                dismiss(m);
+            }
+            break;
+        case 2: {
+            // The pause: everything stands until a key is pressed (or the window closes).
+            sound_stop_all();
+            music_mute();
+            key_flush();
+            PostedKeys.reset();
+            while (!PauseKeyWait()) {
+            }
+            music_unmute();
+            dismiss(m);
+            break;
+        }
+        case 3:
+            if (yes) {
+                dismiss(m);
+                tow_arrival_accept();
+            } else if (no) {
+                if (gamer) gamer->TowRequests = static_cast<int16_t>(gamer->TowRequests * 2);
+                dismiss(m);
+            }
+            break;
+        case 4: PendingQuestion = 0; break;
+        case 6:
+        case 12:
+            if (yes || no) {
+                dismiss(m);
+                kind == 6 ? deliver_answer(yes) : capture_answer(yes);
+            }
+            break;
+        case 7:
+            if (yes) {
+                dismiss(m);
+                cargo_take_from_attached(c);
+                if (c) c->cvd_page = c->cvd_page_shown = 1;
+            } else if (no) {
+                dismiss(m);
+            }
+            break;
+        case 9:
+        case 13:
+            if (yes) {
+                dismiss(m);
+                kind == 9 ? recovery_accept() : commandeer_accept();
+            } else if (no) {
+                dismiss(m);
+            }
+            break;
+        case 10:
+            CommlinkLetter[0] = 0;
+            ReturnScreen = kScreenFlight;
+            ActiveScreen = 17;
+            dismiss(m);
+            break;
+        case 11:
+            if (on_surface(c)) {
+                if (yes) {
+                    dismiss(m);
+                    return_to_space();
+                } else if (no) {
+                    dismiss(m);
+                }
+            } else {
+                dismiss(m);
+            }
+            break;
+        default: break;  // 5, 8: nothing
+    }
+}
+
+void view_cycle() {
+    FleetCraftRecord* c = craft();
+    if (!c) return;
+    c->tacscan_on = 1;
+    c->mfd_previous = 0;
+    if (c->hud_focus != 0) {
+        c->hud_focus = 0;
+        return;
+    }
+    target_list_invalidate();
+    const bool surface = on_surface(c);
+    int mode = c->tacscan_mode + 1;
+    if (mode > 3) mode = (surface && !c->is_command_ship) ? 0 : 2;
+    if (surface && mode == 2) mode = 3;
+    c->tacscan_mode = static_cast<uint8_t>(mode);
+}
+
+void view_restore() {
+    FleetCraftRecord* c = craft();
+    if (!c) return;
+    c->hud_focus = c->mfd_previous;
+    c->cvd_page = c->cvd_page_shown;
+}
+
+bool table_index_step(OrderQueue* q) {
+    if (!q) return false;
+    const int8_t remembered = q->reached;
+    int p = q->reached;
+    auto filled = [q](int i) { return i >= 0 && i < 8 && q->kinds[i] != 0; };
+    if (p >= 0) {
+        --p;
+    } else {
+        while (p < 6 && filled(p + 1) && filled(p + 2)) ++p;
+    }
+    if (!filled(p + 1)) {
+        q->reached = remembered;
+        return false;
+    }
+    q->reached = static_cast<int8_t>(p);
+    return true;
+}
+
+void fighter_mission_prev(int f) {
+    if (!gamer || f < 0 || f >= 16) return;
+    FlightCraftRecord& r = gamer->FlightCraft[static_cast<size_t>(f)];
+    r.SetMission(r.Mission < 1 || r.Mission > 6 ? 6 : r.Mission - 1);
+}
+
+void fighter_mission_next(int f) {
+    if (!gamer || f < 0 || f >= 16) return;
+    FlightCraftRecord& r = gamer->FlightCraft[static_cast<size_t>(f)];
+    r.SetMission(r.Mission > 5 || r.Mission < 0 ? 0 : r.Mission + 1);
+}

@@ -1,0 +1,290 @@
+// The crew message queue: voice names, timing, question insertion, channels, slots, the message
+// log, retirement and the strip drawing on the Null device.
+#include "controls/crew_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/flight_state.h"
+#include "core/frame_clock.h"
+#include "core/view_state.h"
+#include "hud/g2d.h"
+#include "hud/hud_fixture.h"
+#include "world/fleet_craft.h"
+
+namespace {
+
+struct Voice {
+    std::string first, second;
+    float volume;
+};
+struct Text {
+    std::string text;
+    int x, y, flags, font, colour;
+};
+std::vector<Voice> g_voices;
+std::vector<std::pair<std::string, std::string>> g_log;
+std::vector<Text> g_texts;
+bool g_comms = true;
+
+class CrewMessagesTest : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        resource_file_reader_set([](const char*, size_t*) -> const uint8_t* { return nullptr; });
+        crew_messages_free();
+        g_voices.clear();
+        g_log.clear();
+        g_texts.clear();
+        g_comms = true;
+        CrewMessageOutputs& o = crew_message_outputs();
+        o.voice = [](const char* a, const char* b, float v) { g_voices.push_back({a ? a : "", b ? b : "", v}); };
+        o.log = [](const char* s, const char* t) { g_log.emplace_back(s, t); };
+        o.comms = [] { return g_comms; };
+        o.text = [](const char* t, int x, int y, int f, int font, int c) { g_texts.push_back({t, x, y, f, font, c}); };
+        saved_screen = ActiveScreen;
+        ActiveScreen = kScreenFlight;
+        ViewState = 0;
+        MessageDelay = 5;
+        MessageLines = 8;
+        MessageIcons = 8;
+        Clock.frame_time = 100;
+        Clock.blink400 = 1;
+        PlayerCraft = nullptr;
+    }
+    void TearDown() override {
+        crew_messages_free();
+        crew_message_outputs_reset();
+        ActiveScreen = saved_screen;
+        Clock.blink400 = 0;
+        HudTest::TearDown();
+    }
+    static void Frame() { crew_messages_draw_strip(); }
+    static std::vector<std::string> Queue(int channel) {
+        std::vector<std::string> out;
+        for (CrewMessage* m = MessageQueue[channel]; m; m = m->next) out.push_back(m->text);
+        return out;
+    }
+    uint16_t saved_screen = 0;
+};
+
+TEST_F(CrewMessagesTest, VoiceNamesEndInWavAndLongOnesAreSkipped) {
+    const std::string n35(35, 'B'), n36(36, 'C'), n40(40, 'D');
+    struct Case {
+        std::string in;
+        bool null;
+        std::string stored;
+    } const cases[] = {
+        {"ABC.DEF.WAV", false, "ABC.WAV"},
+        {"ABC", false, "ABC.WAV"},
+        {"zqv88dto.wav", false, "zqv88dto.WAV"},
+        {n35, false, n35 + ".WAV"},  // 39 characters: kept
+        {n36, false, ""},            // 40 with ".WAV": skipped
+        {n40, false, ""},            // 40 given: skipped
+        {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        crew_messages_free();
+        crew_message_post(0, "x", "FIRST", c.null ? nullptr : c.in.c_str(), 500, 15, 0);
+        ASSERT_NE(MessageQueue[0], nullptr);
+        EXPECT_EQ(MessageQueue[0]->voiceFile[0], "FIRST.WAV");
+        EXPECT_EQ(MessageQueue[0]->voiceFile[1], c.stored) << c.in;
+    }
+}
+
+TEST_F(CrewMessagesTest, TextDropsControlCharactersAndKeepsHighBytes) {
+    crew_message_post(0, "Line\n\x01one \xE9t\xE9\x7F", nullptr, nullptr, 500, 15, 0);
+    EXPECT_EQ(MessageQueue[0]->text, "Lineone \xE9t\xE9\x7F");
+    const std::string long_name(60, 'N');
+    ExternalSpeakerName = long_name.c_str();
+    crew_message_post(500, "outside", nullptr, nullptr, 500, 15, 0);
+    ExternalSpeakerName = nullptr;
+    EXPECT_EQ(MessageQueue[0]->next->speakerName, std::string(43, 'N')) << "names are cut at 43 characters";
+}
+
+TEST_F(CrewMessagesTest, TimingFromPostingToRetirement) {
+    crew_message_post(0, "report", "ONE.WAV", "TWO", 500, 15, 0);
+    CrewMessage* m = MessageShown[0];
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->timeLeft, 3750);
+    EXPECT_EQ(m->phase, 4);
+    Frame();
+    ASSERT_EQ(g_voices.size(), 1u) << "the voices start on the first update";
+    EXPECT_EQ(g_voices[0].first, "ONE.WAV");
+    EXPECT_EQ(g_voices[0].second, "TWO.WAV");
+    EXPECT_FLOAT_EQ(g_voices[0].volume, 0.935f);
+    for (int i = 2; i <= 4; ++i) Frame();
+    EXPECT_EQ(m->timeLeft, 3750) << "no counting during the first four updates";
+    Frame();
+    EXPECT_EQ(m->timeLeft, 3650) << "counting starts with the fifth";
+    int updates = 0;
+    while (m->timeLeft >= 0) Frame(), ++updates;
+    EXPECT_EQ(updates, 37);
+    for (int i = 1; i <= 6; ++i) {
+        Frame();
+        ASSERT_EQ(MessageShown[0], m) << "still there after " << i << " updates";
+    }
+    Frame();
+    EXPECT_EQ(MessageShown[0], nullptr) << "retired on the seventh update after running out";
+    EXPECT_EQ(MessageQueue[0], nullptr);
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0].second, "report");
+    EXPECT_EQ(MessageLog[0], "report");
+    EXPECT_EQ(g_voices.size(), 1u) << "voices play once";
+}
+
+TEST_F(CrewMessagesTest, QuestionGoesBehindTheHeadAndItsSpeakersRun) {
+    crew_message_post(3, "from 3", nullptr, nullptr, 500, 15, 0);  // officer: dropped (nobody aboard)
+    crew_message_post(-3, "head", nullptr, nullptr, 500, 15, 0);
+    crew_message_post(0, "zero a", nullptr, nullptr, 500, 15, 0);
+    crew_message_post(0, "zero b", nullptr, nullptr, 500, 15, 0);
+    crew_message_post(-5, "five", nullptr, nullptr, 500, 15, 0);
+    crew_message_post(0, "question", nullptr, nullptr, 0, 15, 1);
+    EXPECT_EQ(Queue(0), (std::vector<std::string>{"head", "zero a", "zero b", "question", "five"}));
+    // A timed message, or one without a question kind, goes to the tail.
+    crew_message_post(0, "notice", nullptr, nullptr, 0, 15, 0);
+    EXPECT_EQ(Queue(0).back(), "notice");
+    // Into an empty channel: it is the head and shown.
+    crew_messages_free();
+    crew_message_post(0, "alone", nullptr, nullptr, 0, 15, 1);
+    EXPECT_EQ(MessageShown[0], MessageQueue[0]);
+}
+
+TEST_F(CrewMessagesTest, WaitingQuestionPublishesItsKindUntilAnswered) {
+    crew_message_post(0, "quit?", "BEEP12.WAV", nullptr, 0, 15 + 0x100, 1);
+    for (int i = 0; i < 4; ++i) Frame();
+    EXPECT_EQ(PendingQuestion, 0);
+    Frame();
+    EXPECT_EQ(PendingQuestion, 1);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_NE(MessageShown[0], nullptr) << "a question waits";
+    EXPECT_EQ(MessageShown[0]->timeLeft, 0);
+}
+
+TEST_F(CrewMessagesTest, BlinkingQuestionDrawnOnlyOnBlinkOnFrames) {
+    crew_message_post(0, "quit?", nullptr, nullptr, 0, 15 + 0x100, 1);
+    for (int i = 0; i < 5; ++i) Frame();
+    auto drawn = [] {
+        for (const Text& t : g_texts)
+            if (t.text == "quit?") return true;
+        return false;
+    };
+    g_texts.clear();
+    Clock.blink400 = 0;
+    Frame();
+    EXPECT_FALSE(drawn());
+    Clock.blink400 = 1;
+    Frame();
+    ASSERT_TRUE(drawn());
+    const Text& t = g_texts.back();
+    EXPECT_EQ(t.flags, 9);
+    EXPECT_EQ(t.colour, 15);
+    EXPECT_EQ(t.x, 319) << "centred on the strip";
+}
+
+TEST_F(CrewMessagesTest, LinesTakeFreeSlotsAndMoveDownTwelveUnits) {
+    // Pilot speakers without a fighter seat post on channel 0; each channel shows one message.
+    crew_message_post(0, "first", nullptr, nullptr, 500, 15, 0);
+    crew_message_post(0, "second", nullptr, nullptr, 500, 15, 0);
+    Frame();
+    EXPECT_EQ(MessageQueue[0]->lineSlot, 0);
+    EXPECT_EQ(MessageQueue[0]->next->lineSlot, -1) << "only the shown message takes a line";
+    MessageLines = 2;
+    // A fake second channel message shows the next free line and its offset.
+    auto* other = new CrewMessage;
+    other->text = "other";
+    other->phase = 0;
+    other->timeLeft = 5000;
+    MessageQueue[9] = MessageShown[9] = other;
+    g_texts.clear();
+    Frame();
+    EXPECT_EQ(other->lineSlot, 1);
+    int first_y = -1, other_y = -1;
+    for (const Text& t : g_texts) {
+        if (t.text == "first") first_y = t.y;
+        if (t.text == "other") other_y = t.y;
+    }
+    EXPECT_EQ(other_y - first_y, 12);
+    // With no line free a message takes the limit and is not drawn.
+    auto* third = new CrewMessage;
+    third->text = "third";
+    third->phase = 0;
+    third->timeLeft = 5000;
+    MessageQueue[10] = MessageShown[10] = third;
+    g_texts.clear();
+    Frame();
+    EXPECT_EQ(third->lineSlot, 2);
+    for (const Text& t : g_texts) EXPECT_NE(t.text, "third");
+}
+
+TEST_F(CrewMessagesTest, MalfunctionWithoutCommunicationHidesWaitingTexts) {
+    g_comms = false;
+    crew_message_post(0, "timed", nullptr, nullptr, 500, 15, 0);
+    for (int i = 0; i < 5; ++i) Frame();
+    bool malfunction = false, timed = false;
+    for (const Text& t : g_texts) {
+        malfunction = malfunction || (t.font == 1 && t.colour == 4);
+        timed = timed || t.text == "timed";
+    }
+    EXPECT_TRUE(malfunction);
+    EXPECT_TRUE(timed) << "timed messages still show";
+}
+
+TEST_F(CrewMessagesTest, LogKeepsTheLastFifteen) {
+    for (int i = 1; i <= 16; ++i) message_log_add("line " + std::to_string(i));
+    EXPECT_EQ(MessageLog.front(), "line 2") << "the oldest is dropped";
+    EXPECT_EQ(MessageLog.back(), "line 16");
+    crew_messages_free();
+    for (const std::string& s : MessageLog) EXPECT_TRUE(s.empty());
+}
+
+TEST_F(CrewMessagesTest, OutsideFlightOnlyTheCrewChannelsRun) {
+    crew_message_post(0, "common", nullptr, nullptr, 500, 15, 0);
+    auto* crew = new CrewMessage;
+    crew->text = "crew";
+    MessageQueue[9] = MessageShown[9] = crew;
+    ActiveScreen = 17;
+    crew_messages_draw(0, -1, 0, -1);
+    EXPECT_EQ(MessageShown[0]->phase, 4) << "channel 0 waits for the flight";
+    EXPECT_EQ(crew->phase, 3);
+    EXPECT_TRUE(g_texts.empty());
+}
+
+TEST_F(CrewMessagesTest, SpeakerTables) {
+    struct Case {
+        int code;
+        const char* portrait;
+    } const cases[] = {{1, "CE.BMP"},        {8, "TO.BMP"},           {9, "SCORPION.BMP"},
+                       {16, "STARFIRE.BMP"}, {-20, "PILOT.BMP"},      {17, "SENGINEER.BMP"},
+                       {56, "FENGINEER.BMP"}, {57, "MEDIC.BMP"},      {86, "MARINE_EFORCE.BMP"},
+                       {116, "MARINE_INFANTRY.BMP"}, {0, "mcmdr.bmp"}};
+    for (const Case& c : cases) EXPECT_STREQ(speaker_portrait(c.code), c.portrait) << c.code;
+    EXPECT_EQ(speaker_portrait(117), nullptr);
+    EXPECT_STREQ(speaker_name(-20), "");
+    EXPECT_STREQ(speaker_name(9), "Scorpion");
+    EXPECT_STREQ(pilot_voice_code(5), "RG");
+    EXPECT_STREQ(pilot_voice_code(8), "");
+    struct Find {
+        const char* file;
+        int code;
+    } const finds[] = {{"fcmdr.bmp", 0}, {"MCMDR.BMP", 0}, {"flo.bmp", 2}, {"Rogue.BMP", 14},
+                       {"PILOT.BMP", -20}, {"CHAR01.BMP", -1}, {"NOBODY.BMP", 0}, {nullptr, 0}};
+    for (const Find& f : finds) EXPECT_EQ(portrait_find(f.file), f.code) << (f.file ? f.file : "null");
+}
+
+TEST_F(CrewMessagesTest, PilotAndMarineMessagesNeedACrewOutInSpace) {
+    fleet_craft_records_init();
+    EXPECT_EQ(pilot_voice_message(0, "1,2"), 0);
+    EXPECT_EQ(pilot_voice_message(17, "1,2"), 0);
+    EXPECT_EQ(pilot_voice_message(3, "1,2"), 1) << "a fighter aboard says nothing";
+    fleet_craft(3).in_service = kCraftOut;
+    for (const char* spec : {"1,2", "0,2", "4,0", "x", "", "7,-1"}) EXPECT_EQ(pilot_voice_message(3, spec), 1) << spec;
+    EXPECT_EQ(MessageQueue[0], nullptr) << "nobody is seated: nothing is posted";
+    EXPECT_EQ(marine_find(5), -1);
+    EXPECT_EQ(marine_voice_message(20, "3,1"), 0);
+    fleet_craft_records_init();
+}
+
+}  // namespace

@@ -1,0 +1,453 @@
+// The key dispatchers: codes posted into the key queue, flight_keys or person_keys run, then the
+// craft record, the screen words, the crew messages and the game log are read.
+#include "controls/flight_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/controls.h"
+#include "controls/crew_messages.h"
+#include "controls/menu_driver.h"
+#include "core/flight_state.h"
+#include "core/frame_clock.h"
+#include "core/view_state.h"
+#include "hud/hud_fixture.h"
+#include "hud/hud_world.h"
+#include "player/player.h"
+#include "regions/region.h"
+#include "support/gamefix.h"
+#include "world/fleet_craft.h"
+#include "world/steering_pending.h"
+
+namespace {
+
+class FlightKeysTest : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        fleet_craft_records_init();
+        keyboard_open();
+        crew_messages_free();
+        saved_active = ActiveScreen;
+        saved_return = ReturnScreen;
+        ActiveScreen = kScreenFlight;
+        ReturnScreen = 0;
+        FlightState = 0;
+        ViewState = 0;
+        TacOpsRegion = nullptr;
+        RosterWindowFlag = 0;
+        LabelMode = 0;
+        Clock.time_scale = 0;
+        Clock.paused = 0;
+    }
+    void TearDown() override {
+        popup_menu_close_all();
+        crew_messages_free();
+        keyboard_open();
+        PlayerCraft = nullptr;
+        ActiveScreen = saved_active;
+        ReturnScreen = saved_return;
+        FlightState = 0;
+        Clock.time_scale = 0;
+        Clock.paused = 0;
+        PauseKeyWait = pause_key_wait;
+        fleet_craft_records_init();
+        HudTest::TearDown();
+    }
+    FleetCraftRecord& Fly(int slot) {
+        FleetCraftRecord& c = fleet_craft(slot);
+        fleet_craft_hud_reset(c);
+        PlayerCraft = &c;
+        return c;
+    }
+    static void Keys(std::initializer_list<int> codes) {
+        for (int k : codes) key_post(k);
+        flight_keys();
+    }
+    // A question of the kind waiting on channel 0 (shown and counted down to its wait).
+    static CrewMessage* Ask(int kind) {
+        crew_message_post(0, "question?", nullptr, nullptr, 0, 15, kind);
+        CrewMessage* m = MessageShown[0];
+        m->phase = 0;
+        PendingQuestion = kind;
+        return m;
+    }
+    uint16_t saved_active = 0, saved_return = 0;
+};
+
+TEST_F(FlightKeysTest, CodeWithoutRowEndsTheFrameAndReturnRowsToo) {
+    FleetCraftRecord& c = Fly(0);
+    Keys({99, 36});  // 99 has no row: J waits for the next frame
+    EXPECT_EQ(c.hud_focus, 0);
+    flight_keys();
+    EXPECT_EQ(c.hud_focus, 1) << "J made the left display active";
+    // Alt+C switches to the commlink and ends the frame; J waits.
+    c.hud_focus = 0;
+    Keys({246, 36});
+    EXPECT_EQ(ActiveScreen, 17);
+    EXPECT_EQ(ReturnScreen, kScreenFlight);
+    EXPECT_EQ(c.hud_focus, 0);
+    flight_keys();
+    EXPECT_EQ(c.hud_focus, 1);
+    // Alt+L outside the cockpit's forward view switches nothing but still ends the frame.
+    ActiveScreen = kScreenFlight;
+    ViewState = 5;
+    c.hud_focus = 0;
+    Keys({238, 36});
+    EXPECT_EQ(ActiveScreen, kScreenFlight);
+    EXPECT_EQ(c.hud_focus, 0);
+    // Rows that go on: H then J in one frame.
+    keyboard_open();
+    Keys({35, 36});
+    EXPECT_EQ(c.hud_scheme, 4);
+    EXPECT_EQ(c.hud_focus, 1);
+}
+
+TEST_F(FlightKeysTest, ClampsAndWraps) {
+    FleetCraftRecord& c = Fly(1);
+    struct Case {
+        int code;
+        int32_t FleetCraftRecord::*field32;
+        uint8_t FleetCraftRecord::*field8;
+        int from, to;
+    } const cases[] = {
+        {44, &FleetCraftRecord::scanner_scale, nullptr, 10, 10},
+        {44, &FleetCraftRecord::scanner_scale, nullptr, 25, 24},
+        {144, &FleetCraftRecord::scanner_scale, nullptr, 26, 26},
+        {444, &FleetCraftRecord::scanner_scale, nullptr, 12, 26},
+        {39, nullptr, &FleetCraftRecord::iod_level, 0, 0},
+        {40, nullptr, &FleetCraftRecord::iod_level, 10, 10},
+        {40, nullptr, &FleetCraftRecord::iod_level, 4, 5},
+        {139, nullptr, &FleetCraftRecord::pta_level, 0, 0},
+        {140, nullptr, &FleetCraftRecord::pta_level, 10, 10},
+        {19, nullptr, &FleetCraftRecord::sensor_mode, 0, 1},
+        {19, nullptr, &FleetCraftRecord::sensor_mode, 1, 2},
+        {19, nullptr, &FleetCraftRecord::sensor_mode, 2, 1},
+        {435, nullptr, &FleetCraftRecord::hud_colour2, 7, 0},
+    };
+    for (const Case& k : cases) {
+        if (k.field32) c.*k.field32 = k.from;
+        else c.*k.field8 = static_cast<uint8_t>(k.from);
+        Keys({k.code});
+        const int got = k.field32 ? c.*k.field32 : c.*k.field8;
+        EXPECT_EQ(got, k.to) << "code " << k.code << " from " << k.from;
+    }
+    c.hud_scheme = 7;
+    Keys({35});
+    EXPECT_EQ(c.hud_scheme, 0);
+    LabelMode = 3;
+    Keys({135});
+    EXPECT_EQ(LabelMode, 0);
+    c.engine_thrust = 5;
+    Keys({74, 12, 78});
+    EXPECT_EQ(c.engine_thrust, 4) << "thrust keys step without bounds here";
+}
+
+TEST_F(FlightKeysTest, OneQuestionAnswerPerFrame) {
+    Fly(0);
+    CrewMessage* m = Ask(1);
+    Keys({30, 21});  // A goes to the question (ignored), Y waits
+    EXPECT_EQ(FlightState, 0);
+    EXPECT_EQ(PendingQuestion, 1);
+    flight_keys();
+    EXPECT_EQ(FlightState, 2) << "Y ends the flight";
+    EXPECT_EQ(PendingQuestion, 0);
+    FlightState = 0;
+    crew_messages_free();
+    m = Ask(1);
+    Keys({49});
+    EXPECT_EQ(m->timeLeft, -1) << "N fades the question";
+    EXPECT_EQ(PendingQuestion, 0);
+    EXPECT_EQ(FlightState, 0);
+    // The handler runs every frame, also without a key: kind 4 clears itself.
+    crew_messages_free();
+    Ask(4);
+    flight_keys();
+    EXPECT_EQ(PendingQuestion, 0);
+}
+
+TEST_F(FlightKeysTest, QuestionKinds) {
+    FleetCraftRecord& c = Fly(0);
+    struct Case {
+        int kind, key;
+        int pending_after, time_after;
+        uint16_t screen_after;
+    } const cases[] = {
+        {1, 30, 1, 0, kScreenFlight},    // other keys leave the quit question waiting
+        {10, 0, 0, -1, 17},              // at once, to the commlink
+        {11, 30, 0, -1, kScreenFlight},  // off a surface any key dismisses
+        {11, 21, 0, -1, kScreenFlight},
+        {5, 21, 5, 0, kScreenFlight},    // nothing
+        {13, 49, 0, -1, kScreenFlight},
+        {13, 30, 13, 0, kScreenFlight},
+    };
+    for (const Case& k : cases) {
+        crew_messages_free();
+        ActiveScreen = kScreenFlight;
+        CrewMessage* m = Ask(k.kind);
+        question_answer(k.key);
+        EXPECT_EQ(PendingQuestion, k.pending_after) << "kind " << k.kind << " key " << k.key;
+        EXPECT_EQ(m->timeLeft, k.time_after) << "kind " << k.kind << " key " << k.key;
+        EXPECT_EQ(ActiveScreen, k.screen_after) << "kind " << k.kind;
+    }
+    // Nothing happens before the shown message waits.
+    crew_messages_free();
+    CrewMessage* m = Ask(1);
+    m->phase = 2;
+    question_answer(21);
+    EXPECT_EQ(FlightState, 0);
+    // A cargo question without a target is dropped at once.
+    crew_messages_free();
+    c.selected_target = nullptr;
+    m = Ask(7);
+    m->phase = 3;
+    question_answer(0);
+    EXPECT_EQ(PendingQuestion, 0);
+    EXPECT_EQ(m->phase, -127);
+    EXPECT_EQ(m->question, 0);
+    // The pause waits for a key, then fades.
+    crew_messages_free();
+    static int waits;
+    waits = 0;
+    PauseKeyWait = [] { return ++waits == 3; };
+    key_post(30);
+    m = Ask(2);
+    question_answer(0);
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(m->timeLeft, -1);
+    EXPECT_EQ(key_next(), 0) << "the waiting keys were dropped";
+}
+
+TEST_F(FlightKeysTest, QuitAndPauseKeysAsk) {
+    Fly(0);
+    Keys({216});
+    ASSERT_NE(MessageQueue[0], nullptr);
+    EXPECT_EQ(MessageQueue[0]->question, 1);
+    EXPECT_EQ(MessageQueue[0]->colour, 15 + 0x100);
+    EXPECT_EQ(MessageQueue[0]->timeLeft, 0);
+    EXPECT_EQ(MessageQueue[0]->voiceFile[0], "BEEP12.WAV");
+    crew_messages_free();
+    ModeCache = 0;
+    Keys({425});
+    ASSERT_NE(MessageQueue[0], nullptr);
+    EXPECT_EQ(MessageQueue[0]->question, 2);
+    EXPECT_EQ(ModeCache, -1);
+}
+
+TEST_F(FlightKeysTest, MenusCloseExceptForModifiersAndTheShot) {
+    Fly(0);
+    menu_chain_set_open(true);
+    ASSERT_TRUE(menu_chain_open());
+    RosterWindowFlag = 1;
+    Keys({56});  // Alt alone: no row, menus stay
+    EXPECT_TRUE(menu_chain_open());
+    EXPECT_EQ(RosterWindowFlag, 1);
+    Keys({36});
+    EXPECT_FALSE(menu_chain_open());
+    EXPECT_EQ(RosterWindowFlag, 0);
+    // Alt+P opens the roster window flag.
+    Keys({225});
+    EXPECT_EQ(RosterWindowFlag, 1);
+}
+
+TEST_F(FlightKeysTest, DebugKeysNeedTheGameLog) {
+    FleetCraftRecord& c = Fly(1);
+    Keys({430});
+    EXPECT_EQ(Clock.time_scale, 0) << "no game log: nothing";
+    Keys({331});
+    EXPECT_EQ(Clock.paused, 0);
+    testsupport::CapturedLog log(1);
+    for (int expect : {1, 2, 3, 0}) {
+        Keys({430});
+        EXPECT_EQ(Clock.time_scale, expect);
+    }
+    for (int expect : {-1, -2, -3, 0}) {
+        Keys({530});
+        EXPECT_EQ(Clock.time_scale, expect);
+    }
+    Keys({331});
+    EXPECT_EQ(Clock.paused, 1);
+    Keys({331});
+    EXPECT_EQ(Clock.paused, 0);
+    // Keys on the target or view target do nothing without one.
+    c.selected_target = nullptr;
+    ViewTarget = nullptr;
+    Keys({253, 245, 233, 433, 336});
+    EXPECT_EQ(log.text().find("not built yet"), std::string::npos) << log.text();
+}
+
+TEST_F(FlightKeysTest, DisplayKeys) {
+    FleetCraftRecord& c = Fly(0);
+    // L: right display active, then its pages step.
+    Keys({38});
+    EXPECT_EQ(c.hud_focus, 2);
+    EXPECT_EQ(c.cvd_page, 0);
+    c.cvd_mark[0] = 3;
+    Keys({38});
+    EXPECT_EQ(c.cvd_page, 1);
+    EXPECT_EQ(c.cvd_page_shown, 1);
+    EXPECT_EQ(c.cvd_mark[0], 0);
+    // V on the active right display: page 1 goes to 2, others to 1.
+    Keys({47});
+    EXPECT_EQ(c.cvd_page, 2);
+    Keys({47});
+    EXPECT_EQ(c.cvd_page, 1);
+    // Shift+M opens the filter page, a second Shift+M restores.
+    c.hud_focus = 1;
+    Keys({150});
+    EXPECT_EQ(c.cvd_page, 7);
+    EXPECT_EQ(c.hud_focus, 2);
+    EXPECT_EQ(c.mfd_previous, 1);
+    Keys({150});
+    EXPECT_EQ(c.cvd_page, 1);
+    EXPECT_EQ(c.hud_focus, 1);
+    // , and . on the left display's page 1 scroll; Ctrl+, elsewhere only moves there.
+    c.hud_focus = 0;
+    c.nid_page = 0;
+    Keys({451});
+    EXPECT_EQ(c.hud_focus, 1);
+    EXPECT_EQ(c.nid_page, 1);
+    Keys({52, 52, 51});
+    EXPECT_EQ(c.nid_scroll, 1);
+    // F4 looks back, F1 forward.
+    Keys({62});
+    const int rear = ViewState;
+    Keys({59});
+    EXPECT_NE(ViewState, rear);
+    // Shift+J / Shift+K / Shift+L flip the three displays.
+    Keys({136, 137, 138});
+    EXPECT_EQ(c.nid_on, 0);
+    EXPECT_EQ(c.tacscan_on, 0);
+    EXPECT_EQ(c.cvd_on, 0);
+}
+
+TEST_F(FlightKeysTest, ViewCycles) {
+    FleetCraftRecord& c = Fly(0);
+    c.tacscan_mode = 0;
+    std::vector<int> modes;
+    for (int i = 0; i < 6; ++i) {
+        Keys({37});
+        modes.push_back(c.tacscan_mode);
+    }
+    EXPECT_EQ(modes, (std::vector<int>{1, 2, 3, 2, 3, 2})) << "space";
+    RegionRecord surface;
+    surface.surface = 7;
+    FleetCraftRecord& f = Fly(1);
+    f.region = &surface;
+    f.tacscan_mode = 0;
+    modes.clear();
+    for (int i = 0; i < 6; ++i) {
+        Keys({37});
+        modes.push_back(f.tacscan_mode);
+    }
+    EXPECT_EQ(modes, (std::vector<int>{1, 3, 0, 1, 3, 0})) << "small craft on a surface";
+    f.region = nullptr;
+    // With another display active K only moves the cursor.
+    f.hud_focus = 1;
+    f.tacscan_mode = 1;
+    Keys({37});
+    EXPECT_EQ(f.hud_focus, 0);
+    EXPECT_EQ(f.tacscan_mode, 1);
+}
+
+TEST_F(FlightKeysTest, DigitKeysOnTheFilterPage) {
+    FleetCraftRecord& c = Fly(1);
+    c.cvd_page = 7;
+    c.tacscan_mode = 3;
+    c.scanner_filter = 0;
+    c.engine_thrust = 7;
+    Keys({6});  // key 5
+    EXPECT_EQ(c.scanner_filter, 0x100000);
+    EXPECT_EQ(c.engine_thrust, 7) << "thrust left alone";
+    Keys({9});  // key 8: all seven
+    EXPECT_EQ(c.scanner_filter, 0x7F0000);
+    Keys({10});  // key 9: none
+    EXPECT_EQ(c.scanner_filter, 0);
+    Keys({11});  // key 0: nothing
+    EXPECT_EQ(c.scanner_filter, 0);
+    c.tacscan_mode = 2;
+    struct Case {
+        int code;
+        int32_t bits;
+    } const cases[] = {{2, 0x20}, {3, 0x100}, {4, 0x10}, {5, 0x40}, {6, 0x4000},
+                       {7, 0x2000}, {8, 0x200}, {9, 0x88}, {10, 0x01}, {11, 0}};
+    for (const Case& k : cases) {
+        c.scanner_filter = 0x1000000;
+        Keys({k.code});
+        EXPECT_EQ(c.scanner_filter, 0x1000000 | k.bits) << "code " << k.code;
+    }
+}
+
+TEST_F(FlightKeysTest, WaypointStepWraps) {
+    struct Case {
+        int filled;      // entries 0..filled-1 hold a kind
+        int from, to;
+        bool ok;
+    } const cases[] = {
+        {3, -1, 1, true},   // first entry: to the third
+        {3, 0, -1, true},   // second entry: to the first
+        {1, -1, -1, true},  // only the first: stays, true
+        {8, -1, 6, true},   // all eight: the eighth at the latest
+        {3, 2, 1, true},
+        {0, -1, -1, false},
+    };
+    for (const Case& k : cases) {
+        OrderQueue q;
+        for (int i = 0; i < k.filled; ++i) q.kinds[i] = 1;
+        q.reached = static_cast<int8_t>(k.from);
+        EXPECT_EQ(table_index_step(&q), k.ok) << k.filled << " from " << k.from;
+        EXPECT_EQ(q.reached, k.to) << k.filled << " from " << k.from;
+    }
+}
+
+TEST_F(FlightKeysTest, FighterMissionsStepThroughSeven) {
+    PlayerRecord record;
+    PlayerRecord* saved = gamer;
+    gamer = &record;
+    FlightCraftRecord& f = record.FlightCraft[2];
+    struct Case {
+        int from;
+        bool next;
+        int to;
+    } const cases[] = {{0, false, 6}, {6, true, 0}, {3, false, 2}, {3, true, 4}, {9, false, 6}, {0x7fff, true, 0}};
+    for (const Case& k : cases) {
+        f.Mission = static_cast<int16_t>(k.from);
+        k.next ? fighter_mission_next(2) : fighter_mission_prev(2);
+        EXPECT_EQ(f.Mission, k.to) << k.from;
+    }
+    gamer = saved;
+}
+
+TEST_F(FlightKeysTest, TargetKeys) {
+    FleetCraftRecord& c = Fly(0);
+    RegionObject dummy;
+    c.selected_target = &dummy;
+    Keys({31});
+    EXPECT_EQ(c.target_lock, 1);
+    Keys({45});  // X with a lock: only the lock goes
+    EXPECT_EQ(c.target_lock, 0);
+    EXPECT_EQ(c.selected_target, &dummy);
+    EXPECT_EQ(craft_target(&c), nullptr) << "not a dynamic object";
+    Keys({45});
+    EXPECT_EQ(c.selected_target, nullptr);
+    Keys({31});
+    EXPECT_EQ(c.target_lock, 0) << "no lock without a target";
+}
+
+TEST_F(FlightKeysTest, OnFootEveryCodeIsHandledInOneFrame) {
+    FleetCraftRecord& p = Fly(kSlotAlterEgo);
+    p.tacscan_mode = 0;
+    for (int k : {246, 99, 36, 37}) key_post(k);
+    person_keys();
+    EXPECT_EQ(ActiveScreen, 17) << "Alt+C does not end the loop on foot";
+    EXPECT_EQ(p.hud_focus, 0) << "J has no row on foot";
+    EXPECT_EQ(p.tacscan_mode, 1) << "K after a dropped code still ran";
+    testsupport::CapturedLog log(1);
+    key_post(11);  // key 0: the held item goes away
+    person_keys();
+    EXPECT_NE(log.text().find("not built yet: person_item_select"), std::string::npos);
+}
+
+}  // namespace
