@@ -441,15 +441,17 @@ void hud_hotspots() {
                                        hotspot_context(*craft));
         }
     }
+    // The previous button word is the menu layer's (all ones after mouse_presses_disarm: a button
+    // held from a screen before flight is no click).
+    const int32_t previous = menu_buttons_previous;
     if (menu_root) {
-        if (!menu_root->mouse(menu_x, menu_y, menu_buttons, s.previous_buttons)) {
+        if (!menu_root->mouse(menu_x, menu_y, menu_buttons, previous)) {
             popup_menu_close_all();
-            s.previous_buttons = menu_buttons;
             menu_buttons_previous = menu_buttons;
             return;
         }
     }
-    const bool click = (menu_buttons & 1) && !menu_root && menu_buttons != s.previous_buttons;
+    const bool click = (menu_buttons & 1) && !menu_root && menu_buttons != previous && previous != ~0;
     if (click) {
         pending_order.selection_count = 0;
         pending_order.selection.fill(nullptr);
@@ -464,7 +466,7 @@ void hud_hotspots() {
             }
         }
     } else if (!s.hovered && !menu_root) {
-        hotspots_right_press(menu_buttons, s.previous_buttons);
+        hotspots_right_press(menu_buttons, previous);
     }
     if (s.hovered && !menu_root) {
         hud_panel_draw(*s.hovered);
@@ -478,6 +480,5 @@ void hud_hotspots() {
     } else {
         hud_preview_restore(7);
     }
-    s.previous_buttons = menu_buttons;
     menu_buttons_previous = menu_buttons;
 }

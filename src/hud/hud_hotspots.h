@@ -20,11 +20,11 @@ void hud_hotspots();
 // Set by hud_hotspots, cleared by the menu frame: the pointer went to the menus this frame.
 extern bool HotspotsRanThisFrame;
 
-// What the handler keeps between frames.
+// What the handler keeps between frames (the previous button word is the menu layer's
+// menu_buttons_previous).
 struct HotspotState {
     int32_t hover_timer = 0;             // ms until the help of the hovered row shows
     int32_t previous_x = -1, previous_y = -1;
-    int32_t previous_buttons = 0;
     const HudLayoutEntry* hovered = nullptr;  // the row under the pointer this frame
     const HudLayoutEntry* help_entry = nullptr;
     int32_t kind = 0;                    // 0 command craft (and station), 1 fighter, 2 shuttle, 3 other craft, 4 person

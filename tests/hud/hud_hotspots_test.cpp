@@ -209,6 +209,7 @@ protected:
         std::memset(PanelPopOutTimer, 0, sizeof PanelPopOutTimer);
         std::memset(GaugeLabelRequest, 0, sizeof GaugeLabelRequest);
         MouseX = MouseY = MouseButtons = 0;
+        menu_buttons_previous = 0;
         Clock.frame_time = 100;
         Clock.blink750 = 0;
         Clock.paused = 0;
