@@ -16,6 +16,12 @@ mkdir -p "$WORK/game/SHOTS"
 start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^frame 101,' 120
 find_window
+# The quick start flies its launch in the external view: F1 (the in-flight keys' forward view)
+# turns to the cockpit. VIEW_KEY= skips it (a build whose start view is the cockpit).
+if [ -n "${VIEW_KEY-F1}" ]; then
+  xdotool key --window "$WID" "${VIEW_KEY-F1}" || fail "xdotool key failed"
+  sleep 1
+fi
 
 # Photographs the screen into SHOTS/PHOTO00N.TGA (n counts up).
 SHOT=0
@@ -46,8 +52,8 @@ click_spot() {
   [ "$(clicks "$3")" -gt "$before" ] || fail "no click on hot spot $3"
 }
 
-# 1. The pointer rests on the first gauge row (x 1..40, y 112..132).
-xdotool mousemove --window "$WID" 20 122 || fail "xdotool mousemove failed"
+# 1. The pointer rests on the first gauge row (x 1..40: the second row, y 132..152, is the hull of every craft).
+xdotool mousemove --window "$WID" 20 142 || fail "xdotool mousemove failed"
 sleep 2
 shot
 # 2. A click in the NID's area switches it off; the pointer then leaves the displays.
@@ -61,6 +67,6 @@ xdotool mousemove --window "$WID" 320 60
 sleep 1
 shot
 
-python3 "$HERE/hotspots_check.py" "$WORK/game/SHOTS" 20 122 "${SHOT_DIR:-$WORK}" || fail "hot spot screen check"
+python3 "$HERE/hotspots_check.py" "$WORK/game/SHOTS" 20 142 "${SHOT_DIR:-$WORK}" || fail "hot spot screen check"
 quit_game
 echo "PASS"
