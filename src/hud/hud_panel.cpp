@@ -130,8 +130,10 @@ const char* craft_name(int group, int index) {
     return group == 0 ? fighter_name(index) : group == 1 ? shuttle_name(index) : other_craft_name(index);
 }
 
+// A craft name without a class of that name leaves the hovered class unset: a hover never ends
+// the game.
 void hovered_class_refresh(int group, int index) {
-    if (const char* n = craft_name(group, index)) HoveredCraftClass[group] = class_find_by_name(n);
+    if (const char* n = craft_name(group, index)) HoveredCraftClass[group] = class_named(n);
 }
 
 void craft_box(int id) {
@@ -147,7 +149,7 @@ void craft_box(int id) {
         if (slot == 0) return;
         const int g = group_of_slot(slot), index = slot - first_slot(g);
         if (const char* n = craft_name(g, index)) {
-            HoveredCraftClass[g] = class_find_by_name(n);
+            HoveredCraftClass[g] = class_named(n);
             label(line(" %s ", n), 15);
         }
         return;

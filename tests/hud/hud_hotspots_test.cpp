@@ -19,6 +19,8 @@
 #include "core/game_log.h"
 #include "core/input_state.h"
 #include "core/view_state.h"
+#include "gfx/GfxD3D.h"
+#include "hud/cockpit.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud.h"
 #include "hud/hud_hotspots.h"
@@ -562,6 +564,62 @@ TEST_F(HotspotTest, HoveringAnActiveCraftBuildsOneStatusBoxAFrame) {
     c.region = nullptr;
     At(kHudTableCommand, 52);
     EXPECT_EQ(status_panel, nullptr);
+}
+
+TEST_F(HotspotTest, HoveredGaugeShowsItsLabelOnceInsteadOfItsBar) {
+    resource_file_reader_set([](const char*, size_t*) -> const uint8_t* { return nullptr; });
+    FleetCraftRecord& c = fly(1);  // a fighter: the hyperdrive row is its third
+    c.hull_max = c.hull = 100;
+    c.engines_running = 1;
+    int colour = 0;
+    EXPECT_EQ(gauge_label_text(c, GaugeRow::Hyperdrive, &colour), "ENGINE: ON");
+    EXPECT_EQ(colour, 10);
+    c.iod_level = 3;
+    EXPECT_EQ(gauge_label_text(c, GaugeRow::MainGun, &colour), "PWR:30%");
+    EXPECT_EQ(colour, 79) << "weapons not armed";
+    At(kHudTableFighter, 44);
+    ASSERT_EQ(GaugeLabelRequest[kLabelHyperdrive], 1);
+    gfx->BeginScene();
+    TextQueue.clear();
+    Placement camera;
+    cockpit_hud_draw(camera, &region);
+    bool shown = false;
+    for (const TextItem& t : TextQueue) shown |= t.text == "ENGINE: ON";
+    gfx->EndScene();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(GaugeLabelRequest[kLabelHyperdrive], 0) << "the gauge column clears the request";
+}
+
+TEST_F(HotspotTest, StoreBoxClicksAndCraftBoxHover) {
+    FleetCraftRecord& c = fly(0);
+    c.expanded_groups = kExpandStores | kExpandFighters;
+    c.weapon_locks[0].slot = 4;
+    selected_store_slot = 7;
+    At(kHudTableCommand, 114);
+    At(kHudTableCommand, 114, 1);
+    EXPECT_EQ(c.weapon_locks[0].slot, -1) << "an empty store clears the weapon selection";
+    EXPECT_EQ(selected_store_slot, 7);
+    At(kHudTableCommand, 114, 0);
+    // A fighter box of an aboard fighter names the fighter beside the pointer; a click opens its
+    // menu with the craft index set.
+    AssetClass fighter_class;
+    fighter_class.name = "Lancer";
+    asset.fighters = {&fighter_class, &fighter_class};
+    gfx->BeginScene();
+    TextQueue.clear();
+    At(kHudTableCommand, 54);
+    bool named = false;
+    for (const TextItem& t : TextQueue) named |= t.text == " Lancer ";
+    gfx->EndScene();
+    EXPECT_TRUE(named);
+    EXPECT_EQ(HoveredCraftClass[0], nullptr) << "a name without a class leaves it unset";
+    At(kHudTableCommand, 54, 1);
+    EXPECT_EQ(calls().back(), 53);
+    EXPECT_EQ(HotspotCraftIndex, 1);
+    EXPECT_EQ(hotspot_state().subject, &fleet_craft(2));
+    // Beyond the class's two fighters no box is hit.
+    At(kHudTableCommand, 55, 0);
+    EXPECT_NE(Hovered(), 55);
 }
 
 // ---- The OTS launch with fakes ----
