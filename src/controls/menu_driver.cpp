@@ -8,6 +8,7 @@
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
 #include "hud/hud_hotspots.h"
+#include "hud/hud_pending.h"
 #include "hud/hud_world.h"
 #include "hud/view.h"
 #include "core/game_log.h"
@@ -99,7 +100,10 @@ void menu_help_draw() {
 void menus_frame_guarded() {
     // The cockpit's hot-spot pass gave the pointer to the menus already; in the other views the
     // open menus take it here.
-    if (!HotspotsRanThisFrame) menus_mouse();
+    if (!HotspotsRanThisFrame) {
+        const int32_t previous = menu_buttons_previous;
+        if (!menus_mouse()) presses_without_hotspots(previous);
+    }
     HotspotsRanThisFrame = false;
     MenuViewKey = DrawnViewState;
     menu_frame_gate();

@@ -107,6 +107,21 @@ constexpr void commlink_top(Table<N>& t) { t.row(0, 154, 0, 0, 639, 12, 0, kHelp
 template <size_t N>
 constexpr void diagnostics(Table<N>& t) { t.row(0, 177, 570, 14, 639, 18, kHudFlagCheatDebug, kHelpDiagnostics); }
 
+// The first two gauge rows of the smaller craft: shield (popping the column out without a timer
+// of its own) and hull.
+template <size_t N>
+constexpr void small_gauges(Table<N>& t) {
+    t.row(0, 41, 1, gauge_y(0), 40, 20, 0x202, kHelpShield);
+    t.row(0, 43, 1, gauge_y(1), 40, 20, kHudGroupLeft, " Hull Armor Level ");
+}
+// The commlink strip, the diagnostics spot and the end row close the craft tables.
+template <size_t N>
+constexpr void finish(Table<N>& t) {
+    commlink_top(t);
+    diagnostics(t);
+    t.end();
+}
+
 // Right control column of the smaller craft: 40-high buttons x 595..639.
 constexpr int32_t kSmallX0 = 595;
 
@@ -148,8 +163,7 @@ constexpr auto kCommandTable = [] {
 
 constexpr auto kFighterTable = [] {
     Table<47> t;
-    t.row(0, 41, 1, gauge_y(0), 40, 20, 0x202, kHelpShield);
-    t.row(0, 43, 1, gauge_y(1), 40, 20, kHudGroupLeft, " Hull Armor Level ");
+    small_gauges(t);
     t.row(0, 44, 1, gauge_y(2), 40, 20, kHudGroupLeft, kHelpHyper);
     t.row(0, 45, 1, gauge_y(3), 40, 20, 0x2004, kHelpGun);
     speed(t);
@@ -164,16 +178,13 @@ constexpr auto kFighterTable = [] {
     select_buttons(t);
     t.row(0, 158, kSmallX0, 260, 639, 40, 0, kHelpWeapons);
     t.row(0, 113, kSmallX0, 300, 639, 40, 0, kHelpOrders);
-    commlink_top(t);
-    diagnostics(t);
-    t.end();
+    finish(t);
     return t;
 }();
 
 constexpr auto kShuttleTable = [] {
     Table<39> t;
-    t.row(0, 41, 1, gauge_y(0), 40, 20, 0x202, kHelpShield);
-    t.row(0, 43, 1, gauge_y(1), 40, 20, kHudGroupLeft, " Hull Armor Level ");
+    small_gauges(t);
     t.row(0, 44, 1, gauge_y(2), 40, 20, kHudGroupLeft, kHelpHyper);
     speed(t);
     hsd(t);
@@ -189,16 +200,13 @@ constexpr auto kShuttleTable = [] {
     t.row(0, 110, kSmallX0, 260, 639, 40, 0, kHelpCrew);
     t.row(0, 112, kSmallX0, 220, 639, 40, 0, kHelpCargo);
     t.row(0, 113, kSmallX0, 300, 639, 40, 0, kHelpOrders);
-    commlink_top(t);
-    diagnostics(t);
-    t.end();
+    finish(t);
     return t;
 }();
 
 constexpr auto kOtherCraftTable = [] {
     Table<48> t;
-    t.row(0, 41, 1, gauge_y(0), 40, 20, 0x202, kHelpShield);
-    t.row(0, 43, 1, gauge_y(1), 40, 20, kHudGroupLeft, " Hull Armor Level ");
+    small_gauges(t);
     t.row(0, 45, 1, gauge_y(2), 40, 20, 0x2004, kHelpGun);
     speed(t);
     hsd(t);
@@ -214,17 +222,13 @@ constexpr auto kOtherCraftTable = [] {
     t.row(0, 110, kSmallX0, 260, 639, 40, 0, kHelpCrew);
     t.row(0, 112, kSmallX0, 220, 639, 40, 0, kHelpCargo);
     t.row(0, 113, kSmallX0, 300, 639, 40, 0, kHelpOrders);
-    commlink_top(t);
-    diagnostics(t);
-    t.end();
+    finish(t);
     return t;
 }();
 
 constexpr auto kPersonTable = [] {
     Table<3> t;
-    commlink_top(t);
-    diagnostics(t);
-    t.end();
+    finish(t);
     return t;
 }();
 

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
+#include "controls/menu_driver.h"
 #include "controls/menus_pending.h"
+#include "core/flight_state.h"
 #include "controls/popup_menu.h"
 #include "core/game_log.h"
 #include "hud/g2d.h"
@@ -132,6 +134,14 @@ bool command_craft_in_hyperjump() { return false; }
 // for it land: a new right press over no hot spot opens the fleet orders.
 void hotspots_right_press(int buttons, int previous) {
     if ((buttons & 2) && !(previous & 2) && !menu_root) menu_fleet_orders(nullptr, 0);
+}
+
+// stand-in until the launch run hands the view over to the cockpit and the In-flight key
+// dispatcher opens these menus by key: presses in a view without hot spots open them.
+void presses_without_hotspots(int32_t previous) {
+    if (menu_root || ActiveScreen != kScreenFlight) return;
+    if ((menu_buttons & 1) && !(previous & 1)) menu_command(nullptr, 0);
+    else hotspots_right_press(menu_buttons, previous);
 }
 
 // Menus the hot spots open whose owners have not landed: each opens no menu and logs the ask.

@@ -105,6 +105,11 @@ bool command_craft_in_hyperjump();
 // until the tactical map's fleet command centre and its key land.
 void hotspots_right_press(int buttons, int previous_buttons);
 
+// The presses of a flight view without hot spots (the external views): a new left press opens the
+// command menu, a new right press the fleet orders, until the launch run hands the view to the
+// cockpit and the in-flight keys open these menus.
+void presses_without_hotspots(int32_t previous_buttons);
+
 // The menus the hot spots open whose owners have not landed: each opens no menu.
 PopupMenu* menu_iod_set(PopupMenu* menu, int row);
 PopupMenu* menu_pta_set(PopupMenu* menu, int row);
