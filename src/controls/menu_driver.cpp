@@ -7,6 +7,8 @@
 #include "gfx/GfxD3D.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
+#include "hud/hud_hotspots.h"
+#include "hud/hud_pending.h"
 #include "hud/hud_world.h"
 #include "hud/view.h"
 #include "core/game_log.h"
@@ -93,10 +95,16 @@ void menu_help_draw() {
     hover_help = nullptr;
 }
 
-// The flight view's and the tactical map's guard: the menu frame runs only when the view is the
+// The flight view's guard: the menu frame runs only when the view is the
 // one drawn last frame (menu_frame_gate below).
 void menus_frame_guarded() {
-    hud_hotspots();
+    // The cockpit's hot-spot pass gave the pointer to the menus already; in the other views the
+    // open menus take it here.
+    if (!HotspotsRanThisFrame) {
+        const int32_t previous = menu_buttons_previous;
+        if (!menus_mouse()) presses_without_hotspots(previous);
+    }
+    HotspotsRanThisFrame = false;
     MenuViewKey = DrawnViewState;
     menu_frame_gate();
 }

@@ -66,8 +66,8 @@ void special_weapon_next() {
 }
 
 void player_view_set(FleetCraftRecord& craft, uint8_t mode) {
-    if (craft.mfd_centre_mode == mode) return;
-    craft.mfd_centre_mode = mode;
+    if (craft.tacscan_mode == mode) return;
+    craft.tacscan_mode = mode;
     target_list_invalidate();
 }
 

@@ -37,7 +37,7 @@ extern int32_t special_weapon_slot;
 // none is loaded; clears the tactical map's special-weapon state.
 void special_weapon_next();
 
-// Sets the craft's centre display mode; a change asks for a target-list rebuild.
+// Sets the craft's scanner (TACSCAN) mode; a change asks for a target-list rebuild.
 void player_view_set(FleetCraftRecord& craft, uint8_t mode);
 // The craft is in space (status 1 or 5).
 bool craft_is_out(const FleetCraftRecord& craft);

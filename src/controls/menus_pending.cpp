@@ -86,14 +86,6 @@ RegionObject* selected_object = nullptr;
 int32_t selected_store_slot = 0;
 void tacops_zoom_set(float) {}
 
-void hud_hotspots() {
-    const int32_t previous = menu_buttons_previous;
-    if (menus_mouse() || ActiveScreen != kScreenFlight) return;
-    // With no hot spots yet: a new left press opens the command menu, a new right press the
-    // fleet orders.
-    if ((menu_buttons & 1) && !(previous & 1)) menu_command(nullptr, 0);
-    else if ((menu_buttons & 2) && !(previous & 2)) menu_fleet_orders(nullptr, 0);
-}
 
 // ---- Object lists: stand-ins until the recently-ordered and priority lists land ----
 

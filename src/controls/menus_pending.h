@@ -33,9 +33,6 @@ extern int32_t selected_store_slot;     // store place 0-29 of the last store ho
 void tacops_zoom_set(float zoom);
 // 0: keep or re-select the player's target.
 void target_cycle(int mode);
-// The HUD's hot-spot pass: the mouse to the open menus; a new left press with no menu open
-// opens the command menu.
-void hud_hotspots();
 
 // ---- Object lists ----
 constexpr int kPriorityListSize = 20;

@@ -15,12 +15,15 @@
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
+#include "hud/hud_hotspots.h"
+#include "hud/hud_panel.h"
 #include "hud/hud_pending.h"
 #include "hud/hud_world.h"
 #include "hud/mfd_frame.h"
 #include "hud/symbology.h"
 #include "hud/view.h"
 #include "hud/weapon_line.h"
+#include "player/player.h"
 #include "regions/region.h"
 #include "world/class.h"
 #include "world/fleet_craft.h"
@@ -137,6 +140,23 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
     }
 }
 
+int gauge_label_font() {
+    const int w = hud_screen_width();
+    return w >= 1024 ? 0 : w >= 800 ? 1 : 2;
+}
+
+int gauge_label_request_of(GaugeRow row) {
+    switch (row) {
+        case GaugeRow::Nuclear: return kLabelNuclear;
+        case GaugeRow::Shield: return kLabelShield;
+        case GaugeRow::Hyperdrive: return kLabelHyperdrive;
+        case GaugeRow::MainGun: return kLabelMainGun;
+        case GaugeRow::Pta: return kLabelPta;
+        case GaugeRow::Cloak: return kLabelCloak;
+        default: return -1;
+    }
+}
+
 void gauges_draw(FleetCraftRecord& c) {
     const int row_h = c.is_person ? 40 : 20;
     int y = 112;
@@ -166,7 +186,14 @@ void gauges_draw(FleetCraftRecord& c) {
         }
         cell_draw(row == GaugeRow::Equipment || row == GaugeRow::HeldItem ? 1 : 3, 0, y, 2 * row_h, y + row_h, r0,
                   r0 + 32, c0, c0 + 64, 0xFFFFFFFF);
-        if (value >= 0) {
+        const int request = gauge_label_request_of(row);
+        if (request >= 0 && GaugeLabelRequest[request]) {
+            // The hovered gauge shows its text instead of the bar.
+            GaugeLabelRequest[request] = 0;
+            int colour = 15;
+            const std::string text = gauge_label_text(c, row, &colour);
+            if (!text.empty()) g2d_text_palette(text.c_str(), sx(42), sy(y + row_h / 2), 1, gauge_label_font(), static_cast<uint32_t>(colour));
+        } else if (value >= 0) {
             value = std::clamp(value, 0, 100);
             g2d_gauge(sx(42), sy(y + 4), sx(42 + 32), sy(y + row_h - 4), value, value, 1, 0);
         }
@@ -320,6 +347,54 @@ std::vector<GaugeRow> gauge_rows(const FleetCraftRecord& c, bool cloak_usable, b
     return rows;
 }
 
+std::string gauge_label_text(const FleetCraftRecord& c, GaugeRow row, int* colour) {
+    char buf[64] = "";
+    const auto stock = [](int item) { return gamer && item >= 0 && item < kItemCount ? static_cast<int>(gamer->Stock[item]) : 0; };
+    int col = 79;
+    switch (row) {
+        case GaugeRow::Nuclear:
+            if (c.reactor_running) {
+                std::snprintf(buf, sizeof buf, "PWR:%03d%% RLVL:%5d", gamer ? gamer->NuclearReactorOutput : 0, stock(71));
+                col = 10;
+            } else {
+                std::snprintf(buf, sizeof buf, "PWR:OFF  RLVL:%5d", stock(71));
+            }
+            break;
+        case GaugeRow::Shield: {
+            const int pct = c.shield_max ? static_cast<int>(100LL * c.field_level / c.shield_max) : 0;
+            if (c.is_command_ship) std::snprintf(buf, sizeof buf, "PWR:%03d%% PLVL:%5d", pct, stock(67));
+            else std::snprintf(buf, sizeof buf, "PWR:%03d%%", pct);
+            col = c.field_level != 0 && c.shield > 25 ? 10 : 79;
+            break;
+        }
+        case GaugeRow::Hyperdrive:
+            std::snprintf(buf, sizeof buf, "%s", c.engines_running ? "ENGINE: ON" : "ENGINE: OFF");
+            col = c.engines_running ? 10 : 79;
+            break;
+        case GaugeRow::MainGun:
+            std::snprintf(buf, sizeof buf, "PWR:%d%%", c.iod_level * 10);
+            col = !c.weapons_armed ? 79 : c.iod_level ? 10 : 71;
+            break;
+        case GaugeRow::Pta:
+            std::snprintf(buf, sizeof buf, "PWR:%d%%", c.pta_level * 10);
+            col = !(c.pta_setting[0] || c.pta_setting[1]) ? 71 : c.weapons_armed ? 10 : 79;
+            break;
+        case GaugeRow::Cloak: {
+            const int64_t ms = std::max<int64_t>(
+                0, static_cast<int64_t>(stock(58)) * (officers_can_act(&c) ? 24000 : 6000) + c.cloak_time);
+            if (ms <= 10000 && !Clock.blink750) break;
+            const int64_t s = ms / 1000;
+            const char sep = !HudBlink && c.cloak == kCloakOn ? ' ' : ':';
+            std::snprintf(buf, sizeof buf, "TIMER %d%c%02d%c%02d ILVL:%5d", static_cast<int>(s / 3600), sep,
+                          static_cast<int>(s / 60 % 60), sep, static_cast<int>(s % 60), stock(58));
+            break;
+        }
+        default: break;
+    }
+    if (colour) *colour = col;
+    return buf;
+}
+
 int gauge_percent_left(int64_t part, int64_t whole) {
     if (whole == 0) return 100;
     return static_cast<int>(std::clamp<int64_t>(100 - 100 * part / whole, 0, 100));
@@ -356,9 +431,9 @@ void cockpit_hud_draw(Placement& camera, RegionRecord*) {
         g2d_clip_full();
     }
     if (!c->is_person || game_log()) mfds_draw(*c);
-    // The hot spots' pointer pass (menus_frame_guarded) follows the cockpit in every flight
-    // frame; until the HUD hot spots land it gives no hover feedback, and the gauge label
-    // requests and pop-out bits stay unset.
+    // The hot spots: their hover feedback lies over the displays and under the panels.
+    g2d_clip_full();
+    hud_hotspots();
     g2d_clip_restore(&HudViewClip);
     const int colour = hud_colour_index();
     const bool centre = (c->panel_display & 0x4) == 0 || (c->panel_popout & 0x4) != 0;
@@ -381,6 +456,8 @@ void station_panel_draw(Placement& camera) {
     FleetCraftRecord* c = player_record();
     g2d_clip_full();
     if (!c) return;
+    hud_hotspots();
+    g2d_clip_full();
     turret_view_hud(camera, c->view.station);
     g2d_clip_full();
     const uint32_t lit = palette_argb(79, 255), dark = palette_argb(213, 255);

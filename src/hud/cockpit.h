@@ -39,6 +39,9 @@ const char* flight_mode_text();
 enum class GaugeRow { Nuclear, Solar, Shield, Hull, System63, Cloak, Hyperdrive, HeldItem, MainGun, Equipment, Pta };
 // The rows a craft shows, in order.
 std::vector<GaugeRow> gauge_rows(const FleetCraftRecord& craft, bool cloak_usable, bool gun_usable);
+// The text a hovered gauge row shows instead of its bar, and its palette colour; empty for rows
+// without one (and for the cloak timer's last ten seconds outside the blink phase).
+std::string gauge_label_text(const FleetCraftRecord& craft, GaugeRow row, int* colour);
 // A bar value 0..100 of part / whole, full when the whole is 0 (a class value of 0).
 int gauge_percent_left(int64_t part, int64_t whole);
 

@@ -2,7 +2,16 @@
 // each when the real one is merged.
 #include "hud/hud_pending.h"
 
+#include <cstdio>
+
+#include "controls/menu_driver.h"
+#include "controls/menus_pending.h"
+#include "core/flight_state.h"
+#include "controls/popup_menu.h"
+#include "core/game_log.h"
 #include "hud/g2d.h"
+#include "player/assetmgr.h"
+#include "player/player.h"
 #include "hud/region_scene.h"
 #include "hud/view.h"
 #include "regions/region.h"
@@ -64,3 +73,117 @@ void crew_portrait_draw() {}
 const char* range_closing_text(int) { return ""; }
 const char* time_scale_text() { return ""; }
 const char* game_date_text() { return ""; }
+
+// ---- Services of the hot spots, each until its owner lands ----
+
+// stand-in until In-flight key dispatcher lands: no typed text entry exists yet.
+bool key_text_entry_active() { return false; }
+// stand-in until Hyperspace destination, mission, IOD and PTA menus lands: the subspace device
+// cannot be used.
+bool hyperspace_device_usable(const FleetCraftRecord*) { return false; }
+// stand-ins until Crew stations and command authority lands: no crew readies the weapons, and the
+// kind-20 weapon's own deployment refuses.
+bool object_weapons_ready(const DynamicObject*) { return false; }
+bool special_weapon_deploy(int) { return false; }
+// stand-in until Craft stores and weapon slots lands: the store list is only logged.
+void stores_list_rebuild(FleetCraftRecord*) { game_log_above(1, "stores list rebuild asked for\n"); }
+// stand-ins until Stock, bays, cargo hold and launchers lands: stock is not touched.
+void weapon_pod_reload(int kind) { game_log_above(1, "weapon pod %d reload asked for\n", kind); }
+void item_stock_adjust(int item, int delta) { game_log_above(1, "stock of item %d by %d asked for\n", item, delta); }
+// stand-ins until Information texts lands: craft carry their asset class's name; probes have no
+// texts yet.
+namespace {
+const char* craft_name_of(int group, int index) {
+    const AssetClass* c = gamer ? gamer->GetAssetClass() : nullptr;
+    if (!c || index < 0) return nullptr;
+    const AssetClass* k = group == 0 ? asset_fighter(*c, index) : group == 1 ? asset_shuttle(*c, index)
+                                                                             : asset_other_craft(*c, index);
+    return k && !k->name.empty() ? k->name.c_str() : nullptr;
+}
+}  // namespace
+const char* fighter_name(int index) { return craft_name_of(0, index); }
+const char* shuttle_name(int index) { return craft_name_of(1, index); }
+const char* other_craft_name(int index) { return craft_name_of(2, index); }
+const char* probe_text(int probe) {
+    static char buf[16];
+    std::snprintf(buf, sizeof buf, "PROBE %d", probe + 1);
+    return buf;
+}
+const char* probe_state_text(int) { return "UNKNOWN"; }
+// stand-ins until Crew member classes and Crew roster and crew index land: no crew member is
+// known to sit in a craft, so the pilot lines are left out and nobody is counted.
+std::vector<std::string> fighter_crew_lines(int) { return {}; }
+int craft_personnel_count(bool, int) { return 0; }
+// stand-ins until Regions, events, routes, missions and transitions lands its waypoint queues and
+// transporter: nothing is changed and nobody is deployed.
+void order_queue_insert(DynamicObject*) { game_log_above(1, "waypoint insert: order queues are not built yet\n"); }
+void order_queue_delete(DynamicObject*) { game_log_above(1, "waypoint delete: order queues are not built yet\n"); }
+DynamicObject* personnel_deploy(RegionRecord*, const Vector3d&) {
+    game_log_above(1, "personnel deploy: the transporter is not built yet\n");
+    return nullptr;
+}
+void personnel_evacuate(RegionRecord*) { game_log_above(1, "personnel evacuate: the transporter is not built yet\n"); }
+// stand-ins until Weapon-station views (the CVD's followed weapon), the probe and hyperspace
+// menus and the crew messages' commlink strip land: their state is kept here.
+DynamicObject* MissileCamera = nullptr;
+int32_t HyperspacePickStep = 0;
+int32_t ProbeMenuIndex = 0;
+int32_t CommlinkHover = 0;
+// stand-in until Hyperspace jumps lands: no hyperjump is under way.
+bool command_craft_in_hyperjump() { return false; }
+// stand-in until the tactical map's fleet command centre (Tactical map) and the in-flight key
+// for it land: a new right press over no hot spot opens the fleet orders.
+void hotspots_right_press(int buttons, int previous) {
+    if ((buttons & 2) && !(previous & 2) && !menu_root) menu_fleet_orders(nullptr, 0);
+}
+
+// stand-in until the launch run hands the view over to the cockpit and the In-flight key
+// dispatcher opens these menus by key: presses in a view without hot spots open them.
+void presses_without_hotspots(int32_t previous) {
+    if (menu_root || ActiveScreen != kScreenFlight) return;
+    if ((menu_buttons & 1) && !(previous & 1)) menu_command(nullptr, 0);
+    else hotspots_right_press(menu_buttons, previous);
+}
+
+// Menus the hot spots open whose owners have not landed: each opens no menu and logs the ask.
+#define KVL_MENU_PENDING(name, owner)                                                   \
+    PopupMenu* name(PopupMenu*, int) {                                                  \
+        game_log_above(1, "%s: not built yet (%s)\n", #name, owner);                    \
+        return nullptr;                                                                 \
+    }
+KVL_MENU_PENDING(menu_iod_set, "Hyperspace destination, mission, IOD and PTA menus")
+KVL_MENU_PENDING(menu_pta_set, "Hyperspace destination, mission, IOD and PTA menus")
+KVL_MENU_PENDING(menu_hsd_quadrant, "Hyperspace destination, mission, IOD and PTA menus")
+KVL_MENU_PENDING(menu_mission, "Hyperspace destination, mission, IOD and PTA menus")
+KVL_MENU_PENDING(menu_targets, "Target menus")
+KVL_MENU_PENDING(menu_tac_targets, "Target menus")
+KVL_MENU_PENDING(menu_nav_targets, "Target menus")
+KVL_MENU_PENDING(menu_priority_list, "Object lists: recently observed, recently ordered and priority")
+KVL_MENU_PENDING(menu_command_craft, "Command craft and selection menus")
+KVL_MENU_PENDING(menu_craft, "Command craft and selection menus")
+KVL_MENU_PENDING(menu_cvd_person_class, "Command craft and selection menus")
+KVL_MENU_PENDING(menu_officer, "Command craft and selection menus")
+KVL_MENU_PENDING(menu_select_craft, "Command craft and selection menus")
+KVL_MENU_PENDING(menu_select_profile, "Command craft and selection menus")
+KVL_MENU_PENDING(menu_select_waypoint, "Command craft and selection menus")
+KVL_MENU_PENDING(menu_select_waypoint_action, "Command craft and selection menus")
+KVL_MENU_PENDING(menu_fighter, "Fighter menus and loadout")
+KVL_MENU_PENDING(menu_fighter_orders, "Fighter menus and loadout")
+KVL_MENU_PENDING(menu_shuttle, "Shuttle menus")
+KVL_MENU_PENDING(menu_shuttle_orders, "Shuttle menus")
+KVL_MENU_PENDING(menu_other_craft, "Ground vehicle and drone menus")
+KVL_MENU_PENDING(menu_other_craft_orders, "Ground vehicle and drone menus")
+KVL_MENU_PENDING(menu_atv_options, "Ground vehicle and drone menus")
+KVL_MENU_PENDING(menu_drone_options, "Ground vehicle and drone menus")
+KVL_MENU_PENDING(menu_crew, "Crew, away team and deployed team menus")
+KVL_MENU_PENDING(menu_atv_crew, "Crew, away team and deployed team menus")
+KVL_MENU_PENDING(menu_shuttle_cargo, "Cargo menus and cargo transfer")
+KVL_MENU_PENDING(menu_other_craft_cargo, "Cargo menus and cargo transfer")
+KVL_MENU_PENDING(menu_probe, "Probe, mine and weapon menus")
+KVL_MENU_PENDING(menu_probe_select, "Probe, mine and weapon menus")
+KVL_MENU_PENDING(menu_launch_mine, "Probe, mine and weapon menus")
+KVL_MENU_PENDING(menu_weapon_select, "Probe, mine and weapon menus")
+KVL_MENU_PENDING(menu_diagnostic, "Command, systems and diagnostic menus")
+KVL_MENU_PENDING(menu_commlink, "Commlink and TacOPS filter menus")
+KVL_MENU_PENDING(menu_tacops_filter, "Commlink and TacOPS filter menus")
+#undef KVL_MENU_PENDING

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx/gfxmath.h"
@@ -66,3 +67,87 @@ void crew_portrait_draw();
 const char* range_closing_text(int row);
 const char* time_scale_text();
 const char* game_date_text();
+
+// --- Services the hot spots call, each until its owner lands ---
+struct PopupMenu;
+// In-flight key dispatcher: a typed text entry of the key commands is in progress.
+bool key_text_entry_active();
+// Hyperspace destination, mission, IOD and PTA menus / Crew stations and command authority.
+bool hyperspace_device_usable(const FleetCraftRecord* craft);
+bool object_weapons_ready(const DynamicObject* object);
+bool special_weapon_deploy(int kind);
+// Craft stores and weapon slots: the craft's store list is rebuilt after a launch.
+void stores_list_rebuild(FleetCraftRecord* craft);
+// Stock, bays, cargo hold and launchers: the pod of a special weapon kind refilled from stock; an
+// item's stock changed by delta.
+void weapon_pod_reload(int kind);
+void item_stock_adjust(int item, int delta);
+// Information texts: the craft names of a group slot (null when none) and the probe texts.
+const char* fighter_name(int index);
+const char* shuttle_name(int index);
+const char* other_craft_name(int index);
+const char* probe_text(int probe);
+const char* probe_state_text(int probe);
+// Crew member classes / Crew roster and crew index: the pilot and copilot lines of fighter
+// index's status box, and the people counted aboard a shuttle or ground vehicle (index 0..15).
+std::vector<std::string> fighter_crew_lines(int index);
+int craft_personnel_count(bool shuttle, int index);
+// Regions, events, routes, missions and transitions: the tactical map's waypoint and transporter
+// actions.
+void order_queue_insert(DynamicObject* craft);
+void order_queue_delete(DynamicObject* craft);
+DynamicObject* personnel_deploy(RegionRecord* region, const Vector3d& point);
+void personnel_evacuate(RegionRecord* region);
+// The weapon the player follows on the CVD (null none), the menu layer's hyperspace-pick step and
+// probe index, and the commlink-hover flag the crew message drawing reads.
+extern DynamicObject* MissileCamera;
+extern int32_t HyperspacePickStep;
+extern int32_t ProbeMenuIndex;
+extern int32_t CommlinkHover;
+// Hyperspace jumps: the command craft is in a hyperjump.
+bool command_craft_in_hyperjump();
+// The hot spots' stand-in for the fleet orders: a new right press over no hot spot opens them
+// until the tactical map's fleet command centre and its key land.
+void hotspots_right_press(int buttons, int previous_buttons);
+
+// The presses of a flight view without hot spots (the external views): a new left press opens the
+// command menu, a new right press the fleet orders, until the launch run hands the view to the
+// cockpit and the in-flight keys open these menus.
+void presses_without_hotspots(int32_t previous_buttons);
+
+// The menus the hot spots open whose owners have not landed: each opens no menu.
+PopupMenu* menu_iod_set(PopupMenu* menu, int row);
+PopupMenu* menu_pta_set(PopupMenu* menu, int row);
+PopupMenu* menu_hsd_quadrant(PopupMenu* menu, int row);
+PopupMenu* menu_mission(PopupMenu* menu, int row);
+PopupMenu* menu_targets(PopupMenu* menu, int row);
+PopupMenu* menu_tac_targets(PopupMenu* menu, int row);
+PopupMenu* menu_nav_targets(PopupMenu* menu, int row);
+PopupMenu* menu_priority_list(PopupMenu* menu, int row);
+PopupMenu* menu_command_craft(PopupMenu* menu, int row);
+PopupMenu* menu_craft(PopupMenu* menu, int row);
+PopupMenu* menu_cvd_person_class(PopupMenu* menu, int row);
+PopupMenu* menu_officer(PopupMenu* menu, int row);
+PopupMenu* menu_select_craft(PopupMenu* menu, int row);
+PopupMenu* menu_select_profile(PopupMenu* menu, int row);
+PopupMenu* menu_select_waypoint(PopupMenu* menu, int row);
+PopupMenu* menu_select_waypoint_action(PopupMenu* menu, int row);
+PopupMenu* menu_fighter(PopupMenu* menu, int row);
+PopupMenu* menu_fighter_orders(PopupMenu* menu, int row);
+PopupMenu* menu_shuttle(PopupMenu* menu, int row);
+PopupMenu* menu_shuttle_orders(PopupMenu* menu, int row);
+PopupMenu* menu_other_craft(PopupMenu* menu, int row);
+PopupMenu* menu_other_craft_orders(PopupMenu* menu, int row);
+PopupMenu* menu_atv_options(PopupMenu* menu, int row);
+PopupMenu* menu_drone_options(PopupMenu* menu, int row);
+PopupMenu* menu_crew(PopupMenu* menu, int row);
+PopupMenu* menu_atv_crew(PopupMenu* menu, int row);
+PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int row);
+PopupMenu* menu_other_craft_cargo(PopupMenu* menu, int row);
+PopupMenu* menu_probe(PopupMenu* menu, int row);
+PopupMenu* menu_probe_select(PopupMenu* menu, int row);
+PopupMenu* menu_launch_mine(PopupMenu* menu, int row);
+PopupMenu* menu_weapon_select(PopupMenu* menu, int row);
+PopupMenu* menu_diagnostic(PopupMenu* menu, int row);
+PopupMenu* menu_commlink(PopupMenu* menu, int row);
+PopupMenu* menu_tacops_filter(PopupMenu* menu, int row);

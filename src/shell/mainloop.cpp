@@ -7,6 +7,7 @@
 #include "controls/controls.h"
 #include "controls/flight_control.h"
 #include "hud/hud.h"
+#include "hud/hud_panel.h"
 #include "platform/fs.h"
 #include "regions/events.h"
 #include "regions/timeline.h"
@@ -132,6 +133,7 @@ int32_t flight_run() {
         frame_wait(Clock);
         frame_time_measure(Clock, elapsed_ms());
         FlightTimeMs += Clock.frame_time;
+        panel_popout_tick(fleet_record(PlayerCraft), Clock.frame_time);
         if (CrashSoundPause > 0) CrashSoundPause -= Clock.frame_time;
         game_clock_advance(Clock, minute_fired);
         if (!Options.interactive) continue;

@@ -318,12 +318,17 @@ ClassRecord* class_find_by_id(int id) {
     throw GameExit(format("No class found for %d(%s)\n", id, model), 1);
 }
 
-ClassRecord* class_find_by_name(std::string_view name) {
+ClassRecord* class_named(std::string_view name) {
     std::string want(name);
     std::replace(want.begin(), want.end(), ' ', '_');
     for (auto& c : g_database.classes) {
         if (c.name && plat::fs_name_equal(*c.name, want)) return &c;
     }
+    return nullptr;
+}
+
+ClassRecord* class_find_by_name(std::string_view name) {
+    if (ClassRecord* c = class_named(name)) return c;
     std::string shown(name);
     game_log_printf("No class found for %s\n", shown.c_str());
     throw GameExit(format("No class found for %s\n", shown.c_str()), 1);

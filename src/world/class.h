@@ -90,6 +90,8 @@ ClassRecord* class_find_by_id(int id);
 // The class of that name (blanks compare as '_', any case; classes without names are skipped).
 // Fatal when none.
 ClassRecord* class_find_by_name(std::string_view name);
+// The same, null when none.
+ClassRecord* class_named(std::string_view name);
 // The object kind of the class at a table position: a concrete class gives its own concrete
 // id, an abstract class a random one of its concrete subclasses, or 0 when it has none.
 // A position outside the table is fatal.

@@ -51,7 +51,6 @@ void fleet_craft_records_init() {
         r.weapon_locks.assign(slot == kSlotCommandCraft ? kCommandShipWeaponLocks : 1, WeaponLock{});
         r.player_order_flag = 0;
         r.launch_request = 0;
-        r.mfd_centre_mode = 0;
         r.passengers = no_passengers();
         for (auto& b : r.defaults) b = slot == kSlotCommandCraft ? 0 : 1;
         fleet_craft_hud_reset(r);

@@ -121,7 +121,6 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t landing_bits = 0;            // bit 1: airborne (landing gear up)
     uint8_t player_order_flag = 0;       // the player ordered this craft
     uint8_t launch_request = 0;          // bit 0 a gun, bit 1 a missile release; the region step serves it
-    uint8_t mfd_centre_mode = 0;         // what the centre display shows
     std::array<uint8_t, 64> passengers = no_passengers();  // CrewIndex codes; 0xFF empty
     int32_t shield_charge = 0;
 

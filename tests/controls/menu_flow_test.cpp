@@ -11,6 +11,7 @@
 #include "controls/menu_fixture.h"
 #include "controls/menus_pending.h"
 #include "controls/orders.h"
+#include "hud/hud_hotspots.h"
 #include "hud/hud_world.h"
 #include "regions/region.h"
 #include "world/dynamic.h"
@@ -60,6 +61,7 @@ protected:
     // One flight frame with the pointer at (x, y) and the buttons.
     void Frame(int x, int y, int buttons) {
         MouseX = x, MouseY = y, MouseButtons = buttons;
+        hud_hotspots();
         menus_frame_guarded();
     }
     // Two frames with the buttons up (the menu frame skips the first), then a press of the

@@ -57,10 +57,11 @@ TEST(MenuUtils, CraftRecordQueries) {
     fleet.in_service = 0;
     FleetCraftRecord& c = fleet_craft(3);
     target_list_count() = 4;
+    c.tacscan_mode = 0;
     player_view_set(c, 0);
     EXPECT_EQ(target_list_count(), 4) << "no change, no rebuild";
     player_view_set(c, 2);
-    EXPECT_EQ(c.mfd_centre_mode, 2);
+    EXPECT_EQ(c.tacscan_mode, 2);
     EXPECT_EQ(target_list_count(), -1);
     ObjectData d;
     DynamicObject o;

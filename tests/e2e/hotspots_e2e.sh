@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The cockpit's hot spots in the real kvl at 640 x 480 (quick start): the pointer resting on a
+# gauge row shows its help beside the pointer; a click in the NID's area switches the NID and its
+# outline off; a click on its select button switches it on and focused. Each state is photographed
+# with the screen-shot key (the last two with the pointer moved off the displays) and judged by
+# hotspots_check.py.
+# Usage: hotspots_e2e.sh KVL MKDATA DATA-DIR
+set -uo pipefail
+KVL="$1"; MKDATA="$2"; DATA="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_hotspots_e2e.XXXXXX")"
+source "$HERE/e2e_game.sh"
+make_game
+printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+mkdir -p "$WORK/game/SHOTS"
+start_kvl "$WORK/game" -w -N -R -d 2
+wait_log '^frame 101,' 120
+find_window
+# The quick start flies its launch in the external view: F1 (the in-flight keys' forward view)
+# turns to the cockpit. VIEW_KEY= skips it (a build whose start view is the cockpit).
+if [ -n "${VIEW_KEY-F1}" ]; then
+  xdotool key --window "$WID" "${VIEW_KEY-F1}" || fail "xdotool key failed"
+  sleep 1
+fi
+
+# Photographs the screen into SHOTS/PHOTO00N.TGA (n counts up).
+SHOT=0
+shot() {
+  local file
+  file=$(printf '%s/game/SHOTS/PHOTO%03d.TGA' "$WORK" "$SHOT")
+  for ((i = 0; i < 20; i++)); do
+    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
+    sleep 0.5
+    [ -f "$file" ] && break
+  done
+  [ -f "$file" ] || fail "no screen shot $file"
+  SHOT=$((SHOT + 1))
+}
+# Presses and holds the left button at (x, y) until the game logs one more click on hot spot $3.
+clicks() { grep -c "^hot spot $1 clicked" "$LOG"; }
+click_spot() {
+  local before
+  before=$(clicks "$3")
+  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+  sleep 0.5
+  xdotool mousedown 1
+  for ((i = 0; i < 50; i++)); do
+    [ "$(clicks "$3")" -gt "$before" ] && break
+    sleep 0.2
+  done
+  xdotool mouseup 1
+  [ "$(clicks "$3")" -gt "$before" ] || fail "no click on hot spot $3"
+}
+
+# 1. The pointer rests on the first gauge row (x 1..40: the second row, y 132..152, is the hull of every craft).
+xdotool mousemove --window "$WID" 20 142 || fail "xdotool mousemove failed"
+sleep 2
+shot
+# 2. A click in the NID's area switches it off; the pointer then leaves the displays.
+click_spot 100 420 101
+xdotool mousemove --window "$WID" 320 60
+sleep 1
+shot
+# 3. A click on the NID's select button switches it on and focuses it.
+click_spot 580 305 101
+xdotool mousemove --window "$WID" 320 60
+sleep 1
+shot
+
+python3 "$HERE/hotspots_check.py" "$WORK/game/SHOTS" 20 142 "${SHOT_DIR:-$WORK}" || fail "hot spot screen check"
+quit_game
+echo "PASS"
