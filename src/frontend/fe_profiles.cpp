@@ -159,6 +159,7 @@ int profiles_screen(int mode) {
             notice = false;
         }
         game_log_printf("profiles screen shown (mode %d)\n", mode);
+        button_release_wait();
         const int32_t choice = choice_wait();
         game_log_printf("profiles screen choice %d (profile %d, slot %d)\n", choice, s.chosen_profile, s.chosen_slot);
         switch (choice) {

@@ -62,17 +62,6 @@ std::optional<std::string> slot_title(int profile, int slot) {
 
 int32_t save_box(int slot);
 
-// Reads the mouse until no button is held, so that the press which closed a box does not press
-// what lies under it afterwards.
-void button_release_wait() {
-    for (int i = 0; i < 1000; ++i) {
-        int row = 0, column = 0, buttons = 0;
-        mouse_read(row, column, buttons);
-        if (buttons == 0 || window_close_requested()) return;
-        plat::clock_sleep_ms(10);
-    }
-}
-
 int32_t slot_click(HotSpot spot) {
     SlotScreenState& s = g_state;
     const int slot = spot.value;
@@ -126,6 +115,15 @@ int32_t save_box(int slot) {
 }  // namespace
 
 SlotScreenState& slot_screen_state() { return g_state; }
+
+void button_release_wait() {
+    for (int i = 0; i < 1000; ++i) {
+        int row = 0, column = 0, buttons = 0;
+        mouse_read(row, column, buttons);
+        if (buttons == 0 || window_close_requested()) return;
+        plat::clock_sleep_ms(10);
+    }
+}
 
 void slot_pictures_load() {
     SlotScreenState& s = g_state;
@@ -293,6 +291,7 @@ int saved_games_screen() {
         row_marker(s.chosen_profile, true, false);
     }
     game_log_printf("save screen shown for profile %d\n", s.chosen_profile);
+    button_release_wait();
     const int32_t choice = choice_wait();
     game_log_printf("save screen left with %d\n", choice);
     hotspots_clear(1, true);

@@ -49,6 +49,10 @@ int row_marker(int row, bool chosen, bool slot_side);
 // The buttons of row 430 for the mode and the choices, on layer 4.
 void button_bar();
 
+// Reads the mouse until no button is held (the press that opened a screen or closed a box
+// presses nothing under it afterwards).
+void button_release_wait();
+
 // Writes the current game into a slot of the current profile under a title (trimmed; stored as
 // given, "SAVED GAME" is the caller's). False with the reason in last_error (and "Error saving
 // profile" in the general debug log) when there is no profile 0..9 or the file is not written

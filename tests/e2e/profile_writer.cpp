@@ -2,6 +2,7 @@
 //   kvl_profile_writer GAMEFOLDER STATE PROFILE...
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/profile_fixture.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     testsupport::ScopedCwd cwd(argv[1]);
+    // The writer reads no data tables; the lines their loaders would log are not the game's.
+    const bool had_log = std::filesystem::exists("kvlgendebug.log");
     for (int i = 3; i < argc; ++i) {
         std::string error;
         if (!testsupport::write_profile_fixture(argv[2], std::atoi(argv[i]), &error)) {
@@ -20,5 +23,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!had_log) std::filesystem::remove("kvlgendebug.log");
     return 0;
 }

@@ -32,6 +32,8 @@ hold_click() {
 }
 
 shot() {
+  # The pointer away from every button (no hover highlight in the picture).
+  xdotool mousemove --window "$WID" 320 470 || fail "xdotool mousemove failed"
   sleep 1
   xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
   window_geometry "$WID"

@@ -57,7 +57,9 @@ protected:
         setup_paths_free();
         PlayerFrontEndTest::TearDown();
     }
+    // A press between idle passes: the screens wait for a held button's release when they open.
     void click(int row, int column) {
+        mouse(row, column, 0, 1);
         mouse(row, column, 1, 2);
         mouse(row, column, 0, 8);
     }
