@@ -9,6 +9,7 @@
 #include "core/game_log.h"
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
+#include "frontend/fe_input.h"
 #include "frontend/fe_records.h"
 #include "frontend/fe_saves.h"
 #include "frontend/fe_screen.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-std::string g_name_buffer;
 bool g_name_editing = false;
 
 constexpr int kNoProfile = 99;
@@ -216,7 +216,6 @@ int profiles_screen(int mode) {
     slot_pictures_free();
     icon_menu_lock(lock);
     if (mode == 0) kit.set_justify(h, v);
-    g_name_editing = false;
     return ActiveScreen;
 }
 
@@ -238,9 +237,7 @@ int DeleteProfileFiles(int profile) {
 
 void ProfileLine::BeginEdit(int line) {
     set_colour_rgb(255, 255, 255);
-    g_name_buffer.clear();
-    text_field_add(110, line * 31 + 88, "XXXXXXXXXXXXX", &g_name_buffer, 5, 0, {});
+    line_edit_start("XXXXXXXXXXXXX", 110, line * 31 + 88);
     g_name_editing = true;
 }
 bool ProfileLine::Editing() { return g_name_editing; }
-std::string& ProfileLine::Buffer() { return g_name_buffer; }

@@ -75,8 +75,8 @@ int DeleteProfileFiles(int profile);
 
 // The name edit of a profile row of the profiles screen.
 struct ProfileLine {
-    // Starts editing the name of profile line n: white, a 13-character field at (110, n x 31 + 88).
+    // Starts editing the name of profile line n: white, the one-line edit of 13 characters at
+    // column 110, row n x 31 + 88.
     static void BeginEdit(int line);
     static bool Editing();
-    static std::string& Buffer();
 };

@@ -9,6 +9,7 @@
 #include "core/game_log.h"
 #include "fe_fixture.h"
 #include "frontend/fe_background.h"
+#include "frontend/fe_input.h"
 #include "frontend/fe_saves.h"
 #include "player/player_file.h"
 #include "player/setup_paths.h"
@@ -282,6 +283,9 @@ TEST_F(ProfilesTest, ResumingAFreeProfileStartsANewPlayerAndBindsNoPlanetOutside
     EXPECT_EQ(game_config().GetPlayerProfile(), 6);
     EXPECT_EQ(gamer->BoundBasePlanet(), -1);
     EXPECT_EQ(gamer->ScenarioFile, "cmdr_ZQR0000");
+    EXPECT_TRUE(ProfileLine::Editing()) << "the new profile's name edit is started";
+    EXPECT_TRUE(line_edit_active());
+    line_edit_free();
 }
 
 }  // namespace
