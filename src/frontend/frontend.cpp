@@ -10,6 +10,7 @@
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
 #include "frontend/fe_records.h"
+#include "frontend/fe_saves.h"
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
 #include "platform/kit2d.h"
@@ -39,17 +40,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-// The profiles screen until it is built: there is nothing to choose, so it does what choosing
-// "new player" would: the game gets a player record, and the front end goes back to flight.
-int profiles_stand_in(int mode) {
-    game_log_printf("profiles screen (mode %d) not built: new player\n", mode);
-    if (!gamer) {
-        GameExit fatal;
-        if (!player_record_create(player_library(), &fatal)) throw fatal;
-    }
-    return kFeFlight;
-}
-
 // The options screen until it is built answers with its leave-the-game choice, as the game's
 // quit path (Esc in flight) expects.
 int options_stand_in() {
@@ -68,8 +58,8 @@ FrontEndScreens game_screens() {
     s.commlink = [] { return placeholder_screen("COMMLINK"); };
     s.logistix = [] { return placeholder_screen("LOGISTICS COMPUTER"); };
     s.tactical = [] { return placeholder_screen("TACTICAL COMPUTER"); };
-    s.saved_games = [] { return placeholder_screen("SAVED GAMES"); };
-    s.profiles = profiles_stand_in;
+    s.saved_games = saved_games_screen;
+    s.profiles = profiles_screen;
     s.exit_confirm = [] { return exit_confirm(); };
     return s;
 }

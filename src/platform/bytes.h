@@ -121,6 +121,13 @@ public:
         bytes(s.data(), n);
         zeros(width - n);
     }
+    // A fixed-width text field that a text of exactly its width fills without a terminating zero
+    // (readers stop at the field's end); longer texts are cut to the width, shorter ones padded.
+    void full_width_text(std::string_view s, size_t width) {
+        size_t n = s.size() < width ? s.size() : width;
+        bytes(s.data(), n);
+        zeros(width - n);
+    }
     // Overwrites a 32-bit field written earlier (sizes and counts known only at the end).
     void patch_u32(size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -165,6 +172,7 @@ struct FieldReader {
         else v = static_cast<T>(r.u64());
     }
     void text(std::string& s, size_t width) { s = r.fixed_text(width); }
+    void full_width_text(std::string& s, size_t width) { s = r.fixed_text(width); }
 };
 
 struct FieldWriter {
@@ -191,6 +199,7 @@ struct FieldWriter {
         else w.u64(static_cast<uint64_t>(v));
     }
     void text(const std::string& s, size_t width) { w.fixed_text(s, width); }
+    void full_width_text(const std::string& s, size_t width) { w.full_width_text(s, width); }
 };
 
 }  // namespace plat

@@ -63,7 +63,9 @@ void transfer(IO& io, R& p) {
     io.text(p.PrimaryLaunchZone, 13);
     io.num(p.PlayerCraftGroup);
     io.num(p.PlayerCraftIndex);
-    io.text(p.ScenarioFile, 12);
+    // Scenario names are built as "<prefix>_ZQR0000" and reach 12 characters: the name may fill
+    // its field, ending at the field's end instead of a zero.
+    io.full_width_text(p.ScenarioFile, 12);
     for (auto& t : p.TextSlots) io.text(t, 50);
     io.text(p.DockLocation, 12);
     io.num(p.SetupMarker);

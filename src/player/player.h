@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "player/baseprop.h"
 #include "player/cmdlist.h"
 #include "player/compartment.h"
@@ -234,6 +235,30 @@ public:
     void VacateCrewSlot(int crew_index);
     // A guest slot holds a person of that name (compared without regard to case).
     bool GuestAboard(const char* name) const;
+    // ---- Player file (player_file.cpp) ----
+    // Writes the body: the record image (SavedReturnScreen taken from ReturnScreen first), the
+    // command list, the check list, the compartment section, the crew section and the base
+    // markets. Returns 0.
+    int WriteBody(plat::ByteWriter& out);
+    // Reads a body written by WriteBody: 0; 1 (record, lists and markets unchanged, reason in
+    // error) when the stream has failed or the body is incomplete or damaged. Sets ReturnScreen
+    // from SavedReturnScreen.
+    int ReadBody(plat::ByteReader& in, std::string* error = nullptr);
+    // Writes the player file of a profile 0..9 (and the flight saved game first): 0; 1 when the
+    // profile is another number (nothing written) or the file could not be written whole (logged
+    // to the general debug log; an earlier file stays).
+    int SaveToFile(int profile);
+    // Reads the player file of a profile into this record and puts back its career log and
+    // flight saved game: 0; 1 when it is missing, damaged or of another program (nothing changes).
+    int LoadFromFile(int profile);
+    int WritePlayerFile(int profile) { return SaveToFile(profile); }
+    int ReadPlayerFile(int profile) { return LoadFromFile(profile); }
+    // The profile the PlayerProfile setting names: saved (0 or 1 as SaveToFile); loaded, with a
+    // setting above 9 first set to 0, and on failure ExitOption set to 0x4000 (1; else 0).
+    int SaveProfileSlot();
+    int LoadProfileSlot();
+    // Fills the record for a new career (callers set the identity fields first); returns it.
+    PlayerRecord& SetupNewPlayer(int16_t launch_base);
 };
 
 // The one record of the run, null when none exists.

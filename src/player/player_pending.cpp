@@ -5,6 +5,7 @@
 
 #include "core/game_log.h"
 #include "player/crew_query.h"
+#include "core/flight_state.h"
 #include "player/pl_log.h"
 #include "player/player.h"
 
@@ -67,3 +68,32 @@ void player_log_entry(const char* speaker, const char* text) {
     game_log_printf("player log: %s: %s\n", speaker ? speaker : "", text ? text : "");
 }
 void crew_injure(int, int) {}
+// ---- stand-in until the new-player set-up lands (crew objects, data indexes, ship systems,
+// stock, power, pods, probes): the clock, the lists, the scenario and the counters of a new career ----
+PlayerRecord& PlayerRecord::SetupNewPlayer(int16_t launch_base) {
+    static const char* const kScenarioPrefix[] = {"cmdr", "pps", "pef", "mmi", "mef", "msf"};
+    LaunchBaseIndex = launch_base;
+    GameClock = 5406540;
+    new_player_flag = 1;
+    AssetClassCache = nullptr;
+    Commands = std::make_unique<CommandList>();
+    Checks = std::make_unique<CheckList>();
+    Compartments = std::make_unique<CompartmentList>();
+    ScenarioFile = std::string(Career < 6 ? kScenarioPrefix[Career] : "") + "_ZQR0000";
+    Violations = 0;
+    Fines = 0;
+    Warrants = 0;
+    Unlimited = 0;
+    Reserved70001 = 0;
+    TowDueTime = 0;
+    TowRequests = 0;
+    TowState = 0;
+    CargoHazardTimer = 0;
+    CoreLeakTimer = 0;
+    MinutesElapsed = 0;
+    ActiveScreen = 11;
+    ReturnScreen = 2;
+    Tally = {};
+    SetupMarker = 6;
+    return *this;
+}

@@ -7,6 +7,7 @@
 #include "hud/horizon.h"
 #include "hud/view.h"
 #include "player/player.h"
+#include "player/player_file.h"
 #include "regions/region.h"
 #include "shell/pte_host.h"
 #include "shell/restart.h"
@@ -88,6 +89,7 @@ void game_hooks_install() {
     shell_window_hooks_install();
     game_time_step_install(game_time_step_run);
     pte_host_install();
+    player_file_set_flight_save_writer(savegame_write);
 
     WorldHooks& w = world_hooks();
     w.sound_play = world_sound;

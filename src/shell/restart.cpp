@@ -14,6 +14,7 @@
 #include "hud/view.h"
 #include "platform/d3d/d3d.h"
 #include "platform/fs.h"
+#include "player/assetmgr.h"
 #include "player/player.h"
 #include "regions/region.h"
 #include "regions/events.h"
@@ -447,7 +448,9 @@ void station_launch() {
 // ---- Quick start ----
 
 void quick_player_create() {
-    if (!gamer) return;
+    // The quick start always plays a fresh record (there is none after a profile failed to load).
+    GameExit fatal;
+    if (!player_record_create(player_library(), &fatal)) throw fatal;
     gamer->AssetModel = "icmk2.3d";
     gamer->AssetName = "interceptor mk2";
     gamer->AssetClass = "NONE";

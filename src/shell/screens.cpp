@@ -167,7 +167,8 @@ void profile_save() {
     elapse_time();
     ReturnScreen = ActiveScreen;
     const int32_t profile = game_config().GetPlayerProfile();
-    if (profile <= 9) game_log_above(0, "Player profile %d not written: player files are not built yet\n", profile);
+    if (profile >= 0 && profile <= 9 && gamer->SaveProfileSlot() != 0)
+        game_log_printf("Player profile %d could not be written\n", profile);
     game_log_above(0, "Writing kvlconfig.ini with index %d\n", profile);
     game_config().Save();
 }

@@ -255,9 +255,14 @@ int game_main(int argc, char** argv) {
     for (;;) {
         bool back_to_profiles = false;
         if (gamer) {
-            // Player files are not read yet: the record made at start-up is the player.
-            ActiveScreen = ReturnScreen;
-            if (ReturnScreen == 25) ActiveScreen = ReturnScreen = kScreenFlight;
+            if (gamer->LoadProfileSlot() != 0) {
+                game_log_printf("Loaded player %d, status is %d\n", game_config().GetPlayerProfile(), gamer->Status);
+                player_record_destroy();
+                back_to_profiles = true;
+            } else {
+                ActiveScreen = ReturnScreen;
+                if (ReturnScreen == 25) ActiveScreen = ReturnScreen = kScreenFlight;
+            }
         } else {
             back_to_profiles = true;
         }

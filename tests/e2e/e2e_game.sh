@@ -6,9 +6,23 @@ FAIL_LOGS=("$LOG" "$WORK/err.txt" "$WORK/out.txt")
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 export SDL_AUDIODRIVER=dummy
 
-# Runs kvl in the background in folder $1 with the remaining arguments.
+# The prepared-profile writer (tests/support's fixture writer), built beside these scripts' tests.
+PROFILE_WRITER="${PROFILE_WRITER:-$(dirname "$KVL")/../tests/e2e/kvl_profile_writer}"
+
+# Writes prepared profiles into game folder $1: profile_prepare DIR STATE PROFILE... (states:
+# "quick", "quick:NAME").
+profile_prepare() {
+  "$PROFILE_WRITER" "$@" >>"$WORK/profiles.txt" 2>&1 || fail "profile writer: $(tail -3 "$WORK/profiles.txt")"
+}
+
+# Runs kvl in the background in folder $1 with the remaining arguments. With -R (no main menu) a
+# game folder without player files gets the quick-start player as profile 0 first, so the game
+# goes straight into flight; NO_PROFILE=1 leaves the folder as it is (the profiles screen shows).
 start_kvl() {
   local dir="$1"; shift
+  if [[ " $* " == *" -R "* && -z "${NO_PROFILE:-}" ]] && ! compgen -G "$dir/save/player?.sgd" >/dev/null; then
+    profile_prepare "$dir" quick 0
+  fi
   start_app "$dir" "$KVL" "$@"
 }
 

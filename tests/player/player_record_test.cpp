@@ -157,7 +157,10 @@ TEST(PlayerRecordImage, TextsAreCutToKeepTheirZeroInsideTheField) {
     r.ScenarioFile = "ABCDEFGHIJKLMNOP";
     auto img = player_record_write(r);
     EXPECT_EQ(text_at(img, 0), std::string(27, 'N'));
-    EXPECT_EQ(text_at(img, 1987), "ABCDEFGHIJK");
+    // The scenario name may fill its field (names reach 12 characters); longer ones are cut there
+    // and the next field is untouched.
+    EXPECT_EQ(std::string(img.begin() + 1987, img.begin() + 1999), "ABCDEFGHIJKL");
+    EXPECT_EQ(img[1999], 0);
     EXPECT_EQ(img[28], static_cast<uint8_t>(r.Violations));
 }
 

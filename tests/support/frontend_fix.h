@@ -68,6 +68,16 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> shared_asset_fi
         return x >= 150 && x < 490 && y >= 170 && y < 341 ? 0x0C1620u : 0u;
     }));
     files.emplace_back("small11.fgf", test_font_bytes());
+    // The saved-game and profiles screens: row buttons 280 x 24, the bar's buttons (the exit
+    // question's two above), the save box and the screens' overlays (black: keyed away).
+    files.emplace_back("blnkbut.bmp", bmp_of(280, 24, [](int x, int y) {
+        return x == 0 || y == 0 || x == 279 || y == 23 ? 0x6090C0u : 0x1C3048u;
+    }));
+    for (const char* n : {"srb00.bmp", "srb10.bmp", "srb20.bmp", "srb21.bmp", "srb30.bmp", "srb31.bmp"})
+        files.emplace_back(n, solid_bmp(64, 24, n[4] == '1' ? 0x284868 : 0x202428));
+    files.emplace_back("ros-sa.bmp", solid_bmp(320, 112, 0x141C28));
+    for (const char* n : {"srs0.bmp", "srs1.bmp", "srs3.bmp"}) files.emplace_back(n, solid_bmp(640, 480, 0));
+    files.emplace_back("cognac10.fgf", test_font_bytes());
     return files;
 }
 

@@ -177,13 +177,43 @@ void make_frontend(Mkdata& m) {
         c.text_centre(40, "LEAVE THE GAME?", 0xE0E8F0);
         add_picture(m, "exit.bmp", c);
     }
-    const char* buttons[2][2] = {{"srb01.bmp", "YES"}, {"srb11.bmp", "NO"}};
-    for (auto& b : buttons) {
-        Canvas c(kit, 100, 30);
-        c.fill(0, 0, 99, 29, 0x284868);
-        c.frame(0, 0, 99, 29, 0x90C0F0);
-        c.text_centre(8, b[1], 0xF0F0F0);
-        add_picture(m, b[0], c);
+    // The saved-game and profile buttons "srb<kind><enabled>.bmp": kind 0 OK (load, and yes in
+    // the exit question), 1 EXIT (no), 2 DELETE, 3 START; the disabled forms are greyed.
+    const char* kinds[4] = {"OK", "EXIT", "DELETE", "START"};
+    for (int k = 0; k < 4; ++k)
+        for (int e = 0; e < 2; ++e) {
+            Canvas c(kit, 64, 24);
+            c.fill(0, 0, 63, 23, e ? 0x284868 : 0x202428);
+            c.frame(0, 0, 63, 23, e ? 0x90C0F0 : 0x484C50);
+            c.text_centre(5, kinds[k], e ? 0xF0F0F0 : 0x686C70);
+            add_picture(m, ("srb" + std::to_string(k) + std::to_string(e) + ".bmp").c_str(), c);
+        }
+    {
+        // A slot or profile row button (its white copy marks the chosen row).
+        Canvas c(kit, 280, 24);
+        c.fill(0, 0, 279, 23, 0x1C3048);
+        c.frame(0, 0, 279, 23, 0x6090C0);
+        add_picture(m, "blnkbut.bmp", c);
+    }
+    {
+        // The save box: a title line and room for its two buttons.
+        Canvas c(kit, 320, 112);
+        c.fill(0, 0, 319, 111, 0x141C28);
+        c.frame(0, 0, 319, 111, 0x70A0D0);
+        c.text_centre(14, "SAVE GAME", 0xE0E8F0);
+        c.text_at(48, 50, "TITLE:", 0xB0B8C0);
+        c.fill(87, 48, 300, 65, 0x05080C);
+        add_picture(m, "ros-sa.bmp", c);
+    }
+    // The overlays of the profiles screen (srs0: resume, srs3: replace) and the save screen
+    // (srs1): a title over the two columns, black (the background shows) elsewhere.
+    const char* overlays[3][2] = {{"srs0.bmp", "PLAYER PROFILES"}, {"srs1.bmp", "SAVE GAME"}, {"srs3.bmp", "SELECT A PROFILE"}};
+    for (auto& o : overlays) {
+        Canvas c(kit, 640, 480);
+        c.text_centre(20, o[1], 0xE0E8F0);
+        c.text_at(165, 64, "PROFILES", 0x90A0B0);
+        c.text_at(470, 64, "SAVED GAMES", 0x90A0B0);
+        add_picture(m, o[0], c);
     }
     for (const char* name : {"febase.bmp", "locbak.bmp"}) {
         // The screen backgrounds: a dark blue gradient, a title band and a frame; the shared

@@ -1,0 +1,339 @@
+// The player file and the saved-game slot file: one framing, written whole and read whole.
+#include "player/player_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "core/flight_state.h"
+#include "core/game_config.h"
+#include "platform/fs.h"
+#include "player/baseprop.h"
+#include "player/pl_log.h"
+#include "player/player.h"
+#include "player/setup_paths.h"
+
+namespace {
+
+constexpr uint16_t kCompartmentLink = 9998;
+constexpr uint16_t kCompartmentEnd = 9999;
+constexpr const char* kPlayerFileTitle = "AUTOSAVE";
+
+void (*g_flight_save_writer)() = nullptr;
+
+std::string home_base() {
+    std::string home = home_folder();
+    while (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
+    return home.empty() ? std::string(".") : home;
+}
+
+// The career log's entries as they are on disk (none when it is missing). An entry longer than
+// the stored limit goes on as the next entry, so nothing of the log is lost.
+std::vector<std::string> career_log_entries() {
+    std::vector<std::string> entries;
+    auto bytes = file_read_whole(save_file_path(kCareerLogName));
+    if (!bytes) return entries;
+    std::string entry;
+    for (uint8_t b : *bytes) {
+        if (b == 0) {
+            entries.push_back(std::move(entry));
+            entry.clear();
+            continue;
+        }
+        entry.push_back(static_cast<char>(b));
+        if (entry.size() == kLogEntryMax) {
+            entries.push_back(std::move(entry));
+            entry.clear();
+        }
+    }
+    if (!entry.empty()) entries.push_back(std::move(entry));
+    return entries;
+}
+
+void save_folder_make() { plat::fs_make_directory(home_base() + "\\save"); }
+
+}  // namespace
+
+uint32_t GetHash() {
+    // FNV-1a over the format's name and the record size: fixed for every build of this format.
+    static const uint32_t hash = [] {
+        const std::string key = "kvl player body " + std::to_string(kPlayerRecordSize);
+        uint32_t h = 2166136261u;
+        for (char c : key) {
+            h ^= static_cast<uint8_t>(c);
+            h *= 16777619u;
+        }
+        return h;
+    }();
+    return hash;
+}
+
+std::string save_file_path(const std::string& name) { return home_base() + "\\save\\" + name; }
+std::string player_file_path(int profile) { return save_file_path("player" + std::to_string(profile) + ".sgd"); }
+std::string saved_game_path(int profile, int slot) {
+    return save_file_path("player" + std::to_string(profile) + ".sg" + std::to_string(slot));
+}
+
+std::string saved_game_title(const std::string& title) {
+    std::string t = title.substr(0, 25);
+    while (!t.empty() && static_cast<signed char>(t.back()) <= 32) t.pop_back();
+    return t;
+}
+
+void player_file_set_flight_save_writer(void (*writer)()) { g_flight_save_writer = writer; }
+void player_file_flight_save_write() {
+    if (g_flight_save_writer) g_flight_save_writer();
+}
+
+// ---- The body ----
+
+int PlayerRecord::WriteBody(plat::ByteWriter& out) {
+    SavedReturnScreen = static_cast<int16_t>(ReturnScreen);
+    out.bytes(player_record_write(*this));
+    CommandList empty_commands;
+    CheckList empty_checks;
+    command_list_write(Commands ? *Commands : empty_commands, out);
+    check_list_write(Checks ? *Checks : empty_checks, out);
+    // Compartments and crew members keep no state of their own in the file yet: the compartment
+    // section is its end mark alone and the crew section is empty.
+    out.u16(kCompartmentEnd);
+    base_properties_table().Write(out);
+    return 0;
+}
+
+namespace {
+
+// A body read in full, not yet applied to any record.
+struct ParsedBody {
+    std::span<const uint8_t> image;
+    std::unique_ptr<CommandList> commands = std::make_unique<CommandList>();
+    std::unique_ptr<CheckList> checks = std::make_unique<CheckList>();
+    std::unique_ptr<BasePropertiesTable> bases = std::make_unique<BasePropertiesTable>();
+};
+
+bool body_parse(plat::ByteReader& in, ParsedBody& body, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!in.ok()) return fail("the file ends before the player record");
+    const uint8_t* image = in.take(kPlayerRecordSize);
+    if (!image) return fail("the file ends inside the player record");
+    body.image = std::span<const uint8_t>(image, kPlayerRecordSize);
+    std::string why;
+    if (!command_list_read(*body.commands, in, &why) || !in.ok())
+        return fail("command list: " + (why.empty() ? std::string("the file ends inside it") : why));
+    if (!check_list_read(*body.checks, in, &why) || !in.ok())
+        return fail("check list: " + (why.empty() ? std::string("the file ends inside it") : why));
+    for (;;) {
+        const uint16_t v = in.u16();
+        if (!in.ok()) return fail("the file ends inside the compartment section");
+        if (v == kCompartmentEnd) break;
+        if (v != kCompartmentLink) return fail("compartment " + std::to_string(v) + " cannot be read");
+        in.u16();
+        in.u16();
+    }
+    if (!body.bases->Read(in, &why)) return fail("base markets: " + why);
+    return true;
+}
+
+}  // namespace
+
+int PlayerRecord::ReadBody(plat::ByteReader& in, std::string* error) {
+    ParsedBody body;
+    if (!body_parse(in, body, error)) return 1;
+    if (!player_record_read(*this, body.image, error)) return 1;
+    ReturnScreen = static_cast<uint16_t>(SavedReturnScreen);
+    Commands = std::move(body.commands);
+    Checks = std::move(body.checks);
+    Compartments = std::make_unique<CompartmentList>();
+    // Copied through the stream form so that the table keeps its own state flags.
+    plat::ByteWriter markets;
+    body.bases->Write(markets);
+    plat::ByteReader again(markets.data());
+    base_properties_table().Read(again);
+    return 0;
+}
+
+// ---- Whole files ----
+
+std::vector<uint8_t> player_file_image(PlayerRecord& rec, const std::string& title) {
+    plat::ByteWriter out;
+    out.u32(GetHash());
+    out.fixed_text(title, kTitleBytes);
+    rec.WriteBody(out);
+    for (const std::string& entry : career_log_entries()) {
+        out.bytes(entry.data(), entry.size());
+        out.u8(0);
+    }
+    out.bytes(kLogEndMarker, std::string_view(kLogEndMarker).size() + 1);
+    if (auto flight = file_read_whole(save_file_path(kFlightSaveName))) out.bytes(*flight);
+    return std::move(out.data());
+}
+
+bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    plat::ByteReader in(bytes);
+    const uint32_t hash = in.u32();
+    if (!in.ok() || hash != GetHash()) return fail("not a saved game of this program (check value differs)");
+    std::string title = in.fixed_text(kTitleBytes);
+    if (!in.ok()) return fail("the file ends inside the title");
+    const size_t body_start = in.pos();
+    ParsedBody parsed;  // the body is read in full before any record changes
+    std::string why;
+    if (!body_parse(in, parsed, &why)) return fail(why);
+    std::vector<uint8_t> body(bytes.begin() + static_cast<ptrdiff_t>(body_start),
+                              bytes.begin() + static_cast<ptrdiff_t>(in.pos()));
+    std::vector<std::string> log;
+    for (;;) {
+        std::string entry;
+        bool ended = false;
+        while (in.has(1)) {
+            const uint8_t b = in.u8();
+            if (b == 0) {
+                ended = true;
+                break;
+            }
+            if (entry.size() == kLogEntryMax) return fail("a career log entry is longer than " + std::to_string(kLogEntryMax) + " characters");
+            entry.push_back(static_cast<char>(b));
+        }
+        if (!ended) return fail("the career log has no end marker");
+        if (entry == kLogEndMarker) break;
+        log.push_back(std::move(entry));
+    }
+    out.title = std::move(title);
+    out.body = std::move(body);
+    out.log = std::move(log);
+    out.flight.assign(bytes.begin() + static_cast<ptrdiff_t>(in.pos()), bytes.end());
+    return true;
+}
+
+std::optional<PlayerFileContents> player_file_load(const std::string& name, std::string* error) {
+    auto bytes = file_read_whole(name);
+    if (!bytes) {
+        if (error) *error = name + ": cannot be read";
+        return std::nullopt;
+    }
+    PlayerFileContents contents;
+    std::string why;
+    if (!player_file_parse(*bytes, contents, &why)) {
+        if (error) *error = name + ": " + why;
+        return std::nullopt;
+    }
+    return contents;
+}
+
+bool career_files_restore(const PlayerFileContents& contents, std::string* error) {
+    const std::string log_name = save_file_path(kCareerLogName);
+    if (contents.log.empty()) {
+        plat::fs_remove(log_name);
+    } else {
+        std::vector<uint8_t> bytes;
+        for (const std::string& e : contents.log) {
+            bytes.insert(bytes.end(), e.begin(), e.end());
+            bytes.push_back(0);
+        }
+        if (!file_write_whole(log_name, bytes, error)) return false;
+    }
+    const std::string flight_name = save_file_path(kFlightSaveName);
+    if (contents.flight.size() < 2) {
+        plat::fs_remove(flight_name);
+        return true;
+    }
+    return file_write_whole(flight_name, contents.flight, error);
+}
+
+bool file_write_whole(const std::string& name, std::span<const uint8_t> bytes, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = name + ": " + why;
+        return false;
+    };
+    auto target = plat::fs_resolve_for_create(name);
+    if (!target) {
+        save_folder_make();
+        target = plat::fs_resolve_for_create(name);
+    }
+    if (!target) return fail("its folder does not exist");
+    const std::string temporary = *target + ".new";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) return fail("cannot be created");
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = std::fclose(f) == 0;
+    std::error_code ec;
+    if (!written || !closed) {
+        std::filesystem::remove(temporary, ec);
+        return fail("could not be written whole");
+    }
+    std::filesystem::rename(temporary, *target, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return fail("could not replace the earlier file");
+    }
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name) {
+    std::FILE* f = plat::fs_fopen(name, "rb");
+    if (!f) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    uint8_t block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+// ---- The player file of a profile ----
+
+int PlayerRecord::SaveToFile(int profile) {
+    if (profile < 0 || profile > 9) return 1;
+    player_file_flight_save_write();
+    std::string error;
+    if (!file_write_whole(player_file_path(profile), player_file_image(*this, kPlayerFileTitle), &error)) {
+        debug_log_write("Error saving profile: " + error);
+        return 1;
+    }
+    return 0;
+}
+
+int PlayerRecord::LoadFromFile(int profile) {
+    if (profile < 0 || profile > 9) return 1;
+    std::string error;
+    auto contents = player_file_load(player_file_path(profile), &error);
+    if (!contents) {
+        if (plat::fs_exists(player_file_path(profile))) debug_log_write(error);
+        return 1;
+    }
+    plat::ByteReader in(contents->body);
+    if (ReadBody(in, &error) != 0) return 1;
+    if (!career_files_restore(*contents, &error)) debug_log_write(error);
+    return 0;
+}
+
+int PlayerRecord::SaveProfileSlot() { return SaveToFile(game_config().GetPlayerProfile()); }
+
+int PlayerRecord::LoadProfileSlot() {
+    auto& c = game_config();
+    if (c.GetPlayerProfile() > 9 || c.GetPlayerProfile() < 0) {
+        c.SetPlayerProfile(0);
+        c.Save();
+    }
+    if (LoadFromFile(c.GetPlayerProfile()) != 0) {
+        c.SetExitOption(0x4000);
+        c.Save();
+        return 1;
+    }
+    return 0;
+}
+
+std::optional<std::string> player_file_player_name(int profile) {
+    auto contents = player_file_load(player_file_path(profile), nullptr);
+    if (!contents) return std::nullopt;
+    plat::ByteReader in(contents->body);
+    return in.fixed_text(28);  // the record's first field
+}

@@ -1,0 +1,72 @@
+// The player file and the saved-game slot file. Both hold, in this order: the 4-byte check value
+// (GetHash), a 32-byte title ("AUTOSAVE" in the player file), the player body (the 70139-byte
+// record image, the command list, the check list, the compartment section, the crew section and
+// the base markets), every entry of the career log each followed by a NUL, "<END OF LOG>" with its
+// NUL, and the bytes of the flight saved game to the end of the file.
+//   player file       <home>\save\player<P>.sgd
+//   saved-game slot   <home>\save\player<P>.sg<S>
+// A file is read whole and checked (check value, complete body, end marker) before anything of
+// the current game changes; it is written under a temporary name and renamed over the old one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+
+class PlayerRecord;
+
+// The check value at the start of every player and saved-game file.
+uint32_t GetHash();
+
+// "<home>\save\<name>" (home folder "." when none is set).
+std::string save_file_path(const std::string& name);
+// The player file of a profile: "<home>\save\player<P>.sgd".
+std::string player_file_path(int profile);
+// A saved-game slot of a profile: "<home>\save\player<P>.sg<S>".
+std::string saved_game_path(int profile, int slot);
+inline constexpr const char* kCareerLogName = "player.log";
+inline constexpr const char* kFlightSaveName = "player.sav";
+inline constexpr const char* kLogEndMarker = "<END OF LOG>";
+inline constexpr size_t kTitleBytes = 32;
+inline constexpr size_t kLogEntryMax = 254;
+
+// The title as stored: at most 25 characters, trailing blanks and control characters removed.
+std::string saved_game_title(const std::string& title);
+
+// The whole file for the record: check value, title, body, the career log and the flight saved
+// game as they are on disk now.
+std::vector<uint8_t> player_file_image(PlayerRecord& rec, const std::string& title);
+
+// A checked file, ready to apply.
+struct PlayerFileContents {
+    std::string title;
+    std::vector<uint8_t> body;               // the player body's bytes
+    std::vector<std::string> log;            // career log entries
+    std::vector<uint8_t> flight;             // the flight saved game's bytes
+};
+// Checks the bytes of a player or saved-game file; false with the reason in error when the check
+// value differs, the body is incomplete or damaged, or the log has no end marker.
+bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, std::string* error);
+// Reads a file and checks it; empty with the reason (naming the file) in error when it cannot be
+// read or is refused.
+std::optional<PlayerFileContents> player_file_load(const std::string& name, std::string* error);
+// Puts back the career log (deleted when it has no entry) and the flight saved game (deleted
+// below 2 bytes). False with the reason in error when a file cannot be written.
+bool career_files_restore(const PlayerFileContents& contents, std::string* error);
+
+// Writes bytes whole under a temporary name and renames it over `name`; false (the old file
+// kept, reason in error) when that fails.
+bool file_write_whole(const std::string& name, std::span<const uint8_t> bytes, std::string* error);
+// A whole file; empty when it cannot be read.
+std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name);
+
+// Writes the flight saved game before a player file copies it (the shell installs its writer).
+void player_file_set_flight_save_writer(void (*writer)());
+void player_file_flight_save_write();
+
+// The player's name in a profile's player file; empty when the file is missing or refused.
+std::optional<std::string> player_file_player_name(int profile);

@@ -1,0 +1,214 @@
+// The player file: its framing, what a load puts back, and the files it refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/flight_state.h"
+#include "core/game_config.h"
+#include "platform/bytes.h"
+#include "player/player.h"
+#include "player/player_file.h"
+#include "player/setup_paths.h"
+#include "support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::write_file;
+
+std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// A home folder "." in a temporary working folder, profile 3 current.
+class PlayerFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_file(dir_ / "KVLSETUP.INI", std::string("[setup]\nhome=.\\\ncdrom=D\n"));
+        ASSERT_EQ(setup_paths_load(), 0);
+        fs::create_directories(dir_ / "save");
+        keep_profile_ = game_config().GetPlayerProfile();
+        keep_exit_ = game_config().GetExitOption();
+        game_config().SetPlayerProfile(3);
+        keep_return_ = ReturnScreen;
+    }
+    void TearDown() override {
+        game_config().SetPlayerProfile(keep_profile_);
+        game_config().SetExitOption(keep_exit_);
+        ReturnScreen = keep_return_;
+        setup_paths_free();
+    }
+    std::string save(const std::string& name) const { return dir_ / ("save/" + name); }
+    // A career log of two entries and a flight save of n bytes (a counting pattern).
+    void career_files(size_t flight_bytes) {
+        write_file(save("player.log"), std::string("[01/01/3010]\0 \0    12:00 - FIRST\0", 33));
+        std::string flight(flight_bytes, '\0');
+        for (size_t i = 0; i < flight.size(); ++i) flight[i] = static_cast<char>(i * 7 + 1);
+        write_file(save("player.sav"), flight);
+    }
+
+    testsupport::TempDir dir_;
+    testsupport::ScopedCwd cwd_{dir_.path()};
+    int keep_profile_ = 0, keep_exit_ = 0;
+    uint16_t keep_return_ = 0;
+};
+
+TEST_F(PlayerFileTest, SavedFileHoldsCheckTitleBodyLogMarkerAndFlightSaveInOrder) {
+    PlayerRecord p;
+    p.Name = "Ada Vance";
+    career_files(2500);
+    ReturnScreen = 11;
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    const std::string file = read_file(save("player3.sgd"));
+    const std::string log = read_file(save("player.log"));
+    const std::string flight = read_file(save("player.sav"));
+    plat::ByteReader in(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    EXPECT_EQ(in.u32(), GetHash());
+    EXPECT_EQ(file.substr(4, 9), std::string("AUTOSAVE\0", 9));
+    EXPECT_EQ(file.substr(36, 10), std::string("Ada Vance\0", 10)) << "the record image follows the title";
+    const std::string tail = log + std::string("<END OF LOG>\0", 13) + flight;
+    ASSERT_GT(file.size(), tail.size());
+    EXPECT_EQ(file.substr(file.size() - tail.size()), tail);
+    EXPECT_EQ(p.SavedReturnScreen, 11) << "the return screen is kept in the record";
+}
+
+TEST_F(PlayerFileTest, LoadPutsBackRecordListsLogAndFlightSave) {
+    PlayerRecord p;
+    p.Name = "Ada Vance";
+    p.ScenarioFile = "cmdr_ZQR0000";  // fills its 12-byte field
+    p.GameClock = 5406540;
+    p.Commands = std::make_unique<CommandList>();
+    p.Commands->Append(new CommandEntry(1, 1, "A", nullptr, nullptr));
+    p.Commands->Append(new CommandEntry(2, 2, "B", nullptr, nullptr));
+    p.SavedReturnScreen = 0;
+    ReturnScreen = 17;
+    career_files(2500);
+    const std::string log = read_file(save("player.log"));
+    const std::string flight = read_file(save("player.sav"));
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    fs::remove(save("player.log"));
+    fs::remove(save("player.sav"));
+    ReturnScreen = 20;
+
+    PlayerRecord q;
+    ASSERT_EQ(q.LoadFromFile(3), 0);
+    EXPECT_EQ(q.Name, "Ada Vance");
+    EXPECT_EQ(q.ScenarioFile, "cmdr_ZQR0000");
+    EXPECT_EQ(q.GameClock, 5406540);
+    EXPECT_EQ(ReturnScreen, 17);
+    ASSERT_TRUE(q.Commands);
+    std::vector<std::string> texts;
+    for (auto* n = q.Commands->Head(); n; n = n->next) texts.push_back(n->entry->Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"B", "A"})) << "each load reverses the list";
+    EXPECT_EQ(read_file(save("player.log")), log);
+    EXPECT_EQ(read_file(save("player.sav")), flight) << "2500 bytes: two whole blocks and a part";
+}
+
+TEST_F(PlayerFileTest, EmptyLogAndTinyFlightSaveAreDeletedOnLoad) {
+    PlayerRecord p;
+    for (size_t flight : {size_t{0}, size_t{1}}) {
+        fs::remove(save("player.log"));
+        write_file(save("player.sav"), std::string(flight, 'x'));
+        ASSERT_EQ(p.SaveToFile(3), 0);
+        const std::string file = read_file(save("player3.sgd"));
+        EXPECT_EQ(file.substr(file.size() - 13 - flight), std::string("<END OF LOG>\0", 13) + std::string(flight, 'x'));
+        career_files(10);
+        PlayerRecord q;
+        ASSERT_EQ(q.LoadFromFile(3), 0);
+        EXPECT_FALSE(fs::exists(save("player.log"))) << flight;
+        EXPECT_FALSE(fs::exists(save("player.sav"))) << flight;
+    }
+}
+
+TEST_F(PlayerFileTest, ForeignOrDamagedFilesAreRefusedAndNothingChanges) {
+    PlayerRecord p;
+    p.Name = "Saved";
+    career_files(300);
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    const std::string good = read_file(save("player3.sgd"));
+    const size_t body_end = good.size() - 300 - 13 - 33;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string foreign = good;
+    foreign[0] ^= 0x5A;
+    std::string no_marker = good.substr(0, body_end) + std::string("entry\0", 6);
+    std::string stray_compartment = good;
+    // The compartment section's end mark (9999) follows the lists: make it a compartment id.
+    const size_t lists_end = 36 + kPlayerRecordSize + 2;  // empty command and check lists: '#', '#'
+    ASSERT_EQ(static_cast<uint8_t>(good[lists_end]), 9999 & 0xFF);
+    stray_compartment[lists_end] = 12;
+    stray_compartment[lists_end + 1] = 0;
+    const Case cases[] = {
+        {"empty", ""},
+        {"check value only", good.substr(0, 4)},
+        {"another program's check value", foreign},
+        {"cut inside the record", good.substr(0, 36 + 1000)},
+        {"cut inside the base markets", good.substr(0, body_end - 100)},
+        {"no end of log", no_marker},
+        {"a compartment this build cannot read", stray_compartment},
+    };
+    for (const Case& c : cases) {
+        write_file(save("player3.sgd"), c.bytes);
+        career_files(50);
+        const std::string log = read_file(save("player.log"));
+        const std::string flight = read_file(save("player.sav"));
+        PlayerRecord q;
+        q.Name = "Current";
+        ReturnScreen = 20;
+        EXPECT_EQ(q.LoadFromFile(3), 1) << c.what;
+        EXPECT_EQ(q.Name, "Current") << c.what;
+        EXPECT_EQ(ReturnScreen, 20) << c.what;
+        EXPECT_EQ(read_file(save("player.log")), log) << c.what;
+        EXPECT_EQ(read_file(save("player.sav")), flight) << c.what;
+        std::string why;
+        PlayerFileContents contents;
+        EXPECT_FALSE(player_file_parse(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()), contents, &why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
+    }
+}
+
+TEST_F(PlayerFileTest, ProfilesOutsideZeroToNineWriteNothingAndAFailedLoadSignals) {
+    PlayerRecord p;
+    EXPECT_EQ(p.SaveToFile(99), 1);
+    EXPECT_EQ(p.SaveToFile(-1), 1);
+    EXPECT_TRUE(fs::is_empty(dir_ / "save"));
+    game_config().SetPlayerProfile(12);
+    game_config().SetExitOption(3);
+    EXPECT_EQ(p.LoadProfileSlot(), 1);
+    EXPECT_EQ(game_config().GetPlayerProfile(), 0) << "a profile above 9 becomes 0";
+    EXPECT_EQ(game_config().GetExitOption(), 0x4000);
+    ASSERT_EQ(p.SaveProfileSlot(), 0);
+    EXPECT_TRUE(fs::exists(save("player0.sgd")));
+    EXPECT_EQ(p.LoadProfileSlot(), 0);
+}
+
+TEST_F(PlayerFileTest, AWriteThatFailsKeepsTheEarlierFile) {
+    PlayerRecord p;
+    p.Name = "First";
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    const std::string first = read_file(save("player3.sgd"));
+    fs::create_directories(save("player3.sgd.new/blocker"));  // the temporary name cannot be created
+    p.Name = "Second";
+    EXPECT_EQ(p.SaveToFile(3), 1);
+    EXPECT_EQ(read_file(save("player3.sgd")), first);
+    EXPECT_NE(read_file("kvlgendebug.log").find("Error saving profile"), std::string::npos);
+}
+
+TEST(SavedGameTitle, KeepsTwentyFiveCharactersWithoutTrailingBlanksOrControls) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"MY GAME", "MY GAME"},
+        {"MY GAME   ", "MY GAME"},
+        {"TAB\t\r\n", "TAB"},
+        {std::string(20, 'A') + "    B", std::string(20, 'A') + "    B"},
+        {std::string(22, 'A') + "      ", std::string(22, 'A')},
+        {std::string(30, 'Z'), std::string(25, 'Z')},
+        {"     ", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(saved_game_title(in), out) << '"' << in << '"';
+}
+
+}  // namespace

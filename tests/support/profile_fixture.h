@@ -1,0 +1,14 @@
+// Prepared profiles: a player record in a named state written as profile N with the game's own
+// player-file writer, into the home folder named by kvlsetup.ini in the working folder.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// States: "quick" (the player the quick start makes, in flight) and "quick:<NAME>" (the same
+// under that name). False with the reason in error for an unknown state, a profile outside 0..9,
+// a missing setup file or a file that cannot be written.
+bool write_profile_fixture(const std::string& state, int profile, std::string* error);
+
+}  // namespace testsupport
