@@ -8,6 +8,7 @@
 #include "core/display.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
+#include "core/game_log.h"
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
@@ -153,6 +154,11 @@ void show_binding_page();
 int32_t step_handler(HotSpot spot, int first, int count, void (*redraw)()) {
     options_step(first, count, spot.value);
     redraw();
+    const int index = first + (spot.value >= 1 ? spot.value : -spot.value);
+    if (index < kOptionSettings) {
+        const OptionRow& r = g_tables.rows[static_cast<size_t>(index)];
+        game_log_printf("options: %s shows %s\n", r.name, option_value(r).c_str());
+    }
     return 0;
 }
 
@@ -189,6 +195,7 @@ void show_options_page() {
         DrawText(kPageTop + kRowHeight * (right ? i - 18 : i), right ? 500 : 200, kAlignRight, label);
     }
     show_options_values();
+    game_log_printf("options page shown\n");
 }
 
 void show_joystick_values() {
@@ -305,7 +312,7 @@ int32_t tab_save(HotSpot spot) {
     if (HoverHighlight) HoverHighlight(&spot);
     if (left_down()) {
         options_save(game_config());
-        game_config().Save();
+        game_log_printf(game_config().Save() ? "options saved\n" : "options not saved\n");
     }
     return 0;
 }
