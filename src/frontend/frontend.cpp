@@ -13,6 +13,7 @@
 #include "frontend/fe_saves.h"
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
+#include "frontend/options_screen.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -40,17 +41,10 @@ std::string upper(std::string s) {
     return s;
 }
 
-// The options screen until it is built answers with its leave-the-game choice, as the game's
-// quit path (Esc in flight) expects.
-int options_stand_in() {
-    game_log_printf("options screen not built: leaving the game\n");
-    return 99;
-}
-
 FrontEndScreens game_screens() {
     FrontEndScreens s;
     s.dock_loop = [](int) { return placeholder_screen("DOCK"); };
-    s.options = options_stand_in;
+    s.options = OptionsScreen;
     s.navitron = [] { return placeholder_screen("NAVIGATION COMPUTER"); };
     s.trade = [] { return placeholder_screen("TRADE"); };
     s.missions = [] { return placeholder_screen("MISSIONS"); };

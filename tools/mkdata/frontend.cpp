@@ -244,6 +244,30 @@ void make_frontend(Mkdata& m) {
         c.frame(153, 173, 486, 337, 0x30485C);
         add_picture(m, "placehld.bmp", c);
     }
+    {
+        // The options screen's overlay: its five tabs along the bottom (black elsewhere, so the
+        // shared background shows), and its two binding-page buttons.
+        Canvas c(kit, 640, 480);
+        const struct {
+            int left, right;
+            const char* caption;
+        } tabs[5] = {{52, 132, "BINDINGS"}, {140, 218, "OPTIONS"}, {227, 305, "SAVE"}, {314, 392, "RESTORE"},
+                     {401, 480, "EXIT"}};
+        for (const auto& tab : tabs) {
+            c.fill(tab.left, 430, tab.right, 456, 0x1C3048);
+            c.frame(tab.left, 430, tab.right, 456, 0x70A0D0);
+            c.text_at((tab.left + tab.right) / 2, 437, tab.caption, 0xE0E8F0);
+        }
+        add_picture(m, "con-on.bmp", c);
+        const char* pages[2] = {"JOYSTICK", "FIRST PERSON"};
+        for (int i = 0; i < 2; ++i) {
+            Canvas b(kit, 100, 18);
+            b.fill(0, 0, 99, 17, 0x284868);
+            b.frame(0, 0, 99, 17, 0x90C0F0);
+            b.text_centre(3, pages[i], 0xF0F0F0);
+            add_picture(m, ("con" + std::to_string(i + 1) + ".bmp").c_str(), b);
+        }
+    }
     // The careers and starting ships a new commander may choose.
     m.add_signed(kLibrary, "entity.ini", m.read_source("player/entity.ini"));
 }

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The options screen in the real kvl: Esc in flight shows it (green labels, yellow values) and its
+# exit tab returns to flight, which goes on; a visit that changes a value but leaves without
+# saving writes nothing to kvlconfig.ini; the save tab writes a changed value and the screen
+# stays; a window close on the screen ends the game with status 0.
+# Usage: options_e2e.sh KVL MKDATA DATA-DIR
+set -uo pipefail
+KVL="$1"; MKDATA="$2"; DATA="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_options_e2e.XXXXXX")"
+source "$HERE/e2e_game.sh"
+count_frames() { grep -cE '^frame [0-9]+,' "$LOG"; }
+CONFIG="$WORK/game/kvlconfig.ini"
+
+# Clicks at a point of the 640 x 480 page (the window's size).
+click_at() {
+  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+  sleep 0.3
+  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+  sleep 0.5
+}
+
+start_game
+wait_log '^frame 101,' 120
+find_window
+
+# Waits until the log holds the line (a fixed pattern) at least $2 times.
+wait_count() {
+  local i
+  for i in $(seq 1 600); do
+    [ "$(grep -cx -- "$1" "$LOG")" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "'$1' not seen $2 times"
+}
+# Esc in flight shows the screen for the $1-th time.
+open_options() {
+  xdotool mousemove --window "$WID" 600 300 || fail "xdotool mousemove failed"
+  xdotool key --window "$WID" Escape || fail "xdotool key failed"
+  wait_count 'options page shown' "$1"
+  sleep 0.5
+}
+# The exit tab (rows 430-456, columns 401-480) goes back to flight for the $1-th time.
+leave_options() {
+  click_at 440 443
+  wait_count 'Active Screen is 20' "$1"
+}
+
+# First visit: the screen is shown; its exit returns to flight, which goes on. (Leaving the
+# front end writes the player's part of kvlconfig.ini.)
+open_options 1
+xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+window_geometry "$WID"
+python3 "$HERE/options_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_OUT:-$WORK/options.png}" ||
+  fail "options screen not shown"
+leave_options 1
+before=$(count_frames)
+for _ in $(seq 1 300); do
+  [ "$(count_frames)" -gt "$before" ] && break
+  sleep 0.1
+done
+[ "$(count_frames)" -gt "$before" ] || fail "flight did not go on after the options screen"
+
+# Second visit: an arrow changes a value on the screen, but leaving without save writes nothing.
+open_options 2
+cp "$CONFIG" "$WORK/config.before"
+grep -qi '^Effects=true' "$CONFIG" || fail "sound effects are not on before the change: $(grep -i '^Effects' "$CONFIG")"
+# Row 0's right arrow (row 79, column 218).
+click_at 226 87
+wait_count 'options: Effects shows OFF' 1
+leave_options 2
+cmp -s "$CONFIG" "$WORK/config.before" || fail "a visit without save changed kvlconfig.ini: $(diff "$WORK/config.before" "$CONFIG" | head -5 | tr '\n' ' ')"
+
+# Third visit: the stored value is shown again; the arrow turns SOUND FX off, the save tab
+# writes it and the screen stays. A window close then ends the game in order.
+open_options 3
+xwd -root -silent >"$WORK/before_step.xwd" || fail "xwd failed"
+click_at 226 87
+wait_count 'options: Effects shows OFF' 2
+sleep 0.5
+xwd -root -silent >"$WORK/after_step.xwd" || fail "xwd failed"
+python3 "$HERE/options_shot_check.py" "$WORK/before_step.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" - "$WORK/after_step.xwd" ||
+  fail "the arrow did not change the value shown"
+click_at 266 443
+wait_log '^options saved$' 30
+grep -qi '^Effects=false' "$CONFIG" || fail "the save tab did not write the changed value: $(grep -i '^Effects' "$CONFIG")"
+sleep 1
+[ "$(grep -cx 'Active Screen is 20' "$LOG")" -eq 2 ] || fail "saving left the screen"
+python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+wait_exit 60
+[ "$RC" -eq 0 ] || fail "exit code $RC"
+echo "PASS"
