@@ -27,6 +27,7 @@
 #include "regions/region.h"
 #include "regions/timeline.h"
 #include "sound/zqsound.h"
+#include "terrain/zqpte.h"
 #include "world/damage.h"
 #include "world/fleet_craft.h"
 #include "world/region_step.h"  // FireRequest
@@ -308,7 +309,9 @@ Row flight_row(FleetCraftRecord* c, int code) {
             if (debug_open() && on_surface(c)) debug_service("surface object purge");
             pause_game();
             return kNext;
-        case 431: player_profile_save(); return kNext;
+        case 431:
+            if (gamer) gamer->SaveProfileSlot();
+            return kNext;
         case 251: music_previous(); return kNext;
         case 252: music_next(); return kNext;
         case 731: sound_close(); sound_init(); return kNext;

@@ -129,8 +129,5 @@ int object_structure_kind(const RegionObject* obj) {
         if (s.object == obj) return s.kind;
     return 0;
 }
-void pte_visibility_increase() { service_not_built("pte_visibility_increase"); }
-void pte_visibility_decrease() { service_not_built("pte_visibility_decrease"); }
-void player_profile_save() { service_not_built("SaveProfileSlot"); }
 void person_item_select(int) { service_not_built("person_item_select"); }
 void debug_service(const char* name) { service_not_built(name); }

@@ -43,10 +43,7 @@ bool pod_launch_available();                               // false
 // ---- Structures (stand-in until the information texts land): structure kinds of the region
 // structure that the object stands for, 0 none ----
 int object_structure_kind(const RegionObject* obj);
-// ---- Terrain view range, profiles, person (stand-ins) ----
-void pte_visibility_increase();
-void pte_visibility_decrease();
-void player_profile_save();
+// ---- Person (stand-in) ----
 void person_item_select(int item);
 // ---- Debug tools (stand-ins until their owners land) ----
 void debug_service(const char* name);

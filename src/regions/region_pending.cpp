@@ -85,9 +85,6 @@ DynamicObject* formation_create(const FormationRequest& r) {
     return nullptr;
 }
 
-// stand-in until the crew portraits land: no portrait is found.
-int portrait_find(const char*) { return -1; }
-
 // stand-in until the restart's player craft rebuild lands.
 void restart_player() { game_log_printf("player craft rebuild requested: no rebuild yet\n"); }
 

@@ -61,7 +61,7 @@ struct FormationRequest {
 };
 // The leader of the new group, or null when none was created.
 DynamicObject* formation_create(const FormationRequest& request);
-// The speaker number of a portrait file, -1 when none.
+// The speaker number of a portrait file, 0 when none (defined with the crew messages).
 int portrait_find(const char* portrait);
 // The player's craft is rebuilt from the record's craft class and model.
 void restart_player();

@@ -241,7 +241,7 @@ void say(DynamicObject* owner, const uint8_t* p) {
     script_speaker_name() = name_of(owner);
     if (speaker == 0) {
         const int portrait = portrait_find(owner->names[1].c_str());
-        speaker = portrait < 0 ? -21 : portrait;
+        speaker = portrait > 0 ? portrait : -21;  // 0: no portrait of that name
     }
     crew_message_post(speaker, text, *voice ? voice : nullptr, nullptr, 1000, 15, 0);
 }
