@@ -268,6 +268,7 @@ void crew_message_post(int speaker, const char* text, const char* voice1, const 
 }
 
 int pilot_voice_message(int fighter, const char* spec) {
+    game_log_printf("pilot %d: %s\n", fighter, spec ? spec : "");  // traced like every crew message
     if (fighter < 1 || fighter > 16) return 0;
     if (fleet_craft(fighter).in_service != kCraftOut) return 1;
     int n = 0, v = 0;
