@@ -27,6 +27,7 @@
 #include "core/view_state.h"
 #include "world/alliance.h"
 #include "world/class.h"
+#include "world/collision.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
@@ -382,15 +383,12 @@ void sun_draw() {
     RegionRecord* region = viewed_region();
     DynamicObject* pc = flight_player_craft();
     if (region) {
-        // The eye sits at the view origin; the models keep the view matrices of this frame's drawing.
-        const Vector3 eye(0, 0, 0);
-        const Vector3 far(static_cast<float>(sun_view_direction.x * 20000.0), static_cast<float>(sun_view_direction.y * 20000.0),
-                          static_cast<float>(sun_view_direction.z * 20000.0));
+        // The line from the actual eye towards the sun, 20000 long.
+        const Vector3d eye{EyePosition.x - CameraOffset.x, EyePosition.y - CameraOffset.y, EyePosition.z - CameraOffset.z};
+        const Vector3d along{sun_direction.x * 20000.0, sun_direction.y * 20000.0, sun_direction.z * 20000.0};
         for (RegionObject* o = region->objects; o; o = o->next) {
             if (o == pc && ViewState != 31 && ViewState != 32) continue;
-            if (!o->model) continue;
-            Vector3 hit;
-            if (zqModel* node = o->model->Pick(hit, eye, far)) {
+            if (zqModel* node = object_segment_node(o, eye, along)) {
                 if (game_log()) node->boxFrames = 25;
                 return;
             }

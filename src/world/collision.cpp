@@ -424,6 +424,15 @@ float ground_height_below(RegionRecord*, const Vector3d& point, const Vector3d& 
     return pte_height_get(point.x, point.y);
 }
 
+zqModel* object_segment_node(RegionObject* object, const Vector3d& from, const Vector3d& along) {
+    if (!object || !object->model) return nullptr;
+    const Placement& p = object->placement;
+    const Vector3d a = object_to_model(to_object(p, minus(from, object->position)));
+    const Vector3d b = plus(a, object_to_model(to_object(p, along)));
+    SegmentHit hit;
+    return model_segment_test(object->model, hit, a, b) ? hit.node : nullptr;
+}
+
 bool intercept_point(Vector3d* aim, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
                      const Vector3d& shooter, float speed) {
     const double e = static_cast<double>(speed) * speed - vec3d_dot(target_vel, target_vel);

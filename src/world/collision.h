@@ -57,6 +57,9 @@ struct SegmentHit {
 // triangles facing the segment's start count. hit.t above 0 on entry limits the search to
 // nearer hits. True when a triangle was hit (hit then holds the nearest).
 bool model_segment_test(zqModel* node, SegmentHit& hit, const Vector3d& a, const Vector3d& b);
+// The node of the object's model that the world segment from .. from + along meets first; null
+// when it meets none or the object has no model.
+zqModel* object_segment_node(RegionObject* object, const Vector3d& from, const Vector3d& along);
 
 // Two bodies meeting: body 1 and body 2 exchange momentum along the line between their positions.
 struct ImpulseBodies {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The options screen in the real kvl: Esc in flight shows it (green labels, yellow values) and its
+# The options screen in the real kvl: Alt+O in flight shows it (green labels, yellow values) and its
 # exit tab returns to flight, which goes on; a visit that changes a value but leaves without
 # saving writes nothing to kvlconfig.ini; the save tab writes a changed value and the screen
 # stays; a window close on the screen ends the game with status 0.
@@ -33,10 +33,10 @@ wait_count() {
   done
   fail "'$1' not seen $2 times"
 }
-# Esc in flight shows the screen for the $1-th time.
+# Alt+O in flight shows the screen for the $1-th time.
 open_options() {
   xdotool mousemove --window "$WID" 600 300 || fail "xdotool mousemove failed"
-  xdotool key --window "$WID" Escape || fail "xdotool key failed"
+  xdotool key --window "$WID" alt+o || fail "xdotool key failed"
   wait_count 'options page shown' "$1"
   sleep 0.5
 }

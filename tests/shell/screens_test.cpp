@@ -19,7 +19,7 @@ struct Screens : ::testing::Test {
     void SetUp() override {
         frontend_library_set(lib.handle());
         auto& s = frontend_screens();
-        s.navitron = s.trade = s.missions = s.roster = s.commlink = s.logistix = s.tactical = [] { return 20; };
+        s.options = s.navitron = s.trade = s.missions = s.roster = s.commlink = s.logistix = s.tactical = [] { return 20; };
         screen_switch_reset();
         FlightState = 0;
         ReturnScreen = kScreenFlight;
@@ -38,7 +38,13 @@ TEST_F(Screens, RequestsBecomeFlightStatesAndGiveTheScreenBack) {
     EXPECT_EQ(screen_switch(), 2);
     EXPECT_EQ(ActiveScreen, kScreenFlight);
 
-    ActiveScreen = kScreenQuit;  // the quit request asks through the options screen
+    // The quit request (Esc) shows the options screen: its exit goes back to flight, and only its
+    // leave-the-game answer (99) quits.
+    ActiveScreen = kScreenQuit;
+    EXPECT_EQ(screen_switch(), 0);
+    EXPECT_EQ(ActiveScreen, kScreenFlight);
+    frontend_screens().options = [] { return 99; };
+    ActiveScreen = kScreenQuit;
     EXPECT_EQ(screen_switch(), 1);
     EXPECT_EQ(ActiveScreen, kScreenFlight);
 }

@@ -594,6 +594,19 @@ TEST_F(CollisionWorld, GroundBelowFindsADeckAndOtherwiseTheTerrain) {
     EXPECT_EQ(deck_hit, nullptr);
 }
 
+TEST_F(CollisionWorld, AWorldLineFindsTheNodeItMeetsFirst) {
+    // The sun's line from the eye: blocked by the deck above it, clear beside it or pointing away.
+    auto deck = load(box_node("deck", Vector3(0, 0, 0), Vector3(300, 50, 300)));
+    DynamicObject pad;
+    make(pad, ship, {1000, 2000, 500}, {}, 400);
+    pad.model = deck.get();
+    EXPECT_EQ(object_segment_node(&pad, {1100, 2000, 0}, {0, 0, 20000}), deck.get());
+    EXPECT_EQ(object_segment_node(&pad, {5000, 2000, 0}, {0, 0, 20000}), nullptr);
+    EXPECT_EQ(object_segment_node(&pad, {1100, 2000, 0}, {0, 0, -20000}), nullptr);
+    pad.model = nullptr;
+    EXPECT_EQ(object_segment_node(&pad, {1100, 2000, 0}, {0, 0, 20000}), nullptr);
+}
+
 TEST(Intercept, LeadAimMeetsTheTargetOrFailsWhenItIsTooFast) {
     struct Case {
         Vector3d target_velocity;
