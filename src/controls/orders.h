@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "world/order_setters.h"
+
 struct DynamicObject;
 struct PopupMenu;
 struct RegionObject;
@@ -72,18 +74,7 @@ void order_leave(DynamicObject* object, int n);
 void order_intercept(DynamicObject* object, RegionObject* t);
 // time in minutes (0 or less: no limit, stored as given); param not 0 becomes order_param.
 void order_fly_to(DynamicObject* object, RegionObject* t, int32_t time, int32_t param);
-// area >= 0 becomes the order area (region or waypoint index).
-void order_sad(DynamicObject* object, int area);
-void order_sead(DynamicObject* object, int area);
-void order_patrol(DynamicObject* object, int area);
-void order_cap(DynamicObject* object, int area);
-void order_minelay(DynamicObject* object, int area, int count);
-void order_sweep(DynamicObject* object, int area, int count);
-bool order_recover(DynamicObject* object, RegionObject* t);
-void order_strike(DynamicObject* object, RegionObject* t);
-void order_escort(DynamicObject* object, RegionObject* leader);
-// "Defend": an existing formation leader is kept.
-void order_escort_join(DynamicObject* object, RegionObject* t);
+// order_sad .. order_escort_join: world/order_setters.h.
 // Escort station at 4 leader radii in a random direction beside and -4 radii below the leader.
 void order_escort_station(DynamicObject* craft, RegionObject* leader);
 // The manoeuvre to store (9 LEAVE PLANET or 2 COLLIDE), or -1 when t stands on a planet surface.

@@ -27,21 +27,11 @@
 #include "world/motion_pending.h"
 #include "world/objects.h"
 #include "world/probes.h"
+#include "world/order_setters.h"
 #include "world/steering_pending.h"
 #include "world/target_list.h"
 
-// Order setters of the command code (controls/orders.cpp, one floor up; the movement program's
-// setters are declared in world/steering_pending.h).
-void order_sad(DynamicObject* object, int area);
-void order_sead(DynamicObject* object, int area);
-void order_patrol(DynamicObject* object, int area);
-void order_cap(DynamicObject* object, int area);
-void order_minelay(DynamicObject* object, int area, int count);
-void order_sweep(DynamicObject* object, int area, int count);
-bool order_recover(DynamicObject* object, RegionObject* t);
-void order_strike(DynamicObject* object, RegionObject* t);
-void order_escort(DynamicObject* object, RegionObject* leader);
-void order_escort_join(DynamicObject* object, RegionObject* t);
+// Towing, of the command code (controls/menus_pending.h, one floor up).
 void object_tow_start(DynamicObject* object, RegionObject* towed, int delivery, RegionObject* destination,
                       int follow_up);
 

@@ -1,0 +1,20 @@
+// The order setters that mission scripts and the command code share. They are defined by the
+// command code (controls/orders.cpp); the scripts' actions (regions) reach them through these
+// declarations, as the movement program's setters are reached through world/steering_pending.h.
+#pragma once
+
+struct DynamicObject;
+struct RegionObject;
+
+// area >= 0 becomes the order area (region or waypoint index).
+void order_sad(DynamicObject* object, int area);
+void order_sead(DynamicObject* object, int area);
+void order_patrol(DynamicObject* object, int area);
+void order_cap(DynamicObject* object, int area);
+void order_minelay(DynamicObject* object, int area, int count);
+void order_sweep(DynamicObject* object, int area, int count);
+bool order_recover(DynamicObject* object, RegionObject* t);
+void order_strike(DynamicObject* object, RegionObject* t);
+void order_escort(DynamicObject* object, RegionObject* leader);
+// "Defend": an existing formation leader is kept.
+void order_escort_join(DynamicObject* object, RegionObject* t);
