@@ -5,9 +5,11 @@
 
 #include "core/game_log.h"
 #include "platform/bytes.h"
+#include "regions/mission.h"
 #include "regions/region.h"
 #include "regions/script_code.h"
 #include "regions/timeline.h"
+#include "regions/visitors.h"
 #include "world/class.h"
 #include "world/dynamic.h"
 #include "world/motion_pending.h"
@@ -424,6 +426,13 @@ void script_detection_reset() {
     g_detector = nullptr;
     g_detector_offset = -1;
     g_detected = nullptr;
+}
+
+void script_world_free() {
+    visitors_free();
+    script_states_clear();
+    script_detection_reset();
+    script_strings_free();
 }
 
 void detection_rearm(DynamicObject* obj, int32_t offset) {

@@ -141,6 +141,9 @@ RegionObject* script_detected();
 void script_detection_forget(const RegionObject* obj);
 // Forgets the running detection and the detected object (restart).
 void script_detection_reset();
+// Everything the scripts hold for a world: visitors, state words, the detection and the script
+// texts (restart and world reset).
+void script_world_free();
 
 // ---- Interpreter (regions/script_run.cpp) ----
 // Runs one handler (p at its trigger) for owner.

@@ -277,10 +277,7 @@ void world_reset(bool log_steps) {
     }
     events_free(event_queue);
     acm_timeline_free();
-    visitors_free();
-    script_states_clear();
-    script_detection_reset();
-    script_strings_free();
+    script_world_free();
     mission_world_free();
     game_log_above(level, "Flushing regions\n");
     regions_reset();

@@ -106,10 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gamer = nullptr;
     game_log_set(nullptr, 0);
     acm_timeline_free();
-    visitors_free();
-    script_states_clear();
-    script_detection_reset();
-    script_strings_free();
+    script_world_free();
     mission_world_free();
     regions_free();
     name_table_free();

@@ -75,10 +75,7 @@ protected:
         gamer = nullptr;
         events_free(event_queue);
         acm_timeline_free();
-        visitors_free();
-        script_states_clear();
-        script_detection_reset();
-        script_strings_free();
+        script_world_free();
         for (RegionRecord& r : region_array()) {
             r.objects = r.objects_tail = nullptr;
             r.object_count = 0;
