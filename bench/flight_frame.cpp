@@ -12,6 +12,9 @@
 // SDL_AUDIODRIVER is set. The "fps" counter (also items_per_second) is the figure to compare;
 // group, objects, shortlived and items count what the player's region held at the end.
 // KVL_BENCH_SHOT=/tmp/frame.tga saves the last frame (a path outside the game folder: absolute).
+// KVL_BENCH_REGION names another start region for the player, such as a planet surface:
+//   KVL_BENCH_REGION="ASHBY SURFZ" build-rel/bench/bench_flight_frame
+// measures frames with the terrain, its objects and the craft standing on the ground.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -41,6 +44,7 @@
 #include "shell/screens.h"
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
+#include "player/player.h"
 #include "regions/region.h"
 #include "world/dynamic.h"
 #include "world/region_step.h"
@@ -85,6 +89,7 @@ bool flight_start(std::unique_ptr<plat::Window>& window, std::string& error) {
     init(1, argv);
     WindowResize(kWidth, kHeight);  // the settings' resolution may differ
     quick_player_create();
+    if (const char* region = std::getenv("KVL_BENCH_REGION"); region && *region && gamer) gamer->StartRegion = region;
     ActiveScreen = kScreenFlight;
     restart();
     SavedGameSlot = 0;

@@ -235,6 +235,29 @@ case "$CASE" in
       fail "start region screen check"
     quit_game
     ;;
+  surface)
+    # A player whose start region is a planet surface: the restart stands the craft on the ground,
+    # the terrain engine makes its mesh and the surface objects around it, and the screen-shot key
+    # photographs textured, fogged ground below the horizon with a surface object on it.
+    make_game
+    printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+    mkdir -p "$WORK/game/SHOTS"
+    profile_prepare "$WORK/game" "quick@ASHBY SURFZ" 0
+    start_kvl "$WORK/game" -w -N -R -d 2
+    wait_log '^Allocating PTE mesh structures' 120
+    wait_log 'created on surface' 120
+    wait_log 'frame 101,' 120  # the surface objects' log line leaves no line end
+    find_window
+    for ((i = 0; i < 20; i++)); do
+      xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
+      sleep 0.5
+      [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] && break
+    done
+    [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "no screen shot written"
+    python3 "$HERE/surface_check.py" "$WORK/game/SHOTS/PHOTO000.TGA" "${SURFACE_SHOT_OUT:-$WORK/surface.png}" ||
+      fail "surface screen check"
+    quit_game
+    ;;
   scenario)
     # The quick start's scenario: its craft greet at the start; at the first game minute (30 s of
     # frames) its timed user event fires and a handler answers it, its timeline starts (its start

@@ -39,9 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     saved.parse(file.text());
     GameConfig second(saved);
     for (const auto& b : first.Bindings()) check(first.GetCommandKeyName(b.command_id) == second.GetCommandKeyName(b.command_id));
-    for (const auto& s : first.Settings()) {
-        const ConfigSetting* t = second.FindSetting(s.name);
-        check(t && t->type == s.type);
+    // Both read the same table, so their settings stand in the same order.
+    const auto& settings = first.Settings();
+    check(second.Settings().size() == settings.size());
+    for (size_t i = 0; i < settings.size(); ++i) {
+        const ConfigSetting& s = settings[i];
+        const ConfigSetting* t = &second.Settings()[i];
+        check(t->name == s.name && t->type == s.type);
         switch (s.type) {
         case SettingType::Bool: check(t->bool_value == s.bool_value); break;
         case SettingType::Int:

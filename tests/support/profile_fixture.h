@@ -6,8 +6,8 @@
 
 namespace testsupport {
 
-// States: "quick" (the player the quick start makes, in flight) and "quick:<NAME>" (the same
-// under that name). False with the reason in error for an unknown state, a profile outside 0..9,
+// States: "quick" (the player the quick start makes, in flight), "quick:<NAME>" (the same
+// under that name) and "quick@<REGION>" (the same starting in that region). False with the reason in error for an unknown state, a profile outside 0..9,
 // a missing setup file or a file that cannot be written.
 bool write_profile_fixture(const std::string& state, int profile, std::string* error);
 

@@ -126,7 +126,7 @@ TEST_F(SampleWorld, HasNulspaceAndRoutesBetweenItsSystems) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(route_hops_found(), 3);
     // Surfaces hang below their planets, and every gate has a partner with its pairing number.
-    RegionRecord* surface = region("ASHBY SURFACEZ");
+    RegionRecord* surface = region("ASHBY SURFZ");
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->parent, region("ASHBYZ"));
     ASSERT_NE(surface->body, nullptr);

@@ -153,11 +153,19 @@ std::string sample_map(const std::string& name, const std::vector<std::string>& 
     pte_fill_acos_table();
     pte_view_host().water_level = 0;
     pteAssignSlopeTextures(cells.heights.data(), true);
-    // Objects spread over the map (never in column or row 255, the edge the window does not use).
-    for (size_t i = 0; i < objects.size(); ++i) {
+    // Objects spread over the map (never in column or row 255, the edge the window does not use),
+    // and each kind once more on a ring around the map's corner, where four maps meet under a
+    // craft starting at a surface region's origin, so some are in sight whichever way it faces.
+    const size_t spread = objects.size();
+    for (size_t i = 0; i < 2 * spread; ++i) {
         auto o = std::make_unique<pteObject>();
-        o->type = objects[i];
-        const int col = 20 + static_cast<int>(mix(i, 1, salt) % 200), row = 20 + static_cast<int>(mix(i, 2, salt) % 200);
+        o->type = objects[i % spread];
+        int col = 20 + static_cast<int>(mix(i, 1, salt) % 200), row = 20 + static_cast<int>(mix(i, 2, salt) % 200);
+        if (i >= spread) {
+            const double angle = 6.283185307179586 * static_cast<double>(i - spread) / static_cast<double>(spread);
+            col = static_cast<int>((255 + std::lround(4.0 * std::cos(angle))) % 255);
+            row = static_cast<int>((255 + std::lround(4.0 * std::sin(angle))) % 255);
+        }
         o->x = (col << kPteCellShift) + 0x40000;
         o->y = (row << kPteCellShift) + 0x40000;
         o->z = std::max(0, cells.heights[row * kPteMapSide + col] - 15) * 8192;
