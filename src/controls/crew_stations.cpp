@@ -83,8 +83,9 @@ bool power_ensure(const DynamicObject* craft, int consumer, int level) {
     const FleetCraftRecord* r = fleet_record(craft);
     if (!r) return false;
     if (command_craft(craft)) {
-        if (!r->power_on) return false;
-        if (!gamer || !gamer->GetAssetClass()) throw assertion_failed_error("ass != 0");
+        // Without a player record (no game loaded) nothing is powered.
+        if (!r->power_on || !gamer) return false;
+        if (!gamer->GetAssetClass()) throw assertion_failed_error("ass != 0");
         const int shortfall = level - gamer->GetConsumerPower(consumer);
         if (shortfall <= 0) return true;
         if (shortfall > power_net_spare()) return false;
@@ -117,8 +118,9 @@ void fleet_command_toggle() {
         FleetCommand = 0;
         if (gamer->Rank < 2) reason("You do not have the required rank");
         if (gamer->Status == 1 && fleet_craft(kSlotCommandCraft).court_martial) reason("A courtmartial hearing is pending");
-        if (n > 0 && previous != 0)
-            game_log_above(0, "fleet command lost: the fleet's ships return to base\n");
+        // Losing command by rank or court-martial sends the ships under fleet command home; no
+        // object carries a fleet-command mark yet, so the loss is only logged.
+        if (n > 0 && previous != 0) game_log_printf("fleet command lost by rank or court-martial\n");
         if (!on_station(kPostAlterEgo)) reason("Your Alter-Ego is not on the Bridge");
         if (!crew_facts().aboard(kPostCommsOfficer)) reason("No Comms Officer aboard");
         else if (!on_station(kPostCommsOfficer)) reason("The Comms Officer is not on station");

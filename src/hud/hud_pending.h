@@ -71,7 +71,6 @@ const char* range_closing_text(int row);
 struct PopupMenu;
 // In-flight key dispatcher: a typed text entry of the key commands is in progress.
 bool key_text_entry_active();
-// Hyperspace destination, mission, IOD and PTA menus / Crew stations and command authority.
 // Stock, bays, cargo hold and launchers: the pod of a special weapon kind refilled from stock; an
 // item's stock changed by delta.
 void weapon_pod_reload(int kind);
