@@ -22,7 +22,7 @@
 #include "player/crew_query.h"
 #include "player/player.h"
 #include "sound/zqsound.h"
-#include "world/alliance_pending.h"
+#include "world/info_services.h"
 #include "world/fleet_craft.h"
 
 CrewMessage* MessageQueue[kMessageChannels] = {};

@@ -121,13 +121,5 @@ void commandeer_accept() { service_not_built("commandeer_accept"); }
 void commandeer_prompt(RegionObject*) { service_not_built("commandeer_prompt"); }
 void cargo_take_from_attached(DynamicObject*) { service_not_built("cargo_take_from"); }
 void weapon_select_default() { service_not_built("weapon_select_default"); }
-bool object_weapons_ready(const FleetCraftRecord* c) { return c && c->reactor_running; }
-bool pod_launch_available() { return false; }
-int object_structure_kind(const RegionObject* obj) {
-    if (!obj || !obj->region) return 0;
-    for (const StaticStructure& s : obj->region->structures)
-        if (s.object == obj) return s.kind;
-    return 0;
-}
 void person_item_select(int) { service_not_built("person_item_select"); }
 void debug_service(const char* name) { service_not_built(name); }

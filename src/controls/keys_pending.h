@@ -36,13 +36,9 @@ void capture_answer(bool yes);
 void commandeer_accept();
 void commandeer_prompt(RegionObject* target);
 void cargo_take_from_attached(DynamicObject* craft);
-// ---- Weapons and pods (stand-ins until the weapons computer and pods land) ----
+// ---- Weapons (stand-in until the weapons computer lands). object_weapons_ready and
+// pod_launch_available are controls/crew_stations.h's, object_structure_kind controls/info.h's ----
 void weapon_select_default();
-bool object_weapons_ready(const FleetCraftRecord* craft);  // the reactor runs
-bool pod_launch_available();                               // false
-// ---- Structures (stand-in until the information texts land): structure kinds of the region
-// structure that the object stands for, 0 none ----
-int object_structure_kind(const RegionObject* obj);
 // ---- Person (stand-in) ----
 void person_item_select(int item);
 // ---- Debug tools (stand-ins until their owners land) ----

@@ -242,24 +242,16 @@ PopupMenu* menu_command(PopupMenu* menu, int row) {
     return nullptr;
 }
 
-bool fighter_crew_ready(int) { return true; }
-bool shuttle_crew_ready(int) { return true; }
-bool special_weapon_loaded(int) { return false; }
-int special_weapon_item(int) { return 9999; }
 
 // ---- Ship systems: stand-ins until power management, ship-system conditions and the craft
 // asset classes land ----
-
-bool power_ensure(int consumer, int level) { return gamer && gamer->GetConsumerPower(consumer) >= level; }
 
 // Until damage to systems is kept, a fitted system is in full order.
 int ship_system_condition(int) { return 100; }
 int shuttle_system_condition(int, int) { return 100; }
 
-// Until the fleet craft carry their own asset classes, no craft but the player's has one.
-const AssetClass* craft_asset(const FleetCraftRecord* craft) {
-    return craft && craft == PlayerCraft && gamer ? gamer->GetAssetClass() : nullptr;
-}
+// stand-in until Stock, bays, cargo hold and launchers lands: the mine place is not refilled.
+void mine_slot_reload(int n) { game_log_above(1, "mine place %d reload asked for\n", n); }
 
 int64_t DriveConsumption[19] = {};
 // Until power management lands the drive's consumption is only counted.

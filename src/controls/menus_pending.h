@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "controls/craft_stores.h"
+#include "controls/crew_stations.h"
+#include "controls/info.h"
+
 struct DynamicObject;
 struct PopupMenu;
 struct RegionObject;
@@ -61,26 +65,24 @@ void target_rows_forget(const RegionObject* object);
 PopupMenu* menu_fleet_orders(PopupMenu* menu, int row);
 // "Command Menu": save the game, leave the flight.
 PopupMenu* menu_command(PopupMenu* menu, int row);
-bool fighter_crew_ready(int fighter);
-bool shuttle_crew_ready(int shuttle);
-// Special-weapon slots 0-20 of the player's craft.
-bool special_weapon_loaded(int slot);
-int special_weapon_item(int slot);
+// The crew-ready tests (fighter_crew_ready, shuttle_crew_ready) and power_ensure are
+// controls/crew_stations.h's; the special-weapon places (special_weapon_loaded,
+// special_weapon_item) controls/craft_stores.h's; craft_asset controls/info.h's.
 extern int32_t tacops_special_state;
 
 // ---- Ship systems, power and the player's craft classes ----
 struct AssetClass;
 struct FleetCraftRecord;
-// Whether power consumer (0..18) is served at level or above.
-bool power_ensure(int consumer, int level);
 // Condition 0..100 of an own-ship system, and of a shuttle's (shuttle 0..15).
 int ship_system_condition(int system);
 int shuttle_system_condition(int shuttle, int system);
-// The asset class of a fleet craft; null when it has none.
-const AssetClass* craft_asset(const FleetCraftRecord* craft);
 // Charges the drive consumption of a power consumer.
 void consumption_add(int consumer, int amount);
 extern int64_t DriveConsumption[19];
+
+// Stock, bays, cargo hold and launchers: mine place n (0..9) of the command craft refilled from
+// stock after a launch.
+void mine_slot_reload(int n);
 
 // ---- Crew questions and the cockpit displays ----
 // A question to the player waits for its Y or N answer (PendingQuestion, controls/crew_messages.h).

@@ -68,7 +68,10 @@ void post_message(int speaker, const char* text, const char* voice, int32_t ms, 
 }
 bool stores_empty(const FleetCraftRecord* craft) { return object_stores_empty(craft, 1, 1); }
 OtsLaunchServices game_ots() {
-    return OtsLaunchServices{special_weapon_deploy, create_object, stores_list_rebuild, play_effect, post_message,
+    // The kind-20 weapon is deployed from the player's craft; the launcher list is rebuilt after.
+    const auto deploy = [](int) { return special_weapon_deploy(flight_player_craft()); };
+    const auto rebuild = [](FleetCraftRecord* craft) { stores_list_rebuild(craft); };
+    return OtsLaunchServices{deploy, create_object, rebuild, play_effect, post_message,
                              stores_empty, sound_queue_voice, weapon_pod_reload, item_stock_adjust};
 }
 OtsLaunchServices g_ots = game_ots();
@@ -176,7 +179,7 @@ HudHitContext hotspot_context(const FleetCraftRecord& craft) {
     c.cloak_usable = cloak_device_usable(&fleet_craft(0));
     c.weapons_ready = object_weapons_ready(&craft);
     c.main_gun_usable = main_gun_usable(&craft);
-    c.hyperspace_usable = hyperspace_device_usable(&craft);
+    c.hyperspace_usable = hsd_ready(&craft);
     c.tacops_menu_state = TacOpsMenuState;
     c.expanded = craft.expanded_groups;
     c.fighters = player_craft_count(0), c.shuttles = player_craft_count(1), c.other_craft = player_craft_count(2);

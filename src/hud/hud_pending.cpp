@@ -45,13 +45,8 @@ bool cloak_device_usable(const FleetCraftRecord*) { return false; }
 // stand-in until Object set-up lands: the model's bottom lies at its origin.
 float object_ground_offset(const DynamicObject*) { return 0.0f; }
 
-// stand-ins until Items and stores lands: every store slot is empty and no item has texts or
-// flags, so the weapon line shows the no-weapons text and the store grid boxes stay colour 4.
-int weapon_slot_item(const FleetCraftRecord*, int) { return 9999; }
-int hardpoint_item(const FleetCraftRecord*, int) { return 9999; }
+// stand-ins until Items and stores lands: no store slot is counted and no item has flags.
 int same_store_count(const FleetCraftRecord*, int) { return 0; }
-bool object_stores_empty(const FleetCraftRecord*, int, int) { return true; }
-const char* stores_range_text(int) { return ""; }
 uint32_t item_flags(int) { return 0; }
 int object_item(const RegionObject*) { return 0; }
 
@@ -69,47 +64,16 @@ void turret_view_hud(const Placement&, int) {}
 void roster_window() {}
 // stand-in until Crew portraits lands: no portrait.
 void crew_portrait_draw() {}
-// stand-ins until Target range texts, the time scale and the game calendar land: empty texts.
+// stand-in until Target range texts lands: empty texts.
 const char* range_closing_text(int) { return ""; }
-const char* time_scale_text() { return ""; }
-const char* game_date_text() { return ""; }
 
 // ---- Services of the hot spots, each until its owner lands ----
 
 // stand-in until In-flight key dispatcher lands: no typed text entry exists yet.
 bool key_text_entry_active() { return false; }
-// stand-in until Hyperspace destination, mission, IOD and PTA menus lands: the subspace device
-// cannot be used.
-bool hyperspace_device_usable(const FleetCraftRecord*) { return false; }
-// stand-ins until Crew stations and command authority lands: no crew readies the weapons, and the
-// kind-20 weapon's own deployment refuses.
-bool object_weapons_ready(const DynamicObject*) { return false; }
-bool special_weapon_deploy(int) { return false; }
-// stand-in until Craft stores and weapon slots lands: the store list is only logged.
-void stores_list_rebuild(FleetCraftRecord*) { game_log_above(1, "stores list rebuild asked for\n"); }
 // stand-ins until Stock, bays, cargo hold and launchers lands: stock is not touched.
 void weapon_pod_reload(int kind) { game_log_above(1, "weapon pod %d reload asked for\n", kind); }
 void item_stock_adjust(int item, int delta) { game_log_above(1, "stock of item %d by %d asked for\n", item, delta); }
-// stand-ins until Information texts lands: craft carry their asset class's name; probes have no
-// texts yet.
-namespace {
-const char* craft_name_of(int group, int index) {
-    const AssetClass* c = gamer ? gamer->GetAssetClass() : nullptr;
-    if (!c || index < 0) return nullptr;
-    const AssetClass* k = group == 0 ? asset_fighter(*c, index) : group == 1 ? asset_shuttle(*c, index)
-                                                                             : asset_other_craft(*c, index);
-    return k && !k->name.empty() ? k->name.c_str() : nullptr;
-}
-}  // namespace
-const char* fighter_name(int index) { return craft_name_of(0, index); }
-const char* shuttle_name(int index) { return craft_name_of(1, index); }
-const char* other_craft_name(int index) { return craft_name_of(2, index); }
-const char* probe_text(int probe) {
-    static char buf[16];
-    std::snprintf(buf, sizeof buf, "PROBE %d", probe + 1);
-    return buf;
-}
-const char* probe_state_text(int) { return "UNKNOWN"; }
 // stand-ins until Crew member classes and Crew roster and crew index land: no crew member is
 // known to sit in a craft, so the pilot lines are left out and nobody is counted.
 std::vector<std::string> fighter_crew_lines(int) { return {}; }

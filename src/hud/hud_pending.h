@@ -8,6 +8,9 @@
 #include "gfx/gfxmath.h"
 #include "core/types.h"
 #include "world/damage_pending.h"  // item_table_index
+#include "controls/craft_stores.h"
+#include "controls/crew_stations.h"
+#include "controls/info.h"
 
 struct RegionRecord;
 struct RegionObject;
@@ -41,15 +44,13 @@ bool main_gun_usable(const FleetCraftRecord* craft);
 bool cloak_device_usable(const FleetCraftRecord* craft);
 // Object set-up: distance from the object's origin down to the bottom of its model.
 float object_ground_offset(const DynamicObject* object);
-// Items and stores: the item in the store slot of a lock (9999 empty), the item in a store slot
-// (9999 empty), the number of the craft's store slots holding an item, whether the craft's stores
-// hold no weapon, the item's display text ("COD NAME"), its item table index, its flag word, and
-// the item of an object's kind.
-int weapon_slot_item(const FleetCraftRecord* craft, int lock);
-int hardpoint_item(const FleetCraftRecord* craft, int slot);
+// Items and stores: the number of the craft's store slots holding an item, the item's flag word,
+// and the item of an object's kind. The store places and weapon slots (weapon_slot_item,
+// hardpoint_item, object_stores_empty, stores_list_rebuild) are controls/craft_stores.h's; the
+// information texts (stores_range_text, craft and probe names, time and date texts)
+// controls/info.h's; the crew-station tests (object_weapons_ready, special_weapon_deploy,
+// hsd_ready) controls/crew_stations.h's.
 int same_store_count(const FleetCraftRecord* craft, int item);
-bool object_stores_empty(const FleetCraftRecord* craft, int weapons, int stores);
-const char* stores_range_text(int item);
 uint32_t item_flags(int item);
 int object_item(const RegionObject* object);
 // The three display pages (TACSCAN, NID, CVD) over their layout rectangles.
@@ -63,31 +64,17 @@ void weapon_range_dial(int x, int y, int radius);
 void turret_view_hud(const Placement& camera, int station);
 void roster_window();
 void crew_portrait_draw();
-// Status texts: range and closing speed of the selected target, the time scale, the game date.
+// Status texts: range and closing speed of the selected target.
 const char* range_closing_text(int row);
-const char* time_scale_text();
-const char* game_date_text();
 
 // --- Services the hot spots call, each until its owner lands ---
 struct PopupMenu;
 // In-flight key dispatcher: a typed text entry of the key commands is in progress.
 bool key_text_entry_active();
-// Hyperspace destination, mission, IOD and PTA menus / Crew stations and command authority.
-bool hyperspace_device_usable(const FleetCraftRecord* craft);
-bool object_weapons_ready(const DynamicObject* object);
-bool special_weapon_deploy(int kind);
-// Craft stores and weapon slots: the craft's store list is rebuilt after a launch.
-void stores_list_rebuild(FleetCraftRecord* craft);
 // Stock, bays, cargo hold and launchers: the pod of a special weapon kind refilled from stock; an
 // item's stock changed by delta.
 void weapon_pod_reload(int kind);
 void item_stock_adjust(int item, int delta);
-// Information texts: the craft names of a group slot (null when none) and the probe texts.
-const char* fighter_name(int index);
-const char* shuttle_name(int index);
-const char* other_craft_name(int index);
-const char* probe_text(int probe);
-const char* probe_state_text(int probe);
 // Crew member classes / Crew roster and crew index: the pilot and copilot lines of fighter
 // index's status box, and the people counted aboard a shuttle or ground vehicle (index 0..15).
 std::vector<std::string> fighter_crew_lines(int index);

@@ -1,10 +1,13 @@
 // Stand-ins for player-record services whose owning code has not landed yet. Each keeps the least
 // behaviour its callers rely on and is replaced when that code arrives.
+#include <algorithm>
 #include <string>
 #include <strings.h>
 
 #include "core/game_log.h"
+#include "player/crew_access.h"
 #include "player/crew_query.h"
+#include "player/assetmgr.h"
 #include "core/flight_state.h"
 #include "player/pl_log.h"
 #include "player/player.h"
@@ -96,4 +99,41 @@ PlayerRecord& PlayerRecord::SetupNewPlayer(int16_t launch_base) {
     Tally = {};
     SetupMarker = 6;
     return *this;
+}
+
+// ---- stand-ins until the crew roster lands (player/crew_access.h): nobody is aboard. The
+// bodies move to the roster (Crew roster and crew index) ----
+bool crew_aboard(int) { return false; }
+int crew_skill(int) { return -1; }
+int crew_duty(int) { return 0x7fff; }
+int crew_task(int) { return -1; }
+int crew_health(int) { return -1; }
+std::string crew_own_name(int) { return {}; }
+
+// ---- stand-in until the ship systems' set-up and damage land (Ship systems and the system
+// index): a system the player's asset class fits is in full order ----
+int fleet_system_condition(int system) { return system >= 0 && system <= 736 ? 100 : 0; }
+
+// ---- stand-ins until power distribution lands (Power): the reactor outputs less the
+// consumers' levels of the class's POWER list; a change moves one level without balancing ----
+int power_net_spare() {
+    if (!gamer) return 0;
+    const AssetClass* ass = gamer->GetAssetClass();
+    int used = 0;
+    const int n = ass ? std::min(ass->PowerEntryCount(), 19) : 0;
+    for (int p = 0; p < n; ++p) used += gamer->PowerLevel[static_cast<size_t>(p)];
+    return gamer->NuclearReactorOutput + gamer->SolarReactorOutput - used;
+}
+void power_level_change(int position, int delta) {
+    if (!gamer || position < 0 || position > 18) return;
+    int16_t& level = gamer->PowerLevel[static_cast<size_t>(position)];
+    level = static_cast<int16_t>(std::max(0, level + delta));
+}
+
+// ---- stand-in until the craft records' set-up lands (Flight craft records; Shuttles, ground
+// vehicles and drones): a craft's store places are empty ----
+int craft_store_place(int, int) { return 9999; }
+void craft_store_place_set(int craft_slot, int place, int item) {
+    game_log_above(1, "store place %d of craft %d set to %d: the craft records are not built yet\n", place,
+                   craft_slot, item);
 }

@@ -19,9 +19,9 @@ struct WingGenerator;
 // The weapons step of a computer-controlled object (npc_weapons_step) is world/npc_weapons.h's.
 // The player's weapon release: kind 1 guns, kind 4 missiles.
 void dynamic_launch_weapon(DynamicObject* object, int kind);
-// Whether the craft may release guns, missiles.
-bool guns_release_allowed(DynamicObject* object);
-bool missiles_release_allowed(DynamicObject* object);
+// Whether the craft may release guns, missiles (guns_release_allowed, missiles_release_allowed)
+// is world/info_services.h's.
+#include "world/info_services.h"
 // Destroying an object (craft or shot) is world/damage.h's dynamic_destroy.
 // The collision pass (region_collisions) is world/collision.h's.
 // The craft's fleet record allows weapons release.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "controls/controls.h"
+#include "controls/crew_stations.h"
 #include "controls/flight_control.h"
 #include "hud/hud.h"
 #include "hud/hud_panel.h"
@@ -121,6 +122,10 @@ int32_t flight_run() {
         timed_flags_advance(Clock);
         if (ActiveScreen == kScreenFlight) {
             flight_frame_keys();
+            // Whether the player holds Fleet Command & Control, with its reasons when not.
+            fleet_command_toggle();
+            // Who mans which craft this frame.
+            crew_stations_update();
             if (Clock.paused) continue;
         }
         if (FlightState == 2) break;

@@ -8,7 +8,7 @@
 #include "platform/fs.h"
 #include "core/game_log.h"
 #include "core/random.h"
-#include "world/alliance_pending.h"
+#include "world/info_services.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 

@@ -121,18 +121,8 @@ void player_mark_probe_launched(int slot) {
     game_log_above(1, "probe %d launched\n", slot);
 }
 
-// stand-in until the power distribution lands: the consumer's share in the player record.
 bool command_power_ensure(int consumer, int level) {
-    return gamer && gamer->GetConsumerPower(consumer) >= level;
-}
-
-// stand-in until the in-flight menus' item table lands: every probe item launches the probe kind.
-int item_table_index(int item) {
-    if (item < 196 || item > 198) return -1;
-    const auto& kinds = object_kind_names();
-    for (size_t k = 0; k < kinds.size(); ++k)
-        if (strcasecmp(kinds[k].model_file.c_str(), "PROBE.3D") == 0) return static_cast<int>(k);
-    return -1;
+    return power_ensure(&fleet_craft(kSlotCommandCraft), consumer, level);
 }
 
 // ---- stand-in until the loss sequences land: logged ----

@@ -45,10 +45,10 @@ void player_probe_reload(int slot);
 int item_cost(int item);
 // The probe entry of slot i is launched (status 10).
 void player_mark_probe_launched(int slot);
-// The command ship's power consumer has at least level (moving reactor power to it when it can).
+// The command ship's power consumer has at least level (moving reactor power to it when it can):
+// power_ensure of the command craft (world/info_services.h, which also holds item_table_index).
 bool command_power_ensure(int consumer, int level);
-// The object kind that an item launches as, or -1.
-int item_table_index(int item);
+#include "world/info_services.h"
 
 // ---- Mission script triggers (hit, attacked, damage, destroyed, departure) ----
 #include "regions/script_handlers.h"

@@ -28,6 +28,12 @@ struct WeaponLock {
 
 constexpr int kCommandShipWeaponLocks = 9;
 
+// One launcher of a craft: whether its store place is loaded, and the object kind launched.
+struct LauncherEntry {
+    int16_t loaded = 0;
+    int16_t kind = 0;
+};
+
 // One of the command ship's ten probe slots.
 constexpr int kProbeSlots = 10;
 constexpr int32_t kProbeItemNone = 9999;
@@ -198,6 +204,16 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t pta_active = 0;              // a PTA level is in use
     RegionObject* waypoint_object = nullptr;
     int16_t waypoint_index = -1;         // -1 none
+    // ---- Power and command (controls/crew_stations.h): the command craft's power flag (clear:
+    // no consumer gets more power), another craft's unlimited-power flag (its energy reserve is
+    // energy_pool), and the command craft's court-martial marker. ----
+    uint8_t power_on = 1;
+    uint8_t unlimited_power = 0;
+    uint8_t court_martial = 0;
+    // ---- Launcher list (controls/craft_stores.h): one entry per store place, rebuilt after
+    // loading; launcher_visible of them are shown. ----
+    std::vector<LauncherEntry> launchers;
+    int32_t launcher_visible = 0;
 };
 
 constexpr uint8_t kAutopilotEngaged = 0x01;

@@ -108,27 +108,7 @@ void rift_travel(DynamicObject*, int32_t) {}
 
 bool transition_sequence_running() { return false; }
 
-// ---- stand-in until the command menus and crew messages land ----
-
-const char* object_name_long(const RegionObject* obj) {
-    if (!obj) return "";
-    if (const DynamicObject* d = obj->as_dynamic()) {
-        for (const std::string& n : d->names)
-            if (!n.empty()) return n.c_str();
-    }
-    // A structure's object carries its structure number in place of a kind.
-    if (obj->region)
-        for (const StaticStructure& s : obj->region->structures)
-            if (s.object == obj && s.name && *s.name) return s.name;
-    const auto& kinds = object_kind_names();
-    if (obj->kind >= 0 && obj->kind < static_cast<int>(kinds.size())) return kinds[obj->kind].display_name.c_str();
-    return "object";
-}
-
-bool officers_can_act(const DynamicObject* obj) { return obj && obj == PlayerCraft && game_log_level() > 1; }
-bool jump_officers_ready(const DynamicObject*) { return game_log_level() > 1; }
-int turret_rate(const DynamicObject*, int) { return 100; }
-int object_crew_skill(const FleetCraftRecord*) { return 100; }
+// ---- stand-in until the diagnostic menu lands: the tracking switches ----
 
 uint8_t DisableMissileTracking = 0;
 uint8_t DisableTurretTracking = 0;

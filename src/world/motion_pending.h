@@ -38,8 +38,11 @@ void rift_travel(DynamicObject* obj, int32_t dt);
 // ---- Transition sequences (stand-in): none runs ----
 bool transition_sequence_running();
 
-// ---- Menus, crew messages and object names (stand-ins) ----
-const char* object_name_long(const RegionObject* obj);
+// Object names and the crew-station tests (officers_can_act, jump_officers_ready, turret_rate,
+// object_crew_skill) are world/info_services.h's.
+#include "world/info_services.h"
+
+// ---- Crew messages ----
 // The crew message queue (defined by controls/crew_messages.cpp): a message from a speaker with
 // up to two voice files, shown display_ms (0: waits for an answer to question kind `question`).
 void crew_message_post(int speaker, const char* text, const char* voice1, const char* voice2, int32_t display_ms,
@@ -47,10 +50,6 @@ void crew_message_post(int speaker, const char* text, const char* voice1, const 
 // A fighter's (craft slot 1..16) pilot says the pilot message of spec "N,V"; 0 for a slot out of
 // range, else 1.
 int pilot_voice_message(int craft_slot, const char* spec);
-bool officers_can_act(const DynamicObject* obj);     // log level above 1 for the player craft
-bool jump_officers_ready(const DynamicObject* obj);  // log level above 1
-int turret_rate(const DynamicObject* command_craft, int turret);  // 100
-int object_crew_skill(const FleetCraftRecord* record);            // 100
 extern uint8_t DisableMissileTracking;
 extern uint8_t DisableTurretTracking;
 

@@ -113,10 +113,10 @@ TEST_F(MenuFlowTest, ARightPressOpensFleetOrdersAndTheChainOrdersAShipToAttack) 
     ASSERT_EQ(PressOpen(2), "Fleet Orders");
     EXPECT_EQ(Clock.paused, 1);
     Pick("Objects in region");
-    Pick("Wayfarer");
+    Pick("MUL/MIL Wayfarer");
     EXPECT_EQ(orders_for_object, ship);
     Pick("Attack");
-    Pick("Raider");
+    Pick("ZEL/MIL Raider");
     EXPECT_EQ(menu_root, nullptr) << "the order closes every menu";
     EXPECT_EQ(Clock.paused, 0);
     EXPECT_EQ(ship->order, kOrderStrike);
@@ -126,7 +126,8 @@ TEST_F(MenuFlowTest, ARightPressOpensFleetOrdersAndTheChainOrdersAShipToAttack) 
     EXPECT_EQ(player->attack_target, nullptr);
     // The object rows show the order, its target and the distance to it.
     raider->position = {3000, 4000, 0};
-    EXPECT_EQ(ObjectRow("Wayfarer"), (std::vector<std::string>{"Wayfarer", "STRIKE", "Raider", "5000"}));
+    // Rows name each object with its race and caste codes (the raider is race 7).
+    EXPECT_EQ(ObjectRow("MUL/MIL Wayfarer"), (std::vector<std::string>{"MUL/MIL Wayfarer", "STRIKE", "ZEL/MIL Raider", "5000"}));
 }
 
 TEST_F(MenuFlowTest, AStructureTargetIsNamedByItsStructure) {
@@ -142,7 +143,7 @@ TEST_F(MenuFlowTest, AStructureTargetIsNamedByItsStructure) {
     region.structures.push_back(s);
     raider->order = kOrderFlyTo;
     raider->order_target_set(&gate);
-    EXPECT_EQ(ObjectRow("Raider"), (std::vector<std::string>{"Raider", "FLYTO", "to Helios Minor", "6000"}));
+    EXPECT_EQ(ObjectRow("ZEL/MIL Raider"), (std::vector<std::string>{"ZEL/MIL Raider", "FLYTO", "to Helios Minor", "6000"}));
     raider->order_target_set(nullptr);
     region.structures.clear();
 }
@@ -165,17 +166,17 @@ TEST_F(MenuFlowTest, ALeftPressOpensTheCommandMenuAndAPressOutsideClosesIt) {
 TEST_F(MenuFlowTest, ATargetThatLeavesWhileItsMenuIsOpenIsRefused) {
     ASSERT_EQ(PressOpen(2), "Fleet Orders");
     Pick("Objects in region");
-    Pick("Wayfarer");
+    Pick("MUL/MIL Wayfarer");
     Pick("Escort");
     ASSERT_NE(menu_root, nullptr);
     ship->leader = player;
     ship->wing_target = player;
     raider->life_state = kLifeExploding;
-    Pick("Raider");
+    Pick("ZEL/MIL Raider");
     EXPECT_EQ(ship->leader, player) << "nothing changed";
     EXPECT_NE(menu_root, nullptr);
     pending_order_forget(raider);
-    Pick("Raider");
+    Pick("ZEL/MIL Raider");
     EXPECT_EQ(ship->leader, player);
     EXPECT_NE(menu_root, nullptr) << "the menu stays for another pick";
 }

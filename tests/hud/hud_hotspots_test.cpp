@@ -219,6 +219,8 @@ protected:
         TacOpsMenuState = 0;
         TacOpsMouseHold = 0;
         player.AssetClassCache = &asset;
+        player.WeaponPodSlot.fill(9999);  // every store place empty
+        player.MineSlot.fill(9999);
         gamer = &player;
     }
     void TearDown() override {
@@ -531,7 +533,8 @@ TEST_F(HotspotTest, StatusStoreAndProbeBoxTexts) {
     EXPECT_EQ(probe_box_lines(c, 2, &background), std::vector<std::string>{" EMPTY "});
     EXPECT_EQ(background, 4);
     c.probe_slots[2].state = 1;
-    EXPECT_EQ(probe_box_lines(c, 2, &background), std::vector<std::string>{" PROBE 3 "});
+    // The probe's text and number, no range for an empty item (no language file: the key shows).
+    EXPECT_EQ(probe_box_lines(c, 2, &background), std::vector<std::string>{" INFO_PROBE 3  "});
     EXPECT_EQ(background, 15);
     c.probe_slots[2].state = 2;
     EXPECT_TRUE(probe_box_lines(c, 2, &background).empty());
@@ -600,8 +603,9 @@ TEST_F(HotspotTest, StoreBoxClicksAndCraftBoxHover) {
     EXPECT_EQ(c.weapon_locks[0].slot, -1) << "an empty store clears the weapon selection";
     EXPECT_EQ(selected_store_slot, 7);
     At(kHudTableCommand, 114, 0);
-    // A fighter box of an aboard fighter names the fighter beside the pointer; a click opens its
-    // menu with the craft index set.
+    // With the command craft out in space, a fighter box of an aboard fighter names the fighter
+    // beside the pointer; a click opens its menu with the craft index set.
+    c.in_service = kCraftOut;
     AssetClass fighter_class;
     fighter_class.name = "Lancer";
     asset.fighters = {&fighter_class, &fighter_class};

@@ -89,7 +89,7 @@ protected:
         auto& o = objects_.emplace_back(std::make_unique<DynamicObject>());
         o->flags = kFlagRegionObject | kFlagDynamic;
         o->script_id = script_id;
-        o->names[0] = "craft " + std::to_string(script_id);
+        o->names[0] = "craft " + std::to_string(script_id);  // logged as "MUL/MIL craft N" (race and caste 0)
         if (!text.empty()) set_script(*o, text);
         region_object_insert(region_array()[static_cast<size_t>(region)], o.get(), nullptr);
         return *o;
@@ -225,7 +225,7 @@ TEST_F(ScriptEngine, ReachSignalledTwiceInARowRunsOnce) {
     trigger_reach_fire(a, 8);
     trigger_reach_fire(a, 7);
     EXPECT_EQ(player_.Experience, 1202);
-    EXPECT_EQ(count_of(log_text(), "signalling reach id: 7 for craft 2049\n"), 2);
+    EXPECT_EQ(count_of(log_text(), "signalling reach id: 7 for MUL/MIL craft 2049\n"), 2);
 }
 
 TEST_F(ScriptEngine, DetectionFiresOnceUntilAnRstEventRearmsIt) {
@@ -245,7 +245,7 @@ TEST_F(ScriptEngine, DetectionFiresOnceUntilAnRstEventRearmsIt) {
     events_fire(event_queue, 105);
     sensor_search(&a);
     EXPECT_EQ(player_.Experience, 2);
-    EXPECT_NE(log_text().find("craft 2049 detected craft 2050 as id:2050)\n"), std::string::npos);
+    EXPECT_NE(log_text().find("MUL/MIL craft 2049 detected MUL/MIL craft 2050 as id:2050)\n"), std::string::npos);
 }
 
 TEST_F(ScriptEngine, DetectionByCriteria) {
@@ -369,9 +369,9 @@ TEST_F(ScriptEngine, BranchesOnTheAlwaysCondition) {
         EXPECT_EQ(player_.Experience, c.expect) << c.what;
     }
     const std::string log = log_text();
-    EXPECT_NE(log.find("script (cond: 23,0) branch not taken for craft 2049\n"), std::string::npos);
-    EXPECT_NE(log.find("script (cond: 23,0) branch taken for craft 2049\n"), std::string::npos);
-    EXPECT_NE(log.find("Script for craft 2049 skipping\n"), std::string::npos);
+    EXPECT_NE(log.find("script (cond: 23,0) branch not taken for MUL/MIL craft 2049\n"), std::string::npos);
+    EXPECT_NE(log.find("script (cond: 23,0) branch taken for MUL/MIL craft 2049\n"), std::string::npos);
+    EXPECT_NE(log.find("Script for MUL/MIL craft 2049 skipping\n"), std::string::npos);
 }
 
 TEST_F(ScriptEngine, EmptyHandlerAndRunawayBranchesRunNothing) {
@@ -429,7 +429,7 @@ TEST_F(ScriptEngine, Conditions) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(script_condition(&a, c.code, c.a, c.b), c.expect) << "condition " << c.code << " " << c.a << "," << c.b;
-    EXPECT_NE(log_text().find("SCRIPT ERROR: craft 2049 failed to locate id 2999\n"), std::string::npos);
+    EXPECT_NE(log_text().find("SCRIPT ERROR: MUL/MIL craft 2049 failed to locate id 2999\n"), std::string::npos);
     gamer = nullptr;
     EXPECT_FALSE(script_condition(&a, 29, 0, 0));  // the player conditions need a record
 }
@@ -472,7 +472,7 @@ TEST_F(ScriptEngine, LaunchLogsItsLineAndAsksForTheGroup) {
     craft(1, 2049, "scenario 0\non user_event 1\nlaunch 2 5 1 0 0 0 0 0\nlaunch -1 5 4 14 2049 0 0 0\nend");
     user_event_signal(1);
     const std::string log = log_text();
-    EXPECT_NE(log.find("Script action for craft 2049:Launch 2,5,1,0,0,0,0,0"), std::string::npos);
+    EXPECT_NE(log.find("Script action for MUL/MIL craft 2049:Launch 2,5,1,0,0,0,0,0"), std::string::npos);
     EXPECT_NE(log.find("formation of 1 craft of kind 5"), std::string::npos);
     EXPECT_NE(log.find("formation of 4 craft of kind 5"), std::string::npos);
 }
@@ -507,9 +507,9 @@ TEST_F(ScriptEngine, SayWithoutVoicePostsTheText) {
     craft(1, 2049, "scenario 0\non user_event 1\nsay 0 1 0\nbroadcast 3 1 2\nend");
     user_event_signal(1);
     const std::string log = log_text();
-    EXPECT_NE(log.find("Script action for craft 2049:say\nbroadcast 0,Hello there,\n"), std::string::npos);
+    EXPECT_NE(log.find("Script action for MUL/MIL craft 2049:say\nbroadcast 0,Hello there,\n"), std::string::npos);
     EXPECT_NE(log.find("broadcast 3,Hello there,hello.wav\n"), std::string::npos);
-    EXPECT_EQ(script_speaker_name(), "craft 2049");
+    EXPECT_EQ(script_speaker_name(), "MUL/MIL craft 2049");
 }
 
 TEST_F(ScriptEngine, ObjectSwitchesAndLife) {
@@ -537,7 +537,7 @@ end)");
     b.hold_time = 0;
     user_event_signal(2);
     EXPECT_EQ(b.life_state, kLifeHeld);
-    EXPECT_NE(log_text().find("deactivate hiding craft 2050\n"), std::string::npos);
+    EXPECT_NE(log_text().find("deactivate hiding MUL/MIL craft 2050\n"), std::string::npos);
 }
 
 TEST_F(ScriptEngine, WorldPlayerAndTimelineActions) {

@@ -10,7 +10,7 @@
 #include "support/gamefix.h"
 #include "support/mkdata_suite.h"
 #include "world/alliance.h"
-#include "world/alliance_pending.h"
+#include "world/info_services.h"
 
 namespace {
 

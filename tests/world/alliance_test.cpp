@@ -10,7 +10,7 @@
 #include "core/random.h"
 #include "support/gamefix.h"
 #include "support/support.h"
-#include "world/alliance_pending.h"
+#include "world/info_services.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 

@@ -107,6 +107,7 @@ protected:
         world_hooks() = WorldHooks{};
         PlayerCraft = nullptr;
         gamer = nullptr;
+        asset_manager().Clear();
         game_log_set(nullptr, 0);
     }
     // o as a live object of kind k in region r (not linked into the region's list).
@@ -240,7 +241,7 @@ TEST_F(Damage, CulpritCreditGoesToTheShooterOfGuidedAndAreaShots) {
         dynamic_hit(&target, 7, &shot, "shot", 1);
         const RelationNode* n = target.relation_find(&shooter);
         EXPECT_EQ(n && n->damage == 7, c.credited) << std::hex << c.flags << " type " << std::dec << c.type;
-        EXPECT_NE(log.text().find("7 unit hit on Freighter by "), std::string::npos) << "the shot is still named";
+        EXPECT_NE(log.text().find("7 unit hit on MUL/MIL Freighter by "), std::string::npos) << "the shot is still named";
     }
     DynamicObject dead;
     make(dead, loose);
@@ -304,7 +305,7 @@ TEST_F(Damage, TheFirstHostileHitTriggersAndIsAnnouncedOnce) {
     dynamic_hit(&o, 5, &raider, "", 1);
     dynamic_hit(&o, 5, &raider, "", 1);
     EXPECT_EQ(o.attack_count, 2);
-    EXPECT_EQ(count_of(log.text(), "crew message 0: Freighter DYNAMIC_UNDER_ATTACK BY Raider\n"), 1u) << log.text();
+    EXPECT_EQ(count_of(log.text(), "crew message 0: MUL/MIL Freighter DYNAMIC_UNDER_ATTACK BY MUL/MIL Raider\n"), 1u) << log.text();
 }
 
 // ---- Fleet craft ----
@@ -392,8 +393,8 @@ TEST_F(Damage, DestructionCreditsTheFleetAndIsAnnouncedOnce) {
     EXPECT_EQ(o.life_state, kLifeExploding) << "an object without a model leaves the live state";
     const std::string text = log.text();
     EXPECT_EQ(count_of(text, "pilot 1: PILOT_KILL\n"), 1u);
-    EXPECT_EQ(count_of(text, "crew message 0: Freighter DESTROYED BY Craft 1\n"), 1u) << text;
-    EXPECT_EQ(count_of(text, "Freighter destroyed by Craft 1\n"), 1u);
+    EXPECT_EQ(count_of(text, "crew message 0: MUL/MIL Freighter DESTROYED BY FC-1\n"), 1u) << text;
+    EXPECT_EQ(count_of(text, "MUL/MIL Freighter destroyed by FC-1\n"), 1u);
     EXPECT_EQ(count_of(text, "Freighter exploded\n"), 1u);
     // A later hit does nothing to a wreck.
     dynamic_hit(&o, 50, &f, "", 1);
@@ -482,7 +483,7 @@ TEST_F(Damage, VanishingLeavesNoWreckPodsOrCredit) {
     EXPECT_EQ(f.manoeuvre, kManHalt);
     EXPECT_EQ(f.in_service, 0);
     EXPECT_EQ(gamer->Experience, 10);
-    EXPECT_NE(log.text().find("Craft 2 vanished\n"), std::string::npos);
+    EXPECT_NE(log.text().find("FC-2 vanished\n"), std::string::npos);
     EXPECT_NE(log.text().find("flight craft 2 destroyed\n"), std::string::npos);
     EXPECT_EQ(log.text().find("exploded"), std::string::npos);
 }
@@ -870,12 +871,16 @@ TEST_F(Damage, ProbeHitsReachTheProbeEntryAndItsClearingFreesTheSlot) {
 TEST_F(Damage, ProbeLaunchNeedsPowerAndAnItem) {
     FleetCraftRecord& cc = craft(kSlotCommandCraft);
     gamer->ProbeSlot.fill(9999);
+    // Communication (consumer 5) at level 0 and no reactor power to spare.
+    asset_manager().ParseClasses("CLASS {\n ASSET { cruiser, c, Ship, ship.3d, 0 }\n POWER { communication, 2, 10 }\n}\n");
+    gamer->AssetModel = "SHIP.3D";
+    gamer->AssetClassCache = nullptr;
     {
         testsupport::CapturedLog log(1);
         probe_launch(0);
         EXPECT_NE(log.text().find("crew message 3: ZQV83KCM\n"), std::string::npos) << "no power";
     }
-    gamer->PowerLevel[19] = 2;
+    gamer->PowerLevel[static_cast<size_t>(gamer->PowerPosition(5))] = 2;
     testsupport::CapturedLog log(1);
     probe_launch(0);
     EXPECT_EQ(log.text(), "") << "an empty slot launches nothing";

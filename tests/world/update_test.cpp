@@ -92,7 +92,7 @@ TEST_F(Update, SosCountdownVanishesTheObject) {
     UpdateDynamic(&obj, 100);
     EXPECT_EQ(obj.life_state, kLifeVanished);
     EXPECT_EQ(obj.sos_time, 1);
-    EXPECT_NE(log.text().find("Disabled/SOS object Freighter was destroyed\n"), std::string::npos);
+    EXPECT_NE(log.text().find("Disabled/SOS object MUL/MIL Freighter was destroyed\n"), std::string::npos);
 }
 
 TEST_F(Update, ObjectsBeyondTheWorldBoundsAreDestroyedButFleetCraftAreNot) {
@@ -482,7 +482,7 @@ TEST_F(Update, FriendlyFireGrudgeTurnsHostile) {
     UpdateDynamic(&obj, 10);
     EXPECT_EQ(n.hostile, 1);
     EXPECT_EQ(wingman.relation_find(&obj)->hostile, 0);  // the other side's node is unchanged
-    EXPECT_NE(log.text().find("Leader is now hostile to Wingman due to Friendly Fire\n"), std::string::npos);
+    EXPECT_NE(log.text().find("MUL/MIL Leader is now hostile to MUL/MIL Wingman due to Friendly Fire\n"), std::string::npos);
 }
 
 TEST_F(Update, ReviewWithoutAPeriodCountsOneSecond) {

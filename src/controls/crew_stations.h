@@ -1,0 +1,72 @@
+// Crew stations and command authority: who mans which craft, whether the player holds Fleet
+// Command & Control, the power check that raises a consumer on demand, the readiness tests of
+// the command craft's special hardware, the special-weapon deployment and the condition figures.
+// The flight loop runs fleet_command_toggle and crew_stations_update every frame. The tests the
+// world floor calls (officers_can_act, jump_officers_ready, turret_rate, object_crew_skill,
+// guns/missiles_release_allowed, power_ensure) are declared in world/info_services.h.
+#pragma once
+
+#include <array>
+
+#include "world/info_services.h"
+
+// Power consumers (their names key the asset class's POWER list).
+enum PowerConsumer : int {
+    kPowerSolar, kPowerMainLife, kPowerAuxLife, kPowerEngine, kPowerTactical, kPowerComms, kPowerNavigation,
+    kPowerWeapons, kPowerShieldControl, kPowerIonDisruptor, kPowerTurretPrimary, kPowerTurretSecondary,
+    kPowerTurretAuxiliary, kPowerCloak, kPowerLaunchControl, kPowerCharging, kPowerTransporter, kPowerTractor,
+    kPowerCloning
+};
+
+// Officers by post (crew index); 0 is the player's own person.
+enum OfficerPost : int {
+    kPostAlterEgo = 0, kPostChiefEngineer = 1, kPostFlightOfficer = 2, kPostCommsOfficer = 3,
+    kPostNavigationOfficer = 4, kPostResearchEngineer = 7, kPostTacticalOfficer = 8
+};
+constexpr int kDutyOnStation = 744;
+
+// Living crew both assigned to and aboard craft slot s (1..48); entry 0 counts the living
+// members assigned to no craft. Rebuilt every frame by crew_stations_update.
+extern std::array<int, 49> CraftCrewCount;
+// 0 the player does not hold Fleet Command & Control, 1 holds it, 2 holds it unconditionally
+// (the game log is open).
+extern int FleetCommand;
+// Why Fleet Command is not held: up to 20 texts, null-terminated; rebuilt every frame.
+extern std::array<const char*, 21> FleetCommandReasons;
+
+// Every frame: FleetCommand and its reasons; a change is announced once by a crew message and
+// marks the target list for rebuilding.
+void fleet_command_toggle();
+// Every frame: CraftCrewCount.
+void crew_stations_update();
+bool fighter_crew_ready(int fighter);        // fighter 0..15: slot fighter + 1 is manned
+bool shuttle_crew_ready(int shuttle);        // 0..15: slot shuttle + 17
+bool other_craft_crew_ready(int craft);      // 0..15: slot craft + 33
+bool craft_slot_crew_ready(int slot);        // 0..48
+
+// Power consumer 0..18 of the player's craft served at level or above (power_ensure of it).
+bool power_ensure(int consumer, int level);
+
+// Readiness of the command craft's hardware. Each gives way above log level 1 (hsd, anomaly
+// jump, ion disruptor; officers_can_act for the player's craft only); the launcher tests never.
+bool system20_fitted();
+bool pod_launch_available(const DynamicObject* obj);
+bool missile_launch_available(const DynamicObject* obj);
+bool hsd_ready(const DynamicObject* obj);
+bool anomaly_jump_ready(const DynamicObject* obj);
+bool ion_disruptor_ready(const DynamicObject* obj);
+
+// Deploys the special weapon from the command craft; a refusal is posted as a crew message
+// (speaker 0) and gives false.
+bool special_weapon_deploy(const DynamicObject* obj);
+
+// Condition figures, 0..100.
+int object_systems_condition(const DynamicObject* obj);
+int object_weapons_condition(const DynamicObject* obj);
+// The object's weapons may be used.
+bool object_weapons_ready(const DynamicObject* obj);
+// Turret efficiency of shot number n of the command craft.
+int turret_efficiency(int shot);
+// Hyperspace jump bonus in per cent from the two loadout choices; 0 while a drive system is
+// below condition 20.
+int score_bonus_table();

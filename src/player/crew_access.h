@@ -1,0 +1,38 @@
+// What the information texts and the crew-station rules ask of the player record's crew, ship
+// systems, power and craft records. Crew indexes here are the CrewIndex numbering of the
+// information texts: 0 the player, 1-8 officers, 9-16 pilots, 17-36 starship engineers, 37-56
+// flight engineers, 57-76 medics, 77-116 marines, 117-156 guests, 157-196 prisoners, 197-236
+// intruders. Each answers for nobody when the index holds no member.
+#pragma once
+
+#include <string>
+
+// ---- Crew members (owner: Crew roster and crew index) ----
+// The member exists and is aboard the command craft.
+bool crew_aboard(int crew_index);
+// The member's skill byte 0..255; -1 for nobody.
+int crew_skill(int crew_index);
+// The member's duty code (744 on station, 745.. craft seats); 0x7fff for nobody.
+int crew_duty(int crew_index);
+// The member's task id (59..106: riding craft slot task - 58); -1 for nobody.
+int crew_task(int crew_index);
+// The member's condition 0..100; -1 for nobody.
+int crew_health(int crew_index);
+// The member's own name (officers, pilots and guests); "" for nobody.
+std::string crew_own_name(int crew_index);
+
+// ---- Ship systems (owner: Ship systems and the system index) ----
+// Condition 0..100 of a system index 0..736 of the player's fleet; 0 outside.
+int fleet_system_condition(int system);
+
+// ---- Power (owner: Power) ----
+// Net spare power: generated power less the consumers' levels.
+int power_net_spare();
+// Raises (or lowers) the level at a POWER list position 0..18 by delta; nothing outside.
+void power_level_change(int position, int delta);
+
+// ---- Craft records (owner: Flight craft records / Shuttles, ground vehicles and drones) ----
+// Item in store place 0..9 of a fighter (craft slot 1-16) or other craft (33-48); 9999 empty or
+// outside. Setting a place outside does nothing.
+int craft_store_place(int craft_slot, int place);
+void craft_store_place_set(int craft_slot, int place, int item);

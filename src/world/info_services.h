@@ -1,0 +1,51 @@
+// The information texts and crew-station rules that the world, regions and player floors use.
+// They are defined by the in-flight controls (controls/info.cpp, controls/crew_stations.cpp,
+// controls/craft_stores.cpp) and declared here, on the world floor, so every floor can reach them
+// (as crew_message_post is). controls/info.h, controls/crew_stations.h and controls/craft_stores.h
+// hold the rest of each contract.
+#pragma once
+
+struct RegionObject;
+struct DynamicObject;
+struct FleetCraftRecord;
+
+// ---- Name tables, filled from the language texts at start-up and after a restart ----
+constexpr int kRaceNameCount = 14;   // races 0..13 (race 14 has no name text)
+constexpr int kCasteNameCount = 23;  // castes 0..19 and caste requests 20..22
+constexpr int kPostNameCount = 9;    // 0 the command craft, 1..8 the officers' posts
+// Language texts, valid until the language table is freed or reloaded.
+extern const char* race_names[kRaceNameCount];
+extern const char* caste_names[kCasteNameCount];
+extern const char* post_names[kPostNameCount];
+void race_names_load();
+void caste_names_load();
+void post_names_load();
+
+// ---- Object names: each call uses the next of four rotating buffers, so four names can be
+// alive at once ----
+const char* object_name_text(const RegionObject* obj, bool with_race_caste);
+const char* object_name_long(const RegionObject* obj);   // with race and caste
+const char* object_name_short(const RegionObject* obj);  // without
+
+// ---- Crew stations and command authority ----
+// The command craft's officers may act on what only manned, powered stations detect (seeing
+// cloaked objects, releasing stations); always for the player's craft above log level 1.
+bool officers_can_act(const DynamicObject* obj);
+// The command craft's jump crew and power allow an anomaly jump (true above log level 1).
+bool jump_officers_ready(const DynamicObject* obj);
+// Turret efficiency of shot number `turret` of the command craft: the power level of the turret
+// array it picks times that array's condition / 5; 100 without turret arrays.
+int turret_rate(const DynamicObject* command_craft, int turret);
+// Weapons condition 0..100 of a fleet craft: 0 while its weapons are not ready.
+int object_crew_skill(const FleetCraftRecord* record);
+// The craft may release pods (guns) / missiles: the launcher systems its asset class lists.
+bool guns_release_allowed(DynamicObject* object);
+bool missiles_release_allowed(DynamicObject* object);
+// Power consumer 0..18 of a craft served at level or above: on the command craft spare reactor
+// power is moved to it when it falls short (false when not enough is spare).
+bool power_ensure(const DynamicObject* craft, int consumer, int level);
+
+// ---- Craft stores ----
+// Object kind index of an item's launch model (the kind named like the model, any case); -1 for
+// an item without a row or a model without a kind.
+int item_table_index(int item);
