@@ -9,14 +9,9 @@ struct DynamicObject;
 struct FleetCraftRecord;
 struct RegionObject;
 
-// ---- Target selection (the cockpit HUD's targeting replaces these) ----
-// mode 0 the nearest hostile, 2 the nearest object attacking the player, 3 the nearest attacking
-// the current target; the choice becomes the player craft's target (nothing found: unchanged).
-void target_select_nearest(int mode);
-// The live object nearest the craft's forward axis, in front of it.
-void target_select_ahead();
-// target_cycle (controls/menus_pending.h): 0 keep, 1 previous, 2 next, 3 / 4 previous / next of
-// another kind, through the region's live objects in list order.
+// Target and weapon selection (target_select_nearest, target_select_ahead, target_cycle,
+// weapon_select_default) are hud/target_select.h's.
+#include "hud/target_select.h"
 
 // ---- Tactical map (stand-in until the TacOps map lands) ----
 int tacops_key(int code);                 // the code unchanged
@@ -37,7 +32,6 @@ void commandeer_accept();
 void commandeer_prompt(RegionObject* target);
 void cargo_take_from_attached(DynamicObject* craft);
 // ---- Weapons and pods (stand-ins until the weapons computer and pods land) ----
-void weapon_select_default();
 bool object_weapons_ready(const FleetCraftRecord* craft);  // the reactor runs
 bool pod_launch_available();                               // false
 // ---- Structures (stand-in until the information texts land): structure kinds of the region

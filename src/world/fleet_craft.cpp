@@ -6,6 +6,7 @@
 #include "core/flight_state.h"
 
 int32_t HudSteerCue = 0;
+void hud_steer_cue_set(int32_t cue) { HudSteerCue = cue; }
 
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records() {
     static std::array<FleetCraftRecord, kFleetCraftCount> records = [] {
@@ -69,7 +70,7 @@ void fleet_craft_hud_reset(FleetCraftRecord& r) {
     r.panel_display = 0x3;
     r.panel_popout = 0;
     r.expanded_groups = 0;
-    r.scanner_filter = kScannerFilterAll;
+    r.scanner_filter = kScannerFilterAll | 0x1000;  // with the space bit the TACSCAN sets in space mode
     r.secondary_target = nullptr;
     // The key commands' display and scanner state.
     r.target_lock = 0;
