@@ -1,10 +1,13 @@
 #include "world/target_list.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/flight_state.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
+#include "core/palette.h"
 #include "core/view_state.h"
 #include "regions/region.h"
 #include "world/dyn_gen.h"
@@ -84,6 +87,21 @@ bool support_build(RegionRecord* region, const Placement& p, const FleetCraftRec
         if (!target_list_insert(o, region, p, 0)) return false;
     }
     return true;
+}
+
+// At log level 2 and above, the entries with their colours whenever they differ from the last
+// ones written.
+void entries_trace() {
+    if (game_log_level() < 2) return;
+    static std::vector<std::pair<const RegionObject*, uint16_t>> last;
+    std::vector<std::pair<const RegionObject*, uint16_t>> now;
+    for (int i = 0; i < target_list_count(); ++i) now.emplace_back(g_entries[static_cast<size_t>(i)].object, g_entries[static_cast<size_t>(i)].colour);
+    if (now == last) return;
+    last = now;
+    game_log_printf("target list: %d entries\n", target_list_count());
+    for (const auto& [o, colour] : now)
+        game_log_printf("target entry: %s colour %u rgb %06x\n", object_name_long(o), static_cast<unsigned>(colour),
+                        static_cast<unsigned>(palette_argb(colour) & 0xFFFFFF));
 }
 
 }  // namespace
@@ -218,6 +236,7 @@ int target_list_build(RegionRecord* region) {
         }
     }
     if (region->surface != 0 && TargetListSurfaceAdd) TargetListSurfaceAdd(region, p);
+    entries_trace();
     return 1;
 }
 
