@@ -58,6 +58,14 @@ int object_item(const RegionObject*) { return 0; }
 // the ground vehicle's rearming is only logged.
 bool weapon_slot_special(const FleetCraftRecord*, int) { return false; }
 void vehicle_rearm(FleetCraftRecord*) { game_log_above(1, "ground vehicle rearm asked for\n"); }
+// stand-in until power management allocates the displays' power: the displays are powered (the
+// first ask is logged at level 2 and above).
+bool stores_consume(const FleetCraftRecord*, int consumer, int level) {
+    static bool told = false;
+    if (!told) game_log_above(1, "display power of consumer %d at level %d: power management is not built yet\n", consumer, level);
+    told = true;
+    return true;
+}
 
 // stand-ins until the NID and CVD display pages land: the pages draw nothing (their
 // outlines and buttons are drawn by the cockpit).

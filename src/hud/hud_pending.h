@@ -56,6 +56,8 @@ int object_item(const RegionObject* object);
 // vehicle's rearming of its empty slots from its store of item 283.
 bool weapon_slot_special(const FleetCraftRecord* craft, int slot);
 void vehicle_rearm(FleetCraftRecord* craft);
+// Power management: the display power check of a consumer at a level (true: powered).
+bool stores_consume(const FleetCraftRecord* craft, int consumer, int level);
 // The NID and CVD display pages over their layout rectangles (the TACSCAN is hud/tacscan.h).
 void hud_nid_draw(int left, int top, int right, int bottom);
 void hud_cvd_draw(int left, int top, int right, int bottom);

@@ -12,7 +12,6 @@
 #include "core/palette.h"
 #include "core/random.h"
 #include "core/view_state.h"
-#include "controls/menus_pending.h"
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
@@ -22,6 +21,7 @@
 #include "hud/view.h"
 #include "hud/weapon_line.h"
 #include "regions/region.h"
+#include "world/collision_pending.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
@@ -31,6 +31,7 @@
 #include "world/world_events.h"
 
 int MarkerColour = -1;
+uint8_t TacscanLockDisplay = 1;
 
 namespace {
 
@@ -83,6 +84,42 @@ void lock_announce(FleetCraftRecord& c, const RegionObject* target) {
         pilot_voice_message(c.craft_slot, text_lookup("PILOT_LOCK"));
         world_effect_play("BEEP10.WAV", nullptr, nullptr, 0.0f, 0.9f);
     }
+}
+
+// The intercept points of the craft's guns on the target (corner markers, colour 4 when the shot
+// would not live to get there) and, for guns that aim by lead, the lead symbol two target radii
+// ahead of it (colour 4 while the target lies within the craft's gun range).
+void intercept_markers_draw(const FleetCraftRecord& c, const DynamicObject& t, const Placement& view) {
+    const Vector3d fwd = placement_column(c.placement, 0);
+    const double own = length(c.velocity);
+    const bool forward = c.velocity.x * fwd.x + c.velocity.y * fwd.y + c.velocity.z * fwd.z > 0;
+    bool lead = false;
+    MarkerRequest m;
+    m.reference = c.position;
+    m.style = 3;
+    for (const GunMountRecord& g : c.gun_mounts) {
+        const ObjectData* row = weapon_row(g.weapon_kind);
+        if (!row) continue;
+        if (row->behaviour_flags & 0x20000) {
+            lead = true;
+            continue;
+        }
+        const float speed = static_cast<float>(row->max_thrust + (forward ? own : 0.0));
+        Vector3d p;
+        float time = 0;
+        if (!ray_sphere_intersect(&p, &time, t.position, t.velocity, c.position, speed)) continue;
+        m.view = world_to_view(view, p);
+        m.colour = time * 1000.0f > static_cast<float>(row->shot_lifetime) ? 4 : 2;
+        object_marker_draw(m);
+    }
+    if (!lead) return;
+    const double v = length(t.velocity);
+    Vector3d p = t.position;
+    if (v > 0) p += Vector3d{t.velocity.x / v * 2 * t.radius, t.velocity.y / v * 2 * t.radius, t.velocity.z / v * 2 * t.radius};
+    const double dist = length({t.position.x - c.position.x, t.position.y - c.position.y, t.position.z - c.position.z});
+    m.view = world_to_view(view, p);
+    m.colour = c.object_data && c.object_data->weapon_range > dist ? 4 : 2;
+    object_marker_draw(m);
 }
 
 // The name of an object as the markers show it.
@@ -421,7 +458,7 @@ void hud_tacscan_draw(int left, int right, int top, int bottom, const Placement&
     g2d_rect_fill(left, top, right, bottom, c->hud_focus == 0 ? 0x80181864u : 0x40181864u, 1);
     const int hud = hud_colour_index();
     const int cx = (left + right) / 2, cy = (top + bottom) / 2;
-    if (c->is_command_ship && !power_ensure(4, 5)) {
+    if (!stores_consume(c, 4, 5)) {
         g2d_text_palette("MALFUNCTION", cx, cy, 9, 1, 4);
         g2d_clip_restore(&saved);
         return;
@@ -478,7 +515,9 @@ void hud_tacscan_draw(int left, int right, int top, int bottom, const Placement&
         m.reference = c->position;
         m.view = v;
         m.colour = e.colour;
-        if (!disrupted(o) || !(kvl::rand() & 2)) object_marker_draw(m);
+        if (!TacscanLockDisplay) object_marker_draw(m);
+        else if (!disrupted(o) || !(kvl::rand() & 2)) object_marker_draw(m);
+        if (TacscanLockDisplay && d) intercept_markers_draw(*c, *d, view);
         g2d_clip_set(left - 4, top - 2, right, bottom + 2);
     }
     if (!c->weapon_locks.empty() && c->weapon_locks[0].target) c->selected_target = c->weapon_locks[0].target;

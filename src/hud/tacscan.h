@@ -81,6 +81,9 @@ struct RangeClosing {
 };
 RangeClosing range_closing(const RegionObject& craft, const RegionObject& object);
 
+// The lock display byte of the player's scanner: the TACSCAN marks the selected target's
+// intercept points and lead symbol (on by default).
+extern uint8_t TacscanLockDisplay;
 // The TACSCAN display in its panel (view: the view placement).
 void hud_tacscan_draw(int left, int right, int top, int bottom, const Placement& view);
 // The weapon-station view's HUD: markers on the station's targets, the gun's heading and pitch,

@@ -6,7 +6,6 @@
 #include "core/flight_state.h"
 
 int32_t HudSteerCue = 0;
-void hud_steer_cue_set(int32_t cue) { HudSteerCue = cue; }
 
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records() {
     static std::array<FleetCraftRecord, kFleetCraftCount> records = [] {

@@ -208,8 +208,6 @@ constexpr uint8_t kLandingAirborne = 0x02;
 // The steering cue of the ground-proximity logic (how far the predicted path dips below the
 // safety height); the cockpit symbology draws it once and clears it.
 extern int32_t HudSteerCue;
-// Stores the value as the steering cue the pilot page draws once and clears.
-void hud_steer_cue_set(int32_t cue);
 
 // The 67 records (static storage; their objects are never freed by the region purge).
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records();
@@ -233,6 +231,5 @@ void fleet_record_combat_reset(FleetCraftRecord& record);
 void fleet_craft_records_init();
 // The cockpit fields a craft starts with: cockpit kind from the kind bytes, HUD colour scheme 3,
 // the three displays on, TACSCAN focused in space mode, every scanner filter option on, every
-// panel group on screen (left, right and centre) and none expanded; the filter word also holds
-// the space bit (0x1000) of the space mode.
+// panel group on screen (left, right and centre) and none expanded.
 void fleet_craft_hud_reset(FleetCraftRecord& r);

@@ -21,9 +21,10 @@
 using namespace steermath;
 
 
-// ---- stand-in until the IOD menu and the start options land ----
+// ---- stand-in until the IOD menu, the start options and the HUD's cue land ----
 uint8_t craft_iod_flag(const DynamicObject&) { return 0; }
 bool terrain_assist_on() { return false; }
+void hud_steer_cue_set(int32_t cue) { HudSteerCue = cue; }
 
 // ---- stand-in until the command menus' settings land ----
 namespace {

@@ -22,13 +22,13 @@ struct RegionRecord;
 float pte_height_get(double x, double y);
 
 // ---- Player craft ----
-// (stand-in until the IOD menu and the start options land)
+// (stand-in until the IOD menu, the start options and the HUD's cue land)
 // The IOD flag byte of the player craft's record.
 uint8_t craft_iod_flag(const DynamicObject& craft);
 // The start option A: terrain assist for the player craft.
 bool terrain_assist_on();
-// hud_steer_cue_set (the HUD's steering cue) is world/fleet_craft.h's.
-#include "world/fleet_craft.h"
+// The HUD's steering cue (terrain clearance) of the player craft.
+void hud_steer_cue_set(int32_t cue);
 
 // ---- Menus ----
 // (stand-in until the command menus' settings land) The command scope setting: 0 the fleet
