@@ -11,6 +11,7 @@
 #include "core/palette.h"
 #include "core/view_state.h"
 #include "gfx/GfxD3D.h"
+#include "hud/animate.h"
 #include "gl_frame.h"
 #include "hud/region_scene.h"
 #include "hud/view.h"
