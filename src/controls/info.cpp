@@ -189,31 +189,6 @@ int object_identified_percent(const RegionObject* obj) {
     return static_cast<int>(static_cast<int64_t>(std::max(m->identification, 0)) * 100 / 0x7FFFFF);
 }
 
-StaticStructure* object_structure(const RegionObject* obj) {
-    if (!obj || !obj->region) return nullptr;
-    RegionRecord* r = obj->region;
-    for (StaticStructure& s : r->structures)
-        if (s.object == obj) return &s;
-    // A structure's own object carries its structure number in place of a kind.
-    if (obj->is_dynamic()) return nullptr;
-    const int slot = obj->kind - r->structure_base;
-    if (slot < 0 || slot >= r->structure_count || slot >= static_cast<int>(r->structures.size())) return nullptr;
-    return &r->structures[static_cast<size_t>(slot)];
-}
-
-uint32_t object_class_flags(const RegionObject* obj) {
-    if (!obj) return 0;
-    if (const StaticStructure* s = object_structure(obj)) {
-        if (in(s->kind, 1, 3)) return 4226;
-        if (in(s->kind, 4, 6)) return 4106;
-        if (in(s->kind, 7, 10)) return 4099;
-        return 0;
-    }
-    const auto& kinds = object_kind_names();
-    if (obj->kind < 0 || obj->kind >= static_cast<int>(kinds.size())) return 0;
-    return kinds[static_cast<size_t>(obj->kind)].kind_flags;
-}
-
 int object_structure_kind(const RegionObject* obj) {
     const StaticStructure* s = object_structure(obj);
     return s ? s->kind : -1;

@@ -5,6 +5,8 @@
 // world floor (world/info_services.h); this header holds the rest.
 #pragma once
 
+#include "world/target_list.h"
+
 #include <cstdint>
 #include <string>
 
@@ -55,11 +57,7 @@ const char* rank_title();
 // that is not a DynamicObject). Marks the object complete when its kind needs no identification
 // (kind flag 0x200) or its progress has reached 0x7FFFFF.
 int object_identified_percent(const RegionObject* obj);
-// Flags word of the object's kind; a static structure's by its kind (1-3 4226, 4-6 4106, 7-10
-// 4099, else 0).
-uint32_t object_class_flags(const RegionObject* obj);
-// The static-structure entry of an object, null when it is none.
-StaticStructure* object_structure(const RegionObject* obj);
+// object_class_flags and object_structure: world/target_list.h.
 int object_structure_kind(const RegionObject* obj);              // -1 without an entry
 RegionRecord* object_structure_entry(const RegionObject* obj);   // the region it links to
 // Structure number (first structure number of its region + position) of the entry, in any live

@@ -9,14 +9,9 @@ struct DynamicObject;
 struct FleetCraftRecord;
 struct RegionObject;
 
-// ---- Target selection (the cockpit HUD's targeting replaces these) ----
-// mode 0 the nearest hostile, 2 the nearest object attacking the player, 3 the nearest attacking
-// the current target; the choice becomes the player craft's target (nothing found: unchanged).
-void target_select_nearest(int mode);
-// The live object nearest the craft's forward axis, in front of it.
-void target_select_ahead();
-// target_cycle (controls/menus_pending.h): 0 keep, 1 previous, 2 next, 3 / 4 previous / next of
-// another kind, through the region's live objects in list order.
+// Target and weapon selection (target_select_nearest, target_select_ahead, target_cycle,
+// weapon_select_default) are hud/target_select.h's.
+#include "hud/target_select.h"
 
 // ---- Tactical map (stand-in until the TacOps map lands) ----
 int tacops_key(int code);                 // the code unchanged
@@ -36,9 +31,6 @@ void capture_answer(bool yes);
 void commandeer_accept();
 void commandeer_prompt(RegionObject* target);
 void cargo_take_from_attached(DynamicObject* craft);
-// ---- Weapons (stand-in until the weapons computer lands). object_weapons_ready and
-// pod_launch_available are controls/crew_stations.h's, object_structure_kind controls/info.h's ----
-void weapon_select_default();
 // ---- Person (stand-in) ----
 void person_item_select(int item);
 // ---- Debug tools (stand-ins until their owners land) ----

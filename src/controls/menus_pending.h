@@ -35,8 +35,8 @@ int asset_launch(DynamicObject* carrier, DynamicObject* craft);
 extern RegionObject* selected_object;  // the object the object menus and the HUD show
 extern int32_t selected_store_slot;     // store place 0-29 of the last store hot spot
 void tacops_zoom_set(float zoom);
-// 0: keep or re-select the player's target.
-void target_cycle(int mode);
+// target_cycle (0: keep or re-select the player's target) is hud/target_select.h's.
+#include "hud/target_select.h"
 
 // ---- Object lists ----
 constexpr int kPriorityListSize = 20;

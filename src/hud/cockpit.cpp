@@ -21,6 +21,7 @@
 #include "hud/hud_world.h"
 #include "hud/mfd_frame.h"
 #include "hud/symbology.h"
+#include "hud/tacscan.h"
 #include "hud/view.h"
 #include "hud/weapon_line.h"
 #include "player/player.h"
@@ -66,13 +67,13 @@ const char* caption_key(int state) {
     }
 }
 
-void mfds_draw(const FleetCraftRecord& c) {
+void mfds_draw(const FleetCraftRecord& c, const Placement& camera) {
     const auto frame = [](void (*f)(int, int, int), bool focused) {
         const uint32_t rgb = focused ? kMfdFocusRgb : kMfdDimRgb;
         f(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
     };
     if (c.tacscan_on) {
-        hud_tacscan_draw(sx(220), sy(344), sx(419), sy(477));
+        hud_tacscan_draw(sx(220), sx(419), sy(344), sy(477), camera);
         cell_draw(3, 201, 351, 220, 361, 136, 148, 98, 125, c.tacscan_mode == 2 ? kYellow : kBlue);
         cell_draw(3, 201, 363, 220, 375, 136, 148, 162, 189, c.tacscan_mode == 0 ? kYellow : kBlue);
         cell_draw(3, 201, 377, 220, 389, 136, 148, 130, 157, c.tacscan_mode == 1 ? kYellow : kBlue);
@@ -114,7 +115,7 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
         return;
     }
     heading_tape_draw(hud_screen_width() / 2, sy(123), sx(100), c.view.heading);
-    target_marker_draw(camera, HudViewClip.left + 10, sy(128), HudViewClip.right - 10, sy(311), 148);
+    target_marker_draw(sy(240), camera, HudViewClip.left + 10, sy(128), HudViewClip.right - 10, sy(311));
     flight_symbology_draw(sx(241), sy(140), sx(402), sy(317));
     if (c.is_fighter || c.is_shuttle || c.is_command_ship) altitude_tape_draw(sx(420), sy(218), sy(80));
     speed_tape_draw(sx(220), sy(218), sy(80));
@@ -130,8 +131,7 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
     if (weapon_lock_any()) text_at("FATAL", 220, 255, 0, colour);
     if (c.afterburner) text_at("A/B", 220, 240, 0, colour);
     else if (c.rest_recover) text_at("R/R", 220, 240, 0, colour);
-    text_at(range_closing_text(0), 430, 285, 0, colour);
-    text_at(range_closing_text(1), 430, 270, 0, colour);
+    if (c.selected_target) range_closing_text(c.selected_target, sx(430), sy(285), 0, sx(430), sy(270), 0, colour);
     if (game_log()) {
         text_at(time_scale_text(), 430, 255, 0, colour);
         char buf[32];
@@ -430,7 +430,7 @@ void cockpit_hud_draw(Placement& camera, RegionRecord*) {
         HudViewClip = SavedClip{sx(190), sx(450), sy(110), sy(325)};
         g2d_clip_full();
     }
-    if (!c->is_person || game_log()) mfds_draw(*c);
+    if (!c->is_person || game_log()) mfds_draw(*c, camera);
     // The hot spots: their hover feedback lies over the displays and under the panels.
     g2d_clip_full();
     hud_hotspots();

@@ -49,23 +49,27 @@ float object_ground_offset(const DynamicObject*) { return 0.0f; }
 int same_store_count(const FleetCraftRecord*, int) { return 0; }
 uint32_t item_flags(int) { return 0; }
 int object_item(const RegionObject*) { return 0; }
+// stand-ins until Craft stores and weapon slots lands: no slot is kept for a special weapon, and
+// the ground vehicle's rearming is only logged.
+bool weapon_slot_special(const FleetCraftRecord*, int) { return false; }
+void vehicle_rearm(FleetCraftRecord*) { game_log_above(1, "ground vehicle rearm asked for\n"); }
+// stand-in until power management allocates the displays' power: the displays are powered (the
+// first ask is logged at level 2 and above).
+bool stores_consume(const FleetCraftRecord*, int consumer, int level) {
+    static bool told = false;
+    if (!told) game_log_above(1, "display power of consumer %d at level %d: power management is not built yet\n", consumer, level);
+    told = true;
+    return true;
+}
 
-// stand-ins until the TACSCAN, NID and CVD display pages land: the pages draw nothing (their
+// stand-ins until the NID and CVD display pages land: the pages draw nothing (their
 // outlines and buttons are drawn by the cockpit).
-void hud_tacscan_draw(int, int, int, int) {}
 void hud_nid_draw(int, int, int, int) {}
 void hud_cvd_draw(int, int, int, int) {}
-// stand-ins until Target markers and the weapon range dial land: nothing is drawn.
-void target_marker_draw(const Placement&, int, int, int, int, int) {}
-void weapon_range_dial(int, int, int) {}
-// stand-in until Weapon-station views lands: the station page draws nothing.
-void turret_view_hud(const Placement&, int) {}
 // stand-in until the fleet roster window lands: nothing is drawn.
 void roster_window() {}
 // stand-in until Crew portraits lands: no portrait.
 void crew_portrait_draw() {}
-// stand-in until Target range texts lands: empty texts.
-const char* range_closing_text(int) { return ""; }
 
 // ---- Services of the hot spots, each until its owner lands ----
 

@@ -53,19 +53,18 @@ float object_ground_offset(const DynamicObject* object);
 int same_store_count(const FleetCraftRecord* craft, int item);
 uint32_t item_flags(int item);
 int object_item(const RegionObject* object);
-// The three display pages (TACSCAN, NID, CVD) over their layout rectangles.
-void hud_tacscan_draw(int left, int top, int right, int bottom);
+// Craft stores and weapon slots: a weapon slot kept for (or holding) a special weapon; the ground
+// vehicle's rearming of its empty slots from its store of item 283.
+bool weapon_slot_special(const FleetCraftRecord* craft, int slot);
+void vehicle_rearm(FleetCraftRecord* craft);
+// Power management: the display power check of a consumer at a level (true: powered).
+bool stores_consume(const FleetCraftRecord* craft, int consumer, int level);
+// The NID and CVD display pages over their layout rectangles (the TACSCAN is hud/tacscan.h).
 void hud_nid_draw(int left, int top, int right, int bottom);
 void hud_cvd_draw(int left, int top, int right, int bottom);
-// The selected target's marker inside a box, the weapon range dial.
-void target_marker_draw(const Placement& camera, int left, int top, int right, int bottom, int scale);
-void weapon_range_dial(int x, int y, int radius);
-// The weapon-station page of station n, the fleet roster window, the person's crew portrait.
-void turret_view_hud(const Placement& camera, int station);
+// The fleet roster window, the person's crew portrait.
 void roster_window();
 void crew_portrait_draw();
-// Status texts: range and closing speed of the selected target.
-const char* range_closing_text(int row);
 
 // --- Services the hot spots call, each until its owner lands ---
 struct PopupMenu;

@@ -20,7 +20,6 @@ DynamicObject* craft_target(DynamicObject* craft) {
     FleetCraftRecord* r = fleet_record(craft);
     return r && r->selected_target ? r->selected_target->as_dynamic() : nullptr;
 }
-int object_scan_percent(DynamicObject* object) { return object ? 100 : 0; }
 CraftViewFields* craft_view_fields(DynamicObject* craft) {
     FleetCraftRecord* r = fleet_record(craft);
     return r ? &r->view : nullptr;

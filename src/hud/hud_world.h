@@ -24,7 +24,6 @@ float object_radius(DynamicObject* object);
 bool object_is_dynamic(DynamicObject* object);
 DynamicObject* object_destination(DynamicObject* object);
 DynamicObject* craft_target(DynamicObject* craft);
-int object_scan_percent(DynamicObject* object);
 // The craft's player-fleet fields, null for an object that is not a fleet craft.
 CraftViewFields* craft_view_fields(DynamicObject* craft);
 // One 100 ms step of the player craft's flight control.

@@ -57,14 +57,6 @@ Vector3 to_vector3(const Vector3d& v) {
     return Vector3(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
 }
 
-// V . (p - EyePosition) + t.
-Vector3d world_to_view(const Placement& camera, const Vector3d& p) {
-    Vector3d d, q;
-    vec3d_sub(d, p, EyePosition);
-    vec3d_mul_matrix(q, d, camera.rot);
-    q += camera.position;
-    return q;
-}
 
 void lights_set_up(GfxD3D& r, RegionRecord& region, const Placement& camera) {
     if (SceneSunLight < 0) {
@@ -234,6 +226,15 @@ uint32_t view_light_diffuse(const RegionObject& o) {
 }
 
 }  // namespace
+
+// V . (p - EyePosition) + t.
+Vector3d world_to_view(const Placement& camera, const Vector3d& p) {
+    Vector3d d, q;
+    vec3d_sub(d, p, EyePosition);
+    vec3d_mul_matrix(q, d, camera.rot);
+    q += camera.position;
+    return q;
+}
 
 void placement_to_matrix(Matrix4& out, const Placement& p) {
     float* m = out.m;

@@ -39,6 +39,8 @@ void object_draw(RegionRecord* region, RegionObject* object, const Placement& vi
                  int start_effects);
 // The object matrix of a placement: rows -(column 1), column 2, column 0, and the position.
 void placement_to_matrix(Matrix4& out, const Placement& p);
+// A world point in view space: V . (p - EyePosition) + t.
+Vector3d world_to_view(const Placement& camera, const Vector3d& p);
 // View space to screen pixels with the flight view's projection (a point on the view axis lands
 // on the screen centre), and back at a given depth.
 void view_to_screen(double x, double y, double z, int& sx, int& sy);

@@ -9,6 +9,7 @@
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
 #include "hud/hud_world.h"
+#include "world/motion_pending.h"
 #include "regions/region.h"
 #include "core/game_config.h"
 #include "core/game_exit.h"

@@ -21,6 +21,7 @@
 #include "regions/connect.h"
 #include "regions/region.h"
 #include "regions/region_load.h"
+#include "world/target_list.h"
 #include "world/model_group.h"
 #include "regions/route.h"
 #include "core/names.h"
@@ -181,10 +182,12 @@ void init(int argc, char** argv) {
         game_log_printf("control_open()\n");
         control_open();
     }
+    target_list_init();
     game_log_printf("init() completed\n");
 }
 
 void world_tables_free() {
+    target_list_free();
     regions_free();
     objects_free();
     name_table_free();

@@ -25,3 +25,7 @@ void ordnance_slots_sync(DynamicObject* craft) {
     for (const OrdnanceEntry& e : craft->ordnance)
         if (e.count <= 0) game_log_above(2, "craft %d ordnance kind %d spent\n", craft->craft_slot, e.kind);
 }
+
+// ---- Guided weapons: stand-in, removed when guided weapons land (they own the intercept). No
+// intercept is known yet, so the TACSCAN shows no intercept markers. ----
+bool ray_sphere_intersect(Vector3d*, float*, const Vector3d&, const Vector3d&, const Vector3d&, float) { return false; }

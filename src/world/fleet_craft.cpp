@@ -69,7 +69,7 @@ void fleet_craft_hud_reset(FleetCraftRecord& r) {
     r.panel_display = 0x3;
     r.panel_popout = 0;
     r.expanded_groups = 0;
-    r.scanner_filter = kScannerFilterAll;
+    r.scanner_filter = kScannerFilterAll | 0x1000;  // with the space bit the TACSCAN sets in space mode
     r.secondary_target = nullptr;
     // The key commands' display and scanner state.
     r.target_lock = 0;

@@ -97,7 +97,6 @@ void DynamicObject::fighters_ready() {
 // ---- stand-in until the AI pilots land ----
 
 void DynamicObject::ai_update() {}
-void DynamicObject::target_list_update() {}
 
 
 // ---- stand-in until hyperspace rifts land ----
@@ -113,11 +112,14 @@ bool transition_sequence_running() { return false; }
 uint8_t DisableMissileTracking = 0;
 uint8_t DisableTurretTracking = 0;
 
-// ---- stand-in until the target list and tactical map land ----
+// ---- stand-in until the tactical map lands ----
 
-void target_list_update(DynamicObject*) { target_list_invalidate(); }
-uint32_t target_list_colour(const DynamicObject*) { return 0; }
 int32_t TacOpsDisplayFlags = 0;
+
+// ---- stand-in until fleet craft systems upkeep and target identification lands: every object
+// counts as fully scanned ----
+
+int object_scan_percent(const RegionObject* obj) { return obj ? 100 : 0; }
 
 // ---- stand-in until the player record's systems land ----
 

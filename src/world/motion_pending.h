@@ -53,10 +53,12 @@ int pilot_voice_message(int craft_slot, const char* spec);
 extern uint8_t DisableMissileTracking;
 extern uint8_t DisableTurretTracking;
 
-// ---- Target list and tactical map (stand-ins) ----
-void target_list_update(DynamicObject* obj);         // recolours the entry: marks the list for rebuilding
-uint32_t target_list_colour(const DynamicObject* obj);
+// ---- Target list (target_list_update, target_list_colour) and tactical map (stand-in) ----
+#include "world/target_list.h"
 extern int32_t TacOpsDisplayFlags;                   // bit 3: trails on the tactical map
+// Scan progress of an object in per cent (stand-in until fleet craft systems upkeep and target
+// identification lands: 100 for every object, 0 for none).
+int object_scan_percent(const RegionObject* obj);
 
 // ---- Player record (stand-ins) ----
 void player_damage_ship_system(int system, int condition);

@@ -389,7 +389,7 @@ TEST_F(Update, FallingBelowFifteenDisablesAndStartsTheSosCountdown) {
     UpdateDynamic(&obj, 100);
     EXPECT_EQ(obj.disabled, 1);
     EXPECT_EQ(obj.sos_time, 300000);
-    EXPECT_EQ(target_list_count(), -1);  // the entry is recoloured
+    EXPECT_EQ(target_list_colour(&obj), 8u);  // its list colour is the disabled one
 
     FleetCraftRecord craft;
     place(craft, space);

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/mathlib.h"
+#include "hud/tacscan.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+
+namespace {
+
+struct SineTable {
+    SineTable() { sine_table_build(); }
+};
+
+TEST(TacscanTest, ScopePolarPlacesDirectionsOnTheDisc) {
+    SineTable s;
+    constexpr int R = 60;
+    struct Case {
+        const char* what;
+        Vector3d v;
+        bool shown;
+        int x, y;  // expected within 2 pixels (the arc tables are coarse)
+    };
+    const Case cases[] = {
+        {"ahead at the centre", {0, 0, 5000}, true, 0, 0},
+        {"behind on the rim", {0, 0, -5000}, true, R, 0},
+        {"right at half radius", {5000, 0, 0}, true, R / 2, 0},
+        {"left at half radius", {-5000, 0, 0}, true, -R / 2, 0},
+        {"straight up (no overflow)", {0, 5000, 0}, true, 0, R / 2},
+        {"straight down", {0, -5000, 0}, true, 0, -R / 2},
+        {"up and behind", {0, 5000, -5000}, true, 0, 3 * R / 4},
+        {"zero vector", {0, 0, 0}, true, 0, 0},
+        {"tiny vector is not shown", {3, 0, 4}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int x = 99, y = 99;
+        EXPECT_EQ(scope_polar(c.v, x, y, R), c.shown) << c.what;
+        if (!c.shown) continue;
+        EXPECT_NEAR(x, c.x, 2) << c.what;
+        EXPECT_NEAR(y, c.y, 2) << c.what;
+    }
+}
+
+TEST(TacscanTest, MarkerSizeShrinksOutsideTwoToTwoHundred) {
+    DynamicObject o;
+    o.radius = 100;
+    EXPECT_EQ(marker_size(&o, 1000), 60);   // 100 x 600 / 1000
+    EXPECT_EQ(marker_size(&o, 400), 150);
+    EXPECT_EQ(marker_size(&o, 299), 200);   // 200.6 truncates to 200
+    EXPECT_EQ(marker_size(&o, 290), 2);     // 206: too large
+    EXPECT_EQ(marker_size(&o, 40000), 2);   // 1.5: too small
+    EXPECT_EQ(marker_size(nullptr, 1000), 2);
+}
+
+TEST(TacscanTest, ScriptedLockSequence) {
+    WeaponLock lock;
+    lock.x = 100, lock.y = 100;
+    LockFrame f;
+    f.visible = true, f.sx = 140, f.sy = 100, f.armed = true, f.in_band = true;
+    // Seeking: the symbol is 40 pixels off; nothing changes.
+    EXPECT_FALSE(weapon_lock_advance(lock, true, f, 8));
+    EXPECT_EQ(lock.state, 0);
+    // The target's point comes within 8: tracking, not yet locked (one state a frame).
+    f.sx = 107, f.sy = 92;
+    EXPECT_FALSE(weapon_lock_advance(lock, true, f, 8));
+    EXPECT_EQ(lock.state, 1);
+    EXPECT_EQ(lock.x, 107);
+    EXPECT_EQ(lock.y, 92);
+    // Out of the range band: stays tracking.
+    f.in_band = false;
+    EXPECT_FALSE(weapon_lock_advance(lock, true, f, 8));
+    EXPECT_EQ(lock.state, 1);
+    // In the band and armed: locked, announced once.
+    f.in_band = true;
+    EXPECT_TRUE(weapon_lock_advance(lock, true, f, 8));
+    EXPECT_EQ(lock.state, 2);
+    EXPECT_FALSE(weapon_lock_advance(lock, true, f, 8));
+    EXPECT_EQ(lock.state, 2);
+    // Disarmed: back to tracking; armed again: locked with a new announcement.
+    f.armed = false;
+    EXPECT_FALSE(weapon_lock_advance(lock, true, f, 8));
+    EXPECT_EQ(lock.state, 1);
+    f.armed = true;
+    EXPECT_TRUE(weapon_lock_advance(lock, true, f, 8));
+    // The target leaves the view: the primary lock seeks again; a secondary one keeps its state.
+    WeaponLock other = lock;
+    f.visible = false;
+    EXPECT_FALSE(weapon_lock_advance(lock, true, f, 8));
+    EXPECT_EQ(lock.state, 0);
+    EXPECT_FALSE(weapon_lock_advance(other, false, f, 8));
+    EXPECT_EQ(other.state, 2);
+    // Disruption drops a lock to seeking.
+    f.visible = true, f.disrupted = true;
+    EXPECT_FALSE(weapon_lock_advance(other, false, f, 8));
+    EXPECT_EQ(other.state, 0);
+}
+
+TEST(TacscanTest, RangeTickAnglesAndRounding) {
+    EXPECT_EQ(range_tick_angle(0), 0);
+    EXPECT_EQ(range_tick_angle(27500), 16384);  // a quarter of the dial: three o'clock
+    EXPECT_EQ(range_tick_angle(55000), 32768);
+    EXPECT_EQ(range_tick_angle(110000), 65536);  // the top again
+    EXPECT_EQ(range_tick_angle(250000), 65536);  // beyond the dial: held at its top
+    EXPECT_EQ(range_tick_angle(-5), 0);
+    EXPECT_EQ(fixed_round(0x18000), 2);
+    EXPECT_EQ(fixed_round(0x17FFF), 1);
+    EXPECT_EQ(fixed_round(-0x18000), -2);
+    EXPECT_EQ(fixed_round(-0x17FFF), -1);
+}
+
+TEST(TacscanTest, HeatBarWithoutMaximumDrawsNothing) {
+    int x0 = -1, x1 = -1;
+    EXPECT_FALSE(heat_bar_span(50, 0, 640, x0, x1));
+    ASSERT_TRUE(heat_bar_span(0, 100, 640, x0, x1));  // cold: the bar closes to the centre
+    EXPECT_EQ(x0, 640 / 2 - 16);
+    EXPECT_EQ(x1, 640 / 2 + 16);
+    ASSERT_TRUE(heat_bar_span(100, 100, 640, x0, x1));  // full heat: the whole span
+    EXPECT_EQ(x0, 160);
+    EXPECT_EQ(x1, 475);
+}
+
+TEST(TacscanTest, RangeAndClosing) {
+    DynamicObject craft, o;
+    craft.radius = 10, o.radius = 20;
+    o.position = {1000, 0, 0};
+    craft.velocity = {50, 0, 0};  // flying toward it
+    RangeClosing r = range_closing(craft, o);
+    EXPECT_EQ(r.range, 970);
+    EXPECT_EQ(r.closing, 50);
+    EXPECT_FALSE(r.away);
+    craft.velocity = {-30, 40, 0};  // moving apart
+    r = range_closing(craft, o);
+    EXPECT_EQ(r.closing, 50);
+    EXPECT_TRUE(r.away);
+}
+
+}  // namespace
