@@ -83,7 +83,6 @@ bool key_text_entry_active() { return false; }
 bool hyperspace_device_usable(const FleetCraftRecord*) { return false; }
 // stand-ins until Crew stations and command authority lands: no crew readies the weapons, and the
 // kind-20 weapon's own deployment refuses.
-bool object_weapons_ready(const DynamicObject*) { return false; }
 bool special_weapon_deploy(int) { return false; }
 // stand-in until Craft stores and weapon slots lands: the store list is only logged.
 void stores_list_rebuild(FleetCraftRecord*) { game_log_above(1, "stores list rebuild asked for\n"); }

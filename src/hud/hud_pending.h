@@ -74,7 +74,7 @@ struct PopupMenu;
 bool key_text_entry_active();
 // Hyperspace destination, mission, IOD and PTA menus / Crew stations and command authority.
 bool hyperspace_device_usable(const FleetCraftRecord* craft);
-bool object_weapons_ready(const DynamicObject* object);
+// object_weapons_ready (const DynamicObject*) is world/motion_pending.h's.
 bool special_weapon_deploy(int kind);
 // Craft stores and weapon slots: the craft's store list is rebuilt after a launch.
 void stores_list_rebuild(FleetCraftRecord* craft);

@@ -115,6 +115,8 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t pta_setting[2] = {};
     uint8_t look_around = 0;             // the cockpit looks elsewhere than forward
     uint8_t missile_lock_warnings = 0;   // locks held on this craft in this frame
+    uint8_t missile_warnings[2] = {};    // guided weapons homing on this craft (counted per frame)
+    uint8_t missile_warning_flags[2] = {};  // homing weapons of categories 1-4, 5-9
     uint8_t hud_flags = 0;               // 0x20: a cloak shimmer was seen
     uint8_t hud_panels[3] = {};
     uint8_t flight_assist = 0;           // the player's flight-assist switch

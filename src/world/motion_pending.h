@@ -21,9 +21,8 @@ struct zqModel;
 // ---- Mission scripts: the triggers and script_id_present are in regions/script_handlers.h ----
 #include "regions/script_handlers.h"
 
-// ---- Guided weapons (stand-in): move by the velocity and commit ----
-void guided_weapon_step(DynamicObject* weapon, int32_t dt);
-void guided_weapon_coast(DynamicObject* weapon, int32_t dt);
+// Guided weapons (guided_weapon_step, guided_weapon_coast) are world/guided.h's.
+#include "world/guided.h"
 
 // Missile tubes and turrets of computer-controlled objects (tube_fire_step, turret_fire_step)
 // are world/npc_weapons.h's.
@@ -51,6 +50,10 @@ bool officers_can_act(const DynamicObject* obj);     // log level above 1 for th
 bool jump_officers_ready(const DynamicObject* obj);  // log level above 1
 int turret_rate(const DynamicObject* command_craft, int turret);  // 100
 int object_crew_skill(const FleetCraftRecord* record);            // 100
+// ---- Crew stations (stand-in until crew stations and command authority land) ----
+// Whether the object's weapons may be used: not disabled; a fleet craft's weapon stations are
+// never counted manned yet.
+bool object_weapons_ready(const DynamicObject* object);
 extern uint8_t DisableMissileTracking;
 extern uint8_t DisableTurretTracking;
 
