@@ -30,7 +30,6 @@
 #include "terrain/zqpte.h"
 #include "world/damage.h"
 #include "world/fleet_craft.h"
-#include "world/region_step.h"  // FireRequest
 #include "world/steering.h"     // lift_off
 #include "world/steering_pending.h"
 #include "world/target_list.h"
@@ -464,8 +463,9 @@ Row flight_row(FleetCraftRecord* c, int code) {
                 say(8, "ZQV86STO", "ZQV86STO.WAV", 500, 15, 4);
             }
             break;
-        case 28: FireRequest |= 1; break;
-        case 57: FireRequest |= 2; break;
+        // The region step serves the craft's release requests (guns, missile) and clears them.
+        case 28: c->launch_request |= 1; break;
+        case 57: c->launch_request |= 2; break;
         case 58:
             if (c->is_vehicle) break;
             if (c->track_mode == 1) {
@@ -593,7 +593,7 @@ void bound_commands(FleetCraftRecord* c) {
     for (int32_t cmd = cfg.NextCommand(); cmd != 0; cmd = cfg.ScanCommands()) {
         switch (cmd) {
             case 16: controller_hat_toggle(); break;
-            case 17: FireRequest |= 1; break;
+            case 17: if (c) c->launch_request |= 1; break;
             case 18: RollModifier = 1; break;
             case 21:
                 if (c && c->is_vehicle) target_select_ahead();

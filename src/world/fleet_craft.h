@@ -159,6 +159,16 @@ struct FleetCraftRecord : DynamicObject {
     int32_t energy_pool = 0;             // 0..32767
     int32_t weapon_charge = 0;           // 0..30000
     int32_t reactor_fuel = 0;            // millionths of the player's fuel figure
+    // ---- Ship-board upkeep (shell/upkeep.h) and systems upkeep (world/fleet_upkeep.h). The
+    // cloak timer is cloak_time, the field level word field_level (also the wanted shield
+    // level), the tractor target tow_target ----
+    int32_t cloak_heat = 0;              // ms of cloaked running, 0..480000
+    int32_t field_drain = 0;             // field drain rate
+    int32_t field_energy = 0;            // field energy left (one item 67 gives 5000)
+    int16_t fuel_divisors[2] = {};       // reactor consumption divisors (set by elapse_time; 0 none)
+    int16_t pilot_reported = 100, copilot_reported = 100;  // last condition reported per crew place
+    int32_t solar_gain = 0;              // command craft: energy from the sun
+    uint8_t scan_switches[2] = {};       // raise the identification amount
     std::array<RegionObject*, 4> drones{};  // command ship: drones out, null while aboard
     // --- Cockpit HUD: what the flight view and the HUD pages read and write ---
     CraftViewFields view;                // kind bytes, eye and station placements, attitude
