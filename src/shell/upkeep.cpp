@@ -115,23 +115,23 @@ void field_upkeep(FleetCraftRecord& ship, int32_t frame) {
 }
 
 void reactor_upkeep(FleetCraftRecord& ship, int32_t frame) {
-    if (ship.reactor_fuel < 0) {
+    if (ship.fuel < 0) {
         if (take_item(kItemReactorFuel)) {
-            ship.reactor_fuel += 10000;
+            ship.fuel += 10000;
             return;
         }
         say("ZQV97ACE", 1, 500);
         reactor_stop(&ship);
         tractor_drop(&ship);
         engine_stop(&ship);
-        ship.reactor_fuel = 0;
+        ship.fuel = 0;
         return;
     }
     if (!ship.reactor_running) return;
     const int64_t f = frame;
     int32_t burn = per_divisor(10 * f, ship.fuel_divisors[0]) + per_divisor(10 * f, ship.fuel_divisors[1]);
     if (ship.tow_target) burn += per_divisor(25 * f, ship.fuel_divisors[1]);
-    ship.reactor_fuel -= burn;
+    ship.fuel -= burn;
 }
 
 // "%s:%s %d%%" for a falling condition, remembered in last.
@@ -240,7 +240,7 @@ void elapse_time() {
         const FleetCraftRecord& f = fleet_craft(slot);
         if (f.in_service == kCraftOut || f.in_service == kCraftOutAlso)
             gamer->FlightCraft[static_cast<size_t>(slot - kSlotFirstFighter)].ReactorCharge =
-                static_cast<int16_t>(f.reactor_fuel / 1000000);
+                static_cast<int16_t>(f.fuel / 1000000);
     }
     // 2. A hot cloak strikes a deck; booked minutes pass; the player's own time step.
     FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);

@@ -4,6 +4,7 @@
 // missile launchers, the 12-second world step elapse_time and its debug time skip. The player's
 // own weapon release is DynamicObject::LaunchWeapon (world/dynamic.h), defined here.
 //
+// The reactor fuel is the fleet record's fuel (millionths of the player's fuel figure).
 // Times in ms; items by their item number (58 cloak charge, 67 field energy cell, 71 reactor
 // fuel, 377 field drain reducer); power consumers by number (7 weapons, 13 cloak, 17 tractor).
 #pragma once

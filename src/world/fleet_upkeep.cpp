@@ -118,11 +118,11 @@ void small_craft_energy(FleetCraftRecord& r, int32_t frame) {
     // A saved game may hold a zero weight or time scale: the reactor then adds nothing.
     if (r.reactor_running && reactor.weight != 0 && reactor.time_scale != 0) {
         int64_t g = int64_t{kPoolMax - r.energy_pool} * 256 / reactor.weight * frame / reactor.time_scale;
-        g = std::clamp<int64_t>(g, 0, std::max(0, r.reactor_fuel));
-        r.reactor_fuel -= static_cast<int32_t>(g);
+        g = std::clamp<int64_t>(g, 0, std::max(0, r.fuel));
+        r.fuel -= static_cast<int32_t>(g);
         if (gamer && r.is_fighter)
             gamer->FlightCraft[static_cast<size_t>(r.craft_slot - kSlotFirstFighter)].ReactorCharge =
-                static_cast<int16_t>(r.reactor_fuel / 1000000);
+                static_cast<int16_t>(r.fuel / 1000000);
         r.energy_pool = saturate(r.energy_pool + ((g * reactor.weight) >> 8));
     }
     energy_share(r);

@@ -145,33 +145,33 @@ TEST_F(Upkeep, FieldEnergyDrainsAndTakesCells) {
 
 TEST_F(Upkeep, ReactorFuelBurnsByTheDivisorsAndRefillsFromStock) {
     ship.reactor_running = 1;
-    ship.reactor_fuel = 1000;
+    ship.fuel = 1000;
     ship.fuel_divisors[0] = 100;
     ship.fuel_divisors[1] = 200;
     command_ship_upkeep();
-    EXPECT_EQ(ship.reactor_fuel, 1000 - 10 - 5);
+    EXPECT_EQ(ship.fuel, 1000 - 10 - 5);
     DynamicObject towed;
     ship.tow_target = &towed;
     player.PowerLevel[19] = 10;
     command_ship_upkeep();
-    EXPECT_EQ(ship.reactor_fuel, 985 - 15 - 12) << "a tow burns 25 x frame / second divisor more";
+    EXPECT_EQ(ship.fuel, 985 - 15 - 12) << "a tow burns 25 x frame / second divisor more";
     ship.tow_target = nullptr;
 
     ship.fuel_divisors[0] = ship.fuel_divisors[1] = 0;  // before the first world step
     command_ship_upkeep();
-    EXPECT_EQ(ship.reactor_fuel, 958);
+    EXPECT_EQ(ship.fuel, 958);
 
-    ship.reactor_fuel = -1;
+    ship.fuel = -1;
     player.Stock[71] = 1;
     command_ship_upkeep();
-    EXPECT_EQ(ship.reactor_fuel, 9999);
+    EXPECT_EQ(ship.fuel, 9999);
     EXPECT_EQ(player.Stock[71], 0);
 
-    ship.reactor_fuel = -1;
+    ship.fuel = -1;
     ship.engines_running = 1;
     ship.tow_target = &towed;
     command_ship_upkeep();
-    EXPECT_EQ(ship.reactor_fuel, 0);
+    EXPECT_EQ(ship.fuel, 0);
     EXPECT_EQ(ship.reactor_running, 0);
     EXPECT_EQ(ship.engines_running, 0);
     EXPECT_EQ(ship.tow_target, nullptr);
@@ -181,9 +181,9 @@ TEST_F(Upkeep, ReactorFuelBurnsByTheDivisorsAndRefillsFromStock) {
 TEST_F(Upkeep, NothingWhileTheCommandShipIsNotInService) {
     ship.in_service = kCraftAboard;
     ship.reactor_running = 1;
-    ship.reactor_fuel = -1;
+    ship.fuel = -1;
     command_ship_upkeep();
-    EXPECT_EQ(ship.reactor_fuel, -1);
+    EXPECT_EQ(ship.fuel, -1);
 }
 
 TEST_F(Upkeep, TheWorldStepAppliesTheUpgradesAndPassesBookedMinutes) {

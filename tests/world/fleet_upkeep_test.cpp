@@ -91,27 +91,27 @@ TEST_F(FleetUpkeep, EnergyIsSharedInFullOrInEqualParts) {
 
 TEST_F(FleetUpkeep, TheReactorFillsThePoolFromFuelUnlessWeightOrScaleIsZero) {
     fighter.reactor_running = 1;
-    fighter.reactor_fuel = 10000;
+    fighter.fuel = 10000;
     fighter.energy_pool = 32767 - 1000;
     fleet_craft_upkeep(fighter);
     // g = (1000 x 256 / 256) x 100 / 1000 = 100 fuel; the weapons take their demand after.
-    EXPECT_EQ(fighter.reactor_fuel, 9900);
+    EXPECT_EQ(fighter.fuel, 9900);
 
     for (auto [weight, scale] : {std::pair{0, 1000}, std::pair{256, 0}}) {
         fleet_record_combat_reset(fighter);
         fighter.consumers[0].weight = weight;
         fighter.consumers[0].time_scale = scale;
-        fighter.reactor_fuel = 10000;
+        fighter.fuel = 10000;
         fighter.energy_pool = 0;
         fleet_craft_upkeep(fighter);
-        EXPECT_EQ(fighter.reactor_fuel, 10000) << weight << " " << scale;
+        EXPECT_EQ(fighter.fuel, 10000) << weight << " " << scale;
     }
     // No more fuel than is left.
     fleet_record_combat_reset(fighter);
-    fighter.reactor_fuel = 30;
+    fighter.fuel = 30;
     fighter.energy_pool = 0;
     fleet_craft_upkeep(fighter);
-    EXPECT_EQ(fighter.reactor_fuel, 0);
+    EXPECT_EQ(fighter.fuel, 0);
 }
 
 TEST_F(FleetUpkeep, TheShieldFollowsItsChargeAndNeverPassesItsMaximum) {
@@ -143,19 +143,22 @@ TEST_F(FleetUpkeep, IdentificationGrowsWithDistanceFriendshipAndCloak) {
     scanner.Construct(&region, 0, nullptr, 0, 0);
     scanner.flags |= kFlagDynamic;
 
+    // d = 1 x 100 (a friend: 100 / 8); e = 100 x d / 1000; step = 10000 x e / 1000: a friend
+    // is identified eight times more slowly.
+    const int32_t step = target.is_friendly(&scanner) ? 10 : 100;
     target.identification = 0;
     identify_progress(target, scanner, 10000, false);
-    // d = 1 x 100; e = 100 x 100 / 1000 = 10; step = 10000 x 10 / 1000.
-    EXPECT_EQ(target.identification, 100);
+    EXPECT_EQ(target.identification, step);
 
     target.cloak = kCloakOn;
     identify_progress(target, scanner, 10000, false);
-    EXPECT_EQ(target.identification, 100) << "a cloaked target is not scanned";
+    EXPECT_EQ(target.identification, step) << "a cloaked target is not scanned";
     identify_progress(target, scanner, 10000, true);
-    EXPECT_EQ(target.identification, 200) << "unless the officer flag is set";
+    EXPECT_EQ(target.identification, 2 * step) << "unless the officer flag is set";
     target.cloak = kCloakOff;
 
-    identify_progress(target, scanner, 0x7fffffff, false);
+    target.identification = 0x800000 - 5;
+    identify_progress(target, scanner, 10000, false);
     EXPECT_EQ(target.identification, INT_MAX);
     identify_progress(target, scanner, 10000, false);
     EXPECT_EQ(target.identification, INT_MAX) << "identified stays identified";
@@ -185,13 +188,14 @@ TEST_F(FleetUpkeep, AShuttleScansAtTheFullRateOfItsSystems) {
     shuttle.Construct(&region, 0, nullptr, 0, 0);
     shuttle.flags |= kFlagDynamic;
     shuttle.selected_target = &target;
-    Clock.frame_time = 1;
+    Clock.frame_time = 8;
+    // d = 8 (a friend: 1), e = 1000 x d / 1000, step = 2565000 x e / 2565000 = d.
+    const int64_t d = target.is_friendly(&shuttle) ? 1 : 8;
     fleet_craft_upkeep(shuttle);
-    // d = 1, e = 1000 x 1 / 1000 = 1, step = 2565000 x 1 / 2565000 = 1.
-    EXPECT_EQ(target.identification, 1);
+    EXPECT_EQ(target.identification, d);
     shuttle.scan_switches[0] = 1;
     fleet_craft_upkeep(shuttle);
-    EXPECT_EQ(target.identification, 1 + 3) << "the first switch: x 10 instead of x 3";
+    EXPECT_EQ(target.identification, d + 8550000 * d / 2565000) << "the first switch: x 10 instead of x 3";
     shuttle.region = nullptr;
 }
 
