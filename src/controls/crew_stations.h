@@ -63,8 +63,7 @@ bool special_weapon_deploy(const DynamicObject* obj);
 // Condition figures, 0..100.
 int object_systems_condition(const DynamicObject* obj);
 int object_weapons_condition(const DynamicObject* obj);
-// The object's weapons may be used.
-bool object_weapons_ready(const DynamicObject* obj);
+// object_weapons_ready: world/info_services.h.
 // Turret efficiency of shot number n of the command craft.
 int turret_efficiency(int shot);
 // Hyperspace jump bonus in per cent from the two loadout choices; 0 while a drive system is

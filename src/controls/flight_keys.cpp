@@ -464,7 +464,7 @@ Row flight_row(FleetCraftRecord* c, int code) {
                 say(8, "ZQV86STO", "ZQV86STO.WAV", 500, 15, 4);
             }
             break;
-        // The fire keys ask the region step for a release from the player's craft.
+        // The region step serves the craft's release requests (guns, missile) and clears them.
         case 28: c->launch_request |= 1; break;
         case 57: c->launch_request |= 2; break;
         case 58:

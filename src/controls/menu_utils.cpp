@@ -13,11 +13,6 @@ std::array<uint8_t, 237> crew_marks{};
 std::array<uint8_t, 806> cargo_marks{};
 int32_t special_weapon_slot = -1;
 
-bool vec3_within(const Vector3d& v, float r) {
-    if (!(std::fabs(v.x) < r && std::fabs(v.y) < r && std::fabs(v.z) < r)) return false;
-    return v.x * v.x + v.y * v.y + v.z * v.z < static_cast<double>(r) * r;
-}
-
 Vector3d& matrix_column_get(const float m[9], Vector3d& out, int c) {
     out = {m[c], m[c + 3], m[c + 6]};
     return out;

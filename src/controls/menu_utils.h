@@ -12,8 +12,8 @@
 struct FleetCraftRecord;
 struct DynamicObject;
 
-// True when every component's absolute value is below r and x*x + y*y + z*z < r*r.
-bool vec3_within(const Vector3d& v, float r);
+// vec3_within is core/mathlib.h's.
+#include "core/mathlib.h"
 // Column c (0..2) of a row-major 3 x 3 matrix as doubles; returns out.
 Vector3d& matrix_column_get(const float m[9], Vector3d& out, int c);
 

@@ -92,6 +92,11 @@ bool vec3d_exceeds(const Vector3d& v, float limit) {
     return v.x * v.x + v.y * v.y + v.z * v.z > static_cast<double>(limit) * limit;
 }
 
+bool vec3_within(const Vector3d& v, float r) {
+    if (!(std::fabs(v.x) < r && std::fabs(v.y) < r && std::fabs(v.z) < r)) return false;
+    return v.x * v.x + v.y * v.y + v.z * v.z < static_cast<double>(r) * r;
+}
+
 bool vec3d_near(const Vector3d& a, const Vector3d& b, float limit) {
     Vector3d d;
     vec3d_sub(d, a, b);

@@ -36,6 +36,8 @@ bool vec3d_opposed(const Vector3d& a, const Vector3d& b);
 bool vec3d_exceeds(const Vector3d& v, float limit);
 // True when a - b is no longer than limit.
 bool vec3d_near(const Vector3d& a, const Vector3d& b, float limit);
+// True when every component's absolute value is below r and x*x + y*y + z*z < r*r.
+bool vec3_within(const Vector3d& v, float r);
 // Deviation between unit vectors a and b: 0 same direction, 1024 perpendicular, 2048 opposite.
 // side is -1 or +1 by the side of ref the turn from a to b lies on, 0 when they are parallel.
 int vec3d_pseudo_angle(int& side, const Vector3d& a, const Vector3d& b, const Vector3d& ref);

@@ -22,6 +22,7 @@
 #include "hud/weapon_line.h"
 #include "regions/region.h"
 #include "world/collision_pending.h"
+#include "world/guided.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"

@@ -6,6 +6,7 @@
 #include "regions/surface_ref.h"
 #include "core/game_exit.h"
 #include "gfx/zqModel.h"
+#include "core/frame_clock.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "world/dynamic.h"
@@ -218,6 +219,7 @@ void region_objects_tick(RegionRecord& region, bool paused) {
         if (!obj || paused || !(obj->flags & kFlagRegionObject)) continue;
         const int8_t s = obj->life_state;
         if (s == kLifeLive || s == kLifeVanished || s == kLifeHeld) continue;
+        if (DynamicObject* d = obj->as_dynamic()) d->explosion_tick(Clock.frame_time);  // may throw the blast
         if (++obj->life_state == 30) {
             target_list_invalidate();
             object_references_clear(obj, true);

@@ -18,8 +18,6 @@
 #include "world/motion_pending.h"
 #include "world/steering_pending.h"
 
-// stand-in until Ship-board upkeep and player weapon release lands: the release is logged only.
-void dynamic_launch_weapon(DynamicObject*, int kind) { game_log_printf("weapon release %d refused: no launcher yet\n", kind); }
 
 // stand-in until the fleet craft records land: every craft's record allows weapons release.
 bool craft_weapons_release_allowed(DynamicObject*) { return true; }

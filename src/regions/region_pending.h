@@ -17,8 +17,7 @@ struct WingGenerator;
 
 // ---- Region step ----
 // The weapons step of a computer-controlled object (npc_weapons_step) is world/npc_weapons.h's.
-// The player's weapon release: kind 1 guns, kind 4 missiles.
-void dynamic_launch_weapon(DynamicObject* object, int kind);
+// The player's weapon release is DynamicObject::LaunchWeapon (world/dynamic.h).
 // Whether the craft may release guns, missiles (guns_release_allowed, missiles_release_allowed)
 // is world/info_services.h's.
 #include "world/info_services.h"

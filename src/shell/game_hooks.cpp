@@ -20,11 +20,11 @@
 
 namespace {
 
-// The 12-second step the management screens run while they are open.
+// The 12-second step the management screens run while they are open (elapse_time runs the
+// player record's time step).
 void game_time_step_run() {
     if (!gamer) return;
     elapse_time();
-    gamer->TimeStep(1);
 }
 
 // The world's weapon sounds are samples of the sound layer.

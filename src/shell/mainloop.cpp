@@ -13,6 +13,7 @@
 #include "regions/events.h"
 #include "regions/timeline.h"
 #include "world/fleet_craft.h"
+#include "world/fleet_upkeep.h"
 #include "core/game_config.h"
 #include "core/game_log.h"
 #include "player/player.h"
@@ -127,10 +128,16 @@ int32_t flight_run() {
             // Who mans which craft this frame.
             crew_stations_update();
             if (Clock.paused) continue;
+            debug_time_skip();  // T with left Shift: world steps at once (game log open)
         }
+        if (PlayerCraft)  // every fleet craft's systems upkeep
+            for (FleetCraftRecord& r : fleet_craft_records()) fleet_craft_upkeep(r);
         if (FlightState == 2) break;
         frame_ticks_advance(Clock);
         acm_timeline_frame();
+        fighter_crew_check();      // pilots' condition reports
+        power_check();             // shed load on negative net power
+        command_launchers_fire();  // the command ship's weapon stations
         regions_mark_for_step();
         periods_add(Clock);
         live_regions_step(Clock.frame_time);
@@ -143,6 +150,7 @@ int32_t flight_run() {
         game_clock_advance(Clock, minute_fired);
         if (!Options.interactive) continue;
         if (world_step_due(Clock)) elapse_time();
+        command_ship_upkeep();  // cloak, field and reactor consumables
         command_list_drain();
         if (++frame % 100 == 1)
             game_log_above(1, "frame %lld, frame time %lld ms (world step %d ms), game clock %lld ms\n",

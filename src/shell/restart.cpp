@@ -462,6 +462,3 @@ void quick_player_create() {
 }
 
 void savegame_write() { game_log_printf("savegame_write(): the flight saved game is not written yet\n"); }
-
-// The game-minute step of the world: region-clear handlers.
-void elapse_time() { trigger_region_clear_fire(); }

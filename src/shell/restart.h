@@ -44,5 +44,5 @@ void quick_player_create();
 
 // Writes the flight saved game of the current slot.
 void savegame_write();
-// The 12-second world step.
-void elapse_time();
+// The 12-second world step (elapse_time) is shell/upkeep.h's.
+#include "shell/upkeep.h"

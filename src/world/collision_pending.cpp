@@ -11,14 +11,6 @@ void DynamicObject::walk_reverse() {
     velocity = {-velocity.x, -velocity.y, -velocity.z};
 }
 
-// stand-in until guided weapons and evasion land: one of the four sliding, turning jinks for a
-// second, unless one is already running.
-void DynamicObject::jink() {
-    if (jink_mode != 0) return;
-    jink_mode = static_cast<uint8_t>(1 + kvl::rand() % 4);
-    jink_time = 1000;
-}
-
 // stand-in until the fleet craft's weapon slots land: the spent entries are only logged.
 void ordnance_slots_sync(DynamicObject* craft) {
     if (!craft || craft->craft_slot < 0) return;
@@ -26,6 +18,3 @@ void ordnance_slots_sync(DynamicObject* craft) {
         if (e.count <= 0) game_log_above(2, "craft %d ordnance kind %d spent\n", craft->craft_slot, e.kind);
 }
 
-// ---- Guided weapons: stand-in, removed when guided weapons land (they own the intercept). No
-// intercept is known yet, so the TACSCAN shows no intercept markers. ----
-bool ray_sphere_intersect(Vector3d*, float*, const Vector3d&, const Vector3d&, const Vector3d&, float) { return false; }

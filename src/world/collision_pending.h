@@ -10,8 +10,3 @@ struct DynamicObject;
 // until the fleet craft's weapon slots land: logged at debug level 3).
 void ordnance_slots_sync(DynamicObject* craft);
 
-// ---- Guided weapons (stand-in: this block is removed when guided weapons land) ----
-// Where a weapon leaving shooter at speed (units per second) meets a target at target_pos moving
-// with target_vel: the point and the time in seconds. False when there is none.
-bool ray_sphere_intersect(Vector3d* point, float* time, const Vector3d& target_pos, const Vector3d& target_vel,
-                          const Vector3d& shooter, float speed);

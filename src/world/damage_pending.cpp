@@ -45,8 +45,14 @@ void player_crew_health_set(int crew_index, int health) {
     game_log_above(1, "crew %d health %d\n", crew_index, health);
 }
 // No pilot is known aboard a fighter until the crew roster lands.
-int player_fc_pilot_aboard(int) { return -1; }
-int player_crew_condition(int) { return 0; }
+// Until the crew roster lands every fighter slot has a fit pilot aboard (the pilot group's slots
+// in turn) and no copilot.
+int player_fc_pilot_aboard(int slot) {
+    return slot >= kSlotFirstFighter && slot <= kSlotLastFighter ? 9 + (slot - kSlotFirstFighter) % 8 : -1;
+}
+int player_fc_copilot_aboard(int) { return -1; }
+int player_crew_condition(int crew_index) { return crew_index >= 0 ? 100 : 0; }
+int player_crew_skill(int crew_index) { return crew_index >= 0 ? 50 : 0; }
 void player_crew_kill_add(int crew_index) { game_log_printf("crew %d kill\n", crew_index); }
 void player_destroy_atv(int slot) { game_log_printf("ground vehicle %d destroyed\n", slot); }
 void player_destroy_shuttle(int slot) { game_log_printf("shuttle %d destroyed\n", slot); }
@@ -151,3 +157,14 @@ void tracked_missile_forget(const RegionObject*) {}
 void DynamicObject::target_break() { return_to_base(); }
 void DynamicObject::target_flee() { return_to_base(); }
 void DynamicObject::wingman_promote() { return_to_base(); }
+
+// ---- stand-ins until the player record's power and deck services and the craft's weapon slots
+// land: power is balanced, no deck is blocked and the deck routine is only logged; no craft has
+// a loaded weapon slot ----
+
+int player_net_power() { return 0; }
+void player_shed_load() { game_log_printf("power: shedding load\n"); }
+bool player_deck_repair_blocked(int) { return false; }
+void player_deck_routine(int deck) { game_log_printf("deck %d overheats from the cloak\n", deck); }
+int weapon_slot_count(FleetCraftRecord*, int, int) { return 0; }
+void weapon_select_item(FleetCraftRecord*, int item) { game_log_above(1, "weapon slot of item %d selected\n", item); }

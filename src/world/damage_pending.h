@@ -9,6 +9,7 @@ struct DynamicObject;
 struct RegionObject;
 struct RegionRecord;
 struct zqModel;
+struct FleetCraftRecord;
 
 // ---- Player record: crew, flight craft, shuttles, vehicles, ship systems and probes ----
 // (stand-ins until the player record's crew, systems and craft operations land; each logs its call)
@@ -16,7 +17,10 @@ void player_crew_lost(int crew_index);
 void player_crew_health_set(int crew_index, int health);
 // The crew member flying fighter slot, or -1; and a crew member's condition (0 dead).
 int player_fc_pilot_aboard(int craft_slot);
+int player_fc_copilot_aboard(int craft_slot);
 int player_crew_condition(int crew_index);
+// A crew member's skill 0..100.
+int player_crew_skill(int crew_index);
 void player_crew_kill_add(int crew_index);
 void player_destroy_atv(int craft_slot);
 void player_destroy_shuttle(int craft_slot);
@@ -49,6 +53,20 @@ void player_mark_probe_launched(int slot);
 // power_ensure of the command craft (world/info_services.h, which also holds item_table_index).
 bool command_power_ensure(int consumer, int level);
 #include "world/info_services.h"
+
+// ---- Ship-board upkeep and the player's weapon release (stand-ins until the player record's
+// power and deck services and the craft's weapon slots land) ----
+// The player record's net power (0: balanced) and its load shedding when it is negative.
+int player_net_power();
+void player_shed_load();
+// Whether deck d (0..3) may not be repaired now, and the deck routine of a hot cloak.
+bool player_deck_repair_blocked(int deck);
+void player_deck_routine(int deck);
+// Weapon slot s of the player's craft (its kind is controls/craft_stores.h's weapon_slot_kind): its
+// count after adding change (the count never drops below 0), and the selection of the slot that
+// holds an item.
+int weapon_slot_count(FleetCraftRecord* craft, int slot, int change);
+void weapon_select_item(FleetCraftRecord* craft, int item);
 
 // ---- Mission script triggers (hit, attacked, damage, destroyed, departure) ----
 #include "regions/script_handlers.h"

@@ -434,11 +434,24 @@ struct DynamicObject : RegionObject {
     void supplies_refill();
     void ordnance_reload();
     void fighters_ready();
+    // ---- Turning helpers, explosions and the player's weapon release (world/guided.cpp,
+    // world/launch.cpp) ----
     // Turns by |from x to| x factor (at most limit, in 1/65536 turn) about from x to: the given
     // vector, or the orientation's columns without one. kind 1..3 picks the component of from
     // (object axes) whose sign makes a signed turn negative. Returns the angle.
     int32_t turn_toward(int kind, const Vector3d& from, const Vector3d& to, float factor, int32_t limit,
                         bool is_signed, Vector3d* vector = nullptr);
+    // The up axis turned toward world up (factor 400000, limit 1024); returns the angle.
+    int32_t level_out();
+    // The nose turned toward the direction of motion (factor 80000, limit 1024, signed).
+    int32_t nose_to_velocity();
+    // Advances a dying object's explosion by dt ms (its model's clock by ten times that); at the
+    // blast moment the blast is thrown (blast_create). life_state becomes the explosion's age in
+    // seconds of the model clock.
+    void explosion_tick(int32_t dt);
+    // The weapon release of the player's craft: 1 guns, 4 missile, 8 mine, 5 kind-6 release.
+    // The created object, or null.
+    RegionObject* LaunchWeapon(int kind);
     void cloak_begin();
     void cloak_end();
     void forget();
@@ -471,7 +484,8 @@ struct DynamicObject : RegionObject {
     // and persons land) ----
     // A walking person turns back from what it walked into.
     void walk_reverse();
-    // Starts an evasive jink after a hit.
+    // Starts an evasive jink (fighters only, while the start option J leaves jinking on, unless
+    // one is running): 500..1499 ms of one of ten jink modes (world/guided.cpp).
     void jink();
 
     // ---- AI pilot reactions (stand-ins in world/damage_pending.cpp until the AI pilots land) ----
@@ -522,8 +536,6 @@ struct DynamicObject : RegionObject {
     RegionObject* destination();
     // Position of destination() (the own position when there is none).
     Vector3d destination_position();
-    // The up axis turned toward world up (factor 400000, limit 1024); returns the angle.
-    int32_t level_out();
     // Entering a planet's surface region; 1 when the object left its region.
     int planetfall(RegionObject* planet, int32_t distance, OrderQueue* queue);
     void patrol_points_clear();

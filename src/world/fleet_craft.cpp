@@ -135,6 +135,11 @@ void fleet_record_reset(FleetCraftRecord& r) {
     r.shield_gauge = 0;
     r.landing_values[0] = r.landing_values[1] = 0;
     r.energy_pool = 0;
+    r.cloak_heat = r.field_drain = r.field_energy = 0;
+    r.fuel_divisors[0] = r.fuel_divisors[1] = 0;
+    r.pilot_reported = r.copilot_reported = 100;
+    r.missile_warnings[0] = r.missile_warnings[1] = 0;
+    r.missile_warning_flags[0] = r.missile_warning_flags[1] = 0;
     fleet_record_combat_reset(r);
     for (ProbeSlot& s : r.probe_slots) probe_slot_reset(s);
     r.selected_target = nullptr;

@@ -121,6 +121,8 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t pta_setting[2] = {};
     uint8_t look_around = 0;             // the cockpit looks elsewhere than forward
     uint8_t missile_lock_warnings = 0;   // locks held on this craft in this frame
+    uint8_t missile_warnings[2] = {};    // guided weapons homing on this craft (counted per frame)
+    uint8_t missile_warning_flags[2] = {};  // homing weapons of categories 1-4, 5-9
     uint8_t hud_flags = 0;               // 0x20: a cloak shimmer was seen
     uint8_t hud_panels[3] = {};
     uint8_t flight_assist = 0;           // the player's flight-assist switch
@@ -163,6 +165,16 @@ struct FleetCraftRecord : DynamicObject {
     int32_t energy_pool = 0;             // 0..32767
     int32_t weapon_charge = 0;           // 0..30000
     int32_t reactor_fuel = 0;            // millionths of the player's fuel figure
+    // ---- Ship-board upkeep (shell/upkeep.h) and systems upkeep (world/fleet_upkeep.h). The
+    // cloak timer is cloak_time, the field level word field_level (also the wanted shield
+    // level), the tractor target tow_target ----
+    int32_t cloak_heat = 0;              // ms of cloaked running, 0..480000
+    int32_t field_drain = 0;             // field drain rate
+    int32_t field_energy = 0;            // field energy left (one item 67 gives 5000)
+    int16_t fuel_divisors[2] = {};       // reactor consumption divisors (set by elapse_time; 0 none)
+    int16_t pilot_reported = 100, copilot_reported = 100;  // last condition reported per crew place
+    int32_t solar_gain = 0;              // command craft: energy from the sun
+    uint8_t scan_switches[2] = {};       // raise the identification amount
     std::array<RegionObject*, 4> drones{};  // command ship: drones out, null while aboard
     // --- Cockpit HUD: what the flight view and the HUD pages read and write ---
     CraftViewFields view;                // kind bytes, eye and station placements, attitude

@@ -38,6 +38,8 @@ bool jump_officers_ready(const DynamicObject* obj);
 int turret_rate(const DynamicObject* command_craft, int turret);
 // Weapons condition 0..100 of a fleet craft: 0 while its weapons are not ready.
 int object_crew_skill(const FleetCraftRecord* record);
+// The object's weapons may be used.
+bool object_weapons_ready(const DynamicObject* obj);
 // The craft may release pods (guns) / missiles: the launcher systems its asset class lists.
 bool guns_release_allowed(DynamicObject* object);
 bool missiles_release_allowed(DynamicObject* object);

@@ -42,48 +42,6 @@ bool DynamicObject::resists_tractor() const {
     return kvl::rand() % 50 > integrity - 25;
 }
 
-// ---- stand-in until guided weapons land (turning helper, guidance) ----
-
-int32_t DynamicObject::turn_toward(int kind, const Vector3d& from, const Vector3d& to, float factor, int32_t limit,
-                                   bool is_signed, Vector3d* vector) {
-    Vector3d axis;
-    vec3d_cross(axis, from, to);
-    const double len = vec3d_length(axis);
-    int32_t angle = len == 0.0 ? 16 : static_cast<int32_t>(std::min<double>(len * factor, limit));
-    if (is_signed && kind >= 1 && kind <= 3) {
-        Vector3d local;
-        vec3d_mul_matrix_t(local, from, placement.rot);
-        const double c = kind == 1 ? local.x : kind == 2 ? local.y : local.z;
-        if (c < 0) angle = -angle;
-    }
-    if (len == 0.0) return angle;
-    Placement r;
-    placement_axis_rotation(r, axis.x / len, axis.y / len, axis.z / len, static_cast<Angle>(angle) << 16);
-    if (vector) {
-        Vector3d turned;
-        vec3d_mul_matrix(turned, *vector, r.rot);
-        *vector = turned;
-    } else {
-        for (int c = 0; c < 3; ++c) {
-            Vector3d turned;
-            vec3d_mul_matrix(turned, column(placement, c), r.rot);
-            placement_set_column(placement, c, turned.x, turned.y, turned.z);
-        }
-        placement.dirty = 1;
-    }
-    return angle;
-}
-
-void guided_weapon_step(DynamicObject* weapon, int32_t dt) { guided_weapon_coast(weapon, dt); }
-
-void guided_weapon_coast(DynamicObject* weapon, int32_t dt) {
-    if (weapon->region) weapon->region->flags |= kRegionShots;
-    const double f = dt * 0.001;
-    update_position = weapon->position;
-    update_position += Vector3d{weapon->velocity.x * f, weapon->velocity.y * f, weapon->velocity.z * f};
-    weapon->position_commit();
-}
-
 // ---- stand-in until carriers and stores land ----
 
 void DynamicObject::supplies_refill() { shield = shield_max; }

@@ -21,9 +21,8 @@ struct zqModel;
 // ---- Mission scripts: the triggers and script_id_present are in regions/script_handlers.h ----
 #include "regions/script_handlers.h"
 
-// ---- Guided weapons (stand-in): move by the velocity and commit ----
-void guided_weapon_step(DynamicObject* weapon, int32_t dt);
-void guided_weapon_coast(DynamicObject* weapon, int32_t dt);
+// Guided weapons (guided_weapon_step, guided_weapon_coast) are world/guided.h's.
+#include "world/guided.h"
 
 // Missile tubes and turrets of computer-controlled objects (tube_fire_step, turret_fire_step)
 // are world/npc_weapons.h's.

@@ -45,7 +45,7 @@ void call_npc_weapons(DynamicObject* o) {
 void call_launch(DynamicObject* o, int kind) {
     auto& s = region_step_services();
     if (s.launch_weapon) s.launch_weapon(o, kind);
-    else dynamic_launch_weapon(o, kind);
+    else o->LaunchWeapon(kind);
 }
 bool call_release_allowed(DynamicObject* o, int kind) {
     auto& s = region_step_services();

@@ -197,10 +197,6 @@ Vector3d DynamicObject::destination_position() {
     return d->placement.position;
 }
 
-int32_t DynamicObject::level_out() {
-    return turn_toward(0, column(placement, 2), world_up, 400000.0f, 1024, false);
-}
-
 int DynamicObject::planetfall(RegionObject* planet, int32_t dist, OrderQueue*) {
     // Entering a planet needs the planet-entry transition; the object stays in its region.
     if (!planet || planet->region != region) return 0;

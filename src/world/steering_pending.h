@@ -20,6 +20,10 @@ struct RegionRecord;
 // Ground height (world units) under a world point of the entered planet (terrain/zqpte.h; the
 // terrain floor defines it); 0 off the terrain map or while no planet is entered.
 float pte_height_get(double x, double y);
+// Whether the last pte_height_get found the terrain map (defined by the terrain pass).
+bool terrain_height_on_map();
+// Resets the entered planet (terrain/zqpte.h).
+void pte_planet_reset();
 
 // ---- Player craft ----
 // (stand-in until the IOD menu, the start options and the HUD's cue land)

@@ -463,7 +463,9 @@ TEST_F(CollisionWorld, ShotsHitObjectsButNotTheirShooter) {
     pass();
     EXPECT_EQ(shooter.hull, 1000);
     EXPECT_EQ(own.lifetime, 1000);
-    EXPECT_EQ(target.hull, 1000 - 30);
+    // 30 less a random part of up to 200 / 1000 of it (the draw follows the target's jink).
+    EXPECT_LE(target.hull, 1000 - 30 + 5);
+    EXPECT_GE(target.hull, 1000 - 30);
     EXPECT_EQ(hit.lifetime, kLifetimeExpired);
     EXPECT_EQ(target.last_hit_by, &hit);
     EXPECT_NE(target.jink_mode, 0);

@@ -281,6 +281,38 @@ TEST_F(Creation, GunfireLeavesTheMountTowardsTheCockpitLineWithTheLaunchersVeloc
     EXPECT_NEAR(vec3d_length(second->velocity), 2000.0, 1e-3);
 }
 
+// The player's gun release: one shot from each gun mount, its damage at the crew's skill (full at
+// 100), the skill taken from the craft's first counter; nothing in hyperspace.
+TEST_F(Creation, ThePlayersGunReleaseFiresEveryMount) {
+    fleet_craft_records_init();
+    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+    dynamic_init(&fighter, &region, kGunship, nullptr, true);
+    region_object_insert(region, &fighter, nullptr);
+    place_at(fighter, {0, 0, 0}, {100, 0, 0});
+    fighter.counters[0] = 500;
+    RegionObject* last = fighter.LaunchWeapon(1);
+    ASSERT_NE(last, nullptr);
+    int shots = 0;
+    for (RegionObject* t = region.transients; t; t = t->next) {
+        ++shots;
+        EXPECT_EQ(t->home, &fighter);
+        EXPECT_EQ(t->payload, 60);
+    }
+    EXPECT_EQ(shots, 2);
+    EXPECT_EQ(fighter.counters[0], 400);
+    AnomalyNode* travelling = reinterpret_cast<AnomalyNode*>(&fighter);
+    fighter.anomaly = travelling;
+    EXPECT_EQ(fighter.LaunchWeapon(1), nullptr);
+    fighter.anomaly = nullptr;
+    region_object_remove(region, &fighter, false);
+    fighter.region = nullptr;
+    delete fighter.model;
+    fighter.model = nullptr;
+    fighter.object_data = fighter.object_data_p = nullptr;
+    fighter.gun_mounts.clear();
+    fleet_record_reset(fighter);
+}
+
 TEST_F(Creation, GunfireRefusesMountsItDoesNotHave) {
     DynamicObject& s = ship();
     for (int n : {-1, 2, 40}) EXPECT_EQ(dynamic_create(&region, kCreateGunfire, n, nullptr, &s, 0, ""), nullptr) << n;

@@ -1,0 +1,374 @@
+// Ship-board upkeep, the world step and the player's weapon release.
+#include "shell/upkeep.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "controls/controls.h"
+#include "controls/craft_stores.h"
+#include "controls/crew_stations.h"
+#include "controls/keys_pending.h"
+#include "controls/menu_utils.h"
+#include "controls/menus_pending.h"
+#include "controls/ship_systems.h"
+#include "core/flight_state.h"
+#include "core/frame_clock.h"
+#include "core/game_log.h"
+#include "core/language.h"
+#include "core/mathlib.h"
+#include "core/random.h"
+#include "hud/hud_pending.h"
+#include "player/player.h"
+#include "player/pl_system.h"
+#include "regions/script_handlers.h"
+#include "shell/screens.h"
+#include "world/damage.h"
+#include "world/damage_pending.h"
+#include "world/dyn_gen.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/motion_pending.h"
+#include "world/objects.h"
+#include "world/steering_pending.h"
+#include "world/world_events.h"
+
+namespace {
+
+constexpr int kItemCloakCharge = 58;
+constexpr int kItemFieldCell = 67;
+constexpr int kItemReactorFuel = 71;
+constexpr int kItemDrainReducer = 377;
+constexpr int kConsumerWeapons = 7;
+constexpr int kCloakSystem = 20;
+constexpr int kHullSystem = 0;
+constexpr int32_t kCloakHeatMax = 480000;
+constexpr int kNoItem = 9999;
+
+// Mission-complete notice: 0 clear, else the game minute (+ 1) it was given.
+int32_t mission_notice = 0;
+
+// A crew report whose text and voice come from one language key.
+void say(const char* key, int speaker, int32_t ms, int priority = 4) {
+    const std::string voice = std::string(key) + ".WAV";
+    crew_message_post(speaker, text_lookup(key), voice.c_str(), nullptr, ms, 15, priority);
+}
+
+int consumer_power(int consumer) { return gamer ? gamer->GetConsumerPower(consumer) : 0; }
+
+int stock(int item) { return gamer ? gamer->Stock[static_cast<size_t>(item)] : 0; }
+
+// Takes one item from stock; false when there is none.
+bool take_item(int item) {
+    if (stock(item) <= 0) return false;
+    --gamer->Stock[static_cast<size_t>(item)];
+    return true;
+}
+
+bool cloaking(const FleetCraftRecord& r) { return r.cloak == kCloakFadingIn || r.cloak == kCloakOn; }
+
+bool player_aboard(const FleetCraftRecord& r) { return PlayerCraft == &r; }
+
+int32_t per_divisor(int64_t amount, int16_t divisor) { return divisor > 0 ? static_cast<int32_t>(amount / divisor) : 0; }
+
+void cloak_upkeep(FleetCraftRecord& ship, int32_t frame) {
+    if (ship.anomaly || !cloaking(ship)) return;
+    if (consumer_power(kConsumerCloak) < 10) {
+        cloak_disengage(&ship);
+        say("ZQV96PCE", 1, 1000);
+        return;
+    }
+    ship.cloak_time -= frame;
+    if (ship.cloak_time >= 0) return;
+    if (take_item(kItemCloakCharge)) {
+        ship.cloak_time += officers_can_act(&ship) ? 24000 : 6000;
+    } else {
+        say("ZQV97CCE", 1, 500);
+        cloak_disengage(&ship);
+    }
+}
+
+void heat_upkeep(FleetCraftRecord& ship, int32_t frame) {
+    if (cloaking(ship)) {
+        const int32_t before = ship.cloak_heat;
+        ship.cloak_heat += frame;
+        for (int32_t mark : {300000, 380000})
+            if (before <= mark && ship.cloak_heat > mark) world_voice_queue("ZQV15.WAV", 1000);
+    } else {
+        const int condition = gamer ? gamer->GetSystemRecord(kCloakSystem).Condition() : 100;
+        ship.cloak_heat -= static_cast<int32_t>(int64_t{2} * frame * condition / 300 + 1);
+    }
+    ship.cloak_heat = std::clamp(ship.cloak_heat, 0, kCloakHeatMax);
+}
+
+void field_upkeep(FleetCraftRecord& ship, int32_t frame) {
+    if (ship.field_level == 0) return;
+    const int64_t scale = stock(kItemDrainReducer) > 0 ? 6000000 : 1000000;
+    ship.field_energy -= static_cast<int32_t>(int64_t{ship.field_drain} * frame / scale + 1);
+    if (ship.field_energy > 0) return;
+    ship.field_energy = 0;
+    if (take_item(kItemFieldCell)) {
+        ship.field_energy += 5000;
+    } else if (ship.field_level != 0) {
+        say("ZQV97BCE", 1, 500);
+        ship.field_drain = 0;
+        shields_drop(&ship);
+    }
+}
+
+void reactor_upkeep(FleetCraftRecord& ship, int32_t frame) {
+    if (ship.fuel < 0) {
+        if (take_item(kItemReactorFuel)) {
+            ship.fuel += 10000;
+            return;
+        }
+        say("ZQV97ACE", 1, 500);
+        reactor_stop(&ship);
+        tractor_drop(&ship);
+        engine_stop(&ship);
+        ship.fuel = 0;
+        return;
+    }
+    if (!ship.reactor_running) return;
+    const int64_t f = frame;
+    int32_t burn = per_divisor(10 * f, ship.fuel_divisors[0]) + per_divisor(10 * f, ship.fuel_divisors[1]);
+    if (ship.tow_target) burn += per_divisor(25 * f, ship.fuel_divisors[1]);
+    ship.fuel -= burn;
+}
+
+// "%s:%s %d%%" for a falling condition, remembered in last.
+void condition_report(FleetCraftRecord& craft, int condition, int16_t& last, const char* key, int speaker) {
+    if (condition > 50 || condition > last - 5) return;
+    last = static_cast<int16_t>(condition);
+    if (speaker < 0) return;
+    const std::string text =
+        std::string(object_name_long(&craft)) + ":" + text_lookup(key) + " " + std::to_string(condition) + "%";
+    crew_message_post(speaker, text.c_str(), "ZQV15.WAV", nullptr, 500, 15, 4);
+}
+
+}  // namespace
+
+void command_ship_upkeep() {
+    FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
+    if (ship.in_service != kCraftOut && ship.in_service != kCraftOutAlso) return;
+    const int32_t frame = Clock.frame_time;
+    if (ship.tow_target && consumer_power(kConsumerTractor) < 5) {
+        tractor_drop(&ship);
+        say("ZQV96PCE", 1, 1000);
+    }
+    cloak_upkeep(ship, frame);
+    heat_upkeep(ship, frame);
+    field_upkeep(ship, frame);
+    reactor_upkeep(ship, frame);
+}
+
+void fighter_crew_check() {
+    const bool on_command_ship = PlayerCraft == &fleet_craft(kSlotCommandCraft);
+    for (int slot = kSlotFirstFighter; slot <= kSlotLastFighter; ++slot) {
+        FleetCraftRecord& f = fleet_craft(slot);
+        if (f.in_service != kCraftOut && f.in_service != kCraftOutAlso) continue;
+        const int pilot = player_fc_pilot_aboard(slot);
+        const int copilot = player_fc_copilot_aboard(slot);
+        const int pc = pilot >= 0 ? player_crew_condition(pilot) : 0;
+        const int cc = copilot >= 0 ? player_crew_condition(copilot) : 0;
+        if (pc <= 0) {
+            if (pilot < 0) order_halt(&f);
+            else if (f.is_live()) dynamic_destroy(&f, nullptr, 0);
+            continue;
+        }
+        if (copilot >= 0 && cc <= 0 && player_aboard(f)) {
+            // Reported once: the report remembers the copilot's condition as 0.
+            if (f.copilot_reported > 0) {
+                const std::string text = std::string(object_name_long(&f)) + " " + text_lookup("MAINLOOP_COPILOT_DEAD");
+                crew_message_post(0, text.c_str(), nullptr, nullptr, 500, 15, 4);
+                f.copilot_reported = 0;
+            }
+            continue;
+        }
+        condition_report(f, pc, f.pilot_reported, "MAINLOOP_PILOT_LF", on_command_ship ? 6 : player_aboard(f) ? 0 : -1);
+        if (copilot >= 0 && on_command_ship) condition_report(f, cc, f.copilot_reported, "MAINLOOP_COPILOT_LF", 6);
+    }
+}
+
+void power_check() {
+    if (gamer && player_net_power() < 0) player_shed_load();
+}
+
+void out_of_stores_voice() {
+    FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
+    if (player_aboard(ship) && object_stores_empty(&ship, 1, 1)) world_voice_queue("ZQV28.WAV", 60000);
+}
+
+void command_launchers_fire() {
+    FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
+    if (ship.in_service != kCraftOut && ship.in_service != kCraftOutAlso) return;
+    if (!power_ensure(kConsumerWeapons, 5)) return;
+    const bool aboard = player_aboard(ship);
+    for (size_t station = 1; station < ship.weapon_locks.size() && station <= 8; ++station) {
+        WeaponLock& lock = ship.weapon_locks[station];
+        if (lock.state != 2 || !lock.target || lock.slot < 0) continue;
+        if (weapon_slot_count(&ship, static_cast<int>(station), 0) > 0) {
+            const int item = weapon_slot_item(&ship, static_cast<int>(station));
+            RegionObject* x = dynamic_create(ship.region, kCreateMissile, 0, lock.target, &ship,
+                                             item_table_index(item), "");
+            if (x) {
+                weapon_slot_count(&ship, static_cast<int>(station), -1);
+                if (weapon_slot_kind(&ship, static_cast<int>(station)) == 4) {
+                    stores_list_rebuild(&ship);
+                    world_sound_play(WorldSound::MissileLaunch1, &ship);
+                    if (aboard) {
+                        say("ZQV86WTO", 8, 500);
+                        if (object_stores_empty(&ship, 1, 1)) {
+                            say("ZQV86VTO", 8, 500);
+                            world_voice_queue("ZQV28.WAV", 60000);
+                        }
+                    }
+                }
+            } else if (aboard) {
+                say("ZQV87STO", 8, 1000);
+            }
+        }
+        WeaponLock::Clear(&lock);
+    }
+}
+
+void elapse_time() {
+    if (!gamer) {
+        trigger_region_clear_fire();
+        return;
+    }
+    // 1. Fuel of the fighters in flight, for the management screens.
+    for (int slot = kSlotFirstFighter; slot <= kSlotLastFighter; ++slot) {
+        const FleetCraftRecord& f = fleet_craft(slot);
+        if (f.in_service == kCraftOut || f.in_service == kCraftOutAlso)
+            gamer->FlightCraft[static_cast<size_t>(slot - kSlotFirstFighter)].ReactorCharge =
+                static_cast<int16_t>(f.fuel / 1000000);
+    }
+    // 2. A hot cloak strikes a deck; booked minutes pass; the player's own time step.
+    FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
+    if (ship.cloak_heat > 380000 && kvl::rand() % 20 == 0) {
+        for (int deck : {1, 2, 0, 3})
+            if (!player_deck_repair_blocked(deck)) {
+                player_deck_routine(deck);
+                break;
+            }
+    }
+    const int32_t minutes = std::max<int32_t>(0, gamer->PendingTimeSkip);
+    Clock.game_minutes += minutes;
+    gamer->PendingTimeSkip = 0;
+    trigger_region_clear_fire();
+    gamer->TimeStep(static_cast<int>(int64_t{minutes} * 60000 / 12000 + 1));
+    // 3. Store lists, the command ship's upgrades and the mission-complete notice.
+    game_log_above(1, "after elapse_time, gamer->status is %d\n", gamer->Status);
+    for (int slot = 0; slot <= kSlotLastVehicle; ++slot) {
+        FleetCraftRecord& r = fleet_craft(slot);
+        if (r.in_service == kCraftOut || r.in_service == kCraftOutAlso) stores_list_rebuild(&r);
+    }
+    if (ship.in_service == kCraftOut || ship.in_service == kCraftOutAlso) {
+        const auto& level = gamer->LoadoutChoice;
+        ship.fuel_divisors[0] = static_cast<int16_t>((level[1] + 1) * 100);
+        ship.fuel_divisors[1] = static_cast<int16_t>((level[0] + 1) * 100);
+        const ObjectData* d = ship.object_data;
+        const int32_t hull = d ? muldiv_saturate(level[2] + 2, d->hull_max, 2) : ship.hull_max;
+        const int32_t shield = level[3] == 4 ? 5000 : d ? muldiv_saturate(level[3] + 2, d->shield_max, 2) : ship.shield_max;
+        SystemRecord& hull_system = gamer->GetSystemRecord(kHullSystem);
+        if (hull != ship.hull_max) {
+            hull_system.SetCondition(100);
+            ship.hull_max = hull;
+        }
+        ship.hull = muldiv_saturate(ship.hull_max, hull_system.Condition(), 100);
+        if (shield != ship.shield_max) ship.shield_max = ship.shield = shield;
+    }
+    if (gamer->Status != 1) {
+        mission_notice = 0;
+    } else if (mission_notice == 0) {
+        CommlinkLetter[0] = 'M';
+        ReturnScreen = kScreenFlight;
+        ActiveScreen = 17;
+        mission_notice = gamer->GameClock + 1;
+    }
+}
+
+void debug_time_skip() {
+    if (!game_log() || !key_down(20) || !key_down(42)) return;
+    const int n = key_down(29) ? 50 : 5;
+    if (key_down(56)) {
+        Clock.game_minutes += n;
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        elapse_time();
+        Clock.minute_countdown -= 12000;
+    }
+}
+
+// ---- The player's weapon release ----
+
+RegionObject* DynamicObject::LaunchWeapon(int kind) {
+    FleetCraftRecord* craft = fleet_record(this);
+    if (anomaly || !craft || !region) return nullptr;
+    RegionObject* target = craft->selected_target;
+    switch (kind) {
+        case 1: {
+            if (craft->turret_station > 0) {
+                const size_t t = craft->turret_station - 1u;
+                if (!power_ensure(kConsumerWeapons, 5) || t >= turrets.size() || turret_rate(this, static_cast<int>(t)) == 0 ||
+                    turrets[t].reload > 0)
+                    return nullptr;
+                RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
+                if (shot) world_sound_play(WorldSound::Laser06, this);
+                return shot;
+            }
+            const int skill = object_crew_skill(craft);
+            const bool special = special_weapon_slot >= 0 && special_weapon_loaded(special_weapon_slot);
+            if (skill == 0 && !special) return nullptr;
+            if (craft->is_command_ship && special && special_weapon_deploy(this))
+                return nullptr;
+            RegionObject* last = nullptr;
+            const int mounts = object_data ? object_data->gun_mounts.count : 0;
+            for (int n = 0; n < mounts; ++n) {
+                RegionObject* shot = dynamic_create(region, kCreateGunfire, n, target, this, 0, "");
+                if (!shot) continue;
+                shot->payload = static_cast<int16_t>(muldiv_saturate(shot->payload, skill, 100));
+                last = shot;
+            }
+            craft->counters[0] -= skill;
+            return last;
+        }
+        case 4:
+        case 8: {
+            WeaponLock& lock = craft->weapon_locks[0];
+            if (lock.slot == -1 || weapon_slot_kind(craft, 0) == 0) return nullptr;
+            if (!power_ensure(kConsumerWeapons, 5)) {
+                say("ZQV87NTO", 8, 500);
+                return nullptr;
+            }
+            if (kind == 4 && (!target || (lock.state != 1 && lock.state != 2))) return nullptr;
+            if (weapon_slot_item(craft, 0) == kNoItem) {
+                out_of_stores_voice();
+                return nullptr;
+            }
+            const int item = hardpoint_item(craft, lock.slot);
+            weapon_slot_count(craft, 0, -1);
+            RegionObject* x = dynamic_create(region, kCreateMissile, 0, lock.state == 2 ? target : nullptr, this,
+                                             item_table_index(item), "");
+            if (kind == 4) {
+                weapon_select_item(craft, item);
+                if (lock.slot < 0) weapon_select_default();
+            }
+            if (x) stores_list_rebuild(craft);
+            const bool empty = object_stores_empty(craft, 1, 1);
+            if (kind == 8) {
+                say("ZQV86ZTO", 8, 500, 0);
+                if (empty) say("ZQV87BTO", 8, 500);
+            } else if (craft->is_command_ship) {
+                say("ZQV86WTO", 8, 500);
+                if (empty) say("ZQV86VTO", 8, 500);
+            }
+            out_of_stores_voice();
+            return x;
+        }
+        case 5: return dynamic_create(region, kCreateEscapePod, 0, target, this, 0, "");
+        default: return nullptr;
+    }
+}
