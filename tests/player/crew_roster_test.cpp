@@ -8,9 +8,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/random.h"
 #include "player/assetmgr.h"
 #include "player/crew_classes.h"
 #include "player/crew_query.h"
+#include "player/pl_system.h"
 #include "player/player.h"
 
 namespace {
@@ -457,6 +459,115 @@ TEST_F(Roster, SeatSearchesTakeTheFirstReadyCraftWithRoom) {
     EXPECT_EQ(rec().FindAtvSeat(), DUTY_NONE) << "four aboard";
     rec().GroundVehicles[5].Status = CRAFT_READY;
     EXPECT_EQ(rec().FindAtvSeat(), DUTY_ATV + 5);
+}
+
+// ---------------------------------------------------------------- fights and treatment
+
+TEST_F(Roster, MarinesFightHostilesAndSometimesTakeAPrisoner) {
+    auto* marine = dynamic_cast<MarineMember*>(rec().GetCrewMember(80));
+    ASSERT_NE(marine, nullptr);
+    rec().PlaceCrewIn(80, 40);
+    EXPECT_EQ(marine->Fight(), 0) << "nobody hostile in the compartment";
+    int captured = 0, escaped = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        kvl::srand(seed);
+        const int foe = rec().AddIntruder(40);
+        ASSERT_NE(foe, 255);
+        rec().GetCrewMember(foe)->Condition = 1;
+        const int prisoners = rec().CountPrisoners();
+        EXPECT_EQ(marine->Fight(), 1);
+        EXPECT_EQ(rec().GetCrewFlags(foe) & CREW_DEAD, CREW_DEAD) << "a wound of 5 or more kills at condition 1";
+        if (rec().CountPrisoners() == prisoners) {
+            ++escaped;
+            continue;
+        }
+        ++captured;
+        const int p = 157 + prisoners;  // the earlier captives stay alive in the lower slots
+        const CrewMember* taken = rec().GetCrewMember(p);
+        EXPECT_EQ(taken->GetCompartmentId(), 40);
+        EXPECT_EQ(taken->GetDuty(), DUTY_DETENTION);
+        EXPECT_EQ(taken->GetTargetCompartmentId(), 19);
+        EXPECT_GE(taken->GetCondition(), 100 - 59);
+        EXPECT_LE(taken->GetCondition(), 100 - 30);
+    }
+    EXPECT_GT(captured, 0);
+    EXPECT_GT(escaped, captured) << "one chance in five";
+
+    // A living foe only loses 5..29.
+    const int foe = 197;
+    rec().VacateCrewSlot(foe);
+    ASSERT_EQ(rec().AddIntruder(40), foe);
+    marine->Fight();
+    const int condition = rec().GetCrewMember(foe)->GetCondition();
+    EXPECT_GE(condition, 100 - 29);
+    EXPECT_LE(condition, 100 - 5);
+}
+
+TEST_F(Roster, HostilePersonsAttackSabotageAndWander) {
+    const int intruder = rec().AddIntruder(44);
+    auto* person = dynamic_cast<PersonMember*>(rec().GetCrewMember(intruder));
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->Attack(), 0) << "only hostiles in the compartment";
+    rec().PlaceCrewIn(90, 44);  // a marine
+    rec().PlaceCrewIn(60, 44);  // a medic
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        kvl::srand(seed);
+        rec().GetCrewMember(90)->Condition = 100;
+        rec().GetCrewMember(60)->Condition = 100;
+        EXPECT_EQ(person->Attack(), 1);
+        const int marine_loss = 100 - rec().GetCrewMember(90)->GetCondition();
+        const int medic_loss = 100 - rec().GetCrewMember(60)->GetCondition();
+        EXPECT_TRUE((marine_loss == 0) != (medic_loss == 0)) << "one victim";
+        EXPECT_LE(marine_loss, 49);
+        EXPECT_LE(medic_loss, 29);
+        EXPECT_TRUE(marine_loss >= 5 || medic_loss >= 5);
+    }
+
+    int sabotaged = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        kvl::srand(seed);
+        sabotaged += person->Sabotage();
+    }
+    EXPECT_EQ(sabotaged, 0) << "a compartment without systems";
+    SystemRecord target(300, 300);
+    room(44)->AddSystem(&target);
+    for (uint32_t seed = 1; seed <= 60 && !sabotaged; ++seed) {
+        kvl::srand(seed);
+        sabotaged = person->Sabotage();
+    }
+    EXPECT_EQ(sabotaged, 1);
+    EXPECT_GE(target.Condition(), 100 - 50);
+    EXPECT_LE(target.Condition(), 100 - 10);
+    room(44)->RemoveSystem(&target);
+
+    // Wandering only once arrived.
+    kvl::srand(8);
+    rec().GetCrewMember(intruder)->SetTarget(9);
+    int moves = 0;
+    for (int i = 0; i < 30; ++i) moves += person->Wander();
+    EXPECT_EQ(moves, 0) << "still on the way";
+    rec().GetCrewMember(intruder)->SetTarget(44);
+    for (int i = 0; i < 30; ++i) moves += person->Wander();
+    EXPECT_GT(moves, 0);
+    EXPECT_LT(moves, 15);
+}
+
+TEST_F(Roster, AMedicTreatsSomeoneBelowFullCondition) {
+    auto* medic = dynamic_cast<Medic*>(rec().GetCrewMember(57));
+    ASSERT_NE(medic, nullptr);
+    rec().PlaceCrewIn(57, 17);
+    rec().PlaceCrewIn(20, 17);
+    medic->TreatPatient();
+    EXPECT_EQ(rec().GetCrewMember(20)->RecoveryPoints, 0) << "nobody is wounded";
+    rec().InjureCrew(20, 40);
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        kvl::srand(seed);
+        medic->TreatPatient();
+        const int points = rec().GetCrewMember(20)->RecoveryPoints;
+        EXPECT_GE(points, 5);
+        EXPECT_LE(points, 14);
+        EXPECT_EQ(medic->RecoveryPoints, 0);
+    }
 }
 
 }  // namespace
