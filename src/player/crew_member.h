@@ -186,6 +186,12 @@ protected:
     void WriteBase(plat::ByteWriter& out) const;
     bool ReadBase(plat::ByteReader& in);
     void ClearHistory() { DutyBeforePrevious = PreviousDuty = -1; }
+    // A duty with an empty history and the compartment of that id as the target (SetTarget).
+    void AssignTo(int duty, int compartment_id) {
+        Duty = static_cast<int16_t>(duty);
+        ClearHistory();
+        SetTarget(compartment_id);
+    }
     // Out of the current compartment into another one.
     void MoveTo(Compartment* next);
 };

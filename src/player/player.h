@@ -214,27 +214,83 @@ public:
     // to bay 0 and weapon categories to bay 2 when the class has fewer than two such bays; any
     // other category comes back unchanged.
     int BayForCategory(int category);
-    // ---- Visitors aboard and medals (mission scripts) ----
-    // Until the crew roster lands (player_pending.cpp), guests, prisoners and intruders hold crew
-    // indices 117-156, 157-196 and 197-236 in VisitorSlots (entry = crew index - 117), in memory
-    // only; a slot remembers whether it is taken and a guest's name.
-    struct VisitorSlot {
-        bool taken = false;
-        std::string name;
-    };
-    std::array<VisitorSlot, 120> VisitorSlots{};
+    // ---- Medals (mission scripts) ----
     // The medals awarded by scripts, by medal kind 0..7 (in memory only until the record's medal
     // fields land).
     std::array<uint16_t, 8> MedalCount{};
-    // Each takes the first vacant slot of its group and gives its crew index, or 255 when the 40
-    // slots are all taken.
-    int AddGuest(const char* name, int argument);
-    int AddPrisoner(int argument);
-    int AddIntruder(int argument);
-    // Empties the slot of a crew index (nothing outside 117..236).
-    void VacateCrewSlot(int crew_index);
-    // A guest slot holds a person of that name (compared without regard to case).
+    // ---- Crew roster (crew_roster.cpp) ----
+    // Crew holds CrewIndex 0..36 in slots 0..36, ten reserve system engineers in slots 37..46
+    // (no CrewIndex) and CrewIndex 37..236 in slots 47..246. Per-index operations take 255 as
+    // nobody; before CreateCrew (or for an index outside 0..236) there is nobody either.
+    // Builds all 247 members by the asset class's crew lists and capacities (replacing any
+    // earlier ones); a failed allocation is the fatal alloc_failed_error.
+    void CreateCrew();
+    // The member of a CrewIndex (the reserve engineers are never returned); null outside 0..236.
+    CrewMember* GetCrewMember(int index) const;
+    // The member of a pilot slot 0..7 (CrewIndex 9..16) or of 253 (the commander); else null.
+    CrewMember* GetCrewSlot(int slot) const;
+    // First CrewIndex of the index's group (prisoners and intruders count as one group: 157).
+    static int GroupFirstIndex(int index);
+    // Present members of each group.
+    int CountOfficers() const;   // 0..8, the commander included
+    int CountPilots() const;
+    int CountSystemEngineers() const;
+    int CountFlightEngineers() const;
+    int CountMedics() const;
+    int CountMarines() const;
+    int CountGuests() const;
+    int CountPrisoners() const;
+    // Present members on a temporary duty; the CrewIndex of the n-th of them (255 when fewer).
+    int CountTemporaryDuty() const;
+    int FindTemporaryDuty(int n) const;
+    // A living member found in the crew lists of the compartments reachable from the bridge.
+    bool IsAboard(int index) const;
+    int GetCrewFlags(int index) const;  // 255: CREW_VACANT
+    int GetCrewDuty(int index) const;   // 255: DUTY_NONE
+    void SetCrewDuty(int index, int duty);
+    void ClearCrewDuty(int index);
+    void SetCrewFlag(int index, int bits);
+    void InjureCrew(int index, int amount);
+    // Dies; the commander's death also ends the career ("KILLED IN ACTION").
+    void KillCrew(int index);
+    void TreatCrew(int index);  // 25 recovery points
+    void CureCrew(int index);
+    uint32_t CrewSummaryColour(int index) const;
+    // Display name: the player's name, an officer's or pilot's own name, a guest's name, or
+    // "SYSTEM ENG. #n", "FLIGHT ENG. #n", "MEDIC #n", "MARINE #n", "PRISONER #n", "INTRUDER #n"
+    // (numbered from 1 in the group). Formatted names share one buffer, valid until the next call.
+    const char* CrewName(int index) const;
+    // Each fills the first vacant slot of its group (else the first dead one) that the ship's
+    // class staffs, and gives its CrewIndex, or 255 when none fits. A location above 1000 is a
+    // base: the person is on the planet (compartment 107) with duty 859 at that structure;
+    // otherwise it is a compartment id (guests and prisoners get no duty, intruders are at large).
+    int AddGuest(const char* name, int location);
+    int AddPrisoner(int location);
+    int AddIntruder(int location);
+    // Empties the slot of a CrewIndex from 37 on (out of its compartment first).
+    void VacateCrewSlot(int index);
+    // A guest's slot emptied with the guest's own form (name "- - -").
+    void VacateGuest(int index);
+    // Moves the member into the compartment at that position of Compartments.
+    void PlaceCrewIn(int index, int compartment_id);
+    // A present guest of that name (compared without regard to case).
     bool GuestAboard(const char* name) const;
+    // Seat duties: a ready shuttle with nobody aboard (else one with room), a ready ground vehicle
+    // carried by a ready shuttle with room, a ready fighter's free pilot (else copilot) seat;
+    // DUTY_NONE when none.
+    int FindShuttleSeat() const;
+    int FindAtvSeat() const;
+    int FindFighterSeat() const;
+    // 1 while the career runs (status ACTIVE or COURTMARSHALLED).
+    int IsCareerActive() const;
+    // Pilot slot (0..7) whose current or remembered duty flies / co-flies fighter f; 253 for the
+    // commander as pilot; 255 nobody.
+    int FindFcPilot(int f) const;
+    int FindFcCopilot(int f) const;
+    // CrewIndex of the n-th member (0-based, in CrewIndex order) of shuttle s / ground vehicle v:
+    // by a current or remembered duty aboard it, or a hostile person in its cabin; 255 when none.
+    int FindShuttleCrew(int s, int n) const;
+    int FindAtvCrew(int v, int n) const;
     // ---- Player file (player_file.cpp) ----
     // Writes the body: the record image (SavedReturnScreen taken from ReturnScreen first), the
     // command list, the check list, the compartment section, the crew section and the base

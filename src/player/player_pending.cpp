@@ -2,7 +2,6 @@
 // behaviour its callers rely on and is replaced when that code arrives.
 #include <algorithm>
 #include <string>
-#include <strings.h>
 
 #include "core/game_log.h"
 #include "player/crew_access.h"
@@ -28,49 +27,14 @@ void PlayerRecord::LogCurrentCommand() {
     debug_log_write("command list entry " + std::to_string(e.Speaker) + ": " + e.Text);
 }
 
-// ---- stand-in until the crew roster lands: visitors take bare slots of VisitorSlots ----
-namespace {
-int visitor_slot_take(PlayerRecord& pr, int first, const char* name) {
-    for (int i = first; i < first + 40; ++i) {
-        PlayerRecord::VisitorSlot& s = pr.VisitorSlots[static_cast<size_t>(i - 117)];
-        if (s.taken) continue;
-        s.taken = true;
-        s.name = name ? name : "";
-        return i;
-    }
-    return 255;
-}
-}  // namespace
-
-int PlayerRecord::AddGuest(const char* name, int) { return visitor_slot_take(*this, 117, name); }
-int PlayerRecord::AddPrisoner(int) { return visitor_slot_take(*this, 157, nullptr); }
-int PlayerRecord::AddIntruder(int) { return visitor_slot_take(*this, 197, nullptr); }
-
-void PlayerRecord::VacateCrewSlot(int crew_index) {
-    if (crew_index < 117 || crew_index > 236) return;
-    VisitorSlots[static_cast<size_t>(crew_index - 117)] = VisitorSlot{};
-}
-
-bool PlayerRecord::GuestAboard(const char* name) const {
-    for (int i = 0; i < 40; ++i) {
-        const VisitorSlot& s = VisitorSlots[static_cast<size_t>(i)];
-        if (s.taken && strcasecmp(s.name.c_str(), name) == 0) return true;
-    }
-    return false;
-}
-// ---- stand-in until the crew member classes and the player log land (player/crew_query.h):
-// nobody is aboard, no seat is taken, and player-log lines go to the game log ----
-bool crew_on_station(int) { return false; }
-bool crew_gagged(int) { return false; }
-void crew_gag_flip(int) {}
-int crew_condition(int) { return -1; }
+// ---- stand-in until the fighters' seats, the craft's passengers and the player log land
+// (player/crew_query.h): no seat is taken, and player-log lines go to the game log ----
 uint8_t fc_pilot_aboard(int) { return kSeatEmpty; }
 uint8_t fc_copilot_aboard(int) { return kSeatEmpty; }
 int crew_riding_craft(int) { return -1; }
 void player_log_entry(const char* speaker, const char* text) {
     game_log_printf("player log: %s: %s\n", speaker ? speaker : "", text ? text : "");
 }
-void crew_injure(int, int) {}
 // ---- stand-in until the new-player set-up lands (crew objects, data indexes, ship systems,
 // stock, power, pods, probes): the clock, the lists, the scenario and the counters of a new career ----
 PlayerRecord& PlayerRecord::SetupNewPlayer(int16_t launch_base) {
@@ -82,6 +46,13 @@ PlayerRecord& PlayerRecord::SetupNewPlayer(int16_t launch_base) {
     Commands = std::make_unique<CommandList>();
     Checks = std::make_unique<CheckList>();
     Compartments = std::make_unique<CompartmentList>();
+    // The crew: every member made, the ship's complement present, the visitors' slots empty
+    // (placing them at their stations comes with the set-up).
+    CreateCrew();
+    for (int i = 0; i <= 116; ++i) GetCrewMember(i)->Init(i);
+    for (int r = 0; r < 10; ++r) Crew[static_cast<size_t>(kCrewSystemEngineers + 20 + r)]->Init(17 + r);
+    for (int i = 117; i <= 156; ++i) VacateGuest(i);
+    for (int i = 157; i <= 236; ++i) VacateCrewSlot(i);
     ScenarioFile = std::string(Career < 6 ? kScenarioPrefix[Career] : "") + "_ZQR0000";
     Violations = 0;
     Fines = 0;

@@ -12,6 +12,7 @@
 #include "core/frame_clock.h"
 #include "core/game_log.h"
 #include "galaxy_fixture.h"
+#include "player/assetmgr.h"
 #include "player/player.h"
 #include "regions/connect.h"
 #include "regions/events.h"
@@ -67,6 +68,13 @@ protected:
         script_strings_set({"", "Hello there", "hello.wav", "Guest one"});
         log_ = std::tmpfile();
         game_log_set(log_, 2);
+        // Guests and prisoners need a roster with room for them: a ship that takes 40 of each.
+        visitor_class_.crew[kCrewGuest].capacity = 40;
+        visitor_class_.crew[kCrewPrisoner].capacity = 40;
+        player_.AssetClassCache = &visitor_class_;
+        player_.CreateCrew();
+        for (int i = 117; i <= 156; ++i) player_.VacateGuest(i);
+        for (int i = 157; i <= 236; ++i) player_.VacateCrewSlot(i);
         gamer = &player_;
     }
     void TearDown() override {
@@ -131,6 +139,7 @@ protected:
     static const uint8_t* first(DynamicObject& o) { return script_handlers_first(o); }
 
     FILE* log_ = nullptr;
+    AssetClass visitor_class_;
     PlayerRecord player_;
     std::vector<std::unique_ptr<DynamicObject>> objects_;
 };
