@@ -10,6 +10,8 @@
 #include "hud/hud_panel.h"
 #include "platform/fs.h"
 #include "regions/events.h"
+#include "regions/jump.h"
+#include "regions/transition.h"
 #include "regions/timeline.h"
 #include "world/fleet_craft.h"
 #include "core/game_config.h"
@@ -126,6 +128,12 @@ int32_t flight_run() {
         if (FlightState == 2) break;
         frame_ticks_advance(Clock);
         acm_timeline_frame();
+        // The transition sequence step (launch, planet entry and exit, losses).
+        transition_step(Clock.frame_time);
+        // The proximity messages' cooldown, then, unless a sequence runs, the proximity watch
+        // of the player's craft (announcements, armed gates, planet entry and exit, straying).
+        proximity_cooldown_tick(Clock.frame_time);
+        if (!transition_sequence_running()) proximity_watch();
         regions_mark_for_step();
         periods_add(Clock);
         live_regions_step(Clock.frame_time);

@@ -104,10 +104,6 @@ void DynamicObject::target_list_update() {}
 
 void rift_travel(DynamicObject*, int32_t) {}
 
-// ---- stand-in until transition sequences land ----
-
-bool transition_sequence_running() { return false; }
-
 // ---- stand-in until the command menus and crew messages land ----
 
 const char* object_name_long(const RegionObject* obj) {

@@ -35,8 +35,8 @@ void guided_weapon_coast(DynamicObject* weapon, int32_t dt);
 // ---- Hyperspace rifts (stand-in): the object stays where it is ----
 void rift_travel(DynamicObject* obj, int32_t dt);
 
-// ---- Transition sequences (stand-in): none runs ----
-bool transition_sequence_running();
+// Whether a transition sequence runs (transition_sequence_running) is regions/transition.h's.
+#include "regions/transition.h"
 
 // ---- Menus, crew messages and object names (stand-ins) ----
 const char* object_name_long(const RegionObject* obj);
