@@ -339,6 +339,47 @@ TEST_F(Jumps, ACourseToANamedRegionFollowsTheRouteGateByGate) {
     EXPECT_EQ(craft->dest_region_index, -1) << "arrived";
 }
 
+TEST_F(Jumps, ABlackHoleHitsOnlyWithinItsOuterRadius) {
+    const int16_t kind = lane->kind;
+    lane->kind = kStructureBlackHole;
+    craft->hull = craft->hull_max = 100000;
+    craft->shield = 1000;
+    const Vector3d hole = lane->object->placement.position;
+    const double outer = std::trunc(lane->object->radius + 3000 + craft->radius);
+    craft->position = {hole.x + outer + 10, hole.y, hole.z};
+    proximity_watch();
+    EXPECT_EQ(craft->hull, 100000) << "outside the outer radius nothing happens";
+    EXPECT_EQ(proximity_cooldown(), 0);
+    craft->position = {hole.x + outer - 10, hole.y, hole.z};
+    proximity_watch();
+    EXPECT_LT(craft->hull, 100000) << "the hit passes the shields";
+    EXPECT_EQ(proximity_cooldown(), 3000);
+    const int32_t after = craft->hull;
+    proximity_watch();
+    EXPECT_LT(craft->hull, after) << "every frame within reach";
+    EXPECT_EQ(proximity_cooldown(), 3000) << "the voice waits for the cooldown";
+    EXPECT_EQ(craft->region, xc1z);
+    lane->kind = kind;
+}
+
+TEST_F(Jumps, AFighterRisingFromASurfaceSaysSoAShuttleDoesNot) {
+    RegionRecord* surface = region_find_by_name("VIDEZO SURFACEZ");
+    ASSERT_NE(surface, nullptr);
+    FleetCraftRecord& shuttle = fleet_craft(17);
+    shuttle.in_service = 1;
+    for (DynamicObject* o : {static_cast<DynamicObject*>(craft), static_cast<DynamicObject*>(&shuttle)}) {
+        if (o->region) region_object_remove(*o->region, o, false);
+        craft_region_change(*o, {0, 0, 0}, {1, 0, 0}, nullptr, surface);
+    }
+    LogCapture log;
+    craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, surface, xc1z);
+    craft_region_change(shuttle, {0, 0, 0}, {1, 0, 0}, surface, xc1z);
+    EXPECT_EQ(log.count("pilot 1: ", text_lookup("PILOT_SPACEBOUND")), 1) << log.text();
+    EXPECT_EQ(log.count("pilot 17: ", ""), 0);
+    EXPECT_EQ(craft->region_kind, 2);
+    EXPECT_EQ(craft->region, xc1z);
+}
+
 TEST_F(Jumps, TheSampleCourierLeavesXC1ThroughTheGateForHeliosMinor) {
     DynamicObject* courier = scripted(2052);
     ASSERT_NE(courier, nullptr);
