@@ -24,6 +24,7 @@
 #include "hud/view.h"
 #include "player/crew_query.h"
 #include "player/player.h"
+#include "regions/jump.h"
 #include "regions/region.h"
 #include "regions/timeline.h"
 #include "sound/zqsound.h"
@@ -218,7 +219,7 @@ void debug_key(FleetCraftRecord* c, int code) {
         case 332: debug_service("cargo pod sweep"); break;
         case 334: debug_service("formation_create"); break;
         case 335: debug_service("formation_create"); break;
-        case 336: if (target) debug_service("jump_to_target"); break;
+        case 336: debug_jump(); break;
         case 233: if (target) debug_service("dynamic_swap"); break;
         case 433: if (target && !fleet_record(target)) debug_service("target_flee"); break;
         case 253:
@@ -329,7 +330,7 @@ Row flight_row(FleetCraftRecord* c, int code) {
             if (ViewState == 31 && ExternalCameraMode == 4) pte_visibility_increase();
             else ask_quit();
             return kNext;
-        case 235: hyperspace_jump_request(); return kNext;
+        case 235: hsd_jump_command(); return kNext;
         case 420: if (career() == 0) tow_request(); return kNext;
         case 53: target_select_ahead(); return kNext;
         case 50: target_select_nearest(0); return kNext;

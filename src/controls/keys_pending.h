@@ -19,7 +19,6 @@ void tacops_start_local();
 // ---- Roster window (stand-in until the personnel roster window lands) ----
 void roster_open();
 // ---- Jumps, docking and transitions (stand-ins until transitions and anomalies land) ----
-void hyperspace_jump_request();
 void asset_dock();
 void person_disembark();
 bool anomaly_jump_check(DynamicObject* craft);  // false: no jump is worthwhile

@@ -73,11 +73,6 @@ bool object_can_take_orders(DynamicObject* object) {
 
 // ---- Regions and transitions: stand-ins until the jump and launch transitions land ----
 
-void jump_perform(DynamicObject* object, int, const char* name) {
-    game_log_printf("jump of %d to %s asked for; the jump transition is not built yet\n",
-                    object ? object->kind : -1, name ? name : "(none)");
-}
-
 int asset_launch(DynamicObject*, DynamicObject*) { return 0; }
 
 // ---- HUD and tactical map: stand-ins until the HUD's hot spots and the tactical map land ----

@@ -26,8 +26,8 @@ void object_jump_point_approach(DynamicObject* object, RegionObject* target);
 bool object_can_take_orders(DynamicObject* object);
 
 // ---- Regions and transitions ----
-// The hyperspace jump of an object to the named region.
-void jump_perform(DynamicObject* object, int flag, const char* region_name);
+// The hyperspace jump of an object (jump_perform) is regions/jump.h's.
+#include "regions/jump.h"
 // Launches a fleet craft from its carrier; nonzero on success.
 int asset_launch(DynamicObject* carrier, DynamicObject* craft);
 

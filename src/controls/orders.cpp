@@ -370,7 +370,7 @@ PopupMenu* execute(bool target_wanted) {
         if (p.target != first->home) order_fly_to(first, p.target, 57, 10);
         break;
     case kPendingHyperjump:
-        jump_perform(first, 0, region_name(*p.region));
+        jump_perform(first, nullptr, region_name(*p.region));
         if (game_log()) first->jump_countdown = 0;
         break;
     case kPendingViewRegion: map_show_region(p.region); break;

@@ -16,6 +16,7 @@ extern int ExternalCameraOn;
 extern int ExternalCameraMode;            // 1 chase, 2 orbit, 3 fly-by, 4 fixed point, 5 over-shoulder, 6 destination
 extern DynamicObject* ViewTarget;         // null: the player craft
 extern RegionRecord* FreeCameraRegion;    // mode 4 only
+extern Vector3d FreeCameraPoint;          // mode 4: the fixed camera point
 extern float CameraZoom;                  // external distance = 2 x zoom x object radius
 extern Angle CameraYaw, CameraPitch, CameraRoll;  // one turn = 2^32
 extern Placement CameraPlacement;         // the view's rotation and position of the frame drawn

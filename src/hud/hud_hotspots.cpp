@@ -23,6 +23,7 @@
 #include "hud/symbology.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
+#include "regions/order_queue.h"
 #include "regions/region.h"
 #include "sound/zqsound.h"
 #include "world/dyn_gen.h"
@@ -243,8 +244,8 @@ void hotspot_command(const HudLayoutEntry& row) {
             }
             break;
         case 20: if (enabled && !menu_root) at_button(row), open_menu(g_menus.select_waypoint); break;
-        case 21: if (enabled) order_queue_insert(TacOpsSelected); break;
-        case 22: if (enabled) order_queue_delete(TacOpsSelected); break;
+        case 21: if (enabled && TacOpsSelected) order_queue_insert(order_queue_of(*TacOpsSelected)); break;
+        case 22: if (enabled && TacOpsSelected) order_queue_delete(order_queue_of(*TacOpsSelected)); break;
         case 23: if (enabled) TacOpsPickMode = 5; break;
         case 24: if (enabled) TacOpsPickMode = 4; break;
         case 25: if (enabled && !menu_root) at_button(row), open_menu(g_menus.select_waypoint_action); break;

@@ -82,10 +82,7 @@ void item_stock_adjust(int item, int delta) { game_log_above(1, "stock of item %
 // known to sit in a craft, so the pilot lines are left out and nobody is counted.
 std::vector<std::string> fighter_crew_lines(int) { return {}; }
 int craft_personnel_count(bool, int) { return 0; }
-// stand-ins until Regions, events, routes, missions and transitions lands its waypoint queues and
-// transporter: nothing is changed and nobody is deployed.
-void order_queue_insert(DynamicObject*) { game_log_above(1, "waypoint insert: order queues are not built yet\n"); }
-void order_queue_delete(DynamicObject*) { game_log_above(1, "waypoint delete: order queues are not built yet\n"); }
+// stand-ins until the transporter lands: nobody is deployed.
 DynamicObject* personnel_deploy(RegionRecord*, const Vector3d&) {
     game_log_above(1, "personnel deploy: the transporter is not built yet\n");
     return nullptr;

@@ -78,10 +78,7 @@ void item_stock_adjust(int item, int delta);
 // index's status box, and the people counted aboard a shuttle or ground vehicle (index 0..15).
 std::vector<std::string> fighter_crew_lines(int index);
 int craft_personnel_count(bool shuttle, int index);
-// Regions, events, routes, missions and transitions: the tactical map's waypoint and transporter
-// actions.
-void order_queue_insert(DynamicObject* craft);
-void order_queue_delete(DynamicObject* craft);
+// The transporter actions of the tactical map.
 DynamicObject* personnel_deploy(RegionRecord* region, const Vector3d& point);
 void personnel_evacuate(RegionRecord* region);
 // The weapon the player follows on the CVD (null none), the menu layer's hyperspace-pick step and

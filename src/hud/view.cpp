@@ -20,7 +20,6 @@
 #include "core/random.h"
 
 DynamicObject* CameraLookTarget = nullptr;
-Vector3d FreeCameraPoint;
 Vector3d FlyByPoint;
 Vector3d CameraOffset;
 Vector3d CameraPosition;

@@ -23,7 +23,6 @@ struct Viewport;
 
 // The view state and the external camera's settings that the world reads are core/view_state.h.
 extern DynamicObject* CameraLookTarget;
-extern Vector3d FreeCameraPoint;
 extern Vector3d FlyByPoint;
 extern Vector3d CameraOffset;
 extern Vector3d CameraPosition;

@@ -1,7 +1,17 @@
 #include "regions/route.h"
 
+#include <strings.h>
+
+#include <cctype>
+#include <string>
+
 #include "regions/region.h"
+#include "core/flight_state.h"
 #include "core/game_log.h"
+#include "core/language.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/motion_pending.h"
 
 namespace {
 
@@ -97,4 +107,57 @@ StaticStructure* route_step_gate(const RouteNode* route, int step) {
     const RouteStep& st = route->steps[step];
     RegionRecord* from = region_at(st.from);
     return from ? from->structure_by_id(st.connection) : nullptr;
+}
+
+DynamicObject* route_first_gate(DynamicObject* obj, RegionRecord* from, RegionRecord* to) {
+    if (!from || !to) return nullptr;
+    region_visited_clear();
+    RouteNode* route = route_find(from, to, obj ? object_name_long(obj) : "", kRouteMaxSteps);
+    if (!route) return nullptr;
+    if (obj) {
+        obj->route_hops = 0;
+        obj->route_region = from->index;
+    }
+    const StaticStructure* gate = from->structure_by_id(route->steps[0].connection);
+    DynamicObject* object = gate ? gate->object : nullptr;
+    route_release(route);
+    return object;
+}
+
+void region_course_set(RegionRecord* from, const char* name) {
+    std::string wanted = name ? name : "";
+    for (char& ch : wanted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    wanted += 'Z';
+    region_visited_clear();
+    RegionRecord* to = nullptr;
+    for (RegionRecord& r : region_array())
+        if (r.name && strcasecmp(r.name, wanted.c_str()) == 0) {
+            to = &r;
+            break;
+        }
+    FleetCraftRecord* craft = fleet_record(PlayerCraft);
+    RouteNode* route = to && from && craft ? route_find(from, to, "CC", kRouteMaxSteps) : nullptr;
+    if (!route) {
+        crew_message_post(4, text_lookup("ZQV82BNO"), "ZQV82BNO.WAV", nullptr, 500, 15, 0);
+        return;
+    }
+    craft->route_region = from->index;
+    craft->route_hops = 0;
+    craft->dest_region_index = to->index;
+    craft->route_gate = nullptr;
+    RegionObject* gate = nullptr;
+    if (const StaticStructure* s = route_step_gate(route, craft->route_hops)) gate = s->object;
+    craft->order_target_set(gate);
+    craft->selected_target = gate;
+    craft->route_gate = nullptr;
+    // The navigation display shows the route and follows it.
+    craft->nav_mode = 1;
+    craft->route_follow = 1;
+    craft->hud_panels[0] = 1;
+    craft->route_follow_hops = 0;
+    craft->autopilot_bits &= static_cast<uint8_t>(~(kAutopilotEngaged | kAutopilotReviews));
+    craft->manoeuvre = kManCollide;
+    craft->order = kOrderFlyTo;
+    crew_message_post(4, text_lookup("ZQV82ANO"), "ZQV82ANO.WAV", nullptr, 500, 15, 0);
+    route_release(route);
 }

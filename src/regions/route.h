@@ -46,3 +46,12 @@ void route_cache_push(RouteNode* route);
 // The jump connection of a step of a route: the structure of the step's from-region whose id
 // the step names; null when the step lies outside the route or names no structure.
 StaticStructure* route_step_gate(const RouteNode* route, int step);
+
+struct DynamicObject;
+// The object of the first jump connection on the route from `from` to `to` for obj (its long
+// name labels the search); obj's route_hops becomes 0 and route_region from's index. Null when
+// there is no route.
+DynamicObject* route_first_gate(DynamicObject* obj, RegionRecord* from, RegionRecord* to);
+// Sets the player's craft on course to the region named (any case; the marker letter is added)
+// and says so; without such a region or a route to it, says that instead and changes nothing.
+void region_course_set(RegionRecord* from, const char* name);

@@ -1,19 +1,27 @@
 #include "shell/game_hooks.h"
 
+#include "controls/crew_messages.h"
+#include "controls/menus_pending.h"
 #include "controls/orders.h"
+#include "controls/ship_systems.h"
 #include "core/flight_state.h"
 #include "core/game_time.h"
 #include "gfx/zqModel.h"
 #include "hud/horizon.h"
+#include "hud/hud.h"
+#include "hud/hud_world.h"
 #include "hud/view.h"
+#include "hud/zqplanet.h"
 #include "player/player.h"
 #include "player/player_file.h"
 #include "regions/region.h"
+#include "regions/transition.h"
 #include "shell/pte_host.h"
 #include "shell/restart.h"
 #include "shell/winmain.h"
 #include "sound/sound_host.h"
 #include "sound/zqsound.h"
+#include "terrain/zqpte.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/world_events.h"
@@ -81,6 +89,8 @@ SoundView facts_view() {
 
 const DynamicObject* facts_player_craft() { return PlayerCraft; }
 
+DynamicObject* tacops_followed() { return TacOpsTracked; }
+
 bool facts_tactical_view_up() { return ViewState == 32; }
 
 }  // namespace
@@ -105,4 +115,17 @@ void game_hooks_install() {
     s.view = facts_view;
     s.player_craft = facts_player_craft;
     s.tactical_view_up = facts_tactical_view_up;
+
+    TransitionHooks& t = transition_hooks();
+    t.tacops_enter = tacops_enter;
+    t.tacops_followed = tacops_followed;
+    t.target_cycle = target_cycle;
+    t.planet_current_clear = planet_current_clear;
+    t.terrain_planet_reset = pte_planet_reset;
+    t.external_view_select = external_view_select;
+    t.pta_engage = pta_engage;
+    t.crew_messages_free = crew_messages_free;
+    t.asset_launch = asset_launch;
+    t.stars_init = stars_init;
+    t.cloak_disengage = cloak_disengage;
 }

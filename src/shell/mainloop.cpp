@@ -11,6 +11,8 @@
 #include "hud/hud_panel.h"
 #include "platform/fs.h"
 #include "regions/events.h"
+#include "regions/jump.h"
+#include "regions/transition.h"
 #include "regions/timeline.h"
 #include "world/fleet_craft.h"
 #include "world/fleet_upkeep.h"
@@ -138,6 +140,12 @@ int32_t flight_run() {
         fighter_crew_check();      // pilots' condition reports
         power_check();             // shed load on negative net power
         command_launchers_fire();  // the command ship's weapon stations
+        // The transition sequence step (launch, planet entry and exit, losses).
+        transition_step(Clock.frame_time);
+        // The proximity messages' cooldown, then, unless a sequence runs, the proximity watch
+        // of the player's craft (announcements, armed gates, planet entry and exit, straying).
+        proximity_cooldown_tick(Clock.frame_time);
+        if (!transition_sequence_running()) proximity_watch();
         regions_mark_for_step();
         periods_add(Clock);
         live_regions_step(Clock.frame_time);

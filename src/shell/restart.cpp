@@ -16,6 +16,7 @@
 #include "platform/fs.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
+#include "regions/order_queue.h"
 #include "regions/region.h"
 #include "regions/events.h"
 #include "regions/mission.h"
@@ -266,6 +267,7 @@ void world_reset(bool log_steps) {
     explosion_presets_close();
     game_log_above(level, "Initialise message queue\n");
     crew_messages_reset();
+    transition_state() = TransitionState{};  // a new world starts with no sequence running
     for (int slot = 0; slot < kFleetCraftCount; ++slot) {
         FleetCraftRecord& r = fleet_craft(slot);
         for (auto& lock : r.weapon_locks) lock = WeaponLock{};
@@ -329,6 +331,7 @@ void restart() {
         if (Options.interactive) {
             HideCockpit = 0;
             game_log_above(1, "Initialise waypoints\n");
+            order_queues_reset();
             for (int slot = 0; slot < kFleetCraftCount; ++slot) fleet_craft(slot).in_service = 0;
             game_log_above(1, "Loading start region\n");
         }
@@ -402,6 +405,7 @@ void station_launch() {
     game_log_above(1, "Launch from station : '%s'\n", location_text());
     if (gamer) gamer->DockLocation.clear();
     crew_messages_reset();
+    transition_state().kind = kTransitionNone;
     if (craft.region) craft_place(craft, craft.region);
     craft.launch_flags = 1;
     craft.order_target_set(nullptr);

@@ -10,6 +10,9 @@
 #include "frontend/frontend.h"
 #include "hud/hud.h"
 #include "player/player.h"
+#include "regions/route.h"
+#include "regions/transition.h"
+#include "world/dynamic.h"
 #include "core/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
@@ -63,10 +66,17 @@ void screen_switch_reset() {
     g_screen_changed = 0;
 }
 
-void location_sync() {}  // needs the player craft's region
+void location_sync() {
+    if (!PlayerCraft || !PlayerCraft->region || !gamer) return;
+    gamer->SetCurrentLocation(region_location_name(*PlayerCraft->region));
+}
 
 void destination_apply() {
     if (!g_destination_pending || !PlayerCraft) return;
+    // The navigation screen leaves the chosen region's name in the player record's nav point.
+    if (!gamer || gamer->NavPoint.empty()) return;
+    g_destination_pending = 0;
+    region_course_set(PlayerCraft->region, gamer->NavPoint.c_str());
 }
 
 int32_t screen_switch() {

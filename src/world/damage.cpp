@@ -295,7 +295,7 @@ void fighter_lost(FleetCraftRecord& rec, DynamicObject* seat, int explode) {
         }
         if (&rec == PlayerCraft) {
             ExternalCameraOn = 1;
-            own_craft_loss_start(&rec);
+            own_craft_loss_start();
         }
     } else if (rec.in_service == 2) {
         player_fc_crew_lost(slot);
@@ -363,7 +363,7 @@ void destruction_body(DynamicObject& o, RegionObject* culprit, int explode) {
     if (o.IsCommandCraft()) {
         waypoints_clear(&o);
         if (TacOpsRegion) tacops_close();
-        loss_sequence_start(&o);
+        loss_sequence_start();
     }
     // The wreck: the record itself, or the seat's object after a bail-out.
     DynamicObject& wreck = (rec && seat && rec->in_service == 2 && rec->IsFighterSlot()) ? *seat : o;

@@ -131,19 +131,6 @@ bool command_power_ensure(int consumer, int level) {
     return power_ensure(&fleet_craft(kSlotCommandCraft), consumer, level);
 }
 
-// ---- stand-in until the loss sequences land: logged ----
-
-void own_craft_loss_start(DynamicObject*) { game_log_printf("own craft lost\n"); }
-void loss_sequence_start(DynamicObject*) { game_log_printf("command craft lost\n"); }
-
-// ---- stand-in until the order and waypoint queues land ----
-
-void waypoints_clear(DynamicObject* obj) {
-    if (!obj) return;
-    if (OrderQueue* q = order_queue_find(*obj)) *q = OrderQueue{};
-}
-void crew_team_queue_free(int crew_index) { game_log_above(1, "crew %d leaves its team queue\n", crew_index); }
-
 // ---- stand-in until the cockpit installs its world hooks: logged above level 1 ----
 
 void cockpit_shake(int32_t amount) { game_log_above(1, "cockpit shake %d\n", amount); }

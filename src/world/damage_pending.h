@@ -71,14 +71,12 @@ void weapon_select_item(FleetCraftRecord* craft, int item);
 // ---- Mission script triggers (hit, attacked, damage, destroyed, departure) ----
 #include "regions/script_handlers.h"
 
-// ---- Transition sequences (stand-ins until the loss sequences land: logged) ----
-void own_craft_loss_start(DynamicObject* craft);
-void loss_sequence_start(DynamicObject* command_craft);
+// The loss sequences (own_craft_loss_start, loss_sequence_start) are regions/transition.h's.
+#include "regions/transition.h"
 
-// ---- Order and waypoint queues (stand-in until the queues land) ----
-// The object's waypoints are dropped; a crew member's team-queue place is freed.
-void waypoints_clear(DynamicObject* obj);
-void crew_team_queue_free(int crew_index);
+// The waypoints of a fleet craft and a crew member's team-queue place (waypoints_clear,
+// crew_team_queue_free) are regions/order_queue.h's.
+#include "regions/order_queue.h"
 
 // ---- Cockpit, tactical map and camera (stand-ins until the cockpit's world hooks land) ----
 void cockpit_shake(int32_t amount);

@@ -13,6 +13,8 @@
 #include "core/types.h"
 #include "world/dynamic.h"
 
+struct StaticStructure;
+
 // A weapon station's lock on a target: one per weapon station of the player craft (nine on the
 // command craft, record 0 the primary lock; one on every other craft).
 struct WeaponLock {
@@ -226,6 +228,20 @@ struct FleetCraftRecord : DynamicObject {
     // loading; launcher_visible of them are shown. ----
     std::vector<LauncherEntry> launchers;
     int32_t launcher_visible = 0;
+    // ---- Region changes, jumps and orbits (regions/transition.h, regions/jump.h) ----
+    uint8_t nav_mode = 0;                // 1: the navigation display follows a planned route
+    uint8_t route_follow = 0;            // 1: route_follow_hops follows route_hops
+    uint8_t route_follow_hops = 0;
+    StaticStructure* orbit_structure = nullptr;  // the planet or moon last come near
+    uint8_t orbit_state = 0;             // 0 none, 1 approaching, 2 in orbit, 3 leaving
+    Vector3d planet_position;            // the planet a planet entry began at
+    Vector3d planet_exit_point;          // where a planet exit comes out in space
+    uint8_t region_kind = 2;             // 0 vehicle or person on a surface, 1 other craft on a surface, 2 space
+    uint32_t region_flags = 0;           // bits 10-12 region kind as above (bit 10, 11, 12), 16-22 set on entry
+    // A gate's inner radius jumps this craft only when armed; only a launch arms a craft, and
+    // start-up sets it for every slot but the command craft.
+    uint8_t& jump_armed() { return defaults[0]; }
+    uint8_t jump_armed() const { return defaults[0]; }
 };
 
 constexpr uint8_t kAutopilotEngaged = 0x01;

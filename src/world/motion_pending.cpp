@@ -61,10 +61,6 @@ void DynamicObject::ai_update() {}
 
 void rift_travel(DynamicObject*, int32_t) {}
 
-// ---- stand-in until transition sequences land ----
-
-bool transition_sequence_running() { return false; }
-
 // ---- stand-in until the diagnostic menu lands: the tracking switches ----
 
 uint8_t DisableMissileTracking = 0;

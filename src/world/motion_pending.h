@@ -34,8 +34,8 @@ struct zqModel;
 // ---- Hyperspace rifts (stand-in): the object stays where it is ----
 void rift_travel(DynamicObject* obj, int32_t dt);
 
-// ---- Transition sequences (stand-in): none runs ----
-bool transition_sequence_running();
+// Whether a transition sequence runs (transition_sequence_running) is regions/transition.h's.
+#include "regions/transition.h"
 
 // Object names and the crew-station tests (officers_can_act, jump_officers_ready, turret_rate,
 // object_crew_skill) are world/info_services.h's.

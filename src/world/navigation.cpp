@@ -27,12 +27,7 @@ int16_t type_code(const RegionObject* o) { return o && o->object_data_p ? o->obj
 bool in_region(const RegionObject* o, const RegionRecord* r) { return o && o->region == r; }
 
 // The structure entry whose object is o, null when o stands for none.
-StaticStructure* structure_of(const RegionObject* o) {
-    if (!o || !o->region) return nullptr;
-    for (StaticStructure& s : o->region->structures)
-        if (s.object == o) return &s;
-    return nullptr;
-}
+StaticStructure* structure_of(const RegionObject* o) { return o ? structure_of_object(o->region, o) : nullptr; }
 
 // Jumps on the route between two regions: 0 within one region, -1 without a route.
 int route_hops(RegionRecord* from, RegionRecord* to) {
@@ -135,7 +130,7 @@ void DynamicObject::jump_point_approach(RegionObject* x) {
         if (!to) return;
         order_target_set(nullptr);
         dest_region_index = to->index;
-        route_gate = route_first_gate(region, to);
+        route_gate = route_first_gate(this, region, to);
         attack_target = nullptr;
     } else if (s->kind == 5) {
         order_target_set(s->object);

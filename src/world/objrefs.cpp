@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "regions/events.h"
+#include "regions/order_queue.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
 #include "world/dynamic.h"
@@ -48,6 +49,7 @@ void clear_in(DynamicObject& s, const RegionObject* x, bool full) {
 void object_references_clear(RegionObject* x, bool full) {
     if (!x) return;
     pte_surface_ref_mark(x, full);
+    if (full) order_queues_object_gone(x);  // waypoints aimed at x keep its place
     world_object_forget(x);  // the menus' pending order
     events_remove_object(event_queue, x);
     if (full) probe_detached(x);  // a probe's slot is refilled and reset

@@ -19,6 +19,12 @@ inline Vector3d unit(const Vector3d& v) {
     return vec3d_normalise(out, v);
 }
 inline bool is_zero(const Vector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
+// v / |v|, or fallback for a zero or not finite vector (geometry that must never turn NaN).
+inline Vector3d unit_or(const Vector3d& v, const Vector3d& fallback) {
+    const double len = vec3d_length(v);
+    if (!(len > 0.0) || !std::isfinite(len)) return fallback;
+    return {v.x / len, v.y / len, v.z / len};
+}
 inline Vector3d scaled(const Vector3d& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
 inline Vector3d plus(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Vector3d minus(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }

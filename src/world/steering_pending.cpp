@@ -17,6 +17,7 @@
 #include "world/projectile.h"
 #include "world/steering.h"
 #include "world/steer_math.h"
+#include "world/target_list.h"
 
 using namespace steermath;
 
@@ -40,35 +41,15 @@ bool object_is_planet(const RegionObject* obj) {
     return false;
 }
 
-// ---- stand-in until the order and waypoint queues land ----
-OrderQueue* order_queue_table() {
-    static OrderQueue table[kOrderQueueCount];
-    return table;
-}
-
-OrderQueue* order_queue_find(const DynamicObject& obj) {
-    if (obj.craft_slot < 0 || obj.craft_slot >= kOrderQueueCount) return nullptr;
-    OrderQueue* q = &order_queue_table()[obj.craft_slot];
-    if (q->reached < -1) q->reached = -1;
-    return q->kinds[0] != 0 ? q : nullptr;
-}
-
-Vector3d order_queue_position(OrderQueue* q, const DynamicObject& obj, int i) {
-    if (!q || i < 0 || i >= 8) return {0.0, 0.0, obj.position.z};
-    if (q->kinds[i] == 2 && q->targets[i]) return q->targets[i]->position;
-    if (q->kinds[i] == 1) return {q->positions[i].x, q->positions[i].y, obj.position.z};
-    return {0.0, 0.0, obj.position.z};
-}
-
-RegionObject* order_queue_target(OrderQueue* q, int i) {
-    if (!q || i < 0 || i >= 8 || q->kinds[i] != 2) return nullptr;
-    return q->targets[i];
-}
-
 // ---- stand-in until arrival and waypoint actions land ----
 void order_arrival(DynamicObject& obj, RegionObject* reached) {
     if (!reached || !reached->is_live()) return;
-    if (reached == obj.route_gate) return;  // jumps need the hyperspace transitions
+    // Until the arrival actions land, a craft that reaches the gate of its route jumps through it.
+    if (reached == obj.route_gate) {
+        if (StaticStructure* s = structure_of_object(obj.region, reached); s && s->kind >= 4 && s->kind <= 6)
+            jump_perform(&obj, s, nullptr);
+        return;
+    }
     // Until the arrival actions land, a scripted craft's movement step ends at its target.
     if (obj.script_move && reached == obj.order_target) {
         script_route_advance(&obj);
@@ -94,27 +75,8 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q) {
     return 1;
 }
 
-// ---- stand-ins until the script handlers, the movement program and the transitions land ----
-void orbit_reached(DynamicObject&) {}
-
-void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,
-                         RegionRecord* to) {
-    if (!to) return;
-    if (from) region_object_remove(*from, &obj, false);
-    region_object_insert(*to, &obj, nullptr);
-    place_at(obj, position, aim);
-}
-
-// ---- stand-in until the route planner's gate query lands ----
-DynamicObject* route_first_gate(RegionRecord* from, RegionRecord* to) {
-    if (!from || !to || from == to) return nullptr;
-    RouteNode* route = route_find_regions(from, to);
-    if (!route) return nullptr;
-    StaticStructure* gate = route_step_gate(route, 0);
-    DynamicObject* object = gate ? gate->object : nullptr;
-    route_release(route);
-    return object;
-}
+// ---- stand-in until the AI pilots land ----
+void hostiles_scan(DynamicObject&) { target_list_invalidate(); }
 
 
 // ---- stand-in until formations land ----
@@ -142,7 +104,7 @@ RegionObject* destination_halt(DynamicObject& obj) {
 RegionObject* body_or_gate(DynamicObject& obj, RegionRecord* surface) {
     obj.dest_region = surface;
     if (surface->parent == obj.region && surface->body) obj.route_gate = surface->body->object;
-    else obj.route_gate = route_first_gate(obj.region, surface->parent);
+    else obj.route_gate = route_first_gate(&obj, obj.region, surface->parent);
     return obj.route_gate;
 }
 }  // namespace
@@ -156,7 +118,7 @@ RegionObject* DynamicObject::destination() {
             if (to && to->surface != 0) {
                 if (body_or_gate(*this, to)) return route_gate;
             } else if (to) {
-                route_gate = route_first_gate(region, to);
+                route_gate = route_first_gate(this, region, to);
                 if (route_gate) return route_gate;
             }
         }
@@ -176,7 +138,7 @@ RegionObject* DynamicObject::destination() {
                 if (body_or_gate(*this, tr)) return route_gate;
             } else if (region && region->surface == 0) {
                 if (region->route_closed == 0)
-                    route_gate = route_first_gate(region, tr);
+                    route_gate = route_first_gate(this, region, tr);
                 else if (!region->structures.empty())
                     route_gate = region->structures[0].object;
                 if (route_gate) return route_gate;
@@ -198,11 +160,15 @@ Vector3d DynamicObject::destination_position() {
 }
 
 int DynamicObject::planetfall(RegionObject* planet, int32_t dist, OrderQueue*) {
-    // Entering a planet needs the planet-entry transition; the object stays in its region.
+    // Until planetfall lands, an object close enough to a body with a surface is moved into the
+    // surface region, at its origin above the ground.
     if (!planet || planet->region != region) return 0;
     if (dist - radius - planet->radius >= 100000.0f) return 0;
-    game_log_printf("%s: planet entry is not available yet\n", names[0].c_str());
-    return 0;
+    StaticStructure* body = structure_of_object(region, planet);
+    RegionRecord* surface = body && !body->links.empty() ? body->links[0] : nullptr;
+    if (!surface || surface->surface == 0) return 0;
+    craft_region_change(*this, {0.0, 0.0, 3000.0}, {10000.0, 0.0, 3000.0}, region, surface);
+    return 1;
 }
 
 void DynamicObject::patrol_points_build() {

@@ -49,28 +49,9 @@ void order_leave(DynamicObject* object, int n);
 // The object stands for a planet: it is the object of a static structure of kind 1 to 3.
 bool object_is_planet(const RegionObject* obj);
 
-// ---- Order and waypoint queues ----
-// (stand-in until the order and waypoint queues land)
-struct OrderQueue {
-    Vector3d positions[8];
-    RegionObject* targets[8] = {};
-    RegionRecord* regions[8] = {};
-    uint8_t grounded[8] = {};
-    uint8_t kinds[8] = {};  // 0 unset, 1 position, 2 object
-    uint8_t codes[8] = {200, 200, 200, 200, 200, 200, 200, 200};  // 200 empty
-    int8_t current = -1;
-    int8_t reached = -1;
-    int32_t wait_time = 0;
-};
-constexpr int kOrderQueueCount = 67;
-OrderQueue* order_queue_table();
-// The queue of a fleet craft (by craft slot, when its first entry is set), else null.
-OrderQueue* order_queue_find(const DynamicObject& obj);
-// Position of entry i: its point, or its target's position; (0, 0, the object's height) for
-// an unset entry. A point entry keeps the object's own height.
-Vector3d order_queue_position(OrderQueue* q, const DynamicObject& obj, int i);
-// Target object of entry i when it is an object entry, else null.
-RegionObject* order_queue_target(OrderQueue* q, int i);
+// The order and waypoint queues (OrderQueue, order_queue_find, order_queue_position,
+// order_queue_target) are regions/order_queue.h's.
+#include "regions/order_queue.h"
 
 // ---- Arrival, waypoint actions and planetfall ----
 // (stand-in until arrival and waypoint actions land)
@@ -78,17 +59,17 @@ void order_arrival(DynamicObject& obj, RegionObject* reached);
 // 1 when the current waypoint's action is done, 0 while the object stays there.
 int waypoint_action_run(DynamicObject& obj, OrderQueue* q);
 
-// ---- Scripts and transitions ----
-// (stand-ins until the script handlers, the movement program and the transitions land)
-void orbit_reached(DynamicObject& obj);
-// Moves obj from one region to another at position, facing aim.
-void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& aim, RegionRecord* from,
-                         RegionRecord* to);
+// Region changes (craft_region_change) are regions/transition.h's; jumps and the orbit entry
+// (jump_perform, orbit_reached) regions/jump.h's; the route planner's first gate
+// (route_first_gate) regions/route.h's.
+#include "regions/jump.h"
+#include "regions/route.h"
+#include "regions/transition.h"
 
-// ---- Route planner ----
-// (stand-in until the route planner's gate query lands) The object of the first jump
-// connection on the route between two regions, or null.
-DynamicObject* route_first_gate(RegionRecord* from, RegionRecord* to);
+// ---- AI pilots ----
+// (stand-in until the AI pilots land) The object looks for hostiles at once: the target list
+// is marked for rebuilding.
+void hostiles_scan(DynamicObject& obj);
 
 // ---- Object set-up and creation ----
 // (stand-in until object set-up lands) Fills obj from the kind of the class whose concrete id is

@@ -265,7 +265,7 @@ case "$CASE" in
     make_game
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
     start_kvl "$WORK/game" -w -N -R -d 2
-    wait_log "^region_craft_load\\(XC1Z\\): 3 scripted craft" 120
+    wait_log "^region_craft_load\\(XC1Z\\): 4 scripted craft" 120
     wait_log "^broadcast 0,Picket to command: welcome to the Videzo approach\\.," 60
     grep -q "^Script action for Videzo picket:say" "$LOG" || fail "no say action of the picket at the start"
     wait_log "^Signalling user event 10" 150
@@ -276,6 +276,18 @@ case "$CASE" in
     quit_game
     printf '    DAY 3755 13:01 - HQ REPORT\n    Raiders reported near the Helios Minor gates.\n    Patrol the approaches and report to VIDEZOHQ.\n \n' >"$WORK/hq.expected"
     cmp -s "$WORK/game/save/player0.log" "$WORK/hq.expected" || fail "HQ log: $(cat -A "$WORK/game/save/player0.log" 2>&1)"
+    ;;
+  courier)
+    # The sample courier waits beside the Videzo lane gate and leaves through it for Helios Minor:
+    # the region change logs its leaving and its arrival (log level 2).
+    make_game
+    printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+    start_kvl "$WORK/game" -w -N -R -d 2
+    wait_log "^region_craft_load\\(XC1Z\\): 4 scripted craft" 120
+    wait_log "^Videzo courier has left XC1$" 120
+    wait_log "^Videzo courier has entered HELIOS MINOR$" 10
+    find_window
+    quit_game
     ;;
   missing_library)
     make_game

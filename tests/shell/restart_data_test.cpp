@@ -77,7 +77,7 @@ TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideIt
     int scripted = 0;
     for (RegionObject* o = PlayerCraft->region->objects; o; o = o->next)
         if (o->as_dynamic() && o->as_dynamic()->has_script()) ++scripted;
-    EXPECT_EQ(scripted, 3);
+    EXPECT_EQ(scripted, 4);
     EXPECT_TRUE(event_pending(event_queue, 10));
     EXPECT_EQ(acm_timeline().entries.size(), 1u);
 }

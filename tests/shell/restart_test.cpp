@@ -232,7 +232,14 @@ TEST_F(Restart, TheStationLaunchStartsTheLaunchRunOfASpaceCraft) {
     EXPECT_EQ(craft.fuel, 100000000);
     EXPECT_EQ(craft.launch_flags, 1);
     EXPECT_TRUE(player.DockLocation.empty());
-    EXPECT_EQ(launch_transition_countdown(), 5500);
+    EXPECT_EQ(transition_state().kind, kTransitionLaunch);
+    EXPECT_EQ(transition_state().countdown, 5500);
+    // The run flies the craft out for 5.5 s, then ends in the cockpit.
+    for (int i = 0; i < 60 && transition_sequence_running(); ++i) transition_step(100);
+    EXPECT_FALSE(transition_sequence_running());
+    EXPECT_EQ(ViewState, 6);
+    EXPECT_EQ(ExternalCameraOn, 0);
+    EXPECT_EQ(craft.set_speed, 100);
 
     start_as("ROVER", "", "GROUNDZ");
     station_launch();

@@ -64,7 +64,7 @@ struct World {
         region.name = "TESTZ";
     }
     ~World() {
-        for (OrderQueue* q = order_queue_table(); q != order_queue_table() + kOrderQueueCount; ++q) *q = OrderQueue{};
+        order_queues_reset();
     }
 
     DynamicObject& craft(const ObjectData& kind, Vector3d at, float radius = 50.0f) {

@@ -1,0 +1,398 @@
+// Jumps on the sample galaxy after the quick start's restart: the player's fighter through the
+// Videzo lane gate into Helios Minor, straying into nulspace, flux fields, towed craft, the
+// probes' announcements, the hyperspace drive, a planned route and the sample courier.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/flight_state.h"
+#include "core/game_log.h"
+#include "core/language.h"
+#include "core/options.h"
+#include "player/crew_member.h"
+#include "player/player.h"
+#include "regions/connect.h"
+#include "regions/jump.h"
+#include "regions/region.h"
+#include "regions/region_load.h"
+#include "regions/route.h"
+#include "regions/transition.h"
+#include "shell/mainloop.h"
+#include "shell/restart.h"
+#include "support/mkdata_suite.h"
+#include "support/regionfix.h"
+#include "world/class.h"
+#include "world/fleet_craft.h"
+#include "world/objects.h"
+#include "world/region_step.h"
+
+namespace {
+
+double distance(const Vector3d& a, const Vector3d& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The game log (level 2) into a temporary file, read back as text.
+class LogCapture {
+public:
+    LogCapture() : file_(std::tmpfile()) { game_log_set(file_, 2); }
+    ~LogCapture() {
+        game_log_set(nullptr, 0);
+        if (file_) std::fclose(file_);
+    }
+    std::string text() const {
+        std::fflush(file_);
+        std::rewind(file_);
+        std::string s;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) s.append(buf, n);
+        std::fseek(file_, 0, SEEK_END);
+        return s;
+    }
+    // Lines that start with prefix and hold needle.
+    int count(const std::string& prefix, const std::string& needle) const {
+        const std::string t = text();
+        int n = 0;
+        size_t at = 0;
+        while (at < t.size()) {
+            size_t end = t.find('\n', at);
+            if (end == std::string::npos) end = t.size();
+            const std::string line = t.substr(at, end - at);
+            if (line.rfind(prefix, 0) == 0 && line.find(needle) != std::string::npos) ++n;
+            at = end + 1;
+        }
+        return n;
+    }
+
+private:
+    FILE* file_;
+};
+
+class Jumps : public testsupport::MkdataSuite {
+protected:
+    void SetUp() override {
+        mount_game_folder();
+        renderer = std::make_unique<testsupport::LibraryRenderer>();
+        ASSERT_TRUE(renderer->ok());
+        class_load(lib_, "objclass.dat");
+        objects_load(lib_, "objects.dat");
+        connect_load(lib_, "connect.dat");
+        fleet_craft_records_init();
+        gamer = &player;
+        keep_library = LibraryHandles[0];
+        LibraryHandles[0] = lib_;
+        quick_player_create();
+        restart();
+        ASSERT_EQ(PlayerCraft, &fleet_craft(1));
+        craft = &fleet_craft(1);
+        xc1z = region_find_by_name("XC1Z");
+        helios = region_find_by_name("HELIOS MINORZ");
+        ASSERT_NE(xc1z, nullptr);
+        ASSERT_NE(helios, nullptr);
+        ASSERT_EQ(craft->region, xc1z);
+        lane = structure("Videzo lane", xc1z);
+        ASSERT_NE(lane, nullptr);
+        ASSERT_NE(lane->object, nullptr);
+        transition_state() = TransitionState{};
+    }
+    void TearDown() override {
+        transition_state() = TransitionState{};
+        world_reset(false);
+        LibraryHandles[0] = keep_library;
+        gamer = nullptr;
+        testsupport::world_free();
+        objects_free();
+        class_free();
+        renderer.reset();
+        unmount_game_folder();
+    }
+    static StaticStructure* structure(const char* name, RegionRecord* r) {
+        for (StaticStructure& s : r->structures)
+            if (s.name && std::string(s.name) == name) return &s;
+        return nullptr;
+    }
+    static DynamicObject* scripted(int16_t id) {
+        for (RegionRecord& r : region_array())
+            for (RegionObject* o = r.objects; o; o = o->next)
+                if (DynamicObject* d = o->as_dynamic(); d && d->script_id == id) return d;
+        return nullptr;
+    }
+    // Puts the player's craft just inside the gate's inner radius, facing it.
+    void fly_into_gate() {
+        const Vector3d g = lane->object->placement.position;
+        craft->position = {g.x + lane->object->radius * 0.5, g.y, g.z};
+        craft->placement.position = craft->position;
+    }
+
+    std::unique_ptr<testsupport::LibraryRenderer> renderer;
+    PlayerRecord player;
+    int keep_library = 0;
+    FleetCraftRecord* craft = nullptr;
+    RegionRecord* xc1z = nullptr;
+    RegionRecord* helios = nullptr;
+    StaticStructure* lane = nullptr;
+};
+
+TEST_F(Jumps, AnArmedFighterWithTheGateSelectedArrivesByThePairedGateInHeliosMinor) {
+    struct Case {
+        const char* name;
+        uint8_t armed;
+        bool selected;
+    };
+    EXPECT_EQ(craft->jump_armed(), 1) << "start-up arms every slot but the command craft";
+    for (const Case& c : std::vector<Case>{{"unarmed", 0, true}, {"not selected", 1, false}}) {
+        SCOPED_TRACE(c.name);
+        craft->jump_armed() = c.armed;
+        craft->selected_target = c.selected ? lane->object : nullptr;
+        fly_into_gate();
+        proximity_watch();
+        EXPECT_EQ(craft->region, xc1z);
+    }
+    LogCapture log;
+    craft->jump_armed() = 1;
+    craft->selected_target = lane->object;
+    fly_into_gate();
+    proximity_watch();
+    ASSERT_EQ(craft->region, helios);
+    EXPECT_EQ(craft->selected_target, nullptr) << "the region change clears the target";
+    // Beside the Helios end of the lane: the gate with the same pairing number.
+    const StaticStructure* paired = structure("Videzo lane", helios);
+    ASSERT_NE(paired, nullptr);
+    EXPECT_EQ(paired->pair_number, lane->pair_number);
+    const double r = paired->object->radius + craft->radius;
+    const double d = distance(craft->position, paired->object->placement.position);
+    EXPECT_GE(d, r + 15000 - 1);
+    EXPECT_LE(d, (r + 30000) * 1.25);
+    bool listed = false;
+    for (RegionObject* o = helios->objects; o; o = o->next) listed |= o == craft;
+    EXPECT_TRUE(listed);
+    for (RegionObject* o = xc1z->objects; o; o = o->next) EXPECT_NE(o, craft);
+    EXPECT_EQ(log.count("", "has left XC1"), 1) << log.text();
+    EXPECT_EQ(log.count("", "has entered HELIOS MINOR"), 1);
+    EXPECT_EQ(log.count("crew message 0: ", text_lookup("ZQV82CNO")), 1);
+    EXPECT_EQ(log.count("crew message 0: ", "HELIOS MINOR/HELIOS MINOR..."), 1);
+    EXPECT_GT(craft->jump_countdown, 0) << "the drive recharges after leaving a space region";
+}
+
+TEST_F(Jumps, StrayingTooFarEndsInNulspaceAtItsOrigin) {
+    LogCapture log;
+    craft->position = {kStrayDistance * 1.01, 0, 0};
+    proximity_watch();
+    ASSERT_NE(craft->region, nullptr);
+    EXPECT_EQ(craft->region->index, nullspace_index());
+    EXPECT_EQ(craft->position.x, 0.0);
+    EXPECT_EQ(craft->position.y, 0.0);
+    EXPECT_NEAR(craft->placement.rot[0][0], 1.0, 1e-9) << "looking along +X";
+    EXPECT_EQ(log.count("crew message 2: ", text_lookup("TRANSIT_IN_NULLSPACE1")), 1) << log.text();
+    EXPECT_EQ(log.count("crew message 2: ", text_lookup("TRANSIT_IN_NULLSPACE2")), 1);
+    // Just inside the limit nothing happens.
+    craft->position = {kStrayDistance * 0.99, 0, 0};
+    RegionRecord* here = craft->region;
+    proximity_watch();
+    EXPECT_EQ(craft->region, here);
+}
+
+TEST_F(Jumps, AFluxFieldWithOneLinkSendsTheCraftHomeWithSeveralARandomOne) {
+    StaticStructure* flux = structure("Videzo lane", helios);
+    ASSERT_NE(flux, nullptr);
+    const int16_t kind = flux->kind;
+    const std::vector<RegionRecord*> links = flux->links;
+    flux->kind = kStructureFluxField;
+    craft->home_region = helios;  // home is where it was last in space
+    jump_perform(craft, flux, nullptr);
+    EXPECT_EQ(craft->region, helios);
+    RegionRecord* ashby = region_find_by_name("ASHBYZ");
+    flux->links = {xc1z, ashby};
+    std::vector<int> seen(2, 0);
+    for (int i = 0; i < 20; ++i) {
+        jump_perform(craft, flux, nullptr);
+        ASSERT_TRUE(craft->region == xc1z || craft->region == ashby);
+        ++seen[craft->region == xc1z ? 0 : 1];
+        // Back to the flux field's region for the next try.
+        craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, craft->region, helios);
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    flux->links.clear();
+    jump_perform(craft, flux, nullptr);
+    EXPECT_EQ(craft->region, helios) << "a structure without links does nothing";
+    flux->kind = kind;
+    flux->links = links;
+}
+
+TEST_F(Jumps, ATowedCraftFollowsItsTowerButAForeignTowStays) {
+    FleetCraftRecord& towed = fleet_craft(2);
+    region_object_insert(*xc1z, &towed, nullptr);
+    towed.in_service = 1;
+    craft->tow_target = &towed;
+    towed.towed_by = craft;
+    craft->planet_position = {1, 2, 3};
+    craft->orbit_structure = lane;
+    jump_perform(craft, lane, nullptr);
+    ASSERT_EQ(craft->region, helios);
+    EXPECT_EQ(towed.region, helios);
+    EXPECT_EQ(craft->tow_target, &towed);
+    EXPECT_EQ(towed.towed_by, craft);
+    // Beside the tower, behind and below it, at the sum of the radii.
+    EXPECT_NEAR(distance(towed.position, craft->position), craft->radius + towed.radius, 1.0);
+    const Vector3d forward{craft->placement.rot[0][0], craft->placement.rot[1][0], craft->placement.rot[2][0]};
+    const Vector3d back{towed.position.x - craft->position.x, towed.position.y - craft->position.y,
+                        towed.position.z - craft->position.z};
+    EXPECT_LT(forward.x * back.x + forward.y * back.y + forward.z * back.z, 0.0) << "behind the tower";
+    EXPECT_EQ(towed.planet_position.z, 3.0) << "the towed craft keeps the tower's planet data";
+    EXPECT_EQ(towed.orbit_structure, lane);
+
+    DynamicObject* scout = scripted(2051);
+    DynamicObject* picket = scripted(2049);
+    ASSERT_NE(scout, nullptr);
+    ASSERT_NE(picket, nullptr);
+    craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, helios, xc1z);
+    craft->tow_target = scout;
+    scout->towed_by = picket;
+    jump_perform(craft, lane, nullptr);
+    EXPECT_EQ(craft->region, helios);
+    EXPECT_EQ(scout->region, xc1z);
+}
+
+TEST_F(Jumps, ProbesAnnounceAChangeBetweenSpaceRegionsTwiceButNotFromASurface) {
+    FleetCraftRecord& command = fleet_craft(0);
+    command.deployed = 1;
+    DynamicObject* picket = scripted(2049);
+    DynamicObject* patrol = scripted(2060);
+    ASSERT_NE(picket, nullptr);
+    ASSERT_NE(patrol, nullptr);
+    command.probe_slots[0].probe = picket;
+    command.probe_slots[0].state = 2;
+    command.probe_slots[1].probe = patrol;
+    command.probe_slots[1].state = 2;
+    {
+        LogCapture log;
+        jump_perform(craft, lane, nullptr);
+        EXPECT_EQ(log.count("crew message 0: ", "has left XC1"), 1) << log.text();
+        EXPECT_EQ(log.count("crew message 0: ", "has entered HELIOS MINOR"), 1);
+    }
+    RegionRecord* surface = region_find_by_name("VIDEZO SURFACEZ");
+    ASSERT_NE(surface, nullptr);
+    craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, helios, surface);
+    LogCapture log;
+    craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, surface, xc1z);
+    EXPECT_EQ(log.count("", "has entered XC1"), 1) << "logged";
+    EXPECT_EQ(log.count("crew message 0: ", "has entered XC1"), 0) << "but not announced";
+    command.probe_slots[0] = ProbeSlot{};
+    command.probe_slots[1] = ProbeSlot{};
+    command.deployed = 0;
+}
+
+TEST_F(Jumps, TheHyperspaceDriveJumpsTheCommandCraftToTheNavPointsRegion) {
+    FleetCraftRecord& command = fleet_craft(0);
+    if (command.region != xc1z) {
+        if (command.region) region_object_remove(*command.region, &command, false);
+        region_object_insert(*xc1z, &command, nullptr);
+    }
+    command.in_service = 1;
+    PlayerCraft = &command;
+    PlayerRecord& player = *gamer;  // the quick start's record
+    player.Stock[kItemHyperspaceDrive] = 1;
+    for (int n : {4, 7}) {
+        auto m = std::make_unique<CrewMember>();
+        m->SetFlag(CREW_PRESENT);
+        m->Duty = DUTY_ON_STATION;
+        m->Skill = 75;
+        player.Crew[static_cast<size_t>(kCrewOfficers + n)] = std::move(m);
+    }
+    player.HsdNavPoint = "HELIOS MINOR";
+    hsd_jump_command();
+    EXPECT_EQ(command.region, helios);
+    EXPECT_EQ(player.HsdNavPoint, "");
+    EXPECT_EQ(player.CurrentLocation, "HELIOS MINOR") << "the command craft's location follows it";
+}
+
+TEST_F(Jumps, ACourseToANamedRegionFollowsTheRouteGateByGate) {
+    LogCapture log;
+    region_course_set(xc1z, "nowhere");
+    EXPECT_EQ(log.count("crew message 4: ", text_lookup("ZQV82BNO")), 1) << log.text();
+    EXPECT_EQ(craft->dest_region_index, -1);
+    EXPECT_EQ(craft->order_target, nullptr);
+
+    RegionRecord* ashby = region_find_by_name("ASHBYZ");
+    region_course_set(xc1z, "ashby");
+    EXPECT_EQ(log.count("crew message 4: ", text_lookup("ZQV82ANO")), 1);
+    EXPECT_EQ(craft->dest_region_index, ashby->index);
+    EXPECT_EQ(craft->order_target, lane->object);
+    EXPECT_EQ(craft->selected_target, lane->object);
+    EXPECT_EQ(craft->manoeuvre, kManCollide);
+    // Through the first gate the next one is planned and selected.
+    jump_perform(craft, lane, nullptr);
+    ASSERT_EQ(craft->region, helios);
+    const StaticStructure* next = structure("Ashby lane", helios);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(craft->route_gate, next->object);
+    EXPECT_EQ(craft->selected_target, next->object);
+    EXPECT_EQ(craft->route_follow, 1);
+    jump_perform(craft, const_cast<StaticStructure*>(next), nullptr);
+    EXPECT_EQ(craft->region, ashby);
+    EXPECT_EQ(craft->dest_region_index, -1) << "arrived";
+}
+
+TEST_F(Jumps, ABlackHoleHitsOnlyWithinItsOuterRadius) {
+    const int16_t kind = lane->kind;
+    lane->kind = kStructureBlackHole;
+    craft->hull = craft->hull_max = 100000;
+    craft->shield = 1000;
+    const Vector3d hole = lane->object->placement.position;
+    const double outer = std::trunc(lane->object->radius + 3000 + craft->radius);
+    craft->position = {hole.x + outer + 10, hole.y, hole.z};
+    proximity_watch();
+    EXPECT_EQ(craft->hull, 100000) << "outside the outer radius nothing happens";
+    EXPECT_EQ(proximity_cooldown(), 0);
+    craft->position = {hole.x + outer - 10, hole.y, hole.z};
+    proximity_watch();
+    EXPECT_LT(craft->hull, 100000) << "the hit passes the shields";
+    EXPECT_EQ(proximity_cooldown(), 3000);
+    const int32_t after = craft->hull;
+    proximity_watch();
+    EXPECT_LT(craft->hull, after) << "every frame within reach";
+    EXPECT_EQ(proximity_cooldown(), 3000) << "the voice waits for the cooldown";
+    EXPECT_EQ(craft->region, xc1z);
+    lane->kind = kind;
+}
+
+TEST_F(Jumps, AFighterRisingFromASurfaceSaysSoAShuttleDoesNot) {
+    RegionRecord* surface = region_find_by_name("VIDEZO SURFACEZ");
+    ASSERT_NE(surface, nullptr);
+    FleetCraftRecord& shuttle = fleet_craft(17);
+    shuttle.in_service = 1;
+    for (DynamicObject* o : {static_cast<DynamicObject*>(craft), static_cast<DynamicObject*>(&shuttle)}) {
+        if (o->region) region_object_remove(*o->region, o, false);
+        craft_region_change(*o, {0, 0, 0}, {1, 0, 0}, nullptr, surface);
+    }
+    LogCapture log;
+    craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, surface, xc1z);
+    craft_region_change(shuttle, {0, 0, 0}, {1, 0, 0}, surface, xc1z);
+    EXPECT_EQ(log.count("pilot 1: ", text_lookup("PILOT_SPACEBOUND")), 1) << log.text();
+    EXPECT_EQ(log.count("pilot 17: ", ""), 0);
+    EXPECT_EQ(craft->region_kind, 2);
+    EXPECT_EQ(craft->region, xc1z);
+}
+
+TEST_F(Jumps, TheSampleCourierLeavesXC1ThroughTheGateForHeliosMinor) {
+    DynamicObject* courier = scripted(2052);
+    ASSERT_NE(courier, nullptr);
+    EXPECT_EQ(courier->names[0], "Videzo courier");
+    ASSERT_EQ(courier->region, xc1z);
+    LogCapture log;
+    for (int frame = 0; frame < 3000 && courier->region == xc1z; ++frame) {
+        regions_mark_for_step();
+        live_regions_step(100);
+    }
+    EXPECT_EQ(courier->region, helios);
+    EXPECT_EQ(log.count("", "Videzo courier has left XC1"), 1) << log.text().substr(0, 4000);
+    EXPECT_EQ(log.count("", "Videzo courier has entered HELIOS MINOR"), 1);
+}
+
+}  // namespace
