@@ -112,6 +112,7 @@ int32_t page_step(HotSpot s) {
 }
 
 int32_t item_choose(HotSpot s) {
+    game_log_printf("cargo: item %d chosen\n", s.value);
     item_show(s.value);
     return 0;
 }
@@ -215,6 +216,7 @@ void item_show(int item) {
         image_button_add(arrows[0][BayFreeSpace(PlayerVehicleKind() == 3 ? 1 : 0) > 0 ? 1 : 0], 297, 569, 4, 1,
                          loadout_plus);
         BayGauges();
+        game_log_printf("loadout: item %d shown, quantity %d\n", item, g.quantity);
         return;
     }
     if (PlayerVehicleKind() != 0) return;
@@ -230,6 +232,7 @@ void item_show(int item) {
     image_button_add(arrows[0][1], 297, 569, 4, 1, transfer_more);
     image_button_add(g_transfer_buttons[1], 315, 536, 4, 0, transfer_all);
     BayGauges();
+    game_log_printf("cargo: item %d shown, stock %d, pod %d\n", item, gamer->GetItemStock(item), gamer->CargoPodTotal());
 }
 
 void page_images(bool load_them) {

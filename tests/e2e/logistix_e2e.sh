@@ -12,12 +12,21 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_logistix_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Clicks at a point (column, row) of the 640 x 480 page (the window's size).
-click_at() {
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-  sleep 0.3
-  xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
-  sleep 0.3
+# Clicks at a point (column, row) of the 640 x 480 page (the window's size) until the log holds a
+# line matching $3: a click the screen reads while it is still drawing can be lost under load.
+click_until() {
+  local i j
+  for ((i = 0; i < 6; i++)); do
+    grep -qE -- "$3" "$LOG" && return 0
+    xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+    sleep 0.3
+    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+    for ((j = 0; j < 40; j++)); do
+      grep -qE -- "$3" "$LOG" && return 0
+      sleep 0.1
+    done
+  done
+  wait_log "$3" 5
 }
 shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
 check() { python3 "$HERE/logistix_shot_check.py" "$@" || fail "screen check '$1' failed"; }
@@ -49,27 +58,23 @@ window_geometry "$WID"
 check tabs "$WORK/tabs.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_logistix_tabs.png"
 
 # The power tab.
-click_at 190 440
-wait_log '^logistix page 3 shown$' 30
+click_until 190 440 '^logistix page 3 shown$'
 sleep 0.5
 shot power
 check power "$WORK/power.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 16 "${SHOT_DIR:-$WORK}/kvl_logistix_power.png"
 # Main life support (row 1, level 10 of 40) one step up through its raise area.
-click_at 600 95
-wait_log '^power: entry 1 level 1[1-9]$' 30
+click_until 600 95 '^power: entry 1 level 1[1-9]$'
 sleep 0.3
 shot raised
 check changed "$WORK/power.xwd" "$WORK/raised.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 91 107 575 615 "the level of main life support"
 
 # The cargo tab: item 0 (40 in stock) chosen, then all of it into the pod.
-click_at 130 440
-wait_log '^logistix page 2 shown$' 30
+click_until 130 440 '^logistix page 2 shown$'
 sleep 0.5
-click_at 60 81
+click_until 60 81 '^cargo: item 0 shown, stock 40, pod 0$'
 sleep 0.5
 shot chosen
-click_at 550 322
-wait_log '^cargo: item 0 stock 0 pod 40$' 30
+click_until 550 322 '^cargo: item 0 shown, stock 0, pod 40$'
 sleep 0.5
 shot moved
 # Four bays (rows 90-165), then the pod's gauge at row 190, column 452.
