@@ -13,6 +13,7 @@
 #include "frontend/fe_saves.h"
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
+#include "frontend/logistix.h"
 #include "frontend/options_screen.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
@@ -50,7 +51,7 @@ FrontEndScreens game_screens() {
     s.missions = [] { return placeholder_screen("MISSIONS"); };
     s.roster = [] { return placeholder_screen("ROSTER"); };
     s.commlink = [] { return placeholder_screen("COMMLINK"); };
-    s.logistix = [] { return placeholder_screen("LOGISTICS COMPUTER"); };
+    s.logistix = LogistixScreen;
     s.tactical = [] { return placeholder_screen("TACTICAL COMPUTER"); };
     s.saved_games = saved_games_screen;
     s.profiles = profiles_screen;

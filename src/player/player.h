@@ -26,6 +26,7 @@ inline constexpr size_t kPlayerRecordSize = 70139;
 inline constexpr int kItemCount = 403;
 inline constexpr int kCrewSlots = 247;
 inline constexpr int kCargoPods = 20;
+inline constexpr int kCargoPodCaps = 500;  // units the cargo pods hold in all
 
 // First slot of each crew group in PlayerRecord::Crew, and the group sizes.
 enum CrewGroupSlot : int {
@@ -214,6 +215,39 @@ public:
     // to bay 0 and weapon categories to bay 2 when the class has fewer than two such bays; any
     // other category comes back unchanged.
     int BayForCategory(int category);
+    // ---- Stock, bays and cargo pods (player_pending.cpp until the stock operations land) ----
+    // Stock of an item 0..402 (0 outside).
+    uint16_t GetItemStock(int item) const;
+    // The part of a stock change that cannot be done (0 when all of it can): for an addition the
+    // units that do not fit the item's bay (or its fixed cap), for a removal the missing amount
+    // as a negative number.
+    int CheckItemStockChange(int item, int count);
+    // Changes the stock by what CheckItemStockChange allows and takes (or gives back) the bay
+    // space. Crew items (386 and up) never change the stock.
+    void AdjustItemStock(int item, int count);
+    // Adds (amount > 0) or removes units of an item in the cargo pods, limited by what the pods
+    // hold and by kCargoPodCaps units in all; returns the amount moved (negative for removals).
+    int AdjustCargoPod(int item, int amount);
+    // Units in the pods; the units of one item there.
+    int CargoPodTotal() const;
+    int CargoPodAmount(int item) const;
+    // Every pod entry emptied without returning anything; every used entry emptied into the stock.
+    void EmptyCargoPods();
+    void UnloadCargoPods();
+    // ---- Power (player_pending.cpp until the power distribution lands) ----
+    // The reactors' power, what the consumers take and what is left, over the class's POWER list.
+    int16_t GetNuclearPower();
+    int16_t GetSolarPower();
+    int16_t GetGeneratedPower();
+    int16_t GetPowerConsumption();
+    int16_t NetPower();
+    int16_t SumPowerMinimum();
+    int16_t SumPowerMaximum();
+    // Changes the level at a POWER-list position by delta (a raise below the minimum jumps to it, a
+    // lowering below it switches off; positions outside 0..18 change nothing), then balances.
+    int16_t AdjustPower(int position, int delta);
+    // Sheds load while the net power is negative (last entries first); returns the net power.
+    int16_t BalancePower();
     // ---- Medals (mission scripts) ----
     // The medals awarded by scripts, by medal kind 0..7 (in memory only until the record's medal
     // fields land).

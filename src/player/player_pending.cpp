@@ -8,6 +8,8 @@
 #include "player/crew_query.h"
 #include "player/assetmgr.h"
 #include "core/flight_state.h"
+#include "player/assetmgr.h"
+#include "player/datatables.h"
 #include "player/pl_log.h"
 #include "player/player.h"
 
@@ -107,4 +109,187 @@ int craft_store_place(int, int) { return 9999; }
 void craft_store_place_set(int craft_slot, int place, int item) {
     game_log_above(1, "store place %d of craft %d set to %d: the craft records are not built yet\n", place,
                    craft_slot, item);
+}
+
+// ---- stand-in until the stock, bay and cargo pod operations land: the stock and the bay space
+// of ordinary items and the pod entries, without hiring crew through the crew items ----
+namespace {
+// The 16-bit bay units one unit of an item takes (0 for an item the table does not hold).
+int16_t item_bay_units(int item) {
+    const auto& items = data_tables().items;
+    return item >= 0 && item < static_cast<int>(items.size()) ? items[static_cast<size_t>(item)].Displacement()
+                                                             : int16_t{0};
+}
+int item_bay_category(int item) {
+    const auto& items = data_tables().items;
+    return item >= 0 && item < static_cast<int>(items.size()) ? items[static_cast<size_t>(item)].CargoBay() : 6;
+}
+bool pod_free(const CargoPod& p) { return p.item < 0 || p.amount == 0; }
+}  // namespace
+
+uint16_t PlayerRecord::GetItemStock(int item) const {
+    return item >= 0 && item < kItemCount ? Stock[static_cast<size_t>(item)] : uint16_t{0};
+}
+
+int PlayerRecord::CheckItemStockChange(int item, int count) {
+    if (item < 0 || item >= kItemCount) return count;
+    const int16_t units = item_bay_units(item);
+    const int stock = Stock[static_cast<size_t>(item)];
+    if (count <= 0) return stock + count < 0 ? stock + count : 0;
+    const int bay = BayForCategory(item_bay_category(item));
+    if (bay >= 0 && bay <= 3) {
+        const int16_t need = static_cast<int16_t>(units * count);
+        const int limit = BayFree[static_cast<size_t>(bay)];
+        if (need > limit && units > 0) return (need - limit + units - 1) / units;
+        return 0;
+    }
+    if (bay == 4) return -count;  // no vacancy until the crew roster counts its groups
+    if (bay == 5) {
+        const int cap = item == 58 ? 1000 : item == 67 ? 10000 : item == 71 ? 25000 : 1;
+        return stock + count > cap ? stock + count - cap : 0;
+    }
+    return 0;
+}
+
+void PlayerRecord::AdjustItemStock(int item, int count) {
+    if (item < 0 || item >= kItemCount || item >= 386) return;
+    const int applied = count - CheckItemStockChange(item, count);
+    Stock[static_cast<size_t>(item)] = static_cast<uint16_t>(Stock[static_cast<size_t>(item)] + applied);
+    const int category = item_bay_category(item);
+    if (category >= 4) return;
+    int16_t& free = BayFree[static_cast<size_t>(BayForCategory(category))];
+    free = static_cast<int16_t>(free - static_cast<int16_t>(item_bay_units(item) * applied));
+}
+
+int PlayerRecord::AdjustCargoPod(int item, int amount) {
+    if (item < 0 || amount == 0) return 0;
+    int found = -1, last_free = -1;
+    for (int i = 0; i < kCargoPods; ++i) {
+        CargoPod& p = CargoPods[static_cast<size_t>(i)];
+        if (pod_free(p)) {
+            p.amount = 0;
+            last_free = i;
+        } else if (p.item == item) {
+            if (found != -1) throw assertion_failed_error("itemIdx == -1");
+            found = i;
+        }
+    }
+    int applied = 0;
+    if (amount < 0) {
+        if (found < 0) return 0;
+        applied = -std::min(-amount, CargoPods[static_cast<size_t>(found)].amount);
+    } else {
+        if (found < 0) found = last_free;
+        if (found < 0) return 0;
+        const int room = kCargoPodCaps - CargoPodTotal();
+        if (room < 0) throw assertion_failed_error("amt >= 0");
+        applied = std::min(amount, room);
+    }
+    CargoPod& p = CargoPods[static_cast<size_t>(found)];
+    p.item = item;
+    p.amount += applied;
+    return applied;
+}
+
+int PlayerRecord::CargoPodTotal() const {
+    int gross = 0;
+    for (const CargoPod& p : CargoPods)
+        if (!pod_free(p)) gross += p.amount;
+    if (gross > kCargoPodCaps) throw assertion_failed_error("gross <= CARGO_POD_CAPS");
+    return gross;
+}
+
+int PlayerRecord::CargoPodAmount(int item) const {
+    if (item < 0) return 0;
+    for (const CargoPod& p : CargoPods)
+        if (!pod_free(p) && p.item == item) return p.amount;
+    return 0;
+}
+
+void PlayerRecord::EmptyCargoPods() {
+    for (CargoPod& p : CargoPods) p.amount = 0;
+}
+
+void PlayerRecord::UnloadCargoPods() {
+    for (CargoPod& p : CargoPods) {
+        if (!pod_free(p)) AdjustItemStock(p.item, p.amount);
+        p = CargoPod{};
+    }
+}
+
+// ---- stand-in until the power distribution lands: the power figures over the class's POWER list
+// and the level rules, with the reactors' conditions read from the own-ship systems ----
+namespace {
+const AssetClass& power_class(PlayerRecord& pr) {
+    const AssetClass* c = pr.GetAssetClass();
+    if (!c) throw assertion_failed_error("ass != 0");
+    return *c;
+}
+int power_entries(PlayerRecord& pr) { return std::min(power_class(pr).PowerEntryCount(), 19); }
+}  // namespace
+
+int16_t PlayerRecord::GetNuclearPower() {
+    power_class(*this);
+    const int condition = std::min({ShipSystems[51].Condition(), ShipSystems[54].Condition(), ShipSystems[50].Condition()});
+    return static_cast<int16_t>(NuclearReactorOutput * condition / 100);
+}
+int16_t PlayerRecord::GetSolarPower() {
+    power_class(*this);
+    return static_cast<int16_t>(SolarReactorOutput * ShipSystems[53].Condition() / 100);
+}
+int16_t PlayerRecord::GetGeneratedPower() { return static_cast<int16_t>(GetNuclearPower() + GetSolarPower()); }
+int16_t PlayerRecord::GetPowerConsumption() {
+    int16_t sum = 0;
+    for (int i = 0, n = power_entries(*this); i < n; ++i) sum = static_cast<int16_t>(sum + PowerLevel[static_cast<size_t>(i)]);
+    return sum;
+}
+int16_t PlayerRecord::NetPower() { return static_cast<int16_t>(GetGeneratedPower() - GetPowerConsumption()); }
+int16_t PlayerRecord::SumPowerMinimum() {
+    int16_t sum = 0;
+    for (const PowerEntry& e : power_class(*this).PowerList()) sum = static_cast<int16_t>(sum + e.Minimum());
+    return sum;
+}
+int16_t PlayerRecord::SumPowerMaximum() {
+    int16_t sum = 0;
+    for (const PowerEntry& e : power_class(*this).PowerList()) sum = static_cast<int16_t>(sum + e.Maximum());
+    return sum;
+}
+
+int16_t PlayerRecord::AdjustPower(int position, int delta) {
+    const ::AssetClass& c = power_class(*this);
+    if (position < 0 || position > 18) return 0;
+    const PowerEntry& e = c.PowerEntryAt(position);
+    int16_t& level = PowerLevel[static_cast<size_t>(position)];
+    int value = level + delta;
+    if (delta < 0) {
+        if (value < e.Minimum()) value = 0;
+    } else {
+        value = std::clamp(value, e.Minimum(), std::max(e.Minimum(), e.Maximum()));
+    }
+    level = static_cast<int16_t>(value);
+    return BalancePower();
+}
+
+int16_t PlayerRecord::BalancePower() {
+    const ::AssetClass& c = power_class(*this);
+    const int n = power_entries(*this);
+    const int launch = PowerPosition(14);
+    if (ShipCondition == 4 && launch < n) {
+        const int minimum = c.PowerEntryAt(launch).Minimum();
+        if (PowerLevel[static_cast<size_t>(launch)] < minimum) {
+            for (int i = n - 1; i >= 0 && NetPower() < minimum; --i) {
+                if (i == launch) continue;
+                const int m = c.PowerEntryAt(i).Minimum();
+                if (PowerLevel[static_cast<size_t>(i)] > m) PowerLevel[static_cast<size_t>(i)] = static_cast<int16_t>(m);
+            }
+            if (NetPower() >= minimum) PowerLevel[static_cast<size_t>(launch)] = static_cast<int16_t>(minimum);
+        }
+    }
+    if (NetPower() > 0) return NetPower();
+    for (int i = n - 1; i >= 0 && NetPower() < 0; --i) {
+        const int m = c.PowerEntryAt(i).Minimum();
+        if (PowerLevel[static_cast<size_t>(i)] > m) PowerLevel[static_cast<size_t>(i)] = static_cast<int16_t>(m);
+    }
+    for (int i = n - 1; i >= 0 && NetPower() < 0; --i) PowerLevel[static_cast<size_t>(i)] = 0;
+    return NetPower();
 }

@@ -7,6 +7,34 @@
 
 namespace testsupport {
 
+namespace {
+
+// The commander aboard the sample carrier (class KORVANE): every own-ship system working, the
+// reactor running, each consumer at its minimum (20 of the reactor's 100 units in use), a stock
+// of two parts in the cargo bays and of the three reactor, shield and cloak minerals.
+void carrier_commander(PlayerRecord& p) {
+    p.AssetClass = "KORVANE";
+    p.AssetModel = "korvane.3d";
+    p.AssetName = "Korvane";
+    p.AssetClassCache = nullptr;
+    p.PlayerCraftGroup = 0;
+    p.PlayerCraftIndex = 0;
+    for (int i = 0; i < kShipSystemCount; ++i) p.ShipSystems[static_cast<size_t>(i)] = SystemRecord(i, i);
+    p.NuclearReactorOutput = 100;
+    p.PowerLevel = {0, 10, 0, 5, 2, 1, 2};
+    // Part 0 (2 units each, cargo bay 2) and part 1 (7 units each, cargo bay 1); bays of 3000
+    // and 1500 units.
+    p.Stock[0] = 40;
+    p.Stock[1] = 25;
+    p.Stock[58] = 30;
+    p.Stock[67] = 80;
+    p.Stock[71] = 1200;
+    p.BayFree = {3000 - 25 * 7, 3000 - 40 * 2, 1500, 1500};
+    for (CargoPod& pod : p.CargoPods) pod = CargoPod{};
+}
+
+}  // namespace
+
 bool write_profile_fixture(const std::string& state, int profile, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -15,14 +43,16 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (profile < 0 || profile > 9) return fail("profile " + std::to_string(profile) + " is not 0..9");
     if (home_folder().empty() && setup_paths_load() != 0) return fail("no home folder (kvlsetup.ini)");
     std::string name, region;
+    const bool carrier = state == "carrier";
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
-    else if (state != "quick") return fail("unknown profile state '" + state + "'");
+    else if (state != "quick" && !carrier) return fail("unknown profile state '" + state + "'");
     if (state.size() == 6) return fail("profile state '" + state + "' names nothing");
     quick_player_create();
     if (!gamer) return fail("no player record");
     if (!name.empty()) gamer->Name = name;
     if (!region.empty()) gamer->StartRegion = region;
+    if (carrier) carrier_commander(*gamer);
     ReturnScreen = kScreenFlight;
     const int result = gamer->SaveToFile(profile);
     player_record_destroy();

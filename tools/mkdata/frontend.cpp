@@ -4,6 +4,7 @@
 // written as BMP files into the main data library, and the signed entity definitions. The "fe"
 // click sounds come with the sound library.
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,6 +113,91 @@ const char* screen_label(int screen) {
 
 // Stored, not deflated: a plain picture packs far tighter than the library accepts as plausible.
 void add_picture(Mkdata& m, const char* name, const Canvas& c) { m.add(kLibrary, name, c.bmp(), false); }
+
+// The logistics computer's pictures: the three page overlays (the tabs along the bottom left, the
+// current page's lit; black elsewhere, so the shared background shows), the loadout button, the
+// item-category buttons, the transfer and pod buttons, the gauges of the power page (slider01/02)
+// and of the cargo pages (slider05/06), and the craft pictures the launch screen shares.
+void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
+    struct Tab {
+        int left, right;
+        const char* caption;
+    };
+    constexpr Tab kTabs[3] = {{52, 107, "DECKS"}, {108, 163, "CARGO"}, {164, 219, "POWER"}};
+    const char* overlays[3][2] = {{"lx-on.bmp", ""}, {"lx-car.bmp", "CARGO"}, {"lx-pow.bmp", "POWER"}};
+    for (auto& o : overlays) {
+        Canvas c(kit, 640, 480);
+        c.text_centre(20, "LOGISTICS COMPUTER", 0xE0E8F0);
+        for (const Tab& t : kTabs) {
+            const bool lit = std::string(t.caption) == o[1];
+            c.fill(t.left, 427, t.right, 459, lit ? 0x2C5078 : 0x1C3048);
+            c.frame(t.left, 427, t.right, 459, lit ? 0xC0E0FF : 0x70A0D0);
+            c.text_at((t.left + t.right) / 2, 437, t.caption, 0xE0E8F0);
+        }
+        add_picture(m, o[0], c);
+    }
+    for (int s = 0; s < 2; ++s) {
+        Canvas c(kit, 56, 26);
+        c.fill(0, 0, 55, 25, s ? 0x2C5078 : 0x202428);
+        c.frame(0, 0, 55, 25, s ? 0xC0E0FF : 0x484C50);
+        c.text_centre(6, "LOADOUT", s ? 0xF0F0F0 : 0x686C70);
+        add_picture(m, ("lxcrb" + std::to_string(s) + ".bmp").c_str(), c);
+    }
+    const char* categories[8] = {"SYSTEM PARTS", "COMPONENTS", "DEVICES", "SUPPLIES",
+                                 "WEAPONS",      "CONTRABAND", "SPECIAL", "CREW"};
+    for (int k = 0; k < 8; ++k)
+        for (int f = 0; f < 2; ++f) {
+            Canvas c(kit, 120, 18);
+            c.fill(0, 0, 119, 17, f ? 0x2C5078 : 0x1C3048);
+            c.frame(0, 0, 119, 17, f ? 0xC0E0FF : 0x70A0D0);
+            c.text_centre(3, categories[k], f ? 0xFFFFFF : 0xB0C8E0);
+            add_picture(m, ("lxbut" + std::to_string(k + 1) + std::to_string(f) + ".bmp").c_str(), c);
+        }
+    // Transfer buttons: 0 a spare, 1 moves the whole stock into the pod, 2 dumps the pod's cargo
+    // (lost), 3 unloads the pod back into the ship's stock.
+    const struct {
+        int width;
+        const char* caption;
+    } buttons[4] = {{80, "TRANSFER"}, {40, "ALL"}, {84, "DUMP CARGO"}, {84, "UNLOAD POD"}};
+    for (int b = 0; b < 4; ++b) {
+        const int w = buttons[b].width;
+        Canvas c(kit, w, 18);
+        c.fill(0, 0, w - 1, 17, b == 2 ? 0x582020 : 0x284868);
+        c.frame(0, 0, w - 1, 17, b == 2 ? 0xF09090 : 0x90C0F0);
+        c.text_centre(3, buttons[b].caption, 0xF0F0F0);
+        add_picture(m, ("lxrb" + std::to_string(b) + ".bmp").c_str(), c);
+    }
+    // Gauges: a frame with its bar from column 12, and the fill drawn at (3, 14) of it.
+    const struct {
+        const char* frame;
+        const char* fill;
+        int width;
+    } gauges[2] = {{"slider01.bmp", "slider02.bmp", 60}, {"slider05.bmp", "slider06.bmp", 96}};
+    for (const auto& g : gauges) {
+        Canvas f(kit, g.width, 14);
+        f.fill(0, 0, g.width - 1, 13, 0x0C1620);
+        f.frame(12, 0, g.width - 1, 13, 0x6090C0);
+        f.fill(3, 6, 8, 7, 0x6090C0);
+        add_picture(m, g.frame, f);
+        const int fill_width = g.width - 14 - 4;
+        Canvas b(kit, fill_width, 8);
+        for (int x = 0; x < fill_width; ++x) b.fill(x, 0, x, 7, x * 2 < fill_width ? 0x30A0F0 : 0x60C8FF);
+        add_picture(m, g.fill, b);
+    }
+    // Craft pictures 1-16, plain and lit: a craft's outline and its number.
+    for (int n = 1; n <= 16; ++n)
+        for (int s = 0; s < 2; ++s) {
+            Canvas c(kit, 64, 40);
+            c.fill(0, 0, 63, 39, s ? 0x284868 : 0x182430);
+            c.frame(0, 0, 63, 39, s ? 0xC0E0FF : 0x506070);
+            c.fill(14, 12, 50, 16, s ? 0xD0E0F0 : 0x8090A0);
+            c.fill(28, 6, 36, 22, s ? 0xD0E0F0 : 0x8090A0);
+            c.text_centre(24, std::to_string(n), s ? 0xFFFFFF : 0xA0A8B0);
+            char name[40];
+            std::snprintf(name, sizeof name, "crabut%02d%d.bmp", n, s);
+            add_picture(m, name, c);
+        }
+}
 
 void make_frontend(Mkdata& m) {
     plat::Kit2d kit;
@@ -268,6 +354,7 @@ void make_frontend(Mkdata& m) {
             add_picture(m, ("con" + std::to_string(i + 1) + ".bmp").c_str(), b);
         }
     }
+    make_logistix_pictures(m, kit);
     // The careers and starting ships a new commander may choose.
     m.add_signed(kLibrary, "entity.ini", m.read_source("player/entity.ini"));
 }

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The logistics computer in the real kvl, with a prepared commander aboard the sample carrier
+# (working systems, 80 power units free, a stock): Alt+L in the cockpit view shows the screen
+# with its three tabs; the power tab lists the carrier's 16 consumers with grey names and gauges; a click on a
+# consumer's raise area lifts its level and changes the level shown; on the cargo tab, moving the
+# whole stock of an item into the pod changes the pod's gauge and the item's line; a window close
+# then ends the game with status 0.
+# Usage: logistix_e2e.sh KVL MKDATA DATA-DIR
+set -uo pipefail
+KVL="$1"; MKDATA="$2"; DATA="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_logistix_e2e.XXXXXX")"
+source "$HERE/e2e_game.sh"
+
+# Clicks at a point (column, row) of the 640 x 480 page (the window's size) until the log holds a
+# line matching $3: a click the screen reads while it is still drawing can be lost under load.
+click_until() {
+  local i j
+  for ((i = 0; i < 6; i++)); do
+    grep -qE -- "$3" "$LOG" && return 0
+    xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+    sleep 0.3
+    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+    for ((j = 0; j < 40; j++)); do
+      grep -qE -- "$3" "$LOG" && return 0
+      sleep 0.1
+    done
+  done
+  wait_log "$3" 5
+}
+shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
+check() { python3 "$HERE/logistix_shot_check.py" "$@" || fail "screen check '$1' failed"; }
+
+make_game
+printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+profile_prepare "$WORK/game" carrier 0
+start_kvl "$WORK/game" -w -N -R -d 2
+wait_log '^frame 101,' 120
+find_window
+
+# F1 turns the launch's outside view to the cockpit's forward view, where Alt+L opens the
+# logistics computer (F1 is its key among the management screens).
+xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
+for _ in $(seq 1 15); do
+  grep -q '^logistix shown$' "$LOG" && break
+  xdotool key --window "$WID" F1
+  sleep 0.3
+  xdotool key --window "$WID" alt+l
+  for _ in $(seq 1 20); do
+    grep -q '^logistix shown$' "$LOG" && break
+    sleep 0.1
+  done
+done
+wait_log '^logistix shown$' 30
+sleep 1
+shot tabs
+window_geometry "$WID"
+check tabs "$WORK/tabs.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_logistix_tabs.png"
+
+# The power tab.
+click_until 190 440 '^logistix page 3 shown$'
+sleep 0.5
+shot power
+check power "$WORK/power.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 16 "${SHOT_DIR:-$WORK}/kvl_logistix_power.png"
+# Main life support (row 1, level 10 of 40) one step up through its raise area.
+click_until 600 95 '^power: entry 1 level 1[1-9]$'
+sleep 0.3
+shot raised
+check changed "$WORK/power.xwd" "$WORK/raised.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 91 107 575 615 "the level of main life support"
+
+# The cargo tab: item 0 (40 in stock) chosen, then all of it into the pod.
+click_until 130 440 '^logistix page 2 shown$'
+sleep 0.5
+click_until 60 81 '^cargo: item 0 shown, stock 40, pod 0$'
+sleep 0.5
+shot chosen
+click_until 550 322 '^cargo: item 0 shown, stock 0, pod 40$'
+sleep 0.5
+shot moved
+# Four bays (rows 90-165), then the pod's gauge at row 190, column 452.
+check changed "$WORK/chosen.xwd" "$WORK/moved.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 190 204 452 548 "the pod's gauge"
+check changed "$WORK/chosen.xwd" "$WORK/moved.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 75 89 44 298 "item 0's line"
+
+python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+wait_exit 60
+[ "$RC" -eq 0 ] || fail "exit code $RC"
+echo "PASS"

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Judges screen dumps of the game window showing the logistics computer, by rules (positions in
+the 640 x 480 page, scaled to the window).
+  tabs SHOT X Y W H [PNG]: the three tabs along the bottom left (rows 427-459, columns 52-219) are
+    drawn (their blue fill), none blacked out.
+  power SHOT X Y W H CONSUMERS [PNG]: the consumers' names are grey (170, 170, 170) from column 320,
+    the first row at row 74 and none above it, nothing grey between the summary and the names
+    (columns 290-318); each of the CONSUMERS rows has its gauge frame at column 505 (the frame's
+    top edge from column 517), and no gauge follows the last row.
+  changed A B X Y W H ROW0 ROW1 COL0 COL1 WHAT: the region differs between the two dumps.
+Usage: logistix_shot_check.py MODE ..."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xwd_check import read_xwd, write_png  # noqa: E402
+
+GREY = (170, 170, 170)
+TAB = (28, 48, 72)
+GAUGE_EDGE = (96, 144, 192)
+
+
+def near(p, rgb, tol=10):
+    return all(abs(a - b) <= tol for a, b in zip(p, rgb))
+
+
+class Shot:
+    def __init__(self, path, x, y, w, h):
+        _, _, self.rows = read_xwd(path)
+        self.x, self.y, self.w, self.h = x, y, w, h
+        self.sx, self.sy = w / 640.0, h / 480.0
+
+    def at(self, r, c):
+        return self.rows[self.y + int(r * self.sy)][self.x + int(c * self.sx)]
+
+    def band(self, r0, r1, c0, c1):
+        return [self.at(r, c) for r in range(r0, r1) for c in range(c0, c1)]
+
+    def save(self, png):
+        if png and png != "-":
+            write_png(png, self.w, self.h, [r[self.x:self.x + self.w] for r in self.rows[self.y:self.y + self.h]])
+
+
+def tabs(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    shot.save(args[5] if len(args) > 5 else None)
+    for left, right, name in ((52, 107, "decks"), (108, 163, "cargo"), (164, 219, "power")):
+        fill = sum(1 for p in shot.band(432, 455, left + 3, right - 3) if near(p, TAB))
+        if fill < 100:
+            sys.exit("logistix_shot_check: the %s tab is not drawn (%d pixels of its fill)" % (name, fill))
+    print("logistix_shot_check: three tabs shown")
+
+
+def power(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    consumers = int(args[5])
+    shot.save(args[6] if len(args) > 6 else None)
+    first_row = sum(1 for p in shot.band(74, 88, 320, 420) if near(p, GREY))
+    if first_row < 30:
+        sys.exit("logistix_shot_check: no grey name at row 74 from column 320 (%d pixels)" % first_row)
+    if any(near(p, GREY) for p in shot.band(60, 72, 320, 480)):
+        sys.exit("logistix_shot_check: grey above row 74 over the names")
+    if any(near(p, GREY) for p in shot.band(74, 74 + 17 * consumers, 290, 318)):
+        sys.exit("logistix_shot_check: grey left of column 320 beside the names")
+    for n in range(consumers):
+        row = 73 + 17 * n
+        edge = sum(1 for c in range(517, 565) if near(shot.at(row, c), GAUGE_EDGE, 24))
+        if edge < 30:
+            sys.exit("logistix_shot_check: consumer %d has no gauge at column 505 (%d edge pixels)" % (n, edge))
+        names = sum(1 for p in shot.band(row + 1, row + 14, 320, 420) if near(p, GREY))
+        if names < 10:
+            sys.exit("logistix_shot_check: consumer %d has no grey name" % n)
+    after = 73 + 17 * consumers
+    if sum(1 for c in range(517, 565) if near(shot.at(after, c), GAUGE_EDGE, 24)) >= 30:
+        sys.exit("logistix_shot_check: a gauge below the last consumer")
+    print("logistix_shot_check: %d consumers with grey names and gauges" % consumers)
+
+
+def changed(args):
+    x, y, w, h = (int(v) for v in args[2:6])
+    a, b = Shot(args[0], x, y, w, h), Shot(args[1], x, y, w, h)
+    r0, r1, c0, c1 = (int(v) for v in args[6:10])
+    if a.band(r0, r1, c0, c1) == b.band(r0, r1, c0, c1):
+        sys.exit("logistix_shot_check: %s did not change" % args[10])
+    print("logistix_shot_check: %s changed" % args[10])
+
+
+def main():
+    modes = {"tabs": tabs, "power": power, "changed": changed}
+    if len(sys.argv) < 2 or sys.argv[1] not in modes:
+        sys.exit(__doc__)
+    modes[sys.argv[1]](sys.argv[2:])
+
+
+if __name__ == "__main__":
+    main()
