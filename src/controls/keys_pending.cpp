@@ -107,7 +107,6 @@ void tacops_start_local() { service_not_built("tacops_start_local"); }
 void roster_open() { service_not_built("roster_open"); }
 void hyperspace_jump_request() { service_not_built("hyperspace_jump_request"); }
 void asset_dock() { service_not_built("asset_dock"); }
-void person_disembark() { service_not_built("person_disembark"); }
 bool anomaly_jump_check(DynamicObject*) {
     service_not_built("anomaly_jump_check");
     return false;
@@ -129,5 +128,4 @@ int object_structure_kind(const RegionObject* obj) {
         if (s.object == obj) return s.kind;
     return 0;
 }
-void person_item_select(int) { service_not_built("person_item_select"); }
 void debug_service(const char* name) { service_not_built(name); }

@@ -26,7 +26,6 @@ void roster_open();
 // ---- Jumps, docking and transitions (stand-ins until transitions and anomalies land) ----
 void hyperspace_jump_request();
 void asset_dock();
-void person_disembark();
 bool anomaly_jump_check(DynamicObject* craft);  // false: no jump is worthwhile
 void tow_arrival_accept();
 void deliver_answer(bool yes);
@@ -43,8 +42,6 @@ bool pod_launch_available();                               // false
 // ---- Structures (stand-in until the information texts land): structure kinds of the region
 // structure that the object stands for, 0 none ----
 int object_structure_kind(const RegionObject* obj);
-// ---- Person (stand-in) ----
-void person_item_select(int item);
 // ---- Debug tools (stand-ins until their owners land) ----
 void debug_service(const char* name);
 // The line every stand-in above writes.
