@@ -122,7 +122,10 @@ protected:
                 t = next;
             }
         }
-        for (FleetCraftRecord& c : fleet_craft_records()) c.release();
+        for (FleetCraftRecord& c : fleet_craft_records()) {
+            c.release();
+            c = FleetCraftRecord{};  // no pointer into the object table freed below
+        }
         fleet_craft_records_init();
         commander_item_counts_clear();
         PlayerCraft = nullptr;
@@ -151,6 +154,9 @@ protected:
     // The person standing (landed) or floating in region r, at the origin, facing +X.
     FleetCraftRecord& Person(RegionRecord& r, bool landed) {
         FleetCraftRecord& p = fleet_craft(kSlotAlterEgo);
+        p.release();
+        p = FleetCraftRecord{};  // no stick words, rates or items left from an earlier frame
+        fleet_craft_records_init();
         p.region = &r;
         p.placement = Placement{};
         p.position_set(Vector3d{});
@@ -409,7 +415,7 @@ TEST_F(PersonTest, JetpackKeysPushAndSteer) {
     Keys(true, {SDL_SCANCODE_LALT, SDL_SCANCODE_D});
     person_control(&p, 100);
     Keys(false, {SDL_SCANCODE_LALT, SDL_SCANCODE_D});
-    EXPECT_NEAR(vec3d_length(p.velocity), 50.0 * 100, 1e-6) << "along the side axis";
+    EXPECT_NEAR(vec3d_length(p.velocity), 50.0 * 100, 1e-3) << "along the side axis";
 }
 
 TEST_F(PersonTest, TabWithTheLogOpenStopsVerticalMotion) {

@@ -55,15 +55,17 @@ protected:
     // A body with the five item nodes and the named animations (two frames each, one file).
     void MakeBody(const std::vector<std::string>& animations) {
         if (manager) manager->SetPersonModel(nullptr);  // the old body goes: its items come off first
+        body.reset();
+        const std::string name = "body" + std::to_string(++bodies_);  // a file of its own: no shared mesh
         ModelWriterNode root = box_node("torso", Vector3(), Vector3(0.2f, 0.3f, 0.1f));
         for (const char* n : kNodes) root.children.push_back(box_node(n, Vector3(0, 0.1f, 0), Vector3(0.01f, 0.01f, 0.01f)));
-        files.main["body.3d"] = write_model(root);
+        files.main[name + ".3d"] = write_model(root);
         std::vector<std::vector<Matrix4>> frames(1 + std::size(kNodes), std::vector<Matrix4>(2));
         files.main["POSE.3D"] = write_animation(frames, 4);
         std::string list;
         for (const std::string& a : animations) list += "POSE " + a + "\n";
-        files.main["body.ini"] = bytes_of(list);
-        body = std::make_unique<zqModel>("body.3d", nullptr);
+        files.main[name + ".ini"] = bytes_of(list);
+        body = std::make_unique<zqModel>((name + ".3d").c_str(), nullptr);
         ASSERT_NE(body->GetMesh(), nullptr);
     }
     // A manager over the stock with the body (made with no animations when none was).
@@ -93,6 +95,7 @@ protected:
     }
 
     std::vector<int16_t> stock;
+    int bodies_ = 0;
     std::unique_ptr<zqModel> body;
     std::unique_ptr<ItemManager> manager;
 };
@@ -223,16 +226,26 @@ TEST_F(ItemManagerTest, SelectingWhileHoldingHolstersThenDraws) {
     EXPECT_EQ(g_sounds, std::vector<std::string>{"holster.wav"});
     EXPECT_EQ(manager->State(), kWeaponHolstering);
     EXPECT_EQ(manager->CurrentItem(), -1) << "not ready while holstering";
-    Run(0.9f);
-    EXPECT_EQ(manager->RawCurrentItem(), 1) << "the holster time is 1 s";
-    Run(0.3f);
+    // Steps of 50 ms until the holster, then the draw, is over: each takes its second (and the
+    // step that sees the interpolator done).
+    auto steps_until = [&](auto done) {
+        int n = 0;
+        while (!done() && n < 100) {
+            manager->Update(0.05f);
+            ++n;
+        }
+        return n;
+    };
+    const int holster = steps_until([&] { return manager->RawCurrentItem() != 1; });
+    EXPECT_GE(holster, 20);
+    EXPECT_LE(holster, 23);
     EXPECT_EQ(manager->RawCurrentItem(), 5);
     EXPECT_EQ(manager->State(), kWeaponDrawing);
+    EXPECT_EQ(manager->CurrentItem(), -1) << "not ready while drawing";
     EXPECT_EQ(g_sounds, (std::vector<std::string>{"holster.wav", "draw.wav"}));
-    Run(0.9f);
-    EXPECT_EQ(manager->CurrentItem(), -1) << "the draw time is 1 s";
-    Run(0.2f);
-    EXPECT_EQ(manager->CurrentItem(), 5);
+    const int draw = steps_until([&] { return manager->CurrentItem() == 5; });
+    EXPECT_GE(draw, 20);
+    EXPECT_LE(draw, 23);
     // Selecting the held item, or anything while inactive, changes nothing.
     g_sounds.clear();
     EXPECT_TRUE(manager->Select(5));
@@ -288,6 +301,11 @@ TEST_F(ItemManagerTest, TheDieDischargesSwitchesOffAndRecharges) {
     EXPECT_NE(log.text().find("Charging DIE: -2"), std::string::npos);
     EXPECT_EQ(manager->DieCharge(), low + 2) << "2 a whole second";
     Run(80.0f, 0.5f);
+    EXPECT_EQ(manager->DieCharge(), 120) << "charging stops at 120";
+    EXPECT_EQ(log.text().find("DIE Charged"), std::string::npos) << "even steps end exactly at 120";
+    // A step past 120 is cut back, and that is logged.
+    manager->SetShots(10, 0, 119);
+    Run(1.0f, 0.5f);
     EXPECT_EQ(manager->DieCharge(), 120);
     EXPECT_NE(log.text().find("DIE Charged"), std::string::npos);
     // Mode 0 drains 1 a second; firing while the DIE (or the scanner) has mode -1 does nothing.
@@ -332,6 +350,7 @@ TEST_F(ItemManagerTest, AnimationsAreLookedUpInOrder) {
     manager->SetPain(true);
     EXPECT_EQ(name(), "RunPain");
     manager->SetPain(false);
+    manager->SetPosture(FPP_Stand);
     plat::DebugOutputCapture log;
     manager->SetSpeed(FPS_Stop);
     EXPECT_NE(log.text().find("IM: Can't find animation StandReady2hw"), std::string::npos);
