@@ -116,7 +116,7 @@ void DynamicObject::model_embed(const char* file, const char* node, const Matrix
         return;
     }
     embedded_model = m;
-    at->AddOwnedChild(m);
+    model_hang(at, m);
 }
 
 // ---- Items ----

@@ -17,7 +17,7 @@ constexpr ItemMode M(int16_t kind, int32_t clip, float fire, float reload, int32
     return ItemMode{kind, clip, fire, reload, maximum};
 }
 
-const std::array<ItemRow, kItemCount> kItems = {{
+const std::array<ItemRow, kManagedItems> kItems = {{
     {"WristLaser.3d", 310, "1hw", "Wristlaser", 1, {M(-1, 25, 0.8f, 0.5f, 125)},
      {"wfire", nullptr, "wlaseron", "wlaseroff", nullptr, nullptr}},
     {"Pistol.3d", 309, "1hw", nullptr, 1, {M(298, 25, 0.3f, 1.0f, 125)},
@@ -56,11 +56,17 @@ enum { kNodeDie, kNodeWristLaser, kNodeHolster, kNodeBackpack, kNodeWeapon };
 
 float rand_unit() { return static_cast<float>(kvl::rand()) / 32767.0f; }
 
-bool valid_item(int item) { return item >= 0 && item < kItemCount; }
+bool valid_item(int item) { return item >= 0 && item < kManagedItems; }
 
 }  // namespace
 
-const std::array<ItemRow, kItemCount>& item_table() { return kItems; }
+const std::array<ItemRow, kManagedItems>& item_table() { return kItems; }
+
+void model_hang(zqModel* node, zqModel* model) {
+    if (!node || !model) return;
+    node->AddOwnedChild(model);
+    node->radius = std::max(node->radius, model->radius);
+}
 
 // ---- Interpolator ----
 
@@ -127,7 +133,7 @@ void ItemManager::Init(int16_t* stock_counts) {
     active_ = 1;
     detach_all();
     free_models();
-    for (int i = 0; i < kItemCount; ++i) {
+    for (int i = 0; i < kManagedItems; ++i) {
         for (zqModel*& m : models_[static_cast<size_t>(i)]) {
             auto* model = new zqModel();
             if (model->Load(kItems[static_cast<size_t>(i)].model, nullptr)) {
@@ -390,7 +396,7 @@ void ItemManager::AttachModels() {
         }
     for (size_t i = 0; i < want.size(); ++i)
         if (want[i] && hung_[i] != want[i] && nodes_[i]) {
-            nodes_[i]->AddOwnedChild(want[i]);
+            model_hang(nodes_[i], want[i]);
             hung_[i] = want[i];
         }
 }
@@ -481,7 +487,7 @@ void ItemManager::UnloadToStores() {
 
 void ItemManager::TransferAmmo(bool to_stock) {
     if (!person_) return;
-    for (int i = 0; i < kItemCount; ++i) {
+    for (int i = 0; i < kManagedItems; ++i) {
         const ItemRow& row = kItems[static_cast<size_t>(i)];
         for (int m = 0; m < row.mode_count; ++m) {
             const ItemMode& mode = row.modes[m];

@@ -30,7 +30,7 @@ struct Interpolator {
     bool IsDone() const { return done != 0; }
 };
 
-constexpr int kItemCount = 14;
+constexpr int kManagedItems = 14;
 constexpr int kItemModes = 4;
 constexpr int32_t kShotsUnlimited = -999;
 constexpr int kItemDie = 10;
@@ -70,8 +70,13 @@ struct ItemRow {
     const char* sounds[6];  // fire, clip in, draw, holster, mode switch, empty; null none
 };
 
+// Hangs model at node (it stays its owner's, not freed with the node). A node whose name begins
+// with '~' has no box of its own, so drawing would cull it and whatever hangs there: the node
+// takes the model's radius.
+void model_hang(zqModel* node, zqModel* model);
+
 // The fourteen item rows (index 0..13).
-const std::array<ItemRow, kItemCount>& item_table();
+const std::array<ItemRow, kManagedItems>& item_table();
 
 struct ItemManager {
     ItemManager();
@@ -162,7 +167,7 @@ private:
     void detach_all();
     void free_models();
 
-    std::array<std::array<zqModel*, 2>, kItemCount> models_{};
+    std::array<std::array<zqModel*, 2>, kManagedItems> models_{};
     int16_t* person_ = nullptr;
     int32_t current_item_ = -1;
     int32_t pending_item_ = -1;
@@ -181,9 +186,9 @@ private:
     float holster_time_ = 1.0f, draw_time_ = 1.0f;
     zqModel* current_model_ = nullptr;
     Matrix4 view_transform_;
-    std::array<uint8_t, kItemCount> item_flags_{};
-    std::array<std::array<int32_t, kItemModes>, kItemCount> shots_{};
-    std::array<int32_t, kItemCount> mode_{};
+    std::array<uint8_t, kManagedItems> item_flags_{};
+    std::array<std::array<int32_t, kItemModes>, kManagedItems> shots_{};
+    std::array<int32_t, kManagedItems> mode_{};
     float die_tick_ = 0;
     float busy_timer_ = 0;
     int32_t posture_ = -1;
