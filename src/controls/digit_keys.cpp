@@ -18,6 +18,7 @@
 #include "player/player.h"
 #include "regions/region.h"
 #include "sound/zqsound.h"
+#include "world/dyn_fp.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/steering_pending.h"
@@ -88,7 +89,7 @@ void digit_key(int d) {
         return;
     }
     if (!c) return;
-    if (c->is_person) person_item_select(kPersonItems[d]);
+    if (c->is_person) person_item_select(c, kPersonItems[d]);
     thrust_set(c, d);
 }
 

@@ -12,6 +12,7 @@
 #include "core/mathlib.h"
 #include "core/view_state.h"
 #include "regions/region.h"
+#include "world/dyn_fp.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"

@@ -30,6 +30,8 @@
 #include "sound/zqsound.h"
 #include "terrain/zqpte.h"
 #include "world/damage.h"
+#include "world/dyn_fp.h"
+#include "world/itemmgr/zqitemmgr.h"
 #include "world/fleet_craft.h"
 #include "world/region_step.h"
 #include "world/steering.h"     // lift_off
@@ -409,7 +411,7 @@ Row flight_row(FleetCraftRecord* c, int code) {
             if (in_hyperjump(c)) beep();
             else asset_dock();
             return kReturn;
-        case 218: if (!in_hyperjump(c)) person_disembark(); break;
+        case 218: if (!in_hyperjump(c)) person_disembark(PlayerCraft ? PlayerCraft->region : nullptr, false); break;
         case 418:
             if (!in_hyperjump(c) && !on_surface(c) && c->is_fighter && !transition_sequence_running())
                 dynamic_destroy(c, nullptr, career() == 0 ? 1 : 0);
@@ -713,11 +715,13 @@ void person_keys() {
     GameConfig& cfg = game_config();
     for (int32_t cmd = cfg.NextCommand(); cmd != 0; cmd = cfg.ScanCommands()) {
         switch (cmd) {
-            case 32: if (c) service_not_built("person_fire"); break;
-            case 45: case 46: case 47: if (c) service_not_built("person_posture_set"); break;
-            case 70: person_item_select(-1); break;
-            case 80: person_item_select(9); break;
-            case 81: person_item_select(10); break;
+            case 32: if (c) c->person_fire(); break;
+            case 45: if (c) c->person_posture_set(c->person_bytes[2] == FPP_Crouch ? FPP_Stand : FPP_Crouch); break;
+            case 46: if (c) c->person_posture_set(FPP_Jump); break;
+            case 47: if (c) c->person_posture_set(c->person_bytes[2] == FPP_Prone ? FPP_Stand : FPP_Prone); break;
+            case 70: person_item_select(c, -1); break;
+            case 80: person_item_select(c, 9); break;
+            case 81: person_item_select(c, 10); break;
             case 91: service_not_built("backpack transfer"); break;
             default: break;
         }

@@ -22,7 +22,6 @@ int tacops_key(int code) { return code; }
 void tacops_start_local() { service_not_built("tacops_start_local"); }
 void roster_open() { service_not_built("roster_open"); }
 void asset_dock() { service_not_built("asset_dock"); }
-void person_disembark() { service_not_built("person_disembark"); }
 bool anomaly_jump_check(DynamicObject*) {
     service_not_built("anomaly_jump_check");
     return false;
@@ -35,5 +34,4 @@ void capture_answer(bool) { service_not_built("capture_answer"); }
 void commandeer_accept() { service_not_built("commandeer_accept"); }
 void commandeer_prompt(RegionObject*) { service_not_built("commandeer_prompt"); }
 void cargo_take_from_attached(DynamicObject*) { service_not_built("cargo_take_from"); }
-void person_item_select(int) { service_not_built("person_item_select"); }
 void debug_service(const char* name) { service_not_built(name); }

@@ -20,7 +20,6 @@ void tacops_start_local();
 void roster_open();
 // ---- Jumps, docking and transitions (stand-ins until transitions and anomalies land) ----
 void asset_dock();
-void person_disembark();
 bool anomaly_jump_check(DynamicObject* craft);  // false: no jump is worthwhile
 void tow_arrival_accept();
 void deliver_answer(bool yes);
@@ -30,8 +29,6 @@ void capture_answer(bool yes);
 void commandeer_accept();
 void commandeer_prompt(RegionObject* target);
 void cargo_take_from_attached(DynamicObject* craft);
-// ---- Person (stand-in) ----
-void person_item_select(int item);
 // ---- Debug tools (stand-ins until their owners land) ----
 void debug_service(const char* name);
 // The line every stand-in above writes.

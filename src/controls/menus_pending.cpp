@@ -73,7 +73,6 @@ bool object_can_take_orders(DynamicObject* object) {
 
 // ---- Regions and transitions: stand-ins until the jump and launch transitions land ----
 
-int asset_launch(DynamicObject*, DynamicObject*) { return 0; }
 
 // ---- HUD and tactical map: stand-ins until the HUD's hot spots and the tactical map land ----
 
@@ -264,9 +263,3 @@ void mfd_page_set(int display, int page) {
     if (display >= 0 && display < 3) MfdPage[display] = page;
 }
 
-// Until the person on foot's controls land the person stands still.
-void person_control(DynamicObject*, int32_t) {
-    static bool told = false;
-    if (!told) game_log_printf("on-foot control is not built yet: the person stands still\n");
-    told = true;
-}

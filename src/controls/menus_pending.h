@@ -28,8 +28,7 @@ bool object_can_take_orders(DynamicObject* object);
 // ---- Regions and transitions ----
 // The hyperspace jump of an object (jump_perform) is regions/jump.h's.
 #include "regions/jump.h"
-// Launches a fleet craft from its carrier; nonzero on success.
-int asset_launch(DynamicObject* carrier, DynamicObject* craft);
+// asset_launch is declared on the world floor (world/person_pending.h).
 
 // ---- HUD and tactical map ----
 extern RegionObject* selected_object;  // the object the object menus and the HUD show
@@ -91,5 +90,3 @@ constexpr int kMfdLeft = 0, kMfdCentre = 1, kMfdRight = 2;
 extern int32_t ActiveMfd;                 // the display the display keys work
 extern int32_t MfdPage[3];                // page shown by each display
 void mfd_page_set(int display, int page);
-// The person on foot's own controls.
-void person_control(DynamicObject* person, int32_t frame_ms);

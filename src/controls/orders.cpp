@@ -16,6 +16,7 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
+#include "world/person_pending.h"
 
 PendingOrder pending_order;
 

@@ -24,6 +24,7 @@
 #include "terrain/zqpte.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/person_pending.h"
 #include "world/world_events.h"
 
 namespace {
@@ -125,7 +126,7 @@ void game_hooks_install() {
     t.external_view_select = external_view_select;
     t.pta_engage = pta_engage;
     t.crew_messages_free = crew_messages_free;
-    t.asset_launch = asset_launch;
+    t.asset_launch = [](DynamicObject* carrier, DynamicObject* craft) { return asset_launch(carrier, craft); };
     t.stars_init = stars_init;
     t.cloak_disengage = cloak_disengage;
 }

@@ -272,6 +272,7 @@ void world_reset(bool log_steps) {
         FleetCraftRecord& r = fleet_craft(slot);
         for (auto& lock : r.weapon_locks) lock = WeaponLock{};
         r.model_group = nullptr;
+        r.person_models_free();
         delete r.model;
         r.model = nullptr;
         r.region = nullptr;

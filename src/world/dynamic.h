@@ -27,6 +27,7 @@ struct ObjectData;
 struct ClassRecord;
 struct zqModel;
 struct ItemManager;
+class Matrix4;
 struct DamageMark;
 struct DynamicObject;
 struct RegionObject;
@@ -428,6 +429,19 @@ struct DynamicObject : RegionObject {
     void motion_update(int32_t dt);
     // The player's own person (slot 66) with its jetpack on or off the ground.
     bool person_airborne() const;
+    // ---- The person on foot (world/dyn_fp.cpp) ----
+    // Posture 0 Stand, 1 Crouch, 2 Prone, 3 Jump, 4 Fly (forced while floating in space) into the
+    // third person byte and the item manager.
+    void person_posture_set(int posture);
+    // Hangs a model file at the body model's node name after multiplying the node's transform by
+    // transform (applied first); the previous embedded model is taken off and freed. Nothing
+    // without the node; a file that does not load leaves no embedded model.
+    void model_embed(const char* file, const char* node, const Matrix4& transform);
+    // Fires the held item in its current mode.
+    void person_fire();
+    // Frees the item manager (its items come off the body first) and the embedded model; the
+    // body model stays. release() and the world reset call it before the body model goes.
+    void person_models_free();
 
     // ---- Object services the update calls; stand-ins in world/motion_pending.cpp until the
     // object core, cloaking, guided weapons, carriers, AI and navigation helpers land ----

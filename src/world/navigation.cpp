@@ -258,13 +258,10 @@ void DynamicObject::beam_down() { manoeuvre = kManBeamDown; }
 void DynamicObject::beam_up() { manoeuvre = kManBeamUp; }
 
 void DynamicObject::release() {
-    if (model) {
-        // The held weapon and the embedded model belong to others: take them off the tree
-        // before the object's own model goes.
-        mark_unlink_all(model, weapon_model);
-        mark_unlink_all(model, embedded_model);
-    }
-    embedded_model = nullptr;
+    // A person's items and embedded model come off the body before it goes.
+    person_models_free();
+    // The held weapon belongs to others: take it off the tree before the object's own model goes.
+    if (model) mark_unlink_all(model, weapon_model);
     delete model;
     model = nullptr;
     bays.clear();

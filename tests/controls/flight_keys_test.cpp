@@ -444,10 +444,13 @@ TEST_F(FlightKeysTest, OnFootEveryCodeIsHandledInOneFrame) {
     EXPECT_EQ(ActiveScreen, 17) << "Alt+C does not end the loop on foot";
     EXPECT_EQ(p.hud_focus, 0) << "J has no row on foot";
     EXPECT_EQ(p.tacscan_mode, 1) << "K after a dropped code still ran";
-    testsupport::CapturedLog log(1);
+    p.landed = 1;
+    p.held_item = 3;
     key_post(11);  // key 0: the held item goes away
     person_keys();
-    EXPECT_NE(log.text().find("not built yet: person_item_select"), std::string::npos);
+    EXPECT_EQ(p.held_item, -1);
+    ASSERT_NE(p.item_manager, nullptr) << "selecting makes the person's item manager";
+    p.release();
 }
 
 }  // namespace
