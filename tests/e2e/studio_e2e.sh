@@ -170,6 +170,71 @@ assert at > 0 and new[:at] == old[:at] and new[at:at + 4] == old[at:at + 4]
 PY
     close_editor
     ;;
+  tags)
+    # The editing round trip on a copy of the fighter: a line tag drawn with L, two clicks and the
+    # right button, named in Tag Properties; File > Save; reopened, the Tags List shows it and its
+    # white line shows over the model; saved again, the same bytes. Then an instance is placed,
+    # moved and saved in a group, which reopened and saved again gives the same file.
+    cp "$GAME/models/icmk2.3d" "$GAME/models/fighter.3d"
+    start models/fighter.3d
+    window
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"; sleep 0.5
+    shot no_tag_line studio_tags_before.png
+    xdotool mousemove "$((X + 250))" "$((Y + 300))"; sleep 0.5
+    xdotool key l; sleep 0.5
+    click 250 300
+    for p in 300 350 400 450 500 550; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.2; done
+    click 550 300
+    xdotool mousemove "$((X + 600))" "$((Y + 300))"; sleep 0.3
+    xdotool click 3; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "/LANE:5"; sleep 0.5
+    xdotool key Return
+    LOG="$GAME/zqgfxdebug.log" wait_log "Tag added: /LANE:5" 30
+    click 15 9; click 25 67; sleep 2
+    xdotool key Return; sleep 2
+    grep -q "Save update to file .*fighter.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
+    grep -aq "/LANE:5,0" "$GAME/models/fighter.3d" || fail "the saved model holds no lane tag"
+    cp "$GAME/models/fighter.3d" "$WORK/fighter.saved"
+    xdotool key ctrl+n; sleep 1
+    xdotool key ctrl+o; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/fighter.3d"; sleep 1
+    xdotool key Return; sleep 3
+    xdotool key t
+    LOG="$GAME/zqgfxdebug.log" wait_log "Tags List: /LANE:5,0" 30
+    sleep 1; xdotool key Escape; sleep 1
+    # L switches the tag primitives on; Esc ends the tool again.
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"; sleep 0.5
+    xdotool key l; sleep 0.5; xdotool key Escape; sleep 1
+    shot tag_line studio_tags_after.png
+    click 15 9; click 25 67; sleep 2
+    xdotool key Return; sleep 2
+    cmp -s "$WORK/fighter.saved" "$GAME/models/fighter.3d" || fail "the model saved again differs"
+    # An instance loaded with I, dropped by a click and moved with M and a left drag.
+    xdotool mousemove "$((X + 300))" "$((Y + 300))"; sleep 0.5
+    xdotool key i; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/icmk2.3d"; sleep 1
+    xdotool key Return; sleep 3
+    xdotool mousemove "$((X + 200))" "$((Y + 250))"; sleep 0.5
+    click 200 250
+    xdotool key m; sleep 0.5
+    xdotool mousemove "$((X + 200))" "$((Y + 250))" mousedown 1; sleep 0.5
+    for p in 220 240 260 280; do xdotool mousemove "$((X + p))" "$((Y + 250))"; sleep 0.3; done
+    xdotool mouseup 1; sleep 0.5
+    xdotool key ctrl+s; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/tagged.3dg"; sleep 1
+    xdotool key Return; sleep 2
+    [ -f "$GAME/models/tagged.3dg" ] || fail "Ctrl+S wrote no group file"
+    [ "$(head -1 "$GAME/models/tagged.3dg")" = "2" ] || fail "the group does not hold two instances"
+    xdotool key ctrl+n; sleep 1
+    xdotool key ctrl+o; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/tagged.3dg"; sleep 1
+    xdotool key Return; sleep 3
+    xdotool key ctrl+s; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/tagged2.3dg"; sleep 1
+    xdotool key Return; sleep 2
+    cmp -s "$GAME/models/tagged.3dg" "$GAME/models/tagged2.3dg" || fail "the group saved again differs"
+    close_editor
+    ;;
   flame)
     # The default view faces the fighter's nose: a right drag of 600 pixels turns the camera half
     # a turn, so that the engine flame at its tail faces the view.

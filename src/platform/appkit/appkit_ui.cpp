@@ -266,9 +266,11 @@ uint32_t to_colorref(const float rgb[3]) {
 
 bool ok_cancel(Dialog& d, const char* ok = "OK") {
     ImGui::Spacing();
-    if (ImGui::Button(ok, ImVec2(80, 0))) d.PressEnter();
-    ImGui::SameLine();
-    if (ImGui::Button("Cancel", ImVec2(80, 0))) d.PressEscape();
+    if (ImGui::Button(ok, ImVec2(80, 0))) d.Click(kIdOk);
+    if (d.CancelShown()) {
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel", ImVec2(80, 0))) d.PressEscape();
+    }
     return false;
 }
 
@@ -304,6 +306,17 @@ bool draw_controls(Dialog& d) {
                 d.Click(c.id);
             ImGui::SameLine();
             ImGui::TextUnformatted(c.label.c_str());
+            break;
+        case Dialog::ControlKind::List:
+            if (ImGui::BeginListBox("##list", ImVec2(360, 160))) {
+                for (size_t i = 0; i < c.lines.size(); ++i) {
+                    ImGui::PushID(static_cast<int>(i));
+                    if (ImGui::Selectable(c.lines[i].c_str(), c.chosen == static_cast<int>(i)))
+                        d.ChooseLine(c.id, static_cast<int>(i));
+                    ImGui::PopID();
+                }
+                ImGui::EndListBox();
+            }
             break;
         }
         ImGui::PopID();
