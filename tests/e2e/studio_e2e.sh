@@ -173,19 +173,20 @@ PY
   tags)
     # The editing round trip on a copy of the fighter: a line tag drawn with L, two clicks and the
     # right button, named in Tag Properties; File > Save; reopened, the Tags List shows it and its
-    # white line shows over the model; saved again, the same bytes. Then an instance is placed,
+    # white line shows across the model (hidden where the hull is in front of it); saved again, the
+    # same bytes. Then an instance is placed,
     # moved and saved in a group, which reopened and saved again gives the same file.
     cp "$GAME/models/icmk2.3d" "$GAME/models/fighter.3d"
     start models/fighter.3d
     window
     xdotool mousemove "$((X + 700))" "$((Y + 500))"; sleep 0.5
     shot no_tag_line studio_tags_before.png
-    xdotool mousemove "$((X + 250))" "$((Y + 300))"; sleep 0.5
+    xdotool mousemove "$((X + 200))" "$((Y + 300))"; sleep 0.5
     xdotool key l; sleep 0.5
-    click 250 300
-    for p in 300 350 400 450 500 550; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.2; done
-    click 550 300
-    xdotool mousemove "$((X + 600))" "$((Y + 300))"; sleep 0.3
+    click 200 300
+    for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.2; done
+    click 600 300
+    xdotool mousemove "$((X + 640))" "$((Y + 300))"; sleep 0.3
     xdotool click 3; sleep 2
     xdotool key ctrl+a; xdotool type --delay 40 "/LANE:5"; sleep 0.5
     xdotool key Return

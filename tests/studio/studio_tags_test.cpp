@@ -565,6 +565,27 @@ TEST(StudioFontChooser, TheChoiceIsKeptOnOkOnlyAndInstalledFacesHaveFiles) {
     const std::string file = appkit::font_file("DejaVu Sans", 700, false);
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_NE(file.find("Bold"), std::string::npos) << file;
+    // The sample is drawn with FreeType: dark pixels on white, more of them with an underline, a
+    // taller font covering more rows; an unreadable file gives no picture.
+    auto dark_rows = [](const std::vector<uint32_t>& px, int w, int& darkPixels) {
+        int rows = 0;
+        darkPixels = 0;
+        for (size_t y = 0; y * static_cast<size_t>(w) < px.size(); ++y) {
+            int n = 0;
+            for (int x = 0; x < w; ++x) n += (px[y * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFF) < 128;
+            rows += n > 0;
+            darkPixels += n;
+        }
+        return rows;
+    };
+    int plain = 0, underlined = 0, tall = 0;
+    const int smallRows = dark_rows(appkit::render_font_sample(file, 12, false, "Ab", 80, 40), 80, plain);
+    dark_rows(appkit::render_font_sample(file, 12, true, "Ab", 80, 40), 80, underlined);
+    const int tallRows = dark_rows(appkit::render_font_sample(file, 30, false, "Ab", 80, 40), 80, tall);
+    EXPECT_GT(plain, 20);
+    EXPECT_GT(underlined, plain);
+    EXPECT_GT(tallRows, smallRows);
+    EXPECT_TRUE(appkit::render_font_sample("/nonexistent.ttf", 12, false, "Ab", 80, 40).empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "platform/appkit/appkit_fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,6 +69,45 @@ std::string font_file(const std::string& family, int weight, bool italic) {
     return reinterpret_cast<const char*>(file);
 }
 
+std::vector<uint32_t> render_font_sample(const std::string& file, int pixelHeight, bool underline,
+                                         const std::string& text, int width, int height) {
+    if (width <= 0 || height <= 0 || pixelHeight <= 0) return {};
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return {};
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, file.c_str(), 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
+        if (face) FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+        return {};
+    }
+    std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFFFF);
+    auto put = [&](int x, int y, int coverage) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        uint32_t& p = px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+        const uint32_t v = static_cast<uint32_t>(std::min(255, std::max(0, 255 - coverage)));
+        if (v < (p & 0xFF)) p = 0xFF000000u | v << 16 | v << 8 | v;
+    };
+    const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    const int baseline = std::max(0, (height - pixelHeight) / 2) + ascent;
+    int pen = 4;
+    for (unsigned char c : text) {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& b = g->bitmap;
+        for (unsigned row = 0; row < b.rows; ++row)
+            for (unsigned col = 0; col < b.width; ++col)
+                put(pen + g->bitmap_left + static_cast<int>(col), baseline - g->bitmap_top + static_cast<int>(row),
+                    b.buffer[row * static_cast<unsigned>(b.pitch) + col]);
+        pen += static_cast<int>(g->advance.x >> 6);
+    }
+    if (underline)
+        for (int x = 4; x < pen; ++x) put(x, baseline + std::max(1, pixelHeight / 10), 255);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return px;
+}
+
 FontDialog::FontDialog(FontChoice initial) : Dialog("Font"), choice_(std::move(initial)), faces_(font_families()) {
     AddList(kFaceList, "Font", {});
     AddInteger(kSize, "Size", &height_);
@@ -109,6 +150,26 @@ void FontDialog::OnOK() {
     choice_.italic = italic_;
     choice_.underline = underline_;
     EndDialog(kIdOk);
+}
+
+void FontDialog::OnIdleDialog() {
+    // The fields as they stand (the member values are stored only on OK).
+    const Control* size = FindControl(kSize);
+    const Control* bold = FindControl(kBold);
+    const Control* italic = FindControl(kItalic);
+    const Control* underline = FindControl(kUnderline);
+    const int face = ListData(kFaceList, ListChosen(kFaceList));
+    const std::string family = face >= 0 && face < static_cast<int>(faces_.size()) ? faces_[static_cast<size_t>(face)]
+                                                                                  : choice_.face;
+    const int pixels = size ? std::atoi(size->text.c_str()) : 0;
+    const int h = std::clamp(pixels > 0 ? pixels : 13, 4, kSampleHeight);
+    const bool b = bold && bold->checked, i = italic && italic->checked, u = underline && underline->checked;
+    const std::string key = family + "|" + std::to_string(h) + (b ? "b" : "") + (i ? "i" : "") + (u ? "u" : "");
+    if (key == sample_key_) return;
+    sample_key_ = key;
+    sample_ = render_font_sample(font_file(family, b ? 700 : 400, i), h, u, "AaBbYyZz 0123", kSampleWidth,
+                                 kSampleHeight);
+    ++sample_serial_;
 }
 
 }  // namespace plat::appkit

@@ -18,6 +18,12 @@ std::vector<std::string> font_families();
 // regular, 700 bold; 0 counts as 400) and a slant; "" when there is no font at all.
 std::string font_file(const std::string& family, int weight, bool italic);
 
+// A sample text drawn with FreeType in the font file at a pixel height, black on white, into a
+// picture of width x height ARGB pixels (top row first), with an underline when asked. An empty
+// picture when the file cannot be read.
+std::vector<uint32_t> render_font_sample(const std::string& file, int pixelHeight, bool underline,
+                                         const std::string& text, int width, int height);
+
 // A chosen font: the face (family) name, the height in pixels (0 the default), the weight (0 or
 // 100 to 900), italic and underline.
 struct FontChoice {
@@ -39,6 +45,11 @@ public:
     void SetFaces(std::vector<std::string> faces);
     const std::vector<std::string>& Faces() const { return faces_; }
     const FontChoice& GetChoice() const { return choice_; }
+    // The sample of the font the fields show (redrawn between frames when they change).
+    static constexpr int kSampleWidth = 360, kSampleHeight = 60;
+    const std::vector<uint32_t>& SamplePixels() const { return sample_; }
+    int SampleSerial() const { return sample_serial_; }
+    void OnIdleDialog() override;
 
 protected:
     bool OnInitDialog() override;
@@ -51,6 +62,9 @@ private:
     std::vector<std::string> faces_;
     int height_ = 0;
     bool bold_ = false, italic_ = false, underline_ = false;
+    std::vector<uint32_t> sample_;
+    int sample_serial_ = 0;
+    std::string sample_key_;
 };
 
 }  // namespace plat::appkit
