@@ -25,9 +25,7 @@ namespace {
 
 namespace appkit = plat::appkit;
 
-bool near(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
-    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
-}
+bool near(const Vector3& a, const Vector3& b, float eps = 1e-3f) { return studiotest::near(a, b, eps); }
 
 TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverPastFourSlotsOrWhatWasDrawn) {
     struct Case {
