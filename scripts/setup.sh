@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libfreetype-dev zlib1g-dev libimgui-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
+  libsdl2-dev libfreetype-dev libfontconfig-dev zlib1g-dev libimgui-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils mesa-utils
   fonts-dejavu-core sox espeak-ng unzip zip

@@ -49,6 +49,23 @@ enum StudioCommand : int {
     ID_GROUND_REPOSITION = 32974,
     ID_PICK_UP = 32975,
     ID_VALIDATE_SCENE = 33018,
+    // Tags: display, the drawing tools and the 3D cursor.
+    ID_TAG_NAMES = 32993,
+    ID_TAG_FONT = 32930,
+    ID_TAG_FILTER = 33021,
+    ID_TAGS_LIST = 32992,
+    ID_DRAW_LINE = 32988,
+    ID_DRAW_POLYGON = 32989,
+    ID_DRAW_RECTANGLE = 32990,
+    ID_POLYGON_SIDES = 32991,
+    ID_CURSOR_LEFT = 33007,
+    ID_CURSOR_RIGHT = 33008,
+    ID_CURSOR_DOWN = 33009,
+    ID_CURSOR_UP = 33010,
+    ID_CURSOR_BACK = 33011,
+    ID_CURSOR_FORWARD = 33012,
+    ID_JUMP_NEAREST = 33014,
+    ID_PLACE_POINT = 33019,
 };
 
 // The view's dynamically numbered menu items.

@@ -8,8 +8,3 @@ class zqStudioView;
 bool studio_dynamic_command(zqStudioView& view, int id);
 bool studio_dynamic_command_known(int id);
 
-// The drawing tools (their commands and the tag they edit): the scene point of the drawing plane
-// under client pixel (x, y), and what a click does while a tool is active.
-class Vector3;
-Vector3 studio_drawing_plane_point(zqStudioView& view, int x, int y);
-void studio_drawing_enter(zqStudioView& view);

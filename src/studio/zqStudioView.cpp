@@ -12,6 +12,7 @@
 #include "studio/command_table.h"
 #include "studio/resource.h"
 #include "studio/studio_pending.h"
+#include "studio/studio_tags.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
 
@@ -76,6 +77,7 @@ zqStudioView::zqStudioView() {
         tagFontItalic = app->GetProfileInt(kTagFont, "Italic", 0);
         tagFontUnderline = app->GetProfileInt(kTagFont, "Underline", 0);
     }
+    LoadTagFont();
     // The special-effect presets (the preset table is the parameter file's tree; a missing file
     // leaves it empty).
     presetsRead = ParamFileLoad(StartFolder.empty() ? "kvlsfx.ini" : StartFolder + "/kvlsfx.ini");
@@ -274,7 +276,7 @@ bool zqStudioView::OnCommand(int id) {
         return true;
     case ID_CAMERA_TRACK: SetCameraMode(false); return true;
     case ID_CAMERA_FLY: SetCameraMode(true); return true;
-    default: return false;
+    default: return TagCommand(id);
     }
     RenderFrame();
     return true;
@@ -320,6 +322,6 @@ bool zqStudioView::UpdateKnownCommand(appkit::CmdUI& ui) {
     case ID_GROUND_REPOSITION: ui.enabled = GroundPlaneOn && selectedNode != nullptr; return true;
     case ID_CAMERA_TRACK: ui.checked = !flyCamera; return true;
     case ID_CAMERA_FLY: ui.checked = flyCamera; return true;
-    default: return false;
+    default: return UpdateTagCommand(ui);
     }
 }

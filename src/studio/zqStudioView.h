@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/GfxD3D.h"
 #include "gfx/zqModel.h"
 #include "platform/appkit/appkit.h"
+#include "platform/font.h"
 
 class zqStudioDoc;
 
@@ -46,7 +48,7 @@ extern bool ShowBoundingBoxes;  // bounding boxes of the current model's tree
 extern bool ShowMatrices;       // node axes of the current model's tree
 extern bool ShowNormals;        // normals
 extern bool ShowTagPrimitives;  // tag shapes (off at start)
-// The 3D cursor's scene point (the drawing tools move it).
+// The 3D cursor, a point in the first model's space (the drawing tools and the cursor keys move it).
 extern Vector3 Cursor3D;
 
 // Whether a command is one the view numbers at run time or a fixed item of those menus: the
@@ -214,6 +216,43 @@ public:
     bool anchorFixed = false;
     float polygonStep = 1.0471976f;
     ModelTag* editedTag = nullptr;
+
+    // --- tags and the drawing tools (zqStudioView_tags.cpp) ---
+    // The point of the first model's space under client pixel (x, y) at the 3D cursor's depth:
+    // (0, 0, 0) without a renderer or a model.
+    Vector3 WorldPointAt(float x, float y);
+    Vector3 MouseWorldPoint() { return WorldPointAt(static_cast<float>(prevMouseX), static_cast<float>(prevMouseY)); }
+    // The 3D cursor's client pixel; false without a renderer or a model.
+    bool CursorOnScreen(int& x, int& y);
+    // Moves the mouse cursor onto the 3D cursor.
+    void MoveMouseToCursor();
+    // Line (1), Rectangle (2) or Polygon (3): drops the points and starts the tool.
+    void StartTool(int mode);
+    // Enter (a left click does the same): ends a tag edit, adds a line point, fixes the anchor or
+    // finishes the tag.
+    void TagEnter();
+    // The right button while drawing: cancels an edit, finishes a line without its last point,
+    // drops any other drawing.
+    void TagRightButton();
+    // Shows Tag Properties and on OK adds the drawn tag to the first model; the points go.
+    void FinishTag();
+    // Drops the points, ends the tool and forgets the tag being edited.
+    void EndTool();
+    void TagsListCommand();
+    void JumpToNearest();
+    void CursorKey(int id);
+    void TagFilter();
+    void TagFontCommand();
+    // Loads the tag font from the face, height, weight and italic flag (none when not found).
+    void LoadTagFont();
+    // The tag commands: whether the command is one of them (acted on), and its state.
+    bool TagCommand(int id);
+    bool UpdateTagCommand(plat::appkit::CmdUI& ui);
+    // The tag font (null: the renderer's own).
+    std::unique_ptr<plat::Font> tagFont;
+
+private:
+    bool PrepareModelSpace();
 };
 
 // Copy names: the source's name without its "(n)" suffix (cut at its last "(" that has a

@@ -5,6 +5,7 @@
 
 #include "gfx/zqSpecialFX.h"
 #include "platform/clock.h"
+#include "studio/studio_tags.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
 #include "studio/zqStudioView.h"
@@ -49,6 +50,7 @@ int zqStudioView::RenderFrame() {
         g->SelectViewport(0);
         OnDraw3D();
         draw_screen_grid(*g, viewports[0]);
+        if (DrawingMode != 0) draw_screen_cross(*g, viewports[0], prevMouseX, ClientHeight() - prevMouseY, 0x7F7F7F7F, true);
     } else {
         for (int i = 1; i <= 4; ++i) {
             drawnViewport = i;
@@ -61,6 +63,7 @@ int zqStudioView::RenderFrame() {
         g->SelectViewport(0);
         const Viewport& v = viewports[0];
         draw_screen_cross(*g, v, v.width / 2 - 1, v.height / 2, 0xFFFFFFFF, true);
+        if (DrawingMode != 0) draw_screen_cross(*g, v, prevMouseX, ClientHeight() - prevMouseY, 0x7F7F7F7F, true);
         const Viewport& p = viewports[activePane];
         g->SelectViewport(activePane);
         draw_screen_cross(*g, p, 1, 1, 0xFFFFFF00);
@@ -138,8 +141,17 @@ void zqStudioView::OnDraw3D() {
     }
     g->PopWorld();
 
-    // Tag labels come with the tag display; no tag of the scene is animated until then.
-    AnimatedTags = false;
+    // Tags of every model; their names in the tag font.
+    TagLabels.clear();
+    int quads = 0;
+    for (int i = 0; i < n; ++i)
+        if (zqModel* m = doc->GetModel(i))
+            quads += draw_tag_tree(*g, *m, ShowTagPrimitives, HiddenTagColour, ClientHeight(), TagLabels);
+    AnimatedTags = quads > 0;
+    if (ShowTagNames)
+        for (const TagLabel& label : TagLabels)
+            g->QueueText(label.text.c_str(), label.x, label.y, swap_red_blue(label.colour),
+                         gfx_font_handle(tagFont.get()), 0, false, 0, 0, 0, 0, 0);
 
     FPS.Count(now_ms());
     if (ShowFPS) g->QueueText(FPS.text.c_str(), 10, 10, 0xFFFFFF, nullptr, 0, false, 0, 0, 0, 0, 0);

@@ -7,7 +7,6 @@
 
 #include "gfx/gfxdebug.h"
 #include "studio/studio_mouse.h"
-#include "studio/studio_pending.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
 #include "studio/zqStudioView.h"
@@ -64,7 +63,7 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
         }
     }
     if (editedTag) {
-        const Vector3 target = studio_drawing_plane_point(*this, x, y);
+        const Vector3 target = WorldPointAt(static_cast<float>(x), static_cast<float>(y));
         if (!DrawingPoints.empty()) {
             Vector3 c(0, 0, 0);
             for (const Vector3& p : DrawingPoints) c = c + p;
@@ -78,7 +77,7 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
     }
     if (drawing) {
         clamp_to_pane(viewports[split ? activePane : 0], h, x, y);
-        Cursor3D = studio_drawing_plane_point(*this, x, y);
+        Cursor3D = WorldPointAt(static_cast<float>(x), static_cast<float>(y));
     }
     if (placedObject) selectionMode = 5;
     if (selectionMode == 0) SetCursor(appkit::CursorShape::Arrow);
@@ -96,7 +95,7 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
             }
             DrawingPoints.clear();
             for (const auto& c : box_corners(flags, anchorX, anchorY, x, y))
-                DrawingPoints.push_back(studio_drawing_plane_point(*this, c[0], c[1]));
+                DrawingPoints.push_back(WorldPointAt(static_cast<float>(c[0]), static_cast<float>(c[1])));
         } else {
             if (!anchorFixed) {
                 anchorX = x;
@@ -105,7 +104,7 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
             const int n = static_cast<int>(DrawingPoints.size());
             DrawingPoints.clear();
             for (const auto& c : polygon_corners(anchorX, anchorY, x, y, polygonStep, n))
-                DrawingPoints.push_back(studio_drawing_plane_point(*this, c[0], c[1]));
+                DrawingPoints.push_back(WorldPointAt(static_cast<float>(c[0]), static_cast<float>(c[1])));
         }
         RenderFrame();
         prevMouseX = x;
@@ -187,7 +186,12 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
 
 void zqStudioView::OnLButtonDown(int flags, int x, int y) {
     (void)flags;
-    studio_drawing_enter(*this);
+    // A click does what Enter does while drawing or reshaping a tag.
+    if (DrawingMode != 0 || editedTag) {
+        prevMouseX = x;
+        prevMouseY = y;
+        TagEnter();
+    }
     GfxD3D* g = CurrentRenderer;
     if (!g) return;
     Vector3 start, end;
@@ -275,6 +279,10 @@ void zqStudioView::OnRButtonDown(int flags, int x, int y) {
     (void)flags;
     prevMouseX = x;
     prevMouseY = y;
+    if (DrawingMode != 0 || editedTag) {
+        TagRightButton();
+        return;
+    }
     // The right button cancels a placement as "D" does.
     if (selectionMode == 5 && placedObject) {
         UnloadSelected();

@@ -41,6 +41,37 @@ close_editor() {
   [ "$(tail -1 "$GAME/zqgfxdebug.log")" = "--- Debug log closed ---" ] || fail "the graphics log was not closed last"
 }
 
+# Loads a copy of the fighter with I, drops it with a click and moves it with M and a left drag,
+# then saves the scene with Ctrl+S as the group file models/NAME.
+place_copy_and_save_group() {
+  xdotool mousemove "$((X + 300))" "$((Y + 300))"; sleep 0.5
+  xdotool key i; sleep 2
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/icmk2.3d"; sleep 1
+  xdotool key Return; sleep 3
+  xdotool mousemove "$((X + 200))" "$((Y + 250))"; sleep 0.5
+  click 200 250             # drops the copy
+  xdotool key m; sleep 0.5
+  xdotool mousemove "$((X + 200))" "$((Y + 250))" mousedown 1; sleep 0.5
+  for p in 220 240 260 280; do xdotool mousemove "$((X + p))" "$((Y + 250))"; sleep 0.3; done
+  xdotool mouseup 1; sleep 0.5
+  xdotool key ctrl+s; sleep 2
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$1"; sleep 1
+  xdotool key Return; sleep 2
+  [ -f "$GAME/models/$1" ] || fail "Ctrl+S wrote no group file"
+}
+
+# Opens a group after File New, saves it as models/NAME and compares the two files.
+reopen_group_and_compare() {  # group, new name
+  xdotool key ctrl+n; sleep 1
+  xdotool key ctrl+o; sleep 2
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$1"; sleep 1
+  xdotool key Return; sleep 3
+  xdotool key ctrl+s; sleep 2
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$2"; sleep 1
+  xdotool key Return; sleep 2
+  cmp -s "$GAME/models/$1" "$GAME/models/$2" || fail "the group saved again differs"
+}
+
 case "$CASE" in
   model)
     start models/icmk2.3d
@@ -121,20 +152,7 @@ case "$CASE" in
     cp "$GAME/models/icmk2.3d" "$WORK/icmk2.orig"
     start models/icmk2.3d
     window
-    xdotool mousemove "$((X + 300))" "$((Y + 300))"; sleep 0.5
-    xdotool key i; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/icmk2.3d"; sleep 1
-    xdotool key Return; sleep 3
-    xdotool mousemove "$((X + 200))" "$((Y + 250))"; sleep 0.5
-    click 200 250             # drops the copy
-    xdotool key m; sleep 0.5
-    xdotool mousemove "$((X + 200))" "$((Y + 250))" mousedown 1; sleep 0.5
-    for p in 220 240 260 280; do xdotool mousemove "$((X + p))" "$((Y + 250))"; sleep 0.3; done
-    xdotool mouseup 1; sleep 0.5
-    xdotool key ctrl+s; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/scene.3dg"; sleep 1
-    xdotool key Return; sleep 2
-    [ -f "$GAME/models/scene.3dg" ] || fail "Ctrl+S wrote no group file"
+    place_copy_and_save_group scene.3dg
     python3 - "$GAME/models/scene.3dg" <<'PY' || fail "the group file is not two records of icmk2.3d placed apart: $(cat "$GAME/models/scene.3dg")"
 import sys
 text = open(sys.argv[1], 'rb').read()
@@ -146,14 +164,7 @@ assert lines[7:9] == ['{', 'icmk2.3d'] and lines[11:13] == ['}', ''], lines[7:]
 assert lines[4] != lines[10], 'the copy is where the model is'
 PY
     # After a Load an Open adds to the scene: File New empties it first.
-    xdotool key ctrl+n; sleep 1
-    xdotool key ctrl+o; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/scene.3dg"; sleep 1
-    xdotool key Return; sleep 3
-    xdotool key ctrl+s; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/again.3dg"; sleep 1
-    xdotool key Return; sleep 2
-    cmp -s "$GAME/models/scene.3dg" "$GAME/models/again.3dg" || fail "the group saved again differs"
+    reopen_group_and_compare scene.3dg again.3dg
     # The model file opened alone and saved in place (File > Save, then the box's OK).
     xdotool key ctrl+n; sleep 1
     xdotool key ctrl+o; sleep 2
@@ -168,6 +179,51 @@ old, new = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
 at = old.find(bytes([0x1E, 0x44, 0x23, 0x00]))
 assert at > 0 and new[:at] == old[:at] and new[at:at + 4] == old[at:at + 4]
 PY
+    close_editor
+    ;;
+  tags)
+    # The editing round trip on a copy of the fighter: a line tag drawn with L, two clicks and the
+    # right button, named in Tag Properties; File > Save; reopened, the Tags List shows it and its
+    # white line shows across the model (hidden where the hull is in front of it); saved again, the
+    # same bytes. Then an instance is placed,
+    # moved and saved in a group, which reopened and saved again gives the same file.
+    cp "$GAME/models/icmk2.3d" "$GAME/models/fighter.3d"
+    start models/fighter.3d
+    window
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"; sleep 0.5
+    shot no_tag_line studio_tags_before.png
+    xdotool mousemove "$((X + 200))" "$((Y + 300))"; sleep 0.5
+    xdotool key l; sleep 0.5
+    click 200 300
+    for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.2; done
+    click 600 300
+    xdotool mousemove "$((X + 640))" "$((Y + 300))"; sleep 0.3
+    xdotool click 3; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "/LANE:5"; sleep 0.5
+    xdotool key Return
+    LOG="$GAME/zqgfxdebug.log" wait_log "Tag added: /LANE:5" 30
+    click 15 9; click 25 67; sleep 2
+    xdotool key Return; sleep 2
+    grep -q "Save update to file .*fighter.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
+    grep -aq "/LANE:5,0" "$GAME/models/fighter.3d" || fail "the saved model holds no lane tag"
+    cp "$GAME/models/fighter.3d" "$WORK/fighter.saved"
+    xdotool key ctrl+n; sleep 1
+    xdotool key ctrl+o; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/fighter.3d"; sleep 1
+    xdotool key Return; sleep 3
+    xdotool key t
+    LOG="$GAME/zqgfxdebug.log" wait_log "Tags List: /LANE:5,0" 30
+    sleep 1; xdotool key Escape; sleep 1
+    # L switches the tag primitives on; Esc ends the tool again.
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"; sleep 0.5
+    xdotool key l; sleep 0.5; xdotool key Escape; sleep 1
+    shot tag_line studio_tags_after.png
+    click 15 9; click 25 67; sleep 2
+    xdotool key Return; sleep 2
+    cmp -s "$WORK/fighter.saved" "$GAME/models/fighter.3d" || fail "the model saved again differs"
+    place_copy_and_save_group tagged.3dg
+    [ "$(head -1 "$GAME/models/tagged.3dg")" = "2" ] || fail "the group does not hold two instances"
+    reopen_group_and_compare tagged.3dg tagged2.3dg
     close_editor
     ;;
   flame)

@@ -15,7 +15,11 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
   preview:  the preview panel holds a drawn model round its middle.
   flame:    the engine flame of the fighter seen from behind: warm (yellow, orange) pixels round the
             view's centre.
-  no_flame: no engine flame shows (the fighter seen from the front)."""
+  no_flame: no engine flame shows (the fighter seen from the front).
+  tag_line: the white line of the drawn tag along window row 300 from x 200 to 600, where the hull
+            does not hide it (x 205 to 285 and 515 to 595): nearly every column there has a white
+            pixel within 3 rows of the row.
+  no_tag_line: most of those columns have none (before the tag is drawn)."""
 import sys
 
 from xwd_check import read_xwd, write_png
@@ -125,6 +129,15 @@ def main():
         cy = sum(p[1] for p in flame) / len(flame)
         if abs(cx - w / 2) > w / 6 or abs(cy - vh / 2) > vh / 4:
             sys.exit("studio_shot_check: the flame %s is not at the tail seen from behind" % ((cx, cy),))
+    elif rule in ("tag_line", "no_tag_line"):
+        row = 300 - TOP
+        columns = list(range(205, 285)) + list(range(515, 595))
+        lit = sum(1 for i in columns if any(min(view[j][i]) > 230 for j in range(row - 3, row + 4)))
+        print("tag line: %d of %d columns white" % (lit, len(columns)))
+        if rule == "tag_line" and lit < len(columns) - 10:
+            sys.exit("studio_shot_check: no white tag line along row 300 (%d columns)" % lit)
+        if rule == "no_tag_line" and lit > len(columns) // 2:
+            sys.exit("studio_shot_check: row 300 is white before any tag is drawn (%d columns)" % lit)
     else:
         sys.exit("studio_shot_check: unknown rule " + rule)
 

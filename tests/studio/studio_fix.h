@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@
 #include "support/support.h"
 
 namespace studiotest {
+
+// Two points equal within eps in x, y and z.
+inline bool near(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
+}
 
 // A box model of the given half size whose centre is at `centre`, with one texture.
 inline std::vector<uint8_t> box_model(const Vector3& centre = Vector3(0, 0, 0), const Vector3& half = Vector3(1, 1, 1)) {

@@ -199,7 +199,9 @@ TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
     const std::set<int> live = {57600, 57601, 57665, 57664, 59392, 59393, 32771, 32773, 32774, 32787, 32958,
                                 32864, 32865, 32806, 32884, 33005, 32791, 32793, 32794, 32782, 32783,
                                 32796, 32797, 32798, 32809, 32810, 32811, 32824, 32905, 32906, 32913,
-                                32925, 32975};
+                                32925, 32975,
+                                // tags: the tools need one model, Jump to nearest point a tool
+                                32891, 32993, 32930, 32991, 33007, 33008, 33009, 33010, 33011, 33012, 33019};
     std::set<int> ids;
     for (const CommandRow& row : studio_command_table())
         if (row.id != 0) ids.insert(row.id);

@@ -18,9 +18,7 @@ namespace {
 
 namespace appkit = plat::appkit;
 
-bool near(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
-}
+using studiotest::near;
 
 TEST(StudioMouse, CameraDragsByTheirFlagsComparedWhole) {
     struct Case {

@@ -119,6 +119,65 @@ void Dialog::AddColourButton(int id, std::string label, uint32_t* colour, std::f
 
 void Dialog::AddLabel(std::string text) { Add(0, ControlKind::Label, std::move(text)); }
 
+void Dialog::AddList(int id, std::string label, std::function<void()> onChoose) {
+    Add(id, ControlKind::List, std::move(label)).onClick = std::move(onChoose);
+}
+
+namespace {
+
+Dialog::Control* list_of(Dialog& d, int id) {
+    Dialog::Control* c = d.FindControl(id);
+    return c && c->kind == Dialog::ControlKind::List ? c : nullptr;
+}
+
+}  // namespace
+
+void Dialog::ListReset(int id) {
+    if (Control* c = list_of(*this, id)) {
+        c->lines.clear();
+        c->lineData.clear();
+        c->chosen = -1;
+    }
+}
+
+int Dialog::ListAdd(int id, const std::string& text, int data) {
+    Control* c = list_of(*this, id);
+    if (!c) return -1;
+    c->lines.push_back(text);
+    c->lineData.push_back(data);
+    return static_cast<int>(c->lines.size()) - 1;
+}
+
+void Dialog::ListDelete(int id, int line) {
+    Control* c = list_of(*this, id);
+    if (!c || line < 0 || line >= static_cast<int>(c->lines.size())) return;
+    c->lines.erase(c->lines.begin() + line);
+    c->lineData.erase(c->lineData.begin() + line);
+    if (c->chosen == line) c->chosen = -1;
+    else if (c->chosen > line) --c->chosen;
+}
+
+int Dialog::ListChosen(int id) {
+    const Control* c = list_of(*this, id);
+    return c ? c->chosen : -1;
+}
+
+void Dialog::ListChoose(int id, int line) {
+    if (Control* c = list_of(*this, id))
+        c->chosen = line >= 0 && line < static_cast<int>(c->lines.size()) ? line : -1;
+}
+
+int Dialog::ListData(int id, int line) {
+    const Control* c = list_of(*this, id);
+    if (!c || line < 0 || line >= static_cast<int>(c->lineData.size())) return -1;
+    return c->lineData[static_cast<size_t>(line)];
+}
+
+void Dialog::ChooseLine(int id, int line) {
+    ListChoose(id, line);
+    Click(id);
+}
+
 Dialog::Control* Dialog::FindControl(int id) {
     for (Control& c : controls_)
         if (c.id == id && c.kind != ControlKind::Label) return &c;

@@ -29,7 +29,7 @@ constexpr const char* kPromptNumber = "Please enter a number.";
 
 class Dialog {
 public:
-    enum class ControlKind { Text, Integer, Number, Check, Button, Colour, Label };
+    enum class ControlKind { Text, Integer, Number, Check, Button, Colour, Label, List };
     struct Control {
         int id = 0;
         ControlKind kind = ControlKind::Label;
@@ -41,7 +41,10 @@ public:
         std::string* textValue = nullptr;
         bool* boolValue = nullptr;
         uint32_t* colourValue = nullptr;     // Colour: 0xAARRGGBB, the swatch's fill
-        std::function<void()> onClick;       // Button, Colour
+        std::function<void()> onClick;       // Button, Colour, List (a line chosen)
+        std::vector<std::string> lines;      // List: its lines in order (unsorted)
+        std::vector<int> lineData;           // List: one number per line (the item data)
+        int chosen = -1;                     // List: the chosen line, -1 none
     };
 
     explicit Dialog(std::string title);
@@ -58,6 +61,19 @@ public:
     // A push button filled with a colour (owner drawn); onClick usually picks a new colour.
     void AddColourButton(int id, std::string label, uint32_t* colour, std::function<void()> onClick);
     void AddLabel(std::string text);
+    // A list of text lines (none chosen at first); onClick runs when the user chooses a line.
+    void AddList(int id, std::string label, std::function<void()> onChoose);
+
+    // List operations (nothing happens for an id that is not a list): empty it, add a line with
+    // its item data (its index), delete a line, the chosen line (-1 none) and its item data.
+    void ListReset(int id);
+    int ListAdd(int id, const std::string& text, int data);
+    void ListDelete(int id, int line);
+    int ListChosen(int id);
+    void ListChoose(int id, int line);
+    int ListData(int id, int line);
+    // The user chooses a line (queued like a click).
+    void ChooseLine(int id, int line);
 
     // Runs the dialog: IDOK (1) or IDCANCEL (2).
     int DoModal();
@@ -80,7 +96,13 @@ public:
 
     // What the user does, queued: a click on a button or control, Enter, Esc.
     void Click(int id) { pending_.push_back(id); }
-    void PressEnter() { Click(kIdOk); }
+    void PressEnter() { Click(default_button_); }
+    // The button Enter presses (OK at first).
+    void SetDefaultButton(int id) { default_button_ = id; }
+    int DefaultButton() const { return default_button_; }
+    // Whether the Cancel button is drawn (Esc still cancels).
+    void ShowCancel(bool shown) { cancel_shown_ = shown; }
+    bool CancelShown() const { return cancel_shown_; }
     void PressEscape() { Click(kIdCancel); }
     // Acts on the queue (the message loop calls it; tests call it after playing the user).
     void RunPending();
@@ -111,6 +133,8 @@ private:
     int focus_serial_ = 0;
     bool open_ = false;
     int result_ = kIdCancel;
+    int default_button_ = kIdOk;
+    bool cancel_shown_ = true;
 };
 
 // Plays the user of dialogs without a window (tests); null removes it. Returns the previous one.

@@ -18,6 +18,7 @@
 
 #include "platform/appkit/appkit.h"
 #include "platform/appkit/appkit_dialogs.h"
+#include "platform/appkit/appkit_fonts.h"
 #include "platform/d3d/gl/d3d_gl.h"
 
 namespace plat::appkit::ui {
@@ -51,6 +52,9 @@ struct State {
     GLuint preview_texture = 0;
     const Dialog* preview_owner = nullptr;
     int preview_serial = -1;
+    GLuint sample_texture = 0;  // the font chooser's sample
+    const Dialog* sample_owner = nullptr;
+    int sample_serial = -1;
     bool popup_opened = false;  // the pending pop-up menu has been opened in the menus
 };
 
@@ -266,9 +270,11 @@ uint32_t to_colorref(const float rgb[3]) {
 
 bool ok_cancel(Dialog& d, const char* ok = "OK") {
     ImGui::Spacing();
-    if (ImGui::Button(ok, ImVec2(80, 0))) d.PressEnter();
-    ImGui::SameLine();
-    if (ImGui::Button("Cancel", ImVec2(80, 0))) d.PressEscape();
+    if (ImGui::Button(ok, ImVec2(80, 0))) d.Click(kIdOk);
+    if (d.CancelShown()) {
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel", ImVec2(80, 0))) d.PressEscape();
+    }
     return false;
 }
 
@@ -304,6 +310,17 @@ bool draw_controls(Dialog& d) {
                 d.Click(c.id);
             ImGui::SameLine();
             ImGui::TextUnformatted(c.label.c_str());
+            break;
+        case Dialog::ControlKind::List:
+            if (ImGui::BeginListBox("##list", ImVec2(360, 160))) {
+                for (size_t i = 0; i < c.lines.size(); ++i) {
+                    ImGui::PushID(static_cast<int>(i));
+                    if (ImGui::Selectable(c.lines[i].c_str(), c.chosen == static_cast<int>(i)))
+                        d.ChooseLine(c.id, static_cast<int>(i));
+                    ImGui::PopID();
+                }
+                ImGui::EndListBox();
+            }
             break;
         }
         ImGui::PopID();
@@ -381,6 +398,19 @@ bool draw_file_dialog(FileDialog& d) {
     return enter;
 }
 
+// The font chooser's sample picture above its fields.
+void draw_font_sample(FontDialog& d) {
+    State& s = state();
+    if (d.SamplePixels().empty()) return;
+    if (s.sample_owner != &d || s.sample_serial != d.SampleSerial()) {
+        upload_texture(s.sample_texture, FontDialog::kSampleWidth, FontDialog::kSampleHeight, d.SamplePixels().data());
+        s.sample_owner = &d;
+        s.sample_serial = d.SampleSerial();
+    }
+    ImGui::Image(texture_id(s.sample_texture),
+                 ImVec2(static_cast<float>(FontDialog::kSampleWidth), static_cast<float>(FontDialog::kSampleHeight)));
+}
+
 bool draw_colour_dialog(ColourDialog& d) {
     const uint32_t c = d.GetColor();
     float rgb[3] = {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
@@ -421,7 +451,10 @@ void draw_dialogs() {
         bool enter = false;
         if (auto* f = dynamic_cast<FileDialog*>(&d)) enter = draw_file_dialog(*f);
         else if (auto* c = dynamic_cast<ColourDialog*>(&d)) enter = draw_colour_dialog(*c);
-        else enter = draw_controls(d);
+        else {
+            if (auto* f = dynamic_cast<FontDialog*>(&d)) draw_font_sample(*f);
+            enter = draw_controls(d);
+        }
         if (top && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
             if (!enter && !ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false))
                 d.PressEnter();
@@ -550,6 +583,8 @@ void present(int width, int height) {
         s.toolbar_texture = 0;  // the textures went with the old context
         s.preview_texture = 0;
         s.preview_serial = -1;
+        s.sample_texture = 0;
+        s.sample_serial = -1;
     }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();

@@ -1,0 +1,130 @@
+// The tag dialogs.
+#include "studio/TagDialogs.h"
+
+#include "gfx/gfxdebug.h"
+#include "platform/appkit/appkit.h"
+
+namespace appkit = plat::appkit;
+
+std::vector<TagRef> TagListPairs;
+
+// --- Vector Tags ---
+
+VectorTagsDialog::VectorTagsDialog() : Dialog("Vector Tags") { AddText(kTagName, "Tag Name", &name); }
+
+bool VectorTagsDialog::OnInitDialog() {
+    name = "Unnamed";
+    return Dialog::OnInitDialog();
+}
+
+void VectorTagsDialog::OnOK() {
+    if (!UpdateData(true)) return;
+    if (tag) tag->Parse(name.substr(0, kNameLimit));
+    EndDialog(appkit::kIdOk);
+}
+
+// --- Tags List ---
+
+TagsListDialog::TagsListDialog(zqModel* model) : Dialog("Tags List"), model_(model) {
+    AddList(kList, "Tags", {});
+    AddText(kTagName, "Tag name", &name);
+    colourButton_.Attach(*this, kTagColour, "Tag color", &colour);
+    AddButton(kDel, "&Del", {});
+    AddButton(kSet, "&Set", {});
+    AddButton(kDelAll, "Del &All", {});
+    AddButton(kSelectAndMove, "Select And Move", {});
+    SetDefaultButton(kSelectAndMove);
+    ShowCancel(false);
+}
+
+void TagsListDialog::Refill() {
+    TagListPairs.clear();
+    ListReset(kList);
+    for (const TagRef& r : collect_tag_refs(model_)) {
+        TagListPairs.push_back(r);
+        const std::string text = r.node->GetTag(r.position)->Format();
+        ListAdd(kList, text, static_cast<int>(TagListPairs.size()) - 1);
+        GfxLog.Write2("Tags List: ", text);
+    }
+}
+
+ModelTag* TagsListDialog::LineTag(int line) {
+    const int pair = ListData(kList, line);
+    if (pair < 0 || pair >= static_cast<int>(TagListPairs.size())) return nullptr;
+    const TagRef& r = TagListPairs[static_cast<size_t>(pair)];
+    return r.node ? r.node->GetTag(r.position) : nullptr;
+}
+
+bool TagsListDialog::OnInitDialog() {
+    const bool ok = Dialog::OnInitDialog();
+    Refill();
+    return ok;
+}
+
+void TagsListDialog::OnClick(int id) {
+    const int line = ListChosen(kList);
+    ModelTag* tag = LineTag(line);
+    switch (id) {
+    case kList:
+        if (!tag) return;
+        colour = tag->colour;
+        name = tag->Format();
+        UpdateData(false);
+        return;
+    case kDel:
+        if (!tag) return;
+        {
+            const TagRef r = TagListPairs[static_cast<size_t>(ListData(kList, line))];
+            ListDelete(kList, line);
+            r.node->RemoveTag(r.position);
+        }
+        Refill();
+        return;
+    case kSet:
+        if (!tag) return;
+        UpdateData(true);
+        tag->Parse(name);
+        tag->colour = colour;
+        Refill();
+        return;
+    case kDelAll:
+        remove_all_tags(model_);
+        Refill();
+        return;
+    case kSelectAndMove:
+        if (!tag) return;
+        UpdateData(true);
+        picked = tag;
+        EndDialog(appkit::kIdOk);
+        return;
+    default: Dialog::OnClick(id); return;
+    }
+}
+
+// --- Tag Properties ---
+
+TagPropertiesDialog::TagPropertiesDialog() : Dialog("Tag Properties") {
+    AddText(kTagName, "Tag name", &name);
+    colourButton_.Attach(*this, kTagColour, "Tag color", &colour);
+}
+
+TagPropertiesDialog& TagProperties() {
+    static TagPropertiesDialog dialog;
+    return dialog;
+}
+
+// --- Polygon Sides ---
+
+PolygonSidesDialog::PolygonSidesDialog() : Dialog("Polygon Sides") { AddInteger(kSides, "Polygon sides", &sides); }
+
+void PolygonSidesDialog::OnOK() {
+    const int before = sides;
+    if (!UpdateData(true)) return;
+    if (sides < 3 || sides > 100) {
+        appkit::MessageBox("Please enter an integer between 3 and 100.", Title(), appkit::MB_OK | appkit::MB_ICONINFORMATION);
+        sides = before;
+        SetFocus(kSides);
+        return;
+    }
+    EndDialog(appkit::kIdOk);
+}

@@ -1,0 +1,292 @@
+// The view's tag commands: the drawing tools (Line, Rectangle, Polygon, Polygon Sides), Enter and
+// the right button while drawing, finishing a tag through Tag Properties, the Tags List, the 3D
+// cursor keys and Jump to nearest point, and the tag display commands (Primitives, Names, Filter,
+// Font).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "gfx/gfxdebug.h"
+#include "platform/appkit/appkit_fonts.h"
+#include "studio/TagDialogs.h"
+#include "studio/resource.h"
+#include "studio/studio_tags.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
+
+namespace appkit = plat::appkit;
+
+namespace {
+
+zqModel* first_model(const zqStudioView& view) {
+    const zqStudioDoc* doc = view.GetDocument();
+    return doc ? doc->GetModel(0) : nullptr;
+}
+
+}  // namespace
+
+bool zqStudioView::PrepareModelSpace() {
+    GfxD3D* g = CurrentRenderer;
+    zqModel* first = first_model(*this);
+    if (!g || !first) return false;
+    PreparePick();
+    g->LoadWorld(first->worldMatrix);
+    return true;
+}
+
+Vector3 zqStudioView::WorldPointAt(float x, float y) {
+    if (!PrepareModelSpace()) return Vector3(0, 0, 0);
+    GfxD3D* g = CurrentRenderer;
+    Vector3 s, p;
+    g->Project(s, Cursor3D);
+    g->Unproject(p, Vector3(x, static_cast<float>(ClientHeight()) - y, s.z));
+    return p;
+}
+
+bool zqStudioView::CursorOnScreen(int& x, int& y) {
+    if (!PrepareModelSpace()) return false;
+    Vector3 s;
+    CurrentRenderer->Project(s, Cursor3D);
+    x = static_cast<int>(s.x);
+    y = ClientHeight() - static_cast<int>(s.y);
+    return true;
+}
+
+void zqStudioView::MoveMouseToCursor() {
+    int x = 0, y = 0;
+    if (!CursorOnScreen(x, y)) return;
+    SetCursorPos(x, y);
+    prevMouseX = x;
+    prevMouseY = y;
+}
+
+void zqStudioView::EndTool() {
+    DrawingPoints.clear();
+    DrawingMode = 0;
+    anchorFixed = false;
+    editedTag = nullptr;
+}
+
+void zqStudioView::StartTool(int mode) {
+    DrawingPoints.clear();
+    editedTag = nullptr;
+    anchorFixed = false;
+    ShowTagPrimitives = true;
+    if (mode == 1) {
+        DrawingPoints.push_back(MouseWorldPoint());
+    } else if (mode == 2) {
+        DrawingPoints.assign(4, Vector3(0, 0, 0));
+    } else {
+        resize_polygon_points(DrawingPoints, PolygonSides);
+        polygonStep = 6.2831855f / static_cast<float>(PolygonSides);
+    }
+    DrawingMode = mode;
+    RenderFrame();
+}
+
+void zqStudioView::TagEnter() {
+    if (editedTag) {
+        for (size_t i = 0; i < DrawingPoints.size() && i < 4; ++i) editedTag->quad[i] = DrawingPoints[i];
+        EndTool();
+        if (zqStudioDoc* doc = GetDocument()) doc->SetModifiedFlag();
+    } else if (DrawingMode == 1) {
+        if (DrawingPoints.size() >= 16) FinishTag();
+        else DrawingPoints.push_back(MouseWorldPoint());
+    } else if (DrawingMode == 2 || DrawingMode == 3) {
+        if (!anchorFixed) {
+            anchorX = prevMouseX;
+            anchorY = prevMouseY;
+            anchorFixed = true;
+        } else {
+            FinishTag();
+        }
+    }
+    RenderFrame();
+}
+
+void zqStudioView::TagRightButton() {
+    if (editedTag) {
+        EndTool();
+    } else if (DrawingMode == 1) {
+        if (!DrawingPoints.empty()) DrawingPoints.pop_back();
+        DrawingMode = 0;
+        FinishTag();
+    } else if (DrawingMode != 0) {
+        EndTool();
+    }
+    RenderFrame();
+}
+
+void zqStudioView::FinishTag() {
+    RenderFrame();
+    TagPropertiesDialog& properties = TagProperties();
+    if (properties.DoModal() == appkit::IDOK) {
+        if (zqModel* first = first_model(*this)) {
+            first->AddTag(make_drawn_tag(properties.name, properties.colour, DrawingPoints));
+            GfxLog.Write2("Tag added: ", properties.name);
+            if (zqStudioDoc* doc = GetDocument()) doc->SetModifiedFlag();
+        }
+    }
+    DrawingPoints.clear();
+    DrawingMode = 0;
+    anchorFixed = false;
+}
+
+void zqStudioView::TagsListCommand() {
+    TagsListDialog dialog(first_model(*this));
+    if (dialog.DoModal() != appkit::IDOK || !dialog.picked) {
+        RenderFrame();
+        return;
+    }
+    ModelTag* tag = dialog.picked;
+    DrawingPoints.clear();
+    const int n = tag->type == TAG_ANIMATE ? 4 : 2;
+    DrawingMode = tag->type == TAG_ANIMATE ? 2 : 1;
+    anchorFixed = false;
+    editedTag = tag;
+    Vector3 sum(0, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        DrawingPoints.push_back(tag->quad[i]);
+        sum = sum + tag->quad[i];
+    }
+    Cursor3D = sum * (1.0f / static_cast<float>(n));
+    MoveMouseToCursor();
+    RenderFrame();
+}
+
+void zqStudioView::JumpToNearest() {
+    Cursor3D = MouseWorldPoint();
+    zqModel* first = first_model(*this);
+    Vector3 nearest;
+    // Vertices in scene space, compared with the cursor in the same space.
+    if (first) {
+        const Vector3 scene = first->worldMatrix.Transform(Cursor3D);
+        if (nearest_vertex(first, scene, nearest)) Cursor3D = first->inverseWorld.Transform(nearest);
+    }
+    MoveMouseToCursor();
+    RenderFrame();
+}
+
+void zqStudioView::CursorKey(int id) {
+    const float mx = static_cast<float>(prevMouseX), my = static_cast<float>(prevMouseY);
+    const Vector3 under = WorldPointAt(mx, my);
+    const Vector3 right = WorldPointAt(mx + 1.0f, my);
+    if (cursor_jumps((right - under).LengthSquared(), (Cursor3D - under).LengthSquared())) Cursor3D = under;
+    const float step = movementSpeed * moveStep;
+    switch (id) {
+    case ID_CURSOR_LEFT: Cursor3D.x -= step; break;
+    case ID_CURSOR_RIGHT: Cursor3D.x += step; break;
+    case ID_CURSOR_DOWN: Cursor3D.y -= step; break;
+    case ID_CURSOR_UP: Cursor3D.y += step; break;
+    case ID_CURSOR_BACK: Cursor3D.z -= step; break;
+    case ID_CURSOR_FORWARD: Cursor3D.z += step; break;
+    default: break;
+    }
+    MoveMouseToCursor();
+    RenderFrame();
+}
+
+void zqStudioView::TagFilter() {
+    const std::vector<uint32_t> colours = tag_colours(first_model(*this));
+    auto& custom = appkit::ColourDialog::CustomColours();
+    for (size_t i = 0; i < colours.size() && i < custom.size(); ++i) custom[i] = swap_red_blue(colours[i]);
+    appkit::ColourDialog dialog(swap_red_blue(HiddenTagColour));
+    if (dialog.DoModal() == appkit::IDOK) HiddenTagColour = swap_red_blue(dialog.GetColor());
+    RenderFrame();
+}
+
+void zqStudioView::TagFontCommand() {
+    appkit::FontChoice choice;
+    choice.face = tagFontFace;
+    choice.height = std::abs(tagFontHeight);
+    choice.weight = tagFontWeight;
+    choice.italic = tagFontItalic != 0;
+    choice.underline = tagFontUnderline != 0;
+    appkit::FontDialog dialog(choice);
+    if (dialog.DoModal() != appkit::IDOK) return;
+    const appkit::FontChoice& c = dialog.GetChoice();
+    tagFontFace = c.face.substr(0, 31);
+    tagFontHeight = c.height;
+    tagFontWeight = c.weight;
+    tagFontItalic = c.italic ? 1 : 0;
+    tagFontUnderline = c.underline ? 1 : 0;
+    LoadTagFont();
+    RenderFrame();
+}
+
+void zqStudioView::LoadTagFont() {
+    tagFont.reset();
+    const std::string file = appkit::font_file(tagFontFace, tagFontWeight, tagFontItalic != 0);
+    if (file.empty()) return;
+    const int height = tagFontHeight != 0 ? std::clamp(std::abs(tagFontHeight), 4, 400) : 13;
+    std::string error;
+    tagFont = plat::Font::load(file, height, &error);
+    if (!tagFont) GfxLog.Write2("Tag font not loaded: ", error);
+}
+
+bool zqStudioView::TagCommand(int id) {
+    switch (id) {
+    case ID_DRAW_LINE: StartTool(1); return true;
+    case ID_DRAW_RECTANGLE: StartTool(2); return true;
+    case ID_DRAW_POLYGON: StartTool(3); return true;
+    case ID_POLYGON_SIDES: {
+        PolygonSidesDialog dialog;
+        dialog.sides = PolygonSides;
+        if (dialog.DoModal() == appkit::IDOK) {
+            PolygonSides = dialog.sides;
+            if (DrawingMode == 3) {
+                resize_polygon_points(DrawingPoints, PolygonSides);
+                polygonStep = 6.2831855f / static_cast<float>(PolygonSides);
+            }
+        }
+        RenderFrame();
+        return true;
+    }
+    case ID_PLACE_POINT: TagEnter(); return true;
+    case ID_TAGS_LIST: TagsListCommand(); return true;
+    case ID_JUMP_NEAREST:
+        if (DrawingMode != 0) JumpToNearest();
+        return true;
+    case ID_CURSOR_LEFT:
+    case ID_CURSOR_RIGHT:
+    case ID_CURSOR_DOWN:
+    case ID_CURSOR_UP:
+    case ID_CURSOR_BACK:
+    case ID_CURSOR_FORWARD: CursorKey(id); return true;
+    case ID_TAG_PRIMITIVES:
+        ShowTagPrimitives = !ShowTagPrimitives;
+        if (!ShowTagPrimitives) ShowTagNames = false;
+        RenderFrame();
+        return true;
+    case ID_TAG_NAMES:
+        ShowTagNames = !ShowTagNames;
+        RenderFrame();
+        return true;
+    case ID_TAG_FILTER: TagFilter(); return true;
+    case ID_TAG_FONT: TagFontCommand(); return true;
+    default: return false;
+    }
+}
+
+bool zqStudioView::UpdateTagCommand(appkit::CmdUI& ui) {
+    switch (ui.id) {
+    case ID_DRAW_LINE: ui.checked = DrawingMode == 1; return true;
+    case ID_DRAW_RECTANGLE: ui.checked = DrawingMode == 2; return true;
+    case ID_DRAW_POLYGON: ui.checked = DrawingMode == 3; return true;
+    case ID_JUMP_NEAREST: ui.enabled = DrawingMode != 0; return true;
+    case ID_TAG_PRIMITIVES: ui.checked = ShowTagPrimitives; return true;
+    case ID_TAG_NAMES: ui.checked = ShowTagNames; return true;
+    case ID_POLYGON_SIDES:
+    case ID_PLACE_POINT:
+    case ID_TAGS_LIST:
+    case ID_CURSOR_LEFT:
+    case ID_CURSOR_RIGHT:
+    case ID_CURSOR_DOWN:
+    case ID_CURSOR_UP:
+    case ID_CURSOR_BACK:
+    case ID_CURSOR_FORWARD:
+    case ID_TAG_FILTER:
+    case ID_TAG_FONT: return true;
+    default: return false;
+    }
+}

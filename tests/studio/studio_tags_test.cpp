@@ -1,0 +1,589 @@
+// Tags in the editor: finished point lists and counts per tool and kind, the tools' Enter,
+// right-button and Esc transitions, the cursor jump rule and Jump to nearest point, the tag
+// drawing's hidden colour and labels, the Tags List's order and edits, the Vector Tags cut, Tag
+// Properties' colour, the Filter's colours and the font chooser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/appkit.h"
+#include "platform/appkit/appkit_fonts.h"
+#include "studio/TagDialogs.h"
+#include "studio/resource.h"
+#include "studio/studio_tags.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
+#include "studio_fix.h"
+
+namespace {
+
+namespace appkit = plat::appkit;
+
+bool near(const Vector3& a, const Vector3& b, float eps = 1e-3f) { return studiotest::near(a, b, eps); }
+
+TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverPastFourSlotsOrWhatWasDrawn) {
+    struct Case {
+        const char* name;
+        int drawn;
+        int32_t kind;
+        int count;
+    } cases[] = {
+        {"ANIMATE-FLARE", 4, TAG_ANIMATE, 4},        // a rectangle
+        {"ANIMATE-FLARE", 2, TAG_ANIMATE, 2},        // never more than drawn
+        {"SINGLEFRAME-X", 4, TAG_SINGLEFRAME, 4},
+        {"IG", 16, TAG_IG, 4},
+        {"/STROBE:RED", 4, TAG_STROBE, 1},           // a quad when drawn, one point when finished
+        {"/LANE:1", 3, TAG_LANE, 3},                 // a triangle keeps all its points
+        {"/LANE:1", 100, TAG_LANE, 4},               // a polygon keeps the four slots a tag holds
+        {"/GUN:1,LASER", 16, TAG_GUN, 1},            // the 16th line point
+        {"Unnamed", 2, TAG_UNKNOWN, 1},
+        {"/GUN:1,LASER", 0, TAG_GUN, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Vector3> points;
+        for (int i = 0; i < c.drawn; ++i) points.emplace_back(static_cast<float>(i), 1.0f, 2.0f);
+        const ModelTag tag = make_drawn_tag(c.name, 0xFF102030, points);
+        EXPECT_EQ(tag.type, c.kind) << c.name;
+        EXPECT_EQ(tag.pointCount, c.count) << c.name << " drawn " << c.drawn;
+        EXPECT_EQ(tag.colour, 0xFF102030u) << c.name;
+        for (int i = 0; i < std::min(c.drawn, 4); ++i)
+            EXPECT_TRUE(near(tag.quad[i], Vector3(static_cast<float>(i), 1.0f, 2.0f))) << c.name << " point " << i;
+    }
+}
+
+TEST(StudioTags, AQuadFacesTheCameraWithItsWidthAlongTheNormal) {
+    // A 4 by 2 quad in the plane z = 0: its normal is z, so the drawn rectangle stands in z.
+    const Vector3 q[4] = {{0, 0, 0}, {0, 2, 0}, {4, 2, 0}, {4, 0, 0}};
+    for (const Vector3& camera : {Vector3(2, 6, 10), Vector3(30, 1, 0), Vector3(2, -20, 5)}) {
+        Vector3 r[4];
+        tag_facing_rectangle(q, camera, r);
+        const Vector3 c = (r[0] + r[2]) * 0.5f;
+        EXPECT_TRUE(near(c, Vector3(2, 1, 0)));
+        const Vector3 along = r[1] - r[0], across = r[3] - r[0];
+        EXPECT_NEAR(along.Length(), 4.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(along.z), 4.0f, 1e-3f);  // the width lies along the normal
+        EXPECT_NEAR(across.Length(), 2.0f, 1e-3f);
+        Vector3 view = camera - c;
+        view.Normalize();
+        EXPECT_NEAR(across.x * view.x + across.y * view.y + across.z * view.z, 0.0f, 1e-3f);  // faces the camera
+        EXPECT_TRUE(near(r[2], r[1] + across));
+    }
+}
+
+TEST(StudioTags, PolygonPointsGrowWithZerosOrAreCutAndTheCursorJumpsBeyondTenPixels) {
+    std::vector<Vector3> p = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
+    resize_polygon_points(p, 6);
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_TRUE(near(p[3], Vector3(4, 4, 4)));
+    EXPECT_TRUE(near(p[5], Vector3(0, 0, 0)));
+    resize_polygon_points(p, 3);
+    EXPECT_EQ(p.size(), 3u);
+    struct Case {
+        float d1, d2;
+        bool jumps;
+    } cases[] = {{1, 100, false}, {1, 100.5f, true}, {0.01f, 0.5f, false}, {0.01f, 2, true}, {0, 0, false}};
+    for (const Case& c : cases) EXPECT_EQ(cursor_jumps(c.d1, c.d2), c.jumps) << c.d1 << " " << c.d2;
+    EXPECT_EQ(swap_red_blue(0xFF112233), 0x00332211u);
+}
+
+// A hull with tags, a child with a tag and a grandchild, and a second child with a tag: the
+// depth-first order is hull's, turret's, barrel's, then fin's.
+std::vector<uint8_t> tagged_model() {
+    ModelWriterNode root;
+    root.name = "hull";
+    ModelWriterMaterial m;
+    m.textures[0] = "grey.bmp";
+    root.mesh.materials = {m};
+    add_box(root.mesh, Vector3(0, 0, 0), Vector3(1, 1, 1));
+    root.tags = {{"/GUN:1,LASER", 0xFFFF0000, {{0, 0, 1}, {0, 0, 2}}},
+                 {"ANIMATE-FLARE", 0xFF00FF00, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}}};
+    ModelWriterNode turret;
+    turret.name = "turret";
+    turret.mesh.materials = {m};
+    add_box(turret.mesh, Vector3(0, 2, 0), Vector3(0.5f, 0.5f, 0.5f));
+    turret.tags = {{"/LANE:3", 0xFF0000FF, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}};
+    ModelWriterNode barrel;
+    barrel.name = "barrel";
+    barrel.mesh.materials = {m};
+    add_box(barrel.mesh, Vector3(0, 3, 0), Vector3(0.1f, 0.1f, 0.1f));
+    barrel.tags = {{"/COCKPIT", 0xFFFF0000, {{0, 0, 0}}}};
+    turret.children = {barrel};
+    ModelWriterNode fin;
+    fin.name = "fin";
+    fin.mesh.materials = {m};
+    add_box(fin.mesh, Vector3(0, -2, 0), Vector3(0.5f, 0.5f, 0.5f));
+    fin.tags = {{"/ENGINE", 0xFF000000, {{0, 0, 0}, {0, 1, 0}}}};
+    root.children = {turret, fin};
+    return write_model(root);
+}
+
+class StudioTagView : public studiotest::StudioFiles {
+protected:
+    void SetUp() override {
+        StudioFiles::SetUp();
+        testsupport::write_file(dir_ / "tagged.3d", tagged_model());
+        view_ = std::make_unique<zqStudioView>();
+        view_->Attach(doc_.get(), nullptr, nullptr);
+        view_->SetClientSize(400, 300);
+        view_->OnSize(0, 400, 300);
+        ASSERT_NE(CurrentRenderer, nullptr);
+        ASSERT_TRUE(doc_->OnOpenDocument(path("tagged.3d")));
+        view_->FitCameraToScene();
+        DrawingPoints.clear();
+        DrawingMode = 0;
+        Cursor3D = Vector3(0, 0, 0);
+        ShowTagPrimitives = false;
+        ShowTagNames = true;
+        HiddenTagColour = 0;
+        PolygonSides = 4;
+        TagProperties().name = "Unnamed";
+        TagProperties().colour = 0xFFFFFFFF;
+    }
+    void TearDown() override {
+        appkit::SetDialogHandler(nullptr);
+        DrawingPoints.clear();
+        DrawingMode = 0;
+        view_.reset();
+        doc_.reset();
+        StudioFiles::TearDown();
+    }
+    zqModel* model() const { return doc_->GetModel(0); }
+    // Answers Tag Properties with a name (OK) or cancels it (empty name); counts the dialogs.
+    void answer_properties(const std::string& name) {
+        appkit::SetDialogHandler([this, name](appkit::Dialog& d) {
+            ++dialogs_;
+            ASSERT_EQ(d.Title(), "Tag Properties");
+            if (name.empty()) {
+                d.PressEscape();
+                return;
+            }
+            d.SetItemText(TagPropertiesDialog::kTagName, name);
+            d.PressEnter();
+        });
+    }
+    void move(int x, int y) { view_->OnMouseMove(0, x, y); }
+    std::unique_ptr<zqStudioDoc> doc_ = std::make_unique<zqStudioDoc>();
+    std::unique_ptr<zqStudioView> view_;
+    int dialogs_ = 0;
+};
+
+TEST_F(StudioTagView, TheToolsStartWithTheirPointListsAndPrimitivesOn) {
+    PolygonSides = 6;
+    struct Case {
+        int command, mode;
+        size_t points;
+    } cases[] = {{ID_DRAW_LINE, 1, 1}, {ID_DRAW_RECTANGLE, 2, 4}, {ID_DRAW_POLYGON, 3, 6}};
+    for (const Case& c : cases) {
+        ShowTagPrimitives = false;
+        view_->anchorFixed = true;
+        EXPECT_TRUE(view_->OnCommand(c.command));
+        EXPECT_EQ(DrawingMode, c.mode);
+        EXPECT_EQ(DrawingPoints.size(), c.points);
+        EXPECT_FALSE(view_->anchorFixed);
+        EXPECT_TRUE(ShowTagPrimitives);
+    }
+    EXPECT_NEAR(view_->polygonStep, 6.2831855f / 6.0f, 1e-5f);
+    // Polygon Sides while the polygon tool is active cuts or grows its points.
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        d.SetItemText(PolygonSidesDialog::kSides, "3");
+        d.PressEnter();
+    });
+    view_->OnCommand(ID_POLYGON_SIDES);
+    EXPECT_EQ(PolygonSides, 3);
+    EXPECT_EQ(DrawingPoints.size(), 3u);
+    // A count outside 3 to 100 is refused and the dialog stays open (cancelled by the fixture).
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        d.SetItemText(PolygonSidesDialog::kSides, "101");
+        d.PressEnter();
+    });
+    view_->OnCommand(ID_POLYGON_SIDES);
+    EXPECT_EQ(PolygonSides, 3);
+    EXPECT_FALSE(messages_.empty());
+}
+
+TEST_F(StudioTagView, TheSixteenthLineEnterOpensThePropertiesAndTheTagGetsOnePoint) {
+    answer_properties("/GUN:2,BLASTER");
+    const int before = model()->GetTagCount();
+    move(100, 100);
+    view_->OnCommand(ID_DRAW_LINE);
+    for (int i = 1; i < 16; ++i) {
+        move(100 + 10 * i, 100);
+        view_->OnCommand(ID_PLACE_POINT);
+    }
+    EXPECT_EQ(DrawingPoints.size(), 16u);
+    EXPECT_EQ(dialogs_, 0);
+    const Vector3 first = DrawingPoints[0];
+    view_->OnCommand(ID_PLACE_POINT);
+    EXPECT_EQ(dialogs_, 1);
+    ASSERT_EQ(model()->GetTagCount(), before + 1);
+    const ModelTag* tag = model()->GetTag(before);
+    EXPECT_EQ(tag->type, TAG_GUN);
+    EXPECT_EQ(tag->pointCount, 1);
+    EXPECT_TRUE(near(tag->quad[0], first));
+    EXPECT_EQ(DrawingMode, 0);
+    EXPECT_TRUE(DrawingPoints.empty());
+    EXPECT_TRUE(doc_->IsModified());
+}
+
+TEST_F(StudioTagView, ClicksAndTheRightButtonFinishALineWithoutItsFollowingPoint) {
+    answer_properties("/LANE:4");
+    const int before = model()->GetTagCount();
+    move(100, 100);
+    view_->OnCommand(ID_DRAW_LINE);
+    view_->OnLButtonDown(appkit::MK_LBUTTON, 100, 100);
+    move(200, 150);
+    view_->OnLButtonDown(appkit::MK_LBUTTON, 200, 150);
+    move(250, 150);
+    ASSERT_EQ(DrawingPoints.size(), 3u);
+    const Vector3 a = DrawingPoints[0], b = DrawingPoints[1];
+    EXPECT_FALSE(near(a, b));
+    view_->OnRButtonDown(appkit::MK_RBUTTON, 250, 150);
+    EXPECT_EQ(dialogs_, 1);
+    ASSERT_EQ(model()->GetTagCount(), before + 1);
+    const ModelTag* tag = model()->GetTag(before);
+    EXPECT_EQ(tag->type, TAG_LANE);
+    EXPECT_EQ(tag->pointCount, 2);
+    EXPECT_TRUE(near(tag->quad[0], a));
+    EXPECT_TRUE(near(tag->quad[1], b));
+    EXPECT_EQ(tag->colour, 0xFFFFFFFFu);
+    EXPECT_EQ(DrawingMode, 0);
+}
+
+TEST_F(StudioTagView, EnterFixesTheAnchorThenFinishesAndRightButtonOrEscDropWithoutADialog) {
+    answer_properties("ANIMATE-FLARE");
+    const int before = model()->GetTagCount();
+    // A rectangle: the first Enter fixes the corner, the second finishes with four points.
+    move(100, 100);
+    view_->OnCommand(ID_DRAW_RECTANGLE);
+    view_->OnCommand(ID_PLACE_POINT);
+    EXPECT_TRUE(view_->anchorFixed);
+    EXPECT_EQ(view_->anchorX, 100);
+    move(180, 160);
+    EXPECT_EQ(dialogs_, 0);
+    view_->OnCommand(ID_PLACE_POINT);
+    EXPECT_EQ(dialogs_, 1);
+    ASSERT_EQ(model()->GetTagCount(), before + 1);
+    EXPECT_EQ(model()->GetTag(before)->pointCount, 4);
+    // A rectangle with its corner fixed, then the right button: dropped, no dialog.
+    view_->OnCommand(ID_DRAW_RECTANGLE);
+    view_->OnCommand(ID_PLACE_POINT);
+    view_->OnRButtonDown(appkit::MK_RBUTTON, 150, 150);
+    EXPECT_EQ(dialogs_, 1);
+    EXPECT_EQ(DrawingMode, 0);
+    EXPECT_TRUE(DrawingPoints.empty());
+    // A polygon and Esc: dropped.
+    view_->OnCommand(ID_DRAW_POLYGON);
+    view_->OnCommand(ID_PLACE_POINT);
+    view_->OnCommand(ID_CANCEL);
+    EXPECT_EQ(DrawingMode, 0);
+    EXPECT_TRUE(DrawingPoints.empty());
+    // A polygon finished but the properties cancelled: no tag, the points gone.
+    answer_properties("");
+    view_->OnCommand(ID_DRAW_POLYGON);
+    view_->OnCommand(ID_PLACE_POINT);
+    move(140, 100);
+    view_->OnCommand(ID_PLACE_POINT);
+    EXPECT_EQ(dialogs_, 2);
+    EXPECT_EQ(model()->GetTagCount(), before + 1);
+    EXPECT_EQ(DrawingMode, 0);
+    EXPECT_TRUE(DrawingPoints.empty());
+}
+
+TEST_F(StudioTagView, APickedColourSurvivesCancelInTagProperties) {
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        if (auto* c = dynamic_cast<appkit::ColourDialog*>(&d)) {
+            c->SetColor(0x00FF8040);  // blue 0xFF, green 0x80, red 0x40
+            c->PressEnter();
+            return;
+        }
+        d.Click(TagPropertiesDialog::kTagColour);
+        d.PressEscape();
+    });
+    EXPECT_EQ(TagProperties().DoModal(), appkit::IDCANCEL);
+    EXPECT_EQ(TagProperties().colour, 0xFF4080FFu);
+}
+
+TEST_F(StudioTagView, TagsListOrderIsDepthFirstAndItsEditsActAtOnce) {
+    std::vector<std::string> lines;
+    TagsListDialog dialog(model());
+    appkit::SetDialogHandler([&](appkit::Dialog& d) {
+        auto& t = dynamic_cast<TagsListDialog&>(d);
+        lines = t.FindControl(TagsListDialog::kList)->lines;
+        // Del, Set and Select And Move do nothing without a chosen line.
+        t.Click(TagsListDialog::kDel);
+        t.Click(TagsListDialog::kSet);
+        t.Click(TagsListDialog::kSelectAndMove);
+        t.RunPending();
+        EXPECT_TRUE(t.IsOpen());
+        // Choosing the turret's lane loads its text and colour.
+        t.ChooseLine(TagsListDialog::kList, 2);
+        t.RunPending();
+        EXPECT_EQ(t.GetItemText(TagsListDialog::kTagName), "/LANE:3,0");
+        EXPECT_EQ(t.colour, 0xFF0000FFu);
+        // Set renames it and recolours it; the list is rebuilt with no line chosen.
+        t.SetItemText(TagsListDialog::kTagName, "/WP:7");
+        t.colour = 0xFF123456;
+        t.Click(TagsListDialog::kSet);
+        t.RunPending();
+        EXPECT_EQ(t.ListChosen(TagsListDialog::kList), -1);
+        EXPECT_EQ(t.FindControl(TagsListDialog::kList)->lines[2], "/WP:7");
+        // Del removes the hull's gun.
+        t.ChooseLine(TagsListDialog::kList, 0);
+        t.Click(TagsListDialog::kDel);
+        t.RunPending();
+        EXPECT_EQ(t.FindControl(TagsListDialog::kList)->lines.size(), 4u);
+        // Select And Move picks the barrel's cockpit tag (now line 2) and closes.
+        t.ChooseLine(TagsListDialog::kList, 2);
+        t.PressEnter();
+    });
+    EXPECT_EQ(dialog.DoModal(), appkit::IDOK);
+    EXPECT_EQ(lines, (std::vector<std::string>{"/GUN:1,LASER", "ANIMATE-FLARE,-1,0,0,100", "/LANE:3,0", "/COCKPIT",
+                                               "/ENGINE"}));
+    zqModel* turret = model()->GetChild(0);
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->GetTag(0)->type, TAG_WP);
+    EXPECT_EQ(turret->GetTag(0)->colour, 0xFF123456u);
+    EXPECT_EQ(model()->GetTagCount(), 1);
+    ASSERT_NE(dialog.picked, nullptr);
+    EXPECT_EQ(dialog.picked->type, TAG_COCKPIT);
+    EXPECT_EQ(TagListPairs.size(), 4u);
+    // Del All empties every node; on an empty model it changes nothing.
+    for (int round = 0; round < 2; ++round) {
+        TagsListDialog again(model());
+        appkit::SetDialogHandler([](appkit::Dialog& d) {
+            d.Click(TagsListDialog::kDelAll);
+            d.RunPending();
+            EXPECT_TRUE(dynamic_cast<TagsListDialog&>(d).FindControl(TagsListDialog::kList)->lines.empty());
+            d.Click(appkit::kIdOk);
+        });
+        EXPECT_EQ(again.DoModal(), appkit::IDOK);
+        EXPECT_EQ(again.picked, nullptr);
+        EXPECT_TRUE(collect_tag_refs(model()).empty());
+    }
+}
+
+TEST_F(StudioTagView, APickedTagIsReshapedAndEnterWritesItsPointsBack) {
+    struct Case {
+        int line;  // of the Tags List
+        int mode;
+        size_t points;
+    } cases[] = {{1, 2, 4}, {2, 1, 2}, {0, 1, 2}};  // the flare is a rectangle; the lane edits two points
+    for (const Case& c : cases) {
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            dynamic_cast<TagsListDialog&>(d).ChooseLine(TagsListDialog::kList, c.line);
+            d.PressEnter();  // Select And Move is the default button
+        });
+        view_->OnCommand(ID_TAGS_LIST);
+        ASSERT_NE(view_->editedTag, nullptr) << c.line;
+        EXPECT_EQ(DrawingMode, c.mode);
+        ASSERT_EQ(DrawingPoints.size(), c.points);
+        Vector3 mean(0, 0, 0);
+        for (const Vector3& p : DrawingPoints) mean = mean + p;
+        EXPECT_TRUE(near(Cursor3D, mean * (1.0f / static_cast<float>(c.points))));
+        ModelTag* tag = view_->editedTag;
+        const Vector3 old0 = tag->quad[0];
+        // The right button cancels the edit: the tag keeps its points.
+        DrawingPoints[0] = DrawingPoints[0] + Vector3(5, 0, 0);
+        view_->OnRButtonDown(appkit::MK_RBUTTON, 10, 10);
+        EXPECT_TRUE(near(tag->quad[0], old0));
+        EXPECT_EQ(view_->editedTag, nullptr);
+    }
+    // Enter writes the moved points back.
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        dynamic_cast<TagsListDialog&>(d).ChooseLine(TagsListDialog::kList, 0);
+        d.Click(TagsListDialog::kSelectAndMove);
+    });
+    view_->OnCommand(ID_TAGS_LIST);
+    ModelTag* gun = view_->editedTag;
+    ASSERT_NE(gun, nullptr);
+    DrawingPoints[1] = Vector3(0.5f, 0.5f, 3);
+    view_->OnCommand(ID_PLACE_POINT);
+    EXPECT_TRUE(near(gun->quad[1], Vector3(0.5f, 0.5f, 3)));
+    EXPECT_EQ(view_->editedTag, nullptr);
+    EXPECT_EQ(DrawingMode, 0);
+}
+
+TEST_F(StudioTagView, CursorKeysMoveByTheStepAfterJumpingToAFarMouse) {
+    view_->movementSpeed = 0.5f;
+    view_->moveStep = 2.0f;
+    move(200, 150);
+    const Vector3 under = view_->MouseWorldPoint();
+    // The cursor at the point under the mouse: no jump, one step of 1 along -x.
+    Cursor3D = under;
+    view_->OnCommand(ID_CURSOR_LEFT);
+    EXPECT_TRUE(near(Cursor3D, under - Vector3(1, 0, 0)));
+    // The mouse is put on the cursor: the next key moves on from there.
+    view_->OnCommand(ID_CURSOR_FORWARD);
+    EXPECT_TRUE(near(Cursor3D, under + Vector3(-1, 0, 1)));
+    // A cursor far from the mouse jumps to it first.
+    Cursor3D = under + Vector3(0, 0, 0.001f);
+    move(20, 20);
+    const Vector3 far = view_->MouseWorldPoint();
+    view_->OnCommand(ID_CURSOR_UP);
+    EXPECT_TRUE(near(Cursor3D, far + Vector3(0, 1, 0), 0.01f));
+}
+
+TEST_F(StudioTagView, JumpToNearestPointTakesTheClosestVertexOfAnyNode) {
+    // Without a tool the command is disabled and does nothing.
+    appkit::CmdUI ui;
+    ui.id = ID_JUMP_NEAREST;
+    view_->OnUpdateCommand(ui);
+    EXPECT_FALSE(ui.enabled);
+    view_->OnCommand(ID_DRAW_LINE);
+    ui.enabled = true;
+    view_->OnUpdateCommand(ui);
+    EXPECT_TRUE(ui.enabled);
+    // The barrel's box (centre (0, 3, 0), half size 0.1) holds the vertices nearest to (0, 4, 0).
+    int x = 0, y = 0;
+    Cursor3D = Vector3(0, 4, 0);
+    ASSERT_TRUE(view_->CursorOnScreen(x, y));
+    move(x, y);
+    view_->OnCommand(ID_JUMP_NEAREST);
+    EXPECT_NEAR(Cursor3D.y, 3.1f, 0.01f);
+    EXPECT_NEAR(std::fabs(Cursor3D.x), 0.1f, 0.01f);
+}
+
+TEST_F(StudioTagView, HiddenColourTagsAreNeitherDrawnNorNamedAndPrimitivesOffNamesNone) {
+    GfxD3D* g = CurrentRenderer;
+    view_->PreparePick();
+    struct Case {
+        bool primitives;
+        uint32_t hidden;
+        std::vector<std::string> labels;
+        int quads;
+    } cases[] = {
+        // At start black tags are hidden: the fin's engine has no label.
+        {true, 0, {"/GUN:1,LASER", "ANIMATE-FLARE,-1,0,0,100", "/LANE:3,0", "/COCKPIT"}, 1},
+        {true, 0xFF0000, {"ANIMATE-FLARE,-1,0,0,100", "/LANE:3,0", "/ENGINE"}, 1},
+        {true, 0x00FF00, {"/GUN:1,LASER", "/LANE:3,0", "/COCKPIT", "/ENGINE"}, 0},
+        {false, 0x123456, {}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<TagLabel> labels;
+        const int quads = draw_tag_tree(*g, *model(), c.primitives, c.hidden, 300, labels);
+        std::vector<std::string> texts;
+        for (const TagLabel& l : labels) texts.push_back(l.text);
+        EXPECT_EQ(texts, c.labels) << std::hex << c.hidden;
+        EXPECT_EQ(quads, c.quads) << std::hex << c.hidden;
+    }
+    // Primitives off switches the names off; the frame marks the quad tag as animated.
+    ShowTagPrimitives = true;
+    view_->OnCommand(ID_TAG_PRIMITIVES);
+    EXPECT_FALSE(ShowTagPrimitives);
+    EXPECT_FALSE(ShowTagNames);
+    view_->RenderFrame();
+    EXPECT_TRUE(AnimatedTags);
+    EXPECT_TRUE(TagLabels.empty());
+}
+
+TEST_F(StudioTagView, FilterOffersTheSortedTagColoursAndHidesTheChosenOne) {
+    std::array<uint32_t, 16> seen{};
+    uint32_t start = 1;
+    appkit::SetDialogHandler([&](appkit::Dialog& d) {
+        auto& c = dynamic_cast<appkit::ColourDialog&>(d);
+        seen = appkit::ColourDialog::CustomColours();
+        start = c.GetColor();
+        c.SetColor(seen[2]);
+        c.PressEnter();
+    });
+    HiddenTagColour = 0x00000000;
+    view_->OnCommand(ID_TAG_FILTER);
+    EXPECT_EQ(start, 0u);
+    // Sorted 0x000000, 0x0000FF, 0x00FF00, 0xFF0000 (red twice), each with red and blue swapped.
+    EXPECT_EQ(seen[0], 0x000000u);
+    EXPECT_EQ(seen[1], 0xFF0000u);
+    EXPECT_EQ(seen[2], 0x00FF00u);
+    EXPECT_EQ(seen[3], 0x0000FFu);
+    EXPECT_EQ(HiddenTagColour, 0x00FF00u);
+}
+
+TEST(StudioVectorTags, OnlyTheFirst39CharactersAreParsed) {
+    struct Case {
+        std::string name;
+        int32_t kind;
+    } cases[] = {
+        {std::string(32, 'X') + "/ENGINE", TAG_ENGINE},    // 39 characters: the word is whole
+        {std::string(33, 'X') + "/ENGINE", TAG_UNKNOWN},   // its last letter is cut off
+        {"/GUN:3,LASER", TAG_GUN},
+    };
+    for (const Case& c : cases) {
+        ModelTag tag;
+        VectorTagsDialog dialog;
+        dialog.tag = &tag;
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            EXPECT_EQ(d.GetItemText(VectorTagsDialog::kTagName), "Unnamed");
+            d.SetItemText(VectorTagsDialog::kTagName, c.name);
+            d.PressEnter();
+        });
+        EXPECT_EQ(dialog.DoModal(), appkit::IDOK);
+        EXPECT_EQ(tag.type, c.kind) << c.name;
+    }
+    appkit::SetDialogHandler(nullptr);
+}
+
+TEST(StudioFontChooser, TheChoiceIsKeptOnOkOnlyAndInstalledFacesHaveFiles) {
+    appkit::FontChoice start;
+    start.face = "Beta";
+    start.height = -14;
+    start.weight = 700;
+    struct Case {
+        bool ok;
+        int line;
+        const char* size;
+        std::string face;
+        int height, weight;
+    } cases[] = {{true, 2, "20", "Gamma", 20, 700}, {false, 0, "9", "Beta", -14, 700}, {true, -1, "12", "Beta", 12, 700}};
+    for (const Case& c : cases) {
+        appkit::FontDialog dialog(start);
+        dialog.SetFaces({"Alpha", "Beta", "Gamma"});
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            EXPECT_EQ(d.ListChosen(appkit::FontDialog::kFaceList), 1);  // the start face
+            EXPECT_EQ(d.GetItemText(appkit::FontDialog::kSize), "14");
+            if (c.line >= 0) d.ChooseLine(appkit::FontDialog::kFaceList, c.line);
+            d.SetItemText(appkit::FontDialog::kSize, c.size);
+            if (c.ok) d.PressEnter();
+            else d.PressEscape();
+        });
+        EXPECT_EQ(dialog.DoModal(), c.ok ? appkit::IDOK : appkit::IDCANCEL);
+        const appkit::FontChoice& got = dialog.GetChoice();
+        EXPECT_EQ(got.face, c.face);
+        EXPECT_EQ(got.height, c.height);
+        EXPECT_EQ(got.weight, c.weight);
+    }
+    appkit::SetDialogHandler(nullptr);
+    // The set-up installs the DejaVu faces.
+    const std::vector<std::string> faces = appkit::font_families();
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "DejaVu Sans"), faces.end());
+    const std::string file = appkit::font_file("DejaVu Sans", 700, false);
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_NE(file.find("Bold"), std::string::npos) << file;
+    // The sample is drawn with FreeType: dark pixels on white, more of them with an underline, a
+    // taller font covering more rows; an unreadable file gives no picture.
+    auto dark_rows = [](const std::vector<uint32_t>& px, int w, int& darkPixels) {
+        int rows = 0;
+        darkPixels = 0;
+        for (size_t y = 0; y * static_cast<size_t>(w) < px.size(); ++y) {
+            int n = 0;
+            for (int x = 0; x < w; ++x) n += (px[y * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFF) < 128;
+            rows += n > 0;
+            darkPixels += n;
+        }
+        return rows;
+    };
+    int plain = 0, underlined = 0, tall = 0;
+    const int smallRows = dark_rows(appkit::render_font_sample(file, 12, false, "Ab", 80, 40), 80, plain);
+    dark_rows(appkit::render_font_sample(file, 12, true, "Ab", 80, 40), 80, underlined);
+    const int tallRows = dark_rows(appkit::render_font_sample(file, 30, false, "Ab", 80, 40), 80, tall);
+    EXPECT_GT(plain, 20);
+    EXPECT_GT(underlined, plain);
+    EXPECT_GT(tallRows, smallRows);
+    EXPECT_TRUE(appkit::render_font_sample("/nonexistent.ttf", 12, false, "Ab", 80, 40).empty());
+}
+
+}  // namespace
