@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <cstdio>
 
 #include "core/flight_state.h"
@@ -267,16 +268,22 @@ void ShowFinances() {
 }
 
 // ---- Shared pictures ----
-void CategoryButtons(bool load_them) {
-    for (auto& forms : g_category_buttons)
-        for (ScreenImage& i : forms) FreeImage(i);
+// Frees a grid of pictures, then (when asked) loads picture (row r, column c) from name(r + 1, c).
+template <size_t Rows, size_t Columns, typename Name>
+void picture_grid(std::array<std::array<ScreenImage, Columns>, Rows>& grid, bool load_them, Name name) {
+    for (auto& row : grid)
+        for (ScreenImage& i : row) FreeImage(i);
     if (!load_them) return;
-    char name[40];
-    for (int c = 0; c < 8; ++c)
-        for (int f = 0; f < 2; ++f) {
-            std::snprintf(name, sizeof name, "lxbut%d%d.bmp", c + 1, f);
-            load(name, g_category_buttons[static_cast<size_t>(c)][static_cast<size_t>(f)]);
-        }
+    for (size_t r = 0; r < Rows; ++r)
+        for (size_t c = 0; c < Columns; ++c) load(name(static_cast<int>(r) + 1, static_cast<int>(c)).c_str(), grid[r][c]);
+}
+
+void CategoryButtons(bool load_them) {
+    picture_grid(g_category_buttons, load_them, [](int c, int f) {
+        char name[40];
+        std::snprintf(name, sizeof name, "lxbut%d%d.bmp", c, f);
+        return std::string(name);
+    });
 }
 const ScreenImage& category_button(int category, int form) {
     if (category < 0 || category > 7 || form < 0 || form > 1) return kNoImage;
@@ -284,15 +291,11 @@ const ScreenImage& category_button(int category, int form) {
 }
 
 void craft_pictures(bool load_them) {
-    for (auto& states : g_craft_pictures)
-        for (ScreenImage& i : states) FreeImage(i);
-    if (!load_them) return;
-    char name[40];
-    for (int c = 0; c < 16; ++c)
-        for (int s = 0; s < 2; ++s) {
-            std::snprintf(name, sizeof name, "crabut%02d%d.bmp", c + 1, s);
-            load(name, g_craft_pictures[static_cast<size_t>(c)][static_cast<size_t>(s)]);
-        }
+    picture_grid(g_craft_pictures, load_them, [](int c, int s) {
+        char name[40];
+        std::snprintf(name, sizeof name, "crabut%02d%d.bmp", c, s);
+        return std::string(name);
+    });
 }
 const ScreenImage& craft_picture(int craft, int state) {
     if (craft < 0 || craft > 15 || state < 0 || state > 1) return kNoImage;

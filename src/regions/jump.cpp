@@ -267,6 +267,9 @@ void proximity_watch() {
             if (black_hole_hit(*c, s)) return;
             continue;
         }
+        // Only bodies and jump structures are watched: a station or a debris field is no planet
+        // to enter, and a craft launched from a station starts inside its radius.
+        if (!is_body(s.kind) && !is_jump_structure(s.kind)) continue;
         const Radii r = radii_of(s.kind, s.object->radius, c->radius);
         const Vector3d d = minus(s.object->placement.position, c->position);
         if (!within(d, r.outer)) continue;
@@ -277,7 +280,11 @@ void proximity_watch() {
                 if (c->selected_target == s.object && c->jump_armed() == 1) jump_perform(c, &s, nullptr);
             } else if (c->orbit_state == 0) {
                 if (c->IsAlterEgoSlot()) player_crew_lost(0);
-                else planet_entry_start(s.object->placement.position);
+                else {
+                    game_log_above(1, "planet entry at %.0f (inner radius %.0f, body radius %.0f)\n", dist, r.inner,
+                                   static_cast<double>(s.object->radius));
+                    planet_entry_start(s.object->placement.position);
+                }
             }
         } else if (dist <= r.middle) {
             if (s.kind == kStructureWormhole) g_wormhole_pull = static_cast<int32_t>((20000 - dist) / 50);

@@ -364,6 +364,7 @@ void transition_step(int32_t dt) {
 
 void transition_end() {
     g_state.countdown = 0;
+    game_log_above(1, "transition sequence %d ends\n", static_cast<int>(g_state.kind));
     FleetCraftRecord* c = player_record();
     switch (g_state.kind) {
     case kTransitionPlanetEntry:

@@ -39,6 +39,12 @@ start_game() {
   start_kvl "$WORK/game" -w -N -R -d 2
 }
 
+# Waits until the launch run (the external camera watching the craft leave the station) has
+# ended in the cockpit; keys sent before then are overridden by its end.
+wait_launched() {
+  wait_log '^transition sequence 3 ends' 60
+}
+
 # Prints the game's window id; status 1 without one.
 window_id() { window_of "Korvane Quelith"; }
 
@@ -82,6 +88,17 @@ quit_game() {
   done
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
+}
+
+# Ctrl+G until the folder's first shot, $WORK/game/SHOTS/PHOTO000.TGA, exists.
+first_photo() {
+  local i
+  for ((i = 0; i < 20; i++)); do
+    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
+    sleep 0.5
+    [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] && return 0
+  done
+  fail "no screen shot written"
 }
 
 # Ctrl+G until a new shot exists in $WORK/game/SHOTS; SHOT names it.

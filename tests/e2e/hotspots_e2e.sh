@@ -15,11 +15,11 @@ printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
 mkdir -p "$WORK/game/SHOTS"
 start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^frame 101,' 120
+wait_launched
 find_window
-# The quick start flies its launch in the external view: F1 (the in-flight keys' forward view)
-# turns to the cockpit. VIEW_KEY= skips it (a build whose start view is the cockpit).
-if [ -n "${VIEW_KEY-F1}" ]; then
-  xdotool key --window "$WID" "${VIEW_KEY-F1}" || fail "xdotool key failed"
+# The quick start's launch run ends in the cockpit; VIEW_KEY=KEY presses a view key first.
+if [ -n "${VIEW_KEY-}" ]; then
+  xdotool key --window "$WID" "${VIEW_KEY-}" || fail "xdotool key failed"
   sleep 1
 fi
 

@@ -19,8 +19,8 @@ mkdir -p "$WORK/game/SHOTS"
 start_kvl "$WORK/game" -w -N -R -d 2
 wait_log "^Launch from station : " 120
 wait_log '^frame 101,' 120
+wait_launched
 find_window
-xdotool key --window "$WID" F1
 sleep 1
 shoot
 keep forward

@@ -225,12 +225,7 @@ case "$CASE" in
     wait_log "^Launch from station : 'VIDEZOHQ'" 120
     wait_log '^frame 101,' 120
     find_window
-    for ((i = 0; i < 20; i++)); do
-      xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-      sleep 0.5
-      [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] && break
-    done
-    [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "no screen shot written"
+    first_photo
     python3 "$HERE/start_region_check.py" "$WORK/game/SHOTS/PHOTO000.TGA" "${START_SHOT_OUT:-$WORK/start.png}" ||
       fail "start region screen check"
     quit_game
@@ -248,12 +243,7 @@ case "$CASE" in
     wait_log 'created on surface' 120
     wait_log 'frame 101,' 120  # the surface objects' log line leaves no line end
     find_window
-    for ((i = 0; i < 20; i++)); do
-      xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-      sleep 0.5
-      [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] && break
-    done
-    [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "no screen shot written"
+    first_photo
     python3 "$HERE/surface_check.py" "$WORK/game/SHOTS/PHOTO000.TGA" "${SURFACE_SHOT_OUT:-$WORK/surface.png}" ||
       fail "surface screen check"
     quit_game
@@ -267,7 +257,7 @@ case "$CASE" in
     start_kvl "$WORK/game" -w -N -R -d 2
     wait_log "^region_craft_load\\(XC1Z\\): 4 scripted craft" 120
     wait_log "^broadcast 0,Picket to command: welcome to the Videzo approach\\.," 60
-    grep -q "^Script action for Videzo picket:say" "$LOG" || fail "no say action of the picket at the start"
+    grep -qE "^Script action for ([A-Z]+/[A-Z]+ )?Videzo picket:say" "$LOG" || fail "no say action of the picket at the start"
     wait_log "^Signalling user event 10" 150
     wait_log "^broadcast 0,Picket: traffic control reports the lane open\\.," 10
     wait_log "^Scenario 1 starts" 30
@@ -284,8 +274,8 @@ case "$CASE" in
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
     start_kvl "$WORK/game" -w -N -R -d 2
     wait_log "^region_craft_load\\(XC1Z\\): 4 scripted craft" 120
-    wait_log "^Videzo courier has left XC1$" 120
-    wait_log "^Videzo courier has entered HELIOS MINOR$" 10
+    wait_log "^([A-Z]+/[A-Z]+ )?Videzo courier has left XC1$" 120
+    wait_log "^([A-Z]+/[A-Z]+ )?Videzo courier has entered HELIOS MINOR$" 10
     find_window
     quit_game
     ;;

@@ -16,9 +16,9 @@ start_kvl "$WORK/game" -w -N -R -d 2
 wait_log "^Launch from station : " 120
 wait_log '^frame 101,' 120
 find_window
-xdotool key --window "$WID" F1 || fail "xdotool key failed"
-wait_log '^target entry: Videzo picket ' 30
-wait_log '^target entry: Videzo hauler ' 30
+wait_launched
+wait_log '^target entry: ([A-Z]+/[A-Z]+ )?Videzo picket ' 30
+wait_log '^target entry: ([A-Z]+/[A-Z]+ )?Videzo hauler ' 30
 ok=0
 for ((i = 0; i < 5 && !ok; i++)); do
   sleep 0.5

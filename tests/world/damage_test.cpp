@@ -19,6 +19,7 @@
 #include "player/datatables.h"
 #include "player/player.h"
 #include "regions/region.h"
+#include "regions/transition.h"
 #include "support/gamefix.h"
 #include "world/alliance.h"
 #include "world/damage.h"
@@ -468,7 +469,10 @@ TEST_F(Damage, FleetLossesReachThePlayerRecord) {
     FleetCraftRecord& cc = craft(kSlotCommandCraft);
     testsupport::CapturedLog log(1);
     dynamic_destroy(&cc, nullptr, 0);
-    EXPECT_NE(log.text().find("command craft lost\n"), std::string::npos);
+    // The command craft's loss sequence starts.
+    EXPECT_EQ(cc.in_service, 3);
+    EXPECT_TRUE(transition_sequence_running());
+    transition_end();
 }
 
 TEST_F(Damage, VanishingLeavesNoWreckPodsOrCredit) {

@@ -19,6 +19,7 @@
 #include "world/class.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/alliance.h"
 #include "world/guided.h"
 #include "world/model_group.h"
 #include "world/objects.h"
@@ -185,6 +186,9 @@ TEST_F(Guided, AWeaponHomingOnThePlayerWarnsTheCockpit) {
 
 TEST_F(Guided, ATargetSwitchesItsEmdOnOnceAndNeverWithoutShields) {
     LogCapture log(2);
+    // Only a craft of a caste that fights back uses its weapons and decoys.
+    const int8_t aggression = caste_aggression[target.caste];
+    caste_aggression[target.caste] = 2;
     target.position_set({1500, 0, 0});
     target.shield = 100;
     for (int i = 0; i < 300; ++i) guided_weapon_step(&missile, 0);
@@ -207,6 +211,7 @@ TEST_F(Guided, ATargetSwitchesItsEmdOnOnceAndNeverWithoutShields) {
         for (int i = 0; i < 300; ++i) guided_weapon_step(&missile, 0);
         EXPECT_FALSE(target.state_bits & kStateEmd) << lifetime << " " << distance;
     }
+    caste_aggression[target.caste] = aggression;
 }
 
 TEST_F(Guided, OnlyFightersJinkAndNotTwiceAtOnce) {
