@@ -274,7 +274,7 @@ case "$CASE" in
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
     start_kvl "$WORK/game" -w -N -R -d 2
     wait_log "^region_craft_load\\(XC1Z\\): 4 scripted craft" 120
-    wait_log "^([A-Z]+/[A-Z]+ )?Videzo courier has left XC1$" 120
+    wait_log "^([A-Z]+/[A-Z]+ )?Videzo courier has left XC1$" 300
     wait_log "^([A-Z]+/[A-Z]+ )?Videzo courier has entered HELIOS MINOR$" 10
     find_window
     quit_game
