@@ -234,6 +234,28 @@ void player_view_reset(DynamicObject* previous, int previous_view) {
     if (previous && previous->region != c->region && g_hooks.planet_current_clear) g_hooks.planet_current_clear();
 }
 
+// The external camera of a planet entry or exit: behind and below the craft, a part of the way
+// from s toward e, looking at the craft.
+static void sequence_camera(FleetCraftRecord& c, const Vector3d& s, const Vector3d& e, int part) {
+    const double r = c.radius;
+    const Vector3d step = scaled(minus(e, s), 1.0 / part);
+    FreeCameraPoint = {s.x + step.x - 4 * r, s.y + step.y, s.z + step.z - 8 * r};
+    ExternalCameraOn = 1;
+    ExternalCameraMode = 3;
+    ViewTarget = &c;
+}
+
+// The craft flies from s to e at the speed under the sequence's autopilot, with no target.
+static void sequence_fly(FleetCraftRecord& c, const Vector3d& s, const Vector3d& e, float speed) {
+    c.thrust = speed;
+    c.speed = speed;
+    c.velocity = scaled(unit_or_x(minus(e, s)), speed);
+    c.sequence_autopilot = 1;
+    c.autopilot_destination = e;
+    c.order_target_set(nullptr);
+    c.target_entry = -1;
+}
+
 void planet_entry_start(const Vector3d& q) {
     FleetCraftRecord* c = player_record();
     if (!c) return;
@@ -247,20 +269,9 @@ void planet_entry_start(const Vector3d& q) {
     const Vector3d across{-d.y, d.x, 0.0};  // (0, 0, 1) x d
     const Vector3d e = plus(q, scaled(unit_or_x(across), 200000.0));
     g_state.to = e;
-    const double r = c->radius;
-    const Vector3d step = scaled(minus(e, s), 1.0 / 50.0);
-    FreeCameraPoint = {s.x + step.x - 4 * r, s.y + step.y, s.z + step.z - 8 * r};
-    ExternalCameraOn = 1;
-    ExternalCameraMode = 3;
-    ViewTarget = c;
+    sequence_camera(*c, s, e, 50);
     place_at(*c, s, e);
-    c->thrust = 1000.0f;
-    c->speed = 1000.0f;
-    c->velocity = scaled(unit_or_x(minus(e, s)), 1000.0);
-    c->sequence_autopilot = 1;
-    c->autopilot_destination = e;
-    c->order_target_set(nullptr);
-    c->target_entry = -1;
+    sequence_fly(*c, s, e, 1000.0f);
     sequence_start(kTransitionPlanetEntry, 7000);
     if (!c->IsShuttleSlot() && g_hooks.pta_engage) g_hooks.pta_engage(c);
     c->autopilot_bits |= kAutopilotEngaged;
@@ -279,21 +290,10 @@ void planet_exit_start() {
     RegionRecord* surface = c->region;
     RegionRecord* parent = region_load(surface->parent, 1, 1);
     craft_region_change(*c, s, e, surface, parent);
-    const double r = c->radius;
-    const Vector3d step = scaled(minus(e, s), 1.0 / 10.0);
-    FreeCameraPoint = {s.x + step.x - 4 * r, s.y + step.y, s.z + step.z - 8 * r};
-    ExternalCameraOn = 1;
-    ExternalCameraMode = 3;
-    ViewTarget = c;
+    sequence_camera(*c, s, e, 10);
     c->autopilot_bits |= kAutopilotEngaged;
     ViewState = 31;
-    c->thrust = 500.0f;
-    c->speed = 500.0f;
-    c->velocity = scaled(unit_or_x(minus(e, s)), 500.0);
-    c->sequence_autopilot = 1;
-    c->autopilot_destination = e;
-    c->order_target_set(nullptr);
-    c->target_entry = -1;
+    sequence_fly(*c, s, e, 500.0f);
     c->manoeuvre = kManWayFollow;
     sequence_start(kTransitionPlanetExit, 7000);
 }
