@@ -325,6 +325,13 @@ public:
     // by a current or remembered duty aboard it, or a hostile person in its cabin; 255 when none.
     int FindShuttleCrew(int s, int n) const;
     int FindAtvCrew(int v, int n) const;
+    // ---- Launch and landing of the fleet's craft (flight craft, shuttles) ----
+    // Null when the craft may leave (its status becomes 10, out), else the refusal text.
+    const char* LaunchFlightCraft(int16_t f);
+    const char* LaunchShuttle(int16_t s);
+    // Null when the craft is taken back aboard (status 6, ready), else the refusal text.
+    const char* LandFlightCraft(int16_t f);
+    const char* LandShuttle(int16_t s);
     // ---- Player file (player_file.cpp) ----
     // Writes the body: the record image (SavedReturnScreen taken from ReturnScreen first), the
     // command list, the check list, the compartment section, the crew section and the base

@@ -293,3 +293,30 @@ int16_t PlayerRecord::BalancePower() {
     for (int i = n - 1; i >= 0 && NetPower() < 0; --i) PowerLevel[static_cast<size_t>(i)] = 0;
     return NetPower();
 }
+
+// ---- stand-ins until the flight craft and shuttle records' launch and recovery land (Flight
+// craft; Shuttles, ground vehicles and drones): no bay, power or damage check; the status moves
+// between ready (6) and out (10) and the move is logged ----
+namespace {
+const char* craft_status_move(int16_t& status, int16_t to, const char* what, int n) {
+    game_log_printf("%s %d: status %d -> %d (no bay or power check yet)\n", what, n + 1, status, to);
+    status = to;
+    return nullptr;
+}
+}  // namespace
+const char* PlayerRecord::LaunchFlightCraft(int16_t f) {
+    if (f < 0 || f >= static_cast<int16_t>(FlightCraft.size())) return "NO SUCH CRAFT";
+    return craft_status_move(FlightCraft[static_cast<size_t>(f)].Status, 10, "FC", f);
+}
+const char* PlayerRecord::LaunchShuttle(int16_t s) {
+    if (s < 0 || s >= static_cast<int16_t>(Shuttles.size())) return "NO SUCH CRAFT";
+    return craft_status_move(Shuttles[static_cast<size_t>(s)].Status, 10, "SHUTTLE", s);
+}
+const char* PlayerRecord::LandFlightCraft(int16_t f) {
+    if (f < 0 || f >= static_cast<int16_t>(FlightCraft.size())) return "NO SUCH CRAFT";
+    return craft_status_move(FlightCraft[static_cast<size_t>(f)].Status, 6, "FC", f);
+}
+const char* PlayerRecord::LandShuttle(int16_t s) {
+    if (s < 0 || s >= static_cast<int16_t>(Shuttles.size())) return "NO SUCH CRAFT";
+    return craft_status_move(Shuttles[static_cast<size_t>(s)].Status, 6, "SHUTTLE", s);
+}
