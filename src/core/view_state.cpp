@@ -11,4 +11,7 @@ Angle CameraYaw = 0, CameraPitch = 0, CameraRoll = 0;
 Placement CameraPlacement;
 Vector3d EyePosition;
 RegionRecord* TacOpsRegion = nullptr;
+uint32_t TacopsFilter = 0x7F7FF9;
+uint32_t TacopsDisplay = 0x7F;
+uint8_t TacopsFromMenu = 0;
 int32_t CameraSequence = 0;

@@ -21,5 +21,8 @@ extern float CameraZoom;                  // external distance = 2 x zoom x obje
 extern Angle CameraYaw, CameraPitch, CameraRoll;  // one turn = 2^32
 extern Placement CameraPlacement;         // the view's rotation and position of the frame drawn
 extern Vector3d EyePosition;              // the eye of the frame drawn
-extern RegionRecord* TacOpsRegion;
-extern int32_t CameraSequence;            // stage of an automatic camera sequence; 0 none        // the region picked on the tactical map, null none
+extern RegionRecord* TacOpsRegion;       // the region the tactical map shows, null when not in use
+extern uint32_t TacopsFilter;            // the tactical map's filter word (every filter bit on: 0x7F7FF9)
+extern uint32_t TacopsDisplay;           // the tactical map's display word (default 0x7F; bit 3: trails)
+extern uint8_t TacopsFromMenu;           // set when the map is asked for from a menu
+extern int32_t CameraSequence;            // stage of an automatic camera sequence; 0 none

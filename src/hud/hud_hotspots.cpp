@@ -209,8 +209,8 @@ void hotspot_command(const HudLayoutEntry& row) {
     const bool enabled = tacops_command_enabled(id);
     switch (id) {
         case 1: TacOpsMenuState = TacOpsMenuState == 1 ? 0 : 1; break;
-        case 2: TacOpsDisplayFlags ^= 0x80; break;
-        case 3: TacOpsDisplayFlags ^= 0x10; break;
+        case 2: TacopsDisplay ^= 0x80; break;
+        case 3: TacopsDisplay ^= 0x10; break;
         case 4: Clock.paused = Clock.paused == 0 ? 1 : 0; break;
         case 6: if (enabled) screen_switch(17, nullptr); break;
         case 7: if (enabled) screen_switch(8, name_strip_z(c.region ? c.region->name : nullptr)); break;
@@ -256,7 +256,7 @@ void hotspot_command(const HudLayoutEntry& row) {
         case 32:
             if (enabled && !command_craft_in_hyperjump()) {
                 if (DynamicObject* o = personnel_deploy(TacOpsRegion, TacOpsTransporterPoint); o && !ExternalCameraOn) {
-                    TacOpsDisplayFlags |= 0x80;
+                    TacopsDisplay |= 0x80;
                     TacOpsSelected = o;
                 }
                 TacOpsTransporterStep = 0;

@@ -139,7 +139,7 @@ bool trail_view_allows(const DynamicObject& o) {
         return rec && player_in_region(o) && rec->selected_target == &o && rec->target_trail;
     }
     case 31: return &o == (ViewTarget ? ViewTarget : PlayerCraft);
-    case 32: return (TacOpsDisplayFlags & 8) && TacOpsRegion && o.region == TacOpsRegion;
+    case 32: return (TacopsDisplay & 8) && TacOpsRegion && o.region == TacOpsRegion;
     default: return false;
     }
 }

@@ -68,7 +68,6 @@ uint8_t DisableTurretTracking = 0;
 
 // ---- stand-in until the tactical map lands ----
 
-int32_t TacOpsDisplayFlags = 0;
 
 // ---- stand-in until fleet craft systems upkeep and target identification lands: every object
 // counts as fully scanned ----

@@ -54,7 +54,6 @@ extern uint8_t DisableTurretTracking;
 
 // ---- Target list (target_list_update, target_list_colour) and tactical map (stand-in) ----
 #include "world/target_list.h"
-extern int32_t TacOpsDisplayFlags;                   // bit 3: trails on the tactical map
 // Scan progress of an object in per cent (stand-in until fleet craft systems upkeep and target
 // identification lands: 100 for every object, 0 for none).
 int object_scan_percent(const RegionObject* obj);

@@ -244,7 +244,7 @@ TEST_F(Trail, CockpitAndTacticalViewsLayMarkersOnlyWhereAsked) {
         ViewState = c.view;
         player.selected_target = c.selected ? &obj : nullptr;
         player.target_trail = c.trail_byte;
-        TacOpsDisplayFlags = c.tacops_flags;
+        TacopsDisplay = c.tacops_flags;
         TacOpsRegion = &space;
         obj.trail_item = nullptr;
         UpdateDynamic(&obj, 10);
@@ -252,7 +252,7 @@ TEST_F(Trail, CockpitAndTacticalViewsLayMarkersOnlyWhereAsked) {
         region_items_free(space);
     }
     TacOpsRegion = nullptr;
-    TacOpsDisplayFlags = 0;
+    TacopsDisplay = 0x7F;
 }
 
 TEST_F(Trail, AFullItemPoolLaysNothing) {
