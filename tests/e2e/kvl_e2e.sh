@@ -233,7 +233,7 @@ case "$CASE" in
   surface)
     # A player whose start region is a planet surface: the restart stands the craft on the ground,
     # the terrain engine makes its mesh and the surface objects around it, and the screen-shot key
-    # photographs textured, fogged ground below the horizon with a surface object on it.
+    # photographs the daylight sky, textured ground below the horizon and a surface object ahead.
     make_game
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
     mkdir -p "$WORK/game/SHOTS"
