@@ -17,6 +17,8 @@
 #include "hud/hud_world.h"
 #include "hud/region_scene.h"
 #include "hud/view.h"
+#include "core/palette.h"
+#include "regions/light_ramp.h"
 #include "regions/region.h"
 #include "core/frame_clock.h"
 #include "core/game_config.h"
@@ -152,11 +154,14 @@ bool project(const Vector3d& s, int W, int H, int& column, int& row) {
     return true;
 }
 
+// The split gives the corners clockwise on screen; the 2D primitives face the viewer when their
+// corners run the other way (as a filled rectangle's do), so they are handed over in reverse.
 void polygon_fill(const HorizonPolygon& p, uint32_t colour) {
     int pts[5][3];
     for (int i = 0; i < p.count; ++i) {
-        pts[i][0] = p.y[i];
-        pts[i][1] = p.x[i];
+        const int k = p.count - 1 - i;
+        pts[i][0] = p.y[k];
+        pts[i][1] = p.x[k];
         pts[i][2] = 0xFFF9;
     }
     if (p.count == 3) g2d_triangle(colour, pts[0], pts[1], pts[2]);
@@ -443,8 +448,17 @@ void backdrop_draw(Placement& view, RegionRecord* region) {
     surface_cache_forget_bound();
 }
 
+void light_ramp_refresh() {
+    palette_light_ramp();
+    FlightDrawers& d = flight_drawers();
+    if (light_level == 0) return;  // no ramp computed yet: the horizon keeps its colours
+    d.lightRampColours[0] = light_colour_bright;  // ground and fog
+    d.lightRampColours[1] = light_colour_dark;    // sky
+}
+
 void scenery_drawers_install() {
     FlightDrawers& d = flight_drawers();
+    d.lightRamp = light_ramp_refresh;
     d.backdrop = backdrop_draw;
     d.sunGlowAndDust = sun_glow_and_dust_draw;
     d.horizon = planet_horizon_draw;

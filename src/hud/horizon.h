@@ -63,6 +63,9 @@ void backdrop_free();
 // The current sky box, or none.
 SkyBox* backdrop_current();
 // Installs the backdrop, sun glow and dust, horizon and lens flare drawers of the flight view.
+// The surface light ramp for the viewed region (palette_light_ramp), its two colours handed to the
+// flight view as the ground and fog colour and the sky colour.
+void light_ramp_refresh();
 void scenery_drawers_install();
 
 // ---- Pieces exposed for tests ----

@@ -14,11 +14,15 @@
 #include "gfx/gfx.h"
 #include "hud/animate.h"
 #include "hud/hud.h"
+#include "core/flight_state.h"
+#include "core/frame_clock.h"
 #include "core/mathlib.h"
+#include "core/view_state.h"
 #include "core/palette.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "regions/connect.h"
+#include "regions/light_ramp.h"
 #include "regions/region.h"
 #include "regions/region_load.h"
 #include "world/target_list.h"
@@ -173,6 +177,16 @@ void init(int argc, char** argv) {
         game_log_printf("keyboard_open()\n");
         keyboard_open();
         scenery_drawers_install();
+        // The light ramp follows the player craft's region, or the tactical map's while it
+        // shows a surface (the map's surface view is not drawn yet, so its region leaves the ramp).
+        palette_set_view_source([] {
+            LightRampView v;
+            v.player_craft = PlayerCraft != nullptr;
+            v.craft_region = PlayerCraft ? PlayerCraft->region : nullptr;
+            v.map_region = TacOpsRegion;
+            v.world_minutes = static_cast<uint32_t>(Clock.game_minutes);
+            return v;
+        });
         game_log_printf("Initialise debris\n");
         debris_init();
         game_log_printf("Initialise stars\n");

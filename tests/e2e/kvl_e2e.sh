@@ -233,7 +233,8 @@ case "$CASE" in
   surface)
     # A player whose start region is a planet surface: the restart stands the craft on the ground,
     # the terrain engine makes its mesh and the surface objects around it, and the screen-shot key
-    # photographs textured, fogged ground below the horizon with a surface object on it.
+    # photographs the daylight sky, textured ground below the horizon and surface objects ahead,
+    # clear at the 10 km view range and in the fog at 2 km.
     make_game
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
     mkdir -p "$WORK/game/SHOTS"
@@ -246,6 +247,22 @@ case "$CASE" in
     first_photo
     python3 "$HERE/surface_check.py" "$WORK/game/SHOTS/PHOTO000.TGA" "${SURFACE_SHOT_OUT:-$WORK/surface.png}" ||
       fail "surface screen check"
+    # Ctrl+W lowers the terrain view range to its least, 2 km: the fog closes in to 1.6-1.8 km and
+    # the objects 5 km ahead take its colour.
+    for ((i = 0; i < 12; i++)); do
+      [ "$(grep -c '^key 417$' "$LOG")" -ge 8 ] && break
+      xdotool key --window "$WID" ctrl+w
+      sleep 0.3
+    done
+    [ "$(grep -c '^key 417$' "$LOG")" -ge 8 ] || fail "Ctrl+W not taken"
+    n=$(grep -c '^frame ' "$LOG")
+    for ((i = 0; i < 600; i++)); do
+      [ "$(grep -c '^frame ' "$LOG")" -gt "$n" ] && break
+      sleep 0.1
+    done
+    shoot
+    python3 "$HERE/surface_check.py" --fogged "$SHOT" "${SURFACE_FOG_OUT:-$WORK/surface_fog.png}" ||
+      fail "fogged surface screen check"
     quit_game
     ;;
   scenario)

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "gfx/SkyBox.h"
+#include "core/palette.h"
 #include "hud/horizon.h"
+#include "hud/view.h"
+#include "regions/light_ramp.h"
 #include "hud_fixture.h"
 #include "regions/region.h"
 #include "core/game_config.h"
@@ -250,3 +253,40 @@ TEST_F(BackdropTest, KeptWhileTheSceneryKeyMatchesInAnyCase) {
 }
 
 }  // namespace
+
+// The flight view takes the light ramp's colours for the horizon and the fog: the viewed
+// region's time of day sets them, and without a ramp computed they stay as they were.
+TEST(LightRampHandOver, TheViewedRegionsTimeOfDayColoursGroundFogAndSky) {
+    palette_load(0);
+    light_level = 0;
+    FlightDrawers& d = flight_drawers();
+    d.lightRampColours[0] = d.lightRampColours[1] = 0x12345678;
+    StaticStructure body;
+    body.day_length = 1440;
+    RegionRecord surface;
+    surface.surface = 7;
+    surface.body = &body;
+    uint32_t minutes = 0;
+    palette_set_view_source([&] {
+        LightRampView v;
+        v.player_craft = true;
+        v.craft_region = &surface;
+        v.world_minutes = minutes;
+        return v;
+    });
+    struct Case { uint8_t surface; uint32_t minutes; uint32_t ground, sky; };
+    const Case cases[] = {
+        {0, 720, 0x12345678, 0x12345678},          // space: no ramp yet, the colours are kept
+        {7, 720, 0xFFFCF0F0, 0xFFB4B4F0},          // noon: (63, 60, 60) and (45, 45, 60)
+        {7, 1440 + 144, 0xFF302828, 0xFF1C1C28},   // t = 100: (12, 10, 10) and (7, 7, 10)
+        {0, 720, 0xFF302828, 0xFF1C1C28},          // back in space: the last ramp stays
+    };
+    for (const Case& c : cases) {
+        surface.surface = c.surface;
+        minutes = c.minutes;
+        light_ramp_refresh();
+        EXPECT_EQ(d.lightRampColours[0], c.ground) << int{c.surface} << " " << c.minutes;
+        EXPECT_EQ(d.lightRampColours[1], c.sky) << int{c.surface} << " " << c.minutes;
+    }
+    palette_set_view_source(nullptr);
+}

@@ -82,8 +82,8 @@ TEST_F(PtetoolTest, MapListsVersionCountsAndObjects) {
     ASSERT_EQ(run("map korrun1"), 0) << testsupport::read_file(dir / "err.txt");
     const std::string out = testsupport::read_file(dir / "out.txt");
     // Each of the six object kinds spread over the map and once more round the corner a surface
-    // start stands on.
-    EXPECT_EQ(out.rfind("version 5\nobjects 12\nextended 4\n", 0), 0u) << out;
+    // start stands on, and the first two kinds ahead of that start.
+    EXPECT_EQ(out.rfind("version 5\nobjects 14\nextended 4\n", 0), 0u) << out;
     EXPECT_NE(out.find("relay mast "), std::string::npos) << out;
     EXPECT_NE(out.find(" id 1 race 0 caste 0 skill 1\n"), std::string::npos) << out;
 }

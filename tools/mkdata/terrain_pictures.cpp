@@ -120,6 +120,8 @@ double value_noise(int c, int r, int step, uint32_t salt) {
 // A height map of terraces: noise in a few octaves stepped into plateaus, so that the plateaus'
 // edges are steep (rock and soil slopes between vegetation); everything at byte 15 or below is
 // height 0, under the water level. The fallback map is flat land.
+constexpr int kStartPlain = 14;  // cells from the corner
+
 std::vector<uint8_t> sample_heights(const std::string& name) {
     std::vector<uint8_t> heights(kPteMapCells, 60);
     if (name == "default") return heights;
@@ -136,6 +138,10 @@ std::vector<uint8_t> sample_heights(const std::string& name) {
                 const int step = std::min(static_cast<int>(level), 6);
                 h = kTerrace[step] + static_cast<int>(4 * (level - step));
             }
+            // Round the map's corner, where a craft starting at a surface region's origin stands,
+            // a plain: the view from the start runs to the fog over open ground.
+            const int dc = std::min(c, kPteMapSide - 1 - c), dr = std::min(r, kPteMapSide - 1 - r);
+            if (dc <= kStartPlain && dr <= kStartPlain) h = kTerrace[2];
             heights[static_cast<size_t>(r) * kPteMapSide + c] = static_cast<uint8_t>(std::clamp(h, 0, 255));
         }
     return heights;
@@ -155,13 +161,18 @@ std::string sample_map(const std::string& name, const std::vector<std::string>& 
     pteAssignSlopeTextures(cells.heights.data(), true);
     // Objects spread over the map (never in column or row 255, the edge the window does not use),
     // and each kind once more on a ring around the map's corner, where four maps meet under a
-    // craft starting at a surface region's origin, so some are in sight whichever way it faces.
+    // craft starting at a surface region's origin, so some are in sight whichever way it faces;
+    // and the first two kinds once more about 5 km ahead of such a craft, which faces along world
+    // x (map rows downwards from the corner).
     const size_t spread = objects.size();
-    for (size_t i = 0; i < 2 * spread; ++i) {
+    for (size_t i = 0; i < (spread ? 2 * spread + 2 : 0); ++i) {
         auto o = std::make_unique<pteObject>();
-        o->type = objects[i % spread];
+        o->type = objects[(i >= 2 * spread ? i - 2 * spread : i) % spread];
         int col = 20 + static_cast<int>(mix(i, 1, salt) % 200), row = 20 + static_cast<int>(mix(i, 2, salt) % 200);
-        if (i >= spread) {
+        if (i >= 2 * spread) {
+            row = 248;
+            col = i == 2 * spread ? 0 : 254;
+        } else if (i >= spread) {
             const double angle = 6.283185307179586 * static_cast<double>(i - spread) / static_cast<double>(spread);
             col = static_cast<int>((255 + std::lround(4.0 * std::cos(angle))) % 255);
             row = static_cast<int>((255 + std::lround(4.0 * std::sin(angle))) % 255);
