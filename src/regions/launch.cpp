@@ -55,6 +55,13 @@ void not_ready(const char* label, int number, const char* name) {
     refuse_text(buf);
 }
 
+// Whether a class has that concrete id (an object kind can be built).
+bool kind_has_class(int kind) {
+    if (kind <= 0) return false;
+    for (const ClassRecord& c : class_database().classes)
+        if (c.concrete_id == kind) return true;
+    return false;
+}
 // The concrete class id of a class name; 0 when there is none.
 int class_kind(const char* name) {
     const ClassRecord* c = name && *name ? class_named(name) : nullptr;
@@ -64,14 +71,14 @@ int class_kind(const char* name) {
 int craft_kind(const char* name, const DynamicObject& c) {
     const int k = class_kind(name);
     if (k > 0) return k;
-    return c.kind > 0 && class_find_by_id(c.kind) ? c.kind : 0;
+    return kind_has_class(c.kind) ? c.kind : 0;
 }
 // The object kind whose model file is the player's own, searched from kind 1; 0 for none.
 int own_model_kind() {
     const std::string model = gamer && !gamer->SelfModel.empty() ? gamer->SelfModel : std::string("COMMANDER_A.3D");
     const auto& names = object_kind_names();
     for (size_t i = 1; i < names.size(); ++i)
-        if (strcasecmp(names[i].model_file.c_str(), model.c_str()) == 0 && class_find_by_id(static_cast<int>(i)))
+        if (strcasecmp(names[i].model_file.c_str(), model.c_str()) == 0 && kind_has_class(static_cast<int>(i)))
             return static_cast<int>(i);
     return 0;
 }
@@ -240,8 +247,9 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
             return 0;
         }
         player_crew_task_move(0, surface ? kTaskOnPlanet : kTaskInSpace, kDutyAway);
+        if (CrewMember* m = gamer ? gamer->GetCrewMember(0) : nullptr) m->SetStructure(surface ? to->structure_base : 0);
     } else {
-        kind = c.kind > 0 && class_find_by_id(c.kind) ? c.kind : 0;
+        kind = kind_has_class(c.kind) ? c.kind : 0;
         if (!kind) return 0;
     }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Docking at the headquarters in the real kvl: after the quick start's launch run the target keys
-# step to the station VIDEZOHQ; Alt+D (the range check is skipped while the game log is open)
+# Docking at the headquarters in the real kvl: after the quick start's launch run the left display's
+# target keys step to the station VIDEZOHQ; Alt+D (the range check is skipped while the game log is open)
 # docks, the log shows the headquarters docking message, and the management screens open (screen
 # 1). "RETURN TO FLIGHT" goes back to flight and the game quits with exit code 0.
 # Usage: dock_e2e.sh KVL MKDATA DATA-DIR
@@ -14,7 +14,10 @@ wait_log '^frame 101,' 120
 wait_launched
 find_window
 
-# '.' steps through the region's objects until the station is the target.
+# J gives the left display (stations and gates) the focus; '.' steps through its objects until the
+# station is the target.
+xdotool key --window "$WID" j || fail "xdotool key failed"
+sleep 0.5
 HQ='^target: ([A-Z]+/[A-Z]+ )?VIDEZOHQ$'
 for ((i = 0; i < 60; i++)); do
   grep -qE "$HQ" "$LOG" && break
