@@ -36,7 +36,7 @@
 
 namespace {
 
-DynamicObject* g_contact = nullptr;
+RegionObject* g_contact = nullptr;  // a craft, or a base's or planet's structure object
 int g_base_index = -1;
 int g_contact_kind = kDockOther;
 
@@ -162,7 +162,7 @@ void enter_base(int kind) {
 
 }  // namespace
 
-DynamicObject* dock_contact() { return g_contact; }
+RegionObject* dock_contact() { return g_contact; }
 int dock_base_index() { return g_base_index; }
 
 void docking_object_forget(const RegionObject* object) {
@@ -218,12 +218,16 @@ void asset_dock() {
         crew_message_post(2, text_lookup("ZQV81KFO"), "ZQV81KFO.WAV", nullptr, 500, kColour, 0);
         return;
     }
-    DynamicObject* contact = p->selected_target->as_dynamic();
-    if (!contact) return;
+    // Craft are dynamic objects; the galaxy's stations and planets are their structures' objects.
+    RegionObject* contact = p->selected_target;
+    game_log_above(1, "dock command: %s\n", object_name_short(contact));
+    DynamicObject* dyn = contact->as_dynamic();
+    if (!dyn && !object_structure(contact)) return;
     g_contact = contact;
     const bool hostile = p->is_hostile(contact, 0);
-    if (!contact->is_live() ||
-        (hostile && (!(contact->damage_flags & 1) || (contact->order_timer != 0 && !log_open())))) {
+    const bool neutralised = dyn && (dyn->damage_flags & 1);
+    const bool waiting = dyn && dyn->order_timer != 0 && !log_open();
+    if (!contact->is_live() || (hostile && (!neutralised || waiting))) {
         invalid_target();
         return;
     }
@@ -242,11 +246,11 @@ void asset_dock() {
         return;
     case kDockShuttle:
         if (p->IsVehicleSlot()) {
-            const int k = contact->craft_slot - kSlotFirstShuttle;
+            const int k = dyn->craft_slot - kSlotFirstShuttle;
             if (gamer && gamer->Shuttles[static_cast<size_t>(k)].LoadedVehicle != kNoCraftLoaded)
                 say_craft(0, "SC", k + 1, "TRANSIT_ATV_DOCK_CONFLICT", nullptr, 1000);
             else
-                craft_recover(p, contact);  // the vehicle drives in
+                craft_recover(p, dyn);  // the vehicle drives in
             return;
         }
         if (p->IsAlterEgoSlot()) {
@@ -260,7 +264,7 @@ void asset_dock() {
             if (gamer && gamer->Shuttles[static_cast<size_t>(k)].LoadedVehicle != kNoCraftLoaded)
                 say_craft(0, "SC", k + 1, "TRANSIT_ATV_DOCK_CONFLICT", nullptr, 1000);
             else
-                craft_recover(contact, p);
+                craft_recover(dyn, p);
             return;
         }
         if (p->IsAlterEgoSlot()) {
@@ -271,11 +275,11 @@ void asset_dock() {
     case kDockFighter:
         if (!p->IsAlterEgoSlot()) return invalid_target();
         if (!dock_range_ok()) return;
-        if (gamer && gamer->FindFcPilot(contact->craft_slot - kSlotFirstFighter) != 255) return invalid_target();
+        if (gamer && gamer->FindFcPilot(dyn->craft_slot - kSlotFirstFighter) != 255) return invalid_target();
         return craft_board();
     default:
         if (p->IsCommandCraft() && target && target->craft_slot >= 1) {
-            contact->target_break();
+            dyn->target_break();
             return;
         }
         return invalid_target();
@@ -287,7 +291,7 @@ void craft_board() {
     if (!p || !g_contact) return;
     p->home = g_contact;
     p->landing_hold = 0;
-    craft_land(p->craft_slot, g_contact);
+    craft_land(p->craft_slot, g_contact->as_dynamic());
 }
 
 void landing_request(int slot) {
@@ -481,9 +485,10 @@ void prisoner_delivery() {
 
 int capture_prompt() {
     const FleetCraftRecord* p = player_rec();
-    if (!p || !p->IsCommandCraft() || !g_contact) return 0;
-    if (!(g_contact->damage_flags & 1)) return 0;
-    if (!log_open() && g_contact->order_timer != 0) return 0;
+    const DynamicObject* d = g_contact ? g_contact->as_dynamic() : nullptr;
+    if (!p || !p->IsCommandCraft() || !d) return 0;
+    if (!(d->damage_flags & 1)) return 0;
+    if (!log_open() && d->order_timer != 0) return 0;
     if (g_contact->race == p->race && g_contact->caste == p->caste) return 0;
     prompt("TRANSIT_CAPTURE?", kPromptCapture);
     return 1;
@@ -498,9 +503,10 @@ int deliver_prompt() {
 
 void capture_answer(bool yes) {
     if (!g_contact) return;
-    if (yes) {
-        capture_reward(g_contact);
-        if (PlayerCraft) object_capture(PlayerCraft, g_contact);
+    DynamicObject* d = g_contact->as_dynamic();
+    if (yes && d) {
+        capture_reward(d);
+        if (PlayerCraft) object_capture(PlayerCraft, d);
     }
     if (!deliver_prompt()) arrival_for_kind();
 }

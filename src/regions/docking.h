@@ -35,7 +35,7 @@ int dock_target_kind(const RegionObject* target);
 // The base-table index the last classification found (-1 none).
 int dock_base_index();
 // The object the player docks with (null after it left the world).
-DynamicObject* dock_contact();
+RegionObject* dock_contact();
 // Whether the player's craft is near enough its selected target: 1 in range or while the game log
 // is open; 0 without a target or out of range (told by a crew message).
 int dock_range_ok();

@@ -192,6 +192,30 @@ TEST_F(Docking, TheHeadquartersOpensTheManagementScreens) {
     EXPECT_EQ(player.CurrentLocation, "BRISK FORT");
 }
 
+TEST_F(Docking, AStationThatIsItsStructuresObjectIsDockedWithToo) {
+    Log log(2);
+    RegionObject station;  // not a dynamic object: the structure's own object
+    station.flags = kFlagRegionObject;
+    station.region = &space;
+    space.structures[0].object = nullptr;
+    space.structure_base = 1;
+    space.structure_count = 2;
+    station.kind = 1;  // structure number 1: VIDEZOHQ
+    command().selected_target = &station;
+    asset_dock();
+    EXPECT_EQ(ActiveScreen, 1);
+    EXPECT_EQ(dock_contact(), &station);
+    RegionObject shot;  // neither a dynamic object nor a structure: ignored
+    shot.flags = kFlagRegionObject;
+    shot.region = &space;
+    shot.kind = 99;
+    command().selected_target = &shot;
+    ActiveScreen = kScreenFlight;
+    asset_dock();
+    EXPECT_EQ(ActiveScreen, kScreenFlight);
+    EXPECT_FALSE(log.has("TRANSIT_INVALID_DOCK_TARGET"));
+}
+
 TEST_F(Docking, RefusalsAreToldAndChangeNothing) {
     Log log(0);
     auto invalid = [&log] {
