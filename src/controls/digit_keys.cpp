@@ -191,7 +191,7 @@ void question_answer(int key) {
         case 13:
             if (yes) {
                 dismiss(m);
-                kind == 9 ? recovery_accept() : commandeer_accept();
+                kind == 9 ? tow_recover_answer() : commandeer_accept();
             } else if (no) {
                 dismiss(m);
             }

@@ -88,12 +88,7 @@ const char* waypoint_order_text(int code);
 // name, else the none text.
 const char* stores_range_text(int item);
 
-// ---- Craft slots ----
-// Name of the n-th fighter, shuttle or other craft of the player's asset class ("" past the
-// list); while the command craft is not out in space, the class's own name.
-const char* fighter_name(int n);
-const char* shuttle_name(int n);
-const char* other_craft_name(int n);
+// ---- Craft slots (fighter_name, shuttle_name, other_craft_name: world/info_services.h) ----
 // The asset class of a fleet craft: while the command craft is out in space, the fighter,
 // shuttle or other craft of the player's class its slot names; else the player's own class.
 const AssetClass* craft_asset(const FleetCraftRecord* craft);

@@ -21,16 +21,12 @@ void service_not_built(const char* name) { game_log_printf("not built yet: %s\n"
 int tacops_key(int code) { return code; }
 void tacops_start_local() { service_not_built("tacops_start_local"); }
 void roster_open() { service_not_built("roster_open"); }
-void asset_dock() { service_not_built("asset_dock"); }
 bool anomaly_jump_check(DynamicObject*) {
     service_not_built("anomaly_jump_check");
     return false;
 }
 void tow_arrival_accept() { service_not_built("tow_arrival_accept"); }
-void deliver_answer(bool) { service_not_built("deliver_answer"); }
-void recovery_accept() { service_not_built("recovery_accept"); }
 void return_to_space() { service_not_built("return_to_space"); }
-void capture_answer(bool) { service_not_built("capture_answer"); }
 void commandeer_accept() { service_not_built("commandeer_accept"); }
 void commandeer_prompt(RegionObject*) { service_not_built("commandeer_prompt"); }
 void cargo_take_from_attached(DynamicObject*) { service_not_built("cargo_take_from"); }

@@ -18,14 +18,13 @@ int tacops_key(int code);                 // the code unchanged
 void tacops_start_local();
 // ---- Roster window (stand-in until the personnel roster window lands) ----
 void roster_open();
-// ---- Jumps, docking and transitions (stand-ins until transitions and anomalies land) ----
-void asset_dock();
+// The dock command and the capture, delivery and tow-recovery answers (asset_dock,
+// capture_answer, deliver_answer, tow_recover_answer) are regions/docking.h's.
+#include "regions/docking.h"
+// ---- Jumps and transitions (stand-ins until transitions and anomalies land) ----
 bool anomaly_jump_check(DynamicObject* craft);  // false: no jump is worthwhile
 void tow_arrival_accept();
-void deliver_answer(bool yes);
-void recovery_accept();
 void return_to_space();
-void capture_answer(bool yes);
 void commandeer_accept();
 void commandeer_prompt(RegionObject* target);
 void cargo_take_from_attached(DynamicObject* craft);

@@ -28,7 +28,7 @@ bool object_can_take_orders(DynamicObject* object);
 // ---- Regions and transitions ----
 // The hyperspace jump of an object (jump_perform) is regions/jump.h's.
 #include "regions/jump.h"
-// asset_launch is declared on the world floor (world/person_pending.h).
+// asset_launch is declared on the regions floor (regions/launch.h).
 
 // ---- HUD and tactical map ----
 extern RegionObject* selected_object;  // the object the object menus and the HUD show

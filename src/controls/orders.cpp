@@ -237,7 +237,7 @@ namespace {
 // Launches a fleet craft from the command craft; true when it is out.
 bool launch_from_command_craft(FleetCraftRecord& craft) {
     FleetCraftRecord& carrier = fleet_craft_records()[0];
-    return asset_launch(&carrier, &craft) != 0;
+    return asset_launch(&craft, &carrier) != 0;
 }
 }  // namespace
 

@@ -78,5 +78,9 @@ void player_damage_atv_system(int vehicle, int system, int level);
 void wing_target_break(int wing);
 // The taker captures the victim.
 void object_capture(DynamicObject* taker, DynamicObject* victim);
+// Whether tower's towed object may be delivered at destination (stand-in until the towing and
+// delivery orders land): towed is a live object held by tower's tow and destination is the tow's
+// delivery destination.
+bool tow_delivery_ok(const DynamicObject* tower, const RegionObject* towed, const RegionObject* destination);
 // A terrain object of a class name generated on the region's terrain map.
 void pte_autogen_object(RegionRecord* region, const char* class_name, int32_t a, int32_t b, int32_t c, int32_t d);

@@ -49,6 +49,9 @@ struct TransitionHooks {
     int (*asset_launch)(DynamicObject* carrier, DynamicObject* craft) = nullptr;  // 1 launched
     void (*stars_init)() = nullptr;                   // rebuild the star field
     void (*cloak_disengage)(FleetCraftRecord* craft) = nullptr;
+    // Launches and dockings (regions/launch.h, regions/docking.h).
+    int (*stores_list_rebuild)(FleetCraftRecord* craft) = nullptr;
+    void (*engine_start)(FleetCraftRecord* craft) = nullptr;
 };
 TransitionHooks& transition_hooks();
 

@@ -1,5 +1,6 @@
 #include "shell/game_hooks.h"
 
+#include "controls/craft_stores.h"
 #include "controls/crew_messages.h"
 #include "controls/menus_pending.h"
 #include "controls/orders.h"
@@ -126,7 +127,9 @@ void game_hooks_install() {
     t.external_view_select = external_view_select;
     t.pta_engage = pta_engage;
     t.crew_messages_free = crew_messages_free;
-    t.asset_launch = [](DynamicObject* carrier, DynamicObject* craft) { return asset_launch(carrier, craft); };
+    t.asset_launch = [](DynamicObject* carrier, DynamicObject* craft) { return asset_launch(craft, carrier); };
+    t.stores_list_rebuild = stores_list_rebuild;
+    t.engine_start = engine_start;
     t.stars_init = stars_init;
     t.cloak_disengage = cloak_disengage;
 }

@@ -10,6 +10,7 @@
 #include "hud/hud.h"
 #include "hud/hud_panel.h"
 #include "platform/fs.h"
+#include "regions/docking.h"
 #include "regions/events.h"
 #include "regions/jump.h"
 #include "regions/transition.h"
@@ -142,6 +143,8 @@ int32_t flight_run() {
         command_launchers_fire();  // the command ship's weapon stations
         // The transition sequence step (launch, planet entry and exit, losses).
         transition_step(Clock.frame_time);
+        // Holding patterns of fighters waiting for landing clearance.
+        landing_hold_step(Clock.frame_time);
         // The proximity messages' cooldown, then, unless a sequence runs, the proximity watch
         // of the player's craft (announcements, armed gates, planet entry and exit, straying).
         proximity_cooldown_tick(Clock.frame_time);

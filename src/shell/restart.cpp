@@ -18,6 +18,7 @@
 #include "player/player.h"
 #include "regions/order_queue.h"
 #include "regions/region.h"
+#include "regions/docking.h"
 #include "regions/events.h"
 #include "regions/mission.h"
 #include "regions/region_load.h"
@@ -268,6 +269,7 @@ void world_reset(bool log_steps) {
     game_log_above(level, "Initialise message queue\n");
     crew_messages_reset();
     transition_state() = TransitionState{};  // a new world starts with no sequence running
+    docking_reset();  // no docking contact from the last world
     for (int slot = 0; slot < kFleetCraftCount; ++slot) {
         FleetCraftRecord& r = fleet_craft(slot);
         for (auto& lock : r.weapon_locks) lock = WeaponLock{};

@@ -146,7 +146,7 @@ bool person_disembark(RegionRecord* region, bool force) {
         if (!craft->IsCommandCraft() && !craft->IsShuttleSlot()) return false;
     }
     FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
-    if (!asset_launch(craft, &person, region)) return false;
+    if (!asset_launch(&person, craft, region)) return false;
     if (!craft->IsCommandCraft()) order_halt(craft);
     person.person_bytes[3] = surface ? 0 : 1;
     person.hit_timer = 0;

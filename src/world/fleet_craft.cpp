@@ -134,6 +134,7 @@ void fleet_record_reset(FleetCraftRecord& r) {
     r.last_damaged_time = 0;
     r.shield_gauge = 0;
     r.landing_values[0] = r.landing_values[1] = 0;
+    r.landing_hold = 0;
     r.energy_pool = 0;
     r.cloak_heat = r.field_drain = r.field_energy = 0;
     r.fuel_divisors[0] = r.fuel_divisors[1] = 0;

@@ -240,6 +240,9 @@ struct FleetCraftRecord : DynamicObject {
     uint32_t region_flags = 0;           // bits 10-12 region kind as above (bit 10, 11, 12), 16-22 set on entry
     // A gate's inner radius jumps this craft only when armed; only a launch arms a craft, and
     // start-up sets it for every slot but the command craft.
+    // ---- Launch, docking and landing (regions/launch.h, regions/docking.h) ----
+    int32_t landing_hold = 0;            // ms a refused landing still waits (0: none)
+    int16_t pilot_condition = 0, copilot_condition = 0;  // of the crew aboard at launch (0 none)
     uint8_t& jump_armed() { return defaults[0]; }
     uint8_t jump_armed() const { return defaults[0]; }
 };

@@ -51,3 +51,10 @@ bool power_ensure(const DynamicObject* craft, int consumer, int level);
 // Object kind index of an item's launch model (the kind named like the model, any case); -1 for
 // an item without a row or a model without a kind.
 int item_table_index(int item);
+
+// ---- Craft slots ----
+// Name of the n-th fighter, shuttle or other craft of the player's asset class ("" past the
+// list); while the command craft is not out in space, the class's own name.
+const char* fighter_name(int n);
+const char* shuttle_name(int n);
+const char* other_craft_name(int n);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "regions/docking.h"
 #include "regions/events.h"
 #include "regions/order_queue.h"
 #include "regions/region.h"
@@ -55,6 +56,7 @@ void object_references_clear(RegionObject* x, bool full) {
     if (full) probe_detached(x);  // a probe's slot is refilled and reset
     world_debris_forget(x);  // the scenery's debris slots
     script_detection_forget(x);  // the running detection's detector and detected object
+    docking_object_forget(x);  // the dock command's contact
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
         for (RegionObject* t = r->transients; t; t = t->next) {
             drop(t->home, x);

@@ -18,9 +18,5 @@ void commander_item_counts_clear();
 // off the ground can select only item slot 16. ----
 extern int32_t PlayerGameMode;
 
-// ---- Launch (stand-in until craft launches land): launches craft from carrier into region
-// (null: the carrier's region). Only the player's person (slot 66) is launched here: it becomes
-// a "MARINE_SPACE_A" in space or a "COMMANDER_A" on a planet surface, is placed below its
-// craft (one carrier radius and two metres), stands on the ground on a surface, and becomes the
-// player's craft. Nonzero when launched; 0 for every other craft and when the class is missing. ----
-int asset_launch(DynamicObject* carrier, DynamicObject* craft, RegionRecord* region = nullptr);
+// The launch of fleet craft and of the player's person (asset_launch) is regions/launch.h's.
+#include "regions/launch.h"

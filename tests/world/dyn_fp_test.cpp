@@ -88,6 +88,7 @@ protected:
         for (RegionRecord* r : {&space, &surface}) {
             region_record_clear(*r);
             r->group = &group;
+            r->loaded = 1;  // its models are in
         }
         group.name = "TESTZ.3DC";
         space.name = "TESTZ";
@@ -223,7 +224,9 @@ TEST_F(PersonTest, DisembarkingIsRefusedOrGivesThePersonItsPlace) {
         EXPECT_EQ(person.person_bytes[3], c.on_surface ? 0 : 1);
         EXPECT_EQ(person.hit_timer, 0);
         EXPECT_EQ(person.dock_target, &craft);
-        EXPECT_NEAR(person.position.z, c.on_surface ? 0.0 : 300 - 7.0, 1e-6) << "below the craft";
+        // Beside the craft, one craft radius along its second axis; on a surface on the ground.
+        EXPECT_NEAR(person.position.z, c.on_surface ? 0.0 : 300.0, 1e-6);
+        if (!c.on_surface) EXPECT_NEAR(person.position.y, 200 - 5.0, 1e-6);
         EXPECT_FALSE(person_disembark(&r, c.force)) << "a person does not leave itself";
     }
 }

@@ -1,0 +1,64 @@
+// Stand-ins for the player record's craft and crew operations (see fleet_pending.h).
+#include "player/fleet_pending.h"
+
+#include "core/game_log.h"
+#include "player/crew_member.h"
+#include "player/pl_craft.h"
+#include "player/player.h"
+
+namespace {
+constexpr int16_t kStatusDestroyed = 3;
+
+template <class Records>
+bool in_range(const Records& r, int n) {
+    return n >= 0 && n < static_cast<int>(r.size());
+}
+}  // namespace
+
+bool fighter_launch_allowed(int fighter) {
+    game_log_above(1, "FC-%d launch control: no control bytes yet, allowed\n", fighter + 1);
+    return true;
+}
+
+bool shuttle_launch_allowed(int shuttle) {
+    game_log_above(1, "SC-%d launch control: no control bytes yet, allowed\n", shuttle + 1);
+    return true;
+}
+
+void player_write_off_flight_craft(int fighter) {
+    if (!gamer || !in_range(gamer->FlightCraft, fighter)) return;
+    game_log_printf("FC-%d written off (no escape-pod duties yet)\n", fighter + 1);
+    gamer->FlightCraft[static_cast<size_t>(fighter)].Status = kStatusDestroyed;
+}
+
+int player_load_atv(int vehicle, int shuttle) {
+    if (!gamer || !in_range(gamer->Shuttles, shuttle) || !in_range(gamer->GroundVehicles, vehicle)) return 1;
+    ShuttleRecord& s = gamer->Shuttles[static_cast<size_t>(shuttle)];
+    if (s.LoadedVehicle != kNoCraftLoaded) return 1;
+    s.LoadedVehicle = static_cast<uint8_t>(vehicle);
+    game_log_printf("OV-%d loaded into SC-%d\n", vehicle + 1, shuttle + 1);
+    return 0;
+}
+
+void player_unload_atv(int shuttle, int structure) {
+    if (!gamer || !in_range(gamer->Shuttles, shuttle)) return;
+    ShuttleRecord& s = gamer->Shuttles[static_cast<size_t>(shuttle)];
+    game_log_printf("SC-%d unloads its vehicle at structure %d\n", shuttle + 1, structure);
+    s.LoadedVehicle = kNoCraftLoaded;
+}
+
+int player_crew_task(int crew_index) {
+    const CrewMember* m = gamer ? gamer->GetCrewMember(crew_index) : nullptr;
+    return m ? m->GetCompartmentId() : -1;
+}
+
+void player_crew_task_move(int crew_index, int task, int duty) {
+    if (!gamer || !gamer->GetCrewMember(crew_index)) return;
+    game_log_printf("crew %d: task %d, duty %d\n", crew_index, task, duty);
+    gamer->PlaceCrewIn(crew_index, task);
+    gamer->SetCrewDuty(crew_index, duty < 0 ? DUTY_NONE : duty);
+}
+
+int32_t player_career_start() { return 0; }
+
+int32_t PrisonerDeliveryScore = 0;

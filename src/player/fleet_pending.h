@@ -1,0 +1,36 @@
+// What the launch and docking ask of the player record's craft and crew operations that have not
+// landed yet (the flight craft, shuttle, ground vehicle and crew task operations), each with the
+// least behaviour it needs; every one that changes something writes a game log line. Each names
+// what replaces it.
+#pragma once
+
+#include <cstdint>
+
+// ---- Launch control (replaced by the launch-control bytes of the flight-craft records): a ready
+// craft may always go; the answer is logged ----
+bool fighter_launch_allowed(int fighter);  // 0..15
+bool shuttle_launch_allowed(int shuttle);  // 0..15
+
+// ---- Loss and write-off (replaced by the flight craft and shuttle records' own operations) ----
+// The abandoned fighter comes back as a wreck: status 3 (destroyed). (The loss of a craft is
+// world/damage_pending.h's player_destroy_flight_craft and player_destroy_shuttle.)
+void player_write_off_flight_craft(int fighter);
+
+// ---- Ground vehicles and shuttles (replaced by the shuttle records' load operations) ----
+// Loads vehicle v into shuttle k: 0 done, 1 refused (the shuttle already carries one).
+int player_load_atv(int vehicle, int shuttle);
+// The vehicle carried by shuttle k leaves it (its place at the site is structure).
+void player_unload_atv(int shuttle, int structure);
+
+// ---- Crew tasks (replaced by the crew roster's task moves): a member's task is the compartment
+// it stands in (3 the bridge, 59..106 craft seats, 107 on a planet, 108 in space) ----
+// The member's task, -1 for nobody.
+int player_crew_task(int crew_index);
+// The member leaves its task for task with duty (none: -1) and state value 0.
+void player_crew_task_move(int crew_index, int task, int duty);
+
+// ---- Record fields not held yet (replaced by the player record's fields) ----
+// The career's start, game minutes; 0 while none is set.
+int32_t player_career_start();
+// The prisoner-delivery score.
+extern int32_t PrisonerDeliveryScore;

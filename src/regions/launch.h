@@ -1,0 +1,34 @@
+// Launches of the player's fleet craft: a fighter, shuttle, ground vehicle or the player's own
+// person leaves its carrier (readiness in the player record, the craft's object built from its
+// class, its crew rated, placed at its bay exit, moved into the carrier's region and, when the
+// player is aboard it, taken over). Menu-level entries launch a fighter or shuttle, call a shuttle
+// back, and carry out the departure of a stolen craft.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+
+struct DynamicObject;
+struct RegionRecord;
+
+// Launches craft (a fleet craft record) from carrier into region (null: the carrier's region):
+// nonzero when it was launched, 0 when refused (nothing changed).
+int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* region = nullptr);
+// Fighter n (0..15, craft slot n + 1): its launch, or the departure of a stolen fighter.
+void fighter_launch(int n);
+// Shuttle n (0..15, craft slot n + 17): launch, recall, or the departure of a stolen shuttle.
+void support_craft_launch(int n);
+// The ground crew call the shuttle back and it returns to base.
+void shuttle_recall(DynamicObject* shuttle);
+
+// Where a craft of a slot leaves its carrier, in the carrier's frame (first, second, third axis),
+// and the look direction added in world axes.
+struct LaunchExit {
+    Vector3d point;
+    Vector3d look;
+};
+LaunchExit launch_exit(int slot, double carrier_radius, double own_radius);
+// A fighter's pilot rating from the pilot's byte v (100 for the commander) and the two skills
+// (0 without co-pilot): (v + (pilot + copilot) x 4 + 181) / 181 in integers.
+int pilot_rating(int v, int pilot_skill, int copilot_skill);
