@@ -8,6 +8,7 @@
 
 #include "core/game_exit.h"
 #include "core/game_log.h"
+#include "frontend/fe_background.h"
 #include "frontend/fe_career.h"
 #include "frontend/fe_entity.h"
 #include "frontend/fe_hotspot.h"
@@ -31,6 +32,7 @@ constexpr int kNameFieldValue = 100;
 struct FormScreen {
     CareerForm* form = nullptr;
     ScreenImage picture_button, gear_button, saved, right_picture;
+    HotSpot* name_field = nullptr;
     bool show_base = false;  // the base's picture after a base change
 };
 FormScreen g_screen;
@@ -254,6 +256,7 @@ void name_field_line(bool shown) {
     if (!shown) return;
     set_colour_rgb(170, 170, 170);
     text_field_add(row - 2, kValueColumn, std::string(19, 'X'), &f.asset_name, kLayerForm + 1, kNameFieldValue, {});
+    text_field_focus(g_screen.name_field);  // the player's name keeps the keys
 }
 
 void field_changed(int field) {
@@ -318,6 +321,10 @@ bool new_career_form(CareerForm& form) {
         if (r != 0) throw GameExit("File ENTITIES.INI authenticity verification failed\n", -1);
     }
     SlotScreenState& s = slot_screen_state();
+    // The profile rows and buttons under the panel take no clicks while the form is open (a
+    // cancelled form's next pass puts them back).
+    hotspots_clear(1, true);
+    hover_highlight_forget();
     g_screen = FormScreen{};
     g_screen.form = &form;
     res_bitmap_load(frontend_library(), "srb50.bmp", g_screen.picture_button);
@@ -333,7 +340,8 @@ bool new_career_form(CareerForm& form) {
     for (int i = 0; i < 10; ++i) DrawText(line_row(i), kLabelColumn, kAlignRight, kLabels[i]);
     s.form_open = true;
     set_colour_rgb(255, 255, 255);
-    text_field_add(line_row(0) - 2, kValueColumn, std::string(19, 'X'), &form.name, kLayerForm, kNameFieldValue, {});
+    g_screen.name_field =
+        text_field_add(line_row(0) - 2, kValueColumn, std::string(19, 'X'), &form.name, kLayerForm, kNameFieldValue, {});
     const auto& arrows = frontend_pictures().arrows;
     for (int field : {kFieldSex, kFieldRace, kFieldCaste, kFieldCareer, kFieldBase, kFieldAssetClass, kFieldAssetType,
                       kFieldAssignment}) {
@@ -346,6 +354,7 @@ bool new_career_form(CareerForm& form) {
     image_button_add(s.bar[1][1], 350, 470, kLayerForm, -1, {});
     field_changed(kFieldStart);
     game_log_printf("new career form shown\n");
+    button_release_wait();  // the press that opened the form presses nothing on it
     bool accepted = false;
     for (;;) {
         const int32_t r = choice_wait();
