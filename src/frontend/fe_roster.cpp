@@ -96,7 +96,8 @@ bool roster_row_fill(const PlayerRecord& p, int table, int slot, RosterRow& row)
     if (!m || !m->IsStaffed()) return false;
     const int64_t grey = kit_rgb(170, 170, 170);
     const int64_t status = m->GetStatusColour();
-    const bool figures = (m->Flags & (CREW_DEAD | CREW_VACANT | CREW_CLONING)) == 0;
+    // A member in the cloning tank (growing or suspended) has no figures to show.
+    const bool figures = (m->Flags & (CREW_DEAD | CREW_VACANT | CREW_CLONING | CREW_CLONE_SUSPENDED)) == 0;
     auto gauges = [&](bool all) {
         if (!figures) return;
         row.text[2] = number(m->GetCondition());

@@ -87,12 +87,16 @@ TEST_F(RosterData, DeadVacantAndCloningMembersShowNoFigures) {
     const struct {
         int flags;
         const char* status;
-    } cases[] = {{CREW_DEAD, "DEAD"}, {CREW_VACANT, "VACANT"}, {CREW_CLONING | CREW_PRESENT, "CLONING"}};
+    } cases[] = {{CREW_DEAD, "DEAD"},
+                 {CREW_VACANT, "VACANT"},
+                 {CREW_CLONING | CREW_PRESENT, "CLONING"},
+                 {CREW_CLONE_SUSPENDED | CREW_PRESENT, nullptr}};
     for (const auto& c : cases) {
         p.GetCrewMember(10)->Flags = static_cast<int16_t>(c.flags);
-        ASSERT_TRUE(roster_row_fill(p, 1, 1, row)) << c.status;
-        for (int kind : {2, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(roster_cell_text(kind, row.text[kind]), "N/A") << c.status << kind;
-        EXPECT_EQ(row.text[9], c.status);
+        const std::string what = c.status ? c.status : "suspended clone";
+        ASSERT_TRUE(roster_row_fill(p, 1, 1, row)) << what;
+        for (int kind : {2, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(roster_cell_text(kind, row.text[kind]), "N/A") << what << kind;
+        if (c.status) EXPECT_EQ(row.text[9], c.status);
     }
     // The commander shows life but no fatigue or skill; numbered groups number their rows.
     ASSERT_TRUE(roster_row_fill(p, 0, 0, row));
