@@ -356,15 +356,6 @@ public:
     int LoadProfileSlot();
     // Fills the record for a new career (callers set the identity fields first); returns it.
     PlayerRecord& SetupNewPlayer(int16_t launch_base);
-    // ---- Career rank and career log (player_pending.cpp until they land) ----
-    // Rank and Salary from Experience, Career and GameType (castes without ranks: 0 and 0);
-    // returns Rank.
-    int UpdateRank();
-    // Appends the date header of GameClock to the career log "<home>\save\player.log".
-    void LogDateHeader();
-    // Appends an entry: the time of GameClock and the title, then the text (the date header first
-    // when the log does not exist yet).
-    void LogEntry(const std::string& title, const std::string& text);
 };
 
 // The one record of the run, null when none exists.

@@ -1,8 +1,6 @@
 // Stand-ins for player-record services whose owning code has not landed yet. Each keeps the least
 // behaviour its callers rely on and is replaced when that code arrives.
 #include <algorithm>
-#include <cstdio>
-#include <vector>
 #include <string>
 
 #include "core/game_log.h"
@@ -14,8 +12,6 @@
 #include "player/datatables.h"
 #include "player/pl_log.h"
 #include "player/player.h"
-#include "player/player_file.h"
-#include "platform/fs.h"
 
 // ---- stand-in until the repair planning from parts lands (parts taken from the ship's or the
 // base's stock, the extra work of the engineering section, the craft's engineering status) ----
@@ -76,47 +72,6 @@ PlayerRecord& PlayerRecord::SetupNewPlayer(int16_t launch_base) {
     Tally = {};
     SetupMarker = 6;
     return *this;
-}
-
-// ---- stand-ins until the career's rank, pay and log land (new-career screen): the rank and
-// salary tables, and the career log written as its records (each text NUL-terminated) ----
-int PlayerRecord::UpdateRank() {
-    const bool salaried = Caste == 0 || Caste == 1 || Caste == 2 || Caste == 6;
-    if (!salaried || Career > 7) {
-        Rank = 0;
-        Salary = 0;
-        return 0;
-    }
-    static const int32_t kCommander[4] = {25000, 50000, 100000, 200000};
-    static const int32_t kOthers[4] = {15000, 50000, 75000, 100000};
-    const int32_t* t = Career == 0 || Career >= 6 ? kCommander : kOthers;
-    int rank = 0;
-    while (rank < 4 && Experience >= t[rank]) ++rank;
-    static const int32_t kCampaign[5] = {90000, 150000, 250000, 375000, 600000};
-    static const int32_t kOther[5] = {75000, 125000, 200000, 300000, 500000};
-    Rank = static_cast<uint16_t>(rank);
-    Salary = GameType == 1 ? kCampaign[rank] : kOther[rank];
-    return rank;
-}
-
-namespace {
-void career_log_append(const std::vector<std::string>& records, bool create) {
-    const std::string name = save_file_path(kCareerLogName);
-    if (!create && !plat::fs_exists(name)) return;
-    std::string bytes;
-    for (const std::string& r : records) bytes += r.substr(0, kLogEntryMax) + '\0';
-    if (FILE* f = plat::fs_fopen(name, "ab")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-}  // namespace
-
-void PlayerRecord::LogDateHeader() { career_log_append({"[" + calendar_date_text(static_cast<uint32_t>(std::max(GameClock, 0))) + "]", " "}, true); }
-
-void PlayerRecord::LogEntry(const std::string& title, const std::string& text) {
-    if (!plat::fs_exists(save_file_path(kCareerLogName))) LogDateHeader();
-    career_log_append({"    " + game_clock_text(static_cast<uint32_t>(std::max(GameClock, 0))) + " - " + title, "    " + text, " "}, false);
 }
 
 // ---- stand-ins until the crew roster lands (player/crew_access.h): nobody is aboard. The

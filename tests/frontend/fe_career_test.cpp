@@ -10,6 +10,7 @@
 #include "core/game_exit.h"
 #include "frontend/fe_career.h"
 #include "frontend/fe_entity.h"
+#include "frontend/fe_pending.h"
 #include "frontend/fe_screen.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -303,6 +304,23 @@ TEST_F(CareerData, VehicleKindAndCraftByAssetCategory) {
     EXPECT_EQ(p.GetCrewDuty(0), 745);
     career_vehicle_set(p, "shuttle");
     EXPECT_EQ(p.GetCrewDuty(0), 842);
+}
+
+TEST_F(CareerData, RankAndSalaryOfTheNewCareer) {
+    PlayerRecord& p = *gamer;
+    const struct {
+        int caste, career, game_type, experience, rank, salary;
+    } cases[] = {{kEarthcom, 0, 1, 24999, 0, 90000},  {kEarthcom, 0, 0, 25000, 1, 125000},
+                 {kMilitary, 1, 0, 15000, 1, 125000}, {kPolice, 3, 1, 100000, 4, 600000},
+                 {kExplorer, 0, 0, 500000, 0, 0},     {kTrader, 0, 1, 0, 0, 0}};
+    for (const auto& c : cases) {
+        p.Caste = static_cast<uint16_t>(c.caste);
+        p.Career = static_cast<uint16_t>(c.career);
+        p.GameType = static_cast<uint16_t>(c.game_type);
+        p.Experience = c.experience;
+        EXPECT_EQ(career_rank_update(p), c.rank) << c.caste << "/" << c.career;
+        EXPECT_EQ(p.Salary, c.salary) << c.caste << "/" << c.career;
+    }
 }
 
 }  // namespace
