@@ -258,6 +258,9 @@ int32_t hotspot_call_at(int row, int column) {
 int hotspot_count(int layer) { return is_layer(layer) ? static_cast<int>(g_layers[layer].size()) : 0; }
 
 HotSpot* active_text_field() { return g_active_field; }
+void text_field_focus(HotSpot* spot) {
+    if (spot && (spot->flags & kHotTextField)) focus_field(spot);
+}
 
 void screen_loop_set_idle(std::function<void()> idle) { g_idle = std::move(idle); }
 

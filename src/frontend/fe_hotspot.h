@@ -89,6 +89,8 @@ int32_t hotspot_call_at(int row, int column);
 int hotspot_count(int layer);
 // The active text field's hot spot; null when none.
 HotSpot* active_text_field();
+// Makes a text field's hot spot the active field (its cursor drawn); other hot spots are ignored.
+void text_field_focus(HotSpot* spot);
 
 // ---- The loop ----
 constexpr int kLoopOnePass = 1;

@@ -1,5 +1,5 @@
 // The profiles screen: the ten player profiles with their saved-game slots; resume (from the
-// player file or a slot), delete, leave. The new-career form comes later.
+// player file or a slot), delete, start a new career (fe_newcareer), leave.
 #include <cstdio>
 
 #include "core/display.h"
@@ -8,6 +8,10 @@
 #include "core/game_exit.h"
 #include "core/game_log.h"
 #include "frontend/fe_background.h"
+#include "frontend/fe_career.h"
+#include "frontend/fe_newcareer.h"
+#include "frontend/fe_pending.h"
+#include "frontend/fe_entity.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_input.h"
 #include "frontend/fe_records.h"
@@ -20,6 +24,8 @@
 #include "player/assetmgr.h"
 #include "player/pl_log.h"
 #include "player/player.h"
+#include "player/launch_bases.h"
+#include "player/pl_fatal.h"
 #include "player/player_file.h"
 #include "sound/sndFXMgr.h"
 
@@ -101,6 +107,39 @@ void profile_exit(int start_profile) {
 
 }  // namespace
 
+void career_start(const CareerForm& form, int profile, int mode, bool free_row, int start_profile) {
+    SlotScreenState& s = slot_screen_state();
+    player_save_and_drop();
+    if (mode == 1) DeleteProfileFiles(profile);
+    settings_profile_set(profile);
+    PlayerRecord& p = player_new();
+    if (p.ReadPlayerFile(profile) != 0) p.Career = static_cast<uint16_t>(form.career());
+    const AssetClass* type = form.chosen_type();
+    if (free_row) career_form_apply(form, p);
+    s.saved_game_loaded = true;
+    const LaunchBaseRow* base = form.chosen_base() ? launch_base_find(form.chosen_base()->launch_base)
+                                                   : launch_base_find(p.PrimaryLaunchBase);
+    if (!base) throw assertion_failed_error("launch_bases[j].launch_base != 0");
+    p.SetupNewPlayer(static_cast<int16_t>(base - launch_bases));
+    if (free_row) career_form_apply(form, p);
+    ReturnScreen = career_return_screen(*base);
+    career_vehicle_set(p, type && form.career() <= 4 ? type->category : std::string("NONE"));
+    personal_stock_fill(form, p);
+    const int planet = planet_index(base->launch_base);
+    if (planet >= 0) p.BindBaseProperties(planet);
+    else game_log_printf("new career: no planet named '%s' to bind\n", base->launch_base);
+    career_log_date_header(p);
+    const bool asset = !p.AssetClass.empty() && p.AssetClass != "NONE";
+    career_log_entry(p, p.PrimaryLaunchBase,
+                     asset ? "START NEW CAREER WITH " + p.AssetClass : "START NEW CAREER WITH NO ASSET");
+    game_log_printf("new career started: profile %d, '%s', career %d, base %s, asset %s, vehicle kind %d\n", profile,
+                    p.Name.c_str(), p.Career, base->launch_base, p.AssetClass.c_str(), p.PlayerCraftGroup);
+    profile_exit(start_profile);
+    p.Finances = career_start_finances(p.Caste, p.Salary);
+    career_rank_update(p);
+    ActiveScreen = 11;
+}
+
 int profiles_screen(int mode) {
     SlotScreenState& s = slot_screen_state();
     auto& kit = plat::kit2d();
@@ -129,7 +168,6 @@ int profiles_screen(int mode) {
     slot_pictures_load();
     s.mode = slot_mode;
     s.form_open = false;
-    bool notice = false;
     bool first_pass = true;
     for (bool done = false; !done;) {
         // A pass: the rows and slots drawn afresh from the files.
@@ -153,11 +191,6 @@ int profiles_screen(int mode) {
         button_bar();
         current_player_read();
         if (mode == 1) career_files_delete();
-        if (notice) {
-            message_show_centred("NEW CAREERS ARE NOT AVAILABLE YET");
-            SelectFont(&s.font);
-            notice = false;
-        }
         game_log_printf("profiles screen shown (mode %d)\n", mode);
         button_release_wait();
         const int32_t choice = choice_wait();
@@ -197,10 +230,23 @@ int profiles_screen(int mode) {
             done = true;
             break;
         }
-        case 2:
-            // The new-career form is still to come.
-            notice = true;
+        case 2: {
+            if (s.chosen_profile < 0) break;
+            const int profile = s.chosen_profile;
+            const int state = s.profile_state[static_cast<size_t>(profile)];
+            CareerForm form;
+            if (state == 3) {
+                if (!new_career_form(form)) break;  // cancelled: the next pass
+            } else if (state != 0 && state != 1) {
+                break;
+            } else {
+                if (EntityTable.castes.empty()) entities_load("entity.ini");
+                career_field_change(form, kFieldStart);
+            }
+            career_start(form, profile, mode, state == 3 || state == 0, start_profile);
+            done = true;
             break;
+        }
         default:
             player_record_destroy();
             current_player_read();

@@ -10,6 +10,7 @@
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
 #include "frontend/fe_records.h"
+#include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
@@ -49,7 +50,7 @@ FrontEndScreens game_screens() {
     s.navitron = [] { return placeholder_screen("NAVIGATION COMPUTER"); };
     s.trade = [] { return placeholder_screen("TRADE"); };
     s.missions = [] { return placeholder_screen("MISSIONS"); };
-    s.roster = [] { return placeholder_screen("ROSTER"); };
+    s.roster = RosterScreen;
     s.commlink = [] { return placeholder_screen("COMMLINK"); };
     s.logistix = LogistixScreen;
     s.tactical = [] { return placeholder_screen("TACTICAL COMPUTER"); };

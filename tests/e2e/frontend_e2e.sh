@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The management screens in the real kvl: in flight the roster key (Alt+R) opens the roster
-# screen, which shows on the window over the shared background; the pointer on the icon bar
+# screen, whose statistics page shows on the window over the shared background; the pointer on the icon bar
 # unrolls its strip, and a click on an entry opens that screen; its "RETURN TO FLIGHT" button
 # goes back to flight, which keeps drawing frames until the player quits.
 # Usage: frontend_e2e.sh KVL MKDATA DATA-DIR
@@ -16,12 +16,13 @@ wait_log '^frame 101,' 120
 find_window
 
 xdotool key --window "$WID" alt+r || fail "xdotool key failed"
-wait_log '^screen ROSTER shown$' 60
+wait_log '^roster screen shown$' 60
+wait_log '^roster statistics: NAME/AGE ' 30
 sleep 1
-# The screen is on the window: the title's light text in the middle, the green button below.
+# The screen is on the window: the white "STATISTICS" title and the grey labels below it.
 xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
 window_geometry "$WID"
-python3 "$HERE/frontend_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" || fail "roster screen not shown"
+python3 "$HERE/frontend_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" roster || fail "roster screen not shown"
 
 # The icon bar's tab (rows 24-50, columns 452-564) unrolls the strip. The quick-start player has
 # no ship (asset class "NONE"): flight, navigation, missions, commlink, options. The pointer then
@@ -35,7 +36,7 @@ python3 "$HERE/frontend_shot_check.py" "$WORK/strip.xwd" "$X" "$Y" "$WIDTH" "$HE
 xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
 wait_log '^icon menu: strip 4 opened$' 30
 wait_log '^icon menu: item 3, screen 17$' 30
-wait_log '^screen ROSTER left with 17$' 30
+wait_log '^roster screen left with 17$' 30
 wait_log '^frontend_dispatch: screen 17$' 30
 wait_log '^screen COMMLINK shown$' 30
 xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"

@@ -2,7 +2,8 @@
 """Judges a screen dump of the game window showing a management placeholder screen, by rules:
 the title band near the top is not black, the icon bar's tab of the shared background is at the
 top right, light title text lies around row 200 of the page, and green button text around row
-300. With "strip" it judges the icon bar unrolled instead: below row 50, in columns 452-564, the
+300. With "roster" it judges the roster's statistics page (white title at row 85, grey labels
+below it). With "strip" it judges the icon bar unrolled instead: below row 50, in columns 452-564, the
 strip's item bands and one highlighted band.
 Usage: frontend_shot_check.py SCREEN.xwd X Y WIDTH HEIGHT [strip]"""
 import os
@@ -35,6 +36,19 @@ def main():
         if lit < 500:
             sys.exit("frontend_shot_check: no highlighted strip item (%d pixels)" % lit)
         print("frontend_shot_check: icon strip unrolled (%d item, %d lit pixels)" % (items, lit))
+        return
+
+    if len(sys.argv) > 6 and sys.argv[6] == "roster":
+        tab = band(27, 48, 456, 560)
+        if sum(1 for p in tab if near(p, (0x2C, 0x40, 0x58), 3)) < 500:
+            sys.exit("frontend_shot_check: no icon bar tab at the top right (locbak.bmp)")
+        title = band(84, 100, 110, 240)
+        if sum(1 for p in title if min(p) >= 230) < 20:
+            sys.exit("frontend_shot_check: no white STATISTICS title at row 85")
+        labels = band(116, 300, 26, 120)
+        if sum(1 for p in labels if near(p, (170, 170, 170), 30)) < 200:
+            sys.exit("frontend_shot_check: no grey statistics labels below the title")
+        print("frontend_shot_check: roster statistics page shown")
         return
 
     tab = band(27, 48, 456, 560)

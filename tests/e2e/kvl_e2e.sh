@@ -61,7 +61,7 @@ flight_case() {
   fi
   if [ "$how" = screen_close ]; then
     xdotool key --window "$WID" alt+r || fail "xdotool key failed"
-    wait_log '^screen ROSTER shown$' 60
+    wait_log '^roster screen shown$' 60
   fi
   if [ "$how" = close ] || [ "$how" = screen_close ]; then
     python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt"); windows: $(xdotool search --name Korvane | tr "\n" " ")"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "frontend/fe_entity.h"
 #include "frontend/fe_hotspot.h"
@@ -13,6 +15,7 @@
 #include "platform/kit2d/fgf.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
+#include "player/launch_bases.h"
 #include "resource/mfs.h"
 #include "support/mkdata_suite.h"
 
@@ -86,6 +89,28 @@ TEST_F(FrontEndData, EntityDefinitionsAreSignedAndNameTheSampleClasses) {
         }
     EXPECT_TRUE(korvane_for_commander);
     entities_free();
+}
+
+TEST_F(FrontEndData, CareerAndRosterPicturesLoad) {
+    // Every launch base and every asset class has its picture; the form's switches and the
+    // roster's overlay and page images are there.
+    std::vector<std::string> names = {"srb50.bmp", "srb51.bmp", "ros-on.bmp"};
+    for (int page = 0; page < 9; ++page)
+        for (int lit = 0; lit < 2; ++lit) names.push_back("ros" + std::to_string(page) + std::to_string(lit) + ".bmp");
+    for (const LaunchBaseRow* b = launch_bases; b->launch_base; ++b) names.push_back(std::string(b->picture) + ".bmp");
+    const SignedTable assets = signed_table_read(lib_, "assets.ini");
+    ASSERT_EQ(assets.result, SignedTable::kOk);
+    AssetManager classes;
+    classes.ParseClasses(assets.text.c_str());
+    for (int i = 0; i < classes.Count(); ++i) {
+        const std::string& model = classes.GetClass(i)->model;
+        names.push_back(model.substr(0, model.rfind('.')) + ".bmp");
+    }
+    for (const std::string& name : names) {
+        ScreenImage im;
+        res_bitmap_load(lib_, name.c_str(), im);
+        EXPECT_FALSE(im.empty()) << name;
+    }
 }
 
 TEST_F(FrontEndData, FontsHaveTheirSizes) {

@@ -14,6 +14,7 @@
 #include "platform/kit2d.h"
 #include "platform/kit2d/fgf.h"
 #include "platform/kit2d/fontgen.h"
+#include "player/launch_bases.h"
 
 namespace {
 
@@ -199,6 +200,69 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
         }
 }
 
+// The new-career form and the roster: the form's picture and gear switches (srb50, srb51), a
+// picture per launch base (its key + ".bmp") and per asset class (its model with "bmp" for the
+// extension), the roster's overlay (ros-on) and its page images ros<page><lit>. Base names must
+// fit the player record's dock field and class names its asset class field: longer ones are
+// refused.
+void make_career_pictures(Mkdata& m, plat::Kit2d& kit) {
+    const char* switches[2] = {"PICTURE", "GEAR"};
+    for (int i = 0; i < 2; ++i) {
+        Canvas c(kit, 72, 24);
+        c.fill(0, 0, 71, 23, 0x284868);
+        c.frame(0, 0, 71, 23, 0x90C0F0);
+        c.text_centre(5, switches[i], 0xF0F0F0);
+        add_picture(m, ("srb5" + std::to_string(i) + ".bmp").c_str(), c);
+    }
+    auto scene = [&](const std::string& name, const std::string& caption, uint32_t sky, uint32_t body) {
+        Canvas c(kit, 300, 260);
+        for (int y = 0; y < 260; ++y) c.fill(0, y, 299, y, sky + static_cast<uint32_t>(y / 26) * 0x020304);
+        c.fill(70, 90, 230, 170, body);
+        c.frame(70, 90, 230, 170, 0xD0E0F0);
+        c.fill(140, 40, 160, 90, body);
+        c.text_centre(220, caption, 0xF0F0F0);
+        add_picture(m, name.c_str(), c);
+    };
+    for (const LaunchBaseRow* b = launch_bases; b->launch_base; ++b) {
+        if (std::string(b->launch_base).size() > 11 || std::string(b->start_region).size() > 12 ||
+            std::string(b->launch_zone).size() > 12)
+            throw std::runtime_error(std::string("launch base ") + b->launch_base + ": name longer than its record field");
+        scene(std::string(b->picture) + ".bmp", b->launch_base, 0x081828, 0x506070);
+    }
+    const std::string assets = m.read_source("player/assets.ini");
+    for (size_t at = assets.find("ASSET "); at != std::string::npos; at = assets.find("ASSET ", at + 1)) {
+        const size_t open = assets.find('{', at), close = assets.find('}', at);
+        if (open == std::string::npos || close == std::string::npos || close < open) break;
+        std::vector<std::string> fields;
+        std::string field;
+        for (char ch : assets.substr(open + 1, close - open - 1)) {
+            if (ch == ',') fields.push_back(field), field.clear();
+            else if (ch != ' ') field += ch;
+        }
+        fields.push_back(field);
+        if (fields.size() < 4) continue;
+        if (fields[2].size() > 17) throw std::runtime_error("asset class " + fields[2] + ": longer than 17 characters");
+        const size_t dot = fields[3].rfind('.');
+        scene(fields[3].substr(0, dot) + ".bmp", fields[2], 0x000000, 0x607080);
+    }
+    {
+        // The roster's overlay: a frame around the page area (black elsewhere).
+        Canvas c(kit, 640, 480);
+        c.frame(18, 58, 621, 461, 0x30485C);
+        add_picture(m, "ros-on.bmp", c);
+    }
+    const char* pages[9] = {"STATISTICS", "COMMAND",  "PILOTS",  "SYSTEM ENG.", "FLIGHT ENG.",
+                            "MEDICS",     "MARINES",  "GUESTS",  "PRISONERS"};
+    for (int p = 0; p < 9; ++p)
+        for (int lit = 0; lit < 2; ++lit) {
+            Canvas c(kit, 120, 20);
+            c.fill(0, 0, 119, 19, lit ? 0x3870B0 : 0x243444);
+            c.frame(0, 0, 119, 19, 0x90C0F0);
+            c.text_centre(3, pages[p], 0xF0F0F0);
+            add_picture(m, ("ros" + std::to_string(p) + std::to_string(lit) + ".bmp").c_str(), c);
+        }
+}
+
 void make_frontend(Mkdata& m) {
     plat::Kit2d kit;
     int font_handle = 0;
@@ -355,6 +419,7 @@ void make_frontend(Mkdata& m) {
         }
     }
     make_logistix_pictures(m, kit);
+    make_career_pictures(m, kit);
     // The careers and starting ships a new commander may choose.
     m.add_signed(kLibrary, "entity.ini", m.read_source("player/entity.ini"));
 }

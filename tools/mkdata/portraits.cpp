@@ -1,5 +1,5 @@
 // The crew portraits of the message strip and the crew columns (RESLIB3.RES): the player
-// (male and female), the eight officers, the eight pilots by callsign, twenty characters and the
+// (male and female, and a new commander's by sex and race), the eight officers, the eight pilots by callsign, twenty characters and the
 // crew groups, each a 64 x 64 24-bit BMP drawn here: a head and shoulders over a backdrop, in
 // colours of the speaker's group, with a small mark that tells the files apart.
 #include <algorithm>
@@ -81,6 +81,11 @@ void make_portraits(Mkdata& m) {
     add("MEDIC.BMP", 0xFF305050u, 0xFFE0E0E0u);
     add("MARINE_EFORCE.BMP", 0xFF502020u, 0xFF202020u);
     add("MARINE_INFANTRY.BMP", 0xFF402820u, 0xFF405030u);
+    // The new commander's own portrait by sex and race ("<m|f>cmdr_<race>.bmp", the player
+    // record's portrait file).
+    for (const char* race : {"terran", "empirian", "vesperon", "credian", "kandorian", "mandorian", "zelon",
+                             "valkerie", "falkerie", "gammulan", "syrion", "droidan"})
+        for (const char* sex : {"m", "f"}) add(std::string(sex) + "cmdr_" + race + ".bmp", 0xFF203060u, 0xFF303848u);
 }
 
 }  // namespace

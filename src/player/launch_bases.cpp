@@ -1,0 +1,23 @@
+#include "player/launch_bases.h"
+
+const LaunchBaseRow launch_bases[] = {
+    {"ASHBY DOCK", "ASHBYZ", "TERRAN", "EARTHCOM", "lbashby", "ASHBY LANE"},
+    {"VANTA RING", "VANTAZ", "EMPIRIAN", "MILITARY", "lbvanta", "VANTA REACH"},
+    {"WICK HAVEN", "KESTRELZ", "MIXED", "TRADER", "lbwick", "KESTREL GATE"},
+    {"BRISK FORT", "BRISK", "VESPERON", "MILITARY", "lbbrisk", "BRISK FIELD"},
+    {"CORVIN HOLD", "ASHBY SURF", "TERRAN", "RAIDER", "lbcorvin", "CORVIN PITS"},
+    {"VIDEZOHQ", "XC1Z", "TERRAN", "EARTHCOM", "lbvidezo", "ZONEXC1"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const LaunchBaseRow* launch_base_find(const std::string& name) {
+    for (const LaunchBaseRow* r = launch_bases; r->launch_base; ++r)
+        if (name == r->launch_base) return r;
+    return nullptr;
+}
+
+int launch_base_count() {
+    int n = 0;
+    while (launch_bases[n].launch_base) ++n;
+    return n;
+}

@@ -1,0 +1,25 @@
+// The launch bases: the star stations and starbases a new career may start from, with the region
+// the game starts in, the race and caste (the base's side) that hold the base, the key of its
+// picture on the dock and new-career screens, and the zone a craft launches into. A station's
+// start region ends in "Z" (the career starts docked in space); a starbase's does not (the
+// career starts on the planet). Regions beginning with "XC" and zones beginning with "ZONEXC"
+// are the scenario's own and never offered to a new career.
+#pragma once
+
+#include <string>
+
+struct LaunchBaseRow {
+    const char* launch_base;   // null ends the table; at most 11 characters
+    const char* start_region;  // at most 12
+    const char* race;          // "MIXED": any race
+    const char* caste;
+    const char* picture;       // picture key; the file is key + ".bmp"
+    const char* launch_zone;   // at most 12
+};
+
+// The table, ended by a row whose launch_base is null.
+extern const LaunchBaseRow launch_bases[];
+// The row of a base name (exact); null when the table has none.
+const LaunchBaseRow* launch_base_find(const std::string& name);
+// The number of rows before the ending row.
+int launch_base_count();

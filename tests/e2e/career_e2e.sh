@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A new career in the real kvl: "kvl -R" in a fresh folder shows the profiles screen (27); a free
+# row opens the new-career form (a black panel framed in blue, blue labels right-aligned at
+# column 120); a typed name and OK start the career, whose roster statistics page shows the
+# name; the settings, the career log and, after the window is closed, the player file hold it.
+# Usage: career_e2e.sh KVL MKDATA DATA-DIR
+set -uo pipefail
+KVL="$1"; MKDATA="$2"; DATA="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_career_e2e.XXXXXX")"
+source "$HERE/e2e_game.sh"
+
+# Presses at (x, y) of the window until the log matches $3 (up to ten presses of 5 s).
+hold_click() {
+  local i j
+  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+  sleep 0.3
+  for ((i = 0; i < 10; i++)); do
+    xdotool mousedown --window "$WID" 1
+    for ((j = 0; j < 50; j++)); do
+      grep -qE "$3" "$LOG" && break
+      sleep 0.1
+    done
+    xdotool mouseup --window "$WID" 1
+    grep -qE "$3" "$LOG" && return 0
+    sleep 0.5
+  done
+  fail "no '$3' after pressing at $1,$2"
+}
+
+make_game
+printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+NO_PROFILE=1 start_kvl "$WORK/game" -w -N -R -d 2
+wait_log '^profiles screen shown \(mode 1\)$' 120
+find_window
+# Profile row 0: column 25, rows 80 to 103 (280 wide).
+hold_click 165 92 '^new career form shown$'
+# The pointer away from the form's arrows (they open their lists on hover).
+xdotool mousemove --window "$WID" 100 460 || fail "xdotool mousemove failed"
+sleep 1
+xwd -root -silent >"$WORK/form.xwd" || fail "xwd failed"
+window_geometry "$WID"
+python3 "$HERE/career_shot_check.py" "$WORK/form.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/career_form.png" ||
+  fail "the new-career form is not shown as expected"
+
+# The name field has the keys; OK (row 350, column 390, 64 x 24) starts the career.
+xdotool type --window "$WID" --delay 80 "NOVA" || fail "xdotool type failed"
+sleep 0.5
+hold_click 422 362 '^new career started: profile 0, .NOVA.'
+wait_log '^roster screen shown$' 60
+wait_log '^roster statistics: NAME/AGE NOVA/[0-9]+$' 30
+CONFIG="$WORK/game/kvlconfig.ini"
+wait_log '^frontend_dispatch: screen 11$' 30
+sleep 1
+grep -qx 'PlayerProfile=0' "$CONFIG" || fail "kvlconfig.ini has no PlayerProfile=0: $(cat "$CONFIG")"
+grep -qx 'Name=NOVA' "$CONFIG" || fail "kvlconfig.ini has no Name=NOVA"
+grep -qE '^AssetClass=[A-Z0-9]+$' "$CONFIG" || fail "kvlconfig.ini has no asset class"
+[ -f "$WORK/game/save/player.log" ] || fail "no save/player.log"
+tr '\0' '\n' <"$WORK/game/save/player.log" | grep -qE '^    START NEW CAREER WITH ' || fail "no new-career entry in player.log"
+
+python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+wait_exit 60
+[ "$RC" -eq 0 ] || fail "exit code $RC"
+[ -f "$WORK/game/save/player0.sgd" ] || fail "no save/player0.sgd after quitting"
+echo "PASS"

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Judges a screen dump of the new-career form by rules: the panel (rows 70-389, columns 20-619 of
+the 640 x 480 page) is framed in RGB(8,91,207) and black inside; its labels are drawn in
+RGB(85,85,255), right-aligned at column 120 (label pixels in columns 40-120 of the label lines,
+none between columns 122 and 128). Writes a PNG of the window when a path is given.
+Usage: career_shot_check.py SCREEN.xwd X Y WIDTH HEIGHT [OUT.png]"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xwd_check import read_xwd  # noqa: E402
+
+
+def main():
+    src = sys.argv[1]
+    x, y, w, h = (int(v) for v in sys.argv[2:6])
+    _, _, rows = read_xwd(src)
+    sx, sy = w / 640.0, h / 480.0
+
+    def px(r, c):
+        return rows[y + int(r * sy)][x + int(c * sx)]
+
+    def near(p, rgb, tol=24):
+        return all(abs(a - b) <= tol for a, b in zip(p, rgb))
+
+    frame = (8, 91, 207)
+    top = sum(1 for c in range(30, 610) if near(px(70, c), frame))
+    left = sum(1 for r in range(80, 380) if near(px(r, 20), frame))
+    if top < 500 or left < 250:
+        sys.exit("career_shot_check: no blue frame around the panel (%d top, %d left pixels)" % (top, left))
+    inside = [px(r, c) for r in range(360, 385) for c in range(30, 110)]
+    if sum(1 for p in inside if p == (0, 0, 0)) < len(inside) * 0.9:
+        sys.exit("career_shot_check: the panel is not black")
+    blue = (85, 85, 255)
+    label = sum(1 for r in range(85, 285) for c in range(40, 121) if near(px(r, c), blue, 40))
+    beyond = sum(1 for r in range(85, 285) for c in range(122, 129) if near(px(r, c), blue, 40))
+    if label < 200:
+        sys.exit("career_shot_check: no blue labels left of column 120 (%d pixels)" % label)
+    if beyond > 0:
+        sys.exit("career_shot_check: blue label pixels right of column 120 (%d)" % beyond)
+    if len(sys.argv) > 6:
+        from xwd_check import write_png  # noqa: E402
+        write_png(sys.argv[6], w, h, [row[x:x + w] for row in rows[y:y + h]])
+    print("career_shot_check: form shown (%d frame, %d label pixels)" % (top + left, label))
+
+
+if __name__ == "__main__":
+    main()
