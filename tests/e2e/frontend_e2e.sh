@@ -49,7 +49,10 @@ xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
 wait_log '^screen COMMLINK left with 20$' 30
 wait_log '^Active Screen is 20$' 30
 before=$(count_frames)
-sleep 2
+for _ in $(seq 1 300); do
+  [ "$(count_frames)" -gt "$before" ] && break
+  sleep 0.1
+done
 after=$(count_frames)
 [ "$after" -gt "$before" ] || fail "flight did not go on after the screen ($before frames, then $after)"
 
