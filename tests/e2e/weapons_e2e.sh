@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The player's weapons and the blast of a destroyed craft in the real kvl: the quick start holds
-# Enter facing the station (the gun release requests reach the region step; the shots it fires,
-# once the craft's gun system allows the release, log their hits on the station), then Ctrl+E
-# destroys the player's own fighter, whose explosion throws its blast ("creating blast" in the
-# game log at level 2) of shots and fragments.
+# Enter facing the station (the gun release fires from the interceptor's gun mounts, its class
+# fitting the gun system, and the shots log their hits on the station), then Ctrl+E destroys the
+# player's own fighter, whose explosion throws its blast ("creating blast" in the game log at
+# level 2) of shots and fragments.
 # Usage: weapons_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -14,14 +14,18 @@ source "$HERE/e2e_game.sh"
 start_game
 wait_log "^Launch from station : " 120
 wait_log '^frame 101,' 120
+wait_launched
 find_window
-xdotool key --window "$WID" F1 || fail "xdotool key failed"
 
-# Hold Enter for two seconds facing the station.
-xdotool keydown --window "$WID" Return || fail "xdotool keydown failed"
-sleep 2
-xdotool keyup --window "$WID" Return || fail "xdotool keyup failed"
-if grep -qaE '^[0-9]+ unit hit on .+ by ' "$LOG"; then echo "shots hit: $(grep -caE ' unit hit on ' "$LOG")"; fi
+# Hold Enter facing the station, two seconds at a time, until a shot's hit is logged.
+for ((i = 0; i < 10; i++)); do
+  xdotool keydown --window "$WID" Return || fail "xdotool keydown failed"
+  sleep 2
+  xdotool keyup --window "$WID" Return || fail "xdotool keyup failed"
+  grep -qaE '^[0-9]+ unit hit on .+ by ' "$LOG" && break
+done
+wait_log '^[0-9]+ unit hit on .+ by ' 10
+echo "shots hit: $(grep -caE ' unit hit on ' "$LOG")"
 
 # Ctrl+E: the fighter is destroyed and its blast follows in the drawn frames.
 for ((i = 0; i < 10; i++)); do
