@@ -213,6 +213,7 @@ int profiles_screen(int mode) {
             PlayerRecord& p = player_new();
             if (slot < 0) {
                 if (p.ReadPlayerFile(profile) != 0) {
+                    p.DefaultAsset();  // a new career needs the asset it commands
                     p.SetupNewPlayer(0);
                     // A dock the star chart does not know binds no base.
                     const int planet = planet_index(p.DockLocation);
@@ -222,7 +223,10 @@ int profiles_screen(int mode) {
                 }
             } else if (!saved_game_load(slot)) {
                 // The slot was refused: the profile's own file is the player.
-                if (p.ReadPlayerFile(profile) != 0) p.SetupNewPlayer(0);
+                if (p.ReadPlayerFile(profile) != 0) {
+                    p.DefaultAsset();
+                    p.SetupNewPlayer(0);
+                }
                 game_log_printf("resume: %s\n", s.last_error.c_str());
             }
             profile_exit(start_profile);

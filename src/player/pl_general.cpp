@@ -154,10 +154,13 @@ const ::AssetClass* PlayerRecord::GetAssetClass() {
 
 int PlayerRecord::PowerPosition(int consumer) {
     const ::AssetClass* c = GetAssetClass();
-    return c ? c->FindPowerEntry(consumer) : kPowerNotListed;
+    if (!c) throw assertion_failed_error("ass != 0");
+    return c->FindPowerEntry(consumer);
 }
 
-int16_t PlayerRecord::GetConsumerPower(int consumer) { return PowerLevel[PowerPosition(consumer)]; }
+int16_t PlayerRecord::GetConsumerPower(int consumer) {
+    return PowerLevel[static_cast<size_t>(GetAssetClass() ? PowerPosition(consumer) : kPowerNotListed)];
+}
 
 SystemRecord& PlayerRecord::GetSystemRecord(int index) {
     if (index < 0 || index > kLastSystemIndex) throw assertion_failed_error("index <= 736");
@@ -194,6 +197,15 @@ PlayerRecord* player_record_create(int library, GameExit* fatal) {
     g_record = std::move(rec);
     gamer = g_record.get();
     return gamer;
+}
+
+PlayerRecord& player_record_renew() {
+    gamer = nullptr;
+    g_record.reset();
+    g_record.reset(new (std::nothrow) PlayerRecord);
+    if (!g_record) throw alloc_failed_error("pl_init", __LINE__);
+    gamer = g_record.get();
+    return *gamer;
 }
 
 void player_record_destroy() {

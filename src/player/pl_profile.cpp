@@ -1,7 +1,6 @@
 #include "player/pl_profile.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "player/datatables.h"
 #include "player/pl_fatal.h"
@@ -9,38 +8,62 @@
 #include "player/player.h"
 #include "core/game_config.h"
 
-void save_player_profile() {
-    if (!gamer) return;
+namespace {
+
+// The game's settings file as the profile keys' destination.
+struct SettingsKeys final : ProfileKeyWriter {
+    void Text(const char* key, const char* value) override { game_config().SetString(key, value); }
+    void Number(const char* key, int32_t value) override { game_config().SetInt(key, value); }
+    void Save() override { game_config().Save(); }
+};
+
+// The "Assignment" text of a game type and arcade mode; null for an arcade mode without one.
+const char* assignment_text(const PlayerRecord& p) {
+    if (p.GameType == 0) return "ROAM";
+    if (p.GameType == 1) return "CAMPAIGN";
+    static const char* const kArcade[] = {"ZORORO REZURAZ", "TRAINING ACADEMY", "INSTANT ACTION"};
+    return p.ArcadeMode >= 0 && p.ArcadeMode < 3 ? kArcade[p.ArcadeMode] : nullptr;
+}
+
+}  // namespace
+
+int save_player_profile(ProfileKeyWriter& out) {
+    if (!gamer) return 0;
     const PlayerRecord& p = *gamer;
-    auto& c = game_config();
-    c.SetString("Name", p.Name.c_str());
-    c.SetString("Sex", p.Sex ? "FEMALE" : "MALE");
-    c.SetString("Race", race_text(p.Race));
-    c.SetString("Rank", rank_text(p.Rank));
-    c.SetString("Status", status_text(p.Status));
-    c.SetString("Craft", craft_text(p.Craft));
-    c.SetString("Caste", caste_text(p.Caste));
-    c.SetString("Career", career_text(p.Career));
-    c.SetString("SelfModel", p.SelfModel.c_str());
-    c.SetString("AssetClass", p.AssetClass.c_str());
-    c.SetString("AssetModel", p.AssetModel.c_str());
-    c.SetString("AssetName", p.AssetName.c_str());
-    c.SetString("PrimaryLaunchBase", p.PrimaryLaunchBase.c_str());
-    c.SetString("PrimaryLaunchZone", p.PrimaryLaunchZone.c_str());
-    c.SetString("Assignment", p.GameType == 1 ? "CAMPAIGN" : p.GameType == 0 ? "ROAM" : "ARCADE");
-    c.SetString("ScenarioFile", p.ScenarioFile.c_str());
-    c.SetString("DockLocation", p.DockLocation.c_str());
-    c.SetString("StartRegion", p.StartRegion.c_str());
-    c.SetString("Currentloc", p.CurrentLocation.c_str());
-    c.SetString("Setnavpoint", p.NavPoint.c_str());
-    c.SetString("Sethsdnavpoint", p.HsdNavPoint.c_str());
-    c.SetInt("Fines", p.Fines);
-    c.SetInt("Warrants", p.Warrants);
-    c.SetInt("Salary", p.Salary);
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    c.SetInt("Finances", static_cast<int32_t>(p.Finances > kMax ? kMax : p.Finances < -kMax ? -kMax : p.Finances));
-    c.SetInt("Experience", p.Experience);
-    c.Save();
+    out.Text("Name", p.Name.c_str());
+    out.Text("Sex", p.Sex ? "FEMALE" : "MALE");
+    out.Number("Age", p.PlayerAge());
+    out.Text("Race", race_text(p.Race));
+    out.Text("Rank", rank_text(p.Rank));
+    out.Text("Status", status_text(p.Status));
+    out.Text("Craft", craft_text(p.Craft));
+    out.Text("Caste", caste_text(p.Caste));
+    out.Text("Career", career_text(p.Career));
+    out.Text("SelfModel", p.SelfModel.c_str());
+    out.Text("AssetClass", p.AssetClass.c_str());
+    out.Text("AssetModel", p.AssetModel.c_str());
+    out.Text("AssetName", p.AssetName.c_str());
+    out.Text("PrimaryLaunchBase", p.PrimaryLaunchBase.c_str());
+    out.Text("PrimaryLaunchZone", p.PrimaryLaunchZone.c_str());
+    out.Text("ScenarioFile", p.ScenarioFile.c_str());
+    out.Text("DockLocation", p.DockLocation.c_str());
+    out.Text("StartRegion", p.StartRegion.c_str());
+    out.Text("Currentloc", p.CurrentLocation.c_str());
+    out.Text("Setnavpoint", p.NavPoint.c_str());
+    out.Text("Sethsdnavpoint", p.HsdNavPoint.c_str());
+    if (const char* assignment = assignment_text(p)) out.Text("Assignment", assignment);
+    out.Number("Fines", p.Fines);
+    out.Number("Warrants", p.Warrants);
+    out.Number("Salary", p.Salary);
+    out.Number("Finances", static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(p.Finances))));
+    out.Number("Experience", p.Experience);
+    out.Save();
+    return 0;
+}
+
+int save_player_profile() {
+    SettingsKeys keys;
+    return save_player_profile(keys);
 }
 
 void PlayerRecord::TimeStep(int count) {

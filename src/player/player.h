@@ -215,16 +215,44 @@ public:
     // to bay 0 and weapon categories to bay 2 when the class has fewer than two such bays; any
     // other category comes back unchanged.
     int BayForCategory(int category);
-    // ---- Stock, bays and cargo pods (player_pending.cpp until the stock operations land) ----
-    // Stock of an item 0..402 (0 outside).
+    // ---- Stock, bays, cargo hold, launchers and navigation points (pl_stock.cpp) ----
+    // Free space of the bay of an item category (BayForCategory); 0 when that is no bay (4 and up).
+    int GetBaySpace(int category);
+    // Takes count x the item's bay units from its bay (16-bit arithmetic; a negative count gives
+    // space back); items of category 4 and up take no bay.
+    void TakeBaySpace(int item, int count);
+    // The bays' free space anew from the asset class's bay sizes less the stock, and the cargo
+    // hold's from its 1500 units less what it holds; all bays 0 (hold untouched) without a class.
+    void RecomputeBaySpace();
+    // The cargo hold: free units; count x the item's bay units taken; units of an item held; the
+    // part of a change that cannot be done (items that do not fit, or the missing amount as a
+    // negative number); the change applied as far as it can be, returning that part.
+    int GetCargoHoldSpace() const { return CargoHoldFree; }
+    void TakeCargoHoldSpace(int item, int count);
+    int GetCargoHoldAmount(int item) const;
+    int CargoHoldShortfall(int item, int count) const;
+    int AdjustCargoHold(int item, int count);
+    // Stock of an item 0..402 (0 outside): the officer items 386..394 give 1, the pilots' item 395
+    // gives 8, items 396..401 the present members of their crew group.
     uint16_t GetItemStock(int item) const;
     // The part of a stock change that cannot be done (0 when all of it can): for an addition the
-    // units that do not fit the item's bay (or its fixed cap), for a removal the missing amount
-    // as a negative number.
+    // items that do not fit the item's bay or its fixed cap, or (a crew item) the group's vacancy
+    // less the count; for a removal the missing amount as a negative number.
     int CheckItemStockChange(int item, int count);
-    // Changes the stock by what CheckItemStockChange allows and takes (or gives back) the bay
-    // space. Crew items (386 and up) never change the stock.
-    void AdjustItemStock(int item, int count);
+    // Changes the stock by what CheckItemStockChange allows, moving the bay space, and returns the
+    // part not done. Crew items never change the stock: 386..394 bring an absent officer back,
+    // 395..402 hire up to count members into the group's empty slots.
+    int AdjustItemStock(int item, int count);
+    // Launchers: weapon pod 0..19, mine 0..9 and probe 0..9 slots take an item (a probe slot is
+    // then ready, state 6); a launched probe's slot gets state 10. Other slots change nothing.
+    void SetWeaponPodSlot(int slot, int item);
+    void SetMineSlot(int slot, int item);
+    void SetProbeSlot(int slot, int item);
+    void MarkProbeLaunched(int slot);
+    // NavPoint (HsdNavPoint) becomes the name, or empty when it already is exactly that name.
+    void ToggleNavPoint(const std::string& name);
+    void ClearNavPoint();
+    void ToggleHsdNavPoint(const std::string& name);
     // Adds (amount > 0) or removes units of an item in the cargo pods, limited by what the pods
     // hold and by kCargoPodCaps units in all; returns the amount moved (negative for removals).
     int AdjustCargoPod(int item, int amount);
@@ -354,8 +382,21 @@ public:
     // setting above 9 first set to 0, and on failure ExitOption set to 0x4000 (1; else 0).
     int SaveProfileSlot();
     int LoadProfileSlot();
-    // Fills the record for a new career (callers set the identity fields first); returns it.
+    // ---- New career (pl_newplayer.cpp) ----
+    // Fills the record for a new career (callers set AssetModel, AssetClass and the identity
+    // fields first): crew at their stations, systems, stock and bays, power, launchers, craft,
+    // compartments and the set-up checks; returns it. A model the asset table lacks is the
+    // assertion "asset != 0" ("ass != 0" without a model); a person career (model "NONE") has no
+    // class, no power and no weapons.
     PlayerRecord& SetupNewPlayer(int16_t launch_base);
+    // A record without a model takes the asset table's first carrier (else its first class; with
+    // an empty table the person career "NONE"); a record with one keeps it.
+    void DefaultAsset();
+    // The player's age in whole years from GameClock (25 at the start of the calendar).
+    int PlayerAge() const;
+    // The commander takes fighter 1's cockpit as its pilot, the first `pilots` pilots go to
+    // personnel quarters 1 without a duty, and fighter 1 is launched.
+    void FlyFighterOne(int pilots);
 };
 
 // The one record of the run, null when none exists.
@@ -367,6 +408,9 @@ extern uint8_t new_player_flag;
 // of the given resource library once per run (data_tables_load). Null with `fatal` filled when
 // the record cannot be allocated.
 PlayerRecord* player_record_create(int library, GameExit* fatal);
+// Replaces the record of `gamer` by a new one (no tables loaded); a failed allocation is the fatal
+// alloc_failed_error.
+PlayerRecord& player_record_renew();
 // Destroys the record of `gamer` (the orderly shutdown).
 void player_record_destroy();
 

@@ -78,9 +78,6 @@ DynamicObject* formation_create(const FormationRequest& r) {
     return nullptr;
 }
 
-// stand-in until the restart's player craft rebuild lands.
-void restart_player() { game_log_printf("player craft rebuild requested: no rebuild yet\n"); }
-
 // stand-in until the fleet's race and caste setting lands.
 void fleet_race_caste_apply() { game_log_printf("fleet race and caste change requested\n"); }
 

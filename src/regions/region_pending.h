@@ -62,8 +62,6 @@ struct FormationRequest {
 DynamicObject* formation_create(const FormationRequest& request);
 // The speaker number of a portrait file, 0 when none (defined with the crew messages).
 int portrait_find(const char* portrait);
-// The player's craft is rebuilt from the record's craft class and model.
-void restart_player();
 // The record's race and caste are given to the player's fleet craft.
 void fleet_race_caste_apply();
 // The record's region (and for a surface region its planet and location) becomes the region's.

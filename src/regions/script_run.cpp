@@ -8,6 +8,7 @@
 #include "core/game_log.h"
 #include "core/language.h"
 #include "platform/bytes.h"
+#include "player/pl_profile.h"
 #include "player/player.h"
 #include "regions/events.h"
 #include "regions/mission.h"

@@ -15,6 +15,7 @@
 #include "platform/d3d/d3d.h"
 #include "platform/fs.h"
 #include "player/assetmgr.h"
+#include "player/pl_profile.h"
 #include "player/player.h"
 #include "regions/order_queue.h"
 #include "regions/region.h"
@@ -455,16 +456,17 @@ void quick_player_create() {
     // The quick start always plays a fresh record (there is none after a profile failed to load).
     GameExit fatal;
     if (!player_record_create(player_library(), &fatal)) throw fatal;
+    // The model first: the set-up takes everything else from its asset class.
     gamer->AssetModel = "icmk2.3d";
-    gamer->AssetName = "interceptor mk2";
     gamer->AssetClass = "NONE";
+    gamer->SetupNewPlayer(33);
+    gamer->AssetName = "interceptor mk2";
     gamer->DockLocation = "VIDEZOHQ";
     gamer->StartRegion = "XC1Z";
-    // The sample scenario and its clock, until the new-player set-up lands.
-    gamer->ScenarioFile = "cmdr_ZQR0000";
-    gamer->GameClock = 5406540;
     gamer->Craft = 0;
-    gamer->AssetClassCache = nullptr;
+    // The commander flies fighter 1; its first pilot waits in the quarters.
+    gamer->FlyFighterOne(1);
+    save_player_profile();
     ActiveScreen = ReturnScreen = kScreenFlight;
 }
 

@@ -321,6 +321,7 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
             }
             const int skill = object_crew_skill(craft);
             const bool special = special_weapon_slot >= 0 && special_weapon_loaded(special_weapon_slot);
+            game_log_above(1, "gun release at weapons condition %d\n", skill);
             if (skill == 0 && !special) return nullptr;
             if (craft->is_command_ship && special && special_weapon_deploy(this))
                 return nullptr;

@@ -92,19 +92,11 @@ expect_fatal() {
   grep -qF "$3" "$WORK/err.txt" || fail "message '$3' missing"
 }
 
-# The logo film plays to its end, the main menu shows at the window's size, and a click on its
-# quick-start hot spot starts the flight.
-intro_menu_case() {
-  make_game
-  printf '[config]\nResolution=800x600\n' >"$WORK/game/kvlconfig.ini"
-  start_kvl "$WORK/game" -w -d 2
-  find_window
-  wait_log '^Film qvlogo played to its end' 120
-  wait_log '^Main menu shown at 800x600' 60
-  # Quick start is 467..557 x 316..346 at 640x480, so 583..696 x 395..432 at 800x600.
-  xdotool mousemove --window "$WID" 640 413 || fail "xdotool mousemove failed"
-  # Each press is held until the choice is logged (or 5 s): a click that came too late for the
-  # menu would be a new click in flight and open the command menu there.
+# Clicks the main menu's quick-start hot spot at ($1, $2) of the window until the choice is
+# logged. Each press is held until then (or 5 s): a click that came too late for the menu would be
+# a new click in flight and open the command menu there.
+menu_quick_start() {
+  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
   local i j
   for ((i = 0; i < 20; i++)); do
     xdotool mousedown --window "$WID" 1
@@ -117,6 +109,45 @@ intro_menu_case() {
     sleep 0.5
   done
   wait_log '^Main menu choice 23' 10
+}
+
+# The value of key $2 in section [$1] of the game folder's kvlconfig.ini.
+config_value() {
+  awk -F= -v s="[$1]" -v k="$2" '/^\[/ { in_s = (tolower($0) == tolower(s)) } in_s && $1 == k { print substr($0, length(k) + 2); exit }' \
+    "$WORK/game/kvlconfig.ini" | tr -d '\r'
+}
+
+# The quick start from the main menu writes the new player's profile keys into kvlconfig.ini's
+# [player] section, and they are still there after the flight and the settings' last save.
+quick_start_keys_case() {
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -N -d 2
+  find_window
+  wait_log '^Main menu shown at 640x480' 60
+  menu_quick_start 512 331
+  wait_log '^frame 101,' 120
+  quit_game
+  local key want got
+  for key in ScenarioFile=cmdr_ZQR0000 Age=35 AssetModel=icmk2.3d AssetName="interceptor mk2" StartRegion=XC1Z \
+             DockLocation=VIDEZOHQ Assignment=ROAM; do
+    want="${key#*=}"
+    got="$(config_value player "${key%%=*}")"
+    [ "$got" = "$want" ] || fail "[player] ${key%%=*} is '$got', not '$want'"
+  done
+}
+
+# The logo film plays to its end, the main menu shows at the window's size, and a click on its
+# quick-start hot spot starts the flight.
+intro_menu_case() {
+  make_game
+  printf '[config]\nResolution=800x600\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -d 2
+  find_window
+  wait_log '^Film qvlogo played to its end' 120
+  wait_log '^Main menu shown at 800x600' 60
+  # Quick start is 467..557 x 316..346 at 640x480, so 583..696 x 395..432 at 800x600.
+  menu_quick_start 640 413
   wait_log '^frame 101,' 120
   quit_game
 }
@@ -361,6 +392,7 @@ case "$CASE" in
   screenshot) flight_case shot ;;
   intro_menu) intro_menu_case ;;
   intro_skip) intro_skip_case ;;
+  quick_start_keys) quick_start_keys_case ;;
   *) fail "unknown case" ;;
 esac
 echo "PASS ($CASE)"

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     testsupport::ScopedCwd cwd(argv[1]);
-    // The writer reads no data tables; the lines their loaders would log are not the game's.
+    // The lines the writer's table loaders log are not the game's.
     const bool had_log = std::filesystem::exists("kvlgendebug.log");
     for (int i = 3; i < argc; ++i) {
         std::string error;

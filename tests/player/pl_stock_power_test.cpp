@@ -63,8 +63,15 @@ TEST_F(StockTest, StockChangesByWhatFitsAndMovesTheBaySpace) {
 TEST_F(StockTest, CrewItemsAndItemsOutsideTheTableNeverChangeTheStock) {
     for (int item : {386, 395, 401, -1, kItemCount}) {
         rec_.AdjustItemStock(item, 3);
-        EXPECT_EQ(rec_.GetItemStock(item), 0) << item;
+        if (item >= 0 && item < kItemCount) {
+            EXPECT_EQ(rec_.Stock[static_cast<size_t>(item)], 0) << item;
+        }
     }
+    // Without crew the counts: one of each officer, eight pilots, nobody of the hired groups.
+    EXPECT_EQ(rec_.GetItemStock(386), 1);
+    EXPECT_EQ(rec_.GetItemStock(395), 8);
+    EXPECT_EQ(rec_.GetItemStock(401), 0);
+    EXPECT_EQ(rec_.GetItemStock(-1), 0);
     EXPECT_EQ(rec_.BayFree, (std::array<int16_t, 4>{100, 200, 100, 100}));
 }
 

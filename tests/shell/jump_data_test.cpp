@@ -83,6 +83,7 @@ protected:
         objects_load(lib_, "objects.dat");
         connect_load(lib_, "connect.dat");
         fleet_craft_records_init();
+        load_sample_assets();
         gamer = &player;
         keep_library = LibraryHandles[0];
         LibraryHandles[0] = lib_;
@@ -109,6 +110,7 @@ protected:
         objects_free();
         class_free();
         renderer.reset();
+        unload_sample_assets();
         unmount_game_folder();
     }
     static StaticStructure* structure(const char* name, RegionRecord* r) {

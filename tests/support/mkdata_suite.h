@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "gfx/gfx.h"
+#include "player/assetmgr.h"
+#include "player/datatables.h"
 #include "resource/mfs.h"
 #include "support/support.h"
 
@@ -43,6 +45,17 @@ protected:
         gfx_set_shell_services({});
         MFScloseall();
         cwd_.reset();
+    }
+    // The sample asset classes read from the mounted library, which also serves the player's data
+    // tables (the quick start's set-up needs its craft's class); undo with unload_sample_assets.
+    void load_sample_assets() {
+        player_library_set(lib_);
+        ASSERT_EQ(asset_manager().Load("assets.ini"), 0);
+    }
+    void unload_sample_assets() {
+        asset_manager().Clear();
+        data_tables_free();
+        player_library_set(0);
     }
     // Closes the libraries and leaves the game folder.
     void unmount_game_folder() {

@@ -1,6 +1,8 @@
 #include "support/profile_fixture.h"
 
 #include "core/flight_state.h"
+#include "player/assetmgr.h"
+#include "resource/mfs.h"
 #include "player/player.h"
 #include "player/setup_paths.h"
 #include "shell/restart.h"
@@ -48,6 +50,15 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
     else if (state != "quick" && !carrier) return fail("unknown profile state '" + state + "'");
     if (state.size() == 6) return fail("profile state '" + state + "' names nothing");
+    // The quick start's set-up takes its craft's class from the game folder's asset table.
+    if (asset_manager().Count() == 0) {
+        std::string why;
+        if (!MFSinit("kvlsetup.ini", &why)) return fail("no resource libraries: " + why);
+        const int library = MFSopen(0, "RESLIB1A.RES");
+        if (library <= 0) return fail("RESLIB1A.RES cannot be opened");
+        player_library_set(library);
+        if (asset_manager().Load("assets.ini") != 0) return fail("assets.ini cannot be read");
+    }
     quick_player_create();
     if (!gamer) return fail("no player record");
     if (!name.empty()) gamer->Name = name;

@@ -20,6 +20,9 @@
 #include "world/fleet_craft.h"
 #include "world/model_group.h"
 #include "world/objects.h"
+#include "controls/info.h"
+#include "player/assetmgr.h"
+#include "player/player.h"
 
 namespace {
 
@@ -281,11 +284,21 @@ TEST_F(Creation, GunfireLeavesTheMountTowardsTheCockpitLineWithTheLaunchersVeloc
     EXPECT_NEAR(vec3d_length(second->velocity), 2000.0, 1e-3);
 }
 
-// The player's gun release: one shot from each gun mount, its damage at the crew's skill (full at
-// 100), the skill taken from the craft's first counter; nothing in hyperspace.
-// Disabled: the release now asks the craft's weapons condition (its asset class's gun system and
-// that system's condition), which this fixture's bare fighter has not got.
-TEST_F(Creation, DISABLED_ThePlayersGunReleaseFiresEveryMount) {
+// The player's gun release: one shot from each gun mount, its damage at the weapons condition
+// (full at 100), the same taken from the craft's first counter; nothing in hyperspace. The
+// player's asset class fits the fighter's gun system (system 2), whose condition is full.
+TEST_F(Creation, ThePlayersGunReleaseFiresEveryMount) {
+    AssetClass armed;
+    armed.model = "gunship.3d";
+    PlayerRecord player;
+    player.AssetModel = "gunship.3d";
+    player.AssetClassCache = &armed;
+    struct GamerScope {
+        PlayerRecord* keep = gamer;
+        ~GamerScope() { gamer = keep; }
+    } scope;
+    gamer = &player;
+    crew_facts_reset();
     fleet_craft_records_init();
     FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
     dynamic_init(&fighter, &region, kGunship, nullptr, true);
@@ -302,6 +315,11 @@ TEST_F(Creation, DISABLED_ThePlayersGunReleaseFiresEveryMount) {
     }
     EXPECT_EQ(shots, 2);
     EXPECT_EQ(fighter.counters[0], 400);
+    // A class without the gun system: no release.
+    armed.system_excludes = {2};
+    EXPECT_EQ(fighter.LaunchWeapon(1), nullptr);
+    EXPECT_EQ(fighter.counters[0], 400);
+    armed.system_excludes.clear();
     AnomalyNode* travelling = reinterpret_cast<AnomalyNode*>(&fighter);
     fighter.anomaly = travelling;
     EXPECT_EQ(fighter.LaunchWeapon(1), nullptr);
