@@ -16,8 +16,8 @@ struct RegionObject;
 // ---- Tactical map (stand-in until the TacOps map lands) ----
 int tacops_key(int code);                 // the code unchanged
 void tacops_start_local();
-// ---- Roster window (stand-in until the personnel roster window lands) ----
-void roster_open();
+// The roster window's roster_open is controls/roster_window.h's.
+#include "controls/roster_window.h"
 // ---- Jumps, docking and transitions (stand-ins until transitions and anomalies land) ----
 void asset_dock();
 bool anomaly_jump_check(DynamicObject* craft);  // false: no jump is worthwhile
