@@ -12,6 +12,7 @@ source "$HERE/e2e_game.sh"
 
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+mkdir -p "$WORK/game/SHOTS"
 profile_prepare "$WORK/game" carrier 0
 start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^frame 101,' 120
