@@ -16,8 +16,8 @@ struct RegionObject;
 // ---- Tactical map (stand-in until the TacOps map lands) ----
 int tacops_key(int code);                 // the code unchanged
 void tacops_start_local();
-// ---- Roster window (stand-in until the personnel roster window lands) ----
-void roster_open();
+// The roster window's roster_open is controls/roster_window.h's.
+#include "controls/roster_window.h"
 // The dock command and the capture, delivery and tow-recovery answers (asset_dock,
 // capture_answer, deliver_answer, tow_recover_answer) are regions/docking.h's.
 #include "regions/docking.h"

@@ -10,6 +10,7 @@
 #include "controls/menu_text.h"
 #include "controls/orders.h"
 #include "hud/hud_world.h"
+#include "regions/transition.h"
 #include "world/target_list.h"
 #include "regions/region.h"
 #include "core/game_log.h"
@@ -222,20 +223,6 @@ PopupMenu* menu_fleet_orders(PopupMenu* menu, int row) {
     return menu_open_child(menu, menu_target_classes);
 }
 
-PopupMenu* menu_command(PopupMenu* menu, int row) {
-    static int32_t remembered = 0;
-    menu_from_object = 0;
-    if (!menu) {
-        pending_order.create_kind = 0;
-        return menu_build(menu_command, &remembered, MenuText().menu("Command Menu|-|Systems@|Save Game|Quit Game"));
-    }
-    if (row == 2) ActiveScreen = 25;
-    else if (row == 3) FlightState = 2;
-    else return menu;  // the systems menu is not built yet
-    popup_menu_close_all();
-    return nullptr;
-}
-
 
 // ---- Ship systems: stand-ins until power management, ship-system conditions and the craft
 // asset classes land ----
@@ -263,3 +250,16 @@ void mfd_page_set(int display, int page) {
     if (display >= 0 && display < 3) MfdPage[display] = page;
 }
 
+
+// ---- Cockpit views: stand-in until the HUD's craft switch lands: the new craft's forward
+// cockpit view, its selected target as the viewed target and a target-list rebuild (the scenery
+// of another region is not switched) ----
+void view_follow_player_craft(DynamicObject* previous, int previous_view) {
+    if (!PlayerCraft) return;
+    ViewState = craft_view_state(*PlayerCraft);
+    const FleetCraftRecord* r = fleet_record(PlayerCraft);
+    ViewTarget = r && r->selected_target ? r->selected_target->as_dynamic() : nullptr;
+    target_list_invalidate();
+    game_log_above(1, "view follows the player's craft (was view %d%s)\n", previous_view,
+                   previous && previous->region != PlayerCraft->region ? ", another region" : "");
+}

@@ -62,8 +62,8 @@ PopupMenu* menu_target_classes(PopupMenu* menu, int row);
 void target_rows_forget(const RegionObject* object);
 // "Fleet Orders": the fleet ships of the shown region, to give orders to.
 PopupMenu* menu_fleet_orders(PopupMenu* menu, int row);
-// "Command Menu": save the game, leave the flight.
-PopupMenu* menu_command(PopupMenu* menu, int row);
+// The command menu (menu_command) is controls/command_menus.h's.
+#include "controls/command_menus.h"
 // The crew-ready tests (fighter_crew_ready, shuttle_crew_ready) and power_ensure are
 // controls/crew_stations.h's; the special-weapon places (special_weapon_loaded,
 // special_weapon_item) controls/craft_stores.h's; craft_asset controls/info.h's.
@@ -90,3 +90,8 @@ constexpr int kMfdLeft = 0, kMfdCentre = 1, kMfdRight = 2;
 extern int32_t ActiveMfd;                 // the display the display keys work
 extern int32_t MfdPage[3];                // page shown by each display
 void mfd_page_set(int display, int page);
+
+// ---- Cockpit views ----
+// After a craft switch: the view becomes the forward cockpit view of the new player craft, its
+// target is taken over and the target list rebuilt (previous craft and view state).
+void view_follow_player_craft(DynamicObject* previous, int previous_view);

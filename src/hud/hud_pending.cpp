@@ -66,8 +66,6 @@ bool stores_consume(const FleetCraftRecord*, int consumer, int level) {
 // outlines and buttons are drawn by the cockpit).
 void hud_nid_draw(int, int, int, int) {}
 void hud_cvd_draw(int, int, int, int) {}
-// stand-in until the fleet roster window lands: nothing is drawn.
-void roster_window() {}
 // stand-in until Crew portraits lands: no portrait.
 void crew_portrait_draw() {}
 
@@ -148,7 +146,4 @@ KVL_MENU_PENDING(menu_probe, "Probe, mine and weapon menus")
 KVL_MENU_PENDING(menu_probe_select, "Probe, mine and weapon menus")
 KVL_MENU_PENDING(menu_launch_mine, "Probe, mine and weapon menus")
 KVL_MENU_PENDING(menu_weapon_select, "Probe, mine and weapon menus")
-KVL_MENU_PENDING(menu_diagnostic, "Command, systems and diagnostic menus")
-KVL_MENU_PENDING(menu_commlink, "Commlink and TacOPS filter menus")
-KVL_MENU_PENDING(menu_tacops_filter, "Commlink and TacOPS filter menus")
 #undef KVL_MENU_PENDING

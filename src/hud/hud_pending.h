@@ -62,8 +62,8 @@ bool stores_consume(const FleetCraftRecord* craft, int consumer, int level);
 // The NID and CVD display pages over their layout rectangles (the TACSCAN is hud/tacscan.h).
 void hud_nid_draw(int left, int top, int right, int bottom);
 void hud_cvd_draw(int left, int top, int right, int bottom);
-// The fleet roster window, the person's crew portrait.
-void roster_window();
+// The person's crew portrait (the roster window, roster_window, is controls/roster_window.h's).
+#include "controls/roster_window.h"
 void crew_portrait_draw();
 
 // --- Services the hot spots call, each until its owner lands ---
@@ -131,6 +131,7 @@ PopupMenu* menu_probe(PopupMenu* menu, int row);
 PopupMenu* menu_probe_select(PopupMenu* menu, int row);
 PopupMenu* menu_launch_mine(PopupMenu* menu, int row);
 PopupMenu* menu_weapon_select(PopupMenu* menu, int row);
-PopupMenu* menu_diagnostic(PopupMenu* menu, int row);
-PopupMenu* menu_commlink(PopupMenu* menu, int row);
-PopupMenu* menu_tacops_filter(PopupMenu* menu, int row);
+// menu_diagnostic is controls/command_menus.h's; menu_commlink and menu_tacops_filter
+// controls/commlink_menus.h's.
+#include "controls/command_menus.h"
+#include "controls/commlink_menus.h"

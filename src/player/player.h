@@ -322,6 +322,10 @@ public:
     // "SYSTEM ENG. #n", "FLIGHT ENG. #n", "MEDIC #n", "MARINE #n", "PRISONER #n", "INTRUDER #n"
     // (numbered from 1 in the group). Formatted names share one buffer, valid until the next call.
     const char* CrewName(int index) const;
+    // The text of the member's duty ("ON-STATION", "FC3 PILOT", "MEDIBAY", the compartment's name
+    // while off duty, ...); "- - - - -" for a vacant member and a dead one that is not cloning;
+    // "" for nobody. Formatted texts share one buffer, valid until the next call.
+    const char* CrewDutyText(int index) const;
     // Each fills the first vacant slot of its group (else the first dead one) that the ship's
     // class staffs, and gives its CrewIndex, or 255 when none fits. A location above 1000 is a
     // base: the person is on the planet (compartment 107) with duty 859 at that structure;

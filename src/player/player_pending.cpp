@@ -1,10 +1,13 @@
 // Stand-ins for player-record services whose owning code has not landed yet. Each keeps the least
 // behaviour its callers rely on and is replaced when that code arrives.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/game_log.h"
 #include "player/crew_access.h"
+#include "player/compartment.h"
+#include "player/crew_member.h"
 #include "player/crew_query.h"
 #include "player/assetmgr.h"
 #include "core/flight_state.h"
@@ -37,14 +40,6 @@ int crew_riding_craft(int) { return -1; }
 void player_log_entry(const char* speaker, const char* text) {
     game_log_printf("player log: %s: %s\n", speaker ? speaker : "", text ? text : "");
 }
-// ---- stand-ins until the crew roster lands (player/crew_access.h): nobody is aboard. The
-// bodies move to the roster (Crew roster and crew index) ----
-bool crew_aboard(int) { return false; }
-int crew_skill(int) { return -1; }
-int crew_duty(int) { return 0x7fff; }
-int crew_task(int) { return -1; }
-int crew_health(int) { return -1; }
-std::string crew_own_name(int) { return {}; }
 
 // ---- stand-in until the ship systems' set-up and damage land (Ship systems and the system
 // index): a system the player's asset class fits is in full order ----
@@ -64,14 +59,6 @@ void power_level_change(int position, int delta) {
     if (!gamer || position < 0 || position > 18) return;
     int16_t& level = gamer->PowerLevel[static_cast<size_t>(position)];
     level = static_cast<int16_t>(std::max(0, level + delta));
-}
-
-// ---- stand-in until the craft records' set-up lands (Flight craft records; Shuttles, ground
-// vehicles and drones): a craft's store places are empty ----
-int craft_store_place(int, int) { return 9999; }
-void craft_store_place_set(int craft_slot, int place, int item) {
-    game_log_above(1, "store place %d of craft %d set to %d: the craft records are not built yet\n", place,
-                   craft_slot, item);
 }
 
 // ---- stand-in until the power distribution lands: the power figures over the class's POWER list
@@ -176,4 +163,57 @@ const char* PlayerRecord::LandFlightCraft(int16_t f) {
 const char* PlayerRecord::LandShuttle(int16_t s) {
     if (s < 0 || s >= static_cast<int16_t>(Shuttles.size())) return "NO SUCH CRAFT";
     return craft_status_move(Shuttles[static_cast<size_t>(s)].Status, 6, "SHUTTLE", s);
+}
+
+// ---- stand-in until duties and the duty tick land: the duty texts of the duty codes, without
+// the base's structure name (duty 859 reads "AT BASE") and the marines' preparation countdown
+// (duty 879 reads "PREP FOR COMBAT") ----
+const char* PlayerRecord::CrewDutyText(int index) const {
+    static char buffer[72];
+    const CrewMember* m = GetCrewMember(index);
+    if (!m) return "";
+    const int flags = m->GetFlags();
+    if ((flags & CREW_VACANT) || ((flags & CREW_DEAD) && !(flags & (CREW_CLONING | CREW_CLONE_SUSPENDED))))
+        return "- - - - -";
+    const int d = m->GetDuty();
+    auto numbered = [&](const char* format, int n) {
+        std::snprintf(buffer, sizeof buffer, format, n);
+        return static_cast<const char*>(buffer);
+    };
+    if (d >= 0 && d <= 64) return d <= 11 ? "REPAIRS ON DECK1" : d <= 23 ? "REPAIRS ON DECK2" : d <= 55 ? "REPAIRS ON DECK3" : "REPAIRS ON SDECK";
+    if (d >= 65 && d <= 320) return numbered("REPAIRS ON IC%d", (d - 65) / 16 + 1);
+    if (d >= 321 && d <= 512) return numbered("REPAIRS ON SH%d", (d - 321) / 12 + 1);
+    if (d >= 513 && d <= 736) return numbered("REPAIRS ON OC%d", (d - 513) / 14 + 1);
+    if (d >= 738 && d <= 741) {
+        static const char* const kDecks[] = {"REPAIRS ON DECK1", "REPAIRS ON DECK2", "REPAIRS ON DECK3", "REPAIRS ON SDECK"};
+        return kDecks[d - 738];
+    }
+    if (d == DUTY_ON_STATION) return "ON-STATION";
+    if (d >= 745 && d <= 760) return numbered("FC%d PILOT", d - 744);
+    if (d >= 761 && d <= 776) return numbered("FC%d COPILOT", d - 760);
+    if (d >= 777 && d <= 792) return numbered("FC%d EVAC POD", d - 776);
+    if (d >= 793 && d <= 808) return numbered("READYING FC%d", d - 792);
+    if (d == DUTY_TRANSPORTER) return "TRANSPORTER";
+    if (d >= 842 && d <= 857) return numbered("SHUTTLE %d", d - 841);
+    if (d == DUTY_SEARCHING) return "SEARCHING";
+    if (d == DUTY_AT_BASE) return "AT BASE";
+    if (d == DUTY_MEDIBAY) {
+        if (flags & CREW_CLONE_SUSPENDED) return "SUSPENDED";
+        if (flags & CREW_CLONING) return numbered("%d%% COMPLETE", m->GetCondition());
+        return "MEDIBAY";
+    }
+    if (d == DUTY_DETENTION) return "DETENTION HOLD";
+    if (d == DUTY_AT_LARGE) return "ESCAPED";
+    if (d >= 863 && d <= 878) return numbered("HIJACKED SC%d", d - 862);
+    if (d == 879) return "PREP FOR COMBAT";
+    if (d == 880) return "READY TO DEPLOY";
+    if (d == 882) return "EXTRACT";
+    if (d >= 883 && d <= 898) return numbered("ATV %d", d - 882);
+    if (d == DUTY_NONE) {
+        const Compartment* c = m->GetCompartment();
+        if (!c) return "";
+        std::snprintf(buffer, sizeof buffer, "%s", c->GetName().c_str());
+        return buffer;
+    }
+    return "UNKNOWN";
 }

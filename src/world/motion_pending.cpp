@@ -65,6 +65,7 @@ void rift_travel(DynamicObject*, int32_t) {}
 
 uint8_t DisableMissileTracking = 0;
 uint8_t DisableTurretTracking = 0;
+uint8_t DisableObjectTracking = 0, DisableGunTracking = 0;
 
 // ---- stand-in until the tactical map lands ----
 

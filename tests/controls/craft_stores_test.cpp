@@ -19,6 +19,9 @@ protected:
         gamer = &player;
         player.WeaponPodSlot.fill(9999);
         player.MineSlot.fill(9999);
+        // The fighters' and ground vehicles' store places start empty, as a new career's do.
+        for (auto& f : player.FlightCraft) f.WeaponSlot.fill(9999);
+        for (auto& v : player.GroundVehicles) v.WeaponSlot.fill(9999);
         object_kind_names() = {{"CARGO1.3D", "Freighter", 0},
                                {"cluster.3d", "Cluster", 0x1000},
                                {"RANDOM.3D", "Random", 0x1400},

@@ -10,6 +10,7 @@
 
 #include "core/random.h"
 #include "player/assetmgr.h"
+#include "player/crew_access.h"
 #include "player/crew_classes.h"
 #include "player/crew_query.h"
 #include "player/pl_system.h"
@@ -568,6 +569,105 @@ TEST_F(Roster, AMedicTreatsSomeoneBelowFullCondition) {
         EXPECT_LE(points, 14);
         EXPECT_EQ(medic->RecoveryPoints, 0);
     }
+}
+
+// ---------------------------------------------------------------- crew accessors (CrewIndex)
+
+TEST_F(Roster, TheInformationAccessorsAnswerByCrewIndexAndForNobody) {
+    Complement c;
+    c.officers = {0, 4};   // officer 2 is an unfilled post
+    c.guests = 2;
+    Build(c);
+    ASSERT_EQ(rec().AddGuest("Lady Mirelle", 9), 117);
+    rec().PlaceCrewIn(40, 3);  // flight engineer #4 on the bridge
+    rec().SetCrewDuty(40, DUTY_ON_STATION);
+    rec().InjureCrew(40, 30);
+    rec().GetCrewMember(40)->Skill = 77;
+    EXPECT_TRUE(crew_aboard(40));
+    EXPECT_EQ(crew_skill(40), 77);
+    EXPECT_EQ(crew_duty(40), DUTY_ON_STATION);
+    EXPECT_EQ(crew_health(40), 70);
+    EXPECT_EQ(crew_own_name(40), "") << "numbered groups have no own name";
+    EXPECT_EQ(crew_own_name(0), "Commander Ames");
+    EXPECT_EQ(crew_own_name(117), "Lady Mirelle");
+    EXPECT_EQ(crew_own_name(1), ChiefEngineerOfficer().GetName());
+    // A member in a fighter's compartment rides that craft (task = compartment 59..106).
+    rec().PlaceCrewIn(9, 61);
+    EXPECT_EQ(crew_task(9), 61);
+    EXPECT_EQ(crew_task(40), 3);
+    // Nobody: an unfilled post, a vacant guest slot, indexes outside the roster, no record.
+    for (int nobody : {2, 118, 237, -1, 255}) {
+        EXPECT_FALSE(crew_aboard(nobody)) << nobody;
+        EXPECT_EQ(crew_skill(nobody), -1) << nobody;
+        EXPECT_EQ(crew_duty(nobody), 0x7fff) << nobody;
+        EXPECT_EQ(crew_task(nobody), -1) << nobody;
+        EXPECT_EQ(crew_health(nobody), -1) << nobody;
+        EXPECT_EQ(crew_own_name(nobody), "") << nobody;
+    }
+    // Living but in no compartment is not aboard; dead is not aboard either.
+    EXPECT_FALSE(crew_aboard(41));
+    rec().KillCrew(40);
+    EXPECT_FALSE(crew_aboard(40));
+    gamer = nullptr;
+    EXPECT_EQ(crew_health(0), -1);
+    EXPECT_FALSE(crew_aboard(0));
+}
+
+TEST_F(Roster, StorePlacesAreTheFightersAndGroundVehiclesWeaponSlots) {
+    rec().FlightCraft[2].WeaponSlot.fill(kEmptySlot);
+    rec().GroundVehicles[0].WeaponSlot.fill(kEmptySlot);
+    craft_store_place_set(3, 4, 120);    // fighter 3
+    craft_store_place_set(33, 9, 283);   // ground vehicle 1
+    EXPECT_EQ(rec().FlightCraft[2].WeaponSlot[4], 120);
+    EXPECT_EQ(rec().GroundVehicles[0].WeaponSlot[9], 283);
+    EXPECT_EQ(craft_store_place(3, 4), 120);
+    EXPECT_EQ(craft_store_place(33, 9), 283);
+    EXPECT_EQ(craft_store_place(3, 5), kEmptySlot);
+    // Outside: shuttles (17..32), no craft, places outside 0..9 read empty and change nothing.
+    struct Case { int slot, place; };
+    for (const Case tc : {Case{0, 0}, Case{17, 0}, Case{49, 0}, Case{3, 10}, Case{3, -1}}) {
+        craft_store_place_set(tc.slot, tc.place, 77);
+        EXPECT_EQ(craft_store_place(tc.slot, tc.place), kEmptySlot) << tc.slot << "/" << tc.place;
+    }
+    EXPECT_EQ(rec().FlightCraft[2].WeaponSlot[9], kEmptySlot);
+    gamer = nullptr;
+    EXPECT_EQ(craft_store_place(3, 4), kEmptySlot);
+    craft_store_place_set(3, 4, 1);
+}
+
+TEST_F(Roster, DutyTextsByDutyCode) {
+    rec().PlaceCrewIn(20, 30);
+    CrewMember* m = rec().GetCrewMember(20);
+    struct Case {
+        int duty;
+        std::string text;
+    };
+    const Case cases[] = {{0, "REPAIRS ON DECK1"},     {11, "REPAIRS ON DECK1"},  {12, "REPAIRS ON DECK2"},
+                          {55, "REPAIRS ON DECK3"},    {64, "REPAIRS ON SDECK"},  {65, "REPAIRS ON IC1"},
+                          {81, "REPAIRS ON IC2"},      {320, "REPAIRS ON IC16"},  {333, "REPAIRS ON SH2"},
+                          {736, "REPAIRS ON OC16"},    {737, "UNKNOWN"},          {741, "REPAIRS ON SDECK"},
+                          {744, "ON-STATION"},         {747, "FC3 PILOT"},        {776, "FC16 COPILOT"},
+                          {777, "FC1 EVAC POD"},       {800, "READYING FC8"},     {820, "UNKNOWN"},
+                          {841, "TRANSPORTER"},        {842, "SHUTTLE 1"},        {858, "SEARCHING"},
+                          {860, "MEDIBAY"},            {861, "DETENTION HOLD"},   {862, "ESCAPED"},
+                          {870, "HIJACKED SC8"},       {879, "PREP FOR COMBAT"},  {880, "READY TO DEPLOY"},
+                          {881, "UNKNOWN"},            {882, "EXTRACT"},          {898, "ATV 16"},
+                          {DUTY_NONE, "R30"},          {1000, "UNKNOWN"}};
+    for (const Case& tc : cases) {
+        m->Duty = static_cast<int16_t>(tc.duty);
+        EXPECT_EQ(std::string(rec().CrewDutyText(20)), tc.text) << tc.duty;
+    }
+    m->Duty = DUTY_MEDIBAY;
+    m->SetFlag(CREW_CLONING);
+    EXPECT_STREQ(rec().CrewDutyText(20), "100% COMPLETE");
+    m->SetFlag(CREW_CLONE_SUSPENDED);
+    EXPECT_STREQ(rec().CrewDutyText(20), "SUSPENDED");
+    rec().KillCrew(21);
+    EXPECT_STREQ(rec().CrewDutyText(21), "- - - - -") << "dead and not cloning";
+    EXPECT_STREQ(rec().CrewDutyText(118), "- - - - -") << "a vacant guest slot";
+    rec().ClearCrewDuty(22);
+    EXPECT_STREQ(rec().CrewDutyText(22), "") << "off duty in no compartment";
+    EXPECT_STREQ(rec().CrewDutyText(255), "");
 }
 
 }  // namespace

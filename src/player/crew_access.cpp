@@ -1,0 +1,69 @@
+// The crew and craft-store questions of the information texts and the crew-station rules,
+// answered over the player record's crew roster and craft records (player/crew_access.h).
+#include "player/crew_access.h"
+
+#include "player/crew_member.h"
+#include "player/pl_craft.h"
+#include "player/player.h"
+
+namespace {
+
+// The member of a CrewIndex that fills its slot (not vacant, not the stand-in of an unfilled
+// slot); null for nobody or without a record.
+const CrewMember* member(int crew_index) {
+    const CrewMember* m = gamer ? gamer->GetCrewMember(crew_index) : nullptr;
+    if (!m || !m->IsStaffed() || (m->GetFlags() & CREW_VACANT)) return nullptr;
+    return m;
+}
+
+// The ten store places of a craft slot: fighters 1..16, other craft (ground vehicles) 33..48.
+int16_t* store_places(int craft_slot) {
+    if (!gamer) return nullptr;
+    if (craft_slot >= 1 && craft_slot <= 16) return gamer->FlightCraft[static_cast<size_t>(craft_slot - 1)].WeaponSlot.data();
+    if (craft_slot >= 33 && craft_slot <= 48)
+        return gamer->GroundVehicles[static_cast<size_t>(craft_slot - 33)].WeaponSlot.data();
+    return nullptr;
+}
+
+}  // namespace
+
+bool crew_aboard(int crew_index) { return member(crew_index) && gamer->IsAboard(crew_index); }
+
+int crew_skill(int crew_index) {
+    const CrewMember* m = member(crew_index);
+    return m ? m->GetSkill() : -1;
+}
+
+int crew_duty(int crew_index) {
+    const CrewMember* m = member(crew_index);
+    return m ? m->GetDuty() : DUTY_NONE;
+}
+
+// Until the task lists land, a member's task is the compartment it is in: the craft
+// compartments 59..106 (FC 1..16, shuttles 1..16, ground vehicles 1..16) are the riding tasks.
+int crew_task(int crew_index) {
+    const CrewMember* m = member(crew_index);
+    return m ? m->GetCompartmentId() : -1;
+}
+
+int crew_health(int crew_index) {
+    const CrewMember* m = member(crew_index);
+    return m ? m->GetCondition() : -1;
+}
+
+std::string crew_own_name(int crew_index) {
+    const bool named = (crew_index >= 0 && crew_index <= 16) || (crew_index >= 117 && crew_index <= 156);
+    if (!named || !member(crew_index)) return {};
+    const char* name = gamer->CrewName(crew_index);
+    return name ? name : "";
+}
+
+int craft_store_place(int craft_slot, int place) {
+    const int16_t* places = store_places(craft_slot);
+    return places && place >= 0 && place < 10 ? places[place] : kEmptySlot;
+}
+
+void craft_store_place_set(int craft_slot, int place, int item) {
+    int16_t* places = store_places(craft_slot);
+    if (places && place >= 0 && place < 10) places[place] = static_cast<int16_t>(item);
+}
