@@ -152,8 +152,14 @@ TEST_F(TargetMenuTest, OptionalRowsByKind) {
     RegionRecord other;
     other.name = "ELSEWHEREZ";
     TacOpsRegion = &other;
+    const int view = ViewState;
+    ViewState = 32;  // the tactical map is shown
     pending_order.kind = kPendingZoomTo;
     EXPECT_EQ(Rows(Build(menu_targets)).back(), "View Local Region");
+    popup_menu_close_all();
+    ViewState = 0;
+    EXPECT_EQ(Rows(Build(menu_targets)).back(), "Priority List") << "the flight view shows the local region";
+    ViewState = view;
     TacOpsRegion = nullptr;
 }
 
@@ -196,6 +202,41 @@ TEST_F(TargetMenuTest, AShortLanguageTextNeverShiftsTheAppendedRows) {
     PopupMenu* tac = Build(menu_tac_targets);
     EXPECT_EQ(Rows(tac).size(), 8u + 3u);
     EXPECT_EQ(Rows(tac)[8], "Recently Observed");
+}
+
+TEST_F(TargetMenuTest, TheObservedListIsFilteredByKindAndOpensWhenItHoldsOne) {
+    RegionObject* gate = Structure(4);
+    DynamicObject& craft = Craft("Seen");
+    pending_order.kind = kPendingFlyTo;
+    pending_order.listed_region = &world->region;
+    struct Case {
+        MenuBuilder menu;
+        const char* row;
+        std::vector<RegionObject*> observed;
+        bool opens_on_observed;
+        std::vector<std::string> listed;
+    };
+    const std::string gate_name = object_name_short(gate);
+    const Case cases[] = {
+        {menu_targets, "Recently Observed", {gate, &craft}, true, {"Seen", gate_name}},
+        {menu_nav_targets, "Recently Observed", {gate, &craft}, true, {gate_name}},
+        {menu_nav_targets, "Recently Observed", {&craft}, false, {}},
+        {menu_tac_targets, "Recently Observed", {gate, &craft}, true, {"Seen"}},
+        {menu_tac_targets, "Recently Observed", {gate}, false, {}},
+    };
+    for (const Case& c : cases) {
+        mru_lists_clear();
+        for (RegionObject* o : c.observed) mru_touch(kListObserved, o);
+        PopupMenu* m = Build(c.menu);
+        // (Without a matching entry the menu keeps the row it remembers, so only the opening on
+        // the observed row is checked.)
+        ASSERT_NE(m->current_item(), nullptr);
+        if (c.opens_on_observed) EXPECT_EQ(m->current_item()->text, c.row) << c.observed.size();
+        Pick(m, RowOf(m, c.row));
+        ASSERT_NE(m->child, nullptr);
+        EXPECT_EQ(Rows(m->child), c.listed) << c.observed.size();
+        popup_menu_close_all();
+    }
 }
 
 TEST_F(TargetMenuTest, NothingRunsTheOrderWithoutATarget) {
