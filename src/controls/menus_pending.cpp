@@ -82,44 +82,6 @@ int32_t selected_store_slot = 0;
 void tacops_zoom_set(float) {}
 
 
-// ---- Object lists: stand-ins until the recently-ordered and priority lists land ----
-
-std::array<RegionObject*, kPriorityListSize> priority_list{};
-RegionObject* priority_candidate = nullptr;
-int32_t priority_menu_mode = 0;
-
-bool priority_contains(const RegionObject* object) {
-    return object && std::find(priority_list.begin(), priority_list.end(), object) != priority_list.end();
-}
-
-bool priority_add(RegionObject* object) {
-    for (RegionObject*& e : priority_list)
-        if (!e) {
-            e = object;
-            return true;
-        }
-    return false;
-}
-
-PopupMenu* menu_priority_items(PopupMenu* menu, int row) {
-    static int32_t remembered = 0;
-    if (!menu) {
-        MenuText t;
-        t.title(priority_menu_mode == 2 ? "Select Priority Item To Replace" : "Priority Items");
-        for (RegionObject* e : priority_list) t.item(e ? "Object " + std::to_string(e->kind) : std::string("(empty)"));
-        return menu_build(menu_priority_items, &remembered, t);
-    }
-    if (row >= 1 && row <= kPriorityListSize && priority_menu_mode == 2) {
-        priority_list[row - 1] = priority_candidate;
-        priority_candidate = nullptr;
-        priority_menu_mode = 0;
-    }
-    popup_menu_close_all();
-    return nullptr;
-}
-
-void ordered_list_push(RegionObject*) {}
-
 // ---- Object menus, crew and stores: stand-ins until the object menus, crew stations and craft
 // stores land ----
 
@@ -127,63 +89,6 @@ RegionObject* orders_for_object = nullptr;
 int32_t orders_for_kind = 0;
 int32_t object_menu_tow_mode = 0;
 int32_t tacops_special_state = 0;
-
-namespace {
-
-// The name an object's rows show.
-
-// One object row: name, order, order target and the distance to it.
-void object_row(MenuText& t, const DynamicObject* o) {
-    const RegionObject* target = o->order_target;
-    std::string distance;
-    if (target && target != o) {
-        const double dx = target->position.x - o->position.x, dy = target->position.y - o->position.y,
-                     dz = target->position.z - o->position.z;
-        distance = std::to_string(static_cast<long long>(std::sqrt(dx * dx + dy * dy + dz * dz)));
-    }
-    t.columns({object_name_long(o), order_name(*o), target && target != o ? object_name_long(target) : "", distance});
-}
-
-RegionRecord* shown_region() {
-    if (TacOpsRegion) return TacOpsRegion;
-    return PlayerCraft ? PlayerCraft->region : nullptr;
-}
-
-constexpr int kTargetRows = 25;
-std::array<RegionObject*, kTargetRows> g_target_rows{};
-
-}  // namespace
-
-void target_rows_forget(const RegionObject* object) {
-    for (RegionObject*& r : g_target_rows)
-        if (r == object) r = nullptr;
-}
-
-PopupMenu* menu_target_classes(PopupMenu* menu, int row) {
-    static int32_t remembered = 0;
-    if (!menu) {
-        remembered = 0;
-        g_target_rows.fill(nullptr);
-        MenuText t;
-        t.title(pending_order.target_menu_mode == 5 ? "Enemy Objects" : "Objects");
-        int n = 0;
-        if (RegionRecord* r = pending_order.listed_region)
-            for (DynamicObject* o = r->objects; o && n < kTargetRows; o = static_cast<DynamicObject*>(o->next)) {
-                if (!o->is_live() || o == PlayerCraft) continue;
-                g_target_rows[n++] = o;
-                object_row(t, o);
-            }
-        return menu_build(menu_target_classes, &remembered, t);
-    }
-    if (row < 1 || row > kTargetRows) return menu;
-    RegionObject* picked = g_target_rows[row - 1];
-    if (!picked || !picked->is_live()) return menu;  // its object has left the world: the pick is refused
-    pending_order.target = picked;
-    if (order_execute()) return menu;        // the menu it opened is this one's child
-    pending_order.target = nullptr;
-    popup_menu_close_all();
-    return nullptr;
-}
 
 PopupMenu* menu_orders_for(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
@@ -202,9 +107,8 @@ PopupMenu* menu_orders_for(PopupMenu* menu, int row) {
     if (row >= 1 && row <= 4) {
         pending_order.kind = kinds[row - 1];
         pending_order.selection_count = 1;
-        pending_order.target_menu_mode = row == 1 ? 5 : 4;
         pending_order.listed_region = ship->region;
-        return menu_open_child(menu, menu_target_classes);
+        return menu_open_child(menu, menu_targets);
     }
     if (row == 5) {
         order_halt(ship);
@@ -214,13 +118,22 @@ PopupMenu* menu_orders_for(PopupMenu* menu, int row) {
     return menu;
 }
 
-PopupMenu* menu_fleet_orders(PopupMenu* menu, int row) {
-    if (!menu) return menu_build(menu_fleet_orders, nullptr, MenuText().title("Fleet Orders").separator().item("Objects in region", "@"));
-    if (row != 1) return menu;
-    pending_order.kind = kPendingOrdersFor;
-    pending_order.target_menu_mode = 4;
-    pending_order.listed_region = shown_region();
-    return menu_open_child(menu, menu_target_classes);
+// stand-in until the object menu lands: a fleet ship that takes orders gets its orders menu
+// (as the orders-for pick does); any other object opens nothing.
+PopupMenu* menu_object(PopupMenu* menu, int) {
+    if (menu) return menu;
+    DynamicObject* d = selected_object ? selected_object->as_dynamic() : nullptr;
+    const int type = d && d->object_data ? d->object_data->type_code : 0;
+    if (type < 19 || type > 26 || !object_can_take_orders(d)) {
+        game_log_above(1, "menu_object: not built yet for this object\n");
+        return nullptr;
+    }
+    mru_touch(kListOrdered, d);
+    orders_for_object = d;
+    orders_for_kind = type;
+    pending_order.selection[0] = d;
+    pending_order.selection_count = 1;
+    return menu_orders_for(nullptr, 0);
 }
 
 

@@ -37,31 +37,17 @@ void tacops_zoom_set(float zoom);
 // target_cycle (0: keep or re-select the player's target) is hud/target_select.h's.
 #include "hud/target_select.h"
 
-// ---- Object lists ----
-constexpr int kPriorityListSize = 20;
-extern std::array<RegionObject*, kPriorityListSize> priority_list;
-extern RegionObject* priority_candidate;
-extern int32_t priority_menu_mode;
-bool priority_contains(const RegionObject* object);
-// False when the list is full.
-bool priority_add(RegionObject* object);
-// The priority list as a menu ("Select Priority Item To Replace" in replace mode).
-PopupMenu* menu_priority_items(PopupMenu* menu, int row);
-// Puts an object at the front of the recently-ordered list.
-void ordered_list_push(RegionObject* object);
+// ---- Object lists and target menus ----
+#include "controls/object_lists.h"
+#include "controls/target_menus.h"
 
 // ---- Object menus, crew and stores ----
 extern RegionObject* orders_for_object;
 extern int32_t orders_for_kind;
 extern int32_t object_menu_tow_mode;  // the object menu's tow mode: 0 recover, else tow
 PopupMenu* menu_orders_for(PopupMenu* menu, int row);
-// The target menu of one class: the live objects of the pending order's listed region; a pick
-// runs order_execute.
-PopupMenu* menu_target_classes(PopupMenu* menu, int row);
-// Drops an object that leaves the world from the target menu's rows.
-void target_rows_forget(const RegionObject* object);
-// "Fleet Orders": the fleet ships of the shown region, to give orders to.
-PopupMenu* menu_fleet_orders(PopupMenu* menu, int row);
+// The menu of selected_object: the orders of a fleet ship that takes them.
+PopupMenu* menu_object(PopupMenu* menu, int row);
 // The command menu (menu_command) is controls/command_menus.h's.
 #include "controls/command_menus.h"
 // The crew-ready tests (fighter_crew_ready, shuttle_crew_ready) and power_ensure are

@@ -69,6 +69,13 @@ bool needs_region(int kind) { return kind == kPendingLeave || kind == kPendingHy
 // A target is in the world while it is live.
 bool in_world(const RegionObject* t) { return t && t->life_state == kLifeLive; }
 
+void clear_selection() {
+    pending_order.selection[0] = nullptr;
+    pending_order.selection_count = 0;
+}
+
+}  // namespace
+
 void map_show_region(RegionRecord* region) {
     if (!region) return;
     region_load(region, 1, 1);
@@ -78,13 +85,6 @@ void map_show_region(RegionRecord* region) {
         tacops_enter(1);
     }
 }
-
-void clear_selection() {
-    pending_order.selection[0] = nullptr;
-    pending_order.selection_count = 0;
-}
-
-}  // namespace
 
 // ---- Setters ----
 
@@ -290,10 +290,7 @@ void pending_order_forget(const RegionObject* object) {
     if (p.target == object) p.target = nullptr;
     for (int i = 0; i < p.selection_count && i < kSelectionMax; ++i)
         if (p.selection[i] == object) p.selection[i] = nullptr;
-    if (priority_candidate == object) priority_candidate = nullptr;
-    for (RegionObject*& e : priority_list)
-        if (e == object) e = nullptr;
-    target_rows_forget(object);
+    object_lists_forget(object);
 }
 
 namespace {
@@ -328,7 +325,7 @@ PopupMenu* execute(bool target_wanted) {
     if (p.create_kind != 0) {
         DynamicObject* launched = p.selection[0] ? object_fighters_launch(p.selection[0], p.create_kind) : nullptr;
         if (launched) {
-            ordered_list_push(launched);
+            mru_touch(kListOrdered, launched);
             launched->state_bits |= 0x08;  // launched by an order
         }
         p.create_kind = 0;
@@ -338,7 +335,9 @@ PopupMenu* execute(bool target_wanted) {
     // 2.
     if (needs_selection(p.kind) && !p.selection[0]) return nullptr;
     // 3. The target joins the priority list, or the player chooses an entry to replace.
-    if (p.target && !priority_contains(p.target) && !priority_add(p.target)) {
+    if (p.target && !priority_contains(p.target) && priority_has_free_slot()) {
+        priority_add(p.target);
+    } else if (p.target && !priority_contains(p.target)) {
         priority_candidate = p.target;
         p.target = nullptr;
         p.selection[0] = nullptr;

@@ -63,6 +63,9 @@ PopupMenu* order_execute();
 // The target menus' "Nothing (disable)" row: runs the pending order with no target on purpose,
 // which clears the escort, strike and tow targets of the selected objects.
 PopupMenu* order_execute_without_target();
+// The region becomes the tactical map's (loaded, the current planet forgotten, the map entered)
+// unless the map shows it already; null does nothing.
+void map_show_region(RegionRecord* region);
 // Drops the pending order's references to an object that leaves the world.
 void pending_order_forget(const RegionObject* object);
 

@@ -114,14 +114,6 @@ void presses_without_hotspots(int32_t previous) {
         game_log_above(1, "%s: not built yet (%s)\n", #name, owner);                    \
         return nullptr;                                                                 \
     }
-KVL_MENU_PENDING(menu_iod_set, "Hyperspace destination, mission, IOD and PTA menus")
-KVL_MENU_PENDING(menu_pta_set, "Hyperspace destination, mission, IOD and PTA menus")
-KVL_MENU_PENDING(menu_hsd_quadrant, "Hyperspace destination, mission, IOD and PTA menus")
-KVL_MENU_PENDING(menu_mission, "Hyperspace destination, mission, IOD and PTA menus")
-KVL_MENU_PENDING(menu_targets, "Target menus")
-KVL_MENU_PENDING(menu_tac_targets, "Target menus")
-KVL_MENU_PENDING(menu_nav_targets, "Target menus")
-KVL_MENU_PENDING(menu_priority_list, "Object lists: recently observed, recently ordered and priority")
 KVL_MENU_PENDING(menu_command_craft, "Command craft and selection menus")
 KVL_MENU_PENDING(menu_craft, "Command craft and selection menus")
 KVL_MENU_PENDING(menu_cvd_person_class, "Command craft and selection menus")

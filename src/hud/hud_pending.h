@@ -99,14 +99,10 @@ void hotspots_right_press(int buttons, int previous_buttons);
 void presses_without_hotspots(int32_t previous_buttons);
 
 // The menus the hot spots open whose owners have not landed: each opens no menu.
-PopupMenu* menu_iod_set(PopupMenu* menu, int row);
-PopupMenu* menu_pta_set(PopupMenu* menu, int row);
-PopupMenu* menu_hsd_quadrant(PopupMenu* menu, int row);
-PopupMenu* menu_mission(PopupMenu* menu, int row);
-PopupMenu* menu_targets(PopupMenu* menu, int row);
-PopupMenu* menu_tac_targets(PopupMenu* menu, int row);
-PopupMenu* menu_nav_targets(PopupMenu* menu, int row);
-PopupMenu* menu_priority_list(PopupMenu* menu, int row);
+// The target, object-list, hyperspace destination, mission, IOD and PTA menus are the controls'.
+#include "controls/hsd_menus.h"
+#include "controls/object_lists.h"
+#include "controls/target_menus.h"
 PopupMenu* menu_command_craft(PopupMenu* menu, int row);
 PopupMenu* menu_craft(PopupMenu* menu, int row);
 PopupMenu* menu_cvd_person_class(PopupMenu* menu, int row);

@@ -9,6 +9,7 @@
 #include "controls/controls.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_fixture.h"
+#include "controls/object_menu_fixture.h"
 #include "controls/menus_pending.h"
 #include "controls/orders.h"
 #include "hud/hud_hotspots.h"
@@ -19,44 +20,20 @@
 
 namespace {
 
-class MenuFlowTest : public MenuTest {
+class MenuFlowTest : public ObjectMenuTest {
 protected:
     void SetUp() override {
-        MenuTest::SetUp();
-        data.type_code = 23;
-        data.cruise_speed = 300;
-        player = Add("Player");
-        ship = Add("Wayfarer");
-        raider = Add("Raider");
+        ObjectMenuTest::SetUp();
+        player = world->player;
+        ship = &Craft("Wayfarer");
+        raider = &Hostile("Raider");
         raider->race = 7;
-        PlayerCraft = player;
         ActiveScreen = kScreenFlight;
-        pending_order = PendingOrder{};
-        priority_list.fill(nullptr);
         LastMenuViewKey = -1;
         DrawnViewState = 0;
         HideCockpit = 0;
         gfx->BeginScene();
         in_scene_ = true;
-    }
-    void TearDown() override {
-        PlayerCraft = nullptr;
-        pending_order = PendingOrder{};
-        priority_list.fill(nullptr);
-        MenuTest::TearDown();
-    }
-    DynamicObject* Add(const char* name) {
-        auto o = std::make_unique<DynamicObject>();
-        o->flags = kFlagRegionObject | kFlagDynamic;
-        o->region = &region;
-        o->object_data = o->object_data_p = &data;
-        o->names[0] = name;
-        DynamicObject* p = o.get();
-        if (last) last->next = p;
-        else region.objects = p;
-        last = p;
-        objects.push_back(std::move(o));
-        return p;
     }
     // One flight frame with the pointer at (x, y) and the buttons.
     void Frame(int x, int y, int buttons) {
@@ -73,13 +50,12 @@ protected:
         return menu_root ? menu_root->items[0].text : std::string("(no menu)");
     }
     // Releases, then presses and releases the left button on the row of the deepest menu with
-    // that text.
-    void Pick(const std::string& text) {
-        PopupMenu* m = menu_root;
+    // that text (an object row by its short name).
+    void PickRow(const std::string& text) {
+        PopupMenu* m = Deepest();
         ASSERT_NE(m, nullptr) << "no menu open to pick " << text;
-        while (m->child) m = m->child;
         for (int i = 0; i < m->count; ++i)
-            if (m->items[i].text == text || (m->items[i].column_count > 0 && m->items[i].columns[0] == text)) {
+            if (m->items[i].text == text || (m->items[i].column_count > 3 && m->items[i].columns[3] == text)) {
                 const auto [x, y] = Centre(m->items[i]);
                 Frame(x, y, 0);
                 Frame(x, y, 1);
@@ -89,63 +65,62 @@ protected:
         FAIL() << "no row " << text;
     }
 
-    // Opens "Objects in region" and returns the columns of the named object's row (empty when the
-    // list has no such row).
+    // Opens "Objects in region" (the friendly objects) and returns the columns of the named
+    // object's row (empty when the list has no such row).
     std::vector<std::string> ObjectRow(const std::string& name) {
         if (PressOpen(2) != "Fleet Orders") return {"(no Fleet Orders menu)"};
-        Pick("Objects in region");
+        PickRow("Objects in region");
         const PopupMenu* list = menu_root ? menu_root->child : nullptr;
         if (!list) return {"(no object list)"};
+        std::vector<std::string> found;
         for (int i = 0; i < list->count; ++i)
-            if (list->items[i].column_count == 4 && list->items[i].columns[0] == name)
-                return {list->items[i].columns.begin(), list->items[i].columns.end()};
-        return {};
+            if (list->items[i].column_count > 3 && list->items[i].columns[3] == name)
+                found.assign(list->items[i].columns.begin(), list->items[i].columns.end());
+        popup_menu_close_all();
+        return found;
     }
 
-    RegionRecord region;
-    ObjectData data;
-    std::vector<std::unique_ptr<DynamicObject>> objects;
-    DynamicObject* last = nullptr;
-    DynamicObject *player = nullptr, *ship = nullptr, *raider = nullptr;
+    FleetCraftRecord* player = nullptr;
+    DynamicObject *ship = nullptr, *raider = nullptr;
 };
 
 TEST_F(MenuFlowTest, ARightPressOpensFleetOrdersAndTheChainOrdersAShipToAttack) {
     ASSERT_EQ(PressOpen(2), "Fleet Orders");
     EXPECT_EQ(Clock.paused, 1);
-    Pick("Objects in region");
-    Pick("MUL/MIL Wayfarer");
+    PickRow("Objects in region");
+    PickRow("Wayfarer");
     EXPECT_EQ(orders_for_object, ship);
-    Pick("Attack");
-    Pick("ZEL/MIL Raider");
+    PickRow("Attack");
+    PickRow("Enemy");
+    PickRow("Raider");
     EXPECT_EQ(menu_root, nullptr) << "the order closes every menu";
     EXPECT_EQ(Clock.paused, 0);
     EXPECT_EQ(ship->order, kOrderStrike);
     EXPECT_EQ(ship->manoeuvre, kManPursue);
     EXPECT_EQ(ship->attack_target, raider);
-    EXPECT_EQ(player->order, kOrderStrike) << "the player's craft is not ordered (its default)";
-    EXPECT_EQ(player->attack_target, nullptr);
-    // The object rows show the order, its target and the distance to it.
-    raider->position = {3000, 4000, 0};
-    // Rows name each object with its race and caste codes (the raider is race 7).
-    EXPECT_EQ(ObjectRow("MUL/MIL Wayfarer"), (std::vector<std::string>{"MUL/MIL Wayfarer", "STRIKE", "ZEL/MIL Raider", "5000"}));
+    EXPECT_EQ(player->attack_target, nullptr) << "the player's craft is not ordered";
+    // The ship's row shows its region, race, caste, name, order and target, then its damage.
+    ship->shield = 50, ship->hull = 60, ship->integrity = 70;
+    EXPECT_EQ(ObjectRow("Wayfarer"), (std::vector<std::string>{"VIDEZO", "Multinational", "Military", "Wayfarer", "STRIKE",
+                                                                "Raider", "", "SHE:50", "HUL:60", "INT:70"}));
 }
 
 TEST_F(MenuFlowTest, AStructureTargetIsNamedByItsStructure) {
     // A structure's object holds its structure number where a craft holds its kind.
     DynamicObject gate;
     gate.flags = kFlagRegionObject | kFlagDynamic;
-    gate.region = &region;
+    gate.region = &world->region;
     gate.kind = 2;
     gate.position = {0, 6000, 0};
     StaticStructure s;
     s.name = "to Helios Minor";
     s.object = &gate;
-    region.structures.push_back(s);
-    raider->order = kOrderFlyTo;
-    raider->order_target_set(&gate);
-    EXPECT_EQ(ObjectRow("ZEL/MIL Raider"), (std::vector<std::string>{"ZEL/MIL Raider", "FLYTO", "to Helios Minor", "6000"}));
-    raider->order_target_set(nullptr);
-    region.structures.clear();
+    world->region.structures.push_back(s);
+    ship->order = kOrderFlyTo;
+    ship->order_target_set(&gate);
+    EXPECT_EQ(ObjectRow("Wayfarer")[5], "to Helios Minor");
+    ship->order_target_set(nullptr);
+    world->region.structures.clear();
 }
 
 TEST_F(MenuFlowTest, ALeftPressOpensTheCommandMenuAndAPressOutsideClosesIt) {
@@ -158,25 +133,26 @@ TEST_F(MenuFlowTest, ALeftPressOpensTheCommandMenuAndAPressOutsideClosesIt) {
     EXPECT_EQ(menu_root, nullptr) << "the press that closed the chain opened nothing";
     // Quit Game leaves the flight.
     Frame(300, 200, 1);
-    Pick("Quit Game");
+    PickRow("Quit Game");
     EXPECT_EQ(FlightState, 2);
     FlightState = 0;
 }
 
 TEST_F(MenuFlowTest, ATargetThatLeavesWhileItsMenuIsOpenIsRefused) {
     ASSERT_EQ(PressOpen(2), "Fleet Orders");
-    Pick("Objects in region");
-    Pick("MUL/MIL Wayfarer");
-    Pick("Escort");
+    PickRow("Objects in region");
+    PickRow("Wayfarer");
+    PickRow("Escort");
+    PickRow("Enemy");
     ASSERT_NE(menu_root, nullptr);
     ship->leader = player;
     ship->wing_target = player;
     raider->life_state = kLifeExploding;
-    Pick("ZEL/MIL Raider");
+    PickRow("Raider");
     EXPECT_EQ(ship->leader, player) << "nothing changed";
     EXPECT_NE(menu_root, nullptr);
     pending_order_forget(raider);
-    Pick("ZEL/MIL Raider");
+    PickRow("Raider");
     EXPECT_EQ(ship->leader, player);
     EXPECT_NE(menu_root, nullptr) << "the menu stays for another pick";
 }

@@ -364,7 +364,8 @@ TEST_F(OrdersTest, FullPriorityListOpensTheReplaceListAndLeavesOrdersUnchanged) 
     std::vector<DynamicObject*> filler;
     for (int i = 0; i < kPriorityListSize; ++i) {
         filler.push_back(Make(space, &cruiser_data));
-        ASSERT_TRUE(priority_add(filler.back()));
+        priority_add(filler.back());
+        ASSERT_TRUE(priority_contains(filler.back()));
     }
     fighters[0]->order = kOrderSad;
     Pend(kPendingAttack, {fighters[0]}, enemy);

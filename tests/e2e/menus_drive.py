@@ -2,10 +2,13 @@
 """Drives the pop-up menus of a running kvl with xdotool and judges an order by the game log.
 
 The game log (level 2) holds one "menu row ID X0 Y0 X1 Y1 TEXT" line per row of every menu built
-(ID 0 is the title; TAB separates the columns of object rows: name, order, order target, distance).
-A right press in flight opens "Fleet Orders"; "Objects in region" lists the region's objects; a
-ship that takes orders opens "Orders For ..."; "Attack" lists the targets. After the order the
-ship's row must show STRIKE against the target at a shrinking distance.
+(ID 0 is the title; TAB separates the columns of object rows: region, race, caste, name, order,
+order target, an empty column, then SHE:n, HUL:n and INT:n) and, for each object row whose object
+has an order target, "object row NAME: ORDER against TARGET at DISTANCE". A right press in flight
+opens "Fleet Orders"; "Objects in region" lists the region's friendly objects; a ship that takes
+orders opens "Orders For ..."; "Attack" opens the target classes, whose "Friendly" class lists the
+targets. The raider (the picket) is ordered to attack the hauler when both are listed. After the
+order the ship's row must show STRIKE against the target, and its distance must shrink.
 
 Usage: menus_drive.py LOG WINDOW-ID
 """
@@ -90,10 +93,14 @@ def open_menu(where, button, title, failure):
     return menu_since(start, title) or fail(failure)
 
 
+NAME, ORDER, TARGET = 3, 4, 5  # columns of an object row
+
+
 def open_objects():
     fleet = open_menu((320, 240), 3, "Fleet Orders", "no Fleet Orders menu after a right press")
-    objects = open_menu(row_centre(row_named(fleet, "Objects in region")), 1, "Objects", "no object list")
-    return [r for r in objects if r[0] > 0]
+    objects = open_menu(row_centre(row_named(fleet, "Objects in region")), 1, "Friendly Objects",
+                        "no friendly object list")
+    return [r for r in objects if r[0] > 0 and len(r[2]) > TARGET]
 
 
 def close_menus():
@@ -104,51 +111,65 @@ def close_menus():
 
 
 def ship_row(name):
+    """The ship's row and its distance to its order target (None when not logged)."""
+    start = len(log_lines())
     rows = open_objects()
+    distance = None
+    for line in log_lines()[start:]:
+        if line.startswith("object row %s: " % name):
+            distance = int(line.rsplit(" at ", 1)[1])
     close_menus()
     for r in rows:
-        if r[2][0] == name:
-            return r[2]
+        if r[2][NAME] == name:
+            return r[2], distance
     fail("the ordered ship %s is no longer listed" % name)
 
 
+def preferred(rows, word):
+    """The rows whose name holds word first, then the others, in list order."""
+    return [r for r in rows if word in r[2][NAME].lower()] + [r for r in rows if word not in r[2][NAME].lower()]
+
+
 ship = None
-for attempt in range(8):
-    rows = open_objects()
-    if attempt >= len(rows):
+tried = set()
+for attempt in range(10):
+    rows = [r for r in preferred(open_objects(), "picket") if r[2][NAME] not in tried]
+    if not rows:
         fail("no listed object takes orders")
-    candidate = rows[attempt]
+    candidate = rows[0]
+    tried.add(candidate[2][NAME])
     start = len(log_lines())
     # The pick opens the ship's orders, or closes the menus when the object takes none.
     click(*row_centre(candidate), 1,
           lambda: menu_since(start, "Orders For") is not None or logged_since(start, "menus closed"))
     orders = menu_since(start, "Orders For")
     if orders:
-        ship = candidate[2][0]
+        ship = candidate[2][NAME]
         break
-    # The pick closed the menus: that object takes no orders.
+    # The pick closed the menus: that object takes no orders (the player's own craft).
 if not ship:
     fail("no ship took orders")
 
-targets = open_menu(row_centre(row_named(orders, "Attack")), 1, "Enemy Objects", "no target list after Attack")
-choices = [r for r in targets if r[0] > 0 and r[2][0] != ship]
+classes = open_menu(row_centre(row_named(orders, "Attack")), 1, "Targets in", "no target classes after Attack")
+targets = open_menu(row_centre(row_named(classes, "Friendly")), 1, "Friendly Objects", "no friendly targets")
+choices = preferred([r for r in targets if r[0] > 0 and len(r[2]) > TARGET and r[2][NAME] != ship], "hauler")
 if not choices:
     fail("nothing to attack")
-target = choices[0][2][0]
+target = choices[0][2][NAME]
 mark = len(log_lines())
 if not click(*row_centre(choices[0]), 1, lambda: logged_since(mark, "order 3 executed for 1 object(s) against a target")):
     fail("the attack order was not executed")
 
-first = ship_row(ship)
-if first[1] != "STRIKE" or first[2] != target:
-    fail("%s shows %s against %s, not STRIKE against %s" % (ship, first[1], first[2], target))
+first, distance = ship_row(ship)
+if first[ORDER] != "STRIKE" or first[TARGET] != target:
+    fail("%s shows %s against %s, not STRIKE against %s" % (ship, first[ORDER], first[TARGET], target))
 # The ship may have to turn about first: watch it for up to 30 s and pass once it closes in.
-readings = [first]
+readings = [distance]
 for _ in range(6):
     time.sleep(5)
-    row = ship_row(ship)
-    readings.append(row)
-    if row[3] and readings[-2][3] and int(row[3]) < int(readings[-2][3]):
-        print("%s attacks %s: distance %s" % (ship, target, ", then ".join(r[3] for r in readings)))
+    row, distance = ship_row(ship)
+    readings.append(distance)
+    if distance is not None and readings[-2] is not None and distance < readings[-2]:
+        print("%s attacks %s: distance %s" % (ship, target, ", then ".join(str(d) for d in readings)))
         sys.exit(0)
-fail("%s does not close in on %s (distances %s)" % (ship, target, ", ".join(r[3] for r in readings)))
+fail("%s does not close in on %s (distances %s)" % (ship, target, ", ".join(str(d) for d in readings)))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The pop-up menus in the real kvl: in flight a right press opens "Fleet Orders"; the pointer walks
-# down the chain (the objects of the region, a ship of the fleet, "Attack", an enemy) and the
-# ordered ship closes in on its target (menus_drive.py picks the rows and judges).
+# down the chain (the friendly objects of the region, a ship of the fleet, "Attack", the target
+# classes, a target) and the ordered ship closes in on its target (menus_drive.py picks the rows
+# and judges).
 # Usage: menus_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
