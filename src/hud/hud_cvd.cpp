@@ -5,8 +5,10 @@
 
 #include "controls/info.h"
 #include "core/flight_state.h"
+#include "core/game_log.h"
 #include "core/language.h"
 #include "core/mathlib.h"
+#include "core/palette.h"
 #include "core/random.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
@@ -18,11 +20,6 @@
 #include "world/fleet_craft.h"
 
 namespace {
-
-int per640(int n) { return muldiv_saturate(n, hud_screen_width(), 640); }
-int per480(int n) { return muldiv_saturate(n, hud_screen_height(), 480); }
-
-FleetCraftRecord* player_fleet_craft() { return PlayerCraft ? fleet_record(PlayerCraft) : nullptr; }
 
 int own_system_condition(int system) {
     return gamer && system >= 0 && system < kShipSystemCount ? gamer->ShipSystems[static_cast<size_t>(system)].Condition()
@@ -37,10 +34,6 @@ int caption_colour(const CrewMember* m) {
     if (!m) return 15;
     const bool out = !m->IsPresent() || (m->GetFlags() & (CREW_DEAD | CREW_CLONING | CREW_CLONE_SUSPENDED));
     return out ? 8 : 15;
-}
-
-void text(const char* s, int x, int y, int flags, int font, int colour) {
-    g2d_text_palette(s, x, y, flags, font, static_cast<uint32_t>(colour));
 }
 
 // The list of a fighter, shuttle, other craft or person: the crew indexes aboard.
@@ -77,13 +70,19 @@ void draw_page(int page, FleetCraftRecord& c, int left, int top, int right, int 
         case 6: hud_career_page(left, right, top, bottom); break;
         case 7:
             if (c.is_person) scanner_filter_list_draw(left, top);
-            else scanner_filter_list_draw(left + per640(16), (top + bottom - 10 * per480(12)) / 2);
+            else scanner_filter_list_draw(left + hud_scale_x(16), (top + bottom - 10 * hud_scale_y(12)) / 2);
             break;
         default: break;
     }
 }
 
 }  // namespace
+
+FleetCraftRecord* cvd_craft() { return PlayerCraft ? fleet_record(PlayerCraft) : nullptr; }
+
+void cvd_text(const char* s, int x, int y, int flags, int font, int colour) {
+    g2d_text_palette(s, x, y, flags, font, static_cast<uint32_t>(colour));
+}
 
 const OfficerLine kCvdOfficers[9] = {
     {"HUD_OFF_SELF", 0},    {"HUD_OFF_FLIGHT", 2},   {"HUD_OFF_NAVIGATOR", 4},
@@ -109,17 +108,23 @@ int cvd_page_select(FleetCraftRecord& c) {
 bool cvd_reliable(int rho) { return rho >= kvl::rand() % 15 + 10; }
 
 void hud_cvd_draw(int left, int top, int right, int bottom) {
-    FleetCraftRecord* c = player_fleet_craft();
+    FleetCraftRecord* c = cvd_craft();
     if (!c) return;
     const G2dClip saved = g2d_clip_save();
     g2d_clip_full();
     g2d_rect_blend(left, right, top, bottom, c->hud_focus == 2 ? 0x80181864u : 0x40181864u);
     if (!stores_consume(c, 4, 5)) {
-        text(text_lookup("MALFUNCTION"), (left + right) / 2, (top + bottom) / 2, 9, 1, 4);
+        cvd_text(text_lookup("MALFUNCTION"), (left + right) / 2, (top + bottom) / 2, 9, 1, 4);
         g2d_clip_restore(saved);
         return;
     }
     const int page = cvd_page_select(*c);
+    static int logged = -1;  // the page last named in the game log
+    if (page >= 0 && page != logged) {
+        logged = page;
+        game_log_above(1, "cvd page %d, list colours rgb %06x %06x\n", page, palette_argb(111) & 0xFFFFFFu,
+                       palette_argb(68) & 0xFFFFFFu);
+    }
     if (page >= 0) draw_page(page, *c, left + 2, top + 2, right - 2, bottom - 2);
     if (disrupted(*c)) g2d_noise(left, top, right, bottom);
     g2d_clip_restore(saved);
@@ -196,17 +201,17 @@ int crew_code_scramble(int code, int rho) {
 void hud_crew_line(int crew_index, const char* caption, int x, int y, int rho) {
     if (rho == 0) return;
     const CrewMember* m = gamer ? gamer->GetCrewMember(crew_index) : nullptr;
-    text(caption, x, y, 0, 0, caption_colour(m));
+    cvd_text(caption, x, y, 0, 0, caption_colour(m));
     int code = m ? m->GetDuty() : 0x7FFF;
     code = crew_code_scramble(code, rho);
     const CvdText where = crew_location(m != nullptr, m ? m->GetFlags() : 0, code);
-    text(where.text.c_str(), x + 85, y, 0, 0, where.colour);
+    cvd_text(where.text.c_str(), x + 85, y, 0, 0, where.colour);
 }
 
 void hud_crew_page(int left, int right, int top, int bottom) {
-    FleetCraftRecord* c = player_fleet_craft();
+    FleetCraftRecord* c = cvd_craft();
     if (!c) return;
-    const int L = per480(12);
+    const int L = hud_scale_y(12);
     const int x = left + 1;
     int y = (top + bottom - 10 * L) / 2;
     int spacing = L;
@@ -225,7 +230,7 @@ void hud_crew_page(int left, int right, int top, int bottom) {
             for (int s = 0; s < 2; ++s) {
                 if (seats[s] == 255) continue;
                 const int k = seats[s] == 253 ? 0 : seats[s] + 9;
-                text(crew_name(k).c_str(), x, y, 0, 0, caption_colour(gamer->GetCrewMember(k)));
+                cvd_text(crew_name(k).c_str(), x, y, 0, 0, caption_colour(gamer->GetCrewMember(k)));
                 cvd_portrait_draw(k, s);
                 y += L;
             }
@@ -236,7 +241,7 @@ void hud_crew_page(int left, int right, int top, int bottom) {
         crew_list_wrap(sublist, row, n);
         for (int i = 9 * sublist; i < n && i < 9 * sublist + 9; ++i) {
             const int k = crew[static_cast<size_t>(i)];
-            text(crew_name(k).c_str(), x, y, 0, 0, caption_colour(gamer ? gamer->GetCrewMember(k) : nullptr));
+            cvd_text(crew_name(k).c_str(), x, y, 0, 0, caption_colour(gamer ? gamer->GetCrewMember(k) : nullptr));
             if (i == 9 * sublist + row) cvd_portrait_draw(k, 0);
             y += L;
         }
@@ -249,7 +254,7 @@ void hud_crew_page(int left, int right, int top, int bottom) {
             }
             if (c->hud_focus == 2 && row >= 0 && row < 9) cvd_portrait_draw(kCvdOfficers[row].crew_index, 0);
         } else {
-            spacing = L + per480(2);
+            spacing = L + hud_scale_y(2);
             for (int k = 9; k <= 16; ++k) {
                 hud_crew_line(k, crew_name(k).c_str(), x, y, rho);
                 y += spacing;
@@ -259,7 +264,7 @@ void hud_crew_page(int left, int right, int top, int bottom) {
     }
     sub_byte = static_cast<uint8_t>(sublist);
     row_byte = static_cast<uint8_t>(row);
-    const int hy = top + row * spacing + per480(19);
-    g2d_rect(left, hy, right - 1, hy - per480(12), 7, 1);
+    const int hy = top + row * spacing + hud_scale_y(19);
+    g2d_rect(left, hy, right - 1, hy - hud_scale_y(12), 7, 1);
     if (rho <= 89) g2d_noise(left, top, right, bottom);
 }

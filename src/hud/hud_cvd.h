@@ -18,6 +18,10 @@ struct FleetCraftRecord;
 struct SystemRecord;
 
 // ---- Frame and page choice ----
+// The player craft's fleet record; null without one.
+FleetCraftRecord* cvd_craft();
+// A page text in a palette colour (font 0 display, 2 small; flags of g2d_text).
+void cvd_text(const char* text, int x, int y, int flags, int font, int colour);
 // The CVD of the player craft over its panel, each frame.
 void hud_cvd_draw(int left, int top, int right, int bottom);
 // The page the CVD draws this frame for the craft's kind and cvd_page, storing the page the craft

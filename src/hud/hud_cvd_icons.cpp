@@ -16,14 +16,12 @@
 
 namespace {
 
-FleetCraftRecord* player_fleet_craft() { return PlayerCraft ? fleet_record(PlayerCraft) : nullptr; }
-
 Bitmap* icon_sheet() { return texture_load("zqicons5.tga", kImageTga, kFormat8888); }
 
 // The record of system `system` of the player craft's own systems for a craft kind; null outside
 // the craft's systems.
 const SystemRecord* own_record(int kind, int system) {
-    FleetCraftRecord* c = player_fleet_craft();
+    FleetCraftRecord* c = cvd_craft();
     if (!gamer || !c || system < 0) return nullptr;
     const auto i = static_cast<size_t>(craft_slot_index(c->craft_slot));
     const auto s = static_cast<size_t>(system);
@@ -36,7 +34,7 @@ const SystemRecord* own_record(int kind, int system) {
 }
 
 bool flash_on(int system) {
-    const FleetCraftRecord* c = player_fleet_craft();
+    const FleetCraftRecord* c = cvd_craft();
     return c && c->last_damaged_system >= 0 && c->last_damaged_system == system;
 }
 
@@ -53,7 +51,7 @@ uint32_t icon_tint_condition(int c, bool blink, uint32_t low) {
 }
 
 uint32_t craft_icon_tint(int kind, int system) {
-    const AssetClass* a = craft_asset(player_fleet_craft());
+    const AssetClass* a = craft_asset(cvd_craft());
     const SystemRecord* r = own_record(kind, system);
     if (!r || !a || !a->HasSystem(system)) return kIconGrey;
     return icon_tint_condition(r->Condition(), HudBlink != 0, kind == kCvdFighter ? kIconCritical : kIconFaint);
@@ -103,7 +101,7 @@ void icon_zoom_rect(int& x, int& y, int& w, int& h, int cl, int ct, int cr, int 
 }
 
 void system_icon_draw(int x, int y, int w, int h, uint32_t tint, int cell, bool zoom) {
-    FleetCraftRecord* c = player_fleet_craft();
+    FleetCraftRecord* c = cvd_craft();
     if (zoom && c && c->last_damaged_time != 0) {
         c->last_damaged_time = std::max(0, c->last_damaged_time - Clock.frame_time);
         if (const int t = c->last_damaged_time; t != 0) {

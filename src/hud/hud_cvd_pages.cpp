@@ -25,15 +25,6 @@
 
 namespace {
 
-int per640(int n) { return muldiv_saturate(n, hud_screen_width(), 640); }
-int per480(int n) { return muldiv_saturate(n, hud_screen_height(), 480); }
-
-FleetCraftRecord* player_fleet_craft() { return PlayerCraft ? fleet_record(PlayerCraft) : nullptr; }
-
-void text(const char* s, int x, int y, int flags, int font, int colour) {
-    g2d_text_palette(s, x, y, flags, font, static_cast<uint32_t>(colour));
-}
-
 const AssetClass* own_class() { return gamer ? gamer->GetAssetClass() : nullptr; }
 
 // Crew aboard a fighter (0..15), shuttle or ground vehicle by its group (1, 2, 3).
@@ -148,13 +139,13 @@ SupportPick support_pick(int& index, int fighters, int shuttles, int others) {
 }
 
 void hud_support_page(int left, int right, int top, int bottom) {
-    FleetCraftRecord* c = player_fleet_craft();
+    FleetCraftRecord* c = cvd_craft();
     const AssetClass* a = own_class();
     const int F = a ? asset_fighter_count(*a) : 0, S = a ? asset_shuttle_count(*a) : 0,
               O = a ? asset_other_craft_count(*a) : 0;
     const int cx = (left + right) / 2;
     if (!c || F + S + O == 0) {
-        text("NO SUPPORT CRAFT", cx, (top + bottom) / 2, 9, 1, 4);
+        cvd_text("NO SUPPORT CRAFT", cx, (top + bottom) / 2, 9, 1, 4);
         return;
     }
     if (!cvd_reliable(gamer->ShipSystems[12].Condition()) || ViewState != 0) return;
@@ -166,7 +157,7 @@ void hud_support_page(int left, int right, int top, int bottom) {
     char line[96];
     const char* name = pick.group == 'F' ? fighter_name(n) : pick.group == 'S' ? shuttle_name(n) : other_craft_name(n);
     std::snprintf(line, sizeof line, "%cC-%d (%s)", pick.group, pick.number, name);
-    text(line, cx, top + 1, 8, 0, 4);
+    cvd_text(line, cx, top + 1, 8, 0, 4);
 
     const int u = craft_condition(pick.slot);
     const int damage_colour = u >= 90 ? 99 : u >= 15 ? 95 : 79;
@@ -199,15 +190,15 @@ void hud_support_page(int left, int right, int top, int bottom) {
     } else {
         std::snprintf(line, sizeof line, "%s", text_lookup(key));
     }
-    text(line, cx, top + 16, 8, 0, colour);
+    cvd_text(line, cx, top + 16, 8, 0, colour);
     if (state == 3) return;
 
-    const int L = per480(12);
+    const int L = hud_scale_y(12);
     const int lx = left + (right - left) * 8 / 20;
     int y = top + 38;
     const auto row = [&](const char* label_key, const char* value, int value_colour) {
-        text(text_lookup(label_key), lx, y, 4, 0, 2);
-        text(value, lx + 2, y, 0, 0, value_colour);
+        cvd_text(text_lookup(label_key), lx, y, 4, 0, 2);
+        cvd_text(value, lx + 2, y, 0, 0, value_colour);
         y += L;
     };
     char value[96];
@@ -281,27 +272,27 @@ PowerLayout power_layout(int width) {
 
 void hud_power_page(int left, int right, int top, int bottom) {
     (void)bottom;
-    FleetCraftRecord* c = player_fleet_craft();
+    FleetCraftRecord* c = cvd_craft();
     if (!c || !gamer) return;
     const PowerLayout layout = power_layout(hud_screen_width());
-    const int line = per480(11);
+    const int line = hud_scale_y(11);
     const int names = right - (right - left) * layout.percent / 100;
     int half = static_cast<int8_t>(c->power_half());
     if (half > 1) half = 0;
     else if (half < 0) half = 1;
     c->power_half() = static_cast<uint8_t>(half);
     int y = top + 1;
-    text("POWER SYSTEMS STATUS", names, y, 4, layout.font, 15);
-    text(half ? "(2)" : "(1)", right - 1, y, 4, layout.font, 15);
+    cvd_text("POWER SYSTEMS STATUS", names, y, 4, layout.font, 15);
+    cvd_text(half ? "(2)" : "(1)", right - 1, y, 4, layout.font, 15);
     y += line + line / 2;
     const AssetClass* a = own_class();
     if (!a) return;
     for (int k = 10 * half; k < a->PowerEntryCount() && k < 10 * half + 10; ++k) {
-        text(a->PowerEntryAt(k).Name().c_str(), names, y, 4, layout.font, 7);
+        cvd_text(a->PowerEntryAt(k).Name().c_str(), names, y, 4, layout.font, 7);
         const int level = gamer->GetPowerLevel(k);
         char value[16];
         std::snprintf(value, sizeof value, "%d", level);
-        text(value, right - 1, y, 4, layout.font, level == 0 ? 4 : 99);
+        cvd_text(value, right - 1, y, 4, layout.font, level == 0 ? 4 : 99);
         y += line;
     }
 }
@@ -334,7 +325,7 @@ std::vector<IconCell> damage_grid(int kind, int cx, int cy, int w, int h) {
 }
 
 void hud_damage_page(int left, int right, int top, int bottom) {
-    FleetCraftRecord* c = player_fleet_craft();
+    FleetCraftRecord* c = cvd_craft();
     if (!c || !gamer) return;
     g2d_clip_set(left, top, right, bottom);
     const int kind = c->is_command_ship ? kCvdCommand : c->is_fighter ? kCvdFighter : c->is_shuttle ? kCvdShuttle : kCvdOther;
@@ -345,7 +336,7 @@ void hud_damage_page(int left, int right, int top, int bottom) {
     else if (kind == kCvdShuttle) rho = gamer->Shuttles[index].Systems[8].Condition();
     else rho = gamer->GroundVehicles[index].Systems[11].Condition();
     if (!cvd_reliable(rho)) return;
-    const int w = per640(24), h = per480(20);
+    const int w = hud_scale_x(24), h = hud_scale_y(20);
     for (const IconCell& cell : damage_grid(kind, (left + right) / 2, (top + bottom) / 2, w, h)) {
         switch (kind) {
             case kCvdCommand: system_icon_cc(cell.x, cell.y, w, h, cell.system, {cell.system}); break;
@@ -361,7 +352,7 @@ void hud_damage_page(int left, int right, int top, int bottom) {
 
 void hud_career_page(int left, int right, int top, int bottom) {
     if (!gamer) return;
-    const int L = per480(12);
+    const int L = hud_scale_y(12);
     const int x = left + (right - left) / 2 - (right - left) / 8;
     int y = (top + bottom - 10 * L) / 2;
     const AcmTimelineState& acm = acm_timeline();
@@ -379,12 +370,12 @@ void hud_career_page(int left, int right, int top, int bottom) {
         colours[at] = acm.stage == kAcmEnd ? 99 : 79;
     }
     const auto line = [&](const char* key, const char* value, int colour) {
-        text(text_lookup(key), x, y, 4, 0, 7);
-        text(value, x, y, 0, 0, colour);
+        cvd_text(text_lookup(key), x, y, 4, 0, 7);
+        cvd_text(value, x, y, 0, 0, colour);
         y += L;
     };
-    text(text_lookup("HUD_A_ACM"), x, y, 4, 0, 7);
-    text(text_lookup("HUD_STATUS"), x + 3, y, 0, 0, 7);
+    cvd_text(text_lookup("HUD_A_ACM"), x, y, 4, 0, 7);
+    cvd_text(text_lookup("HUD_STATUS"), x + 3, y, 0, 0, 7);
     y += 2 * L;
     char value[64];
     const RegionRecord* theatre = running ? region_at(entry->theatre) : nullptr;

@@ -16,6 +16,7 @@
 #include "hud/g2d.h"
 #include "hud/hud_cvd.h"
 #include "hud_fixture.h"
+#include "platform/image/tga.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
 #include "regions/timeline.h"
@@ -600,6 +601,39 @@ TEST_F(CvdTest, CareerPageCountsDownTheStage) {
     hud_career_page(442, 637, 344, 477);
     EXPECT_NE(find_text("---:--:--"), nullptr);
     EXPECT_NE(find_text("--------"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CvdTest, DamagePageDrawsAnIconPerCell) {
+    // A sheet of white cells, served as the resource the page loads.
+    static std::vector<uint8_t> sheet;
+    std::vector<uint32_t> px(256 * 256, 0xFFFFFFFFu);
+    plat::TgaWriteOptions o;
+    o.bits = 32;
+    o.attribute_bits = 8;
+    sheet = plat::tga_write(256, 256, px.data(), o);
+    resource_file_reader_set([](const char* name, size_t* size) -> const uint8_t* {
+        if (std::string(name) != "zqicons5.tga") return nullptr;
+        *size = sheet.size();
+        return sheet.data();
+    });
+    fly(0, 0);
+    const auto quads = [&] {
+        int n = 0;
+        for (const auto& d : draws()) n += d.second == 6;  // two triangles
+        return n;
+    };
+    dev().clear_record();
+    hud_damage_page(442, 637, 344, 477);
+    EXPECT_EQ(quads(), 22);
+    // An unreliable computer (system 15 below every threshold) leaves the page empty.
+    player.ShipSystems[15].SetCondition(5);
+    dev().clear_record();
+    hud_damage_page(442, 637, 344, 477);
+    EXPECT_EQ(quads(), 0);
 }
 
 }  // namespace
