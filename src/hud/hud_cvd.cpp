@@ -217,8 +217,8 @@ void hud_crew_page(int left, int right, int top, int bottom) {
     int spacing = L;
     int rho = own_system_condition(12);
     if (!cvd_reliable(rho)) rho = 0;
-    uint8_t& sub_byte = c->crew_sublist();
-    uint8_t& row_byte = c->crew_row();
+    uint8_t& sub_byte = cvd_crew_sublist(*c);
+    uint8_t& row_byte = cvd_crew_row(*c);
     int sublist = static_cast<int8_t>(sub_byte), row = static_cast<int8_t>(row_byte);
     if (c->is_fighter) {
         sublist = 1;

@@ -14,10 +14,18 @@
 #include <string>
 #include <vector>
 
-struct FleetCraftRecord;
+#include "world/fleet_craft.h"
+
 struct SystemRecord;
 
 // ---- Frame and page choice ----
+// The pages' cursor bytes (signed when read) are the key commands' line and mark of their page
+// (cvd_line, cvd_mark): the crew page's sub-list (or page) and row, the power page's half and
+// the support page's craft index.
+inline uint8_t& cvd_crew_sublist(FleetCraftRecord& c) { return c.cvd_line[4]; }
+inline uint8_t& cvd_crew_row(FleetCraftRecord& c) { return c.cvd_mark[4]; }
+inline uint8_t& cvd_power_half(FleetCraftRecord& c) { return c.cvd_line[3]; }
+inline uint8_t& cvd_support_index(FleetCraftRecord& c) { return c.cvd_mark[5]; }
 // The player craft's fleet record; null without one.
 FleetCraftRecord* cvd_craft();
 // A page text in a palette colour (font 0 display, 2 small; flags of g2d_text).

@@ -149,9 +149,9 @@ void hud_support_page(int left, int right, int top, int bottom) {
         return;
     }
     if (!cvd_reliable(gamer->ShipSystems[12].Condition()) || ViewState != 0) return;
-    int index = static_cast<int8_t>(c->support_index());
+    int index = static_cast<int8_t>(cvd_support_index(*c));
     const SupportPick pick = support_pick(index, F, S, O);
-    c->support_index() = static_cast<uint8_t>(index);
+    cvd_support_index(*c) = static_cast<uint8_t>(index);
     const int n = pick.number - 1;
     const auto i = static_cast<size_t>(n);
     char line[96];
@@ -277,10 +277,10 @@ void hud_power_page(int left, int right, int top, int bottom) {
     const PowerLayout layout = power_layout(hud_screen_width());
     const int line = hud_scale_y(11);
     const int names = right - (right - left) * layout.percent / 100;
-    int half = static_cast<int8_t>(c->power_half());
+    int half = static_cast<int8_t>(cvd_power_half(*c));
     if (half > 1) half = 0;
     else if (half < 0) half = 1;
-    c->power_half() = static_cast<uint8_t>(half);
+    cvd_power_half(*c) = static_cast<uint8_t>(half);
     int y = top + 1;
     cvd_text("POWER SYSTEMS STATUS", names, y, 4, layout.font, 15);
     cvd_text(half ? "(2)" : "(1)", right - 1, y, 4, layout.font, 15);

@@ -186,7 +186,7 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t tacscan_mode = 2;            // 0 air, 1 ground, 2 space, 3 support
     uint8_t nid_page = 0, cvd_page = 0;
     int8_t nid_cursor = 0;
-    uint8_t cargo_page = 0;
+    uint8_t crew_sublist = 0, cargo_page = 0, power_half = 0, crew_row = 0, support_index = 0;
     uint8_t panel_display = 0x3;         // 0x1 right and 0x2 left group on screen; 0x4 centre hidden
     uint8_t panel_popout = 0;            // groups popped out over a hidden panel (same bits)
     uint8_t expanded_groups = 0;         // 0x10 Weapons Control
@@ -240,12 +240,6 @@ struct FleetCraftRecord : DynamicObject {
     uint32_t region_flags = 0;           // bits 10-12 region kind as above (bit 10, 11, 12), 16-22 set on entry
     // A gate's inner radius jumps this craft only when armed; only a launch arms a craft, and
     // start-up sets it for every slot but the command craft.
-    // The CVD pages' cursor bytes (signed when read) are the key commands' line and mark of their
-    // page: crew page sub-list (or page) and row, power page half, support page craft index.
-    uint8_t& crew_sublist() { return cvd_line[4]; }
-    uint8_t& crew_row() { return cvd_mark[4]; }
-    uint8_t& power_half() { return cvd_line[3]; }
-    uint8_t& support_index() { return cvd_mark[5]; }
     uint8_t& jump_armed() { return defaults[0]; }
     uint8_t jump_armed() const { return defaults[0]; }
 };

@@ -184,18 +184,18 @@ TEST_F(CvdTest, ShuttleCrewPagesOfNineAndOne) {
     };
     hud_crew_page(442, 637, 344, 477);
     EXPECT_EQ(names_drawn(), 9);
-    EXPECT_EQ(static_cast<int8_t>(c.crew_sublist()), 0);
+    EXPECT_EQ(static_cast<int8_t>(cvd_crew_sublist(c)), 0);
     TextQueue.clear();
-    c.crew_sublist() = 1;
+    cvd_crew_sublist(c) = 1;
     hud_crew_page(442, 637, 344, 477);
     EXPECT_EQ(names_drawn(), 1);
     // The key's step back from page 0 lands on the last page's only row.
     TextQueue.clear();
-    c.crew_sublist() = 0;
-    c.crew_row() = static_cast<uint8_t>(-1);
+    cvd_crew_sublist(c) = 0;
+    cvd_crew_row(c) = static_cast<uint8_t>(-1);
     hud_crew_page(442, 637, 344, 477);
-    EXPECT_EQ(c.crew_sublist(), 1);
-    EXPECT_EQ(c.crew_row(), 0);
+    EXPECT_EQ(cvd_crew_sublist(c), 1);
+    EXPECT_EQ(cvd_crew_row(c), 0);
 }
 
 TEST_F(CvdTest, OfficersInOrderWithLocations) {
@@ -353,10 +353,10 @@ TEST_F(CvdTest, SupportPageTitlesAndLines) {
     asset.other_craft = {&rover, &rover};
     fleet_craft(kSlotCommandCraft).in_service = 1;
     FleetCraftRecord& c = fly(0, 0);
-    c.support_index() = 2;  // wraps to the first ground vehicle
+    cvd_support_index(c) = 2;  // wraps to the first ground vehicle
     player.GroundVehicles[0].Status = 3;
     hud_support_page(442, 637, 344, 477);
-    EXPECT_EQ(c.support_index(), 0);
+    EXPECT_EQ(cvd_support_index(c), 0);
     // A destroyed craft: only the title and the state line.
     ASSERT_EQ(texts(), (std::vector<std::string>{"OC-1 (Rover)", "HUD_DESTROYED"}));
     EXPECT_EQ(items()[1].colour, palette_colorref(79));
@@ -366,7 +366,7 @@ TEST_F(CvdTest, SupportPageTitlesAndLines) {
     AssetClass ferry;
     ferry.name = "Ferry";
     asset.shuttles = {&ferry};
-    c.support_index() = 0;
+    cvd_support_index(c) = 0;
     player.Shuttles[0].Status = 6;
     player.Shuttles[0].LoadedVehicle = kNoCraftLoaded;
     player.Shuttles[0].LoadedDrone = kNoCraftLoaded;
@@ -403,7 +403,7 @@ TEST_F(CvdTest, PowerPageLayoutAndHalves) {
     for (int k = 0; k < 14; ++k) asset.power.push_back({"P" + std::to_string(k), 0, 10});
     player.PowerLevel[11] = 5;
     FleetCraftRecord& c = fly(0, 0);
-    c.power_half() = 1;
+    cvd_power_half(c) = 1;
     hud_power_page(442, 637, 344, 477);
     ASSERT_EQ(texts(), (std::vector<std::string>{"POWER SYSTEMS STATUS", "(2)", "P10", "0", "P11", "5", "P12", "0",
                                                  "P13", "0"}));
@@ -417,9 +417,9 @@ TEST_F(CvdTest, PowerPageLayoutAndHalves) {
         int in, out;
     };
     for (const Wrap w : {Wrap{2, 0}, Wrap{255, 1}, Wrap{0, 0}}) {
-        c.power_half() = static_cast<uint8_t>(w.in);
+        cvd_power_half(c) = static_cast<uint8_t>(w.in);
         hud_power_page(442, 637, 344, 477);
-        EXPECT_EQ(c.power_half(), w.out) << w.in;
+        EXPECT_EQ(cvd_power_half(c), w.out) << w.in;
     }
 }
 
