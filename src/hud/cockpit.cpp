@@ -14,6 +14,7 @@
 #include "core/view_state.h"
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"
+#include "hud/hud_cvd.h"
 #include "hud/hud_host.h"
 #include "hud/hud_hotspots.h"
 #include "hud/hud_panel.h"

@@ -63,6 +63,9 @@ void g2d_clip_set(int left, int top, int right, int bottom) {
 
 void g2d_clip_full() { g2d_clip_set(0, 0, hud_screen_width(), hud_screen_height()); }
 
+G2dClip g2d_clip_save() { return {ClipLeft, ClipTop, ClipRight, ClipBottom}; }
+void g2d_clip_restore(const G2dClip& clip) { g2d_clip_set(clip.left, clip.top, clip.right, clip.bottom); }
+
 bool screenshot_save(const char* file_name) {
     GfxD3D* r = hud_renderer();
     if (!r || !file_name) return false;

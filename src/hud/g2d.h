@@ -22,6 +22,12 @@ void g2d_end();
 void g2d_clip_set(int left, int top, int right, int bottom);
 // The clip rectangle becomes the whole screen.
 void g2d_clip_full();
+// The current clip rectangle, to be put back with g2d_clip_restore.
+struct G2dClip {
+    int left, top, right, bottom;
+};
+G2dClip g2d_clip_save();
+void g2d_clip_restore(const G2dClip& clip);
 // At program end: the surface cache and the four fonts.
 void g2d_shutdown();
 // Saves the current frame as a 24-bit TGA under a game file name ('\\' separators, any case);

@@ -62,10 +62,34 @@ bool stores_consume(const FleetCraftRecord*, int consumer, int level) {
     return true;
 }
 
-// stand-ins until the NID and CVD display pages land: the pages draw nothing (their
-// outlines and buttons are drawn by the cockpit).
+// stand-in until the NID display pages land: the pages draw nothing (their outlines and buttons
+// are drawn by the cockpit).
 void hud_nid_draw(int, int, int, int) {}
-void hud_cvd_draw(int, int, int, int) {}
+// stand-ins until the CVD target camera and cargo manifest land: the pages name themselves.
+void cvd_camera_page(int left, int right, int top, int bottom) {
+    g2d_text_palette("TARGET CAMERA", (left + right) / 2, (top + bottom) / 2, 9, 1, 4);
+}
+void cvd_cargo_page(int left, int right, int top, int bottom) {
+    g2d_text_palette("CARGO MANIFEST", (left + right) / 2, (top + bottom) / 2, 9, 1, 4);
+}
+// stand-in until Crew portraits lands: the CVD shows no portrait.
+void cvd_portrait_draw(int, int) {}
+// stand-ins until Shuttles, ground vehicles and drones lands: the space left is the capacity less
+// the units of every item aboard, not below 0.
+namespace {
+template <class Counts>
+int space_left(const Counts& counts, int capacity) {
+    int used = 0;
+    for (int16_t n : counts) used += n > 0 ? n : 0;
+    return used >= capacity ? 0 : capacity - used;
+}
+}  // namespace
+int shuttle_load_space(int s) {
+    return gamer && s >= 0 && s < 16 ? space_left(gamer->Shuttles[static_cast<size_t>(s)].Cargo, 2000) : 2000;
+}
+int atv_load_space(int v) {
+    return gamer && v >= 0 && v < 16 ? space_left(gamer->GroundVehicles[static_cast<size_t>(v)].Load, 500) : 500;
+}
 // stand-in until Crew portraits lands: no portrait.
 void crew_portrait_draw() {}
 

@@ -59,9 +59,18 @@ bool weapon_slot_special(const FleetCraftRecord* craft, int slot);
 void vehicle_rearm(FleetCraftRecord* craft);
 // Power management: the display power check of a consumer at a level (true: powered).
 bool stores_consume(const FleetCraftRecord* craft, int consumer, int level);
-// The NID and CVD display pages over their layout rectangles (the TACSCAN is hud/tacscan.h).
+// The NID display pages over their layout rectangle (the TACSCAN is hud/tacscan.h, the CVD
+// hud/hud_cvd.h).
 void hud_nid_draw(int left, int top, int right, int bottom);
-void hud_cvd_draw(int left, int top, int right, int bottom);
+// The CVD's target camera (page 1) and cargo manifest (page 2) over their panel.
+void cvd_camera_page(int left, int right, int top, int bottom);
+void cvd_cargo_page(int left, int right, int top, int bottom);
+// A crew member's portrait in a CVD portrait slot (0, or 1 for a fighter's copilot).
+void cvd_portrait_draw(int crew_index, int slot);
+// Shuttles, ground vehicles and drones: free load space of shuttle s (of 2000) and ground vehicle
+// v (of 500), 0..15.
+int shuttle_load_space(int s);
+int atv_load_space(int v);
 // The person's crew portrait (the roster window, roster_window, is controls/roster_window.h's).
 #include "controls/roster_window.h"
 void crew_portrait_draw();
