@@ -18,8 +18,6 @@
 
 void service_not_built(const char* name) { game_log_printf("not built yet: %s\n", name); }
 
-int tacops_key(int code) { return code; }
-void tacops_start_local() { service_not_built("tacops_start_local"); }
 void roster_open() { service_not_built("roster_open"); }
 void asset_dock() { service_not_built("asset_dock"); }
 bool anomaly_jump_check(DynamicObject*) {
