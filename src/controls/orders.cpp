@@ -72,6 +72,7 @@ bool in_world(const RegionObject* t) { return t && t->life_state == kLifeLive; }
 void map_show_region(RegionRecord* region) {
     if (!region) return;
     region_load(region, 1, 1);
+    TacOpsOrderRegion = region;  // the map keeps its link to a region an order opened
     if (TacOpsRegion != region) {
         TacOpsRegion = region;
         planet_current_clear();

@@ -302,6 +302,8 @@ TEST_F(OrdersTest, PlayerTargetViewRegionZoomOrdersForAndFatal) {
     Pend(kPendingViewRegion, {}, nullptr, &other);
     order_execute();
     EXPECT_EQ(TacOpsRegion, &other);
+    EXPECT_EQ(TacOpsOrderRegion, &other) << "the map keeps its link to the ordered region";
+    TacOpsOrderRegion = nullptr;
     // Zoom to: only for regions the map may show outside debug mode.
     TacOpsRegion = nullptr;
     Pend(kPendingZoomTo, {}, friendly);
