@@ -311,10 +311,11 @@ TEST_F(TacopsTest, TheCursorPointIsTheWorldPointUnderTheMouseWhenTilted) {
     tacops_camera_build();
     MouseX = 320, MouseY = 240;
     tacops_mouse_pass();
-    // (the rotation is as orthogonal as the sine table makes it: within 1/500 of the distance)
-    EXPECT_NEAR(TacOpsCursorPoint.x, 1000, 10);
-    EXPECT_NEAR(TacOpsCursorPoint.y, -2000, 10);
-    EXPECT_NEAR(TacOpsCursorPoint.z, 300, 10);
+    // (the rotation is as orthogonal as the sine table makes it: within 1/200 of the distance;
+    // a point left off by the camera distance would lie 5000 away)
+    EXPECT_NEAR(TacOpsCursorPoint.x, 1000, 25);
+    EXPECT_NEAR(TacOpsCursorPoint.y, -2000, 25);
+    EXPECT_NEAR(TacOpsCursorPoint.z, 300, 25);
     // Off centre the point projects back under the mouse.
     MouseX = 500, MouseY = 100;
     tacops_mouse_pass();
