@@ -474,4 +474,5 @@ TEST_F(FlightKeysTest, AltSOpensTheTacticalMapWhichTakesTheKeysFirst) {
     Keys({231});
     EXPECT_EQ(TacOpsRegion, nullptr);
     c.region = nullptr;
+    ViewState = 0;
 }
