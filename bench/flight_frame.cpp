@@ -15,6 +15,8 @@
 // KVL_BENCH_REGION names another start region for the player, such as a planet surface:
 //   KVL_BENCH_REGION="ASHBY SURFZ" build-rel/bench/bench_flight_frame
 // measures frames with the terrain, its objects and the craft standing on the ground.
+// KVL_BENCH_TACOPS=1 opens the tactical map over the start region first (as Alt+S does), so the
+// frames measured are the map's: the grid, the markers, the region scene from above.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -34,6 +36,7 @@
 #include "gfx/gfx.h"
 #include "gfx/zqSpecialFX.h"
 #include "hud/g2d.h"
+#include "hud/tacops.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/fs.h"
 #include "platform/window.h"
@@ -102,6 +105,7 @@ bool flight_start(std::unique_ptr<plat::Window>& window, std::string& error) {
         game_config().SetExitOption(game_config().GetExitOption() & ~3);
         station_launch();
     }
+    if (const char* map = std::getenv("KVL_BENCH_TACOPS"); map && *map == '1') tacops_start_local();
     return true;
 }
 

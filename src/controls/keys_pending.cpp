@@ -18,8 +18,6 @@
 
 void service_not_built(const char* name) { game_log_printf("not built yet: %s\n", name); }
 
-int tacops_key(int code) { return code; }
-void tacops_start_local() { service_not_built("tacops_start_local"); }
 bool anomaly_jump_check(DynamicObject*) {
     service_not_built("anomaly_jump_check");
     return false;

@@ -13,9 +13,8 @@ struct RegionObject;
 // weapon_select_default) are hud/target_select.h's.
 #include "hud/target_select.h"
 
-// ---- Tactical map (stand-in until the TacOps map lands) ----
-int tacops_key(int code);                 // the code unchanged
-void tacops_start_local();
+// ---- Tactical map: tacops_key and tacops_start_local are hud/tacops.h's ----
+#include "hud/tacops.h"
 // The roster window's roster_open is controls/roster_window.h's.
 #include "controls/roster_window.h"
 // The dock command and the capture, delivery and tow-recovery answers (asset_dock,

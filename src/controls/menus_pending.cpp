@@ -77,9 +77,7 @@ bool object_can_take_orders(DynamicObject* object) {
 
 // ---- HUD and tactical map: stand-ins until the HUD's hot spots and the tactical map land ----
 
-RegionObject* selected_object = nullptr;
 int32_t selected_store_slot = 0;
-void tacops_zoom_set(float) {}
 
 
 // ---- Object menus, crew and stores: stand-ins until the object menus, crew stations and craft

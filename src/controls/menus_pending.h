@@ -31,9 +31,10 @@ bool object_can_take_orders(DynamicObject* object);
 // asset_launch is declared on the regions floor (regions/launch.h).
 
 // ---- HUD and tactical map ----
-extern RegionObject* selected_object;  // the object the object menus and the HUD show
+// The object the object menus and the HUD show is the tactical map's TacOpsSelected, and
+// tacops_zoom_set is the map's (hud/tacops.h).
+#include "hud/tacops.h"
 extern int32_t selected_store_slot;     // store place 0-29 of the last store hot spot
-void tacops_zoom_set(float zoom);
 // target_cycle (0: keep or re-select the player's target) is hud/target_select.h's.
 #include "hud/target_select.h"
 

@@ -79,6 +79,7 @@ void clear_selection() {
 void map_show_region(RegionRecord* region) {
     if (!region) return;
     region_load(region, 1, 1);
+    TacOpsOrderRegion = region;  // the map keeps its link to a region an order opened
     if (TacOpsRegion != region) {
         TacOpsRegion = region;
         planet_current_clear();
@@ -253,33 +254,33 @@ DynamicObject* support_craft_get(int n) {
 
 void fighter_strike_target(int n) {
     DynamicObject* f = support_craft_get(n + 1);
-    if (!f || !in_world(selected_object)) return;  // a selection that has left the world is not a target
+    if (!f || !in_world(TacOpsSelected)) return;  // a selection that has left the world is not a target
     f->order = kOrderStrike;
     f->manoeuvre = kManPursue;
     if (FleetCraftRecord* fleet = fleet_record(f)) {
-        fleet->selected_target = selected_object;
+        fleet->selected_target = TacOpsSelected;
         fleet->player_order_flag = 1;
     }
-    f->attack_target = selected_object;
-    order_target_set(f, selected_object);
-    personal_hostility(f, selected_object);
+    f->attack_target = TacOpsSelected;
+    order_target_set(f, TacOpsSelected);
+    personal_hostility(f, TacOpsSelected);
 }
 
 void fighter_escort_target(int n) {
     DynamicObject* f = support_craft_get(n + 1);
-    if (!f || !in_world(selected_object)) return;
-    order_escort_station(f, selected_object);
+    if (!f || !in_world(TacOpsSelected)) return;
+    order_escort_station(f, TacOpsSelected);
 }
 
 void shuttle_recover_target(int n) {
-    if (n < 0 || n > 15 || !in_world(selected_object)) return;
+    if (n < 0 || n > 15 || !in_world(TacOpsSelected)) return;
     FleetCraftRecord& s = fleet_craft_records()[n + 17];
     if (s.in_service == kCraftAboard && (!shuttle_crew_ready(n) || !launch_from_command_craft(s))) return;
-    const int m = order_recover_target(&s, selected_object);
+    const int m = order_recover_target(&s, TacOpsSelected);
     if (m < 0) return;
     s.manoeuvre = static_cast<uint8_t>(m);
     if (object_menu_tow_mode == 0) s.order = kOrderRecover;
-    else object_tow_start(&s, selected_object, 0, nullptr, 0);
+    else object_tow_start(&s, TacOpsSelected, 0, nullptr, 0);
 }
 
 // ---- order_execute ----
@@ -364,7 +365,7 @@ PopupMenu* execute(bool target_wanted) {
     case kPendingLeave: order_leave(first, p.region->index); break;
     case kPendingPlayerTarget:
         if (FleetCraftRecord* fleet = fleet_record(PlayerCraft)) fleet->selected_target = p.target;
-        selected_object = p.target;
+        TacOpsSelected = p.target ? p.target->as_dynamic() : nullptr;
         break;
     case kPendingResupply:
         if (p.target != first->home) order_fly_to(first, p.target, 57, 10);

@@ -83,7 +83,7 @@ void order_escort_station(DynamicObject* craft, RegionObject* leader);
 // The manoeuvre to store (9 LEAVE PLANET or 2 COLLIDE), or -1 when t stands on a planet surface.
 int order_recover_target(DynamicObject* craft, RegionObject* t);
 
-// ---- Fleet craft orders against selected_object ----
+// ---- Fleet craft orders against TacOpsSelected ----
 // Fighter slot n + 1 strikes the selected object / escorts it.
 void fighter_strike_target(int n);
 void fighter_escort_target(int n);

@@ -242,7 +242,7 @@ void midpoint_circle(int cx, int cy, int radius, int colour, int alpha, bool fil
 void g2d_disc(int cx, int cy, int radius, int colour, int alpha) { midpoint_circle(cx, cy, radius, colour, alpha, true); }
 void g2d_circle(int cx, int cy, int radius, int colour, int alpha) { midpoint_circle(cx, cy, radius, colour, alpha, false); }
 
-void g2d_noise(int x0, int y0, int x1, int y1) {
+void g2d_noise(int x0, int y0, int x1, int y1, int row_mask) {
     if (x1 <= 0 || x1 <= x0) return;
     PrimitiveBatch b;
     palette_batch(b, 255, 0);
@@ -250,7 +250,7 @@ void g2d_noise(int x0, int y0, int x1, int y1) {
     uint32_t mask = 1;
     bool drawing = true;
     for (int y = y0; y < y1; ++y) {
-        if ((kvl::rand() & 7) != 0) continue;
+        if ((kvl::rand() & row_mask) != 0) continue;
         for (int x = x0; x < x1;) {
             int run = kvl::rand() % x1;
             if (x + run > x1) run = x1 - x;

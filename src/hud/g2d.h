@@ -54,7 +54,9 @@ void g2d_pointer_left(int x, int y, int minY, int maxY, int colour, int size);
 void g2d_pointer_right(int x, int y, int minY, int maxY, int colour, int size);
 void g2d_disc(int cx, int cy, int radius, int colour, int alpha);
 void g2d_circle(int cx, int cy, int radius, int colour, int alpha);
-void g2d_noise(int x0, int y0, int x1, int y1);
+// Static noise in palette colour 255: a row gets noise when rand() & row_mask is 0 (1/8 by
+// default).
+void g2d_noise(int x0, int y0, int x1, int y1, int row_mask = 7);
 // Bar gauges in 5 % steps coloured from a ramp (0 blue-white, 1 red-yellow-green) with the value
 // written beside the bar's end.
 void g2d_gauge(int xZero, int y0, int xFull, int y1, int value, int number, int ramp, int dense);

@@ -121,6 +121,7 @@ bool command_craft_in_hyperjump() { return false; }
 // stand-in until the tactical map's fleet command centre (Tactical map) and the in-flight key
 // for it land: a new right press over no hot spot opens the fleet orders.
 void hotspots_right_press(int buttons, int previous) {
+    if (ViewState == 32) return;  // on the tactical map the right button turns and zooms the map
     if ((buttons & 2) && !(previous & 2) && !menu_root) menu_fleet_orders(nullptr, 0);
 }
 
@@ -163,3 +164,22 @@ KVL_MENU_PENDING(menu_probe_select, "Probe, mine and weapon menus")
 KVL_MENU_PENDING(menu_launch_mine, "Probe, mine and weapon menus")
 KVL_MENU_PENDING(menu_weapon_select, "Probe, mine and weapon menus")
 #undef KVL_MENU_PENDING
+
+// ---- Tactical map: stand-ins until their owners land ----
+
+// Until craft slot switching lands the player stays in the craft it flies (logged).
+void craft_slot_switch(int slot) { game_log_above(1, "craft slot switch to %d not built yet\n", slot); }
+
+// Until the object menus land the pick opens no menu (logged).
+void menu_object_open() { game_log_above(1, "object menu not built yet\n"); }
+
+// Until the tactical map's panels land no target-camera panel is drawn, so no point lies in it.
+bool tacops_video_panel_contains(int, int) { return false; }
+
+// Until the special weapons' object data lands their arming time and blast radius are unknown:
+// a detonation point is ready at once and drawn with the smallest disc.
+int32_t special_weapon_arming_ms(int) { return 0; }
+float special_weapon_blast_radius(int) { return 0.0f; }
+
+// Until the terrain engine's map textures land there is no height image to lay under the map.
+Bitmap* tacops_map_bitmap() { return nullptr; }

@@ -140,3 +140,19 @@ PopupMenu* menu_weapon_select(PopupMenu* menu, int row);
 // controls/commlink_menus.h's.
 #include "controls/command_menus.h"
 #include "controls/commlink_menus.h"
+
+// --- Services the tactical map calls, each until its owner lands ---
+// Craft slot switching: the player takes over the craft of a slot (0 the command craft).
+void craft_slot_switch(int slot);
+// Object menus: adds the map's selected object to the recently observed list and opens its menu.
+void menu_object_open();
+// Tactical map panels: whether a screen point lies in the target-camera panel.
+bool tacops_video_panel_contains(int x, int y);
+// Special weapons' object data: the arming time (ms) and blast radius of a special weapon item.
+int32_t special_weapon_arming_ms(int item);
+float special_weapon_blast_radius(int item);
+// The object lists' mru_lists_clear is controls/object_lists.h's.
+#include "controls/object_lists.h"
+// Terrain map textures: the tactical map's height image of the entered planet, null when none.
+struct Bitmap;
+Bitmap* tacops_map_bitmap();

@@ -6,7 +6,6 @@
 #include "world/dynamic.h"
 
 RegionRecord* TacOpsDrawnRegion = nullptr;
-DynamicObject* TacOpsTracked = nullptr;
 int RosterWindowFlag = 0;
 
 DynamicObject* flight_player_craft() { return PlayerCraft; }

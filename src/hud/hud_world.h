@@ -31,7 +31,7 @@ void flight_control_step(DynamicObject* craft);
 
 // --- Tactical map and menus ---
 extern RegionRecord* TacOpsDrawnRegion;  // the region the tactical map drew last
-extern DynamicObject* TacOpsTracked;     // the object the tactical map tracks
+extern DynamicObject* TacOpsTracked;     // the object the tactical map tracks (hud/tacops.cpp)
 extern int RosterWindowFlag;             // the fleet roster window is open
 // The HUD's pointer pass for the menus, then the pop-up menu frame unless the drawn view state
 // changed since the last call.

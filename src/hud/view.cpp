@@ -241,6 +241,19 @@ void frame_clear() {
     r->Clear(1);
 }
 
+void view_rotation_apply(Placement& camera, const Vector3d& offset) {
+    const auto& m = camera.rot;
+    float v[3][3];
+    for (int j = 0; j < 3; ++j) {
+        v[0][j] = m[j][1];
+        v[1][j] = m[j][2];
+        v[2][j] = m[j][0];
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) camera.rot[i][j] = v[i][j];
+    vec3d_mul_matrix(camera.position, offset, v);
+}
+
 void random_offsets_fill(DynamicObject* craft, int n) {
     CraftViewFields* f = craft_view_fields(craft);
     if (!f) return;
@@ -349,19 +362,8 @@ void draw_all() {
     // 6. The working palette, unless the tactical map drew this region.
     if (region != TacOpsDrawnRegion) palette_load(0);
 
-    // 7. View rotation: rows c1, c2, c0 of the camera's columns; position V . offset.
-    {
-        const auto& m = CameraPlacement.rot;
-        float v[3][3];
-        for (int j = 0; j < 3; ++j) {
-            v[0][j] = m[j][1];
-            v[1][j] = m[j][2];
-            v[2][j] = m[j][0];
-        }
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) CameraPlacement.rot[i][j] = v[i][j];
-        vec3d_mul_matrix(CameraPlacement.position, CameraOffset, v);
-    }
+    // 7. View rotation and position.
+    view_rotation_apply(CameraPlacement, CameraOffset);
 
     // 8. Clip rectangle and HUD centre.
     g2d_clip_full();

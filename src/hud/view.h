@@ -66,5 +66,8 @@ void screen_flash_start(int kind);
 // Clears the depth buffer, then the target to the flash colour at the flash brightness.
 void frame_clear();
 void random_offsets_fill(DynamicObject* craft, int n);
+// The view placement from a camera rotation: rows are the rotation's columns 1, 2 and 0 (view x,
+// y and forward), and the position is that view rotation times the offset.
+void view_rotation_apply(Placement& camera, const Vector3d& offset);
 // Releases the flight viewport (program exit).
 void flight_view_free();

@@ -110,6 +110,8 @@ void game_hooks_install() {
     w.object_forget = pending_order_forget;
     w.screen_flash = screen_flash_start;
     w.debris_forget = debris_forget;
+    w.tacops_close = tacops_close;
+    w.tacops_forget = tacops_view_forget;
 
     SoundWorld& s = sound_world();
     s.object_facts = facts_object;

@@ -45,8 +45,13 @@ void frame_render() {
     FlightPathTrails = g_effect_settings[6];
     if (ActiveScreen != kScreenFlight) return;
     if (!Clock.paused) Clock.blink400 = (Clock.tick_counter % 4) < 2;
-    if (ViewState == 32) cockpit_view_select(1);
-    draw_all();
+    // The tactical map replaces the flight view while it has a region and no view target.
+    if (TacOpsRegion && !ViewTarget) {
+        tacops_draw(Clock.frame_time);
+    } else {
+        if (ViewState == 32) cockpit_view_select(1);
+        draw_all();
+    }
     if (!Clock.paused) flight_input(Clock.frame_time);
     if (PlayerCraft) sound_engine_loop(PlayerCraft);
     sound_update();

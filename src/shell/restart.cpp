@@ -10,6 +10,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/zqModel.h"
 #include "hud/g2d.h"
+#include "hud/hud_pending.h"
 #include "world/target_list.h"
 #include "hud/view.h"
 #include "platform/d3d/d3d.h"
@@ -310,6 +311,7 @@ void world_reset(bool log_steps) {
 
 void restart() {
     kvl::srand(0);
+    mru_lists_clear();  // the recently observed, recently ordered and priority lists
     Clock.tick_counter = 0;
     ExternalCameraOn = 0;
     if (Options.interactive) {

@@ -272,6 +272,7 @@ void gfx_stop() {
     FrontEndDrawing = 0;
     g2d_shutdown();
     flight_view_free();
+    tacops_viewport_free();
     if (Renderer) Renderer->Shutdown();
 }
 

@@ -6,6 +6,7 @@
 #include "regions/region.h"
 #include "world/damage_pending.h"
 #include "world/dynamic.h"
+#include "world/world_events.h"
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"
 #include "world/target_list.h"
@@ -121,7 +122,7 @@ void DynamicObject::forget() {
         }
     }
     // 2. The tactical map's view history.
-    tacops_view_forget(this);
+    world_tacops_forget(this);
     // 3. The objects of the region.
     if (!region) return;
     for (RegionObject* s = region->objects; s; s = s->next)

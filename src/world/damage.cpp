@@ -362,7 +362,7 @@ void destruction_body(DynamicObject& o, RegionObject* culprit, int explode) {
     if (rec && rec->IsFighterSlot()) fighter_lost(*rec, seat, explode);
     if (o.IsCommandCraft()) {
         waypoints_clear(&o);
-        if (TacOpsRegion) tacops_close();
+        if (TacOpsRegion) world_tacops_close();
         loss_sequence_start();
     }
     // The wreck: the record itself, or the seat's object after a bail-out.

@@ -134,8 +134,6 @@ bool command_power_ensure(int consumer, int level) {
 // ---- stand-in until the cockpit installs its world hooks: logged above level 1 ----
 
 void cockpit_shake(int32_t amount) { game_log_above(1, "cockpit shake %d\n", amount); }
-void tacops_close() { game_log_above(1, "tactical map closed\n"); }
-void tacops_view_forget(const RegionObject*) {}
 void tracked_missile_forget(const RegionObject*) {}
 
 // ---- stand-in until the AI pilots land: breaking off, fleeing and promoting a wingman all

@@ -80,8 +80,8 @@ void weapon_select_item(FleetCraftRecord* craft, int item);
 
 // ---- Cockpit, tactical map and camera (stand-ins until the cockpit's world hooks land) ----
 void cockpit_shake(int32_t amount);
-void tacops_close();
-void tacops_view_forget(const RegionObject* obj);
+// The tactical map's close and forget are world_events.h's hooks (world_tacops_close,
+// world_tacops_forget).
 // The cockpit's tracked missile is obj: it stops being tracked.
 void tracked_missile_forget(const RegionObject* obj);
 

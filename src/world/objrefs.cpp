@@ -55,6 +55,7 @@ void object_references_clear(RegionObject* x, bool full) {
     events_remove_object(event_queue, x);
     if (full) probe_detached(x);  // a probe's slot is refilled and reset
     world_debris_forget(x);  // the scenery's debris slots
+    if (full) world_tacops_forget(x);  // the tactical map's selection, tracking and history
     script_detection_forget(x);  // the running detection's detector and detected object
     docking_object_forget(x);  // the dock command's contact
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {

@@ -1,5 +1,7 @@
 #include "world/world_events.h"
 
+#include "core/view_state.h"
+
 WorldHooks& world_hooks() {
     static WorldHooks hooks;
     return hooks;
@@ -28,4 +30,13 @@ void world_voice_queue(const char* name, int32_t window_ms) {
 
 void world_screen_flash(int kind) {
     if (world_hooks().screen_flash) world_hooks().screen_flash(kind);
+}
+
+void world_tacops_close() {
+    if (world_hooks().tacops_close) world_hooks().tacops_close();
+    else TacOpsRegion = nullptr;
+}
+
+void world_tacops_forget(const RegionObject* object) {
+    if (world_hooks().tacops_forget) world_hooks().tacops_forget(object);
 }

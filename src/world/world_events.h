@@ -25,6 +25,10 @@ struct WorldHooks {
     void (*screen_flash)(int kind) = nullptr;
     // An object leaves the world: the scenery's debris slots that refer to it are emptied.
     void (*debris_forget)(const RegionObject* object) = nullptr;
+    // The tactical map closes (the command craft is lost).
+    void (*tacops_close)() = nullptr;
+    // An object leaves the world: the tactical map's selection, tracking and view history drop it.
+    void (*tacops_forget)(const RegionObject* object) = nullptr;
 };
 WorldHooks& world_hooks();
 
@@ -36,3 +40,6 @@ void world_voice_queue(const char* name, int32_t window_ms);
 void world_object_forget(const RegionObject* object);
 void world_screen_flash(int kind);
 void world_debris_forget(const RegionObject* object);
+// Without the map's hook the map's region is cleared, which turns the map off.
+void world_tacops_close();
+void world_tacops_forget(const RegionObject* object);

@@ -15,6 +15,7 @@
 #include "core/view_state.h"
 #include "hud/hud_fixture.h"
 #include "hud/hud_world.h"
+#include "hud/tacops.h"
 #include "player/player.h"
 #include "regions/region.h"
 #include "support/gamefix.h"
@@ -454,3 +455,24 @@ TEST_F(FlightKeysTest, OnFootEveryCodeIsHandledInOneFrame) {
 }
 
 }  // namespace
+
+// Alt+S opens the tactical map on the player's region; while it is open every code goes to the
+// map first: `=` zooms it instead of raising the thrust, and Alt+S again closes it.
+TEST_F(FlightKeysTest, AltSOpensTheTacticalMapWhichTakesTheKeysFirst) {
+    RegionRecord region;
+    region_record_clear(region);
+    FleetCraftRecord& c = Fly(kSlotFirstFighter);
+    c.region = &region;
+    Keys({231});
+    ASSERT_EQ(TacOpsRegion, &region);
+    EXPECT_EQ(ViewState, 32);
+    const auto thrust = c.engine_thrust;
+    TacOpsZoom = 1000.0f;
+    Keys({13});
+    EXPECT_FLOAT_EQ(TacOpsZoom, 500.0f);
+    EXPECT_EQ(c.engine_thrust, thrust);
+    Keys({231});
+    EXPECT_EQ(TacOpsRegion, nullptr);
+    c.region = nullptr;
+    ViewState = 0;
+}

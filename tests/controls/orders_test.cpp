@@ -44,7 +44,7 @@ protected:
         priority_list.fill(nullptr);
         priority_candidate = nullptr;
         priority_menu_mode = 0;
-        selected_object = nullptr;
+        TacOpsSelected = nullptr;
         TacOpsRegion = nullptr;
         TacOpsTracked = nullptr;
         fleet_craft_records_init();
@@ -297,11 +297,13 @@ TEST_F(OrdersTest, PlayerTargetViewRegionZoomOrdersForAndFatal) {
     Pend(kPendingPlayerTarget, {}, enemy);
     order_execute();
     EXPECT_EQ(player->selected_target, enemy);
-    EXPECT_EQ(selected_object, enemy);
+    EXPECT_EQ(TacOpsSelected, enemy);
     // View region: the map shows it.
     Pend(kPendingViewRegion, {}, nullptr, &other);
     order_execute();
     EXPECT_EQ(TacOpsRegion, &other);
+    EXPECT_EQ(TacOpsOrderRegion, &other) << "the map keeps its link to the ordered region";
+    TacOpsOrderRegion = nullptr;
     // Zoom to: only for regions the map may show outside debug mode.
     TacOpsRegion = nullptr;
     Pend(kPendingZoomTo, {}, friendly);
@@ -403,14 +405,14 @@ TEST_F(OrdersTest, ATargetThatLeftTheWorldIsRefusedAndNeverReachesASetterAsNull)
 TEST_F(OrdersTest, FleetCraftOrdersAgainstTheSelectedObject) {
     Fleet(0, &space, &cruiser_data);
     FleetCraftRecord* fc1 = Fleet(1, &space, &fighter_data);
-    selected_object = enemy;
+    TacOpsSelected = enemy;
     fighter_strike_target(0);
     EXPECT_EQ(fc1->order, kOrderStrike);
     EXPECT_EQ(fc1->selected_target, enemy);
     EXPECT_EQ(fc1->player_order_flag, 1);
     EXPECT_TRUE(Hostile(fc1, enemy));
     // Escort station: 4 leader radii out in a random direction, 4 below.
-    selected_object = friendly;
+    TacOpsSelected = friendly;
     fighter_escort_target(0);
     EXPECT_EQ(fc1->manoeuvre, kManEscort);
     EXPECT_EQ(fc1->leader, friendly);
@@ -424,13 +426,13 @@ TEST_F(OrdersTest, FleetCraftOrdersAgainstTheSelectedObject) {
     EXPECT_EQ(support_craft_get(33), nullptr);
     // A shuttle out in space recovers the selection, or refuses a target on a planet surface.
     FleetCraftRecord* sc1 = Fleet(17, &space, &fighter_data);
-    selected_object = enemy;
+    TacOpsSelected = enemy;
     object_menu_tow_mode = 0;
     shuttle_recover_target(0);
     EXPECT_EQ(sc1->order, kOrderRecover);
     EXPECT_EQ(sc1->manoeuvre, kManCollide);
     DynamicObject* grounded = Make(surface, &cruiser_data);
-    selected_object = grounded;
+    TacOpsSelected = grounded;
     sc1->order = kOrderSad;
     shuttle_recover_target(0);
     EXPECT_EQ(sc1->order, kOrderSad);

@@ -1,0 +1,589 @@
+// The tactical map over the Null device with scripted keys and mouse: entry, the zoom history,
+// the keyboard camera, the mouse pass (clicks, drags, picks per pick mode), the link check,
+// the key codes it hands back, the label search and the overlays (grid, surface zones,
+// waypoint paths).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../world/target_list_fixture.h"
+#include "controls/controls.h"
+#include "core/frame_clock.h"
+#include "core/input_state.h"
+#include "hud/hud_world.h"
+#include "hud/tacops.h"
+#include "hud_fixture.h"
+#include "platform/input.h"
+#include "regions/order_queue.h"
+#include "support/sdl_events.h"
+#include "terrain/pte.h"
+
+namespace {
+
+using target_fixture::World;
+
+class TacopsTest : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        world = std::make_unique<World>();
+        plat::Input& in = plat::input_devices();
+        in.focus_lost();
+        in.focus_gained();
+        FlightDrawers& d = flight_drawers();
+        d = FlightDrawers{};
+        d.sunGlowAndDust = [this](Placement&, int) { log.push_back("dust"); };
+        d.horizon = [this](uint32_t, uint32_t, Placement&, int, int) { log.push_back("horizon"); };
+        d.objectsTick = [](RegionRecord*) {};
+        d.regionScene = [this](RegionRecord*, Placement&) { log.push_back("scene"); };
+        d.effects = [this] { log.push_back("effects"); };
+        MouseX = 320, MouseY = 240, MouseButtons = 0;
+        order_queues_reset();
+        TacopsDisplay = 0x7F;
+        TacOpsRegion = nullptr;
+        tacops_start_local();
+        ASSERT_EQ(TacOpsRegion, &world->region);
+        tacops_enter(1);  // the camera of an earlier test does not carry over
+        Frame();
+        log.clear();
+    }
+    void TearDown() override {
+        MouseButtons = 0;
+        if (TacOpsRegion) tacops_close();
+        TacOpsRegion = nullptr;
+        TacOpsOrderRegion = nullptr;
+        TacOpsSelected = nullptr;
+        TacOpsPickMode = 0;
+        TacOpsCraftSlot = 0;
+        TacOpsLabelCount = 0;
+        ViewState = 0;
+        order_queues_reset();
+        plat::input_devices().focus_lost();
+        plat::input_devices().focus_gained();
+        flight_drawers() = FlightDrawers{};
+        tacops_viewport_free();
+        world.reset();
+        HudTest::TearDown();
+    }
+    // One frame of the map: the mouse pass (through a key code 0) and the drawing.
+    void Frame(int32_t ms = 20) {
+        tacops_key(0);
+        tacops_draw(ms);
+    }
+    // The mouse at (x, y) with these buttons for one frame.
+    void Mouse(int x, int y, int buttons) {
+        MouseX = x, MouseY = y, MouseButtons = buttons;
+        Frame();
+    }
+    static void Key(bool down, SDL_Scancode sc) { plat::input_devices().handle_event(testsupport::sdl_key(down, sc)); }
+
+    std::unique_ptr<World> world;
+    std::vector<std::string> log;
+};
+
+TEST_F(TacopsTest, EntryShowsThePlayersRegionFromStraightAbove) {
+    EXPECT_EQ(ViewState, 32);
+    EXPECT_EQ(TacOpsZoom, kTacopsZoomMax);
+    EXPECT_EQ(CameraYaw, 0u);
+    EXPECT_EQ(CameraPitch, kTacopsStraightDown);
+    EXPECT_EQ(CameraRoll, 0u);
+    EXPECT_EQ(TacOpsCentre.x, 0.0);
+    EXPECT_EQ(TacOpsTracked, nullptr);
+    EXPECT_EQ(tacops_history_size(), 0);
+    // Straight down (to the sine table's precision): the eye stands zoom above the centre.
+    EXPECT_NEAR(CameraPlacement.position.z, TacOpsZoom, TacOpsZoom * 1e-4);
+    Vector3d forward;
+    vec3d_mul_matrix_t(forward, Vector3d{0, 0, 1}, CameraPlacement.rot);
+    EXPECT_NEAR(forward.z, -1.0, 1e-4) << "the view looks down the world's z axis";
+    // The screen centre lies over the centre.
+    int sx, sy;
+    ASSERT_TRUE(tacops_project(Vector3d{0, 0, 0}, sx, sy));
+    EXPECT_EQ(sx, 320);
+    EXPECT_EQ(sy, 240);
+    // The frame drew the map, not the cockpit: dust, the scene and the effects.
+    Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"dust", "scene", "effects"}));
+    // Closing hands the screen back.
+    tacops_close();
+    EXPECT_EQ(TacOpsRegion, nullptr);
+}
+
+TEST_F(TacopsTest, ZoomInAndOutWalkTheHistoryThenDoubleThenReset) {
+    TacOpsZoom = 1000.0f;
+    TacOpsCentre = Vector3d{0, 0, 7.25};
+    TacOpsCursorPoint = Vector3d{100, 50, 99};
+    tacops_zoom_in();
+    EXPECT_EQ(TacOpsZoom, 500.0f);
+    EXPECT_EQ(TacOpsCentre.x, 100.0);
+    EXPECT_EQ(TacOpsCentre.y, 50.0);
+    EXPECT_EQ(TacOpsCentre.z, 7.25) << "the centre keeps its height";
+    TacOpsCursorPoint = Vector3d{-40, 0, 0};
+    tacops_zoom_in();
+    EXPECT_EQ(TacOpsZoom, 250.0f);
+    EXPECT_EQ(tacops_history_size(), 2);
+    // Out: the pops stop at the first zoom above the current one.
+    tacops_zoom_out();
+    EXPECT_EQ(TacOpsZoom, 500.0f);
+    EXPECT_EQ(TacOpsCentre.x, 100.0);
+    tacops_zoom_out();
+    EXPECT_EQ(TacOpsZoom, 1000.0f);
+    EXPECT_EQ(TacOpsCentre.x, 0.0);
+    EXPECT_EQ(tacops_history_size(), 0);
+    // An empty history doubles, until 2^30; one more resets the camera to the region centre.
+    tacops_zoom_out();
+    EXPECT_EQ(TacOpsZoom, 2000.0f);
+    TacOpsZoom = kTacopsZoomMax;
+    TacOpsCentre = Vector3d{5, 5, 5};
+    CameraYaw = 123;
+    tacops_zoom_out();
+    EXPECT_EQ(TacOpsCentre.x, 0.0);
+    EXPECT_EQ(CameraYaw, 0u);
+    // Zoom in at the floor only holds it there.
+    TacOpsZoom = 1.5f;
+    tacops_zoom_in();
+    EXPECT_EQ(TacOpsZoom, 1.5f);
+    EXPECT_EQ(tacops_history_size(), 0);
+}
+
+TEST_F(TacopsTest, HistoryKeepsOneNodePerTrackedObjectAndForgetsLeavers) {
+    DynamicObject& a = world->add(target_fixture::kCraft, {100, 0, 0});
+    TacOpsTracked = &a;
+    tacops_zoom_set(100.0f);
+    tacops_zoom_set(50.0f);
+    EXPECT_EQ(tacops_history_size(), 1) << "the same tracked object is pushed once";
+    TacOpsTracked = nullptr;
+    tacops_zoom_set(25.0f);
+    EXPECT_EQ(tacops_history_size(), 2);
+    TacOpsSelected = &a;
+    TacOpsTracked = &a;
+    tacops_view_forget(&a);
+    EXPECT_EQ(TacOpsSelected, nullptr);
+    EXPECT_EQ(TacOpsTracked, nullptr);
+    EXPECT_EQ(tacops_history_size(), 1);
+}
+
+TEST_F(TacopsTest, NumpadTurnsZoomsAndShiftPans) {
+    struct Case {
+        SDL_Scancode key;
+        int angle;  // 0 yaw, 1 pitch, 2 roll
+        int sign;
+    } const turns[] = {
+        {SDL_SCANCODE_KP_6, 0, 1}, {SDL_SCANCODE_KP_4, 0, -1}, {SDL_SCANCODE_KP_2, 1, 1},
+        {SDL_SCANCODE_KP_8, 1, -1}, {SDL_SCANCODE_KP_0, 2, 1}, {SDL_SCANCODE_KP_PERIOD, 2, -1},
+    };
+    for (const Case& c : turns) {
+        Angle* angles[3] = {&CameraYaw, &CameraPitch, &CameraRoll};
+        const Angle before = *angles[c.angle];
+        Key(true, c.key);
+        tacops_keyboard_camera(100);
+        Key(false, c.key);
+        EXPECT_EQ(static_cast<Angle>(*angles[c.angle] - before), static_cast<Angle>(c.sign * 100 * 10 * 65536))
+            << c.key;
+    }
+    // Zoom factors: -1, +1, +5, -5 per second.
+    struct Zoom {
+        SDL_Scancode key;
+        float after;
+    } const zooms[] = {{SDL_SCANCODE_KP_1, 900.0f}, {SDL_SCANCODE_KP_7, 1100.0f}, {SDL_SCANCODE_KP_9, 1500.0f},
+                       {SDL_SCANCODE_KP_3, 500.0f}};
+    for (const Zoom& z : zooms) {
+        TacOpsZoom = 1000.0f;
+        Key(true, z.key);
+        tacops_keyboard_camera(100);
+        Key(false, z.key);
+        EXPECT_NEAR(TacOpsZoom, z.after, 0.01) << z.key;
+    }
+    // A very long frame would drive the zoom negative: the floor brings it back.
+    Key(true, SDL_SCANCODE_KP_1);
+    tacops_keyboard_camera(2500);
+    Key(false, SDL_SCANCODE_KP_1);
+    EXPECT_EQ(TacOpsZoom, kTacopsZoomMin);
+    // Shift pans along the screen axes instead of turning.
+    CameraYaw = 0, CameraPitch = kTacopsStraightDown, CameraRoll = 0;
+    TacOpsZoom = 65536.0f;
+    TacOpsCentre = Vector3d{};
+    tacops_camera_build();
+    Vector3d screen_right;
+    vec3d_mul_matrix_t(screen_right, Vector3d{1, 0, 0}, CameraPlacement.rot);
+    Key(true, SDL_SCANCODE_LSHIFT);
+    Key(true, SDL_SCANCODE_KP_6);
+    tacops_keyboard_camera(10);
+    Key(false, SDL_SCANCODE_KP_6);
+    Key(false, SDL_SCANCODE_LSHIFT);
+    const double s = 10.0 * 10 * 65536;
+    EXPECT_NEAR(TacOpsCentre.x, screen_right.x * s, 1e-3);
+    EXPECT_NEAR(TacOpsCentre.y, screen_right.y * s, 1e-3);
+    EXPECT_EQ(CameraYaw, 0u) << "shift keeps the angles";
+    // Numpad 5 resets the camera.
+    CameraYaw = 77;
+    Key(true, SDL_SCANCODE_KP_5);
+    tacops_keyboard_camera(10);
+    Key(false, SDL_SCANCODE_KP_5);
+    EXPECT_EQ(CameraYaw, 0u);
+    EXPECT_EQ(TacOpsZoom, kTacopsZoomMax);
+    EXPECT_EQ(TacOpsCentre.x, 0.0);
+}
+
+TEST_F(TacopsTest, EscTwiceFromAPickModeLeaves) {
+    TacOpsPickMode = 5;
+    EXPECT_EQ(tacops_key(1), 0);
+    EXPECT_EQ(TacOpsPickMode, 1);
+    EXPECT_EQ(TacOpsRegion, &world->region);
+    EXPECT_EQ(tacops_key(1), 0);
+    EXPECT_EQ(TacOpsRegion, nullptr);
+}
+
+TEST_F(TacopsTest, KeyCodesTheMapDoesNotHandleComeBackUnchanged) {
+    for (int code : {2, 11, 16, 30, 44, 58, 69, 87, 110, 203, 230, 246, 300}) {
+        EXPECT_EQ(tacops_key(code), code) << code;
+        ASSERT_EQ(TacOpsRegion, &world->region) << code;
+    }
+    // Handled ones: the display flags flip and the map stays open.
+    const uint32_t flags = TacopsDisplay;
+    EXPECT_EQ(tacops_key(28), 0);
+    EXPECT_EQ(tacops_key(57), 0);
+    EXPECT_EQ(TacopsDisplay, flags ^ 0x003u);
+    for (int code : {75, 76, 218, 68, 221}) EXPECT_EQ(tacops_key(code), 0) << code;
+    EXPECT_EQ(TacOpsRegion, &world->region);
+    // The leave request closes at the next key handling.
+    TacOpsLeaveRequest = 1;
+    EXPECT_EQ(tacops_key(0), 0);
+    EXPECT_EQ(TacOpsRegion, nullptr);
+    EXPECT_EQ(TacOpsLeaveRequest, 0);
+}
+
+TEST_F(TacopsTest, LeftClickZoomsInAroundThePointerAndADragPans) {
+    TacOpsZoom = 100000.0f;
+    Frame();
+    // Click without moving: zoom in around the pointer.
+    Mouse(400, 240, 1);
+    Mouse(400, 240, 0);
+    EXPECT_FLOAT_EQ(TacOpsZoom, 50000.0f);
+    EXPECT_GT(std::fabs(TacOpsCentre.x) + std::fabs(TacOpsCentre.y), 1000.0) << "the centre moved to the pointer";
+    const Vector3d clicked = TacOpsCentre;
+    // Drag: the grabbed point follows the pointer, the zoom stays.
+    Frame();
+    Mouse(320, 240, 1);
+    const Vector3d grabbed = TacOpsCursorPoint;
+    Mouse(360, 200, 1);
+    Mouse(360, 200, 0);
+    EXPECT_FLOAT_EQ(TacOpsZoom, 50000.0f);
+    EXPECT_NE(TacOpsCentre.x, clicked.x);
+    Frame();
+    MouseX = 360, MouseY = 200;
+    tacops_key(0);
+    EXPECT_NEAR(TacOpsCursorPoint.x, grabbed.x, 1.0) << "the grabbed point stays under the mouse";
+    EXPECT_NEAR(TacOpsCursorPoint.y, grabbed.y, 1.0);
+}
+
+TEST_F(TacopsTest, RightClickLeavesModeOneElseZoomsOut) {
+    struct Case {
+        int mode;
+        float zoom_after;
+    } const cases[] = {{1, 1000.0f}, {0, 2000.0f}, {2, 2000.0f}, {5, 2000.0f}};
+    for (const Case& c : cases) {
+        TacOpsZoom = 1000.0f;
+        Frame();
+        TacOpsPickMode = c.mode;
+        Mouse(300, 200, 2);
+        TacOpsPickMode = c.mode;  // the pass of the press may have moved the waypoint, not the mode
+        Mouse(300, 200, 0);
+        EXPECT_FLOAT_EQ(TacOpsZoom, c.zoom_after) << "mode " << c.mode;
+        EXPECT_EQ(TacOpsPickMode, 0) << "mode " << c.mode;
+    }
+    // A right drag turns the camera instead: half the screen width is half a turn.
+    TacOpsZoom = 1000.0f;
+    Frame();
+    CameraYaw = 0;
+    Mouse(100, 200, 2);
+    Mouse(100 + 639 / 2, 200, 2);
+    Mouse(100 + 639 / 2, 200, 0);
+    EXPECT_FLOAT_EQ(TacOpsZoom, 1000.0f);
+    EXPECT_NEAR(static_cast<double>(CameraYaw), 2147483648.0, 65536.0 * 200);
+}
+
+TEST_F(TacopsTest, TheCursorPointIsTheWorldPointUnderTheMouseWhenTilted) {
+    TacOpsZoom = 5000.0f;
+    TacOpsCentre = Vector3d{1000, -2000, 300};
+    CameraYaw = 0x10000000u, CameraPitch = 0xD0000000u, CameraRoll = 0;
+    tacops_camera_build();
+    MouseX = 320, MouseY = 240;
+    tacops_mouse_pass();
+    // (the rotation is as orthogonal as the sine table makes it: within 1/200 of the distance;
+    // a point left off by the camera distance would lie 5000 away)
+    EXPECT_NEAR(TacOpsCursorPoint.x, 1000, 25);
+    EXPECT_NEAR(TacOpsCursorPoint.y, -2000, 25);
+    EXPECT_NEAR(TacOpsCursorPoint.z, 300, 25);
+    // Off centre the point projects back under the mouse.
+    MouseX = 500, MouseY = 100;
+    tacops_mouse_pass();
+    int sx, sy;
+    ASSERT_TRUE(tacops_project(TacOpsCursorPoint, sx, sy));
+    EXPECT_NEAR(sx, 500, 1);
+    EXPECT_NEAR(sy, 100, 1);
+}
+
+TEST_F(TacopsTest, LinkLossShowsOneNoiseFrameAndResets) {
+    RegionRecord far;
+    region_record_clear(far);
+    TacOpsRegion = &far;
+    TacOpsZoom = 1234.0f;
+    TacOpsSelected = PlayerCraft;
+    log.clear();
+    dev().clear_record();
+    tacops_draw(20);
+    EXPECT_TRUE(log.empty()) << "no map was drawn";
+    int scenes = 0;
+    for (const auto& c : dev().calls()) scenes += c.op == "BeginScene";
+    EXPECT_EQ(scenes, 1) << "one frame of noise";
+    EXPECT_EQ(TacOpsRegion, &world->region);
+    EXPECT_EQ(TacOpsZoom, kTacopsZoomMax);
+    EXPECT_EQ(TacOpsSelected, nullptr);
+    // The next frame shows the map again.
+    tacops_draw(20);
+    EXPECT_EQ(log, (std::vector<std::string>{"dust", "scene", "effects"}));
+    // A region opened by an order keeps its link.
+    TacOpsRegion = TacOpsOrderRegion = &far;
+    log.clear();
+    tacops_draw(20);
+    EXPECT_EQ(TacOpsRegion, &far);
+    EXPECT_FALSE(log.empty());
+}
+
+// Labels: a fixture of target-list objects and labels at known screen points.
+TEST_F(TacopsTest, LabelSearchMatchesWithinTenPixelsAndUnitesBoxes) {
+    DynamicObject& a = world->add(target_fixture::kCraft, {1000, 0, 0});
+    DynamicObject& b = world->add(target_fixture::kCraft, {-500, 200, 50});
+    a.radius = 20, b.radius = 5;
+    TargetEntry* e = target_list_entries();
+    e[0] = TargetEntry{&a, 10, a.position};
+    e[1] = TargetEntry{&b, 10, b.position};
+    target_list_count() = 2;
+    TacOpsLabelCount = 0;
+    tacops_label_add(100, 100, 0, 0, 0, 0, 0, 0);
+    tacops_label_add(109, 100, 1, 0, 0, 0, 0, 0);
+    Vector3d lo, hi;
+    int n = 0;
+    // 9 px from the second, 0 from the first: both match, the nearer wins.
+    EXPECT_EQ(tacops_label_search(100, 100, lo, hi, n), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(lo.x, -505.0);
+    EXPECT_EQ(hi.x, 1020.0);
+    EXPECT_EQ(lo.z, -20.0);
+    EXPECT_EQ(hi.z, 55.0);
+    // 10 px from the first does not match.
+    EXPECT_EQ(tacops_label_search(110, 100, lo, hi, n), 1);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(tacops_labels()[0].match, 0);
+    EXPECT_EQ(tacops_labels()[1].match, 1);
+    // Ties go to the first.
+    EXPECT_EQ(tacops_label_search(104, 103, lo, hi, n), 0);
+    tacops_labels()[1].x = 104;
+    tacops_labels()[0].x = 104;
+    EXPECT_EQ(tacops_label_search(104, 100, lo, hi, n), 0);
+    EXPECT_EQ(tacops_label_search(300, 300, lo, hi, n), -1);
+    EXPECT_EQ(n, 0);
+    // The table holds 1024 labels.
+    TacOpsLabelCount = kTacopsLabelMax - 1;
+    EXPECT_NE(tacops_label_add(0, 0, 0, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(tacops_label_add(0, 0, 0, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(TacOpsLabelCount, kTacopsLabelMax);
+    TacOpsLabelCount = 0;
+}
+
+TEST_F(TacopsTest, PicksSelectTrackFitAndKeepTheSelectionOnAFollowWaypoint) {
+    DynamicObject& a = world->add(target_fixture::kCraft, {1000, 0, 0});
+    DynamicObject& b = world->add(target_fixture::kCraft, {3000, 0, 0});
+    TargetEntry* e = target_list_entries();
+    auto labels = [&](std::vector<std::pair<int, int>> points) {
+        e[0] = TargetEntry{&a, 10, a.position};
+        e[1] = TargetEntry{&b, 10, b.position};
+        target_list_count() = 2;
+        TacOpsLabelCount = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+            tacops_label_add(points[i].first, points[i].second, static_cast<int>(i), 0, 0, 0, 0, 0);
+    };
+    // One object under the mouse: selected, tracked, zoomed to twice its box.
+    TacOpsZoom = 1e6f;
+    tacops_camera_build();
+    labels({{200, 200}, {400, 400}});
+    MouseX = 202, MouseY = 200, MouseButtons = 1;
+    tacops_mouse_pass();
+    EXPECT_EQ(TacOpsSelected, &a);
+    EXPECT_EQ(TacOpsTracked, &a);
+    EXPECT_FLOAT_EQ(TacOpsZoom, 40.0f);
+    EXPECT_EQ(TacOpsCentre.x, 1000.0);
+    EXPECT_EQ(TacOpsMouseHold, 1) << "a pick holds the mouse until release";
+    MouseButtons = 0;
+    tacops_mouse_pass();
+    EXPECT_FLOAT_EQ(TacOpsZoom, 40.0f) << "the release of a pick does not zoom";
+    // Two objects: fit both, nothing tracked, the camera straight down.
+    TacOpsSelected = nullptr;
+    TacOpsZoom = 1e6f;
+    CameraYaw = 99;
+    tacops_camera_build();
+    labels({{200, 200}, {205, 200}});
+    MouseX = 202, MouseY = 200, MouseButtons = 1;
+    tacops_mouse_pass();
+    EXPECT_EQ(TacOpsSelected, nullptr);
+    EXPECT_EQ(TacOpsTracked, nullptr);
+    EXPECT_FLOAT_EQ(TacOpsZoom, 2020.0f);
+    EXPECT_EQ(TacOpsCentre.x, 2000.0);
+    EXPECT_EQ(CameraYaw, 0u);
+    MouseButtons = 0;
+    tacops_mouse_pass();
+    // A waypoint that follows an object: slot and waypoint picked, the selection kept.
+    TacOpsSelected = &b;
+    OrderQueue* q = order_queue_table() + 5;
+    q->kinds[2] = kQueueEntryObject;
+    q->targets[2] = &a;
+    TacOpsLabelCount = 0;
+    tacops_label_add(250, 250, 5, 2, 2, 0, 0, 0);
+    MouseX = 250, MouseY = 250, MouseButtons = 1;
+    tacops_mouse_pass();
+    EXPECT_EQ(TacOpsCraftSlot, 5);
+    EXPECT_EQ(order_queue_current(q), 2);
+    EXPECT_EQ(TacOpsPickMode, 4);
+    EXPECT_EQ(TacOpsSelected, &b) << "the selection is not replaced by an unrelated entry";
+    EXPECT_EQ(q->targets[2], &a) << "the waypoint waits for the next object pick";
+    MouseButtons = 0;
+    tacops_mouse_pass();
+    // The next object pick chooses what the waypoint follows.
+    labels({{300, 300}, {100, 100}});
+    MouseX = 300, MouseY = 300, MouseButtons = 1;
+    tacops_mouse_pass();
+    EXPECT_EQ(TacOpsSelected, &a);
+    EXPECT_EQ(q->targets[2], &a);
+    EXPECT_EQ(q->kinds[2], kQueueEntryObject);
+    EXPECT_EQ(TacOpsPickMode, 1);
+    MouseButtons = 0;
+    tacops_mouse_pass();
+    labels({{300, 300}, {100, 100}});
+    TacOpsPickMode = 4;
+    MouseX = 100, MouseY = 100, MouseButtons = 1;
+    tacops_mouse_pass();
+    EXPECT_EQ(q->targets[2], &b);
+    MouseButtons = 0;
+    tacops_mouse_pass();
+}
+
+TEST_F(TacopsTest, GridGrowsFromTheCentreAndSettles) {
+    struct Case {
+        int32_t ms;
+        int t;
+        int colour;
+    } const cases[] = {
+        {0, 0, 159},    {0, 1, -1},    {0, -1, -1},  {256, 0, 151}, {256, 8, 159}, {256, 9, -1},
+        {256, -8, 159}, {512, 0, 106}, {512, 1, 144}, {512, 16, 159}, {512, -16, 159}, {2000, 16, 106},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tacops_grid_colour(c.t, c.ms), c.colour) << c.ms << " ms, line " << c.t;
+    // The drawn lines: 2 at entry, 66 once the grid is complete.
+    auto lines = [&](int32_t elapsed) {
+        TacopsDisplay = 0x010;
+        TacOpsElapsed = elapsed;
+        tacops_camera_build();
+        dev().clear_record();
+        tacops_overlays_draw();
+        int n = 0;
+        for (const auto& c : dev().calls()) n += c.op == "DrawPrimitive";
+        return n;
+    };
+    EXPECT_EQ(lines(0), 2);
+    EXPECT_EQ(lines(512), 66);
+}
+
+// A surface region with a fake physical-planet descriptor: its zones add labels once they have
+// grown in, each at its cell's centre.
+TEST_F(TacopsTest, MissionZonesOfTheSurfaceMapBecomeLabels) {
+    RegionRecord surface;
+    region_record_clear(surface);
+    surface.surface = 7;
+    surface.parent = &world->region;
+    PhysicalPlanet planet;
+    planet.size = 4;  // half extent 408000
+    planet.zones = {{"alpha", 1, 2}, {"beta zsbase", 3, 0}, {"gamma", 0, 0}};
+    TacOpsRegion = &surface;
+    TacOpsPlanet = &planet;
+    TacOpsPlanetLooked = true;
+    TacopsDisplay = 0;
+    TacOpsZoom = 2000000.0f;
+    TacOpsCentre = Vector3d{};
+    CameraYaw = 0, CameraPitch = kTacopsStraightDown, CameraRoll = 0;
+    tacops_camera_build();
+    // Nothing before 24 steps of 32 ms.
+    TacOpsElapsed = 24 * 32;
+    TacOpsLabelCount = 0;
+    tacops_overlays_draw();
+    EXPECT_EQ(TacOpsLabelCount, 0);
+    EXPECT_EQ(TacOpsZoomClass, 0);
+    // Zones 0 and 1 after one more step, zone 2 after two.
+    TacOpsElapsed = 25 * 32;
+    tacops_overlays_draw();
+    ASSERT_EQ(TacOpsLabelCount, 2);
+    TacOpsLabelCount = 0;
+    TacOpsElapsed = 26 * 32;
+    tacops_overlays_draw();
+    ASSERT_EQ(TacOpsLabelCount, 3);
+    const TacopsLabel& z0 = tacops_labels()[0];
+    EXPECT_EQ(z0.kind, 3);
+    EXPECT_EQ(z0.index, 0);
+    // Cell (1, 2): x = l - 2.5 cells, y = 1.5 cells - l.
+    EXPECT_EQ(z0.world.x, 408000.0 - 2.5 * 204000.0);
+    EXPECT_EQ(z0.world.y, 1.5 * 204000.0 - 408000.0);
+    EXPECT_EQ(tacops_labels()[1].world.x, 408000.0 - 0.5 * 204000.0);
+    TacOpsLabelCount = 0;
+    TacOpsPlanet = nullptr;
+    TacOpsRegion = &world->region;
+}
+
+// A fake order queue in the map's region: its waypoints are drawn and labelled in order, point
+// waypoints as kind 1, the one following an object as kind 2; waypoints elsewhere are left out.
+TEST_F(TacopsTest, WaypointPathsComeFromTheOrderQueues) {
+    DynamicObject& t = world->add(target_fixture::kCraft, {0, 3000, 0});
+    RegionRecord elsewhere;
+    region_record_clear(elsewhere);
+    OrderQueue* q = order_queue_table() + 17;
+    auto point = [&](int k, Vector3d p, RegionRecord* r) {
+        q->kinds[k] = kQueueEntryPosition;
+        q->positions[k] = p;
+        q->regions[k] = r;
+        q->codes[k] = kOrderCodeProceed;
+    };
+    point(0, {1000, 0, 0}, &world->region);
+    q->kinds[1] = kQueueEntryObject;
+    q->targets[1] = &t;
+    q->codes[1] = kOrderCodeProceed;
+    point(2, {5000, 5000, 0}, &elsewhere);
+    point(3, {-1000, 0, 0}, &world->region);
+    TacOpsZoom = 20000.0f;
+    TacOpsCentre = Vector3d{};
+    tacops_camera_build();
+    TacOpsLabelCount = 0;
+    tacops_waypoints_draw();
+    ASSERT_EQ(TacOpsLabelCount, 3);
+    struct Want {
+        int sub, kind;
+        double x, y;
+    } const want[] = {{0, 1, 1000, 0}, {1, 2, 0, 3000}, {3, 1, -1000, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const TacopsLabel& l = tacops_labels()[i];
+        EXPECT_EQ(l.index, 17);
+        EXPECT_EQ(l.sub, want[i].sub);
+        EXPECT_EQ(l.kind, want[i].kind);
+        EXPECT_EQ(l.world.x, want[i].x);
+        EXPECT_EQ(l.world.y, want[i].y);
+        int sx, sy;
+        ASSERT_TRUE(tacops_project(l.world, sx, sy));
+        EXPECT_EQ(l.x, sx);
+        EXPECT_EQ(l.y, sy);
+    }
+    // Display flag 0x020 off: the frame draws no paths.
+    TacopsDisplay &= ~0x020u;
+    Frame();
+    for (int i = 0; i < TacOpsLabelCount; ++i) EXPECT_NE(tacops_labels()[i].kind, 1);
+    TacOpsLabelCount = 0;
+}
+
+}  // namespace
