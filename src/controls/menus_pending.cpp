@@ -120,7 +120,7 @@ PopupMenu* menu_orders_for(PopupMenu* menu, int row) {
 // (as the orders-for pick does); any other object opens nothing.
 PopupMenu* menu_object(PopupMenu* menu, int) {
     if (menu) return menu;
-    DynamicObject* d = selected_object ? selected_object->as_dynamic() : nullptr;
+    DynamicObject* d = TacOpsSelected;
     const int type = d && d->object_data ? d->object_data->type_code : 0;
     if (type < 19 || type > 26 || !object_can_take_orders(d)) {
         game_log_above(1, "menu_object: not built yet for this object\n");

@@ -260,7 +260,7 @@ PopupMenu* menu_recently_ordered(PopupMenu* menu, int row) {
     if (!in_world(picked)) return menu;
     menu_from_object = 1;
     pending_order.create_kind = 0;
-    selected_object = picked;
+    TacOpsSelected = picked->as_dynamic();
     return menu_open_child(menu, menu_object);
 }
 
@@ -342,7 +342,7 @@ PopupMenu* menu_priority_items(PopupMenu* menu, int row) {
         RegionObject* picked = entry;
         if (!in_world(picked)) return menu;  // it has left the world: the pick is refused
         pending_order.target = picked;
-        selected_object = picked;
+        TacOpsSelected = picked->as_dynamic();
         if (order_execute()) return menu;
         pending_order.target = nullptr;
         break;

@@ -442,7 +442,7 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
 }
 
 void base_arrival() {
-    if (TacOpsRegion || ViewState == 32) tacops_close();
+    if (TacOpsRegion || ViewState == 32) world_tacops_close();
     const bool station = g_base_index >= 0 && base_table()[g_base_index].station;
     if (station) {
         prisoner_delivery();
@@ -454,7 +454,7 @@ void base_arrival() {
 }
 
 void hq_arrival() {
-    if (TacOpsRegion || ViewState == 32) tacops_close();
+    if (TacOpsRegion || ViewState == 32) world_tacops_close();
     prisoner_delivery();
     const FleetCraftRecord* p = player_rec();
     const int32_t start = player_career_start();

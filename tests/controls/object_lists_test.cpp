@@ -169,7 +169,7 @@ TEST_F(ObjectListMenuTest, PickModeRunsTheOrderAndRefusesAnObjectThatLeft) {
     EXPECT_EQ(ship.attack_target, nullptr);
     Pick(items, 1);
     EXPECT_EQ(ship.attack_target, &raider);
-    EXPECT_EQ(selected_object, &raider);
+    EXPECT_EQ(TacOpsSelected, &raider);
     EXPECT_EQ(menu_root, nullptr);
 }
 
@@ -258,7 +258,7 @@ TEST_F(ObjectListMenuTest, RecentlyOrderedOpensTheShipsOrders) {
     ASSERT_NE(ordered, nullptr);
     EXPECT_EQ(ordered->items[0].text, "Recently Ordered Objects");
     Pick(ordered, 1);
-    EXPECT_EQ(selected_object, &ship);
+    EXPECT_EQ(TacOpsSelected, &ship);
     ASSERT_NE(ordered->child, nullptr);
     EXPECT_EQ(ordered->child->items[0].text.rfind("Orders For", 0), 0u);
 }

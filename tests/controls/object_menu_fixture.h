@@ -44,7 +44,7 @@ protected:
         mru_lists_clear();
         priority_candidate = nullptr;
         priority_menu_mode = observed_filter = bulk_mode = 0;
-        selected_object = nullptr;
+        TacOpsSelected = nullptr;
         FleetCommandReasons.fill(nullptr);
     }
     // A craft of the player's caste (friendly) unless another caste is given; class type 23.
