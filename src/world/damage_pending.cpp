@@ -138,13 +138,6 @@ void tacops_close() { game_log_above(1, "tactical map closed\n"); }
 void tacops_view_forget(const RegionObject*) {}
 void tracked_missile_forget(const RegionObject*) {}
 
-// ---- stand-in until the AI pilots land: breaking off, fleeing and promoting a wingman all
-// send the object home ----
-
-void DynamicObject::target_break() { return_to_base(); }
-void DynamicObject::target_flee() { return_to_base(); }
-void DynamicObject::wingman_promote() { return_to_base(); }
-
 // ---- stand-ins until the player record's power and deck services and the craft's weapon slots
 // land: power is balanced, no deck is blocked and the deck routine is only logged; no craft has
 // a loaded weapon slot ----
