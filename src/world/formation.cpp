@@ -149,6 +149,7 @@ bool caste_mission_assign(DynamicObject& obj) {
 }
 
 DynamicObject* formation_create(const FormationRequest& r) {
+    game_log_printf("formation of %d craft of kind %d (race %d, caste %d)\n", r.count, r.kind, r.race, r.caste);
     if (r.count <= 0 || !r.region) return nullptr;
     RegionObject* target = r.target && r.target->is_dynamic() ? r.target : nullptr;
     DynamicObject* lead = instant_create(r.region, r.kind, r.position, r.facing);
