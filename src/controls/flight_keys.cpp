@@ -29,6 +29,7 @@
 #include "regions/timeline.h"
 #include "sound/zqsound.h"
 #include "terrain/zqpte.h"
+#include "world/dyn_ai.h"
 #include "world/damage.h"
 #include "world/dyn_fp.h"
 #include "world/itemmgr/zqitemmgr.h"
@@ -223,7 +224,7 @@ void debug_key(FleetCraftRecord* c, int code) {
         case 335: debug_service("formation_create"); break;
         case 336: debug_jump(); break;
         case 233: if (target) debug_service("dynamic_swap"); break;
-        case 433: if (target && !fleet_record(target)) debug_service("target_flee"); break;
+        case 433: if (target && !fleet_record(target)) target->target_flee(); break;
         case 253:
             if (target && c) {
                 target->race = 10;
@@ -237,8 +238,8 @@ void debug_key(FleetCraftRecord* c, int code) {
         case 245:
             if (ViewTarget) dynamic_destroy(ViewTarget, nullptr, 1);
             break;
-        case 462: debug_service("cargo_field_spawn"); break;
-        case 662: debug_service("cargo_field_remove"); break;
+        case 462: cargo_field_spawn(); break;
+        case 662: cargo_field_remove(); break;
         case 325:
         case 625:
             if (c && c->is_fighter) {

@@ -24,8 +24,6 @@
 
 // ---- Space objects: stand-ins until launches, towing and navigation (steering) land ----
 
-DynamicObject* object_fighters_launch(DynamicObject*, int) { return nullptr; }
-
 void object_tow_start(DynamicObject* object, RegionObject* towed, int delivery, RegionObject* destination,
                       int follow_up) {
     if (!object || towed == object) return;

@@ -8,6 +8,7 @@
 #include "controls/craft_stores.h"
 #include "controls/crew_stations.h"
 #include "controls/info.h"
+#include "world/order_setters.h"
 
 struct DynamicObject;
 struct PopupMenu;
@@ -15,11 +16,8 @@ struct RegionObject;
 struct RegionRecord;
 
 // ---- Space objects ----
-// Launches a craft of the kind from the carrier's bays; the craft, or null when none launched.
-DynamicObject* object_fighters_launch(DynamicObject* carrier, int kind);
-// The object takes towed in tow toward destination (order TOW).
-void object_tow_start(DynamicObject* object, RegionObject* towed, int delivery, RegionObject* destination,
-                      int follow_up);
+// Bay launches are world/dyn_ai.h's fighters_launch; object_tow_start (order TOW) is declared in
+// world/order_setters.h.
 // The object heads for the jump connection that target stands for.
 void object_jump_point_approach(DynamicObject* object, RegionObject* target);
 // A fleet-controlled ship accepts the player's orders.

@@ -17,6 +17,7 @@
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/person_pending.h"
+#include "world/dyn_ai.h"
 
 PendingOrder pending_order;
 
@@ -324,7 +325,7 @@ PopupMenu* execute(bool target_wanted) {
     if (needs_region(p.kind) && !p.region) return nullptr;
     // 1. Launch first.
     if (p.create_kind != 0) {
-        DynamicObject* launched = p.selection[0] ? object_fighters_launch(p.selection[0], p.create_kind) : nullptr;
+        DynamicObject* launched = p.selection[0] ? fighters_launch(*p.selection[0], nullptr, 0, p.create_kind, 1) : nullptr;
         if (launched) {
             mru_touch(kListOrdered, launched);
             launched->state_bits |= 0x08;  // launched by an order

@@ -26,15 +26,6 @@ bool craft_weapons_release_allowed(DynamicObject*) { return true; }
 uint8_t DisableCollisionDetect = 0;
 
 
-// stand-in until Formations and wing generation lands: no wing is created; the attempt is logged
-// and the generator's next attempt is queued (a period below a minute waits a minute).
-uint8_t WingGenerationOn = 1;
-void wing_generate(WingGenerator* g) {
-    if (!g) return;
-    if (WingGenerationOn) game_log_printf("wing generation in region %d: no formations yet\n", g->region);
-    ag_event_add(g, event_time_now() + (g->period < 1 ? 1 : g->period), event_queue);
-}
-
 // stand-in until the player record's date texts land: day and time of the game clock.
 std::string game_date_text(int32_t minutes) {
     const int64_t m = minutes < 0 ? 0 : minutes;
@@ -53,14 +44,6 @@ void player_log_date_header(const std::string& name) {
     }
 }
 
-// stand-in until the table of 256 random unit vectors lands: a random direction of the steering
-// code.
-Vector3d random_offset_vector(float min, float max, int steps) {
-    const Vector3d d = random_direction();
-    const double len = min + (steps > 0 ? (kvl::rand() % steps) * (double(max) - min) / steps : 0.0);
-    return {d.x * len, d.y * len, d.z * len};
-}
-
 // stand-in until the terrain glue's object lookup lands: no terrain object is found (the caller
 // uses the map's origin).
 bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d&) {
@@ -71,12 +54,6 @@ bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d&) {
 
 // ---- stand-ins for the services of script actions: each logs what it was asked ----
 
-// stand-in until Formations and wing generation lands: no group is created.
-DynamicObject* formation_create(const FormationRequest& r) {
-    game_log_printf("formation of %d craft of kind %d (race %d, caste %d): no formations yet\n", r.count, r.kind,
-                    r.race, r.caste);
-    return nullptr;
-}
 
 // stand-in until the fleet's race and caste setting lands.
 void fleet_race_caste_apply() { game_log_printf("fleet race and caste change requested\n"); }
@@ -98,9 +75,6 @@ void player_damage_fc_system(int craft, int system, int level) {
 void player_damage_atv_system(int vehicle, int system, int level) {
     game_log_printf("ground vehicle %d system %d damaged to %d\n", vehicle, system, level);
 }
-
-// stand-in until the wing commands land.
-void wing_target_break(int wing) { game_log_printf("wing %d break requested: no wing commands yet\n", wing); }
 
 // stand-in until capture by boarding lands.
 void object_capture(DynamicObject* taker, DynamicObject* victim) {

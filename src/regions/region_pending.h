@@ -30,36 +30,18 @@ extern uint8_t DisableCollisionDetect;
 
 // ---- Mission scripts and the event queue ----
 // user_event_signal and the other triggers: regions/script_handlers.h.
-// One attempt of a wing generator; queues the generator's next AG event.
-void wing_generate(WingGenerator* generator);
-// The global wing-generation switch.
-extern uint8_t WingGenerationOn;
+// Wing generation (wing_generate, WingGenerationOn), random offsets (random_offset_vector) and
+// formations (formation_create, FormationRequest) are world/formation.h's.
+#include "world/formation.h"
 // The date text of a game time (minutes since 1 January 3000 00:00).
 std::string game_date_text(int32_t minutes);
 // Starts the player's log at name with its date header.
 void player_log_date_header(const std::string& name);
-// A random direction times a length of min + (rand() mod steps) x (max - min) / steps.
-Vector3d random_offset_vector(float min, float max, int steps);
 // The centre of the terrain object named name on the terrain map of a planet-surface region;
 // false when there is none.
 bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d& centre);
 
 // ---- Services the script actions call (stand-ins, each logged) ----
-// A group of craft (formations and wing generation): count craft of an object kind at position
-// facing an object, with race, caste and home; the followers escort the leader when escorting.
-struct FormationRequest {
-    RegionRecord* region = nullptr;
-    Vector3d position;
-    RegionObject* facing = nullptr;
-    int kind = 0;
-    int count = 0;
-    int race = 0;
-    int caste = 0;
-    RegionObject* home = nullptr;
-    bool escorting = false;
-};
-// The leader of the new group, or null when none was created.
-DynamicObject* formation_create(const FormationRequest& request);
 // The speaker number of a portrait file, 0 when none (defined with the crew messages).
 int portrait_find(const char* portrait);
 // The record's race and caste are given to the player's fleet craft.
@@ -72,8 +54,8 @@ void xc_loadout_rearm(int n);
 // Damage of a flight craft's and a ground vehicle's system to the level.
 void player_damage_fc_system(int craft, int system, int level);
 void player_damage_atv_system(int vehicle, int system, int level);
-// Every craft of the wing number breaks off its target.
-void wing_target_break(int wing);
+// Breaking off a wing (wing_target_break) is world/dyn_ai.h's.
+#include "world/dyn_ai.h"
 // The taker captures the victim.
 void object_capture(DynamicObject* taker, DynamicObject* victim);
 // Whether tower's towed object may be delivered at destination (stand-in until the towing and

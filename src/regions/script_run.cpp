@@ -196,7 +196,7 @@ void launch(DynamicObject* owner, const uint8_t* p) {
     FormationRequest req;
     req.region = owner->region;
     req.position = at;
-    req.facing = owner;
+    req.facing = owner->position;
     req.kind = kind;
     req.count = count;
     req.race = owner->race;
@@ -216,7 +216,7 @@ void create_hostile(DynamicObject* owner, const uint8_t* p) {
     FormationRequest req;
     req.region = PlayerCraft ? PlayerCraft->region : anchor->region;
     req.position = plus(anchor->position, random_offset_vector(50 * r, 500 * r, 100));
-    req.facing = anchor;
+    req.facing = anchor->position;
     req.kind = class_pick_concrete(position);
     req.count = count;
     req.race = race;

@@ -25,6 +25,7 @@
 #include "regions/light_ramp.h"
 #include "regions/region.h"
 #include "regions/region_load.h"
+#include "world/formation.h"
 #include "world/target_list.h"
 #include "world/model_group.h"
 #include "regions/route.h"
@@ -139,6 +140,7 @@ void init(int argc, char** argv) {
     }
     // 10. Instant creation.
     game_log_printf("iam_init()\n");
+    iam_init();
 
     // 11. Fleet craft records and the player record.
     if (Options.interactive) {

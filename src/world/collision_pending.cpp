@@ -5,12 +5,6 @@
 #include "core/random.h"
 #include "world/dynamic.h"
 
-// stand-in until persons on foot land: the walker backs straight away from what it met.
-void DynamicObject::walk_reverse() {
-    manoeuvre = kManWalkRevBack;
-    velocity = {-velocity.x, -velocity.y, -velocity.z};
-}
-
 // stand-in until the fleet craft's weapon slots land: the spent entries are only logged.
 void ordnance_slots_sync(DynamicObject* craft) {
     if (!craft || craft->craft_slot < 0) return;

@@ -136,13 +136,6 @@ bool command_power_ensure(int consumer, int level) {
 void cockpit_shake(int32_t amount) { game_log_above(1, "cockpit shake %d\n", amount); }
 void tracked_missile_forget(const RegionObject*) {}
 
-// ---- stand-in until the AI pilots land: breaking off, fleeing and promoting a wingman all
-// send the object home ----
-
-void DynamicObject::target_break() { return_to_base(); }
-void DynamicObject::target_flee() { return_to_base(); }
-void DynamicObject::wingman_promote() { return_to_base(); }
-
 // ---- stand-ins until the player record's power and deck services and the craft's weapon slots
 // land: power is balanced, no deck is blocked and the deck routine is only logged; no craft has
 // a loaded weapon slot ----

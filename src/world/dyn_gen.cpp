@@ -46,14 +46,8 @@ Vector3d cross(const Vector3d& a, const Vector3d& b) {
     return vec3d_cross(out, a, b);
 }
 
-// One entry of a class list attribute: (count or slot value, kind of the class referred to).
-struct ClassListEntry {
-    int32_t value = 0;
-    int kind = 0;
-};
+}  // namespace
 
-// The entries of the list attribute tag of c; false when the class has no such list. Entries that
-// are not (number, class reference) pairs give value 0 and kind 0.
 bool class_list(const ClassRecord* c, int16_t tag, std::vector<ClassListEntry>& out) {
     out.clear();
     const ClassAttribute* a = c ? c->FindAttribute(tag) : nullptr;
@@ -68,6 +62,8 @@ bool class_list(const ClassRecord* c, int16_t tag, std::vector<ClassListEntry>& 
     }
     return true;
 }
+
+namespace {
 
 // The class whose concrete id is kind, or null (no fatal exit: creation refuses unknown kinds).
 ClassRecord* class_of_kind(int kind) {

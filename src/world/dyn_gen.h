@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/types.h"
 #include "world/objects.h"
@@ -17,6 +18,7 @@
 struct DynamicObject;
 struct RegionObject;
 struct RegionRecord;
+struct ClassRecord;
 class zqModel;
 class Matrix4;
 
@@ -45,6 +47,15 @@ enum CreationType : int {
     kCreateCargo1 = 13,
     kCreateCargo2 = 14,
 };
+
+// One entry of a class list attribute: (count or slot value, kind of the class referred to).
+struct ClassListEntry {
+    int32_t value = 0;
+    int kind = 0;
+};
+// The entries of the list attribute tag of c; false when the class has no such list. Entries that
+// are not (number, class reference) pairs give value 0 and kind 0.
+bool class_list(const ClassRecord* c, int16_t tag, std::vector<ClassListEntry>& out);
 
 // Fills obj from the class whose concrete id is kind, in region, launched by launcher (or null).
 // keep leaves the crew index, craft slot and script identity as they are (fleet craft records).

@@ -19,6 +19,8 @@
 #include "world/steering_pending.h"
 #include "world/projectile.h"
 #include "world/update.h"
+#include "world/damage_pending.h"
+#include "player/player.h"
 
 namespace {
 
@@ -42,19 +44,21 @@ bool DynamicObject::resists_tractor() const {
     return kvl::rand() % 50 > integrity - 25;
 }
 
-// ---- stand-in until carriers and stores land ----
+// ---- stand-in until the player record's load-space queries land: a shuttle holds 500 load
+// units and a ground vehicle 200, less what its load table already holds ----
 
-void DynamicObject::supplies_refill() { shield = shield_max; }
-void DynamicObject::ordnance_reload() {
-    for (TubeRecord& t : tubes) t.reload_timer = 0;
+int craft_load_space(int slot) {
+    if (!gamer) return 0;
+    const bool shuttle = slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle;
+    const bool vehicle = slot >= kSlotFirstVehicle && slot <= kSlotLastVehicle;
+    if (!shuttle && !vehicle) return 0;
+    const auto& load = shuttle ? gamer->Shuttles[static_cast<size_t>(slot - kSlotFirstShuttle)].Cargo
+                               : gamer->GroundVehicles[static_cast<size_t>(slot - kSlotFirstVehicle)].Load;
+    int64_t used = 0;
+    for (size_t k = 0; k < load.size(); ++k) used += int64_t{load[k]} * item_cost(static_cast<int>(k));
+    const int64_t space = (shuttle ? 500 : 200) - used;
+    return static_cast<int>(std::clamp<int64_t>(space, 0, 0x7fffffff));
 }
-void DynamicObject::fighters_ready() {
-    for (BaySlot& b : bays) b.ready_time = 0;
-}
-
-// ---- stand-in until the AI pilots land ----
-
-void DynamicObject::ai_update() {}
 
 
 // ---- stand-in until hyperspace rifts land ----

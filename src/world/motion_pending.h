@@ -66,3 +66,6 @@ void player_damage_ship_system(int system, int condition);
 void player_damage_shuttle_system(int shuttle, int system, int condition);
 // Condition of the crew member on advisory watch (duty 744) when present, else -1.
 int advisory_watch_skill();
+// Free load space of a shuttle (slots 17..32) or ground vehicle (33..48) in item load units; 0
+// for other slots.
+int craft_load_space(int slot);

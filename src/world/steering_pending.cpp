@@ -75,19 +75,6 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q) {
     return 1;
 }
 
-// ---- stand-in until the AI pilots land ----
-void hostiles_scan(DynamicObject&) { target_list_invalidate(); }
-
-
-// ---- stand-in until formations land ----
-Vector3d random_direction() {
-    for (int tries = 0; tries < 16; ++tries) {
-        const Vector3d v{static_cast<double>(kvl::rand() - 16384), static_cast<double>(kvl::rand() - 16384),
-                         static_cast<double>(kvl::rand() - 16384)};
-        if (!is_zero(v)) return unit(v);
-    }
-    return {1.0, 0.0, 0.0};
-}
 
 // ---- DynamicObject services: stand-ins until the object record's destination, the level-out
 // turn, planetfall and the area tasks land ----

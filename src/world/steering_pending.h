@@ -66,10 +66,8 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q);
 #include "regions/route.h"
 #include "regions/transition.h"
 
-// ---- AI pilots ----
-// (stand-in until the AI pilots land) The object looks for hostiles at once: the target list
-// is marked for rebuilding.
-void hostiles_scan(DynamicObject& obj);
+// The AI pilots' hostile scan (hostiles_scan) is world/dyn_ai.h's.
+#include "world/dyn_ai.h"
 
 // ---- Object set-up and creation ----
 // (stand-in until object set-up lands) Fills obj from the kind of the class whose concrete id is
@@ -78,6 +76,5 @@ void dynamic_init(DynamicObject* obj, RegionRecord* region, int class_kind, Dyna
 // Places obj at position facing the point facing.
 void place_at(RegionObject& obj, const Vector3d& position, const Vector3d& facing);
 
-// ---- Formations ----
-// (stand-in until formations land) A random unit vector.
-Vector3d random_direction();
+// Random directions (random_direction) are world/formation.h's.
+#include "world/formation.h"

@@ -264,4 +264,3 @@ uint32_t target_list_colour(const DynamicObject* o) {
     return target_colour(o, object_class_flags(o));
 }
 
-void DynamicObject::target_list_update() { ::target_list_update(this); }

@@ -128,9 +128,10 @@ TEST_F(MissionData, TheSampleScenarioLoadsAndReloadingAddsNoCraft) {
     RegionRecord& xc1z = region("XC1Z");
     bind_structures(xc1z);
     region_craft_load(&xc1z);
-    ASSERT_EQ(count(xc1z), 4);
+    // The picket, hauler, scout and courier, and the depot, its escort and the mercenary.
+    ASSERT_EQ(count(xc1z), 7);
     region_craft_load(&xc1z);
-    EXPECT_EQ(count(xc1z), 4);
+    EXPECT_EQ(count(xc1z), 7);
     DynamicObject* picket = craft(xc1z, 2049);
     DynamicObject* scout = craft(xc1z, 2051);
     ASSERT_NE(picket, nullptr);

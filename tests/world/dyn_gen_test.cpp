@@ -13,7 +13,11 @@
 #include "core/mathlib.h"
 #include "core/random.h"
 #include "support/gfxfix.h"
+#include "core/frame_clock.h"
+#include "world/alliance.h"
 #include "world/class.h"
+#include "world/dyn_ai.h"
+#include "world/formation.h"
 #include "world/damage.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
@@ -160,6 +164,27 @@ protected:
     int object_count() const {
         int n = 0;
         for (RegionObject* o = region.objects; o; o = o->next) ++n;
+        return n;
+    }
+    // The gunship as a carrier of envoys, and mercenary fighters at x on the x axis: enemies by caste.
+    DynamicObject& carrier() {
+        alliance_init();
+        Clock.game_minutes = 1000;
+        DynamicObject& s = ship();
+        s.caste = kCasteDiplomat;
+        return s;
+    }
+    DynamicObject& enemy(double x) {
+        auto* s = new DynamicObject;
+        dynamic_init(s, &region, kFighter, nullptr, false);
+        region_object_insert(region, s, nullptr);
+        s->caste = kCasteMercenary;
+        s->position_set({x, 0.0, 0.0});
+        return *s;
+    }
+    int launched(const DynamicObject& c) const {
+        int n = 0;
+        for (const BaySlot& b : c.bays) n += b.state == 1 ? 1 : 0;
         return n;
     }
 
@@ -576,6 +601,160 @@ TEST_F(Creation, AFighterPilotBailsOutIntoTheSeatAndTheWreckStaysBehind) {
     rec.model = nullptr;
     fleet_record_reset(rec);
     rec.home = nullptr;
+}
+
+// ---- Carriers' bays and formations ----
+
+TEST_F(Creation, CarrierALaunchOfThreeAtATargetIsAStrikeLeaderAndTwoEscorts) {
+    DynamicObject& c = carrier();
+    DynamicObject& t = enemy(9000);
+    ASSERT_EQ(c.bays.size(), 3u);
+    DynamicObject* lead = fighters_launch(c, &t, 0, 0, 3);
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(launched(c), 3);
+    EXPECT_EQ(c.bays[0].craft, lead);
+    EXPECT_EQ(lead->order, kOrderStrike);
+    EXPECT_EQ(lead->attack_target, &t);
+    EXPECT_EQ(lead->home, &c);
+    ASSERT_NE(lead->relation_find(&t), nullptr);
+    EXPECT_EQ(lead->relation_find(&t)->hostile, 1);
+    for (int i = 1; i < 3; ++i) {
+        DynamicObject* e = c.bays[static_cast<size_t>(i)].craft->as_dynamic();
+        EXPECT_EQ(e->order, kOrderEscort) << i;
+        EXPECT_EQ(e->leader, lead) << i;
+        EXPECT_EQ(e->attack_target, &t) << i;
+    }
+    // Two craft already at the target: nothing more is launched.
+    EXPECT_EQ(fighters_launch(c, &t, 0, 0, 1), nullptr);
+    EXPECT_EQ(launched(c), 3);
+}
+
+TEST_F(Creation, CarrierAnIdleLaunchedCraftIsRetaskedInsteadOfLaunchingANewOne) {
+    DynamicObject& c = carrier();
+    DynamicObject& t = enemy(9000);
+    DynamicObject* searcher = fighters_launch(c, nullptr, 0, 0, 1);
+    ASSERT_NE(searcher, nullptr);
+    EXPECT_EQ(searcher->order, kOrderSad);
+    EXPECT_EQ(fighters_launch(c, &t, 0, 0, 1), nullptr);
+    EXPECT_EQ(searcher->attack_target, &t);
+    EXPECT_EQ(launched(c), 1);
+}
+
+TEST_F(Creation, CarrierLaunchRefusals) {
+    struct Case {
+        const char* what;
+        uint8_t flight_deck, hold;
+        int type_code;
+        bool launches;
+    } cases[] = {
+        {"flight deck at 15", 15, 0, 0, true},      {"flight deck at 14", 14, 0, 0, false},
+        {"launches held", 100, 1, 0, false},        {"other hold bits", 100, 2, 0, true},
+        {"a type code the bays lack", 100, 0, 20, false}, {"the bays' type code", 100, 0, 22, true},
+    };
+    for (const Case& k : cases) {
+        DynamicObject& c = carrier();
+        c.system_level[2] = k.flight_deck;
+        c.hold_launches = k.hold;
+        EXPECT_EQ(fighters_launch(c, nullptr, k.type_code, 0, 1) != nullptr, k.launches) << k.what;
+    }
+}
+
+TEST_F(Creation, CarrierBaysComeBackAfterTheirReadyTime) {
+    DynamicObject& c = carrier();
+    DynamicObject& t = enemy(9000);
+    for (BaySlot& b : c.bays) {
+        b.state = 3;
+        b.ready_time = 1000;  // not yet below the clock
+    }
+    c.bays[2].state = 4;
+    c.bays[2].ready_time = 999;
+    EXPECT_NE(fighters_launch(c, &t, 0, 0, 2), nullptr);
+    EXPECT_EQ(c.bays[2].state, 1) << "the lost bay was replaced in time";
+    EXPECT_EQ(c.bays[0].state, 3);
+    EXPECT_EQ(launched(c), 1);
+}
+
+TEST_F(Creation, CarrierLaunchMixes) {
+    DynamicObject& c = carrier();
+    DynamicObject& t = enemy(9000);
+    fighters_launch_mix(c, &t, {});
+    EXPECT_EQ(launched(c), 0) << "nothing wanted, nothing launched";
+    DynamicObject* idle = fighters_launch(c, nullptr, 0, 0, 1);
+    ASSERT_NE(idle, nullptr);
+    fighters_launch_mix(c, &t, {});
+    EXPECT_EQ(idle->attack_target, nullptr) << "nothing wanted, nobody ordered";
+    std::array<int, 8> want{};
+    want[3] = 2;  // two fighters (type code 22)
+    fighters_launch_mix(c, &t, want);
+    EXPECT_EQ(idle->attack_target, &t) << "the idle craft is ordered first";
+    EXPECT_EQ(idle->order, kOrderStrike);
+    EXPECT_EQ(launched(c), 2);
+}
+
+TEST_F(Creation, CarrierAStationUnderThreatLaunchesTwoToSearchAndOneAtItsAttacker) {
+    object_data()[kGunship].type_code = 26;  // a station
+    DynamicObject& c = carrier();
+    c.contact_capacity = 6;
+    DynamicObject& attacker = enemy(3000);
+    attacker.order_target_set(&c);
+    hostiles_scan(c);
+    EXPECT_EQ(launched(c), 3);
+    int at_attacker = 0;
+    for (const BaySlot& b : c.bays)
+        if (b.craft && b.craft->as_dynamic()->attack_target == &attacker) ++at_attacker;
+    EXPECT_GE(at_attacker, 1);
+    // Out of range: nothing more.
+    DynamicObject& quiet = carrier();
+    quiet.contact_capacity = 6;
+    attacker.position_set({900000.0, 0.0, 0.0});
+    hostiles_scan(quiet);
+    EXPECT_EQ(launched(quiet), 0);
+}
+
+// ---- Formations ----
+
+TEST_F(Creation, CarrierAFormationOfFourStandsInTwoColumnsBehindItsLeader) {
+    iam_init();
+    FormationRequest r;
+    r.region = &region;
+    r.kind = 4;  // the FIGHTER class
+    r.count = 4;
+    r.position = {0.0, 0.0, 0.0};
+    r.facing = {100.0, 0.0, 0.0};  // forward is +x, side +y, up +z
+    r.race = 3;
+    r.caste = kCasteMercenary;
+    r.escorting = true;
+    DynamicObject* lead = formation_create(r);
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->order, kOrderSad);
+    EXPECT_EQ(lead->retarget_time, 1000);
+    const double d = lead->radius * 3.0;
+    struct Want {
+        double x, y, z;
+        int32_t retarget;
+    } want[] = {{-2 * d, 2 * d, -d}, {-2 * d, -2 * d, -d}, {-d, d, -d / 2}};
+    int i = 0;
+    for (RegionObject* o = region.objects; o; o = o->next) {
+        if (o == lead || o->kind != kFighter) continue;
+        ASSERT_LT(i, 3);
+        DynamicObject* f = o->as_dynamic();
+        EXPECT_NEAR(f->position.x, want[i].x, 1e-3) << i;
+        EXPECT_NEAR(f->position.y, want[i].y, 1e-3) << i;
+        EXPECT_NEAR(f->position.z, want[i].z, 1e-3) << i;
+        EXPECT_EQ(f->retarget_time, want[i].retarget = 1000 * (i + 2)) << i;
+        EXPECT_EQ(f->order, kOrderEscort) << i;
+        EXPECT_EQ(f->leader, lead) << i;
+        EXPECT_EQ(f->race, 3) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, 3);
+
+    r.count = 1;
+    const int before = region.object_count;
+    ASSERT_NE(formation_create(r), nullptr);
+    EXPECT_EQ(region.object_count, before + 1) << "a group of one is its leader";
+    r.count = 0;
+    EXPECT_EQ(formation_create(r), nullptr);
 }
 
 }  // namespace
