@@ -16,6 +16,7 @@
 #include "player/player.h"
 #include "regions/region.h"
 #include "regions/region_pending.h"
+#include "world/dyn_ai.h"
 #include "world/class.h"
 #include "world/damage.h"
 #include "world/dyn_gen.h"

@@ -11,6 +11,7 @@
 #include "core/game_log.h"
 #include "hud/g2d.h"
 #include "player/assetmgr.h"
+#include "world/motion_pending.h"
 #include "player/player.h"
 #include "hud/region_scene.h"
 #include "hud/view.h"
@@ -74,22 +75,10 @@ void cvd_cargo_page(int left, int right, int top, int bottom) {
 }
 // stand-in until Crew portraits lands: the CVD shows no portrait.
 void cvd_portrait_draw(int, int) {}
-// stand-ins until Shuttles, ground vehicles and drones lands: the space left is the capacity less
-// the units of every item aboard, not below 0.
-namespace {
-template <class Counts>
-int space_left(const Counts& counts, int capacity) {
-    int used = 0;
-    for (int16_t n : counts) used += n > 0 ? n : 0;
-    return used >= capacity ? 0 : capacity - used;
-}
-}  // namespace
-int shuttle_load_space(int s) {
-    return gamer && s >= 0 && s < 16 ? space_left(gamer->Shuttles[static_cast<size_t>(s)].Cargo, 2000) : 2000;
-}
-int atv_load_space(int v) {
-    return gamer && v >= 0 && v < 16 ? space_left(gamer->GroundVehicles[static_cast<size_t>(v)].Load, 500) : 500;
-}
+// The free load space of shuttle s and ground vehicle v: the world's stand-in of the player
+// record's load-space queries.
+int shuttle_load_space(int s) { return s >= 0 && s < 16 ? craft_load_space(kSlotFirstShuttle + s) : 0; }
+int atv_load_space(int v) { return v >= 0 && v < 16 ? craft_load_space(kSlotFirstVehicle + v) : 0; }
 // stand-in until Crew portraits lands: no portrait.
 void crew_portrait_draw() {}
 

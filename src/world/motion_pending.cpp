@@ -20,6 +20,7 @@
 #include "world/projectile.h"
 #include "world/update.h"
 #include "world/damage_pending.h"
+#include "player/datatables.h"
 #include "player/player.h"
 
 namespace {
@@ -44,8 +45,9 @@ bool DynamicObject::resists_tractor() const {
     return kvl::rand() % 50 > integrity - 25;
 }
 
-// ---- stand-in until the player record's load-space queries land: a shuttle holds 500 load
-// units and a ground vehicle 200, less what its load table already holds ----
+// ---- stand-in until the player record's load-space queries land (Shuttles, ground vehicles and
+// drones): a shuttle holds 2000 load units and a ground vehicle 500, less the load size of every
+// unit its load table already holds ----
 
 int craft_load_space(int slot) {
     if (!gamer) return 0;
@@ -54,9 +56,11 @@ int craft_load_space(int slot) {
     if (!shuttle && !vehicle) return 0;
     const auto& load = shuttle ? gamer->Shuttles[static_cast<size_t>(slot - kSlotFirstShuttle)].Cargo
                                : gamer->GroundVehicles[static_cast<size_t>(slot - kSlotFirstVehicle)].Load;
+    const auto& items = data_tables().items;
     int64_t used = 0;
-    for (size_t k = 0; k < load.size(); ++k) used += int64_t{load[k]} * item_cost(static_cast<int>(k));
-    const int64_t space = (shuttle ? 500 : 200) - used;
+    for (size_t k = 0; k < load.size(); ++k)
+        if (load[k] > 0 && k < items.size()) used += int64_t{load[k]} * items[k].Displacement();
+    const int64_t space = (shuttle ? 2000 : 500) - used;
     return static_cast<int>(std::clamp<int64_t>(space, 0, 0x7fffffff));
 }
 
@@ -69,7 +73,7 @@ void rift_travel(DynamicObject*, int32_t) {}
 
 uint8_t DisableMissileTracking = 0;
 uint8_t DisableTurretTracking = 0;
-uint8_t DisableObjectTracking = 0, DisableGunTracking = 0;
+uint8_t DisableGunTracking = 0;
 
 // ---- stand-in until the tactical map lands ----
 

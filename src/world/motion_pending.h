@@ -53,7 +53,7 @@ extern uint8_t DisableMissileTracking;
 extern uint8_t DisableTurretTracking;
 // Two more debug switches of the diagnostic menu (0 off): object and gun tracking. The drawing
 // switches are hud/region_scene.h's.
-extern uint8_t DisableObjectTracking, DisableGunTracking;
+extern uint8_t DisableGunTracking;  // DisableObjectTracking is world/dyn_ai.h's
 
 // ---- Target list (target_list_update, target_list_colour) and tactical map (stand-in) ----
 #include "world/target_list.h"
@@ -66,6 +66,6 @@ void player_damage_ship_system(int system, int condition);
 void player_damage_shuttle_system(int shuttle, int system, int condition);
 // Condition of the crew member on advisory watch (duty 744) when present, else -1.
 int advisory_watch_skill();
-// Free load space of a shuttle (slots 17..32) or ground vehicle (33..48) in item load units; 0
-// for other slots.
+// Free load space of a shuttle (slots 17..32, of 2000) or ground vehicle (33..48, of 500) in item
+// load units, never below 0; 0 for other slots.
 int craft_load_space(int slot);
