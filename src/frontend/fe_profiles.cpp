@@ -120,6 +120,7 @@ void career_start(const CareerForm& form, int profile, int mode, bool free_row, 
     const LaunchBaseRow* base = form.chosen_base() ? launch_base_find(form.chosen_base()->launch_base)
                                                    : launch_base_find(p.PrimaryLaunchBase);
     if (!base) throw assertion_failed_error("launch_bases[j].launch_base != 0");
+    p.DefaultAsset();  // a form without a ship class starts without one ("NONE"), never without a model
     p.SetupNewPlayer(static_cast<int16_t>(base - launch_bases));
     if (free_row) career_form_apply(form, p);
     ReturnScreen = career_return_screen(*base);

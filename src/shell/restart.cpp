@@ -2,6 +2,8 @@
 // chosen, set up, placed at its station or landing pad and launched.
 #include "shell/restart.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -71,12 +73,18 @@ Vector3d scaled(const Vector3d& a, double f) { return {a.x * f, a.y * f, a.z * f
 
 // A station of the region: the first object of its list of type code 26 (station) or 24
 // (carrier), else the first bound station structure.
+// The station the player's craft leaves from: the region's station structure named as the
+// player's dock location, else its first station structure, else a station or carrier object
+// (a scripted depot or carrier in the region is not the player's base while a structure is).
 RegionObject* region_station(RegionRecord* region) {
+    const char* dock = location_text();
+    for (auto& s : region->structures)
+        if (s.kind == kStructureStation && s.object && s.name && dock[0] && strcasecmp(s.name, dock) == 0) return s.object;
+    for (auto& s : region->structures)
+        if (s.kind == kStructureStation && s.object) return s.object;
     for (DynamicObject* o = region->objects; o; o = o->next ? o->next->as_dynamic() : nullptr)
         if (o->object_data && (o->object_data->type_code == kTypeStation || o->object_data->type_code == kTypeCarrier))
             return o;
-    for (auto& s : region->structures)
-        if (s.kind == kStructureStation && s.object) return s.object;
     return nullptr;
 }
 

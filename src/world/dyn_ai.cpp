@@ -178,6 +178,10 @@ void DynamicObject::target_list_update() {
     ::target_list_update(this);
 }
 
+namespace {
+int32_t saturate_i32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
 void hostiles_scan(DynamicObject& o) {
     const ObjectData* d = o.object_data;
     if (d && (d->behaviour_flags & 0x4000)) return;
@@ -190,8 +194,9 @@ void hostiles_scan(DynamicObject& o) {
         const bool alert_a = rec->pta_setting[0] != 0, alert_b = rec->pta_setting[1] != 0;
         if (after == 0) {
             if (alert_b && o.order_seeks_targets()) pilot_voice_message(o.craft_slot, text_lookup("PILOT_SEARCHING"));
-            o.retarget_period += 2 * o.retarget_time;
-            o.retarget_time *= 3;
+            // Each empty scan waits longer; the times saturate rather than wrap.
+            o.retarget_period = saturate_i32(int64_t{o.retarget_period} + 2 * int64_t{o.retarget_time});
+            o.retarget_time = saturate_i32(3 * int64_t{o.retarget_time});
         } else if (before == 0) {
             FleetCraftRecord* player = fleet_record(PlayerCraft);
             if (alert_a && crew_aboard(kCrewAdvisor) && crew_duty(kCrewAdvisor) == kAdvisoryDuty) {

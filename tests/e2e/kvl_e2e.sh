@@ -303,7 +303,7 @@ case "$CASE" in
     make_game
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
     start_kvl "$WORK/game" -w -N -R -d 2
-    wait_log "^region_craft_load\\(XC1Z\\): 4 scripted craft" 120
+    wait_log "^region_craft_load\\(XC1Z\\): 7 scripted craft" 120
     wait_log "^broadcast 0,Picket to command: welcome to the Videzo approach\\.," 60
     grep -qE "^Script action for ([A-Z]+/[A-Z]+ )?Videzo picket:say" "$LOG" || fail "no say action of the picket at the start"
     wait_log "^Signalling user event 10" 150
@@ -321,7 +321,7 @@ case "$CASE" in
     make_game
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
     start_kvl "$WORK/game" -w -N -R -d 2
-    wait_log "^region_craft_load\\(XC1Z\\): 4 scripted craft" 120
+    wait_log "^region_craft_load\\(XC1Z\\): 7 scripted craft" 120
     wait_log "^([A-Z]+/[A-Z]+ )?Videzo courier has left XC1$" 300
     wait_log "^([A-Z]+/[A-Z]+ )?Videzo courier has entered HELIOS MINOR$" 10
     find_window

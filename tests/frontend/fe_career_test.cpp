@@ -291,6 +291,7 @@ TEST_F(CareerData, VehicleKindAndCraftByAssetCategory) {
     } cases[] = {{"CARRIER", 0, 1}, {"cruiser", 0, 1}, {"TRANSPORT", 0, 1}, {"fighter", 1, 0}, {"CLOSE AIR", 1, 0},
                  {"shuttle", 2, 0},  {"gv", 3, 0},      {"NONE", 4, 0}};
     PlayerRecord& p = *gamer;
+    p.DefaultAsset();  // the set-up needs a ship model; without a class table it is "NONE"
     p.SetupNewPlayer(0);
     for (const auto& c : cases) {
         p.Career = 1;

@@ -68,7 +68,7 @@ TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideIt
     // The station structure is bound: the craft waits four station radii out from it.
     const StaticStructure* dock = nullptr;
     for (const StaticStructure& s : PlayerCraft->region->structures)
-        if (s.kind == 8) dock = &s;
+        if (s.kind == 8 && s.name && std::string(s.name) == "VIDEZOHQ") dock = &s;
     ASSERT_NE(dock, nullptr);
     ASSERT_NE(dock->object, nullptr);
     const Vector3d d{PlayerCraft->placement.position.x - dock->object->placement.position.x,
@@ -79,7 +79,7 @@ TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideIt
     int scripted = 0;
     for (RegionObject* o = PlayerCraft->region->objects; o; o = o->next)
         if (o->as_dynamic() && o->as_dynamic()->has_script()) ++scripted;
-    EXPECT_EQ(scripted, 4);
+    EXPECT_EQ(scripted, 7);  // the picket, the hauler, the courier, the patrol; the depot, its escort and the raider
     EXPECT_TRUE(event_pending(event_queue, 10));
     EXPECT_EQ(acm_timeline().entries.size(), 1u);
 }
