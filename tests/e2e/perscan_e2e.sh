@@ -18,9 +18,9 @@ start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^frame 101,' 120
 find_window
 
-# F1 turns the launch's outside view to the command craft's forward view, where the roster shows.
+# The launch run ends in the command craft's forward view, where the roster shows.
+wait_launched
 xdotool mousemove --window "$WID" 320 240 || fail "xdotool mousemove failed"
-xdotool key --window "$WID" F1 || fail "xdotool key failed"
 sleep 1
 
 python3 "$HERE/perscan_drive.py" "$LOG" "$WID" perscan || fail "Perscan did not open the roster window"
