@@ -12,11 +12,15 @@ order the ship's row must show STRIKE against the target, and its distance must 
 
 Usage: menus_drive.py LOG WINDOW-ID
 """
-import subprocess
+import os
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from menu_clicks import Game  # noqa: E402
+
 LOG, WID = sys.argv[1], sys.argv[2]
+GAME = Game(LOG, WID)
 
 
 def fail(message):
@@ -60,21 +64,7 @@ def logged_since(start, prefix):
 def click(x, y, button=1, until=None, seconds=20):
     """Presses at (x, y) and holds the button until until() holds (or the time is up): a slow
     frame under load still sees the press. Returns until()'s last value (True without one)."""
-    subprocess.run(["xdotool", "mousemove", "--window", WID, str(x), str(y)], check=True)
-    time.sleep(0.3)
-    subprocess.run(["xdotool", "mousedown", str(button)], check=True)
-    done = True
-    if until:
-        end = time.time() + seconds
-        done = until()
-        while not done and time.time() < end:
-            time.sleep(0.2)
-            done = until()
-    else:
-        time.sleep(0.3)
-    subprocess.run(["xdotool", "mouseup", str(button)], check=True)
-    time.sleep(0.4)
-    return done
+    return GAME.click(x, y, button, until, seconds)
 
 
 def row_centre(row):
