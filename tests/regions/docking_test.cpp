@@ -13,6 +13,7 @@
 
 #include "core/flight_state.h"
 #include "core/game_log.h"
+#include "support/gamefix.h"
 #include "player/crew_member.h"
 #include "player/player.h"
 #include "regions/base_table.h"
@@ -25,28 +26,7 @@
 namespace {
 
 // The game log into a temporary file at a level (0: the log counts as closed but still records).
-class Log {
-public:
-    explicit Log(int level) : file_(std::tmpfile()) { game_log_set(file_, level); }
-    ~Log() {
-        game_log_set(nullptr, 0);
-        std::fclose(file_);
-    }
-    std::string text() const {
-        std::fflush(file_);
-        std::rewind(file_);
-        std::string s;
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) s.append(buf, n);
-        std::fseek(file_, 0, SEEK_END);
-        return s;
-    }
-    bool has(const std::string& needle) const { return text().find(needle) != std::string::npos; }
-
-private:
-    FILE* file_;
-};
+using Log = testsupport::CapturedLog;
 
 class Docking : public ::testing::Test {
 protected:

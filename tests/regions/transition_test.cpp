@@ -2,6 +2,8 @@
 // craft, and the hyperspace-drive command's checks, on the fleet records alone.
 #include <gtest/gtest.h>
 
+#include "support/gamefix.h"
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -20,28 +22,9 @@
 
 namespace {
 
-// The game log into a temporary file, read back as text.
-class LogCapture {
-public:
-    LogCapture() : file_(std::tmpfile()) { game_log_set(file_, 2); }
-    ~LogCapture() {
-        game_log_set(nullptr, 0);
-        if (file_) std::fclose(file_);
-    }
-    std::string text() const {
-        std::fflush(file_);
-        std::rewind(file_);
-        std::string s;
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) s.append(buf, n);
-        std::fseek(file_, 0, SEEK_END);
-        return s;
-    }
-    bool has(const std::string& needle) const { return text().find(needle) != std::string::npos; }
-
-private:
-    FILE* file_;
+// The game log at level 2 into a temporary file, read back as text.
+struct LogCapture : testsupport::CapturedLog {
+    LogCapture() : CapturedLog(2) {}
 };
 
 class Sequences : public ::testing::Test {

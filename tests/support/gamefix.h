@@ -34,6 +34,7 @@ public:
     ~CapturedLog();
     // Everything written so far.
     std::string text() const;
+    bool has(const std::string& needle) const { return text().find(needle) != std::string::npos; }
 private:
     std::FILE* file_;
 };
