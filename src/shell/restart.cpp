@@ -288,7 +288,6 @@ void world_reset(bool log_steps) {
         delete r.model;
         r.model = nullptr;
         r.region = nullptr;
-        r.next = nullptr;
     }
     events_free(event_queue);
     acm_timeline_free();
@@ -296,6 +295,8 @@ void world_reset(bool log_steps) {
     mission_world_free();
     game_log_above(level, "Flushing regions\n");
     regions_reset();
+    // Fleet craft leave their lists only now: craft linked behind one must be reached and freed.
+    for (int slot = 0; slot < kFleetCraftCount; ++slot) fleet_craft(slot).next = nullptr;
     game_log_above(level, "Flushing groups\n");
     for (ModelGroup* g = group_oldest(); g; g = g->newer) g->flags &= static_cast<int16_t>(~kGroupKept);
     while (group_flush()) {

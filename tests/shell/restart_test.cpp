@@ -248,4 +248,25 @@ TEST_F(Restart, TheStationLaunchStartsTheLaunchRunOfASpaceCraft) {
     EXPECT_EQ(fleet_craft(33).launch_flags & 3, 0);
 }
 
+TEST_F(Restart, AWorldResetFreesCraftThatFollowTheFleetCraftInARegionList) {
+    start_as("SCOUT", "");
+    FleetCraftRecord& craft = fleet_craft(1);
+    ASSERT_NE(craft.region, nullptr);
+    RegionRecord& start = *craft.region;
+    // A craft launched later joins the list behind the player's craft.
+    auto* fighter = new DynamicObject;
+    dynamic_init(fighter, &start, kFighter, nullptr, false);
+    region_object_insert(start, fighter, nullptr);
+    ASSERT_EQ(craft.next, start.objects_tail);
+    int listed = 0;
+    for (const DynamicObject* o = start.objects; o; o = static_cast<const DynamicObject*>(o->next)) ++listed;
+    testsupport::CapturedLog log(3);
+    world_reset(false);
+    // The unload walks the whole list, past the fleet craft to the one behind it (and frees it).
+    const std::string text = log.text();
+    int freed = 0;
+    for (size_t at = text.find("freeing "); at != std::string::npos; at = text.find("freeing ", at + 1)) ++freed;
+    EXPECT_EQ(freed, listed) << text;
+}
+
 }  // namespace
