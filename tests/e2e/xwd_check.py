@@ -45,9 +45,11 @@ def main():
     write_png(out, width, height, rows)
     centre = rows[y + h // 2][x + w // 2]
     print("window %dx%d at %d,%d; centre pixel %s; screen written to %s" % (w, h, x, y, centre, out))
+    # The launch run watches the craft from behind: it fills a few percent of the middle third,
+    # where an empty sky lights only its stars.
     lit = sum(1 for yy in range(y + h // 3, y + 2 * h // 3) for xx in range(x + w // 3, x + 2 * w // 3)
               if max(rows[yy][xx]) > 40)
-    if lit < (w // 3) * (h // 3) // 20:
+    if lit < (w // 3) * (h // 3) // 50:
         sys.exit("xwd_check: only %d lit pixels in the window's middle third: no world drawn" % lit)
     # Points along the window's edges, 10 pixels in: the station may reach one edge as it turns,
     # but a screen flash or an uncleared frame colours them all.
