@@ -23,7 +23,8 @@
 #include "regions/transition.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
-#include "support/mkdata_suite.h"
+#include "shell/sample_world.h"
+#include "support/gamefix.h"
 #include "support/regionfix.h"
 #include "world/class.h"
 #include "world/fleet_craft.h"
@@ -36,57 +37,11 @@ double distance(const Vector3d& a, const Vector3d& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-// The game log (level 2) into a temporary file, read back as text.
-class LogCapture {
-public:
-    LogCapture() : file_(std::tmpfile()) { game_log_set(file_, 2); }
-    ~LogCapture() {
-        game_log_set(nullptr, 0);
-        if (file_) std::fclose(file_);
-    }
-    std::string text() const {
-        std::fflush(file_);
-        std::rewind(file_);
-        std::string s;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) s.append(buf, n);
-        std::fseek(file_, 0, SEEK_END);
-        return s;
-    }
-    // Lines that start with prefix and hold needle.
-    int count(const std::string& prefix, const std::string& needle) const {
-        const std::string t = text();
-        int n = 0;
-        size_t at = 0;
-        while (at < t.size()) {
-            size_t end = t.find('\n', at);
-            if (end == std::string::npos) end = t.size();
-            const std::string line = t.substr(at, end - at);
-            if (line.rfind(prefix, 0) == 0 && line.find(needle) != std::string::npos) ++n;
-            at = end + 1;
-        }
-        return n;
-    }
-
-private:
-    FILE* file_;
-};
-
-class Jumps : public testsupport::MkdataSuite {
+class Jumps : public testsupport::SampleWorld {
 protected:
     void SetUp() override {
-        mount_game_folder();
-        renderer = std::make_unique<testsupport::LibraryRenderer>();
-        ASSERT_TRUE(renderer->ok());
-        class_load(lib_, "objclass.dat");
-        objects_load(lib_, "objects.dat");
-        connect_load(lib_, "connect.dat");
-        fleet_craft_records_init();
-        load_sample_assets();
-        gamer = &player;
-        keep_library = LibraryHandles[0];
-        LibraryHandles[0] = lib_;
+        SampleWorld::SetUp();
+        if (HasFatalFailure()) return;
         quick_player_create();
         restart();
         ASSERT_EQ(PlayerCraft, &fleet_craft(1));
@@ -103,15 +58,7 @@ protected:
     }
     void TearDown() override {
         transition_state() = TransitionState{};
-        world_reset(false);
-        LibraryHandles[0] = keep_library;
-        gamer = nullptr;
-        testsupport::world_free();
-        objects_free();
-        class_free();
-        renderer.reset();
-        unload_sample_assets();
-        unmount_game_folder();
+        SampleWorld::TearDown();
     }
     static StaticStructure* structure(const char* name, RegionRecord* r) {
         for (StaticStructure& s : r->structures)
@@ -131,9 +78,6 @@ protected:
         craft->placement.position = craft->position;
     }
 
-    std::unique_ptr<testsupport::LibraryRenderer> renderer;
-    PlayerRecord player;
-    int keep_library = 0;
     FleetCraftRecord* craft = nullptr;
     RegionRecord* xc1z = nullptr;
     RegionRecord* helios = nullptr;
@@ -155,7 +99,7 @@ TEST_F(Jumps, AnArmedFighterWithTheGateSelectedArrivesByThePairedGateInHeliosMin
         proximity_watch();
         EXPECT_EQ(craft->region, xc1z);
     }
-    LogCapture log;
+    testsupport::CapturedLog log(2);
     craft->jump_armed() = 1;
     craft->selected_target = lane->object;
     fly_into_gate();
@@ -182,7 +126,7 @@ TEST_F(Jumps, AnArmedFighterWithTheGateSelectedArrivesByThePairedGateInHeliosMin
 }
 
 TEST_F(Jumps, StrayingTooFarEndsInNulspaceAtItsOrigin) {
-    LogCapture log;
+    testsupport::CapturedLog log(2);
     craft->position = {kStrayDistance * 1.01, 0, 0};
     proximity_watch();
     ASSERT_NE(craft->region, nullptr);
@@ -273,7 +217,7 @@ TEST_F(Jumps, ProbesAnnounceAChangeBetweenSpaceRegionsTwiceButNotFromASurface) {
     command.probe_slots[1].probe = patrol;
     command.probe_slots[1].state = 2;
     {
-        LogCapture log;
+        testsupport::CapturedLog log(2);
         jump_perform(craft, lane, nullptr);
         EXPECT_EQ(log.count("crew message 0: ", "has left XC1"), 1) << log.text();
         EXPECT_EQ(log.count("crew message 0: ", "has entered HELIOS MINOR"), 1);
@@ -281,7 +225,7 @@ TEST_F(Jumps, ProbesAnnounceAChangeBetweenSpaceRegionsTwiceButNotFromASurface) {
     RegionRecord* surface = region_find_by_name("VIDEZO SURFACEZ");
     ASSERT_NE(surface, nullptr);
     craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, helios, surface);
-    LogCapture log;
+    testsupport::CapturedLog log(2);
     craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, surface, xc1z);
     EXPECT_EQ(log.count("", "has entered XC1"), 1) << "logged";
     EXPECT_EQ(log.count("crew message 0: ", "has entered XC1"), 0) << "but not announced";
@@ -315,7 +259,7 @@ TEST_F(Jumps, TheHyperspaceDriveJumpsTheCommandCraftToTheNavPointsRegion) {
 }
 
 TEST_F(Jumps, ACourseToANamedRegionFollowsTheRouteGateByGate) {
-    LogCapture log;
+    testsupport::CapturedLog log(2);
     region_course_set(xc1z, "nowhere");
     EXPECT_EQ(log.count("crew message 4: ", text_lookup("ZQV82BNO")), 1) << log.text();
     EXPECT_EQ(craft->dest_region_index, -1);
@@ -373,7 +317,7 @@ TEST_F(Jumps, AFighterRisingFromASurfaceSaysSoAShuttleDoesNot) {
         if (o->region) region_object_remove(*o->region, o, false);
         craft_region_change(*o, {0, 0, 0}, {1, 0, 0}, nullptr, surface);
     }
-    LogCapture log;
+    testsupport::CapturedLog log(2);
     craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, surface, xc1z);
     craft_region_change(shuttle, {0, 0, 0}, {1, 0, 0}, surface, xc1z);
     EXPECT_EQ(log.count("pilot 1: ", text_lookup("PILOT_SPACEBOUND")), 1) << log.text();
@@ -387,7 +331,7 @@ TEST_F(Jumps, TheSampleCourierLeavesXC1ThroughTheGateForHeliosMinor) {
     ASSERT_NE(courier, nullptr);
     EXPECT_EQ(courier->names[0], "Videzo courier");
     ASSERT_EQ(courier->region, xc1z);
-    LogCapture log;
+    testsupport::CapturedLog log(2);
     for (int frame = 0; frame < 3000 && courier->region == xc1z; ++frame) {
         regions_mark_for_step();
         live_regions_step(100);

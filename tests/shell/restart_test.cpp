@@ -263,10 +263,7 @@ TEST_F(Restart, AWorldResetFreesCraftThatFollowTheFleetCraftInARegionList) {
     testsupport::CapturedLog log(3);
     world_reset(false);
     // The unload walks the whole list, past the fleet craft to the one behind it (and frees it).
-    const std::string text = log.text();
-    int freed = 0;
-    for (size_t at = text.find("freeing "); at != std::string::npos; at = text.find("freeing ", at + 1)) ++freed;
-    EXPECT_EQ(freed, listed) << text;
+    EXPECT_EQ(log.count("freeing ", ""), listed) << log.text();
 }
 
 }  // namespace

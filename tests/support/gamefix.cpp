@@ -1,5 +1,7 @@
 #include "support/gamefix.h"
 
+#include <string_view>
+
 #include "resource/mfs.h"
 #include "core/game_log.h"
 
@@ -22,6 +24,19 @@ std::string CapturedLog::text() const {
     out.resize(std::fread(out.data(), 1, out.size(), file_));
     std::fseek(file_, 0, SEEK_END);
     return out;
+}
+
+int CapturedLog::count(const std::string& prefix, const std::string& needle) const {
+    const std::string t = text();
+    int n = 0;
+    for (size_t at = 0; at < t.size();) {
+        size_t end = t.find('\n', at);
+        if (end == std::string::npos) end = t.size();
+        const std::string_view line(t.data() + at, end - at);
+        if (line.starts_with(prefix) && line.find(needle) != std::string_view::npos) ++n;
+        at = end + 1;
+    }
+    return n;
 }
 
 FolderLibrary::FolderLibrary(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
