@@ -119,6 +119,19 @@ PopupMenu* riders_menu(PopupMenu* menu, int row, MenuBuilder self, int32_t* reme
     return menu;
 }
 
+// The last rows of a crew root: the away team when the craft has one, the teams on foot when a
+// fleet person is in its region (ids first and first + 1).
+void crew_root_rows(MenuText& t, MenuRowActions& ids, const FleetCraftRecord& craft, int32_t first) {
+    if (object_item_any(craft)) {
+        t.item(T("MENU_GEN_AWAYTEAM"), "@");
+        ids.add(first);
+    }
+    if (person_in_region(craft.region)) {
+        t.item(T("MENU_GEN_DEPLOYEDTEAMS"), "@");
+        ids.add(first + 1);
+    }
+}
+
 int find_shuttle_crew(int n, int s) { return gamer ? gamer->FindShuttleCrew(s, n) : 255; }
 int find_vehicle_crew(int n, int v) { return gamer ? gamer->FindAtvCrew(v, n) : 255; }
 
@@ -167,14 +180,7 @@ PopupMenu* menu_crew(PopupMenu* menu, int row) {
             t.item(T("MENU_GEN_ATV"), "@");
             ids.add(2);
         }
-        if (object_item_any(*record)) {
-            t.item(T("MENU_GEN_AWAYTEAM"), "@");
-            ids.add(3);
-        }
-        if (person_in_region(record->region)) {
-            t.item(T("MENU_GEN_DEPLOYEDTEAMS"), "@");
-            ids.add(4);
-        }
+        crew_root_rows(t, ids, *record, 3);
         return menu_build(menu_crew, &remembered, t);
     }
     const int id = ids.at(row);
@@ -196,14 +202,7 @@ PopupMenu* menu_atv_crew(PopupMenu* menu, int row) {
         t.title(T("MENU_GEN_CREW")).separator();
         t.item(T("MENU_GEN_ATV"), "@");
         ids.add(1);
-        if (object_item_any(*record)) {
-            t.item(T("MENU_GEN_AWAYTEAM"), "@");
-            ids.add(2);
-        }
-        if (person_in_region(record->region)) {
-            t.item(T("MENU_GEN_DEPLOYEDTEAMS"), "@");
-            ids.add(3);
-        }
+        crew_root_rows(t, ids, *record, 2);
         return menu_build(menu_atv_crew, &remembered, t);
     }
     const int id = ids.at(row);

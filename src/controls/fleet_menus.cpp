@@ -89,13 +89,33 @@ void target_craft(FleetCraftRecord& r) {
     p->cvd_on = 1;
 }
 
-// The opening rows of a craft menu opened from an object's menu: zoom back and the priority row.
-void object_rows(MenuText& t, MenuRowActions& ids, const RegionObject* record) {
-    if (!menu_from_object) return;
-    t.item(T("MENU_GEN_ZOOM_BACK"));
-    ids.add(kZoomBack);
-    priority_item_append(t, &ids, kPriority, record);
-    t.separator();
+// The rows a fighter's and a shuttle's menu share: the title, zoom back and the priority row when
+// opened from an object's menu, launch while aboard with the crew ready (a fighter's opens the
+// loadout), and orders and target while out (target only in the player's region).
+MenuText craft_rows(MenuRowActions& ids, const std::string& title, FleetCraftRecord& record, bool crew_ready,
+                    const char* launch_marker) {
+    ids.actions.clear();
+    MenuText t;
+    t.title(title).separator();
+    if (menu_from_object) {
+        t.item(T("MENU_GEN_ZOOM_BACK"));
+        ids.add(kZoomBack);
+        priority_item_append(t, &ids, kPriority, &record);
+        t.separator();
+    }
+    if (record.in_service == kCraftAboard && crew_ready) {
+        t.item(T("MENU_GEN_LAUNCH"), launch_marker);
+        ids.add(kLaunch);
+    }
+    if (out(record)) {
+        t.item(T("MENU_GEN_ORDERS"), "@");
+        ids.add(kOrders);
+        if (in_player_region(record)) {
+            t.item(T("MENU_GEN_TARGET"));
+            ids.add(kTarget);
+        }
+    }
+    return t;
 }
 
 // The rows shared by the fighter and shuttle menus' picks; null result with handled false means
@@ -171,22 +191,7 @@ PopupMenu* menu_fighter(PopupMenu* menu, int row) {
     FleetCraftRecord& record = fighter(f);
     select_only(&record);
     if (!menu) {
-        ids.actions.clear();
-        MenuText t;
-        t.title(fighter_title(f)).separator();
-        object_rows(t, ids, &record);
-        if (record.in_service == kCraftAboard && fighter_crew_ready(f)) {
-            t.item(T("MENU_GEN_LAUNCH"), "@");
-            ids.add(kLaunch);
-        }
-        if (out(record)) {
-            t.item(T("MENU_GEN_ORDERS"), "@");
-            ids.add(kOrders);
-            if (in_player_region(record)) {
-                t.item(T("MENU_GEN_TARGET"));
-                ids.add(kTarget);
-            }
-        }
+        MenuText t = craft_rows(ids, fighter_title(f), record, fighter_crew_ready(f), "@");
         t.item(T(fighter_gagged(f) ? "MENU_GEN_UNGAG" : "MENU_GEN_GAG"));
         ids.add(kGag);
         return menu_build(menu_fighter, &remembered, t);
@@ -312,22 +317,7 @@ PopupMenu* menu_shuttle(PopupMenu* menu, int row) {
     FleetCraftRecord& record = shuttle(s);
     select_only(&record);
     if (!menu) {
-        ids.actions.clear();
-        MenuText t;
-        t.title(shuttle_title(s)).separator();
-        object_rows(t, ids, &record);
-        if (record.in_service == kCraftAboard && shuttle_crew_ready(s)) {
-            t.item(T("MENU_GEN_LAUNCH"));
-            ids.add(kLaunch);
-        }
-        if (out(record)) {
-            t.item(T("MENU_GEN_ORDERS"), "@");
-            ids.add(kOrders);
-            if (in_player_region(record)) {
-                t.item(T("MENU_GEN_TARGET"));
-                ids.add(kTarget);
-            }
-        }
+        MenuText t = craft_rows(ids, shuttle_title(s), record, shuttle_crew_ready(s), "");
         t.item(T("MENU_GEN_CREW"), "@");
         ids.add(kCrew);
         return menu_build(menu_shuttle, &remembered, t);
