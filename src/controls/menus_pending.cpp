@@ -133,6 +133,21 @@ PopupMenu* menu_object(PopupMenu* menu, int) {
 }
 
 
+// ---- Crew moves and away teams: stand-ins until the ground vehicles, away teams and the
+// transporter land; each refuses (nobody moves, no team lands) and logs the refusal ----
+void crew_move_to_shuttle(FleetCraftRecord* shuttle, int crew_index) {
+    game_log_above(0, "crew %d to shuttle slot %d refused: crew moves are not built yet\n", crew_index,
+                   shuttle ? static_cast<int>(shuttle->craft_slot) : -1);
+}
+void crew_move_to_atv(FleetCraftRecord* shuttle, int crew_index) {
+    game_log_above(0, "crew %d to the vehicle of shuttle slot %d refused: crew moves are not built yet\n", crew_index,
+                   shuttle ? static_cast<int>(shuttle->craft_slot) : -1);
+}
+void team_deploy(int code, FleetCraftRecord* craft) {
+    game_log_above(0, "team %d from craft slot %d refused: team deployment is not built yet\n", code,
+                   craft ? static_cast<int>(craft->craft_slot) : -1);
+}
+
 // ---- Ship systems: stand-ins until power management, ship-system conditions and the craft
 // asset classes land ----
 

@@ -54,6 +54,15 @@ PopupMenu* menu_object(PopupMenu* menu, int row);
 // special_weapon_item) controls/craft_stores.h's; craft_asset controls/info.h's.
 extern int32_t tacops_special_state;
 
+// ---- Crew moves between a shuttle and its carried vehicle, and away teams put down (owner:
+// ground vehicles, drones, away teams and the transporter) ----
+// Member c moves from the vehicle the shuttle carries into the shuttle / from the shuttle into its
+// vehicle; a member not riding the source or a full destination stays.
+void crew_move_to_shuttle(FleetCraftRecord* shuttle, int crew_index);
+void crew_move_to_atv(FleetCraftRecord* shuttle, int crew_index);
+// The craft's away team lands as team code (49-57).
+void team_deploy(int code, FleetCraftRecord* craft);
+
 // ---- Ship systems, power and the player's craft classes ----
 struct AssetClass;
 struct FleetCraftRecord;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "controls/controls.h"
+#include "controls/fleet_menus.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_utils.h"
 #include "controls/menus_pending.h"
@@ -159,6 +160,8 @@ void craft_box_click(int group, int id) {
     if (!p || !(p->expanded_groups & bit[group]) || index >= player_craft_count(group)) return;
     HotspotCraftIndex = index;
     g_state.subject = &fleet_craft(first_slot[group] + index);
+    // The fleet menus act on this craft of the group's panel.
+    craft_select(index), hud_selected_craft = g_state.subject, hud_craft_panel = group + 1;
     open_menu(group == 0 ? g_menus.fighter : group == 1 ? g_menus.shuttle : g_menus.other_craft);
 }
 
@@ -293,6 +296,7 @@ void hotspot_command(const HudLayoutEntry& row) {
         case 52:
             HotspotCraftIndex = 0;
             g_state.subject = &fleet_craft(0);
+            craft_select(0), hud_selected_craft = g_state.subject;
             open_menu(g_menus.command_craft);
             break;
         case 101: display_command(c, row, 1); break;
@@ -463,6 +467,9 @@ void hud_hotspots() {
             if (ViewState != 32 && !(craft && craft->view.station)) open_menu(g_menus.command);
         } else {
             HotspotCraftIndex = craft && craft->craft_slot >= 1 ? (craft->craft_slot - 1) % 16 : 0;
+            // The fleet menus the control buttons open act on the player's own craft.
+            craft_select(HotspotCraftIndex);
+            if (s.kind >= 1 && s.kind <= 3) hud_craft_panel = s.kind, hud_selected_craft = craft;
             game_log_above(1, "hot spot %d clicked\n", s.hovered->id);
             if (s.hovered->type != kHudRowNotAvailable) {
                 TacOpsMouseHold = 1;

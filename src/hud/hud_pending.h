@@ -109,6 +109,8 @@ void presses_without_hotspots(int32_t previous_buttons);
 
 // The menus the hot spots open whose owners have not landed: each opens no menu.
 // The target, object-list, hyperspace destination, mission, IOD and PTA menus are the controls'.
+// The fighter, shuttle and crew menus are controls/fleet_menus.h's.
+#include "controls/fleet_menus.h"
 #include "controls/hsd_menus.h"
 #include "controls/object_lists.h"
 #include "controls/target_menus.h"
@@ -120,16 +122,10 @@ PopupMenu* menu_select_craft(PopupMenu* menu, int row);
 PopupMenu* menu_select_profile(PopupMenu* menu, int row);
 PopupMenu* menu_select_waypoint(PopupMenu* menu, int row);
 PopupMenu* menu_select_waypoint_action(PopupMenu* menu, int row);
-PopupMenu* menu_fighter(PopupMenu* menu, int row);
-PopupMenu* menu_fighter_orders(PopupMenu* menu, int row);
-PopupMenu* menu_shuttle(PopupMenu* menu, int row);
-PopupMenu* menu_shuttle_orders(PopupMenu* menu, int row);
 PopupMenu* menu_other_craft(PopupMenu* menu, int row);
 PopupMenu* menu_other_craft_orders(PopupMenu* menu, int row);
 PopupMenu* menu_atv_options(PopupMenu* menu, int row);
 PopupMenu* menu_drone_options(PopupMenu* menu, int row);
-PopupMenu* menu_crew(PopupMenu* menu, int row);
-PopupMenu* menu_atv_crew(PopupMenu* menu, int row);
 PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int row);
 PopupMenu* menu_other_craft_cargo(PopupMenu* menu, int row);
 PopupMenu* menu_probe(PopupMenu* menu, int row);

@@ -25,8 +25,9 @@ inline constexpr int kDutyHijackedShuttle = 863;  // ..878: shuttle 1..16
 inline constexpr int kDutyPrepForCombat = 879;
 inline constexpr int kDutyReadyToDeploy = 880;
 
-// Cabins of the carried craft: shuttle 1 and ground vehicle 1 (the others follow).
-inline constexpr int kCompartmentShuttle1 = 75, kCompartmentAtv1 = 91;
+// Cockpits and cabins of the carried craft: fighter 1, shuttle 1 and ground vehicle 1 (the others
+// follow).
+inline constexpr int kCompartmentFighter1 = 59, kCompartmentShuttle1 = 75, kCompartmentAtv1 = 91;
 
 // Officer posts 0..7 (the asset class's officer list) and their station compartments.
 enum OfficerPost : int {

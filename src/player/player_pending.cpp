@@ -32,10 +32,8 @@ void PlayerRecord::LogCurrentCommand() {
     debug_log_write("command list entry " + std::to_string(e.Speaker) + ": " + e.Text);
 }
 
-// ---- stand-in until the fighters' seats, the craft's passengers and the player log land
-// (player/crew_query.h): no seat is taken, and player-log lines go to the game log ----
-uint8_t fc_pilot_aboard(int) { return kSeatEmpty; }
-uint8_t fc_copilot_aboard(int) { return kSeatEmpty; }
+// ---- stand-in until the craft's passengers and the player log land (player/crew_query.h):
+// nobody rides a craft, and player-log lines go to the game log ----
 int crew_riding_craft(int) { return -1; }
 void player_log_entry(const char* speaker, const char* text) {
     game_log_printf("player log: %s: %s\n", speaker ? speaker : "", text ? text : "");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/controls.h"
+#include "controls/fleet_menus.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_utils.h"
 #include "controls/menus_pending.h"
@@ -621,6 +622,11 @@ TEST_F(HotspotTest, StoreBoxClicksAndCraftBoxHover) {
     EXPECT_EQ(calls().back(), 53);
     EXPECT_EQ(HotspotCraftIndex, 1);
     EXPECT_EQ(hotspot_state().subject, &fleet_craft(2));
+    // The fleet menus act on that fighter of the fighter panel.
+    EXPECT_EQ(craft_first, 1);
+    EXPECT_EQ(craft_last, 1);
+    EXPECT_EQ(hud_selected_craft, &fleet_craft(2));
+    EXPECT_EQ(hud_craft_panel, 1);
     // Beyond the class's two fighters no box is hit.
     At(kHudTableCommand, 55, 0);
     EXPECT_NE(Hovered(), 55);
