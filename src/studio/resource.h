@@ -66,6 +66,38 @@ enum StudioCommand : int {
     ID_CURSOR_FORWARD = 33012,
     ID_JUMP_NEAREST = 33014,
     ID_PLACE_POINT = 33019,
+    // Cameras, viewports and view types.
+    ID_LINK_VIEWS = 33015,
+    ID_PARALLEL = 33016,
+    ID_VIEW_TYPE_FIRST = 32978,    // + n: view type n of the active pane (Free to Isometric)
+    ID_SECOND_TYPE_FIRST = 32996,  // + n: view type n of the second display
+    ID_VIEW_TYPE_MENU = 33006,
+    ID_ISO_ANGLES = 33013,
+    ID_ROTATION_ANGLE = 33017,
+    ID_MODEL_RESET = 32799,
+    ID_CAMERA_FORWARD = 32914,
+    ID_CAMERA_BACK = 32915,
+    ID_PAN_LEFT = 32916,
+    ID_PAN_RIGHT = 32917,
+    ID_PAN_UP = 32918,
+    ID_PAN_DOWN = 32919,
+    ID_TURN_UP = 32920,
+    ID_TURN_DOWN = 32921,
+    ID_TURN_LEFT = 32976,
+    ID_TURN_RIGHT = 32977,
+    ID_MOVE_STEP_UP = 32908,
+    ID_MOVE_STEP_DOWN = 32922,
+    ID_SET_MOVE_STEP = 32907,
+    ID_NEAR_UP = 32910,
+    ID_NEAR_DOWN = 32923,
+    ID_FAR_UP = 32911,
+    ID_FAR_DOWN = 32924,
+    ID_SET_CLIP_PLANES = 32885,
+    ID_CAMERA_MODE_TOGGLE = 32912,
+    ID_RES_320 = 33033,
+    ID_ORBIT = 32935,
+    ID_DUAL_HEAD = 32897,
+    ID_LIGHTS_DIALOG = 32928,
 };
 
 // The view's dynamically numbered menu items.
