@@ -98,6 +98,11 @@ enum StudioCommand : int {
     ID_ORBIT = 32935,
     ID_DUAL_HEAD = 32897,
     ID_LIGHTS_DIALOG = 32928,
+    ID_DEPTH_BUFFER = 32927,
+    ID_SET_OPACITY = 33032,
+    ID_UNITS_METERS = 32837,
+    ID_UNITS_FEET = 32838,
+    ID_UNITS_MILES = 32904,
 };
 
 // The view's dynamically numbered menu items.

@@ -17,6 +17,7 @@
 #include "gfx/zqModel.h"
 #include "platform/appkit/appkit.h"
 #include "platform/font.h"
+#include "studio/ViewDialogs.h"
 
 class zqStudioDoc;
 class ModelInfoDialog;
@@ -151,6 +152,7 @@ public:
     // the selected instance, else the current model.
     void ModelInfoCommand();
     std::unique_ptr<ModelInfoDialog> modelInfo;
+    DepthBufferDialog depthBuffer;  // View > Depth Buffer's choice, kept with the view
     int64_t firstTick = -1, lastTick = -1;
     int resolutionChecked = 0;     // the Resolution item the last resize checked (0 none)
     int resolutionWidth = 0, resolutionHeight = 0;

@@ -127,6 +127,28 @@ bool zqStudioView::CameraCommand(int id) {
         if (CameraOrbit().DoModal() == appkit::kIdOk) OrbitOn = CameraOrbit().speed != 0.0f;
         return true;
     case ID_DUAL_HEAD: ToggleDualHead(); break;
+    // The value dialogs of the display settings and the length unit.
+    case ID_DEPTH_BUFFER:
+        if (depthBuffer.DoModal() == appkit::kIdOk && CurrentRenderer) CurrentRenderer->SetState(RS_ZENABLE, depthBuffer.mode);
+        break;
+    case ID_SET_OPACITY: {
+        OpacityDialog dialog;
+        dialog.opacity = ModelOpacity;
+        dialog.blend = GridworkBlend;
+        if (dialog.DoModal() != appkit::kIdOk) return true;
+        ModelOpacity = dialog.opacity;
+        GridworkBlend = dialog.blend;
+        break;
+    }
+    case ID_UNITS_METERS:
+    case ID_UNITS_FEET:
+    case ID_UNITS_MILES: {
+        UnitName = id == ID_UNITS_METERS ? "M" : id == ID_UNITS_FEET ? "F" : "L";
+        UnitFactor = id == ID_UNITS_METERS ? 1.0f : id == ID_UNITS_FEET ? 3.1f : 0.000621f;
+        if (appkit::App* app = appkit::App::Current(); app && app->MainFrame())
+            for (int item : {ID_UNITS_METERS, ID_UNITS_FEET, ID_UNITS_MILES}) app->MainFrame()->CheckMenuItem(item, item == id);
+        return true;
+    }
     default: return false;
     }
     RenderFrame();
@@ -174,7 +196,12 @@ bool zqStudioView::UpdateCameraCommand(appkit::CmdUI& ui) {
     case ID_FAR_DOWN:
     case ID_SET_CLIP_PLANES:
     case ID_CAMERA_MODE_TOGGLE:
-    case ID_RES_320: return true;
+    case ID_RES_320:
+    case ID_DEPTH_BUFFER:
+    case ID_SET_OPACITY:
+    case ID_UNITS_METERS:
+    case ID_UNITS_FEET:
+    case ID_UNITS_MILES: return true;
     case ID_RES_640:
     case ID_RES_800:
     case ID_RES_1024: ui.checked = resolutionChecked == ui.id; return true;

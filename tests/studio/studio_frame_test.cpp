@@ -208,7 +208,9 @@ TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
                                 32799, 32814, 32815, 32816, 33033, 32885, 32907, 32908, 32910, 32911, 32912,
                                 32914, 32915, 32916, 32917, 32918, 32919, 32920, 32921, 32922, 32923, 32924,
                                 32976, 32977, 32978, 32979, 32980, 32981, 32982, 32983, 32984, 32985, 33013,
-                                33015, 33016, 32935, 32928};
+                                33015, 33016, 32935, 32928,
+                                // the value dialogs of the display settings, the length units
+                                32927, 33032, 32837, 32838, 32904};
     std::set<int> ids;
     for (const CommandRow& row : studio_command_table())
         if (row.id != 0) ids.insert(row.id);

@@ -232,6 +232,42 @@ TEST_F(StudioValueDialogs, PolygonSidesRefusesValuesOutsideThreeToOneHundred) {
     }
 }
 
+TEST_F(StudioValueDialogs, OpacityDepthBufferAndUnitsReachTheViewAndTheRenderer) {
+    ModelOpacity = 1.0f;
+    GridworkBlend = 0.0f;
+    std::string shown;
+    appkit::SetDialogHandler([&](appkit::Dialog& d) {
+        shown = d.GetItemText(OpacityDialog::kOpacity);
+        d.SetItemText(OpacityDialog::kOpacity, "0.75");
+        d.SetItemText(OpacityDialog::kBlend, "0.5");
+        d.Click(appkit::kIdOk);
+    });
+    view()->OnCommand(ID_SET_OPACITY);
+    EXPECT_EQ(shown, "1");
+    EXPECT_FLOAT_EQ(ModelOpacity, 0.75f);
+    EXPECT_FLOAT_EQ(GridworkBlend, 0.5f);
+    ModelOpacity = 1.0f;
+    GridworkBlend = 0.0f;
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        d.SetRadio(DepthBufferDialog::kNone, 0);
+        d.Click(appkit::kIdOk);
+    });
+    view()->OnCommand(ID_DEPTH_BUFFER);
+    EXPECT_EQ(CurrentRenderer->rstates[RS_ZENABLE].value, 0);
+    EXPECT_EQ(view()->depthBuffer.mode, 0);  // kept for the next opening
+    // Units: the letter FormatLength uses, the factor, one item checked.
+    view()->OnCommand(ID_UNITS_METERS);
+    EXPECT_EQ(UnitName, "M");
+    EXPECT_FLOAT_EQ(UnitFactor, 1.0f);
+    EXPECT_TRUE(frame()->FindMenuItem(ID_UNITS_METERS)->checked);
+    EXPECT_FALSE(frame()->FindMenuItem(ID_UNITS_FEET)->checked);
+    view()->OnCommand(ID_UNITS_MILES);
+    EXPECT_FLOAT_EQ(UnitFactor, 0.000621f);
+    view()->OnCommand(ID_UNITS_FEET);
+    EXPECT_EQ(UnitName, "F");
+    EXPECT_FLOAT_EQ(UnitFactor, 3.1f);
+}
+
 TEST_F(StudioValueDialogs, DefaultsAndPromptsOfTheOtherValueDialogs) {
     DepthBufferDialog depth;
     EXPECT_EQ(depth.mode, 1);
