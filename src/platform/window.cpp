@@ -282,6 +282,8 @@ void Window::set_client_size(int width, int height) {
     if (!full_screen_) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
+void Window::resize_client(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
 void Window::set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
 void Window::show() { SDL_ShowWindow(window_); }

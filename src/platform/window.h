@@ -117,6 +117,8 @@ public:
     void client_size(int& width, int& height) const;
     // Resizes the client area (windowed: centred on the display); SDL then reports a Size message.
     void set_client_size(int width, int height);
+    // Resizes the client area where the window is (its place is kept).
+    void resize_client(int width, int height);
     void set_title(const std::string& title);
     void show();
 

@@ -115,7 +115,10 @@ TagPropertiesDialog& TagProperties() {
 
 // --- Polygon Sides ---
 
-PolygonSidesDialog::PolygonSidesDialog() : Dialog("Polygon Sides") { AddInteger(kSides, "Polygon sides", &sides); }
+PolygonSidesDialog::PolygonSidesDialog() : Dialog("Polygon Sides") {
+    AddInteger(kSides, "Polygon sides", &sides);
+    SetSpinRange(kSides, 3, 100);  // the spin arrows beside the field
+}
 
 void PolygonSidesDialog::OnOK() {
     const int before = sides;

@@ -2,12 +2,15 @@
 // the display commands.
 #include "studio/zqStudioView.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "gfx/ParamFile.h"
 #include "gfx/gfxdebug.h"
 #include "gfx/zqSpecialFX.h"
 #include "studio/GfxFileDlg.h"
+#include "studio/LightsDlg.h"
+#include "studio/ModelInfoDlg.h"
 #include "studio/MainFrm.h"
 #include "studio/command_table.h"
 #include "studio/resource.h"
@@ -31,6 +34,7 @@ int ScreenGridType = 0;
 uint32_t GridColour = 0xFF606060;
 int GridSizeX = 1, GridSizeY = 1;
 float UnitFactor = 3.1f;
+std::string UnitName = "F";
 float ModelOpacity = 1.0f;
 float GridworkBlend = 0.0f;
 bool ContrailRestart = true;
@@ -125,7 +129,9 @@ void zqStudioView::OnSize(int type, int width, int height) {
     if (!MainRenderer) return;
     MainRenderer->OnResize(plat::d3d::Rect{0, 0, width, height});
     if (appkit::App* app = appkit::App::Current(); app && app->MainFrame()) {
-        for (int id : {ID_RES_640, ID_RES_800, ID_RES_1024}) app->MainFrame()->CheckMenuItem(id, false);
+        // A size other than the chosen resolution's unchecks the Resolution items.
+        if (width != resolutionWidth || height != resolutionHeight) resolutionChecked = 0;
+        for (int id : {ID_RES_640, ID_RES_800, ID_RES_1024}) app->MainFrame()->CheckMenuItem(id, id == resolutionChecked);
     }
     // Toggling the split twice lays the viewports out again for the new size.
     LayoutViewports();
@@ -159,8 +165,6 @@ void zqStudioView::OnInitialUpdate() {
 }
 
 void zqStudioView::OnDraw() { RenderFrame(); }
-
-void zqStudioView::OnTimer(int) {}
 
 namespace {
 
@@ -276,10 +280,29 @@ bool zqStudioView::OnCommand(int id) {
         return true;
     case ID_CAMERA_TRACK: SetCameraMode(false); return true;
     case ID_CAMERA_FLY: SetCameraMode(true); return true;
-    default: return TagCommand(id);
+    case ID_MODEL_INFO: ModelInfoCommand(); return true;
+    case ID_LIGHTS_DIALOG:
+        if (CurrentRenderer) {
+            LightsDialog dialog(*CurrentRenderer);
+            dialog.DoModal();
+        }
+        LightsMoving = std::any_of(RevolvingLightList.begin(), RevolvingLightList.end(),
+                                   [](const RevolvingLight& r) { return r.speed != 0.0f; });
+        break;
+    default: return CameraCommand(id) || TagCommand(id);
     }
     RenderFrame();
     return true;
+}
+
+void zqStudioView::ModelInfoCommand() {
+    if (!modelInfo) modelInfo = std::make_unique<ModelInfoDialog>();
+    zqStudioDoc* doc = GetDocument();
+    modelInfo->models.clear();
+    for (int i = 0; doc && i < doc->GetModelCount(); ++i) modelInfo->models.push_back(doc->GetModel(i));
+    modelInfo->shown = doc ? doc->GetModel(selectedIndex >= 0 ? selectedIndex : currentModel) : nullptr;
+    modelInfo->view = this;
+    modelInfo->DoModal();
 }
 
 bool zqStudioView::OnUpdateCommand(appkit::CmdUI& ui) {
@@ -322,6 +345,8 @@ bool zqStudioView::UpdateKnownCommand(appkit::CmdUI& ui) {
     case ID_GROUND_REPOSITION: ui.enabled = GroundPlaneOn && selectedNode != nullptr; return true;
     case ID_CAMERA_TRACK: ui.checked = !flyCamera; return true;
     case ID_CAMERA_FLY: ui.checked = flyCamera; return true;
-    default: return UpdateTagCommand(ui);
+    case ID_LIGHTS_DIALOG:
+    case ID_MODEL_INFO: return true;
+    default: return UpdateCameraCommand(ui) || UpdateTagCommand(ui);
     }
 }

@@ -17,8 +17,10 @@
 #include "gfx/zqModel.h"
 #include "platform/appkit/appkit.h"
 #include "platform/font.h"
+#include "studio/ViewDialogs.h"
 
 class zqStudioDoc;
+class ModelInfoDialog;
 
 // The renderer all drawing goes to (null until started), the view's own renderer, and the
 // renderer of a second display (null when not in use).
@@ -39,6 +41,7 @@ extern int ScreenGridType;     // 0 lines, 1 ruler
 extern uint32_t GridColour;
 extern int GridSizeX, GridSizeY;
 extern float UnitFactor;       // 3.1 (feet) at start
+extern std::string UnitName;   // the length unit's letter: "M" metres, "F" feet (at start), "L" miles
 extern float ModelOpacity;     // 1.0 at start
 extern float GridworkBlend;    // opacity of the grid overlay on model surfaces, 0 at start
 extern bool ContrailRestart;
@@ -68,15 +71,19 @@ struct FrameRate {
 extern FrameRate FPS;
 
 // A light of the scene that may turn about an axis (the lights dialog edits them): renderer light
-// index, orbit axis (0 x, 1 y, 2 z), speed in turns per second (0 none), base position.
+// index, orbit axis (0 x, 1 y, 2 z), speed in turns per second (0 none), base position; the time
+// (ms) of its first turning tick, -1 before it.
 struct RevolvingLight {
     int index = -1;
     int axis = 0;
     float speed = 0.0f;
     Vector3 position{0, 0, 0};
     int spare = -1;
+    int64_t startTime = -1;
 };
 extern std::vector<RevolvingLight> RevolvingLightList;
+// Seconds since the view's first timer tick (the effects read it).
+extern float SceneTime;
 
 // The view types ("Free" to "Isometric"): whether the camera angles apply, and the type's angles
 // in degrees.
@@ -126,6 +133,29 @@ public:
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(plat::appkit::CmdUI& ui) override;
+
+    // --- cameras, viewports, view types and the timer (zqStudioView_cameras.cpp) ---
+    // The camera commands: whether the command is one of them (acted on), and its state.
+    bool CameraCommand(int id);
+    bool UpdateCameraCommand(plat::appkit::CmdUI& ui);
+    // One tick of the view's timer at time now (ms): the scene time, the revolving lights, the orbit.
+    void TimerTick(int64_t now);
+    // The position of the active pane's camera.
+    Vector3& ActiveCamera() { return cameras[CameraSlot()]; }
+    // The view type of the active pane and of viewport i.
+    int ActiveViewType() const { return viewTypes[split ? activePane : 0]; }
+    // Resizes the frame so that the view's client area is width x height; checks the command.
+    void SetResolution(int id, int width, int height);
+    // Dual Head View: starts the second display's renderer, or ends it.
+    void ToggleDualHead();
+    // Model > Info: the model information dialog (made at its first use) for the scene, showing
+    // the selected instance, else the current model.
+    void ModelInfoCommand();
+    std::unique_ptr<ModelInfoDialog> modelInfo;
+    DepthBufferDialog depthBuffer;  // View > Depth Buffer's choice, kept with the view
+    int64_t firstTick = -1, lastTick = -1;
+    int resolutionChecked = 0;     // the Resolution item the last resize checked (0 none)
+    int resolutionWidth = 0, resolutionHeight = 0;
     // The command hook the frame offers every command before routing: the run-time menu items
     // are acted on here (true); every command also redraws the view.
     bool OnCommandHook(int id);

@@ -73,6 +73,19 @@ int zqStudioView::RenderFrame() {
     }
     g->EndScene();
     g->Flip();
+    // The second display shows its own view type through its own renderer.
+    if (SecondRenderer) {
+        CurrentRenderer = SecondRenderer;
+        drawnViewport = 5;
+        SecondRenderer->BeginScene();
+        SecondRenderer->SetViewport(0, viewports[5]);
+        SecondRenderer->SelectViewport(0);
+        OnDraw3D();
+        SecondRenderer->EndScene();
+        SecondRenderer->Flip();
+        drawnViewport = 0;
+        CurrentRenderer = g;
+    }
     return 1;
 }
 

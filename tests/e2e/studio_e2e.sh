@@ -239,6 +239,69 @@ PY
     shot flame studio_flame.png
     close_editor
     ;;
+  views)
+    # View > Split View shows four panes with the divider cross; the pane under the mouse, the
+    # lower right (Isometric), is the active one, and Alt+F2 turns it into a Top view like the
+    # lower left's.
+    start models/icmk2.3d
+    window
+    click 250 9; click 260 33
+    # Motion over the view moves the active pane; the menus keep the pointer until a click in
+    # the view after their item was chosen.
+    click 780 560
+    for p in 760 770 780; do xdotool mousemove "$((X + p))" "$((Y + 560))"; sleep 0.4; done
+    sleep 1
+    shot split studio_split.png
+    xdotool key alt+F2; sleep 2
+    shot split_top studio_split_top.png
+    close_editor
+    ;;
+  lights)
+    # Lights > Toggle lights the scene with one light, which stands still; in Lights > Lights
+    # Dialog the light gets a place off the axis and, through the revolve button's Orbit
+    # Properties, a speed: from then on it turns and the view changes between two shots.
+    start models/icmk2.3d
+    window
+    click 366 9; click 376 33
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    shot model studio_lit_still.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+    sleep 1
+    PREV_XWD="$WORK/prev.xwd" shot still studio_lit_still.png
+    click 366 9; click 376 50; sleep 2
+    click 380 224; xdotool key ctrl+a; xdotool type --delay 40 "10"; sleep 0.5   # Position Y
+    click 505 367; sleep 2                                                       # Static: Orbit Properties
+    xdotool key ctrl+a; xdotool type --delay 40 "0.25"; sleep 0.5
+    xdotool key Return; sleep 1
+    click 480 411; sleep 1                                                       # OK
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    shot model studio_revolving1.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+    sleep 1
+    PREV_XWD="$WORK/prev.xwd" shot moved studio_revolving2.png
+    close_editor
+    ;;
+  model_info)
+    # Model > Info and its Close keep the dialog's layout in the profile; the next run's dialog
+    # opens where the profile says (Close then stores that same place).
+    start models/icmk2.3d
+    window
+    INI="$WORK/config/zqStudio/zqStudio.ini"
+    click 95 9; click 105 33; sleep 2
+    xdotool key Return; sleep 1
+    grep -q "^\[Model Info Dialog\]" "$INI" || fail "no layout section in $INI"
+    grep -qE "^Main=-?[0-9]+ -?[0-9]+ -?[0-9]+ -?[0-9]+$" "$INI" || fail "no window entry: $(cat "$INI")"
+    for id in 1066 1003 1002 1065 1004 1062 1006 1063 1007 1064 1008 1 1005 1068 1000 1067 1001; do
+      grep -qE "^$id= *-?[0-9]+ +-?[0-9]+ +-?[0-9]+ +-?[0-9]+$" "$INI" || fail "no entry for control $id"
+    done
+    grep -q "^Main=30 550 40 420$" "$INI" && fail "the dialog opened at the place the test gives next"
+    close_editor
+    sed -i 's/^Main=.*/Main=30 550 40 420/' "$INI"
+    start models/icmk2.3d
+    window
+    click 95 9; click 105 33; sleep 2
+    xdotool key Return; sleep 1
+    grep -q "^Main=30 550 40 420$" "$INI" || fail "the stored place was not restored: $(grep '^Main=' "$INI")"
+    close_editor
+    ;;
   *) fail "unknown case" ;;
 esac
 echo "PASS ($CASE)"

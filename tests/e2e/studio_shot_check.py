@@ -19,7 +19,13 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
   tag_line: the white line of the drawn tag along window row 300 from x 200 to 600, where the hull
             does not hide it (x 205 to 285 and 515 to 595): nearly every column there has a white
             pixel within 3 rows of the row.
-  no_tag_line: most of those columns have none (before the tag is drawn)."""
+  no_tag_line: most of those columns have none (before the tag is drawn).
+  split:    the split view: a white divider cross through the view's middle and a model in each
+            quarter; the lower right quarter shows another view than the lower left (Top) one.
+  split_top: the same, with the lower right quarter showing what the lower left shows (Top).
+  still, moved: against the screen dump named by PREV_XWD, the view changed by at most 50 pixels,
+            or by at least 500."""
+import os
 import sys
 
 from xwd_check import read_xwd, write_png
@@ -69,6 +75,35 @@ def window_rule(rule, window):
     cy = (min(p[1] for p in pts) + max(p[1] for p in pts)) / 2
     if abs(cx - len(inner[0]) / 2) > len(inner[0]) / 4 or abs(cy - len(inner) / 2) > len(inner) / 4:
         sys.exit("studio_shot_check: the preview's model is not round the panel's middle %s" % ((cx, cy),))
+
+
+def split_rule(rule, view, w, vh):
+    """The split view: a white divider cross through the view's middle, a model in each quarter;
+    the lower right quarter (the active pane) shows another view than the lower left (the Top
+    view) for "split", the same for "split_top"."""
+    column = sum(1 for row in view if min(row[w // 2 - 1]) > 200)
+    rows = [sum(1 for px in view[j] if min(px) > 200) for j in range(vh // 2 - 4, vh // 2 + 5)]
+    print("divider: %d of %d rows white in column %d, %d of %d columns in the best middle row"
+          % (column, vh, w // 2 - 1, max(rows), w))
+    if column < vh * 9 // 10 or max(rows) < w * 9 // 10:
+        sys.exit("studio_shot_check: no divider cross through the view's middle")
+    hw, hh = w // 2, vh // 2
+    quarters = {}
+    for name, (qx, qy) in (("upper left", (0, 0)), ("upper right", (hw, 0)), ("lower left", (0, hh)),
+                           ("lower right", (hw, hh))):
+        mask = set((i - qx, j - qy) for j in range(qy + 3, qy + hh - 3) for i in range(qx + 3, qx + hw - 3)
+                   if is_model(view[j][i]))
+        print("%s quarter: %d model pixels" % (name, len(mask)))
+        if len(mask) < hw * hh // 100:
+            sys.exit("studio_shot_check: no model in the %s quarter" % name)
+        quarters[name] = mask
+    a, b = quarters["lower left"], quarters["lower right"]
+    overlap = len(a & b) / len(a | b)
+    print("lower quarters overlap: %.2f" % overlap)
+    if rule == "split" and overlap > 0.6:
+        sys.exit("studio_shot_check: the active pane already shows the Top view (overlap %.2f)" % overlap)
+    if rule == "split_top" and overlap < 0.9:
+        sys.exit("studio_shot_check: the active pane does not show the Top view (overlap %.2f)" % overlap)
 
 
 def main():
@@ -138,6 +173,18 @@ def main():
             sys.exit("studio_shot_check: no white tag line along row 300 (%d columns)" % lit)
         if rule == "no_tag_line" and lit > len(columns) // 2:
             sys.exit("studio_shot_check: row 300 is white before any tag is drawn (%d columns)" % lit)
+    elif rule in ("split", "split_top"):
+        split_rule(rule, view, w, vh)
+    elif rule in ("still", "moved"):
+        _, _, before = read_xwd(os.environ["PREV_XWD"])
+        old = [row[x:x + w] for row in before[y + TOP:y + h - BOTTOM]]
+        changed = sum(1 for j in range(vh) for i in range(w)
+                      if max(abs(a - b) for a, b in zip(view[j][i], old[j][i])) > 40)
+        print("%d pixels changed since the previous shot" % changed)
+        if rule == "still" and changed > 50:
+            sys.exit("studio_shot_check: the view changed by %d pixels while nothing moves" % changed)
+        if rule == "moved" and changed < 500:
+            sys.exit("studio_shot_check: the view changed by only %d pixels" % changed)
     else:
         sys.exit("studio_shot_check: unknown rule " + rule)
 

@@ -330,3 +330,81 @@ TEST(MenuEdits, ItemsAreDeletedAndInsertedBeforeANamedItemInColumnsOfFourteen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog with a radio group, a tree, statics and a laid-out, resizable window.
+class PlacedDialog : public Dialog {
+public:
+    explicit PlacedDialog(int* axis) : Dialog("Placed") {
+        AddRadioGroup("Axis", {{21, "X"}, {22, "Y"}, {23, "Z"}}, axis);
+        AddTree(30, "Nodes", {});
+        AddStatic(40, "0");
+        SetControlRect(40, appkit::Rect{10, 10, 50, 26});
+        SetLayout(300, 200, true);
+    }
+    void OnSize(int width, int height) override { sizes.push_back({width, height}); }
+    std::vector<std::pair<int, int>> sizes;
+};
+
+TEST_F(Dialogs, RadioGroupsBindTheChosenIndexAndGreyOneButton) {
+    int axis = 1;
+    PlacedDialog d(&axis);
+    appkit::SetDialogHandler([](Dialog& dialog) {
+        EXPECT_EQ(dialog.RadioChosen(23), 1);  // any button finds its group
+        dialog.EnableRadioButton(23, false);
+        EXPECT_FALSE(dialog.IsRadioButtonEnabled(23));
+        EXPECT_TRUE(dialog.IsRadioButtonEnabled(21));
+        dialog.SetRadio(21, 2);
+        dialog.Click(appkit::kIdOk);
+    });
+    EXPECT_EQ(d.DoModal(), appkit::kIdOk);
+    EXPECT_EQ(axis, 2);
+    axis = 7;  // out of range: none chosen, and none stored back as -1
+    appkit::SetDialogHandler([](Dialog& dialog) {
+        EXPECT_EQ(dialog.RadioChosen(21), -1);
+        dialog.SetRadio(21, 9);
+        EXPECT_EQ(dialog.RadioChosen(21), -1);
+        dialog.PressEscape();
+    });
+    d.DoModal();
+    EXPECT_EQ(axis, 7);
+}
+
+TEST_F(Dialogs, TreesKeepChildrenInOrderAndStaticsTakeTexts) {
+    int axis = 0;
+    PlacedDialog d(&axis);
+    const int a = d.TreeInsert(30, -1, "a");
+    const int b = d.TreeInsert(30, a, "b");
+    const int c = d.TreeInsert(30, a, "c");
+    EXPECT_EQ(d.TreeInsert(30, 99, "bad"), -1);
+    EXPECT_EQ(d.TreeInsert(40, -1, "not a tree"), -1);
+    EXPECT_EQ((*d.TreeItems(30))[static_cast<size_t>(a)].children, (std::vector<int>{b, c}));
+    EXPECT_EQ(*d.TreeRoots(30), (std::vector<int>{a}));
+    d.TreeSelect(30, c);
+    EXPECT_EQ(d.TreeSelected(30), c);
+    d.TreeReset(30);
+    EXPECT_EQ(d.TreeSelected(30), -1);
+    EXPECT_TRUE(d.TreeItems(30)->empty());
+    d.SetItemText(40, "12");
+    EXPECT_EQ(d.GetItemText(40), "12");
+    EXPECT_EQ(d.ControlRect(40), (appkit::Rect{10, 10, 50, 26}));
+}
+
+TEST_F(Dialogs, ALaidOutWindowTellsOnlyRealSizeChanges) {
+    int axis = 0;
+    PlacedDialog d(&axis);
+    EXPECT_TRUE(d.LaidOut());
+    EXPECT_TRUE(d.Resizable());
+    EXPECT_EQ(d.WindowRect(), (appkit::Rect{0, 0, 300, 200}));
+    const int serial = d.PlaceSerial();
+    d.MoveWindow(appkit::Rect{50, 60, 350, 260});  // moved, same size
+    EXPECT_GT(d.PlaceSerial(), serial);
+    EXPECT_TRUE(d.sizes.empty());
+    d.WindowPlaced(appkit::Rect{50, 60, 400, 300});  // the user made it bigger
+    d.WindowPlaced(appkit::Rect{10, 60, 360, 300});  // and moved it
+    EXPECT_EQ(d.sizes, (std::vector<std::pair<int, int>>{{350, 240}}));
+    EXPECT_EQ(d.WindowRect(), (appkit::Rect{10, 60, 360, 300}));
+}
+
+}  // namespace

@@ -201,7 +201,16 @@ TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
                                 32796, 32797, 32798, 32809, 32810, 32811, 32824, 32905, 32906, 32913,
                                 32925, 32975,
                                 // tags: the tools need one model, Jump to nearest point a tool
-                                32891, 32993, 32930, 32991, 33007, 33008, 33009, 33010, 33011, 33012, 33019};
+                                32891, 32993, 32930, 32991, 33007, 33008, 33009, 33010, 33011, 33012, 33019,
+                                // cameras and views (the second display's items, Dual Head View and the
+                                // view-type pop-up wait for a second display or the mouse; 2D Rotation
+                                // Angle for an axis view; Model Info for a scene), the lights dialog
+                                32799, 32814, 32815, 32816, 33033, 32885, 32907, 32908, 32910, 32911, 32912,
+                                32914, 32915, 32916, 32917, 32918, 32919, 32920, 32921, 32922, 32923, 32924,
+                                32976, 32977, 32978, 32979, 32980, 32981, 32982, 32983, 32984, 32985, 33013,
+                                33015, 33016, 32935, 32928,
+                                // the value dialogs of the display settings, the length units
+                                32927, 33032, 32837, 32838, 32904};
     std::set<int> ids;
     for (const CommandRow& row : studio_command_table())
         if (row.id != 0) ids.insert(row.id);

@@ -179,18 +179,175 @@ void Dialog::ChooseLine(int id, int line) {
 }
 
 Dialog::Control* Dialog::FindControl(int id) {
-    for (Control& c : controls_)
-        if (c.id == id && c.kind != ControlKind::Label) return &c;
+    if (id == 0) return nullptr;
+    for (Control& c : controls_) {
+        if (c.id == id) return &c;
+        if (c.kind == ControlKind::Radio && std::find(c.radioIds.begin(), c.radioIds.end(), id) != c.radioIds.end())
+            return &c;
+    }
     return nullptr;
 }
 
 std::string Dialog::GetItemText(int id) {
     const Control* c = FindControl(id);
-    return c ? c->text : std::string();
+    if (!c) return std::string();
+    return c->kind == ControlKind::Label ? c->label : c->text;
 }
 
 void Dialog::SetItemText(int id, const std::string& text) {
-    if (Control* c = FindControl(id)) c->text = text;
+    if (Control* c = FindControl(id)) (c->kind == ControlKind::Label ? c->label : c->text) = text;
+}
+
+void Dialog::AddStatic(int id, std::string text) { Add(id, ControlKind::Label, std::move(text)); }
+
+void Dialog::AddRadioGroup(std::string label, std::vector<std::pair<int, std::string>> buttons, int* value) {
+    Control& c = Add(buttons.empty() ? 0 : buttons.front().first, ControlKind::Radio, std::move(label));
+    for (auto& [id, text] : buttons) {
+        c.radioIds.push_back(id);
+        c.radioEnabled.push_back(true);
+        c.lines.push_back(std::move(text));
+    }
+    c.intValue = value;
+}
+
+void Dialog::AddTree(int id, std::string label, std::function<void()> onChoose) {
+    Add(id, ControlKind::Tree, std::move(label)).onClick = std::move(onChoose);
+}
+
+void Dialog::SetChoices(int id, std::vector<std::string> choices) {
+    if (Control* c = FindControl(id)) c->choices = std::move(choices);
+}
+
+void Dialog::SetSpinRange(int id, int min, int max) {
+    if (Control* c = FindControl(id)) {
+        c->spinMin = min;
+        c->spinMax = max;
+    }
+}
+
+void Dialog::SetDropDown(int id, bool dropDown) {
+    if (Control* c = FindControl(id)) c->dropDown = dropDown;
+}
+
+void Dialog::SetPushLike(int id, bool pushLike) {
+    if (Control* c = FindControl(id)) c->pushLike = pushLike;
+}
+
+void Dialog::SetItemLabel(int id, const std::string& label) {
+    if (Control* c = FindControl(id)) c->label = label;
+}
+
+void Dialog::EnableItem(int id, bool enabled) {
+    if (Control* c = FindControl(id)) c->enabled = enabled;
+}
+
+bool Dialog::IsItemEnabled(int id) {
+    const Control* c = FindControl(id);
+    return c && c->enabled;
+}
+
+int Dialog::RadioChosen(int id) {
+    const Control* c = FindControl(id);
+    return c && c->kind == ControlKind::Radio ? c->chosen : -1;
+}
+
+void Dialog::SetRadio(int id, int index) {
+    Control* c = FindControl(id);
+    if (c && c->kind == ControlKind::Radio) c->chosen = index >= 0 && index < static_cast<int>(c->lines.size()) ? index : -1;
+}
+
+void Dialog::EnableRadioButton(int id, bool enabled) {
+    Control* c = FindControl(id);
+    if (!c || c->kind != ControlKind::Radio) return;
+    for (size_t i = 0; i < c->radioIds.size(); ++i)
+        if (c->radioIds[i] == id) c->radioEnabled[i] = enabled;
+}
+
+bool Dialog::IsRadioButtonEnabled(int id) {
+    const Control* c = FindControl(id);
+    if (!c || c->kind != ControlKind::Radio || !c->enabled) return false;
+    for (size_t i = 0; i < c->radioIds.size(); ++i)
+        if (c->radioIds[i] == id) return c->radioEnabled[i];
+    return false;
+}
+
+namespace {
+
+Dialog::Control* tree_of(Dialog& d, int id) {
+    Dialog::Control* c = d.FindControl(id);
+    return c && c->kind == Dialog::ControlKind::Tree ? c : nullptr;
+}
+
+}  // namespace
+
+void Dialog::TreeReset(int id) {
+    if (Control* c = tree_of(*this, id)) {
+        c->treeItems.clear();
+        c->treeRoots.clear();
+        c->chosen = -1;
+    }
+}
+
+int Dialog::TreeInsert(int id, int parent, const std::string& text) {
+    Control* c = tree_of(*this, id);
+    if (!c || parent < -1 || parent >= static_cast<int>(c->treeItems.size())) return -1;
+    const int item = static_cast<int>(c->treeItems.size());
+    c->treeItems.push_back(TreeItem{text, parent, {}});
+    (parent < 0 ? c->treeRoots : c->treeItems[static_cast<size_t>(parent)].children).push_back(item);
+    return item;
+}
+
+const std::vector<Dialog::TreeItem>* Dialog::TreeItems(int id) {
+    const Control* c = tree_of(*this, id);
+    return c ? &c->treeItems : nullptr;
+}
+
+const std::vector<int>* Dialog::TreeRoots(int id) {
+    const Control* c = tree_of(*this, id);
+    return c ? &c->treeRoots : nullptr;
+}
+
+int Dialog::TreeSelected(int id) {
+    const Control* c = tree_of(*this, id);
+    return c ? c->chosen : -1;
+}
+
+void Dialog::TreeSelect(int id, int item) {
+    if (Control* c = tree_of(*this, id)) c->chosen = item >= 0 && item < static_cast<int>(c->treeItems.size()) ? item : -1;
+}
+
+void Dialog::SelectTreeItem(int id, int item) {
+    TreeSelect(id, item);
+    Click(id);
+}
+
+void Dialog::SetLayout(int width, int height, bool resizable) {
+    laid_out_ = true;
+    resizable_ = resizable;
+    window_rect_ = Rect{0, 0, width, height};
+}
+
+void Dialog::SetControlRect(int id, const Rect& rect) {
+    if (Control* c = FindControl(id)) c->rect = rect;
+}
+
+Rect Dialog::ControlRect(int id) {
+    const Control* c = FindControl(id);
+    return c ? c->rect : Rect{};
+}
+
+void Dialog::MoveWindow(const Rect& rect) {
+    const bool resized = rect.Width() != window_rect_.Width() || rect.Height() != window_rect_.Height();
+    window_rect_ = rect;
+    ++place_serial_;
+    if (resized) OnSize(rect.Width(), rect.Height());
+}
+
+void Dialog::WindowPlaced(const Rect& rect) {
+    if (rect == window_rect_) return;
+    const bool resized = rect.Width() != window_rect_.Width() || rect.Height() != window_rect_.Height();
+    window_rect_ = rect;
+    if (resized) OnSize(rect.Width(), rect.Height());
 }
 
 void Dialog::SetCheck(int id, bool checked) {
@@ -233,6 +390,11 @@ bool Dialog::UpdateData(bool save) {
             if (!c.boolValue) break;
             if (save) *c.boolValue = c.checked;
             else c.checked = *c.boolValue;
+            break;
+        case ControlKind::Radio:
+            if (!c.intValue) break;
+            if (save) *c.intValue = c.chosen;
+            else c.chosen = *c.intValue >= 0 && *c.intValue < static_cast<int>(c.lines.size()) ? *c.intValue : -1;
             break;
         default: break;
         }

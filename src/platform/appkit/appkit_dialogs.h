@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat::appkit {
@@ -27,9 +28,23 @@ enum DialogButton : int { kIdOk = 1, kIdCancel = 2 };
 constexpr const char* kPromptInteger = "Please enter an integer.";
 constexpr const char* kPromptNumber = "Please enter a number.";
 
+// A rectangle in pixels (left, top, right, bottom), right and bottom not included.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
+};
+
 class Dialog {
 public:
-    enum class ControlKind { Text, Integer, Number, Check, Button, Colour, Label, List };
+    enum class ControlKind { Text, Integer, Number, Check, Button, Colour, Label, List, Radio, Tree };
+    // One item of a tree control: its text, its parent item (-1 for a root) and its children in order.
+    struct TreeItem {
+        std::string text;
+        int parent = -1;
+        std::vector<int> children;
+    };
     struct Control {
         int id = 0;
         ControlKind kind = ControlKind::Label;
@@ -44,7 +59,18 @@ public:
         std::function<void()> onClick;       // Button, Colour, List (a line chosen)
         std::vector<std::string> lines;      // List: its lines in order (unsorted)
         std::vector<int> lineData;           // List: one number per line (the item data)
-        int chosen = -1;                     // List: the chosen line, -1 none
+        int chosen = -1;                     // List: the chosen line; Radio: the chosen button; Tree:
+                                             // the selected item; -1 none
+        bool enabled = true;                 // greyed when false (no input)
+        bool pushLike = false;               // Check: drawn as a toggle button showing its label
+        bool dropDown = false;               // List: drawn as a drop-down list
+        std::vector<std::string> choices;    // Text, Integer, Number: the values an editable list offers
+        int spinMin = 0, spinMax = 0;        // Integer: arrows stepping within [min, max] when min < max
+        std::vector<int> radioIds;           // Radio: the buttons' ids (their labels are `lines`)
+        std::vector<bool> radioEnabled;      // Radio: whether each button takes input
+        std::vector<TreeItem> treeItems;     // Tree: every item; treeRoots the root items in order
+        std::vector<int> treeRoots;
+        Rect rect;                           // laid-out dialogs: the control's place in the dialog
     };
 
     explicit Dialog(std::string title);
@@ -61,6 +87,56 @@ public:
     // A push button filled with a colour (owner drawn); onClick usually picks a new colour.
     void AddColourButton(int id, std::string label, uint32_t* colour, std::function<void()> onClick);
     void AddLabel(std::string text);
+    // A static text with an id (its text set with SetItemText).
+    void AddStatic(int id, std::string text);
+    // A group of radio buttons (ids and labels in order) bound to the index of the chosen one.
+    void AddRadioGroup(std::string label, std::vector<std::pair<int, std::string>> buttons, int* value);
+    // A tree of text items (SetItemText does not apply); onChoose runs when the user selects an item.
+    void AddTree(int id, std::string label, std::function<void()> onChoose);
+    // A field's list of offered values (an editable drop-down list), its spin range, a list's
+    // drop-down form, a check box's toggle-button form, a control's label, whether it takes input.
+    void SetChoices(int id, std::vector<std::string> choices);
+    void SetSpinRange(int id, int min, int max);
+    void SetDropDown(int id, bool dropDown = true);
+    void SetPushLike(int id, bool pushLike = true);
+    void SetItemLabel(int id, const std::string& label);
+    void EnableItem(int id, bool enabled);
+    bool IsItemEnabled(int id);
+    // The radio button chosen in the group holding button id (its index), and choosing one.
+    int RadioChosen(int id);
+    void SetRadio(int id, int index);
+    // One radio button greyed or not (the others of its group stay as they are).
+    void EnableRadioButton(int id, bool enabled);
+    bool IsRadioButtonEnabled(int id);
+
+    // Tree operations: empty it; insert text as the last child of item parent (-1: the last
+    // root), giving the new item's number (-1 when parent is not an item); the items, the
+    // selected item (-1 none) and selecting one (queued like a click by SelectTreeItem).
+    void TreeReset(int id);
+    int TreeInsert(int id, int parent, const std::string& text);
+    const std::vector<TreeItem>* TreeItems(int id);
+    const std::vector<int>* TreeRoots(int id);
+    int TreeSelected(int id);
+    void TreeSelect(int id, int item);
+    void SelectTreeItem(int id, int item);
+
+    // Laid-out dialogs: the controls sit at their rectangles (SetControlRect) in a window of the
+    // given size instead of one per row; a resizable one can be sized by the user.
+    void SetLayout(int width, int height, bool resizable);
+    bool LaidOut() const { return laid_out_; }
+    bool Resizable() const { return resizable_; }
+    void SetControlRect(int id, const Rect& rect);
+    Rect ControlRect(int id);
+    // The dialog's window rectangle in the program window's pixels (0s before it is placed);
+    // MoveWindow places and sizes it (the window follows when it is drawn next).
+    Rect WindowRect() const { return window_rect_; }
+    void MoveWindow(const Rect& rect);
+    int PlaceSerial() const { return place_serial_; }
+    // The window was drawn at rect (the drawing side tells it): a size other than the last one
+    // calls OnSize with the new client size.
+    void WindowPlaced(const Rect& rect);
+    // The window's size changed (laid-out dialogs).
+    virtual void OnSize(int /*width*/, int /*height*/) {}
     // A list of text lines (none chosen at first); onClick runs when the user chooses a line.
     void AddList(int id, std::string label, std::function<void()> onChoose);
 
@@ -135,6 +211,9 @@ private:
     int result_ = kIdCancel;
     int default_button_ = kIdOk;
     bool cancel_shown_ = true;
+    bool laid_out_ = false, resizable_ = false;
+    Rect window_rect_;
+    int place_serial_ = 0;
 };
 
 // Plays the user of dialogs without a window (tests); null removes it. Returns the previous one.

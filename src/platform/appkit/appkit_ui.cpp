@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -45,6 +47,7 @@ struct State {
     std::deque<Modal> modals;
     std::vector<Dialog*> dialogs;
     std::map<const Dialog*, int> focus_seen;  // the focus request each dialog last acted on
+    std::map<const Dialog*, int> place_seen;  // the placing each laid-out dialog last acted on
     // Textures of the toolbar's pictures and of the file dialog's preview (in the menus' context).
     GLuint toolbar_texture = 0;
     const void* toolbar_pixels = nullptr;
@@ -278,54 +281,170 @@ bool ok_cancel(Dialog& d, const char* ok = "OK") {
     return false;
 }
 
+// A field's editable list: the arrow beside the text field offering its values.
+void choices_combo(Dialog::Control& c) {
+    if (c.choices.empty()) return;
+    ImGui::SameLine(0, 0);
+    if (ImGui::BeginCombo("##choices", "", ImGuiComboFlags_NoPreview | ImGuiComboFlags_PopupAlignLeft)) {
+        for (const std::string& v : c.choices)
+            if (ImGui::Selectable(v.c_str(), v == c.text)) c.text = v;
+        ImGui::EndCombo();
+    }
+}
+
+// The items of a tree control below the given ones, depth first.
+void draw_tree_items(Dialog& d, Dialog::Control& c, const std::vector<int>& items) {
+    for (int item : items) {
+        if (item < 0 || item >= static_cast<int>(c.treeItems.size())) continue;
+        const Dialog::TreeItem& t = c.treeItems[static_cast<size_t>(item)];
+        ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_DefaultOpen;
+        if (t.children.empty()) flags |= ImGuiTreeNodeFlags_Leaf;
+        if (c.chosen == item) flags |= ImGuiTreeNodeFlags_Selected;
+        ImGui::PushID(item);
+        const bool open = ImGui::TreeNodeEx("##item", flags, "%s", t.text.c_str());
+        if (ImGui::IsItemClicked()) d.SelectTreeItem(c.id, item);
+        if (open) {
+            draw_tree_items(d, c, t.children);
+            ImGui::TreePop();
+        }
+        ImGui::PopID();
+    }
+}
+
+// One control; `size` is its rectangle's size in a laid-out dialog (0 in a plain one, where a
+// field's label goes before it). True when Enter was pressed in a field.
+bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
+    const bool placed = size.x > 0;
+    bool enter = false;
+    ImGui::BeginDisabled(!c.enabled);
+    switch (c.kind) {
+    case Dialog::ControlKind::Label: ImGui::TextUnformatted(c.label.c_str()); break;
+    case Dialog::ControlKind::Text:
+    case Dialog::ControlKind::Integer:
+    case Dialog::ControlKind::Number: {
+        float width = placed ? size.x : 160;
+        if (!placed) {
+            ImGui::TextUnformatted(c.label.c_str());
+            ImGui::SameLine(160);
+        }
+        const bool spin = c.kind == Dialog::ControlKind::Integer && c.spinMin < c.spinMax;
+        if (spin || !c.choices.empty()) width -= ImGui::GetFrameHeight() * (spin ? 2 : 1);
+        if (text_field(d, c, width)) {
+            d.PressEnter();
+            enter = true;
+        }
+        choices_combo(c);
+        if (spin) {
+            // The spin arrows step the field's value within the range.
+            int v = std::atoi(c.text.c_str());
+            bool stepped = false;
+            ImGui::SameLine(0, 0);
+            if (ImGui::ArrowButton("##down", ImGuiDir_Down)) {
+                v = std::max(c.spinMin, std::min(c.spinMax, v - 1));
+                stepped = true;
+            }
+            ImGui::SameLine(0, 0);
+            if (ImGui::ArrowButton("##up", ImGuiDir_Up)) {
+                v = std::max(c.spinMin, std::min(c.spinMax, v + 1));
+                stepped = true;
+            }
+            if (stepped) c.text = std::to_string(v);
+        }
+        break;
+    }
+    case Dialog::ControlKind::Check: {
+        if (c.pushLike) {
+            ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(c.checked ? ImGuiCol_ButtonActive : ImGuiCol_Button));
+            if (ImGui::Button(c.label.c_str(), size)) {
+                c.checked = !c.checked;
+                d.Click(c.id);
+            }
+            ImGui::PopStyleColor();
+        } else {
+            bool v = c.checked;
+            if (ImGui::Checkbox(c.label.c_str(), &v)) {
+                c.checked = v;
+                d.Click(c.id);
+            }
+        }
+        break;
+    }
+    case Dialog::ControlKind::Button:
+        if (ImGui::Button(c.label.c_str(), size)) d.Click(c.id);
+        break;
+    case Dialog::ControlKind::Colour:
+        if (ImGui::ColorButton("##colour", argb_colour(c.colourValue ? *c.colourValue : 0),
+                               ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoBorder,
+                               placed ? size : ImVec2(60, 20)))
+            d.Click(c.id);
+        if (!placed) {
+            ImGui::SameLine();
+            ImGui::TextUnformatted(c.label.c_str());
+        }
+        break;
+    case Dialog::ControlKind::List:
+        if (c.dropDown) {
+            if (!placed) {
+                ImGui::TextUnformatted(c.label.c_str());
+                ImGui::SameLine(160);
+            }
+            ImGui::SetNextItemWidth(placed ? size.x : 160);
+            const char* shown = c.chosen >= 0 && c.chosen < static_cast<int>(c.lines.size()) ? c.lines[static_cast<size_t>(c.chosen)].c_str() : "";
+            if (ImGui::BeginCombo("##drop", shown)) {
+                for (size_t i = 0; i < c.lines.size(); ++i) {
+                    ImGui::PushID(static_cast<int>(i));
+                    if (ImGui::Selectable(c.lines[i].c_str(), c.chosen == static_cast<int>(i))) d.ChooseLine(c.id, static_cast<int>(i));
+                    ImGui::PopID();
+                }
+                ImGui::EndCombo();
+            }
+        } else if (ImGui::BeginListBox("##list", placed ? size : ImVec2(360, 160))) {
+            for (size_t i = 0; i < c.lines.size(); ++i) {
+                ImGui::PushID(static_cast<int>(i));
+                if (ImGui::Selectable(c.lines[i].c_str(), c.chosen == static_cast<int>(i)))
+                    d.ChooseLine(c.id, static_cast<int>(i));
+                ImGui::PopID();
+            }
+            ImGui::EndListBox();
+        }
+        break;
+    case Dialog::ControlKind::Radio:
+        if (!c.label.empty() && !placed) ImGui::TextUnformatted(c.label.c_str());
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            if (i > 0 && placed) ImGui::SameLine();
+            ImGui::BeginDisabled(i < c.radioEnabled.size() && !c.radioEnabled[i]);
+            if (ImGui::RadioButton(c.lines[i].c_str(), c.chosen == static_cast<int>(i))) c.chosen = static_cast<int>(i);
+            ImGui::EndDisabled();
+            ImGui::PopID();
+        }
+        break;
+    case Dialog::ControlKind::Tree:
+        if (ImGui::BeginChild("##tree", placed ? size : ImVec2(300, 200), true)) draw_tree_items(d, c, c.treeRoots);
+        ImGui::EndChild();
+        break;
+    }
+    ImGui::EndDisabled();
+    return enter;
+}
+
 // The controls of a plain dialog, one per row, then OK and Cancel; true when Enter was taken.
+// A laid-out dialog's controls sit at their rectangles (its buttons are among them).
 bool draw_controls(Dialog& d) {
     bool enter = false;
     int n = 0;
     for (Dialog::Control& c : d.Controls()) {
         ImGui::PushID(n++);
-        switch (c.kind) {
-        case Dialog::ControlKind::Label: ImGui::TextUnformatted(c.label.c_str()); break;
-        case Dialog::ControlKind::Text:
-        case Dialog::ControlKind::Integer:
-        case Dialog::ControlKind::Number:
-            ImGui::TextUnformatted(c.label.c_str());
-            ImGui::SameLine(160);
-            if (text_field(d, c, 160)) {
-                d.PressEnter();
-                enter = true;
-            }
-            break;
-        case Dialog::ControlKind::Check: {
-            bool v = c.checked;
-            if (ImGui::Checkbox(c.label.c_str(), &v)) c.checked = v;
-            break;
-        }
-        case Dialog::ControlKind::Button:
-            if (ImGui::Button(c.label.c_str())) d.Click(c.id);
-            break;
-        case Dialog::ControlKind::Colour:
-            if (ImGui::ColorButton("##colour", argb_colour(c.colourValue ? *c.colourValue : 0),
-                                   ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoBorder, ImVec2(60, 20)))
-                d.Click(c.id);
-            ImGui::SameLine();
-            ImGui::TextUnformatted(c.label.c_str());
-            break;
-        case Dialog::ControlKind::List:
-            if (ImGui::BeginListBox("##list", ImVec2(360, 160))) {
-                for (size_t i = 0; i < c.lines.size(); ++i) {
-                    ImGui::PushID(static_cast<int>(i));
-                    if (ImGui::Selectable(c.lines[i].c_str(), c.chosen == static_cast<int>(i)))
-                        d.ChooseLine(c.id, static_cast<int>(i));
-                    ImGui::PopID();
-                }
-                ImGui::EndListBox();
-            }
-            break;
+        if (d.LaidOut()) {
+            ImGui::SetCursorPos(ImVec2(static_cast<float>(c.rect.left), static_cast<float>(c.rect.top)));
+            enter = draw_control(d, c, ImVec2(static_cast<float>(std::max(c.rect.Width(), 1)),
+                                              static_cast<float>(std::max(c.rect.Height(), 1)))) || enter;
+        } else {
+            enter = draw_control(d, c, ImVec2(0, 0)) || enter;
         }
         ImGui::PopID();
     }
-    ok_cancel(d);
+    if (!d.LaidOut()) ok_cancel(d);
     return enter;
 }
 
@@ -440,13 +559,35 @@ void draw_dialogs() {
     for (size_t k = 0; k < s.dialogs.size(); ++k) {
         Dialog& d = *s.dialogs[k];
         const bool top = k + 1 == s.dialogs.size() && s.modals.empty();
-        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+        if (d.LaidOut()) {
+            // Placed where the dialog says when it moved itself, else centred at first.
+            const Rect r = d.WindowRect();
+            auto seen = s.place_seen.find(&d);
+            if (seen == s.place_seen.end() || seen->second != d.PlaceSerial()) {
+                const ImGuiCond when = seen == s.place_seen.end() && d.PlaceSerial() == 0 ? ImGuiCond_Appearing : ImGuiCond_Always;
+                if (d.PlaceSerial() == 0)
+                    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), when, ImVec2(0.5f, 0.5f));
+                else
+                    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(r.left), static_cast<float>(r.top)), when);
+                ImGui::SetNextWindowSize(ImVec2(static_cast<float>(r.Width()), static_cast<float>(r.Height())), when);
+                s.place_seen[&d] = d.PlaceSerial();
+            }
+            flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
+            if (!d.Resizable()) flags |= ImGuiWindowFlags_NoResize;
+        } else {
+            ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        }
         if (top) ImGui::SetNextWindowFocus();
         char id[64];
         std::snprintf(id, sizeof id, "##dialog%p", static_cast<void*>(&d));
         const std::string name = d.Title() + id;
-        ImGui::Begin(name.c_str(), nullptr,
-                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::Begin(name.c_str(), nullptr, flags);
+        if (d.LaidOut()) {
+            const ImVec2 p = ImGui::GetWindowPos(), z = ImGui::GetWindowSize();
+            d.WindowPlaced(Rect{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.x + z.x),
+                                static_cast<int>(p.y + z.y)});
+        }
         ImGui::BeginDisabled(!top);
         bool enter = false;
         if (auto* f = dynamic_cast<FileDialog*>(&d)) enter = draw_file_dialog(*f);
@@ -710,6 +851,7 @@ void remove_dialog(Dialog* dialog) {
     State& s = state();
     s.dialogs.erase(std::remove(s.dialogs.begin(), s.dialogs.end(), dialog), s.dialogs.end());
     s.focus_seen.erase(dialog);
+    s.place_seen.erase(dialog);
     if (s.preview_owner == dialog) {
         s.preview_owner = nullptr;
         s.preview_serial = -1;

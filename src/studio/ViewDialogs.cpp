@@ -1,0 +1,147 @@
+// The small value dialogs of the view commands.
+#include "studio/ViewDialogs.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "studio/zqStudioView.h"
+
+namespace appkit = plat::appkit;
+
+namespace {
+
+std::string printed(const char* format, float v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, static_cast<double>(v));
+    return buffer;
+}
+
+const std::vector<std::string> kQuarterTurns = {"0", "90", "180", "270"};
+
+}  // namespace
+
+float studio_text_number(const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
+
+std::string studio_angle_text(float degrees) { return printed("%.4g", degrees); }
+
+// --- Set Clip Planes ---
+
+ClipPlanesDialog::ClipPlanesDialog(zqStudioView& view) : Dialog("Set Clip Planes"), view_(view) {
+    AddText(kNear, "Near", nullptr);
+    AddText(kFar, "Far", nullptr);
+}
+
+bool ClipPlanesDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    SetItemText(kNear, printed("%.6f", view_.nearClip));
+    SetItemText(kFar, printed("%.6f", view_.farClip));
+    return true;
+}
+
+void ClipPlanesDialog::OnOK() {
+    view_.nearClip = studio_text_number(GetItemText(kNear));
+    view_.farClip = studio_text_number(GetItemText(kFar));
+    EndDialog(appkit::kIdOk);
+}
+
+// --- Set Move Step ---
+
+MoveStepDialog::MoveStepDialog(zqStudioView& view) : Dialog("Set Move Step"), view_(view) {
+    AddText(kStep, "Move step", nullptr);
+}
+
+bool MoveStepDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    SetItemText(kStep, printed("%.2f", view_.moveStep));
+    return true;
+}
+
+void MoveStepDialog::OnOK() {
+    view_.moveStep = studio_text_number(GetItemText(kStep));
+    EndDialog(appkit::kIdOk);
+}
+
+// --- Select Depth Buffering Mode ---
+
+DepthBufferDialog::DepthBufferDialog() : Dialog("Select Depth Buffering Mode") {
+    AddRadioGroup("", {{kNone, "None"}, {kZBuffer, "Z-Buffer"}, {kWBuffer, "W-Buffer"}}, &mode);
+}
+
+bool DepthBufferDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    EnableRadioButton(kWBuffer, CurrentRenderer && CurrentRenderer->SupportsWBuffer());
+    return true;
+}
+
+// --- Grid Settings ---
+
+GridDialog::GridDialog() : Dialog("Grid Settings") {
+    AddRadioGroup("", {{kType1, "Type &1"}, {kType2, "Type &2"}}, &type);
+    AddInteger(kSizeX, "Grid Size X", &sizeX);
+    AddInteger(kSizeY, "Y", &sizeY);
+    colourButton_.Attach(*this, kColour, "Color", &colour);
+}
+
+GridDialog& GridSettings() {
+    static GridDialog dialog;
+    return dialog;
+}
+
+// --- Isometric View Angles ---
+
+IsoAnglesDialog::IsoAnglesDialog() : Dialog("Isometric View Angles") {
+    AddText(kX, "X Angle", &textX_);
+    AddText(kY, "Y Angle", &textY_);
+    SetChoices(kX, kQuarterTurns);
+    SetChoices(kY, kQuarterTurns);
+}
+
+bool IsoAnglesDialog::OnInitDialog() {
+    textX_ = studio_angle_text(x);
+    textY_ = studio_angle_text(y);
+    return Dialog::OnInitDialog();
+}
+
+void IsoAnglesDialog::OnOK() {
+    UpdateData(true);
+    x = studio_text_number(textX_);
+    y = studio_text_number(textY_);
+    EndDialog(appkit::kIdOk);
+}
+
+// --- Roatation Angle ---
+
+RotationAngleDialog::RotationAngleDialog() : Dialog("Roatation Angle") {
+    AddText(kAngle, "Angle", &text_);
+    SetChoices(kAngle, kQuarterTurns);
+}
+
+bool RotationAngleDialog::OnInitDialog() {
+    text_ = studio_angle_text(angle);
+    return Dialog::OnInitDialog();
+}
+
+void RotationAngleDialog::OnOK() {
+    UpdateData(true);
+    angle = studio_text_number(text_);
+    EndDialog(appkit::kIdOk);
+}
+
+// --- Opacity ---
+
+OpacityDialog::OpacityDialog() : Dialog("Opacity") {
+    AddNumber(kOpacity, "Global Opacity", &opacity);
+    AddNumber(kBlend, "Gridwork Blend", &blend);
+}
+
+// --- Orbit Properties ---
+
+OrbitDialog::OrbitDialog() : Dialog("Orbit Properties") {
+    AddRadioGroup("Orbit Axis", {{kX, "X - Axis"}, {kY, "Y - Axis"}, {kZ, "Z - Axis"}}, &axis);
+    AddNumber(kSpeed, "Speed", &speed);
+}
+
+OrbitDialog& CameraOrbit() {
+    static OrbitDialog dialog;
+    return dialog;
+}

@@ -1,0 +1,122 @@
+// The small dialogs with which view commands ask for one or two values: clip planes, move step,
+// depth buffering mode, grid settings, isometric view angles, the 2D rotation angle, opacity, and
+// the orbit axis and speed (the camera's orbit and the revolving lights use one each).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/appkit/appkit_dialogs.h"
+#include "studio/GfxFileDlg.h"
+
+class zqStudioView;
+
+// A field's text as a number: its leading number, 0 when it begins with none.
+float studio_text_number(const std::string& text);
+// A number with 4 significant digits ("%.4g").
+std::string studio_angle_text(float degrees);
+
+// "Set Clip Planes": 1008 "Near", 1009 "Far", shown with "%.6f"; OK stores both into the view.
+class ClipPlanesDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kNear = 1008, kFar = 1009;
+    explicit ClipPlanesDialog(zqStudioView& view);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    zqStudioView& view_;
+};
+
+// "Set Move Step": 1040, shown with "%.2f"; OK stores it into the view.
+class MoveStepDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kStep = 1040;
+    explicit MoveStepDialog(zqStudioView& view);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    zqStudioView& view_;
+};
+
+// "Select Depth Buffering Mode": 1042 "None", 1043 "Z-Buffer", 1044 "W-Buffer" (index, 1 at
+// first); W-Buffer is offered only when the renderer supports it.
+class DepthBufferDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kNone = 1042, kZBuffer = 1043, kWBuffer = 1044;
+    DepthBufferDialog();
+    int mode = 1;
+
+protected:
+    bool OnInitDialog() override;
+};
+
+// "Grid Settings": 1134 "Type &1", 1135 "Type &2" (index), 1136 "Grid Size X", 1137 "Y", 1138
+// "Color" (0xAARRGGBB). One instance for the run (GridSettings).
+class GridDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kType1 = 1134, kType2 = 1135, kSizeX = 1136, kSizeY = 1137, kColour = 1138;
+    GridDialog();
+    int type = 0;
+    int sizeX = 1, sizeY = 1;
+    uint32_t colour = 0x7F7F7F;
+
+private:
+    ColourButton colourButton_;
+};
+GridDialog& GridSettings();
+
+// "Isometric View Angles": 1070 "X Angle", 1071 "Y Angle", editable lists of 0, 90, 180, 270.
+class IsoAnglesDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kX = 1070, kY = 1071;
+    IsoAnglesDialog();
+    float x = 0.0f, y = 0.0f;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    std::string textX_, textY_;
+};
+
+// "Roatation Angle" (so spelt): 1145 "Angle", an editable list of 0, 90, 180, 270.
+class RotationAngleDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kAngle = 1145;
+    RotationAngleDialog();
+    float angle = 0.0f;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    std::string text_;
+};
+
+// "Opacity": 1161 "Global Opacity", 1162 "Gridwork Blend".
+class OpacityDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kOpacity = 1161, kBlend = 1162;
+    OpacityDialog();
+    float opacity = 0.0f, blend = 0.0f;
+};
+
+// "Orbit Properties": the radio group "Orbit Axis" 1070 "X - Axis", 1071 "Y - Axis", 1043 "Z -
+// Axis" (index, 1 at first) and 1072 "Speed" (turns per second, 0 at first).
+class OrbitDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kX = 1070, kY = 1071, kZ = 1043, kSpeed = 1072;
+    OrbitDialog();
+    int axis = 1;
+    float speed = 0.0f;
+};
+// The camera orbit's settings: one instance for the run.
+OrbitDialog& CameraOrbit();

@@ -1,0 +1,390 @@
+// Cameras, viewports and view types: the view transform of each view type for the Track and Fly
+// cameras, the viewport records split and parallel, the camera keys and their limits, linked views,
+// the angle dialogs' enabling, the orbit and the revolving lights on the view's timer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/appkit/appkit_dialogs.h"
+#include "studio/ViewDialogs.h"
+#include "studio/resource.h"
+#include "studio/studio_camera.h"
+#include "studio_fix.h"
+
+namespace {
+
+namespace appkit = plat::appkit;
+using studiotest::near;
+
+class StudioCamera : public studiotest::StudioApp {
+protected:
+    void SetUp() override {
+        StudioApp::SetUp();
+        OrbitOn = false;
+        LightsMoving = false;
+        CameraOrbit().axis = 1;
+        CameraOrbit().speed = 0.0f;
+        for (int i = 0; i < 8; ++i) saved_[i] = ViewPresets[i].angles;
+    }
+    void TearDown() override {
+        for (int i = 0; i < 8; ++i) ViewPresets[i].angles = saved_[i];
+        OrbitOn = false;
+        LightsMoving = false;
+        RevolvingLightList.clear();
+        StudioApp::TearDown();
+    }
+    // The view matrix the view sets for viewport 0.
+    Matrix4 view_matrix() {
+        view()->drawnViewport = 0;
+        view()->SetCameraView();
+        Matrix4 m;
+        CurrentRenderer->GetView(m);
+        return m;
+    }
+    bool run(int id) { return view()->OnCommand(id); }
+    Vector3 saved_[8];
+};
+
+// A direction through the view matrix (no translation): where a world axis points in view space.
+Vector3 direction(const Matrix4& m, const Vector3& d) {
+    return m.Transform(d) - m.Transform(Vector3(0, 0, 0));
+}
+
+struct TypeCase {
+    int type;
+    Vector3 depthAxis;  // the world axis along which the view looks (either way)
+};
+
+TEST_F(StudioCamera, EachAxisViewLooksAlongItsAxisInTrackAndFly) {
+    const TypeCase cases[] = {
+        {1, Vector3(0, 1, 0)}, {2, Vector3(0, 1, 0)}, {3, Vector3(1, 0, 0)},
+        {4, Vector3(1, 0, 0)}, {5, Vector3(0, 0, 1)}, {6, Vector3(0, 0, 1)},
+    };
+    for (bool fly : {false, true}) {
+        for (const TypeCase& c : cases) {
+            view()->flyCamera = fly;
+            view()->viewTypes[0] = c.type;
+            view()->cameras[0] = Vector3(1, 2, 30);
+            const Vector3 depth = direction(view_matrix(), c.depthAxis);
+            EXPECT_NEAR(std::fabs(depth.z), 1.0f, 1e-4f) << ViewPresets[c.type].name << (fly ? " fly" : " track");
+        }
+    }
+}
+
+TEST_F(StudioCamera, TheInPlaneAngleOfAnAxisViewTurnsTheScreenButNotTheDepth) {
+    view()->viewTypes[0] = 1;  // Top
+    view()->cameras[0] = Vector3(0, 0, 10);
+    const Vector3 before = direction(view_matrix(), Vector3(1, 0, 0));
+    ViewPresets[1].angles.y = 30.0f;
+    const Matrix4 turned = view_matrix();
+    EXPECT_NEAR(std::fabs(direction(turned, Vector3(0, 1, 0)).z), 1.0f, 1e-4f);  // still looks down y
+    const Vector3 after = direction(turned, Vector3(1, 0, 0));
+    EXPECT_NEAR(before.x * after.x + before.y * after.y, std::cos(30.0f * 0.017453292f), 1e-4f);
+}
+
+TEST_F(StudioCamera, FreeUsesTheCameraAnglesAndFlyPutsTheCameraAtTheViewOrigin) {
+    view()->viewTypes[0] = 0;
+    view()->cameraAngles = Vector3(0, 0, 0);
+    view()->cameras[0] = Vector3(0, 0, 10);
+    const Matrix4 front = view_matrix();
+    view()->viewTypes[0] = 5;
+    EXPECT_TRUE(front == view_matrix());  // Free with no angles is the Front view
+    view()->viewTypes[0] = 0;
+    view()->cameraAngles = Vector3(0, 90, 0);
+    EXPECT_NEAR(std::fabs(direction(view_matrix(), Vector3(1, 0, 0)).z), 1.0f, 1e-4f);
+    // Fly: the camera's own place is the eye.
+    view()->flyCamera = true;
+    for (const Vector3& c : {Vector3(3, -4, 12), Vector3(-7, 1, 0.5f)}) {
+        view()->cameras[0] = c;
+        EXPECT_TRUE(near(view_matrix().Transform(c), Vector3(0, 0, 0), 1e-3f));
+    }
+}
+
+TEST_F(StudioCamera, ViewportsSplitIntoQuartersAndParallelTakesTheOrthographicWidth) {
+    view()->SetClientSize(641, 481);
+    view()->OnSize(0, 641, 481);
+    struct {
+        int i, x, y, w, h;
+    } const rects[] = {{0, 0, 0, 641, 481}, {1, 0, 0, 320, 240}, {2, 0, 240, 320, 240}, {3, 320, 0, 320, 240},
+                       {4, 320, 240, 320, 240}, {5, 0, 0, 800, 600}};
+    for (const auto& r : rects) {
+        const Viewport& v = view()->viewports[r.i];
+        EXPECT_EQ(v.x, r.x) << r.i;
+        EXPECT_EQ(v.y, r.y) << r.i;
+        EXPECT_EQ(v.width, r.w) << r.i;
+        EXPECT_EQ(v.height, r.h) << r.i;
+        EXPECT_EQ(v.orthographic, 0);
+        EXPECT_FLOAT_EQ(v.fov, 60.0f);
+    }
+    // Parallel projection: each viewport's width is 2 z tan 30 of its camera (camera 0 while linked).
+    view()->cameras[0] = Vector3(0, 0, 10);
+    view()->cameras[3] = Vector3(0, 0, 20);
+    run(ID_PARALLEL);
+    EXPECT_TRUE(view()->parallel);
+    EXPECT_NEAR(view()->viewports[3].fov, 11.547f, 1e-3f);
+    EXPECT_EQ(view()->viewports[3].orthographic, 1);
+    view()->linkViews = false;
+    view()->LayoutViewports();
+    EXPECT_NEAR(view()->viewports[3].fov, 23.094f, 1e-3f);
+    run(ID_PARALLEL);
+    EXPECT_EQ(view()->viewports[3].orthographic, 0);
+}
+
+TEST_F(StudioCamera, SplitViewMakesQuarterOneActiveAndViewTypesActOnTheActivePane) {
+    run(ID_SPLIT_VIEW);
+    EXPECT_TRUE(view()->split);
+    EXPECT_EQ(view()->activePane, 1);
+    run(ID_VIEW_TYPE_FIRST + 2);  // Alt+F3: Bottom
+    EXPECT_EQ(view()->viewTypes[1], 2);
+    EXPECT_EQ(view()->viewTypes[2], 0);  // the other panes keep theirs
+    for (int type = 0; type < 8; ++type) {
+        appkit::CmdUI ui{ID_VIEW_TYPE_FIRST + type};
+        view()->OnUpdateCommand(ui);
+        EXPECT_EQ(ui.checked, type == 2) << type;
+    }
+    EXPECT_FALSE(view()->flyCamera);  // a view type takes the Track camera
+    // The second display's types are greyed without a second display.
+    appkit::CmdUI second{ID_SECOND_TYPE_FIRST};
+    view()->OnUpdateCommand(second);
+    EXPECT_FALSE(second.enabled);
+    appkit::CmdUI dual{ID_DUAL_HEAD};
+    view()->OnUpdateCommand(dual);
+    EXPECT_FALSE(dual.enabled);
+}
+
+TEST_F(StudioCamera, IsoAnglesAndRotationAngleAreEnabledByViewType) {
+    for (int type = 0; type < 8; ++type) {
+        view()->viewTypes[0] = type;
+        appkit::CmdUI iso{ID_ISO_ANGLES}, rotation{ID_ROTATION_ANGLE};
+        view()->OnUpdateCommand(iso);
+        view()->OnUpdateCommand(rotation);
+        const bool free = type == 0 || type == 7;
+        EXPECT_EQ(iso.enabled, free) << type;
+        EXPECT_EQ(rotation.enabled, !free) << type;
+    }
+    EXPECT_EQ(rotation_angle_axis(1), 1);
+    EXPECT_EQ(rotation_angle_axis(4), 0);
+    EXPECT_EQ(rotation_angle_axis(6), 2);
+}
+
+TEST_F(StudioCamera, TheAngleDialogsShowAndStoreTheActiveTypesAngles) {
+    // Isometric: the table entry; 4 significant digits shown; text that is no number gives 0.
+    view()->viewTypes[0] = 7;
+    std::string shownX;
+    appkit::SetDialogHandler([&](appkit::Dialog& d) {
+        shownX = d.GetItemText(IsoAnglesDialog::kX);
+        d.SetItemText(IsoAnglesDialog::kX, "30");
+        d.SetItemText(IsoAnglesDialog::kY, "abc");
+        d.Click(appkit::kIdOk);
+    });
+    ViewPresets[7].angles.x = 33.33333f;
+    run(ID_ISO_ANGLES);
+    EXPECT_EQ(shownX, "33.33");
+    EXPECT_FLOAT_EQ(ViewPresets[7].angles.x, 30.0f);
+    EXPECT_FLOAT_EQ(ViewPresets[7].angles.y, 0.0f);
+    // Front: the z angle of the table entry.
+    view()->viewTypes[0] = 5;
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        EXPECT_EQ(d.Title(), "Roatation Angle");
+        d.SetItemText(RotationAngleDialog::kAngle, "90");
+        d.Click(appkit::kIdOk);
+    });
+    run(ID_ROTATION_ANGLE);
+    EXPECT_FLOAT_EQ(ViewPresets[5].angles.z, 90.0f);
+    EXPECT_FLOAT_EQ(ViewPresets[5].angles.x, 0.0f);
+}
+
+TEST_F(StudioCamera, KeyStepsAndTheirLimits) {
+    struct Case {
+        int id;
+        float step, nearClip, farClip;
+        float wantStep, wantNear, wantFar;
+    } const cases[] = {
+        {ID_MOVE_STEP_UP, 9.9f, 1, 100, 10.0f, 1, 100},
+        {ID_MOVE_STEP_UP, 10.0f, 1, 100, 0.1f, 1, 100},  // the sum passes 10
+        {ID_MOVE_STEP_UP, 1.0f, 1, 100, 1.1f, 1, 100},
+        {ID_MOVE_STEP_DOWN, 0.15f, 1, 100, 0.1f, 1, 100},
+        {ID_MOVE_STEP_DOWN, 0.5f, 1, 100, 0.4f, 1, 100},
+        {ID_NEAR_UP, 1, 0.5f, 100, 1, 0.51f, 100},
+        {ID_NEAR_DOWN, 1, 0.005f, 100, 1, 0.0f, 100},  // never below 0
+        {ID_NEAR_DOWN, 1, 0.5f, 100, 1, 0.49f, 100},
+        {ID_FAR_UP, 1, 1, 100, 1, 1, 110},
+        {ID_FAR_DOWN, 1, 1, 100, 1, 1, 90},
+        {ID_FAR_DOWN, 1, 10, 20, 1, 10, 20},  // would reach the near plane: stays
+        {ID_FAR_DOWN, 1, 10, 15, 1, 10, 15},  // would pass it: stays
+    };
+    for (const Case& c : cases) {
+        view()->moveStep = c.step;
+        view()->nearClip = c.nearClip;
+        view()->farClip = c.farClip;
+        run(c.id);
+        EXPECT_NEAR(view()->moveStep, c.wantStep, 1e-5f) << c.id << " " << c.step;
+        EXPECT_NEAR(view()->nearClip, c.wantNear, 1e-5f) << c.id << " " << c.nearClip;
+        EXPECT_NEAR(view()->farClip, c.wantFar, 1e-5f) << c.id << " " << c.farClip;
+        if (c.id == ID_MOVE_STEP_UP || c.id == ID_MOVE_STEP_DOWN) continue;
+        EXPECT_NEAR(view()->viewports[0].near, c.wantNear, 1e-5f);  // the viewports take the planes
+        EXPECT_NEAR(view()->viewports[0].far, c.wantFar, 1e-5f);
+    }
+}
+
+TEST_F(StudioCamera, CameraKeysMoveTheActiveCameraAndTurnTheAngles) {
+    view()->moveStep = 2.0f;
+    view()->movementSpeed = 0.5f;
+    view()->rotationSpeed = 0.3f;
+    view()->cameras[0] = Vector3(5, 5, 5);
+    struct Case {
+        int id;
+        Vector3 camera, angles;
+    } const cases[] = {
+        {ID_CAMERA_FORWARD, Vector3(5, 5, 3), Vector3(0, 0, 0)}, {ID_CAMERA_BACK, Vector3(5, 5, 5), Vector3(0, 0, 0)},
+        {ID_PAN_LEFT, Vector3(6, 5, 5), Vector3(0, 0, 0)},       {ID_PAN_RIGHT, Vector3(5, 5, 5), Vector3(0, 0, 0)},
+        {ID_PAN_UP, Vector3(5, 4, 5), Vector3(0, 0, 0)},         {ID_PAN_DOWN, Vector3(5, 5, 5), Vector3(0, 0, 0)},
+        {ID_TURN_UP, Vector3(5, 5, 5), Vector3(0, 2, 0)},        {ID_TURN_DOWN, Vector3(5, 5, 5), Vector3(0, 0, 0)},
+        {ID_TURN_LEFT, Vector3(5, 5, 5), Vector3(0.3f, 0, 0)},   {ID_TURN_RIGHT, Vector3(5, 5, 5), Vector3(0, 0, 0)},
+        {ID_MODEL_RESET, Vector3(0, 0, 5), Vector3(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        run(c.id);
+        EXPECT_TRUE(near(view()->cameras[0], c.camera)) << c.id;
+        EXPECT_TRUE(near(view()->cameraAngles, c.angles)) << c.id;
+    }
+}
+
+TEST_F(StudioCamera, LinkedViewsShareOneCameraUntilUnlinkedThenEachKeepsThatPlace) {
+    run(ID_SPLIT_VIEW);
+    view()->cameras[0] = Vector3(0, 0, 10);
+    view()->moveStep = 1.0f;
+    view()->activePane = 3;
+    run(ID_CAMERA_FORWARD);  // moves the shared camera: every quarter sees it
+    EXPECT_FLOAT_EQ(view()->cameras[0].z, 9.0f);
+    run(ID_LINK_VIEWS);
+    EXPECT_FALSE(view()->linkViews);
+    for (int i = 1; i < 6; ++i) EXPECT_TRUE(near(view()->cameras[i], Vector3(0, 0, 9))) << i;
+    run(ID_CAMERA_FORWARD);  // now only quarter 3's own camera moves
+    EXPECT_FLOAT_EQ(view()->cameras[3].z, 8.0f);
+    EXPECT_FLOAT_EQ(view()->cameras[1].z, 9.0f);
+}
+
+TEST_F(StudioCamera, TheOrbitTurnsTheAxisAngleBySixPointTwoEightDegreesPerSecondAtSpeedOne) {
+    EXPECT_NEAR(orbit_degrees(1000, 1.0f), 6.28318f, 1e-3f);
+    EXPECT_NEAR(orbit_degrees(10, 2.0f), 0.125664f, 1e-5f);
+    CameraOrbit().axis = 0;
+    CameraOrbit().speed = 1.0f;
+    OrbitOn = true;
+    view()->cameraAngles = Vector3(0, 0, 0);
+    view()->TimerTick(5000);
+    for (int t = 5010; t <= 6000; t += 10) view()->TimerTick(t);
+    EXPECT_NEAR(view()->cameraAngles.x, 6.283f, 1e-2f);
+    EXPECT_FLOAT_EQ(view()->cameraAngles.y, 0.0f);
+    EXPECT_NEAR(SceneTime, 1.0f, 1e-4f);
+    // Speed 0 switches the orbit off at the next tick.
+    CameraOrbit().speed = 0.0f;
+    view()->TimerTick(6010);
+    EXPECT_FALSE(OrbitOn);
+}
+
+TEST_F(StudioCamera, TheOrbitDialogSwitchesTheOrbitOnOrOffBySpeed) {
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        EXPECT_EQ(d.RadioChosen(OrbitDialog::kY), 1);  // Y at first
+        d.SetRadio(OrbitDialog::kZ, 2);
+        d.SetItemText(OrbitDialog::kSpeed, "0.5");
+        d.Click(appkit::kIdOk);
+    });
+    run(ID_ORBIT);
+    EXPECT_TRUE(OrbitOn);
+    EXPECT_EQ(CameraOrbit().axis, 2);
+    appkit::CmdUI ui{ID_ORBIT};
+    view()->OnUpdateCommand(ui);
+    EXPECT_TRUE(ui.checked);
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        d.SetItemText(OrbitDialog::kSpeed, "0");
+        d.Click(appkit::kIdOk);
+    });
+    run(ID_ORBIT);
+    EXPECT_FALSE(OrbitOn);
+}
+
+TEST_F(StudioCamera, ARevolvingLightTurnsAboutItsAxisOnceASecondAtSpeedOne) {
+    struct Case {
+        int axis;
+        int64_t ms;
+        Vector3 want;
+    } const cases[] = {
+        {1, 0, Vector3(0, 0, 5)},   {1, 250, Vector3(5, 0, 0)}, {1, 500, Vector3(0, 0, -5)},
+        {1, 1000, Vector3(0, 0, 5)}, {0, 250, Vector3(0, 5, 0)}, {2, 250, Vector3(0, 0, 5)},  // z keeps z
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(near(revolve_position(Vector3(0, 0, 5), c.axis, 1.0f, c.ms), c.want, 1e-3f)) << c.axis << " " << c.ms;
+    EXPECT_TRUE(near(revolve_position(Vector3(3, 7, 4), 1, 1.0f, 250), Vector3(4, 7, -3), 1e-3f));  // y kept
+
+    // On the timer: the first tick starts the light's clock; later ticks move the renderer's light.
+    const int light = CurrentRenderer->AddLight();
+    RevolvingLight r;
+    r.index = light;
+    r.speed = 1.0f;
+    r.axis = 1;
+    r.position = Vector3(0, 0, 5);
+    RevolvingLightList = {r};
+    LightsMoving = true;
+    view()->TimerTick(100);
+    view()->TimerTick(350);
+    Vector3 p;
+    CurrentRenderer->GetLightPosition(light, p);
+    EXPECT_TRUE(near(p, Vector3(5, 0, 0), 1e-3f));
+}
+
+TEST_F(StudioCamera, ResolutionChecksTheChosenSizeAndAnotherSizeUnchecksIt) {
+    run(ID_RES_800);
+    auto checked = [&](int id) {
+        const appkit::MenuItem* item = frame()->FindMenuItem(id);
+        return item && item->checked;
+    };
+    EXPECT_TRUE(checked(ID_RES_800));
+    EXPECT_FALSE(checked(ID_RES_640));
+    view()->SetClientSize(800, 600);
+    view()->OnSize(0, 800, 600);  // the size asked for keeps the mark
+    EXPECT_TRUE(checked(ID_RES_800));
+    view()->OnSize(0, 700, 600);
+    EXPECT_FALSE(checked(ID_RES_800));
+    run(ID_RES_640);
+    run(ID_RES_320);  // checks none
+    for (int id : {ID_RES_640, ID_RES_800, ID_RES_1024}) EXPECT_FALSE(checked(id)) << id;
+}
+
+TEST_F(StudioCamera, TheValueDialogsReadAndWriteTheViewsClipPlanesAndMoveStep) {
+    view()->nearClip = 0.25f;
+    view()->farClip = 1500.0f;
+    std::string shownNear, shownFar;
+    appkit::SetDialogHandler([&](appkit::Dialog& d) {
+        shownNear = d.GetItemText(ClipPlanesDialog::kNear);
+        shownFar = d.GetItemText(ClipPlanesDialog::kFar);
+        d.SetItemText(ClipPlanesDialog::kNear, "0.5");
+        d.SetItemText(ClipPlanesDialog::kFar, "far");  // not a number: 0
+        d.Click(appkit::kIdOk);
+    });
+    run(ID_SET_CLIP_PLANES);
+    EXPECT_EQ(shownNear, "0.250000");
+    EXPECT_EQ(shownFar, "1500.000000");
+    EXPECT_FLOAT_EQ(view()->nearClip, 0.5f);
+    EXPECT_FLOAT_EQ(view()->farClip, 0.0f);
+    view()->moveStep = 1.234f;
+    std::string shownStep;
+    appkit::SetDialogHandler([&](appkit::Dialog& d) {
+        shownStep = d.GetItemText(MoveStepDialog::kStep);
+        d.SetItemText(MoveStepDialog::kStep, "3.5");
+        d.Click(appkit::kIdOk);
+    });
+    run(ID_SET_MOVE_STEP);
+    EXPECT_EQ(shownStep, "1.23");
+    EXPECT_FLOAT_EQ(view()->moveStep, 3.5f);
+    // Cancel keeps the values.
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        d.SetItemText(MoveStepDialog::kStep, "9");
+        d.PressEscape();
+    });
+    run(ID_SET_MOVE_STEP);
+    EXPECT_FLOAT_EQ(view()->moveStep, 3.5f);
+}
+
+}  // namespace
