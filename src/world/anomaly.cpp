@@ -131,6 +131,24 @@ void player_voice(const DynamicObject& craft, const char* name, int32_t window) 
     if (&craft == PlayerCraft) world_voice_queue(name, window);
 }
 
+// Every object that travels through the rift loses it: those of the region, and any that a
+// region change took elsewhere meanwhile. Arrived craft recharge their drive and say so.
+void rift_release(RegionRecord* region, const AnomalyNode* n, bool arrived) {
+    auto release_in = [&](RegionRecord* r) {
+        for (RegionObject* x = r->objects; x; x = x->next) {
+            DynamicObject* o = x->as_dynamic();
+            if (!o || o->anomaly != n) continue;
+            o->anomaly = nullptr;
+            if (!arrived) continue;
+            if (o->jump_countdown == 0 && o->object_data) o->jump_countdown = o->object_data->jump_recharge;
+            game_log_printf("%s leaving hyperspace\n", object_name_long(o));
+        }
+    };
+    release_in(region);
+    for (RegionRecord* r = region_live_head(); r; r = r->next_live)
+        if (r != region) release_in(r);
+}
+
 }  // namespace
 
 // ---- Geometry ----
@@ -222,13 +240,7 @@ void anomaly_update(RegionRecord* region, int32_t dt) {
             continue;
         }
         *link = n->next;
-        for (RegionObject* x = region->objects; x; x = x->next) {
-            DynamicObject* o = x->as_dynamic();
-            if (!o || o->anomaly != n) continue;
-            o->anomaly = nullptr;
-            if (o->jump_countdown == 0 && o->object_data) o->jump_countdown = o->object_data->jump_recharge;
-            game_log_printf("%s leaving hyperspace\n", object_name_long(o));
-        }
+        rift_release(region, n, true);
         delete n;
     }
 }
@@ -237,8 +249,7 @@ void anomalies_free(RegionRecord* region) {
     if (!region) return;
     while (AnomalyNode* n = region->anomalies) {
         region->anomalies = n->next;
-        for (RegionObject* x = region->objects; x; x = x->next)
-            if (DynamicObject* o = x->as_dynamic(); o && o->anomaly == n) o->anomaly = nullptr;
+        rift_release(region, n, false);
         delete n;
     }
 }

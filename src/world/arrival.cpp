@@ -171,7 +171,7 @@ void leave_arrival(DynamicObject& o) {
 
 void order_arrival(DynamicObject& obj, RegionObject* reached) {
     if (!reached || !reached->is_live()) return;
-    const int k = reached == obj.route_gate ? kOrderJump : obj.order;
+    const int k = reached == obj.route_gate ? static_cast<int>(kOrderJump) : static_cast<int>(obj.order);
     switch (k) {
         case kOrderSweep:
             if (obj.order_param == 4 && carries_cargo(obj.order_target))
