@@ -111,7 +111,7 @@ void hyperjump_key() {
         }
         if (anomaly_jump_check(c)) {
             const int32_t duration = muldiv_saturate(c->object_data ? c->object_data->jump_time : 0, 100, skill);
-            (void)duration;  // the anomaly of the jump is added by the anomaly code
+            c->anomaly = anomaly_add(c, duration);
             c->jump_countdown = 0;
             if (!c->weapon_locks.empty()) WeaponLock::Clear(&c->weapon_locks[0]);
             if (c->is_fighter) pilot_voice_message(c->craft_slot, text_lookup("PILOT_JUMPING"));

@@ -18,10 +18,6 @@
 
 void service_not_built(const char* name) { game_log_printf("not built yet: %s\n", name); }
 
-bool anomaly_jump_check(DynamicObject*) {
-    service_not_built("anomaly_jump_check");
-    return false;
-}
 void tow_arrival_accept() { service_not_built("tow_arrival_accept"); }
 void return_to_space() { service_not_built("return_to_space"); }
 void commandeer_accept() { service_not_built("commandeer_accept"); }

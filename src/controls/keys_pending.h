@@ -20,8 +20,9 @@ struct RegionObject;
 // The dock command and the capture, delivery and tow-recovery answers (asset_dock,
 // capture_answer, deliver_answer, tow_recover_answer) are regions/docking.h's.
 #include "regions/docking.h"
-// ---- Jumps and transitions (stand-ins until transitions and anomalies land) ----
-bool anomaly_jump_check(DynamicObject* craft);  // false: no jump is worthwhile
+// The jump check and the rifts (anomaly_jump_check, anomaly_add) are world/anomaly.h's.
+#include "world/anomaly.h"
+// ---- Jumps and transitions (stand-ins until transitions land) ----
 void tow_arrival_accept();
 void return_to_space();
 void commandeer_accept();

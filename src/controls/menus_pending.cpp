@@ -22,25 +22,8 @@
 #include "world/motion_pending.h"
 #include "world/objects.h"
 
-// ---- Space objects: stand-ins until launches, towing and navigation (steering) land ----
-
-void object_tow_start(DynamicObject* object, RegionObject* towed, int delivery, RegionObject* destination,
-                      int follow_up) {
-    if (!object || towed == object) return;
-    if (!towed) {
-        if (object->attack_target == object->tow_target) object->attack_target = nullptr;
-        if (object->order_target == object->tow_target) object->order_target_set(nullptr);
-        object->tow_target = nullptr;
-        return;
-    }
-    if (!towed->is_dynamic()) return;
-    object->order_param = (delivery & 0xFFFF) | (follow_up << 16);
-    object->order_target_set(towed);
-    object->attack_target = object->tow_target = towed;
-    object->tow_destination = towed == destination ? nullptr : destination;
-    object->manoeuvre = kManPursue;
-    object->order = kOrderTow;
-}
+// ---- Space objects: stand-ins until launches and navigation (steering) land; towing
+// (object_tow_start) is world/tow_dock.cpp's ----
 
 void object_jump_point_approach(DynamicObject* object, RegionObject* target) {
     if (!object || !target || !target->region) return;

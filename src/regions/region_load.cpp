@@ -13,6 +13,7 @@
 #include "core/console.h"
 #include "core/game_exit.h"
 #include "core/game_log.h"
+#include "world/anomaly.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
 
@@ -51,7 +52,7 @@ RegionRecord* region_load(RegionRecord* region, int create_craft, int place_craf
 void region_unload(RegionRecord* region) {
     if (!region) return;
     region_items_free(*region);
-    region->anomalies = nullptr;  // rifts own their nodes; none outlive a region yet
+    anomalies_free(region);  // the objects still in the list forget their rifts first
     while (RegionObject* t = region->transients) {
         region->transients = t->next;
         t->next = nullptr;

@@ -76,18 +76,6 @@ void player_damage_atv_system(int vehicle, int system, int level) {
     game_log_printf("ground vehicle %d system %d damaged to %d\n", vehicle, system, level);
 }
 
-// stand-in until capture by boarding lands.
-void object_capture(DynamicObject* taker, DynamicObject* victim) {
-    game_log_printf("%s captures %s: no capture yet\n", object_name_long(taker), object_name_long(victim));
-}
-
-// stand-in until the towing and delivery orders land.
-bool tow_delivery_ok(const DynamicObject* tower, const RegionObject* towed, const RegionObject* destination) {
-    const DynamicObject* t = towed ? towed->as_dynamic() : nullptr;
-    return tower && t && destination && t->is_live() && t->towed_by == tower && tower->tow_target == towed &&
-           tower->tow_destination == destination;
-}
-
 // stand-in until the terrain generator's object placement lands.
 void pte_autogen_object(RegionRecord* region, const char* class_name, int32_t a, int32_t b, int32_t c, int32_t d) {
     game_log_printf("terrain object %s for %s (%d,%d,%d,%d): no terrain generation yet\n", class_name,

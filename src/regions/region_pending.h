@@ -56,11 +56,7 @@ void player_damage_fc_system(int craft, int system, int level);
 void player_damage_atv_system(int vehicle, int system, int level);
 // Breaking off a wing (wing_target_break) is world/dyn_ai.h's.
 #include "world/dyn_ai.h"
-// The taker captures the victim.
-void object_capture(DynamicObject* taker, DynamicObject* victim);
-// Whether tower's towed object may be delivered at destination (stand-in until the towing and
-// delivery orders land): towed is a live object held by tower's tow and destination is the tow's
-// delivery destination.
-bool tow_delivery_ok(const DynamicObject* tower, const RegionObject* towed, const RegionObject* destination);
+// Capture and the tow delivery test (object_capture, tow_delivery_ok) are world/tow_dock.h's.
+#include "world/tow_dock.h"
 // A terrain object of a class name generated on the region's terrain map.
 void pte_autogen_object(RegionRecord* region, const char* class_name, int32_t a, int32_t b, int32_t c, int32_t d);

@@ -32,9 +32,6 @@
 #include "world/steering_pending.h"
 #include "world/target_list.h"
 
-// Towing, of the command code (controls/menus_pending.h, one floor up).
-void object_tow_start(DynamicObject* object, RegionObject* towed, int delivery, RegionObject* destination,
-                      int follow_up);
 
 namespace {
 

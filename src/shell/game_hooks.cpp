@@ -8,6 +8,7 @@
 #include "core/flight_state.h"
 #include "core/game_time.h"
 #include "gfx/zqModel.h"
+#include "frontend/frontend.h"
 #include "hud/horizon.h"
 #include "hud/hud.h"
 #include "hud/hud_world.h"
@@ -112,6 +113,7 @@ void game_hooks_install() {
     w.debris_forget = debris_forget;
     w.tacops_close = tacops_close;
     w.tacops_forget = tacops_view_forget;
+    w.entity_by_name = entity_index_by_name;  // the planets a civilian docking resupplies
 
     SoundWorld& s = sound_world();
     s.object_facts = facts_object;

@@ -474,6 +474,7 @@ struct DynamicObject : RegionObject {
     void integrity_update();
     void ai_update();
     void target_list_update();
+    // The step of orders PATROL, LAY, SWEEP and SAR (world/tow_dock.cpp).
     void area_task_step();
     // Orthonormalises a rotated orientation; prev_position and position become update_position.
     void position_commit();
@@ -544,14 +545,32 @@ struct DynamicObject : RegionObject {
     // race and caste by the command scope setting.
     bool player_may_command() const;
 
+    // ---- Docking, towing, capture and area tasks (world/tow_dock.cpp) ----
+    // Docks with host: fleet craft go to the fleet's recovery, persons join a craft's crew, a
+    // towed object docks too, the home bay is freed, a supply run delivers; then the object
+    // vanishes or is held for dock_time ms (-1: for good).
+    void dock_with(DynamicObject* host);
+    // A shuttle towing anything but a fleet craft may not dock with the command craft (it says so
+    // and halts or escorts host instead).
+    bool dock_tow_check(DynamicObject* host);
+    // The towed object may be delivered to receiver (static: tower, towed, receiver).
+    static bool tow_delivery_ok(const DynamicObject* tower, const RegionObject* towed, const RegionObject* receiver);
+    // Takes x in tow (null: ends the tow) toward destination with the two actions on delivery.
+    void tow_start(RegionObject* x, int delivery, int follow_up, RegionObject* destination);
+    // This object is captured by captor: it takes captor's side.
+    void capture(DynamicObject* captor);
+
     // ---- Served by other parts (stand-ins in world/steering_pending.cpp until they land) ----
     // The object the craft heads for now: the order target, or the gate toward its region;
     // the object itself when there is none; null when the object had to halt.
     RegionObject* destination();
     // Position of destination() (the own position when there is none).
     Vector3d destination_position();
-    // Entering a planet's surface region; 1 when the object left its region.
+    // Entering a planet's surface region (world/arrival.cpp): nearer than 100000 beyond the two
+    // radii, the object goes to the surface region the body links (or vanishes with order LEAVE);
+    // 1 when the object left its region.
     int planetfall(RegionObject* planet, int32_t distance, OrderQueue* queue);
+    // (world/tow_dock.cpp)
     void patrol_points_clear();
     // The patrol points of the region: its gates, stations and other structures, shuffled.
     void patrol_points_build();

@@ -33,6 +33,9 @@ const char* object_name_short(const RegionObject* obj);  // without
 bool officers_can_act(const DynamicObject* obj);
 // The command craft's jump crew and power allow an anomaly jump (true above log level 1).
 bool jump_officers_ready(const DynamicObject* obj);
+// The hyperspace jump bonus in per cent of the two loadout choices: the jump cost without a ready
+// jump crew (controls/crew_stations.cpp).
+int score_bonus_table();
 // Turret efficiency of shot number `turret` of the command craft: the power level of the turret
 // array it picks times that array's condition / 5; 100 without turret arrays.
 int turret_rate(const DynamicObject* command_craft, int turret);

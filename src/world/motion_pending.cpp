@@ -65,10 +65,6 @@ int craft_load_space(int slot) {
 }
 
 
-// ---- stand-in until hyperspace rifts land ----
-
-void rift_travel(DynamicObject*, int32_t) {}
-
 // ---- stand-in until the diagnostic menu lands: the tracking switches ----
 
 uint8_t DisableMissileTracking = 0;

@@ -31,8 +31,8 @@ struct zqModel;
 // The ground query (ground_height_below, deck_hit, ground_normal) is world/collision.h's.
 #include "world/collision.h"
 
-// ---- Hyperspace rifts (stand-in): the object stays where it is ----
-void rift_travel(DynamicObject* obj, int32_t dt);
+// The travel through a hyperspace rift (rift_travel) is world/anomaly.h's.
+#include "world/anomaly.h"
 
 // Whether a transition sequence runs (transition_sequence_running) is regions/transition.h's.
 #include "regions/transition.h"

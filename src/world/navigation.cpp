@@ -1,5 +1,6 @@
 #include "world/navigation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -9,7 +10,12 @@
 #include "core/game_log.h"
 #include "core/frame_clock.h"
 #include "core/flight_state.h"
+#include "core/language.h"
+#include "core/mathlib.h"
+#include "world/anomaly.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/info_services.h"
 #include "world/objects.h"
 #include "world/steer_math.h"
 #include "world/steering_pending.h"
@@ -21,6 +27,22 @@ bool disable_shield_anims = false;
 namespace {
 
 constexpr int32_t kFlagFliesLow = 0x8;
+
+// A computer-flown craft enters hyperspace: a rift of its kind's jump time (shortened by its
+// pilot's skill p) opens, and a fighter of the player's that watches it says so.
+void jump_start(DynamicObject& o, int p) {
+    for (FleetCraftRecord& rec : fleet_craft_records()) {
+        if (!rec.is_fighter || rec.in_service != kCraftOut) continue;
+        if (rec.selected_target != &o && rec.order_target != &o) continue;
+        pilot_voice_message(rec.craft_slot, text_lookup("PILOT_TARGET_JUMPING"));
+        break;
+    }
+    const int32_t time = muldiv_saturate(o.object_data->jump_time, 100, std::max(p, 75));
+    o.anomaly = anomaly_add(&o, time);
+    if (o.IsFighterSlot()) pilot_voice_message(o.craft_slot, text_lookup("PILOT_JUMPING"));
+    o.jump_countdown = 0;
+    game_log_printf("%s entered hyperspace\n", object_name_long(&o));
+}
 
 int16_t type_code(const RegionObject* o) { return o && o->object_data_p ? o->object_data_p->type_code : -1; }
 
@@ -178,7 +200,10 @@ void DynamicObject::speed_step(RegionObject* target, int32_t) {
         const bool surface = region && region->surface != 0;
         if (!disabled && goal_distance > 50.0f * c + 320000.0f && !surface && jump_countdown == 0 && od.jump_time > 0 &&
             p > 74 && od.type_code > 19) {
-            // The hyperspace rifts decide whether a jump is worth it; until then none is.
+            if (anomaly_jump_check(this)) {
+                jump_start(*this, p);
+                return;
+            }
             jump_countdown += 1000;
         }
         if (vec3d_dot(minus(update_goal, update_position), column(placement, 0)) < 0.0) return;

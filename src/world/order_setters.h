@@ -19,6 +19,6 @@ void order_escort(DynamicObject* object, RegionObject* leader);
 // "Defend": an existing formation leader is kept.
 void order_escort_join(DynamicObject* object, RegionObject* t);
 // Starts a tow: object takes towed to destination (delivery and follow-up actions as the command
-// code numbers them); a null towed ends the tow.
+// code numbers them); a null towed ends the tow (world/tow_dock.cpp, DynamicObject::tow_start).
 void object_tow_start(DynamicObject* object, RegionObject* towed, int delivery, RegionObject* destination,
                       int follow_up);

@@ -18,6 +18,7 @@
 #include "world/objects.h"
 #include "world/motion_pending.h"
 #include "world/projectile.h"
+#include "world/anomaly.h"
 #include "world/update.h"
 
 uint8_t FireRequest = 0;
@@ -247,5 +248,8 @@ void regions_mark_for_step() {
 
 void live_regions_step(int32_t dt) {
     for (RegionRecord* r = region_live_head(); r; r = r->next_live)
-        if (r->flags & kRegionStep) region_step(dt, r);
+        if (r->flags & kRegionStep) {
+            region_step(dt, r);
+            anomaly_update(r, dt);  // the region's rifts age and release the craft that arrived
+        }
 }

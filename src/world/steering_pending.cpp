@@ -15,6 +15,7 @@
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/projectile.h"
+#include "world/info_services.h"
 #include "world/steering.h"
 #include "world/steer_math.h"
 #include "world/target_list.h"
@@ -41,43 +42,26 @@ bool object_is_planet(const RegionObject* obj) {
     return false;
 }
 
-// ---- stand-in until arrival and waypoint actions land ----
-void order_arrival(DynamicObject& obj, RegionObject* reached) {
-    if (!reached || !reached->is_live()) return;
-    // Until the arrival actions land, a craft that reaches the gate of its route jumps through it.
-    if (reached == obj.route_gate) {
-        if (StaticStructure* s = structure_of_object(obj.region, reached); s && s->kind >= 4 && s->kind <= 6)
-            jump_perform(&obj, s, nullptr);
-        return;
-    }
-    // Until the arrival actions land, a scripted craft's movement step ends at its target.
-    if (obj.script_move && reached == obj.order_target) {
-        script_route_advance(&obj);
-        return;
-    }
-    if (obj.order == kOrderRecover) {
-        obj.order_target_set(nullptr);
-        obj.order = kOrderNone;
-        obj.autopilot = kAutoFollow;
-        obj.manoeuvre = kManWayFollow;
-    }
+// ---- stand-in until shuttles' drones and ground vehicles land ----
+void drone_deploy(DynamicObject* shuttle) {
+    game_log_printf("not built yet: drone deploy of %s\n", object_name_long(shuttle));
+}
+void atv_deploy(DynamicObject* shuttle) {
+    game_log_printf("not built yet: ground vehicle deploy of %s\n", object_name_long(shuttle));
+}
+void drone_retrieve(DynamicObject* shuttle, int n) {
+    game_log_printf("not built yet: drone %d retrieve by %s\n", n, object_name_long(shuttle));
+}
+void atv_retrieve(DynamicObject* shuttle, int n) {
+    game_log_printf("not built yet: ground vehicle %d retrieve by %s\n", n, object_name_long(shuttle));
 }
 
-int waypoint_action_run(DynamicObject& obj, OrderQueue* q) {
-    if (!q) return 1;
-    const int at = q->reached + 1;
-    const uint8_t code = at >= 0 && at < 8 ? q->codes[at] : 0;
-    if (code == 202 || code == 237) {  // wait, halt in silence: the object stays
-        obj.goal_distance = 0.0f;
-        obj.velocity = scaled(obj.velocity, 0.5);
-        return 0;
-    }
-    return 1;
-}
+// ---- stand-in until the crew roster's selection lands: nobody is selected ----
+bool holds_selected_crew(const DynamicObject&) { return false; }
 
 
 // ---- DynamicObject services: stand-ins until the object record's destination, the level-out
-// turn, planetfall and the area tasks land ----
+// turn land ----
 
 namespace {
 // Halting for want of a way to the destination.
@@ -146,74 +130,3 @@ Vector3d DynamicObject::destination_position() {
     return d->placement.position;
 }
 
-int DynamicObject::planetfall(RegionObject* planet, int32_t dist, OrderQueue*) {
-    // Until planetfall lands, an object close enough to a body with a surface is moved into the
-    // surface region, at its origin above the ground.
-    if (!planet || planet->region != region) return 0;
-    if (dist - radius - planet->radius >= 100000.0f) return 0;
-    StaticStructure* body = structure_of_object(region, planet);
-    RegionRecord* surface = body && !body->links.empty() ? body->links[0] : nullptr;
-    if (!surface || surface->surface == 0) return 0;
-    craft_region_change(*this, {0.0, 0.0, 3000.0}, {10000.0, 0.0, 3000.0}, region, surface);
-    return 1;
-}
-
-void DynamicObject::patrol_points_build() {
-    patrol_points.clear();
-    if (region) {
-        for (const StaticStructure& st : region->structures) {
-            if (st.kind < 4 || st.kind > 11 || st.kind == 7 || st.kind == 10) continue;
-            patrol_points.push_back(st.object);
-        }
-    }
-    patrol_point_count = static_cast<int16_t>(patrol_points.size());
-    patrol_point_index = 0;
-    if (patrol_points.empty()) return;
-    for (int i = 0; i < 8; ++i) {
-        const size_t a = static_cast<size_t>(kvl::rand()) % patrol_points.size();
-        const size_t b = static_cast<size_t>(kvl::rand()) % patrol_points.size();
-        std::swap(patrol_points[a], patrol_points[b]);
-    }
-}
-
-void DynamicObject::area_task_step() {
-    // Patrols, minelaying and search-and-rescue fly from point to point of the region; sweeps
-    // and the mines a layer drops come with the area tasks themselves.
-    if (task_timer >= 1) return;
-    if (order != kOrderPatrol && order != kOrderLay && order != kOrderSar) return;
-    if (dest_region_index >= 0) return;
-    if (manoeuvre == kManCollide) {
-        float reach = radius + 25000.0f;
-        if (attack_target) reach += attack_target->radius;
-        const float arrival = object_data ? static_cast<float>(object_data->arrival_distance) : 0.0f;
-        if (goal_distance < arrival || goal_distance < 3.0f * reach) {
-            const DynamicObject* point = order_target ? order_target->as_dynamic() : nullptr;
-            trigger_reach_fire(*this, point ? point->script_id : 0);
-            order_target_set(nullptr);
-            manoeuvre = kManHalt;
-            if (order != kOrderLay) task_timer = 30000;
-        }
-        return;
-    }
-    if (patrol_points.empty()) patrol_points_build();
-    const int16_t type = object_data ? object_data->type_code : 0;
-    if (type == 12 && patrol_point_index >= patrol_point_count) patrol_point_index = 0;
-    while (patrol_point_index < patrol_point_count &&
-           patrol_point_index < static_cast<int16_t>(patrol_points.size())) {
-        if (object_data) speed = static_cast<float>(object_data->cruise_speed);
-        RegionObject* p = patrol_points[static_cast<size_t>(patrol_point_index++)];
-        if (p) {
-            order_target_set(p);
-            manoeuvre = kManCollide;
-            return;
-        }
-    }
-    patrol_point_index = 0;
-    if (type != 12 && craft_slot != kSlotCommandCraft) return_to_base();
-}
-
-void DynamicObject::patrol_points_clear() {
-    patrol_points.clear();
-    patrol_point_count = 0;
-    patrol_point_index = 0;
-}

@@ -53,11 +53,19 @@ bool object_is_planet(const RegionObject* obj);
 // order_queue_target) are regions/order_queue.h's.
 #include "regions/order_queue.h"
 
-// ---- Arrival, waypoint actions and planetfall ----
-// (stand-in until arrival and waypoint actions land)
-void order_arrival(DynamicObject& obj, RegionObject* reached);
-// 1 when the current waypoint's action is done, 0 while the object stays there.
-int waypoint_action_run(DynamicObject& obj, OrderQueue* q);
+// Arrival and waypoint actions (order_arrival, waypoint_action_run) are world/arrival.h's.
+#include "world/arrival.h"
+
+// ---- Drones, ground vehicles and the crew roster ----
+// (stand-in until shuttles' drones and ground vehicles land: each says in the game log that it
+// did nothing) A shuttle deploys its drone or ground vehicle, or collects drone / vehicle n.
+void drone_deploy(DynamicObject* shuttle);
+void atv_deploy(DynamicObject* shuttle);
+void drone_retrieve(DynamicObject* shuttle, int n);
+void atv_retrieve(DynamicObject* shuttle, int n);
+// (stand-in until the crew roster's selection lands) Whether the crew member selected in the
+// roster is assigned to or aboard the craft: false while nobody can be selected.
+bool holds_selected_crew(const DynamicObject& craft);
 
 // Region changes (craft_region_change) are regions/transition.h's; jumps and the orbit entry
 // (jump_perform, orbit_reached) regions/jump.h's; the route planner's first gate

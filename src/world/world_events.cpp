@@ -40,3 +40,7 @@ void world_tacops_close() {
 void world_tacops_forget(const RegionObject* object) {
     if (world_hooks().tacops_forget) world_hooks().tacops_forget(object);
 }
+
+int world_entity_by_name(const std::string& name) {
+    return world_hooks().entity_by_name ? world_hooks().entity_by_name(name) : -1;
+}

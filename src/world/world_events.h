@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct DynamicObject;
 struct RegionObject;
@@ -29,6 +30,8 @@ struct WorldHooks {
     void (*tacops_close)() = nullptr;
     // An object leaves the world: the tactical map's selection, tracking and view history drop it.
     void (*tacops_forget)(const RegionObject* object) = nullptr;
+    // The named entity (planet, star station or starbase, 0..80) of that exact name; -1 for none.
+    int (*entity_by_name)(const std::string& name) = nullptr;
 };
 WorldHooks& world_hooks();
 
@@ -43,3 +46,5 @@ void world_debris_forget(const RegionObject* object);
 // Without the map's hook the map's region is cleared, which turns the map off.
 void world_tacops_close();
 void world_tacops_forget(const RegionObject* object);
+// -1 without the front end's hook.
+int world_entity_by_name(const std::string& name);

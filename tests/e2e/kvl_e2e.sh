@@ -327,6 +327,22 @@ case "$CASE" in
     find_window
     quit_game
     ;;
+  orders)
+    # Orders that end, in Ashby orbit: a trader docks with the depot station, a freighter far out
+    # jumps across the region through a hyperspace rift, and a lander beside the planet enters its
+    # surface region (log level 2).
+    make_game
+    printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+    profile_prepare "$WORK/game" "quick@ASHBYZ" 0
+    start_kvl "$WORK/game" -w -N -R -d 2
+    wait_log "^region_craft_load\\(ASHBYZ\\): [0-9]+ scripted craft" 120
+    wait_log "^([A-Z]+/[A-Z]+ )?Ashby lander entered planet at:[0-9a-f]{8},[0-9a-f]{8},[0-9a-f]{8}$" 120
+    wait_log "^([A-Z]+/[A-Z]+ )?Ashby trader attempting dock with ([A-Z]+/[A-Z]+ )?Ashby depot$" 240
+    wait_log "^([A-Z]+/[A-Z]+ )?Ashby freighter entered hyperspace$" 240
+    wait_log "^([A-Z]+/[A-Z]+ )?Ashby freighter leaving hyperspace$" 240
+    find_window
+    quit_game
+    ;;
   missing_library)
     make_game
     # Drop the definition of RESLIB3.RES: its archive line and the lines up to the next archive.

@@ -79,8 +79,9 @@ protected:
     // becomes live.
     void bind_structures(RegionRecord& r) {
         for (StaticStructure& s : r.structures) {
+            // As the region's group binds them: scenery, not objects that move or dock.
             auto o = std::make_unique<DynamicObject>();
-            o->flags = kFlagRegionObject | kFlagDynamic;
+            o->flags = kFlagRegionObject;
             o->region = &r;
             o->radius = 500.0f;
             o->position = o->placement.position = s.position;
@@ -156,9 +157,9 @@ TEST_F(MissionData, TheSampleScenarioLoadsAndReloadingAddsNoCraft) {
     EXPECT_EQ(scout->life_state, kLifeHeld);
     EXPECT_FALSE(scout->flags & kFlagScriptActive);
 
-    // The movement program: to the gate, to the station, then round it; the end holds.
+    // The movement program: past the gate, past the station, then round it; the end holds.
     script_route_advance(picket);
-    EXPECT_EQ(picket->order, kOrderDock);
+    EXPECT_EQ(picket->order, kOrderStrike);  // a goto keeps the craft's order
     EXPECT_EQ(picket->order_target, gate);
     script_route_advance(picket);
     EXPECT_EQ(picket->order_target, station);

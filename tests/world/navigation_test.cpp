@@ -9,6 +9,8 @@
 #include "regions/route.h"
 #include "shell/mainloop.h"
 #include "world/navigation.h"
+#include "support/gamefix.h"
+#include "world/anomaly.h"
 
 using namespace flight_fixture;
 
@@ -102,6 +104,29 @@ TEST(SpeedStep, FarGoalsWaitForAWorthwhileJump) {
     EXPECT_EQ(f.jump_countdown, 0);
     speed_toward(f, &target, 50 * 450 + 320000 + 1);
     EXPECT_EQ(f.jump_countdown, 1000);
+}
+
+TEST(SpeedStep, AWorthwhileJumpOpensARiftForTheJumpTime) {
+    World w;
+    DynamicObject& far = w.craft(freighter_kind(), {2000000, 0, 0}, 100.0f);
+    ObjectData kind = fighter_kind();
+    kind.jump_time = 4000;
+    DynamicObject& f = w.craft(kind, {});
+    f.order_target_set(&far);
+    f.system_level[0] = 80;
+    f.jump_countdown = 0;
+    w.region.objects = &f;
+    testsupport::CapturedLog log(1);
+    speed_toward(f, &far, 2000000);
+    ASSERT_NE(f.anomaly, nullptr);
+    EXPECT_EQ(w.region.anomalies, f.anomaly);
+    EXPECT_EQ(f.anomaly->duration, 5000);  // 4000 x 100 / 80
+    EXPECT_EQ(f.anomaly->state, kRiftNew);
+    EXPECT_EQ(f.jump_countdown, 0);
+    EXPECT_TRUE(log.has("entered hyperspace"));
+    anomalies_free(&w.region);
+    EXPECT_EQ(f.anomaly, nullptr);
+    w.region.objects = nullptr;
 }
 
 TEST(BrakeStep, OpposesTheSpeedByTheRootOfTheDistance) {

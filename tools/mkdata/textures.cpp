@@ -1,7 +1,7 @@
 // Sample textures, drawn here and written with the engine's own picture writers into the main
 // graphics library: a checker board (BMP), a colour gradient with an alpha ramp (TGA), a HUD-like
 // frame with bars (palette PCX), the light flare the editor draws (BMP), and the special effects'
-// textures: spark, smoke puff, shock-wave band, beam, silver glint (TGA with alpha) and blood splat.
+// textures: spark, smoke puff, shock-wave band, beam, silver, blue and red glints and jump dust (TGA with alpha) and blood splat.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -145,6 +145,20 @@ uint32_t silver(double u, double v) {
     return argb(a, 0.85, 0.88, 0.95);
 }
 
+// The hyper-jump particles of other craft kinds: a soft coloured glint, or a grainy puff of dust.
+uint32_t glint(double u, double v, double r, double g, double b) {
+    const double d = radial(u, v);
+    const double a = d >= 1.0 ? 0.0 : std::pow(1.0 - d, 2.5);
+    return argb(a, r + (1.0 - r) * (1.0 - d) * 0.5, g + (1.0 - g) * (1.0 - d) * 0.5, b);
+}
+uint32_t blue(double u, double v) { return glint(u, v, 0.35, 0.55, 1.0); }
+uint32_t red(double u, double v) { return glint(u, v, 1.0, 0.3, 0.2); }
+uint32_t dust(double u, double v) {
+    const double d = radial(u, v) + (noise(u * 9, v * 9) - 0.5) * 0.4;
+    const double a = d >= 1.0 ? 0.0 : std::pow(1.0 - std::max(d, 0.0), 1.2) * 0.7;
+    return argb(a, 0.62, 0.55, 0.45);
+}
+
 // A dark red splat (opaque BMP: the splats blend by their vertex alpha).
 uint32_t blood(double u, double v) {
     const double d = radial(u, v) + (noise(u * 5, v * 5) - 0.5) * 0.5;
@@ -167,6 +181,9 @@ void make_textures(Mkdata& m) {
     m.add(kLibrary, "shock7.tga", plat::tga_write(128, 32, effect_texture(128, 32, shock).data(), alpha));
     m.add(kLibrary, "beam19.tga", plat::tga_write(32, 64, effect_texture(32, 64, beam).data(), alpha));
     m.add(kLibrary, "particle_silver.tga", plat::tga_write(32, 32, effect_texture(32, 32, silver).data(), alpha));
+    m.add(kLibrary, "particle_blue.tga", plat::tga_write(32, 32, effect_texture(32, 32, blue).data(), alpha));
+    m.add(kLibrary, "particle_red.tga", plat::tga_write(32, 32, effect_texture(32, 32, red).data(), alpha));
+    m.add(kLibrary, "particle_dust.tga", plat::tga_write(32, 32, effect_texture(32, 32, dust).data(), alpha));
     m.add(kLibrary, "blood1.bmp", plat::bmp_write(32, 32, effect_texture(32, 32, blood).data()));
 }
 
