@@ -129,10 +129,10 @@ void career_start(const CareerForm& form, int profile, int mode, bool free_row, 
     const int planet = planet_index(base->launch_base);
     if (planet >= 0) p.BindBaseProperties(planet);
     else game_log_printf("new career: no planet named '%s' to bind\n", base->launch_base);
-    career_log_date_header(p);
+    p.LogDateHeader();
     const bool asset = !p.AssetClass.empty() && p.AssetClass != "NONE";
-    career_log_entry(p, p.PrimaryLaunchBase,
-                     asset ? "START NEW CAREER WITH " + p.AssetClass : "START NEW CAREER WITH NO ASSET");
+    p.LogEntry(p.PrimaryLaunchBase,
+               asset ? "START NEW CAREER WITH " + p.AssetClass : "START NEW CAREER WITH NO ASSET");
     game_log_printf("new career started: profile %d, '%s', career %d, base %s, asset %s, vehicle kind %d\n", profile,
                     p.Name.c_str(), p.Career, base->launch_base, p.AssetClass.c_str(), p.PlayerCraftGroup);
     profile_exit(start_profile);

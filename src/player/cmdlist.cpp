@@ -39,8 +39,8 @@ bool read_text(plat::ByteReader& in, std::string& text, std::string* error) {
     return true;
 }
 
-// Reads '~' entries up to '#' or the end; damaged entries fail the whole list, stray bytes are
-// logged and skipped. Entries go to the head of the list only when every one was read.
+// Reads '~' entries up to '#' or the end; a damaged entry or a stray byte (logged) fails the
+// whole list. Entries go to the head of the list only when every one was read.
 template <class Entry>
 bool list_read(CursorList<Entry>& list, plat::ByteReader& in, const char* log_text, std::string* error) {
     std::vector<std::unique_ptr<Entry>> read;
@@ -49,7 +49,8 @@ bool list_read(CursorList<Entry>& list, plat::ByteReader& in, const char* log_te
         if (b == kEnd) break;
         if (b != kMarker) {
             debug_log_write(log_text);
-            continue;
+            if (error) *error = std::string("stray byte ") + std::to_string(b) + " between entries";
+            return false;
         }
         auto e = std::make_unique<Entry>();
         if (!e->Read(in, error)) return false;

@@ -58,9 +58,10 @@ using CheckList = CursorList<CheckEntry>;
 // The list from head to tail, then '#'.
 void command_list_write(const CommandList& list, plat::ByteWriter& out);
 void check_list_write(const CheckList& list, plat::ByteWriter& out);
-// Reads entries up to '#' or the end of the stream, each put at the head of the list. A stray
-// byte where a marker belongs writes "error loading COMLST" (CHKLST) to the general debug log and
-// is skipped. False (reason in error, list unchanged) when an entry is damaged.
+// Reads entries up to '#' or the end of the stream, each put at the head of the list. False
+// (reason in error, list unchanged) when an entry is damaged or a stray byte stands where a
+// marker belongs; a stray byte also writes "error loading COMLST" (CHKLST) to the general debug
+// log.
 bool command_list_read(CommandList& list, plat::ByteReader& in, std::string* error = nullptr);
 bool check_list_read(CheckList& list, plat::ByteReader& in, std::string* error = nullptr);
 

@@ -21,7 +21,8 @@ uint8_t fc_pilot_aboard(int fighter);
 uint8_t fc_copilot_aboard(int fighter);
 // The first member riding craft slot 17..48 whose task is slot + 58, -1 when none.
 int crew_riding_craft(int craft_slot);
-// A line of the player log: speaker's name and text.
+// An entry of the career log: the speaker's name as its title and the text (nothing without a
+// player record).
 void player_log_entry(const char* speaker, const char* text);
 // Injures a member by amount (nothing for nobody).
 void crew_injure(int crew_index, int amount);

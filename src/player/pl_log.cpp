@@ -53,3 +53,18 @@ std::string game_time_text(int32_t minutes) {
     const uint32_t m = minutes < 0 ? 0u : static_cast<uint32_t>(minutes);
     return calendar_date_text(m) + " " + game_clock_text(m);
 }
+
+int trim_trailing_blanks(char* buffer, int position) {
+    while (position >= 0 && static_cast<int8_t>(buffer[position]) <= 32) buffer[position--] = 0;
+    return position;
+}
+
+int integer_text_check(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') continue;
+        if (i == 0 && (c == '+' || c == '-')) continue;
+        return static_cast<int>(i);
+    }
+    return -1;
+}

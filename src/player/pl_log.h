@@ -20,3 +20,11 @@ std::string calendar_date_text(uint32_t minutes);
 std::string game_clock_text(uint32_t minutes);
 // "<date> <time>" of a game minute (negative minutes count as 0).
 std::string game_time_text(int32_t minutes);
+
+// From `position` down, while the byte there read as a signed 8-bit value is 32 or less
+// (blanks, control characters and bytes 128-255), sets it to 0; returns the position of the
+// last byte kept (-1 when all went).
+int trim_trailing_blanks(char* buffer, int position);
+// -1 when the text is an integer (digits with an optional leading '+' or '-'; the empty text
+// counts as one), else the position of the first character that is not.
+int integer_text_check(std::string_view text);

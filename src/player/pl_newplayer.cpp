@@ -98,8 +98,7 @@ PlayerRecord& PlayerRecord::SetupNewPlayer(int16_t launch_base) {
     auto position = [cls](int consumer) { return cls ? cls->FindPowerEntry(consumer) : kPowerNotListed; };
 
     for (int i = 0; i < kShipSystemCount; ++i) ShipSystems[static_cast<size_t>(i)] = SystemRecord(i, i);
-    ShipSystems[5].SetPowerLink(&PowerLevel[static_cast<size_t>(position(kConsumerAuxLife))]);
-    ShipSystems[14].SetPowerLink(&PowerLevel[static_cast<size_t>(position(kConsumerMainLife))]);
+    LinkLifeSupportPower();
 
     const auto& items = data_tables().items;
     for (int i = 0; i < kItemCount; ++i)
@@ -277,4 +276,11 @@ void PlayerRecord::FlyFighterOne(int pilots) {
         ClearCrewDuty(pilot);
     }
     if (const char* refused = LaunchFlightCraft(0)) game_log_printf("fighter 1 stays aboard: %s\n", refused);
+}
+
+void PlayerRecord::LinkLifeSupportPower() {
+    const ::AssetClass* cls = GetAssetClass();
+    auto position = [cls](int consumer) { return cls ? cls->FindPowerEntry(consumer) : kPowerNotListed; };
+    ShipSystems[5].SetPowerLink(&PowerLevel[static_cast<size_t>(position(kConsumerAuxLife))]);
+    ShipSystems[14].SetPowerLink(&PowerLevel[static_cast<size_t>(position(kConsumerMainLife))]);
 }

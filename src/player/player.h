@@ -197,6 +197,12 @@ public:
     const std::string& CurrentCommandVoice2() const;
     void LogCurrentCommand();
     void RemoveCurrentCommand();
+    // ---- Career log "<home>\save\player.log" (pl_career_log.cpp) ----
+    // Appends the date header of GameClock ("[MM/DD/YYYY]", " "), creating the log when missing.
+    void LogDateHeader();
+    // Appends an entry ("    hh:mm - title", "    text", " "); a log that does not exist yet
+    // starts with a date header. Each record is cut to 254 characters.
+    void LogEntry(const std::string& title, const std::string& text);
 
     // ---- the ship's compartments ----
     // Creates compartments 0..108 into Compartments (replacing any earlier ones), each bound to
@@ -211,6 +217,8 @@ public:
     bool LinkCompartments(int16_t a, int16_t b);
     // Puts every own-ship system and every carried craft's systems into its compartment.
     void AttachSystems();
+    // Links the life-support systems (5 and 14) to their consumers' power levels of the class.
+    void LinkLifeSupportPower();
     // Bay number 0..3 (an index of BayFree) of an item's bay category 0..3: cargo categories fall
     // to bay 0 and weapon categories to bay 2 when the class has fewer than two such bays; any
     // other category comes back unchanged.

@@ -1,6 +1,7 @@
 // The player file and the saved-game slot file: one framing, written whole and read whole.
 #include "player/player_file.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,14 +10,16 @@
 #include "core/game_config.h"
 #include "platform/fs.h"
 #include "player/baseprop.h"
+#include "player/compartment.h"
+#include "player/crew_member.h"
 #include "player/pl_log.h"
 #include "player/player.h"
 #include "player/setup_paths.h"
 
 namespace {
 
-constexpr uint16_t kCompartmentLink = 9998;
-constexpr uint16_t kCompartmentEnd = 9999;
+constexpr uint16_t kCompartmentLink = kCompartmentLinkMark;
+constexpr uint16_t kCompartmentEnd = kCompartmentLinksEnd;
 constexpr const char* kPlayerFileTitle = "AUTOSAVE";
 
 void (*g_flight_save_writer)() = nullptr;
@@ -40,11 +43,11 @@ std::vector<std::string> career_log_entries() {
             entry.clear();
             continue;
         }
-        entry.push_back(static_cast<char>(b));
         if (entry.size() == kLogEntryMax) {
             entries.push_back(std::move(entry));
             entry.clear();
         }
+        entry.push_back(static_cast<char>(b));
     }
     if (!entry.empty()) entries.push_back(std::move(entry));
     return entries;
@@ -76,7 +79,7 @@ std::string saved_game_path(int profile, int slot) {
 
 std::string saved_game_title(const std::string& title) {
     std::string t = title.substr(0, 25);
-    while (!t.empty() && static_cast<signed char>(t.back()) <= 32) t.pop_back();
+    t.resize(static_cast<size_t>(trim_trailing_blanks(t.data(), static_cast<int>(t.size()) - 1) + 1));
     return t;
 }
 
@@ -87,31 +90,32 @@ void player_file_flight_save_write() {
 
 // ---- The body ----
 
-int PlayerRecord::WriteBody(plat::ByteWriter& out) {
-    SavedReturnScreen = static_cast<int16_t>(ReturnScreen);
-    out.bytes(player_record_write(*this));
-    CommandList empty_commands;
-    CheckList empty_checks;
-    command_list_write(Commands ? *Commands : empty_commands, out);
-    check_list_write(Checks ? *Checks : empty_checks, out);
-    // Compartments and crew members keep no state of their own in the file yet: the compartment
-    // section is its end mark alone and the crew section is empty.
-    out.u16(kCompartmentEnd);
-    base_properties_table().Write(out);
-    return 0;
-}
-
 namespace {
 
-// A body read in full, not yet applied to any record.
-struct ParsedBody {
-    std::span<const uint8_t> image;
-    std::unique_ptr<CommandList> commands = std::make_unique<CommandList>();
-    std::unique_ptr<CheckList> checks = std::make_unique<CheckList>();
-    std::unique_ptr<BasePropertiesTable> bases = std::make_unique<BasePropertiesTable>();
-};
+constexpr int kCompartmentIds = 109;  // compartment ids 0..108
+constexpr int kReserveEngineers = 10;
+constexpr int kLastCrewIndex = 236;
 
-bool body_parse(plat::ByteReader& in, ParsedBody& body, std::string* error) {
+CrewMember& reserve_engineer(PlayerRecord& rec, int k) {
+    return *rec.Crew[static_cast<size_t>(kCrewSystemEngineers + 20 + k)];
+}
+
+void compartments_write(const PlayerRecord& rec, plat::ByteWriter& out) {
+    if (rec.Compartments) {
+        for (auto* n = rec.Compartments->Head(); n; n = n->next) {
+            out.u16(static_cast<uint16_t>(n->entry->GetId()));
+            n->entry->Write(out);
+        }
+        for (auto* n = rec.Compartments->Head(); n; n = n->next) n->entry->WriteLinks(out);
+    }
+    out.u16(kCompartmentEnd);
+}
+
+// Reads a body into rec: the record image, new lists, a new crew and new compartments bound to
+// rec's fields, every system and member placed by its compartment id; the base markets go to
+// `bases`. A body cut short or inconsistent anywhere fails with the reason and leaves rec partly
+// overwritten, so a body is always read into a scratch record first (body_check).
+bool body_load(PlayerRecord& rec, plat::ByteReader& in, BasePropertiesTable& bases, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -119,37 +123,122 @@ bool body_parse(plat::ByteReader& in, ParsedBody& body, std::string* error) {
     if (!in.ok()) return fail("the file ends before the player record");
     const uint8_t* image = in.take(kPlayerRecordSize);
     if (!image) return fail("the file ends inside the player record");
-    body.image = std::span<const uint8_t>(image, kPlayerRecordSize);
+    if (!player_record_read(rec, std::span<const uint8_t>(image, kPlayerRecordSize), error)) return false;
+    rec.AssetClassCache = nullptr;
+    rec.Commands = std::make_unique<CommandList>();
+    rec.Checks = std::make_unique<CheckList>();
+    // The members leave the compartments they stood in before the old compartments go.
+    rec.CreateCrew();
+    rec.Compartments = std::make_unique<CompartmentList>();
+
     std::string why;
-    if (!command_list_read(*body.commands, in, &why) || !in.ok())
+    if (!command_list_read(*rec.Commands, in, &why) || !in.ok())
         return fail("command list: " + (why.empty() ? std::string("the file ends inside it") : why));
-    if (!check_list_read(*body.checks, in, &why) || !in.ok())
+    if (!check_list_read(*rec.Checks, in, &why) || !in.ok())
         return fail("check list: " + (why.empty() ? std::string("the file ends inside it") : why));
+
+    std::array<Compartment*, kCompartmentIds> by_id{};
+    auto known = [&](int id) { return id >= 0 && id < kCompartmentIds ? by_id[static_cast<size_t>(id)] : nullptr; };
     for (;;) {
         const uint16_t v = in.u16();
         if (!in.ok()) return fail("the file ends inside the compartment section");
         if (v == kCompartmentEnd) break;
-        if (v != kCompartmentLink) return fail("compartment " + std::to_string(v) + " cannot be read");
-        in.u16();
-        in.u16();
+        if (v == kCompartmentLink) {
+            const int a = in.i16(), b = in.i16();
+            if (!in.ok()) return fail("the file ends inside a compartment link");
+            if (!known(a) || !known(b))
+                return fail("a link joins compartment " + std::to_string(a) + " to unknown " + std::to_string(b));
+            known(a)->AddNeighbour(known(b));
+            continue;
+        }
+        if (v >= kCompartmentIds) return fail("compartment id " + std::to_string(v) + " is outside 0..108");
+        if (known(v)) return fail("compartment " + std::to_string(v) + " is stored twice");
+        std::unique_ptr<Compartment> c = rec.CreateCompartment(v);
+        if (!c->Read(in)) return fail("compartment " + std::to_string(v) + " is cut short or its name is too long");
+        if (c->GetId() != v)
+            return fail("compartment " + std::to_string(v) + " carries id " + std::to_string(c->GetId()));
+        by_id[v] = c.get();
+        rec.Compartments->Append(c.release());
     }
-    if (!body.bases->Read(in, &why)) return fail("base markets: " + why);
+
+    // Every system is bound again by the compartment id the image holds. A record never set up
+    // holds systems of compartment 0 without any compartment: they stay unbound.
+    for (int i = 0; i <= kLastSystemIndex; ++i) {
+        SystemRecord& s = rec.GetSystemRecord(i);
+        const int id = s.GetCompartmentId();
+        s.UnbindCompartment();
+        if (id == -1) continue;
+        if (id < 0 || id >= kCompartmentIds)
+            return fail("system " + std::to_string(i) + " stands in compartment " + std::to_string(id) +
+                        ", outside 0..108");
+        if (known(id)) known(id)->AddSystem(&s);
+    }
+    rec.LinkLifeSupportPower();
+
+    auto place = [&](CrewMember& m, const std::string& who) {
+        if (!m.Read(in)) return fail(who + " is cut short or damaged");
+        const int id = m.GetCompartmentId();
+        m.LeaveCompartment();
+        if (id == -1) return true;
+        if (!known(id)) return fail(who + " stands in unknown compartment " + std::to_string(id));
+        known(id)->AddCrew(&m);
+        m.SetTarget(-1);
+        return true;
+    };
+    for (int index = 0; index <= kLastCrewIndex; ++index)
+        if (!place(*rec.GetCrewMember(index), "crew member " + std::to_string(index))) return false;
+    for (int k = 0; k < kReserveEngineers; ++k) {
+        CrewMember& m = reserve_engineer(rec, k);
+        if (!m.Read(in)) return fail("reserve engineer " + std::to_string(k + 1) + " is cut short or damaged");
+        m.LeaveCompartment();
+    }
+
+    if (!bases.Read(in, &why)) return fail("base markets: " + why);
     return true;
+}
+
+// Reads a body into a scratch record and moves past it; false with the reason when it would not
+// load. Nothing of the game changes.
+bool body_check(plat::ByteReader& in, std::string* error) {
+    const uint8_t keep_flag = new_player_flag;  // a new record clears the flag
+    auto scratch = std::make_unique<PlayerRecord>();
+    new_player_flag = keep_flag;
+    auto bases = std::make_unique<BasePropertiesTable>();
+    return body_load(*scratch, in, *bases, error);
 }
 
 }  // namespace
 
+int PlayerRecord::WriteBody(plat::ByteWriter& out) {
+    // The minute tick has no phases yet: every state is already at a whole minute.
+    SavedReturnScreen = static_cast<int16_t>(ReturnScreen);
+    // A record never set up has no crew objects yet: its crew is stored as made empty.
+    if (!Crew[0]) CreateCrew();
+    out.bytes(player_record_write(*this));
+    CommandList empty_commands;
+    CheckList empty_checks;
+    command_list_write(Commands ? *Commands : empty_commands, out);
+    check_list_write(Checks ? *Checks : empty_checks, out);
+    compartments_write(*this, out);
+    for (int index = 0; index <= kLastCrewIndex; ++index) GetCrewMember(index)->Write(out);
+    for (int k = 0; k < kReserveEngineers; ++k) reserve_engineer(*this, k).Write(out);
+    base_properties_table().Write(out);
+    return 0;
+}
+
 int PlayerRecord::ReadBody(plat::ByteReader& in, std::string* error) {
-    ParsedBody body;
-    if (!body_parse(in, body, error)) return 1;
-    if (!player_record_read(*this, body.image, error)) return 1;
+    if (!in.ok()) {
+        if (error) *error = "the file ends before the player record";
+        return 1;
+    }
+    plat::ByteReader probe = in;
+    if (!body_check(probe, error)) return 1;
+    auto bases = std::make_unique<BasePropertiesTable>();
+    if (!body_load(*this, in, *bases, error)) return 1;  // read once already: cannot fail here
     ReturnScreen = static_cast<uint16_t>(SavedReturnScreen);
-    Commands = std::move(body.commands);
-    Checks = std::move(body.checks);
-    Compartments = std::make_unique<CompartmentList>();
     // Copied through the stream form so that the table keeps its own state flags.
     plat::ByteWriter markets;
-    body.bases->Write(markets);
+    bases->Write(markets);
     plat::ByteReader again(markets.data());
     base_properties_table().Read(again);
     return 0;
@@ -182,9 +271,8 @@ bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, 
     std::string title = in.fixed_text(kTitleBytes);
     if (!in.ok()) return fail("the file ends inside the title");
     const size_t body_start = in.pos();
-    ParsedBody parsed;  // the body is read in full before any record changes
     std::string why;
-    if (!body_parse(in, parsed, &why)) return fail(why);
+    if (!body_check(in, &why)) return fail(why);
     std::vector<uint8_t> body(bytes.begin() + static_cast<ptrdiff_t>(body_start),
                               bytes.begin() + static_cast<ptrdiff_t>(in.pos()));
     std::vector<std::string> log;

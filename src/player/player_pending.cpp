@@ -25,19 +25,8 @@ void PlayerRecord::ConsumeRepairParts(int system, bool) {
     if (r.Status() != SYSTEM_UNDER_REPAIR && r.Status() != SYSTEM_SUSPENDED) r.SetStatus(SYSTEM_NOT_SCHEDULED);
 }
 
-// ---- stand-in until the career log lands: the entry goes to the general debug log ----
-void PlayerRecord::LogCurrentCommand() {
-    if (!Commands || !Commands->Current()) return;
-    const CommandEntry& e = *Commands->Current();
-    debug_log_write("command list entry " + std::to_string(e.Speaker) + ": " + e.Text);
-}
-
-// ---- stand-in until the craft's passengers and the player log land (player/crew_query.h):
-// nobody rides a craft, and player-log lines go to the game log ----
+// ---- stand-in until the craft's passengers land (player/crew_query.h): nobody rides a craft ----
 int crew_riding_craft(int) { return -1; }
-void player_log_entry(const char* speaker, const char* text) {
-    game_log_printf("player log: %s: %s\n", speaker ? speaker : "", text ? text : "");
-}
 
 // ---- stand-in until the ship systems' set-up and damage land (Ship systems and the system
 // index): a system the player's asset class fits is in full order ----

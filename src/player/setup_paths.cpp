@@ -1,16 +1,19 @@
 #include "player/setup_paths.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <strings.h>
 
 #include "platform/fs.h"
+#include "player/pl_log.h"
 
 namespace {
 std::string g_home, g_cdrom;
 
 int fail(const char* text) {
     std::fprintf(stderr, "%s\n", text);
+    debug_log_write(text);
     return 1;
 }
 }  // namespace
@@ -44,7 +47,8 @@ int setup_paths_load() {
             g_home = line + 5;
             ++taken;
         } else if (std::string(line).rfind("cdrom=", 0) == 0) {
-            g_cdrom = std::string(1, line[6] ? line[6] : '.') + ":\\";
+            // An empty value names no drive: the entry stays invalid.
+            if (line[6]) g_cdrom = std::string(1, line[6]) + ":\\";
             ++taken;
         }
     }
@@ -56,6 +60,17 @@ int setup_paths_load() {
 
 const std::string& home_folder() { return g_home; }
 const std::string& cdrom_folder() { return g_cdrom; }
+std::optional<std::string> data_file_locate(const std::string& name) {
+    if (!g_home.empty()) {
+        std::string home = g_home;
+        while (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
+        const std::string path = home + "\\" + name;
+        if (plat::fs_exists(path)) return path;
+    }
+    if (!g_cdrom.empty() && plat::fs_exists(g_cdrom + name)) return g_cdrom + name;
+    return std::nullopt;
+}
+
 void setup_paths_free() {
     g_home.clear();
     g_cdrom.clear();

@@ -7,6 +7,7 @@
 #include "core/game_log.h"
 #include "regions/mission.h"
 #include "regions/region.h"
+#include "player/pl_log.h"
 #include "regions/region_pending.h"
 #include "world/dynamic.h"
 #include "world/motion_pending.h"
@@ -19,7 +20,7 @@ namespace {
 bool g_firing = false;
 int32_t g_firing_now = 0;
 
-std::string now_text() { return game_date_text(Clock.game_minutes); }
+std::string now_text() { return game_time_text(Clock.game_minutes); }
 
 // The key an object's event is saved under: its script id, else its second id.
 int16_t object_key(const RegionObject* o) {
@@ -58,7 +59,7 @@ void event_insert(EventNode* node, EventNode*& queue) {
 void event_add(uint32_t type, RegionObject* object, int32_t due, EventNode*& queue, int32_t flags, int16_t value,
                int32_t resupply_flags) {
     if (game_log())
-        game_log_printf("Adding %s event for %s at %s,(%s)\n", event_type_name(type), game_date_text(due).c_str(),
+        game_log_printf("Adding %s event for %s at %s,(%s)\n", event_type_name(type), game_time_text(due).c_str(),
                         now_text().c_str(), object ? object_name_long(object) : "");
     auto* node = new EventNode();
     node->value = value;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "platform/fs.h"
 
 #include "gfx/zqModel.h"
 #include "regions/region.h"
@@ -25,24 +24,6 @@ bool craft_weapons_release_allowed(DynamicObject*) { return true; }
 // stand-in until the diagnostic menu lands.
 uint8_t DisableCollisionDetect = 0;
 
-
-// stand-in until the player record's date texts land: day and time of the game clock.
-std::string game_date_text(int32_t minutes) {
-    const int64_t m = minutes < 0 ? 0 : minutes;
-    char text[48];
-    std::snprintf(text, sizeof text, "DAY %lld %02d:%02d", static_cast<long long>(m / 1440 + 1),
-                  static_cast<int>(m / 60 % 24), static_cast<int>(m % 60));
-    return text;
-}
-
-// stand-in until the player log lands: the log is started with a one-line header.
-void player_log_date_header(const std::string& name) {
-    if (FILE* f = plat::fs_fopen(name, "ab")) {
-        const std::string line = "PLAYER LOG " + game_date_text(Clock.game_minutes) + "\n";
-        std::fputs(line.c_str(), f);
-        std::fclose(f);
-    }
-}
 
 // stand-in until the terrain glue's object lookup lands: no terrain object is found (the caller
 // uses the map's origin).

@@ -33,10 +33,6 @@ extern uint8_t DisableCollisionDetect;
 // Wing generation (wing_generate, WingGenerationOn), random offsets (random_offset_vector) and
 // formations (formation_create, FormationRequest) are world/formation.h's.
 #include "world/formation.h"
-// The date text of a game time (minutes since 1 January 3000 00:00).
-std::string game_date_text(int32_t minutes);
-// Starts the player's log at name with its date header.
-void player_log_date_header(const std::string& name);
 // The centre of the terrain object named name on the terrain map of a planet-surface region;
 // false when there is none.
 bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d& centre);

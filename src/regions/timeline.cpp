@@ -12,6 +12,7 @@
 #include "player/player.h"
 #include "player/setup_paths.h"
 #include "regions/region.h"
+#include "player/pl_log.h"
 #include "regions/region_pending.h"
 #include "world/dynamic.h"
 #include "world/motion_pending.h"
@@ -135,11 +136,11 @@ void hq_log_append(std::span<const int16_t> texts) {
                              std::to_string(game_config().GetPlayerProfile()) + ".log";
     FILE* f = plat::fs_fopen(name, "ab");
     if (!f) {
-        player_log_date_header(name);
+        gamer->LogDateHeader();  // the career log's header starts the day
         f = plat::fs_fopen(name, "ab");
         if (!f) return;
     }
-    const std::string header = "    " + game_date_text(Clock.game_minutes) + " - " + text_lookup("SCRIPT_LOG_HQ") + "\n";
+    const std::string header = "    " + game_time_text(Clock.game_minutes) + " - " + text_lookup("SCRIPT_LOG_HQ") + "\n";
     std::fputs(header.c_str(), f);
     for (int16_t n : texts) {
         std::fputs("    ", f);

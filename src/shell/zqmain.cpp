@@ -279,6 +279,8 @@ int game_main(int argc, char** argv) {
                 player_record_destroy();
                 back_to_profiles = true;
             } else {
+                game_log_printf("Player %d resumed: '%s', return screen %d\n", game_config().GetPlayerProfile(),
+                                gamer->Name.c_str(), ReturnScreen);
                 ActiveScreen = ReturnScreen;
                 if (ReturnScreen == 25) ActiveScreen = ReturnScreen = kScreenFlight;
             }

@@ -312,7 +312,7 @@ case "$CASE" in
     wait_log "^broadcast 0,Videzo picket on station\\.," 30
     find_window
     quit_game
-    printf '    DAY 3755 13:01 - HQ REPORT\n    Raiders reported near the Helios Minor gates.\n    Patrol the approaches and report to VIDEZOHQ.\n \n' >"$WORK/hq.expected"
+    printf '    04/13/3010 13:01 - HQ REPORT\n    Raiders reported near the Helios Minor gates.\n    Patrol the approaches and report to VIDEZOHQ.\n \n' >"$WORK/hq.expected"
     cmp -s "$WORK/game/save/player0.log" "$WORK/hq.expected" || fail "HQ log: $(cat -A "$WORK/game/save/player0.log" 2>&1)"
     ;;
   courier)

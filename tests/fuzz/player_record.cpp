@@ -1,12 +1,27 @@
-// Fuzz target: the player record reader. The input (padded or cut to the record's size) is read
-// into a record; writing it and reading that back must give the same image again.
+// Fuzz target: the player record reader and the whole player-file reader.
+// First byte even: the input (padded or cut to the record's size) is read as a record image;
+// writing it and reading that back must give the same image again.
+// First byte odd: the input is written over a valid player file (a career with compartments,
+// placed crew, lists, a log and a flight save, made once) at an offset taken from the next three
+// bytes, and with bit 1 of the first byte the file ends right after it. The file goes through
+// the whole reader; a file it accepts must load into a record, and its body must survive two
+// further round trips unchanged (each load reverses the lists, so the third body equals the
+// first).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/bytes.h"
+#include "player/compartment.h"
 #include "player/player.h"
+#include "player/player_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void record_image(const uint8_t* data, size_t size) {
     PlayerRecord rec;
     std::vector<uint8_t> as_given(data, data + size);
     bool ok = player_record_read(rec, as_given);
@@ -18,5 +33,76 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (once.size() != kPlayerRecordSize) __builtin_trap();
     PlayerRecord again;
     if (!player_record_read(again, once) || player_record_write(again) != once) __builtin_trap();
+}
+
+const std::vector<uint8_t>& valid_file() {
+    static const std::vector<uint8_t> file = [] {
+        PlayerRecord rec;
+        rec.Name = "FUZZ";
+        rec.CreateCrew();
+        rec.BuildCompartments();
+        rec.AttachSystems();
+        rec.Compartments->Nth(3)->AddCrew(rec.GetCrewMember(0));
+        rec.Compartments->Nth(17)->AddCrew(rec.GetCrewMember(20));
+        rec.GetCrewMember(20)->SetTarget(3);
+        rec.Commands = std::make_unique<CommandList>();
+        rec.Commands->Append(new CommandEntry(1, 0, "HELLO", "V1", nullptr));
+        rec.Commands->Append(new CommandEntry(2, 3, "AGAIN", nullptr, "V2"));
+        rec.AddCheck(1, 2, 3);
+        plat::ByteWriter out;
+        out.u32(GetHash());
+        out.fixed_text("AUTOSAVE", kTitleBytes);
+        rec.WriteBody(out);
+        out.bytes("[01/01/3000]\0 \0", 15);
+        out.bytes(kLogEndMarker, 13);
+        out.bytes("FLIGHT", 6);
+        return std::move(out.data());
+    }();
+    return file;
+}
+
+std::vector<uint8_t> body_of(PlayerRecord& rec) {
+    plat::ByteWriter out;
+    rec.WriteBody(out);
+    return std::move(out.data());
+}
+
+// Loads a body into a new record (which must accept all of it) and writes it again.
+std::vector<uint8_t> round_trip(std::span<const uint8_t> body) {
+    auto rec = std::make_unique<PlayerRecord>();
+    plat::ByteReader in(body);
+    std::string error;
+    if (rec->ReadBody(in, &error) != 0 || !in.at_end()) __builtin_trap();
+    return body_of(*rec);
+}
+
+void player_file(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> file = valid_file();
+    size_t at = 0;
+    const bool cut = size > 0 && (data[0] & 2);
+    if (size >= 4) at = (data[1] | data[2] << 8 | static_cast<size_t>(data[3]) << 16) % file.size();
+    const size_t skip = std::min<size_t>(size, 4);
+    data += skip;
+    size -= skip;
+    if (file.size() < at + size) file.resize(at + size);
+    std::copy(data, data + size, file.begin() + static_cast<ptrdiff_t>(at));
+    if (cut) file.resize(at + size);
+
+    PlayerFileContents contents;
+    std::string error;
+    if (!player_file_parse(file, contents, &error)) {
+        if (error.empty()) __builtin_trap();
+        return;
+    }
+    const std::vector<uint8_t> first = round_trip(contents.body);
+    const std::vector<uint8_t> second = round_trip(first);
+    if (round_trip(second) != first) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0 && (data[0] & 1)) player_file(data, size);
+    else record_image(data, size);
     return 0;
 }

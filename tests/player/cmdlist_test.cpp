@@ -171,26 +171,40 @@ TEST_F(Lists, ALengthAbove127OrACutEntryIsADamagedFileAndTheListIsKept) {
     EXPECT_EQ(checks.Count(), 0);
 }
 
-TEST_F(Lists, StrayBytesAreLoggedAndSkippedAndTheEndOfTheStreamEndsAList) {
+TEST_F(Lists, AStrayByteIsLoggedAndFailsTheListWhileTheEndOfTheStreamEndsIt) {
     testsupport::TempDir dir;
     testsupport::ScopedCwd cwd(dir.path());
-    const std::vector<uint8_t> bytes = {'x', '~', 4, 0, 2, 1, 'Z', 0, 0, '?', '~', 5, 0, 2, 1, 'Y', 0, 0};
+    const std::vector<uint8_t> bytes = {'~', 4, 0, 2, 1, 'Z', 0, 0, '~', 5, 0, 2, 1, 'Y', 0, 0};
     CommandList list;
     plat::ByteReader in(bytes);
-    ASSERT_TRUE(command_list_read(list, in));
+    ASSERT_TRUE(command_list_read(list, in)) << "no '#': the end of the stream ends the list";
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Head()->entry->Text, "Y");
-    const std::vector<uint8_t> check_bytes = {'!', '~', 1, 0, 2, 0, 3, 0, '#'};
-    CheckList checks;
-    plat::ByteReader cin(check_bytes);
-    ASSERT_TRUE(check_list_read(checks, cin));
-    EXPECT_EQ(checks.Count(), 1);
+
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool commands;
+    };
+    const Case cases[] = {
+        {{'x', '~', 4, 0, 2, 1, 'Z', 0, 0, '#'}, true},
+        {{'~', 4, 0, 2, 1, 'Z', 0, 0, '?', '#'}, true},
+        {{'~', 1, 0, 2, 0, 3, 0, '!', '#'}, false},
+    };
+    for (const Case& c : cases) {
+        CommandList commands;
+        CheckList checks;
+        plat::ByteReader cin(c.bytes);
+        std::string why;
+        EXPECT_FALSE(c.commands ? command_list_read(commands, cin, &why) : check_list_read(checks, cin, &why));
+        EXPECT_EQ(commands.Count() + checks.Count(), 0) << "nothing of a refused list is kept";
+        EXPECT_NE(why.find("stray"), std::string::npos) << why;
+    }
     const std::string log = testsupport::read_file(dir / kGeneralDebugLog);
-    EXPECT_NE(log.find("error loading COMLST"), std::string::npos);
-    EXPECT_NE(log.find("error loading CHKLST"), std::string::npos);
     size_t count = 0;
-    for (size_t at = log.find("COMLST"); at != std::string::npos; at = log.find("COMLST", at + 1)) ++count;
+    const std::string line = "error loading COMLST";
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
     EXPECT_EQ(count, 2u);
+    EXPECT_NE(log.find("error loading CHKLST"), std::string::npos);
 }
 
 }  // namespace

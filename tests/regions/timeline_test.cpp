@@ -201,8 +201,8 @@ TEST(HqLog, LinesEndInLineFeedsAndAMissingTextIsAnEmptyLine) {
     script_strings_free();
     setup_paths_free();
     EXPECT_EQ(testsupport::read_file("save/player0.log"),
-              "    DAY 2 01:00 - SCRIPT_LOG_HQ\n    First line.\n    \n    Second line.\n \n"
-              "    DAY 2 01:00 - SCRIPT_LOG_HQ\n \n");
+              "    01/02/3000 01:00 - SCRIPT_LOG_HQ\n    First line.\n    \n    Second line.\n \n"
+              "    01/02/3000 01:00 - SCRIPT_LOG_HQ\n \n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/flight_state.h"
 #include "player/assetmgr.h"
+#include "player/compartment.h"
 #include "resource/mfs.h"
 #include "player/player.h"
 #include "player/setup_paths.h"
@@ -21,7 +22,15 @@ void carrier_commander(PlayerRecord& p) {
     p.AssetClassCache = nullptr;
     p.PlayerCraftGroup = 0;
     p.PlayerCraftIndex = 0;
-    for (int i = 0; i < kShipSystemCount; ++i) p.ShipSystems[static_cast<size_t>(i)] = SystemRecord(i, i);
+    // Fresh systems, each left standing in its compartment.
+    for (int i = 0; i < kShipSystemCount; ++i) {
+        SystemRecord& s = p.ShipSystems[static_cast<size_t>(i)];
+        Compartment* room = s.GetCompartment();
+        if (room) room->RemoveSystem(&s);
+        s = SystemRecord(i, i);
+        if (room) room->AddSystem(&s);
+    }
+    p.LinkLifeSupportPower();
     p.NuclearReactorOutput = 100;
     p.PowerLevel = {0, 10, 0, 5, 2, 1, 2};
     // Part 0 (2 units each, cargo bay 2) and part 1 (7 units each, cargo bay 1); bays of 3000
