@@ -28,6 +28,8 @@
 #include "world/dyn_ai.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
+#include "world/model_group.h"
+#include "gfx/zqModel.h"
 #include "world/info_services.h"
 #include "world/motion_pending.h"
 #include "world/target_list.h"
@@ -41,6 +43,14 @@ int sy(int n) { return hud_scale_y(n); }
 bool blink_phase() { return Clock.blink750 != 0; }
 
 Viewport* g_viewport1 = nullptr;
+
+// The shown object's radius: its own, else its model's (structures carry none of their own), else 1.
+float shown_radius(const RegionObject* o) {
+    if (o->radius > 0) return o->radius;
+    if (o->model_group && o->model_group->radius > 0) return o->model_group->radius;
+    if (o->model && o->model->radius > 0) return o->model->radius;
+    return 1.0f;
+}
 
 bool in_world(const RegionObject* o) { return o && (o->flags & 0x80000000u) && o->region; }
 
@@ -303,7 +313,7 @@ void hud_target_camera(int x0, int x1, int y0, int y1, const Placement& camera, 
         // so that its projection is rebuilt with the screen's aspect.
         const int saved_width = r->width, saved_height = r->height;
         if (!g_viewport1) g_viewport1 = new Viewport;
-        *g_viewport1 = cvd_viewport(x0, x1, y0, y1, o->radius > 0 ? o->radius : 1.0f, hud_screen_height());
+        *g_viewport1 = cvd_viewport(x0, x1, y0, y1, shown_radius(o), hud_screen_height());
         r->SetViewport(1, *g_viewport1);
         r->SelectViewport(1);
         r->GetProjection(FrameProjection);
@@ -319,11 +329,23 @@ void hud_target_camera(int x0, int x1, int y0, int y1, const Placement& camera, 
         }
         const int8_t saved_kind = DrawnObjectSpecialKind;
         DrawnObjectSpecialKind = o->life_state;
+        // Lit by the region scene's lights and ambient, as the flight view draws objects.
+        r->PushState(RS_LIGHTING, 1);
+        r->PushState(RS_AMBIENT, 0x3F3F3F3F);
         r->PushState(RS_ZENABLE, 1);
         r->PushState(RS_ZWRITEENABLE, 1);
+        // The scene's lights (the sun, and in space the light at the eye) are switched off after
+        // the scene; they light the camera's object too.
+        const bool space = !region || !region->surface;
+        if (SceneSunLight >= 0) r->EnableLight(SceneSunLight, true);
+        if (SceneViewLight >= 0) r->EnableLight(SceneViewLight, space);
         object_draw(region, o, camera, 1, 1, 1);
+        if (SceneSunLight >= 0) r->EnableLight(SceneSunLight, false);
+        if (SceneViewLight >= 0) r->EnableLight(SceneViewLight, false);
         r->PopState(RS_ZWRITEENABLE);
         r->PopState(RS_ZENABLE);
+        r->PopState(RS_AMBIENT);
+        r->PopState(RS_LIGHTING);
         DrawnObjectSpecialKind = saved_kind;
         if (d) {
             const int64_t left = object_transit_left_ms(d);
@@ -340,8 +362,12 @@ void hud_target_camera(int x0, int x1, int y0, int y1, const Placement& camera, 
     }
     FleetCraftRecord* c = cvd_craft();
     if ((c && craft_red_filter(c)) || missile_camera) g2d_bevel_fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 10, 0x7FFF0000u);
+    if (manifest && !d) {  // a static object has no manifest: nothing more
+        g2d_clip_restore(saved_clip);
+        return;
+    }
     if (manifest) {
-        if (d) manifest_draw(x0, x1, y0, y1, *d);
+        manifest_draw(x0, x1, y0, y1, *d);
     } else if (d) {
         if (missile_camera && missile_launcher(missile_camera) == PlayerCraft) {
             missile_data_draw(x0, x1, y0, *missile_camera);
@@ -349,7 +375,7 @@ void hud_target_camera(int x0, int x1, int y0, int y1, const Placement& camera, 
             status_draw(x0, x1, y0, y1, *d);
         }
     }
-    if (!manifest || d) names_draw(x0, x1, y0, y1, o);
+    names_draw(x0, x1, y0, y1, o);
     if (c && ((c->state_bits & kStateEmd) || (c->damage_flags & 0x20))) g2d_noise(x0, y0, x1, y1);
     reticle_draw(x0, x1, y0, y1, o);
     g2d_clip_restore(saved_clip);
@@ -408,7 +434,7 @@ void hud_scanner_page(int left, int right, int top, int bottom, int manifest) {
             view.rot[i][1] = static_cast<float>(axes[i].y);
             view.rot[i][2] = static_cast<float>(axes[i].z);
         }
-        view.position = {0, 0, 2.0 * o->radius};
+        view.position = {0, 0, 2.0 * shown_radius(o)};
     }
     view.dirty = 1;
     // The object's own placement under the camera: its rotation in view axes, its origin 2 radii

@@ -36,8 +36,8 @@ TEST(CvdCameraOnOpenGL, TargetCameraShowsTheTargetsModelAndName) {
     std::vector<uint32_t> grey(16 * 16, 0xFFE0E0E0);
     files.main["hull.bmp"] = plat::bmp_write(16, 16, grey.data());
     files.main["STATION.3D"] = testsupport::box_model_file(60);
-    // The station far off to the side of the forward view, so the main view leaves the CVD alone.
-    const RegionDesc desc = testsupport::region_with_stations("GLZ", {{0, 30000, 0}});
+    // The station 1000 ahead: the forward view shows it about the screen's centre, away from the CVD.
+    const RegionDesc desc = testsupport::region_with_stations("GLZ", {{1000, 0, 0}});
     files.main["GLZ.3DC"] = group_file_write(testsupport::region_group(desc, "STATION.3D"));
 
     std::string error;

@@ -3,6 +3,7 @@
 // the radar's scale label and the location page's offset lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "regions/order_queue.h"
 #include "regions/region.h"
 #include "regions/route.h"
+#include "terrain/zqpte.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 
@@ -207,6 +209,43 @@ TEST(NidRules, LocationOffsetLinesPadToEightDigitsAndNameTheirSide) {
         EXPECT_EQ(l.text, k.text) << k.offset;
         EXPECT_STREQ(l.key, k.key) << k.offset;
     }
+}
+
+TEST_F(Nid, LocationPageOnASurfaceNamesTheParentsQuadrantAndTheOffsets) {
+    RegionRecord space, surface;
+    space.quadrant_name = "BETA";
+    space.sector_name = "SECTOR 9";
+    surface.surface = 7;
+    surface.parent = &space;
+    surface.system_name = "HOME SYSTEM";
+    FleetCraftRecord& c = fly(1, 1);
+    c.region = &surface;
+    location_page(4, 195, 346, 475);
+    const std::vector<std::string> t = texts();
+    const auto has = [&](const std::string& s) { return std::find(t.begin(), t.end(), s) != t.end(); };
+    EXPECT_TRUE(has("BETA")) << "the quadrant of the parent region";
+    EXPECT_TRUE(has("SECTOR 9"));
+    EXPECT_TRUE(has("HOME SYSTEM")) << "the craft's own region's fourth name";
+    EXPECT_TRUE(has(text_lookup("INFO_NO_PLANET"))) << "the planet time line";
+    // The offsets are the terrain engine's grid position (its no-planet position here).
+    const OffsetLine north = location_offset_line(pte_grid_y_get(), true);
+    const OffsetLine east = location_offset_line(pte_grid_x_get(), false);
+    EXPECT_TRUE(has(north.text));
+    EXPECT_TRUE(has(east.text));
+    EXPECT_TRUE(has(text_lookup(north.key)));
+    EXPECT_TRUE(has(text_lookup(east.key)));
+    // Labels end at the label column, values start there.
+    const TextItem* quad = find(text_lookup("HUD_L_QUAD"));
+    const TextItem* value = find("BETA");
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(quad->y, value->y);
+    // In space the page has no surface lines.
+    TextQueue.clear();
+    c.region = &space;
+    location_page(4, 195, 346, 475);
+    EXPECT_EQ(find(north.text), nullptr);
+    EXPECT_EQ(find(text_lookup(north.key)), nullptr);
 }
 
 TEST_F(Nid, RouteIsComputedOncePerCraftAndRegionPairAndAgainWhenThePairChanges) {
