@@ -12,6 +12,7 @@
 #include "core/view_state.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/model_writer.h"
+#include "gl_frame.h"
 #include "hud/animate.h"
 #include "hud/g2d.h"
 #include "hud/hud_cvd.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-namespace d3d = plat::d3d;
-
 TEST(CvdCameraOnOpenGL, TargetCameraShowsTheTargetsModelAndName) {
     testsupport::GfxFiles files;
     std::vector<uint32_t> grey(16 * 16, 0xFFE0E0E0);
@@ -40,23 +39,9 @@ TEST(CvdCameraOnOpenGL, TargetCameraShowsTheTargetsModelAndName) {
     const RegionDesc desc = testsupport::region_with_stations("GLZ", {{1000, 0, 0}});
     files.main["GLZ.3DC"] = group_file_write(testsupport::region_group(desc, "STATION.3D"));
 
-    std::string error;
-    plat::WindowOptions o;
-    o.title = "cvd camera gl test";
-    o.width = 640;
-    o.height = 480;
-    auto window = plat::Window::create(o, &error);
-    ASSERT_NE(window, nullptr) << error;
-    d3d::use_gl_driver(window->sdl());
-    std::vector<uint8_t> bgra;
-    uint32_t width = 0, height = 0;
     std::vector<std::string> texts;
     std::string name;
-    {
-        GfxD3D g;
-        ASSERT_EQ(g.Initialize(nullptr, window->handle()), 1);
-        hud_host_set(&g, g.width, g.height);
-        sine_table_build();
+    const hudgl::Frame f = hudgl::gl_frame("cvd camera gl test", 640, 480, "/tmp/kvl_cvd_camera.tga", [&](GfxD3D&) {
         palette_load(0);
         testsupport::galaxy_load({testsupport::region_with_stations("nulspace", {}), desc});
         RegionRecord& region = region_array()[1];
@@ -82,26 +67,19 @@ TEST(CvdCameraOnOpenGL, TargetCameraShowsTheTargetsModelAndName) {
                 if (!t.text.empty()) texts.push_back(t.text);
         };
         draw_all();
-        EXPECT_EQ(d3d::read_surface_bgra(g.pddsTarget, bgra, width, height), d3d::kOk);
-        EXPECT_TRUE(screenshot_save("/tmp/kvl_cvd_camera.tga"));
-        flight_drawers() = FlightDrawers{};
         craft.selected_target = nullptr;
         PlayerCraft = saved;
         TacOpsRegion = nullptr;
         fleet_craft_records_init();
         testsupport::world_free();
-        g2d_shutdown();
         texture_cache_free();
-        flight_view_free();
         cvd_camera_free();
-        hud_host_set(nullptr, 640, 480);
-    }
-    d3d::set_driver_factory(nullptr);
-    ASSERT_EQ(width, 640u);
-    ASSERT_EQ(height, 480u);
+    });
+    ASSERT_EQ(f.width, 640u);
+    ASSERT_EQ(f.height, 480u);
     const auto brightness = [&](int x, int y) {
-        const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
-        return bgra[i] + bgra[i + 1] + bgra[i + 2];
+        const uint32_t rgb = f.at(x, y);
+        return int(rgb >> 16 & 0xFF) + int(rgb >> 8 & 0xFF) + int(rgb & 0xFF);
     };
     // The station fills the middle of the camera (2 radii away), lit well above the panel fill.
     int lit = 0;

@@ -52,12 +52,8 @@ protected:
         HudTest::TearDown();
     }
     FleetCraftRecord& fly(int slot, int kind) {
-        FleetCraftRecord& c = fleet_craft(slot);
-        c.is_command_ship = kind == 0, c.is_fighter = kind == 1, c.is_shuttle = kind == 2;
-        c.is_vehicle = kind == 3, c.is_person = kind == 4;
-        fleet_craft_hud_reset(c);
+        FleetCraftRecord& c = fly_craft(slot, kind);
         c.region = &region;
-        PlayerCraft = &c;
         return c;
     }
     std::vector<std::string> texts() const {
