@@ -17,6 +17,7 @@
 #include "hud/hud_cvd.h"
 #include "hud/hud_host.h"
 #include "hud/hud_hotspots.h"
+#include "hud/hud_nid.h"
 #include "hud/hud_panel.h"
 #include "hud/hud_pending.h"
 #include "hud/hud_world.h"
@@ -82,7 +83,7 @@ void mfds_draw(const FleetCraftRecord& c, const Placement& camera) {
         frame(mfd_frame_tacscan, c.hud_focus == 0);
     }
     if (c.nid_on) {
-        hud_nid_draw(sx(2), sy(344), sx(197), sy(477));
+        hud_nid_draw(sx(2), sx(197), sy(344), sy(477), camera);
         static constexpr int kNidCells[4][4] = {{104, 116, 226, 253}, {136, 148, 2, 29}, {136, 148, 34, 61}, {136, 148, 66, 93}};
         for (int p = 0; p < 4; ++p) {
             const int y = 418 + 14 * p;

@@ -62,8 +62,8 @@ bool class_has_pilots() {
 void draw_page(int page, FleetCraftRecord& c, int left, int top, int right, int bottom) {
     switch (page) {
         case 0: hud_damage_page(left, right, top, bottom); break;
-        case 1: cvd_camera_page(left, right, top, bottom); break;
-        case 2: cvd_cargo_page(left, right, top, bottom); break;
+        case 1: hud_scanner_page(left, right, top, bottom, 0); break;
+        case 2: hud_scanner_page(left, right, top, bottom, 1); break;
         case 3: hud_power_page(left, right, top, bottom); break;
         case 4: hud_crew_page(left, right, top, bottom); break;
         case 5: hud_support_page(left, right, top, bottom); break;

@@ -1,7 +1,7 @@
 // The CVD, the cockpit's right-hand display: its frame (panel fill, display power, page choice by
 // craft kind, interference) and its pages: system damage (0), power (3), crew (4), support craft
 // (5), career status (6) and the TACSCAN filter list (7); the target camera (1) and the cargo
-// manifest (2) are hud_pending.h's until they land. Also the support-craft state texts and colours
+// manifest (2) (hud_cvd_camera.cpp). Also the support-craft state texts and colours
 // the cockpit's craft boxes and the tactical map share, and the system icons of the damage page.
 //
 // Panel rectangles are screen pixels; sizes "per 640" / "per 480" are scaled by the screen width or
@@ -26,6 +26,7 @@ inline uint8_t& cvd_crew_sublist(FleetCraftRecord& c) { return c.cvd_line[4]; }
 inline uint8_t& cvd_crew_row(FleetCraftRecord& c) { return c.cvd_mark[4]; }
 inline uint8_t& cvd_power_half(FleetCraftRecord& c) { return c.cvd_line[3]; }
 inline uint8_t& cvd_support_index(FleetCraftRecord& c) { return c.cvd_mark[5]; }
+inline uint8_t& cvd_manifest_page(FleetCraftRecord& c) { return c.cvd_line[2]; }
 // The player craft's fleet record; null without one.
 FleetCraftRecord* cvd_craft();
 // A page text in a palette colour (font 0 display, 2 small; flags of g2d_text).
@@ -135,3 +136,51 @@ void system_icon_draw(int x, int y, int w, int h, uint32_t tint, int cell, bool 
 // The icon rectangle blended toward the clip rectangle for t ms left of 500 (x, y, w, h in and out).
 void icon_zoom_rect(int& x, int& y, int& w, int& h, int clip_left, int clip_top, int clip_right, int clip_bottom,
                     int t);
+
+// ---- Target camera (page 1) and cargo manifest (page 2) ----
+struct DynamicObject;
+struct RegionObject;
+struct Placement;
+struct Vector3d;
+struct Viewport;
+// The weapon the player follows on the camera page (null none): the camera then looks from it at
+// its destination.
+extern DynamicObject* missile_camera;
+// Page 1 (manifest 0) or page 2 (manifest 1): chooses the object and the camera placement and
+// shows the scan progress while the object is still being scanned.
+void hud_scanner_page(int left, int right, int top, int bottom, int manifest);
+// The view of an object through a camera placement (the object's placement in view space) over
+// the rectangle, and its overlays (the manifest instead of the status overlays when set).
+void hud_target_camera(int x0, int x1, int y0, int y1, const Placement& camera, RegionObject* object, int manifest);
+// Viewport record 1 for the rectangle on a screen of that height and an object of radius r.
+Viewport cvd_viewport(int x0, int x1, int y0, int y1, float radius, int screen_height);
+// The camera's axes (x right, y up, z along d) for a view direction d; false for a zero d.
+bool camera_basis(const Vector3d& d, Vector3d axes[3]);
+// "  ETA: h:mm:ss  " of the ms left (negative counts as 0); blanks for the colons when blink.
+std::string transit_eta_text(int64_t ms_left, bool blink);
+// Manifest paging over a panel: lines a page (at least 1), pages (0 for no item) and the page
+// shown (the asked page held within range).
+struct ManifestPaging {
+    int lines = 1;
+    int pages = 0;
+    int page = 0;
+};
+ManifestPaging manifest_paging(int y0, int y1, int line_height, int items, int asked_page);
+// The status line of four values under a mask (bits 8, 4, 2, 1 for values 0..3): "%03d " or
+// "--- ", the last without its blank.
+std::string status_line_text(const int values[4], int mask);
+// The state word key of an object: the first of towed, hyperjump, orbit, navigation target,
+// return to base (order kind 0) and flee (order kind LEAVE); null for none.
+struct StateFacts {
+    bool towed = false, hyperjump = false, orbit = false, nav = false;
+    int order = -1;
+};
+const char* state_word(const StateFacts& facts);
+// The tractor reticle: half height a and half width b for a rectangle w x h, grown by the range
+// D (e = min(D / 4000, b) / 2) unless grown is false.
+struct ReticleSize {
+    int a = 0, b = 0;
+};
+ReticleSize tractor_reticle_size(int w, int h, int64_t range, bool grown);
+// Releases viewport record 1 (program exit).
+void cvd_camera_free();

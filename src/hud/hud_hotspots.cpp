@@ -1,4 +1,5 @@
 #include "hud/hud_hotspots.h"
+#include "hud/hud_cvd.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -115,8 +116,8 @@ void display_command(FleetCraftRecord& c, const HudLayoutEntry& row, int display
     if (row.type == kHudRowPlain) {
         on = 1;
         c.hud_focus = static_cast<uint8_t>(display);
-    } else if (display == 2 && MissileCamera) {
-        MissileCamera = nullptr;
+    } else if (display == 2 && missile_camera) {
+        missile_camera = nullptr;
     } else {
         on = on ? 0 : 1;
         if (on) c.hud_focus = static_cast<uint8_t>(display);

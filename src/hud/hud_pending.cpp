@@ -18,6 +18,7 @@
 #include "regions/region.h"
 #include "core/mathlib.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 
 // stand-in until the stores of dynamic objects land: the draw is made by the caller, no stores
 // are filled yet.
@@ -63,16 +64,20 @@ bool stores_consume(const FleetCraftRecord*, int consumer, int level) {
     return true;
 }
 
-// stand-in until the NID display pages land: the pages draw nothing (their outlines and buttons
-// are drawn by the cockpit).
-void hud_nid_draw(int, int, int, int) {}
-// stand-ins until the CVD target camera and cargo manifest land: the pages name themselves.
-void cvd_camera_page(int left, int right, int top, int bottom) {
-    g2d_text_palette("TARGET CAMERA", (left + right) / 2, (top + bottom) / 2, 9, 1, 4);
+// stand-in until Hyperspace transit records land: no object is in transit.
+int64_t object_transit_left_ms(const DynamicObject*) { return -1; }
+// stand-in until the object classes give each kind its status values: the four system levels
+// (crew, weapons, flight deck, structure), all shown.
+int object_status_values(const DynamicObject& object, int values[4]) {
+    for (int i = 0; i < 4; ++i) values[i] = object.system_level[i];
+    return 0xF;
 }
-void cvd_cargo_page(int left, int right, int top, int bottom) {
-    g2d_text_palette("CARGO MANIFEST", (left + right) / 2, (top + bottom) / 2, 9, 1, 4);
-}
+// stand-in until Flight keys and ship systems gives the red-filter key: the filter is off.
+bool craft_red_filter(const FleetCraftRecord*) { return false; }
+// stand-ins until Guided weapon launch lands: a weapon's launcher is its home object and its
+// burn time its lifetime left.
+const RegionObject* missile_launcher(const DynamicObject* weapon) { return weapon ? weapon->home : nullptr; }
+int32_t missile_burn_ms(const DynamicObject* weapon) { return weapon && weapon->lifetime > 0 ? weapon->lifetime : 0; }
 // stand-in until Crew portraits lands: the CVD shows no portrait.
 void cvd_portrait_draw(int, int) {}
 // The free load space of shuttle s and ground vehicle v: the world's stand-in of the player
@@ -81,6 +86,13 @@ int shuttle_load_space(int s) { return s >= 0 && s < 16 ? craft_load_space(kSlot
 int atv_load_space(int v) { return v >= 0 && v < 16 ? craft_load_space(kSlotFirstVehicle + v) : 0; }
 // stand-in until Crew portraits lands: no portrait.
 void crew_portrait_draw() {}
+
+// stand-ins until the radar emitters land: no object sweeps, and the craft's radar byte is its
+// sensor mode (2: scans shown).
+int object_radar_sweep(const DynamicObject*) { return 0; }
+int craft_radar_byte(const FleetCraftRecord* craft) { return craft ? craft->sensor_mode : 0; }
+// stand-in until Probes counts a probe's jumps: none made.
+int probe_jumps_made(const ProbeSlot&) { return 0; }
 
 // ---- Services of the hot spots, each until its owner lands ----
 
@@ -99,9 +111,8 @@ DynamicObject* personnel_deploy(RegionRecord*, const Vector3d&) {
     return nullptr;
 }
 void personnel_evacuate(RegionRecord*) { game_log_above(1, "personnel evacuate: the transporter is not built yet\n"); }
-// stand-ins until Weapon-station views (the CVD's followed weapon), the probe and hyperspace
-// menus and the crew messages' commlink strip land: their state is kept here.
-DynamicObject* MissileCamera = nullptr;
+// stand-ins until the probe and hyperspace menus and the crew messages' commlink strip land:
+// their state is kept here.
 int32_t HyperspacePickStep = 0;
 int32_t ProbeMenuIndex = 0;
 int32_t CommlinkHover = 0;

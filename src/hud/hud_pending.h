@@ -59,12 +59,24 @@ bool weapon_slot_special(const FleetCraftRecord* craft, int slot);
 void vehicle_rearm(FleetCraftRecord* craft);
 // Power management: the display power check of a consumer at a level (true: powered).
 bool stores_consume(const FleetCraftRecord* craft, int consumer, int level);
-// The NID display pages over their layout rectangle (the TACSCAN is hud/tacscan.h, the CVD
-// hud/hud_cvd.h).
-void hud_nid_draw(int left, int top, int right, int bottom);
-// The CVD's target camera (page 1) and cargo manifest (page 2) over their panel.
-void cvd_camera_page(int left, int right, int top, int bottom);
-void cvd_cargo_page(int left, int right, int top, int bottom);
+// Hyperspace transit records: the ms left of an object's transit, -1 when it is not in transit.
+int64_t object_transit_left_ms(const DynamicObject* object);
+// Object classes: the four status values of an object the CVD prints and the mask of those its
+// class kind shows (bits 8, 4, 2, 1 for values 0..3).
+int object_status_values(const DynamicObject& object, int values[4]);
+// Flight keys and ship systems: the craft's red-filter toggle of the camera page.
+bool craft_red_filter(const FleetCraftRecord* craft);
+// Guided weapon launch: the craft that launched a guided weapon (null unknown) and its burn time
+// left in ms.
+const RegionObject* missile_launcher(const DynamicObject* weapon);
+int32_t missile_burn_ms(const DynamicObject* weapon);
+// Radar emitters: an object's radar sweep (the ring radius in pixels, 0 none) and the player
+// craft's radar byte (2: radar scans shown).
+int object_radar_sweep(const DynamicObject* object);
+int craft_radar_byte(const FleetCraftRecord* craft);
+// Probes: the jumps a launched probe has made.
+struct ProbeSlot;
+int probe_jumps_made(const ProbeSlot& slot);
 // A crew member's portrait in a CVD portrait slot (0, or 1 for a fighter's copilot).
 void cvd_portrait_draw(int crew_index, int slot);
 // Shuttles, ground vehicles and drones: free load space of shuttle s (of 2000) and ground vehicle
@@ -90,9 +102,8 @@ int craft_personnel_count(bool shuttle, int index);
 // The transporter actions of the tactical map.
 DynamicObject* personnel_deploy(RegionRecord* region, const Vector3d& point);
 void personnel_evacuate(RegionRecord* region);
-// The weapon the player follows on the CVD (null none), the menu layer's hyperspace-pick step and
-// probe index, and the commlink-hover flag the crew message drawing reads.
-extern DynamicObject* MissileCamera;
+// The menu layer's hyperspace-pick step and probe index, and the commlink-hover flag the crew
+// message drawing reads (the weapon the CVD follows is hud_cvd.h's missile_camera).
 extern int32_t HyperspacePickStep;
 extern int32_t ProbeMenuIndex;
 extern int32_t CommlinkHover;

@@ -132,3 +132,8 @@ void tacops_markers_draw(bool surface);
 void tacops_waypoints_draw();
 // The grid colour of line t at elapsed ms (-1: not drawn yet).
 int tacops_grid_colour(int t, int32_t elapsed);
+// The colour of an object's radar-scan ring on the map (95 - sweep), -1 for none: the player
+// craft's radar byte must be 2, display flag 0x040 set, the object's kind of type code 12..15
+// with flag 0x200, and its sweep (the ring radius in pixels) not 0.
+struct ObjectData;
+int tacops_radar_ring_colour(int radar_byte, int32_t display, const ObjectData* data, int sweep);

@@ -36,6 +36,7 @@
 #include "world/fleet_craft.h"
 #include "world/steering_pending.h"
 #include "world/info_services.h"
+#include "world/objects.h"
 #include "world/target_list.h"
 
 int TacOpsLabelCount = 0;
@@ -312,7 +313,15 @@ void tacops_altitude_line(const Placement& camera, const Vector3d& from, const V
 bool tacops_surface_shown(const DynamicObject* o) {
     if (!o) return false;
     if (o->craft_slot >= 0 || o->crew_index >= 0 || is_probe(o)) return true;
+    const RegionObject* launcher = missile_launcher(o);
+    if (launcher && launcher == &fleet_craft(kSlotCommandCraft)) return true;
     return TacOpsZoomClass == 2 || is_personnel(o) || o == TacOpsSelected;
+}
+
+int tacops_radar_ring_colour(int radar_byte, int32_t display, const ObjectData* data, int sweep) {
+    if (radar_byte != 2 || !(display & 0x040) || !data || sweep == 0) return -1;
+    if (data->type_code < 12 || data->type_code > 15 || !(data->behaviour_flags & 0x200)) return -1;
+    return 95 - sweep;
 }
 
 int tacops_grid_colour(int t, int32_t elapsed) {
@@ -389,6 +398,13 @@ void tacops_markers_draw(bool surface) {
         if (shown) {
             tacops_label_add(sx, sy, i, 0, 0, 0, 0, 0);
             tacops_dot(sx, sy, e[i].colour);
+        }
+        // Radar scans: the ring of an emitter's sweep.
+        if (d) {
+            const FleetCraftRecord* pr = fleet_record(static_cast<RegionObject*>(pc));
+            const int sweep = object_radar_sweep(d);
+            const int colour = tacops_radar_ring_colour(pr ? craft_radar_byte(pr) : 0, TacopsDisplay, object_kind_data(d), sweep);
+            if (colour >= 0) g2d_circle(sx, sy, sweep, colour, 255);
         }
     }
     if (TacOpsTransporterStep == 1 && tacops_project(TacOpsTransporterPoint, sx, sy, &v)) {

@@ -7,6 +7,7 @@
 #include "core/game_log.h"
 #include "core/view_state.h"
 #include "hud/hud.h"
+#include "hud/hud_nid.h"
 #include "hud/hud_pending.h"
 #include "hud/symbology.h"
 #include "regions/region.h"
@@ -191,4 +192,7 @@ void target_select_nearest(int flags) {
     if (best) target_take(*c, best);
 }
 
-void hud_route_release() { route_cache_free(); }
+void hud_route_release() {
+    hud_route_cache_free();  // the NID's route first, then the planner's whole cache
+    route_cache_free();
+}

@@ -18,6 +18,7 @@
 #include "gfx/gfxdebug.h"
 #include "gfx/zqSpecialFX.h"
 #include "hud/hud.h"
+#include "hud/hud_cvd.h"
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/fs.h"
@@ -273,6 +274,7 @@ void gfx_stop() {
     g2d_shutdown();
     flight_view_free();
     tacops_viewport_free();
+    cvd_camera_free();  // the CVD camera's viewport record
     if (Renderer) Renderer->Shutdown();
 }
 

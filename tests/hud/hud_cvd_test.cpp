@@ -50,14 +50,7 @@ protected:
         acm_timeline_free();
         HudTest::TearDown();
     }
-    FleetCraftRecord& fly(int slot, int kind) {
-        FleetCraftRecord& c = fleet_craft(slot);
-        c.is_command_ship = kind == 0, c.is_fighter = kind == 1, c.is_shuttle = kind == 2;
-        c.is_vehicle = kind == 3, c.is_person = kind == 4;
-        fleet_craft_hud_reset(c);
-        PlayerCraft = &c;
-        return c;
-    }
+    FleetCraftRecord& fly(int slot, int kind) { return fly_craft(slot, kind); }
     // A present member of a crew index with a duty.
     CrewMember& member(int crew_index, int duty) {
         const size_t slot = static_cast<size_t>(crew_index <= 36 ? crew_index : crew_index + 10);

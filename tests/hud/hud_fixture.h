@@ -15,6 +15,19 @@
 #include "core/mathlib.h"
 #include "core/palette.h"
 #include "support/gfxfix.h"
+#include "core/flight_state.h"
+#include "world/fleet_craft.h"
+
+// The player flies the record of a slot as one kind (0 command craft, 1 fighter, 2 shuttle, 3 other
+// craft, 4 person) with the cockpit fields a craft starts with.
+inline FleetCraftRecord& fly_craft(int slot, int kind) {
+    FleetCraftRecord& c = fleet_craft(slot);
+    c.is_command_ship = kind == 0, c.is_fighter = kind == 1, c.is_shuttle = kind == 2;
+    c.is_vehicle = kind == 3, c.is_person = kind == 4;
+    fleet_craft_hud_reset(c);
+    PlayerCraft = &c;
+    return c;
+}
 
 class HudTest : public ::testing::Test {
 protected:

@@ -587,3 +587,48 @@ TEST_F(TacopsTest, WaypointPathsComeFromTheOrderQueues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Surface objects: the player's fleet, its probes and what the command craft launched are always
+// shown; anything else only up close, or carrying personnel, or selected.
+TEST(TacopsSurfaceShown, WhatTheCommandCraftLaunchedIsAlwaysShown) {
+    fleet_craft_records_init();
+    const int32_t saved_class = TacOpsZoomClass;
+    TacOpsZoomClass = 0;
+    DynamicObject mine, other, stranger;
+    mine.home = &fleet_craft(kSlotCommandCraft);
+    other.home = &fleet_craft(kSlotFirstFighter);
+    EXPECT_TRUE(tacops_surface_shown(&mine));
+    EXPECT_FALSE(tacops_surface_shown(&other)) << "a fighter's launch is not the command craft's";
+    EXPECT_FALSE(tacops_surface_shown(&stranger));
+    TacOpsZoomClass = 2;
+    EXPECT_TRUE(tacops_surface_shown(&stranger)) << "up close everything shows";
+    TacOpsZoomClass = saved_class;
+}
+
+TEST(TacopsRadarRing, OnlyShownSweepingEmittersOfTheRadarKindsGetARing) {
+    ObjectData emitter;
+    emitter.type_code = 13;
+    emitter.behaviour_flags = 0x200;
+    ObjectData plain = emitter;
+    plain.behaviour_flags = 0;
+    ObjectData craft = emitter;
+    craft.type_code = 22;
+    struct Case {
+        int radar;
+        int32_t display;
+        const ObjectData* data;
+        int sweep;
+        int colour;
+    } const cases[] = {
+        {2, 0x040, &emitter, 10, 85}, {2, 0x040, &emitter, 1, 94}, {2, 0x041, &emitter, 30, 65},
+        {1, 0x040, &emitter, 10, -1}, {2, 0x000, &emitter, 10, -1}, {2, 0x040, &emitter, 0, -1},
+        {2, 0x040, &plain, 10, -1},   {2, 0x040, &craft, 10, -1},   {2, 0x040, nullptr, 10, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tacops_radar_ring_colour(c.radar, c.display, c.data, c.sweep), c.colour)
+            << c.radar << " " << c.display << " " << c.sweep;
+}
+
+}  // namespace
