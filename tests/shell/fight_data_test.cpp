@@ -17,6 +17,7 @@
 #include "support/mkdata_suite.h"
 #include "support/regionfix.h"
 #include "world/class.h"
+#include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
@@ -106,6 +107,31 @@ TEST_F(Fight, ThePicketOrderedAtTheHaulerShootsItDownWithinAMinute) {
     EXPECT_TRUE(log.has(" unit hit on MUL/COL Videzo hauler by MUL/COL Videzo picket"));
     EXPECT_TRUE(log.has("MUL/COL Videzo hauler destroyed by MUL/COL Videzo picket"));
     EXPECT_TRUE(log.has("MUL/COL Videzo hauler creating blast"));
+}
+
+// The quick-start craft's guns are beams: facing the envoys' depot (a station of the region's
+// object list) from 1500 m, held fire strikes it.
+TEST_F(Fight, ThePlayersGunfireFacingAStationHitsIt) {
+    DynamicObject* depot = scripted(2053);
+    ASSERT_NE(depot, nullptr);
+    FleetCraftRecord& craft = fleet_craft(1);
+    ASSERT_EQ(PlayerCraft, &craft);
+    const Vector3d at = depot->position;
+    craft.position = craft.placement.position = craft.prev_position = {at.x + 1500.0, at.y, at.z};
+    place_at(craft, craft.position, at);
+    craft.velocity = {};
+    craft.region = depot->region;
+    const bool interactive = Options.interactive;
+    Options.interactive = true;
+    testsupport::CapturedLog log(2);
+    const int took = run_until(5, [&] {
+        craft.launch_request |= 1;
+        craft.velocity = {};
+        return log.has(" unit hit on MUL/DIP Videzo depot by ");
+    });
+    Options.interactive = interactive;
+    EXPECT_GE(took, 0) << log.text().substr(0, 6000);
+    EXPECT_TRUE(log.has("gun release at weapons condition 100"));
 }
 
 }  // namespace
