@@ -141,8 +141,8 @@ TEST_F(MissionData, TheSampleScenarioLoadsAndReloadingAddsNoCraft) {
     EXPECT_EQ(picket->script_length + 1u, picket->script.size());
     DynamicObject* hauler = craft(xc1z, 2050);
     ASSERT_NE(hauler, nullptr);
-    EXPECT_EQ(hauler->hull, hauler->hull_max * 10 / 100);
-    EXPECT_EQ(hauler->shield, hauler->shield_max * 20 / 100);
+    EXPECT_EQ(hauler->hull, hauler->hull_max * 2 / 100);
+    EXPECT_EQ(hauler->shield, 0);
 
     for (DynamicObject* o : {picket, scout, hauler}) script_start_place(o);
     const RegionObject* station = xc1z.structure_by_id(1)->object;

@@ -100,6 +100,8 @@ TEST_F(Fight, ThePicketOrderedAtTheHaulerShootsItDownWithinAMinute) {
     ASSERT_NE(picket, nullptr);
     ASSERT_NE(hauler, nullptr);
     testsupport::CapturedLog log(2);
+    // The order comes after half a minute in the menus: the picket is out on its round by then.
+    run_until(30, [] { return false; });
     order_strike(picket, hauler);
     const int took = run_until(60, [&] { return scripted(2050) == nullptr; });
     const std::string t = log.text();
