@@ -14,8 +14,7 @@
 #include "shell/mainloop.h"
 #include "shell/restart.h"
 #include "support/gamefix.h"
-#include "support/mkdata_suite.h"
-#include "support/regionfix.h"
+#include "support/sample_world_suite.h"
 #include "world/class.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
@@ -26,42 +25,16 @@
 
 namespace {
 
-class Fight : public testsupport::MkdataSuite {
+class Fight : public testsupport::SampleWorldSuite {
 protected:
     void SetUp() override {
-        mount_game_folder();
-        renderer = std::make_unique<testsupport::LibraryRenderer>();
-        ASSERT_TRUE(renderer->ok());
-        class_load(lib_, "objclass.dat");
-        objects_load(lib_, "objects.dat");
-        connect_load(lib_, "connect.dat");
-        fleet_craft_records_init();
-        load_sample_assets();
-        gamer = &player;
-        keep_library = LibraryHandles[0];
-        LibraryHandles[0] = lib_;
+        ASSERT_NO_FATAL_FAILURE(sample_world_load());
         quick_player_create();
         restart();
         xc1z = region_find_by_name("XC1Z");
         ASSERT_NE(xc1z, nullptr);
     }
-    void TearDown() override {
-        world_reset(false);
-        LibraryHandles[0] = keep_library;
-        gamer = nullptr;
-        testsupport::world_free();
-        objects_free();
-        class_free();
-        renderer.reset();
-        unload_sample_assets();
-        unmount_game_folder();
-    }
-    static DynamicObject* scripted(int16_t id) {
-        for (RegionRecord& r : region_array())
-            for (RegionObject* o = r.objects; o; o = o->next)
-                if (DynamicObject* d = o->as_dynamic(); d && d->script_id == id) return d;
-        return nullptr;
-    }
+    void TearDown() override { sample_world_free(); }
     // Steps the live regions in frames of 100 ms, the start region drawn, until done() holds or
     // the time is up; the game seconds it took, or -1.
     template <typename Done>
@@ -75,9 +48,6 @@ protected:
         return done() ? seconds : -1;
     }
 
-    std::unique_ptr<testsupport::LibraryRenderer> renderer;
-    PlayerRecord player;
-    int keep_library = 0;
     RegionRecord* xc1z = nullptr;
 };
 

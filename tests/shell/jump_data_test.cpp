@@ -23,8 +23,7 @@
 #include "regions/transition.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
-#include "support/mkdata_suite.h"
-#include "support/regionfix.h"
+#include "support/sample_world_suite.h"
 #include "world/class.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
@@ -73,20 +72,10 @@ private:
     FILE* file_;
 };
 
-class Jumps : public testsupport::MkdataSuite {
+class Jumps : public testsupport::SampleWorldSuite {
 protected:
     void SetUp() override {
-        mount_game_folder();
-        renderer = std::make_unique<testsupport::LibraryRenderer>();
-        ASSERT_TRUE(renderer->ok());
-        class_load(lib_, "objclass.dat");
-        objects_load(lib_, "objects.dat");
-        connect_load(lib_, "connect.dat");
-        fleet_craft_records_init();
-        load_sample_assets();
-        gamer = &player;
-        keep_library = LibraryHandles[0];
-        LibraryHandles[0] = lib_;
+        ASSERT_NO_FATAL_FAILURE(sample_world_load());
         quick_player_create();
         restart();
         ASSERT_EQ(PlayerCraft, &fleet_craft(1));
@@ -103,25 +92,11 @@ protected:
     }
     void TearDown() override {
         transition_state() = TransitionState{};
-        world_reset(false);
-        LibraryHandles[0] = keep_library;
-        gamer = nullptr;
-        testsupport::world_free();
-        objects_free();
-        class_free();
-        renderer.reset();
-        unload_sample_assets();
-        unmount_game_folder();
+        sample_world_free();
     }
     static StaticStructure* structure(const char* name, RegionRecord* r) {
         for (StaticStructure& s : r->structures)
             if (s.name && std::string(s.name) == name) return &s;
-        return nullptr;
-    }
-    static DynamicObject* scripted(int16_t id) {
-        for (RegionRecord& r : region_array())
-            for (RegionObject* o = r.objects; o; o = o->next)
-                if (DynamicObject* d = o->as_dynamic(); d && d->script_id == id) return d;
         return nullptr;
     }
     // Puts the player's craft just inside the gate's inner radius, facing it.
@@ -131,9 +106,6 @@ protected:
         craft->placement.position = craft->position;
     }
 
-    std::unique_ptr<testsupport::LibraryRenderer> renderer;
-    PlayerRecord player;
-    int keep_library = 0;
     FleetCraftRecord* craft = nullptr;
     RegionRecord* xc1z = nullptr;
     RegionRecord* helios = nullptr;

@@ -13,42 +13,16 @@
 #include "world/fleet_craft.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
-#include "support/mkdata_suite.h"
-#include "support/regionfix.h"
+#include "support/sample_world_suite.h"
 #include "world/class.h"
 #include "world/objects.h"
 
 namespace {
 
-class RestartData : public testsupport::MkdataSuite {
+class RestartData : public testsupport::SampleWorldSuite {
 protected:
-    void SetUp() override {
-        mount_game_folder();
-        renderer = std::make_unique<testsupport::LibraryRenderer>();
-        ASSERT_TRUE(renderer->ok());
-        class_load(lib_, "objclass.dat");
-        objects_load(lib_, "objects.dat");
-        connect_load(lib_, "connect.dat");
-        fleet_craft_records_init();
-        load_sample_assets();
-        gamer = &player;
-        keep_library = LibraryHandles[0];
-        LibraryHandles[0] = lib_;
-    }
-    void TearDown() override {
-        world_reset(false);
-        LibraryHandles[0] = keep_library;
-        gamer = nullptr;
-        testsupport::world_free();
-        objects_free();
-        class_free();
-        renderer.reset();
-        unload_sample_assets();
-        unmount_game_folder();
-    }
-    std::unique_ptr<testsupport::LibraryRenderer> renderer;
-    PlayerRecord player;
-    int keep_library = 0;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(sample_world_load()); }
+    void TearDown() override { sample_world_free(); }
 };
 
 TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideItsStation) {
