@@ -303,10 +303,13 @@ void npc_weapons_step(DynamicObject* obj) {
 
     if (a < 1024 && !(o.cloak_mode & 0x02)) {
         if (!o.tubes.empty() && missiles && (engage || o.integrity < 80)) npc_missile_decision(&o, t, int_from(d));
-        if (o.gun_recharge == 0 && !(k && (k->behaviour_flags & 0x8)) && d < range) guns_fire(o, t);
-        return;
+        if (o.gun_recharge == 0 && !(k && (k->behaviour_flags & 0x8)) && d < range) {
+            guns_fire(o, t);
+            return;
+        }
+    } else {
+        for (TubeRecord& tube : o.tubes) tube.lock_time = 0;
     }
-    for (TubeRecord& tube : o.tubes) tube.lock_time = 0;
     const double r = (o.cloak_mode & 0x02) ? range / 2 : range;
     if (o.gun_recharge != 0 || o.gun_mounts.empty()) return;
     if (!(d < r && d > rsum)) return;

@@ -10,9 +10,14 @@ orders opens "Orders For ..."; "Attack" opens the target classes, whose "Friendl
 targets. The raider (the picket) is ordered to attack the hauler when both are listed. After the
 order the ship's row must show STRIKE against the target, and its distance must shrink.
 
-Usage: menus_drive.py LOG WINDOW-ID
+With "destroy" as a third argument the ordered ship must then shoot its target down within a
+minute: the log holds hit lines on the target by the ship and the target's destruction by it,
+and the target's row leaves the friendly object list.
+
+Usage: menus_drive.py LOG WINDOW-ID [destroy]
 """
 import os
+import re
 import sys
 import time
 
@@ -20,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_clicks import Game  # noqa: E402
 
 LOG, WID = sys.argv[1], sys.argv[2]
+DESTROY = len(sys.argv) > 3 and sys.argv[3] == "destroy"
 GAME = Game(LOG, WID)
 
 
@@ -153,6 +159,28 @@ if not click(*row_centre(choices[0]), 1, lambda: logged_since(mark, "order 3 exe
 first, distance = ship_row(ship)
 if first[ORDER] != "STRIKE" or first[TARGET] != target:
     fail("%s shows %s against %s, not STRIKE against %s" % (ship, first[ORDER], first[TARGET], target))
+if DESTROY:
+    prefix = r"([A-Z]+/[A-Z]+ )?"
+    hit = re.compile(r"^\d+ unit hit on %s%s by %s%s$" % (prefix, re.escape(target), prefix, re.escape(ship)))
+    down = re.compile(r"^%s%s destroyed by %s%s$" % (prefix, re.escape(target), prefix, re.escape(ship)))
+    ordered = time.time()
+    while time.time() - ordered < 60 and not any(down.match(line) for line in log_lines()[mark:]):
+        time.sleep(1)
+    lines = log_lines()[mark:]
+    hits = sum(1 for line in lines if hit.match(line))
+    if not hits:
+        fail("no hit on %s by %s within a minute" % (target, ship))
+    if not any(down.match(line) for line in lines):
+        fail("%s not destroyed by %s within a minute (%d hits)" % (target, ship, hits))
+    print("%s shot %s down in %d s with %d hits" % (ship, target, time.time() - ordered, hits))
+    for _ in range(6):
+        if all(r[2][NAME] != target for r in open_objects()):
+            close_menus()
+            sys.exit(0)
+        close_menus()
+        time.sleep(5)
+    fail("the destroyed %s is still listed" % target)
+
 # The ship may have to turn about first: watch it for up to 30 s and pass once it closes in.
 readings = [distance]
 for _ in range(6):

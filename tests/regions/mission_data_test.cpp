@@ -142,7 +142,8 @@ TEST_F(MissionData, TheSampleScenarioLoadsAndReloadingAddsNoCraft) {
     EXPECT_EQ(picket->script_length + 1u, picket->script.size());
     DynamicObject* hauler = craft(xc1z, 2050);
     ASSERT_NE(hauler, nullptr);
-    EXPECT_EQ(hauler->hull, hauler->hull_max * 80 / 100);
+    EXPECT_EQ(hauler->hull, hauler->hull_max * 2 / 100);
+    EXPECT_EQ(hauler->shield, 0);
 
     for (DynamicObject* o : {picket, scout, hauler}) script_start_place(o);
     const RegionObject* station = xc1z.structure_by_id(1)->object;
@@ -202,12 +203,12 @@ TEST_F(MissionData, TheQuickStartCraftFlyTheirRoutes) {
     RegionObject* station = xc1z.structure_by_id(1)->object;
     RegionObject* gate = xc1z.structure_by_id(2)->object;
     const double picket_start = distance(picket->position, gate->position);
-    const double hauler_start = distance(hauler->position, station->position);
+    const double hauler_start = distance(hauler->position, gate->position);
     for (int i = 0; i < 25 * 30; ++i) flight_fixture::frame(*picket, 40);
     EXPECT_LT(distance(picket->position, gate->position), picket_start - 20000.0);
-    // The transport turns slowly before it sets off.
+    // The transport turns slowly before it sets off from the station for the gate.
     for (int i = 0; i < 25 * 150; ++i) flight_fixture::frame(*hauler, 40);
-    EXPECT_LT(distance(hauler->position, station->position), hauler_start - 5000.0);
+    EXPECT_LT(distance(hauler->position, gate->position), hauler_start - 5000.0);
     // At the gate the picket's step ends and the next one takes it back to the station.
     picket->position_set(gate->position);
     for (int i = 0; i < 5 && picket->order_target == gate; ++i) flight_fixture::frame(*picket, 40);

@@ -23,9 +23,8 @@
 #include "regions/transition.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
-#include "shell/sample_world.h"
 #include "support/gamefix.h"
-#include "support/regionfix.h"
+#include "support/sample_world_suite.h"
 #include "world/class.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
@@ -37,11 +36,10 @@ double distance(const Vector3d& a, const Vector3d& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-class Jumps : public testsupport::SampleWorld {
+class Jumps : public testsupport::SampleWorldSuite {
 protected:
     void SetUp() override {
-        SampleWorld::SetUp();
-        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(sample_world_load());
         quick_player_create();
         restart();
         ASSERT_EQ(PlayerCraft, &fleet_craft(1));
@@ -58,17 +56,11 @@ protected:
     }
     void TearDown() override {
         transition_state() = TransitionState{};
-        SampleWorld::TearDown();
+        sample_world_free();
     }
     static StaticStructure* structure(const char* name, RegionRecord* r) {
         for (StaticStructure& s : r->structures)
             if (s.name && std::string(s.name) == name) return &s;
-        return nullptr;
-    }
-    static DynamicObject* scripted(int16_t id) {
-        for (RegionRecord& r : region_array())
-            for (RegionObject* o = r.objects; o; o = o->next)
-                if (DynamicObject* d = o->as_dynamic(); d && d->script_id == id) return d;
         return nullptr;
     }
     // Puts the player's craft just inside the gate's inner radius, facing it.

@@ -13,14 +13,17 @@
 #include "world/fleet_craft.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
-#include "shell/sample_world.h"
-#include "support/regionfix.h"
+#include "support/sample_world_suite.h"
 #include "world/class.h"
 #include "world/objects.h"
 
 namespace {
 
-class RestartData : public testsupport::SampleWorld {};
+class RestartData : public testsupport::SampleWorldSuite {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(sample_world_load()); }
+    void TearDown() override { sample_world_free(); }
+};
 
 TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideItsStation) {
     quick_player_create();

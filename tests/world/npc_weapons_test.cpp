@@ -237,6 +237,40 @@ TEST_F(NpcWeapons, GunMountsFireAtAnEnemyAheadWithinRange) {
     }
 }
 
+// A kind that flies on all axes (behaviour 0x8) points its nose: it fires only when the target's
+// angular size (1024 x radius / distance) covers the aim; a kind without 0x8 fires at any target
+// ahead within range.
+TEST_F(NpcWeapons, CraftFlyingOnAllAxesFireOnlyWithTheNoseOnTheTarget) {
+    struct Case {
+        const char* what;
+        bool all_axes;
+        Vector3d at;
+        float radius;
+        int shots;
+    } cases[] = {
+        {"all axes, dead ahead", true, {2000, 0, 0}, 10, 2},
+        {"all axes, off by more than its size", true, {2000, 30, 0}, 10, 0},
+        {"all axes, a large target covers the offset", true, {2000, 30, 0}, 80, 2},
+        {"all axes, dead ahead beyond range", true, {4000, 0, 0}, 10, 0},
+        {"all axes, behind", true, {-2000, 0, 0}, 10, 0},
+        {"ground kind, well off ahead", false, {2000, 600, 0}, 10, 2},
+        {"ground kind, beside", false, {0, 2000, 0}, 10, 0},
+    };
+    for (const Case& c : cases) {
+        shots.clear();
+        object_data()[kShip].behaviour_flags = c.all_axes ? 0x8 : 0;
+        DynamicObject o, t;
+        make(o, kShip, {0, 0, 0});
+        make(t, kShip, c.at, c.radius);
+        o.gun_mounts.resize(2);
+        o.relation_add(&t, 1);
+        o.order_target = &t;
+        npc_weapons_step(&o);
+        EXPECT_EQ(fired(kCreateGunfire), c.shots) << c.what;
+        space.objects = space.objects_tail = nullptr;
+    }
+}
+
 TEST_F(NpcWeapons, TurretsEngageOnlyInsideTheirCone) {
     // One turret at the origin aimed along +x: targets between 60 and 90 degrees off its axis.
     object_data()[kShip].turrets.count = 1;

@@ -1,25 +1,29 @@
-// A suite over the sample galaxy that mkdata builds: classes, kinds, regions, fleet records and
-// asset classes loaded from the game folder, the library renderer up, and a player record set as
-// the gamer. Tests call the quick start and restart themselves.
+// A test suite on the sample game folder with the world's tables, the sample assets and a player
+// record loaded, ready for the quick start's restart; each test's world is emptied after it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
 #include "core/options.h"
 #include "player/player.h"
 #include "regions/connect.h"
+#include "regions/region.h"
 #include "shell/restart.h"
 #include "support/mkdata_suite.h"
 #include "support/regionfix.h"
 #include "world/class.h"
+#include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 
 namespace testsupport {
 
-class SampleWorld : public MkdataSuite {
+class SampleWorldSuite : public MkdataSuite {
 protected:
-    void SetUp() override {
+    // Call from SetUp, under ASSERT_NO_FATAL_FAILURE.
+    void sample_world_load() {
         mount_game_folder();
         renderer = std::make_unique<LibraryRenderer>();
         ASSERT_TRUE(renderer->ok());
@@ -32,7 +36,8 @@ protected:
         keep_library = LibraryHandles[0];
         LibraryHandles[0] = lib_;
     }
-    void TearDown() override {
+    // Call from TearDown.
+    void sample_world_free() {
         world_reset(false);
         LibraryHandles[0] = keep_library;
         gamer = nullptr;
@@ -42,6 +47,13 @@ protected:
         renderer.reset();
         unload_sample_assets();
         unmount_game_folder();
+    }
+    // The craft of the loaded regions whose mission script id is id, or null.
+    static DynamicObject* scripted(int16_t id) {
+        for (RegionRecord& r : region_array())
+            for (RegionObject* o = r.objects; o; o = o->next)
+                if (DynamicObject* d = o->as_dynamic(); d && d->script_id == id) return d;
+        return nullptr;
     }
 
     std::unique_ptr<LibraryRenderer> renderer;

@@ -1,0 +1,109 @@
+// The fight on the sample data after the quick start's restart: the hostile pair of the
+// quick-start region shoot one another, the battered mercenary goes down with its blast, and the
+// picket ordered at the hauler shoots it down.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/options.h"
+#include "player/player.h"
+#include "regions/connect.h"
+#include "regions/region.h"
+#include "regions/region_load.h"
+#include "shell/mainloop.h"
+#include "shell/restart.h"
+#include "support/gamefix.h"
+#include "support/sample_world_suite.h"
+#include "world/class.h"
+#include "world/dyn_gen.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/objects.h"
+#include "world/order_setters.h"
+#include "world/region_step.h"
+
+namespace {
+
+class Fight : public testsupport::SampleWorldSuite {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(sample_world_load());
+        quick_player_create();
+        restart();
+        xc1z = region_find_by_name("XC1Z");
+        ASSERT_NE(xc1z, nullptr);
+    }
+    void TearDown() override { sample_world_free(); }
+    // Steps the live regions in frames of 100 ms, the start region drawn, until done() holds or
+    // the time is up; the game seconds it took, or -1.
+    template <typename Done>
+    int run_until(int seconds, Done done) {
+        for (int frame = 0; frame < seconds * 10; ++frame) {
+            if (done()) return frame / 10;
+            regions_mark_for_step();
+            live_regions_step(100);
+            region_objects_tick(*xc1z, false);  // the drawn region's wrecks age out
+        }
+        return done() ? seconds : -1;
+    }
+
+    RegionRecord* xc1z = nullptr;
+};
+
+TEST_F(Fight, TheHostilePairOfTheStartRegionShootTheBatteredMercenaryDown) {
+    ASSERT_NE(scripted(2054), nullptr);
+    ASSERT_NE(scripted(2055), nullptr);
+    testsupport::CapturedLog log(2);
+    const int took = run_until(120, [&] { return scripted(2055) == nullptr; });
+    const std::string t = log.text();
+    EXPECT_GE(took, 0) << t.substr(0, 6000);
+    EXPECT_TRUE(log.has(" unit hit on MUL/MER Mercenary raider by MUL/DIP Envoy escort"));
+    EXPECT_TRUE(log.has("MUL/MER Mercenary raider destroyed by MUL/DIP Envoy escort"));
+    EXPECT_TRUE(log.has("MUL/MER Mercenary raider creating blast"));
+    EXPECT_NE(scripted(2054), nullptr) << "the escort survives the battered mercenary";
+}
+
+TEST_F(Fight, ThePicketOrderedAtTheHaulerShootsItDownWithinAMinute) {
+    DynamicObject* picket = scripted(2049);
+    DynamicObject* hauler = scripted(2050);
+    ASSERT_NE(picket, nullptr);
+    ASSERT_NE(hauler, nullptr);
+    testsupport::CapturedLog log(2);
+    // The order comes after half a minute in the menus: the picket is out on its round by then.
+    run_until(30, [] { return false; });
+    order_strike(picket, hauler);
+    const int took = run_until(60, [&] { return scripted(2050) == nullptr; });
+    const std::string t = log.text();
+    EXPECT_GE(took, 0) << t.substr(0, 6000);
+    EXPECT_TRUE(log.has(" unit hit on MUL/COL Videzo hauler by MUL/COL Videzo picket"));
+    EXPECT_TRUE(log.has("MUL/COL Videzo hauler destroyed by MUL/COL Videzo picket"));
+    EXPECT_TRUE(log.has("MUL/COL Videzo hauler creating blast"));
+}
+
+// The quick-start craft's guns are beams: facing the envoys' depot (a station of the region's
+// object list) from 1500 m, held fire strikes it.
+TEST_F(Fight, ThePlayersGunfireFacingAStationHitsIt) {
+    DynamicObject* depot = scripted(2053);
+    ASSERT_NE(depot, nullptr);
+    FleetCraftRecord& craft = fleet_craft(1);
+    ASSERT_EQ(PlayerCraft, &craft);
+    const Vector3d at = depot->position;
+    craft.position = craft.placement.position = craft.prev_position = {at.x + 1500.0, at.y, at.z};
+    place_at(craft, craft.position, at);
+    craft.velocity = {};
+    craft.region = depot->region;
+    const bool interactive = Options.interactive;
+    Options.interactive = true;
+    testsupport::CapturedLog log(2);
+    const int took = run_until(5, [&] {
+        craft.launch_request |= 1;
+        craft.velocity = {};
+        return log.has(" unit hit on MUL/DIP Videzo depot by ");
+    });
+    Options.interactive = interactive;
+    EXPECT_GE(took, 0) << log.text().substr(0, 6000);
+    EXPECT_TRUE(log.has("gun release at weapons condition 100"));
+}
+
+}  // namespace
