@@ -26,7 +26,8 @@ SKY = (180, 180, 240)
 
 
 def beside_hud(rows, y0, y1):
-    return [rows[y][x] for y in range(y0, y1) for x in list(range(0, 180)) + list(range(460, 640))]
+    # Left of the pitch ladder, and right of it short of the status box at the right edge.
+    return [rows[y][x] for y in range(y0, y1) for x in list(range(0, 180)) + list(range(460, 590))]
 
 
 def near_sky(p):
@@ -65,7 +66,9 @@ def main():
         require(in_fog * 10 >= len(solid) * 8, "the objects ahead are not in the fog")
         return
     require(in_fog * 2 < len(solid), "the objects ahead are in the fog at the full view range")
-    near = beside_hud(rows, 336, 420)
+    # The band between the horizon and the cockpit panels (the NID's radar map covers the ground
+    # further down on the left).
+    near = beside_hud(rows, 250, 290)
     lit = sum(1 for p in near if max(p) > 20 and p[1] >= p[0] and p[1] >= p[2])
     levels = len(set(p[1] for p in near))
     print("surface_check: near ground lit %d/%d, green levels %d" % (lit, len(near), levels))
