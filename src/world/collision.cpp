@@ -44,17 +44,13 @@ int32_t behaviour(const RegionObject* o) {
     const ObjectData* d = kind_of(o);
     return d ? d->behaviour_flags : 0;
 }
-int type_code(const RegionObject* o) {
-    const ObjectData* d = kind_of(o);
-    return d ? d->type_code : 0;
-}
 bool guided(const RegionObject* o) { return (behaviour(o) & 0x4000) != 0; }
 bool weapon_kind(const RegionObject* o) {
     const ObjectData* d = kind_of(o);
     return d && d->IsWeapon();
 }
 bool mine_like(const RegionObject* o) {
-    if (!o || !(o->flags & (kFlagDynamic | kFlagProjectile)) || type_code(o) != 10) return false;
+    if (!o || !(o->flags & (kFlagDynamic | kFlagProjectile)) || object_type_code(o) != 10) return false;
     const DynamicObject* d = o->as_dynamic();
     return !d || d->turrets.empty();
 }
@@ -497,7 +493,7 @@ void pair_respond(DynamicObject* a, DynamicObject* b, int e) {
         weapon_impact(b, a);
         break;
     default:
-        if (a->home != b->home || type_code(a) != type_code(b)) {
+        if (a->home != b->home || object_type_code(a) != object_type_code(b)) {
             weapon_impact(a, nullptr);
             weapon_impact(b, nullptr);
         }
@@ -508,7 +504,7 @@ void pair_respond(DynamicObject* a, DynamicObject* b, int e) {
 void pair_step(DynamicObject* a, DynamicObject* b) {
     if (pair_excluded(a, b)) return;
     const int e = (guided(a) ? 1 : 0) + (guided(b) ? 2 : 0);
-    if (e == 3 && type_code(a) != 10 && type_code(b) != 10) return;
+    if (e == 3 && object_type_code(a) != 10 && object_type_code(b) != 10) return;
     if (a->attached_item && b->attached_item && (a->attached_item->flags & 0x20) && (b->attached_item->flags & 0x20))
         return;
     if (!collision_test(a, b, e ? 1 : 2)) return;
@@ -542,7 +538,7 @@ bool sweeps_apart(const RegionObject* a, const RegionObject* p) {
 // One projectile against candidate a; true when it hit (its sweep then shrinks to the contact).
 bool projectile_step(DynamicObject* a, RegionObject* p) {
     if (!p->payload || (behaviour(p) & 0x800) || p->home == a) return false;
-    if ((p->flags & kFlagFragment) && type_code(a) == 4) return false;
+    if ((p->flags & kFlagFragment) && object_type_code(a) == 4) return false;
     if (sweeps_apart(a, p)) return false;
     const bool ga = guided(a);
     if (!collision_test(a, p, ga ? 1 : 2)) return false;
@@ -555,7 +551,7 @@ bool projectile_step(DynamicObject* a, RegionObject* p) {
     return true;
 }
 
-bool takes_projectiles(const DynamicObject* a) { return !guided(a) || type_code(a) == 10; }
+bool takes_projectiles(const DynamicObject* a) { return !guided(a) || object_type_code(a) == 10; }
 
 // The nearest object (to the beam's start) that a beam from start to end meets; self is among
 // the candidates when given.

@@ -35,10 +35,6 @@ constexpr float kSurfaceReach = 250000.0f;   // targets on a planet surface lie 
 constexpr uint8_t kCrewAdvisor = 8;          // the crew member whose advice raises shields
 constexpr int kAdvisoryDuty = 744;
 
-int16_t type_of(const RegionObject* o) {
-    const ObjectData* d = object_kind_data(o);
-    return d ? d->type_code : 0;
-}
 
 bool alive(const RegionObject* o) { return o && o->is_live(); }
 
@@ -87,7 +83,7 @@ void carrier_react(DynamicObject& o) {
     for (RegionObject* c : o.contacts)
         if (c && o.is_hostile(c, 0) && within_engagement(o, *c)) threats.push_back(c);
     if (threats.empty()) return;
-    const int16_t my_type = type_of(&o);
+    const int16_t my_type = object_type_code(&o);
     if (my_type == 26) {
         int out = 0;
         for (const BaySlot& b : o.bays) out += b.state == 1 ? 1 : 0;
@@ -99,7 +95,7 @@ void carrier_react(DynamicObject& o) {
     }
     for (RegionObject* h : threats) {
         std::array<int, 8> want{};
-        const int16_t ht = type_of(h);
+        const int16_t ht = object_type_code(h);
         if (targets(h, &o)) {
             if (ht == 22 || ht == 23) want[3] = 1;
             else if (ht == 24) want[3] = my_type == 26 ? 1 : (my_type == 24 || my_type == 25) ? 1 : 0;
@@ -116,7 +112,7 @@ void carrier_react(DynamicObject& o) {
 
 DynamicObject* target_find_nearest(DynamicObject& obj, RegionObject* reference, float range, int flags) {
     if (!obj.region || !reference) return nullptr;
-    const int16_t my_type = type_of(&obj);
+    const int16_t my_type = object_type_code(&obj);
     const bool category9 = obj.object_data && obj.object_data->weapon_category == 9;
     float best = kFar;
     DynamicObject* found = nullptr;
@@ -270,7 +266,7 @@ void DynamicObject::wingman_promote() {
         }
         const bool best_inside = best->region == region;
         if (o->region != region && best_inside) continue;
-        if (type_of(o) < type_of(best)) continue;
+        if (object_type_code(o) < object_type_code(best)) continue;
         if (o->integrity > best->integrity) continue;
         best = o;
     }
@@ -320,7 +316,7 @@ void DynamicObject::ai_update() {
     if (craft_slot < 0) {
         tug_dispatch(*this);
         if (hull < hull_max) {
-            const int16_t t = type_of(this);
+            const int16_t t = object_type_code(this);
             const int gain = (t == 21 || t == 23) ? 1 : (t >= 24 && t <= 26) ? 5 : 0;
             hull = std::min(hull_max, hull + gain);
         }

@@ -30,10 +30,6 @@
 
 namespace {
 
-int16_t type_of(const RegionObject* o) {
-    const ObjectData* d = object_kind_data(o);
-    return d ? d->type_code : 0;
-}
 
 DynamicObject* bay_craft(const BaySlot& b) { return b.craft ? b.craft->as_dynamic() : nullptr; }
 
@@ -126,12 +122,12 @@ void fighters_launch_mix(DynamicObject& carrier, RegionObject* target, const std
     for (BaySlot& b : carrier.bays) {
         DynamicObject* c = bay_craft(b);
         if (b.state != 1 || !c || !c->attack_target || c->attack_target != target) continue;
-        if (const int s = slot_of(type_of(c)); s >= 0 && want[static_cast<size_t>(s)] > 0) --want[static_cast<size_t>(s)];
+        if (const int s = slot_of(object_type_code(c)); s >= 0 && want[static_cast<size_t>(s)] > 0) --want[static_cast<size_t>(s)];
     }
     for (BaySlot& b : carrier.bays) {
         DynamicObject* c = bay_craft(b);
         if (b.state != 1 || !c || c->attack_target) continue;
-        const int s = slot_of(type_of(c));
+        const int s = slot_of(object_type_code(c));
         if (s < 0 || want[static_cast<size_t>(s)] <= 0) continue;
         --want[static_cast<size_t>(s)];
         order_strike(c, target);
@@ -174,7 +170,7 @@ void rescue_disabled(DynamicObject& obj) {
     if (obj.region) {
         for (DynamicObject* o = obj.region->objects; o; o = o->next ? o->next->as_dynamic() : nullptr) {
             if (o == &obj || !o->is_live()) continue;
-            if (type_of(o) == 26 && !obj.is_hostile(o, 0)) destination = o;
+            if (object_type_code(o) == 26 && !obj.is_hostile(o, 0)) destination = o;
             if (!(o->damage_flags != 0 || o->disabled) || o->autopilot == kAutoFixedOrbit || o->towed_by) continue;
             bool claimed = false;
             for (DynamicObject* t = obj.region->objects; t && !claimed; t = t->next ? t->next->as_dynamic() : nullptr)
@@ -349,7 +345,7 @@ void cargo_take_from(DynamicObject& collector, DynamicObject* pod) {
     } else {
         return;
     }
-    if (type_of(pod) == 4) dynamic_vanish(pod);
+    if (object_type_code(pod) == 4) dynamic_vanish(pod);
 }
 
 // ---- Resupply ----

@@ -180,6 +180,11 @@ const ObjectData* object_kind_data(const RegionObject* o) {
     return nullptr;
 }
 
+int16_t object_type_code(const RegionObject* o) {
+    const ObjectData* d = object_kind_data(o);
+    return d ? d->type_code : 0;
+}
+
 RegionObject* object_list_nth(RegionObject* head, int n) {
     if (n < 0) return nullptr;
     for (; head && n > 0; --n) head = head->next;

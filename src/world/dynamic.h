@@ -589,6 +589,8 @@ RegionObject* object_list_nth(RegionObject* head, int n);
 // The parameters of an object's kind: a DynamicObject's object_data, else object_data_p, else the
 // object table's entry of its kind number; null when there is none.
 const ObjectData* object_kind_data(const RegionObject* o);
+// The type code of an object's kind, 0 when it has none.
+int16_t object_type_code(const RegionObject* o);
 
 // First position in [first, end) holding value, else end.
 inline const int16_t* id_array_find(const int16_t* first, const int16_t* end, int16_t value) {

@@ -49,10 +49,6 @@ double signed_draw() {
     return (kvl::rand() & 1) ? v : -v;
 }
 
-int16_t type_of(const RegionObject* o) {
-    const ObjectData* d = object_kind_data(o);
-    return d ? d->type_code : 0;
-}
 
 float cruise_of(const DynamicObject& o) { return o.object_data ? static_cast<float>(o.object_data->cruise_speed) : 0.0f; }
 
@@ -170,7 +166,7 @@ DynamicObject* formation_create(const FormationRequest& r) {
     lead->thrust = cruise_of(*lead);
     lead->retarget_time = lead->retarget_period = 1000;
     lead->autopilot = kAutoFollow;
-    const bool cloaks = r.cloak_copy && type_of(lead) == 24;
+    const bool cloaks = r.cloak_copy && object_type_code(lead) == 24;
     if (cloaks) spawn_cloak_roll(lead);
     const Vector3d forward = column(lead->placement, 0);
     int number = 0;

@@ -42,10 +42,6 @@ const ObjectData* kind_data(int kind) {
     return kind >= 0 && kind < objects_kind_count() ? &object_data()[static_cast<size_t>(kind)] : nullptr;
 }
 const ObjectData* kind_of(const RegionObject* o) { return object_kind_data(o); }
-int type_code(const RegionObject* o) {
-    const ObjectData* d = kind_of(o);
-    return d ? d->type_code : 0;
-}
 uint16_t kind_flags(int kind) {
     const auto& names = object_kind_names();
     return kind >= 0 && kind < static_cast<int>(names.size()) ? names[static_cast<size_t>(kind)].kind_flags : 0;
@@ -74,7 +70,7 @@ void lock_warn_if_player(const RegionObject* t) {
 }
 
 bool missiles_allowed(const DynamicObject& o) {
-    const int16_t bit = type_code(&o) == 24 ? kRegionManyGuided24 : kRegionManyGuided;
+    const int16_t bit = object_type_code(&o) == 24 ? kRegionManyGuided24 : kRegionManyGuided;
     return !o.region || !(o.region->flags & bit);
 }
 
@@ -200,7 +196,7 @@ void tube_fire_step(DynamicObject* obj) {
         for (RegionObject* c : o.contacts) {
             DynamicObject* dc = c ? c->as_dynamic() : nullptr;
             if (!dc || guided(dc)) continue;
-            const int tc = type_code(dc);
+            const int tc = object_type_code(dc);
             if (tc == 12 || tc == 10 || tc == 20 || dc->is_cloaked() || (dc->cloak_mode & 0x04)) continue;
             if (!o.is_hostile(dc, 0)) continue;
             warn_if_player(dc);
@@ -281,7 +277,7 @@ void npc_weapons_step(DynamicObject* obj) {
             o.order_target_set(nullptr);
             return;
         }
-        const bool allowed = target_type_allowed(type_code(&o), type_code(dt)) != 0;
+        const bool allowed = target_type_allowed(object_type_code(&o), object_type_code(dt)) != 0;
         engage = !allowed;
         if (allowed && missiles) {
             int sum = 0;

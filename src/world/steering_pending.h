@@ -78,11 +78,8 @@ bool holds_selected_crew(const DynamicObject& craft);
 #include "world/dyn_ai.h"
 
 // ---- Object set-up and creation ----
-// (stand-in until object set-up lands) Fills obj from the kind of the class whose concrete id is
-// class_kind, in region: kind record, radius, flags, default orders; launcher and keep unused.
-void dynamic_init(DynamicObject* obj, RegionRecord* region, int class_kind, DynamicObject* launcher, bool keep);
-// Places obj at position facing the point facing.
-void place_at(RegionObject& obj, const Vector3d& position, const Vector3d& facing);
+// Object set-up (dynamic_init) and placing (place_at) are world/dyn_gen.h's.
+#include "world/dyn_gen.h"
 
 // Random directions (random_direction) are world/formation.h's.
 #include "world/formation.h"
