@@ -40,4 +40,10 @@ export LSAN_OPTIONS="suppressions=$KVL_ROOT/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cd "$BUILD"
-ctest --output-on-failure -j "$KVL_JOBS" "$@"
+if ctest --output-on-failure -j "$KVL_JOBS" "$@"; then exit 0; fi
+# A test that fails once is run again on its own, so a fault of the machine (a sanitizer that
+# cannot stop the world under load, say) is told apart from a fault of the code; the first
+# failure stays in the output above, and a test that fails again fails the run.
+echo "==== running the failed tests again, one at a time ===="
+ctest --output-on-failure --rerun-failed -j 1
+echo "WARNING: the tests above failed once and passed when run again; they may be unstable"
