@@ -10,14 +10,7 @@ KVL="$1"; MKDATA="$2"; DATA="$3"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_cvd_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
-make_game
-printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-mkdir -p "$WORK/game/SHOTS"
-profile_prepare "$WORK/game" carrier 0
-start_kvl "$WORK/game" -w -N -R -d 2
-wait_log '^frame 101,' 120
-wait_launched
-find_window
+start_flight carrier
 wait_log '^cvd page 0,' 30
 
 # Clicks the CVD page button of page $1 (x 423..441, rows from y 354) until the log names the page.

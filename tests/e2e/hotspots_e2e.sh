@@ -10,13 +10,7 @@ KVL="$1"; MKDATA="$2"; DATA="$3"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_hotspots_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
-make_game
-printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-mkdir -p "$WORK/game/SHOTS"
-start_kvl "$WORK/game" -w -N -R -d 2
-wait_log '^frame 101,' 120
-wait_launched
-find_window
+start_flight
 # The quick start's launch run ends in the cockpit; VIEW_KEY=KEY presses a view key first.
 if [ -n "${VIEW_KEY-}" ]; then
   xdotool key --window "$WID" "${VIEW_KEY-}" || fail "xdotool key failed"

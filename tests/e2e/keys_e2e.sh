@@ -13,14 +13,7 @@ source "$HERE/e2e_game.sh"
 # Each shot is also kept in KEYS_SHOT_DIR when that is set.
 keep() { [ -z "${KEYS_SHOT_DIR:-}" ] || cp "$SHOT" "$KEYS_SHOT_DIR/$1.tga"; }
 
-make_game
-printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-mkdir -p "$WORK/game/SHOTS"
-start_kvl "$WORK/game" -w -N -R -d 2
-wait_log "^Launch from station : " 120
-wait_log '^frame 101,' 120
-wait_launched
-find_window
+start_flight
 sleep 1
 shoot
 keep forward

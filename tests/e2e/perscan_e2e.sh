@@ -10,11 +10,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_perscan_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-make_game
-printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-mkdir -p "$WORK/game/SHOTS"
-profile_prepare "$WORK/game" carrier 0
-start_kvl "$WORK/game" -w -N -R -d 2
+start_game carrier
 wait_log '^frame 101,' 120
 find_window
 

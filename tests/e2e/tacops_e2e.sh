@@ -10,14 +10,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_tacops_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-make_game
-printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-mkdir -p "$WORK/game/SHOTS"
-start_kvl "$WORK/game" -w -N -R -d 2
-wait_log "^Launch from station : " 120
-wait_log '^frame 101,' 120
-find_window
-wait_launched
+start_flight
 
 # Alt+S: the map opens (repeated until the log says so: a key sent while a frame draws may be lost).
 for ((i = 0; i < 20; i++)); do

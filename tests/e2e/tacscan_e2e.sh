@@ -9,14 +9,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_tacscan_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-make_game
-printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-mkdir -p "$WORK/game/SHOTS"
-start_kvl "$WORK/game" -w -N -R -d 2
-wait_log "^Launch from station : " 120
-wait_log '^frame 101,' 120
-find_window
-wait_launched
+start_flight
 wait_log '^target entry: ([A-Z]+/[A-Z]+ )?Videzo picket ' 30
 wait_log '^target entry: ([A-Z]+/[A-Z]+ )?Videzo hauler ' 30
 ok=0
