@@ -121,11 +121,11 @@ void fleet_command_toggle() {
         // Losing command by rank or court-martial sends the ships under fleet command home; no
         // object carries a fleet-command mark yet, so the loss is only logged.
         if (n > 0 && previous != 0) game_log_printf("fleet command lost by rank or court-martial\n");
-        if (!on_station(kPostAlterEgo)) reason("Your Alter-Ego is not on the Bridge");
-        if (!crew_facts().aboard(kPostCommsOfficer)) reason("No Comms Officer aboard");
-        else if (!on_station(kPostCommsOfficer)) reason("The Comms Officer is not on station");
-        if (!crew_facts().aboard(kPostTacticalOfficer)) reason("No Tactical Officer aboard");
-        else if (!on_station(kPostTacticalOfficer)) reason("The Tactical Officer is not on station");
+        if (!on_station(kCrewAlterEgo)) reason("Your Alter-Ego is not on the Bridge");
+        if (!crew_facts().aboard(kCrewCommsOfficer)) reason("No Comms Officer aboard");
+        else if (!on_station(kCrewCommsOfficer)) reason("The Comms Officer is not on station");
+        if (!crew_facts().aboard(kCrewTacticalOfficer)) reason("No Tactical Officer aboard");
+        else if (!on_station(kCrewTacticalOfficer)) reason("The Tactical Officer is not on station");
         if (crew_facts().system_condition(3) < 90) reason("Main Computer is not operational");
         if (crew_facts().system_condition(4) < 90) reason("CommLink Computer is not operational");
         if (crew_facts().system_condition(12) < 90) reason("Tactical Computer is not operational");
@@ -193,7 +193,7 @@ bool missiles_release_allowed(DynamicObject* obj) { return missile_launch_availa
 
 bool hsd_ready(const DynamicObject* obj) {
     if (debug_gives_way()) return true;
-    constexpr int fo = kPostFlightOfficer, re = kPostResearchEngineer, no = kPostNavigationOfficer;
+    constexpr int fo = kCrewFlightOfficer, re = kCrewResearchEngineer, no = kCrewNavigationOfficer;
     return command_craft(obj) && in_stock(376) && crew_facts().aboard(fo) && crew_facts().aboard(re) && crew_facts().aboard(no) &&
            crew_facts().skill(re) > 74 && on_station(fo) && on_station(re) && on_station(no) && power(kPowerEngine) > 9 &&
            power(kPowerNavigation) > 4 && systems_above(kDriveSystems, 50);
@@ -201,7 +201,7 @@ bool hsd_ready(const DynamicObject* obj) {
 
 bool anomaly_jump_ready(const DynamicObject* obj) {
     if (debug_gives_way()) return true;
-    constexpr int fo = kPostFlightOfficer, no = kPostNavigationOfficer;
+    constexpr int fo = kCrewFlightOfficer, no = kCrewNavigationOfficer;
     return command_craft(obj) && in_stock(382) && crew_facts().aboard(fo) && crew_facts().aboard(no) &&
            std::max(crew_facts().skill(fo), crew_facts().skill(no)) >= 50 && on_station(fo) && on_station(no) &&
            power(kPowerEngine) > 4 && power(kPowerNavigation) > 4 && systems_above(kDriveSystems, 15);
@@ -210,7 +210,7 @@ bool jump_officers_ready(const DynamicObject* obj) { return anomaly_jump_ready(o
 
 bool officers_can_act(const DynamicObject* obj) {
     if (obj && obj == PlayerCraft && debug_gives_way()) return true;
-    constexpr int re = kPostResearchEngineer, ce = kPostChiefEngineer, to = kPostTacticalOfficer;
+    constexpr int re = kCrewResearchEngineer, ce = kCrewChiefEngineer, to = kCrewTacticalOfficer;
     return command_craft(obj) && in_stock(378) && crew_facts().aboard(re) && crew_facts().aboard(ce) && crew_facts().aboard(to) &&
            crew_facts().skill(re) > 74 && crew_facts().skill(ce) > 74 && on_station(re) && on_station(ce) && on_station(to) &&
            power(kPowerWeapons) >= 5 && power(kPowerTactical) > 4 && listed(20) && crew_facts().system_condition(20) > 50;
@@ -229,7 +229,7 @@ bool special_weapon_deploy(const DynamicObject* obj) {
         announce(text);
         return false;
     };
-    constexpr int re = kPostResearchEngineer, ce = kPostChiefEngineer, to = kPostTacticalOfficer;
+    constexpr int re = kCrewResearchEngineer, ce = kCrewChiefEngineer, to = kCrewTacticalOfficer;
     if (!command_craft(obj)) return refuse("RANDOM WEAPON MUST BE DEPLOYED FROM THE CC");
     if (!listed(13)) return refuse("WE ARE NOT EQUIPPED WITH A WEAPONS COMPUTER");
     if (!crew_facts().aboard(re)) return refuse("NEED A RESEARCH ENGINEER TO ARM THE WEAPON");

@@ -18,10 +18,11 @@ enum PowerConsumer : int {
     kPowerCloning
 };
 
-// Officers by post (crew index); 0 is the player's own person.
-enum OfficerPost : int {
-    kPostAlterEgo = 0, kPostChiefEngineer = 1, kPostFlightOfficer = 2, kPostCommsOfficer = 3,
-    kPostNavigationOfficer = 4, kPostResearchEngineer = 7, kPostTacticalOfficer = 8
+// The crew index of each officer on station (the officer classes number their posts otherwise,
+// player/crew_classes.h); 0 is the player's own person.
+enum OfficerCrewIndex : int {
+    kCrewAlterEgo = 0, kCrewChiefEngineer = 1, kCrewFlightOfficer = 2, kCrewCommsOfficer = 3,
+    kCrewNavigationOfficer = 4, kCrewResearchEngineer = 7, kCrewTacticalOfficer = 8
 };
 constexpr int kDutyOnStation = 744;
 

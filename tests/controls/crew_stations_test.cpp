@@ -86,7 +86,7 @@ protected:
     // Everything Fleet Command needs.
     void CommandReady() {
         player.Rank = 2;
-        for (int i : {kPostAlterEgo, kPostCommsOfficer, kPostTacticalOfficer}) OnStation(i);
+        for (int i : {kCrewAlterEgo, kCrewCommsOfficer, kCrewTacticalOfficer}) OnStation(i);
         Level(kPowerTactical, 5);
         Level(kPowerNavigation, 5);
     }
@@ -103,7 +103,7 @@ TEST_F(CrewStationsTest, FleetCommandReasonsComeInOrder) {
     player.Rank = 1;
     player.Status = 1;
     fleet_craft(0).court_martial = 1;
-    crew[kPostTacticalOfficer] = Member{true, 50, 0, -1, 100};
+    crew[kCrewTacticalOfficer] = Member{true, 50, 0, -1, 100};
     for (int s : {3, 4, 12, 2}) condition[s] = 89;
     fleet_command_toggle();
     std::vector<std::string> reasons;
@@ -226,9 +226,9 @@ TEST_F(CrewStationsTest, PowerEnsureRaisesTheCommandCraftsConsumer) {
 TEST_F(CrewStationsTest, OfficersCanActNeedsEveryCondition) {
     const auto ready = [this] {
         player.Stock[378] = 1;
-        OnStation(kPostResearchEngineer, 75);
-        OnStation(kPostChiefEngineer, 75);
-        OnStation(kPostTacticalOfficer, 10);
+        OnStation(kCrewResearchEngineer, 75);
+        OnStation(kCrewChiefEngineer, 75);
+        OnStation(kCrewTacticalOfficer, 10);
         Level(kPowerWeapons, 5);
         Level(kPowerTactical, 5);
         condition[20] = 51;
@@ -239,9 +239,9 @@ TEST_F(CrewStationsTest, OfficersCanActNeedsEveryCondition) {
     EXPECT_FALSE(officers_can_act(&fleet_craft(1)));
     const std::vector<std::pair<const char*, std::function<void()>>> breaks = {
         {"item 378", [&] { player.Stock[378] = 0; }},
-        {"research engineer absent", [&] { crew[kPostResearchEngineer].aboard = false; }},
-        {"chief engineer skill", [&] { crew[kPostChiefEngineer].skill = 74; }},
-        {"tactical officer off station", [&] { crew[kPostTacticalOfficer].duty = 745; }},
+        {"research engineer absent", [&] { crew[kCrewResearchEngineer].aboard = false; }},
+        {"chief engineer skill", [&] { crew[kCrewChiefEngineer].skill = 74; }},
+        {"tactical officer off station", [&] { crew[kCrewTacticalOfficer].duty = 745; }},
         {"weapons power", [&] { Level(kPowerWeapons, 4); }},
         {"tactical power", [&] { Level(kPowerTactical, 4); }},
         {"system 20 condition", [&] { condition[20] = 50; }},
@@ -261,9 +261,9 @@ TEST_F(CrewStationsTest, OfficersCanActNeedsEveryCondition) {
 TEST_F(CrewStationsTest, JumpAndSubspaceReadiness) {
     DynamicObject* cc = &fleet_craft(0);
     player.Stock[382] = player.Stock[376] = 1;
-    OnStation(kPostFlightOfficer, 49);
-    OnStation(kPostNavigationOfficer, 50);
-    OnStation(kPostResearchEngineer, 75);
+    OnStation(kCrewFlightOfficer, 49);
+    OnStation(kCrewNavigationOfficer, 50);
+    OnStation(kCrewResearchEngineer, 75);
     Level(kPowerEngine, 10);
     Level(kPowerNavigation, 5);
     EXPECT_TRUE(anomaly_jump_ready(cc));
@@ -273,9 +273,9 @@ TEST_F(CrewStationsTest, JumpAndSubspaceReadiness) {
     EXPECT_TRUE(anomaly_jump_ready(cc));
     EXPECT_FALSE(hsd_ready(cc));
     condition[51] = 100;
-    crew[kPostNavigationOfficer].skill = 49;  // neither has 50
+    crew[kCrewNavigationOfficer].skill = 49;  // neither has 50
     EXPECT_FALSE(anomaly_jump_ready(cc));
-    crew[kPostNavigationOfficer].skill = 50;
+    crew[kCrewNavigationOfficer].skill = 50;
     Level(kPowerEngine, 9);
     EXPECT_TRUE(anomaly_jump_ready(cc));
     EXPECT_FALSE(hsd_ready(cc));
