@@ -275,7 +275,17 @@ void script_pointer_io(Io& io, DynamicObject& o, const uint8_t*& p) {
 // The object body, item by item.
 template <class Io>
 void body_io(Io& io, DynamicObject& o) {
-    io.u16(o.craft_slot);
+    int16_t slot = o.craft_slot;
+    io.u16(slot);
+    if constexpr (Io::reading) {
+        // A fleet record keeps its own slot; any other object holds none of the fleet's, which
+        // would make the region lists take it for a fleet record.
+        const bool fleet_slot = slot >= kSlotCommandCraft && slot <= kSlotAlterEgo;
+        if (!fleet_record(&o)) {
+            if (fleet_slot) io.fail();
+            o.craft_slot = slot;
+        }
+    }
     io.u16(o.crew_index);
     io.u8(o.order);
     io.u8(o.manoeuvre);
@@ -912,10 +922,8 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
     }
     dynamic_model_create(o);
     o->attached_item = nullptr;
-    const int16_t slot_kept = o->craft_slot;
     body_io(in, *o);
     in.check();
-    if (craft) o->craft_slot = slot_kept;
     o->object_data = o->object_data_p;
     o->air_draining = 0;
     o->person_anim = -1;
