@@ -57,11 +57,18 @@ bool g_blocked = false;
 
 // ---- Shared field helpers ----
 
-template <class Io, class P>
-void placement_io(Io& io, P& p) {
+template <class Io>
+void vec3(Io& io, Vector3d& v) {
+    io.f64(v.x);
+    io.f64(v.y);
+    io.f64(v.z);
+}
+
+template <class Io>
+void placement_io(Io& io, Placement& p) {
     for (auto& row : p.rot)
         for (auto& f : row) io.f32(f);
-    io.vec(p.position);
+    vec3(io, p.position);
     io.u8(p.dirty);
 }
 
@@ -84,11 +91,6 @@ public:
     void u32(uint32_t v) { w.u32(v); }
     void f32(float v) { w.f32(v); }
     void f64(double v) { w.f64(v); }
-    void vec(const Vector3d& v) {
-        w.f64(v.x);
-        w.f64(v.y);
-        w.f64(v.z);
-    }
     void raw(const uint8_t* p, size_t n) {
         if (n) w.bytes(p, n);
     }
@@ -167,11 +169,6 @@ public:
     void u32(uint32_t& v) { v = r.u32(); }
     void f32(float& v) { v = r.f32(); }
     void f64(double& v) { v = r.f64(); }
-    void vec(Vector3d& v) {
-        v.x = r.f64();
-        v.y = r.f64();
-        v.z = r.f64();
-    }
     void raw(uint8_t* p, size_t n) {
         const uint8_t* s = r.take(n);
         if (s && n) std::memcpy(p, s, n);
@@ -249,7 +246,7 @@ void header_io(Io& io, O& o, std::string& model_name) {
     io.i8(o.life_state);
     io.u8(o.hit_points);
     placement_io(io, o.placement);
-    io.vec(o.position);
+    vec3(io, o.position);
     io.f64(o.save_region);
     io.f64(o.save_number);
     io.raw(o.spare, sizeof o.spare);
@@ -307,7 +304,7 @@ void body_io(Io& io, DynamicObject& o) {
     io.ref_field(o.route_gate);
     io.ref_field(o.tractor_target);
     io.ref_field(o.surface_structure);
-    io.vec(o.offset_point);
+    vec3(io, o.offset_point);
     io.ref_field(o.tow_target);
     io.ref_field(o.towed_by);
     io.ref_field(o.tow_destination);
@@ -323,12 +320,12 @@ void body_io(Io& io, DynamicObject& o) {
     for (float& f : o.steer_state) io.f32(f);
     int32_t target_entry = -1;  // not kept: the target list numbers its entries anew
     io.i32(target_entry);
-    io.vec(o.orbit_point);
+    vec3(io, o.orbit_point);
     io.i32(o.orbit_radius);
-    io.vec(o.velocity);
+    vec3(io, o.velocity);
     for (int32_t& s : o.spin) io.i32(s);
     for (int16_t& s : o.turn_step) io.u16(s);
-    io.vec(o.tumble_axis);
+    vec3(io, o.tumble_axis);
     io.i32(o.tumble_rate);
     int16_t kind = o.kind;
     io.u16(kind);
@@ -403,10 +400,10 @@ void body_io(Io& io, DynamicObject& o) {
     io.u16(o.integrity);
     io.u16(o.integrity_low);
     io.u16(o.attack_count);
-    io.vec(o.formation_offset);
+    vec3(io, o.formation_offset);
     io.rift(o.anomaly);
-    io.vec(o.break_point);
-    io.vec(o.surface_point);
+    vec3(io, o.break_point);
+    vec3(io, o.surface_point);
     io.region_field(o.dest_region);
     io.region_field(o.home_region);
     io.i32(o.identification);
@@ -437,8 +434,8 @@ void body_io(Io& io, DynamicObject& o) {
     io.u16(o.dest_region_index);
     io.ref_field(o.dock_target);
     io.i32(o.dock_time);
-    io.vec(o.search_point);
-    io.vec(o.prev_position);
+    vec3(io, o.search_point);
+    vec3(io, o.prev_position);
     io.f32(o.walk_speed);
     io.i32(o.reach_id);
     io.u8(o.state_bits);
@@ -465,21 +462,14 @@ void craft_fields_io(Io& io, R& c) {
     for (uint8_t* b : {&c.docked, &c.launch_flags, &c.reactor_running, &c.engines_running, &c.thrust_input,
                        &c.turret_aim})
         io.u8(*b);
-    for (auto& row : c.aim_rotation.rot)
-        for (float& f : row) io.f32(f);
-    io.f64(c.aim_rotation.position.x);
-    io.f64(c.aim_rotation.position.y);
-    io.f64(c.aim_rotation.position.z);
-    io.u8(c.aim_rotation.dirty);
+    placement_io(io, c.aim_rotation);
     io.u8(c.pta_level);
     io.text(c.group_name, 16);
     io.text(c.hud_picture, 16);
     io.text(c.label, 16);
     io.pointer();  // selected_target
     io.u8(c.target_trail);
-    io.f64(c.autopilot_destination.x);
-    io.f64(c.autopilot_destination.y);
-    io.f64(c.autopilot_destination.z);
+    vec3(io, c.autopilot_destination);
     for (uint8_t* b : {&c.sequence_autopilot, &c.autopilot_bits, &c.pta_flag, &c.pta_setting[0], &c.pta_setting[1],
                        &c.look_around, &c.missile_lock_warnings, &c.missile_warnings[0], &c.missile_warnings[1],
                        &c.missile_warning_flags[0], &c.missile_warning_flags[1], &c.hud_flags, &c.hud_panels[0],
@@ -559,11 +549,8 @@ void craft_fields_io(Io& io, R& c) {
     io.u8(c.route_follow_hops);
     io.pointer();  // orbit_structure
     io.u8(c.orbit_state);
-    for (Vector3d* v : {&c.planet_position, &c.planet_exit_point}) {
-        io.f64(v->x);
-        io.f64(v->y);
-        io.f64(v->z);
-    }
+    vec3(io, c.planet_position);
+    vec3(io, c.planet_exit_point);
     io.u8(c.region_kind);
     io.u32(c.region_flags);
     io.i32(c.landing_hold);
@@ -619,7 +606,7 @@ void queues_io(Io& io) {
                 queue.regions[i] = nullptr;
             }
             if (queue.kinds[i] == kQueueEntryPosition) {
-                io.vec(queue.positions[i]);
+                vec3(io, queue.positions[i]);
                 io.region_field(queue.regions[i]);
             } else if (queue.kinds[i] == kQueueEntryObject) {
                 io.ref_field(queue.targets[i]);
@@ -731,8 +718,8 @@ std::vector<uint8_t> savegame_image() {
             out.i32(a->elapsed);
             out.i32(a->duration);
             out.i32(a->state);
-            out.vec(a->entry);
-            out.vec(a->exit);
+            vec3(out, a->entry);
+            vec3(out, a->exit);
         }
         uint16_t refs = 0;
         for (SurfaceRef* s = region.surface_refs; s; s = s->next)
@@ -740,7 +727,7 @@ std::vector<uint8_t> savegame_image() {
         out.u16(refs);
         for (SurfaceRef* s = region.surface_refs; s; s = s->next) {
             if (s->flags & kSurfaceRefNoRespawn) continue;
-            out.vec(s->position);
+            vec3(out, s->position);
             out.i32(s->first_id);
             out.i32(s->second_id);
             out.i32(s->keep_alive);
@@ -989,8 +976,8 @@ void region_contents_read(SaveIn& in, RegionRecord& region, std::vector<bool>& s
         a->elapsed = r.i32();
         a->duration = r.i32();
         a->state = r.i32();
-        in.vec(a->entry);
-        in.vec(a->exit);
+        vec3(in, a->entry);
+        vec3(in, a->exit);
         *rift_tail = a;  // kept in file order, so that the numbers stay the same
         rift_tail = &a->next;
         in.region_rifts.push_back(a);
@@ -1003,7 +990,7 @@ void region_contents_read(SaveIn& in, RegionRecord& region, std::vector<bool>& s
         auto* s = new SurfaceRef;
         *ref_tail = s;
         ref_tail = &s->next;
-        in.vec(s->position);
+        vec3(in, s->position);
         s->first_id = r.i32();
         s->second_id = r.i32();
         s->keep_alive = r.i32();
