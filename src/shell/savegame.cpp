@@ -19,6 +19,7 @@
 #include "core/game_log.h"
 #include "core/input_state.h"
 #include "core/view_state.h"
+#include "gfx/gfxmath.h"
 #include "hud/view.h"
 #include "platform/bytes.h"
 #include "player/player.h"
@@ -35,6 +36,7 @@
 #include "shell/restart.h"
 #include "world/alliance.h"
 #include "world/anomaly.h"
+#include "world/dyn_fp.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
@@ -42,6 +44,7 @@
 #include "world/kills.h"
 #include "world/model_group.h"
 #include "world/objects.h"
+#include "world/person_pending.h"
 
 namespace {
 
@@ -860,6 +863,23 @@ void savegame_write() {
 
 namespace {
 
+// The player's own person wears the jetpack the commander holds (the space kit's in space) and
+// takes up its held item again.
+void person_after_load(DynamicObject& person) {
+    if (commander_item_counts()[kItemKindJetpack] > 0) {
+        if (person.person_bytes[3]) {
+            person_jetpack_embed(&person);
+        } else {
+            Matrix4 t;
+            t.RotateX(-90.0f);
+            person.model_embed("jetpack.3d", "~imped0", t);
+        }
+    }
+    const int held = person.held_item;
+    person.held_item = -1;
+    if (held >= 0 && held <= 17) person_item_select(&person, held);
+}
+
 // Reads one object record ('D' or 'C', the byte already read) into region after prev.
 DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev, bool craft_record,
                            std::vector<bool>& slots_read) {
@@ -916,6 +936,7 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
     o->person_anim = -1;
     o->embedded_model = nullptr;
     o->weapon_model = nullptr;
+    if (o->craft_slot == kSlotAlterEgo) person_after_load(*o);
     if (o->anomaly) {
         if (o->anomaly->state == kRiftEntryEffect) o->anomaly->state = kRiftTravelling;
         if (o->anomaly->state == kRiftExitEffect) o->anomaly->state = kRiftFinished;
