@@ -20,6 +20,7 @@
 #include "regions/transition.h"
 #include "shell/pte_host.h"
 #include "shell/restart.h"
+#include "shell/savegame.h"
 #include "shell/winmain.h"
 #include "sound/sound_host.h"
 #include "sound/zqsound.h"

@@ -43,6 +43,7 @@
 #include "core/palette.h"
 #include "core/random.h"
 #include "shell/restart_pending.h"
+#include "shell/savegame.h"
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
 #include "terrain/zqpte.h"
@@ -55,6 +56,8 @@
 #include "world/motion_pending.h"
 #include "world/objects.h"
 
+int g_player_race = 0, g_player_caste = 0;
+
 namespace {
 
 constexpr int kTypeStation = 26;
@@ -65,8 +68,6 @@ constexpr uint32_t kExitLaunchSurface = 2;
 
 const char* location_text() { return gamer ? gamer->DockLocation.c_str() : ""; }
 
-// The player's race and caste, drawn from the player record's requests at each restart.
-int g_player_race = 0, g_player_caste = 0;
 
 Vector3d add(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3d scaled(const Vector3d& a, double f) { return {a.x * f, a.y * f, a.z * f}; }
@@ -481,4 +482,3 @@ void quick_player_create() {
     ActiveScreen = ReturnScreen = kScreenFlight;
 }
 
-void savegame_write() { game_log_printf("savegame_write(): the flight saved game is not written yet\n"); }

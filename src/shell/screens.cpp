@@ -16,6 +16,7 @@
 #include "core/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
+#include "shell/savegame.h"
 #include "shell/winmain.h"
 #include "sound/zqsound.h"
 #include "terrain/zqpte.h"

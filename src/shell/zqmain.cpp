@@ -52,6 +52,7 @@
 #include "core/random.h"
 #include "world/fleet_craft.h"
 #include "shell/restart.h"
+#include "shell/savegame.h"
 #include "shell/screens.h"
 #include "shell/winmain.h"
 #include "sound/sndFXMgr.h"

@@ -90,7 +90,10 @@ TEST_F(SavesTest, ASlotATitleAndEnterWriteTheSlotAndEndTheScreen) {
     ASSERT_TRUE(saved) << error;
     EXPECT_EQ(saved->title, "  Deep Run") << "trailing blanks go, leading ones stay";
     EXPECT_EQ(saved->log, (std::vector<std::string>{"[01/01/3010]", " "}));
-    EXPECT_EQ(saved->flight, std::vector<uint8_t>(2500, 'f'));
+    // The flight saved game is written first, then copied into the slot.
+    const std::string flight = read_file("save/player.sav");
+    EXPECT_EQ(flight.rfind("KVL Save Game, Saved using ", 0), 0u);
+    EXPECT_EQ(saved->flight, std::vector<uint8_t>(flight.begin(), flight.end()));
     const std::string file = read_file("save/player2.sg4");
     EXPECT_EQ(file.substr(4, 32), "  Deep Run" + std::string(22, '\0'));
 }
@@ -177,6 +180,7 @@ TEST_F(SavesTest, SlotStatesByMode) {
 TEST_F(SavesTest, LoadPutsBackTheSlotAndADamagedOneChangesNothing) {
     career_files();
     ASSERT_TRUE(saved_game_save(3, "KEEP"));
+    const std::string flight = read_file("save/player.sav");  // as the save wrote it
     player_.Name = "Changed";
     fs::remove("save/player.log");
     write_file("save/player.sav", std::string("x"));
@@ -197,7 +201,7 @@ TEST_F(SavesTest, LoadPutsBackTheSlotAndADamagedOneChangesNothing) {
     ASSERT_NE(gamer, &player_);
     EXPECT_EQ(gamer->Name, "Ada Vance");
     EXPECT_EQ(read_file("save/player.log"), std::string("[01/01/3010]\0 \0", 15));
-    EXPECT_EQ(read_file("save/player.sav"), std::string(2500, 'f'));
+    EXPECT_EQ(read_file("save/player.sav"), flight);
     EXPECT_TRUE(slot_screen_state().saved_game_loaded);
     slot_screen_state().saved_game_loaded = false;
 }

@@ -19,6 +19,7 @@
 #include "player/pl_log.h"
 #include "player/player.h"
 #include "player/player_file.h"
+#include "shell/game_hooks.h"
 #include "player/setup_paths.h"
 #include "support/support.h"
 
@@ -120,8 +121,11 @@ protected:
         data_tables().items.assign(kItemCount, ItemRecord{});
         keep_return_ = ReturnScreen;
         keep_markets_ = text_of(markets());
+        // The flight save on disk is the fixture's own bytes: the shell's writer stays out.
+        player_file_set_flight_save_writer(nullptr);
     }
     void TearDown() override {
+        game_hooks_install();
         std::vector<uint8_t> bytes(keep_markets_.begin(), keep_markets_.end());
         plat::ByteReader in(bytes);
         base_properties_table().Read(in);

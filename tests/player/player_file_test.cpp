@@ -10,6 +10,7 @@
 #include "platform/bytes.h"
 #include "player/player.h"
 #include "player/player_file.h"
+#include "shell/game_hooks.h"
 #include "player/setup_paths.h"
 #include "support/support.h"
 
@@ -32,8 +33,11 @@ protected:
         keep_exit_ = game_config().GetExitOption();
         game_config().SetPlayerProfile(3);
         keep_return_ = ReturnScreen;
+        // The flight save on disk is the fixture's own bytes: the shell's writer stays out.
+        player_file_set_flight_save_writer(nullptr);
     }
     void TearDown() override {
+        game_hooks_install();
         game_config().SetPlayerProfile(keep_profile_);
         game_config().SetExitOption(keep_exit_);
         ReturnScreen = keep_return_;

@@ -1,0 +1,38 @@
+// Fuzz target: the flight saved game reader over a small world (four regions, the player's
+// fighter). A file the reader takes is written again, and that image must read back and write
+// the same bytes once more.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "core/game_exit.h"
+#include "core/game_log.h"
+#include "shell/savegame.h"
+#include "support/savegame_world.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static FILE* sink = std::fopen("/dev/null", "w");
+    static testsupport::SaveGameWorld* world = new testsupport::SaveGameWorld;
+    game_log_set(sink, 3);
+    savegame_blocked() = false;
+    bool read = false;
+    try {
+        read = world->reload(std::vector<uint8_t>(data, data + size));
+    } catch (const GameExit& e) {
+        if (e.exit_code != 1) __builtin_trap();
+    }
+    if (read) {
+        // What the writer makes of it, the reader takes whole.
+        savegame_blocked() = false;
+        const std::vector<uint8_t> first = savegame_image();
+        try {
+            if (!world->reload(first)) __builtin_trap();
+        } catch (const GameExit&) {
+            __builtin_trap();
+        }
+        if (savegame_image() != first) __builtin_trap();
+    }
+    world->empty();
+    return 0;
+}

@@ -1,0 +1,330 @@
+// The flight saved game: its header, numbering per region, texts, a fixture world that comes
+// back byte for byte, links into unloaded regions, the version check, stray bytes, short files,
+// group records that find no object, the format error's dump and the profile-slot refusal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/crew_messages.h"
+#include "controls/object_lists.h"
+#include "core/flight_state.h"
+#include "core/game_config.h"
+#include "core/view_state.h"
+#include "gfx/GfxD3D.h"
+#include "player/player.h"
+#include "player/player_file.h"
+#include "regions/connect.h"
+#include "regions/order_queue.h"
+#include "regions/region.h"
+#include "regions/script_handlers.h"
+#include "regions/surface_ref.h"
+#include "shell/restart.h"
+#include "shell/savegame.h"
+#include "support/gamefix.h"
+#include "support/gfxfix.h"
+#include "support/regionfix.h"
+#include "support/savegame_world.h"
+#include "world/anomaly.h"
+#include "world/class.h"
+#include "world/dyn_gen.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/model_group.h"
+#include "world/objects.h"
+
+namespace {
+
+const char kBanner[] = "KVL Save Game, Saved using 2.2.09.02.\n\x1a";
+using Kind = testsupport::SaveGameWorld::Kind;
+constexpr Kind kCarrier = testsupport::SaveGameWorld::kCarrier;
+constexpr Kind kStation = testsupport::SaveGameWorld::kStation;
+constexpr Kind kShuttle = testsupport::SaveGameWorld::kShuttle;
+
+class SaveGame : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(world.ok()); }
+    DynamicObject* add(int region, int kind, const Vector3d& at) { return world.add(region, kind, at); }
+    bool reload(const std::vector<uint8_t>& bytes) { return world.reload(bytes); }
+    static std::vector<uint8_t> with_version(std::vector<uint8_t> bytes, int32_t version) {
+        const size_t at = std::strlen(kBanner);
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(version >> (8 * i));
+        return bytes;
+    }
+    // The offset of nulspace's end mark: after the CONTENTS marker, its two zero counts.
+    static size_t first_empty_region_end(const std::vector<uint8_t>& bytes) {
+        const std::string marker = "\n==== CONTENTS ====";
+        const std::string text(bytes.begin(), bytes.end());
+        return text.find(marker) + marker.size() + 1 + 4;
+    }
+
+    testsupport::SaveGameWorld world;
+};
+
+TEST_F(SaveGame, TheFileStartsWithTheBannerAndTheThreeVersionWords) {
+    const std::vector<uint8_t> bytes = savegame_image();
+    const size_t n = std::strlen(kBanner);
+    ASSERT_GT(bytes.size(), n + 12);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(n)), kBanner);
+    const uint8_t words[12] = {2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes.data() + n, words, 12), 0);
+    // Then the first marker, a counted text with its NUL.
+    const std::string marker = "\n==== REGIONS ====";
+    EXPECT_EQ(bytes[n + 12], marker.size());
+    EXPECT_EQ(std::string(bytes.begin() + static_cast<long>(n + 13), bytes.begin() + static_cast<long>(n + 13 + marker.size())),
+              marker);
+    EXPECT_EQ(bytes[n + 13 + marker.size()], 0);
+}
+
+TEST_F(SaveGame, ObjectsAreNumberedWithinTheirRegionGroupObjectsFirst) {
+    DynamicObject* a = add(1, kCarrier, {0, 0, 0});
+    DynamicObject* b = add(3, kCarrier, {0, 0, 0});
+    savegame_image();
+    // STARTZ: two group objects, then the player's fighter, then a; OTHERZ: one group object, b.
+    EXPECT_EQ(fleet_craft(1).save_number, 3);
+    EXPECT_EQ(a->save_number, 4);
+    EXPECT_EQ(a->save_region, 1);
+    EXPECT_EQ(b->save_number, 2);
+    EXPECT_EQ(b->save_region, 3);
+    EXPECT_EQ(region_at(1)->group->objects->save_number, 1);
+}
+
+TEST_F(SaveGame, CraftSlotGroups) {
+    const int table[][3] = {{-1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {16, 1, 15}, {17, 2, 0},
+                            {32, 2, 15}, {33, 3, 0}, {48, 3, 15}, {49, 4, 0}, {66, 4, 17}};
+    for (const auto& c : table) {
+        EXPECT_EQ(craft_slot_group(c[0]), c[1]) << c[0];
+        EXPECT_EQ(craft_slot_index(c[0]), c[2]) << c[0];
+    }
+}
+
+TEST_F(SaveGame, AFixtureWorldComesBackByteForByte) {
+    RegionRecord& start = *region_at(1);
+    RegionRecord& other = *region_at(3);
+    FleetCraftRecord& fighter = fleet_craft(1);
+    DynamicObject* carrier = add(1, kCarrier, {100, 0, 0});
+    DynamicObject* towed = add(1, kStation, {200, 0, 0});
+    DynamicObject* far = add(3, kCarrier, {0, 0, 300});
+    // A second fleet craft in the other region and the command craft with its drones and probes.
+    FleetCraftRecord& shuttle = fleet_craft(17);
+    dynamic_init(&shuttle, &other, kShuttle, nullptr, true);
+    region_object_insert(other, &shuttle, nullptr);
+    shuttle.in_service = 1;
+    shuttle.selected_target = carrier;
+    shuttle.label = "SC";
+    shuttle.fuel = 12345;
+    FleetCraftRecord& command = fleet_craft(0);
+    dynamic_init(&command, &other, kCarrier, nullptr, true);
+    region_object_insert(other, &command, nullptr);
+    command.drones[1] = towed;
+    command.probe_slots[2].probe = far;
+    command.probe_slots[2].state = 2;
+    command.weapon_locks[3].target = carrier;
+    command.orbit_structure = &other.structures[0];
+    // Contacts across regions, a tow, relations, bays, stores, a script, a rift.
+    carrier->contact_capacity = 2;
+    carrier->contacts = {&fighter, far};
+    carrier->tow_target = towed;
+    towed->towed_by = carrier;
+    carrier->relation_add(towed, 1);
+    carrier->relation_add(far, 0);
+    carrier->fighter_count = 2;
+    carrier->bays.resize(2);
+    carrier->bays[0].craft = &fighter;
+    carrier->bays[0].state = 3;
+    carrier->bays[1].ready_time = 77;
+    carrier->store_count = 2;
+    carrier->stores = {{5, 3}, {7, 1}};
+    carrier->script = {1, 2, 3, 4, 5, 6, 7, 8};
+    carrier->script_length = 8;
+    carrier->script_move = carrier->script.data() + 2;
+    carrier->script_action = carrier->script.data() + 5;
+    carrier->script_id = 2050;
+    carrier->names[0] = "first";
+    carrier->names[3] = "fourth";
+    carrier->patrol_region_count = 2;
+    carrier->patrol_regions = {1, 3};
+    carrier->patrol_point_count = 1;
+    carrier->patrol_points = {start.group->objects};
+    carrier->dest_region = &other;
+    carrier->anomaly = anomaly_add(carrier, 5000);
+    carrier->anomaly->state = kRiftTravelling;
+    far->order_target = carrier;
+    far->leader = &shuttle;
+    // A surface reference per region, one of them without an object.
+    auto* ref1 = new SurfaceRef;
+    ref1->first_id = 4;
+    ref1->flags = 0x11;
+    ref1->object = towed;
+    region_surface_ref_push(start, ref1);
+    auto* ref3 = new SurfaceRef;
+    ref3->second_id = 9;
+    region_surface_ref_push(other, ref3);
+    // A group object hit, script states, the waypoints, the object lists, the commlink.
+    start.group->objects->hit_points = 90;
+    script_state_set(nullptr, 2050, 0x21);
+    OrderQueue& q = order_queue_table()[1];
+    q.kinds[0] = kQueueEntryPosition;
+    q.positions[0] = {1, 2, 3};
+    q.regions[0] = &start;
+    q.kinds[1] = kQueueEntryObject;
+    q.targets[1] = far;
+    q.codes[0] = 201;
+    priority_list[0] = carrier;
+    ordered_list[4] = far;
+    message_log_add("FIRST LINE");
+    message_log_add("");
+    message_log_add("SECOND LINE");
+    ViewTarget = carrier;
+
+    const std::vector<uint8_t> first = savegame_image();
+    ASSERT_TRUE(reload(first));
+    const std::vector<uint8_t> second = savegame_image();
+    EXPECT_EQ(first.size(), second.size());
+    EXPECT_TRUE(first == second);
+
+    // The links point at the new objects.
+    ASSERT_EQ(PlayerCraft, &fleet_craft(1));
+    DynamicObject* c = static_cast<DynamicObject*>(fleet_craft(1).next);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->kind, kCarrier);
+    ASSERT_EQ(c->contacts.size(), 2u);
+    EXPECT_EQ(c->contacts[0], &fleet_craft(1));
+    ASSERT_NE(c->contacts[1], nullptr);
+    EXPECT_EQ(c->contacts[1]->region, region_at(3));
+    ASSERT_NE(c->tow_target, nullptr);
+    EXPECT_EQ(c->tow_target->as_dynamic()->towed_by, c);
+    EXPECT_EQ(c->relations.size(), 2u);
+    EXPECT_EQ(c->script_move, c->script.data() + 2);
+    EXPECT_EQ(c->names[0], "first");
+    EXPECT_EQ(c->anomaly, region_at(1)->anomalies);
+    EXPECT_EQ(ViewTarget, c);
+    EXPECT_EQ(priority_list[0], c);
+    EXPECT_EQ(fleet_craft(17).selected_target, c);
+    EXPECT_EQ(fleet_craft(17).fuel, 12345);
+    EXPECT_EQ(fleet_craft(0).orbit_structure, &region_at(3)->structures[0]);
+    EXPECT_EQ(fleet_craft(0).weapon_locks[3].target, c);
+    EXPECT_EQ(region_at(1)->group->objects->hit_points, 90);
+    EXPECT_EQ(script_state_word(2050), 0x21);
+    EXPECT_EQ(order_queue_table()[1].targets[1], fleet_craft(0).probe_slots[2].probe);
+    EXPECT_EQ(order_queue_table()[1].regions[0], region_at(1));
+    EXPECT_EQ(MessageLog[0], "FIRST LINE");
+    ASSERT_NE(region_at(1)->surface_refs, nullptr);
+    EXPECT_EQ(c->tow_target->attached_item, region_at(1)->surface_refs);
+    EXPECT_EQ(region_at(1)->object_count, 3);
+}
+
+TEST_F(SaveGame, ReferencesIntoARegionThatIsNotLoadedReadAsNull) {
+    // An object left in the surface region, which is not loaded, and one that refers to it.
+    DynamicObject* lost = add(2, kStation, {0, 0, 0});
+    DynamicObject* seeker = add(1, kCarrier, {0, 0, 0});
+    seeker->order_target = lost;
+    seeker->leader = &fleet_craft(1);
+    ASSERT_TRUE(reload(savegame_image()));
+    auto* s = static_cast<DynamicObject*>(fleet_craft(1).next);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->order_target, nullptr);
+    EXPECT_EQ(s->leader, &fleet_craft(1));
+    EXPECT_NE(region_at(2)->objects, nullptr);  // the object itself came back
+}
+
+TEST_F(SaveGame, TextsEmptyNullAndTooLong) {
+    DynamicObject* o = add(1, kCarrier, {0, 0, 0});
+    o->names[1] = std::string(300, 'x');
+    o->names[2] = "";
+    ASSERT_TRUE(reload(savegame_image()));
+    auto* r = static_cast<DynamicObject*>(fleet_craft(1).next);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->names[1], std::string(255, 'x'));
+    EXPECT_EQ(r->names[2], "");
+    EXPECT_EQ(r->names[0], "");
+}
+
+TEST_F(SaveGame, AnotherFormatVersionIsNotReadAndOnlyTheScriptStatesAreCleared) {
+    const std::vector<uint8_t> bytes = savegame_image();
+    script_state_set(nullptr, 3000, 1);
+    DynamicObject* before = region_at(1)->objects;
+    EXPECT_FALSE(savegame_restore(with_version(bytes, 3), "save\\player.sav"));
+    EXPECT_EQ(script_state_word(3000), 0);
+    EXPECT_EQ(region_at(1)->objects, before);
+    EXPECT_FALSE(savegame_restore({}, "save\\player.sav"));
+}
+
+TEST_F(SaveGame, StrayBytesAreSkippedUpToSixteenTheSeventeenthIsTheFormatError) {
+    const std::vector<uint8_t> bytes = savegame_image();
+    const size_t end = first_empty_region_end(bytes);
+    ASSERT_EQ(bytes[end], '$');
+    for (int stray : {1, 16}) {
+        std::vector<uint8_t> b = bytes;
+        b.insert(b.begin() + static_cast<long>(end), static_cast<size_t>(stray), 0x7e);
+        testsupport::CapturedLog log(1);
+        EXPECT_TRUE(reload(b)) << stray;
+        EXPECT_EQ(log.count("Extra byte 7E skipped", ""), stray);
+    }
+    std::vector<uint8_t> b = bytes;
+    b.insert(b.begin() + static_cast<long>(end), 17, 0x7e);
+    testsupport::CapturedLog log(1);
+    GameExit e = testsupport::expect_game_exit([&] { reload(b); });
+    EXPECT_EQ(e.exit_code, 1);
+    EXPECT_NE(std::string(e.what()).find(".SAV file Format Error"), std::string::npos);
+    EXPECT_TRUE(log.has(".SAV file Format Error"));
+    EXPECT_TRUE(savegame_blocked());
+}
+
+TEST_F(SaveGame, ATruncatedFileIsTheFormatError) {
+    add(1, kCarrier, {0, 0, 0});
+    const std::vector<uint8_t> bytes = savegame_image();
+    for (size_t keep : {bytes.size() - 1, bytes.size() / 2, std::strlen(kBanner) + 20}) {
+        std::vector<uint8_t> b(bytes.begin(), bytes.begin() + static_cast<long>(keep));
+        GameExit e = testsupport::expect_game_exit([&] { reload(b); });
+        EXPECT_EQ(e.exit_code, 1) << keep;
+    }
+}
+
+TEST_F(SaveGame, GroupRecordsThatFindNoObjectAreSkippedAndTheRestStillApply) {
+    RegionRecord& start = *region_at(1);
+    start.group->objects->next->hit_points = 40;  // group object 2
+    std::vector<uint8_t> bytes = savegame_image();
+    // STARTZ's group records: (2, -128, 40), 0. Put an unmatched (9, -128, 5) before them.
+    const uint8_t want[] = {2, 0, 0x80, 40, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(want), std::end(want));
+    ASSERT_NE(at, bytes.end());
+    const uint8_t extra[] = {9, 0, 0x80, 5};
+    bytes.insert(at, std::begin(extra), std::end(extra));
+    ASSERT_TRUE(reload(bytes));
+    EXPECT_EQ(region_at(1)->group->objects->next->hit_points, 40);
+    EXPECT_EQ(region_at(1)->group->objects->hit_points, 255);
+}
+
+TEST_F(SaveGame, TheDumpShowsOnlyPrintableBytesAsCharacters) {
+    std::vector<uint8_t> bytes(20);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 21);
+    bytes[0] = 0x15;  // a control code
+    bytes[1] = 'A';
+    const std::string dump = savegame_dump(bytes, 0);
+    const size_t nl = dump.find('\n');
+    ASSERT_NE(nl, std::string::npos);
+    const std::string first = dump.substr(0, nl);
+    EXPECT_EQ(first.substr(0, 6), " 15 41");
+    EXPECT_EQ(first.substr(16 * 3, 4), "  .A");
+    // The short second line is padded to the full width before its characters.
+    const std::string second = dump.substr(nl + 1, dump.find('\n', nl + 1) - nl - 1);
+    EXPECT_EQ(second.size(), 16u * 3 + 2 + 4);
+    EXPECT_EQ(savegame_dump(bytes, 20), "");
+}
+
+TEST_F(SaveGame, AProfileSlotOutsideZeroToNineWritesNothingAndKeepsTheCraft) {
+    const std::string name = save_file_path(kFlightSaveName);
+    const auto before = file_read_whole(name);
+    game_config().SetPlayerProfile(10);
+    testsupport::CapturedLog log(1);
+    savegame_write();
+    EXPECT_EQ(PlayerCraft, &fleet_craft(1));
+    EXPECT_EQ(file_read_whole(name), before);
+    EXPECT_TRUE(log.has("profile slot 10"));
+    game_config().SetPlayerProfile(0);
+}
+
+}  // namespace
