@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "controls/fleet_menus.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/orders.h"
@@ -59,6 +60,7 @@ bool object_can_take_orders(DynamicObject* object) {
 // ---- HUD and tactical map: stand-ins until the HUD's hot spots and the tactical map land ----
 
 int32_t selected_store_slot = 0;
+int32_t selected_probe_slot = 0;
 
 
 // ---- Object menus, crew and stores: stand-ins until the object menus, crew stations and craft
@@ -129,6 +131,18 @@ void crew_move_to_atv(FleetCraftRecord* shuttle, int crew_index) {
 void team_deploy(int code, FleetCraftRecord* craft) {
     game_log_above(0, "team %d from craft slot %d refused: team deployment is not built yet\n", code,
                    craft ? static_cast<int>(craft->craft_slot) : -1);
+}
+
+// ---- Drones: stand-ins until the shuttles' drones land. The cargo test reads the drone record
+// of the player file; the unload refuses (nothing moves) and logs the refusal ----
+bool drone_has_cargo(const DynamicObject* shuttle) {
+    const int s = shuttle ? shuttle->craft_slot - 17 : -1;
+    const int d = shuttle_carried_drone(s);
+    return gamer && d >= 0 && gamer->Drones[static_cast<size_t>(d)].CargoTotal() > 0;
+}
+void drone_cargo_unload(DynamicObject* shuttle) {
+    game_log_above(0, "drone cargo unload by %s refused: drone cargo handling is not built yet\n",
+                   object_name_long(shuttle));
 }
 
 // ---- Ship systems: stand-ins until power management, ship-system conditions and the craft
