@@ -35,14 +35,7 @@ constexpr int kCargoPodType = 4;
 
 using Counts = std::array<int16_t, kItems>;
 
-PopupMenu* close_all() {
-    popup_menu_close_all();
-    return nullptr;
-}
-
 bool valid_craft(int n) { return n >= 0 && n < kGroupSize; }
-FleetCraftRecord* shuttle_record(int s) { return valid_craft(s) ? &fleet_craft(kFirstShuttleSlot + s) : nullptr; }
-FleetCraftRecord* vehicle_record(int v) { return valid_craft(v) ? &fleet_craft(kFirstVehicleSlot + v) : nullptr; }
 
 Counts* shuttle_cargo(int s) { return gamer && valid_craft(s) ? &gamer->Shuttles[static_cast<size_t>(s)].Cargo : nullptr; }
 Counts* vehicle_load(int v) {
@@ -96,7 +89,7 @@ PopupMenu* cargo_pick(PopupMenu* menu, int p, const Counts* counts, int32_t targ
     }
     if (p == 3) {
         if (collector) cargo_collect(*collector);
-        return close_all();
+        return menu_close_all();
     }
     if (p - 4 >= g_row_count || !counts) return menu;
     const auto i = static_cast<size_t>(g_rows[static_cast<size_t>(p - 4)]);
@@ -170,8 +163,8 @@ void cargo_collect(FleetCraftRecord& craft) {
 PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     const int s = craft_first;
-    FleetCraftRecord* shuttle = shuttle_record(s);
-    if (!shuttle) return menu ? close_all() : nullptr;
+    FleetCraftRecord* shuttle = fleet_shuttle(s);
+    if (!shuttle) return menu ? menu_close_all() : nullptr;
     if (!menu) return cargo_list(menu_shuttle_cargo, &remembered, "SC-" + std::to_string(s + 1), shuttle_cargo(s));
     const int32_t targets = kCargoToPod | (shuttle_carried_vehicle(s) >= 0 ? kCargoToVehicle : 0);
     return cargo_pick(menu, row, shuttle_cargo(s), targets, 0, shuttle);
@@ -180,8 +173,8 @@ PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int row) {
 PopupMenu* menu_other_craft_cargo(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     const int w = listed_vehicle();
-    FleetCraftRecord* vehicle = vehicle_record(w);
-    if (!vehicle) return menu ? close_all() : nullptr;
+    FleetCraftRecord* vehicle = fleet_vehicle(w);
+    if (!vehicle) return menu ? menu_close_all() : nullptr;
     if (!menu) return cargo_list(menu_other_craft_cargo, &remembered, "OC-" + std::to_string(w + 1), vehicle_load(w));
     const int32_t targets = hud_craft_panel == 2 ? kCargoToShuttle : kCargoToPod;
     return cargo_pick(menu, row, vehicle_load(w), targets, 1, vehicle);
@@ -212,7 +205,7 @@ PopupMenu* menu_cargo_transfer(PopupMenu* menu, int row) {
                 transfer_units(*vehicle_load(carried), *to, craft_load_space(kFirstShuttleSlot + s), "SC-%d: %s", s + 1);
             break;
         case 3: {
-            FleetCraftRecord* craft = hud_craft_panel == 3 ? vehicle_record(s) : shuttle_record(s);
+            FleetCraftRecord* craft = hud_craft_panel == 3 ? fleet_vehicle(s) : fleet_shuttle(s);
             const int w = hud_craft_panel == 2 ? carried : s;
             Counts* source = cargo_transfer_source == 0 ? shuttle_cargo(s) : vehicle_load(w);
             if (craft && source) pod_drop(*craft, *source);
@@ -221,5 +214,5 @@ PopupMenu* menu_cargo_transfer(PopupMenu* menu, int row) {
         default: break;
     }
     cargo_marks_clear();
-    return close_all();
+    return menu_close_all();
 }

@@ -164,6 +164,9 @@ void each_flying(int first, int last, FleetCraftRecord& (*record)(int), F&& f) {
 
 }  // namespace
 
+FleetCraftRecord* fleet_shuttle(int s) { return s >= 0 && s < kGroupSize ? &fleet_craft(kFirstShuttleSlot + s) : nullptr; }
+FleetCraftRecord* fleet_vehicle(int v) { return v >= 0 && v < kGroupSize ? &fleet_craft(33 + v) : nullptr; }
+
 void fleet_select_only(DynamicObject* object) {
     pending_order.selection.fill(nullptr);
     pending_order.selection[0] = object;

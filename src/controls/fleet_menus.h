@@ -120,6 +120,9 @@ bool cargo_pod(const RegionObject* object);
 void cargo_collect(FleetCraftRecord& craft);
 
 // ---- What the fleet menu files share ----
+// Shuttle s / ground vehicle v (0..15) of the fleet; null outside.
+FleetCraftRecord* fleet_shuttle(int s);
+FleetCraftRecord* fleet_vehicle(int v);
 // The pending order's selection becomes the object alone (none for null).
 void fleet_select_only(DynamicObject* object);
 // The player's target becomes the object, shown on the right display's target page.

@@ -79,6 +79,11 @@ PopupMenu* menu_finish(PopupMenu* menu) {
     return menu;
 }
 
+PopupMenu* menu_close_all() {
+    popup_menu_close_all();
+    return nullptr;
+}
+
 PopupMenu* menu_open_child(PopupMenu* menu, MenuBuilder child) {
     if (menu && child) child(nullptr, 0);  // the new menu joins the chain as the deepest child
     return menu;

@@ -38,6 +38,8 @@ PopupMenu* menu_build(MenuBuilder self, int32_t* remembered, std::string_view te
 // and handler), PopupMenu::add_item fills it and menu_finish lays it out at (menu_x, menu_y).
 PopupMenu* menu_begin(MenuBuilder self, int32_t* remembered);
 PopupMenu* menu_finish(PopupMenu* menu);
+// Closes every open menu; returns null (what a builder returns when it finishes).
+PopupMenu* menu_close_all();
 // Opens the builder's menu as the child of menu; returns menu.
 PopupMenu* menu_open_child(PopupMenu* menu, MenuBuilder child);
 

@@ -32,11 +32,6 @@ namespace {
 constexpr int kTacOpsView = 32;
 constexpr int kProbePage = 2;  // the left display's probe page
 
-PopupMenu* close_all() {
-    popup_menu_close_all();
-    return nullptr;
-}
-
 const char* T(const char* key) { return text_lookup(key); }
 
 void map_show(RegionRecord* region) {
@@ -101,9 +96,9 @@ PopupMenu* menu_launch_mine(PopupMenu* menu, int row) {
             if (g_services.launch_weapon) g_services.launch_weapon(craft, 8);
             if (WeaponLock* again = primary_lock(craft)) again->slot = kept;
         }
-        return close_all();
+        return menu_close_all();
     }
-    if (row == 2) return close_all();
+    if (row == 2) return menu_close_all();
     return menu;
 }
 
@@ -133,7 +128,7 @@ PopupMenu* menu_weapon_select(PopupMenu* menu, int row) {
         } else if (lock) {
             lock->slot = static_cast<int8_t>(place);  // the weapon becomes the selected weapon
         }
-        return close_all();
+        return menu_close_all();
     }
     if (row == 2) {
         // The primary lock lets go of its target for every place; the place to designate travels
@@ -159,7 +154,7 @@ PopupMenu* menu_probe(PopupMenu* menu, int row) {
     static MenuRowActions ids;
     const int p = selected_probe_slot;
     ProbeSlot* slot = probe_slot(p);
-    if (!slot) return menu ? close_all() : nullptr;
+    if (!slot) return menu ? menu_close_all() : nullptr;
     DynamicObject* probe = probe_out(slot);
     if (!menu) {
         ids.actions.clear();
@@ -199,24 +194,24 @@ PopupMenu* menu_probe(PopupMenu* menu, int row) {
     switch (ids.at(row)) {
         case 1:
             if (g_services.tacops_view_pop) g_services.tacops_view_pop();
-            return close_all();
+            return menu_close_all();
         case 2:
-            if (!priority_toggle(probe)) return close_all();
+            if (!priority_toggle(probe)) return menu_close_all();
             return menu;
         case 3:
             if (g_services.probe_launch) g_services.probe_launch(p);
-            return close_all();
+            return menu_close_all();
         case 4: {
             RegionRecord* region = probe && probe->region ? probe->region : display_region_get();
             return fleet_target_order(menu, kPendingJumpAt, region, menu_target_classes, kTargetNavigation);
         }
-        case 5: slot->silent = 0; return close_all();
-        case 6: slot->silent = 1; return close_all();
+        case 5: slot->silent = 0; return menu_close_all();
+        case 6: slot->silent = 1; return menu_close_all();
         case 7: return menu_open_child(menu, menu_detach_confirm);
         case 8:
         case 9: {
             RegionRecord* region = ids.at(row) == 8 ? (probe ? probe->region : nullptr) : (PlayerCraft ? PlayerCraft->region : nullptr);
-            close_all();
+            menu_close_all();
             if (g_services.map_show) g_services.map_show(region);
             return nullptr;
         }
@@ -245,9 +240,9 @@ PopupMenu* menu_detach_confirm(PopupMenu* menu, int row) {
                 tacops_enter(1);
             }
         }
-        return close_all();
+        return menu_close_all();
     }
-    if (row == 2) return close_all();
+    if (row == 2) return menu_close_all();
     return menu;
 }
 

@@ -27,16 +27,9 @@ constexpr int kGroupSize = 16;
 constexpr int kFirstShuttleSlot = 17, kFirstVehicleSlot = 33;
 constexpr int kDrones = 4;
 
-PopupMenu* close_all() {
-    popup_menu_close_all();
-    return nullptr;
-}
-
 const char* T(const char* key) { return text_lookup(key); }
 
 bool valid_craft(int n) { return n >= 0 && n < kGroupSize; }
-FleetCraftRecord* shuttle_record(int s) { return valid_craft(s) ? &fleet_craft(kFirstShuttleSlot + s) : nullptr; }
-FleetCraftRecord* vehicle_record(int v) { return valid_craft(v) ? &fleet_craft(kFirstVehicleSlot + v) : nullptr; }
 
 bool on_planet_surface(const RegionRecord* region) { return region && region->surface != 0; }
 RegionRecord* player_region() { return PlayerCraft ? PlayerCraft->region : nullptr; }
@@ -67,7 +60,7 @@ int player_shuttle_drone() {
 
 // A vehicle k < the asset's count that is not aboard, in the region.
 bool vehicle_in(const RegionRecord* region, int k) {
-    const FleetCraftRecord* v = vehicle_record(k);
+    const FleetCraftRecord* v = fleet_vehicle(k);
     return region && v && v->in_service != kCraftAboard && v->region == region;
 }
 
@@ -104,8 +97,8 @@ PopupMenu* menu_other_craft(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     static MenuRowActions ids;
     const int v = craft_first;
-    FleetCraftRecord* record = vehicle_record(v);
-    if (!record) return menu ? close_all() : nullptr;
+    FleetCraftRecord* record = fleet_vehicle(v);
+    if (!record) return menu ? menu_close_all() : nullptr;
     hud_craft_panel = 3;
     fleet_select_only(record);
     if (!menu) {
@@ -134,26 +127,26 @@ PopupMenu* menu_other_craft(PopupMenu* menu, int row) {
     switch (ids.at(row)) {
         case 1:
             if (fleet_menu_services().tacops_view_pop) fleet_menu_services().tacops_view_pop();
-            return close_all();
+            return menu_close_all();
         case 2:
-            if (!priority_toggle(record)) return close_all();
+            if (!priority_toggle(record)) return menu_close_all();
             return menu;
         case 4: return menu_open_child(menu, menu_other_craft_orders);
         case 5:
             fleet_target_show(record);
-            return close_all();
+            return menu_close_all();
         case 6:
             crew_transfer_begin(3, v, kTransferVehicle);
             return menu_open_child(menu, menu_other_craft_crew);
-        default: return close_all();
+        default: return menu_close_all();
     }
 }
 
 PopupMenu* menu_other_craft_orders(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     const int v = craft_first;
-    FleetCraftRecord* record = vehicle_record(v);
-    if (!record) return menu ? close_all() : nullptr;
+    FleetCraftRecord* record = fleet_vehicle(v);
+    if (!record) return menu ? menu_close_all() : nullptr;
     fleet_select_only(record);
     if (!menu) {
         // No separator under the title and no hyperjump row.
@@ -169,16 +162,16 @@ PopupMenu* menu_other_craft_orders(PopupMenu* menu, int row) {
     RegionRecord* region = record->region;
     const int n = region ? region->index : -1;
     switch (row) {
-        case 1: record->waypoint_next(); return close_all();
+        case 1: record->waypoint_next(); return menu_close_all();
         case 2: return fleet_target_order(menu, kPendingFlyTo, region, menu_targets);
         case 3: return fleet_target_order(menu, kPendingEscort, region, menu_targets);
         case 4: return fleet_target_order(menu, kPendingDefend, region, menu_targets);
         case 5: return fleet_target_order(menu, kPendingAttack, region, menu_targets);
-        case 6: order_sad(record, n); return close_all();
-        case 7: order_sead(record, n); return close_all();
-        case 8: order_sweep(record, n, 4); return close_all();
-        case 9: order_halt(record); return close_all();
-        case 10: record->return_to_base(); return close_all();
+        case 6: order_sad(record, n); return menu_close_all();
+        case 7: order_sead(record, n); return menu_close_all();
+        case 8: order_sweep(record, n, 4); return menu_close_all();
+        case 9: order_halt(record); return menu_close_all();
+        case 10: record->return_to_base(); return menu_close_all();
         default: return menu;
     }
 }
@@ -189,8 +182,8 @@ PopupMenu* menu_atv_options(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     static MenuRowActions ids;
     const int s = craft_first;
-    FleetCraftRecord* shuttle = shuttle_record(s);
-    if (!shuttle) return menu ? close_all() : nullptr;
+    FleetCraftRecord* shuttle = fleet_shuttle(s);
+    if (!shuttle) return menu ? menu_close_all() : nullptr;
     if (!menu) {
         ids.actions.clear();
         MenuText t;
@@ -217,9 +210,9 @@ PopupMenu* menu_atv_options(PopupMenu* menu, int row) {
     switch (ids.at(row)) {
         case 1:
             if (fleet_menu_services().atv_deploy) fleet_menu_services().atv_deploy(shuttle);
-            return close_all();
+            return menu_close_all();
         case 2: return menu_open_child(menu, menu_other_craft_cargo);
-        case 3: return close_all();
+        case 3: return menu_close_all();
         case 4: return menu_open_child(menu, menu_atv_extract);
         default: return menu;
     }
@@ -228,8 +221,8 @@ PopupMenu* menu_atv_options(PopupMenu* menu, int row) {
 PopupMenu* menu_atv_extract(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     static MenuRowActions ids;
-    FleetCraftRecord* shuttle = shuttle_record(craft_first);
-    if (!shuttle) return menu ? close_all() : nullptr;
+    FleetCraftRecord* shuttle = fleet_shuttle(craft_first);
+    if (!shuttle) return menu ? menu_close_all() : nullptr;
     const int count = player_craft_count(2) < kGroupSize ? player_craft_count(2) : kGroupSize;
     if (!menu) {
         ids.actions.clear();
@@ -243,7 +236,7 @@ PopupMenu* menu_atv_extract(PopupMenu* menu, int row) {
     const int id = ids.at(row);
     if (id < 1 || id > count) return menu;
     if (fleet_menu_services().atv_retrieve) fleet_menu_services().atv_retrieve(shuttle, id - 1);
-    return close_all();
+    return menu_close_all();
 }
 
 // ---- A shuttle's drone ----
@@ -252,8 +245,8 @@ PopupMenu* menu_drone_options(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     static MenuRowActions ids;
     const int s = craft_first;
-    FleetCraftRecord* shuttle = shuttle_record(s);
-    if (!shuttle) return menu ? close_all() : nullptr;
+    FleetCraftRecord* shuttle = fleet_shuttle(s);
+    if (!shuttle) return menu ? menu_close_all() : nullptr;
     if (!menu) {
         ids.actions.clear();
         MenuText t;
@@ -285,13 +278,13 @@ PopupMenu* menu_drone_options(PopupMenu* menu, int row) {
     switch (ids.at(row)) {
         case 1:
             if (services.drone_deploy) services.drone_deploy(PlayerCraft);
-            return close_all();
+            return menu_close_all();
         case 2: return menu_open_child(menu, menu_show_cargo);
         case 3: return menu_open_child(menu, menu_target_drone);
         case 4: return menu_open_child(menu, menu_drone_extract);
         case 5:
             if (services.drone_cargo_unload) services.drone_cargo_unload(shuttle);
-            return close_all();
+            return menu_close_all();
         default: return menu;
     }
 }
@@ -310,7 +303,7 @@ PopupMenu* menu_target_drone(PopupMenu* menu, int row) {
                               p->nid_on = 1;
                               p->tacscan_on = 0;
                           }
-                          return close_all();
+                          return menu_close_all();
                       });
 }
 
@@ -319,10 +312,10 @@ PopupMenu* menu_drone_extract(PopupMenu* menu, int row) {
     static MenuRowActions ids;
     return drone_list(menu, row, menu_drone_extract, &remembered, ids, "MENU_GEN_EXTRACT", "", drone_in_player_region,
                       [](int k) {
-                          if (FleetCraftRecord* shuttle = shuttle_record(craft_first);
+                          if (FleetCraftRecord* shuttle = fleet_shuttle(craft_first);
                               shuttle && fleet_menu_services().drone_retrieve)
                               fleet_menu_services().drone_retrieve(shuttle, k);
-                          return close_all();
+                          return menu_close_all();
                       });
 }
 
@@ -338,7 +331,7 @@ PopupMenu* menu_show_cargo(PopupMenu* menu, int row) {
 
 PopupMenu* menu_drone_cargo(PopupMenu* menu, int) {
     static int32_t remembered = 0;
-    if (menu) return close_all();
+    if (menu) return menu_close_all();
     const int k = selected_drone;
     PopupMenu* m = menu_begin(menu_drone_cargo, &remembered);
     m->add_item(kRowItem, menu_text_escape("DRN-" + std::to_string(k + 1) + " " + T("MENU_GEN_CARGO")), 1);
