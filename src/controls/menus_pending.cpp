@@ -10,6 +10,7 @@
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/orders.h"
+#include "controls/store_menus.h"
 #include "hud/hud_world.h"
 #include "regions/transition.h"
 #include "world/target_list.h"
@@ -22,6 +23,7 @@
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"
 #include "world/objects.h"
+#include "world/probes.h"
 
 // ---- Space objects: stand-ins until launches and navigation (steering) land; towing
 // (object_tow_start) is world/tow_dock.cpp's ----
@@ -99,11 +101,22 @@ PopupMenu* menu_orders_for(PopupMenu* menu, int row) {
     return menu;
 }
 
-// stand-in until the object menu lands: a fleet ship that takes orders gets its orders menu
+// stand-in until the object menu lands: one of the fleet's ground vehicles gets its vehicle menu,
+// one of the command craft's probes its probe menu, a fleet ship that takes orders its orders menu
 // (as the orders-for pick does); any other object opens nothing.
 PopupMenu* menu_object(PopupMenu* menu, int) {
     if (menu) return menu;
     DynamicObject* d = TacOpsSelected;
+    if (d && d->craft_slot >= 33 && d->craft_slot <= 48) {
+        craft_select(d->craft_slot - 33);
+        menu_from_object = 1;
+        return menu_other_craft(nullptr, 0);
+    }
+    if (const int p = probe_slot_of(d); p >= 0) {
+        selected_probe_slot = p;
+        menu_from_object = 1;
+        return menu_probe(nullptr, 0);
+    }
     const int type = d && d->object_data ? d->object_data->type_code : 0;
     if (type < 19 || type > 26 || !object_can_take_orders(d)) {
         game_log_above(1, "menu_object: not built yet for this object\n");

@@ -266,6 +266,16 @@ TEST_F(StoreMenus, ProbeRowsFollowTheSlotStateTheCloakAndTheMapView) {
     }
 }
 
+TEST_F(StoreMenus, TheObjectMenuOfAProbeIsItsProbeMenu) {
+    TacOpsSelected = &Probe(8, &there);
+    PopupMenu* m = menu_object(nullptr, 0);
+    TacOpsSelected = nullptr;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(selected_probe_slot, 8);
+    EXPECT_EQ(Title(m).rfind("Probe 9 in ", 0), 0u);
+    EXPECT_EQ(Rows(m).front(), "Zoom Back");
+}
+
 TEST_F(StoreMenus, ProbePicksLaunchSetTheModeViewAndJump) {
     Probe(1, nullptr);
     selected_probe_slot = 1;

@@ -180,6 +180,17 @@ TEST_F(VehicleMenus, TheVehicleMenuOffersOrdersAndTargetOnlyWhileOut) {
     EXPECT_EQ(fleet_record(PlayerCraft)->hud_focus, 2);
 }
 
+TEST_F(VehicleMenus, TheObjectMenuOfAVehicleIsItsVehicleMenu) {
+    Place(Vehicle(5), kCraftOut, &surface);
+    TacOpsSelected = &Vehicle(5);
+    PopupMenu* m = menu_object(nullptr, 0);
+    TacOpsSelected = nullptr;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(Title(m).rfind("OC-6 (", 0), 0u);
+    EXPECT_EQ(Rows(m).front(), "Zoom Back");
+    EXPECT_EQ(craft_first, 5);
+}
+
 TEST_F(VehicleMenus, TheVehicleOrdersHaveNoSeparatorUnderTheTitleAndActOnTheVehicle) {
     Place(Vehicle(0), kCraftAboard, &surface);
     craft_select(0);
