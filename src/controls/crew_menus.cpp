@@ -30,25 +30,18 @@ constexpr int kShuttleRiders = 20, kVehicleRiders = 4;
 constexpr int kCrewIndexCount = 237;
 constexpr int kLastFleetPerson = 116;  // officers through marines
 
-PopupMenu* close_all() {
-    popup_menu_close_all();
-    return nullptr;
-}
-
 const char* T(const char* key) { return text_lookup(key); }
 
 bool valid_craft(int n) { return n >= 0 && n < kGroupSize; }
 
-FleetCraftRecord* shuttle_record(int s) { return valid_craft(s) ? &fleet_craft(kFirstShuttleSlot + s) : nullptr; }
-FleetCraftRecord* vehicle_record(int v) { return valid_craft(v) ? &fleet_craft(kFirstVehicleSlot + v) : nullptr; }
 
 int carried_vehicle(int s) { return shuttle_carried_vehicle(s); }
 
 // The craft the crew menus act on: shuttle craft_first on the shuttle panel, vehicle craft_first
 // on the vehicle panel; null on any other panel.
 FleetCraftRecord* panel_craft() {
-    if (hud_craft_panel == 2) return shuttle_record(craft_first);
-    if (hud_craft_panel == 3) return vehicle_record(craft_first);
+    if (hud_craft_panel == 2) return fleet_shuttle(craft_first);
+    if (hud_craft_panel == 3) return fleet_vehicle(craft_first);
     return nullptr;
 }
 
@@ -110,10 +103,10 @@ PopupMenu* riders_menu(PopupMenu* menu, int row, MenuBuilder self, int32_t* reme
         return menu_build(self, remembered, t);
     }
     const int id = ids.at(row);
-    if (!transfers || !id) return close_all();
+    if (!transfers || !id) return menu_close_all();
     if (id == 1) return menu_open_child(menu, menu_transfer_to);
     const int c = find(id - 2, craft);
-    if (c == 255) return close_all();
+    if (c == 255) return menu_close_all();
     menu->toggle_current();
     flip_mark(c);
     return menu;
@@ -167,8 +160,8 @@ PopupMenu* menu_crew(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     static MenuRowActions ids;
     const int s = craft_first;
-    FleetCraftRecord* record = shuttle_record(s);
-    if (!record) return menu ? close_all() : nullptr;
+    FleetCraftRecord* record = fleet_shuttle(s);
+    if (!record) return menu ? menu_close_all() : nullptr;
     const bool vehicle = carried_vehicle(s) >= 0;
     if (!menu) {
         ids.actions.clear();
@@ -184,7 +177,7 @@ PopupMenu* menu_crew(PopupMenu* menu, int row) {
         return menu_build(menu_crew, &remembered, t);
     }
     const int id = ids.at(row);
-    if (!id) return close_all();
+    if (!id) return menu_close_all();
     static constexpr int32_t kOpened[] = {kTransferShuttle, kTransferVehicle, kTransferAwayTeam, 0};
     static constexpr MenuBuilder kLists[] = {menu_shuttle_crew, menu_other_craft_crew, menu_away_team, menu_deployed_teams};
     crew_transfer_begin(2, s, kOpened[id - 1]);
@@ -194,8 +187,8 @@ PopupMenu* menu_crew(PopupMenu* menu, int row) {
 PopupMenu* menu_atv_crew(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     static MenuRowActions ids;
-    FleetCraftRecord* record = vehicle_record(craft_first);
-    if (!record) return menu ? close_all() : nullptr;
+    FleetCraftRecord* record = fleet_vehicle(craft_first);
+    if (!record) return menu ? menu_close_all() : nullptr;
     if (!menu) {
         ids.actions.clear();
         MenuText t;
@@ -206,7 +199,7 @@ PopupMenu* menu_atv_crew(PopupMenu* menu, int row) {
         return menu_build(menu_atv_crew, &remembered, t);
     }
     const int id = ids.at(row);
-    if (!id) return close_all();
+    if (!id) return menu_close_all();
     static constexpr int32_t kOpened[] = {kTransferVehicle, kTransferAwayTeam, 0};
     static constexpr MenuBuilder kLists[] = {menu_other_craft_crew, menu_away_team, menu_deployed_teams};
     crew_transfer_begin(3, craft_first, kOpened[id - 1]);
@@ -217,8 +210,8 @@ PopupMenu* menu_shuttle_crew(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     static MenuRowActions ids;
     const int s = craft_first;
-    FleetCraftRecord* record = shuttle_record(s);
-    if (!record) return menu ? close_all() : nullptr;
+    FleetCraftRecord* record = fleet_shuttle(s);
+    if (!record) return menu ? menu_close_all() : nullptr;
     pending_order.selection.fill(nullptr);
     pending_order.selection[0] = record;
     pending_order.selection_count = 1;
@@ -234,10 +227,10 @@ PopupMenu* menu_other_craft_crew(PopupMenu* menu, int row) {
     const FleetCraftRecord* owner = nullptr;
     if (player && player->is_vehicle) {
         w = player->craft_slot - kFirstVehicleSlot;
-        owner = vehicle_record(craft_first);
+        owner = fleet_vehicle(craft_first);
     } else if (player && player->is_shuttle) {
         w = carried_vehicle(player->craft_slot - kFirstShuttleSlot);
-        owner = shuttle_record(craft_first);
+        owner = fleet_shuttle(craft_first);
     }
     if (!valid_craft(w)) w = -1;
     return riders_menu(menu, row, menu_other_craft_crew, &remembered, ids, "OC-" + std::to_string(w + 1),
@@ -273,14 +266,14 @@ PopupMenu* menu_transfer_to(PopupMenu* menu, int row) {
         }
     }
     crew_marks_clear();
-    return close_all();
+    return menu_close_all();
 }
 
 PopupMenu* menu_away_team(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
     static MenuRowActions ids;
     FleetCraftRecord* owner = panel_craft();
-    if (!owner) return menu ? close_all() : nullptr;
+    if (!owner) return menu ? menu_close_all() : nullptr;
     if (!menu) {
         ids.actions.clear();
         MenuText t;
@@ -302,9 +295,9 @@ PopupMenu* menu_away_team(PopupMenu* menu, int row) {
     const int id = ids.at(row);
     if (id == 1) return menu_open_child(menu, menu_team_deploy_new);
     if (id == 2) return menu_open_child(menu, menu_transfer_to);
-    if (id < 3) return close_all();
+    if (id < 3) return menu_close_all();
     const uint8_t c = owner->passengers[static_cast<size_t>(id - 3)];
-    if (c == 0xFF) return close_all();
+    if (c == 0xFF) return menu_close_all();
     menu->toggle_current();
     flip_mark(c);
     return menu;
@@ -325,7 +318,7 @@ PopupMenu* menu_team_deploy_new(PopupMenu* menu, int row) {
         if (services.team_deploy) services.team_deploy(kTeamFirst - 1 + row, hud_selected_craft);
         crew_marks_clear();
     }
-    return close_all();
+    return menu_close_all();
 }
 
 PopupMenu* menu_deployed_teams(PopupMenu* menu, int row) {
@@ -349,7 +342,7 @@ PopupMenu* menu_deployed_teams(PopupMenu* menu, int row) {
         for (size_t i = 0; i < persons.size() && i < kCrewIndexCount && n < kSelectionMax; ++i)
             if (crew_marks[i]) pending_order.selection[static_cast<size_t>(n++)] = persons[i];
         pending_order.selection_count = n;
-        if (!n) return close_all();
+        if (!n) return menu_close_all();
         return menu_open_child(menu, menu_group_orders);
     }
     if (p - 3 >= kCrewIndexCount || p - 3 >= static_cast<int>(persons.size())) return menu;
@@ -380,7 +373,7 @@ PopupMenu* menu_group_orders(PopupMenu* menu, int row) {
     }
     static constexpr int32_t kTargetKinds[] = {kPendingFlyTo, kPendingEscort, kPendingDefend, kPendingAttack};
     switch (row) {
-        case 1: each([](DynamicObject& o) { o.waypoint_next(); }); return close_all();
+        case 1: each([](DynamicObject& o) { o.waypoint_next(); }); return menu_close_all();
         case 2:
         case 3:
         case 4:
@@ -391,12 +384,12 @@ PopupMenu* menu_group_orders(PopupMenu* menu, int row) {
             pending_order.listed_region = region;
             return menu_open_child(menu, menu_targets);
         }
-        case 6: each([&](DynamicObject& o) { order_sad(&o, region_number(o)); }); return close_all();
-        case 7: each([&](DynamicObject& o) { order_sead(&o, region_number(o)); }); return close_all();
-        case 8: each([&](DynamicObject& o) { order_patrol(&o, region_number(o)); }); return close_all();
-        case 9: each([&](DynamicObject& o) { order_sweep(&o, region_number(o), 4); }); return close_all();
-        case 10: each([](DynamicObject& o) { order_halt(&o); }); return close_all();
-        case 11: each([](DynamicObject& o) { o.return_to_base(); }); return close_all();
+        case 6: each([&](DynamicObject& o) { order_sad(&o, region_number(o)); }); return menu_close_all();
+        case 7: each([&](DynamicObject& o) { order_sead(&o, region_number(o)); }); return menu_close_all();
+        case 8: each([&](DynamicObject& o) { order_patrol(&o, region_number(o)); }); return menu_close_all();
+        case 9: each([&](DynamicObject& o) { order_sweep(&o, region_number(o), 4); }); return menu_close_all();
+        case 10: each([](DynamicObject& o) { order_halt(&o); }); return menu_close_all();
+        case 11: each([](DynamicObject& o) { o.return_to_base(); }); return menu_close_all();
         case 12:
             menu->toggle_current();
             each([](DynamicObject& o) { o.flags ^= kFlagEvacuate; });

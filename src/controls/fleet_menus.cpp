@@ -21,8 +21,11 @@
 #include "player/player.h"
 #include "regions/launch.h"
 #include "regions/region.h"
+#include "world/dyn_ai.h"
+#include "world/dyn_gen.h"
 #include "world/fleet_craft.h"
 #include "world/info_services.h"
+#include "world/steering_pending.h"
 
 int32_t craft_first = 0, craft_last = 0;
 FleetCraftRecord* hud_selected_craft = nullptr;
@@ -32,9 +35,17 @@ void craft_select(int n) { craft_first = craft_last = n; }
 
 namespace {
 
+RegionObject* pod_create(DynamicObject& craft) {
+    if (!craft.region) return nullptr;
+    return dynamic_create(craft.region, kCreateAstern, 0, nullptr, &craft, 0, "CARGO2.3D");
+}
+
 FleetMenuServices game_services() {
-    return FleetMenuServices{fighter_launch, support_craft_launch, tacops_view_pop, crew_move_to_shuttle,
-                             crew_move_to_atv, team_deploy};
+    return FleetMenuServices{fighter_launch,   support_craft_launch, tacops_view_pop, crew_move_to_shuttle,
+                             crew_move_to_atv, team_deploy,          atv_deploy,      atv_retrieve,
+                             drone_deploy,     drone_retrieve,       drone_cargo_unload,
+                             [](DynamicObject& c, DynamicObject* pod) { cargo_take_from(c, pod); },
+                             pod_create};
 }
 FleetMenuServices g_services = game_services();
 
@@ -72,22 +83,8 @@ bool in_player_region(const FleetCraftRecord& r) { return PlayerCraft && r.regio
 
 int region_number(const DynamicObject& o) { return o.region ? o.region->index : -1; }
 
-void select_only(DynamicObject* object) {
-    pending_order.selection.fill(nullptr);
-    pending_order.selection[0] = object;
-    pending_order.selection_count = object ? 1 : 0;
-}
-
-// The player's target becomes the craft, shown on the right display's target page.
-void target_craft(FleetCraftRecord& r) {
-    FleetCraftRecord* p = fleet_record(PlayerCraft);
-    if (!p) return;
-    p->selected_target = &r;
-    p->cvd_page = 1;
-    p->cvd_page_shown = 1;
-    p->hud_focus = 2;
-    p->cvd_on = 1;
-}
+void select_only(DynamicObject* object) { fleet_select_only(object); }
+void target_craft(FleetCraftRecord& r) { fleet_target_show(&r); }
 
 // The rows a fighter's and a shuttle's menu share: the title, zoom back and the priority row when
 // opened from an object's menu, launch while aboard with the crew ready (a fighter's opens the
@@ -149,14 +146,8 @@ bool fighter_gagged(int f) {
 std::string fighter_title(int f) { return "FC-" + std::to_string(f + 1) + " (" + fighter_name(f) + ")"; }
 std::string shuttle_title(int s) { return "SC-" + std::to_string(s + 1) + " (" + shuttle_name(s) + ")"; }
 
-// The order needing a target: kind and listed region, and the target menu as child when the
-// region exists; the menu stays open either way.
 PopupMenu* target_order(PopupMenu* menu, int kind, RegionRecord* region, MenuBuilder targets, int mode = -1) {
-    pending_order.kind = kind;
-    pending_order.listed_region = region;
-    if (mode >= 0) pending_order.target_menu_mode = mode;
-    if (region) return menu_open_child(menu, targets);
-    return menu;
+    return fleet_target_order(menu, kind, region, targets, mode);
 }
 
 PopupMenu* leave_for_region(PopupMenu* menu) {
@@ -172,6 +163,33 @@ void each_flying(int first, int last, FleetCraftRecord& (*record)(int), F&& f) {
 }
 
 }  // namespace
+
+FleetCraftRecord* fleet_shuttle(int s) { return s >= 0 && s < kGroupSize ? &fleet_craft(kFirstShuttleSlot + s) : nullptr; }
+FleetCraftRecord* fleet_vehicle(int v) { return v >= 0 && v < kGroupSize ? &fleet_craft(33 + v) : nullptr; }
+
+void fleet_select_only(DynamicObject* object) {
+    pending_order.selection.fill(nullptr);
+    pending_order.selection[0] = object;
+    pending_order.selection_count = object ? 1 : 0;
+}
+
+void fleet_target_show(RegionObject* object) {
+    FleetCraftRecord* p = fleet_record(PlayerCraft);
+    if (!p) return;
+    p->selected_target = object;
+    p->cvd_page = 1;
+    p->cvd_page_shown = 1;
+    p->hud_focus = 2;
+    p->cvd_on = 1;
+}
+
+PopupMenu* fleet_target_order(PopupMenu* menu, int kind, RegionRecord* region, MenuBuilder targets, int mode) {
+    pending_order.kind = kind;
+    pending_order.listed_region = region;
+    if (mode >= 0) pending_order.target_menu_mode = mode;
+    if (region) return menu_open_child(menu, targets);
+    return menu;
+}
 
 FleetMenuServices& fleet_menu_services() { return g_services; }
 void fleet_menu_services_reset() { g_services = game_services(); }

@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/popup_menu.h"
 #include "world/dynamic.h"
 
 struct FleetCraftRecord;
-struct PopupMenu;
+struct RegionRecord;
 
 // ---- The shared selection ----
 // 0-based craft numbers within one group; a single craft has craft_first == craft_last.
@@ -84,6 +85,52 @@ PopupMenu* menu_deployed_teams(PopupMenu* menu, int row);
 // Orders to the selected persons (pending_order.selection).
 PopupMenu* menu_group_orders(PopupMenu* menu, int row);
 
+// ---- Ground vehicle and drone menus ----
+// Vehicle V (0-based, craft_first) is craft slot 33 + V; drone k (0..3) is entry k of the command
+// craft's drones (null while aboard) and DroneRecord k. The option and drone menus act for shuttle
+// craft_first and offer their rows only on a planet surface.
+// The drone whose cargo menu_drone_cargo lists.
+extern int32_t selected_drone;
+PopupMenu* menu_other_craft(PopupMenu* menu, int row);
+PopupMenu* menu_other_craft_orders(PopupMenu* menu, int row);
+PopupMenu* menu_atv_options(PopupMenu* menu, int row);
+PopupMenu* menu_atv_extract(PopupMenu* menu, int row);
+PopupMenu* menu_drone_options(PopupMenu* menu, int row);
+PopupMenu* menu_target_drone(PopupMenu* menu, int row);
+PopupMenu* menu_drone_extract(PopupMenu* menu, int row);
+PopupMenu* menu_show_cargo(PopupMenu* menu, int row);
+PopupMenu* menu_drone_cargo(PopupMenu* menu, int row);
+// The drone number shuttle s carries (0..3), -1 none.
+int shuttle_carried_drone(int s);
+
+// ---- Cargo menus and cargo transfer ----
+// The cargo lists mark items (cargo_marks, controls/menu_utils.h) and move them to the vehicle the
+// shuttle carries, back into the shuttle, or into a cargo pod dropped on the spot.
+enum CargoTransferTargets : int32_t { kCargoToShuttle = 1, kCargoToVehicle = 2, kCargoToPod = 4 };
+extern int32_t cargo_transfer_targets;
+// 0 the shuttle's cargo, 1 a vehicle's load.
+extern int32_t cargo_transfer_source;
+PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int row);
+PopupMenu* menu_other_craft_cargo(PopupMenu* menu, int row);
+PopupMenu* menu_cargo_transfer(PopupMenu* menu, int row);
+// A dynamic object whose kind is a cargo pod.
+bool cargo_pod(const RegionObject* object);
+// The craft takes over its targeted cargo pod when it lies within (its radius + 100 + the pod's
+// radius) in every coordinate and in distance; otherwise a crew message says why not.
+void cargo_collect(FleetCraftRecord& craft);
+
+// ---- What the fleet menu files share ----
+// Shuttle s / ground vehicle v (0..15) of the fleet; null outside.
+FleetCraftRecord* fleet_shuttle(int s);
+FleetCraftRecord* fleet_vehicle(int v);
+// The pending order's selection becomes the object alone (none for null).
+void fleet_select_only(DynamicObject* object);
+// The player's target becomes the object, shown on the right display's target page.
+void fleet_target_show(RegionObject* object);
+// An order needing a target: kind and listed region, and the target menu as child when the
+// region exists; the menu stays open either way (mode < 0 leaves the target menu mode).
+PopupMenu* fleet_target_order(PopupMenu* menu, int kind, RegionRecord* region, MenuBuilder targets, int mode = -1);
+
 // ---- What the menus call of other components. Tests put fakes in. ----
 struct FleetMenuServices {
     void (*fighter_launch)(int fighter);            // 0..15
@@ -95,6 +142,17 @@ struct FleetMenuServices {
     void (*crew_move_to_atv)(FleetCraftRecord* shuttle, int crew_index);
     // Puts the away team of craft down as team code (49-57).
     void (*team_deploy)(int code, FleetCraftRecord* craft);
+    // A shuttle puts down the vehicle / drone it carries, picks up vehicle / drone n, unloads its
+    // drone's cargo.
+    void (*atv_deploy)(DynamicObject* shuttle);
+    void (*atv_retrieve)(DynamicObject* shuttle, int n);
+    void (*drone_deploy)(DynamicObject* shuttle);
+    void (*drone_retrieve)(DynamicObject* shuttle, int n);
+    void (*drone_cargo_unload)(DynamicObject* shuttle);
+    // The collector takes what it may of the pod's stores.
+    void (*cargo_take_from)(DynamicObject& collector, DynamicObject* pod);
+    // A new cargo pod dropped astern of the craft in its region; null when none can be made.
+    RegionObject* (*cargo_pod_create)(DynamicObject& craft);
 };
 FleetMenuServices& fleet_menu_services();
 // Puts the game's own services back.

@@ -35,25 +35,53 @@ void mouse_copy() {
 }
 }  // namespace
 
-PopupMenu* menu_build(MenuBuilder self, int32_t* remembered, std::string_view text, int32_t style) {
-    PopupMenu* menu = nullptr;
+namespace {
+
+PopupMenu* menu_new(int32_t style) {
     try {
-        menu = new PopupMenu(style);
+        return new PopupMenu(style);
     } catch (const std::bad_alloc&) {
         alloc_failed("zqmenus", __LINE__);
     }
+}
+
+// Where each row lies, for the end-to-end tests that pick rows with the pointer.
+void menu_rows_log(const PopupMenu* menu) {
+    if (game_log_level() <= 1) return;
+    for (int32_t i = 0; i < menu->count; ++i) {
+        const PopupMenuItem& row = menu->items[i];
+        if (row.kind == kRowSeparator || row.kind == kRowFree) continue;
+        game_log_printf("menu row %d %d %d %d %d %s\n", row.id, row.rect.x0, row.rect.y0, row.rect.x1, row.rect.y1,
+                        row.text.c_str());
+    }
+}
+
+}  // namespace
+
+PopupMenu* menu_build(MenuBuilder self, int32_t* remembered, std::string_view text, int32_t style) {
+    PopupMenu* menu = menu_new(style);
     popup_menu_open(remembered, menu, text, menu_x, menu_y, true);
     menu->handler = self;
-    if (game_log_level() > 1) {
-        // Where each row lies, for the end-to-end tests that pick rows with the pointer.
-        for (int32_t i = 0; i < menu->count; ++i) {
-            const PopupMenuItem& row = menu->items[i];
-            if (row.kind == kRowSeparator) continue;
-            game_log_printf("menu row %d %d %d %d %d %s\n", row.id, row.rect.x0, row.rect.y0, row.rect.x1, row.rect.y1,
-                            row.text.c_str());
-        }
-    }
+    menu_rows_log(menu);
     return menu;
+}
+
+PopupMenu* menu_begin(MenuBuilder self, int32_t* remembered) {
+    PopupMenu* menu = menu_new(kMenuNormal);
+    menu->remembered = remembered;
+    menu->handler = self;
+    return menu;
+}
+
+PopupMenu* menu_finish(PopupMenu* menu) {
+    menu->layout_column(menu_x, menu_y);
+    menu_rows_log(menu);
+    return menu;
+}
+
+PopupMenu* menu_close_all() {
+    popup_menu_close_all();
+    return nullptr;
 }
 
 PopupMenu* menu_open_child(PopupMenu* menu, MenuBuilder child) {

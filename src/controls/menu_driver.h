@@ -34,6 +34,12 @@ void menu_frame_gate();
 // the chain, the text parsed at (menu_x, menu_y), remembered as its remembered selection (null
 // for none) and the builder as its handler.
 PopupMenu* menu_build(MenuBuilder self, int32_t* remembered, std::string_view text, int32_t style = kMenuNormal);
+// A menu built row by row: menu_begin makes it (joined to the chain, with its remembered selection
+// and handler), PopupMenu::add_item fills it and menu_finish lays it out at (menu_x, menu_y).
+PopupMenu* menu_begin(MenuBuilder self, int32_t* remembered);
+PopupMenu* menu_finish(PopupMenu* menu);
+// Closes every open menu; returns null (what a builder returns when it finishes).
+PopupMenu* menu_close_all();
 // Opens the builder's menu as the child of menu; returns menu.
 PopupMenu* menu_open_child(PopupMenu* menu, MenuBuilder child);
 

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "controls/menus_pending.h"
+#include "player/datatables.h"
 #include "world/target_list.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 
 std::array<uint8_t, 237> crew_marks{};
-std::array<uint8_t, 806> cargo_marks{};
+std::array<int16_t, 403> cargo_marks{};
 int32_t special_weapon_slot = -1;
 
 Vector3d& matrix_column_get(const float m[9], Vector3d& out, int c) {
@@ -20,6 +21,23 @@ Vector3d& matrix_column_get(const float m[9], Vector3d& out, int c) {
 
 void crew_marks_clear() { crew_marks.fill(0); }
 void cargo_marks_clear() { cargo_marks.fill(0); }
+
+namespace {
+const ItemRecord* item_record(int item) {
+    const auto& items = data_tables().items;
+    return item >= 0 && item < static_cast<int>(items.size()) ? &items[static_cast<size_t>(item)] : nullptr;
+}
+}  // namespace
+
+const char* item_table_name(int item) {
+    const ItemRecord* r = item_record(item);
+    return r ? r->Name().c_str() : "";
+}
+
+int item_load_size(int item) {
+    const ItemRecord* r = item_record(item);
+    return r ? r->Displacement() : 0;
+}
 
 bool object_item_find(const FleetCraftRecord& craft, uint8_t code) {
     return std::find(craft.passengers.begin(), craft.passengers.end(), code) != craft.passengers.end();

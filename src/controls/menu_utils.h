@@ -17,9 +17,10 @@ struct DynamicObject;
 // Column c (0..2) of a row-major 3 x 3 matrix as doubles; returns out.
 Vector3d& matrix_column_get(const float m[9], Vector3d& out, int c);
 
-// One byte per CrewIndex (237) and the cargo menus' 806 bytes; 0 unmarked.
+// One byte per CrewIndex (237), 0 unmarked; the cargo menus' amount marked per item (0..402), 0
+// unmarked.
 extern std::array<uint8_t, 237> crew_marks;
-extern std::array<uint8_t, 806> cargo_marks;
+extern std::array<int16_t, 403> cargo_marks;
 void crew_marks_clear();
 void cargo_marks_clear();
 
@@ -36,6 +37,11 @@ extern int32_t special_weapon_slot;
 // Steps to the next loaded slot holding another item (wrapping to the first loaded slot), -1 when
 // none is loaded; clears the tactical map's special-weapon state.
 void special_weapon_next();
+
+// The name of item 0..402 in the item table, "" for one the table does not hold.
+const char* item_table_name(int item);
+// The load space one unit of the item takes (0 for one the table does not hold).
+int item_load_size(int item);
 
 // Sets the craft's scanner (TACSCAN) mode; a change asks for a target-list rebuild.
 void player_view_set(FleetCraftRecord& craft, uint8_t mode);

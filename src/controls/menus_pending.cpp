@@ -6,9 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "controls/fleet_menus.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/orders.h"
+#include "controls/store_menus.h"
 #include "hud/hud_world.h"
 #include "regions/transition.h"
 #include "world/target_list.h"
@@ -21,6 +23,7 @@
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"
 #include "world/objects.h"
+#include "world/probes.h"
 
 // ---- Space objects: stand-ins until launches and navigation (steering) land; towing
 // (object_tow_start) is world/tow_dock.cpp's ----
@@ -59,6 +62,7 @@ bool object_can_take_orders(DynamicObject* object) {
 // ---- HUD and tactical map: stand-ins until the HUD's hot spots and the tactical map land ----
 
 int32_t selected_store_slot = 0;
+int32_t selected_probe_slot = 0;
 
 
 // ---- Object menus, crew and stores: stand-ins until the object menus, crew stations and craft
@@ -97,11 +101,22 @@ PopupMenu* menu_orders_for(PopupMenu* menu, int row) {
     return menu;
 }
 
-// stand-in until the object menu lands: a fleet ship that takes orders gets its orders menu
+// stand-in until the object menu lands: one of the fleet's ground vehicles gets its vehicle menu,
+// one of the command craft's probes its probe menu, a fleet ship that takes orders its orders menu
 // (as the orders-for pick does); any other object opens nothing.
 PopupMenu* menu_object(PopupMenu* menu, int) {
     if (menu) return menu;
     DynamicObject* d = TacOpsSelected;
+    if (d && d->craft_slot >= 33 && d->craft_slot <= 48) {
+        craft_select(d->craft_slot - 33);
+        menu_from_object = 1;
+        return menu_other_craft(nullptr, 0);
+    }
+    if (const int p = probe_slot_of(d); p >= 0) {
+        selected_probe_slot = p;
+        menu_from_object = 1;
+        return menu_probe(nullptr, 0);
+    }
     const int type = d && d->object_data ? d->object_data->type_code : 0;
     if (type < 19 || type > 26 || !object_can_take_orders(d)) {
         game_log_above(1, "menu_object: not built yet for this object\n");
@@ -129,6 +144,18 @@ void crew_move_to_atv(FleetCraftRecord* shuttle, int crew_index) {
 void team_deploy(int code, FleetCraftRecord* craft) {
     game_log_above(0, "team %d from craft slot %d refused: team deployment is not built yet\n", code,
                    craft ? static_cast<int>(craft->craft_slot) : -1);
+}
+
+// ---- Drones: stand-ins until the shuttles' drones land. The cargo test reads the drone record
+// of the player file; the unload refuses (nothing moves) and logs the refusal ----
+bool drone_has_cargo(const DynamicObject* shuttle) {
+    const int s = shuttle ? shuttle->craft_slot - 17 : -1;
+    const int d = shuttle_carried_drone(s);
+    return gamer && d >= 0 && gamer->Drones[static_cast<size_t>(d)].CargoTotal() > 0;
+}
+void drone_cargo_unload(DynamicObject* shuttle) {
+    game_log_above(0, "drone cargo unload by %s refused: drone cargo handling is not built yet\n",
+                   object_name_long(shuttle));
 }
 
 // ---- Ship systems: stand-ins until power management, ship-system conditions and the craft

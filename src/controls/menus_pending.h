@@ -33,6 +33,7 @@ bool object_can_take_orders(DynamicObject* object);
 // tacops_zoom_set is the map's (hud/tacops.h).
 #include "hud/tacops.h"
 extern int32_t selected_store_slot;     // store place 0-29 of the last store hot spot
+extern int32_t selected_probe_slot;     // probe slot 0-9 of the last probe hot spot
 // target_cycle (0: keep or re-select the player's target) is hud/target_select.h's.
 #include "hud/target_select.h"
 
@@ -62,6 +63,12 @@ void crew_move_to_shuttle(FleetCraftRecord* shuttle, int crew_index);
 void crew_move_to_atv(FleetCraftRecord* shuttle, int crew_index);
 // The craft's away team lands as team code (49-57).
 void team_deploy(int code, FleetCraftRecord* craft);
+
+// ---- Drones (owner: shuttles' drones and ground vehicles) ----
+// The drone shuttle carries holds cargo / unloads it into the shuttle's hold. The deploys and
+// retrievals of drones and vehicles are world/steering_pending.h's.
+bool drone_has_cargo(const DynamicObject* shuttle);
+void drone_cargo_unload(DynamicObject* shuttle);
 
 // ---- Ship systems, power and the player's craft classes ----
 struct AssetClass;

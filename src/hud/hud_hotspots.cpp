@@ -396,7 +396,7 @@ void hotspot_command(const HudLayoutEntry& row) {
         default:
             if (id >= 53 && id <= 100) craft_box_click((id - 53) / 16, id);
             else if (id >= 114 && id <= 143) store_box_click(c, id - 114);
-            else if (id >= 144 && id <= 153) ProbeMenuIndex = id - 144, open_menu(g_menus.probe);
+            else if (id >= 144 && id <= 153) selected_probe_slot = id - 144, open_menu(g_menus.probe);
             break;  // 5, 19, 30, 31, 34, 40, 42, 43, 49, 51: nothing
     }
 }

@@ -114,7 +114,6 @@ void personnel_evacuate(RegionRecord*) { game_log_above(1, "personnel evacuate: 
 // stand-ins until the probe and hyperspace menus and the crew messages' commlink strip land:
 // their state is kept here.
 int32_t HyperspacePickStep = 0;
-int32_t ProbeMenuIndex = 0;
 int32_t CommlinkHover = 0;
 // stand-in until Hyperspace jumps lands: no hyperjump is under way.
 bool command_craft_in_hyperjump() { return false; }
@@ -147,16 +146,6 @@ KVL_MENU_PENDING(menu_select_craft, "Command craft and selection menus")
 KVL_MENU_PENDING(menu_select_profile, "Command craft and selection menus")
 KVL_MENU_PENDING(menu_select_waypoint, "Command craft and selection menus")
 KVL_MENU_PENDING(menu_select_waypoint_action, "Command craft and selection menus")
-KVL_MENU_PENDING(menu_other_craft, "Ground vehicle and drone menus")
-KVL_MENU_PENDING(menu_other_craft_orders, "Ground vehicle and drone menus")
-KVL_MENU_PENDING(menu_atv_options, "Ground vehicle and drone menus")
-KVL_MENU_PENDING(menu_drone_options, "Ground vehicle and drone menus")
-KVL_MENU_PENDING(menu_shuttle_cargo, "Cargo menus and cargo transfer")
-KVL_MENU_PENDING(menu_other_craft_cargo, "Cargo menus and cargo transfer")
-KVL_MENU_PENDING(menu_probe, "Probe, mine and weapon menus")
-KVL_MENU_PENDING(menu_probe_select, "Probe, mine and weapon menus")
-KVL_MENU_PENDING(menu_launch_mine, "Probe, mine and weapon menus")
-KVL_MENU_PENDING(menu_weapon_select, "Probe, mine and weapon menus")
 #undef KVL_MENU_PENDING
 
 // ---- Tactical map: stand-ins until their owners land ----

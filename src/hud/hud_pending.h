@@ -102,10 +102,10 @@ int craft_personnel_count(bool shuttle, int index);
 // The transporter actions of the tactical map.
 DynamicObject* personnel_deploy(RegionRecord* region, const Vector3d& point);
 void personnel_evacuate(RegionRecord* region);
-// The menu layer's hyperspace-pick step and probe index, and the commlink-hover flag the crew
-// message drawing reads (the weapon the CVD follows is hud_cvd.h's missile_camera).
+// The menu layer's hyperspace-pick step and the commlink-hover flag the crew message drawing
+// reads (the weapon the CVD follows is hud_cvd.h's missile_camera; the probe slot the probe menu
+// acts on is controls/menus_pending.h's selected_probe_slot).
 extern int32_t HyperspacePickStep;
-extern int32_t ProbeMenuIndex;
 extern int32_t CommlinkHover;
 // Hyperspace jumps: the command craft is in a hyperjump.
 bool command_craft_in_hyperjump();
@@ -120,8 +120,10 @@ void presses_without_hotspots(int32_t previous_buttons);
 
 // The menus the hot spots open whose owners have not landed: each opens no menu.
 // The target, object-list, hyperspace destination, mission, IOD and PTA menus are the controls'.
-// The fighter, shuttle and crew menus are controls/fleet_menus.h's.
+// The fighter, shuttle, crew, ground vehicle, drone and cargo menus are controls/fleet_menus.h's;
+// the probe, mine and weapon menus controls/store_menus.h's.
 #include "controls/fleet_menus.h"
+#include "controls/store_menus.h"
 #include "controls/hsd_menus.h"
 #include "controls/object_lists.h"
 #include "controls/target_menus.h"
@@ -133,16 +135,6 @@ PopupMenu* menu_select_craft(PopupMenu* menu, int row);
 PopupMenu* menu_select_profile(PopupMenu* menu, int row);
 PopupMenu* menu_select_waypoint(PopupMenu* menu, int row);
 PopupMenu* menu_select_waypoint_action(PopupMenu* menu, int row);
-PopupMenu* menu_other_craft(PopupMenu* menu, int row);
-PopupMenu* menu_other_craft_orders(PopupMenu* menu, int row);
-PopupMenu* menu_atv_options(PopupMenu* menu, int row);
-PopupMenu* menu_drone_options(PopupMenu* menu, int row);
-PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int row);
-PopupMenu* menu_other_craft_cargo(PopupMenu* menu, int row);
-PopupMenu* menu_probe(PopupMenu* menu, int row);
-PopupMenu* menu_probe_select(PopupMenu* menu, int row);
-PopupMenu* menu_launch_mine(PopupMenu* menu, int row);
-PopupMenu* menu_weapon_select(PopupMenu* menu, int row);
 // menu_diagnostic is controls/command_menus.h's; menu_commlink and menu_tacops_filter
 // controls/commlink_menus.h's.
 #include "controls/command_menus.h"

@@ -134,40 +134,6 @@ protected:
     // Marine n (CrewIndex 77 + n) riding shuttle s.
     CrewMember& ShuttleRider(int n, int s) { return Member(77 + n, DUTY_SHUTTLE + s, kCabin1 + s); }
 
-    static std::vector<std::string> Rows(const PopupMenu* m) {
-        std::vector<std::string> out;
-        for (int i = 0; m && i < m->count; ++i)
-            if (m->items[i].kind == kRowItem) out.push_back(m->items[i].text);
-        return out;
-    }
-    static std::string Title(const PopupMenu* m) {
-        for (int i = 0; m && i < m->count; ++i)
-            if (m->items[i].kind == kRowTitle) return m->items[i].text;
-        return "";
-    }
-    static const PopupMenuItem* Item(const PopupMenu* m, int n) {
-        int seen = 0;
-        for (int i = 0; m && i < m->count; ++i)
-            if (m->items[i].kind == kRowItem && ++seen == n) return &m->items[i];
-        return nullptr;
-    }
-    // Picks item row n as the menu driver does: the row becomes current, then the handler runs.
-    static PopupMenu* Pick(PopupMenu* m, int n) {
-        m->index_of_id(n);
-        return m->handler(m, n);
-    }
-    static int RowOf(const PopupMenu* m, const std::string& text) {
-        const std::vector<std::string> rows = Rows(m);
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i] == text) return static_cast<int>(i + 1);
-        return 0;
-    }
-    static PopupMenu* Deepest() {
-        PopupMenu* m = menu_root;
-        while (m && m->child) m = m->child;
-        return m;
-    }
-
     PlayerRecord record;
     AssetClass asset;
     RegionRecord here, there;

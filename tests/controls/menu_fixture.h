@@ -78,6 +78,49 @@ protected:
         m->draw();
     }
     bool in_scene_ = false;
+
+    // ---- Reading and picking the rows of a built menu ----
+    static std::vector<std::string> Rows(const PopupMenu* m) {
+        std::vector<std::string> out;
+        for (int i = 0; m && i < m->count; ++i)
+            if (m->items[i].kind == kRowItem) out.push_back(m->items[i].text);
+        return out;
+    }
+    static std::string Title(const PopupMenu* m) {
+        for (int i = 0; m && i < m->count; ++i)
+            if (m->items[i].kind == kRowTitle) return m->items[i].text;
+        return "";
+    }
+    static const PopupMenuItem* Item(const PopupMenu* m, int n) {
+        int seen = 0;
+        for (int i = 0; m && i < m->count; ++i)
+            if (m->items[i].kind == kRowItem && ++seen == n) return &m->items[i];
+        return nullptr;
+    }
+    // Picks item row n as the menu driver does: the row becomes current, then the handler runs.
+    static PopupMenu* Pick(PopupMenu* m, int n) {
+        m->index_of_id(n);
+        return m->handler(m, n);
+    }
+    // Picks the item at position n (1-based among the items) whatever its id, as the driver does.
+    static PopupMenu* PickAt(PopupMenu* m, int n) {
+        int seen = 0;
+        for (int i = 0; i < m->count; ++i)
+            if (m->items[i].kind == kRowItem && ++seen == n) m->current = i;
+        return m->handler(m, n);
+    }
+    static int RowOf(const PopupMenu* m, const std::string& text) {
+        const std::vector<std::string> rows = Rows(m);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == text) return static_cast<int>(i + 1);
+        return 0;
+    }
+    static PopupMenu* Deepest() {
+        PopupMenu* m = menu_root;
+        while (m && m->child) m = m->child;
+        return m;
+    }
+
     // The centre of a row.
     static std::pair<int, int> Centre(const PopupMenuItem& row) {
         return {(row.rect.x0 + row.rect.x1) / 2, (row.rect.y0 + row.rect.y1) / 2};

@@ -40,11 +40,11 @@ TEST(MenuUtils, PassengerListAddsOnceRemovesAndFills) {
     EXPECT_FALSE(object_item_add(c, 100)) << "full";
     fleet_craft_records_init();
     crew_marks[5] = 1;
-    cargo_marks[805] = 1;
+    cargo_marks[402] = 1;
     crew_marks_clear();
     cargo_marks_clear();
     EXPECT_EQ(crew_marks[5], 0);
-    EXPECT_EQ(cargo_marks[805], 0);
+    EXPECT_EQ(cargo_marks[402], 0);
 }
 
 TEST(MenuUtils, CraftRecordQueries) {

@@ -7,7 +7,8 @@ y 220..259) and "Shuttle Craft Control" (36, y 260..299); each click shows or hi
 craft boxes to their left, FC-1 and SC-1 being the top right box (x 586..594, y 220..228 and
 260..268). FC-1's menu is titled "FC-1 (NAME)" and always offers the radio gag row; with its crew
 at their stations "Launch" opens the "Loadout" menu. SC-1's menu offers "Crew", whose rider list
-"SC-1 Crew" is read-only from the command craft: it has no "Transfer To" row.
+"SC-1 Crew" is read-only from the command craft: it has no "Transfer To" row. The store boxes open
+the mine menu for a mine place, and the probe page's hot spot the probe slots and a probe's menu.
 
 Usage: fleetmenus_drive.py LOG WINDOW-ID
 """
@@ -70,5 +71,32 @@ riders = GAME.menu_since(0, "SC-1 Crew")
 if "Transfer To" in texts(riders):
     fail("the rider list offers transfers from the command craft")
 print("SC-1 menu rows: %s, riders: %s" % (texts(shuttle), texts(riders)))
+close_menus()
+
+# The stores: "Weapons Control" (hot spot 158, y 180..219) shows the store boxes; place 20, the
+# first mine place, is the box of column 6 (x 519..529, y 180..188) and opens the mine menu with
+# "Cancel" as its second row.
+click_spot(617, 200, 158)
+mine = GAME.open_menu((524, 184), 1, "Launch Mine?")
+if not mine:
+    fail("the mine place did not open the mine menu")
+if texts(mine) != ["Confirm", "Cancel"]:
+    fail("mine menu rows: %s" % texts(mine))
+print("mine menu rows: %s" % texts(mine))
+close_menus()
+
+# The probes: the left display's third page hot spot (167, x 197..215, y 447..457) opens the probe
+# slots; slot 1 opens probe 1's menu, which offers "Launch" for the probe aboard.
+slots = GAME.open_menu((206, 452), 1, "Probe Slots")
+if not slots:
+    fail("the probe page hot spot did not open the probe slots")
+if len(texts(slots)) != 10:
+    fail("probe slot rows: %s" % texts(slots))
+if not GAME.pick(slots, "Slot 1", lambda s: GAME.menu_since(s, "Probe 1") is not None):
+    fail("Slot 1 did not open probe 1's menu")
+probe = GAME.menu_since(0, "Probe 1")
+if "Launch" not in texts(probe):
+    fail("probe 1's menu has no launch row: %s" % texts(probe))
+print("probe 1 menu rows: %s" % texts(probe))
 close_menus()
 print("PASS")
