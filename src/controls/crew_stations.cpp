@@ -8,7 +8,6 @@
 #include "core/flight_state.h"
 #include "core/game_log.h"
 #include "player/assetmgr.h"
-#include "player/crew_access.h"  // power_net_spare, power_level_change
 #include "player/pl_fatal.h"
 #include "player/player.h"
 #include "world/alliance.h"
@@ -88,8 +87,8 @@ bool power_ensure(const DynamicObject* craft, int consumer, int level) {
         if (!gamer->GetAssetClass()) throw assertion_failed_error("ass != 0");
         const int shortfall = level - gamer->GetConsumerPower(consumer);
         if (shortfall <= 0) return true;
-        if (shortfall > power_net_spare()) return false;
-        power_level_change(gamer->PowerPosition(consumer), shortfall);
+        if (shortfall > gamer->NetPower()) return false;
+        gamer->AdjustPower(gamer->PowerPosition(consumer), shortfall);
         return true;
     }
     if (r->unlimited_power) return true;

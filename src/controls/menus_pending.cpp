@@ -161,8 +161,7 @@ void drone_cargo_unload(DynamicObject* shuttle) {
 // ---- Ship systems: stand-ins until power management, ship-system conditions and the craft
 // asset classes land ----
 
-// Until damage to systems is kept, a fitted system is in full order.
-int ship_system_condition(int) { return 100; }
+// Until the shuttles' damage lands, a fitted shuttle system is in full order.
 int shuttle_system_condition(int, int) { return 100; }
 
 // stand-in until Stock, bays, cargo hold and launchers lands: the mine place is not refilled.

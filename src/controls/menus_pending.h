@@ -73,8 +73,7 @@ void drone_cargo_unload(DynamicObject* shuttle);
 // ---- Ship systems, power and the player's craft classes ----
 struct AssetClass;
 struct FleetCraftRecord;
-// Condition 0..100 of an own-ship system, and of a shuttle's (shuttle 0..15).
-int ship_system_condition(int system);
+// Condition 0..100 of a shuttle's system (shuttle 0..15).
 int shuttle_system_condition(int shuttle, int system);
 // Charges the drive consumption of a power consumer.
 void consumption_add(int consumer, int amount);

@@ -165,7 +165,7 @@ void tractor_engage(FleetCraftRecord* craft) {
     int ability = 0;
     if (craft->IsCommandCraft()) {
         if (!player_class_has(kSystemTractor) || !has_fuel(*craft)) return;
-        ability = ship_system_condition(kSystemTractor);
+        ability = gamer ? gamer->ShipSystems[kSystemTractor].Condition() : 0;
         if (!power_ensure(kConsumerTractor, 5)) return;
     } else if (craft->IsShuttleSlot()) {
         const AssetClass* c = craft_asset(craft);

@@ -25,12 +25,6 @@ std::string crew_own_name(int crew_index);
 // Condition 0..100 of a system index 0..736 of the player's fleet; 0 outside.
 int fleet_system_condition(int system);
 
-// ---- Power (owner: Power) ----
-// Net spare power: generated power less the consumers' levels.
-int power_net_spare();
-// Raises (or lowers) the level at a POWER list position 0..18 by delta; nothing outside.
-void power_level_change(int position, int delta);
-
 // ---- Craft records (owner: Flight craft records / Shuttles, ground vehicles and drones) ----
 // Item in store place 0..9 of a fighter (craft slot 1-16) or other craft (33-48); 9999 empty or
 // outside. Setting a place outside does nothing.

@@ -21,6 +21,7 @@
 #include "player/pl_fatal.h"
 
 struct AssetClass;
+struct PowerEntry;
 
 inline constexpr size_t kPlayerRecordSize = 70139;
 inline constexpr int kItemCount = 403;
@@ -40,6 +41,9 @@ enum CrewGroupSlot : int {
     kCrewPrisoners = 167,        // 40
     kCrewIntruders = 207,        // 40
 };
+
+// ShipCondition: the ship's alert state; EVACUATE holds for the rest of the career.
+enum ShipConditionCode : int16_t { SHIP_GREEN = 1, SHIP_YELLOW = 2, SHIP_RED = 3, SHIP_EVACUATE = 4 };
 
 struct CargoPod {
     int32_t item = -1;  // -1: none
@@ -169,8 +173,12 @@ public:
     // The record of a system index 0..736 (own ship, then fighters, shuttles, ground vehicles);
     // any other index is refused with the assertion "index <= 736".
     SystemRecord& GetSystemRecord(int index);
-    // Plans a repair of system `system` from the parts at hand (the ship's stock, or the bound
-    // base's when on_base).
+    // Plans a repair of system `system` by its RepairMode: 1 with the parts at hand (the ship's
+    // stock, or the bound base's when on_base), 2 a new main component, 3 the main component
+    // exchanged for model ExchangeChoice (never on a base: assertion "!onBase"); then the extra
+    // work of a damaged engineering section or an absent chief engineer. The status becomes
+    // NOT SCHEDULED unless the repair is already under way; a craft's system puts the craft in
+    // engineering.
     void ConsumeRepairParts(int system, bool on_base);
     // Standing-order texts of shuttle s and ground vehicle v (0..15).
     const char* ShuttleOrderName(int s) const;
@@ -270,8 +278,15 @@ public:
     // Every pod entry emptied without returning anything; every used entry emptied into the stock.
     void EmptyCargoPods();
     void UnloadCargoPods();
-    // ---- Power (player_pending.cpp until the power distribution lands) ----
-    // The reactors' power, what the consumers take and what is left, over the class's POWER list.
+    // ---- Power (pl_power.cpp) ----
+    // Every power operation needs the player's asset class: without one, the assertion "ass != 0".
+    // The class's entry for a consumer 0..18 (the default entry, 0 and 0, when it lists none) and
+    // the entry at a POWER-list position (the default entry outside the list).
+    const PowerEntry& PowerEntryFor(int consumer);
+    const PowerEntry& PowerEntryAt(int position);
+    // Nuclear power: the reactor's rating x the weakest of systems 51, 54 and 50 / 100; solar
+    // power: the solar rating x system 53's condition / 100; their sum; the levels of the listed
+    // positions; generation less consumption; the sums of the entries' minimums and maximums.
     int16_t GetNuclearPower();
     int16_t GetSolarPower();
     int16_t GetGeneratedPower();
@@ -279,11 +294,63 @@ public:
     int16_t NetPower();
     int16_t SumPowerMinimum();
     int16_t SumPowerMaximum();
-    // Changes the level at a POWER-list position by delta (a raise below the minimum jumps to it, a
-    // lowering below it switches off; positions outside 0..18 change nothing), then balances.
+    // Changes the level at a POWER-list position by delta (a raise below the minimum jumps to it,
+    // the maximum holds; a lowering below the minimum switches off; positions outside 0..18 change
+    // nothing and return 0), then balances and returns the net power.
     int16_t AdjustPower(int position, int delta);
-    // Sheds load while the net power is negative (last entries first); returns the net power.
+    // Load shedding: in evacuation launch control first gets its minimum (the others cut to their
+    // minimums, last first, until it fits); then, while net power is below 0, the last positions
+    // are cut to their minimums and then switched off. Returns the net power.
     int16_t BalancePower();
+    // ---- Damage and repair of ship systems (pl_repair.cpp) ----
+    // The model index 0.. of the exchange the logistics screen chose last (repair mode 3), in
+    // memory only.
+    int ExchangeChoice = 0;
+    // Engineers (system engineer slots 0..19, idle on station) and repair units (the ten reserve
+    // engineers, idle with no duty): those available; those whose duty is the code (a system
+    // index 0..736 or a deck 738..741); exactly n of them on the code (taken idle first, then
+    // available, released from the last slot; a system's WorkforceStamp = GameClock); and the
+    // present number changed by delta, a system then under repair (4) with anybody on it, else
+    // suspended (5).
+    int CountAvailableEngineers() const;
+    int CountEngineersOnSystem(int code) const;
+    void SetEngineersOnSystem(int code, int n);
+    void AddEngineers(int code, int delta);
+    int CountAvailableRepairUnits() const;
+    int CountRepairUnitsOnSystem(int code) const;
+    void SetRepairUnitsOnSystem(int code, int n);
+    void AddRepairUnits(int code, int delta);
+    // Game minute a system's repair ends at the present workforce; 0 when nobody works on it.
+    int32_t GetRepairDoneTime(int system);
+    // A hit of amount (at most 100) on own-ship system 0..64 with its effects on crew, stock,
+    // launchers, craft and radiation, its loss effects while destroyed, and the ship condition
+    // re-rated. A system at 0 and a number outside 0..64 are left alone.
+    void DamageShipSystem(int system, int amount);
+    // Craft operations damage uses: one system (position) of fighter f / shuttle s hit by
+    // amount; the craft destroyed.
+    void DamageFcSystem(int f, int position, int amount);
+    void DestroyFlightCraft(int f);
+    void DamageShuttleSystem(int s, int position, int amount);
+    void DestroyShuttle(int s);
+    // ---- Own-ship upkeep, radiation and ship condition (pl_upkeep.cpp) ----
+    // The minute's systems step: repairs without workers suspended, the chief engineer's reports,
+    // the core leak and the cargo hazard, the ship condition. 5 when the reactor core is lost
+    // while the nuclear reactor still produces (the ship is lost), else 0.
+    int SystemsTick();
+    // The minute's cloning step: the medical officer's clone restarted; clones grown, suspended
+    // or resumed by the cloning module's power.
+    void CloningTick();
+    // ShipCondition from the reactor, life support, hull and shield, radiation and hostile persons.
+    void UpdateShipCondition();
+    // Radiation on every compartment of deck 0..3 (then the condition re-rated); whether any
+    // remains there; on any deck; all of it removed (the medical officer reports clean decks).
+    void ContaminateDeck(int deck);
+    bool IsDeckContaminated(int deck) const;
+    bool AnyDeckContaminated() const;
+    void DecontaminateDeck(int deck);
+    // Escaped guests and prisoners (at large) and intruders that are aboard.
+    int CountEscaped() const;
+    int CountIntruders() const;
     // ---- Medals (mission scripts) ----
     // The medals awarded by scripts, by medal kind 0..7 (in memory only until the record's medal
     // fields land).
@@ -409,6 +476,20 @@ public:
     // The commander takes fighter 1's cockpit as its pilot, the first `pilots` pilots go to
     // personnel quarters 1 without a duty, and fighter 1 is launched.
     void FlyFighterOne(int pilots);
+
+private:
+    // The player's asset class; without one the assertion "ass != 0".
+    const ::AssetClass& PowerClass();
+    // Engineer block slot 0..29 (system engineers, then repair units); null when empty.
+    CrewMember* EngineerSlot(int slot) const;
+    int CountWorkers(int first, int last, int code) const;
+    int CountAvailable(int first, int last) const;
+    void SetWorkers(int first, int last, int idle, int code, int n);
+    void AddWorkers(int first, int last, int code, int delta);
+    void CrewHit(int compartment, int amount);
+    void Irradiate(int compartment);
+    // Radiation cleared (clear) or looked for on deck d; true when any was found.
+    bool DeckRadiation(int deck, bool clear) const;
 };
 
 // The one record of the run, null when none exists.

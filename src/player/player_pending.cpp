@@ -16,114 +16,12 @@
 #include "player/pl_log.h"
 #include "player/player.h"
 
-// ---- stand-in until the repair planning from parts lands (parts taken from the ship's or the
-// base's stock, the extra work of the engineering section, the craft's engineering status) ----
-// Plans a full repair as if every part were at hand.
-void PlayerRecord::ConsumeRepairParts(int system, bool) {
-    SystemRecord& r = GetSystemRecord(system);
-    r.PlanRepair(1, 0);
-    if (r.Status() != SYSTEM_UNDER_REPAIR && r.Status() != SYSTEM_SUSPENDED) r.SetStatus(SYSTEM_NOT_SCHEDULED);
-}
-
 // ---- stand-in until the craft's passengers land (player/crew_query.h): nobody rides a craft ----
 int crew_riding_craft(int) { return -1; }
 
 // ---- stand-in until the ship systems' set-up and damage land (Ship systems and the system
 // index): a system the player's asset class fits is in full order ----
 int fleet_system_condition(int system) { return system >= 0 && system <= 736 ? 100 : 0; }
-
-// ---- stand-ins until power distribution lands (Power): the reactor outputs less the
-// consumers' levels of the class's POWER list; a change moves one level without balancing ----
-int power_net_spare() {
-    if (!gamer) return 0;
-    const AssetClass* ass = gamer->GetAssetClass();
-    int used = 0;
-    const int n = ass ? std::min(ass->PowerEntryCount(), 19) : 0;
-    for (int p = 0; p < n; ++p) used += gamer->PowerLevel[static_cast<size_t>(p)];
-    return gamer->NuclearReactorOutput + gamer->SolarReactorOutput - used;
-}
-void power_level_change(int position, int delta) {
-    if (!gamer || position < 0 || position > 18) return;
-    int16_t& level = gamer->PowerLevel[static_cast<size_t>(position)];
-    level = static_cast<int16_t>(std::max(0, level + delta));
-}
-
-// ---- stand-in until the power distribution lands: the power figures over the class's POWER list
-// and the level rules, with the reactors' conditions read from the own-ship systems ----
-namespace {
-const AssetClass& power_class(PlayerRecord& pr) {
-    const AssetClass* c = pr.GetAssetClass();
-    if (!c) throw assertion_failed_error("ass != 0");
-    return *c;
-}
-int power_entries(PlayerRecord& pr) { return std::min(power_class(pr).PowerEntryCount(), 19); }
-}  // namespace
-
-int16_t PlayerRecord::GetNuclearPower() {
-    power_class(*this);
-    const int condition = std::min({ShipSystems[51].Condition(), ShipSystems[54].Condition(), ShipSystems[50].Condition()});
-    return static_cast<int16_t>(NuclearReactorOutput * condition / 100);
-}
-int16_t PlayerRecord::GetSolarPower() {
-    power_class(*this);
-    return static_cast<int16_t>(SolarReactorOutput * ShipSystems[53].Condition() / 100);
-}
-int16_t PlayerRecord::GetGeneratedPower() { return static_cast<int16_t>(GetNuclearPower() + GetSolarPower()); }
-int16_t PlayerRecord::GetPowerConsumption() {
-    int16_t sum = 0;
-    for (int i = 0, n = power_entries(*this); i < n; ++i) sum = static_cast<int16_t>(sum + PowerLevel[static_cast<size_t>(i)]);
-    return sum;
-}
-int16_t PlayerRecord::NetPower() { return static_cast<int16_t>(GetGeneratedPower() - GetPowerConsumption()); }
-int16_t PlayerRecord::SumPowerMinimum() {
-    int16_t sum = 0;
-    for (const PowerEntry& e : power_class(*this).PowerList()) sum = static_cast<int16_t>(sum + e.Minimum());
-    return sum;
-}
-int16_t PlayerRecord::SumPowerMaximum() {
-    int16_t sum = 0;
-    for (const PowerEntry& e : power_class(*this).PowerList()) sum = static_cast<int16_t>(sum + e.Maximum());
-    return sum;
-}
-
-int16_t PlayerRecord::AdjustPower(int position, int delta) {
-    const ::AssetClass& c = power_class(*this);
-    if (position < 0 || position > 18) return 0;
-    const PowerEntry& e = c.PowerEntryAt(position);
-    int16_t& level = PowerLevel[static_cast<size_t>(position)];
-    int value = level + delta;
-    if (delta < 0) {
-        if (value < e.Minimum()) value = 0;
-    } else {
-        value = std::clamp(value, e.Minimum(), std::max(e.Minimum(), e.Maximum()));
-    }
-    level = static_cast<int16_t>(value);
-    return BalancePower();
-}
-
-int16_t PlayerRecord::BalancePower() {
-    const ::AssetClass& c = power_class(*this);
-    const int n = power_entries(*this);
-    const int launch = PowerPosition(14);
-    if (ShipCondition == 4 && launch < n) {
-        const int minimum = c.PowerEntryAt(launch).Minimum();
-        if (PowerLevel[static_cast<size_t>(launch)] < minimum) {
-            for (int i = n - 1; i >= 0 && NetPower() < minimum; --i) {
-                if (i == launch) continue;
-                const int m = c.PowerEntryAt(i).Minimum();
-                if (PowerLevel[static_cast<size_t>(i)] > m) PowerLevel[static_cast<size_t>(i)] = static_cast<int16_t>(m);
-            }
-            if (NetPower() >= minimum) PowerLevel[static_cast<size_t>(launch)] = static_cast<int16_t>(minimum);
-        }
-    }
-    if (NetPower() > 0) return NetPower();
-    for (int i = n - 1; i >= 0 && NetPower() < 0; --i) {
-        const int m = c.PowerEntryAt(i).Minimum();
-        if (PowerLevel[static_cast<size_t>(i)] > m) PowerLevel[static_cast<size_t>(i)] = static_cast<int16_t>(m);
-    }
-    for (int i = n - 1; i >= 0 && NetPower() < 0; --i) PowerLevel[static_cast<size_t>(i)] = 0;
-    return NetPower();
-}
 
 // ---- stand-ins until the flight craft and shuttle records' launch and recovery land (Flight
 // craft; Shuttles, ground vehicles and drones): no bay, power or damage check; the status moves
@@ -203,4 +101,28 @@ const char* PlayerRecord::CrewDutyText(int index) const {
         return buffer;
     }
     return "UNKNOWN";
+}
+
+// ---- stand-ins until the flight craft's and the shuttles' damage and destruction land (Flight
+// craft; Shuttles, ground vehicles and drones): the hit damages the craft's system record only
+// (no cockpit hit, no loss effects) and a destroyed craft only takes status DESTROYED (3) ----
+namespace {
+template <class Records>
+SystemRecord* craft_system(Records& craft, int n, int position) {
+    if (n < 0 || n >= static_cast<int>(craft.size())) return nullptr;
+    auto& systems = craft[static_cast<size_t>(n)].Systems;
+    return position >= 0 && position < static_cast<int>(systems.size()) ? &systems[static_cast<size_t>(position)] : nullptr;
+}
+}  // namespace
+void PlayerRecord::DamageFcSystem(int f, int position, int amount) {
+    if (SystemRecord* s = craft_system(FlightCraft, f, position)) s->Damage(std::min(amount, 100));
+}
+void PlayerRecord::DestroyFlightCraft(int f) {
+    if (f >= 0 && f < static_cast<int>(FlightCraft.size())) FlightCraft[static_cast<size_t>(f)].Status = CRAFT_DESTROYED;
+}
+void PlayerRecord::DamageShuttleSystem(int s, int position, int amount) {
+    if (SystemRecord* r = craft_system(Shuttles, s, position)) r->Damage(std::min(amount, 100));
+}
+void PlayerRecord::DestroyShuttle(int s) {
+    if (s >= 0 && s < static_cast<int>(Shuttles.size())) Shuttles[static_cast<size_t>(s)].Status = CRAFT_DESTROYED;
 }

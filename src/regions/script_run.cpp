@@ -279,8 +279,9 @@ const char* person_model_of(int career) {
 
 void damage_system(const uint8_t* p) {
     const int slot = p[1], system = p[2], level = static_cast<int8_t>(p[3]);
-    if (slot == 0) player_damage_ship_system(system, level);
-    else if (slot <= 16) player_damage_fc_system(slot - 1, system, level);
+    if (slot == 0) {
+        if (gamer) gamer->DamageShipSystem(system, level);
+    } else if (slot <= 16) player_damage_fc_system(slot - 1, system, level);
     else if (slot <= 32) player_damage_shuttle_system(slot - 17, system, level);
     else if (slot <= 48) player_damage_atv_system(slot - 33, system, level);
 }

@@ -191,7 +191,11 @@ void fighter_crew_check() {
 }
 
 void power_check() {
-    if (gamer && player_net_power() < 0) player_shed_load();
+    // A career without a ship (a person on foot) has no power to share.
+    if (!gamer || !gamer->GetAssetClass() || gamer->NetPower() >= 0) return;
+    const int before = gamer->GetPowerConsumption();
+    const int net = gamer->BalancePower();
+    game_log_above(0, "power: load shed from %d to %d units, net power %d\n", before, gamer->GetPowerConsumption(), net);
 }
 
 void out_of_stores_voice() {

@@ -136,12 +136,9 @@ bool command_power_ensure(int consumer, int level) {
 void cockpit_shake(int32_t amount) { game_log_above(1, "cockpit shake %d\n", amount); }
 void tracked_missile_forget(const RegionObject*) {}
 
-// ---- stand-ins until the player record's power and deck services and the craft's weapon slots
-// land: power is balanced, no deck is blocked and the deck routine is only logged; no craft has
-// a loaded weapon slot ----
+// ---- stand-ins until the player record's deck services and the craft's weapon slots land: no
+// deck is blocked and the deck routine is only logged; no craft has a loaded weapon slot ----
 
-int player_net_power() { return 0; }
-void player_shed_load() { game_log_printf("power: shedding load\n"); }
 bool player_deck_repair_blocked(int) { return false; }
 void player_deck_routine(int deck) { game_log_printf("deck %d overheats from the cloak\n", deck); }
 int weapon_slot_count(FleetCraftRecord*, int, int) { return 0; }

@@ -55,10 +55,7 @@ bool command_power_ensure(int consumer, int level);
 #include "world/info_services.h"
 
 // ---- Ship-board upkeep and the player's weapon release (stand-ins until the player record's
-// power and deck services and the craft's weapon slots land) ----
-// The player record's net power (0: balanced) and its load shedding when it is negative.
-int player_net_power();
-void player_shed_load();
+// deck services and the craft's weapon slots land) ----
 // Whether deck d (0..3) may not be repaired now, and the deck routine of a hot cloak.
 bool player_deck_repair_blocked(int deck);
 void player_deck_routine(int deck);

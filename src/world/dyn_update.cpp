@@ -27,6 +27,7 @@
 #include "world/objects.h"
 #include "world/projectile.h"
 #include "world/trail.h"
+#include "player/player.h"
 
 Vector3d update_position;
 Vector3d update_goal;
@@ -517,7 +518,7 @@ void towing_step(DynamicObject& o, int32_t dt) {
     const bool resists = !weapon && t->resists_tractor();
     if (weapon || resists) {
         if (resists) {
-            if (o.IsCommandCraft()) player_damage_ship_system(29, kvl::rand() % 50);
+            if (o.IsCommandCraft() && gamer) gamer->DamageShipSystem(29, kvl::rand() % 50);
             if (o.IsShuttleSlot()) player_damage_shuttle_system(o.craft_slot - kSlotFirstShuttle, 10, kvl::rand() % 50);
         }
         dynamic_destroy(t, &o, 1);

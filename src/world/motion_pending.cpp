@@ -81,9 +81,6 @@ int object_scan_percent(const RegionObject* obj) { return obj ? 100 : 0; }
 
 // ---- stand-in until the player record's systems land ----
 
-void player_damage_ship_system(int system, int condition) {
-    game_log_printf("ship system %d damaged to %d\n", system, condition);
-}
 void player_damage_shuttle_system(int shuttle, int system, int condition) {
     game_log_printf("shuttle %d system %d damaged to %d\n", shuttle, system, condition);
 }

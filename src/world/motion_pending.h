@@ -62,7 +62,7 @@ extern uint8_t DisableGunTracking;  // DisableObjectTracking is world/dyn_ai.h's
 int object_scan_percent(const RegionObject* obj);
 
 // ---- Player record (stand-ins) ----
-void player_damage_ship_system(int system, int condition);
+// (the own ship's systems are damaged by PlayerRecord::DamageShipSystem, player/player.h)
 void player_damage_shuttle_system(int shuttle, int system, int condition);
 // Condition of the crew member on advisory watch (duty 744) when present, else -1.
 int advisory_watch_skill();

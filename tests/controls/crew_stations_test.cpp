@@ -197,6 +197,7 @@ TEST_F(CrewStationsTest, EmptyCrewMansNoCraft) {
 }
 
 TEST_F(CrewStationsTest, PowerEnsureRaisesTheCommandCraftsConsumer) {
+    for (int i = 0; i < kShipSystemCount; ++i) player.ShipSystems[static_cast<size_t>(i)] = SystemRecord(i, i);
     player.NuclearReactorOutput = 5;  // every level 0: 5 spare
     EXPECT_TRUE(power_ensure(&fleet_craft(0), kPowerComms, 2));
     EXPECT_EQ(player.GetConsumerPower(kPowerComms), 2);

@@ -79,6 +79,7 @@ protected:
         player.AssetClassCache = nullptr;
         player.PowerLevel[0] = 10;
         player.PowerLevel[1] = 5;
+        for (int i = 0; i < kShipSystemCount; ++i) player.ShipSystems[static_cast<size_t>(i)] = SystemRecord(i, i);
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
@@ -160,6 +161,18 @@ TEST_F(ShipSystemsTest, TractorPreconditions) {
     tractor_engage(fighter);
     EXPECT_EQ(fighter->tow_target, nullptr) << "fighters carry no tractor";
     EXPECT_TRUE(said.empty());
+}
+
+TEST_F(ShipSystemsTest, ADamagedTractorBeamControlHoldsNothing) {
+    PlayerClass();
+    DynamicObject target;
+    target.flags = kFlagRegionObject | kFlagDynamic;
+    cruiser->fuel = 10;
+    cruiser->selected_target = &target;
+    player.DamageShipSystem(29, 85);  // 15 left
+    tractor_engage(cruiser);
+    EXPECT_EQ(cruiser->tow_target, nullptr);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"MAINLOOP_TRACTOR_DAMAGED"}));
 }
 
 TEST_F(ShipSystemsTest, ThrustPresets) {

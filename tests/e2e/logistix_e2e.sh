@@ -62,7 +62,7 @@ click_until 190 440 '^logistix page 3 shown$'
 sleep 0.5
 shot power
 check power "$WORK/power.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 16 "${SHOT_DIR:-$WORK}/kvl_logistix_power.png"
-# Main life support (row 1, level 10 of 40) one step up through its raise area.
+# Main life support (row 1, level 10 of 16) one step up through its raise area.
 click_until 600 95 '^power: entry 1 level 1[1-9]$'
 sleep 0.3
 shot raised

@@ -6,6 +6,7 @@
 
 #include "player/assetmgr.h"
 #include "player/datatables.h"
+#include "player/pl_fatal.h"
 #include "player/player.h"
 
 namespace {
@@ -178,6 +179,35 @@ TEST_F(PowerTest, LoadSheddingTrimsTheLastEntriesFirst) {
     levels({40, 60, 0, 0});  // net 0: the others are cut to their minimums first
     rec_.BalancePower();
     EXPECT_EQ(levels(), (std::array<int16_t, 4>{40, 5, 4, 0}));
+}
+
+TEST_F(PowerTest, SheddingStopsAtZeroAndEvacuationNeedsRoomForLaunchControl) {
+    rec_.NuclearReactorOutput = 19;
+    levels({40, 60, 4, 20});
+    EXPECT_EQ(rec_.BalancePower(), 0);
+    EXPECT_EQ(levels(), (std::array<int16_t, 4>{10, 5, 4, 0})) << "net 0 after trimming: nothing switched off";
+
+    // In evacuation with launch control off and only 18 units made, the others are cut to their
+    // minimums, its minimum of 4 still does not fit, and it stays off.
+    rec_.NuclearReactorOutput = 18;
+    rec_.ShipCondition = 4;
+    levels({40, 60, 0, 20});
+    EXPECT_EQ(rec_.BalancePower(), 3);
+    EXPECT_EQ(levels(), (std::array<int16_t, 4>{10, 5, 0, 0}));
+}
+
+TEST_F(PowerTest, EntriesComeFromTheClassAndAMissingClassIsFatal) {
+    EXPECT_EQ(rec_.PowerEntryFor(14).Minimum(), 4);
+    EXPECT_EQ(rec_.PowerEntryFor(18).Name(), "default") << "no cloning module: the shared empty entry";
+    EXPECT_EQ(rec_.PowerEntryFor(18).Maximum(), 0);
+    EXPECT_EQ(rec_.PowerEntryAt(1).Name(), "engine");
+    EXPECT_EQ(rec_.PowerEntryAt(7).Name(), "default");
+    EXPECT_EQ(rec_.PowerPosition(18), 19);
+
+    PlayerRecord bare;
+    EXPECT_THROW(bare.NetPower(), GameExit);
+    EXPECT_THROW(bare.AdjustPower(0, 1), GameExit);
+    EXPECT_THROW(bare.BalancePower(), GameExit);
 }
 
 }  // namespace

@@ -278,6 +278,8 @@ TEST_F(SystemRows, TwoWorkersRepairLinearlyInHalfTheMinutes) {
 TEST_F(SystemRows, DamageDuringARepairLowersItAndReplansWhenItsWorkEnds) {
     row(3, {50, 85}, 10);
     gamer = &player_;
+    player_.Stock[85] = 5;                          // the part the hit breaks is at hand
+    player_.ShipSystems[31] = SystemRecord(31, 31);  // engineering sound: no extra work from it
     SystemRecord& s = player_.GetSystemRecord(3);
     s = SystemRecord(3, 3);
     s.SetCondition(40);
@@ -302,7 +304,10 @@ TEST_F(SystemRows, DamageDuringARepairLowersItAndReplansWhenItsWorkEnds) {
     EXPECT_EQ(s.ReplanPending, 0);
     EXPECT_EQ(s.Condition(), 75);
     EXPECT_EQ(s.RepairTarget, 100);
-    EXPECT_EQ(s.GetWorkLeft(), 25 * 10 * 60 / 100);
+    EXPECT_EQ(player_.Stock[85], 4) << "planned again from the ship's stock";
+    // 25 points at 10 hours a hundred, and 5..25 units more without a chief engineer on station.
+    EXPECT_GE(s.GetWorkLeft(), 25 * 10 * 60 / 100 + 5);
+    EXPECT_LE(s.GetWorkLeft(), 25 * 10 * 60 / 100 + 25);
     while (s.RepairStep() == 0) {
     }
     EXPECT_EQ(s.Condition(), 100);

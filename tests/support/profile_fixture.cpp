@@ -54,7 +54,8 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (profile < 0 || profile > 9) return fail("profile " + std::to_string(profile) + " is not 0..9");
     if (home_folder().empty() && setup_paths_load() != 0) return fail("no home folder (kvlsetup.ini)");
     std::string name, region;
-    const bool carrier = state == "carrier";
+    const bool dark = state == "carrier-dark";
+    const bool carrier = state == "carrier" || dark;
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
     else if (state != "quick" && !carrier) return fail("unknown profile state '" + state + "'");
@@ -73,6 +74,7 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (!name.empty()) gamer->Name = name;
     if (!region.empty()) gamer->StartRegion = region;
     if (carrier) carrier_commander(*gamer);
+    if (dark) gamer->ShipSystems[53].SetCondition(0);  // "S/REACTOR"
     ReturnScreen = kScreenFlight;
     const int result = gamer->SaveToFile(profile);
     player_record_destroy();

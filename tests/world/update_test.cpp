@@ -8,6 +8,8 @@
 #include "support/gamefix.h"
 #include "world/projectile.h"
 #include "world/trail.h"
+#include "player/player.h"
+#include "core/random.h"
 
 namespace {
 
@@ -619,7 +621,12 @@ TEST_F(Update, ATowLoopDoesNotUpdateForever) {
 }
 
 TEST_F(Update, AResistingCraftIsDestroyedAndDamagesTheTractor) {
-    testsupport::CapturedLog log(1);
+    PlayerRecord player;
+    for (int i = 0; i < kShipSystemCount; ++i) player.ShipSystems[static_cast<size_t>(i)] = SystemRecord(i, i);
+    gamer = &player;
+    kvl::srand(11);
+    const int expected = 100 - kvl::rand() % 50;
+    kvl::srand(11);
     FleetCraftRecord carrier, stolen;
     place(carrier, space);
     place(stolen, space);
@@ -632,7 +639,8 @@ TEST_F(Update, AResistingCraftIsDestroyedAndDamagesTheTractor) {
     EXPECT_EQ(stolen.life_state, kLifeExploding);
     EXPECT_EQ(stolen.towed_by, nullptr);
     EXPECT_EQ(carrier.tow_target, nullptr);
-    EXPECT_NE(log.text().find("ship system 29 damaged to "), std::string::npos);
+    EXPECT_EQ(player.ShipSystems[29].Condition(), expected) << "the tractor beam control takes the strain";
+    gamer = nullptr;
 }
 
 TEST_F(Update, ExpiredGuidedWeaponMissesAndIsDestroyed) {
