@@ -6,6 +6,8 @@
 #   it onto the depot and closes in, while Enter is pressed again and again: the gun release fires
 #   at the full condition of the interceptor's gun system ("gun release at weapons condition 100"
 #   at log level 2) and the fighter's beams hit the depot (" unit hit on ... Videzo depot by FC-1");
+# - Backspace picks the first store of the fighter's weapon slots and Space asks for a missile
+#   release, which the log names with what served or refused it ("missile release ...");
 # - Ctrl+E destroys the player's own fighter, whose explosion throws its blast ("creating blast").
 # Usage: weapons_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
@@ -33,6 +35,13 @@ key_until "$HIT" Return 600 0.25
 wait_log '^gun release at weapons condition 100$' 10
 ! grep -qaE '^gun release at weapons condition 0$' "$LOG" || fail "a gun release found no gun system"
 echo "gun releases: $(grep -caE '^gun release at ' "$LOG"), hits on the depot by FC-1: $(grep -caE "$HIT" "$LOG")"
+
+# Backspace picks the first weapon of the fighter's store places; Space asks for a missile release.
+xdotool key --window "$WID" BackSpace || fail "xdotool key failed"
+sleep 0.3
+key_until '^missile release ' space 10 0.5
+! grep -qaE '^missile release refused: no weapon selected$' "$LOG" || fail "Backspace selected no weapon slot"
+grep -aE '^(missile release|weapon slot of item)' "$LOG" | sort | uniq -c
 
 # Ctrl+E: the fighter is destroyed and its blast follows in the drawn frames.
 for ((i = 0; i < 10; i++)); do
