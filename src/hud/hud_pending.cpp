@@ -24,14 +24,6 @@
 // are filled yet.
 void stores_random_fill(DynamicObject*, int, int) {}
 
-// stand-in until the target list lands: what is added is kept in order.
-namespace {
-std::vector<RegionObject*> g_targets_added;
-}  // namespace
-void target_list_add(RegionObject* object) { g_targets_added.push_back(object); }
-const std::vector<RegionObject*>& target_list_added() { return g_targets_added; }
-void target_list_added_clear() { g_targets_added.clear(); }
-
 
 // stand-in until object set-up and the class database's build times land: nothing is built.
 int32_t object_build_countdown(const DynamicObject*) { return 0; }

@@ -16,17 +16,8 @@ struct RegionRecord;
 struct RegionObject;
 struct DynamicObject;
 
-// Whether the most recent terrain height query found the terrain map (hud/terrain_pass.cpp).
-bool terrain_height_on_map();
 // Fills the stores of a stores-carrying object (count, mode).
 void stores_random_fill(DynamicObject* object, int count, int mode);
-// The terrain polygons of a planet surface for this frame's view (hud/terrain_pass.cpp).
-void terrain_polygons_draw(RegionRecord* region, const Placement& camera);
-// The target list's append (stand-in until the target list lands: the objects are kept in order
-// for the callers' and tests' reading).
-void target_list_add(RegionObject* object);
-const std::vector<RegionObject*>& target_list_added();
-void target_list_added_clear();
 // The build countdown of an object under construction (ms) and its class's build time (game
 // minutes); 0 when it is not being built.
 int32_t object_build_countdown(const DynamicObject* object);
