@@ -44,9 +44,8 @@ float object_ground_offset(const DynamicObject* object);
 int same_store_count(const FleetCraftRecord* craft, int item);
 uint32_t item_flags(int item);
 int object_item(const RegionObject* object);
-// Craft stores and weapon slots: a weapon slot kept for (or holding) a special weapon; the ground
-// vehicle's rearming of its empty slots from its store of item 283.
-bool weapon_slot_special(const FleetCraftRecord* craft, int slot);
+// Ground vehicle records: the ground vehicle's rearming of its empty slots from its store of
+// item 283.
 void vehicle_rearm(FleetCraftRecord* craft);
 // Power management: the display power check of a consumer at a level (true: powered).
 bool stores_consume(const FleetCraftRecord* craft, int consumer, int level);
@@ -82,10 +81,9 @@ void crew_portrait_draw();
 struct PopupMenu;
 // In-flight key dispatcher: a typed text entry of the key commands is in progress.
 bool key_text_entry_active();
-// Stock, bays, cargo hold and launchers: the pod of a special weapon kind refilled from stock; an
-// item's stock changed by delta.
+// The weapon pod reloads (left to the craft records' reloads): the pod of a special weapon kind
+// refilled from stock.
 void weapon_pod_reload(int kind);
-void item_stock_adjust(int item, int delta);
 // Crew member classes / Crew roster and crew index: the pilot and copilot lines of fighter
 // index's status box, and the people counted aboard a shuttle or ground vehicle (index 0..15).
 std::vector<std::string> fighter_crew_lines(int index);
@@ -93,9 +91,8 @@ int craft_personnel_count(bool shuttle, int index);
 // The transporter actions of the tactical map.
 DynamicObject* personnel_deploy(RegionRecord* region, const Vector3d& point);
 void personnel_evacuate(RegionRecord* region);
-// The menu layer's hyperspace-pick step and probe index, and the commlink-hover flag the crew
-// message drawing reads (the weapon the CVD follows is hud_cvd.h's missile_camera).
-extern int32_t HyperspacePickStep;
+// The menu layer's probe index, and the commlink-hover flag the crew message drawing reads (the
+// weapon the CVD follows is hud_cvd.h's missile_camera).
 extern int32_t ProbeMenuIndex;
 extern int32_t CommlinkHover;
 // Hyperspace jumps: the command craft is in a hyperjump.

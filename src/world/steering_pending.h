@@ -21,9 +21,7 @@ struct RegionRecord;
 #include "world/terrain_ground.h"
 
 // ---- Player craft ----
-// (stand-in until the IOD menu, the start options and the HUD's cue land)
-// The IOD flag byte of the player craft's record.
-uint8_t craft_iod_flag(const DynamicObject& craft);
+// (stand-in until the start options and the HUD's cue land)
 // The start option A: terrain assist for the player craft.
 bool terrain_assist_on();
 // The HUD's steering cue (terrain clearance) of the player craft.
