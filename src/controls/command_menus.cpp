@@ -18,11 +18,13 @@
 #include "regions/region_pending.h"
 #include "world/dyn_ai.h"
 #include "world/class.h"
+#include "world/collision.h"
 #include "world/damage.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"
+#include "world/npc_weapons.h"
 
 // ---- Command and systems menus ----
 

@@ -70,12 +70,15 @@ void post_message(int speaker, const char* text, const char* voice, int32_t ms, 
     crew_message_post(speaker, text, voice, nullptr, ms, colour, priority);
 }
 bool stores_empty(const FleetCraftRecord* craft) { return object_stores_empty(craft, 1, 1); }
+void stock_adjust(int item, int delta) {
+    if (gamer) gamer->AdjustItemStock(item, delta);
+}
 OtsLaunchServices game_ots() {
     // The kind-20 weapon is deployed from the player's craft; the launcher list is rebuilt after.
     const auto deploy = [](int) { return special_weapon_deploy(flight_player_craft()); };
     const auto rebuild = [](FleetCraftRecord* craft) { stores_list_rebuild(craft); };
     return OtsLaunchServices{deploy, create_object, rebuild, play_effect, post_message,
-                             stores_empty, sound_queue_voice, weapon_pod_reload, item_stock_adjust};
+                             stores_empty, sound_queue_voice, weapon_pod_reload, stock_adjust};
 }
 OtsLaunchServices g_ots = game_ots();
 
@@ -337,7 +340,6 @@ void hotspot_command(const HudLayoutEntry& row) {
         case 159: open_menu(g_menus.tacops_filter); break;
         case 160:
             pending_single(ViewState == 32 ? 24 : 23, &c);
-            HyperspacePickStep = 0;
             open_menu(g_menus.hsd_quadrant);
             break;
         case 161: case 162: case 163: {

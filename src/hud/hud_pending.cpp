@@ -24,14 +24,6 @@
 // are filled yet.
 void stores_random_fill(DynamicObject*, int, int) {}
 
-// stand-in until the target list lands: what is added is kept in order.
-namespace {
-std::vector<RegionObject*> g_targets_added;
-}  // namespace
-void target_list_add(RegionObject* object) { g_targets_added.push_back(object); }
-const std::vector<RegionObject*>& target_list_added() { return g_targets_added; }
-void target_list_added_clear() { g_targets_added.clear(); }
-
 
 // stand-in until object set-up and the class database's build times land: nothing is built.
 int32_t object_build_countdown(const DynamicObject*) { return 0; }
@@ -51,9 +43,7 @@ float object_ground_offset(const DynamicObject*) { return 0.0f; }
 int same_store_count(const FleetCraftRecord*, int) { return 0; }
 uint32_t item_flags(int) { return 0; }
 int object_item(const RegionObject*) { return 0; }
-// stand-ins until Craft stores and weapon slots lands: no slot is kept for a special weapon, and
-// the ground vehicle's rearming is only logged.
-bool weapon_slot_special(const FleetCraftRecord*, int) { return false; }
+// stand-in until the ground vehicle records land: the ground vehicle's rearming is only logged.
 void vehicle_rearm(FleetCraftRecord*) { game_log_above(1, "ground vehicle rearm asked for\n"); }
 // stand-in until power management allocates the displays' power: the displays are powered (the
 // first ask is logged at level 2 and above).
@@ -98,9 +88,8 @@ int probe_jumps_made(const ProbeSlot&) { return 0; }
 
 // stand-in until In-flight key dispatcher lands: no typed text entry exists yet.
 bool key_text_entry_active() { return false; }
-// stand-ins until Stock, bays, cargo hold and launchers lands: stock is not touched.
+// stand-in until the craft records' slot reloads land: the pod is not refilled.
 void weapon_pod_reload(int kind) { game_log_above(1, "weapon pod %d reload asked for\n", kind); }
-void item_stock_adjust(int item, int delta) { game_log_above(1, "stock of item %d by %d asked for\n", item, delta); }
 // stand-ins until Crew member classes and Crew roster and crew index land: no crew member is
 // known to sit in a craft, so the pilot lines are left out and nobody is counted.
 std::vector<std::string> fighter_crew_lines(int) { return {}; }
@@ -111,9 +100,7 @@ DynamicObject* personnel_deploy(RegionRecord*, const Vector3d&) {
     return nullptr;
 }
 void personnel_evacuate(RegionRecord*) { game_log_above(1, "personnel evacuate: the transporter is not built yet\n"); }
-// stand-ins until the probe and hyperspace menus and the crew messages' commlink strip land:
-// their state is kept here.
-int32_t HyperspacePickStep = 0;
+// stand-in until the crew messages' commlink strip lands: its hover flag is kept here.
 int32_t CommlinkHover = 0;
 // stand-in until Hyperspace jumps lands: no hyperjump is under way.
 bool command_craft_in_hyperjump() { return false; }

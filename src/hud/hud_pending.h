@@ -16,17 +16,8 @@ struct RegionRecord;
 struct RegionObject;
 struct DynamicObject;
 
-// Whether the most recent terrain height query found the terrain map (hud/terrain_pass.cpp).
-bool terrain_height_on_map();
 // Fills the stores of a stores-carrying object (count, mode).
 void stores_random_fill(DynamicObject* object, int count, int mode);
-// The terrain polygons of a planet surface for this frame's view (hud/terrain_pass.cpp).
-void terrain_polygons_draw(RegionRecord* region, const Placement& camera);
-// The target list's append (stand-in until the target list lands: the objects are kept in order
-// for the callers' and tests' reading).
-void target_list_add(RegionObject* object);
-const std::vector<RegionObject*>& target_list_added();
-void target_list_added_clear();
 // The build countdown of an object under construction (ms) and its class's build time (game
 // minutes); 0 when it is not being built.
 int32_t object_build_countdown(const DynamicObject* object);
@@ -53,9 +44,8 @@ float object_ground_offset(const DynamicObject* object);
 int same_store_count(const FleetCraftRecord* craft, int item);
 uint32_t item_flags(int item);
 int object_item(const RegionObject* object);
-// Craft stores and weapon slots: a weapon slot kept for (or holding) a special weapon; the ground
-// vehicle's rearming of its empty slots from its store of item 283.
-bool weapon_slot_special(const FleetCraftRecord* craft, int slot);
+// Ground vehicle records: the ground vehicle's rearming of its empty slots from its store of
+// item 283.
 void vehicle_rearm(FleetCraftRecord* craft);
 // Power management: the display power check of a consumer at a level (true: powered).
 bool stores_consume(const FleetCraftRecord* craft, int consumer, int level);
@@ -91,10 +81,9 @@ void crew_portrait_draw();
 struct PopupMenu;
 // In-flight key dispatcher: a typed text entry of the key commands is in progress.
 bool key_text_entry_active();
-// Stock, bays, cargo hold and launchers: the pod of a special weapon kind refilled from stock; an
-// item's stock changed by delta.
+// The weapon pod reloads (left to the craft records' reloads): the pod of a special weapon kind
+// refilled from stock.
 void weapon_pod_reload(int kind);
-void item_stock_adjust(int item, int delta);
 // Crew member classes / Crew roster and crew index: the pilot and copilot lines of fighter
 // index's status box, and the people counted aboard a shuttle or ground vehicle (index 0..15).
 std::vector<std::string> fighter_crew_lines(int index);
@@ -102,10 +91,9 @@ int craft_personnel_count(bool shuttle, int index);
 // The transporter actions of the tactical map.
 DynamicObject* personnel_deploy(RegionRecord* region, const Vector3d& point);
 void personnel_evacuate(RegionRecord* region);
-// The menu layer's hyperspace-pick step and the commlink-hover flag the crew message drawing
-// reads (the weapon the CVD follows is hud_cvd.h's missile_camera; the probe slot the probe menu
-// acts on is controls/menus_pending.h's selected_probe_slot).
-extern int32_t HyperspacePickStep;
+// The commlink-hover flag the crew message drawing reads (the weapon the CVD follows is
+// hud_cvd.h's missile_camera; the probe slot the probe menu acts on is controls/menus_pending.h's
+// selected_probe_slot).
 extern int32_t CommlinkHover;
 // Hyperspace jumps: the command craft is in a hyperjump.
 bool command_craft_in_hyperjump();

@@ -13,6 +13,7 @@
 #include "hud/effect_sprites.h"
 #include "hud/hud_pending.h"
 #include "hud/hud_world.h"
+#include "hud/terrain_pass.h"
 #include "hud/view.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"

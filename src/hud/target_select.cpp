@@ -8,6 +8,7 @@
 #include "core/view_state.h"
 #include "hud/hud.h"
 #include "hud/hud_nid.h"
+#include "controls/craft_stores.h"
 #include "hud/hud_pending.h"
 #include "hud/symbology.h"
 #include "regions/region.h"
@@ -23,6 +24,12 @@ namespace {
 FleetCraftRecord* player_record() { return fleet_record(PlayerCraft); }
 
 int weapon_slots(const FleetCraftRecord& c) { return c.is_command_ship ? 20 : 10; }
+
+// A command craft's weapon pod (places 0..19) loaded with a special weapon is kept out of the
+// weapon choices: the special weapon has its own release.
+bool place_special(const FleetCraftRecord& c, int place) {
+    return c.is_command_ship && place >= 0 && place < 20 && special_weapon_loaded(place);
+}
 
 // The chosen object becomes the selected target and, unless the tactical map is on screen, the
 // map's selection; named in the game log at level 2 and above.
@@ -73,7 +80,7 @@ std::vector<WeaponChoice> weapon_select_list(bool missiles_only) {
     if (!c) return {};
     return weapon_choices(
         weapon_slots(*c), missiles_only, [c](int slot) { return hardpoint_item(c, slot); },
-        [c](int slot) { return weapon_slot_special(c, slot); });
+        [c](int place) { return place_special(*c, place); });
 }
 
 void weapon_select_default() {
@@ -96,7 +103,7 @@ void weapon_select_item(int item) {
     if (!c || c->weapon_locks.empty()) return;
     const int slots = c->is_command_ship ? 30 : 10;
     for (int i = 0; i < slots; ++i)
-        if (hardpoint_item(c, i) == item && !weapon_slot_special(c, i)) {
+        if (hardpoint_item(c, i) == item && !place_special(*c, i)) {
             c->weapon_locks[0].slot = static_cast<int8_t>(i);
             return;
         }

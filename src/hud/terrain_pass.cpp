@@ -7,7 +7,7 @@
 #include "gfx/GfxD3D.h"
 #include "hud/animate.h"
 #include "hud/hud_host.h"
-#include "hud/hud_pending.h"
+#include "hud/terrain_pass.h"
 #include "hud/region_scene.h"
 #include "hud/view.h"
 #include "terrain/zqpte.h"
@@ -87,4 +87,3 @@ void terrain_polygons_draw(RegionRecord* region, const Placement& camera) {
     r->PopWorld();
 }
 
-bool terrain_height_on_map() { return pte_ground_normal(nullptr); }

@@ -93,3 +93,14 @@ RegionRecord* region_find_by_name(const char* name) {
         if (r.name && strcasecmp(r.name, name) == 0) return &r;
     return nullptr;
 }
+
+RegionRecord* start_region_find(const char* name) {
+    if (!name || !*name) return nullptr;
+    if (RegionRecord* r = region_find_by_name(name)) return r;
+    const std::string marked = std::string(name) + "Z";
+    RegionRecord* r = region_find_by_name(marked.c_str());
+    if (!r || r->surface != 0) return r;
+    for (RegionRecord& s : region_array())
+        if (s.surface != 0 && s.parent == r) return &s;
+    return r;
+}

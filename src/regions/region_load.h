@@ -19,3 +19,9 @@ void region_unload(RegionRecord* region);
 void regions_reset();
 // The region with that name (any case), or null.
 RegionRecord* region_find_by_name(const char* name);
+// The region a player's start region names. A station's start names its space region ("ASHBYZ")
+// and is found by that name; a planet base's start names its planet without the 'Z' marker the
+// galaxy's region names end in ("BRISK", or "ASHBY SURF"): the region of the name with the
+// marker, and when that is the planet's space region, the first surface region of a body in it
+// (the space region itself when none of its bodies has a surface). Null when nothing fits.
+RegionRecord* start_region_find(const char* name);

@@ -21,8 +21,6 @@
 // stand-in until the fleet craft records land: every craft's record allows weapons release.
 bool craft_weapons_release_allowed(DynamicObject*) { return true; }
 
-// stand-in until the diagnostic menu lands.
-uint8_t DisableCollisionDetect = 0;
 
 
 // stand-in until the terrain glue's object lookup lands: no terrain object is found (the caller

@@ -25,8 +25,6 @@ struct WingGenerator;
 // The collision pass (region_collisions) is world/collision.h's.
 // The craft's fleet record allows weapons release.
 bool craft_weapons_release_allowed(DynamicObject* craft);
-// Diagnostic switch: the collision pass is skipped while it is set.
-extern uint8_t DisableCollisionDetect;
 
 // ---- Mission scripts and the event queue ----
 // user_event_signal and the other triggers: regions/script_handlers.h.

@@ -364,7 +364,7 @@ void restart() {
             const int kind = player_craft_kind();
             const int slot = kind >= 0 ? player_craft_slot_for_type(object_data()[static_cast<size_t>(kind)].type_code) : -1;
             if (slot >= 0) {
-                RegionRecord* region = region_find_by_name(gamer ? gamer->StartRegion.c_str() : "");
+                RegionRecord* region = start_region_find(gamer ? gamer->StartRegion.c_str() : "");
                 if (!region) {
                     const std::string name = gamer ? gamer->StartRegion : std::string();
                     game_log_printf("Start region %s not found\n", name.c_str());

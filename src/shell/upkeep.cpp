@@ -342,18 +342,29 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
         }
         case 4:
         case 8: {
+            // Each release is logged at level 2 with what served or refused it.
             WeaponLock& lock = craft->weapon_locks[0];
-            if (lock.slot == -1 || weapon_slot_kind(craft, 0) == 0) return nullptr;
+            if (lock.slot == -1 || weapon_slot_kind(craft, 0) == 0) {
+                game_log_above(1, "missile release refused: no weapon selected\n");
+                return nullptr;
+            }
             if (!power_ensure(kConsumerWeapons, 5)) {
+                game_log_above(1, "missile release refused: no weapons power\n");
                 say("ZQV87NTO", 8, 500);
                 return nullptr;
             }
-            if (kind == 4 && (!target || (lock.state != 1 && lock.state != 2))) return nullptr;
+            if (kind == 4 && (!target || (lock.state != 1 && lock.state != 2))) {
+                game_log_above(1, "missile release refused: %s\n", target ? "the target is not tracked" : "no target");
+                return nullptr;
+            }
             if (weapon_slot_item(craft, 0) == kNoItem) {
+                game_log_above(1, "missile release refused: out of stores\n");
                 out_of_stores_voice();
                 return nullptr;
             }
             const int item = hardpoint_item(craft, lock.slot);
+            game_log_above(1, "missile release of item %d from store place %d%s\n", item, lock.slot,
+                           lock.state == 2 ? " locked on" : "");
             weapon_slot_count(craft, 0, -1);
             RegionObject* x = dynamic_create(region, kCreateMissile, 0, lock.state == 2 ? target : nullptr, this,
                                              item_table_index(item), "");

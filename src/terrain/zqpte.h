@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/types.h"
+#include "world/terrain_ground.h"  // pte_height_get, terrain_height_on_map, pte_planet_reset
 
 struct Bitmap;
 struct PteViewer;
@@ -35,8 +36,6 @@ void pte_init();
 void pte_close();
 void pte_free();
 
-// Frees the mesh polygons and forgets the entered planet: the next surface frame enters it again.
-void pte_planet_reset();
 // The planet's side in world units (size x 256 x 800), 33554432 without a planet.
 double pte_planet_extent();
 // (viewer global - H) / 10000 and its remainder, for x and y.

@@ -293,6 +293,8 @@ bool pte_ground_normal(Vector3d* normal) {
     return g.normal_valid;
 }
 
+bool terrain_height_on_map() { return pte_ground_normal(nullptr); }
+
 // ---- View range ----
 
 float pte_view_range() { return pte_glue().view_range; }

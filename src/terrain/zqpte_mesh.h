@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct DynamicObject;
+struct Placement;
 struct PteTerrainMesh;
 struct RegionObject;
 struct RegionRecord;
@@ -36,8 +37,11 @@ RegionRecord* pte_realise_region();
 
 // Forgets the glue's own surface list (the region's list holds the references).
 void pte_surface_list_forget();
-// Appends to the target list every visible surface object of the region whose reference is
-// neither released nor dead, up to 250 entries.
-void pte_surface_targets_add(RegionRecord* region, const Vector3d& scanner, int filter);
+// Adds to the target list (target_list_add with the scanner's placement, forced or filtered)
+// every visible surface object of the region whose reference is neither released nor dead,
+// while the list has room. The target list's build does not call it (TargetListSurfaceAdd stays
+// unset): the realised surface objects are objects of the region's own list, which the build
+// walks, so they are listed once already.
+void pte_surface_targets_add(RegionRecord* region, const Placement& placement, int forced);
 // Ages the region's surface references by dt ms.
 void pte_surface_refs_age(RegionRecord* region, int32_t dt);

@@ -8,7 +8,6 @@
 #include "core/frame_clock.h"
 #include "core/game_exit.h"
 #include "core/game_log.h"
-#include "hud/hud_pending.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
 #include "terrain/pte.h"
@@ -224,11 +223,11 @@ void pte_surface_refs_age(RegionRecord* region, int32_t dt) {
     for (SurfaceRef* s = region->surface_refs; s; s = s->next) s->keep_alive = s->keep_alive > dt ? s->keep_alive - dt : 0;
 }
 
-void pte_surface_targets_add(RegionRecord* region, const Vector3d&, int) {
+void pte_surface_targets_add(RegionRecord* region, const Placement& placement, int forced) {
     if (!region) return;
     for (SurfaceRef* s = region->surface_refs; s; s = s->next) {
-        if (target_list_added().size() >= 250) return;
+        if (target_list_count() >= kTargetListSize) return;
         if (s->flags & (kSurfaceRefDestroyed | kSurfaceRefNoRespawn)) continue;
-        if (s->object && (s->object->flags & 0x80000000u)) target_list_add(s->object);
+        if (s->object && (s->object->flags & 0x80000000u)) target_list_add(s->object, placement, forced);
     }
 }

@@ -34,6 +34,7 @@ float avoid_range = 1.0f, avoid_clearance = 1.0f;
 RegionObject* deck_hit = nullptr;
 Vector3d ground_normal{0, 0, 1};
 bool CollisionBroadPhase = true;
+uint8_t DisableCollisionDetect = 0;
 
 namespace {
 

@@ -32,6 +32,10 @@ extern Vector3d ground_normal;
 // default); the responses run in the same order either way.
 extern bool CollisionBroadPhase;
 
+// The diagnostic menu's collision switch: while set (not 0) the region step skips the collision
+// pass.
+extern uint8_t DisableCollisionDetect;
+
 // The collision pass over a region's object list and its short-lived list (the region step runs
 // it once per frame after every update).
 void region_collisions(DynamicObject* objects, RegionObject* transients);

@@ -11,6 +11,7 @@
 #include "core/view_state.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
+#include "world/npc_weapons.h"  // the tracking switches
 #include "core/game_log.h"
 #include "core/language.h"
 #include "core/frame_clock.h"

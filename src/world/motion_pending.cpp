@@ -65,12 +65,6 @@ int craft_load_space(int slot) {
 }
 
 
-// ---- stand-in until the diagnostic menu lands: the tracking switches ----
-
-uint8_t DisableMissileTracking = 0;
-uint8_t DisableTurretTracking = 0;
-uint8_t DisableGunTracking = 0;
-
 // ---- stand-in until the tactical map lands ----
 
 

@@ -49,11 +49,6 @@ void crew_message_post(int speaker, const char* text, const char* voice1, const 
 // A fighter's (craft slot 1..16) pilot says the pilot message of spec "N,V"; 0 for a slot out of
 // range, else 1.
 int pilot_voice_message(int craft_slot, const char* spec);
-extern uint8_t DisableMissileTracking;
-extern uint8_t DisableTurretTracking;
-// Two more debug switches of the diagnostic menu (0 off): object and gun tracking. The drawing
-// switches are hud/region_scene.h's.
-extern uint8_t DisableGunTracking;  // DisableObjectTracking is world/dyn_ai.h's
 
 // ---- Target list (target_list_update, target_list_colour) and tactical map (stand-in) ----
 #include "world/target_list.h"

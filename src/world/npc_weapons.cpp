@@ -110,6 +110,10 @@ bool weapons_ready(const DynamicObject& o) {
 
 }  // namespace
 
+uint8_t DisableMissileTracking = 0;
+uint8_t DisableTurretTracking = 0;
+uint8_t DisableGunTracking = 0;
+
 bool weapon_kind_usable_in(const RegionRecord* region, int weapon_kind, uint16_t shooter_flags) {
     const uint16_t f = kind_flags(weapon_kind);
     if (region && region->surface != 0) {

@@ -24,6 +24,12 @@ void npc_weapons_step(DynamicObject* obj);
 void npc_missile_decision(DynamicObject* obj, RegionObject* target, int32_t d);
 // A tube's lock on target: acquire locks without firing; otherwise the lock matures into a launch.
 void tube_engage(DynamicObject* obj, int tube, RegionObject* target, bool acquire);
+// The diagnostic menu's tracking switches (0 off): while set, station tubes (missile) and turrets
+// (turret) do not track and fire; the gun switch is kept for the menu and read by nothing yet.
+// DisableObjectTracking is world/dyn_ai.h's.
+extern uint8_t DisableMissileTracking;
+extern uint8_t DisableTurretTracking;
+extern uint8_t DisableGunTracking;
 void tube_fire_step(DynamicObject* obj);
 bool turret_target_valid(DynamicObject* obj, RegionObject* target, int turret);
 void turret_fire_step(DynamicObject* obj);

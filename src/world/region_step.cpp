@@ -19,6 +19,7 @@
 #include "world/motion_pending.h"
 #include "world/projectile.h"
 #include "world/anomaly.h"
+#include "world/collision.h"  // DisableCollisionDetect
 #include "world/update.h"
 
 uint8_t FireRequest = 0;

@@ -351,7 +351,7 @@ void terrain_follow(DynamicObject* object, int32_t dt) {
     const FleetCraftRecord* record = fleet_record(&obj);
     const bool player_flies = is_player && (!record || (record->autopilot_bits & 0x3) == 0);
     if (is_player) {
-        if (craft_iod_flag(obj) == 1) return;
+        if (record && record->iod_on == 1) return;  // the IOD menu's sight: no ground following
         if (player_flies) {
             hud_steer_cue_set(int_from(-m));
             if (!terrain_assist_on()) return;

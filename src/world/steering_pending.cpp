@@ -23,8 +23,7 @@
 using namespace steermath;
 
 
-// ---- stand-in until the IOD menu, the start options and the HUD's cue land ----
-uint8_t craft_iod_flag(const DynamicObject&) { return 0; }
+// ---- stand-in until the start options and the HUD's cue land ----
 bool terrain_assist_on() { return false; }
 void hud_steer_cue_set(int32_t cue) { HudSteerCue = cue; }
 

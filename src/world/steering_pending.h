@@ -16,19 +16,12 @@ struct RegionRecord;
 // The lead aim (intercept_point) and the ground query are world/collision.h's.
 #include "world/collision.h"
 
-// ---- Terrain glue ----
-// Ground height (world units) under a world point of the entered planet (terrain/zqpte.h; the
-// terrain floor defines it); 0 off the terrain map or while no planet is entered.
-float pte_height_get(double x, double y);
-// Whether the last pte_height_get found the terrain map (defined by the terrain pass).
-bool terrain_height_on_map();
-// Resets the entered planet (terrain/zqpte.h).
-void pte_planet_reset();
+// The terrain glue's ground height and planet reset (pte_height_get, terrain_height_on_map,
+// pte_planet_reset) are world/terrain_ground.h's.
+#include "world/terrain_ground.h"
 
 // ---- Player craft ----
-// (stand-in until the IOD menu, the start options and the HUD's cue land)
-// The IOD flag byte of the player craft's record.
-uint8_t craft_iod_flag(const DynamicObject& craft);
+// (stand-in until the start options and the HUD's cue land)
 // The start option A: terrain assist for the player craft.
 bool terrain_assist_on();
 // The HUD's steering cue (terrain clearance) of the player craft.

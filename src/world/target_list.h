@@ -70,6 +70,8 @@ RegionObject* object_host(const RegionObject* object);
 // One of the player's own fleet craft.
 bool object_is_player_asset(const RegionObject* object);
 
-// Installed by the terrain engine for planet-surface regions: adds the region's live surface
-// objects through target_list_add. Unset: nothing is added.
+// Adds a planet-surface region's objects kept outside its object list through target_list_add.
+// Unset: nothing is added. The terrain glue leaves it unset: its realised surface objects are
+// objects of the region's list, which the build walks (pte_surface_targets_add would list them a
+// second time).
 extern void (*TargetListSurfaceAdd)(RegionRecord* region, const Placement& placement);

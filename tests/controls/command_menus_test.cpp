@@ -19,8 +19,10 @@
 #include "regions/region.h"
 #include "regions/region_pending.h"
 #include "world/class.h"
+#include "world/collision.h"
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"
+#include "world/npc_weapons.h"
 #include "world/target_list.h"
 
 namespace {

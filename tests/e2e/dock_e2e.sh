@@ -16,15 +16,7 @@ find_window
 
 # J gives the left display (stations and gates) the focus; '.' steps through its objects until the
 # station is the target.
-xdotool key --window "$WID" j || fail "xdotool key failed"
-sleep 0.5
-HQ='^target: ([A-Z]+/[A-Z]+ )?VIDEZOHQ$'
-for ((i = 0; i < 60; i++)); do
-  grep -qE "$HQ" "$LOG" && break
-  xdotool key --window "$WID" period || fail "xdotool key failed"
-  sleep 0.5
-done
-wait_log "$HQ" 10
+left_target '^target: ([A-Z]+/[A-Z]+ )?VIDEZOHQ$'
 
 xdotool key --window "$WID" alt+d || fail "xdotool key failed"
 wait_log '^docking at the headquarters VIDEZOHQ$' 30

@@ -66,6 +66,27 @@ find_window() {
   WID=$(window_id) || fail "no game window"
 }
 
+# Presses key $2 every $4 seconds, at most $3 times, until the log holds a line matching $1; then
+# waits up to 10 s more for it.
+key_until() {
+  local i
+  for ((i = 0; i < $3; i++)); do
+    grep -qE "$1" "$LOG" && break
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
+    xdotool key --window "$WID" "$2" || fail "xdotool key failed"
+    sleep "$4"
+  done
+  wait_log "$1" 10
+}
+
+# J gives the left display (stations and gates) the focus; '.' steps through its objects until the
+# log names the target that matches $1 ("target: NAME" at level 2).
+left_target() {
+  xdotool key --window "$WID" j || fail "xdotool key failed"
+  sleep 0.5
+  key_until "$1" period 60 0.5
+}
+
 # Leaves the flight: Alt+Q asks (the question shows in the message strip), Y answers once the
 # question waits (a Y typed before is taken as no answer, so it is repeated), and the flight ends
 # with FlightState 2 back at the main menu.

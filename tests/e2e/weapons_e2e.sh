@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# The player's weapons and the blast of a destroyed craft in the real kvl: the quick start holds
-# Enter (the gun release fires from the interceptor's gun mounts at the full condition of the gun
-# system its asset class fits, "gun release at weapons condition 100" at log level 2), then Ctrl+E
-# destroys the player's own fighter, whose explosion throws its blast ("creating blast" in the game
-# log at level 2) of shots and fragments.
+# The player's weapons and the blast of a destroyed craft in the real kvl, after the quick start's
+# launch run:
+# - the left display's target keys (J, then '.') pick the envoys' depot, a station of the region's
+#   object list; F makes it the order target and A hands the craft to the autopilot, which turns
+#   it onto the depot and closes in, while Enter is pressed again and again: the gun release fires
+#   at the full condition of the interceptor's gun system ("gun release at weapons condition 100"
+#   at log level 2) and the fighter's beams hit the depot (" unit hit on ... Videzo depot by FC-1");
+# - Backspace picks the first store of the fighter's weapon slots and Space asks for a missile
+#   release, which the log names with what served or refused it ("missile release ...");
+# - Ctrl+E destroys the player's own fighter, whose explosion throws its blast ("creating blast").
 # Usage: weapons_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -17,14 +22,26 @@ wait_log '^frame 101,' 120
 wait_launched
 find_window
 
-# Hold Enter for two seconds: the gun release fires at the full condition of the interceptor's
-# gun system. (The craft leaves the station facing away from it, so hits are reported, not needed.)
-xdotool keydown --window "$WID" Return || fail "xdotool keydown failed"
-sleep 2
-xdotool keyup --window "$WID" Return || fail "xdotool keyup failed"
+# The left display's target keys pick the depot.
+left_target '^target: ([A-Z]+/[A-Z-]+ )?Videzo depot$'
+
+# F: the depot becomes the order target; A: the autopilot flies the craft at it. Enter is pressed
+# again and again until the fighter's beams hit the depot.
+xdotool key --window "$WID" f || fail "xdotool key failed"
+sleep 0.3
+xdotool key --window "$WID" a || fail "xdotool key failed"
+HIT='^[0-9]+ unit hit on ([A-Z]+/[A-Z-]+ )?Videzo depot by FC-1$'
+key_until "$HIT" Return 600 0.25
 wait_log '^gun release at weapons condition 100$' 10
 ! grep -qaE '^gun release at weapons condition 0$' "$LOG" || fail "a gun release found no gun system"
-echo "gun releases: $(grep -caE '^gun release at ' "$LOG"), shots hit: $(grep -caE ' unit hit on ' "$LOG")"
+echo "gun releases: $(grep -caE '^gun release at ' "$LOG"), hits on the depot by FC-1: $(grep -caE "$HIT" "$LOG")"
+
+# Backspace picks the first weapon of the fighter's store places; Space asks for a missile release.
+xdotool key --window "$WID" BackSpace || fail "xdotool key failed"
+sleep 0.3
+key_until '^missile release ' space 10 0.5
+! grep -qaE '^missile release refused: no weapon selected$' "$LOG" || fail "Backspace selected no weapon slot"
+grep -aE '^(missile release|weapon slot of item)' "$LOG" | sort | uniq -c
 
 # Ctrl+E: the fighter is destroyed and its blast follows in the drawn frames.
 for ((i = 0; i < 10; i++)); do

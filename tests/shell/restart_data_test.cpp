@@ -5,14 +5,17 @@
 #include <cmath>
 
 #include "core/options.h"
+#include "player/launch_bases.h"
 #include "player/player.h"
 #include "regions/events.h"
 #include "regions/timeline.h"
 #include "regions/connect.h"
 #include "regions/region.h"
+#include "regions/region_load.h"
 #include "world/fleet_craft.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
+#include "support/gamefix.h"
 #include "support/sample_world_suite.h"
 #include "world/class.h"
 #include "world/objects.h"
@@ -56,6 +59,57 @@ TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideIt
     EXPECT_EQ(scripted, 7);  // the picket, the hauler, the courier, the patrol; the depot, its escort and the raider
     EXPECT_TRUE(event_pending(event_queue, 10));
     EXPECT_EQ(acm_timeline().entries.size(), 1u);
+}
+
+// A career begun at any launch base flies from a region of the sample galaxy: a station's start
+// is its space region, a planet base's start (no 'Z' marker) the surface of its planet.
+TEST_F(RestartData, EveryLaunchBaseStartsTheFlightInARegionOfTheSampleGalaxy) {
+    for (const LaunchBaseRow* b = launch_bases; b->launch_base; ++b) {
+        SCOPED_TRACE(b->launch_base);
+        quick_player_create();
+        gamer->StartRegion = b->start_region;
+        restart();
+        ASSERT_EQ(PlayerCraft, &fleet_craft(1));
+        ASSERT_NE(PlayerCraft->region, nullptr);
+        const std::string start = b->start_region;
+        const bool station = !start.empty() && start.back() == 'Z';
+        if (station) EXPECT_EQ(std::string(PlayerCraft->region->name), start);
+        else EXPECT_NE(PlayerCraft->region->surface, 0) << PlayerCraft->region->name;
+    }
+}
+
+TEST_F(RestartData, StartRegionsByNameMarkerAndPlanet) {
+    const struct {
+        const char* start;
+        const char* region;  // null: none
+    } rows[] = {
+        {"XC1Z", "XC1Z"},                 // a station's space region, by its name
+        {"ashby surfz", "ASHBY SURFZ"},   // any case
+        {"ASHBY SURF", "ASHBY SURFZ"},    // the surface region without its marker
+        {"ASHBY", "ASHBY SURFZ"},         // a planet's key: the surface of its space region
+        {"BRISK", "BRISK SURFACEZ"},
+        {"VANTA", "VANTAZ"},              // Vanta's body has no surface: its space region
+        {"NOWHERE", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& r : rows) {
+        const RegionRecord* found = start_region_find(r.start);
+        if (!r.region) {
+            EXPECT_EQ(found, nullptr) << r.start;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << r.start;
+        EXPECT_STREQ(found->name, r.region) << r.start;
+    }
+    EXPECT_EQ(start_region_find(nullptr), nullptr);
+}
+
+TEST_F(RestartData, AStartRegionNothingFitsEndsTheGameNamingIt) {
+    quick_player_create();
+    gamer->StartRegion = "NOWHERE";
+    const GameExit e = testsupport::expect_game_exit([] { restart(); });
+    EXPECT_NE(e.message.find("Start region 'NOWHERE' not found"), std::string::npos) << e.message;
+    EXPECT_EQ(e.exit_code, 1);
 }
 
 }  // namespace

@@ -231,4 +231,66 @@ TEST_F(Upkeep, TheWeaponReleaseRefusesWhatItCannotServe) {
     fighter.region = nullptr;
 }
 
+// Each missile release says in the log (level 2) what refused or served it, in the order of the
+// tests: a selected weapon slot, weapons power, for a locked release (kind 4) a tracked target,
+// then stores.
+TEST_F(Upkeep, EveryMissileReleaseIsLoggedWithWhatRefusedOrServedIt) {
+    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+    ObjectData fighter_kind;  // no tubes: a served release makes no missile here
+    fighter.object_data = fighter.object_data_p = &fighter_kind;
+    RegionRecord region;
+    fighter.region = &region;
+    DynamicObject target;
+    PlayerCraft = &fighter;  // weapons power is the player craft's
+    game_log_set(log_file, 2);
+    const auto last_line = [] {
+        std::fflush(log_file);
+        std::rewind(log_file);
+        char line[512];
+        std::string last;
+        while (std::fgets(line, sizeof line, log_file))
+            if (std::string(line).rfind("missile release", 0) == 0) last = line;
+        std::fseek(log_file, 0, SEEK_END);
+        return last;
+    };
+    struct Case {
+        const char* what;
+        int kind;
+        int8_t slot;
+        bool powered;
+        bool targeted;
+        int8_t lock_state;
+        int16_t item;  // in the fighter's store place 0
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no slot", 4, -1, true, true, 2, 270, "missile release refused: no weapon selected\n"},
+        {"no power", 4, 0, false, true, 2, 270, "missile release refused: no weapons power\n"},
+        {"no target", 4, 0, true, false, 2, 270, "missile release refused: no target\n"},
+        {"not tracked", 4, 0, true, true, 0, 270, "missile release refused: the target is not tracked\n"},
+        {"empty place", 4, 0, true, true, 2, 9999, "missile release refused: out of stores\n"},
+        {"locked", 4, 0, true, true, 2, 270, "missile release of item 270 from store place 0 locked on\n"},
+        {"tracked", 4, 0, true, true, 1, 272, "missile release of item 272 from store place 0\n"},
+        {"unguided, no target", 8, 0, true, false, 0, 271, "missile release of item 271 from store place 0\n"},
+    };
+    for (const Case& c : cases) {
+        fighter.weapon_locks[0].slot = c.slot;
+        fighter.weapon_locks[0].state = c.lock_state;
+        fighter.selected_target = c.targeted ? &target : nullptr;
+        fighter.unlimited_power = c.powered ? 1 : 0;
+        fighter.energy_pool = 0;
+        player.FlightCraft[0].WeaponSlot.fill(9999);
+        player.FlightCraft[0].WeaponSlot[0] = c.item;
+        EXPECT_EQ(fighter.LaunchWeapon(c.kind), nullptr) << c.what;
+        EXPECT_EQ(last_line(), c.line) << c.what;
+    }
+    fighter.weapon_locks[0] = WeaponLock{};
+    fighter.weapon_locks[0].slot = -1;
+    fighter.selected_target = nullptr;
+    fighter.unlimited_power = 0;
+    fighter.region = nullptr;
+    fighter.object_data = fighter.object_data_p = nullptr;
+    PlayerCraft = nullptr;
+}
+
 }  // namespace

@@ -13,14 +13,16 @@
 
 #include "core/game_config.h"
 #include "core/game_exit.h"
+#include "core/flight_state.h"
 #include "core/game_log.h"
+#include "core/mathlib.h"
 #include "gfx/GfxD3D.h"
-#include "hud/hud_pending.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
 #include "support/gfxfix.h"
 #include "world/class.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 #include "core/palette.h"
@@ -33,6 +35,7 @@
 #include "terrain/zqpte_state.h"
 #include "terrain_fixture.h"
 #include "world/steering_pending.h"
+#include "world/target_list.h"
 
 namespace {
 
@@ -388,7 +391,8 @@ TEST_F(GlueTest, ColourTableFromTheGamePalette) {
 // ---- Surface objects ----
 
 // Object kinds: 0 RANDOM, 1 MAST.3D (moves by itself), 2 SHIP.3D, 3 FORT.3D (stays: orders
-// reset), 4 HUT (a member of the group "jet.3DG"); "tank" has neither an entry nor a group.
+// reset), 4 HUT (a member of the group "jet.3DG"); "tank" has neither an entry nor a group. The
+// kinds are ground craft the player's scanner lists over a planet surface.
 class SurfaceTest : public GlueTest {
 protected:
     void SetUp() override {
@@ -400,8 +404,12 @@ protected:
         for (ObjectData& r : recs) r.type_code = 4;
         recs[1].behaviour_flags = 0x20;
         recs[2].behaviour_flags = 0x20;
-        std::vector<ObjectKindName> names = {{"RANDOM.3D", "random", 0}, {"MAST.3D", "mast", 0}, {"SHIP.3D", "ship", 0},
-                                             {"FORT.3D", "fort", 0},    {"HUT.3D", "hut", 0}};
+        constexpr uint16_t ground_craft = kClassGround | kClassCraft;
+        std::vector<ObjectKindName> names = {{"RANDOM.3D", "random", 0},
+                                             {"MAST.3D", "mast", ground_craft},
+                                             {"SHIP.3D", "ship", ground_craft},
+                                             {"FORT.3D", "fort", ground_craft},
+                                             {"HUT.3D", "hut", ground_craft}};
         objects_parse(objects_file_write(recs, names, 0), "objects.dat");
         std::vector<ClassDesc> classes = {{"MAST", 1, 1, {}, {}}, {"SHIP", 2, 2, {}, {}}, {"FORT", 3, 3, {}, {}}, {"HUT", 4, 4, {}, {}}};
         class_parse(class_file_write(classes), "objclass.dat");
@@ -428,8 +436,16 @@ protected:
         pte_mesh_build(pte_local_map().heights.data(), pte_glue().mesh, 10, true);
         ASSERT_TRUE(objects().empty());
         game_log_set(nullptr, 0);
+        // The player's craft, elsewhere, with its scanner showing ground objects; the target list.
+        fleet_craft_records_init();
+        PlayerCraft = &fleet_craft(kSlotFirstFighter);
+        fleet_craft(kSlotFirstFighter).scanner_filter |= kClassGround;
+        target_list_init();
+        target_list_count() = 0;
     }
     void TearDown() override {
+        target_list_free();
+        PlayerCraft = nullptr;
         pte_realise_region_set(nullptr);
         while (SurfaceRef* s = region.surface_refs) {
             region.surface_refs = s->next;
@@ -446,7 +462,6 @@ protected:
         class_free();
         objects_free();
         gfx.reset();
-        target_list_added_clear();
         GlueTest::TearDown();
     }
     // Realises the one cell (col, 100).
@@ -460,6 +475,20 @@ protected:
         int n = 0;
         for (SurfaceRef* s = region.surface_refs; s; s = s->next) ++n;
         return n;
+    }
+    // The objects of the target list's entries, in order.
+    static std::vector<RegionObject*> listed() {
+        std::vector<RegionObject*> out;
+        for (int i = 0; i < target_list_count(); ++i) out.push_back(target_list_entries()[i].object);
+        return out;
+    }
+    // Empties the target list and adds the region's surface objects as the list's build does.
+    std::vector<RegionObject*> surface_targets() {
+        target_list_count() = 0;
+        Placement p;
+        placement_init(p);
+        pte_surface_targets_add(&region, p, 0);
+        return listed();
     }
 
     testsupport::NullDriverScope driver;
@@ -531,8 +560,7 @@ TEST_F(SurfaceTest, ReferencesAreReusedThenReleasedAfterTheKeepAlive) {
     EXPECT_EQ(refs(), 1);
     EXPECT_EQ(d->attached_item->keep_alive, 15000);
 
-    pte_surface_targets_add(&region, {0, 0, 0}, 0);
-    EXPECT_EQ(target_list_added().size(), 1u);
+    EXPECT_EQ(surface_targets(), std::vector<RegionObject*>{d});
 
     pte_surface_refs_age(&region, 14999);
     pte_realise_area(0, 0, 1, 1);  // elsewhere: keep-alive left, so the ship stays
@@ -564,10 +592,43 @@ TEST_F(SurfaceTest, AnObjectReferringToALiveOneIsKeptAndARemovedOneIsMarked) {
     ASSERT_NE(ship_ref, nullptr);
     EXPECT_TRUE(ship_ref->flags & kSurfaceRefDestroyed);
     EXPECT_EQ(ship_ref->object, nullptr);
-    target_list_added_clear();
-    pte_surface_targets_add(&region, {0, 0, 0}, 0);
-    ASSERT_EQ(target_list_added().size(), 1u);
-    EXPECT_EQ(target_list_added()[0], mast);
+    EXPECT_EQ(surface_targets(), std::vector<RegionObject*>{mast}) << "the removed ship is not listed";
+}
+
+// The target list of the planet surface's region, built as the sensors build it with the terrain
+// glue started, holds each realised surface object once (they are objects of the region's list);
+// the scanner's ground bit decides whether they are listed at all.
+TEST_F(SurfaceTest, TheSurfaceRegionsTargetListHoldsEachSurfaceObjectOnce) {
+    realise(10);
+    realise(20);
+    realise(40);
+    const auto objs = objects();
+    ASSERT_EQ(objs.size(), 4u);
+    region.surface = 7;
+    target_list_invalidate();
+    target_list_build(&region);
+    const auto list = listed();
+    for (DynamicObject* d : objs) EXPECT_EQ(std::count(list.begin(), list.end(), d), 1) << "kind " << d->kind;
+    EXPECT_EQ(list.size(), objs.size());
+
+    fleet_craft(kSlotFirstFighter).scanner_filter &= ~kClassGround;
+    target_list_invalidate();
+    target_list_build(&region);
+    EXPECT_TRUE(listed().empty()) << "ground objects are filtered out like the region's own";
+}
+
+TEST_F(SurfaceTest, SurfaceTargetsStopWhenTheListIsFull) {
+    realise(10);
+    realise(20);
+    ASSERT_EQ(objects().size(), 2u);
+    Placement p;
+    placement_init(p);
+    target_list_count() = kTargetListSize - 1;
+    pte_surface_targets_add(&region, p, 0);
+    EXPECT_EQ(target_list_count(), kTargetListSize);
+    target_list_count() = kTargetListSize;
+    pte_surface_targets_add(&region, p, 0);
+    EXPECT_EQ(target_list_count(), kTargetListSize);
 }
 
 TEST_F(SurfaceTest, TheLogAtLevelTwoShowsTheMeshAllocationAndTheObjectsMade) {

@@ -7,6 +7,9 @@
 
 #include "flight_fixture.h"
 
+#include "core/flight_state.h"
+#include "world/fleet_craft.h"
+
 using namespace flight_fixture;
 
 namespace {
@@ -246,6 +249,34 @@ TEST(TerrainFollow, PullsUpWhenTheGroundComesClose) {
     EXPECT_EQ(f.autopilot, kAutoFollow);
     EXPECT_LT(f.steer_spare, 0.0f);
     EXPECT_GT(f.placement.rot[2][0], 0.0f);  // the nose came up
+}
+
+// The IOD menu's sight (the record's iod_on) keeps ground following off the player's craft, also
+// while its autopilot flies it.
+TEST(TerrainFollow, ThePlayersCraftWithTheIodSightOnIsLeftAlone) {
+    for (const uint8_t iod : {uint8_t{1}, uint8_t{0}}) {
+        World w;
+        w.region.surface = 7;
+        fleet_craft_records_init();
+        FleetCraftRecord& c = fleet_craft(kSlotFirstFighter);
+        ObjectData kind = fighter_kind();
+        c.flags |= kFlagRegionObject | kFlagDynamic;
+        c.object_data = c.object_data_p = &kind;
+        c.region = &w.region;
+        c.radius = 50.0f;
+        c.position = c.prev_position = c.search_point = c.placement.position = {0, 0, 150};
+        c.velocity = {0, 0, -100};
+        c.autopilot = kAutoYawAlign;
+        c.autopilot_bits = 3;
+        c.iod_on = iod;
+        PlayerCraft = &c;
+        terrain_follow(&c, 50);
+        EXPECT_EQ(c.autopilot, iod ? kAutoYawAlign : kAutoFollow) << "iod " << int(iod);
+        PlayerCraft = nullptr;
+        fleet_record_reset(c);
+        c.region = nullptr;
+        c.object_data = c.object_data_p = nullptr;
+    }
 }
 
 TEST(TerrainFollow, LowestClearanceRelaxesToZeroWithoutPassingIt) {
