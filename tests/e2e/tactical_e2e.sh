@@ -2,8 +2,8 @@
 # The tactical computer in the real kvl, with a prepared commander aboard the sample carrier and
 # its crew: from the logistics computer (Alt+L in the cockpit view) F2 opens the screen; the crew
 # tab shows the command page (a grey two-line header from row 90 over two rules across the
-# table); the page menu switches to the marines; the first marine's duty arrow opens the
-# duty list and a chosen entry changes that row's assignment text; the medical tab shows its
+# table); the first officer's duty arrow opens the duty list and a chosen entry changes that
+# row's assignment text; the page menu switches to the marines; the medical tab shows its
 # patients or "THERE IS NOBODY IN MEDIBAY"; a window close then ends the game with status 0.
 # Usage: tactical_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
@@ -54,7 +54,8 @@ done
 wait_log '^logistix shown$' 30
 for _ in $(seq 1 10); do
   grep -q '^tactical shown$' "$LOG" && break
-  xdotool key --window "$WID" F2
+  # Held a moment: the screen reads the key's command from the keyboard's state.
+  xdotool keydown --window "$WID" F2; sleep 0.4; xdotool keyup --window "$WID" F2
   for _ in $(seq 1 20); do
     grep -q '^tactical shown$' "$LOG" && break
     sleep 0.1
@@ -72,19 +73,12 @@ check header "$WORK/crew.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 90 50 570 "${SHOT_DIR
 rows=$(grep -m1 -oE '^tactical crew page 1 scroll 0: [0-9]+ rows' "$LOG" | grep -oE '[0-9]+ rows' | grep -oE '[0-9]+')
 [ "${rows:-0}" -gt 0 ] || fail "the command page shows no crew rows"
 
-# The page menu (hover over the page button) unrolls the eight pages; the sixth is the marines.
-xdotool mousemove --window "$WID" 240 35 || fail "xdotool mousemove failed"
-sleep 1
-click_until 240 141 '^tactical crew page 6 shown'
-sleep 1
-marines=$(grep -oE '^tactical crew page 6 scroll 0: [0-9]+ rows' "$LOG" | tail -1 | grep -oE '[0-9]+ rows' | grep -oE '[0-9]+')
-[ "${marines:-0}" -gt 0 ] || fail "the marine page shows no crew rows"
-shot marines
-
-# The first marine's duty arrow (after the table's last column: 310 + 435 / 2 + 5): the list.
-click_until 545 116 '^tactical duty list: member 77 '
+# The first officer's duty arrow (row 132 + 20, after the table's last column: 310 + 535 / 2 + 5):
+# the list.
+shot command
+click_until 595 158 '^tactical duty list: member 1 '
 wait_log '^tactical popup: ' 10
-line=$(grep -m1 -E '^tactical duty list: member 77 ' "$LOG")
+line=$(grep -m1 -E '^tactical duty list: member 1 ' "$LOG")
 popup=$(grep -m1 -E '^tactical popup: ' "$LOG")
 duty=$(sed -E 's/.* duty (-?[0-9]+),.*/\1/' <<<"$line")
 first=$(sed -E 's/.* from row ([0-9]+) .*/\1/' <<<"$popup")
@@ -100,11 +94,19 @@ row=$((first + pick * height + height / 2))
 xdotool mousemove --window "$WID" $((column + 30)) "$row" || fail "xdotool mousemove failed"
 sleep 0.5
 xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-wait_log "^tactical duty: member 77 duty ${codes[$pick]} " 10
+wait_log "^tactical duty: member 1 duty ${codes[$pick]} " 10
 sleep 0.5
 shot chosen
-# The assignment column of the first marine's row (row 111, right-aligned to column 528).
-changed "$WORK/marines.xwd" "$WORK/chosen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 111 125 360 528 "the marine's assignment"
+# The assignment column of the officer's row (row 152, right-aligned to column 578).
+changed "$WORK/command.xwd" "$WORK/chosen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 152 166 420 578 "the officer's assignment"
+
+# The page menu (hover over the page button) unrolls the eight pages; the sixth is the marines.
+xdotool mousemove --window "$WID" 240 35 || fail "xdotool mousemove failed"
+sleep 1
+click_until 240 141 '^tactical crew page 6 shown'
+sleep 1
+marines=$(grep -oE '^tactical crew page 6 scroll 0: [0-9]+ rows' "$LOG" | tail -1 | grep -oE '[0-9]+ rows' | grep -oE '[0-9]+')
+[ "${marines:-0}" -gt 0 ] || fail "the marine page shows no crew rows"
 
 # The medical tab.
 click_until 247 444 '^medical bay shown: [0-9]+ patients$'
@@ -114,8 +116,11 @@ patients=$(grep -oE '^medical bay shown: [0-9]+' "$LOG" | tail -1 | grep -oE '[0
 if [ "$patients" -eq 0 ]; then
   check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 200 200 440 "${SHOT_DIR:-$WORK}/kvl_tactical_medical.png"
 else
-  check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 100 50 460 "${SHOT_DIR:-$WORK}/kvl_tactical_medical.png"
+  # The list's header (its rows take the patients' own colours).
+  check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 68 50 460 "${SHOT_DIR:-$WORK}/kvl_tactical_medical.png"
 fi
+# The medical officer's line.
+check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 430 370 570
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60

@@ -276,7 +276,7 @@ void make_tactical_pictures(Mkdata& m, plat::Kit2d& kit) {
     const char* overlays[3][2] = {{"tac-on.bmp", ""}, {"tac-cre.bmp", "CREW"}, {"tac-med.bmp", "MEDICAL"}};
     for (auto& o : overlays) {
         Canvas c(kit, 640, 480);
-        c.text_centre(20, "TACTICAL COMPUTER", 0xE0E8F0);
+        c.text_at(350, 4, "TACTICAL COMPUTER", 0xE0E8F0);
         for (const Tab& t : kTabs) {
             const bool lit = std::string(t.caption) == o[1];
             c.fill(t.left, 429, t.right, 459, lit ? 0x2C5078 : 0x1C3048);
