@@ -409,6 +409,8 @@ int32_t screen_loop_run(int flags) {
             HotSpot copy = *hit;
             copy.event = 1;
             hit->callback(copy);
+            // The callback may have cleared the layers (a page menu showing another page).
+            hit = HitTestHotSpots(row, column);
         }
         if (hit && (hit->flags & kHotTextField) && buttons != 0) {
             focus_field(hit);

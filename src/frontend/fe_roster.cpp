@@ -14,6 +14,7 @@
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
+#include "frontend/tactical.h"
 #include "platform/kit2d.h"
 #include "player/crew_classes.h"
 #include "player/datatables.h"
@@ -37,11 +38,6 @@ RosterState g_roster;
 uint32_t kit_rgb(int r, int g, int b) { return plat::kit2d().colour_from_rgb(r, g, b); }
 
 std::string number(int v) { return std::to_string(v); }
-
-const char* item_name(int item) {
-    const auto& items = data_tables().items;
-    return item >= 0 && static_cast<size_t>(item) < items.size() ? items[static_cast<size_t>(item)].name.c_str() : "";
-}
 
 bool caste_official(int caste) { return caste == 0 || caste == 1 || caste == 2 || caste == 6; }
 
@@ -80,6 +76,11 @@ const RosterTable RosterLayout[8] = {
 };
 const int32_t kRosterGroupFirst[8] = {0, 9, 17, 37, 57, 77, 117, 157};
 
+const char* item_record_name(int item) {
+    const auto& items = data_tables().items;
+    return item >= 0 && static_cast<size_t>(item) < items.size() ? items[static_cast<size_t>(item)].name.c_str() : "";
+}
+
 int roster_visible_rows(const RosterTable& t) { return t.rows_per_half ? t.rows_per_half * t.halves : t.max_rows; }
 int roster_column_count(const RosterTable& t) {
     int n = 0;
@@ -109,7 +110,7 @@ bool roster_row_fill(const PlayerRecord& p, int table, int slot, RosterRow& row)
     row.text[9] = m->GetStatusText();
     switch (table) {
     case 0:
-        row.text[0] = slot == 0 ? rank_text(p.Rank) : item_name(386 + slot);
+        row.text[0] = slot == 0 ? rank_text(p.Rank) : item_record_name(386 + slot);
         row.colour[0] = grey;
         row.text[1] = slot == 0 ? p.Name : p.CrewName(index);
         row.colour[1] = status;
@@ -230,7 +231,7 @@ std::vector<std::pair<std::string, std::string>> crew_statistics_lines(const Pla
     for (int g = 0; g < 8; ++g) {
         std::string name = "COMMAND PERSONNEL";
         if (g > 0) {
-            name = item_name(394 + g);
+            name = item_record_name(394 + g);
             while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.pop_back();
             name += "S";
         }
@@ -465,7 +466,10 @@ int32_t RosterPageMenu(HotSpot) {
     FreeImage(normal);
     FreeImage(lit);
     if (chosen < 0) return 0;
-    if (tactical) ++chosen;
+    if (tactical) {
+        if (++chosen != tac_crew_page()) TacCrewShowPage(chosen);
+        return 0;
+    }
     if (chosen == g_roster.page) return 0;
     RosterShowPage(chosen);
     return 0;

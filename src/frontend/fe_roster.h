@@ -29,6 +29,8 @@ struct RosterTable {
 extern const RosterTable RosterLayout[8];
 // First crew index of each table's group (officers 0, pilots 9, ... prisoners 157).
 extern const int32_t kRosterGroupFirst[8];
+// The name of an item of the data tables; "" outside them.
+const char* item_record_name(int item);
 // Rows a table shows at once.
 int roster_visible_rows(const RosterTable& t);
 // Number of columns (kinds before the first negative entry).

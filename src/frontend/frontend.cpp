@@ -16,6 +16,7 @@
 #include "frontend/fe_widgets.h"
 #include "frontend/logistix.h"
 #include "frontend/options_screen.h"
+#include "frontend/tactical.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -53,7 +54,7 @@ FrontEndScreens game_screens() {
     s.roster = RosterScreen;
     s.commlink = [] { return placeholder_screen("COMMLINK"); };
     s.logistix = LogistixScreen;
-    s.tactical = [] { return placeholder_screen("TACTICAL COMPUTER"); };
+    s.tactical = TacticalScreen;
     s.saved_games = saved_games_screen;
     s.profiles = profiles_screen;
     s.exit_confirm = [] { return exit_confirm(); };

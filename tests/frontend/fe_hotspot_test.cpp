@@ -2,6 +2,8 @@
 // masked text fields.
 #include "fe_fixture.h"
 
+#include <functional>
+
 #include "player/player.h"
 #include "shell/mainloop.h"
 
@@ -49,6 +51,27 @@ TEST_F(HotSpotTest, CallbackEndsTheLoopOnlyWithFlag8) {
     EXPECT_GT(calls, 0);
     a->flags |= kHotReturnResult;
     EXPECT_EQ(screen_loop_run(0), 42);
+}
+
+TEST_F(HotSpotTest, HoverCallbackMayClearItsOwnLayer) {
+    // A page menu's hover shows another page, which replaces the layer's hot spots (the menu's own
+    // button among them); the loop goes on with what is under the mouse then.
+    int shown = 0;
+    std::function<void()> show_page;
+    show_page = [&] {
+        hotspots_clear(2, true);
+        HotSpot* h = hotspot_add(2, 0, 0, 10, 10, 9, [&](HotSpot) {
+            ++shown;
+            show_page();
+            return 0;
+        });
+        h->flags |= kHotHover;
+    };
+    show_page();
+    mouse(5, 5, 0, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen_loop_run(kLoopOnePass), -1);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(hotspot_count(2), 1);
 }
 
 TEST_F(HotSpotTest, EveryPassCallbackRunsOnlyWithNothingUnderTheMouse) {

@@ -263,6 +263,39 @@ void make_career_pictures(Mkdata& m, plat::Kit2d& kit) {
         }
 }
 
+// The tactical computer's pictures: the overlays of the tab screen (tac-on), the crew page
+// (tac-cre) and the medical bay (tac-med) with the four tab captions along the bottom left (the
+// current page's lit; black elsewhere, so the shared background shows), and the medical bay's
+// action buttons tmb<action><state> (treat, clone, release, cure; 0 greyed, 1 live).
+void make_tactical_pictures(Mkdata& m, plat::Kit2d& kit) {
+    struct Tab {
+        int left, right;
+        const char* caption;
+    };
+    constexpr Tab kTabs[4] = {{52, 107, "CREW"}, {108, 163, "LAUNCH"}, {164, 219, "LOADOUT"}, {220, 275, "MEDICAL"}};
+    const char* overlays[3][2] = {{"tac-on.bmp", ""}, {"tac-cre.bmp", "CREW"}, {"tac-med.bmp", "MEDICAL"}};
+    for (auto& o : overlays) {
+        Canvas c(kit, 640, 480);
+        c.text_at(350, 4, "TACTICAL COMPUTER", 0xE0E8F0);
+        for (const Tab& t : kTabs) {
+            const bool lit = std::string(t.caption) == o[1];
+            c.fill(t.left, 429, t.right, 459, lit ? 0x2C5078 : 0x1C3048);
+            c.frame(t.left, 429, t.right, 459, lit ? 0xC0E0FF : 0x70A0D0);
+            c.text_at((t.left + t.right) / 2, 438, t.caption, 0xE0E8F0);
+        }
+        add_picture(m, o[0], c);
+    }
+    const char* actions[4] = {"TREAT", "CLONE", "RELEASE", "CURE"};
+    for (int a = 0; a < 4; ++a)
+        for (int s = 0; s < 2; ++s) {
+            Canvas c(kit, 100, 24);
+            c.fill(0, 0, 99, 23, s ? 0x2C5078 : 0x202428);
+            c.frame(0, 0, 99, 23, s ? 0xC0E0FF : 0x484C50);
+            c.text_centre(5, actions[a], s ? 0xF0F0F0 : 0x686C70);
+            add_picture(m, ("tmb" + std::to_string(a) + std::to_string(s) + ".bmp").c_str(), c);
+        }
+}
+
 void make_frontend(Mkdata& m) {
     plat::Kit2d kit;
     int font_handle = 0;
@@ -420,6 +453,7 @@ void make_frontend(Mkdata& m) {
     }
     make_logistix_pictures(m, kit);
     make_career_pictures(m, kit);
+    make_tactical_pictures(m, kit);
     // The careers and starting ships a new commander may choose.
     m.add_signed(kLibrary, "entity.ini", m.read_source("player/entity.ini"));
 }

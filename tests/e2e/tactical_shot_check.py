@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Judges screen dumps of the game window showing the tactical computer, by rules (positions in
+the 640 x 480 page, scaled to the window).
+  header SHOT X Y W H TOP LEFT RIGHT [PNG]: the crew page's header: grey (170, 170, 170) text on
+    both header lines (rows TOP to TOP + 27) between columns LEFT and RIGHT, nothing grey in the
+    ten rows above it, and two grey rules across the table at rows TOP + 28 and TOP + 30 with a
+    gap between them.
+  text SHOT X Y W H ROW COL0 COL1 [PNG]: grey text in the 14 rows from ROW between the columns.
+Usage: tactical_shot_check.py MODE ..."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from logistix_shot_check import GREY, Shot, near  # noqa: E402
+
+
+def header(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    top, left, right = (int(v) for v in args[5:8])
+    shot.save(args[8] if len(args) > 8 else None)
+    for line in (0, 1):
+        grey = sum(1 for p in shot.band(top + 14 * line, top + 14 * line + 13, left, right) if near(p, GREY))
+        if grey < 60:
+            sys.exit("tactical_shot_check: header line %d has no grey text (%d pixels)" % (line + 1, grey))
+    if any(near(p, GREY) for p in shot.band(top - 10, top - 1, left, right)):
+        sys.exit("tactical_shot_check: grey above the header at row %d" % top)
+    span = right - left
+    for rule in (top + 28, top + 30):
+        grey = sum(1 for c in range(left, right) if near(shot.at(rule, c), GREY))
+        if grey < span * 0.9:
+            sys.exit("tactical_shot_check: no rule across the table at row %d (%d of %d)" % (rule, grey, span))
+    gap = sum(1 for c in range(left, right) if near(shot.at(top + 29, c), GREY))
+    if gap > span * 0.5:
+        sys.exit("tactical_shot_check: the two rules run together at row %d" % (top + 29))
+    print("tactical_shot_check: two-line header from row %d over two rules" % top)
+
+
+def text(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    row, c0, c1 = (int(v) for v in args[5:8])
+    shot.save(args[8] if len(args) > 8 else None)
+    grey = sum(1 for p in shot.band(row, row + 14, c0, c1) if near(p, GREY))
+    if grey < 30:
+        sys.exit("tactical_shot_check: no grey text at row %d, columns %d-%d (%d pixels)" % (row, c0, c1, grey))
+    print("tactical_shot_check: grey text at row %d" % row)
+
+
+def main():
+    modes = {"header": header, "text": text}
+    if len(sys.argv) < 2 or sys.argv[1] not in modes:
+        sys.exit(__doc__)
+    modes[sys.argv[1]](sys.argv[2:])
+
+
+if __name__ == "__main__":
+    main()
