@@ -9,6 +9,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -597,6 +598,8 @@ void draw_dialogs() {
             if (!d.Resizable()) flags |= ImGuiWindowFlags_NoResize;
         } else {
             ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+            // A dialog taller than the program's window scrolls inside it.
+            ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, ImGui::GetMainViewport()->Size.y - 24.0f));
         }
         if (top) ImGui::SetNextWindowFocus();
         char id[64];
