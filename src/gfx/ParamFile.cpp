@@ -207,14 +207,14 @@ int ReadParamFile(std::istream& in) {
     return 0;
 }
 
-int WriteParamFile(std::ostream& out) {
+int WriteParamFile(std::ostream& out, std::string_view lineEnd) {
     if (!out) return -1;
     for (const auto& c : tree())
         for (const auto& g : c->groups)
             for (const auto& s : g->sections) {
-                out << '[' << c->name << '.' << g->name << '.' << s->name << "]\n";
-                for (const auto& v : s->values) out << v->name << '=' << v->value << '\n';
-                out << '\n';
+                out << '[' << c->name << '.' << g->name << '.' << s->name << ']' << lineEnd;
+                for (const auto& v : s->values) out << v->name << '=' << v->value << lineEnd;
+                out << lineEnd;
             }
     out.flush();
     return out ? 0 : -1;
@@ -232,13 +232,13 @@ bool ParamFileLoad(std::string_view file_name) {
     return true;
 }
 
-bool ParamFileSave(std::string_view file_name) {
+bool ParamFileSave(std::string_view file_name, std::string_view lineEnd) {
     const std::optional<std::string> path = plat::fs_resolve_for_create(file_name);
     if (!path) return false;
     const std::string temp = *path + ".new";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || WriteParamFile(out) != 0) {
+        if (!out || WriteParamFile(out, lineEnd) != 0) {
             out.close();
             std::remove(temp.c_str());
             return false;

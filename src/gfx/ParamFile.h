@@ -110,13 +110,14 @@ public:
 // read (keys and values are cut to 255 characters); a stream error ends reading with the tree as
 // far as it was read. Returns 0.
 int ReadParamFile(std::istream& in);
-// Writes the whole tree: per section its header, one key=value line per value and an empty line.
-// Returns -1 when the stream is already in a failed state or fails while writing, else 0.
-int WriteParamFile(std::ostream& out);
+// Writes the whole tree: per section its header, one key=value line per value and an empty line,
+// every line ended by lineEnd (the editor writes "\r\n"). Returns -1 when the stream is already in
+// a failed state or fails while writing, else 0.
+int WriteParamFile(std::ostream& out, std::string_view lineEnd = "\n");
 
 // ReadParamFile from a file (a Windows-style name, resolved without regard to case). The tree is
 // emptied even when the file cannot be opened; returns false then.
 bool ParamFileLoad(std::string_view file_name);
 // WriteParamFile into a file, replacing it only when the whole tree was written. False (and the
 // old file left as it was) on any failure.
-bool ParamFileSave(std::string_view file_name);
+bool ParamFileSave(std::string_view file_name, std::string_view lineEnd = "\n");

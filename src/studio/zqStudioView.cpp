@@ -289,7 +289,7 @@ bool zqStudioView::OnCommand(int id) {
         LightsMoving = std::any_of(RevolvingLightList.begin(), RevolvingLightList.end(),
                                    [](const RevolvingLight& r) { return r.speed != 0.0f; });
         break;
-    default: return CameraCommand(id) || TagCommand(id);
+    default: return CameraCommand(id) || TagCommand(id) || EffectCommand(id);
     }
     RenderFrame();
     return true;
@@ -347,6 +347,6 @@ bool zqStudioView::UpdateKnownCommand(appkit::CmdUI& ui) {
     case ID_CAMERA_FLY: ui.checked = flyCamera; return true;
     case ID_LIGHTS_DIALOG:
     case ID_MODEL_INFO: return true;
-    default: return UpdateCameraCommand(ui) || UpdateTagCommand(ui);
+    default: return UpdateCameraCommand(ui) || UpdateTagCommand(ui) || UpdateEffectCommand(ui);
     }
 }

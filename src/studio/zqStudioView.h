@@ -281,6 +281,16 @@ public:
     // The tag font (null: the renderer's own).
     std::unique_ptr<plat::Font> tagFont;
 
+    // --- effect settings and presets (zqStudioView_effects.cpp) ---
+    // The effect settings dialogs and the preset commands: whether the command is one of them
+    // (acted on), and its state.
+    bool EffectCommand(int id);
+    bool UpdateEffectCommand(plat::appkit::CmdUI& ui);
+    // "XPL Preset Load": the explosion preset chosen in its dialog attached to the first model.
+    void ExplosionPresetCommand();
+    bool presetApplied = false;    // "SFX Preset Load.." applies the presets of presetModel
+    std::string presetModel;
+
 private:
     bool PrepareModelSpace();
 };

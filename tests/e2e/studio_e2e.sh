@@ -29,6 +29,11 @@ shot() {  # rule, picture name
     fail "screen check '$1'"
 }
 
+# Places in the window (the menus and dialogs in the default font): the Effects menu, its SFX Preset
+# Save.. and XPL Preset Load items, the save dialog's Save button and the explosion preset
+# fighter.xpl1 (the sixth line of the list).
+FX_MENU_X=305; SFX_SAVE_Y=310; XPL_LOAD_Y=361; SAVE_X=262; SAVE_Y=443; XPL_PICK_X=260; XPL_PICK_Y=298
+
 click() {  # x, y in the window
   xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1 || fail "xdotool failed"
   sleep 0.6
@@ -300,6 +305,44 @@ PY
     click 95 9; click 105 33; sleep 2
     xdotool key Return; sleep 1
     grep -q "^Main=30 550 40 420$" "$INI" || fail "the stored place was not restored: $(grep '^Main=' "$INI")"
+    close_editor
+    ;;
+  presets)
+    # Effects > SFX Preset Save..: a model and a preset name typed and Save rewrite kvlsfx.ini in the
+    # start folder: the sample's sections and the new Electricity preset after the fighter's other
+    # Electricity presets, lines ending in CR LF. Effects > XPL Preset Load lists every section of the sample kvlxpl.ini, sorted; fighter.xpl1
+    # chosen with OK is attached without a complaint.
+    cp "$GAME/kvlsfx.ini" "$WORK/kvlsfx.orig"
+    start models/icmk2.3d
+    window
+    click "$FX_MENU_X" 9; click "$((FX_MENU_X + 10))" "$SFX_SAVE_Y"; sleep 2
+    shot window studio_sfx_save.png
+    xdotool type --delay 40 "icmk2"; xdotool key Tab; xdotool type --delay 40 "e2e hit"; sleep 0.5
+    click "$SAVE_X" "$SAVE_Y"
+    LOG="$GAME/zqgfxdebug.log" wait_log "Preset saved: icmk2.Electricity.e2e hit" 30
+    xdotool key Escape; sleep 1
+    python3 - "$WORK/kvlsfx.orig" "$GAME/kvlsfx.ini" <<'PY' || fail "kvlsfx.ini is not the sample's presets and the new one: $(head -c 600 "$GAME/kvlsfx.ini")"
+import sys
+old, new = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
+assert new.endswith(b'\r\n\r\n') and b'\n' not in new.replace(b'\r\n', b''), 'not CR LF lines'
+headers = lambda text: [l for l in text.replace(b'\r', b'').split(b'\n') if l.startswith(b'[')]
+# The new preset follows the fighter's other Electricity presets; every other section stays in place.
+want = headers(old)
+at = max(i for i, h in enumerate(want) if h.startswith(b'[icmk2.Electricity.')) + 1
+assert headers(new) == want[:at] + [b'[icmk2.Electricity.e2e hit]'] + want[at:], headers(new)
+last = new[new.rindex(b'[icmk2.'):].split(b'\r\n')
+assert b'Texture=beam19.tga' in last and b'BlendMode=AddAlpha' in last, last
+PY
+    click "$FX_MENU_X" 9; click "$((FX_MENU_X + 10))" "$XPL_LOAD_Y"; sleep 2
+    shot window studio_xpl_presets.png
+    python3 - "$GAME/kvlxpl.ini" "$GAME/zqgfxdebug.log" <<'PY' || fail "the explosion presets listed are not the file's sections"
+import sys
+names = [l.strip()[1:l.strip().index(']')] for l in open(sys.argv[1]) if l.strip().startswith('[') and ']' in l]
+listed = [l.rstrip('\n')[len('Xplosion Preset: '):] for l in open(sys.argv[2]) if l.startswith('Xplosion Preset: ')]
+assert names and listed == sorted(names, key=str.lower), (listed, names)
+PY
+    click "$XPL_PICK_X" "$XPL_PICK_Y"; xdotool key Return; sleep 2
+    grep -q "Can't" "$WORK/err.txt" && fail "XPL Preset Load complained: $(cat "$WORK/err.txt")"
     close_editor
     ;;
   *) fail "unknown case" ;;

@@ -24,7 +24,8 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
             quarter; the lower right quarter shows another view than the lower left (Top) one.
   split_top: the same, with the lower right quarter showing what the lower left shows (Top).
   still, moved: against the screen dump named by PREV_XWD, the view changed by at most 50 pixels,
-            or by at least 500."""
+            or by at least 500.
+  window:   the whole window is kept (an open dialog, for the record); it is not one colour."""
 import os
 import sys
 
@@ -110,6 +111,12 @@ def main():
     rule, src, out = sys.argv[1], sys.argv[2], sys.argv[3]
     x, y, w, h = (int(v) for v in sys.argv[4:8])
     width, height, rows = read_xwd(src)
+    if rule == "window":
+        window = [row[x:x + w] for row in rows[y:y + h]]
+        write_png(out, w, len(window), window)
+        if len({px for row in window for px in row}) < 2:
+            sys.exit("studio_shot_check: the window is one colour")
+        return
     if rule in ("toolbar", "blank_preview", "preview"):
         window = [row[x:x + w] for row in rows[y:y + h]]
         write_png(out, w, len(window), window)

@@ -210,7 +210,11 @@ TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
                                 32976, 32977, 32978, 32979, 32980, 32981, 32982, 32983, 32984, 32985, 33013,
                                 33015, 33016, 32935, 32928,
                                 // the value dialogs of the display settings, the length units
-                                32927, 33032, 32837, 32838, 32904};
+                                32927, 33032, 32837, 32838, 32904,
+                                // the effect settings dialogs and the special-effect presets (XPL
+                                // Preset Load waits for a model)
+                                32934, 32937, 32940, 32945, 32947, 32955, 32957, 32960, 32967, 33024,
+                                33026, 33027, 33030};
     std::set<int> ids;
     for (const CommandRow& row : studio_command_table())
         if (row.id != 0) ids.insert(row.id);

@@ -166,6 +166,36 @@ uint32_t blood(double u, double v) {
     return argb(1.0, 0.45 * k, 0.02 * k, 0.03 * k);
 }
 
+// The effect dialogs' default textures: a fiery spark, a hot energy flare, a second shock-wave band
+// for the 3D shells (streaked the other way), soft clouds for the waves' second texture, the
+// shield's hexagon mesh and a drop of blood.
+uint32_t fire(double u, double v) { return glint(u, v, 1.0, 0.55, 0.15); }
+uint32_t energy(double u, double v) {
+    const double d = radial(u, v);
+    const double a = d >= 1.0 ? 0.0 : std::min(1.0, std::pow(1.0 - d, 1.5) + 0.4 * std::exp(-d * 8.0));
+    return argb(a, 0.8 + 0.2 * (1.0 - d), 0.9, 1.0);
+}
+uint32_t shell(double u, double v) { return shock(v, u); }
+uint32_t cloud(double u, double v) {
+    const double n = 0.5 * noise(u * 4, v * 4) + 0.3 * noise(u * 9, v * 9) + 0.2 * noise(u * 17, v * 17);
+    return argb(std::clamp((n - 0.25) * 1.6, 0.0, 1.0), 0.8, 0.85, 0.9);
+}
+uint32_t hexes(double u, double v) {
+    // Distance to the nearest edge of a hexagonal grid of 6 cells across.
+    const double x = u * 6.0, y = v * 6.0 / 0.866;
+    const double row = std::floor(y);
+    const double cx = x - (static_cast<int>(row) % 2 ? 0.5 : 0.0);
+    const double fx = cx - std::floor(cx) - 0.5, fy = y - row - 0.5;
+    const double edge = std::max(std::fabs(fx), std::fabs(fx) * 0.5 + std::fabs(fy) * 0.866);
+    const double a = std::exp(-std::pow((edge - 0.45) / 0.05, 2.0));
+    return argb(a, 0.3, 0.7, 1.0);
+}
+uint32_t drop(double u, double v) {
+    const double d = radial(u, v) + (noise(u * 6, v * 6) - 0.5) * 0.3;
+    const double a = d >= 0.9 ? 0.0 : std::min(1.0, (0.9 - d) * 4.0);
+    return argb(a, 0.55, 0.03, 0.03);
+}
+
 void make_textures(Mkdata& m) {
     m.add(kLibrary, "checker.bmp", plat::bmp_write(64, 64, checker(64, 8).data()));
     plat::TgaWriteOptions alpha;
@@ -185,6 +215,16 @@ void make_textures(Mkdata& m) {
     m.add(kLibrary, "particle_red.tga", plat::tga_write(32, 32, effect_texture(32, 32, red).data(), alpha));
     m.add(kLibrary, "particle_dust.tga", plat::tga_write(32, 32, effect_texture(32, 32, dust).data(), alpha));
     m.add(kLibrary, "blood1.bmp", plat::bmp_write(32, 32, effect_texture(32, 32, blood).data()));
+    m.add(kLibrary, "particle_fire.tga", plat::tga_write(32, 32, effect_texture(32, 32, fire).data(), alpha));
+    m.add(kLibrary, "beam7.tga", plat::tga_write(32, 64, effect_texture(32, 64, beam).data(), alpha));
+    m.add(kLibrary, "energy1.tga", plat::tga_write(64, 64, effect_texture(64, 64, energy).data(), alpha));
+    m.add(kLibrary, "shock3.tga", plat::tga_write(128, 32, effect_texture(128, 32, shock).data(), alpha));
+    m.add(kLibrary, "shock11.tga", plat::tga_write(64, 64, effect_texture(64, 64, shell).data(), alpha));
+    m.add(kLibrary, "cloud128.tga", plat::tga_write(128, 128, effect_texture(128, 128, cloud).data(), alpha));
+    m.add(kLibrary, "shield1.tga", plat::tga_write(64, 64, effect_texture(64, 64, hexes).data(), alpha));
+    m.add(kLibrary, "smoke3.tga", plat::tga_write(64, 64, effect_texture(64, 64, smoke).data(), alpha));
+    m.add(kLibrary, "blood2.tga", plat::tga_write(32, 32, effect_texture(32, 32, drop).data(), alpha));
+    m.add(kLibrary, "blood1.tga", plat::tga_write(32, 32, effect_texture(32, 32, blood).data(), alpha));
 }
 
 }  // namespace

@@ -117,6 +117,22 @@ void Dialog::AddColourButton(int id, std::string label, uint32_t* colour, std::f
     c.onClick = std::move(onClick);
 }
 
+void Dialog::AddPictureButton(int id, std::string label, int width, int height, std::function<void()> onClick) {
+    Control& c = Add(id, ControlKind::Picture, std::move(label));
+    c.rect = Rect{0, 0, width, height};
+    c.onClick = std::move(onClick);
+}
+
+void Dialog::SetPicture(int id, int width, int height, std::vector<uint32_t> pixels) {
+    Control* c = FindControl(id);
+    if (!c || c->kind != ControlKind::Picture) return;
+    const bool whole = width > 0 && height > 0 && pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height);
+    c->picture = whole ? std::move(pixels) : std::vector<uint32_t>();
+    c->pictureWidth = whole ? width : 0;
+    c->pictureHeight = whole ? height : 0;
+    ++c->pictureSerial;
+}
+
 void Dialog::AddLabel(std::string text) { Add(0, ControlKind::Label, std::move(text)); }
 
 void Dialog::AddList(int id, std::string label, std::function<void()> onChoose) {

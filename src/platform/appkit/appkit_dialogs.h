@@ -38,7 +38,7 @@ struct Rect {
 
 class Dialog {
 public:
-    enum class ControlKind { Text, Integer, Number, Check, Button, Colour, Label, List, Radio, Tree };
+    enum class ControlKind { Text, Integer, Number, Check, Button, Colour, Label, List, Radio, Tree, Picture };
     // One item of a tree control: its text, its parent item (-1 for a root) and its children in order.
     struct TreeItem {
         std::string text;
@@ -70,7 +70,11 @@ public:
         std::vector<bool> radioEnabled;      // Radio: whether each button takes input
         std::vector<TreeItem> treeItems;     // Tree: every item; treeRoots the root items in order
         std::vector<int> treeRoots;
-        Rect rect;                           // laid-out dialogs: the control's place in the dialog
+        Rect rect;                           // laid-out dialogs: the control's place in the dialog;
+                                             // Picture: its size (left and top 0) in any dialog
+        std::vector<uint32_t> picture;       // Picture: ARGB pixels, top row first (none: a plain button)
+        int pictureWidth = 0, pictureHeight = 0;
+        int pictureSerial = 0;               // Picture: changes with every new picture
     };
 
     explicit Dialog(std::string title);
@@ -86,10 +90,16 @@ public:
     void AddButton(int id, std::string label, std::function<void()> onClick);
     // A push button filled with a colour (owner drawn); onClick usually picks a new colour.
     void AddColourButton(int id, std::string label, uint32_t* colour, std::function<void()> onClick);
+    // A push button of width x height pixels showing a picture (SetPicture); onClick runs on a click.
+    void AddPictureButton(int id, std::string label, int width, int height, std::function<void()> onClick);
+    // The picture of a picture button (ARGB, top row first, width x height pixels); an empty
+    // picture leaves the button without one.
+    void SetPicture(int id, int width, int height, std::vector<uint32_t> pixels);
     void AddLabel(std::string text);
     // A static text with an id (its text set with SetItemText).
     void AddStatic(int id, std::string text);
-    // A group of radio buttons (ids and labels in order) bound to the index of the chosen one.
+    // A group of radio buttons (ids and labels in order) bound to the index of the chosen one; a
+    // click that changes the choice is queued as a click on the chosen button's id.
     void AddRadioGroup(std::string label, std::vector<std::pair<int, std::string>> buttons, int* value);
     // A tree of text items (SetItemText does not apply); onChoose runs when the user selects an item.
     void AddTree(int id, std::string label, std::function<void()> onChoose);

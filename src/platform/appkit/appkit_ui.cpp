@@ -9,6 +9,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,8 @@ struct State {
     const Dialog* sample_owner = nullptr;
     int sample_serial = -1;
     bool popup_opened = false;  // the pending pop-up menu has been opened in the menus
+    // The pictures of dialogs' picture buttons: texture and the picture serial it holds.
+    std::map<std::pair<const Dialog*, int>, std::pair<GLuint, int>> pictures;
 };
 
 State& state() {
@@ -372,6 +375,21 @@ bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
     case Dialog::ControlKind::Button:
         if (ImGui::Button(c.label.c_str(), size)) d.Click(c.id);
         break;
+    case Dialog::ControlKind::Picture: {
+        State& s = state();
+        const ImVec2 box(static_cast<float>(std::max(c.rect.Width(), 1)), static_cast<float>(std::max(c.rect.Height(), 1)));
+        auto& [texture, serial] = s.pictures[{&d, c.id}];
+        if (!c.picture.empty() && serial != c.pictureSerial) {
+            upload_texture(texture, c.pictureWidth, c.pictureHeight, c.picture.data());
+            serial = c.pictureSerial;
+        }
+        if (!c.picture.empty() && texture) {
+            if (ImGui::ImageButton(texture_id(texture), box, ImVec2(0, 0), ImVec2(1, 1), 2)) d.Click(c.id);
+        } else if (ImGui::Button("##picture", ImVec2(box.x + 4, box.y + 4))) {
+            d.Click(c.id);
+        }
+        break;
+    }
     case Dialog::ControlKind::Colour:
         if (ImGui::ColorButton("##colour", argb_colour(c.colourValue ? *c.colourValue : 0),
                                ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoBorder,
@@ -414,7 +432,10 @@ bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
             ImGui::PushID(static_cast<int>(i));
             if (i > 0 && placed) ImGui::SameLine();
             ImGui::BeginDisabled(i < c.radioEnabled.size() && !c.radioEnabled[i]);
-            if (ImGui::RadioButton(c.lines[i].c_str(), c.chosen == static_cast<int>(i))) c.chosen = static_cast<int>(i);
+            if (ImGui::RadioButton(c.lines[i].c_str(), c.chosen == static_cast<int>(i)) && c.chosen != static_cast<int>(i)) {
+                c.chosen = static_cast<int>(i);
+                if (i < c.radioIds.size()) d.Click(c.radioIds[i]);  // the dialog hears of the new choice
+            }
             ImGui::EndDisabled();
             ImGui::PopID();
         }
@@ -577,6 +598,8 @@ void draw_dialogs() {
             if (!d.Resizable()) flags |= ImGuiWindowFlags_NoResize;
         } else {
             ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+            // A dialog taller than the program's window scrolls inside it.
+            ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, ImGui::GetMainViewport()->Size.y - 24.0f));
         }
         if (top) ImGui::SetNextWindowFocus();
         char id[64];
@@ -726,6 +749,7 @@ void present(int width, int height) {
         s.preview_serial = -1;
         s.sample_texture = 0;
         s.sample_serial = -1;
+        s.pictures.clear();
     }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -852,6 +876,15 @@ void remove_dialog(Dialog* dialog) {
     s.dialogs.erase(std::remove(s.dialogs.begin(), s.dialogs.end(), dialog), s.dialogs.end());
     s.focus_seen.erase(dialog);
     s.place_seen.erase(dialog);
+    // The pictures go with the dialog's run (their context is the menus' one while it is current).
+    for (auto it = s.pictures.begin(); it != s.pictures.end();) {
+        if (it->first.first != dialog) {
+            ++it;
+            continue;
+        }
+        if (it->second.first && s.gl_ready && SDL_GL_GetCurrentContext() == s.gl_context) glDeleteTextures(1, &it->second.first);
+        it = s.pictures.erase(it);
+    }
     if (s.preview_owner == dialog) {
         s.preview_owner = nullptr;
         s.preview_serial = -1;

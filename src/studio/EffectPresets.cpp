@@ -1,0 +1,432 @@
+// Special-effect presets: the temporary effects built from the dialogs, the preset file, and the
+// preset save, preset use and explosion preset dialogs.
+#include "studio/EffectPresets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <sstream>
+#include <optional>
+
+#include "gfx/gfxdebug.h"
+#include "gfx/zqSpecialFX.h"
+#include "platform/appkit/appkit.h"
+#include "platform/fs.h"
+#include "studio/zqStudio.h"
+
+namespace appkit = plat::appkit;
+
+ParamFile PresetDatabase;
+
+namespace {
+
+std::string start_file(const char* name) { return StartFolder.empty() ? std::string(name) : StartFolder + "/" + name; }
+
+bool same_text(const std::string& a, const std::string& b) { return ParamEntry(a).NameEquals(b); }
+
+int particles(int n) { return std::clamp(n, 0, kMaxEffectParticles); }
+
+const char* texture_of(const EffectSettingsDialog& d, int id) { return d.Name(id).c_str(); }
+
+// The dialogs' control ids the presets read.
+namespace id {
+constexpr int kFile = 1081, kFlareFile = 1089, kShockTex1 = 1111, kShockTex2 = 1109, kSpray = 1111, kSplat = 1109;
+}
+
+// A bolt from the origin to the origin: values that scale with its length L come out 0.
+std::unique_ptr<SpecialEffect> electricity(const EffectSettingsDialog& d) {
+    constexpr float L = 0.0f;
+    const auto r = [] { return static_cast<float>(EffectRand()); };
+    ElectricityParams p;
+    p.endPoint = Vector3(0, 0, 0);
+    p.thickness = r() * d.Float(1074) * L * 0.01f / 32767.0f;
+    p.spread = r() * d.Float(1077) * L * 0.01f / 32767.0f;
+    p.animStrength = d.Float(1078) * L * 0.01f;
+    // The decay speed lies between Min and Max.
+    const float lo = d.Float(1075), hi = d.Float(1076);
+    p.alphaSpeed = lo + r() * (hi - lo) / 32767.0f;
+    return std::make_unique<ElectricityEffect>(Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA, texture_of(d, id::kFile),
+                                               EFFECT_ELECTRICITY);
+}
+
+std::unique_ptr<SpecialEffect> sparks(const EffectSettingsDialog& d) {
+    SparksParams p;
+    p.speed = d.Float(1072);
+    p.size = d.Float(1083);
+    p.variation = d.Float(1077);
+    p.gravity = -d.Float(1084);
+    return std::make_unique<SparksEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA,
+                                          texture_of(d, id::kFile), EFFECT_SPARKS);
+}
+
+// "Laser 2", "Contrail 2" (particles) and "Armor".
+std::unique_ptr<SpecialEffect> particle_sparks(const EffectSettingsDialog& d, bool armor) {
+    SparksParams p;
+    p.speed = d.Float(1072);
+    p.size = d.Float(1083);
+    p.decaySpeed = d.Float(1084);
+    if (armor) {
+        // Hits on armour spray every way at once.
+        p.variation = 200.0f;
+        p.birthRate = 1000.0f;
+    } else {
+        p.variation = d.Float(1077);
+        p.birthRate = static_cast<float>(d.Int(1079));
+        p.colorify = d.Int(1112) != 0;
+    }
+    return std::make_unique<SparksEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA,
+                                          texture_of(d, id::kFile), EFFECT_SPARKS);
+}
+
+// "Laser 1" and "Contrail 1": a beam one tag vector long along +Z.
+std::unique_ptr<SpecialEffect> laser(const EffectSettingsDialog& d, bool contrail) {
+    LaserParams p;
+    p.endPoint = Vector3(0, 0, 1);
+    p.startAlphaSpeed = d.Float(1087);
+    p.endAlphaSpeed = d.Float(1077);
+    p.scrollSpeed = d.Float(1085);
+    p.tiling = d.Float(1086);
+    p.thickness = d.Float(1074);
+    if (d.Int(1115)) p.flareTexture = d.Name(id::kFlareFile);
+    if (contrail) p.fadeFlare = d.Int(1160) != 0;
+    return std::make_unique<LaserEffect>(Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA, texture_of(d, id::kFile), EFFECT_LASER);
+}
+
+std::unique_ptr<SpecialEffect> smoke(const EffectSettingsDialog& d) {
+    SmokeParams p;
+    p.scaleSpeed = d.Float(1121);
+    p.energySpeed = d.Float(1127);
+    p.initSizeMin = d.Float(1122);
+    p.initSizeMax = d.Float(1123);
+    p.initEnergyMin = d.Float(1125);
+    p.initEnergyMax = d.Float(1124);
+    p.windDistortion = d.Float(1086);
+    const float speed = d.Float(1072);
+    p.windDirection = Vector3(0.0f, 0.5f * speed, 0.0f);  // the smoke rises
+    return std::make_unique<SmokeEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ALPHA_BLEND,
+                                         texture_of(d, id::kFile), EFFECT_SMOKE);
+}
+
+std::unique_ptr<SpecialEffect> shock_wave(const EffectSettingsDialog& d) {
+    ShockWaveParams p;
+    p.innerAlphaSpeed = d.Float(1088);
+    p.outerAlphaSpeed = d.Float(1091);
+    p.innerAlpha = d.Float(1089);
+    p.outerAlpha = d.Float(1092);
+    p.innerScaleSpeed = d.Float(1090);
+    p.outerScaleSpeed = d.Float(1093);
+    p.segments = d.Int(1094);
+    p.uSpeed = d.Float(1095);
+    p.vSpeed = d.Float(1096);
+    p.textureTiling = static_cast<float>(d.Int(1086));
+    p.secUSpeed = d.Float(1099);
+    p.secVSpeed = d.Float(1100);
+    p.secondTiling = static_cast<float>(d.Int(1087));
+    if (d.Int(1104)) p.secondTexture = d.Name(id::kShockTex2);
+    return std::make_unique<ShockWaveEffect>(Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA, texture_of(d, id::kShockTex1),
+                                             EFFECT_SHOCKWAVE);
+}
+
+std::unique_ptr<SpecialEffect> shock_shell(const EffectSettingsDialog& d) {
+    ShockWave3DParams p;
+    p.alphaSpeed = d.Float(1091);
+    p.startAlpha = d.Float(1092);
+    p.uSegs = d.Int(1094);
+    p.vSegs = d.Int(1103);
+    p.uScrollSpeed = d.Float(1095);
+    p.vScrollSpeed = d.Float(1096);
+    p.scrollFX = d.Int(1108) != 0;
+    p.secUScrollSpeed = d.Float(1099);
+    p.secVScrollSpeed = d.Float(1100);
+    p.secScrollFX = d.Int(1110) != 0;
+    if (d.Int(1104)) p.secondTexture = d.Name(id::kShockTex2);
+    p.radius = d.Float(1105);
+    p.radiusSpeed = d.Float(1106);
+    p.backfaceCull = d.Int(1107) != 0;
+    return std::make_unique<ShockWave3DEffect>(Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA, texture_of(d, id::kShockTex1),
+                                               EFFECT_SHOCKWAVE3D);
+}
+
+// The hyper-jump ring round an empty box: its radius and particle size come out 0; "Transport"
+// turns it in the horizontal plane, drifting up, instead of about the long axis.
+std::unique_ptr<SpecialEffect> hyper_jump(const EffectSettingsDialog& d) {
+    SparkRingParams p;
+    p.radius = 0.0f;
+    p.size = 0.2f * p.radius;
+    p.decaySpeed = d.Float(1084);
+    p.colorify = d.Int(1112) != 0;
+    if (d.Int(1120)) {
+        p.axis0 = Vector3(1, 0, 0);
+        p.axis1 = Vector3(0, 0, 1);
+        p.moveAxis = Vector3(0, 1, 0);
+    }
+    return std::make_unique<SparkRingEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA,
+                                             texture_of(d, id::kFile), EFFECT_SPARKRING);
+}
+
+std::unique_ptr<SpecialEffect> blood(const EffectSettingsDialog& d) {
+    BloodParams p;
+    p.size = d.Float(1128);
+    p.speed = d.Float(1072);
+    p.variation = d.Float(1129);
+    p.birthRate = d.Float(1097);
+    p.gravity = -d.Float(1084);
+    p.splatTexture = d.Name(id::kSplat);
+    p.splat.lifeTime = d.Float(1130);
+    p.splat.fadeSpeed = d.Float(1131);
+    p.splat.size = d.Float(1132);
+    return std::make_unique<BloodEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ALPHA_BLEND,
+                                         texture_of(d, id::kSpray), EFFECT_BLOOD);
+}
+
+std::unique_ptr<SpecialEffect> decal(const EffectSettingsDialog& d) {
+    AnimationParams p;
+    p.lifetime = d.Float(1147);
+    p.decayTime = d.Float(1084);
+    p.size = d.Float(1149);
+    p.fps = d.Float(1150);
+    p.loop = d.Int(1148) != 0;
+    p.centre = Vector3(d.Float(1151), d.Float(1153), d.Float(1154));
+    p.plane0 = Vector3(d.Float(1155), d.Float(1156), d.Float(1157));
+    p.plane1 = Vector3(d.Float(1158), d.Float(1159), d.Float(1160));
+    return std::make_unique<AnimationEffect>(&p, d.Int(1161) ? BLEND_ADD_ALPHA : BLEND_ALPHA_BLEND,
+                                             texture_of(d, id::kFile));
+}
+
+}  // namespace
+
+const SfxPresetKind kSfxPresetKinds[kSfxPresetKindCount] = {
+    {"Electricity", "Electricity", EFFECT_ELECTRICITY, FX_ELECTRICITY},
+    {"Sparks", "Sparks", EFFECT_SPARKS, FX_SPARKS},
+    {"Laser 1", "Laser", EFFECT_LASER, FX_LASER},
+    {"Laser 2", "Sparks", EFFECT_SPARKS, FX_LASER_PARTICLES},
+    {"Contrail 1", "Laser", EFFECT_LASER, FX_CONTRAIL_BITMAP},
+    {"Contrail 2", "Sparks", EFFECT_SPARKS, FX_CONTRAIL_PARTICLES},
+    {"Contrail 3", "Smoke", EFFECT_SMOKE, FX_CONTRAIL_SMOKE},
+    {"Contrail 4", "Smoke", EFFECT_SMOKE, FX_CONTRAIL_DUST},
+    {"Shockwave 2D", "ShockWave", EFFECT_SHOCKWAVE, FX_SHOCKWAVE},
+    {"Shockwave 3D", "ShockWave3D", EFFECT_SHOCKWAVE3D, FX_SHOCKWAVE},
+    {"Armor", "Sparks", EFFECT_SPARKS, FX_ARMOR},
+    {"Hyperjump", "SparkRing", EFFECT_SPARKRING, FX_HYPERJUMP},
+    {"Cloak", "Electricity", EFFECT_ELECTRICITY, FX_ELECTRICITY},
+    {"Blood", "Blood", EFFECT_BLOOD, FX_BLOOD},
+    {"Decal", "Decal", EFFECT_DECAL, FX_DECAL},
+};
+
+std::string PresetFilePath() { return start_file("kvlsfx.ini"); }
+std::string ExplosionFilePath() { return start_file("kvlxpl.ini"); }
+
+bool ReadPresetFile() { return ParamFileLoad(PresetFilePath()); }
+
+std::unique_ptr<SpecialEffect> BuildPresetEffect(int kind, EffectList& list) {
+    if (kind < 0 || kind >= kSfxPresetKindCount) return nullptr;
+    const EffectSettingsDialog& d = EffectDialog(kSfxPresetKinds[kind].values);
+    // Effects that start others (rings, blood splats) put them into the current list: this one.
+    list.Add(new SpecialEffect(0, Vector3(0, 0, 0), BLEND_ADD_ALPHA, nullptr, EFFECT_MANUAL, 0));
+    list.Clear();
+    switch (kind) {
+    case 0:
+    case 12: return electricity(d);
+    case 1: return sparks(d);
+    case 2: return laser(d, false);
+    case 4: return laser(d, true);
+    case 3:
+    case 5: return particle_sparks(d, false);
+    case 10: return particle_sparks(d, true);
+    case 6:
+    case 7: return smoke(d);
+    case 8: return shock_wave(d);
+    case 9: return shock_shell(d);
+    case 11: return hyper_jump(d);
+    case 13: return blood(d);
+    default: return decal(d);
+    }
+}
+
+int StorePreset(int kind, const std::string& model, const std::string& preset) {
+    int result = -1;
+    {
+        EffectList scratch;  // the temporary effect's companions end with it
+        std::unique_ptr<SpecialEffect> effect = BuildPresetEffect(kind, scratch);
+        if (effect) result = effect->SaveParams(model.c_str(), preset.c_str());
+        effect.reset();
+    }
+    return result;
+}
+
+int EffectPresetWriter(std::ostream& out) { return WriteParamFile(out, "\r\n"); }
+
+// --- SFX Preset Save ---
+
+SfxPresetSaveDialog::SfxPresetSaveDialog() : Dialog("SFX Preset Save") {
+    AddList(kKind, "Save/Load Preset of", [this] { KindChosen(); });
+    SetDropDown(kKind);
+    for (int k = 0; k < kSfxPresetKindCount; ++k) ListAdd(kKind, kSfxPresetKinds[k].entry, k);
+    AddTree(kTree, "", [this] { TreeItemChosen(); });
+    AddText(kModel, "Model Name", &model);
+    AddText(kFx, "FX Name", &fx);
+    EnableItem(kFx, false);
+    AddText(kPreset, "Preset Name", &preset);
+    AddButton(kSave, "Save", [this] { Save(); });
+}
+
+bool SfxPresetSaveDialog::Store() {
+    const int chosen = ListChosen(kKind);
+    if (chosen >= 0) kind = chosen;
+    return UpdateData(true);
+}
+
+void SfxPresetSaveDialog::Load() {
+    ListChoose(kKind, kind);
+    UpdateData(false);
+}
+
+bool SfxPresetSaveDialog::OnInitDialog() {
+    ReadPresetFile();
+    Dialog::OnInitDialog();
+    Load();
+    PresetTreeFill();
+    return true;
+}
+
+void SfxPresetSaveDialog::PresetTreeFill() {
+    TreeReset(kTree);
+    for (const auto& c : ParamFile::Categories()) {
+        const int m = TreeInsert(kTree, -1, c->name);
+        for (const auto& g : c->groups) {
+            const int t = TreeInsert(kTree, m, g->name);
+            for (const auto& s : g->sections) TreeInsert(kTree, t, s->name);
+        }
+    }
+}
+
+void SfxPresetSaveDialog::TreeItemChosen() {
+    Store();
+    std::vector<std::string> path;  // the selection, then its ancestors
+    const std::vector<TreeItem>* items = TreeItems(kTree);
+    for (int item = Dialog::TreeSelected(kTree); items && item >= 0 && path.size() < 3;
+         item = (*items)[static_cast<size_t>(item)].parent)
+        path.push_back((*items)[static_cast<size_t>(item)].text);
+    std::reverse(path.begin(), path.end());
+    model.clear();
+    fx.clear();
+    preset.clear();
+    if (path.size() > 0) model = path[0];
+    if (path.size() > 1) fx = path[1];
+    if (path.size() > 2) preset = path[2];
+    Load();
+}
+
+void SfxPresetSaveDialog::KindChosen() {
+    Store();
+    if (kind >= 0 && kind < kSfxPresetKindCount) fx = kSfxPresetKinds[kind].fxName;
+    Load();
+}
+
+bool SfxPresetSaveDialog::Save() {
+    Store();
+    if (preset.empty() || model.empty()) {
+        appkit::MessageBox(kPresetNamesMissing);
+        return false;
+    }
+    if (StorePreset(kind, model, preset) != 0) {
+        appkit::MessageBox(kPresetNamesRefused);
+        return false;
+    }
+    const std::string path = PresetFilePath();
+    if (!ParamFileSave(path, "\r\n")) {
+        appkit::MessageBox("Can't write file " + path);
+        return false;
+    }
+    GfxLog.Write("Preset saved: " + model + "." + kSfxPresetKinds[kind].fxName + "." + preset);
+    return true;
+}
+
+// --- Use SFX Preset ---
+
+UseSfxPresetDialog::UseSfxPresetDialog() : Dialog("Use SFX Preset") {
+    AddCheck(kUse, "Use SFX Pesets", &use);
+    AddText(kModel, "", &modelName);
+}
+
+UseSfxPresetDialog& UseSfxPreset() {
+    static auto* dialog = new UseSfxPresetDialog();  // never destroyed (see EffectDialog)
+    return *dialog;
+}
+
+bool UseSfxPresetDialog::OnInitDialog() {
+    // The list shows the database as it was; the file is read again after it is filled.
+    std::vector<std::string> names;
+    for (const auto& c : ParamFile::Categories()) names.push_back(c->name);
+    size_t at = 0;
+    for (size_t k = 0; k < names.size(); ++k)
+        if (same_text(names[k], modelName)) {
+            at = k;
+            break;
+        }
+    SetChoices(kModel, names);
+    ReadPresetFile();
+    Dialog::OnInitDialog();
+    if (at < names.size()) SetItemText(kModel, names[at]);
+    return true;
+}
+
+// --- Xplosion Preset ---
+
+std::optional<std::string> ReadExplosionFile() {
+    const std::string path = ExplosionFilePath();
+    const std::optional<std::string> resolved = plat::fs_resolve(path);
+    std::ifstream in;
+    if (resolved) in.open(*resolved, std::ios::binary);
+    if (!in.is_open()) {
+        appkit::MessageBox("Can't open file " + path);
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> ExplosionPresetNames(std::istream& in) {
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t a = 0;
+        while (a < line.size() && std::isspace(static_cast<unsigned char>(line[a]))) ++a;
+        if (a >= line.size() || line[a] != '[') continue;
+        const size_t close = line.find(']', a + 1);
+        if (close == std::string::npos) continue;
+        names.push_back(line.substr(a + 1, close - a - 1));
+    }
+    std::stable_sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            return std::tolower(static_cast<unsigned char>(p)) < std::tolower(static_cast<unsigned char>(q));
+        });
+    });
+    return names;
+}
+
+XplosionPresetDialog::XplosionPresetDialog() : Dialog("Xplosion Preset") {
+    AddList(kList, "Preset Name", {});
+    AddCheck(kRemove, "Remove Xpl", &remove);
+}
+
+bool XplosionPresetDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    ListReset(kList);
+    const std::optional<std::string> text = ReadExplosionFile();
+    if (!text) return true;
+    std::istringstream in(*text);
+    for (const std::string& n : ExplosionPresetNames(in)) {
+        ListAdd(kList, n, 0);
+        GfxLog.Write("Xplosion Preset: " + n);
+    }
+    return true;
+}
+
+void XplosionPresetDialog::OnOK() {
+    const Control* c = FindControl(kList);
+    const int line = ListChosen(kList);
+    name = c && line >= 0 && line < static_cast<int>(c->lines.size()) ? c->lines[static_cast<size_t>(line)] : "";
+    Dialog::OnOK();
+}

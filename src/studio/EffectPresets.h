@@ -1,0 +1,116 @@
+// Special-effect presets in the editor: the preset database (the parameter file's tree, read from
+// and written to "kvlsfx.ini" in the start folder), "SFX Preset Save" (stores the values of an
+// effect dialog as a preset of a model and rewrites the whole file), "Use SFX Preset" (the model
+// whose presets the view uses) and "Xplosion Preset" (picks a section of "kvlxpl.ini").
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/ParamFile.h"
+#include "platform/appkit/appkit_dialogs.h"
+#include "studio/EffectDialogs.h"
+
+class EffectList;
+class SpecialEffect;
+
+// The editor's handle on the preset tree (model, effect type, preset).
+extern ParamFile PresetDatabase;
+
+// "<start folder>/kvlsfx.ini" and "<start folder>/kvlxpl.ini".
+std::string PresetFilePath();
+std::string ExplosionFilePath();
+// Replaces the database by the preset file (empty when it cannot be read); false then.
+bool ReadPresetFile();
+
+// The entries of "Save/Load Preset of": the entry, the name "FX Name" shows, the effect type that
+// is built and saved, and the dialog whose values it takes.
+struct SfxPresetKind {
+    const char* entry;
+    const char* fxName;
+    int effectType;
+    FxInstance values;
+};
+constexpr int kSfxPresetKindCount = 15;
+extern const SfxPresetKind kSfxPresetKinds[kSfxPresetKindCount];
+
+// The temporary effect of an entry built from its dialog's current values (null for an index out
+// of range); effects it starts besides itself go to `list`.
+std::unique_ptr<SpecialEffect> BuildPresetEffect(int kind, EffectList& list);
+// Builds the entry's effect and lets it store its keys in the database under (model, its type
+// name, preset); -1 when the names cannot be stored (see ParamFile::AddSection).
+int StorePreset(int kind, const std::string& model, const std::string& preset);
+
+// Writes the whole database: per preset its "[model.type.preset]" line, its key=value lines and an
+// empty line, every line ended by CR LF. -1 when the stream has failed (nothing is written), else 0.
+int EffectPresetWriter(std::ostream& out);
+
+// Messages of the preset dialogs.
+constexpr const char* kPresetNamesMissing =
+    "Model name and modification name (1st and 3rd fields) have to be fullfilled for saving presets";
+constexpr const char* kPresetNamesRefused =
+    "The preset cannot be saved under these names: a model name may not contain \".\", a preset name may "
+    "not contain \"]\", and no name may contain a line break.";
+
+// "SFX Preset Save".
+class SfxPresetSaveDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kKind = 1153, kTree = 1154, kModel = 1155, kFx = 1156, kPreset = 1157, kSave = 32987;
+    SfxPresetSaveDialog();
+
+    int kind = 0;
+    std::string model, fx, preset;
+
+    // Fills the tree from the database: models, their effect types, their presets.
+    void PresetTreeFill();
+    // The names of the selected tree item and its ancestors into the three fields.
+    void TreeItemChosen();
+    // An entry of the list chosen: its FX name.
+    void KindChosen();
+    // "Save": the preset stored and the whole file written; false with a message when not.
+    bool Save();
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    bool Store();
+    void Load();
+};
+
+// "Use SFX Preset": whether presets are used and the model whose presets are.
+class UseSfxPresetDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kUse = 1158, kModel = 1002;
+    UseSfxPresetDialog();
+    bool use = false;
+    std::string modelName;
+
+protected:
+    bool OnInitDialog() override;
+};
+// The dialog of the run.
+UseSfxPresetDialog& UseSfxPreset();
+
+// The text of "kvlxpl.ini"; none, after the message "Can't open file <path>", when it cannot be read.
+std::optional<std::string> ReadExplosionFile();
+// The preset names of an explosion preset file: for each line (leading blanks skipped) that starts
+// with "[" and holds "]", the text between them; sorted as the list shows them (letter case
+// ignored, equal names both kept).
+std::vector<std::string> ExplosionPresetNames(std::istream& in);
+
+// "Xplosion Preset": the sections of "kvlxpl.ini" and "Remove Xpl".
+class XplosionPresetDialog : public plat::appkit::Dialog {
+public:
+    static constexpr int kList = 1002, kRemove = 1059;
+    XplosionPresetDialog();
+    std::string name;  // the chosen line after OK ("" when none)
+    bool remove = false;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+};

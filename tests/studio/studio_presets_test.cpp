@@ -1,0 +1,349 @@
+// Special-effect presets in the editor: the preset file as the editor writes it, the SFX Preset
+// Save dialog (tree, fields, refused names, a file that cannot be written), Use SFX Preset's
+// selection, and the explosion presets' listing and the XPL Preset Load command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/ParamFile.h"
+#include "gfx/zqSpecialFX.h"
+#include "platform/appkit/appkit_dialogs.h"
+#include "studio/EffectPresets.h"
+#include "studio/resource.h"
+#include "studio_fix.h"
+
+namespace {
+
+namespace appkit = plat::appkit;
+
+class StudioPresets : public studiotest::StudioApp {
+protected:
+    void SetUp() override {
+        StudioApp::SetUp();
+        ParamFile::Clear();
+    }
+    void TearDown() override {
+        ParamFile::Clear();
+        EffectDialog(FX_LASER).SetFloat(1074, 2.0f);
+        EffectDialog(FX_CONTRAIL_BITMAP).SetFloat(1074, 2.0f);
+        EffectDialog(FX_CONTRAIL_BITMAP).SetInt(1160, 0);
+        StudioApp::TearDown();
+    }
+    static std::string written() {
+        std::ostringstream out;
+        EXPECT_EQ(EffectPresetWriter(out), 0);
+        return out.str();
+    }
+    std::string file(const std::string& name) { return testsupport::read_file(dir_ / name); }
+    // Runs a dialog with the user's actions (message boxes are answered by the fixture).
+    void run(appkit::Dialog& dialog, const std::function<void(appkit::Dialog&)>& play) {
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            if (&d == &dialog) play(d);
+            else d.PressEscape();
+        });
+        dialog.DoModal();
+        appkit::SetDialogHandler(nullptr);
+    }
+};
+
+// Both entries of "Laser 1" and "Laser 2" (types Laser and Sparks) under one model and preset name.
+const char* const kTwoKinds =
+    "[ship.Laser.hot]\r\n"
+    "Texture=beam7.tga\r\n"
+    "BlendMode=AddAlpha\r\n"
+    "NumParticles=0\r\n"
+    "EndAlpha=255\r\n"
+    "StartALpha=255\r\n"
+    "Thickness=2\r\n"
+    "StartAlphaSpeed=500\r\n"
+    "EndAlphaSpeed=1000\r\n"
+    "Tiling=10\r\n"
+    "ScrollSpeed=5\r\n"
+    "FadeFlare=yes\r\n"
+    "Length=1\r\n"
+    "\r\n"
+    "[ship.Sparks.hot]\r\n"
+    "Texture=particle_fire.tga\r\n"
+    "BlendMode=AddAlpha\r\n"
+    "NumParticles=50\r\n"
+    "Stretch=no\r\n"
+    "Speed=20\r\n"
+    "Size=2\r\n"
+    "UseDirection=no\r\n"
+    "AlwaysAlive=no\r\n"
+    "Variation=2\r\n"
+    "Gravity=-1\r\n"
+    "BirthRate=0\r\n"
+    "DecaySpeed=100\r\n"
+    "Colorify=no\r\n"
+    "\r\n";
+
+TEST_F(StudioPresets, TwoKindsOfOneModelAndPresetNameGiveTwoSectionsWrittenWithCrLf) {
+    ASSERT_EQ(StorePreset(2, "ship", "hot"), 0);  // "Laser 1"
+    ASSERT_EQ(StorePreset(3, "ship", "hot"), 0);  // "Laser 2"
+    EXPECT_EQ(written(), kTwoKinds);
+}
+
+TEST_F(StudioPresets, KindsOfOneEffectTypeShareASectionThatTheLaterSaveSets) {
+    EffectDialog(FX_LASER).SetFloat(1074, 3.0f);
+    EffectDialog(FX_CONTRAIL_BITMAP).SetFloat(1074, 7.0f);
+    ASSERT_EQ(StorePreset(2, "ship", "trail"), 0);  // "Laser 1"
+    ASSERT_EQ(StorePreset(4, "ship", "trail"), 0);  // "Contrail 1": a Laser too, with its fade flag
+    const std::string text = written();
+    EXPECT_EQ(text.find("[ship.Laser.trail]\r\n"), 0u);
+    EXPECT_EQ(text.find("[", 1), std::string::npos) << text;  // one section
+    EXPECT_NE(text.find("\r\nThickness=7\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nFadeFlare=no\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
+}
+
+TEST_F(StudioPresets, SavedKindsCarryTheirDialogsValues) {
+    // "Cloak" is an Electricity preset whose decay speed lies between Min and Max.
+    for (int round = 0; round < 20; ++round) {
+        ParamFile::Clear();
+        ASSERT_EQ(StorePreset(12, "ship", "cloak"), 0);
+        ParamFile pf;
+        const ParamSection* s = pf.FindSection("ship", "Electricity", "cloak");
+        ASSERT_NE(s, nullptr);
+        float speed = -1;
+        pf.GetFloat(s, "AlphaSpeed", speed);
+        EXPECT_GE(speed, 10.0f);
+        EXPECT_LE(speed, 20.0f);
+        EXPECT_STREQ(pf.GetString(s, "Texture"), "beam19.tga");
+        EXPECT_STREQ(pf.GetString(s, "Thickness"), "0");  // a bolt of length 0
+    }
+    // Gravity is stored with its sign reversed for sparks and blood.
+    const struct {
+        int kind;
+        const char* type;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {1, "Sparks", "Gravity", "-3"},         {13, "Blood", "Gravity", "-1"},
+        {13, "Blood", "SplatTexture", "blood1.tga"}, {13, "Blood", "Texture", "blood2.tga"},
+        {7, "Smoke", "InitSizeMax", "0.5"},     {7, "Smoke", "WindDirection", "(0.000, 2.500, 0.000)"},
+        {8, "ShockWave", "Texture", "shock3.tga"}, {8, "ShockWave", "InnerAlpha", "64"},
+        {9, "ShockWave3D", "nrVSegs", "32"},    {9, "ShockWave3D", "StartAlpha", "200"},
+        {10, "Sparks", "Variation", "200"},     {11, "SparkRing", "Texture", "particle_silver.tga"},
+        {14, "Decal", "Size", "15"},            {14, "Decal", "Texture", "energy1.tga"},
+    };
+    for (const auto& c : cases) {
+        ParamFile::Clear();
+        ASSERT_EQ(StorePreset(c.kind, "m", "p"), 0) << c.kind;
+        ParamFile pf;
+        const ParamSection* s = pf.FindSection("m", c.type, "p");
+        ASSERT_NE(s, nullptr) << c.kind;
+        const char* v = pf.GetString(s, c.key);
+        EXPECT_STREQ(v ? v : "(none)", c.value) << c.kind << " " << c.key;
+    }
+    // The temporary effects leave nothing behind in the scene's list.
+    EXPECT_EQ(GlobalEffectList().Count(), 0u);
+}
+
+TEST_F(StudioPresets, TheWriterReportsAFailedStreamAndTheFileReadsBack) {
+    ASSERT_EQ(StorePreset(2, "ship", "hot"), 0);
+    std::ostringstream bad;
+    bad.setstate(std::ios::failbit);
+    EXPECT_EQ(EffectPresetWriter(bad), -1);
+    EXPECT_TRUE(bad.str().empty());
+    std::istringstream in(written());
+    ReadParamFile(in);
+    ParamFile pf;
+    const ParamSection* s = pf.FindSection("ship", "Laser", "hot");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(pf.GetString(s, "Tiling"), "10");
+    EXPECT_EQ(s->values.size(), 12u);
+}
+
+TEST_F(StudioPresets, TheSaveDialogFillsTheTreeAndItsFieldsFromTheFile) {
+    testsupport::write_file(dir_ / "kvlsfx.ini",
+                            "[cruiser.ShockWave.Reactor]\nTexture=shock7.tga\n\n[cruiser.ShockWave.Small]\n\n"
+                            "[cruiser.Sparks.Engine]\nSpeed=2\n\n[fighter.Laser.Gun]\nTiling=3\n");
+    SfxPresetSaveDialog d;
+    run(d, [&](appkit::Dialog&) {
+        const auto& items = *d.TreeItems(SfxPresetSaveDialog::kTree);
+        std::vector<std::string> outline;
+        std::function<void(int, int)> walk = [&](int item, int depth) {
+            outline.push_back(std::string(static_cast<size_t>(depth), '-') + items[static_cast<size_t>(item)].text);
+            for (int child : items[static_cast<size_t>(item)].children) walk(child, depth + 1);
+        };
+        for (int root : *d.TreeRoots(SfxPresetSaveDialog::kTree)) walk(root, 0);
+        EXPECT_EQ(outline, (std::vector<std::string>{"cruiser", "-ShockWave", "--Reactor", "--Small", "-Sparks",
+                                                     "--Engine", "fighter", "-Laser", "--Gun"}));
+        // A preset fills all three fields, a type two, a model one.
+        const int small = items[static_cast<size_t>(items[0].children[0])].children[1];
+        d.SelectTreeItem(SfxPresetSaveDialog::kTree, small);
+        d.RunPending();
+        EXPECT_EQ(d.GetItemText(SfxPresetSaveDialog::kModel) + "|" + d.GetItemText(SfxPresetSaveDialog::kFx) + "|" +
+                      d.GetItemText(SfxPresetSaveDialog::kPreset),
+                  "cruiser|ShockWave|Small");
+        d.SelectTreeItem(SfxPresetSaveDialog::kTree, items[0].children[1]);
+        d.RunPending();
+        EXPECT_EQ(d.GetItemText(SfxPresetSaveDialog::kModel) + "|" + d.GetItemText(SfxPresetSaveDialog::kFx) + "|" +
+                      d.GetItemText(SfxPresetSaveDialog::kPreset),
+                  "cruiser|Sparks|");
+        // The list's entries name their effect type.
+        d.ChooseLine(SfxPresetSaveDialog::kKind, 11);
+        d.RunPending();
+        EXPECT_EQ(d.GetItemText(SfxPresetSaveDialog::kFx), "SparkRing");
+        EXPECT_FALSE(d.IsItemEnabled(SfxPresetSaveDialog::kFx));
+    });
+    EXPECT_EQ(d.kind, 11);
+}
+
+TEST_F(StudioPresets, SaveRewritesTheWholeFileWithTheNewPresetLast) {
+    testsupport::write_file(dir_ / "kvlsfx.ini", "[cruiser.Sparks.Engine]\nSpeed=2\n");
+    SfxPresetSaveDialog d;
+    run(d, [&](appkit::Dialog& x) {
+        x.ChooseLine(SfxPresetSaveDialog::kKind, 2);  // "Laser 1"
+        x.SetItemText(SfxPresetSaveDialog::kModel, "ship");
+        x.Click(SfxPresetSaveDialog::kSave);  // no preset name
+        x.RunPending();
+        EXPECT_TRUE(x.IsOpen());
+        x.SetItemText(SfxPresetSaveDialog::kPreset, "hot");
+        x.Click(SfxPresetSaveDialog::kSave);
+        x.RunPending();
+        EXPECT_TRUE(x.IsOpen());  // the dialog stays
+        x.ChooseLine(SfxPresetSaveDialog::kKind, 3);  // "Laser 2"
+        x.Click(SfxPresetSaveDialog::kSave);
+        x.RunPending();
+    });
+    EXPECT_EQ(messages_, (std::vector<std::string>{kPresetNamesMissing}));
+    EXPECT_EQ(file("kvlsfx.ini"), std::string("[cruiser.Sparks.Engine]\r\nSpeed=2\r\n\r\n") + kTwoKinds);
+}
+
+TEST_F(StudioPresets, NamesTheFileCannotHoldAreRefusedAndAFileThatCannotBeWrittenStaysWhole) {
+    testsupport::write_file(dir_ / "kvlsfx.ini", "[old.Sparks.One]\nSpeed=2\n");
+    const std::string before = file("kvlsfx.ini");
+    SfxPresetSaveDialog d;
+    const struct {
+        const char* model;
+        const char* preset;
+    } refused[] = {{"ship.v2", "hot"}, {"ship", "a]b"}, {"ship", "two\nlines"}};
+    for (const auto& r : refused) {
+        messages_.clear();
+        run(d, [&](appkit::Dialog& x) {
+            x.SetItemText(SfxPresetSaveDialog::kModel, r.model);
+            x.SetItemText(SfxPresetSaveDialog::kPreset, r.preset);
+            x.Click(SfxPresetSaveDialog::kSave);
+        });
+        EXPECT_EQ(messages_, (std::vector<std::string>{kPresetNamesRefused})) << r.model << " " << r.preset;
+        EXPECT_EQ(file("kvlsfx.ini"), before);
+    }
+    // The file cannot be replaced (its temporary copy's place is taken by a folder): a message
+    // names it and the old file stays as it was.
+    std::filesystem::create_directory(dir_ / "kvlsfx.ini.new");
+    messages_.clear();
+    run(d, [&](appkit::Dialog& x) {
+        x.SetItemText(SfxPresetSaveDialog::kModel, "ship");
+        x.SetItemText(SfxPresetSaveDialog::kPreset, "hot");
+        x.Click(SfxPresetSaveDialog::kSave);
+    });
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Can't write file " + path("kvlsfx.ini")}));
+    EXPECT_EQ(file("kvlsfx.ini"), before);
+}
+
+TEST_F(StudioPresets, UseSfxPresetSelectsTheRememberedModelInAnyCaseFromTheListAsItWas) {
+    testsupport::write_file(dir_ / "kvlsfx.ini", "[Alpha.Sparks.a]\nSpeed=1\n\n[Beta.Sparks.b]\nSpeed=1\n");
+    ASSERT_TRUE(ReadPresetFile());
+    // The file changes before the dialog opens: the list shows the models read before.
+    testsupport::write_file(dir_ / "kvlsfx.ini", "[Gamma.Sparks.c]\nSpeed=1\n");
+    UseSfxPresetDialog& d = UseSfxPreset();
+    d.modelName = "BETA";
+    d.use = false;
+    std::vector<std::string> choices;
+    run(d, [&](appkit::Dialog& x) {
+        choices = x.FindControl(UseSfxPresetDialog::kModel)->choices;
+        EXPECT_EQ(x.GetItemText(UseSfxPresetDialog::kModel), "Beta");
+        x.SetCheck(UseSfxPresetDialog::kUse, true);
+        x.Click(appkit::kIdOk);
+    });
+    EXPECT_EQ(choices, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(d.modelName, "Beta");
+    EXPECT_TRUE(d.use);
+    ASSERT_EQ(ParamFile::Categories().size(), 1u);  // read again while it opened
+    EXPECT_EQ(ParamFile::Categories()[0]->name, "Gamma");
+    // A name that is not listed selects the first model.
+    d.modelName = "Delta";
+    run(d, [&](appkit::Dialog& x) { x.Click(appkit::kIdOk); });
+    EXPECT_EQ(d.modelName, "Gamma");
+    // The view's command applies the answer.
+    appkit::SetDialogHandler([](appkit::Dialog& x) {
+        x.SetCheck(UseSfxPresetDialog::kUse, true);
+        x.Click(appkit::kIdOk);
+    });
+    view()->OnCommand(ID_SFX_PRESET_LOAD);
+    appkit::SetDialogHandler(nullptr);
+    EXPECT_TRUE(view()->presetApplied);
+    EXPECT_EQ(view()->presetModel, "Gamma");
+    d.use = false;
+    d.modelName.clear();
+}
+
+TEST_F(StudioPresets, ExplosionPresetNamesAreTheHeadersSorted) {
+    std::istringstream in(
+        "; explosion presets\n"
+        "[zeta.one]\n"
+        "body,6,,0,ANIMATE-XPL01,1,0,0,15\n"
+        "   [Alpha.two]\n"
+        "\t[beta.three] trailing words\n"
+        "[no closing bracket\n"
+        "x[not.a.header]\n"
+        "[zeta.one]\n"
+        "[]\n"
+        "[gamma.four]\r\n");
+    EXPECT_EQ(ExplosionPresetNames(in),
+              (std::vector<std::string>{"", "Alpha.two", "beta.three", "gamma.four", "zeta.one", "zeta.one"}));
+}
+
+TEST_F(StudioPresets, TheXplosionDialogListsTheFileAndAMissingFileIsNamed) {
+    XplosionPresetDialog missing;
+    run(missing, [](appkit::Dialog& x) { x.Click(appkit::kIdOk); });
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Can't open file " + path("kvlxpl.ini")}));
+    EXPECT_EQ(missing.name, "");
+    testsupport::write_file(dir_ / "kvlxpl.ini", "[ship.b]\n,4,,0,ANIMATE-XPL01,1,0,0,15\n\n  [ship.a]\n,3,,0,ANIMATE-XPL01,1,0,0,15\n");
+    XplosionPresetDialog d;
+    std::vector<std::string> lines;
+    run(d, [&](appkit::Dialog& x) {
+        lines = x.FindControl(XplosionPresetDialog::kList)->lines;
+        x.ChooseLine(XplosionPresetDialog::kList, 1);
+        x.SetCheck(XplosionPresetDialog::kRemove, true);
+        x.Click(appkit::kIdOk);
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"ship.a", "ship.b"}));
+    EXPECT_EQ(d.name, "ship.b");
+    EXPECT_TRUE(d.remove);
+}
+
+TEST_F(StudioPresets, XplPresetLoadAttachesThePresetOrSaysWhyNot) {
+    testsupport::write_file(dir_ / "kvlxpl.ini", "[ship.a]\n,3,,0,ANIMATE-XPL01,1,0,0,15\n");
+    ASSERT_TRUE(doc()->OnOpenDocument(path("ship.3d")));
+    auto answer = [](int line) {
+        appkit::SetDialogHandler([line](appkit::Dialog& x) {
+            if (line >= 0) x.ChooseLine(XplosionPresetDialog::kList, line);
+            x.Click(appkit::kIdOk);
+        });
+    };
+    answer(-1);
+    view()->OnCommand(ID_XPL_PRESET_LOAD);
+    answer(0);
+    view()->OnCommand(ID_XPL_PRESET_LOAD);
+    appkit::SetDialogHandler(nullptr);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "ERROR!\nName of preset should be a bit longer than zero");
+    EXPECT_GT(doc()->GetModel(0)->tagCount, 0);  // the explosion quad
+    // A preset that the file no longer holds when the dialog has closed.
+    appkit::SetDialogHandler([&](appkit::Dialog& x) {
+        x.ChooseLine(XplosionPresetDialog::kList, 0);
+        testsupport::write_file(dir_ / "kvlxpl.ini", "[ship.b]\n,3,,0,ANIMATE-XPL01,1,0,0,15\n");
+        x.Click(appkit::kIdOk);
+    });
+    view()->OnCommand(ID_XPL_PRESET_LOAD);
+    appkit::SetDialogHandler(nullptr);
+    EXPECT_EQ(messages_.back(), "Can't load preset ship.a");
+}
+
+}  // namespace
