@@ -362,7 +362,7 @@ void DrawSystemList() {
     const auto& arrows = frontend_pictures().arrows;
     if (g.system_page > 0)
         decks_hover(image_button_add(arrows[0][1], 381, 603, 3, -1, [](HotSpot s) {
-            if (!pressed_once()) return hover_highlight(s);
+            if (!pressed_once()) return 0;
             --state().system_page;
             state().system = -1;
             DrawSystemList();
@@ -370,7 +370,7 @@ void DrawSystemList() {
         }));
     if (more)
         decks_hover(image_button_add(arrows[1][1], 396, 603, 3, 1, [](HotSpot s) {
-            if (!pressed_once()) return hover_highlight(s);
+            if (!pressed_once()) return 0;
             ++state().system_page;
             state().system = -1;
             DrawSystemList();
@@ -379,7 +379,7 @@ void DrawSystemList() {
     if (g.category == 0 && cleanup_offered(g.item)) {
         const int y = 75 + 17 * line;
         auto cleanup = [](HotSpot s) {
-            if (!pressed_once()) return hover_highlight(s);
+            if (!pressed_once()) return 0;
             if (radiation_cleanup(s.value)) {
                 game_log_printf("decks: radiation cleared from deck %d\n", s.value);
                 ItemDetails();
@@ -395,7 +395,7 @@ void DrawSystemList() {
 }
 
 int32_t system_choose(HotSpot s) {
-    if (!decks_press()) return hover_highlight(s);
+    if (!decks_press()) return 0;
     LogistixState& g = state();
     const int line = (s.top - 75) / 17;
     if (g.system >= 0 && g.system_line >= 0) row_draw(g.system, g.system_line, false);
@@ -430,7 +430,7 @@ void vehicle_details() {
         BarGauge(y, 165, loaded * 10);
     }
     decks_hover(image_button_add(g_images.service, y + 140, 420, 3, 0, [](HotSpot s) {
-        if (!pressed_once()) return hover_highlight(s);
+        if (!pressed_once()) return 0;
         const int refused = vehicle_service();
         DrawSystemList();
         ShowFinances();
@@ -500,7 +500,7 @@ void EngineeringAssignments(int offset) {
     if (state().location_kind != 0) return;
     const auto& arrows = frontend_pictures().arrows;
     auto page = [](HotSpot s) {
-        if (!pressed_once()) return hover_highlight(s);
+        if (!pressed_once()) return 0;
         EngineeringAssignments(s.value);
         return 0;
     };
@@ -516,6 +516,12 @@ void EngineeringAssignments(int offset) {
 namespace {
 
 int engineering_start() { return state().location_kind != 0 ? 20 : 0; }
+
+// The strip now shown goes into the screen background too: the hover highlight and the restores
+// of the page put the background back.
+void strip_keep(const ScreenImage& strip) {
+    BlitImage(ScreenBackground, strip, 0, 0, strip.rows, strip.columns, 205, 72, false);
+}
 
 int32_t category_choose(HotSpot s) {
     if (!pressed_once()) return hover_highlight(s);
@@ -536,6 +542,7 @@ void category_strip_show(int direction) {
     } else {
         PanelSlide(g_images.strip, strip, 205, 72, -1);
     }
+    strip_keep(strip);
     const int w = strip.columns;
     for (int i = 0; i < 4; ++i) {
         if (ItemCount(i) == 0) continue;
@@ -561,6 +568,7 @@ void item_strip_show(int category, int first, bool slide) {
     hotspots_clear(2, true);
     if (slide) PanelSlide(g_images.categories, g_images.strip, 205, 72, 1);
     else DrawImage(g_images.strip, 205, 72, false);
+    strip_keep(g_images.strip);
     const int width = g_images.strip.columns;
     for (size_t k = 0; k < strip.items.size(); ++k)
         if (HotSpot* h = AddRectHotSpot(205, 72 + static_cast<int>(k) * width / 4, 205 + g_images.strip.rows,
@@ -569,7 +577,7 @@ void item_strip_show(int category, int first, bool slide) {
     background_restore(205, 72 + width, g_images.next[0].rows, g_images.next[0].columns);
     if (strip.right != 0) {
         decks_hover(image_button_add(g_images.next[1], 205, 72 + width, 2, 1, [](HotSpot s) {
-            if (!pressed_once()) return hover_highlight(s);
+            if (!pressed_once()) return 0;
             item_strip_show(state().category, state().first_item + 4, false);
             return 0;
         }));
@@ -577,7 +585,7 @@ void item_strip_show(int category, int first, bool slide) {
         DrawImage(g_images.next[0], 205, 72 + width, true);
     }
     decks_hover(image_button_add(g_images.back, 205, 72 - g_images.back.columns, 2, strip.left, [](HotSpot s) {
-        if (!pressed_once()) return hover_highlight(s);
+        if (!pressed_once()) return 0;
         if (s.value == -1) {
             item_strip_show(state().category, std::max(0, state().first_item - 4), false);
             return 0;
@@ -586,6 +594,7 @@ void item_strip_show(int category, int first, bool slide) {
         background_restore(40, 50, 160, 256);
         background_restore(24, 40, 20, 276);
         background_restore(205, 72 + g_images.strip.columns, g_images.next[0].rows, g_images.next[0].columns);
+        background_restore(205, 72 - g_images.back.columns, g_images.back.rows, g_images.back.columns);
         EngineeringAssignments(engineering_start());
         background_restore(250, 45, 180, 275);
         hotspots_clear(4, true);

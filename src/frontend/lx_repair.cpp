@@ -208,7 +208,7 @@ bool item_serviceable() { return ItemServiceable(logistix_state().category, logi
 void details_clear() { background_restore(250, 45, 180, 275); }
 
 int32_t order_repair(HotSpot s) {
-    if (!decks_press()) return hover_highlight(s);
+    if (!decks_press()) return 0;
     const int system = logistix_state().system;
     if (system < 0) return 0;
     SystemRecord& r = gamer->GetSystemRecord(system);
@@ -227,13 +227,13 @@ int32_t order_repair(HotSpot s) {
 }
 
 int32_t back_to_parts(HotSpot s) {
-    if (!decks_press()) return hover_highlight(s);
+    if (!decks_press()) return 0;
     if (logistix_state().system >= 0) PartsPanel(logistix_state().system, 0);
     return 0;
 }
 
 int32_t workers_step(HotSpot s) {
-    if (!decks_press()) return hover_highlight(s);
+    if (!decks_press()) return 0;
     const int system = logistix_state().system;
     if (system < 0) return 0;
     PlayerRecord& p = *gamer;
@@ -276,7 +276,7 @@ void PartsPanel(int system, int flags) {
         else parts_line(y, installed_unit_item(code), r.PartsNeeded[0]);
         panel_button(1, serviceable && CanRepair(system), y + 12, 45, 1, order_repair);
         panel_button(2, CanChooseVariant(system), 2 * h + 354, 45, 3, [](HotSpot s) {
-            if (!decks_press()) return hover_highlight(s);
+            if (!decks_press()) return 0;
             VariantList(logistix_state().system);
             return 0;
         });
@@ -289,7 +289,7 @@ void PartsPanel(int system, int flags) {
     if (count > 8) {
         const auto& arrows = frontend_pictures().arrows;
         auto page = [](HotSpot s) {
-            if (!decks_press()) return hover_highlight(s);
+            if (!decks_press()) return 0;
             PartsPanel(logistix_state().system, s.value | 16);
             return 0;
         };
@@ -367,7 +367,7 @@ void VariantList(int system) {
         lx_colour_set(stocked ? kLxGreen : kRed);
         if (stocked && item != installed) {
             decks_hover(AddTextButtonCentre(4, y, 172, name, static_cast<int32_t>(i), [](HotSpot s) {
-                if (!decks_press()) return hover_highlight(s);
+                if (!decks_press()) return 0;
                 const int sys = logistix_state().system;
                 logistix_state().variant_choice = s.value;
                 gamer->GetSystemRecord(sys).SetRepairMode(3);

@@ -14,6 +14,7 @@
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
 #include "frontend/fe_screen.h"
+#include "frontend/frontend.h"
 #include "platform/clock.h"
 #include "platform/image/bmp.h"
 #include "platform/kit2d.h"
@@ -112,6 +113,40 @@ protected:
     PlayerRecord player_;
     PlayerRecord* keep_gamer_ = nullptr;
     uint16_t keep_screen_ = 20;
+};
+
+// A run of a whole screen over a fixture: the shared assets loaded, screen 18 current, the
+// scripted clicks, and once the script is done a bound key back to flight. Every mouse read moves
+// the test clock on by tick_ms_ (screens that slide panels by real time need it).
+template <class Base>
+class ScreenRun : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        frontend_assets_load();
+        plat::kit2d().font_select(this->font_);
+        ActiveScreen = 18;
+        // Text buttons drain the key queue, so the key is put back while the script is done.
+        const auto read = frontend_input().read_mouse;
+        frontend_input().read_mouse = [this, read](int& r, int& c, int& b) {
+            this->clock_.advance(tick_ms_);
+            read(r, c, b);
+            if (this->script_.empty() && !key_waiting()) plat::kit2d().push_key(1);
+        };
+        frontend_input().next_command = [this] { return this->script_.empty() ? 15 : 0; };
+    }
+    void TearDown() override {
+        frontend_assets_free();
+        screen_loop_set_idle({});
+        plat::kit2d().clear_keys();
+        Base::TearDown();
+    }
+    void click(int row, int column) {
+        this->mouse(row, column, 0, 3);
+        this->mouse(row, column, 1, 1);
+        this->mouse(row, column, 0, 60);
+    }
+    int tick_ms_ = 0;
 };
 
 }  // namespace fetest

@@ -332,33 +332,11 @@ TEST_F(Logistix, CargoListsShowTwentyOneLinesAndCarriedSpecialsOnly) {
 }
 
 // ---- Runs of the screen ----
-class LogistixScreenRun : public Logistix {
+class LogistixScreenRun : public fetest::ScreenRun<Logistix> {
 protected:
     void SetUp() override {
-        Logistix::SetUp();
-        frontend_assets_load();
-        plat::kit2d().font_select(font_);
-        ActiveScreen = 18;
+        ScreenRun::SetUp();
         player_.DockLocation.clear();
-        // Once the scripted mouse is done, a bound key asks for flight (text buttons drain the key
-        // queue, so the key is put back while the script is done).
-        const auto read = frontend_input().read_mouse;
-        frontend_input().read_mouse = [this, read](int& r, int& c, int& b) {
-            read(r, c, b);
-            if (script_.empty() && !key_waiting()) plat::kit2d().push_key(1);
-        };
-        frontend_input().next_command = [this] { return script_.empty() ? 15 : 0; };
-    }
-    void TearDown() override {
-        frontend_assets_free();
-        screen_loop_set_idle({});
-        plat::kit2d().clear_keys();
-        Logistix::TearDown();
-    }
-    void click(int row, int column) {
-        mouse(row, column, 0, 3);
-        mouse(row, column, 1, 1);
-        mouse(row, column, 0, 60);
     }
 };
 

@@ -35,6 +35,29 @@ SystemIndexRow row_of(std::vector<int16_t> components, int hours) {
     return r;
 }
 
+// The page's pictures in the test library: overlays black, buttons and pictures solid.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> decks_files() {
+    using testsupport::solid_bmp;
+    auto files = testsupport::shared_asset_files();
+    for (const char* n : {"lx-on.bmp", "lx-cra.bmp"}) files.emplace_back(n, solid_bmp(640, 480, 0));
+    for (const char* n : {"lxcrb0.bmp", "lxcrb1.bmp"}) files.emplace_back(n, solid_bmp(56, 26, 0x2C5078));
+    files.emplace_back("slider05.bmp", solid_bmp(96, 14, 0x0C1620));
+    files.emplace_back("slider06.bmp", solid_bmp(78, 8, 0x30A0F0));
+    files.emplace_back("lx-but.bmp", solid_bmp(264, 40, 0x1C3048));
+    for (int d = 1; d <= 4; ++d) files.emplace_back("lx-deck" + std::to_string(d) + ".bmp", solid_bmp(64, 40, 0x182430));
+    for (int b = 0; b < 5; ++b)
+        for (int lit = 0; lit < 2; ++lit)
+            files.emplace_back("lxcbut" + std::to_string(b) + std::to_string(lit) + ".bmp",
+                               solid_bmp(255, 18, lit ? 0x2C5078 : 0x202428));
+    for (int n = 1; n <= 16; ++n)
+        for (int st = 0; st < 2; ++st) {
+            char name[40];
+            std::snprintf(name, sizeof name, "crabut%02d%d.bmp", n, st);
+            files.emplace_back(name, solid_bmp(64, 40, 0x182430));
+        }
+    return files;
+}
+
 // The player aboard a carrier with `fighters` fighters, a shuttle and a ground vehicle; every
 // own-ship system fresh; system rows: 0 (999, 61), 5 (80, 61, 42, 10 hours), 51 (a reactor
 // variant, 61), 64 (a shield variant).
@@ -42,6 +65,9 @@ class Decks : public PlayerFrontEndTest {
 protected:
     void SetUp() override {
         PlayerFrontEndTest::SetUp();
+        library_.reset();
+        library_ = std::make_unique<testsupport::FolderLibrary>(decks_files());
+        frontend_library_set(library_->handle());
         saved_items_ = data_tables().items;
         saved_systems_ = data_tables().systems;
         data_tables().items.assign(kItemCount, ItemRecord{});
@@ -428,59 +454,12 @@ TEST_F(Decks, RadiationCleanUpOnlyWhileItemThirtyThreeCanBeTaken) {
     EXPECT_FALSE(DeckRepairBlocked(1));
 }
 
-// The page's pictures in the test library: overlays black, buttons and pictures solid.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> decks_files() {
-    using testsupport::solid_bmp;
-    auto files = testsupport::shared_asset_files();
-    for (const char* n : {"lx-on.bmp", "lx-cra.bmp"}) files.emplace_back(n, solid_bmp(640, 480, 0));
-    for (const char* n : {"lxcrb0.bmp", "lxcrb1.bmp"}) files.emplace_back(n, solid_bmp(56, 26, 0x2C5078));
-    files.emplace_back("slider05.bmp", solid_bmp(96, 14, 0x0C1620));
-    files.emplace_back("slider06.bmp", solid_bmp(78, 8, 0x30A0F0));
-    files.emplace_back("lx-but.bmp", solid_bmp(264, 40, 0x1C3048));
-    for (int d = 1; d <= 4; ++d) files.emplace_back("lx-deck" + std::to_string(d) + ".bmp", solid_bmp(64, 40, 0x182430));
-    for (int b = 0; b < 5; ++b)
-        for (int lit = 0; lit < 2; ++lit)
-            files.emplace_back("lxcbut" + std::to_string(b) + std::to_string(lit) + ".bmp",
-                               solid_bmp(255, 18, lit ? 0x2C5078 : 0x202428));
-    for (int n = 1; n <= 16; ++n)
-        for (int st = 0; st < 2; ++st) {
-            char name[40];
-            std::snprintf(name, sizeof name, "crabut%02d%d.bmp", n, st);
-            files.emplace_back(name, solid_bmp(64, 40, 0x182430));
-        }
-    return files;
-}
-
-// The screen run: the scripted clicks, then a bound key back to flight; every mouse read moves
-// the clock on 10 ms (the strips slide by real time).
-class DecksRun : public Decks {
+// The screen run; the strips slide by real time, so every mouse read moves the clock on 10 ms.
+class DecksRun : public fetest::ScreenRun<Decks> {
 protected:
     void SetUp() override {
-        Decks::SetUp();
-        library_.reset();
-        library_ = std::make_unique<testsupport::FolderLibrary>(decks_files());
-        frontend_library_set(library_->handle());
-        frontend_assets_load();
-        plat::kit2d().font_select(font_);
-        ActiveScreen = 18;
-        const auto read = frontend_input().read_mouse;
-        frontend_input().read_mouse = [this, read](int& r, int& c, int& b) {
-            clock_.advance(10);
-            read(r, c, b);
-            if (script_.empty() && !key_waiting()) plat::kit2d().push_key(1);
-        };
-        frontend_input().next_command = [this] { return script_.empty() ? 15 : 0; };
-    }
-    void TearDown() override {
-        frontend_assets_free();
-        screen_loop_set_idle({});
-        plat::kit2d().clear_keys();
-        Decks::TearDown();
-    }
-    void click(int row, int column) {
-        mouse(row, column, 0, 3);
-        mouse(row, column, 1, 1);
-        mouse(row, column, 0, 60);
+        ScreenRun::SetUp();
+        tick_ms_ = 10;
     }
 };
 
