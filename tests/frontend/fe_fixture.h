@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <memory>
@@ -114,6 +115,31 @@ protected:
     PlayerRecord* keep_gamer_ = nullptr;
     uint16_t keep_screen_ = 20;
 };
+
+// The logistics computer's pictures in the test library: overlays black (keyed away), buttons,
+// gauges and craft pictures solid.
+inline std::vector<std::pair<std::string, std::vector<uint8_t>>> logistix_files() {
+    using testsupport::solid_bmp;
+    auto files = testsupport::shared_asset_files();
+    for (const char* n : {"lx-on.bmp", "lx-pow.bmp", "lx-car.bmp"}) files.emplace_back(n, solid_bmp(640, 480, 0));
+    files.emplace_back("lxcrb0.bmp", solid_bmp(56, 26, 0x202428));
+    files.emplace_back("lxcrb1.bmp", solid_bmp(56, 26, 0x2C5078));
+    for (int c = 1; c <= 8; ++c)
+        for (int f = 0; f < 2; ++f)
+            files.emplace_back("lxbut" + std::to_string(c) + std::to_string(f) + ".bmp", solid_bmp(120, 18, 0x1C3048));
+    for (int b = 0; b < 4; ++b) files.emplace_back("lxrb" + std::to_string(b) + ".bmp", solid_bmp(40, 18, 0x284868));
+    files.emplace_back("slider01.bmp", solid_bmp(60, 14, 0x0C1620));
+    files.emplace_back("slider02.bmp", solid_bmp(42, 8, 0x30A0F0));
+    files.emplace_back("slider05.bmp", solid_bmp(96, 14, 0x0C1620));
+    files.emplace_back("slider06.bmp", solid_bmp(78, 8, 0x30A0F0));
+    for (int n = 1; n <= 16; ++n)
+        for (int s = 0; s < 2; ++s) {
+            char name[40];
+            std::snprintf(name, sizeof name, "crabut%02d%d.bmp", n, s);
+            files.emplace_back(name, solid_bmp(64, 40, 0x182430));
+        }
+    return files;
+}
 
 // A run of a whole screen over a fixture: the shared assets loaded, screen 18 current, the
 // scripted clicks, and once the script is done a bound key back to flight. Every mouse read moves

@@ -4,7 +4,6 @@
 // page from the tab to a repair order.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,26 +34,18 @@ SystemIndexRow row_of(std::vector<int16_t> components, int hours) {
     return r;
 }
 
-// The page's pictures in the test library: overlays black, buttons and pictures solid.
+// The logistics pictures with the decks page's own: the overlay, the category strip, the deck
+// pictures and the repair panel's buttons.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> decks_files() {
     using testsupport::solid_bmp;
-    auto files = testsupport::shared_asset_files();
-    for (const char* n : {"lx-on.bmp", "lx-cra.bmp"}) files.emplace_back(n, solid_bmp(640, 480, 0));
-    for (const char* n : {"lxcrb0.bmp", "lxcrb1.bmp"}) files.emplace_back(n, solid_bmp(56, 26, 0x2C5078));
-    files.emplace_back("slider05.bmp", solid_bmp(96, 14, 0x0C1620));
-    files.emplace_back("slider06.bmp", solid_bmp(78, 8, 0x30A0F0));
+    auto files = fetest::logistix_files();
+    files.emplace_back("lx-cra.bmp", solid_bmp(640, 480, 0));
     files.emplace_back("lx-but.bmp", solid_bmp(264, 40, 0x1C3048));
     for (int d = 1; d <= 4; ++d) files.emplace_back("lx-deck" + std::to_string(d) + ".bmp", solid_bmp(64, 40, 0x182430));
     for (int b = 0; b < 5; ++b)
         for (int lit = 0; lit < 2; ++lit)
             files.emplace_back("lxcbut" + std::to_string(b) + std::to_string(lit) + ".bmp",
                                solid_bmp(255, 18, lit ? 0x2C5078 : 0x202428));
-    for (int n = 1; n <= 16; ++n)
-        for (int st = 0; st < 2; ++st) {
-            char name[40];
-            std::snprintf(name, sizeof name, "crabut%02d%d.bmp", n, st);
-            files.emplace_back(name, solid_bmp(64, 40, 0x182430));
-        }
     return files;
 }
 
