@@ -103,6 +103,27 @@ void image_create(ScreenImage& dest, const ScreenImage* source, int rows, int co
         dest.pixels.assign(image_bytes(rows, columns), 0);
 }
 
+void image_scaled(const ScreenImage& source, ScreenImage& dest, int rows, int columns) {
+    FreeImage(dest);
+    if (source.empty() || rows <= 0 || columns <= 0) return;
+    image_create(dest, nullptr, rows, columns);
+    const size_t px = static_cast<size_t>(bpp());
+    for (int r = 0; r < rows; ++r) {
+        const size_t from_row = static_cast<size_t>(r * source.rows / rows) * static_cast<size_t>(source.columns);
+        for (int c = 0; c < columns; ++c) {
+            const size_t from = (from_row + static_cast<size_t>(c * source.columns / columns)) * px;
+            const size_t to = (static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)) * px;
+            std::copy_n(source.pixels.begin() + static_cast<std::ptrdiff_t>(from), px,
+                        dest.pixels.begin() + static_cast<std::ptrdiff_t>(to));
+        }
+    }
+}
+
+void fill_box(int top, int left, int bottom, int right, int r, int g, int b) {
+    set_colour_rgb(r, g, b);
+    plat::kit2d().fill_rect(left, right, top, bottom);
+}
+
 int GrabScreenRect(ScreenImage& image, int row, int column, int rows, int columns, size_t capacity) {
     const size_t need = image_bytes(rows, columns);
     if (need == 0) return 0;

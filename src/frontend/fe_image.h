@@ -57,9 +57,13 @@ void image_replace_byte_blit(ScreenImage& dest, const ScreenImage& source, uint8
 // Copies the image, replaces every pixel of colour value `from` by `to` (kit colour values) and
 // draws it keyed at (row, column).
 void image_replace_colour_draw(const ScreenImage& source, uint32_t from, uint32_t to, int row, int column);
+// dest = the source scaled to rows x columns (nearest pixel); empty for an empty source.
+void image_scaled(const ScreenImage& source, ScreenImage& dest, int rows, int columns);
 // Frees the pixels and zeroes the record.
 void FreeImage(ScreenImage& image);
 
+// A filled rectangle (inclusive edges) of the colour, which becomes current.
+void fill_box(int top, int left, int bottom, int right, int r, int g, int b);
 // ---- Fonts and text ----
 // Loads an ".fgf" font from a resource library (fatal "Could not find %s" when missing). 1, or 0
 // (nothing kept) when the kit refuses the font.

@@ -39,11 +39,6 @@ FormScreen g_screen;
 
 int line_row(int line) { return kFirstLine + kLineStep * line; }
 
-void fill_box(int top, int left, int bottom, int right, int r, int g, int b) {
-    set_colour_rgb(r, g, b);
-    plat::kit2d().fill_rect(left, right, top, bottom);
-}
-
 // The form line of each choice field.
 int field_line(int field) {
     switch (field) {

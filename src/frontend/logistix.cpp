@@ -149,6 +149,17 @@ const char* DeckName(int code) {
     return "DECK NAME";
 }
 
+std::string lx_item_name(int item) {
+    static const char* const kSpecialNames[10] = {
+        "HYPERION SUBSPACE DEVICE", "TACYON ANAGRAM SHIELD", "TRANS-MATRIX CLOAKING DEVICE", "R.A.N.D.O.M. WEAPON",
+        "R.A.N.D.O.M. DECODER",     "KARANIAN MACH IV REACTOR", "ENHANCED NAVIGATION MODULE", "CELESTIAL ORB",
+        "J.A.C.",                   "PHASED ARRAY IOD",
+    };
+    if (item >= 376 && item <= 385) return kSpecialNames[item - 376];
+    const auto& items = data_tables().items;
+    return item >= 0 && item < static_cast<int>(items.size()) ? items[static_cast<size_t>(item)].Name() : "";
+}
+
 // ---- The player's vehicle and its bays ----
 int ItemCount(int category) {
     if (category == 0) return 4;
@@ -360,19 +371,6 @@ void tabs_add() {
     }
 }
 
-// Tab 1 belongs to the decks and craft page, which is not built yet: it says so and waits.
-int decks_page() {
-    LoadScreenBackground("lx-on.bmp");
-    logistix_tabs_draw();
-    hotspots_clear(2, true);
-    set_colour_rgb(170, 170, 170);
-    DrawTextCentre(200, 320, "DECKS AND CRAFT");
-    set_colour_rgb(150, 150, 150);
-    DrawTextCentre(222, 320, "NOT AVAILABLE YET");
-    game_log_printf("logistix page 1 shown\n");
-    return choice_wait();
-}
-
 }  // namespace
 
 int LogistixScreen() {
@@ -405,7 +403,7 @@ int LogistixScreen() {
         for (;;) {
             const int32_t choice = pending != 0 ? pending : choice_wait();
             pending = 0;
-            if (choice == 1) pending = decks_page();
+            if (choice == 1) pending = DecksPage();
             else if (choice == 2) pending = CargoPage();
             else if (choice == 3) pending = PowerPage(0);
             else if (choice == 99) pending = LoadoutPage();

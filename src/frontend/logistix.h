@@ -15,6 +15,7 @@
 #include "frontend/fe_image.h"
 
 struct AssetClass;
+struct SystemIndexRow;
 
 // ---- Colours ----
 struct LxColour {
@@ -97,6 +98,10 @@ struct LogistixState {
     bool loadout = false;
     int location_kind = 0;
     int loadout_tab = 0;         // where the loadout button stands (0 none)
+    // The decks page: first item of the strip (a multiple of 4), selected system and its line
+    // (-1 none), system list page, engineering page offset.
+    int first_item = 0, system = -1, system_line = -1, system_page = 0, engineer_offset = 0;
+    int base_repair_wait = 0;    // minutes the longest base repair bought takes
 };
 LogistixState& logistix_state();
 // Blacks out the tabs the current vehicle is not offered and draws the loadout button in its place.
@@ -106,6 +111,8 @@ void logistix_tabs_draw();
 int LogistixScreen();
 // Tab 3: returns the next choice.
 int PowerPage(int flag);
+// Tab 1, the decks and craft page: returns the next choice.
+int DecksPage();
 // Tab 2 and the loadout (choice 99): return the next choice.
 int CargoPage();
 int LoadoutPage();
@@ -129,3 +136,76 @@ void pod_button(int value);
 // The loadout's plus (+1) and minus (-1) for an item on the current vehicle's weapon slots (the
 // quantity stays within 0..10); true when a slot changed.
 bool loadout_step(int item, int delta);
+
+// The name of an item (the special items by their own names); "" outside the table.
+std::string lx_item_name(int item);
+
+// ---- The decks and craft page (lx_decks.cpp): item states of categories 0 decks, 1 flight craft,
+// 2 shuttles, 3 ground vehicles, 5 drones (also used by the launch and loadout screens) ----
+// Deployed: status 10 (a vehicle or drone in a shuttle follows the shuttle); never while the player
+// is aboard a vehicle.
+bool ItemDeployed(int category, int n);
+// Aboard the carrier (a vehicle or drone in a shuttle only while the shuttle is); decks always.
+bool ItemAboard(int category, int n);
+// Neither destroyed nor out of service (a drone: not destroyed); decks always.
+bool ItemAvailable(int category, int n);
+// A deck, anything while docked where the base repairs, or not deployed, aboard and available.
+bool ItemServiceable(int category, int n);
+// The system indexes of item n of a category (first, count): decks 0-11, 12-23, 24-55, 56-64.
+std::pair<int, int> item_systems(int category, int n);
+// The systems the list shows on a page (at most 18): those the item's class has, without the
+// flight-craft bays beyond its number of fighters; more = systems remain after the page.
+std::vector<int> system_list_page(int category, int n, int page, bool* more = nullptr);
+// The row name, with the installed variant " [%s]" on rows 51, 52, 63, 64; "absent detail" when
+// the item's class lacks the system.
+std::string SystemRowLabel(int category, int n, int system);
+// The item strip from `first`: the items shown, the right arrow's value (1 when more follow, else
+// 0) and the left arrow's (-1 back four, 0 back to the categories).
+struct ItemStrip {
+    std::vector<int> items;
+    int right = 0, left = 0;
+};
+ItemStrip item_strip(int category, int first);
+// The two lines of engineer slot 0..29: listed (the member exists and is listed), the number
+// "%d)", the first line's texts at x 375 and 450 and its colour, the second line (yellow).
+struct EngineerLine {
+    bool listed = false;
+    std::string number, text, system, done;
+    LxColour colour = kLxGrey;
+};
+EngineerLine engineer_line(int slot);
+// The engineering page arrows at page offset 0: true when the down button pages on (slot 10's
+// member is listed).
+bool engineer_more(int offset);
+// Radiation of a deck blocks its repair; the clean-up takes item 33 from the base (docked at an
+// own base that has it) or the ship. True when it could be taken.
+bool DeckRepairBlocked(int deck);
+bool cleanup_offered(int deck);
+bool radiation_cleanup(int deck);
+
+// ---- System repair and replacement (lx_repair.cpp) ----
+// Variant table k (0..3) of installed units; when conditional, the last entries that depend on
+// the stock (item 381 of table 0, 377 of table 3) count only while the ship has them.
+std::vector<int> variant_table(int k, bool conditional = true);
+// The item of a unit code: a plain item, or for 990..993 the installed variant; -1 for 999.
+int installed_unit_item(int code);
+// The SYSTEMS row of a system index; null when the table lacks it.
+const SystemIndexRow* system_index_row(int system);
+// Green when nothing is needed, red when the stock falls short, else yellow.
+LxColour PartsColour(int needed, int stock);
+// The stock repairs draw on: the bound base's while docked where the base repairs, else the ship's.
+int repair_stock(int item);
+bool CanRepair(int system);
+bool CanReplace(int system);
+bool CanChooseVariant(int system);
+// Docked at a base of the player's own side (free service): castes other than EARTHCOM,
+// INSURGENT, MILITARY and races other than TERRAN always; a docked-at name missing from the
+// launch bases is the fatal assertion.
+bool DockedAtOwnBase();
+struct BaseRepairResult {
+    bool made = false;       // false: the finances fall short (nothing changed)
+    int64_t cost = 0;
+    int work = 0, target = 0, taken = 0, missing = 0;
+};
+// The repair bought from the bound base; not made when its cost exceeds the finances.
+BaseRepairResult BaseRepair(int system);

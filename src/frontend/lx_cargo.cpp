@@ -22,19 +22,9 @@ namespace {
 
 constexpr int kLinesShown = 21;
 constexpr LxColour kDim{90, 95, 100};
-const char* const kSpecialNames[10] = {
-    "HYPERION SUBSPACE DEVICE", "TACYON ANAGRAM SHIELD", "TRANS-MATRIX CLOAKING DEVICE", "R.A.N.D.O.M. WEAPON",
-    "R.A.N.D.O.M. DECODER",     "KARANIAN MACH IV REACTOR", "ENHANCED NAVIGATION MODULE", "CELESTIAL ORB",
-    "J.A.C.",                   "PHASED ARRAY IOD",
-};
 
 std::array<ScreenImage, 4> g_transfer_buttons;
 
-std::string item_name(int item) {
-    if (item >= 376 && item <= 385) return kSpecialNames[item - 376];
-    const auto& items = data_tables().items;
-    return item >= 0 && item < static_cast<int>(items.size()) ? items[static_cast<size_t>(item)].Name() : "";
-}
 
 // The first and last item of the list now shown.
 std::pair<int, int> list_range() {
@@ -139,10 +129,10 @@ void CargoList() {
         std::snprintf(number, sizeof number, "%5d ", n);
         if (n > 0 || g.loadout) {
             lx_colour_set(c);
-            AddTextButtonLeft(2, row, 44, item_name(item), item, item_choose);
+            AddTextButtonLeft(2, row, 44, lx_item_name(item), item, item_choose);
             AddTextButtonRight(2, row, 297, number, item, item_choose);
         } else {
-            text_at(row, 44, kAlignLeft, c, item_name(item));
+            text_at(row, 44, kAlignLeft, c, lx_item_name(item));
             text_at(row, 297, kAlignRight, c, number);
         }
     }
@@ -208,7 +198,7 @@ void item_show(int item) {
     if (g.loadout) {
         if (changed) g.quantity = ItemAboardCount(item);
         transfer_area_clear();
-        std::snprintf(line, sizeof line, "%s  %d", item_name(item).c_str(), g.quantity);
+        std::snprintf(line, sizeof line, "%s  %d", lx_item_name(item).c_str(), g.quantity);
         text_at(275, 340, kAlignLeft, kLxGrey, line);
         text_at(300, 340, kAlignLeft, kLxGrey, "Quantity:");
         text_at(300, 536, kAlignRight, kLxGreen, std::to_string(g.quantity));
@@ -222,7 +212,7 @@ void item_show(int item) {
     if (PlayerVehicleKind() != 0) return;
     transfer_area_clear();
     if (changed) g.quantity = gamer->CargoPodAmount(item);
-    std::snprintf(line, sizeof line, "%s  %d", item_name(item).c_str(), gamer->GetItemStock(item));
+    std::snprintf(line, sizeof line, "%s  %d", lx_item_name(item).c_str(), gamer->GetItemStock(item));
     text_at(275, 340, kAlignLeft, kLxGrey, line);
     text_at(300, 340, kAlignLeft, kLxGrey, "Quantity to Transfer:");
     text_at(300, 536, kAlignRight, kLxGreen, std::to_string(g.quantity));

@@ -32,7 +32,7 @@ bool is_item(int item) { return item >= 0 && item < kItemCount; }
 
 // The model item of an exchangeable kind 0..3 at a model index; -1 beyond its list.
 int model_item(int kind, int index) {
-    const auto models = kModels[static_cast<size_t>(kind)];
+    const auto models = exchange_models(kind);
     return index >= 0 && index < static_cast<int>(models.size()) ? models[static_cast<size_t>(index)] : -1;
 }
 
@@ -85,6 +85,11 @@ struct Release {
 constexpr Release kReleases[] = {{6, 65, 5}, {20, 50, 16}, {50, 65, 49}, {51, 50, 49}, {52, 45, 49}, {54, 75, 49}};
 
 }  // namespace
+
+std::span<const int16_t> exchange_models(int kind) {
+    if (kind < 0 || kind >= static_cast<int>(kModels.size())) return {};
+    return kModels[static_cast<size_t>(kind)];
+}
 
 // ---- repair plans ----
 

@@ -50,6 +50,10 @@ struct CargoPod {
     int32_t amount = 0;
 };
 
+// The model items of exchangeable main component kind 0..3 (components 990..993), by model index;
+// empty for any other kind.
+std::span<const int16_t> exchange_models(int kind);
+
 class PlayerRecord {
 public:
     // Every field starts at zero, then takes its constructor value.

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The logistics computer in the real kvl, with a prepared commander aboard the sample carrier
-# (working systems, 80 power units free, a stock): Alt+L in the cockpit view shows the screen
+# (working systems but a damaged bridge whose parts are in stock, 80 power units free, a stock):
+# Alt+L in the cockpit view shows the screen
 # with its three tabs; the power tab lists the carrier's 16 consumers with grey names and gauges; a click on a
 # consumer's raise area lifts its level and changes the level shown; on the cargo tab, moving the
-# whole stock of an item into the pod changes the pod's gauge and the item's line; a window close
-# then ends the game with status 0.
+# whole stock of an item into the pod changes the pod's gauge and the item's line; the decks tab
+# slides in the category strip; decks, deck 1 and the bridge's row highlight the row and show the
+# parts panel; its repair button opens the status panel with a commencement time and the parts
+# leave the ship's stock; a window close then ends the game with status 0.
 # Usage: logistix_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -33,7 +36,7 @@ check() { python3 "$HERE/logistix_shot_check.py" "$@" || fail "screen check '$1'
 
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-profile_prepare "$WORK/game" carrier 0
+profile_prepare "$WORK/game" carrier:repair 0
 start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^frame 101,' 120
 find_window
@@ -80,6 +83,29 @@ shot moved
 # Four bays (rows 90-165), then the pod's gauge at row 190, column 452.
 check changed "$WORK/chosen.xwd" "$WORK/moved.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 190 204 452 548 "the pod's gauge"
 check changed "$WORK/chosen.xwd" "$WORK/moved.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 75 89 44 298 "item 0's line"
+
+# The decks tab: the category strip slides in at row 205.
+click_until 80 440 '^decks: category strip shown$'
+sleep 0.5
+shot strip
+check strip "$WORK/strip.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_logistix_strip.png"
+# Decks (the strip's first part), then deck 1 (the item strip's first picture at the same place).
+click_until 105 225 '^decks: item strip of category 0 from 0$'
+sleep 0.5
+click_until 105 225 '^decks: item 0 of category 0 shown$'
+sleep 0.5
+# The bridge is deck 1's first row.
+click_until 400 80 '^decks: parts panel of system 0$'
+sleep 0.5
+shot parts
+check parts "$WORK/parts.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_logistix_parts.png"
+grep -q '^decks: part 61 needed 2 stock 5$' "$LOG" || fail "the parts panel did not list part 61 (2 needed, 5 in stock)"
+grep -q '^decks: part 42 needed 1 stock 4$' "$LOG" || fail "the parts panel did not list part 42 (1 needed, 4 in stock)"
+# The repair button (below the replacement unit's line): the status panel with a COMMENCED time.
+click_until 100 286 '^decks: status panel of system 0, commenced [0-9]'
+grep -q '^decks: repair mode 1 ordered on system 0$' "$LOG" || fail "no repair ordered"
+grep -q '^decks: part 61 stock 3$' "$LOG" || fail "part 61's stock did not fall from 5 to 3"
+grep -q '^decks: part 42 stock 3$' "$LOG" || fail "part 42's stock did not fall from 4 to 3"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60

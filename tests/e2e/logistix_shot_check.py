@@ -7,6 +7,11 @@ the 640 x 480 page, scaled to the window).
     the first row at row 74 and none above it, nothing grey between the summary and the names
     (columns 290-318); each of the CONSUMERS rows has its gauge frame at column 505 (the frame's
     top edge from column 517), and no gauge follows the last row.
+  strip SHOT X Y W H [PNG]: the decks page's category strip (fill (28, 48, 72)) stands at row 205
+    from column 72, across its four parts.
+  parts SHOT X Y W H [PNG]: the selected first system row's highlight bar (yellow, a damaged
+    system) from column 330 at rows 73-86 with black text on it, and the repair panel's header
+    image (its frame (72, 76, 80) or lit (192, 224, 255)) along row 250 from column 45.
   changed A B X Y W H ROW0 ROW1 COL0 COL1 WHAT: the region differs between the two dumps.
 Usage: logistix_shot_check.py MODE ..."""
 import os
@@ -76,6 +81,33 @@ def power(args):
     print("logistix_shot_check: %d consumers with grey names and gauges" % consumers)
 
 
+def strip(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    shot.save(args[5] if len(args) > 5 else None)
+    for part in range(4):
+        left = 72 + part * 66
+        fill = sum(1 for p in shot.band(208, 242, left + 2, left + 62) if near(p, TAB))
+        if fill < 300:
+            sys.exit("logistix_shot_check: part %d of the category strip is missing (%d fill pixels)" % (part, fill))
+    print("logistix_shot_check: the category strip stands at row 205")
+
+
+def parts(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    shot.save(args[5] if len(args) > 5 else None)
+    bar = shot.band(74, 86, 330, 600)
+    yellow = sum(1 for p in bar if near(p, (255, 255, 0), 12))
+    black = sum(1 for p in bar if near(p, (0, 0, 0), 12))
+    if yellow < len(bar) // 2 or black < 20:
+        sys.exit("logistix_shot_check: no highlight bar at column 330 (%d yellow, %d black of %d)" % (yellow, black, len(bar)))
+    if not near(shot.at(80, 330), (255, 255, 0), 12):
+        sys.exit("logistix_shot_check: the highlight bar does not start at column 330")
+    edge = sum(1 for c in range(45, 299) if near(shot.at(250, c), (72, 76, 80), 12) or near(shot.at(250, c), (192, 224, 255), 12))
+    if edge < 200:
+        sys.exit("logistix_shot_check: no panel header along row 250 from column 45 (%d pixels)" % edge)
+    print("logistix_shot_check: highlight bar and parts panel shown")
+
+
 def changed(args):
     x, y, w, h = (int(v) for v in args[2:6])
     a, b = Shot(args[0], x, y, w, h), Shot(args[1], x, y, w, h)
@@ -86,7 +118,7 @@ def changed(args):
 
 
 def main():
-    modes = {"tabs": tabs, "power": power, "changed": changed}
+    modes = {"tabs": tabs, "power": power, "strip": strip, "parts": parts, "changed": changed}
     if len(sys.argv) < 2 or sys.argv[1] not in modes:
         sys.exit(__doc__)
     modes[sys.argv[1]](sys.argv[2:])

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
 #include "frontend/fe_screen.h"
+#include "frontend/frontend.h"
 #include "platform/clock.h"
 #include "platform/image/bmp.h"
 #include "platform/kit2d.h"
@@ -112,6 +114,65 @@ protected:
     PlayerRecord player_;
     PlayerRecord* keep_gamer_ = nullptr;
     uint16_t keep_screen_ = 20;
+};
+
+// The logistics computer's pictures in the test library: overlays black (keyed away), buttons,
+// gauges and craft pictures solid.
+inline std::vector<std::pair<std::string, std::vector<uint8_t>>> logistix_files() {
+    using testsupport::solid_bmp;
+    auto files = testsupport::shared_asset_files();
+    for (const char* n : {"lx-on.bmp", "lx-pow.bmp", "lx-car.bmp"}) files.emplace_back(n, solid_bmp(640, 480, 0));
+    files.emplace_back("lxcrb0.bmp", solid_bmp(56, 26, 0x202428));
+    files.emplace_back("lxcrb1.bmp", solid_bmp(56, 26, 0x2C5078));
+    for (int c = 1; c <= 8; ++c)
+        for (int f = 0; f < 2; ++f)
+            files.emplace_back("lxbut" + std::to_string(c) + std::to_string(f) + ".bmp", solid_bmp(120, 18, 0x1C3048));
+    for (int b = 0; b < 4; ++b) files.emplace_back("lxrb" + std::to_string(b) + ".bmp", solid_bmp(40, 18, 0x284868));
+    files.emplace_back("slider01.bmp", solid_bmp(60, 14, 0x0C1620));
+    files.emplace_back("slider02.bmp", solid_bmp(42, 8, 0x30A0F0));
+    files.emplace_back("slider05.bmp", solid_bmp(96, 14, 0x0C1620));
+    files.emplace_back("slider06.bmp", solid_bmp(78, 8, 0x30A0F0));
+    for (int n = 1; n <= 16; ++n)
+        for (int s = 0; s < 2; ++s) {
+            char name[40];
+            std::snprintf(name, sizeof name, "crabut%02d%d.bmp", n, s);
+            files.emplace_back(name, solid_bmp(64, 40, 0x182430));
+        }
+    return files;
+}
+
+// A run of a whole screen over a fixture: the shared assets loaded, screen 18 current, the
+// scripted clicks, and once the script is done a bound key back to flight. Every mouse read moves
+// the test clock on by tick_ms_ (screens that slide panels by real time need it).
+template <class Base>
+class ScreenRun : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        frontend_assets_load();
+        plat::kit2d().font_select(this->font_);
+        ActiveScreen = 18;
+        // Text buttons drain the key queue, so the key is put back while the script is done.
+        const auto read = frontend_input().read_mouse;
+        frontend_input().read_mouse = [this, read](int& r, int& c, int& b) {
+            this->clock_.advance(tick_ms_);
+            read(r, c, b);
+            if (this->script_.empty() && !key_waiting()) plat::kit2d().push_key(1);
+        };
+        frontend_input().next_command = [this] { return this->script_.empty() ? 15 : 0; };
+    }
+    void TearDown() override {
+        frontend_assets_free();
+        screen_loop_set_idle({});
+        plat::kit2d().clear_keys();
+        Base::TearDown();
+    }
+    void click(int row, int column) {
+        this->mouse(row, column, 0, 3);
+        this->mouse(row, column, 1, 1);
+        this->mouse(row, column, 0, 60);
+    }
+    int tick_ms_ = 0;
 };
 
 }  // namespace fetest

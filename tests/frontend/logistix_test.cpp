@@ -17,6 +17,7 @@
 
 namespace {
 
+using fetest::logistix_files;
 using fetest::PlayerFrontEndTest;
 
 TEST(LogistixLabels, DeckNamesBySystemIndexAndCleanUpDuty) {
@@ -100,30 +101,6 @@ TEST(LogistixTabs, TabsAndLoadoutButtonByVehicleKind) {
     for (int kind = 0; kind <= 4; ++kind) EXPECT_EQ(category_menu_size(kind), kind == 2 ? 8 : 7) << kind;
 }
 
-// Pictures of the screen in the test library: overlays black (keyed away), buttons and gauges
-// solid.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> logistix_files() {
-    using testsupport::solid_bmp;
-    auto files = testsupport::shared_asset_files();
-    for (const char* n : {"lx-on.bmp", "lx-pow.bmp", "lx-car.bmp"}) files.emplace_back(n, solid_bmp(640, 480, 0));
-    files.emplace_back("lxcrb0.bmp", solid_bmp(56, 26, 0x202428));
-    files.emplace_back("lxcrb1.bmp", solid_bmp(56, 26, 0x2C5078));
-    for (int c = 1; c <= 8; ++c)
-        for (int f = 0; f < 2; ++f)
-            files.emplace_back("lxbut" + std::to_string(c) + std::to_string(f) + ".bmp", solid_bmp(120, 18, 0x1C3048));
-    for (int b = 0; b < 4; ++b) files.emplace_back("lxrb" + std::to_string(b) + ".bmp", solid_bmp(40, 18, 0x284868));
-    files.emplace_back("slider01.bmp", solid_bmp(60, 14, 0x0C1620));
-    files.emplace_back("slider02.bmp", solid_bmp(42, 8, 0x30A0F0));
-    files.emplace_back("slider05.bmp", solid_bmp(96, 14, 0x0C1620));
-    files.emplace_back("slider06.bmp", solid_bmp(78, 8, 0x30A0F0));
-    for (int n = 1; n <= 16; ++n)
-        for (int s = 0; s < 2; ++s) {
-            char name[40];
-            std::snprintf(name, sizeof name, "crabut%02d%d.bmp", n, s);
-            files.emplace_back(name, solid_bmp(64, 40, 0x182430));
-        }
-    return files;
-}
 
 // The player aboard a carrier with two fighters, a shuttle and a ground vehicle; the items table
 // with named items of known sizes.
@@ -332,33 +309,11 @@ TEST_F(Logistix, CargoListsShowTwentyOneLinesAndCarriedSpecialsOnly) {
 }
 
 // ---- Runs of the screen ----
-class LogistixScreenRun : public Logistix {
+class LogistixScreenRun : public fetest::ScreenRun<Logistix> {
 protected:
     void SetUp() override {
-        Logistix::SetUp();
-        frontend_assets_load();
-        plat::kit2d().font_select(font_);
-        ActiveScreen = 18;
+        ScreenRun::SetUp();
         player_.DockLocation.clear();
-        // Once the scripted mouse is done, a bound key asks for flight (text buttons drain the key
-        // queue, so the key is put back while the script is done).
-        const auto read = frontend_input().read_mouse;
-        frontend_input().read_mouse = [this, read](int& r, int& c, int& b) {
-            read(r, c, b);
-            if (script_.empty() && !key_waiting()) plat::kit2d().push_key(1);
-        };
-        frontend_input().next_command = [this] { return script_.empty() ? 15 : 0; };
-    }
-    void TearDown() override {
-        frontend_assets_free();
-        screen_loop_set_idle({});
-        plat::kit2d().clear_keys();
-        Logistix::TearDown();
-    }
-    void click(int row, int column) {
-        mouse(row, column, 0, 3);
-        mouse(row, column, 1, 1);
-        mouse(row, column, 0, 60);
     }
 };
 

@@ -44,6 +44,19 @@ void carrier_commander(PlayerRecord& p) {
     for (CargoPod& pod : p.CargoPods) pod = CargoPod{};
 }
 
+// The same with the bridge (system 0) damaged to 60 and still needing two of part 61 and one of
+// part 42, both in stock (5 and 4).
+void carrier_repair(PlayerRecord& p) {
+    carrier_commander(p);
+    SystemRecord& bridge = p.ShipSystems[0];
+    bridge.SetCondition(60);
+    bridge.SetStatus(SYSTEM_DAMAGED);
+    bridge.PartsNeeded[1] = 2;
+    bridge.PartsNeeded[2] = 1;
+    p.Stock[61] = 5;
+    p.Stock[42] = 4;
+}
+
 }  // namespace
 
 bool write_profile_fixture(const std::string& state, int profile, std::string* error) {
@@ -55,7 +68,8 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (home_folder().empty() && setup_paths_load() != 0) return fail("no home folder (kvlsetup.ini)");
     std::string name, region;
     const bool dark = state == "carrier-dark";
-    const bool carrier = state == "carrier" || dark;
+    const bool repair = state == "carrier:repair";
+    const bool carrier = state == "carrier" || dark || repair;
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
     else if (state != "quick" && !carrier) return fail("unknown profile state '" + state + "'");
@@ -73,7 +87,8 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (!gamer) return fail("no player record");
     if (!name.empty()) gamer->Name = name;
     if (!region.empty()) gamer->StartRegion = region;
-    if (carrier) carrier_commander(*gamer);
+    if (repair) carrier_repair(*gamer);
+    else if (carrier) carrier_commander(*gamer);
     if (dark) gamer->ShipSystems[53].SetCondition(0);  // "S/REACTOR"
     ReturnScreen = kScreenFlight;
     const int result = gamer->SaveToFile(profile);

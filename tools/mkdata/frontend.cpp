@@ -125,7 +125,8 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
         const char* caption;
     };
     constexpr Tab kTabs[3] = {{52, 107, "DECKS"}, {108, 163, "CARGO"}, {164, 219, "POWER"}};
-    const char* overlays[3][2] = {{"lx-on.bmp", ""}, {"lx-car.bmp", "CARGO"}, {"lx-pow.bmp", "POWER"}};
+    const char* overlays[4][2] = {
+        {"lx-on.bmp", ""}, {"lx-cra.bmp", "DECKS"}, {"lx-car.bmp", "CARGO"}, {"lx-pow.bmp", "POWER"}};
     for (auto& o : overlays) {
         Canvas c(kit, 640, 480);
         c.text_centre(20, "LOGISTICS COMPUTER", 0xE0E8F0);
@@ -141,7 +142,8 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
         Canvas c(kit, 56, 26);
         c.fill(0, 0, 55, 25, s ? 0x2C5078 : 0x202428);
         c.frame(0, 0, 55, 25, s ? 0xC0E0FF : 0x484C50);
-        c.text_centre(6, "LOADOUT", s ? 0xF0F0F0 : 0x686C70);
+        // The plain form serves the decks page's service button, the lit one the loadout button.
+        c.text_centre(6, s ? "LOADOUT" : "SERVICE", s ? 0xF0F0F0 : 0xC0C8D0);
         add_picture(m, ("lxcrb" + std::to_string(s) + ".bmp").c_str(), c);
     }
     const char* categories[8] = {"SYSTEM PARTS", "COMPONENTS", "DEVICES", "SUPPLIES",
@@ -200,6 +202,44 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
         }
 }
 
+// The decks and craft page: the category strip (four parts: decks, flight craft, shuttles,
+// ground vehicles), the deck pictures of the item strip (the size of the craft pictures), and the
+// repair panel's buttons lxcbut<b><lit>: 0 replace, 1 repair, 2 variant, 3 spare, 4 the status
+// panel's header.
+void make_decks_pictures(Mkdata& m, plat::Kit2d& kit) {
+    {
+        const char* parts[4] = {"DECKS", "FLIGHT", "SHUTTLES", "VEHICLES"};
+        Canvas c(kit, 4 * 66, 40);
+        for (int i = 0; i < 4; ++i) {
+            const int x = i * 66;
+            c.fill(x, 0, x + 63, 39, 0x1C3048);
+            c.frame(x, 0, x + 63, 39, 0x70A0D0);
+            c.fill(x + 16, 10, x + 47, 14, 0x8090A0);
+            c.text_at(x + 32, 22, parts[i], 0xD0E0F0);
+        }
+        add_picture(m, "lx-but.bmp", c);
+    }
+    const char* decks[4] = {"DECK 1", "DECK 2", "DECK 3", "S-DECK"};
+    for (int d = 0; d < 4; ++d) {
+        Canvas c(kit, 64, 40);
+        c.fill(0, 0, 63, 39, 0x182430);
+        c.frame(0, 0, 63, 39, 0x506070);
+        for (int k = 0; k <= d; ++k) c.fill(10, 6 + 4 * k, 53, 7 + 4 * k, 0x8090A0);
+        c.text_centre(24, decks[d], 0xC0C8D0);
+        add_picture(m, ("lx-deck" + std::to_string(d + 1) + ".bmp").c_str(), c);
+    }
+    const char* buttons[5] = {"REPLACE UNIT", "REPAIR SYSTEM", "CHOOSE VARIANT", "", "REPAIR STATUS"};
+    for (int b = 0; b < 5; ++b)
+        for (int lit = 0; lit < 2; ++lit) {
+            Canvas c(kit, 255, 18);
+            const bool header = b == 4;
+            c.fill(0, 0, 254, 17, header ? 0x204060 : lit ? 0x2C5078 : 0x202428);
+            c.frame(0, 0, 254, 17, header ? 0x90C0F0 : lit ? 0xC0E0FF : 0x484C50);
+            c.text_centre(3, buttons[b], header || lit ? 0xF0F0F0 : 0x686C70);
+            add_picture(m, ("lxcbut" + std::to_string(b) + std::to_string(lit) + ".bmp").c_str(), c);
+        }
+}
+
 // The new-career form and the roster: the form's picture and gear switches (srb50, srb51), a
 // picture per launch base (its key + ".bmp") and per asset class (its model with "bmp" for the
 // extension), the roster's overlay (ros-on) and its page images ros<page><lit>. Base names must
@@ -214,20 +254,21 @@ void make_career_pictures(Mkdata& m, plat::Kit2d& kit) {
         c.text_centre(5, switches[i], 0xF0F0F0);
         add_picture(m, ("srb5" + std::to_string(i) + ".bmp").c_str(), c);
     }
-    auto scene = [&](const std::string& name, const std::string& caption, uint32_t sky, uint32_t body) {
-        Canvas c(kit, 300, 260);
-        for (int y = 0; y < 260; ++y) c.fill(0, y, 299, y, sky + static_cast<uint32_t>(y / 26) * 0x020304);
-        c.fill(70, 90, 230, 170, body);
-        c.frame(70, 90, 230, 170, 0xD0E0F0);
-        c.fill(140, 40, 160, 90, body);
-        c.text_centre(220, caption, 0xF0F0F0);
+    // A base is 300 x 260; an asset class 320 x 200 (the logistics decks page scales it to 256 x 160).
+    auto scene = [&](const std::string& name, const std::string& caption, uint32_t sky, uint32_t body, int w, int h) {
+        Canvas c(kit, w, h);
+        for (int y = 0; y < h; ++y) c.fill(0, y, w - 1, y, sky + static_cast<uint32_t>(y / 26) * 0x020304);
+        c.fill(w / 2 - 80, h / 3, w / 2 + 80, h / 3 + 80, body);
+        c.frame(w / 2 - 80, h / 3, w / 2 + 80, h / 3 + 80, 0xD0E0F0);
+        c.fill(w / 2 - 10, h / 3 - 50, w / 2 + 10, h / 3, body);
+        c.text_centre(h - 40, caption, 0xF0F0F0);
         add_picture(m, name.c_str(), c);
     };
     for (const LaunchBaseRow* b = launch_bases; b->launch_base; ++b) {
         if (std::string(b->launch_base).size() > 11 || std::string(b->start_region).size() > 12 ||
             std::string(b->launch_zone).size() > 12)
             throw std::runtime_error(std::string("launch base ") + b->launch_base + ": name longer than its record field");
-        scene(std::string(b->picture) + ".bmp", b->launch_base, 0x081828, 0x506070);
+        scene(std::string(b->picture) + ".bmp", b->launch_base, 0x081828, 0x506070, 300, 260);
     }
     const std::string assets = m.read_source("player/assets.ini");
     for (size_t at = assets.find("ASSET "); at != std::string::npos; at = assets.find("ASSET ", at + 1)) {
@@ -243,7 +284,7 @@ void make_career_pictures(Mkdata& m, plat::Kit2d& kit) {
         if (fields.size() < 4) continue;
         if (fields[2].size() > 17) throw std::runtime_error("asset class " + fields[2] + ": longer than 17 characters");
         const size_t dot = fields[3].rfind('.');
-        scene(fields[3].substr(0, dot) + ".bmp", fields[2], 0x000000, 0x607080);
+        scene(fields[3].substr(0, dot) + ".bmp", fields[2], 0x000000, 0x607080, 320, 200);
     }
     {
         // The roster's overlay: a frame around the page area (black elsewhere).
@@ -452,6 +493,7 @@ void make_frontend(Mkdata& m) {
         }
     }
     make_logistix_pictures(m, kit);
+    make_decks_pictures(m, kit);
     make_career_pictures(m, kit);
     make_tactical_pictures(m, kit);
     // The careers and starting ships a new commander may choose.
