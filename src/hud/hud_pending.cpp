@@ -150,6 +150,3 @@ bool tacops_video_panel_contains(int, int) { return false; }
 // a detonation point is ready at once and drawn with the smallest disc.
 int32_t special_weapon_arming_ms(int) { return 0; }
 float special_weapon_blast_radius(int) { return 0.0f; }
-
-// Until the terrain engine's map textures land there is no height image to lay under the map.
-Bitmap* tacops_map_bitmap() { return nullptr; }

@@ -140,6 +140,3 @@ int32_t special_weapon_arming_ms(int item);
 float special_weapon_blast_radius(int item);
 // The object lists' mru_lists_clear is controls/object_lists.h's.
 #include "controls/object_lists.h"
-// Terrain map textures: the tactical map's height image of the entered planet, null when none.
-struct Bitmap;
-Bitmap* tacops_map_bitmap();

@@ -12,6 +12,7 @@
 #include "core/mathlib.h"
 #include "core/palette.h"
 #include "gfx/GfxD3D.h"
+#include "hud/animate.h"
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
@@ -91,7 +92,7 @@ void surface_map_draw(const PhysicalPlanet& planet) {
     double& cz = TacOpsCentre.z;
     if (TacopsDisplay & 0x004) {
         cz = pte_height_get(TacOpsCentre.x, TacOpsCentre.y);
-        if (Bitmap* map = tacops_map_bitmap()) {
+        if (Bitmap* map = pte_tac_height()) {
             const Vector3d corners[3] = {{-l, -l, cz}, {l, -l, cz}, {-l, l, cz}};
             panel3d_draw(CameraPlacement, map, corners);
         }
@@ -153,7 +154,55 @@ void surface_map_draw(const PhysicalPlanet& planet) {
     }
 }
 
-// The planet-surface part of the overlays: zoom class, descriptor and the whole-planet map.
+// The outline colour of a compound by its kind letter; -1 for kinds the map leaves out.
+int compound_colour(char kind) {
+    switch (kind) {
+        case 'a': return 95;
+        case 'f': case 'o': return 15;
+        case 'i': return 11;
+        case 'y': return 10;
+        default: return -1;
+    }
+}
+
+// The picked mission zone up close: the local map image over the zone's cell, then the outlines
+// of its surface objects, one more every 32 ms, each fading in from colour 71.
+void zone_draw(const PhysicalPlanet& planet) {
+    if (TacOpsPickedZone < 0 || TacOpsPickedZone >= static_cast<int>(planet.zones.size())) return;
+    TacOpsSurfaceZoom = 1;
+    pte_view_update(TacOpsRegion, CameraPlacement, true);
+    const MapZone& zone = planet.zones[static_cast<size_t>(TacOpsPickedZone)];
+    const double l = planet.size * kCell / 2;
+    const double ground = pte_height_get(TacOpsCentre.x, TacOpsCentre.y);
+    if (Bitmap* map = pte_map_bitmap(); map && map->width > 0) {
+        const Vector3d corners[3] = {cell_corner(l, zone.x, zone.y, ground), cell_corner(l, zone.x + 1, zone.y, ground),
+                                     cell_corner(l, zone.x, zone.y + 1, ground)};
+        panel3d_draw(CameraPlacement, map, corners);
+    }
+    const int g = TacOpsElapsed >> 5;
+    const bool blink = hud_blink_phase();
+    int k = 0;
+    for (const PteZoneObject& o : pte_zone_objects()) {
+        const int kind_colour = compound_colour(o.kind);
+        if (kind_colour < 0) continue;
+        if (g < ++k) break;
+        const int colour = g - k < 24 ? 71 + (g - k) : kind_colour;
+        const double hx = o.size_x * 100.0 / 65536 / 2, hy = o.size_y * 100.0 / 65536 / 2;
+        Vector3d c = cell_corner(l, zone.x + (o.column + 0.5) / 256, zone.y + (o.row + 0.5) / 256, 0);
+        c.z = pte_height_get(c.x, c.y);
+        int sx, sy;
+        if (tacops_project(c, sx, sy)) {
+            // The map's x runs along world y, its y against world x.
+            if (TacopsLabel* label = tacops_label_add(sx, sy, k, 0, 4, static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.z)))
+                label->half = Vector3d{hy, hx, o.size_z * 100.0 / 65536 / 2};
+        }
+        if (blink && o.name && o.name->find("red") != std::string::npos) continue;
+        rect_lines(Vector3d{c.x - hy, c.y - hx, c.z}, Vector3d{c.x + hy, c.y + hx, c.z}, colour);
+    }
+}
+
+// The planet-surface part of the overlays: zoom class, descriptor, the whole-planet map and the
+// picked zone up close.
 void surface_draw() {
     TacOpsZoomClass = TacOpsZoom > kCell ? 0 : TacOpsZoom > 6375.0f ? 1 : 2;
     if (!TacOpsPlanetLooked) {
@@ -163,7 +212,11 @@ void surface_draw() {
         TacOpsPlanet = pteLookupPhysicalPlanet(name.c_str());
         if (TacOpsPlanet && pte_planet_extent() < TacOpsZoom) TacOpsZoom = static_cast<float>(pte_planet_extent());
     }
-    if (!TacOpsPlanet || TacOpsZoomClass != 0) return;
+    if (!TacOpsPlanet) return;
+    if (TacOpsZoomClass != 0) {
+        zone_draw(*TacOpsPlanet);
+        return;
+    }
     if (TacOpsSurfaceZoom) {
         planet_texture_load(TacOpsRegion);
         game_log_above(0, "Tacops palette %s\n", TacOpsRegion->palette_name ? TacOpsRegion->palette_name : "");

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 #include "world/terrain_ground.h"  // pte_height_get, terrain_height_on_map, pte_planet_reset
@@ -70,6 +71,22 @@ Bitmap* pte_map_bitmap();
 Bitmap* pte_texture_get(int id);
 // The 5-6-5 colour of a palette index from the glue's table (built from the game palette).
 uint16_t pte_colour_565(int index);
+// The tactical map's height image "TacHgt" (256 x 256, 5-6-5: the terrain map image as it was
+// last built while the tactical map showed); null before that.
+Bitmap* pte_tac_height();
+
+// A surface object of the local map as the tactical map outlines it: its cell, the kind letter
+// (the second letter of its class word: 'a' naval, 'f' nfleet, 'o' compound, 'i' airborne, 'y'
+// dynamic, ...), its sizes along x, y and z (16.16) and its type name.
+struct PteZoneObject {
+    int column = 0, row = 0;
+    char kind = 0;
+    int32_t size_x = 0, size_y = 0, size_z = 0;
+    const std::string* name = nullptr;  // the descriptor's; valid while the map keeps the object
+};
+// The local map's objects that have a descriptor, cell by cell in row order, each cell's objects
+// in list order.
+std::vector<PteZoneObject> pte_zone_objects();
 
 // With the game log open: the viewer's positions and the ground height as 2D text.
 void pte_debug_text();

@@ -328,6 +328,26 @@ uint16_t pte_colour_565(int index) { return pte_glue().colours[static_cast<size_
 
 Bitmap* pte_map_bitmap() { return &pte_glue().map; }
 
+Bitmap* pte_tac_height() { return pte_glue().tac_height; }
+
+std::vector<PteZoneObject> pte_zone_objects() {
+    std::vector<PteZoneObject> out;
+    const PteLocalMap& map = pte_local_map();
+    for (int row = 0; row < kPteMapSide; ++row)
+        for (int col = 0; col < kPteMapSide; ++col)
+            for (const auto& o : map.objects[static_cast<size_t>(row) * kPteMapSide + col]) {
+                const ObjectDescriptor* d = o->desc;
+                if (!d) continue;
+                PteZoneObject z;
+                z.column = col, z.row = row;
+                z.kind = d->class_name.size() > 1 ? d->class_name[1] : 0;
+                z.size_x = d->extents[6], z.size_y = d->extents[7], z.size_z = d->extents[8];
+                z.name = &d->type;
+                out.push_back(z);
+            }
+    return out;
+}
+
 namespace {
 
 // The map colour of an object class by the second letter of its name: naval, nfleet or
@@ -372,7 +392,7 @@ void pte_map_colours() {
         if (g.tac_height)
             for (int r = 0; r < 256; ++r) {
                 uint16_t* row = reinterpret_cast<uint16_t*>(g.tac_height->rows[static_cast<size_t>(r)]);
-                for (int c = 0; c < 256; ++c) row[c] = g.colours[map.heights[static_cast<size_t>(r) * 256 + c]];
+                for (int c = 0; c < 256; ++c) row[c] = g.map_image[static_cast<size_t>(r) * 256 + c];
             }
     }
     g2d_surface_cache_free();

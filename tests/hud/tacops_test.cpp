@@ -19,6 +19,7 @@
 #include "regions/order_queue.h"
 #include "support/sdl_events.h"
 #include "terrain/pte.h"
+#include "terrain/ptemap.h"
 
 namespace {
 
@@ -534,6 +535,85 @@ TEST_F(TacopsTest, MissionZonesOfTheSurfaceMapBecomeLabels) {
     EXPECT_EQ(z0.world.y, 1.5 * 204000.0 - 408000.0);
     EXPECT_EQ(tacops_labels()[1].world.x, 408000.0 - 0.5 * 204000.0);
     TacOpsLabelCount = 0;
+    TacOpsPlanet = nullptr;
+    TacOpsRegion = &world->region;
+}
+
+// The picked zone up close: the local map's objects of the outlined kinds become compound
+// labels one every 32 ms in cell order, each at its cell's centre within the zone with a box
+// half as large as the object; other kinds, and a map with no zone picked, add none.
+TEST_F(TacopsTest, CompoundsOfThePickedZoneAppearInCellOrder) {
+    RegionRecord surface;
+    region_record_clear(surface);
+    surface.surface = 7;
+    surface.parent = &world->region;
+    PhysicalPlanet planet;
+    planet.size = 4;  // half extent 408000
+    planet.zones = {{"alpha", 1, 2}};
+    ObjectDescriptor barge, post, mast;
+    barge.type = "marsh barge", barge.class_name = "naval";
+    barge.extents = {0, 0, 0, 0, 0, 0, 786432, 262144, 196608};  // 1200 x 400 x 300 world units
+    post.type = "red post", post.class_name = "compound";
+    post.extents = {0, 0, 0, 0, 0, 0, 131072, 131072, 65536};
+    mast.type = "relay mast", mast.class_name = "static";
+    PteLocalMap& map = pte_local_map();
+    map.clear_lists();
+    auto put = [&](int col, int row, const ObjectDescriptor& d) {
+        auto o = std::make_unique<pteObject>();
+        o->type = d.type;
+        o->desc = &d;
+        map.objects[static_cast<size_t>(row) * kPteMapSide + col].push_back(std::move(o));
+    };
+    put(130, 128, barge);  // row 128: second
+    put(126, 127, mast);   // not outlined
+    put(127, 127, post);   // row 127: first
+    TacOpsRegion = &surface;
+    TacOpsPlanet = &planet;
+    TacOpsPlanetLooked = true;
+    TacopsDisplay = 0;
+    TacOpsZoom = 20000.0f;
+    const double l = 408000.0, cell = 204000.0;
+    TacOpsCentre = Vector3d{l - 2.5 * cell, 1.5 * cell - l, 0};
+    CameraYaw = 0, CameraPitch = kTacopsStraightDown, CameraRoll = 0;
+    tacops_camera_build();
+    TacOpsPickedZone = -1;
+    TacOpsElapsed = 10 * 32;
+    TacOpsLabelCount = 0;
+    tacops_overlays_draw();
+    EXPECT_EQ(TacOpsZoomClass, 1);
+    EXPECT_EQ(TacOpsLabelCount, 0);
+    TacOpsPickedZone = 0;
+    TacOpsSurfaceZoom = 0;
+    TacOpsElapsed = 0;
+    tacops_overlays_draw();
+    EXPECT_EQ(TacOpsLabelCount, 0);
+    EXPECT_EQ(TacOpsSurfaceZoom, 1);  // the palette is reloaded on the way back out
+    TacOpsElapsed = 32;
+    tacops_overlays_draw();
+    ASSERT_EQ(TacOpsLabelCount, 1);
+    TacOpsLabelCount = 0;
+    TacOpsElapsed = 2 * 32;
+    tacops_overlays_draw();
+    ASSERT_EQ(TacOpsLabelCount, 2);
+    const TacopsLabel& first = tacops_labels()[0];
+    const TacopsLabel& second = tacops_labels()[1];
+    EXPECT_EQ(first.kind, 4);
+    EXPECT_EQ(first.index, 1);
+    EXPECT_EQ(second.index, 2);
+    // Cell (127, 127) of zone (1, 2): map x along world y, map y against world x.
+    EXPECT_EQ(first.world.x, std::trunc(l - (2 + 127.5 / 256) * cell));
+    EXPECT_EQ(first.world.y, std::trunc((1 + 127.5 / 256) * cell - l));
+    // The barge's box: 12 units across the map's x (world y), 4 along its y (world x).
+    Vector3d lo, hi;
+    int n = 0;
+    EXPECT_EQ(tacops_label_search(second.x, second.y, lo, hi, n), 1);
+    EXPECT_EQ(n, 1);
+    EXPECT_DOUBLE_EQ(hi.y - lo.y, 1200.0);
+    EXPECT_DOUBLE_EQ(hi.x - lo.x, 400.0);
+    EXPECT_DOUBLE_EQ(hi.z - lo.z, 300.0);
+    map.clear_lists();
+    TacOpsLabelCount = 0;
+    TacOpsPickedZone = -1;
     TacOpsPlanet = nullptr;
     TacOpsRegion = &world->region;
 }
