@@ -12,8 +12,8 @@
 #include "hud/view.h"
 
 // The tactical map (its frame, entry, exit and state) is hud/tacops.h.
-// Whether the tactical map's command of a hot-spot id may run now.
-bool tacops_command_enabled(int id);
+// Whether the tactical map's command of a hot-spot id may run now: hud/tacops_panels.h.
+#include "hud/tacops_panels.h"
 // Scenery start-up (the log names each step).
 void animate_init();
 // How many flight frames draw_all has drawn.

@@ -114,7 +114,8 @@ void hotspots_right_press(int buttons, int previous) {
 // stand-in until the launch run hands the view over to the cockpit and the In-flight key
 // dispatcher opens these menus by key: presses in a view without hot spots open them.
 void presses_without_hotspots(int32_t previous) {
-    if (menu_root || ActiveScreen != kScreenFlight) return;
+    // The tactical map takes its own presses (its hot spots run only while no button is down).
+    if (menu_root || ActiveScreen != kScreenFlight || ViewState == 32) return;
     if ((menu_buttons & 1) && !(previous & 1)) menu_command(nullptr, 0);
     else hotspots_right_press(menu_buttons, previous);
 }
@@ -143,8 +144,6 @@ void craft_slot_switch(int slot) { game_log_above(1, "craft slot switch to %d no
 // Until the object menus land the pick opens no menu (logged).
 void menu_object_open() { game_log_above(1, "object menu not built yet\n"); }
 
-// Until the tactical map's panels land no target-camera panel is drawn, so no point lies in it.
-bool tacops_video_panel_contains(int, int) { return false; }
 
 // Until the special weapons' object data lands their arming time and blast radius are unknown:
 // a detonation point is ready at once and drawn with the smallest disc.

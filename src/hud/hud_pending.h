@@ -133,8 +133,6 @@ PopupMenu* menu_select_waypoint_action(PopupMenu* menu, int row);
 void craft_slot_switch(int slot);
 // Object menus: adds the map's selected object to the recently observed list and opens its menu.
 void menu_object_open();
-// Tactical map panels: whether a screen point lies in the target-camera panel.
-bool tacops_video_panel_contains(int x, int y);
 // Special weapons' object data: the arming time (ms) and blast radius of a special weapon item.
 int32_t special_weapon_arming_ms(int item);
 float special_weapon_blast_radius(int item);

@@ -1,5 +1,6 @@
 // The tactical map's state, entry and exit, camera, keys, mouse, picking and frame.
 #include "hud/tacops.h"
+#include "hud/tacops_panels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -608,6 +609,8 @@ void menus_pass() {
 }
 }  // namespace
 
+bool tacops_dragging() { return g_drag.pan || g_drag.rotate; }
+
 void tacops_viewport_free() {
     delete g_viewport;
     g_viewport = nullptr;
@@ -687,7 +690,7 @@ void tacops_draw(int32_t frame_ms) {
         r->FlushText();
         tacops_waypoints_draw();
     }
-    hud_hotspots();  // the panels: the tactical map's hot-spot table
+    tacops_panels_draw(frame_ms);
     TacOpsMouseX = MouseX, TacOpsMouseY = MouseY, TacOpsMouseButtons = MouseButtons;
     menus_pass();
     r->FlushText();

@@ -93,6 +93,10 @@ bool tacops_link_check();
 void tacops_noise_frame();
 // Releases the map's viewport (program exit).
 void tacops_viewport_free();
+// A pan or rotate drag of the mouse is running.
+bool tacops_dragging();
+// The point lies in the target-camera panel while it is shown (tacops_panels.cpp).
+bool tacops_video_panel_contains(int x, int y);
 
 // --- Overlays (tacops_overlays.cpp) ---
 struct TacopsLabel {

@@ -225,15 +225,6 @@ void surface_draw() {
     surface_map_draw(*TacOpsPlanet);
 }
 
-const char* asset_label_text(int q, char* out, size_t size) {
-    if (q == 0) std::snprintf(out, size, "CC");
-    else if (q <= 16) std::snprintf(out, size, "FC-%d", q);
-    else if (q <= 32) std::snprintf(out, size, "SC-%d", q - 16);
-    else if (q <= 48) std::snprintf(out, size, "OC-%d", q - 32);
-    else std::snprintf(out, size, "TM-%d", q - 48);
-    return out;
-}
-
 }  // namespace
 
 // ---- Labels ----
@@ -525,8 +516,9 @@ void tacops_waypoints_draw() {
             const bool current = queue->reached + 1 == k;
             if (current) g2d_rect(x - s5, y - s5, x + s5, y + s5, colour, 1);
             if (first || (chosen && current)) {
-                char label[16];
-                g2d_text_palette(asset_label_text(q, label, sizeof label), x, y + s5 + 8, 9, 0,
+                char label[16] = "";
+                asset_label(q, label, sizeof label);
+                g2d_text_palette(label, x, y + s5 + 8, 9, 0,
                                  static_cast<uint32_t>(colour));
             }
             first = false;

@@ -14,6 +14,7 @@
 #include "gfx/gfx.h"
 #include "hud/animate.h"
 #include "hud/hud.h"
+#include "hud/object_debug.h"
 #include "core/flight_state.h"
 #include "core/frame_clock.h"
 #include "core/mathlib.h"
@@ -180,6 +181,7 @@ void init(int argc, char** argv) {
         game_log_printf("keyboard_open()\n");
         keyboard_open();
         scenery_drawers_install();
+        object_debug_install();
         // The light ramp follows the player craft's region, or the tactical map's while it
         // shows a surface (the map's surface view is not drawn yet, so its region leaves the ramp).
         palette_set_view_source([] {

@@ -41,16 +41,6 @@ bool carries_cargo(const RegionObject* o) {
     return (d->object_data && d->object_data->type_code == 4) || !d->stores.empty();
 }
 
-// The TacOps label of a craft slot: CC, FC1-FC16, SC1-SC16, OC1-OC16, TEAM1-TEAM16.
-std::string asset_label(int slot) {
-    char out[16];
-    if (slot <= 0) std::snprintf(out, sizeof out, "CC");
-    else if (slot <= kSlotLastFighter) std::snprintf(out, sizeof out, "FC%d", slot);
-    else if (slot <= kSlotLastShuttle) std::snprintf(out, sizeof out, "SC%d", slot - kSlotLastFighter);
-    else if (slot <= kSlotLastVehicle) std::snprintf(out, sizeof out, "OC%d", slot - kSlotLastShuttle);
-    else std::snprintf(out, sizeof out, "TEAM%d", slot - kSlotLastVehicle);
-    return out;
-}
 
 // The order is over: the object follows its waypoints again.
 void order_end(DynamicObject& o) {
@@ -217,7 +207,9 @@ int waypoint_action_run(DynamicObject& obj, OrderQueue* q) {
         case 202:  // wait for new orders, asking once a game minute
             if (q->wait_time < Clock.game_minutes) {
                 q->wait_time = Clock.game_minutes + 1;
-                const std::string text = asset_label(obj.craft_slot) + " " + text_lookup("DYN_TAC_ORDERS?");
+                char label[16] = "";
+                asset_label(obj.craft_slot, label, sizeof label);
+                const std::string text = std::string(label) + " " + text_lookup("DYN_TAC_ORDERS?");
                 crew_message_post(0, text.c_str(), nullptr, nullptr, 1000, 15, 0);
             }
             return 0;

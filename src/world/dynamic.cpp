@@ -1,5 +1,6 @@
 #include "world/dynamic.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "regions/region.h"
@@ -488,4 +489,13 @@ bool dynamic_image_read(plat::ByteReader& r, DynamicObject& obj, std::string* er
     o.patrol_points.resize(static_cast<size_t>(o.patrol_point_count), nullptr);
     obj = std::move(image);
     return true;
+}
+
+void asset_label(int slot, char* out, size_t size) {
+    if (!out || size == 0) return;
+    if (slot == kSlotCommandCraft) std::snprintf(out, size, "CC");
+    else if (slot >= kSlotFirstFighter && slot <= kSlotLastFighter) std::snprintf(out, size, "FC%d", slot);
+    else if (slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle) std::snprintf(out, size, "SC%d", slot - kSlotLastFighter);
+    else if (slot >= kSlotFirstVehicle && slot <= kSlotLastVehicle) std::snprintf(out, size, "OC%d", slot - kSlotLastShuttle);
+    else if (slot > kSlotLastVehicle && slot <= kSlotLastVehicle + 16) std::snprintf(out, size, "TEAM%d", slot - kSlotLastVehicle);
 }

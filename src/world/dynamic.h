@@ -72,6 +72,10 @@ constexpr int16_t craft_slot_index(int slot) {
     return static_cast<int16_t>(slot <= 0 ? 0 : slot - kFirst[craft_slot_group(slot)]);
 }
 
+// The map label of a craft slot: "CC", "FC1".."FC16", "SC1".."SC16", "OC1".."OC16",
+// "TEAM1".."TEAM16"; any other slot leaves the buffer as it was. Always ends the buffer in a NUL.
+void asset_label(int slot, char* out, size_t size);
+
 // ---- OrderKind (order) ----
 enum OrderKind : uint8_t {
     kOrderDock = 0,  // shown as "RTB", "SUPPLY" or "DOCK"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The tactical map in the real kvl: in the quick start's cockpit Alt+S opens the map; its grid
 # grows from the centre lines and the station and the traffic carry markers (the game log names
-# each marked object's screen point at log level 2; tacops_check.py judges the screen shot). A
-# left click zooms in around the pointer; Esc twice leaves the map and flight frames run on.
+# each marked object's screen point at log level 2; tacops_check.py judges the screen shot). The
+# MENU button opens the command panel, whose rows are outlined in amber (tacops_panel_check.py);
+# the pointer resting on the station's marker shows the hover list. A left click zooms in around
+# the pointer; Esc twice leaves the map and flight frames run on.
 # Usage: tacops_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -28,6 +30,31 @@ for ((i = 0; i < 5 && !ok; i++)); do
   python3 "$HERE/tacops_check.py" "$SHOT" "$LOG" Videzo && ok=1
 done
 [ "$ok" -eq 1 ] || fail "the map shows no grid or no markers on the station and the traffic"
+
+# MENU, the bottom-left button, opens the command panel: each of its rows is outlined in amber
+# (MENU itself carries the pointer's highlight).
+xdotool mousemove --window "$WID" 31 472
+sleep 0.5
+for ((i = 0; i < 10; i++)); do
+  grep -q '^tacops panel row 13 ' "$LOG" && break
+  xdotool mousedown --window "$WID" 1
+  sleep 0.3
+  xdotool mouseup --window "$WID" 1
+  sleep 0.7
+done
+wait_log '^tacops panel row 13 ' 10
+ok=0
+for ((i = 0; i < 5 && !ok; i++)); do
+  sleep 0.5
+  shoot
+  python3 "$HERE/tacops_panel_check.py" "$SHOT" "$LOG" 2 13 && ok=1
+done
+[ "$ok" -eq 1 ] || fail "the command panel's rows are not outlined"
+
+# The pointer resting on the station's marker shows the hover list.
+point=$(grep -E '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' "$LOG" | tail -1 | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/')
+xdotool mousemove --window "$WID" $point
+wait_log '^tacops hover list: [1-9][0-9]* rows' 10
 
 # A left click right of the centre zooms in around the pointer: half the distance, a new centre.
 xdotool mousemove --window "$WID" 480 240

@@ -14,6 +14,10 @@
 #include "core/input_state.h"
 #include "hud/hud_world.h"
 #include "hud/tacops.h"
+#include "hud/tacops_panels.h"
+#include "core/language.h"
+#include "player/player.h"
+#include "world/fleet_craft.h"
 #include "hud_fixture.h"
 #include "platform/input.h"
 #include "regions/order_queue.h"
@@ -712,3 +716,173 @@ TEST(TacopsRadarRing, OnlyShownSweepingEmittersOfTheRadarKindsGetARing) {
 }
 
 }  // namespace
+
+// ---- The 2D layer: asset labels, OTS countdown, command panel rows, predicate, hover list ----
+
+TEST(TacopsAssetLabel, SlotsNameTheirGroupAndOthersLeaveTheBuffer) {
+    const struct {
+        int slot;
+        const char* label;
+    } cases[] = {{0, "CC"}, {1, "FC1"}, {16, "FC16"}, {17, "SC1"}, {33, "OC1"}, {49, "TEAM1"}, {64, "TEAM16"}, {65, "kept"}, {-1, "kept"}};
+    for (const auto& c : cases) {
+        char out[16] = "kept";
+        asset_label(c.slot, out, sizeof out);
+        EXPECT_STREQ(out, c.label) << "slot " << c.slot;
+    }
+    char tiny[3] = "xx";
+    asset_label(64, tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "TE");  // cut to the buffer, never past it
+}
+
+TEST_F(TacopsTest, OtsCountdownReadsSecondsAndHundredthsThenReady) {
+    TacOpsOtsStep = 1;
+    TacOpsOtsCountdown = 12340;
+    TacOpsPickMode = 0;
+    tacops_ots_tick(0);
+    EXPECT_EQ(TacOpsLaunchText, "012.34");
+    // Running out while the detonation point is being placed (mode 3) waits.
+    TacOpsPickMode = 3;
+    tacops_ots_tick(12340);
+    EXPECT_EQ(TacOpsOtsStep, 1);
+    TacOpsPickMode = 0;
+    tacops_ots_tick(20);
+    EXPECT_EQ(TacOpsOtsStep, 2);
+    EXPECT_EQ(TacOpsOtsCountdown, 0);
+    EXPECT_EQ(TacOpsLaunchText, text_lookup("TACOPS_LAUNCH"));
+    TacOpsOtsStep = 0;
+}
+
+TEST_F(TacopsTest, TheClosedPanelShowsOnlyMenuAndEachPageItsOwnRows) {
+    std::string label;
+    int colour = 0;
+    auto shown = [&] {
+        std::vector<int> rows;
+        for (int r = 1; r <= 33; ++r)
+            if (tacops_panel_row(r, label, colour)) rows.push_back(r);
+        return rows;
+    };
+    TacOpsMenuState = 0;
+    EXPECT_EQ(shown(), std::vector<int>{1});
+    ASSERT_TRUE(tacops_panel_row(1, label, colour));
+    EXPECT_EQ(label, "MENU");
+    EXPECT_EQ(colour, 90);
+    TacOpsMenuState = 1;
+    EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    TacOpsMenuState = 2;  // the waypoint page
+    EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
+    TacOpsMenuState = 3;  // the transporter page
+    EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 29, 30, 31, 32, 33}));
+    TacOpsMenuState = 4;  // the OTS page
+    EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 26, 27, 28}));
+    // Display toggles light their rows.
+    TacOpsMenuState = 1;
+    TacopsDisplay = 0x010;
+    tacops_panel_row(2, label, colour);
+    EXPECT_EQ(label, "VIDEO");
+    EXPECT_EQ(colour, 83);
+    tacops_panel_row(3, label, colour);
+    EXPECT_EQ(colour, 90);
+    TacOpsMenuState = 0;
+}
+
+TEST_F(TacopsTest, CraftRowsBySlotAndThePredicateWithoutCommanderStatus) {
+    PlayerRecord player;
+    player.Career = 3;
+    player.FlightCraft[0].Mission = 1;
+    gamer = &player;
+    std::string label;
+    int colour = 0;
+    TacOpsMenuState = 2;
+    // Without Commander status the examined slot becomes the player craft's own (fighter 1).
+    TacOpsCraftSlot = 40;
+    EXPECT_TRUE(tacops_command_enabled(1));
+    EXPECT_EQ(TacOpsCraftSlot, kSlotFirstFighter);
+    EXPECT_FALSE(tacops_command_enabled(17));
+    EXPECT_FALSE(tacops_command_enabled(5));  // the Perscan button wants a Commander career
+    // An empty queue: waypoints can be added, none deleted.
+    EXPECT_TRUE(tacops_command_enabled(21));
+    EXPECT_FALSE(tacops_command_enabled(22));
+    tacops_panel_row(18, label, colour);
+    EXPECT_EQ(label, text_lookup("HUD_INTERCEPT"));
+    tacops_panel_row(20, label, colour);
+    EXPECT_EQ(label, "NONE");
+    tacops_panel_row(22, label, colour);
+    EXPECT_EQ(colour, 79);  // DEL, disabled
+    // Slot 0 reads NONE with no crew count; a slot past 48 leaves both rows empty.
+    player.Career = 0;
+    fleet_craft(kSlotCommandCraft).region = &world->region;
+    ASSERT_TRUE(tacops_commander());
+    TacOpsCraftSlot = 0;
+    tacops_panel_row(18, label, colour);
+    EXPECT_EQ(label, "NONE");
+    tacops_panel_row(19, label, colour);
+    EXPECT_EQ(label, "");
+    TacOpsCraftSlot = 50;
+    tacops_panel_row(17, label, colour);
+    EXPECT_EQ(label, "TEAM2");
+    tacops_panel_row(18, label, colour);
+    EXPECT_EQ(label, "");
+    tacops_panel_row(19, label, colour);
+    EXPECT_EQ(label, "");
+    fleet_craft(kSlotCommandCraft).region = nullptr;
+    TacOpsMenuState = 0;
+    TacOpsCraftSlot = 0;
+    gamer = nullptr;
+}
+
+TEST_F(TacopsTest, TheCameraPanelMovesRightWithTheMenuOpen) {
+    int l, r, t, b;
+    TacOpsMenuState = 0;
+    tacops_camera_rect(l, r, t, b);
+    EXPECT_EQ(l, 1);
+    EXPECT_EQ(r, 195);
+    EXPECT_EQ(t, 480 - 140);
+    EXPECT_EQ(b, 480 - 17);
+    TacOpsMenuState = 1;
+    tacops_camera_rect(l, r, t, b);
+    EXPECT_EQ(l, 63);
+    // The pointer counts as in the panel only while the panel shows (bounds inclusive).
+    TacopsDisplay = 0x7F;
+    EXPECT_FALSE(tacops_video_panel_contains(63, 340));
+    TacopsDisplay |= 0x080;
+    EXPECT_TRUE(tacops_video_panel_contains(63, 340));
+    EXPECT_TRUE(tacops_video_panel_contains(257, 463));
+    EXPECT_FALSE(tacops_video_panel_contains(258, 463));
+    TacopsDisplay = 0x7F;
+    TacOpsMenuState = 0;
+}
+
+// Thirty objects under the pointer: the zoom line, 26 object lines and the more-not-shown line;
+// a single zone or compound gets its own line.
+TEST_F(TacopsTest, HoverListCapsObjectLinesAndNamesZonesAndCompounds) {
+    TargetEntry* e = target_list_entries();
+    for (int i = 0; i < 30; ++i) {
+        DynamicObject& o = world->add(target_fixture::kCraft, {1000.0 * i, 0, 0});
+        e[i] = TargetEntry{&o, 10, o.position};
+    }
+    target_list_count() = 30;
+    TacOpsLabelCount = 0;
+    for (int i = 0; i < 30; ++i) tacops_label_add(200, 200, i, 0, 0, 0, 0, 0);
+    std::vector<TacopsHoverRow> rows = tacops_hover_rows(200, 200);
+    ASSERT_EQ(rows.size(), 28u);
+    EXPECT_EQ(rows.front().text, text_lookup("TACOPS_ZOOM_TO"));
+    EXPECT_EQ(rows.back().text, text_lookup("TACOPS_MORE_NOT_SHOWN"));
+    EXPECT_EQ(rows[1].kind, 0);  // several matches: not selectable
+    EXPECT_NE(rows[1].text.find("SHE:"), std::string::npos);
+    // One object alone: selectable, led by the zoom text.
+    TacOpsLabelCount = 0;
+    tacops_label_add(200, 200, 0, 0, 0, 0, 0, 0);
+    rows = tacops_hover_rows(200, 200);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].kind, 2);
+    EXPECT_NE(rows[0].text.find(text_lookup("TACOPS_ZOOM_TO")), std::string::npos);
+    // A compound, then nothing under the pointer.
+    TacOpsLabelCount = 0;
+    tacops_label_add(100, 100, 7, 0, 4, 0, 0, 0);
+    rows = tacops_hover_rows(101, 101);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text, "\t\tCOMPOUND 7");
+    EXPECT_TRUE(tacops_hover_rows(300, 300).empty());
+    TacOpsLabelCount = 0;
+    target_list_count() = 0;
+}
