@@ -95,6 +95,8 @@ void tacops_noise_frame();
 void tacops_viewport_free();
 
 // --- Overlays (tacops_overlays.cpp) ---
+// The map's label of craft slot q ("CC", "FC-n", "SC-n", "OC-n", "TM-n") written into out.
+const char* asset_label_text(int q, char* out, size_t size);
 struct TacopsLabel {
     int x = 0, y = 0;     // screen
     int index = 0;        // target-list index, craft slot, zone or compound number

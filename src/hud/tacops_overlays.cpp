@@ -172,6 +172,8 @@ void surface_draw() {
     surface_map_draw(*TacOpsPlanet);
 }
 
+}  // namespace
+
 const char* asset_label_text(int q, char* out, size_t size) {
     if (q == 0) std::snprintf(out, size, "CC");
     else if (q <= 16) std::snprintf(out, size, "FC-%d", q);
@@ -180,8 +182,6 @@ const char* asset_label_text(int q, char* out, size_t size) {
     else std::snprintf(out, size, "TM-%d", q - 48);
     return out;
 }
-
-}  // namespace
 
 // ---- Labels ----
 
