@@ -10,6 +10,7 @@
 #include "controls/menu_text.h"
 #include "controls/menus_pending.h"
 #include "controls/object_lists.h"
+#include "controls/object_menus.h"
 #include "controls/orders.h"
 #include "controls/target_menus.h"
 #include "core/flight_state.h"
@@ -470,22 +471,13 @@ PopupMenu* menu_sc_extract(PopupMenu* menu, int row) {
 
 PopupMenu* menu_shuttle_options(PopupMenu* menu, int row) {
     static int32_t remembered = 0;
-    static MenuRowActions ids;
     if (!menu) {
         remembered = 0;
-        ids.actions.clear();
         MenuText t;
         t.title(std::string("SC ") + T("MENU_GEN_OPTIONS")).separator();
-        const std::string tow = T("MENU_GEN_TOW");
-        const int carried = player_craft_count(1);
-        for (int s = 0; s < carried && s < kGroupSize; ++s) {
-            const uint8_t status = shuttle(s).in_service;
-            if (status != kCraftAboard && status != kCraftOut) continue;
-            t.item(shuttle_title(s) + " " + tow);
-            ids.add(s);
-        }
+        shuttle_items_append(t, T("MENU_GEN_TOW"));
         return menu_build(menu_shuttle_options, &remembered, t);
     }
-    if (row >= 1 && row <= static_cast<int>(ids.actions.size())) shuttle_recover_target(ids.at(row));
+    if (row >= 1 && row <= craft_row_count) shuttle_recover_target(craft_row_map[static_cast<size_t>(row - 1)]);
     return close_all();
 }

@@ -88,6 +88,10 @@ bool craft_is_out(const FleetCraftRecord& craft) {
     return craft.in_service == kCraftOut || craft.in_service == kCraftOutAlso;
 }
 
+int object_wing_number(const DynamicObject& object) {
+    return object.script_id != 0 ? object.script_id : object.script_group;
+}
+
 bool object_kind_flag_set(const DynamicObject& object) {
     const ObjectData* d = object.object_data;
     return d && (d->behaviour_flags & 0x4000) && d->type_code != 10;

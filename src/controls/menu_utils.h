@@ -47,5 +47,8 @@ int item_load_size(int item);
 void player_view_set(FleetCraftRecord& craft, uint8_t mode);
 // The craft is in space (status 1 or 5).
 bool craft_is_out(const FleetCraftRecord& craft);
+// The wing number of an object: its script id when not 0, else its script group (the craft it
+// launched carry it as their launcher's script id).
+int object_wing_number(const DynamicObject& object);
 // The object's kind has behaviour flag 0x4000 and a type code other than 10.
 bool object_kind_flag_set(const DynamicObject& object);

@@ -68,67 +68,7 @@ int32_t selected_probe_slot = 0;
 // ---- Object menus, crew and stores: stand-ins until the object menus, crew stations and craft
 // stores land ----
 
-RegionObject* orders_for_object = nullptr;
-int32_t orders_for_kind = 0;
-int32_t object_menu_tow_mode = 0;
 int32_t tacops_special_state = 0;
-
-PopupMenu* menu_orders_for(PopupMenu* menu, int row) {
-    static int32_t remembered = 0;
-    static const int32_t kinds[] = {kPendingAttack, kPendingEscort, kPendingDefend, kPendingFlyTo};
-    if (!menu) {
-        MenuText t;
-        t.title(std::string("Orders For ") + object_name_long(orders_for_object)).separator();
-        t.item("Attack", "@").item("Escort", "@").item("Defend", "@").item("Fly To", "@").item("Halt");
-        return menu_build(menu_orders_for, &remembered, t);
-    }
-    DynamicObject* ship = pending_order.selection[0];
-    if (!ship) {
-        popup_menu_close_all();
-        return nullptr;
-    }
-    if (row >= 1 && row <= 4) {
-        pending_order.kind = kinds[row - 1];
-        pending_order.selection_count = 1;
-        pending_order.listed_region = ship->region;
-        return menu_open_child(menu, menu_targets);
-    }
-    if (row == 5) {
-        order_halt(ship);
-        popup_menu_close_all();
-        return nullptr;
-    }
-    return menu;
-}
-
-// stand-in until the object menu lands: one of the fleet's ground vehicles gets its vehicle menu,
-// one of the command craft's probes its probe menu, a fleet ship that takes orders its orders menu
-// (as the orders-for pick does); any other object opens nothing.
-PopupMenu* menu_object(PopupMenu* menu, int) {
-    if (menu) return menu;
-    DynamicObject* d = TacOpsSelected;
-    if (d && d->craft_slot >= 33 && d->craft_slot <= 48) {
-        craft_select(d->craft_slot - 33);
-        menu_from_object = 1;
-        return menu_other_craft(nullptr, 0);
-    }
-    if (const int p = probe_slot_of(d); p >= 0) {
-        selected_probe_slot = p;
-        menu_from_object = 1;
-        return menu_probe(nullptr, 0);
-    }
-    const int type = d && d->object_data ? d->object_data->type_code : 0;
-    if (type < 19 || type > 26 || !object_can_take_orders(d)) {
-        game_log_above(1, "menu_object: not built yet for this object\n");
-        return nullptr;
-    }
-    mru_touch(kListOrdered, d);
-    orders_for_object = d;
-    orders_for_kind = type;
-    pending_order.selection[0] = d;
-    pending_order.selection_count = 1;
-    return menu_orders_for(nullptr, 0);
-}
 
 
 // ---- Crew moves and away teams: stand-ins until the ground vehicles, away teams and the

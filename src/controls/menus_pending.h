@@ -42,12 +42,8 @@ extern int32_t selected_probe_slot;     // probe slot 0-9 of the last probe hot 
 #include "controls/target_menus.h"
 
 // ---- Object menus, crew and stores ----
-extern RegionObject* orders_for_object;
-extern int32_t orders_for_kind;
-extern int32_t object_menu_tow_mode;  // the object menu's tow mode: 0 recover, else tow
-PopupMenu* menu_orders_for(PopupMenu* menu, int row);
-// The menu of selected_object: the orders of a fleet ship that takes them.
-PopupMenu* menu_object(PopupMenu* menu, int row);
+// The object menu, the orders-for menus and the command craft menus are controls/object_menus.h's.
+#include "controls/object_menus.h"
 // The command menu (menu_command) is controls/command_menus.h's.
 #include "controls/command_menus.h"
 // The crew-ready tests (fighter_crew_ready, shuttle_crew_ready) and power_ensure are

@@ -280,7 +280,7 @@ void shuttle_recover_target(int n) {
     const int m = order_recover_target(&s, TacOpsSelected);
     if (m < 0) return;
     s.manoeuvre = static_cast<uint8_t>(m);
-    if (object_menu_tow_mode == 0) s.order = kOrderRecover;
+    if (object_menu_mode == 0) s.order = kOrderRecover;
     else object_tow_start(&s, TacOpsSelected, 0, nullptr, 0);
 }
 

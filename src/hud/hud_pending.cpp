@@ -120,29 +120,11 @@ void presses_without_hotspots(int32_t previous) {
     else hotspots_right_press(menu_buttons, previous);
 }
 
-// Menus the hot spots open whose owners have not landed: each opens no menu and logs the ask.
-#define KVL_MENU_PENDING(name, owner)                                                   \
-    PopupMenu* name(PopupMenu*, int) {                                                  \
-        game_log_above(1, "%s: not built yet (%s)\n", #name, owner);                    \
-        return nullptr;                                                                 \
-    }
-KVL_MENU_PENDING(menu_command_craft, "Command craft and selection menus")
-KVL_MENU_PENDING(menu_craft, "Command craft and selection menus")
-KVL_MENU_PENDING(menu_cvd_person_class, "Command craft and selection menus")
-KVL_MENU_PENDING(menu_officer, "Command craft and selection menus")
-KVL_MENU_PENDING(menu_select_craft, "Command craft and selection menus")
-KVL_MENU_PENDING(menu_select_profile, "Command craft and selection menus")
-KVL_MENU_PENDING(menu_select_waypoint, "Command craft and selection menus")
-KVL_MENU_PENDING(menu_select_waypoint_action, "Command craft and selection menus")
-#undef KVL_MENU_PENDING
 
 // ---- Tactical map: stand-ins until their owners land ----
 
 // Until craft slot switching lands the player stays in the craft it flies (logged).
 void craft_slot_switch(int slot) { game_log_above(1, "craft slot switch to %d not built yet\n", slot); }
-
-// Until the object menus land the pick opens no menu (logged).
-void menu_object_open() { game_log_above(1, "object menu not built yet\n"); }
 
 
 // Until the special weapons' object data lands their arming time and blast radius are unknown:

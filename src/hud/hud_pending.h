@@ -106,7 +106,6 @@ void hotspots_right_press(int buttons, int previous_buttons);
 // cockpit and the in-flight keys open these menus.
 void presses_without_hotspots(int32_t previous_buttons);
 
-// The menus the hot spots open whose owners have not landed: each opens no menu.
 // The target, object-list, hyperspace destination, mission, IOD and PTA menus are the controls'.
 // The fighter, shuttle, crew, ground vehicle, drone and cargo menus are controls/fleet_menus.h's;
 // the probe, mine and weapon menus controls/store_menus.h's.
@@ -115,14 +114,9 @@ void presses_without_hotspots(int32_t previous_buttons);
 #include "controls/hsd_menus.h"
 #include "controls/object_lists.h"
 #include "controls/target_menus.h"
-PopupMenu* menu_command_craft(PopupMenu* menu, int row);
-PopupMenu* menu_craft(PopupMenu* menu, int row);
-PopupMenu* menu_cvd_person_class(PopupMenu* menu, int row);
-PopupMenu* menu_officer(PopupMenu* menu, int row);
-PopupMenu* menu_select_craft(PopupMenu* menu, int row);
-PopupMenu* menu_select_profile(PopupMenu* menu, int row);
-PopupMenu* menu_select_waypoint(PopupMenu* menu, int row);
-PopupMenu* menu_select_waypoint_action(PopupMenu* menu, int row);
+// The command craft, cockpit display and waypoint panel menus and the object menu (menu_object_open)
+// are controls/object_menus.h's.
+#include "controls/object_menus.h"
 // menu_diagnostic is controls/command_menus.h's; menu_commlink and menu_tacops_filter
 // controls/commlink_menus.h's.
 #include "controls/command_menus.h"
@@ -131,8 +125,6 @@ PopupMenu* menu_select_waypoint_action(PopupMenu* menu, int row);
 // --- Services the tactical map calls, each until its owner lands ---
 // Craft slot switching: the player takes over the craft of a slot (0 the command craft).
 void craft_slot_switch(int slot);
-// Object menus: adds the map's selected object to the recently observed list and opens its menu.
-void menu_object_open();
 // Special weapons' object data: the arming time (ms) and blast radius of a special weapon item.
 int32_t special_weapon_arming_ms(int item);
 float special_weapon_blast_radius(int item);

@@ -251,6 +251,11 @@ void order_code_cycle(OrderQueue* q, bool forward) {
     }
 }
 
+std::span<const uint8_t> order_queue_codes_allowed(int n) {
+    const CodeList list = codes_for(n);
+    return list.codes ? std::span<const uint8_t>(list.codes, static_cast<size_t>(list.count)) : std::span<const uint8_t>();
+}
+
 void order_queue_set_position(RegionRecord* region, OrderQueue* q, const Vector3d& position) {
     if (!q || q->current < 0 || q->current >= kOrderQueueEntries) return;
     const int c = q->current;

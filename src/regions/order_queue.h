@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/types.h"
 
@@ -91,6 +92,8 @@ void order_queue_delete(OrderQueue* q);
 void order_queue_step(OrderQueue* q, bool forward);
 // Cycles the current entry's code through the codes allowed for the queue's group.
 void order_code_cycle(OrderQueue* q, bool forward);
+// The codes queue n (0..66) may use, in their cycling order; empty for a queue without codes.
+std::span<const uint8_t> order_queue_codes_allowed(int n);
 // The current entry becomes a position entry (set in region) at the ground reference height.
 void order_queue_set_position(RegionRecord* region, OrderQueue* q, const Vector3d& position);
 // The current entry becomes an object entry aimed at target (set in region).

@@ -435,7 +435,7 @@ TEST_F(FleetMenus, TheTowListShowsShuttlesAboardOrOutAndOpensOnItsFirstRow) {
     DynamicObject wreck;
     wreck.region = &here;
     TacOpsSelected = &wreck;
-    object_menu_tow_mode = 0;
+    object_menu_mode = 0;
     Shuttle(1).order = kOrderNone;
     EXPECT_EQ(Pick(m, 1), nullptr);
     EXPECT_EQ(Shuttle(1).order, kOrderRecover);

@@ -427,7 +427,7 @@ TEST_F(OrdersTest, FleetCraftOrdersAgainstTheSelectedObject) {
     // A shuttle out in space recovers the selection, or refuses a target on a planet surface.
     FleetCraftRecord* sc1 = Fleet(17, &space, &fighter_data);
     TacOpsSelected = enemy;
-    object_menu_tow_mode = 0;
+    object_menu_mode = 0;
     shuttle_recover_target(0);
     EXPECT_EQ(sc1->order, kOrderRecover);
     EXPECT_EQ(sc1->manoeuvre, kManCollide);

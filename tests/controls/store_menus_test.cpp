@@ -9,6 +9,7 @@
 #include "controls/menu_fixture.h"
 #include "controls/menu_utils.h"
 #include "controls/menus_pending.h"
+#include "controls/object_menus.h"
 #include "controls/object_lists.h"
 #include "controls/orders.h"
 #include "controls/store_menus.h"
@@ -268,7 +269,7 @@ TEST_F(StoreMenus, ProbeRowsFollowTheSlotStateTheCloakAndTheMapView) {
 
 TEST_F(StoreMenus, TheObjectMenuOfAProbeIsItsProbeMenu) {
     TacOpsSelected = &Probe(8, &there);
-    PopupMenu* m = menu_object(nullptr, 0);
+    PopupMenu* m = menu_object_open();
     TacOpsSelected = nullptr;
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(selected_probe_slot, 8);

@@ -12,6 +12,7 @@
 #include "controls/menu_fixture.h"
 #include "controls/menu_utils.h"
 #include "controls/menus_pending.h"
+#include "controls/object_menus.h"
 #include "controls/object_lists.h"
 #include "controls/orders.h"
 #include "core/flight_state.h"
@@ -183,7 +184,7 @@ TEST_F(VehicleMenus, TheVehicleMenuOffersOrdersAndTargetOnlyWhileOut) {
 TEST_F(VehicleMenus, TheObjectMenuOfAVehicleIsItsVehicleMenu) {
     Place(Vehicle(5), kCraftOut, &surface);
     TacOpsSelected = &Vehicle(5);
-    PopupMenu* m = menu_object(nullptr, 0);
+    PopupMenu* m = menu_object_open();
     TacOpsSelected = nullptr;
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Title(m).rfind("OC-6 (", 0), 0u);

@@ -6,7 +6,7 @@ The game log (level 2) holds one "menu row ID X0 Y0 X1 Y1 TEXT" line per row of 
 order target, an empty column, then SHE:n, HUL:n and INT:n) and, for each object row whose object
 has an order target, "object row NAME: ORDER against TARGET at DISTANCE". A right press in flight
 opens "Fleet Orders"; "Objects in region" lists the region's friendly objects; a ship that takes
-orders opens "Orders For ..."; "Attack" opens the target classes, whose "Friendly" class lists the
+orders opens "Orders For" and its long name with the rows of its class; "Attack" opens the target classes, whose "Friendly" class lists the
 targets. The raider (the picket) is ordered to attack the hauler when both are listed. After the
 order the ship's row must show STRIKE against the target, and its distance must shrink.
 
@@ -145,6 +145,21 @@ for attempt in range(10):
     # The pick closed the menus: that object takes no orders (the player's own craft).
 if not ship:
     fail("no ship took orders")
+
+# The orders menu names the ship by its long name (race and caste codes first) and offers the rows
+# of its class: the picket is a fighter-class raider (type 22), the game log is open at level 2.
+title = orders[0][2][0]
+if not re.match(r"^Orders For [A-Z-]{3}/[A-Z-]{3} %s$" % re.escape(ship), title):
+    fail("the orders menu is titled %r, not with the long name of %s" % (title, ship))
+if "picket" in ship.lower():
+    rows = [r[2][0] for r in orders if r[0] > 0]
+    fighter_rows = ["Fly To", "Jump At", "Escort", "Defend Command Craft", "Defend", "Attack", "Search And Destroy",
+                    "Combat Air Patrol", "Suppress Air Defences", "Patrol", "Sweep Mines", "Halt", "Return To Base",
+                    "Hyperjump", "Systems Controls"]
+    # Defending the command craft is a commander's order.
+    if [r for r in rows if r != "Defend Command Craft"] != [r for r in fighter_rows if r != "Defend Command Craft"]:
+        fail("the orders of %s are %s, not a fighter's" % (ship, rows))
+    print("%s: %s" % (title, ", ".join(rows)))
 
 classes = open_menu(row_centre(row_named(orders, "Attack")), 1, "Targets in", "no target classes after Attack")
 targets = open_menu(row_centre(row_named(classes, "Friendly")), 1, "Friendly Objects", "no friendly targets")
