@@ -24,9 +24,9 @@ constexpr int kShipLost = 5;
 // The reserve engineers' slots in the crew table (they have no CrewIndex).
 constexpr size_t kFirstReserveSlot = 37, kReserveSlots = 10;
 
-// Craft of one kind the tick steps: the class's count, at most 16.
-int craft_count(const std::vector<const AssetClass*>& list) {
-    return static_cast<int>(std::min<size_t>(list.size(), kCraftSlots));
+// Craft of one kind the tick steps: the class's count, at most 16 (none without a class).
+int craft_count(const AssetClass* cls, int (*count)(const AssetClass&)) {
+    return cls ? std::min(count(*cls), kCraftSlots) : 0;
 }
 
 }  // namespace
@@ -81,11 +81,9 @@ int PlayerRecord::Tick() {
         break;
     case 2: {
         const ::AssetClass* cls = GetAssetClass();
-        const int fighters = cls ? craft_count(cls->fighters) : 0, shuttles = cls ? craft_count(cls->shuttles) : 0,
-                  vehicles = cls ? craft_count(cls->other_craft) : 0;
-        for (int i = 0; i < fighters; ++i) FlightCraftTick(i, 1);
-        for (int i = 0; i < shuttles; ++i) ShuttleTick(i);
-        for (int i = 0; i < vehicles; ++i) AtvTick(i);
+        for (int i = 0; i < craft_count(cls, asset_fighter_count); ++i) FlightCraftTick(i, 1);
+        for (int i = 0; i < craft_count(cls, asset_shuttle_count); ++i) ShuttleTick(i);
+        for (int i = 0; i < craft_count(cls, asset_other_craft_count); ++i) AtvTick(i);
         for (DroneRecord& d : Drones) d.Tick();
         break;
     }

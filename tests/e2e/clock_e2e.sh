@@ -37,7 +37,10 @@ sleep 1
 for press in 1 2 3 4 5; do
   before=$(last_minute)
   for ((i = 0; i < 10; i++)); do
-    xdotool key --window "$WID" ctrl+shift+t || fail "xdotool key failed"
+    # Held a moment: the screen reads the bound command from the keys held while it polls.
+    xdotool keydown --window "$WID" ctrl+shift+t || fail "xdotool keydown failed"
+    sleep 0.2
+    xdotool keyup --window "$WID" ctrl+shift+t || fail "xdotool keyup failed"
     for ((j = 0; j < 30; j++)); do
       [ "$(last_minute)" -gt "$before" ] && break 2
       sleep 0.1
