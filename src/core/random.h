@@ -10,6 +10,8 @@ namespace kvl {
 void srand(uint32_t seed);
 // Advances the generator; returns 0..32767.
 int rand();
+// One draw 0..n-1 (rand() x n / 32768): a chance of one in n is a draw of 0.
+inline int rand_below(int n) { return rand() * n / 32768; }
 
 }  // namespace kvl
 

@@ -201,7 +201,5 @@ int location_kind_get() { return LocationKind; }
 void location_kind_set(int kind) { LocationKind = kind; }
 
 bool player_caste_official() {
-    if (!gamer) return false;
-    const int c = gamer->Caste;
-    return c == 0 || c == 1 || c == 2 || c == 6;
+    return gamer && PlayerRecord::IsSalariedCaste(gamer->Caste);
 }

@@ -10,7 +10,6 @@
 #include "frontend/fe_background.h"
 #include "frontend/fe_career.h"
 #include "frontend/fe_newcareer.h"
-#include "frontend/fe_pending.h"
 #include "frontend/fe_entity.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_input.h"
@@ -137,7 +136,7 @@ void career_start(const CareerForm& form, int profile, int mode, bool free_row, 
                     p.Name.c_str(), p.Career, base->launch_base, p.AssetClass.c_str(), p.PlayerCraftGroup);
     profile_exit(start_profile);
     p.Finances = career_start_finances(p.Caste, p.Salary);
-    career_rank_update(p);
+    p.UpdateRank();
     ActiveScreen = 11;
 }
 

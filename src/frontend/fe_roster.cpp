@@ -39,15 +39,6 @@ uint32_t kit_rgb(int r, int g, int b) { return plat::kit2d().colour_from_rgb(r, 
 
 std::string number(int v) { return std::to_string(v); }
 
-bool caste_official(int caste) { return caste == 0 || caste == 1 || caste == 2 || caste == 6; }
-
-// Whole years of age: 25 at the start of a career (game clock 10080), one more every 527040
-// minutes.
-int player_age(const PlayerRecord& p) {
-    const int64_t since = static_cast<int64_t>(p.GameClock) - 10080;
-    return 25 + static_cast<int>(since > 0 ? since / 527040 : 0);
-}
-
 // The value of the ship's own items (0..375) at the bound base's prices, else at list prices.
 int64_t inventory_value(const PlayerRecord& p) {
     int64_t sum = 0;
@@ -110,7 +101,7 @@ bool roster_row_fill(const PlayerRecord& p, int table, int slot, RosterRow& row)
     row.text[9] = m->GetStatusText();
     switch (table) {
     case 0:
-        row.text[0] = slot == 0 ? rank_text(p.Rank) : item_record_name(386 + slot);
+        row.text[0] = slot == 0 ? p.RankName() : item_record_name(386 + slot);
         row.colour[0] = grey;
         row.text[1] = slot == 0 ? p.Name : p.CrewName(index);
         row.colour[1] = status;
@@ -186,12 +177,12 @@ std::vector<std::pair<std::string, std::string>> statistics_lines(const PlayerRe
         }
         return out;
     }
-    std::snprintf(text, sizeof text, "%s/%d", p.Name.c_str(), player_age(p));
+    std::snprintf(text, sizeof text, "%s/%d", p.Name.c_str(), p.PlayerAge());
     out.emplace_back("NAME/AGE", text);
     std::snprintf(text, sizeof text, "%s/%s", race_text(p.Race), caste_text(p.Caste));
     out.emplace_back("RACE/CASTE", text);
-    out.emplace_back("CAREER", career_text(p.Career));
-    out.emplace_back("RANK", caste_official(p.Caste) ? rank_text(p.Rank) : "N/A");
+    out.emplace_back("CAREER", p.CareerName());
+    out.emplace_back("RANK", PlayerRecord::IsSalariedCaste(p.Caste) ? p.RankName() : "N/A");
     out.emplace_back("STATUS", status_text(p.Status));
     const bool no_asset = strcasecmp(p.AssetClass.c_str(), "none") == 0;
     out.emplace_back("PRIMARY ASSET", no_asset ? "" : p.AssetClass);
@@ -207,7 +198,7 @@ std::vector<std::pair<std::string, std::string>> statistics_lines(const PlayerRe
     if (commander) {
         std::snprintf(text, sizeof text, "%" PRIu64, static_cast<uint64_t>(p.Finances));
         out.emplace_back("FINANCES", text);
-        out.emplace_back("SALARY", caste_official(p.Caste) ? number(p.Salary) : "N/A");
+        out.emplace_back("SALARY", PlayerRecord::IsSalariedCaste(p.Caste) ? number(p.Salary) : "N/A");
         out.emplace_back("INVENTORY VALUE", std::to_string(inventory_value(p)));
     }
     out.emplace_back("EXPERIENCE POINTS", number(p.Experience));

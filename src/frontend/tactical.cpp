@@ -65,7 +65,7 @@ RowCells row_cells(const PlayerRecord& p, int page, int index) {
     const uint32_t grey = kit.colour_from_rgb(170, 170, 170);
     const int slot = index - t.first;
     std::string first;
-    if (page == 1) first = index == 0 ? rank_text(p.Rank) : item_record_name(386 + slot);
+    if (page == 1) first = index == 0 ? p.RankName() : item_record_name(386 + slot);
     else if (page == 2 || page == 7) first = p.CrewName(index);
     else first = std::to_string(slot + 1) + ".";
     for (int k : {0, 1, 10}) {

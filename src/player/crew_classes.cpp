@@ -14,8 +14,7 @@
 
 namespace {
 
-// Draw 0..n-1 of the game's generator.
-int draw(int n) { return kvl::rand() * n / 32768; }
+int draw(int n) { return kvl::rand_below(n); }
 // A real in [0, 1] of the game's generator.
 double unit() { return kvl::rand() / 32767.0; }
 

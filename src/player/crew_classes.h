@@ -52,6 +52,9 @@ public:
     // minute; 1 when the clone is finished). Other kinds as the base.
     int OnEvent(int kind) override;
     int PreferredCompartment(int i) const override;
+    // An idle member in full health (condition 100, fatigue 0, no temporary duty) goes to its
+    // post; then the base routine.
+    void DutyTick() override;
 
     // ---- own virtual operations, in dispatch order ----
     virtual void Vacate() { CrewMember::Vacate(); }
@@ -180,6 +183,8 @@ public:
     void Init(int crew_index) override;
     // 744: the bridge (3); else as an officer.
     void AssignDuty(int duty) override;
+    // The officer's routine; the commander never tires or hungers.
+    void DutyTick() override;
 };
 
 // ---------------------------------------------------------------- engineers and medics
@@ -196,6 +201,10 @@ public:
     bool CanStayIn(const Compartment* compartment) const override;
     // Radiation does not stick during a repair.
     void SetFlag(int bits) override;
+    // Arrived at a repair: one step of work on the system, back on station when it is over.
+    // Arrived at a deck's decontamination: the compartment cleared, then on to the next
+    // contaminated one found from here. Then the base routine.
+    void DutyTick() override;
 
 protected:
     bool OnRepair() const { return Duty >= 0 && Duty < 743; }
@@ -229,6 +238,10 @@ public:
     // 744: the medibay (17); none: personnel quarters 1 (9).
     void AssignDuty(int duty) override;
     int PreferredCompartment(int i) const override;
+    // With a wounded member in the compartment (not on a planet or in space): treats a patient;
+    // else, searching and arrived, heads for the next compartment with a wounded member (or a
+    // random neighbour). Then the base routine.
+    void DutyTick() override;
     // ---- own virtual operation ----
     // One member of this compartment below full condition (the medic too), chosen at random,
     // gets 5..14 recovery points.

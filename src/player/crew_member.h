@@ -69,8 +69,11 @@ public:
     // A new duty with an empty history; the target compartment by the duty code (a code without
     // an entry keeps the target).
     virtual void AssignDuty(int duty);
-    // The per-minute routine (the duty routines fill it in).
-    virtual void DutyTick() {}
+    // The per-minute routine (pl_duty.cpp): recovery points, the planet's radiation and
+    // infection, rest, hunger and healing, training, the compartment's effects, and the move to
+    // rest, a meal, the medibay or back to the previous duty; on RED alert back to station.
+    // Nothing for a vacant or dead member.
+    virtual void DutyTick();
     // The 834-byte saved form; Read takes it back (the compartments are rebound by the caller from
     // the two ids). False when the reader runs short.
     virtual void Write(plat::ByteWriter& out) const { WriteBase(out); }

@@ -159,6 +159,8 @@ public:
     int CargoTotal() const;
     // "FULL" at 1000 units, else "%d%% FULL" with the total / 10.
     std::string CargoText() const;
+    // The drone's minute step.
+    void Tick();
 
     template <class IO, class Self>
     static void Fields(IO& io, Self& r) {

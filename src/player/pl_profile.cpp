@@ -65,9 +65,3 @@ int save_player_profile() {
     SettingsKeys keys;
     return save_player_profile(keys);
 }
-
-void PlayerRecord::TimeStep(int count) {
-    // The crew and ship upkeep of a step belongs to the crew code; until it exists the steps
-    // are only counted.
-    if (count > 0) TimeStepsRun += count;
-}

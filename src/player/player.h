@@ -196,9 +196,51 @@ public:
     bool HasCheck(int a, int b, int c) const;
     void AddCheck(int a, int b, int c);
     void RemoveCheck(int a, int b, int c);
-    // The player's own time step, run count times (the player's crew and ship upkeep).
-    void TimeStep(int count);
-    int64_t TimeStepsRun = 0;  // in memory only
+    // ---- The minute tick (pl_tick.cpp) ----
+    // One fifth of a game minute: the work of the current phase (TickPhase), then the crew's
+    // walk, and the phase moves on. Phase 0: the clock, the date header, released deck crews, the
+    // systems step and the bases' markets; 1: the crew's duties; 2: the craft; 3: cloning, the
+    // hijack check, pay and rank; 4: the advisories and the self-repair kit (item 384). The arcade
+    // combat mode skips phases 1, 3 and 4 and the crew's walk. Returns 5 when the ship is lost
+    // (the systems step says so), else 0.
+    int Tick();
+    // Ticks until the phase is 0 (the minute begun is completed), then count whole minutes.
+    void AdvanceMinutes(unsigned count);
+    // Decks 0..3 whose cleanup is pending and that are clean again: their engineers go back
+    // (nobody on the deck's code 738 + deck) and the cleanup is over.
+    void ReleaseDeckCrews();
+    // The player's own time step: count ticks (none while the record holds no career, whose
+    // systems and crew do not exist yet). 5 when any of them lost the ship, else 0.
+    int TimeStep(int count);
+    int64_t TimeStepsRun = 0;  // steps asked of TimeStep, in memory only
+    // Whether a career has been set up in the record (the set-up's marker, SetupMarker 6).
+    bool HasCareer() const { return SetupMarker == 6; }
+    // Minute steps of the fleet's craft and the hostile persons' and officers' checks the tick
+    // runs (fighter f with the minutes passed; shuttle s; ground vehicle v; the hijack check's
+    // shuttle number + 1 or 0, which the tick does not pass on; the officers' advisories).
+    void FlightCraftTick(int f, int minutes);
+    void ShuttleTick(int s);
+    void AtvTick(int v);
+    int HijackCheck();
+    void CrewAdvisories();
+    // ---- Ranks, careers and pay (pl_rank.cpp) ----
+    // Rank and Salary from Experience, Career, Caste and GameType; returns Rank. A court-martialled
+    // player, and a career outside 0..7, keep both; an unsalaried caste has rank 0 and no salary.
+    int UpdateRank();
+    // One game minute toward the half-day pay: every 720 minutes half the salary plus
+    // Experience x 5 / 2 go to Finances (not while court-martialled, with negative experience or
+    // in an unsalaried caste).
+    void PayTick();
+    // Whether a caste draws a salary (EARTHCOM, INSURGENT, MILITARY, POLICE).
+    static bool IsSalariedCaste(int caste);
+    // Names of the career fields; "UNKNOWN" for a value outside their tables (a Rank above 4, a
+    // Career outside 0..7).
+    const char* RankName() const;
+    const char* StatusName() const;
+    const char* RaceName() const;
+    const char* CasteName() const;
+    const char* CareerName() const;
+    const char* GameTypeName() const;
     // Command list: cursor to the head, returning the entry count; fields of the entry at the
     // cursor ("" and 255 when there is none); the entry at the cursor appended to the career log;
     // the entry at the cursor deleted.
@@ -498,6 +540,9 @@ private:
 
 // The one record of the run, null when none exists.
 extern PlayerRecord* gamer;
+// Phase 0..4 of the minute tick: 0 at program start and after every completed minute. It belongs
+// to the run, not to a career, and is never saved.
+extern int16_t TickPhase;
 // The global new-player flag: 0 after the record is built, 1 after the new-player set-up.
 extern uint8_t new_player_flag;
 

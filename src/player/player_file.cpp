@@ -210,7 +210,8 @@ bool body_check(plat::ByteReader& in, std::string* error) {
 }  // namespace
 
 int PlayerRecord::WriteBody(plat::ByteWriter& out) {
-    // The minute tick has no phases yet: every state is already at a whole minute.
+    // A saved career stands at a whole minute: the minute begun is completed first.
+    if (HasCareer()) AdvanceMinutes(0);
     SavedReturnScreen = static_cast<int16_t>(ReturnScreen);
     // A record never set up has no crew objects yet: its crew is stored as made empty.
     if (!Crew[0]) CreateCrew();

@@ -50,59 +50,6 @@ const char* PlayerRecord::LandShuttle(int16_t s) {
     return craft_status_move(Shuttles[static_cast<size_t>(s)].Status, 6, "SHUTTLE", s);
 }
 
-// ---- stand-in until duties and the duty tick land: the duty texts of the duty codes, without
-// the base's structure name (duty 859 reads "AT BASE") and the marines' preparation countdown
-// (duty 879 reads "PREP FOR COMBAT") ----
-const char* PlayerRecord::CrewDutyText(int index) const {
-    static char buffer[72];
-    const CrewMember* m = GetCrewMember(index);
-    if (!m) return "";
-    const int flags = m->GetFlags();
-    if ((flags & CREW_VACANT) || ((flags & CREW_DEAD) && !(flags & (CREW_CLONING | CREW_CLONE_SUSPENDED))))
-        return "- - - - -";
-    const int d = m->GetDuty();
-    auto numbered = [&](const char* format, int n) {
-        std::snprintf(buffer, sizeof buffer, format, n);
-        return static_cast<const char*>(buffer);
-    };
-    if (d >= 0 && d <= 64) return d <= 11 ? "REPAIRS ON DECK1" : d <= 23 ? "REPAIRS ON DECK2" : d <= 55 ? "REPAIRS ON DECK3" : "REPAIRS ON SDECK";
-    if (d >= 65 && d <= 320) return numbered("REPAIRS ON IC%d", (d - 65) / 16 + 1);
-    if (d >= 321 && d <= 512) return numbered("REPAIRS ON SH%d", (d - 321) / 12 + 1);
-    if (d >= 513 && d <= 736) return numbered("REPAIRS ON OC%d", (d - 513) / 14 + 1);
-    if (d >= 738 && d <= 741) {
-        static const char* const kDecks[] = {"REPAIRS ON DECK1", "REPAIRS ON DECK2", "REPAIRS ON DECK3", "REPAIRS ON SDECK"};
-        return kDecks[d - 738];
-    }
-    if (d == DUTY_ON_STATION) return "ON-STATION";
-    if (d >= 745 && d <= 760) return numbered("FC%d PILOT", d - 744);
-    if (d >= 761 && d <= 776) return numbered("FC%d COPILOT", d - 760);
-    if (d >= 777 && d <= 792) return numbered("FC%d EVAC POD", d - 776);
-    if (d >= 793 && d <= 808) return numbered("READYING FC%d", d - 792);
-    if (d == DUTY_TRANSPORTER) return "TRANSPORTER";
-    if (d >= 842 && d <= 857) return numbered("SHUTTLE %d", d - 841);
-    if (d == DUTY_SEARCHING) return "SEARCHING";
-    if (d == DUTY_AT_BASE) return "AT BASE";
-    if (d == DUTY_MEDIBAY) {
-        if (flags & CREW_CLONE_SUSPENDED) return "SUSPENDED";
-        if (flags & CREW_CLONING) return numbered("%d%% COMPLETE", m->GetCondition());
-        return "MEDIBAY";
-    }
-    if (d == DUTY_DETENTION) return "DETENTION HOLD";
-    if (d == DUTY_AT_LARGE) return "ESCAPED";
-    if (d >= 863 && d <= 878) return numbered("HIJACKED SC%d", d - 862);
-    if (d == 879) return "PREP FOR COMBAT";
-    if (d == 880) return "READY TO DEPLOY";
-    if (d == 882) return "EXTRACT";
-    if (d >= 883 && d <= 898) return numbered("ATV %d", d - 882);
-    if (d == DUTY_NONE) {
-        const Compartment* c = m->GetCompartment();
-        if (!c) return "";
-        std::snprintf(buffer, sizeof buffer, "%s", c->GetName().c_str());
-        return buffer;
-    }
-    return "UNKNOWN";
-}
-
 // ---- stand-ins until the flight craft's and the shuttles' damage and destruction land (Flight
 // craft; Shuttles, ground vehicles and drones): the hit damages the craft's system record only
 // (no cockpit hit, no loss effects) and a destroyed craft only takes status DESTROYED (3) ----
@@ -126,3 +73,17 @@ void PlayerRecord::DamageShuttleSystem(int s, int position, int amount) {
 void PlayerRecord::DestroyShuttle(int s) {
     if (s >= 0 && s < static_cast<int>(Shuttles.size())) Shuttles[static_cast<size_t>(s)].Status = CRAFT_DESTROYED;
 }
+
+// ---- stand-ins until the craft's minute steps land (Fighter readying, flight engineers and
+// loadouts; Shuttles, ground vehicles and drones): the minute tick's craft phase changes nothing
+// yet ----
+void PlayerRecord::FlightCraftTick(int, int) {}
+void PlayerRecord::ShuttleTick(int) {}
+void PlayerRecord::AtvTick(int) {}
+void DroneRecord::Tick() {}
+
+// ---- stand-ins until the hostile persons' hijack check and the officers' advisories land
+// (Marines, hostile persons and the marine watch; Crew advisories and duty rotations): no craft
+// is hijacked and no advisory is given ----
+int PlayerRecord::HijackCheck() { return 0; }
+void PlayerRecord::CrewAdvisories() {}

@@ -22,6 +22,7 @@
 #include "player/player.h"
 #include "player/pl_system.h"
 #include "regions/script_handlers.h"
+#include "regions/transition.h"
 #include "shell/screens.h"
 #include "world/damage.h"
 #include "world/damage_pending.h"
@@ -261,7 +262,8 @@ void elapse_time() {
     Clock.game_minutes += minutes;
     gamer->PendingTimeSkip = 0;
     trigger_region_clear_fire();
-    gamer->TimeStep(static_cast<int>(int64_t{minutes} * 60000 / 12000 + 1));
+    // The ship lost in any of the ticks starts the loss sequence once.
+    if (gamer->TimeStep(static_cast<int>(int64_t{minutes} * 60000 / 12000 + 1)) == 5) loss_sequence_start();
     // 3. Store lists, the command ship's upgrades and the mission-complete notice.
     game_log_above(1, "after elapse_time, gamer->status is %d\n", gamer->Status);
     for (int slot = 0; slot <= kSlotLastVehicle; ++slot) {

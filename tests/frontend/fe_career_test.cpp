@@ -10,7 +10,6 @@
 #include "core/game_exit.h"
 #include "frontend/fe_career.h"
 #include "frontend/fe_entity.h"
-#include "frontend/fe_pending.h"
 #include "frontend/fe_screen.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -319,7 +318,7 @@ TEST_F(CareerData, RankAndSalaryOfTheNewCareer) {
         p.Career = static_cast<uint16_t>(c.career);
         p.GameType = static_cast<uint16_t>(c.game_type);
         p.Experience = c.experience;
-        EXPECT_EQ(career_rank_update(p), c.rank) << c.caste << "/" << c.career;
+        EXPECT_EQ(p.UpdateRank(), c.rank) << c.caste << "/" << c.career;
         EXPECT_EQ(p.Salary, c.salary) << c.caste << "/" << c.career;
     }
 }

@@ -113,3 +113,24 @@ TEST_F(RestartData, AStartRegionNothingFitsEndsTheGameNamingIt) {
 }
 
 }  // namespace
+
+// Hours of game time aboard the sample quick start: nobody of its crew is worn down by an
+// uninhabitable room (every room has its life support powered), the commander keeps flying
+// fighter 1 and the ship stays out of RED.
+TEST_F(RestartData, TheQuickStartsCrewLivesThroughHoursOfGameTime) {
+    quick_player_create();
+    const int16_t phase = TickPhase;
+    TickPhase = 0;
+    gamer->AdvanceMinutes(240);
+    TickPhase = phase;
+    EXPECT_EQ(gamer->GetCrewDuty(0), 745) << "the commander flies fighter 1";
+    EXPECT_LT(gamer->ShipCondition, SHIP_RED);
+    for (int i = 0; i <= 236; ++i) {
+        const CrewMember* m = gamer->GetCrewMember(i);
+        if (!m || !m->IsStaffed() || (m->GetFlags() & CREW_VACANT)) continue;
+        EXPECT_TRUE(m->IsPresent()) << "crew " << i << " died";
+        EXPECT_GE(m->GetCondition(), 50) << "crew " << i << " in " << m->GetCompartmentId();
+        EXPECT_LE(m->GetFatigue(), 50) << "crew " << i << " in " << m->GetCompartmentId();
+        EXPECT_NE(m->GetDuty(), DUTY_MEDIBAY) << "crew " << i;
+    }
+}
