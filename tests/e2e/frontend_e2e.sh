@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The management screens in the real kvl: in flight the roster key (Alt+R) opens the roster
 # screen, whose statistics page shows on the window over the shared background; the pointer on the icon bar
-# unrolls its strip, and a click on an entry opens that screen; its "RETURN TO FLIGHT" button
-# goes back to flight, which keeps drawing frames until the player quits.
+# unrolls its strip, and a click on an entry opens that screen (the commlink); Esc there goes back
+# to flight, which keeps drawing frames until the player quits.
 # Usage: frontend_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -38,15 +38,18 @@ wait_log '^icon menu: strip 4 opened$' 30
 wait_log '^icon menu: item 3, screen 17$' 30
 wait_log '^roster screen left with 17$' 30
 wait_log '^frontend_dispatch: screen 17$' 30
-wait_log '^screen COMMLINK shown$' 30
+wait_log '^commlink shown, page 0$' 30
 xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
 sleep 1
 
-# "RETURN TO FLIGHT" is centred at row 300, column 320 of the 640 x 480 page (the window's size).
-xdotool mousemove --window "$WID" 320 306 || fail "xdotool mousemove failed"
-sleep 0.3
-xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-wait_log '^screen COMMLINK left with 20$' 30
+# Esc, the front end's quit key, goes back to flight (held a moment: the screen reads the key's
+# command from the keyboard's state).
+for _ in $(seq 1 10); do
+  grep -q '^commlink left with 20, page ' "$LOG" && break
+  xdotool keydown --window "$WID" Escape; sleep 0.4; xdotool keyup --window "$WID" Escape
+  sleep 1
+done
+wait_log '^commlink left with 20, page ' 30
 wait_log '^Active Screen is 20$' 30
 before=$(count_frames)
 for _ in $(seq 1 300); do
