@@ -2,7 +2,7 @@
 # The dock, commlink and mission screens in the real kvl, with a prepared commander of the sample
 # carrier saved at the dock screen of ASHBY DOCK (profile state "carrier:docked"):
 #   dock     the game starts at the station's picture; the first button opens the logistics
-#            computer, Esc there comes back to the dock, and the second button leaves: ExitOption
+#            computer, the icon bar's FLIGHT entry there comes back to the dock, and the second button leaves: ExitOption
 #            1 in kvlconfig.ini and the flight's frames go on; quitting ends with status 0.
 #   screens  from the logistics computer F7 shows the career log (grey lines from column 45, row
 #            80); F5 shows the current scenario's description; its back button gives the list, a
@@ -45,6 +45,26 @@ key_hold_until() {
   done
   wait_log "$2" 10
 }
+# Unrolls the icon bar (its tab at rows 24-50, columns 452-564) and clicks its first entry, FLIGHT
+# (rows 61-79), until the log holds a line matching $1.
+icon_flight_until() {
+  local i j
+  for ((i = 0; i < 6; i++)); do
+    grep -qE -- "$1" "$LOG" && return 0
+    xdotool mousemove --window "$WID" 508 37 || fail "xdotool mousemove failed"
+    sleep 1
+    xdotool mousemove --window "$WID" 508 70 || fail "xdotool mousemove failed"
+    sleep 1
+    xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
+    for ((j = 0; j < 40; j++)); do
+      grep -qE -- "$1" "$LOG" && return 0
+      sleep 0.1
+    done
+    xdotool mousemove --window "$WID" 300 300
+    sleep 0.5
+  done
+  wait_log "$1" 5
+}
 count_frames() { grep -cE '^frame [0-9]+,' "$LOG"; }
 
 make_game
@@ -82,7 +102,12 @@ wait_log '^dock: station crew taken on$' 10
 
 case "$CASE" in
 dock)
-  key_hold_until Escape '^dock screen shown at ASHBY DOCK$'
+  # The icon bar's FLIGHT entry ends the logistics computer, and the dock screen comes back.
+  icon_flight_until '^icon menu: item 0, screen 20$'
+  for _ in $(seq 1 100); do
+    [ "$(grep -c '^dock screen shown at ASHBY DOCK$' "$LOG")" -ge 2 ] && break
+    sleep 0.1
+  done
   [ "$(grep -c '^dock screen shown at ASHBY DOCK$' "$LOG")" -ge 2 ] || fail "the dock screen did not come back"
   sleep 1
   # The second button (rows 442-473): leave and launch.

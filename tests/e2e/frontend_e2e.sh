@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The management screens in the real kvl: in flight the roster key (Alt+R) opens the roster
 # screen, whose statistics page shows on the window over the shared background; the pointer on the icon bar
-# unrolls its strip, and a click on an entry opens that screen (the commlink); Esc there goes back
-# to flight, which keeps drawing frames until the player quits.
+# unrolls its strip, and a click on an entry opens that screen (the commlink); the bar's FLIGHT entry there
+# goes back to flight, which keeps drawing frames until the player quits.
 # Usage: frontend_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -42,12 +42,14 @@ wait_log '^commlink shown, page 0$' 30
 xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
 sleep 1
 
-# Esc, the front end's quit key, goes back to flight (held a moment: the screen reads the key's
-# command from the keyboard's state).
-for _ in $(seq 1 10); do
+# The icon bar's first entry, FLIGHT (rows 61-79 of the strip), goes back to flight.
+for _ in $(seq 1 6); do
   grep -q '^commlink left with 20, page ' "$LOG" && break
-  xdotool keydown --window "$WID" Escape; sleep 0.4; xdotool keyup --window "$WID" Escape
-  sleep 1
+  xdotool mousemove --window "$WID" 508 37; sleep 1
+  xdotool mousemove --window "$WID" 508 70; sleep 1
+  xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
+  sleep 2
+  xdotool mousemove --window "$WID" 100 400; sleep 0.5
 done
 wait_log '^commlink left with 20, page ' 30
 wait_log '^Active Screen is 20$' 30
