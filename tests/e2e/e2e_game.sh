@@ -152,3 +152,20 @@ shoot() {
   done
   fail "no screen shot written"
 }
+
+# Clicks at a point (column, row) of the 640 x 480 page (the window's size, window $WID) until the
+# log holds a line matching $3.
+click_until() {
+  local i j
+  for ((i = 0; i < 6; i++)); do
+    grep -qE -- "$3" "$LOG" && return 0
+    xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+    sleep 0.3
+    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+    for ((j = 0; j < 40; j++)); do
+      grep -qE -- "$3" "$LOG" && return 0
+      sleep 0.1
+    done
+  done
+  wait_log "$3" 5
+}
