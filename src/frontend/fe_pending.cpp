@@ -25,3 +25,14 @@ int FindTransporterTeam(const PlayerRecord& p, int n) {
     }
     return 255;
 }
+
+// ---- stand-in until the career's rank names land (PlayerRecord::RankName replaces it) ----
+const char* RankName(const PlayerRecord& p) {
+    static const char* const kPilots[5] = {"ENSIGN", "LIEUTENANT", "MAJOR", "LT.COMMANDER", "COMMANDER"};
+    static const char* const kMarines[5] = {"PRIVATE", "LANCE CORPORAL", "CORPORAL", "SERGEANT", "COMMAND SERGEANT"};
+    static const char* const kCommanders[5] = {"COMMANDER", "FLEET COMMANDER", "STRATEGIC COMMANDER",
+                                               "TACOPS COMMANDER", "SUPREME COMMANDER"};
+    if (p.Rank > 4 || p.Career > 7) return "UNKNOWN";
+    const char* const* t = p.Career == 1 || p.Career == 2 ? kPilots : p.Career >= 3 && p.Career <= 5 ? kMarines : kCommanders;
+    return t[p.Rank];
+}

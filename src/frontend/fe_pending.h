@@ -13,3 +13,9 @@ int FindFcReadier(const PlayerRecord& player, int f, int n);
 // Replaced by PlayerRecord::FindTransporterTeam (n): the CrewIndex of the n-th member (0-based,
 // CrewIndex order) whose current, previous or earlier duty is the transporter (841); 255 when none.
 int FindTransporterTeam(const PlayerRecord& player, int n);
+
+// ---- stand-in until the career's rank names land ----
+// Replaced by PlayerRecord::RankName: the name of Rank 0..4 in the career's table (pilots 1, 2:
+// "ENSIGN" ...; marines 3..5: "PRIVATE" ...; commanders 0, 6, 7: "COMMANDER" ...); "UNKNOWN" for a
+// rank above 4 or a career outside 0..7.
+const char* RankName(const PlayerRecord& player);

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "frontend/commlink.h"
+#include "frontend/dock.h"
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
@@ -15,6 +17,7 @@
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
 #include "frontend/logistix.h"
+#include "frontend/mission_screen.h"
 #include "frontend/options_screen.h"
 #include "frontend/tactical.h"
 #include "platform/kit2d.h"
@@ -46,13 +49,13 @@ std::string upper(std::string s) {
 
 FrontEndScreens game_screens() {
     FrontEndScreens s;
-    s.dock_loop = [](int) { return placeholder_screen("DOCK"); };
+    s.dock_loop = dock_loop;
     s.options = OptionsScreen;
     s.navitron = [] { return placeholder_screen("NAVIGATION COMPUTER"); };
     s.trade = [] { return placeholder_screen("TRADE"); };
-    s.missions = [] { return placeholder_screen("MISSIONS"); };
+    s.missions = [] { return MissionScreen(frontend_library()); };
     s.roster = RosterScreen;
-    s.commlink = [] { return placeholder_screen("COMMLINK"); };
+    s.commlink = CommlinkScreen;
     s.logistix = LogistixScreen;
     s.tactical = TacticalScreen;
     s.saved_games = saved_games_screen;

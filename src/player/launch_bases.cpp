@@ -1,12 +1,12 @@
 #include "player/launch_bases.h"
 
 const LaunchBaseRow launch_bases[] = {
-    {"ASHBY DOCK", "ASHBYZ", "TERRAN", "EARTHCOM", "lbashby", "ASHBY LANE"},
-    {"VANTA RING", "VANTAZ", "EMPIRIAN", "MILITARY", "lbvanta", "VANTA REACH"},
-    {"WICK HAVEN", "KESTRELZ", "MIXED", "TRADER", "lbwick", "KESTREL GATE"},
-    {"BRISK FORT", "BRISK", "VESPERON", "MILITARY", "lbbrisk", "BRISK FIELD"},
-    {"CORVIN HOLD", "ASHBY SURF", "TERRAN", "RAIDER", "lbcorvin", "CORVIN PITS"},
-    {"VIDEZOHQ", "XC1Z", "TERRAN", "EARTHCOM", "lbvidezo", "ZONEXC1"},
+    {"ASHBY DOCK", "ASHBYZ", "TERRAN", "EARTHCOM", "SSTAT1", "ASHBY LANE"},
+    {"VANTA RING", "VANTAZ", "EMPIRIAN", "MILITARY", "SSTAT2", "VANTA REACH"},
+    {"WICK HAVEN", "KESTRELZ", "MIXED", "TRADER", "SSTAT3", "KESTREL GATE"},
+    {"BRISK FORT", "BRISK", "VESPERON", "MILITARY", "SBASE1", "BRISK FIELD"},
+    {"CORVIN HOLD", "ASHBY SURF", "TERRAN", "RAIDER", "SBASE2", "CORVIN PITS"},
+    {"VIDEZOHQ", "XC1Z", "TERRAN", "EARTHCOM", "VIDEZOHQ", "ZONEXC1"},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -13,7 +13,8 @@ struct LaunchBaseRow {
     const char* start_region;  // at most 12
     const char* race;          // "MIXED": any race
     const char* caste;
-    const char* picture;       // picture key; the file is key + ".bmp"
+    const char* picture;       // picture key: key + ".bmp" on the new-career screen; the station
+                               // picture of the key on the dock screen
     const char* launch_zone;   // at most 12
 };
 

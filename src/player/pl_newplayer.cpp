@@ -30,10 +30,14 @@ constexpr int kConsumerSolar = 0, kConsumerMainLife = 1, kConsumerAuxLife = 2, k
 // The name a restarted arcade game plays under.
 constexpr const char* kRestartName = "Commander";
 
+}  // namespace
+
 const char* scenario_prefix(int career) {
     static const char* const kPrefix[] = {"cmdr", "pps", "pef", "mmi", "mef", "msf"};
     return career >= 0 && career < 6 ? kPrefix[career] : "";
 }
+
+namespace {
 
 bool same_text(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 

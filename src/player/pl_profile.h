@@ -21,6 +21,10 @@ int save_player_profile(ProfileKeyWriter& out);
 // The same into the game's settings file (kvlconfig.ini).
 int save_player_profile();
 
+// The scenario-file prefix of a career 0..5 ("cmdr", "pps", "pef", "mmi", "mef", "msf"); "" for
+// any other career.
+const char* scenario_prefix(int career);
+
 // Rebuilds the record for an arcade restart: a new career of the same asset, scenario, places,
 // self model, career and rank (arcade game type, the default name), the player's craft chosen by
 // the asset class's kind; the old career log and flight save are deleted. Without a record: the

@@ -146,6 +146,7 @@ void enter_base(int kind) {
     if (gamer) {
         if (kind == kDockHeadquarters) {
             gamer->SetCurrentLocation(kHeadquartersName);
+            gamer->DockLocation = kHeadquartersName;  // the dock screen shows the headquarters' picture
         } else {
             const BaseEntry& b = base_table()[g_base_index];
             const std::string where = b.station ? b.name : (p && p->region ? region_location_name(*p->region) : "");

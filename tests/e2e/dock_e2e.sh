@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Docking at the headquarters in the real kvl: after the quick start's launch run the left display's
 # target keys step to the station VIDEZOHQ; Alt+D (the range check is skipped while the game log is open)
-# docks, the log shows the headquarters docking message, and the management screens open (screen
-# 1). "RETURN TO FLIGHT" goes back to flight and the game quits with exit code 0.
+# docks, the log shows the headquarters docking message, and the dock screen shows the headquarters
+# (screen 1). Its LAUNCH button leaves (ExitOption 1) and the game quits with exit code 0.
 # Usage: dock_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -23,13 +23,19 @@ wait_log '^docking at the headquarters VIDEZOHQ$' 30
 wait_log '^crew message -1: .+' 10
 wait_log '^Initializing frontend with 1$' 30
 wait_log '^frontend_dispatch: screen 1$' 30
-wait_log '^screen DOCK shown$' 60
+wait_log '^dock screen shown at VIDEZOHQ$' 60
 sleep 1
 
-# "RETURN TO FLIGHT" is centred at row 300, column 320 of the 640 x 480 page.
-xdotool mousemove --window "$WID" 320 306 || fail "xdotool mousemove failed"
-sleep 0.3
-xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
+# The dock menu's second button (rows 442-473, columns 545-639) leaves and launches.
+for _ in $(seq 1 6); do
+  grep -q '^dock screen left with 10$' "$LOG" && break
+  xdotool mousemove --window "$WID" 590 457 || fail "xdotool mousemove failed"
+  sleep 0.3
+  xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
+  sleep 2
+done
+wait_log '^dock screen left with 10$' 30
+wait_log '^Exit_option is 1$' 60
 wait_log '^Active Screen is 20$' 60
 quit_game
 echo "PASS"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The management screens in the real kvl: in flight the roster key (Alt+R) opens the roster
 # screen, whose statistics page shows on the window over the shared background; the pointer on the icon bar
-# unrolls its strip, and a click on an entry opens that screen; its "RETURN TO FLIGHT" button
+# unrolls its strip, and a click on an entry opens that screen (the commlink); the bar's FLIGHT entry there
 # goes back to flight, which keeps drawing frames until the player quits.
 # Usage: frontend_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
@@ -38,15 +38,20 @@ wait_log '^icon menu: strip 4 opened$' 30
 wait_log '^icon menu: item 3, screen 17$' 30
 wait_log '^roster screen left with 17$' 30
 wait_log '^frontend_dispatch: screen 17$' 30
-wait_log '^screen COMMLINK shown$' 30
+wait_log '^commlink shown, page 0$' 30
 xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
 sleep 1
 
-# "RETURN TO FLIGHT" is centred at row 300, column 320 of the 640 x 480 page (the window's size).
-xdotool mousemove --window "$WID" 320 306 || fail "xdotool mousemove failed"
-sleep 0.3
-xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-wait_log '^screen COMMLINK left with 20$' 30
+# The icon bar's first entry, FLIGHT (rows 61-79 of the strip), goes back to flight.
+for _ in $(seq 1 6); do
+  grep -q '^commlink left with 20, page ' "$LOG" && break
+  xdotool mousemove --window "$WID" 508 37; sleep 1
+  xdotool mousemove --window "$WID" 508 70; sleep 1
+  xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
+  sleep 2
+  xdotool mousemove --window "$WID" 100 400; sleep 0.5
+done
+wait_log '^commlink left with 20, page ' 30
 wait_log '^Active Screen is 20$' 30
 before=$(count_frames)
 for _ in $(seq 1 300); do

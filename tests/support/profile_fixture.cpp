@@ -57,6 +57,16 @@ void carrier_repair(PlayerRecord& p) {
     p.Stock[42] = 4;
 }
 
+// The carrier's commander docked at the Ashby station, saved while the dock screen was open (its
+// return screen 5), with a few entries in the career log.
+void carrier_docked(PlayerRecord& p) {
+    carrier_commander(p);
+    p.DockLocation = "ASHBY DOCK";
+    p.SetCurrentLocation("ASHBY");
+    p.LogEntry("DOCKING", "Docked at ASHBY DOCK for supplies.");
+    p.LogEntry("REPAIRS", "The station's engineers are aboard.");
+}
+
 }  // namespace
 
 bool write_profile_fixture(const std::string& state, int profile, std::string* error) {
@@ -69,7 +79,8 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     std::string name, region;
     const bool dark = state == "carrier-dark";
     const bool repair = state == "carrier:repair";
-    const bool carrier = state == "carrier" || dark || repair;
+    const bool docked = state == "carrier:docked";
+    const bool carrier = state == "carrier" || dark || repair || docked;
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
     else if (state != "quick" && !carrier) return fail("unknown profile state '" + state + "'");
@@ -88,9 +99,10 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (!name.empty()) gamer->Name = name;
     if (!region.empty()) gamer->StartRegion = region;
     if (repair) carrier_repair(*gamer);
+    else if (docked) carrier_docked(*gamer);
     else if (carrier) carrier_commander(*gamer);
     if (dark) gamer->ShipSystems[53].SetCondition(0);  // "S/REACTOR"
-    ReturnScreen = kScreenFlight;
+    ReturnScreen = docked ? 5 : kScreenFlight;
     const int result = gamer->SaveToFile(profile);
     player_record_destroy();
     if (result != 0) return fail("profile " + std::to_string(profile) + " could not be written");
