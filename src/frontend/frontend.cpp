@@ -15,8 +15,10 @@
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
 #include "frontend/logistix.h"
+#include "frontend/navitron.h"
 #include "frontend/options_screen.h"
 #include "frontend/tactical.h"
+#include "frontend/trade.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -48,8 +50,8 @@ FrontEndScreens game_screens() {
     FrontEndScreens s;
     s.dock_loop = [](int) { return placeholder_screen("DOCK"); };
     s.options = OptionsScreen;
-    s.navitron = [] { return placeholder_screen("NAVIGATION COMPUTER"); };
-    s.trade = [] { return placeholder_screen("TRADE"); };
+    s.navitron = NavitronScreen;
+    s.trade = TradeScreen;
     s.missions = [] { return placeholder_screen("MISSIONS"); };
     s.roster = RosterScreen;
     s.commlink = [] { return placeholder_screen("COMMLINK"); };

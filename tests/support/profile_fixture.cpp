@@ -69,7 +69,9 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     std::string name, region;
     const bool dark = state == "carrier-dark";
     const bool repair = state == "carrier:repair";
-    const bool carrier = state == "carrier" || dark || repair;
+    const std::string place = state.rfind("carrier@", 0) == 0 ? state.substr(8) : std::string();
+    const bool carrier = state == "carrier" || dark || repair || !place.empty();
+    if (state.rfind("carrier@", 0) == 0 && place.empty()) return fail("profile state '" + state + "' names nothing");
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
     else if (state != "quick" && !carrier) return fail("unknown profile state '" + state + "'");
@@ -90,6 +92,10 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (repair) carrier_repair(*gamer);
     else if (carrier) carrier_commander(*gamer);
     if (dark) gamer->ShipSystems[53].SetCondition(0);  // "S/REACTOR"
+    if (!place.empty()) {
+        gamer->SetCurrentLocation(place);
+        gamer->Finances = 1000000;
+    }
     ReturnScreen = kScreenFlight;
     const int result = gamer->SaveToFile(profile);
     player_record_destroy();
