@@ -22,6 +22,10 @@ namespace {
 
 constexpr const char* kNone = "- - - - -";
 constexpr int kCaptionColumn = 285, kValueColumn = 435;
+// Alt+Q: the letter with the Alt bit, or the form the window gives a key pressed under Alt (the
+// extended code of Q's scan code 0x10), with or without the Alt bit (Alt may be up by the time
+// the key is read).
+constexpr int kAltQ = 'Q' + 0x200, kAltQExtended = 256 + 0x10;
 
 struct NavScreenState {
     NavScroll scroll;
@@ -162,10 +166,12 @@ int pass(int32_t& result) {
     if (g_nav.state != kNavDestroyed && nav_arrows_step(g_nav.scroll, key_is_down, plat::clock_ms())) scrolled();
     const int key = key_with_modifiers();
     if (key == 0) return 1;
-    const bool leave = g_nav.state == kNavDestroyed || key == 593;
+    const bool leave = g_nav.state == kNavDestroyed || key == kAltQ || (key & ~0x200) == kAltQExtended;
     if (leave) {
+        // The dispatcher makes the last screen it ran the active one; handing it the return
+        // screen takes the player there instead of back into this screen.
         ActiveScreen = ReturnScreen;
-        result = 0;
+        result = ReturnScreen;
         return 0;
     }
     if (key == 13) pick(MouseRow, MouseColumn);

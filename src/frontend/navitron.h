@@ -48,6 +48,7 @@ bool nav_pick_apply(PlayerRecord& player, const std::string& name);
 // text when the name or its star is not in the tables.
 std::string nav_display_name(const std::string& name, const std::string& previous);
 
-// Runs the screen: the screen number the event loop delivered, or 0 when the player left with
-// Alt+Q (or any key on a destroyed computer), ActiveScreen then being ReturnScreen.
+// Runs the screen: the screen number the event loop delivered, or ReturnScreen (also made the
+// active screen) when the player left with Alt+Q (or any key on a destroyed computer); 0 when
+// started with another screen active.
 int NavitronScreen();

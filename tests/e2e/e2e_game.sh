@@ -10,7 +10,7 @@ export SDL_AUDIODRIVER=dummy
 PROFILE_WRITER="${PROFILE_WRITER:-$(dirname "$KVL")/../tests/e2e/kvl_profile_writer}"
 
 # Writes prepared profiles into game folder $1: profile_prepare DIR STATE PROFILE... (states:
-# "quick", "quick:NAME", "quick@REGION", "carrier", "carrier:repair", "carrier@PLANET").
+# "quick", "quick:NAME", "quick@REGION", "carrier", "carrier:repair", "carrier@REGION").
 profile_prepare() {
   "$PROFILE_WRITER" "$@" >>"$WORK/profiles.txt" 2>&1 || fail "profile writer: $(tail -3 "$WORK/profiles.txt")"
 }
@@ -151,4 +151,21 @@ shoot() {
     done
   done
   fail "no screen shot written"
+}
+
+# Clicks at a point (column, row) of the 640 x 480 page (the window's size) until the log holds a
+# line matching $3: a click the screen reads while it is still drawing can be lost under load.
+click_until() {
+  local i j
+  for ((i = 0; i < 6; i++)); do
+    grep -qE -- "$3" "$LOG" && return 0
+    xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+    sleep 0.3
+    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+    for ((j = 0; j < 40; j++)); do
+      grep -qE -- "$3" "$LOG" && return 0
+      sleep 0.1
+    done
+  done
+  wait_log "$3" 5
 }

@@ -15,22 +15,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_logistix_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Clicks at a point (column, row) of the 640 x 480 page (the window's size) until the log holds a
-# line matching $3: a click the screen reads while it is still drawing can be lost under load.
-click_until() {
-  local i j
-  for ((i = 0; i < 6; i++)); do
-    grep -qE -- "$3" "$LOG" && return 0
-    xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-    sleep 0.3
-    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-    for ((j = 0; j < 40; j++)); do
-      grep -qE -- "$3" "$LOG" && return 0
-      sleep 0.1
-    done
-  done
-  wait_log "$3" 5
-}
 shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
 check() { python3 "$HERE/logistix_shot_check.py" "$@" || fail "screen check '$1' failed"; }
 

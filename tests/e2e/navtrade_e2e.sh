@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The navigation and trade computers in the real kvl, with a prepared commander aboard the sample
-# carrier at VANTA (a planet with a star station) and a million credits: from the logistics
-# computer (Alt+L in the cockpit view) F3 shows the navigation computer with the galaxy map in its
-# view (a planet mark among the map's pixels) and green status captions at column 285 from row
-# 420; a click on another planet's mark makes it the current destination, and once the screen is
-# left with Alt+Q the settings file names it as Setnavpoint. Back in the logistics computer F4
+# carrier starting at VANTA (a planet with a star station, whose law forbids contraband) with a
+# million credits: from the logistics computer (Alt+L in the cockpit view) F3 shows the navigation
+# computer with the galaxy map in its view (a planet mark among the map's pixels) and green status
+# captions at column 285 from row 420; a click on another planet's mark makes it the current
+# destination, and once the screen is
+# left with Alt+Q (back to the logistics computer) the settings file names it as Setnavpoint. F4
 # shows the trade page; buying one unit of an item the base stocks lowers the finances line and
 # raises that row's count. A window close then ends the game with status 0.
 # Usage: navtrade_e2e.sh KVL MKDATA DATA-DIR
@@ -14,21 +15,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_navtrade_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Clicks at a point (column, row) of the 640 x 480 page until the log holds a line matching $3.
-click_until() {
-  local i j
-  for ((i = 0; i < 6; i++)); do
-    grep -qE -- "$3" "$LOG" && return 0
-    xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-    sleep 0.3
-    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-    for ((j = 0; j < 40; j++)); do
-      grep -qE -- "$3" "$LOG" && return 0
-      sleep 0.1
-    done
-  done
-  wait_log "$3" 5
-}
 # Holds key $1 a moment (the screens read a key's command from the keyboard's state) until the log
 # holds a line matching $2.
 key_held_until() {
@@ -64,7 +50,7 @@ changed() { python3 "$HERE/logistix_shot_check.py" changed "$@" || fail "screen 
 
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-profile_prepare "$WORK/game" carrier@VANTA 0
+profile_prepare "$WORK/game" carrier@VANTAZ 0
 start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^frame 101,' 120
 find_window
@@ -86,8 +72,9 @@ row=$(echo "$mark" | awk '{print $5}' | cut -d, -f1)
 col=$(echo "$mark" | awk '{print $5}' | cut -d, -f2)
 click_until "$col" "$row" "^navitron: nav point '$name'\$"
 sleep 0.5
+# Alt+Q goes back to the screen the navigation computer was opened from.
 xdotool key --window "$WID" alt+q
-wait_log '^navitron left with 0$' 30
+wait_log '^navitron left with 18$' 30
 for _ in $(seq 1 50); do
   grep -q "^Setnavpoint=$name" "$WORK/game/kvlconfig.ini" && break
   sleep 0.2
@@ -95,17 +82,32 @@ done
 grep -q "^Setnavpoint=$name" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini does not name $name as Setnavpoint"
 
 # The trade page, from the logistics computer.
-logistix_open
+for _ in $(seq 1 100); do
+  [ "$(grep -c '^logistix shown$' "$LOG")" -ge 2 ] && break
+  sleep 0.2
+done
+[ "$(grep -c '^logistix shown$' "$LOG")" -ge 2 ] || fail "Alt+Q did not go back to the logistics computer"
 key_held_until F4 '^trade page shown$'
 sleep 1
-line=$(grep -E '^trade: row [0-9]+ item [0-9]+ base [1-9][0-9]* current [0-9]+$' "$LOG" | head -1)
-[ -n "$line" ] || fail "the trade page lists no item the base stocks"
-i=$(echo "$line" | awk '{print $3}')
-item=$(echo "$line" | awk '{print $5}')
-current=$(echo "$line" | awk '{print $9}')
+# The first row whose item the base stocks and the ship has room for: its buy button (column 412,
+# row 110 + 15 i) buys one.
 shot before
-# The row's buy button at column 412, row 110 + 15 i.
-click_until 430 $((110 + 15 * i + 6)) "^trade: bought item $item, stock $((current + 1)),"
+bought=""
+while read -r line; do
+  i=$(echo "$line" | awk '{print $3}')
+  item=$(echo "$line" | awk '{print $5}')
+  current=$(echo "$line" | awk '{print $9}')
+  n=$(grep -c '^trade: ' "$LOG")
+  xdotool mousemove --window "$WID" 430 $((110 + 15 * i + 6)) || fail "xdotool mousemove failed"
+  sleep 0.3
+  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+  for _ in $(seq 1 30); do
+    [ "$(grep -c '^trade: ' "$LOG")" -gt "$n" ] && break
+    sleep 0.1
+  done
+  if grep -q "^trade: bought item $item, stock $((current + 1))," "$LOG"; then bought=$item; break; fi
+done < <(grep -E '^trade: row [0-9]+ item [0-9]+ base [1-9][0-9]* current [0-9]+$' "$LOG")
+[ -n "$bought" ] || fail "no item of the trade page could be bought"
 sleep 0.5
 shot after
 window_geometry "$WID"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input_state.h"
 #include "frontend/fe_fixture.h"
 #include "frontend/navitron.h"
 #include "player/datatables.h"
@@ -232,9 +233,26 @@ TEST_F(NavitronRun, APickOutsideEveryBoxAndAnotherScreenWordDoNothing) {
 TEST_F(NavitronRun, ADestroyedComputerLeavesOnAnyClick) {
     player_.ShipSystems[3].SetCondition(10);
     press(374 - 184 + 60, 489 + 20);
-    EXPECT_EQ(NavitronScreen(), 0);
-    EXPECT_EQ(ActiveScreen, 18) << "back to the return screen";
+    EXPECT_EQ(NavitronScreen(), 18) << "on to the return screen";
+    EXPECT_EQ(ActiveScreen, 18);
     EXPECT_EQ(player_.NavPoint, "") << "nothing picked";
+}
+
+TEST_F(NavitronRun, AltQGoesOnToTheReturnScreen) {
+    // The letter under Alt, and the window's form of a key pressed under Alt (Alt already up).
+    struct Case {
+        int key, alt;
+    };
+    for (const Case c : {Case{'q', 8}, Case{256 + 0x10, 0}, Case{256 + 0x10, 8}}) {
+        mouse(100, 100, 0, 20);
+        plat::kit2d().push_key(c.key);
+        AltFlag = c.alt;
+        ActiveScreen = kFeNavitron;
+        EXPECT_EQ(NavitronScreen(), 18) << c.key;
+        EXPECT_EQ(ActiveScreen, 18) << c.key;
+        AltFlag = 0;
+        script_.clear();
+    }
 }
 
 }  // namespace

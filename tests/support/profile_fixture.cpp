@@ -93,8 +93,11 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     else if (carrier) carrier_commander(*gamer);
     if (dark) gamer->ShipSystems[53].SetCondition(0);  // "S/REACTOR"
     if (!place.empty()) {
-        gamer->SetCurrentLocation(place);
+        gamer->StartRegion = place;
         gamer->Finances = 1000000;
+        // Room in the bays for trade: only the fixture's own stock stays aboard.
+        for (int i = 2; i < 386; ++i)
+            if (i != 58 && i != 67 && i != 71) gamer->Stock[static_cast<size_t>(i)] = 0;
     }
     ReturnScreen = kScreenFlight;
     const int result = gamer->SaveToFile(profile);

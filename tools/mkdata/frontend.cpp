@@ -71,6 +71,12 @@ public:
         kit_.draw_text(text);
     }
     void text_centre(int row, const std::string& text, uint32_t rgb) { text_at(width_ / 2, row, text, rgb); }
+    // A tab of a screen's overlay, lit (its page shows) or plain, the caption 10 rows below its top.
+    void tab(int left, int top, int right, int bottom, const std::string& caption, bool lit) {
+        fill(left, top, right, bottom, lit ? 0x2C5078 : 0x1C3048);
+        frame(left, top, right, bottom, lit ? 0xC0E0FF : 0x70A0D0);
+        text_at((left + right) / 2, top + 10, caption, 0xE0E8F0);
+    }
     void triangle(int direction, uint32_t rgb) {  // 0 up, 1 down, 2 left, 3 right
         colour(rgb);
         const int n = width_;
@@ -133,12 +139,7 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
     for (auto& o : overlays) {
         Canvas c(kit, 640, 480);
         c.text_centre(20, "LOGISTICS COMPUTER", 0xE0E8F0);
-        for (const Tab& t : kTabs) {
-            const bool lit = std::string(t.caption) == o[1];
-            c.fill(t.left, 427, t.right, 459, lit ? 0x2C5078 : 0x1C3048);
-            c.frame(t.left, 427, t.right, 459, lit ? 0xC0E0FF : 0x70A0D0);
-            c.text_at((t.left + t.right) / 2, 437, t.caption, 0xE0E8F0);
-        }
+        for (const Tab& t : kTabs) c.tab(t.left, 427, t.right, 459, t.caption, std::string(t.caption) == o[1]);
         add_picture(m, o[0], c);
     }
     for (int s = 0; s < 2; ++s) {
@@ -390,12 +391,7 @@ void make_navtrade_pictures(Mkdata& m, plat::Kit2d& kit) {
     for (auto& o : overlays) {
         Canvas c(kit, 640, 480);
         c.text_centre(20, "TRADE COMPUTER", 0xE0E8F0);
-        for (const auto& t : tabs) {
-            const bool lit = std::string(t.caption) == o[1];
-            c.fill(t.left, 428, t.right, 460, lit ? 0x2C5078 : 0x1C3048);
-            c.frame(t.left, 428, t.right, 460, lit ? 0xC0E0FF : 0x70A0D0);
-            c.text_at((t.left + t.right) / 2, 438, t.caption, 0xE0E8F0);
-        }
+        for (const auto& t : tabs) c.tab(t.left, 428, t.right, 460, t.caption, std::string(t.caption) == o[1]);
         add_picture(m, o[0], c);
     }
     {
