@@ -349,7 +349,7 @@ std::vector<CommlinkText> commlink_message_texts(const PlayerRecord& p, int page
     }
     if (requisitions) out.push_back({220, 120, "REQUISITIONS"});
     if (personal) {
-        out.push_back({220, 120, std::string(RankName(p)) + " " + name});
+        out.push_back({220, 120, std::string(p.RankName()) + " " + name});
         out.push_back({100, 135, "LAST LOCATION:"});
         out.push_back({220, 135, p.Currentloc()});
         out.push_back({100, 150, "VIOLATIONS:"});
@@ -420,7 +420,7 @@ std::vector<CommlinkText> commlink_message_texts(const PlayerRecord& p, int page
         body(255, {"ALL VIOLATIONS AGAINST YOU WILL BE CLEARED AND YOU ARE NOW",
                    "RE-INSTATED TO ACTIVE DUTY.  PLEASE RETURN TO YOUR ASSIGNED",
                    "SECTOR AND CONTINUE WITH YOUR DUTIES."});
-        out.push_back({100, 315, format1("GOOD LUCK, %s.", RankName(p))});
+        out.push_back({100, 315, format1("GOOD LUCK, %s.", p.RankName())});
         break;
     default: break;
     }

@@ -1,7 +1,9 @@
 #include "frontend/fe_pending.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "frontend/logistix.h"
 #include "player/crew_member.h"
 #include "player/player.h"
 
@@ -26,13 +28,37 @@ int FindTransporterTeam(const PlayerRecord& p, int n) {
     return 255;
 }
 
-// ---- stand-in until the career's rank names land (PlayerRecord::RankName replaces it) ----
-const char* RankName(const PlayerRecord& p) {
-    static const char* const kPilots[5] = {"ENSIGN", "LIEUTENANT", "MAJOR", "LT.COMMANDER", "COMMANDER"};
-    static const char* const kMarines[5] = {"PRIVATE", "LANCE CORPORAL", "CORPORAL", "SERGEANT", "COMMAND SERGEANT"};
-    static const char* const kCommanders[5] = {"COMMANDER", "FLEET COMMANDER", "STRATEGIC COMMANDER",
-                                               "TACOPS COMMANDER", "SUPREME COMMANDER"};
-    if (p.Rank > 4 || p.Career > 7) return "UNKNOWN";
-    const char* const* t = p.Career == 1 || p.Career == 2 ? kPilots : p.Career >= 3 && p.Career <= 5 ? kMarines : kCommanders;
-    return t[p.Rank];
+// ---- stand-ins until the player record's discipline (PlayerRecord::AddViolations), vehicle loads
+// (PlayerRecord::GetShuttleLoadSpace, PlayerRecord::GetAtvLoadSpace) and crew tasks
+// (PlayerRecord::AssignCrewToTask) land; those replace them ----
+void AddViolations(PlayerRecord& p, int16_t n) {
+    if (p.Race != 1 || (p.Caste != 0 && p.Caste != 2)) return;
+    p.Violations = static_cast<uint16_t>(std::max(0, static_cast<int>(p.Violations) + n));
+    if (p.Violations == 0) return;
+    const int32_t loss = 100 * static_cast<int32_t>(n);
+    p.Experience = p.Experience < loss ? 0 : p.Experience - loss;
 }
+
+namespace {
+int load_displacement(const std::array<int16_t, kCraftItemSlots>& amounts) {
+    int used = 0;
+    for (int i = 0; i < kCraftItemSlots; ++i) used += amounts[static_cast<size_t>(i)] * item_space(i);
+    return used;
+}
+}  // namespace
+
+int GetShuttleLoadSpace(const PlayerRecord& p, int s) {
+    if (s < 0 || s >= static_cast<int>(p.Shuttles.size())) return 0;
+    const ShuttleRecord& r = p.Shuttles[static_cast<size_t>(s)];
+    int free = 2000 - load_displacement(r.Cargo);
+    if (r.LoadedVehicle != kNoCraftLoaded) free -= item_space(98);
+    if (r.LoadedDrone != kNoCraftLoaded) free -= item_space(188);
+    return static_cast<int16_t>(free);
+}
+
+int GetAtvLoadSpace(const PlayerRecord& p, int v) {
+    if (v < 0 || v >= static_cast<int>(p.GroundVehicles.size())) return 0;
+    return static_cast<int16_t>(500 - load_displacement(p.GroundVehicles[static_cast<size_t>(v)].Load));
+}
+
+void AssignCrewToTask(PlayerRecord& p, int index, int task) { p.PlaceCrewIn(index, task); }

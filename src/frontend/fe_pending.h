@@ -2,6 +2,7 @@
 // lands. Each keeps the least behaviour its callers rely on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class PlayerRecord;
@@ -14,8 +15,16 @@ int FindFcReadier(const PlayerRecord& player, int f, int n);
 // CrewIndex order) whose current, previous or earlier duty is the transporter (841); 255 when none.
 int FindTransporterTeam(const PlayerRecord& player, int n);
 
-// ---- stand-in until the career's rank names land ----
-// Replaced by PlayerRecord::RankName: the name of Rank 0..4 in the career's table (pilots 1, 2:
-// "ENSIGN" ...; marines 3..5: "PRIVATE" ...; commanders 0, 6, 7: "COMMANDER" ...); "UNKNOWN" for a
-// rank above 4 or a career outside 0..7.
-const char* RankName(const PlayerRecord& player);
+// ---- stand-ins until the player record's discipline, vehicle loads and crew tasks land ----
+// Replaced by PlayerRecord::AddViolations (n): for a TERRAN player of caste EARTHCOM or MILITARY
+// the violations rise by n (never below 0) and, while any remain, 100 experience per violation
+// is taken (never below 0). Other players are left alone.
+void AddViolations(PlayerRecord& player, int16_t n);
+// Replaced by PlayerRecord::GetShuttleLoadSpace (s): 2000 less the cargo's displacement, less a
+// loaded ground vehicle's (item 98) and a loaded drone's (item 188); signed 16-bit.
+int GetShuttleLoadSpace(const PlayerRecord& player, int s);
+// Replaced by PlayerRecord::GetAtvLoadSpace (v): 500 less the load's displacement; signed 16-bit.
+int GetAtvLoadSpace(const PlayerRecord& player, int v);
+// Replaced by PlayerRecord::AssignCrewToTask (index, task): the member goes to that task (its
+// compartment).
+void AssignCrewToTask(PlayerRecord& player, int index, int task);

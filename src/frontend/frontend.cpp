@@ -18,8 +18,10 @@
 #include "frontend/fe_widgets.h"
 #include "frontend/logistix.h"
 #include "frontend/mission_screen.h"
+#include "frontend/navitron.h"
 #include "frontend/options_screen.h"
 #include "frontend/tactical.h"
+#include "frontend/trade.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -51,8 +53,8 @@ FrontEndScreens game_screens() {
     FrontEndScreens s;
     s.dock_loop = dock_loop;
     s.options = OptionsScreen;
-    s.navitron = [] { return placeholder_screen("NAVIGATION COMPUTER"); };
-    s.trade = [] { return placeholder_screen("TRADE"); };
+    s.navitron = NavitronScreen;
+    s.trade = TradeScreen;
     s.missions = [] { return MissionScreen(frontend_library()); };
     s.roster = RosterScreen;
     s.commlink = CommlinkScreen;

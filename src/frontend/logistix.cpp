@@ -11,6 +11,7 @@
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_screen.h"
+#include "frontend/fe_widgets.h"
 #include "frontend/frontend.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
@@ -299,6 +300,27 @@ void CategoryButtons(bool load_them) {
 const ScreenImage& category_button(int category, int form) {
     if (category < 0 || category > 7 || form < 0 || form > 1) return kNoImage;
     return g_category_buttons[static_cast<size_t>(category)][static_cast<size_t>(form)];
+}
+
+int CategoryPopup(const std::vector<int>& categories, int row, int column) {
+    const ScreenImage& first_lit = category_button(0, 1);
+    const int count = static_cast<int>(categories.size());
+    if (first_lit.empty() || count == 0) return -1;
+    const int item_height = first_lit.rows + 1;
+    ScreenImage plain, lit;
+    image_create(plain, nullptr, item_height * count, first_lit.columns);
+    image_create(lit, nullptr, item_height * count, first_lit.columns);
+    for (int k = 0; k < count; ++k) {
+        const int c = std::clamp(categories[static_cast<size_t>(k)], 0, 7);
+        const ScreenImage& p = category_button(c, 0);
+        const ScreenImage& l = category_button(c, 1);
+        BlitImage(plain, p, 0, 0, p.rows, p.columns, k * item_height, 0, false);
+        BlitImage(lit, l, 0, 0, l.rows, l.columns, k * item_height, 0, false);
+    }
+    const int chosen = IconStrip(plain, lit, row, column, count, 0, item_height, row - 5, column - 5,
+                                 row + plain.rows + 10, column + plain.columns + 10);
+    background_restore(row, column - 5, plain.rows + 12, plain.columns + 16);
+    return chosen >= 0 && chosen < count ? chosen : -1;
 }
 
 void craft_pictures(bool load_them) {

@@ -77,6 +77,10 @@ void ShowFinances();
 // Loads (freeing earlier copies) or frees "lxbut%d%d.bmp", categories 1..8, forms 0 and 1.
 void CategoryButtons(bool load);
 const ScreenImage& category_button(int category, int form);
+// Unrolls the plain and lit buttons of the listed categories (0-based) stacked at (row, column),
+// each as high as a button plus 1, and gives the index in the list of the one clicked, -1 when the
+// pointer leaves; the area is restored from the background afterwards.
+int CategoryPopup(const std::vector<int>& categories, int row, int column);
 // Loads or frees the launch screen's craft pictures "crabut%02d%d.bmp", crafts 1..16, states 0, 1.
 void craft_pictures(bool load);
 const ScreenImage& craft_picture(int craft, int state);

@@ -66,24 +66,10 @@ void category_choose(int category) {
 
 // The category menu: the plain and lit buttons stacked into a drop-down under the button.
 int32_t category_menu(HotSpot) {
-    const int count = category_menu_size(PlayerVehicleKind());
-    const ScreenImage& first_lit = category_button(0, 1);
-    if (first_lit.empty()) return 0;
-    const int item_height = first_lit.rows + 1;
-    ScreenImage plain, lit;
-    image_create(plain, nullptr, item_height * count, first_lit.columns);
-    image_create(lit, nullptr, item_height * count, first_lit.columns);
-    for (int c = 0; c < count; ++c) {
-        const ScreenImage& p = category_button(c, 0);
-        const ScreenImage& l = category_button(c, 1);
-        BlitImage(plain, p, 0, 0, p.rows, p.columns, c * item_height, 0, false);
-        BlitImage(lit, l, 0, 0, l.rows, l.columns, c * item_height, 0, false);
-    }
-    const int x = 170 - first_lit.columns / 2;
-    const int chosen = IconStrip(plain, lit, 40, x, count, 0, item_height, 35, x - 5, plain.rows + 50,
-                                 x + plain.columns + 10);
-    background_restore(40, x - 5, plain.rows + 12, plain.columns + 16);
-    if (chosen >= 0 && chosen < count) {
+    std::vector<int> categories(static_cast<size_t>(category_menu_size(PlayerVehicleKind())));
+    for (size_t c = 0; c < categories.size(); ++c) categories[c] = static_cast<int>(c);
+    const int chosen = CategoryPopup(categories, 40, 170 - category_button(0, 1).columns / 2);
+    if (chosen >= 0) {
         game_log_printf("cargo: category %d\n", chosen);
         category_choose(chosen);
     } else {

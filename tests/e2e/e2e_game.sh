@@ -10,7 +10,8 @@ export SDL_AUDIODRIVER=dummy
 PROFILE_WRITER="${PROFILE_WRITER:-$(dirname "$KVL")/../tests/e2e/kvl_profile_writer}"
 
 # Writes prepared profiles into game folder $1: profile_prepare DIR STATE PROFILE... (states:
-# "quick", "quick:NAME", "quick@REGION", "carrier", "carrier:repair", "carrier:docked").
+# "quick", "quick:NAME", "quick@REGION", "carrier", "carrier:repair", "carrier:docked",
+# "carrier@REGION").
 profile_prepare() {
   "$PROFILE_WRITER" "$@" >>"$WORK/profiles.txt" 2>&1 || fail "profile writer: $(tail -3 "$WORK/profiles.txt")"
 }
@@ -153,8 +154,8 @@ shoot() {
   fail "no screen shot written"
 }
 
-# Clicks at a point (column, row) of the 640 x 480 page (the window's size, window $WID) until the
-# log holds a line matching $3.
+# Clicks at a point (column, row) of the 640 x 480 page (the window's size) until the log holds a
+# line matching $3: a click the screen reads while it is still drawing can be lost under load.
 click_until() {
   local i j
   for ((i = 0; i < 6; i++)); do

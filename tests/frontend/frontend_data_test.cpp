@@ -113,6 +113,38 @@ TEST_F(FrontEndData, CareerAndRosterPicturesLoad) {
     }
 }
 
+TEST_F(FrontEndData, NavigationAndTradePicturesLoad) {
+    std::vector<std::string> names = {"navitron.bmp", "tra-trad.bmp", "tra-info.bmp", "iibox.bmp", "lxbut80.bmp",
+                                      "lxbut81.bmp"};
+    for (int k = 0; k < 3; ++k)
+        for (int s = 0; s < 2; ++s) names.push_back("tcbut" + std::to_string(k) + std::to_string(s) + ".bmp");
+    for (const std::string& name : names) {
+        ScreenImage im;
+        res_bitmap_load(lib_, name.c_str(), im);
+        EXPECT_FALSE(im.empty()) << name;
+    }
+    // The violation box holds its button (at row 150, column 180 of it).
+    ScreenImage box;
+    res_bitmap_load(lib_, "iibox.bmp", box);
+    EXPECT_GE(box.rows, 150 + 24);
+    EXPECT_GE(box.columns, 180 + 64);
+    // The galaxy map scrolls in the 590 x 350 view and holds every planet of the chart.
+    ScreenImage map;
+    res_bitmap_load(lib_, "galaxy.bmp", map);
+    EXPECT_GT(map.columns, 590);
+    EXPECT_GT(map.rows, 350);
+    const SignedTable chart = signed_table_read(lib_, "navchart.ini");
+    ASSERT_EQ(chart.result, SignedTable::kOk);
+    std::vector<StarRecord> stars;
+    std::vector<PlanetRecord> planets;
+    ASSERT_TRUE(navchart_ini_parse(chart.text, stars, planets, nullptr));
+    ASSERT_FALSE(planets.empty());
+    for (const PlanetRecord& p : planets) {
+        EXPECT_LT(p.XLoc() + 10, map.columns) << p.Name();
+        EXPECT_LT(p.YLoc() + 10, map.rows) << p.Name();
+    }
+}
+
 TEST_F(FrontEndData, FontsHaveTheirSizes) {
     struct Case {
         const char* name;

@@ -80,7 +80,9 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     const bool dark = state == "carrier-dark";
     const bool repair = state == "carrier:repair";
     const bool docked = state == "carrier:docked";
-    const bool carrier = state == "carrier" || dark || repair || docked;
+    const std::string place = state.rfind("carrier@", 0) == 0 ? state.substr(8) : std::string();
+    const bool carrier = state == "carrier" || dark || repair || docked || !place.empty();
+    if (state.rfind("carrier@", 0) == 0 && place.empty()) return fail("profile state '" + state + "' names nothing");
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
     else if (state != "quick" && !carrier) return fail("unknown profile state '" + state + "'");
@@ -102,6 +104,13 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     else if (docked) carrier_docked(*gamer);
     else if (carrier) carrier_commander(*gamer);
     if (dark) gamer->ShipSystems[53].SetCondition(0);  // "S/REACTOR"
+    if (!place.empty()) {
+        gamer->StartRegion = place;
+        gamer->Finances = 1000000;
+        // Room in the bays for trade: only the fixture's own stock stays aboard.
+        for (int i = 2; i < 386; ++i)
+            if (i != 58 && i != 67 && i != 71) gamer->Stock[static_cast<size_t>(i)] = 0;
+    }
     ReturnScreen = docked ? 5 : kScreenFlight;
     const int result = gamer->SaveToFile(profile);
     player_record_destroy();

@@ -11,7 +11,8 @@ namespace testsupport {
 // start's player as the commander of the sample carrier, with working systems, free power and a
 // stock; "carrier-dark" the same with the solar reactor lost, so that only the nuclear reactor
 // makes power; "carrier:repair" the same with a damaged bridge whose parts are in stock; "carrier:docked" the
-// same docked at ASHBY DOCK, saved at its dock screen, with career-log entries). False
+// same docked at ASHBY DOCK, saved at its dock screen, with career-log entries; "carrier@<REGION>" the same
+// starting in that region with a million credits and no other stock, so that the bays have room). False
 // with the reason in error for an unknown state, a profile outside 0..9, a missing
 // setup file or a file that cannot be written.
 bool write_profile_fixture(const std::string& state, int profile, std::string* error);

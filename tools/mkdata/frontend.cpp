@@ -3,6 +3,7 @@
 // buttons, the screen backgrounds and the placeholder overlay), drawn here with the 2D kit and
 // written as BMP files into the main data library, and the signed entity definitions. The "fe"
 // click sounds come with the sound library.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -11,10 +12,12 @@
 
 #include "mkdata.h"
 #include "mkdata_canvas.h"
+#include "mkdata_tools.h"
 #include "platform/image/bmp.h"
 #include "platform/kit2d.h"
 #include "platform/kit2d/fgf.h"
 #include "platform/kit2d/fontgen.h"
+#include "player/datatables.h"
 #include "player/launch_bases.h"
 
 namespace {
@@ -76,12 +79,7 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
     for (auto& o : overlays) {
         Canvas c(kit, 640, 480);
         c.text_centre(20, "LOGISTICS COMPUTER", 0xE0E8F0);
-        for (const Tab& t : kTabs) {
-            const bool lit = std::string(t.caption) == o[1];
-            c.fill(t.left, 427, t.right, 459, lit ? 0x2C5078 : 0x1C3048);
-            c.frame(t.left, 427, t.right, 459, lit ? 0xC0E0FF : 0x70A0D0);
-            c.text_at((t.left + t.right) / 2, 437, t.caption, 0xE0E8F0);
-        }
+        for (const Tab& t : kTabs) c.tab(t.left, 427, t.right, 459, t.caption, std::string(t.caption) == o[1]);
         add_picture(m, o[0], c);
     }
     for (int s = 0; s < 2; ++s) {
@@ -283,6 +281,80 @@ void make_tactical_pictures(Mkdata& m, plat::Kit2d& kit) {
         }
 }
 
+// The navigation computer and the trade computer: the navigation overlay (a frame round the map
+// view at row 60, column 20, 590 x 350), the galaxy map drawn from the star chart (a mark and the
+// name at each planet's map position, on a field of faint stars; larger than the view so that it
+// scrolls), the trade and information overlays with their two tabs, the violation box and the
+// row buttons tcbut<kind><state> (buy, sell, recruit; 0 nothing to trade, 1 available).
+void make_navtrade_pictures(Mkdata& m, plat::Kit2d& kit) {
+    {
+        Canvas c(kit, 640, 480);
+        c.text_centre(20, "NAVIGATION COMPUTER", 0xE0E8F0);
+        c.frame(17, 57, 612, 412, 0x70A0D0);
+        c.frame(18, 58, 611, 411, 0x30485C);
+        add_picture(m, "navitron.bmp", c);
+    }
+    {
+        std::vector<StarRecord> stars;
+        std::vector<PlanetRecord> planets;
+        std::string error;
+        if (!navchart_ini_parse(m.read_source("player/navchart.ini"), stars, planets, &error))
+            throw std::runtime_error("navchart.ini: " + error);
+        int width = 1000, height = 700;
+        for (const PlanetRecord& p : planets) {
+            width = std::max(width, p.XLoc() + 160);
+            height = std::max(height, p.YLoc() + 60);
+        }
+        Canvas c(kit, width, height);
+        c.fill(0, 0, width - 1, height - 1, 0x040814);
+        for (int k = 0; k < width * height / 900; ++k) {
+            const uint32_t h = mkdata_tools::mix(static_cast<uint32_t>(k), 7, 0x6A1A);
+            const int x = static_cast<int>(h % static_cast<uint32_t>(width));
+            const int y = static_cast<int>((h >> 12) % static_cast<uint32_t>(height));
+            c.fill(x, y, x, y, (h >> 28) > 10 ? 0x8088A0 : 0x384058);
+        }
+        for (int x = 0; x < width; x += 100) c.fill(x, 0, x, height - 1, 0x0C1628);
+        for (int y = 0; y < height; y += 100) c.fill(0, y, width - 1, y, 0x0C1628);
+        for (const PlanetRecord& p : planets) {
+            const int x = p.XLoc(), y = p.YLoc();
+            c.frame(x - 6, y - 6, x + 6, y + 6, 0x70A0D0);
+            c.fill(x - 3, y - 3, x + 3, y + 3, 0xFFD040);
+            c.text_at(x + 12 + static_cast<int>(p.Name().size()) * 4, y - 6, p.Name(), 0xC0D0E0);
+        }
+        add_picture(m, "galaxy.bmp", c);
+    }
+    const char* overlays[2][2] = {{"tra-trad.bmp", "TRADE"}, {"tra-info.bmp", "INFORMATION"}};
+    const struct {
+        int left, right;
+        const char* caption;
+    } tabs[2] = {{53, 135, "TRADE"}, {136, 220, "INFORMATION"}};
+    for (auto& o : overlays) {
+        Canvas c(kit, 640, 480);
+        c.text_centre(20, "TRADE COMPUTER", 0xE0E8F0);
+        for (const auto& t : tabs) c.tab(t.left, 428, t.right, 460, t.caption, std::string(t.caption) == o[1]);
+        add_picture(m, o[0], c);
+    }
+    {
+        Canvas c(kit, 420, 190);
+        c.fill(0, 0, 419, 189, 0x281014);
+        c.frame(0, 0, 419, 189, 0xF09090);
+        c.frame(2, 2, 417, 187, 0x804040);
+        c.text_centre(30, "VIOLATION", 0xFFD0D0);
+        c.text_centre(60, "ILLEGAL ITEMS DETECTED IN CARGO BAY", 0xF0E0E0);
+        c.text_centre(82, "THE CONTRABAND HAS BEEN CONFISCATED", 0xC0B0B0);
+        add_picture(m, "iibox.bmp", c);
+    }
+    const char* kinds[3] = {"BUY", "SELL", "HIRE"};
+    for (int k = 0; k < 3; ++k)
+        for (int s = 0; s < 2; ++s) {
+            Canvas c(kit, 44, 14);
+            c.fill(0, 0, 43, 13, s ? 0x284868 : 0x202428);
+            c.frame(0, 0, 43, 13, s ? 0x90C0F0 : 0x484C50);
+            c.text_centre(1, kinds[k], s ? 0xF0F0F0 : 0x686C70);
+            add_picture(m, ("tcbut" + std::to_string(k) + std::to_string(s) + ".bmp").c_str(), c);
+        }
+}
+
 void make_frontend(Mkdata& m) {
     plat::Kit2d kit;
     int font_handle = 0;
@@ -442,6 +514,7 @@ void make_frontend(Mkdata& m) {
     make_decks_pictures(m, kit);
     make_career_pictures(m, kit);
     make_tactical_pictures(m, kit);
+    make_navtrade_pictures(m, kit);
     // The careers and starting ships a new commander may choose.
     m.add_signed(kLibrary, "entity.ini", m.read_source("player/entity.ini"));
 }

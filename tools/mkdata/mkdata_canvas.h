@@ -35,6 +35,12 @@ public:
         kit_.draw_text(text);
     }
     void text_centre(int row, const std::string& text, uint32_t rgb) { text_at(width_ / 2, row, text, rgb); }
+    // A tab of a screen's overlay, lit (its page shows) or plain, the caption 10 rows below its top.
+    void tab(int left, int top, int right, int bottom, const std::string& caption, bool lit) {
+        fill(left, top, right, bottom, lit ? 0x2C5078 : 0x1C3048);
+        frame(left, top, right, bottom, lit ? 0xC0E0FF : 0x70A0D0);
+        text_at((left + right) / 2, top + 10, caption, 0xE0E8F0);
+    }
     void triangle(int direction, uint32_t rgb) {  // 0 up, 1 down, 2 left, 3 right
         colour(rgb);
         const int n = width_;

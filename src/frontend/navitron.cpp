@@ -1,0 +1,252 @@
+// The navigation computer: start, passes and close of the screen, and its rules.
+#include "frontend/navitron.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/flight_state.h"
+#include "core/game_log.h"
+#include "core/input_state.h"
+#include "frontend/fe_background.h"
+#include "frontend/fe_hotspot.h"
+#include "frontend/fe_image.h"
+#include "frontend/fe_input.h"
+#include "frontend/fe_screen.h"
+#include "frontend/frontend.h"
+#include "platform/clock.h"
+#include "player/datatables.h"
+#include "player/player.h"
+
+namespace {
+
+constexpr const char* kNone = "- - - - -";
+constexpr int kCaptionColumn = 285, kValueColumn = 435;
+// Alt+Q: the letter with the Alt bit, or the form the window gives a key pressed under Alt (the
+// extended code of Q's scan code 0x10), with or without the Alt bit (Alt may be up by the time
+// the key is read).
+constexpr int kAltQ = 'Q' + 0x200, kAltQExtended = 256 + 0x10;
+
+struct NavScreenState {
+    NavScroll scroll;
+    int state = kNavWorking;
+    std::string entry_destination;  // the nav point when the screen opened
+    std::string display;            // the last display name made
+    bool texts_drawn = false;
+    bool dragging = false;
+    int anchor_row = 0, anchor_column = 0;
+    ScreenImage map;
+    FontRecord font;
+};
+NavScreenState g_nav;
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string display_of(const std::string& name) {
+    g_nav.display = nav_display_name(name, g_nav.display);
+    return g_nav.display;
+}
+
+void map_draw() {
+    if (g_nav.state == kNavDestroyed) return;
+    image_draw_part(g_nav.map, static_cast<int>(g_nav.scroll.y), static_cast<int>(g_nav.scroll.x), kNavViewHeight,
+                    kNavViewWidth, kNavViewRow, kNavViewColumn, false);
+}
+
+void scrolled() {
+    nav_clamp(g_nav.scroll, g_nav.map.columns, g_nav.map.rows);
+    map_draw();
+}
+
+void status_draw() {
+    SelectFont(&g_nav.font);
+    if (g_nav.state == kNavDestroyed) {
+        set_colour_rgb(255, 0, 0);
+        DrawTextLeft(430, kCaptionColumn, "NAVITRON COMPUTER IS DESTROYED");
+        DrawTextLeft(448, kCaptionColumn, "AND CANNOT BE ACCESSED.");
+        return;
+    }
+    if (!g_nav.texts_drawn) {
+        set_colour_rgb(85, 255, 85);
+        DrawTextLeft(420, kCaptionColumn, "CURRENT LOCATION:");
+        DrawTextLeft(420, kValueColumn, display_of(gamer ? gamer->Currentloc() : std::string()));
+        DrawTextLeft(438, kCaptionColumn, "PREVIOUS DESTINATION:");
+        DrawTextLeft(438, kValueColumn, g_nav.entry_destination.empty() ? kNone : display_of(g_nav.entry_destination));
+        DrawTextLeft(456, kCaptionColumn, "CURRENT DESTINATION:");
+        g_nav.texts_drawn = true;
+    } else {
+        background_restore(448, 430, 20, 180);
+    }
+    set_colour_rgb(85, 255, 85);
+    // A cleared nav point has no name to show.
+    const std::string nav = gamer ? gamer->NavPoint : std::string();
+    DrawTextLeft(456, kValueColumn, nav != g_nav.entry_destination && !nav.empty() ? display_of(nav) : kNone);
+}
+
+void pick(int row, int column) {
+    if (!gamer) return;
+    const int mx = column - kNavViewColumn + static_cast<int>(g_nav.scroll.x);
+    const int my = row - kNavViewRow + static_cast<int>(g_nav.scroll.y);
+    const auto& locations = data_tables().planets;
+    const int i = nav_pick_index(locations, mx, my);
+    if (i < 0) return;
+    if (nav_pick_apply(*gamer, locations[static_cast<size_t>(i)].Name())) {
+        status_draw();
+        game_log_printf("navitron: nav point '%s'\n", gamer->NavPoint.c_str());
+    }
+}
+
+void start() {
+    g_nav = NavScreenState{};
+    res_font_load("cognac10.fgf", frontend_library(), g_nav.font);
+    LoadScreenBackground("navitron.bmp");
+    res_bitmap_load(frontend_library(), "galaxy.bmp", g_nav.map);
+    if (gamer) g_nav.state = nav_computer_state(*gamer);
+    if (g_nav.state == kNavDamaged) {
+        SelectFont(&g_nav.font);
+        set_colour_rgb(255, 0, 0);
+        DrawTextLeft(446, 21, "WARNING:");
+        DrawTextLeft(461, 21, "THIS SYSTEM MAY MALFUNCTION");
+    }
+    const auto& locations = data_tables().planets;
+    const auto& stars = data_tables().stars;
+    for (const PlanetRecord& p : locations) {
+        if (p.Name() != NavLocationText) continue;
+        const bool star = std::any_of(stars.begin(), stars.end(), [&](const StarRecord& s) { return s.Name() == p.SystemName(); });
+        if (star) {
+            if (gamer) gamer->SetCurrentLocation(p.Name());
+            g_nav.scroll.x = static_cast<float>(p.XLoc()) - kNavViewWidth / 2.0f;
+            g_nav.scroll.y = static_cast<float>(p.YLoc()) - kNavViewHeight / 2.0f;
+        }
+        break;
+    }
+    nav_clamp(g_nav.scroll, g_nav.map.columns, g_nav.map.rows);
+    g_nav.entry_destination = gamer ? gamer->NavPoint : std::string();
+    status_draw();
+    hotspots_clear(0, true);
+    map_draw();
+    game_log_printf("navitron shown at %d,%d, state %d\n", static_cast<int>(g_nav.scroll.x),
+                    static_cast<int>(g_nav.scroll.y), g_nav.state);
+    if (gamer) game_log_above(0, "navitron: current location %s\n", gamer->Currentloc().c_str());
+    // Where the marks in the view are on the screen.
+    for (const PlanetRecord& p : locations) {
+        const int column = p.XLoc() - static_cast<int>(g_nav.scroll.x) + kNavViewColumn;
+        const int row = p.YLoc() - static_cast<int>(g_nav.scroll.y) + kNavViewRow;
+        if (column >= kNavViewColumn + 10 && column < kNavViewColumn + kNavViewWidth - 10 && row >= kNavViewRow + 10 &&
+            row < kNavViewRow + kNavViewHeight - 10)
+            game_log_above(0, "navitron: mark %s at %d,%d\n", p.Name().c_str(), row, column);
+    }
+}
+
+// One pass: 1 go on, 0 end with `result`.
+int pass(int32_t& result) {
+    int row = 0, column = 0, buttons = 0;
+    mouse_read(row, column, buttons);
+    if (buttons == 2 && g_nav.state != kNavDestroyed) {
+        if (!g_nav.dragging) {
+            g_nav.dragging = true;
+            g_nav.anchor_row = row;
+            g_nav.anchor_column = column;
+        }
+        auto step = [](int now, int anchor) { return now < anchor ? -10.0f : now > anchor ? 10.0f : 0.0f; };
+        g_nav.scroll.x += step(column, g_nav.anchor_column);
+        g_nav.scroll.y += step(row, g_nav.anchor_row);
+        scrolled();
+        return 1;
+    }
+    g_nav.dragging = false;
+    const int32_t r = screen_loop_run(kLoopOnePass | kLoopIconMenu);
+    if (r >= 0) {
+        result = r;
+        return 0;
+    }
+    if (g_nav.state != kNavDestroyed && nav_arrows_step(g_nav.scroll, key_is_down, plat::clock_ms())) scrolled();
+    const int key = key_with_modifiers();
+    if (key == 0) return 1;
+    const bool leave = g_nav.state == kNavDestroyed || key == kAltQ || (key & ~0x200) == kAltQExtended;
+    if (leave) {
+        // The dispatcher makes the last screen it ran the active one; handing it the return
+        // screen takes the player there instead of back into this screen.
+        ActiveScreen = ReturnScreen;
+        result = ReturnScreen;
+        return 0;
+    }
+    if (key == 13) pick(MouseRow, MouseColumn);
+    return 1;
+}
+
+void close() {
+    FreeFont(g_nav.font);
+    FreeImage(g_nav.map);
+    SelectFont(nullptr);
+}
+
+}  // namespace
+
+int nav_computer_state(PlayerRecord& player) {
+    if (player.GetSystemRecord(2).IsDestroyed() || player.GetSystemRecord(3).IsDestroyed()) return kNavDestroyed;
+    return player.GetSystemRecord(2).IsDamaged() ? kNavDamaged : kNavWorking;
+}
+
+void nav_clamp(NavScroll& s, int map_width, int map_height) {
+    s.x = std::max(std::min(s.x, static_cast<float>(map_width - kNavViewWidth)), 0.0f);
+    s.y = std::max(std::min(s.y, static_cast<float>(map_height - kNavViewHeight)), 0.0f);
+}
+
+bool nav_arrows_step(NavScroll& s, const std::function<bool(int)>& down, int64_t now_ms) {
+    auto axis = [&](int less, int more, int& key, int64_t& start, float& offset) {
+        const int held = down(less) ? less : down(more) ? more : 0;
+        if (held != key) {
+            key = held;
+            start = now_ms;
+        }
+        if (!held) return false;
+        const float step = 1.0f + 0.002f * static_cast<float>(now_ms - start);
+        offset += held == less ? -step : step;
+        return true;
+    };
+    const bool h = axis(kNavKeyLeft, kNavKeyRight, s.horizontal_key, s.horizontal_start, s.x);
+    const bool v = axis(kNavKeyUp, kNavKeyDown, s.vertical_key, s.vertical_start, s.y);
+    return h || v;
+}
+
+int nav_pick_index(const std::vector<PlanetRecord>& locations, int map_x, int map_y) {
+    for (size_t i = 0; i < locations.size(); ++i) {
+        const int x = locations[i].XLoc(), y = locations[i].YLoc();
+        if (x - 10 < map_x && map_x < x + 10 && y - 10 < map_y && map_y < y + 10) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool nav_pick_apply(PlayerRecord& player, const std::string& name) {
+    if (player.Career == 3 || player.Career == 4) return false;
+    if (name == player.Currentloc()) return false;
+    player.ToggleNavPoint(name);
+    if (player.GetItemStock(376) >= 1 && player.Craft == 1) player.ToggleHsdNavPoint(name);
+    return true;
+}
+
+std::string nav_display_name(const std::string& name, const std::string& previous) {
+    const std::string location = upper(name);
+    for (const PlanetRecord& p : data_tables().planets) {
+        if (p.Name() != location) continue;
+        for (const StarRecord& s : data_tables().stars)
+            if (s.Name() == p.SystemName()) return location + "/" + s.Name();
+        break;
+    }
+    return previous;
+}
+
+int NavitronScreen() {
+    if (ActiveScreen != kFeNavitron) return 0;
+    start();
+    int32_t result = 0;
+    while (pass(result)) {
+    }
+    close();
+    game_log_printf("navitron left with %d\n", result);
+    return result;
+}

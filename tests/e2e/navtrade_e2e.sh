@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The navigation and trade computers in the real kvl, with a prepared commander aboard the sample
+# carrier starting at VANTA (a planet with a star station, whose law forbids contraband) with a
+# million credits: from the logistics computer (Alt+L in the cockpit view) F3 shows the navigation
+# computer with the galaxy map in its view (a planet mark among the map's pixels) and green status
+# captions at column 285 from row 420; a click on another planet's mark makes it the current
+# destination, and once the screen is
+# left with Alt+Q (back to the logistics computer) the settings file names it as Setnavpoint. F4
+# shows the trade page; buying one unit of an item the base stocks lowers the finances line and
+# raises that row's count. A window close then ends the game with status 0.
+# Usage: navtrade_e2e.sh KVL MKDATA DATA-DIR
+set -uo pipefail
+KVL="$1"; MKDATA="$2"; DATA="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_navtrade_e2e.XXXXXX")"
+source "$HERE/e2e_game.sh"
+
+# Holds key $1 a moment (the screens read a key's command from the keyboard's state) until the log
+# holds a line matching $2.
+key_held_until() {
+  local i j
+  for ((i = 0; i < 10; i++)); do
+    grep -qE -- "$2" "$LOG" && return 0
+    xdotool keydown --window "$WID" "$1"; sleep 0.4; xdotool keyup --window "$WID" "$1"
+    for ((j = 0; j < 20; j++)); do
+      grep -qE -- "$2" "$LOG" && return 0
+      sleep 0.1
+    done
+  done
+  wait_log "$2" 30
+}
+# Opens the logistics computer from the cockpit view (F1 turns the launch's outside view to it).
+logistix_open() {
+  local n; n=$(grep -c '^logistix shown$' "$LOG")
+  xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
+  for _ in $(seq 1 15); do
+    [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
+    xdotool key --window "$WID" F1
+    sleep 0.3
+    xdotool key --window "$WID" alt+l
+    for _ in $(seq 1 20); do
+      [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "the logistics computer did not open"
+}
+shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
+changed() { python3 "$HERE/logistix_shot_check.py" changed "$@" || fail "screen check '$*' failed"; }
+
+make_game
+printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+profile_prepare "$WORK/game" carrier@VANTAZ 0
+start_kvl "$WORK/game" -w -N -R -d 2
+wait_log '^frame 101,' 120
+find_window
+logistix_open
+
+# The navigation computer.
+key_held_until F3 '^navitron shown at '
+sleep 1
+window_geometry "$WID"
+shot navitron
+python3 "$HERE/navtrade_shot_check.py" navitron "$WORK/navitron.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+  "${SHOT_DIR:-$WORK}/kvl_navitron.png" || fail "the navigation computer's screen is not as expected"
+# Another planet's mark inside the view (not the current location).
+here=$(grep -m1 -oE '^navitron: current location .*' "$LOG" | sed 's/^navitron: current location //')
+mark=$(grep -E '^navitron: mark [A-Z]+ at [0-9]+,[0-9]+$' "$LOG" | grep -v " mark ${here:-NONE} " | head -1)
+[ -n "$mark" ] || fail "no other planet's mark in the view"
+name=$(echo "$mark" | awk '{print $3}')
+row=$(echo "$mark" | awk '{print $5}' | cut -d, -f1)
+col=$(echo "$mark" | awk '{print $5}' | cut -d, -f2)
+click_until "$col" "$row" "^navitron: nav point '$name'\$"
+sleep 0.5
+# Alt+Q goes back to the screen the navigation computer was opened from.
+xdotool key --window "$WID" alt+q
+wait_log '^navitron left with 18$' 30
+for _ in $(seq 1 50); do
+  grep -q "^Setnavpoint=$name" "$WORK/game/kvlconfig.ini" && break
+  sleep 0.2
+done
+grep -q "^Setnavpoint=$name" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini does not name $name as Setnavpoint"
+
+# The trade page, from the logistics computer.
+for _ in $(seq 1 100); do
+  [ "$(grep -c '^logistix shown$' "$LOG")" -ge 2 ] && break
+  sleep 0.2
+done
+[ "$(grep -c '^logistix shown$' "$LOG")" -ge 2 ] || fail "Alt+Q did not go back to the logistics computer"
+key_held_until F4 '^trade page shown$'
+sleep 1
+# The first row whose item the base stocks and the ship has room for: its buy button (column 412,
+# row 110 + 15 i) buys one.
+shot before
+bought=""
+while read -r line; do
+  i=$(echo "$line" | awk '{print $3}')
+  item=$(echo "$line" | awk '{print $5}')
+  current=$(echo "$line" | awk '{print $9}')
+  n=$(grep -c '^trade: ' "$LOG")
+  xdotool mousemove --window "$WID" 430 $((110 + 15 * i + 6)) || fail "xdotool mousemove failed"
+  sleep 0.3
+  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+  for _ in $(seq 1 30); do
+    [ "$(grep -c '^trade: ' "$LOG")" -gt "$n" ] && break
+    sleep 0.1
+  done
+  if grep -q "^trade: bought item $item, stock $((current + 1))," "$LOG"; then bought=$item; break; fi
+done < <(grep -E '^trade: row [0-9]+ item [0-9]+ base [1-9][0-9]* current [0-9]+$' "$LOG")
+[ -n "$bought" ] || fail "no item of the trade page could be bought"
+sleep 0.5
+shot after
+window_geometry "$WID"
+changed "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 400 414 45 300 "the finances line"
+changed "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" $((112 + 15 * i)) $((124 + 15 * i)) 300 391 "the row's count"
+
+python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+wait_exit 60
+[ "$RC" -eq 0 ] || fail "exit code $RC"
+echo "PASS"
