@@ -72,6 +72,12 @@ protected:
     void craft(FleetCraftRecord& c, RegionRecord* r, const char* model, const Vector3d& at) {
         const int kind = objects_find_model(model);
         ASSERT_GT(kind, 0) << model;
+        for (RegionRecord& listed : region_array())  // a record stands in one list at a time
+            for (RegionObject* o = listed.objects; o; o = o->next)
+                if (o == &c) {
+                    region_object_remove(listed, &c, false);
+                    break;
+                }
         dynamic_init(&c, r, kind, nullptr, true);
         c.in_service = kCraftOut;
         c.position_set(at);
@@ -216,14 +222,14 @@ TEST_F(Away, UnloadingADroneStopsAtTheFirstUnitThatDoesNotFitAndKeepsWhatMoved) 
     drone.CargoAmount = {5, 5, 0, 0, 0};
     const int unit42 = data_tables().items[42].Displacement(), unit43 = data_tables().items[43].Displacement();
     ASSERT_GT(unit43, 1);
-    // Room for all of item 42 and one unit of item 43, with a little to spare.
-    const int spare = unit43 - 1;
+    // Room for all of item 42 and one unit of item 43, with less than a unit to spare.
     hold.Cargo[5] = 0;
     const int full = player.GetShuttleLoadSpace(2);
     const int unit5 = data_tables().items[5].Displacement();
     ASSERT_GT(unit5, 0);
+    const int spare = (full - 5 * unit42 - unit43) % unit5;
+    ASSERT_LT(spare, unit43);
     const int wanted = 5 * unit42 + unit43 + spare;
-    ASSERT_EQ((full - wanted) % unit5, 0) << "the sample items fill the hold exactly";
     hold.Cargo[5] = static_cast<int16_t>((full - wanted) / unit5);
     ASSERT_EQ(player.GetShuttleLoadSpace(2), wanted);
     EXPECT_EQ(drone_has_cargo(&s), 1);
