@@ -164,7 +164,7 @@ void question_answer(int key) {
         case 3:
             if (yes) {
                 dismiss(m);
-                tow_arrival_accept();
+                rescue_answer();
             } else if (no) {
                 if (gamer) gamer->TowRequests = static_cast<int16_t>(gamer->TowRequests * 2);
                 dismiss(m);
@@ -191,7 +191,7 @@ void question_answer(int key) {
         case 13:
             if (yes) {
                 dismiss(m);
-                kind == 9 ? tow_recover_answer() : commandeer_accept();
+                kind == 9 ? tow_recover_answer() : commandeer_answer();
             } else if (no) {
                 dismiss(m);
             }

@@ -42,9 +42,17 @@ RegionObject* pod_create(DynamicObject& craft) {
 }
 
 FleetMenuServices game_services() {
-    return FleetMenuServices{fighter_launch,   support_craft_launch, tacops_view_pop, crew_move_to_shuttle,
-                             crew_move_to_atv, team_deploy,          atv_deploy,      atv_retrieve,
-                             drone_deploy,     drone_retrieve,       drone_cargo_unload,
+    return FleetMenuServices{fighter_launch,
+                             support_craft_launch,
+                             tacops_view_pop,
+                             [](FleetCraftRecord* s, int c) { atv_crew_to_shuttle(s, c); },
+                             [](FleetCraftRecord* s, int c) { shuttle_crew_to_atv(s, c); },
+                             team_disembark,
+                             atv_deploy,
+                             atv_retrieve,
+                             drone_deploy,
+                             drone_retrieve,
+                             drone_cargo_unload,
                              [](DynamicObject& c, DynamicObject* pod) { cargo_take_from(c, pod); },
                              pod_create};
 }

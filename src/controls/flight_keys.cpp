@@ -686,7 +686,7 @@ void person_keys() {
             }
             case 53:
                 target_select_ahead();
-                commandeer_prompt(c ? c->selected_target : nullptr);
+                commandeer_prompt();
                 break;
             case 136: case 137: case 138:
                 if (debug_open() && c) flight_row(c, code);

@@ -31,10 +31,7 @@ struct CrewFacts {
 CrewFacts& crew_facts();
 void crew_facts_reset();
 constexpr int kCrewIndexCount = 237;
-// Category code of a crew index: 4103 player and officers, 4104 pilots, 4107 starship engineers,
-// 4108 flight engineers, 4112 medics, 4105 E-force marines, 4106 infantry marines, 4109 guests,
-// 4110 prisoners, 4111 intruders; 0 for any other index.
-int crew_category(int crew_index);
+// crew_category and crew_model_name are world/info_services.h's.
 bool crew_is_officer(int crew_index);             // 1..8
 bool crew_is_pilot(int crew_index);               // 9..16
 bool crew_is_starship_engineer(int crew_index);   // 17..36
@@ -47,8 +44,6 @@ bool crew_is_intruder(int crew_index);            // 197..236
 // The member's shown name: the player's name, an officer's, pilot's or guest's own name, or the
 // group's text and the number within the group ("Marine #14"); "" for nobody.
 std::string crew_name(int crew_index);
-// The model file of a crew member (prisoners and intruders draw a random variant).
-std::string crew_model_name(int crew_index);
 // The player's title by career and rank; "" for another career or rank.
 const char* rank_title();
 

@@ -18,9 +18,6 @@
 
 void service_not_built(const char* name) { game_log_printf("not built yet: %s\n", name); }
 
-void tow_arrival_accept() { service_not_built("tow_arrival_accept"); }
 void return_to_space() { service_not_built("return_to_space"); }
-void commandeer_accept() { service_not_built("commandeer_accept"); }
-void commandeer_prompt(RegionObject*) { service_not_built("commandeer_prompt"); }
 void cargo_take_from_attached(DynamicObject*) { service_not_built("cargo_take_from"); }
 void debug_service(const char* name) { service_not_built(name); }

@@ -23,10 +23,10 @@ struct RegionObject;
 // The jump check and the rifts (anomaly_jump_check, anomaly_add) are world/anomaly.h's.
 #include "world/anomaly.h"
 // ---- Jumps and transitions (stand-ins until transitions land) ----
-void tow_arrival_accept();
 void return_to_space();
-void commandeer_accept();
-void commandeer_prompt(RegionObject* target);
+// The rescue and commandeer questions (rescue_answer, commandeer_prompt, commandeer_answer) are
+// regions/rescue.h's.
+#include "regions/rescue.h"
 void cargo_take_from_attached(DynamicObject* craft);
 // ---- Debug tools (stand-ins until their owners land) ----
 void debug_service(const char* name);

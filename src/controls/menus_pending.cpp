@@ -71,33 +71,6 @@ int32_t selected_probe_slot = 0;
 int32_t tacops_special_state = 0;
 
 
-// ---- Crew moves and away teams: stand-ins until the ground vehicles, away teams and the
-// transporter land; each refuses (nobody moves, no team lands) and logs the refusal ----
-void crew_move_to_shuttle(FleetCraftRecord* shuttle, int crew_index) {
-    game_log_above(0, "crew %d to shuttle slot %d refused: crew moves are not built yet\n", crew_index,
-                   shuttle ? static_cast<int>(shuttle->craft_slot) : -1);
-}
-void crew_move_to_atv(FleetCraftRecord* shuttle, int crew_index) {
-    game_log_above(0, "crew %d to the vehicle of shuttle slot %d refused: crew moves are not built yet\n", crew_index,
-                   shuttle ? static_cast<int>(shuttle->craft_slot) : -1);
-}
-void team_deploy(int code, FleetCraftRecord* craft) {
-    game_log_above(0, "team %d from craft slot %d refused: team deployment is not built yet\n", code,
-                   craft ? static_cast<int>(craft->craft_slot) : -1);
-}
-
-// ---- Drones: stand-ins until the shuttles' drones land. The cargo test reads the drone record
-// of the player file; the unload refuses (nothing moves) and logs the refusal ----
-bool drone_has_cargo(const DynamicObject* shuttle) {
-    const int s = shuttle ? shuttle->craft_slot - 17 : -1;
-    const int d = shuttle_carried_drone(s);
-    return gamer && d >= 0 && gamer->Drones[static_cast<size_t>(d)].CargoTotal() > 0;
-}
-void drone_cargo_unload(DynamicObject* shuttle) {
-    game_log_above(0, "drone cargo unload by %s refused: drone cargo handling is not built yet\n",
-                   object_name_long(shuttle));
-}
-
 // ---- Ship systems: stand-ins until power management, ship-system conditions and the craft
 // asset classes land ----
 

@@ -51,20 +51,10 @@ extern int32_t selected_probe_slot;     // probe slot 0-9 of the last probe hot 
 // special_weapon_item) controls/craft_stores.h's; craft_asset controls/info.h's.
 extern int32_t tacops_special_state;
 
-// ---- Crew moves between a shuttle and its carried vehicle, and away teams put down (owner:
-// ground vehicles, drones, away teams and the transporter) ----
-// Member c moves from the vehicle the shuttle carries into the shuttle / from the shuttle into its
-// vehicle; a member not riding the source or a full destination stays.
-void crew_move_to_shuttle(FleetCraftRecord* shuttle, int crew_index);
-void crew_move_to_atv(FleetCraftRecord* shuttle, int crew_index);
-// The craft's away team lands as team code (49-57).
-void team_deploy(int code, FleetCraftRecord* craft);
-
-// ---- Drones (owner: shuttles' drones and ground vehicles) ----
-// The drone shuttle carries holds cargo / unloads it into the shuttle's hold. The deploys and
-// retrievals of drones and vehicles are world/steering_pending.h's.
-bool drone_has_cargo(const DynamicObject* shuttle);
-void drone_cargo_unload(DynamicObject* shuttle);
+// The crew moves between a shuttle and its vehicle, away teams put down, and the drones' cargo
+// (shuttle_crew_to_atv, atv_crew_to_shuttle, team_disembark, drone_has_cargo, drone_cargo_unload)
+// are regions/away.h's.
+#include "regions/away.h"
 
 // ---- Ship systems, power and the player's craft classes ----
 struct AssetClass;

@@ -262,7 +262,7 @@ void hotspot_command(const HudLayoutEntry& row) {
         case 29: if (enabled) TacOpsPickMode = 2; break;
         case 32:
             if (enabled && !command_craft_in_hyperjump()) {
-                if (DynamicObject* o = personnel_deploy(TacOpsRegion, TacOpsTransporterPoint); o && !ExternalCameraOn) {
+                if (DynamicObject* o = transporter_beam_down(TacOpsRegion, TacOpsTransporterPoint); o && !ExternalCameraOn) {
                     TacopsDisplay |= 0x80;
                     TacOpsSelected = o;
                 }
@@ -272,7 +272,7 @@ void hotspot_command(const HudLayoutEntry& row) {
         case 33:
             if (enabled && !command_craft_in_hyperjump()) {
                 Clock.paused = 0;
-                personnel_evacuate(TacOpsRegion);
+                transporter_beam_up(TacOpsRegion);
                 TacOpsTransporterStep = 0;
                 TacOpsPickMode = 0;
             }

@@ -94,12 +94,6 @@ void weapon_pod_reload(int kind) { game_log_above(1, "weapon pod %d reload asked
 // known to sit in a craft, so the pilot lines are left out and nobody is counted.
 std::vector<std::string> fighter_crew_lines(int) { return {}; }
 int craft_personnel_count(bool, int) { return 0; }
-// stand-ins until the transporter lands: nobody is deployed.
-DynamicObject* personnel_deploy(RegionRecord*, const Vector3d&) {
-    game_log_above(1, "personnel deploy: the transporter is not built yet\n");
-    return nullptr;
-}
-void personnel_evacuate(RegionRecord*) { game_log_above(1, "personnel evacuate: the transporter is not built yet\n"); }
 // stand-in until the crew messages' commlink strip lands: its hover flag is kept here.
 int32_t CommlinkHover = 0;
 // stand-in until Hyperspace jumps lands: no hyperjump is under way.

@@ -88,9 +88,9 @@ void weapon_pod_reload(int kind);
 // index's status box, and the people counted aboard a shuttle or ground vehicle (index 0..15).
 std::vector<std::string> fighter_crew_lines(int index);
 int craft_personnel_count(bool shuttle, int index);
-// The transporter actions of the tactical map.
-DynamicObject* personnel_deploy(RegionRecord* region, const Vector3d& point);
-void personnel_evacuate(RegionRecord* region);
+// The transporter actions of the tactical map (transporter_beam_down, transporter_beam_up) are
+// regions/away.h's.
+#include "regions/away.h"
 // The commlink-hover flag the crew message drawing reads (the weapon the CVD follows is
 // hud_cvd.h's missile_camera; the probe slot the probe menu acts on is controls/menus_pending.h's
 // selected_probe_slot).

@@ -43,6 +43,7 @@ enum CrewDuty : int16_t {
     DUTY_MEDIBAY = 860,
     DUTY_DETENTION = 861,
     DUTY_AT_LARGE = 862,
+    DUTY_EXTRACT = 882,          // waiting at a structure to beam up
     DUTY_ATV = 883,              // ..898: aboard ground vehicle 1..16
     DUTY_NONE = 0x7fff,
 };

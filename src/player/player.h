@@ -485,6 +485,23 @@ public:
     // Null when the craft is taken back aboard (status 6, ready), else the refusal text.
     const char* LandFlightCraft(int16_t f);
     const char* LandShuttle(int16_t s);
+    // ---- Shuttles' load, drones and crew moves, and the transporter ----
+    // Free load units of shuttle s (0..15): 2000 less its cargo and a carried vehicle and drone.
+    int GetShuttleLoadSpace(int s) const;
+    // Drone d into shuttle s: 0 when done (d deployed, s carries none and has the drone's load
+    // space; the drone's status 6), else 1 and nothing changed.
+    int LoadDroneIntoShuttle(int d, int s);
+    // The drone shuttle s carries (if any) is deployed (status 10) at location.
+    void UnloadDrone(int s, int location);
+    // Member m between shuttle s's cabin and the cabin of the vehicle it carries, taking the seat's
+    // duty: 1 when done, 0 when refused.
+    int MoveCrewToAtv(int m, int s);
+    int MoveCrewToShuttle(int m, int s);
+    // The transporter: the waiting party (duty 841 in the transporter room) to the structure and
+    // the cargo hold emptied / the people waiting at the structure (duty 882) back aboard. The
+    // returned text is a refusal or the outcome, valid until the next call.
+    const char* TransporterDeploy(int structure);
+    const char* TransporterExtract(int structure);
     // ---- Player file (player_file.cpp) ----
     // Writes the body: the record image (SavedReturnScreen taken from ReturnScreen first), the
     // command list, the check list, the compartment section, the crew section and the base

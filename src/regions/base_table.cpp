@@ -8,13 +8,15 @@
 namespace {
 
 constexpr BaseEntry kBases[] = {
-    {"VIDEZOHQ", "XC1Z", 1},
-    {"ASHBY DOCK", "ASHBYZ", 1},
-    {"VANTA RING", "VANTAZ", 1},
-    {"BRISK FORT", "BRISKZ", 1},
-    {"ASHBY", "ASHBY SURFZ", 0},
-    {"BRISK", "BRISK SURFACEZ", 0},
-    {"VIDEZO", "VIDEZO SURFACEZ", 0},
+    {"VIDEZOHQ", "XC1Z", 1, "TERRAN", "EARTHCOM"},
+    {"ASHBY DOCK", "ASHBYZ", 1, "TERRAN", "MILITARY"},
+    {"VANTA RING", "VANTAZ", 1, "MIXED", "RAIDER"},
+    {"BRISK FORT", "BRISKZ", 1, "EMPIRIAN", "SCIENTIST"},
+    {"KESTREL POST", "KESTRELZ", 1, "EMPIRIAN", "INSURGENT"},
+    {"LAMP HAVEN", "ORRIN'S LAMPZ", 1, "VESPERON", "MERCENARY"},
+    {"ASHBY", "ASHBY SURFZ", 0, "TERRAN", "MILITARY"},
+    {"BRISK", "BRISK SURFACEZ", 0, "MIXED", "RAIDER"},
+    {"VIDEZO", "VIDEZO SURFACEZ", 0, "TERRAN", "EARTHCOM"},
 };
 
 }  // namespace

@@ -52,6 +52,7 @@ struct TransitionHooks {
     // Launches and dockings (regions/launch.h, regions/docking.h).
     int (*stores_list_rebuild)(FleetCraftRecord* craft) = nullptr;
     void (*engine_start)(FleetCraftRecord* craft) = nullptr;
+    void (*tacops_zoom_set)(float zoom) = nullptr;    // the map camera's distance (regions/away.h)
 };
 TransitionHooks& transition_hooks();
 

@@ -137,4 +137,5 @@ void game_hooks_install() {
     t.engine_start = engine_start;
     t.stars_init = stars_init;
     t.cloak_disengage = cloak_disengage;
+    t.tacops_zoom_set = tacops_zoom_set;
 }

@@ -5,6 +5,8 @@
 // hold the rest of each contract.
 #pragma once
 
+#include <string>
+
 struct RegionObject;
 struct DynamicObject;
 struct FleetCraftRecord;
@@ -20,6 +22,14 @@ extern const char* post_names[kPostNameCount];
 void race_names_load();
 void caste_names_load();
 void post_names_load();
+
+// ---- Crew (CrewIndex 0..236) ----
+// Category code of a crew index: 4103 player and officers, 4104 pilots, 4107 starship engineers,
+// 4108 flight engineers, 4112 medics, 4105 E-force marines, 4106 infantry marines, 4109 guests,
+// 4110 prisoners, 4111 intruders; 0 for any other index.
+int crew_category(int crew_index);
+// The model file of a crew member (prisoners and intruders draw a random variant).
+std::string crew_model_name(int crew_index);
 
 // ---- Object names: each call uses the next of four rotating buffers, so four names can be
 // alive at once ----

@@ -7,9 +7,11 @@
 #include "regions/docking.h"
 #include "regions/events.h"
 #include "regions/order_queue.h"
+#include "regions/rescue.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/model_group.h"
 #include "world/probes.h"
 #include "world/world_events.h"
@@ -58,6 +60,8 @@ void object_references_clear(RegionObject* x, bool full) {
     if (full) world_tacops_forget(x);  // the tactical map's selection, tracking and history
     script_detection_forget(x);  // the running detection's detector and detected object
     docking_object_forget(x);  // the dock command's contact
+    commandeer_forget(x);  // the craft offered to the player on foot
+    for (RegionObject*& d : fleet_craft(kSlotCommandCraft).drones) drop(d, x);  // the deployed drones
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
         for (RegionObject* t = r->transients; t; t = t->next) {
             drop(t->home, x);

@@ -41,20 +41,6 @@ bool object_is_planet(const RegionObject* obj) {
     return false;
 }
 
-// ---- stand-in until shuttles' drones and ground vehicles land ----
-void drone_deploy(DynamicObject* shuttle) {
-    game_log_printf("not built yet: drone deploy of %s\n", object_name_long(shuttle));
-}
-void atv_deploy(DynamicObject* shuttle) {
-    game_log_printf("not built yet: ground vehicle deploy of %s\n", object_name_long(shuttle));
-}
-void drone_retrieve(DynamicObject* shuttle, int n) {
-    game_log_printf("not built yet: drone %d retrieve by %s\n", n, object_name_long(shuttle));
-}
-void atv_retrieve(DynamicObject* shuttle, int n) {
-    game_log_printf("not built yet: ground vehicle %d retrieve by %s\n", n, object_name_long(shuttle));
-}
-
 // ---- stand-in until the crew roster's selection lands: nobody is selected ----
 bool holds_selected_crew(const DynamicObject&) { return false; }
 

@@ -50,12 +50,9 @@ bool object_is_planet(const RegionObject* obj);
 #include "world/arrival.h"
 
 // ---- Drones, ground vehicles and the crew roster ----
-// (stand-in until shuttles' drones and ground vehicles land: each says in the game log that it
-// did nothing) A shuttle deploys its drone or ground vehicle, or collects drone / vehicle n.
-void drone_deploy(DynamicObject* shuttle);
-void atv_deploy(DynamicObject* shuttle);
-void drone_retrieve(DynamicObject* shuttle, int n);
-void atv_retrieve(DynamicObject* shuttle, int n);
+// The shuttles' drone and ground vehicle deploys and retrievals (drone_deploy, atv_deploy,
+// drone_retrieve, atv_retrieve) are regions/away.h's.
+#include "regions/away.h"
 // (stand-in until the crew roster's selection lands) Whether the crew member selected in the
 // roster is assigned to or aboard the craft: false while nobody can be selected.
 bool holds_selected_crew(const DynamicObject& craft);

@@ -188,7 +188,12 @@ void make_persons(Mkdata& m) {
     m.add(kLibrary, "itempack.bmp", plain_texture(0xFF806040));
     m.add(kLibrary, "itemjet.bmp", plain_texture(0xFFFF00FF));
     const std::pair<const char*, const char*> bodies[] = {
-        {"COMMANDER_A", "suitcmdr.bmp"}, {"PILOT_A", "suitpilot.bmp"}, {"MARINE_SPACE_A", "suitmarine.bmp"}};
+        {"COMMANDER_A", "suitcmdr.bmp"}, {"PILOT_A", "suitpilot.bmp"}, {"MARINE_SPACE_A", "suitmarine.bmp"},
+        // the crew on foot: away teams and transporter parties (B: prisoners and intruders)
+        {"OFFICER_A", "suitcmdr.bmp"}, {"ENGINEER_A", "suitpilot.bmp"}, {"MEDIC_A", "suitmarine.bmp"},
+        {"MARINE_EFORCE_A", "suitmarine.bmp"}, {"MARINE_INFANTRY_A", "suitpilot.bmp"}, {"OFFICER_B", "suitcmdr.bmp"},
+        {"PILOT_B", "suitpilot.bmp"}, {"ENGINEER_B", "suitpilot.bmp"}, {"MEDIC_B", "suitmarine.bmp"},
+        {"MARINE_EFORCE_B", "suitmarine.bmp"}, {"MARINE_INFANTRY_B", "suitpilot.bmp"}};
     // All bodies share their node tree, so they share the animation files.
     const Body shape = make_body("suitcmdr.bmp");
     std::vector<std::pair<std::string, std::string>> list;
