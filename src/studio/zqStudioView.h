@@ -47,7 +47,6 @@ extern float ModelOpacity;     // 1.0 at start
 extern float GridworkBlend;    // opacity of the grid overlay on model surfaces, 0 at start
 extern bool ContrailRestart;
 extern bool LaserRestart;
-extern bool PlaybackInterpolation;  // View > Playback > Interpolation (on at start)
 extern bool MipmapsOn;         // View > Mipmaps (off at start), given to the renderer
 // Display switches of the Model menu (the main frame sets their check marks).
 extern bool ShowBoundingBoxes;  // bounding boxes of the current model's tree

@@ -18,7 +18,6 @@
 
 namespace appkit = plat::appkit;
 
-bool PlaybackInterpolation = true;
 bool MipmapsOn = false;
 
 namespace {
@@ -183,8 +182,8 @@ bool zqStudioView::DisplayCommand(int id) {
     zqModel* instance = SelectedInstance();
     switch (id) {
     case ID_PLAYBACK_INTERPOLATION:
-        PlaybackInterpolation = !PlaybackInterpolation;
-        if (CMainFrame* frame = main_frame()) frame->CheckMenuItem(id, PlaybackInterpolation);
+        ModelFrameInterpolation = !ModelFrameInterpolation;
+        if (CMainFrame* frame = main_frame()) frame->CheckMenuItem(id, ModelFrameInterpolation);
         return true;
     case ID_NEXT_ANIMATION:
     case ID_PREVIOUS_ANIMATION: {

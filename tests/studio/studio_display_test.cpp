@@ -152,10 +152,11 @@ protected:
         ScreenGridOn = false;
         ScreenGridType = 0;
         MipmapsOn = false;
-        PlaybackInterpolation = true;
+        ModelFrameInterpolation = true;
     }
     void TearDown() override {
         Movie().Stop();
+        ModelFrameInterpolation = true;
         AnimClock = AnimationClock{};
         ScreenGridOn = false;
         ScreenGridType = 0;
@@ -281,12 +282,42 @@ TEST_F(StudioDisplay, PlaybackCommandsSetTheClockAndTheirCheckMarks) {
     EXPECT_FLOAT_EQ(AnimClock.rate, 0.25f);
     for (int id : kPlaybackCommands) EXPECT_EQ(frame()->FindMenuItem(id)->checked, id == 32828) << id;
     run(kInterpolation);
-    EXPECT_FALSE(PlaybackInterpolation);
+    EXPECT_FALSE(ModelFrameInterpolation);
     EXPECT_FALSE(frame()->FindMenuItem(kInterpolation)->checked);
     run(kMipmaps);
     EXPECT_TRUE(MipmapsOn);
     EXPECT_TRUE(MainRenderer->mipmaps);
     EXPECT_TRUE(app_->UpdateCommand(kMipmaps).checked);
+}
+
+TEST_F(StudioDisplay, WithoutInterpolationAnimatedNodesShowWholeFrames) {
+    // A base with an arm that slides 2 units along x each frame, at 10 frames a second.
+    ModelWriterNode root;
+    root.name = "base";
+    ModelWriterMaterial grey;
+    grey.textures[0] = "grey.bmp";
+    root.mesh.materials = {grey};
+    add_box(root.mesh, Vector3(0, 0, 0), Vector3(1, 1, 1));
+    ModelWriterNode arm = root;
+    arm.name = "arm";
+    root.children = {arm};
+    testsupport::write_file(dir_ / "slider.3d", write_model(root));
+    std::vector<std::vector<Matrix4>> frames(2, std::vector<Matrix4>(3));
+    for (int f = 0; f < 3; ++f) frames[1][static_cast<size_t>(f)].SetTranslation(Vector3(2.0f * static_cast<float>(f), 0, 0));
+    testsupport::write_file(dir_ / "SLIDER_SLIDE.3D", write_animation(frames, 10));
+    testsupport::write_file(dir_ / "slider.ini", write_animation_list({{"SLIDER_SLIDE", "Slide"}}));
+    zqModel* m = open_selected("slider.3d");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetChildCount(), 1);
+    run(ID_ANIMATION_FIRST);  // from frame 0 at the animation's own rate
+    m->Update(0.05f);         // half way to frame 1
+    EXPECT_NEAR(m->GetChild(0)->worldMatrix.m[12], 1.0f, 1e-4f);
+    run(kInterpolation);
+    m->Update(0.0f);
+    EXPECT_NEAR(m->GetChild(0)->worldMatrix.m[12], 0.0f, 1e-4f);
+    run(kInterpolation);
+    EXPECT_TRUE(ModelFrameInterpolation);
+    EXPECT_TRUE(frame()->FindMenuItem(kInterpolation)->checked);
 }
 
 TEST_F(StudioDisplay, ABackgroundPictureIsLoadedAndAFailedOneChangesNothing) {
