@@ -300,6 +300,9 @@ public:
     bool LoadSkyBox(const std::string& path);
     // Model > Load New Textrue with the chosen path: every surface of the first model shows it.
     bool TryTexture(const std::string& path);
+    // Plays animation index (-1 none) of the instance from its frame 0 at its own rate; the frame
+    // count and frame 0 are shown and the animation clock starts afresh.
+    void StartAnimation(zqModel& instance, int index);
     // Shows the animation frame and frame count in the main frame.
     void ShowAnimationFrame();
     int animationFrame = 0;        // current frame of the selected instance's animation

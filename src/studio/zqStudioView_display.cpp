@@ -97,6 +97,16 @@ void zqStudioView::RebuildAnimationMenu() {
                               true);
 }
 
+void zqStudioView::StartAnimation(zqModel& instance, int index) {
+    instance.SetAnimation(index, 1);
+    animationFrameCount = instance.GetAnimationFrames(index);
+    set_speed(&instance, 1.0f);
+    instance.SetAnimationFrame(0);
+    animationFrame = 0;
+    ShowAnimationFrame();
+    restart_clock();
+}
+
 bool zqStudioView::AnimationItemKnown(int id) const {
     if (id == ID_ANIMATION_NONE) return true;
     const zqModel* instance = SelectedInstance();
@@ -112,13 +122,7 @@ bool zqStudioView::AnimationItemCommand(int id) {
         const char* before = instance->GetAnimationName(instance->currentAnimation);
         frame->SetAnimationName(before ? before : "None");
     }
-    instance->SetAnimation(chosen, 1);
-    animationFrameCount = instance->GetAnimationFrames(chosen);
-    set_speed(instance, 1.0f);
-    instance->SetAnimationFrame(0);
-    animationFrame = 0;
-    ShowAnimationFrame();
-    restart_clock();
+    StartAnimation(*instance, chosen);
     return true;
 }
 
@@ -191,14 +195,8 @@ bool zqStudioView::DisplayCommand(int id) {
         const int current = instance->currentAnimation;
         const int next = id == ID_NEXT_ANIMATION ? current + 1 : current - 1;
         if (id == ID_NEXT_ANIMATION ? next >= animation_count(*instance) : current <= 0) return true;
-        instance->SetAnimation(next, 1);
+        StartAnimation(*instance, next);
         if (CMainFrame* frame = main_frame()) frame->SetAnimationName(instance->GetAnimationName(next));
-        animationFrameCount = instance->GetAnimationFrames(next);
-        set_speed(instance, 1.0f);
-        instance->SetAnimationFrame(0);
-        animationFrame = 0;
-        ShowAnimationFrame();
-        restart_clock();
         break;
     }
     case ID_PLAY_STOP:

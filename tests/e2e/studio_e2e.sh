@@ -29,6 +29,14 @@ shot() {  # rule, picture name
     fail "screen check '$1'"
 }
 
+# Two shots $5 seconds apart: the first judged by rule $1, the second against it by rule $3
+# ("still" or "moved"); pictures $2 and $4.
+shot_pair() {
+  shot "$1" "$2"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+  sleep "$5"
+  PREV_XWD="$WORK/prev.xwd" shot "$3" "$4"
+}
+
 # Places in the window (the menus and dialogs in the default font): the Effects menu, its SFX Preset
 # Save.. and XPL Preset Load items, the save dialog's Save button and the explosion preset
 # fighter.xpl1 (the sixth line of the list).
@@ -269,9 +277,7 @@ PY
     window
     click 366 9; click 376 33
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot model studio_lit_still.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    sleep 1
-    PREV_XWD="$WORK/prev.xwd" shot still studio_lit_still.png
+    shot_pair model studio_lit_still.png still studio_lit_still.png 1
     click 366 9; click 376 50; sleep 2
     click 380 224; xdotool key ctrl+a; xdotool type --delay 40 "10"; sleep 0.5   # Position Y
     click 505 367; sleep 2                                                       # Static: Orbit Properties
@@ -279,9 +285,7 @@ PY
     xdotool key Return; sleep 1
     click 480 411; sleep 1                                                       # OK
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot model studio_revolving1.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    sleep 1
-    PREV_XWD="$WORK/prev.xwd" shot moved studio_revolving2.png
+    shot_pair model studio_revolving1.png moved studio_revolving2.png 1
     close_editor
     ;;
   model_info)
@@ -362,14 +366,10 @@ PY
     start models/rotor.3d
     window
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot model studio_rotor.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    sleep 1
-    PREV_XWD="$WORK/prev.xwd" shot still studio_rotor.png
+    shot_pair model studio_rotor.png still studio_rotor.png 1
     click 518 30   # toolbar: Play/Stop Animation
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot window studio_rotor_playing1.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    sleep 0.6
-    PREV_XWD="$WORK/prev.xwd" shot moved studio_rotor_playing2.png
+    shot_pair window studio_rotor_playing1.png moved studio_rotor_playing2.png 0.6
     close_editor
     ;;
   shots)

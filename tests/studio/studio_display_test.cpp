@@ -292,15 +292,8 @@ TEST_F(StudioDisplay, PlaybackCommandsSetTheClockAndTheirCheckMarks) {
 
 TEST_F(StudioDisplay, WithoutInterpolationAnimatedNodesShowWholeFrames) {
     // A base with an arm that slides 2 units along x each frame, at 10 frames a second.
-    ModelWriterNode root;
-    root.name = "base";
-    ModelWriterMaterial grey;
-    grey.textures[0] = "grey.bmp";
-    root.mesh.materials = {grey};
-    add_box(root.mesh, Vector3(0, 0, 0), Vector3(1, 1, 1));
-    ModelWriterNode arm = root;
-    arm.name = "arm";
-    root.children = {arm};
+    ModelWriterNode root = studiotest::box_node("base");
+    root.children = {studiotest::box_node("arm")};
     testsupport::write_file(dir_ / "slider.3d", write_model(root));
     std::vector<std::vector<Matrix4>> frames(2, std::vector<Matrix4>(3));
     for (int f = 0; f < 3; ++f) frames[1][static_cast<size_t>(f)].SetTranslation(Vector3(2.0f * static_cast<float>(f), 0, 0));
