@@ -118,6 +118,9 @@ extern int64_t (*TagTickSource)();
 // Lets go of every effect of every live effect list that follows node directly (the node is
 // being deleted); in gfx/zqSpecialFX.cpp.
 void ForgetModelInEffects(const zqModel* node);
+// Whether animated nodes blend between their two frames (the editor's Interpolation switch; on at
+// start); off, every node shows whole frames.
+extern bool ModelFrameInterpolation;
 // Engine-wide joint-spark budget and the time (ms) it was last refilled.
 extern int32_t JointSparkBudget;
 extern int64_t JointSparkRefillTime;

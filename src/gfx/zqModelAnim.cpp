@@ -8,6 +8,8 @@
 #include "gfx/gfxdebug.h"
 #include "gfx/zqModel.h"
 
+bool ModelFrameInterpolation = true;
+
 namespace {
 
 bool same_name(const std::string& a, const char* b) {

@@ -298,7 +298,8 @@ void zqModel::DrawNode(int startEffects, int drawMeshes, zqModel* root) {
         Matrix4 placed = worldMatrix;
         ApplyBreakUpMotion(placed);
         g->MultiplyWorld(placed);
-        pMesh->SetFrame(frame, nextFrame, blend);
+        const float shownBlend = ModelFrameInterpolation ? blend : 0.0f;
+        pMesh->SetFrame(frame, nextFrame, shownBlend);
 
         std::vector<float> savedOpacity;
         int savedTexture = -1;
@@ -359,9 +360,9 @@ void zqModel::DrawNode(int startEffects, int drawMeshes, zqModel* root) {
         const auto frames = static_cast<int>(pMesh->frameBoxMin.size());
         if (keyframed && frame >= 0 && nextFrame >= 0 && frame < frames && nextFrame < frames) {
             boxMin.Lerp(pMesh->frameBoxMin[static_cast<size_t>(frame)], pMesh->frameBoxMin[static_cast<size_t>(nextFrame)],
-                        blend);
+                        shownBlend);
             boxMax.Lerp(pMesh->frameBoxMax[static_cast<size_t>(frame)], pMesh->frameBoxMax[static_cast<size_t>(nextFrame)],
-                        blend);
+                        shownBlend);
         }
         if (boxFrames != 0 || ShowAllBoxes || (displayFlags & (DISPLAY_BOX | DISPLAY_NODE_BOX))) {
             boxFrames = std::max(0, boxFrames - 1);

@@ -237,7 +237,7 @@ void zqModel::UpdateNode(float dt, const Matrix4* parentWorld) {
     if (currentAnimation >= 0 && frames > 0 && parent && frame >= 0 && nextFrame >= 0 &&
         static_cast<size_t>(frame) < frames && static_cast<size_t>(nextFrame) < frames)
         local.Lerp(pMesh->frameMatrices[static_cast<size_t>(frame)], pMesh->frameMatrices[static_cast<size_t>(nextFrame)],
-                   blend);
+                   ModelFrameInterpolation ? blend : 0.0f);
     const bool newChain = !parentWorld || (displayFlags & DISPLAY_NEW_CHAIN);
     worldMatrix = newChain ? userMatrix * local : userMatrix * local * *parentWorld;
     inverseWorld.Invert(worldMatrix);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "studio/studio_display.h"
 #include "studio/zqStudioView.h"
 
 ViewPreset ViewPresets[8] = {
@@ -141,8 +142,8 @@ void draw_screen_grid(GfxD3D& g, const Viewport& v) {
     const float worldW = span_at_origin(g, v, false).Length();
     const float worldH = span_at_origin(g, v, true).Length();
     if (!(worldW > 0.0f) || !(worldH > 0.0f)) return;
-    const float sx = 2.0f / (UnitFactor * worldW) * static_cast<float>(GridSizeX);
-    const float sy = 2.0f / (UnitFactor * worldH) * static_cast<float>(GridSizeY);
+    const GridSteps steps = screen_grid_steps(worldW, worldH, UnitFactor, GridSizeX, GridSizeY);
+    const float sx = steps.x, sy = steps.y;
     // A grid finer than a pixel shows nothing but a filled screen; it is left out.
     if (!(sx >= 2.0f / static_cast<float>(v.width)) || !(sy >= 2.0f / static_cast<float>(v.height))) return;
     DeviceSpace space(g);
@@ -154,11 +155,10 @@ void draw_screen_grid(GfxD3D& g, const Viewport& v) {
         for (float y = -sy; y >= -1.0f; y -= sy) g.DrawLineXYZ(-1, y, 0, 1, y, 0, GridColour);
     } else {
         g.DrawLineXYZ(-1, -1, 0, 1, -1, 0, GridColour);
-        auto tick = [](int k) { return k % 10 == 0 ? 0.2f : k % 5 == 0 ? 0.1f : 0.05f; };
         int k = 0;
-        for (float x = -1.0f; x <= 1.0f; x += sx, ++k) g.DrawLineXYZ(x, -1, 0, x, -1 + tick(k), 0, GridColour);
+        for (float x = -1.0f; x <= 1.0f; x += sx, ++k) g.DrawLineXYZ(x, -1, 0, x, -1 + ruler_tick_length(k), 0, GridColour);
         k = 0;
-        for (float y = -1.0f; y <= 1.0f; y += sy, ++k) g.DrawLineXYZ(-1, y, 0, -1 + tick(k), y, 0, GridColour);
+        for (float y = -1.0f; y <= 1.0f; y += sy, ++k) g.DrawLineXYZ(-1, y, 0, -1 + ruler_tick_length(k), y, 0, GridColour);
     }
 }
 

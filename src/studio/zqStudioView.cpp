@@ -14,7 +14,7 @@
 #include "studio/MainFrm.h"
 #include "studio/command_table.h"
 #include "studio/resource.h"
-#include "studio/studio_pending.h"
+#include "studio/studio_capture.h"
 #include "studio/studio_tags.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
@@ -89,6 +89,9 @@ zqStudioView::zqStudioView() {
 
 zqStudioView::~zqStudioView() {
     KillTimer(kFrameTimer);
+    // A film being recorded is finished; the sky box's faces belong to the renderer.
+    Movie().Stop();
+    skyBox.reset();
     // Effects hold textures of the renderers: they go first.
     GlobalEffectList().Clear();
     delete MainRenderer;
@@ -108,6 +111,7 @@ zqStudioDoc* zqStudioView::GetDocument() const { return static_cast<zqStudioDoc*
 void zqStudioView::InitRenderer() {
     if (MainRenderer) return;
     MainRenderer = CurrentRenderer = new GfxD3D(false);
+    MainRenderer->mipmaps = MipmapsOn;
     if (MainRenderer->Initialize(nullptr, GetWindowHandle()) < 1) {
         delete MainRenderer;
         MainRenderer = CurrentRenderer = nullptr;
@@ -147,6 +151,7 @@ void zqStudioView::OnInitialUpdate() {
     selectedIndex = -1;
     if (selectionMode == 5) selectionMode = 0;
     RebuildInstanceMenus();
+    RebuildAnimationMenu();
     zqStudioDoc* doc = GetDocument();
     currentModel = doc ? doc->GetModelCount() - 1 : -1;
     GlobalEffectList().Clear();
@@ -179,13 +184,13 @@ bool is_instance_command(int id) {
 }  // namespace
 
 bool zqStudioView::HookTakes(int id) const {
-    return studio_is_dynamic_command(id) && (is_instance_command(id) || studio_dynamic_command_known(id));
+    return studio_is_dynamic_command(id) && (is_instance_command(id) || AnimationItemKnown(id));
 }
 
 bool zqStudioView::OnCommandHook(int id) {
     bool taken = false;
     if (is_instance_command(id)) taken = InstanceCommand(id);
-    else if (studio_is_dynamic_command(id)) taken = studio_dynamic_command(*this, id);
+    else if (studio_is_dynamic_command(id)) taken = AnimationItemCommand(id);
     // The recent files open through the framework; the document empties the scene only once
     // the file has been read, so no File New runs first.
     RenderFrame();
@@ -235,7 +240,6 @@ bool zqStudioView::OnCommand(int id) {
     case ID_FPS: ShowFPS = !ShowFPS; break;
     case ID_GRID_TOGGLE: ScreenGridOn = !ScreenGridOn; break;
     case ID_GROUNDPLANE_TOGGLE: GroundPlaneOn = !GroundPlaneOn; break;
-    case ID_BACKGROUND_TOGGLE: backgroundOn = !backgroundOn; break;
     case ID_ZOOM_EXTENTS: FitCameraToScene(); break;
     case ID_SPLIT_VIEW:
         split = !split;
@@ -289,7 +293,7 @@ bool zqStudioView::OnCommand(int id) {
         LightsMoving = std::any_of(RevolvingLightList.begin(), RevolvingLightList.end(),
                                    [](const RevolvingLight& r) { return r.speed != 0.0f; });
         break;
-    default: return CameraCommand(id) || TagCommand(id) || EffectCommand(id);
+    default: return CameraCommand(id) || TagCommand(id) || EffectCommand(id) || DisplayCommand(id);
     }
     RenderFrame();
     return true;
@@ -328,7 +332,6 @@ bool zqStudioView::UpdateKnownCommand(appkit::CmdUI& ui) {
     case ID_FPS: ui.checked = ShowFPS; return true;
     case ID_GRID_TOGGLE: ui.checked = ScreenGridOn; return true;
     case ID_GROUNDPLANE_TOGGLE: ui.checked = GroundPlaneOn; return true;
-    case ID_BACKGROUND_TOGGLE: ui.checked = backgroundOn; return true;
     case ID_ZOOM_EXTENTS: return true;
     case ID_SPLIT_VIEW: ui.checked = split; return true;
     case ID_INSTANCE_LOAD:
@@ -347,6 +350,6 @@ bool zqStudioView::UpdateKnownCommand(appkit::CmdUI& ui) {
     case ID_CAMERA_FLY: ui.checked = flyCamera; return true;
     case ID_LIGHTS_DIALOG:
     case ID_MODEL_INFO: return true;
-    default: return UpdateCameraCommand(ui) || UpdateTagCommand(ui) || UpdateEffectCommand(ui);
+    default: return UpdateCameraCommand(ui) || UpdateTagCommand(ui) || UpdateEffectCommand(ui) || UpdateDisplayCommand(ui);
     }
 }

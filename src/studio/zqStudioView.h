@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gfx/GfxD3D.h"
+#include "gfx/SkyBox.h"
 #include "gfx/zqModel.h"
 #include "platform/appkit/appkit.h"
 #include "platform/font.h"
@@ -46,6 +47,7 @@ extern float ModelOpacity;     // 1.0 at start
 extern float GridworkBlend;    // opacity of the grid overlay on model surfaces, 0 at start
 extern bool ContrailRestart;
 extern bool LaserRestart;
+extern bool MipmapsOn;         // View > Mipmaps (off at start), given to the renderer
 // Display switches of the Model menu (the main frame sets their check marks).
 extern bool ShowBoundingBoxes;  // bounding boxes of the current model's tree
 extern bool ShowMatrices;       // node axes of the current model's tree
@@ -280,6 +282,33 @@ public:
     bool UpdateTagCommand(plat::appkit::CmdUI& ui);
     // The tag font (null: the renderer's own).
     std::unique_ptr<plat::Font> tagFont;
+
+    // --- display settings, background, animation playback and shots (zqStudioView_display.cpp) ---
+    // The display commands: whether the command is one of them (acted on), and its state.
+    bool DisplayCommand(int id);
+    bool UpdateDisplayCommand(plat::appkit::CmdUI& ui);
+    // The instance the animation commands act on: the root of the selection, or null.
+    zqModel* SelectedInstance() const;
+    // Rebuilds the Animations menu from the selected instance's animations (items 1000 + n before
+    // "None", 14 to a column).
+    void RebuildAnimationMenu();
+    // An Animations menu item (1000 + n or "None"): whether the view takes the number, and acting on it.
+    bool AnimationItemKnown(int id) const;
+    bool AnimationItemCommand(int id);
+    // Background > Load Image and Load Skybox with the chosen path; false (a message) on failure.
+    bool LoadBackgroundImage(const std::string& path);
+    bool LoadSkyBox(const std::string& path);
+    // Model > Load New Textrue with the chosen path: every surface of the first model shows it.
+    bool TryTexture(const std::string& path);
+    // Plays animation index (-1 none) of the instance from its frame 0 at its own rate; the frame
+    // count and frame 0 are shown and the animation clock starts afresh.
+    void StartAnimation(zqModel& instance, int index);
+    // Shows the animation frame and frame count in the main frame.
+    void ShowAnimationFrame();
+    int animationFrame = 0;        // current frame of the selected instance's animation
+    int animationFrameCount = 0;   // frames of that animation
+    bool screenShotRequested = false;  // the next frame is saved as a photo
+    std::unique_ptr<SkyBox> skyBox;    // the background sky box (made at its first load)
 
     // --- effect settings and presets (zqStudioView_effects.cpp) ---
     // The effect settings dialogs and the preset commands: whether the command is one of them

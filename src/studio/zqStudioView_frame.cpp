@@ -5,6 +5,7 @@
 
 #include "gfx/zqSpecialFX.h"
 #include "platform/clock.h"
+#include "studio/studio_capture.h"
 #include "studio/studio_tags.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
@@ -71,8 +72,18 @@ int zqStudioView::RenderFrame() {
         g->SelectViewport(0);
         draw_screen_grid(*g, viewports[0]);
     }
+    // A requested screen shot is taken before the scene ends (without the queued text); its
+    // failure is told once the frame is out.
+    bool shotFailed = false;
+    std::string shotPath;
+    if (screenShotRequested) {
+        screenShotRequested = false;
+        shotFailed = !studio_save_screen_shot(*g, shotPath);
+    }
     g->EndScene();
     g->Flip();
+    int result = 1;
+    if (Movie().recording) result = Movie().WriteFrame(*g, plat::clock_ms()) ? 1 : 0;
     // The second display shows its own view type through its own renderer.
     if (SecondRenderer) {
         CurrentRenderer = SecondRenderer;
@@ -86,7 +97,8 @@ int zqStudioView::RenderFrame() {
         drawnViewport = 0;
         CurrentRenderer = g;
     }
-    return 1;
+    if (shotFailed) studio_screen_shot_failed(shotPath);
+    return result;
 }
 
 void zqStudioView::OnDraw3D() {
@@ -101,8 +113,16 @@ void zqStudioView::OnDraw3D() {
     if (backgroundOn && backgroundKind == 1) {
         g->Clear(2);
         g->BlitTexture(backgroundTexture, 0, 0);
+    } else if (backgroundOn && backgroundKind == 2 && skyBox && g == MainRenderer) {
+        g->Clear(3);
+        skyBox->SetOrientation(view);
+        g->PushState(RS_LIGHTING, 0);
+        g->PushState(RS_ZWRITEENABLE, 0);
+        skyBox->Draw();
+        g->PopState(RS_ZWRITEENABLE);
+        g->PopState(RS_LIGHTING);
+        g->Clear(2);
     } else {
-        // The sky box (kind 2) comes with the sky box of the engine; until then it clears too.
         g->Clear(3);
     }
     if (GroundPlaneOn && n > 0) draw_ground_plane(*g, ClientWidth());

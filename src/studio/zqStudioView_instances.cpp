@@ -55,6 +55,7 @@ void zqStudioView::SelectObject(zqModel* object, int subObject) {
         selectedNode->highlight = -1;
     }
     selectedNode = object;
+    RebuildAnimationMenu();
     if (!object) return;
     object->highlight = subObject == 0 ? -1 : 0;
     object->displayFlags |= DISPLAY_RED_BOX;

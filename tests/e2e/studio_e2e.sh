@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Drives the real zqStudio in a game folder made by mkdata (its models/ folder holds the sample
 # model icmk2.3d and the group convoy.3dg) and judges its window, exit status and files.
-# Usage: studio_e2e.sh CASE ZQSTUDIO MKDATA DATA-DIR
+# Usage: studio_e2e.sh CASE ZQSTUDIO MKDATA DATA-DIR [AVI-PROBE]
 # Every wait is bounded; an editor that does not end in time is killed and the case fails.
 set -uo pipefail
-CASE="$1"; STUDIO="$2"; MKDATA="$3"; DATA="$4"
+CASE="$1"; STUDIO="$2"; MKDATA="$3"; DATA="$4"; AVIPROBE="${5:-}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/zq_e2e_${CASE}.XXXXXX")"
 GAME="$WORK/game"
@@ -27,6 +27,14 @@ shot() {  # rule, picture name
   xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
   python3 "$HERE/studio_shot_check.py" "$1" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$2" "$X" "$Y" "$WIDTH" "$HEIGHT" ||
     fail "screen check '$1'"
+}
+
+# Two shots $5 seconds apart: the first judged by rule $1, the second against it by rule $3
+# ("still" or "moved"); pictures $2 and $4.
+shot_pair() {
+  shot "$1" "$2"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+  sleep "$5"
+  PREV_XWD="$WORK/prev.xwd" shot "$3" "$4"
 }
 
 # Places in the window (the menus and dialogs in the default font): the Effects menu, its SFX Preset
@@ -269,9 +277,7 @@ PY
     window
     click 366 9; click 376 33
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot model studio_lit_still.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    sleep 1
-    PREV_XWD="$WORK/prev.xwd" shot still studio_lit_still.png
+    shot_pair model studio_lit_still.png still studio_lit_still.png 1
     click 366 9; click 376 50; sleep 2
     click 380 224; xdotool key ctrl+a; xdotool type --delay 40 "10"; sleep 0.5   # Position Y
     click 505 367; sleep 2                                                       # Static: Orbit Properties
@@ -279,9 +285,7 @@ PY
     xdotool key Return; sleep 1
     click 480 411; sleep 1                                                       # OK
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot model studio_revolving1.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    sleep 1
-    PREV_XWD="$WORK/prev.xwd" shot moved studio_revolving2.png
+    shot_pair model studio_revolving1.png moved studio_revolving2.png 1
     close_editor
     ;;
   model_info)
@@ -343,6 +347,53 @@ assert names and listed == sorted(names, key=str.lower), (listed, names)
 PY
     click "$XPL_PICK_X" "$XPL_PICK_Y"; xdotool key Return; sleep 2
     grep -q "Can't" "$WORK/err.txt" && fail "XPL Preset Load complained: $(cat "$WORK/err.txt")"
+    close_editor
+    ;;
+  background)
+    # View > Background > Load Image with the sample picture: it fills the view behind the model.
+    start models/icmk2.3d
+    window
+    click 250 9; click 270 245; click 430 262; sleep 2
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/backdrop.bmp"; sleep 1
+    xdotool key Return; sleep 2
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    shot background studio_background.png
+    close_editor
+    ;;
+  playback)
+    # The rotor stands still until the toolbar's Play/Stop Animation starts its first animation;
+    # then its arm turns and the view changes between two shots.
+    start models/rotor.3d
+    window
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    shot_pair model studio_rotor.png still studio_rotor.png 1
+    click 518 30   # toolbar: Play/Stop Animation
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    shot_pair window studio_rotor_playing1.png moved studio_rotor_playing2.png 0.6
+    close_editor
+    ;;
+  shots)
+    # F4 twice writes photo000.tga and photo001.tga of the view; File > Movie Shot on and off writes
+    # movie000.avi at half the view's size, which the platform's AVI reader plays.
+    [ -x "$AVIPROBE" ] || fail "no AVI probe given"
+    start models/icmk2.3d
+    window
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 0.5
+    xdotool key F4; sleep 1
+    xdotool key F4; sleep 1
+    for f in photo000.tga photo001.tga; do [ -s "$GAME/shots/$f" ] || fail "F4 wrote no $f: $(ls "$GAME/shots")"; done
+    read -r PW PH < <(python3 -c 'import struct, sys; print(*struct.unpack("<HH", open(sys.argv[1], "rb").read(16)[12:16]))' \
+                      "$GAME/shots/photo001.tga")
+    [ "$PW" -gt 100 ] && [ "$PH" -gt 100 ] || fail "a photo of ${PW}x${PH}"
+    click 15 9; click 25 122; sleep 2   # File > Movie Shot: the compressor chooser
+    xdotool key Return; sleep 1
+    for p in 300 340 380 420 460 500; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.3; done
+    click 15 9; click 25 122; sleep 2
+    [ -s "$GAME/shots/movie000.avi" ] || fail "Movie Shot wrote no movie000.avi: $(ls "$GAME/shots")"
+    OUT=$("$AVIPROBE" "$GAME/shots/movie000.avi" 2>&1) || fail "the reader refused the film: $OUT"
+    read -r MW MH MF <<<"$OUT"
+    [ "$MW" -eq $((PW / 2)) ] && [ "$MH" -eq $((PH / 2)) ] || fail "a film of ${MW}x${MH} for a view of ${PW}x${PH}"
+    [ "$MF" -ge 2 ] || fail "the film holds $MF frames"
     close_editor
     ;;
   *) fail "unknown case" ;;

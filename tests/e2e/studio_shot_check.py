@@ -25,7 +25,9 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
   split_top: the same, with the lower right quarter showing what the lower left shows (Top).
   still, moved: against the screen dump named by PREV_XWD, the view changed by at most 50 pixels,
             or by at least 500.
-  window:   the whole window is kept (an open dialog, for the record); it is not one colour."""
+  window:   the whole window is kept (an open dialog, for the record); it is not one colour.
+  background: the sample background picture (red to orange) fills the view's four corners, and the
+            model in the middle hides it there."""
 import os
 import sys
 
@@ -182,6 +184,21 @@ def main():
             sys.exit("studio_shot_check: row 300 is white before any tag is drawn (%d columns)" % lit)
     elif rule in ("split", "split_top"):
         split_rule(rule, view, w, vh)
+    elif rule == "background":
+        def backdrop(px):
+            return px[0] > 130 and px[0] > px[1] + 50 and px[0] > px[2] + 50
+        for name, (cx, cy) in (("top left", (4, 4)), ("top right", (w - 34, 4)), ("bottom left", (4, vh - 34)),
+                               ("bottom right", (w - 34, vh - 34))):
+            patch = [view[j][i] for j in range(cy, cy + 30) for i in range(cx, cx + 30)]
+            share = sum(1 for px in patch if backdrop(px)) / len(patch)
+            print("%s corner: %.2f background" % (name, share))
+            if share < 0.8:
+                sys.exit("studio_shot_check: the background does not show in the %s corner (%.2f)" % (name, share))
+        middle = [view[j][i] for j in range(vh // 2 - 20, vh // 2 + 20) for i in range(w // 2 - 20, w // 2 + 20)]
+        covered = sum(1 for px in middle if not backdrop(px)) / len(middle)
+        print("middle: %.2f not background" % covered)
+        if covered < 0.3:
+            sys.exit("studio_shot_check: no model in front of the background (%.2f)" % covered)
     elif rule in ("still", "moved"):
         _, _, before = read_xwd(os.environ["PREV_XWD"])
         old = [row[x:x + w] for row in before[y + TOP:y + h - BOTTOM]]

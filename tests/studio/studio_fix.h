@@ -30,15 +30,21 @@ inline bool near(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
     return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
 }
 
-// A box model of the given half size whose centre is at `centre`, with one texture.
-inline std::vector<uint8_t> box_model(const Vector3& centre = Vector3(0, 0, 0), const Vector3& half = Vector3(1, 1, 1)) {
-    ModelWriterNode root;
-    root.name = "hull";
+// A node named `name` holding a box of the given half size round `centre`, textured "grey.bmp".
+inline ModelWriterNode box_node(const std::string& name, const Vector3& centre = Vector3(0, 0, 0),
+                                const Vector3& half = Vector3(1, 1, 1)) {
+    ModelWriterNode node;
+    node.name = name;
     ModelWriterMaterial m;
     m.textures[0] = "grey.bmp";
-    root.mesh.materials = {m};
-    add_box(root.mesh, centre, half);
-    return write_model(root);
+    node.mesh.materials = {m};
+    add_box(node.mesh, centre, half);
+    return node;
+}
+
+// A box model of the given half size whose centre is at `centre`, with one texture.
+inline std::vector<uint8_t> box_model(const Vector3& centre = Vector3(0, 0, 0), const Vector3& half = Vector3(1, 1, 1)) {
+    return write_model(box_node("hull", centre, half));
 }
 
 class StudioFiles : public ::testing::Test {

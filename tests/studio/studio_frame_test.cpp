@@ -211,6 +211,10 @@ TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
                                 33015, 33016, 32935, 32928,
                                 // the value dialogs of the display settings, the length units
                                 32927, 33032, 32837, 32838, 32904,
+                                // shots, playback, animations, background, grid and mipmaps (Load New
+                                // Textrue and Restore Base Textures wait for one model)
+                                32777, 32931, 32826, 32827, 32831, 32828, 32829, 32832, 32775, 32779, 32776,
+                                32800, 32781, 32780, 32853, 32926, 32973, 32848, 32929, 32882,
                                 // the effect settings dialogs and the special-effect presets (XPL
                                 // Preset Load waits for a model)
                                 32934, 32937, 32940, 32945, 32947, 32955, 32957, 32960, 32967, 33024,
@@ -220,10 +224,10 @@ TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
         if (row.id != 0) ids.insert(row.id);
     for (int id : ids) EXPECT_EQ(app_->UpdateCommand(id).enabled, live.count(id) != 0) << id;
     for (int id : live) EXPECT_TRUE(ids.count(id)) << id;
-    // The instance and node items are the view's; the animation items are greyed while their
-    // menu is not built.
+    // The instance and node items are the view's; an animation item is greyed while no selected
+    // instance has that animation.
     for (int id : {2000, 2999, 3000, 4000}) EXPECT_TRUE(app_->UpdateCommand(id).enabled);
-    for (int id : {1000, 32882}) EXPECT_FALSE(app_->UpdateCommand(id).enabled);
+    EXPECT_FALSE(app_->UpdateCommand(1000).enabled);
     // The recent files are greyed while the list is empty.
     EXPECT_FALSE(app_->UpdateCommand(57616).enabled);
 }

@@ -1,0 +1,201 @@
+// Screen shots and movie capture of the editor's view.
+#include "studio/studio_capture.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "gfx/GfxD3D.h"
+#include "gfx/gfxdebug.h"
+#include "platform/appkit/appkit.h"
+#include "platform/fs.h"
+#include "studio/zqStudio.h"
+
+namespace appkit = plat::appkit;
+namespace d3d = plat::d3d;
+
+int ScreenShotCounter = 0;
+
+namespace {
+
+std::string numbered_name(const std::string& folder, const char* stem, int number, const char* extension) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%3.3i%s", stem, number, extension);
+    return folder + "/" + name;
+}
+
+bool can_open_for_reading(const std::string& path) {
+    FILE* f = plat::fs_fopen(path, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+std::string studio_photo_path(const std::string& shotsFolder, int& counter) {
+    std::string path = numbered_name(shotsFolder, "photo", counter, ".tga");
+    while (can_open_for_reading(path)) path = numbered_name(shotsFolder, "photo", ++counter, ".tga");
+    return path;
+}
+
+bool studio_save_screen_shot(GfxD3D& g, std::string& path) {
+    path = studio_photo_path(ShotsFolder, ScreenShotCounter);
+    const bool written = g.SaveScreenShot(path.c_str());
+    ++ScreenShotCounter;
+    if (written) GfxLog.Write2("Screen shot: ", path);
+    return written;
+}
+
+void studio_screen_shot_failed(const std::string& path) {
+    appkit::MessageBox("Can't write the screen shot " + path, "Screen Shot", appkit::MB_ICONERROR);
+}
+
+std::string studio_movie_path(const std::string& shotsFolder) {
+    int number = 0;
+    std::string path = numbered_name(shotsFolder, "movie", number, ".avi");
+    while (can_open_for_reading(path)) path = numbered_name(shotsFolder, "movie", ++number, ".avi");
+    return path;
+}
+
+void movie_half_frame(const uint8_t* source, uint32_t pitch, int width, int height, int bytesPerPixel,
+                      uint32_t stride, std::vector<uint8_t>& out) {
+    const int w = movie_frame_length(width), h = movie_frame_length(height);
+    const size_t bp = static_cast<size_t>(bytesPerPixel);
+    out.assign(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
+    for (int r = 0; r < h; ++r) {
+        // Stored row r counts from the bottom; it shows source row 2 (h - 1 - r) counted from the top.
+        const uint8_t* from = source + static_cast<size_t>(2 * (h - 1 - r)) * pitch;
+        uint8_t* to = out.data() + static_cast<size_t>(r) * stride;
+        for (int c = 0; c < w; ++c) {
+            const uint8_t* p = from + static_cast<size_t>(2 * c) * bp;
+            uint8_t* q = to + static_cast<size_t>(c) * bp;
+            if (bp == 2) {
+                const uint16_t v = movie_pixel_555(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+                q[0] = static_cast<uint8_t>(v);
+                q[1] = static_cast<uint8_t>(v >> 8);
+            } else {
+                for (size_t k = 0; k < bp; ++k) q[k] = p[k];
+            }
+        }
+    }
+}
+
+uint32_t movie_frame_position(int64_t elapsedMs) {
+    if (elapsedMs <= 0) return 0;
+    return static_cast<uint32_t>(static_cast<double>(elapsedMs) * 0.025);
+}
+
+// --- The compressor chooser ---
+
+CompressorDialog::CompressorDialog() : Dialog("Video Compression") { AddList(kList, "Compressor:", nullptr); }
+
+bool CompressorDialog::OnInitDialog() {
+    ListReset(kList);
+    ListAdd(kList, kUncompressed, 0);
+    ListChoose(kList, 0);
+    return Dialog::OnInitDialog();
+}
+
+// --- The capture ---
+
+MovieCapture& Movie() {
+    static MovieCapture capture;
+    return capture;
+}
+
+void MovieCapture::Release() {
+    writer_.reset();  // an unfinished film is removed with its writer
+    frame_.clear();
+    frame_.shrink_to_fit();
+    recording = false;
+}
+
+bool MovieCapture::Start(GfxD3D& g, int64_t now) {
+    if (recording) return true;
+    Release();
+    path = studio_movie_path(ShotsFolder);
+    d3d::SurfaceDesc desc;
+    if (!g.pddsTarget || d3d::failed(g.pddsTarget->GetDesc(desc))) {
+        appkit::MessageBox("Can't create AVI stream of that type");
+        return false;
+    }
+    bits = static_cast<int>(desc.pixel_format.bit_count);
+    frameWidth = movie_frame_length(static_cast<int>(desc.width));
+    frameHeight = movie_frame_length(static_cast<int>(desc.height));
+    plat::AviVideoFormat format;
+    format.width = frameWidth;
+    format.height = frameHeight;
+    format.bits = bits;
+    format.rate = 25;
+    format.scale = 1;
+    plat::AviResult result;
+    writer_ = plat::avi_create(path, format, nullptr, &result);
+    if (!writer_) {
+        GfxLog.Write(result.message);
+        appkit::MessageBox(result.error == plat::AviError::BadArgument ? std::string("Can't create AVI stream of that type")
+                                                                      : "Can't create file " + path + " for writing");
+        return false;
+    }
+    CompressorDialog chooser;
+    if (chooser.DoModal() != appkit::IDOK || chooser.ListChosen(CompressorDialog::kList) < 0) {
+        Release();
+        appkit::MessageBox("User canceled");
+        return false;
+    }
+    stride_ = ((static_cast<uint32_t>(frameWidth) * static_cast<uint32_t>(bits) + 31) / 32) * 4;
+    framesWritten = 0;
+    startTime = now;
+    recording = true;
+    GfxLog.Write2("Movie started: ", path);
+    return true;
+}
+
+void MovieCapture::Stop() {
+    if (!recording) return;
+    const plat::AviResult result = plat::avi_finish(*writer_);
+    if (!result.ok()) {
+        GfxLog.Write(result.message);
+        appkit::MessageBox("Can't write the film " + path);
+    } else {
+        GfxLog.Write2("Movie written: ", path);
+    }
+    Release();
+}
+
+bool MovieCapture::Fail(const std::string& message) {
+    // The capture ends first, so that nothing is recorded while the message is up.
+    Stop();
+    appkit::MessageBox(message);
+    return false;
+}
+
+bool MovieCapture::WriteFrame(GfxD3D& g, int64_t now) {
+    if (!recording) return false;
+    d3d::Surface* target = g.pddsTarget;
+    d3d::SurfaceDesc desc;
+    d3d::LockedRect locked;
+    if (!target || d3d::failed(target->GetDesc(desc)) ||
+        d3d::failed(target->Lock(nullptr, locked, d3d::kLockWait | d3d::kLockReadOnly))) {
+        return Fail("Can't lock surface!");
+    }
+    // A target that changed size since the start is copied within the film's frame.
+    const int w = std::min(static_cast<int>(desc.width), frameWidth * 2);
+    const int h = std::min(static_cast<int>(desc.height), frameHeight * 2);
+    const int bp = static_cast<int>((desc.pixel_format.bit_count + 7) / 8);
+    if (bp == (bits + 7) / 8) movie_half_frame(static_cast<const uint8_t*>(locked.bits), locked.pitch, w, h, bp, stride_, frame_);
+    frame_.resize(static_cast<size_t>(stride_) * static_cast<size_t>(frameHeight), 0);
+    if (d3d::failed(target->Unlock())) {
+        return Fail("Can't unlock surface!");
+    }
+    // The first frame opens the film; later ones fall on their real-time place, so the film
+    // plays at the speed it was drawn at. A place already written keeps its frame.
+    const uint32_t position = framesWritten == 0 ? 0 : movie_frame_position(now - startTime);
+    const plat::AviResult result = plat::avi_write_frame_raw_at(*writer_, position, frame_.data(), frame_.size());
+    if (!result.ok()) {
+        GfxLog.Write(result.message);
+        framesWritten = 0;
+        return Fail("Can't write frame to stream!");
+    }
+    ++framesWritten;
+    return true;
+}
