@@ -34,6 +34,43 @@ shot() {  # rule, picture name
 # fighter.xpl1 (the sixth line of the list).
 FX_MENU_X=305; SFX_SAVE_Y=310; XPL_LOAD_Y=361; SAVE_X=262; SAVE_Y=443; XPL_PICK_X=260; XPL_PICK_Y=298
 
+# Shot after shot for up to N seconds until one passes the rule (for effects that come and go).
+shot_within() {  # seconds, rule, picture name
+  local end=$((SECONDS + $1))
+  while :; do
+    xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+    python3 "$HERE/studio_shot_check.py" "$2" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$3" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+      >"$WORK/check.txt" 2>&1 && return 0
+    [ "$SECONDS" -lt "$end" ] || fail "screen check '$2': $(cat "$WORK/check.txt")"
+    sleep 0.2
+  done
+}
+
+# The Effects menu's items: a pop-up at row POPUP_Y of the menu, then its item at ITEM_Y (the items
+# of a pop-up open beside it, at FX_SUB_X).
+FX_SUB_X=470; LASER_Y=79; LASER_TYPE1_Y=101; SHOCK_Y=147; SHOCK_SINGLE_Y=169; DESTROY_Y=395
+fx_item() {  # popup row (0: an item of the menu itself), item row
+  click "$FX_MENU_X" 9
+  if [ "$1" -ne 0 ]; then
+    xdotool mousemove "$((X + FX_MENU_X + 10))" "$((Y + $1))"; sleep 0.6
+    xdotool mousemove "$((X + FX_SUB_X - 60))" "$((Y + $1))"; sleep 0.3
+    xdotool mousemove "$((X + FX_SUB_X))" "$((Y + $1))"; sleep 0.6
+    click "$FX_SUB_X" "$2"
+  else
+    click "$((FX_MENU_X + 10))" "$2"
+  fi
+}
+
+# The model shot with the mouse off the view, an Effects item, then shots until one passes the rule
+# against the first.
+fx_shots() {  # popup row, item row, seconds, rule, picture before, picture after
+  xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+  shot model "$5"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+  fx_item "$1" "$2"
+  xdotool mousemove "$((X + 700))" "$((Y + 520))"
+  PREV_XWD="$WORK/prev.xwd" shot_within "$3" "$4" "$6"
+}
+
 click() {  # x, y in the window
   xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1 || fail "xdotool failed"
   sleep 0.6
@@ -343,6 +380,38 @@ assert names and listed == sorted(names, key=str.lower), (listed, names)
 PY
     click "$XPL_PICK_X" "$XPL_PICK_Y"; xdotool key Return; sleep 2
     grep -q "Can't" "$WORK/err.txt" && fail "XPL Preset Load complained: $(cat "$WORK/err.txt")"
+    close_editor
+    ;;
+  fx_laser)
+    # Effects > Laser > Type 1 on the fighter seen from the front: beams leave its two wing guns
+    # (a beam fades in half a second and the next follows two seconds later, so shots are taken
+    # until one shows them).
+    start models/icmk2.3d
+    window
+    fx_shots "$LASER_Y" "$LASER_TYPE1_Y" 6 beams studio_fx_before.png studio_fx_beams.png
+    close_editor
+    ;;
+  fx_shockwave)
+    # Seen from above at an angle (a downward right drag tilts the camera), Effects > Shockwave >
+    # Single sends one ring out round the fighter.
+    start models/icmk2.3d
+    window
+    xdotool mousemove "$((X + 400))" "$((Y + 200))" mousedown 3; sleep 0.3
+    for p in 230 260 290 320 350; do xdotool mousemove "$((X + 400))" "$((Y + p))"; sleep 0.3; done
+    xdotool mouseup 3; sleep 1
+    fx_shots "$SHOCK_Y" "$SHOCK_SINGLE_Y" 4 ring studio_fx_tilted.png studio_fx_ring.png
+    close_editor
+    ;;
+  fx_destroy)
+    # Effects > Destroy Object: the pieces wait up to 15 s each, then fly from their parents; 20 s
+    # later the model covers more of the view.
+    start models/icmk2.3d
+    window
+    fx_item 0 "$DESTROY_Y"
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 0.5
+    shot model studio_fx_whole.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+    sleep 20
+    PREV_XWD="$WORK/prev.xwd" shot apart studio_fx_apart.png
     close_editor
     ;;
   *) fail "unknown case" ;;
