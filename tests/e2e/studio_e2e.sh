@@ -34,41 +34,34 @@ shot() {  # rule, picture name
 # fighter.xpl1 (the sixth line of the list).
 FX_MENU_X=305; SFX_SAVE_Y=310; XPL_LOAD_Y=361; SAVE_X=262; SAVE_Y=443; XPL_PICK_X=260; XPL_PICK_Y=298
 
-# Shot after shot for up to N seconds until one passes the rule (for effects that come and go).
-shot_within() {  # seconds, rule, picture name
-  local end=$((SECONDS + $1))
-  while :; do
-    xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
-    python3 "$HERE/studio_shot_check.py" "$2" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$3" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+# Screen dumps taken one after another right away, then judged in turn until one passes the rule
+# (for effects that last a fraction of a second).
+shots_until() {  # count, rule, picture name
+  local i
+  for ((i = 1; i <= $1; i++)); do xwd -root -silent >"$WORK/dump$i.xwd" || fail "xwd failed"; sleep 0.1; done
+  for ((i = 1; i <= $1; i++)); do
+    python3 "$HERE/studio_shot_check.py" "$2" "$WORK/dump$i.xwd" "${SHOT_DIR:-$WORK}/$3" "$X" "$Y" "$WIDTH" "$HEIGHT" \
       >"$WORK/check.txt" 2>&1 && return 0
-    [ "$SECONDS" -lt "$end" ] || fail "screen check '$2': $(cat "$WORK/check.txt")"
-    sleep 0.2
   done
+  fail "screen check '$2' in none of $1 dumps: $(cat "$WORK/check.txt")"
 }
 
-# The Effects menu's items: a pop-up at row POPUP_Y of the menu, then its item at ITEM_Y (the items
-# of a pop-up open beside it, at FX_SUB_X).
-FX_SUB_X=470; LASER_Y=79; LASER_TYPE1_Y=101; SHOCK_Y=147; SHOCK_SINGLE_Y=169; DESTROY_Y=395
-fx_item() {  # popup row (0: an item of the menu itself), item row
+# The Effects menu's items: a click on a pop-up at row POPUP_Y of the menu opens it beside the menu,
+# where its item at ITEM_Y is clicked (column FX_SUB_X).
+FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_SINGLE_Y=118; DESTROY_Y=382
+fx_item() {  # popup row (0: an item of the menu itself), item row; the last click does not wait
   click "$FX_MENU_X" 9
-  if [ "$1" -ne 0 ]; then
-    xdotool mousemove "$((X + FX_MENU_X + 10))" "$((Y + $1))"; sleep 0.6
-    xdotool mousemove "$((X + FX_SUB_X - 60))" "$((Y + $1))"; sleep 0.3
-    xdotool mousemove "$((X + FX_SUB_X))" "$((Y + $1))"; sleep 0.6
-    click "$FX_SUB_X" "$2"
-  else
-    click "$((FX_MENU_X + 10))" "$2"
-  fi
+  [ "$1" -eq 0 ] || click "$((FX_MENU_X + 10))" "$1"
+  xdotool mousemove "$((X + ($1 == 0 ? FX_MENU_X + 10 : FX_SUB_X)))" "$((Y + $2))" click 1 || fail "xdotool failed"
 }
 
 # The model shot with the mouse off the view, an Effects item, then shots until one passes the rule
 # against the first.
-fx_shots() {  # popup row, item row, seconds, rule, picture before, picture after
+fx_shots() {  # popup row, item row, dumps, rule, picture before, picture after
   xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-  shot model "$5"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+  shot window "$5"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
   fx_item "$1" "$2"
-  xdotool mousemove "$((X + 700))" "$((Y + 520))"
-  PREV_XWD="$WORK/prev.xwd" shot_within "$3" "$4" "$6"
+  PREV_XWD="$WORK/prev.xwd" shots_until "$3" "$4" "$6"
 }
 
 click() {  # x, y in the window
@@ -388,7 +381,7 @@ PY
     # until one shows them).
     start models/icmk2.3d
     window
-    fx_shots "$LASER_Y" "$LASER_TYPE1_Y" 6 beams studio_fx_before.png studio_fx_beams.png
+    fx_shots "$LASER_Y" "$LASER_TYPE1_Y" 10 beams studio_fx_before.png studio_fx_beams.png
     close_editor
     ;;
   fx_shockwave)
@@ -397,21 +390,21 @@ PY
     start models/icmk2.3d
     window
     xdotool mousemove "$((X + 400))" "$((Y + 200))" mousedown 3; sleep 0.3
-    for p in 230 260 290 320 350; do xdotool mousemove "$((X + 400))" "$((Y + p))"; sleep 0.3; done
+    for p in 220 240 260 280 300; do xdotool mousemove "$((X + 400))" "$((Y + p))"; sleep 0.3; done
     xdotool mouseup 3; sleep 1
-    fx_shots "$SHOCK_Y" "$SHOCK_SINGLE_Y" 4 ring studio_fx_tilted.png studio_fx_ring.png
+    fx_shots "$SHOCK_Y" "$SHOCK_SINGLE_Y" 8 ring studio_fx_tilted.png studio_fx_ring.png
     close_editor
     ;;
   fx_destroy)
-    # Effects > Destroy Object: the pieces wait up to 15 s each, then fly from their parents; 20 s
-    # later the model covers more of the view.
+    # Effects > Destroy Object: the pieces fly from their parents (each after its own wait), so a
+    # moment later the model's pixels span more of the view than the whole model did.
     start models/icmk2.3d
     window
-    fx_item 0 "$DESTROY_Y"
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 0.5
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
     shot model studio_fx_whole.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    sleep 20
-    PREV_XWD="$WORK/prev.xwd" shot apart studio_fx_apart.png
+    fx_item 0 "$DESTROY_Y"
+    sleep 0.5
+    PREV_XWD="$WORK/prev.xwd" shots_until 10 apart studio_fx_apart.png
     close_editor
     ;;
   *) fail "unknown case" ;;

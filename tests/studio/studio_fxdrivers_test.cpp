@@ -195,8 +195,9 @@ TEST_F(StudioFxDrivers, SmokeAndDustContrailsAreMadeOncePerTagOnRestart) {
         EXPECT_TRUE(studiotest::near(smoke[0]->attachment.local, Vector3(0, 0, -2)));
         EXPECT_EQ(smoke[0]->textureName, type == 3 ? "smoke3.tga" : EffectDialog(FX_CONTRAIL_DUST).Name(1081)) << type;
     }
-    // Bitmap trails come back by their interval.
+    // Bitmap trails come back by their interval (the budget's clock starting anew).
     list_.Clear();
+    EffectDrivers = EffectDriverState{};
     EffectDialog(FX_CONTRAIL_BITMAP).SetInt(1079, 500);
     SceneEffects.contrailType = 1;
     for (int64_t t = 4000; t <= 6000; t += 10) frame(t);
@@ -349,7 +350,7 @@ TEST_F(StudioFxDrivers, ShockwavesRepeatOneAtATimeAndSinglesAddOne) {
 TEST_F(StudioFxDrivers, DecalsRepeatAfterTheirLifeAndDecay) {
     // Life 5 s, decay 5 s: one decal each 11 s; the first call only starts the clock.
     Effects.decals = true;
-    for (int64_t t = 0; t <= 34000; t += 500) {
+    for (int64_t t = 0; t <= 35000; t += 500) {
         clock_.set(t);
         DriveDecals();
     }
@@ -487,13 +488,13 @@ TEST_F(StudioFxCommands, DestroyObjectBreaksTheInstancesUpAndPutsThemBack) {
         EXPECT_GT(doc()->GetModel(i)->breakTime, 0) << i;
         EXPECT_FLOAT_EQ(doc()->GetModel(i)->gravity, 9.8f) << i;
     }
-    // Frames advance the clocks by the time between them.
+    // Frames advance the clocks by the time since the last frame (the command drew one).
     const int64_t before = doc()->GetModel(0)->breakTime;
     clock_.advance(250);
     view()->RenderFrame();
-    clock_.advance(250);
+    clock_.advance(100);
     view()->RenderFrame();
-    EXPECT_EQ(doc()->GetModel(0)->breakTime, before + 250);
+    EXPECT_EQ(doc()->GetModel(0)->breakTime, before + 350);
     view()->OnCommand(ID_DESTROY_OBJECT);
     EXPECT_FALSE(checked(ID_DESTROY_OBJECT));
     for (int i = 0; i < doc()->GetModelCount(); ++i) EXPECT_EQ(doc()->GetModel(i)->breakTime, 0) << i;
