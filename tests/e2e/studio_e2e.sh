@@ -48,7 +48,7 @@ shots_until() {  # count, rule, picture name
 
 # The Effects menu's items: a click on a pop-up at row POPUP_Y of the menu opens it beside the menu,
 # where its item at ITEM_Y is clicked (column FX_SUB_X).
-FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_SINGLE_Y=118; DESTROY_Y=382
+FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; DESTROY_Y=382
 fx_item() {  # popup row (0: an item of the menu itself), item row; the last click does not wait
   click "$FX_MENU_X" 9
   [ "$1" -eq 0 ] || click "$((FX_MENU_X + 10))" "$1"
@@ -385,14 +385,15 @@ PY
     close_editor
     ;;
   fx_shockwave)
-    # Seen from above at an angle (a downward right drag tilts the camera), Effects > Shockwave >
-    # Single sends one ring out round the fighter.
+    # Seen from above at an angle (a downward right drag tilts the camera), Effects > Shockwave > On
+    # sends rings out round the fighter, one after another (a single ring fades within half a
+    # second, too soon for the screen dumps of a loaded machine).
     start models/icmk2.3d
     window
     xdotool mousemove "$((X + 400))" "$((Y + 200))" mousedown 3; sleep 0.3
     for p in 220 240 260 280 300; do xdotool mousemove "$((X + 400))" "$((Y + p))"; sleep 0.3; done
     xdotool mouseup 3; sleep 1
-    fx_shots "$SHOCK_Y" "$SHOCK_SINGLE_Y" 8 ring studio_fx_tilted.png studio_fx_ring.png
+    fx_shots "$SHOCK_Y" "$SHOCK_ON_Y" 12 ring studio_fx_tilted.png studio_fx_ring.png
     close_editor
     ;;
   fx_destroy)
