@@ -12,6 +12,7 @@
 #include "gfx/AviTexture.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/gfxdebug.h"
+#include "gfx/model_tag_drivers.h"
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/clock.h"
@@ -19,6 +20,8 @@
 
 int64_t (*TagTickSource)() = [] { return plat::clock_ms() / 100; };
 int32_t JointSparkBudget = 0;
+TagEffectDriver GunTagEffectDriver = nullptr;
+TagEffectDriver ContrailTagEffectDriver = nullptr;
 int64_t JointSparkRefillTime = 0;
 
 namespace {
@@ -89,9 +92,28 @@ bool zqModel::PictureExists(const char* fileName) {
     return g->supplementalArchive > 0 && shell.read_file(g->supplementalArchive, fileName, bytes);
 }
 
+void DriveGunTagEffects(zqModel& node, ModelTag* tag) {
+    if (GunTagEffectDriver) GunTagEffectDriver(node, tag);
+}
+
+void DriveContrailTagEffects(zqModel& node, ModelTag* tag) {
+    if (ContrailTagEffectDriver) ContrailTagEffectDriver(node, tag);
+}
+
 int zqModel::DrawTags(int startEffects) {
     GfxD3D* g = RendererList;
-    if (!g || (!tags && !sparksOn && !jointSparksOn)) return 0;
+    if (!g) return 0;
+    if (startEffects && (GunTagEffectDriver || ContrailTagEffectDriver)) {
+        if (!parent) {
+            DriveGunTagEffects(*this, nullptr);
+            DriveContrailTagEffects(*this, nullptr);
+        }
+        for (ModelTag* tag = tags; tag; tag = tag->next) {
+            if (tag->type == TAG_GUN) DriveGunTagEffects(*this, tag);
+            else if (tag->type == TAG_CONTRAIL) DriveContrailTagEffects(*this, tag);
+        }
+    }
+    if (!tags && !sparksOn && !jointSparksOn) return 0;
     g->PushState(RS_LIGHTING, 0);
     g->PushState(RS_CULLMODE, 0);
     g->PushState(RS_ALPHABLENDENABLE);

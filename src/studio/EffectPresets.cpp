@@ -36,7 +36,7 @@ constexpr int kFile = 1081, kFlareFile = 1089, kShockTex1 = 1111, kShockTex2 = 1
 }
 
 // A bolt from the origin to the origin: values that scale with its length L come out 0.
-std::unique_ptr<SpecialEffect> electricity(const EffectSettingsDialog& d) {
+std::unique_ptr<SpecialEffect> electricity(const EffectSettingsDialog& d, const EffectPlace& at) {
     constexpr float L = 0.0f;
     const auto r = [] { return static_cast<float>(EffectRand()); };
     ElectricityParams p;
@@ -47,26 +47,31 @@ std::unique_ptr<SpecialEffect> electricity(const EffectSettingsDialog& d) {
     // The decay speed lies between Min and Max.
     const float lo = d.Float(1075), hi = d.Float(1076);
     p.alphaSpeed = lo + r() * (hi - lo) / 32767.0f;
-    return std::make_unique<ElectricityEffect>(Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA, texture_of(d, id::kFile),
+    return std::make_unique<ElectricityEffect>(at.at, &p, BLEND_ADD_ALPHA, texture_of(d, id::kFile),
                                                EFFECT_ELECTRICITY);
 }
 
-std::unique_ptr<SpecialEffect> sparks(const EffectSettingsDialog& d) {
+std::unique_ptr<SpecialEffect> sparks(const EffectSettingsDialog& d, const EffectPlace& at) {
     SparksParams p;
     p.speed = d.Float(1072);
     p.size = d.Float(1083);
     p.variation = d.Float(1077);
     p.gravity = -d.Float(1084);
-    return std::make_unique<SparksEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA,
+    return std::make_unique<SparksEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ADD_ALPHA,
                                           texture_of(d, id::kFile), EFFECT_SPARKS);
 }
 
 // "Laser 2", "Contrail 2" (particles) and "Armor".
-std::unique_ptr<SpecialEffect> particle_sparks(const EffectSettingsDialog& d, bool armor) {
+std::unique_ptr<SpecialEffect> particle_sparks(const EffectSettingsDialog& d, bool armor, const EffectPlace& at) {
     SparksParams p;
     p.speed = d.Float(1072);
     p.size = d.Float(1083);
     p.decaySpeed = d.Float(1084);
+    if (at.aimed) {
+        p.useDirection = true;
+        p.direction = at.end - at.at;
+        p.direction.Normalize();
+    }
     if (armor) {
         // Hits on armour spray every way at once.
         p.variation = 200.0f;
@@ -76,14 +81,14 @@ std::unique_ptr<SpecialEffect> particle_sparks(const EffectSettingsDialog& d, bo
         p.birthRate = static_cast<float>(d.Int(1079));
         p.colorify = d.Int(1112) != 0;
     }
-    return std::make_unique<SparksEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA,
+    return std::make_unique<SparksEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ADD_ALPHA,
                                           texture_of(d, id::kFile), EFFECT_SPARKS);
 }
 
 // "Laser 1" and "Contrail 1": a beam one tag vector long along +Z.
-std::unique_ptr<SpecialEffect> laser(const EffectSettingsDialog& d, bool contrail) {
+std::unique_ptr<SpecialEffect> laser(const EffectSettingsDialog& d, bool contrail, const EffectPlace& at) {
     LaserParams p;
-    p.endPoint = Vector3(0, 0, 1);
+    p.endPoint = at.end;
     p.startAlphaSpeed = d.Float(1087);
     p.endAlphaSpeed = d.Float(1077);
     p.scrollSpeed = d.Float(1085);
@@ -91,10 +96,10 @@ std::unique_ptr<SpecialEffect> laser(const EffectSettingsDialog& d, bool contrai
     p.thickness = d.Float(1074);
     if (d.Int(1115)) p.flareTexture = d.Name(id::kFlareFile);
     if (contrail) p.fadeFlare = d.Int(1160) != 0;
-    return std::make_unique<LaserEffect>(Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA, texture_of(d, id::kFile), EFFECT_LASER);
+    return std::make_unique<LaserEffect>(at.at, &p, BLEND_ADD_ALPHA, texture_of(d, id::kFile), EFFECT_LASER);
 }
 
-std::unique_ptr<SpecialEffect> smoke(const EffectSettingsDialog& d) {
+std::unique_ptr<SpecialEffect> smoke(const EffectSettingsDialog& d, const EffectPlace& at) {
     SmokeParams p;
     p.scaleSpeed = d.Float(1121);
     p.energySpeed = d.Float(1127);
@@ -105,11 +110,11 @@ std::unique_ptr<SpecialEffect> smoke(const EffectSettingsDialog& d) {
     p.windDistortion = d.Float(1086);
     const float speed = d.Float(1072);
     p.windDirection = Vector3(0.0f, 0.5f * speed, 0.0f);  // the smoke rises
-    return std::make_unique<SmokeEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ALPHA_BLEND,
+    return std::make_unique<SmokeEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ALPHA_BLEND,
                                          texture_of(d, id::kFile), EFFECT_SMOKE);
 }
 
-std::unique_ptr<SpecialEffect> shock_wave(const EffectSettingsDialog& d) {
+std::unique_ptr<SpecialEffect> shock_wave(const EffectSettingsDialog& d, const EffectPlace& at) {
     ShockWaveParams p;
     p.innerAlphaSpeed = d.Float(1088);
     p.outerAlphaSpeed = d.Float(1091);
@@ -125,11 +130,11 @@ std::unique_ptr<SpecialEffect> shock_wave(const EffectSettingsDialog& d) {
     p.secVSpeed = d.Float(1100);
     p.secondTiling = static_cast<float>(d.Int(1087));
     if (d.Int(1104)) p.secondTexture = d.Name(id::kShockTex2);
-    return std::make_unique<ShockWaveEffect>(Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA, texture_of(d, id::kShockTex1),
+    return std::make_unique<ShockWaveEffect>(at.at, &p, BLEND_ADD_ALPHA, texture_of(d, id::kShockTex1),
                                              EFFECT_SHOCKWAVE);
 }
 
-std::unique_ptr<SpecialEffect> shock_shell(const EffectSettingsDialog& d) {
+std::unique_ptr<SpecialEffect> shock_shell(const EffectSettingsDialog& d, const EffectPlace& at) {
     ShockWave3DParams p;
     p.alphaSpeed = d.Float(1091);
     p.startAlpha = d.Float(1092);
@@ -145,13 +150,13 @@ std::unique_ptr<SpecialEffect> shock_shell(const EffectSettingsDialog& d) {
     p.radius = d.Float(1105);
     p.radiusSpeed = d.Float(1106);
     p.backfaceCull = d.Int(1107) != 0;
-    return std::make_unique<ShockWave3DEffect>(Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA, texture_of(d, id::kShockTex1),
+    return std::make_unique<ShockWave3DEffect>(at.at, &p, BLEND_ADD_ALPHA, texture_of(d, id::kShockTex1),
                                                EFFECT_SHOCKWAVE3D);
 }
 
 // The hyper-jump ring round an empty box: its radius and particle size come out 0; "Transport"
 // turns it in the horizontal plane, drifting up, instead of about the long axis.
-std::unique_ptr<SpecialEffect> hyper_jump(const EffectSettingsDialog& d) {
+std::unique_ptr<SpecialEffect> hyper_jump(const EffectSettingsDialog& d, const EffectPlace& at) {
     SparkRingParams p;
     p.radius = 0.0f;
     p.size = 0.2f * p.radius;
@@ -162,11 +167,11 @@ std::unique_ptr<SpecialEffect> hyper_jump(const EffectSettingsDialog& d) {
         p.axis1 = Vector3(0, 0, 1);
         p.moveAxis = Vector3(0, 1, 0);
     }
-    return std::make_unique<SparkRingEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ADD_ALPHA,
+    return std::make_unique<SparkRingEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ADD_ALPHA,
                                              texture_of(d, id::kFile), EFFECT_SPARKRING);
 }
 
-std::unique_ptr<SpecialEffect> blood(const EffectSettingsDialog& d) {
+std::unique_ptr<SpecialEffect> blood(const EffectSettingsDialog& d, const EffectPlace& at) {
     BloodParams p;
     p.size = d.Float(1128);
     p.speed = d.Float(1072);
@@ -177,11 +182,11 @@ std::unique_ptr<SpecialEffect> blood(const EffectSettingsDialog& d) {
     p.splat.lifeTime = d.Float(1130);
     p.splat.fadeSpeed = d.Float(1131);
     p.splat.size = d.Float(1132);
-    return std::make_unique<BloodEffect>(particles(d.Int(1082)), Vector3(0, 0, 0), &p, BLEND_ALPHA_BLEND,
+    return std::make_unique<BloodEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ALPHA_BLEND,
                                          texture_of(d, id::kSpray), EFFECT_BLOOD);
 }
 
-std::unique_ptr<SpecialEffect> decal(const EffectSettingsDialog& d) {
+std::unique_ptr<SpecialEffect> decal(const EffectSettingsDialog& d, const EffectPlace&) {
     AnimationParams p;
     p.lifetime = d.Float(1147);
     p.decayTime = d.Float(1084);
@@ -220,29 +225,34 @@ std::string ExplosionFilePath() { return start_file("kvlxpl.ini"); }
 
 bool ReadPresetFile() { return ParamFileLoad(PresetFilePath()); }
 
-std::unique_ptr<SpecialEffect> BuildPresetEffect(int kind, EffectList& list) {
+std::unique_ptr<SpecialEffect> BuildDialogEffect(int kind, const EffectPlace& at) {
     if (kind < 0 || kind >= kSfxPresetKindCount) return nullptr;
     const EffectSettingsDialog& d = EffectDialog(kSfxPresetKinds[kind].values);
+    switch (kind) {
+    case SFX_ELECTRICITY:
+    case SFX_CLOAK: return electricity(d, at);
+    case SFX_SPARKS: return sparks(d, at);
+    case SFX_LASER_BEAM: return laser(d, false, at);
+    case SFX_CONTRAIL_BITMAP: return laser(d, true, at);
+    case SFX_LASER_SPARKS:
+    case SFX_CONTRAIL_SPARKS: return particle_sparks(d, false, at);
+    case SFX_ARMOR: return particle_sparks(d, true, at);
+    case SFX_CONTRAIL_SMOKE:
+    case SFX_CONTRAIL_DUST: return smoke(d, at);
+    case SFX_SHOCKWAVE_2D: return shock_wave(d, at);
+    case SFX_SHOCKWAVE_3D: return shock_shell(d, at);
+    case SFX_HYPERJUMP: return hyper_jump(d, at);
+    case SFX_BLOOD: return blood(d, at);
+    default: return decal(d, at);
+    }
+}
+
+std::unique_ptr<SpecialEffect> BuildPresetEffect(int kind, EffectList& list) {
+    if (kind < 0 || kind >= kSfxPresetKindCount) return nullptr;
     // Effects that start others (rings, blood splats) put them into the current list: this one.
     list.Add(new SpecialEffect(0, Vector3(0, 0, 0), BLEND_ADD_ALPHA, nullptr, EFFECT_MANUAL, 0));
     list.Clear();
-    switch (kind) {
-    case 0:
-    case 12: return electricity(d);
-    case 1: return sparks(d);
-    case 2: return laser(d, false);
-    case 4: return laser(d, true);
-    case 3:
-    case 5: return particle_sparks(d, false);
-    case 10: return particle_sparks(d, true);
-    case 6:
-    case 7: return smoke(d);
-    case 8: return shock_wave(d);
-    case 9: return shock_shell(d);
-    case 11: return hyper_jump(d);
-    case 13: return blood(d);
-    default: return decal(d);
-    }
+    return BuildDialogEffect(kind, EffectPlace{});
 }
 
 int StorePreset(int kind, const std::string& model, const std::string& preset) {

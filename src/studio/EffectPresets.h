@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/ParamFile.h"
+#include "gfx/gfxmath.h"
 #include "platform/appkit/appkit_dialogs.h"
 #include "studio/EffectDialogs.h"
 
@@ -37,6 +38,22 @@ struct SfxPresetKind {
 constexpr int kSfxPresetKindCount = 15;
 extern const SfxPresetKind kSfxPresetKinds[kSfxPresetKindCount];
 
+// Where an effect built from a dialog goes: its position; a beam ends at `end`; an aimed spray of
+// particles flies along end - at (the others take their direction from the dialog).
+struct EffectPlace {
+    Vector3 at{0, 0, 0};
+    Vector3 end{0, 0, 1};
+    bool aimed = false;
+};
+// Kinds of kSfxPresetKinds by entry.
+enum SfxPresetKindIndex : int {
+    SFX_ELECTRICITY, SFX_SPARKS, SFX_LASER_BEAM, SFX_LASER_SPARKS, SFX_CONTRAIL_BITMAP, SFX_CONTRAIL_SPARKS,
+    SFX_CONTRAIL_SMOKE, SFX_CONTRAIL_DUST, SFX_SHOCKWAVE_2D, SFX_SHOCKWAVE_3D, SFX_ARMOR, SFX_HYPERJUMP, SFX_CLOAK,
+    SFX_BLOOD, SFX_DECAL,
+};
+// A new effect of an entry from its dialog's current values, placed at `at`; effects it starts
+// besides itself go to the current list. Null for an index out of range.
+std::unique_ptr<SpecialEffect> BuildDialogEffect(int kind, const EffectPlace& at);
 // The temporary effect of an entry built from its dialog's current values (null for an index out
 // of range); effects it starts besides itself go to `list`.
 std::unique_ptr<SpecialEffect> BuildPresetEffect(int kind, EffectList& list);

@@ -7,6 +7,7 @@
 #include "gfx/model_group.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/fs.h"
+#include "studio/studio_effect_drivers.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudio.h"
 
@@ -16,6 +17,7 @@ SceneEffectSwitches SceneEffects;
 
 void scene_effects_reset() {
     SceneEffects = SceneEffectSwitches{};
+    ContrailRestart = true;
     AnimClock.playing = false;
 }
 

@@ -85,7 +85,6 @@ bool studio_write_file(const std::string& path, const std::string& bytes, std::s
 // The scene-wide effect switches that a new document resets (their commands come with the effect
 // commands of the editor).
 struct SceneEffectSwitches {
-    int contrailRestart = 1;
     int contrailType = 0;
     bool shockwave = false;
     bool shield = false;
@@ -94,5 +93,6 @@ struct SceneEffectSwitches {
     uint32_t cloakingStart = 0;
 };
 extern SceneEffectSwitches SceneEffects;
-// Resets the switches as a new document does (and stops animation playback).
+// Resets the switches as a new document does (and stops animation playback); the contrail restart
+// flag is set.
 void scene_effects_reset();

@@ -7,7 +7,9 @@
 
 #include "gfx/ParamFile.h"
 #include "gfx/gfxdebug.h"
+#include "gfx/model_tag_drivers.h"
 #include "gfx/zqSpecialFX.h"
+#include "studio/EffectDialogs.h"
 #include "studio/GfxFileDlg.h"
 #include "studio/LightsDlg.h"
 #include "studio/ModelInfoDlg.h"
@@ -38,7 +40,7 @@ std::string UnitName = "F";
 float ModelOpacity = 1.0f;
 float GridworkBlend = 0.0f;
 bool ContrailRestart = true;
-bool LaserRestart = true;
+bool LaserRestart = true;  // the tag drivers' restart flags (studio_effect_drivers.h)
 bool ShowBoundingBoxes = false;
 bool ShowMatrices = false;
 bool ShowNormals = false;
@@ -82,6 +84,7 @@ zqStudioView::zqStudioView() {
         tagFontUnderline = app->GetProfileInt(kTagFont, "Underline", 0);
     }
     LoadTagFont();
+    InstallTagDrivers();
     // The special-effect presets (the preset table is the parameter file's tree; a missing file
     // leaves it empty).
     presetsRead = ParamFileLoad(StartFolder.empty() ? "kvlsfx.ini" : StartFolder + "/kvlsfx.ini");
@@ -92,6 +95,7 @@ zqStudioView::~zqStudioView() {
     // A film being recorded is finished; the sky box's faces belong to the renderer.
     Movie().Stop();
     skyBox.reset();
+    GunTagEffectDriver = ContrailTagEffectDriver = nullptr;
     // Effects hold textures of the renderers: they go first.
     GlobalEffectList().Clear();
     delete MainRenderer;
@@ -154,9 +158,10 @@ void zqStudioView::OnInitialUpdate() {
     RebuildAnimationMenu();
     zqStudioDoc* doc = GetDocument();
     currentModel = doc ? doc->GetModelCount() - 1 : -1;
+    // The dust contrail's texture.
+    EffectDialog(FX_CONTRAIL_DUST).SetName(1081, "particle_dust.tga");
     GlobalEffectList().Clear();
     scene_effects_reset();
-    ContrailRestart = true;
     std::string animation = "None";
     if (zqModel* last = doc ? doc->GetModel(currentModel) : nullptr) {
         if (const char* name = last->GetAnimationName(0)) {

@@ -19,6 +19,7 @@
 #include "platform/appkit/appkit.h"
 #include "platform/font.h"
 #include "studio/ViewDialogs.h"
+#include "studio/studio_effect_drivers.h"
 
 class zqStudioDoc;
 class ModelInfoDialog;
@@ -45,8 +46,6 @@ extern float UnitFactor;       // 3.1 (feet) at start
 extern std::string UnitName;   // the length unit's letter: "M" metres, "F" feet (at start), "L" miles
 extern float ModelOpacity;     // 1.0 at start
 extern float GridworkBlend;    // opacity of the grid overlay on model surfaces, 0 at start
-extern bool ContrailRestart;
-extern bool LaserRestart;
 extern bool MipmapsOn;         // View > Mipmaps (off at start), given to the renderer
 // Display switches of the Model menu (the main frame sets their check marks).
 extern bool ShowBoundingBoxes;  // bounding boxes of the current model's tree
@@ -317,8 +316,19 @@ public:
     bool UpdateEffectCommand(plat::appkit::CmdUI& ui);
     // "XPL Preset Load": the explosion preset chosen in its dialog attached to the first model.
     void ExplosionPresetCommand();
-    bool presetApplied = false;    // "SFX Preset Load.." applies the presets of presetModel
-    std::string presetModel;
+
+    // --- effect toggles and the effect drivers (zqStudioView_effectcmds.cpp, studio_effect_drivers.cpp) ---
+    // The Effects menu's toggles, types, Decal Create, Destroy Object and bump mapping: whether the
+    // command is one of them (acted on), and its state.
+    bool EffectToggleCommand(int id);
+    bool UpdateEffectToggle(plat::appkit::CmdUI& ui);
+    // The effect upkeep of the scene pass, in this order (model: the first model, or null).
+    void DriveShockwave();
+    void DriveShield(zqModel* model);
+    void DriveVertexSparks(zqModel* model);
+    void DriveVertexBlood(zqModel* model);
+    // The selected instance (null without a selection).
+    zqModel* SelectedInstance() const;
 
 private:
     bool PrepareModelSpace();

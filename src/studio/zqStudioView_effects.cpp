@@ -12,12 +12,13 @@ namespace appkit = plat::appkit;
 
 namespace {
 
-// The dialog a settings command opens (contrails by their type: none while they are off).
+// The dialog a settings command opens (lasers and contrails by their type: no contrail dialog while
+// they are off).
 bool settings_dialog(int id, FxInstance& which) {
     switch (id) {
     case ID_ELECTRICITY_SETTINGS: which = FX_ELECTRICITY; return true;
     case ID_SPARKS_SETTINGS: which = FX_SPARKS; return true;
-    case ID_LASER_SETTINGS: which = FX_LASER; return true;
+    case ID_LASER_SETTINGS: which = Effects.laserType == 2 ? FX_LASER_PARTICLES : FX_LASER; return true;
     case ID_SHOCKWAVE_SETTINGS: which = FX_SHOCKWAVE; return true;
     case ID_SHIELD_SETTINGS: which = FX_SHIELD; return true;
     case ID_ARMOR_SETTINGS: which = FX_ARMOR; return true;
@@ -42,9 +43,9 @@ bool zqStudioView::EffectCommand(int id) {
     if (settings_dialog(id, which)) {
         const int answer = which != FX_INSTANCE_COUNT ? EffectDialog(which).DoModal() : appkit::IDCANCEL;
         if (id == ID_LASER_SETTINGS && answer == appkit::IDOK) LaserRestart = true;
+        if (id == ID_SHIELD_SETTINGS && answer == appkit::IDOK) Effects.shieldRestart = true;
         if (id == ID_CONTRAIL_SETTINGS) {
             ContrailRestart = true;
-            SceneEffects.contrailRestart = 1;
         }
         return true;
     }
@@ -56,17 +57,17 @@ bool zqStudioView::EffectCommand(int id) {
     }
     case ID_SFX_PRESET_LOAD: {
         UseSfxPresetDialog& dialog = UseSfxPreset();
-        dialog.use = presetApplied;
+        dialog.use = Effects.presetApplied;
         if (dialog.DoModal() == appkit::IDOK) {
-            presetApplied = dialog.use;
-            presetModel = dialog.modelName;
+            Effects.presetApplied = dialog.use;
+            Effects.presetName = dialog.modelName;
         }
         RenderFrame();
         return true;
     }
     case ID_SFX_BASE_RELOAD: ReadPresetFile(); return true;
     case ID_XPL_PRESET_LOAD: ExplosionPresetCommand(); return true;
-    default: return false;
+    default: return EffectToggleCommand(id);
     }
 }
 
@@ -74,11 +75,11 @@ bool zqStudioView::UpdateEffectCommand(appkit::CmdUI& ui) {
     FxInstance which = FX_INSTANCE_COUNT;
     if (settings_dialog(ui.id, which)) return true;
     switch (ui.id) {
-    case ID_SFX_PRESET_LOAD: ui.checked = presetApplied; return true;
+    case ID_SFX_PRESET_LOAD: ui.checked = Effects.presetApplied; return true;
     case ID_SFX_PRESET_SAVE:
     case ID_SFX_BASE_RELOAD:
     case ID_XPL_PRESET_LOAD: return true;
-    default: return false;
+    default: return UpdateEffectToggle(ui);
     }
 }
 

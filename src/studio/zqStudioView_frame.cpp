@@ -41,7 +41,9 @@ int zqStudioView::RenderFrame() {
     if (!g) return 0;
     zqStudioDoc* doc = GetDocument();
     if (doc && doc->loaded == 1) FitCameraToScene();
+    DriveDecals();
     g->BeginScene();
+    if (doc) AdvanceDestroy(*doc, plat::clock_ms());
     if (doc)
         for (int i = 0; i < doc->GetModelCount(); ++i)
             if (zqModel* m = doc->GetModel(i)) m->Update(AnimClock.step);
@@ -155,6 +157,12 @@ void zqStudioView::OnDraw3D() {
         g->SetTextureStageState(1, static_cast<int>(TS::AlphaOp), plat::d3d::kTopDisable);
     }
     if (lighting) g->DrawLightFlares();
+    // Effect upkeep: shock waves, then the shield, sparks and blood on the first model.
+    zqModel* first = doc ? doc->GetModel(0) : nullptr;
+    DriveShockwave();
+    DriveShield(first);
+    DriveVertexSparks(first);
+    DriveVertexBlood(first);
     GlobalEffectList().RunFrame();
     g->PopView();
     g->LoadWorldIdentity();
@@ -165,7 +173,7 @@ void zqStudioView::OnDraw3D() {
     g->PushState(RS_ALPHABLENDENABLE, 1);
 
     g->PushWorld();
-    if (zqModel* first = doc ? doc->GetModel(0) : nullptr) {
+    if (first) {
         g->LoadWorld(first->worldMatrix);
         for (size_t i = 1; i < DrawingPoints.size(); ++i)
             g->DrawLine(DrawingPoints[i - 1], DrawingPoints[i], DrawingColour);

@@ -42,6 +42,36 @@ shot_pair() {
 # fighter.xpl1 (the sixth line of the list).
 FX_MENU_X=305; SFX_SAVE_Y=310; XPL_LOAD_Y=361; SAVE_X=262; SAVE_Y=443; XPL_PICK_X=260; XPL_PICK_Y=298
 
+# Screen dumps taken one after another right away, then judged in turn until one passes the rule
+# (for effects that last a fraction of a second).
+shots_until() {  # count, rule, picture name
+  local i
+  for ((i = 1; i <= $1; i++)); do xwd -root -silent >"$WORK/dump$i.xwd" || fail "xwd failed"; sleep 0.1; done
+  for ((i = 1; i <= $1; i++)); do
+    python3 "$HERE/studio_shot_check.py" "$2" "$WORK/dump$i.xwd" "${SHOT_DIR:-$WORK}/$3" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+      >"$WORK/check.txt" 2>&1 && return 0
+  done
+  fail "screen check '$2' in none of $1 dumps: $(cat "$WORK/check.txt")"
+}
+
+# The Effects menu's items: a click on a pop-up at row POPUP_Y of the menu opens it beside the menu,
+# where its item at ITEM_Y is clicked (column FX_SUB_X).
+FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; DESTROY_Y=382
+fx_item() {  # popup row (0: an item of the menu itself), item row; the last click does not wait
+  click "$FX_MENU_X" 9
+  [ "$1" -eq 0 ] || click "$((FX_MENU_X + 10))" "$1"
+  xdotool mousemove "$((X + ($1 == 0 ? FX_MENU_X + 10 : FX_SUB_X)))" "$((Y + $2))" click 1 || fail "xdotool failed"
+}
+
+# The model shot with the mouse off the view, an Effects item, then shots until one passes the rule
+# against the first.
+fx_shots() {  # popup row, item row, dumps, rule, picture before, picture after
+  xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+  shot window "$5"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+  fx_item "$1" "$2"
+  PREV_XWD="$WORK/prev.xwd" shots_until "$3" "$4" "$6"
+}
+
 click() {  # x, y in the window
   xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1 || fail "xdotool failed"
   sleep 0.6
@@ -394,6 +424,39 @@ PY
     read -r MW MH MF <<<"$OUT"
     [ "$MW" -eq $((PW / 2)) ] && [ "$MH" -eq $((PH / 2)) ] || fail "a film of ${MW}x${MH} for a view of ${PW}x${PH}"
     [ "$MF" -ge 2 ] || fail "the film holds $MF frames"
+    close_editor
+    ;;
+  fx_laser)
+    # Effects > Laser > Type 1 on the fighter seen from the front: beams leave its two wing guns
+    # (a beam fades in half a second and the next follows two seconds later, so shots are taken
+    # until one shows them).
+    start models/icmk2.3d
+    window
+    fx_shots "$LASER_Y" "$LASER_TYPE1_Y" 10 beams studio_fx_before.png studio_fx_beams.png
+    close_editor
+    ;;
+  fx_shockwave)
+    # Seen from above at an angle (a downward right drag tilts the camera), Effects > Shockwave > On
+    # sends rings out round the fighter, one after another (a single ring fades within half a
+    # second, too soon for the screen dumps of a loaded machine).
+    start models/icmk2.3d
+    window
+    xdotool mousemove "$((X + 400))" "$((Y + 200))" mousedown 3; sleep 0.3
+    for p in 220 240 260 280 300; do xdotool mousemove "$((X + 400))" "$((Y + p))"; sleep 0.3; done
+    xdotool mouseup 3; sleep 1
+    fx_shots "$SHOCK_Y" "$SHOCK_ON_Y" 12 ring studio_fx_tilted.png studio_fx_ring.png
+    close_editor
+    ;;
+  fx_destroy)
+    # Effects > Destroy Object: the pieces fly from their parents (each after its own wait), so a
+    # moment later the model's pixels span more of the view than the whole model did.
+    start models/icmk2.3d
+    window
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    shot model studio_fx_whole.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+    fx_item 0 "$DESTROY_Y"
+    sleep 0.5
+    PREV_XWD="$WORK/prev.xwd" shots_until 10 apart studio_fx_apart.png
     close_editor
     ;;
   *) fail "unknown case" ;;

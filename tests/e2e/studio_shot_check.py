@@ -27,7 +27,13 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
             or by at least 500.
   window:   the whole window is kept (an open dialog, for the record); it is not one colour.
   background: the sample background picture (red to orange) fills the view's four corners, and the
-            model in the middle hides it there."""
+            model in the middle hides it there.
+  beams:    against PREV_XWD (laser off), at least 150 pixels of the view changed both left and right
+            of its middle column: the beams of the fighter's two wing guns.
+  ring:     against PREV_XWD, at least 40 pixels changed in each quarter round the view's middle: a
+            shock-wave ring round the model.
+  apart:    against PREV_XWD (just after Destroy Object), the box round the model's pixels grew by
+            a tenth: the pieces flew apart."""
 import os
 import sys
 
@@ -107,6 +113,44 @@ def split_rule(rule, view, w, vh):
         sys.exit("studio_shot_check: the active pane already shows the Top view (overlap %.2f)" % overlap)
     if rule == "split_top" and overlap < 0.9:
         sys.exit("studio_shot_check: the active pane does not show the Top view (overlap %.2f)" % overlap)
+
+
+def previous_view(x, y, w, vh):
+    _, _, before = read_xwd(os.environ["PREV_XWD"])
+    return [row[x:x + w] for row in before[y + TOP:y + TOP + vh]]
+
+
+def model_box(view):
+    pts = [(i, j) for j, row in enumerate(view) for i, px in enumerate(row) if is_model(px)]
+    if not pts:
+        return 0, 0
+    return (max(p[0] for p in pts) - min(p[0] for p in pts) + 1, max(p[1] for p in pts) - min(p[1] for p in pts) + 1)
+
+
+def fx_rule(rule, view, x, y, w, vh):
+    """The effects against the screen before them (PREV_XWD)."""
+    old = previous_view(x, y, w, vh)
+    if rule == "apart":
+        (w0, h0), (w1, h1) = model_box(old), model_box(view)
+        print("model box %dx%d before, %dx%d after" % (w0, h0, w1, h1))
+        if w1 * h1 < 1.1 * w0 * h0:
+            sys.exit("studio_shot_check: the pieces did not fly apart (%dx%d -> %dx%d)" % (w0, h0, w1, h1))
+        return
+    changed = [(i, j) for j in range(vh) for i in range(w)
+               if max(abs(a - b) for a, b in zip(view[j][i], old[j][i])) > 40]
+    print("%d pixels changed" % len(changed))
+    if rule == "beams":
+        left = sum(1 for i, _ in changed if i < w // 2 - 10)
+        right = sum(1 for i, _ in changed if i > w // 2 + 10)
+        print("changed left of the middle: %d, right: %d" % (left, right))
+        if left < 150 or right < 150:
+            sys.exit("studio_shot_check: no beams at both guns (%d left, %d right)" % (left, right))
+        return
+    quarters = [sum(1 for i, j in changed if (i < w // 2) == a and (j < vh // 2) == b)
+                for a in (True, False) for b in (True, False)]
+    print("changed by quarter: %s" % quarters)
+    if min(quarters) < 40:
+        sys.exit("studio_shot_check: no ring round the model (%s)" % quarters)
 
 
 def main():
@@ -199,6 +243,8 @@ def main():
         print("middle: %.2f not background" % covered)
         if covered < 0.3:
             sys.exit("studio_shot_check: no model in front of the background (%.2f)" % covered)
+    elif rule in ("beams", "ring", "apart"):
+        fx_rule(rule, view, x, y, w, vh)
     elif rule in ("still", "moved"):
         _, _, before = read_xwd(os.environ["PREV_XWD"])
         old = [row[x:x + w] for row in before[y + TOP:y + h - BOTTOM]]

@@ -87,7 +87,7 @@ TEST_F(SampleModels, TheFightersGunsAndCockpitSitWhereTheGameExpectsThem) {
     ASSERT_NE(m.GetMesh(), nullptr) << m.loadError;
     std::vector<zqModel*> nodes;
     collect(&m, nodes);
-    int guns = 0;
+    int guns = 0, contrails = 0;
     for (zqModel* n : nodes) {
         const ModelTag* t = n->GetTagCount() ? n->GetTag(0) : nullptr;
         if (!t) continue;
@@ -95,10 +95,20 @@ TEST_F(SampleModels, TheFightersGunsAndCockpitSitWhereTheGameExpectsThem) {
             ++guns;
             EXPECT_STREQ(t->text, "LASER");
             EXPECT_GT(n->worldMatrix.m[14], 0.0f);  // guns point forward of the centre
+            // The editor's beams leave the muzzle along the tag's two points.
+            EXPECT_EQ(t->pointCount, 2);
+            EXPECT_GT(t->quad[1].z, t->quad[0].z);
         }
+        for (const ModelTag* c = n->tags; c; c = c->next)
+            if (c->type == TAG_CONTRAIL) {
+                ++contrails;
+                EXPECT_EQ(c->pointCount, 2);
+                EXPECT_LT(c->quad[1].z, c->quad[0].z);  // trails point back
+            }
         if (t->type == TAG_COCKPIT) EXPECT_GT(n->worldMatrix.m[13], 0.0f);  // above the hull
     }
     EXPECT_EQ(guns, 2);
+    EXPECT_EQ(contrails, 1);
 }
 
 TEST_F(SampleModels, EveryRockOfTheAsteroidRowLoadsWithVariedSizes) {

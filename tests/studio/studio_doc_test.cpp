@@ -170,12 +170,12 @@ TEST_F(StudioDoc, NewDocumentEmptiesTheSceneAndStopsPlayback) {
     ASSERT_TRUE(doc_->OnOpenDocument(path("pair.3dg")));
     AnimClock.playing = true;
     SceneEffects.shield = true;
-    SceneEffects.contrailRestart = 0;
+    ContrailRestart = false;
     EXPECT_TRUE(doc_->OnNewDocument());
     EXPECT_EQ(doc_->GetModelCount(), 0);
     EXPECT_FALSE(AnimClock.playing);
     EXPECT_FALSE(SceneEffects.shield);
-    EXPECT_EQ(SceneEffects.contrailRestart, 1);
+    EXPECT_TRUE(ContrailRestart);
 }
 
 TEST_F(StudioDoc, SavingAModelFileRewritesItsTagsAndNothingBeforeThem) {

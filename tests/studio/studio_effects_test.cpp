@@ -29,17 +29,7 @@ protected:
         StudioApp::TearDown();
     }
     static void ResetAll() {
-        for (int k = 0; k < FX_INSTANCE_COUNT; ++k) {
-            EffectSettingsDialog& d = EffectDialog(static_cast<FxInstance>(k));
-            for (const FxControl& c : d.Template().controls) {
-                if (c.type == FxType::Float) d.SetFloat(c.id, c.number);
-                else if (c.type == FxType::Name) d.SetName(c.id, c.name);
-                else d.SetInt(c.id, static_cast<int>(c.number));
-            }
-        }
-        auto& s = static_cast<ShockwaveDialog&>(EffectDialog(FX_SHOCKWAVE));
-        s.remembered[0] = "shock3.tga";
-        s.remembered[1] = "shock11.tga";
+        studiotest::reset_effect_dialogs();
         SceneEffects.contrailType = 0;
     }
     // Runs a dialog with the user's actions; nested dialogs (the file dialogs) go to `file`.

@@ -15,6 +15,7 @@
 #include "platform/appkit/appkit.h"
 #include "platform/appkit/appkit_dialogs.h"
 #include "platform/image/bmp.h"
+#include "studio/EffectDialogs.h"
 #include "studio/MainFrm.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudioDoc.h"
@@ -85,6 +86,22 @@ protected:
     std::vector<std::string> messages_;
     plat::appkit::MessageHandler old_;
 };
+
+// Puts every effect settings dialog of the run back to its template's defaults (the dialogs live
+// for the run, so a test that changes them leaves its values to the next).
+inline void reset_effect_dialogs() {
+    for (int k = 0; k < FX_INSTANCE_COUNT; ++k) {
+        EffectSettingsDialog& d = EffectDialog(static_cast<FxInstance>(k));
+        for (const FxControl& c : d.Template().controls) {
+            if (c.type == FxType::Float) d.SetFloat(c.id, c.number);
+            else if (c.type == FxType::Name) d.SetName(c.id, c.name);
+            else d.SetInt(c.id, static_cast<int>(c.number));
+        }
+    }
+    auto& s = static_cast<ShockwaveDialog&>(EffectDialog(FX_SHOCKWAVE));
+    s.remembered[0] = "shock3.tga";
+    s.remembered[1] = "shock11.tga";
+}
 
 // The editor's application, frame, view and document made without a window, the view 320 x 240.
 class StudioApp : public StudioFiles {

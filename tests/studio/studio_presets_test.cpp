@@ -277,8 +277,8 @@ TEST_F(StudioPresets, UseSfxPresetSelectsTheRememberedModelInAnyCaseFromTheListA
     });
     view()->OnCommand(ID_SFX_PRESET_LOAD);
     appkit::SetDialogHandler(nullptr);
-    EXPECT_TRUE(view()->presetApplied);
-    EXPECT_EQ(view()->presetModel, "Gamma");
+    EXPECT_TRUE(Effects.presetApplied);
+    EXPECT_EQ(Effects.presetName, "Gamma");
     d.use = false;
     d.modelName.clear();
 }

@@ -126,8 +126,15 @@ std::vector<Description> parse(const std::string& text) {
             t.text = text;
             if (words >> word) {
                 float cx, cy, cz, h;
-                if (word != "quad" || !(words >> cx >> cy >> cz >> h)) fail("tag quad needs a centre and a half size");
-                t.points = {{cx - h, cy - h, cz}, {cx + h, cy - h, cz}, {cx + h, cy + h, cz}, {cx - h, cy + h, cz}};
+                if (word == "line") {
+                    // A gun's or a contrail's direction: from the first point towards the second.
+                    float x0, y0, z0, x1, y1, z1;
+                    if (!(words >> x0 >> y0 >> z0 >> x1 >> y1 >> z1)) fail("tag line needs two points");
+                    t.points = {{x0, y0, z0}, {x1, y1, z1}};
+                } else {
+                    if (word != "quad" || !(words >> cx >> cy >> cz >> h)) fail("tag quad needs a centre and a half size");
+                    t.points = {{cx - h, cy - h, cz}, {cx + h, cy - h, cz}, {cx + h, cy + h, cz}, {cx - h, cy + h, cz}};
+                }
             }
             node_of(node).tags.push_back(t);
         } else {

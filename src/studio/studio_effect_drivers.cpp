@@ -1,0 +1,271 @@
+// The editor's effect drivers: tag effects at a controlled rate, the shield with timed hits, sparks
+// and blood at random vertices, shock waves, repeated decals and the break-up clock.
+#include "studio/studio_effect_drivers.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "gfx/model_tag_drivers.h"
+#include "gfx/zqModel.h"
+#include "gfx/zqSpecialFX.h"
+#include "platform/clock.h"
+#include "studio/EffectDialogs.h"
+#include "studio/EffectPresets.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
+
+EffectSwitches Effects;
+BumpMappingFlags BumpMapping;
+EffectDriverState EffectDrivers;
+EffectList* EffectDriverList = nullptr;
+
+EffectList& DriverList() { return EffectDriverList ? *EffectDriverList : GlobalEffectList(); }
+
+bool SpawnClock::Due(int64_t now, int64_t interval) {
+    if (!started) {
+        started = true;
+        last = now;
+    }
+    if (now < last + interval) return false;
+    last = now;
+    return true;
+}
+
+int RandomVertexIndex(int r, int n) {
+    if (n < 2) return -1;
+    return static_cast<int>(static_cast<unsigned>(r) % static_cast<unsigned>(n - 1));
+}
+
+namespace {
+
+// Effects that start others (blood splats) put them into the current list: the drivers' list.
+void make_current(EffectList& list) {
+    if (&CurrentEffectList() == &list) return;
+    SpecialEffect* marker = list.Add(new SpecialEffect(0, Vector3(0, 0, 0), BLEND_ADD_ALPHA, nullptr, EFFECT_MANUAL, 0));
+    list.Remove(marker);
+}
+
+// Adds an effect built from a dialog to the drivers' list, following model when there is one.
+SpecialEffect* add_effect(std::unique_ptr<SpecialEffect> effect, zqModel* model) {
+    if (!effect) return nullptr;
+    SpecialEffect* e = DriverList().Add(effect.release());
+    if (model) e->attachment.AttachModel(model);
+    return e;
+}
+
+int dialog_int(FxInstance which, int id) { return EffectDialog(which).Int(id); }
+float dialog_float(FxInstance which, int id) { return EffectDialog(which).Float(id); }
+
+// What one kind of tag makes: its budget, restart flag and type, the intervals (ms) of the
+// budget's two types (I1 for type 1, I2 and its count N2 for type 2) and the entries whose dialogs
+// build its effects by type (1 to 4; -1 none).
+struct TagKind {
+    TagBudget& budget;
+    bool restart;
+    int type;
+    FxInstance beamDialog, sparksDialog;
+    int entries[5];
+    bool laser;
+};
+
+TagKind gun_kind() {
+    return {EffectDrivers.gun, LaserRestart, Effects.laserType, FX_LASER, FX_LASER_PARTICLES,
+            {-1, SFX_LASER_BEAM, SFX_LASER_SPARKS, -1, -1}, true};
+}
+
+TagKind contrail_kind() {
+    return {EffectDrivers.contrail, ContrailRestart, SceneEffects.contrailType, FX_CONTRAIL_BITMAP,
+            FX_CONTRAIL_PARTICLES, {-1, SFX_CONTRAIL_BITMAP, SFX_CONTRAIL_SPARKS, SFX_CONTRAIL_SMOKE, SFX_CONTRAIL_DUST},
+            false};
+}
+
+int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
+    const int64_t now = plat::clock_ms();
+    TagBudget& b = k.budget;
+    if (!b.started) {
+        b.started = true;
+        b.lastRefill = now;
+    }
+    if (k.restart) {
+        if (!tag) return;
+        if (tag->effect) {
+            // Only compared with the list's entries: an effect that ended is gone already.
+            DriverList().Remove(static_cast<SpecialEffect*>(tag->effect));
+            tag->effect = nullptr;
+        }
+    } else {
+        // Smoke and dust contrails are made once, at a restart, and live on.
+        if (!k.laser && k.type >= 3) return;
+        const bool sparks = k.type == 2;
+        const int64_t interval = dialog_int(sparks ? k.sparksDialog : k.beamDialog, 1079);
+        if (interval <= 0) return;
+        if (!tag) {
+            const int64_t count = sparks ? dialog_int(k.sparksDialog, 1082) : 1;
+            b.budget = clamp32(int64_t{b.budget} - count);
+            if (now > b.lastRefill + interval) {
+                b.budget = clamp32(count * ((now - b.lastRefill) / interval));
+                b.lastRefill = now;
+            }
+            return;
+        }
+        if (b.budget < 1) return;
+    }
+    if (k.type < 1 || k.type > 4 || k.entries[k.type] < 0) return;
+    Vector3 d = tag->quad[1] - tag->quad[0];
+    d.Normalize();
+    EffectPlace place;
+    place.at = tag->quad[0];
+    const float length = k.type == 1 ? dialog_float(k.beamDialog, 1083) : 1.0f;
+    place.end = tag->quad[0] + d * length;
+    place.aimed = k.type == 2;
+    make_current(DriverList());
+    SpecialEffect* e = add_effect(BuildDialogEffect(k.entries[k.type], place), &node);
+    if (!e) return;
+    // An earlier effect of the tag stays in the list until it ends by itself.
+    tag->effect = e;
+    if (Effects.presetApplied && tag->text[0] != 0) e->LoadParams(Effects.presetName.c_str(), tag->text);
+}
+
+}  // namespace
+
+void DriveGunTag(zqModel& node, ModelTag* tag) { drive_tag(gun_kind(), node, tag); }
+void DriveContrailTag(zqModel& node, ModelTag* tag) { drive_tag(contrail_kind(), node, tag); }
+
+void InstallTagDrivers() {
+    GunTagEffectDriver = DriveGunTag;
+    ContrailTagEffectDriver = DriveContrailTag;
+}
+
+void zqStudioView::DriveShockwave() {
+    if (!SceneEffects.shockwave && !Effects.shockwaveSingle) return;
+    EffectList& list = DriverList();
+    const bool single = Effects.shockwaveSingle;
+    Effects.shockwaveSingle = false;
+    // One repeating wave at a time.
+    if (!single && EffectDrivers.shockwave && list.Contains(EffectDrivers.shockwave)) return;
+    const bool shell = EffectDialog(FX_SHOCKWAVE).Int(ShockwaveDialog::kType) == 1;
+    make_current(list);
+    SpecialEffect* e = add_effect(BuildDialogEffect(shell ? SFX_SHOCKWAVE_3D : SFX_SHOCKWAVE_2D, EffectPlace{}), nullptr);
+    if (!single) EffectDrivers.shockwave = e;
+}
+
+void zqStudioView::DriveShield(zqModel* model) {
+    EffectList& list = DriverList();
+    EffectDriverState& st = EffectDrivers;
+    const int64_t now = plat::clock_ms();
+    auto* live = st.shield && list.Contains(st.shield) ? static_cast<ShieldEffect*>(st.shield) : nullptr;
+    if (!SceneEffects.shield) {
+        if (live) list.Remove(live);
+        st.shield = nullptr;
+        return;
+    }
+    const EffectSettingsDialog& d = EffectDialog(FX_SHIELD);
+    if (Effects.shieldRestart || !live) {
+        Effects.shieldRestart = false;
+        if (live) list.Remove(live);
+        st.shield = live = nullptr;
+        if (!model) return;
+        // The root's box is the whole tree's in the model's space.
+        const Vector3 mn = model->boxMin, mx = model->boxMax;
+        ShieldParams p;
+        p.radius = 1.0f;
+        p.scale = (mx - mn) * 0.7f;
+        p.flashPeak = d.Float(1116);
+        p.fadeSpeed = d.Float(1072);
+        p.uSegs = d.Int(1119);
+        p.vSegs = d.Int(1120);
+        p.tintPass = d.Int(1118) != 0;
+        p.cull = d.Int(1107) != 0;
+        const Vector3 centre = (mn + mx) * 0.5f;
+        make_current(list);
+        live = static_cast<ShieldEffect*>(list.Add(new ShieldEffect(centre, &p, BLEND_ADD_ALPHA, d.Name(1081).c_str(),
+                                                                    EFFECT_SHIELD)));
+        live->attachment.AttachModel(model);
+        st.shield = live;
+    }
+    if (st.shieldHit.Due(now, int64_t{d.Int(1117)} * 1000)) live->Hit(0.0f, 0.0f, d.Float(1123));
+}
+
+void zqStudioView::DriveVertexSparks(zqModel* model) {
+    if (!Effects.sparks || !model) return;
+    VertexSparkSettings& s = EffectDrivers.vertexSparks;
+    if (!EffectDrivers.sparks.Due(plat::clock_ms(), s.interval)) return;
+    const zqMesh* mesh = model->GetMesh();
+    const int k = RandomVertexIndex(EffectRand(), mesh ? static_cast<int>(mesh->vertices.size()) : 0);
+    if (k < 0) return;
+    if (!s.initialised) {
+        s.initialised = true;
+        s.size = 4.0f;
+        s.speed = 200.0f;
+        s.decaySpeed = 800.0f;
+        s.interval = 1000;
+    }
+    const MeshVertex& v = mesh->vertices[static_cast<size_t>(k)];
+    SparksParams p;
+    p.size = s.size;
+    p.speed = s.speed;
+    p.decaySpeed = s.decaySpeed;
+    p.variation = 200.0f;
+    p.gravity = 0.0f;
+    p.birthRate = 1000.0f;
+    p.direction = Vector3(0, 1, 0);
+    p.stretch = p.useDirection = p.alwaysAlive = false;
+    const EffectSettingsDialog& d = EffectDialog(FX_SPARKS);
+    make_current(DriverList());
+    SpecialEffect* e = DriverList().Add(new SparksEffect(std::clamp(d.Int(1082), 1, kMaxEffectParticles),
+                                                         Vector3(v.x, v.y, v.z), &p, BLEND_ADD_ALPHA,
+                                                         d.Name(1081).c_str(), EFFECT_SPARKS));
+    e->attachment.AttachModel(model);
+}
+
+void zqStudioView::DriveVertexBlood(zqModel* model) {
+    if (!Effects.blood || !model) return;
+    if (!EffectDrivers.blood.Due(plat::clock_ms(), EffectDialog(FX_BLOOD).Int(1079))) return;
+    const zqMesh* mesh = model->GetMesh();
+    const int k = RandomVertexIndex(EffectRand(), mesh ? static_cast<int>(mesh->vertices.size()) : 0);
+    if (k < 0) return;
+    const MeshVertex& v = mesh->vertices[static_cast<size_t>(k)];
+    EffectPlace place;
+    place.at = Vector3(v.x, v.y, v.z);
+    make_current(DriverList());
+    add_effect(BuildDialogEffect(SFX_BLOOD, place), model);
+}
+
+SpecialEffect* MakeDecal(zqModel* model) {
+    make_current(DriverList());
+    return add_effect(BuildDialogEffect(SFX_DECAL, EffectPlace{}), model);
+}
+
+void DriveDecals() {
+    if (!Effects.decals) return;
+    const EffectSettingsDialog& d = EffectDialog(FX_DECAL);
+    const auto every = static_cast<int64_t>((d.Float(1147) + d.Float(1084) + 1.0f) * 1000.0f);
+    // The first call only starts the clock.
+    const bool first = !EffectDrivers.decal.started;
+    if (EffectDrivers.decal.Due(plat::clock_ms(), every + 1) && !first) MakeDecal(nullptr);
+}
+
+void StartDestroy(zqStudioDoc& doc, bool on) {
+    for (int i = 0; i < doc.GetModelCount(); ++i) {
+        zqModel* m = doc.GetModel(i);
+        if (!m || !m->GetMesh()) continue;
+        if (on) {
+            m->StartBreakUp();
+            m->SetBreakUpGravity(GroundPlaneOn ? 9.8f : 0.0f);
+        } else {
+            m->ResetBreakUp();
+        }
+    }
+    EffectDrivers.lastBreakUp = -1;
+}
+
+void AdvanceDestroy(zqStudioDoc& doc, int64_t now) {
+    if (!Effects.destroy) return;
+    const int64_t dt = EffectDrivers.lastBreakUp < 0 ? 0 : now - EffectDrivers.lastBreakUp;
+    EffectDrivers.lastBreakUp = now;
+    if (dt <= 0) return;
+    for (int i = 0; i < doc.GetModelCount(); ++i)
+        if (zqModel* m = doc.GetModel(i)) m->AdvanceBreakUp(dt);
+}

@@ -1,0 +1,113 @@
+// The editor's effect drivers: what the view does each frame with the Effects menu's switches and
+// the settings dialogs' values. The gun-tag and contrail-tag drivers run from the model's effect
+// pass (gfx calls them through GunTagEffectDriver and ContrailTagEffectDriver) and create beams,
+// sprays, smoke and dust at the tags at a controlled rate; the view's scene pass then fires shock
+// waves, keeps a shield with timed hits on the first model, spawns sparks and blood at random
+// vertices of the first model, and repeats decals.
+//
+// Times come from the program clock (plat::clock_ms, which tests replace). The drivers keep
+// pointers to the effects they made (a tag's effect, the shield, the repeating shock wave) only to
+// compare them with the entries of the effect list: the list deletes an effect that ended, and an
+// emptied list (a new document) leaves such a pointer stale, so it is never followed unless the
+// list still holds it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class EffectList;
+class SpecialEffect;
+class zqModel;
+class zqStudioDoc;
+struct ModelTag;
+
+// The Effects menu's switches that live for the whole run (SceneEffects holds those a new document
+// resets).
+struct EffectSwitches {
+    bool electricity = false;
+    bool sparks = false;
+    int laserType = 0;             // 0 off, 1 beams, 2 sparks
+    bool shockwaveSingle = false;  // Shockwave Single: one wave at the next scene pass
+    bool shieldRestart = true;     // rebuild the shield from its settings at the next scene pass
+    bool armor = false;
+    bool blood = false;
+    bool decals = false;
+    bool destroy = false;
+    int cloakPhase = 0;            // 0 none, 1 cloaking, 2 uncloaking
+    bool presetApplied = false;    // effects made at tags load the presets of presetName
+    std::string presetName;
+};
+extern EffectSwitches Effects;
+
+// Bump mapping of the renderer as the Effects menu sets it: switched on, its automatic fallback and
+// environment mapping (the drawing does not read them), and the texture operations the device
+// offers; bump mapping needs bump environment mapping with luminance, which our devices lack.
+struct BumpMappingFlags {
+    bool on = false;
+    bool fallback = false;
+    bool environment = false;
+    uint32_t deviceTextureOps = 0;
+};
+constexpr uint32_t kTextureOpBumpEnvMapLuminance = 0x400000;
+extern BumpMappingFlags BumpMapping;
+// Restart flags of the tag drivers: a new laser or contrail type, a new document or new settings
+// rebuild the tags' effects in the next scene pass, which clears both.
+extern bool ContrailRestart;
+extern bool LaserRestart;
+
+// The emission budget of one kind of tag: effects the tags may still make, and when it was last
+// refilled (ms; the first call's time at start).
+struct TagBudget {
+    int32_t budget = 0;
+    int64_t lastRefill = 0;
+    bool started = false;
+};
+
+// A timed spawn: the time of the last one (ms; the first call's time at start).
+struct SpawnClock {
+    int64_t last = 0;
+    bool started = false;
+    // Starts the clock at its first call; true (and the time taken) once interval ms have passed.
+    bool Due(int64_t now, int64_t interval);
+};
+
+// The sparks at random vertices: their own settings, given defaults at their first use.
+struct VertexSparkSettings {
+    bool initialised = false;
+    float size = 0.0f, speed = 0.0f, decaySpeed = 0.0f;
+    int interval = 0;  // ms
+};
+
+struct EffectDriverState {
+    TagBudget gun, contrail;
+    SpecialEffect* shield = nullptr;     // compared with the list's entries only
+    SpawnClock shieldHit, sparks, blood, decal;
+    SpecialEffect* shockwave = nullptr;  // the repeating wave; compared with the list's entries only
+    VertexSparkSettings vertexSparks;
+    int64_t lastBreakUp = -1;            // the last frame's time while Destroy Object is on
+};
+extern EffectDriverState EffectDrivers;
+
+// The list the drivers add to: the global list, unless a test puts its own here.
+extern EffectList* EffectDriverList;
+EffectList& DriverList();
+
+// The tag drivers (installed as the model's hooks by InstallTagDrivers).
+void DriveGunTag(zqModel& node, ModelTag* tag);
+void DriveContrailTag(zqModel& node, ModelTag* tag);
+void InstallTagDrivers();
+
+// The vertex that random number r picks among n: r modulo (n - 1), so never the last one; -1
+// with fewer than two vertices.
+int RandomVertexIndex(int r, int n);
+
+// Decal repetition: while decals are on, a new decal each (LifeTime + DecayTime + 1) s.
+void DriveDecals();
+// The decal of the decal dialog's values, added to the list and following model (when not null).
+SpecialEffect* MakeDecal(zqModel* model);
+
+// Destroy Object: starts the break-up of every instance with a mesh (falling when the ground
+// plane shows), or puts every instance back together.
+void StartDestroy(zqStudioDoc& doc, bool on);
+// Advances the break-up clocks of a destroyed scene by the time since the last frame.
+void AdvanceDestroy(zqStudioDoc& doc, int64_t now);

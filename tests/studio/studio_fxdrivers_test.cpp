@@ -1,0 +1,550 @@
+// The editor's effect drivers under a test clock with a list of their own: beams and sprays at gun
+// tags by their budget, contrails by type, the shield with timed hits, sparks and blood at random
+// vertices, shock waves, decals, the break-up; and the Effects menu's toggles and types.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "gfx/model_tag_drivers.h"
+#include "gfx/model_writer.h"
+#include "gfx/zqSpecialFX.h"
+#include "platform/clock.h"
+#include "studio/EffectDialogs.h"
+#include "studio/EffectPresets.h"
+#include "studio/resource.h"
+#include "studio/studio_effect_drivers.h"
+#include "studio/zqStudioDoc.h"
+#include "studio_fix.h"
+
+namespace {
+
+namespace appkit = plat::appkit;
+
+// A hull with two gun nodes (one gun tag each, pointing along +Z) and a contrail tag on the hull
+// pointing back; `preset` names the guns' presets.
+std::vector<uint8_t> armed_model() {
+    ModelWriterNode root;
+    root.name = "hull";
+    ModelWriterMaterial m;
+    m.textures[0] = "grey.bmp";
+    root.mesh.materials = {m};
+    add_box(root.mesh, Vector3(0, 0, 0), Vector3(1, 0.5f, 2));
+    root.tags.push_back({"/CONTRAIL:TRAIL1", 0xFFFFFFFF, {Vector3(0, 0, -2), Vector3(0, 0, -3)}});
+    for (int i = 0; i < 2; ++i) {
+        ModelWriterNode gun;
+        gun.name = i == 0 ? "gun1" : "gun2";
+        gun.pivot.SetTranslation(Vector3(i == 0 ? -1.5f : 1.5f, 0, 0));
+        gun.mesh.materials = {m};
+        add_box(gun.mesh, Vector3(0, 0, 0), Vector3(0.1f, 0.1f, 0.5f));
+        gun.tags.push_back({i == 0 ? "/GUN:1,Cannon" : "/GUN:2,Cannon", 0xFFFFFFFF,
+                            {Vector3(0, 0, 0.5f), Vector3(0, 0, 1.5f)}});
+        root.children.push_back(gun);
+    }
+    return write_model(root);
+}
+
+// A root node whose mesh holds n vertices at x = 1, 2, ..., n.
+std::unique_ptr<zqModel> vertex_model(int n) {
+    auto m = std::make_unique<zqModel>();
+    m->pMesh = new zqMesh();
+    m->pMesh->AddRef();
+    for (int i = 0; i < n; ++i) {
+        MeshVertex v;
+        v.x = static_cast<float>(i + 1);
+        m->pMesh->vertices.push_back(v);
+    }
+    return m;
+}
+
+template <class T>
+std::vector<T*> effects_of(EffectList& list) {
+    std::vector<T*> out;
+    for (SpecialEffect* e : list.effects)
+        if (auto* t = dynamic_cast<T*>(e)) out.push_back(t);
+    return out;
+}
+
+class StudioFxDrivers : public studiotest::StudioApp {
+protected:
+    void SetUp() override {
+        StudioApp::SetUp();
+        Reset();
+        EffectDriverList = &list_;
+        ASSERT_TRUE(model_.LoadFromMemory(armed_model(), "armed.3d", nullptr));
+        model_.Update(0.0f);
+        for (int i = 0; i < model_.GetChildCount(); ++i) guns_.push_back(model_.GetChild(i));
+    }
+    void TearDown() override {
+        list_.Clear();
+        model_.ReleaseMeshes();
+        EffectDriverList = nullptr;
+        Reset();
+        StudioApp::TearDown();
+    }
+    static void Reset() {
+        studiotest::reset_effect_dialogs();
+        Effects = EffectSwitches{};
+        BumpMapping = BumpMappingFlags{};
+        EffectDrivers = EffectDriverState{};
+        SceneEffects = SceneEffectSwitches{};
+        LaserRestart = ContrailRestart = false;
+    }
+    // One draw of the model at time t: the gun nodes' tags first (children draw before their
+    // parent), then the root's contrail tag and the root's own call.
+    void frame(int64_t t) {
+        clock_.set(t);
+        for (zqModel* g : guns_) DriveGunTagEffects(*g, g->GetTag(0));
+        DriveContrailTagEffects(model_, model_.GetTag(0));
+        DriveGunTagEffects(model_, nullptr);
+        DriveContrailTagEffects(model_, nullptr);
+    }
+    // The times (ms) at which each gun tag got a new effect over frames every `step` ms up to `end`.
+    std::map<int, std::vector<int64_t>> gun_emissions(int64_t end, int64_t step) {
+        std::map<int, std::vector<int64_t>> out;
+        std::vector<void*> last(guns_.size(), nullptr);
+        for (int64_t t = 0; t <= end; t += step) {
+            frame(t);
+            for (size_t i = 0; i < guns_.size(); ++i) {
+                void* e = guns_[i]->GetTag(0)->effect;
+                if (e && e != last[i]) out[static_cast<int>(i)].push_back(t);
+                last[i] = e;
+            }
+        }
+        return out;
+    }
+
+    plat::TestClock clock_{0};
+    EffectList list_;
+    zqModel model_;
+    std::vector<zqModel*> guns_;
+};
+
+TEST_F(StudioFxDrivers, BeamsLeaveEachGunTagOncePerIntervalAlongTheTag) {
+    EffectDialog(FX_LASER).SetInt(1079, 100);
+    EffectDialog(FX_LASER).SetFloat(1083, 3.0f);
+    Effects.laserType = 1;
+    const auto emitted = gun_emissions(1000, 10);
+    ASSERT_EQ(emitted.size(), 2u);
+    for (const auto& [gun, times] : emitted) {
+        EXPECT_GE(times.size(), 8u) << gun;
+        EXPECT_LE(times.size(), 10u) << gun;
+        for (size_t k = 1; k < times.size(); ++k) {
+            EXPECT_GE(times[k] - times[k - 1], 100) << gun;
+            EXPECT_LE(times[k] - times[k - 1], 120) << gun;
+        }
+    }
+    const auto beams = effects_of<LaserEffect>(list_);
+    ASSERT_EQ(beams.size(), emitted.at(0).size() + emitted.at(1).size());
+    // From the tag's first point three units along its direction, following the gun's node.
+    EXPECT_TRUE(studiotest::near(beams[0]->attachment.local, Vector3(0, 0, 0.5f)));
+    EXPECT_TRUE(studiotest::near(beams[0]->params.endPoint, Vector3(0, 0, 3.5f)));
+    EXPECT_TRUE(beams[0]->attachment.model == guns_[0] || beams[0]->attachment.model == guns_[1]);
+}
+
+TEST_F(StudioFxDrivers, TheSparksBudgetIsTheCountPerIntervalPassed) {
+    EffectDialog(FX_LASER_PARTICLES).SetInt(1079, 100);
+    EffectDialog(FX_LASER_PARTICLES).SetInt(1082, 5);
+    Effects.laserType = 2;
+    frame(0);
+    EXPECT_EQ(EffectDrivers.gun.budget, -5);
+    // 250 ms later: two whole intervals, ten sparks; each frame then spends five, one spray per tag.
+    frame(250);
+    EXPECT_EQ(EffectDrivers.gun.budget, 10);
+    EXPECT_TRUE(effects_of<SparksEffect>(list_).empty());
+    frame(260);
+    EXPECT_EQ(EffectDrivers.gun.budget, 5);
+    frame(270);
+    EXPECT_EQ(EffectDrivers.gun.budget, 0);
+    frame(280);
+    const auto sprays = effects_of<SparksEffect>(list_);
+    EXPECT_EQ(sprays.size(), 4u);  // two frames with budget, two tags
+    ASSERT_FALSE(sprays.empty());
+    EXPECT_EQ(sprays[0]->ParticleCount(), 5);
+    EXPECT_TRUE(sprays[0]->params.useDirection);
+    EXPECT_TRUE(studiotest::near(sprays[0]->params.direction, Vector3(0, 0, 1)));
+}
+
+TEST_F(StudioFxDrivers, AZeroIntervalStopsEmissionButARestartStillMakesOne) {
+    EffectDialog(FX_LASER).SetInt(1079, 0);
+    Effects.laserType = 1;
+    for (int64_t t = 0; t <= 500; t += 10) frame(t);
+    EXPECT_TRUE(list_.effects.empty());
+    LaserRestart = true;
+    frame(510);
+    EXPECT_EQ(effects_of<LaserEffect>(list_).size(), 2u);
+    // Laser off: a restart takes the tags' effects away and makes none.
+    Effects.laserType = 0;
+    frame(520);
+    EXPECT_TRUE(list_.effects.empty());
+    for (zqModel* g : guns_) EXPECT_EQ(g->GetTag(0)->effect, nullptr);
+}
+
+TEST_F(StudioFxDrivers, SmokeAndDustContrailsAreMadeOncePerTagOnRestart) {
+    for (int type : {3, 4}) {
+        list_.Clear();
+        SceneEffects.contrailType = type;
+        ContrailRestart = true;
+        frame(0);
+        ContrailRestart = false;
+        for (int64_t t = 10; t <= 3000; t += 10) frame(t);
+        const auto smoke = effects_of<SmokeEffect>(list_);
+        ASSERT_EQ(smoke.size(), 1u) << type;
+        EXPECT_EQ(smoke[0]->attachment.model, &model_);
+        EXPECT_TRUE(studiotest::near(smoke[0]->attachment.local, Vector3(0, 0, -2)));
+        EXPECT_EQ(smoke[0]->textureName, type == 3 ? "smoke3.tga" : EffectDialog(FX_CONTRAIL_DUST).Name(1081)) << type;
+    }
+    // Bitmap trails come back by their interval (the budget's clock starting anew).
+    list_.Clear();
+    EffectDrivers = EffectDriverState{};
+    EffectDialog(FX_CONTRAIL_BITMAP).SetInt(1079, 500);
+    SceneEffects.contrailType = 1;
+    for (int64_t t = 4000; t <= 6000; t += 10) frame(t);
+    EXPECT_GE(effects_of<LaserEffect>(list_).size(), 3u);
+    EXPECT_LE(effects_of<LaserEffect>(list_).size(), 4u);
+}
+
+TEST_F(StudioFxDrivers, TagEffectsLoadTheirPresetWhilePresetsAreApplied) {
+    PresetDatabase.AddSection("armed", "Laser", "Cannon");
+    ParamSection* s = PresetDatabase.FindSection("armed", "Laser", "Cannon");
+    ASSERT_NE(s, nullptr);
+    PresetDatabase.SetString(s, "Thickness", "7.5");
+    Effects.laserType = 1;
+    LaserRestart = true;
+    frame(0);
+    for (LaserEffect* beam : effects_of<LaserEffect>(list_)) EXPECT_FLOAT_EQ(beam->params.thickness, 2.0f);
+    Effects.presetApplied = true;
+    Effects.presetName = "armed";
+    frame(10);
+    const auto beams = effects_of<LaserEffect>(list_);
+    ASSERT_EQ(beams.size(), 2u);  // the restart replaced the tags' beams
+    for (LaserEffect* beam : beams) EXPECT_FLOAT_EQ(beam->params.thickness, 7.5f);
+    ParamFile::Clear();
+}
+
+TEST_F(StudioFxDrivers, AStalePointerOfATagIsOnlyComparedWithTheList) {
+    Effects.laserType = 1;
+    LaserRestart = true;
+    frame(0);
+    // The list is emptied (a new document): the tags still name effects that are gone.
+    list_.Clear();
+    ASSERT_NE(guns_[0]->GetTag(0)->effect, nullptr);
+    frame(10);
+    EXPECT_EQ(effects_of<LaserEffect>(list_).size(), 2u);
+}
+
+TEST_F(StudioFxDrivers, TheShieldIsRebuiltOnRestartAndHitOncePerInterval) {
+    EffectDialog(FX_SHIELD).SetInt(1117, 1);
+    SceneEffects.shield = true;
+    std::vector<int64_t> hits;
+    ShieldEffect* first = nullptr;
+    for (int64_t t = 0; t <= 3050; t += 50) {
+        clock_.set(t);
+        view()->DriveShield(&model_);
+        const auto shields = effects_of<ShieldEffect>(list_);
+        ASSERT_EQ(shields.size(), 1u);
+        if (!first) first = shields[0];
+        ASSERT_EQ(shields[0], first);
+        if (shields[0]->flash > 0.0f) hits.push_back(t);
+        shields[0]->flash = 0.0f;
+    }
+    EXPECT_EQ(hits, (std::vector<int64_t>{1000, 2000, 3000}));
+    EXPECT_EQ(first->attachment.model, &model_);
+    EXPECT_FALSE(Effects.shieldRestart);
+    // Settings changed and the restart flag set: a new shield of the new settings.
+    EffectDialog(FX_SHIELD).SetInt(1119, 8);
+    Effects.shieldRestart = true;
+    view()->DriveShield(&model_);
+    auto shields = effects_of<ShieldEffect>(list_);
+    ASSERT_EQ(shields.size(), 1u);
+    EXPECT_EQ(shields[0]->params.uSegs, 8);
+    // Switched off, or without a model, no shield stays.
+    SceneEffects.shield = false;
+    view()->DriveShield(&model_);
+    EXPECT_TRUE(list_.effects.empty());
+    SceneEffects.shield = true;
+    view()->DriveShield(nullptr);
+    EXPECT_TRUE(list_.effects.empty());
+}
+
+TEST_F(StudioFxDrivers, TheRandomVertexIsNeverTheLast) {
+    const struct {
+        int r, n, want;
+    } cases[] = {{0, 2, 0}, {1, 2, 0}, {32767, 2, 0}, {7, 4, 1}, {5, 3, 1}, {9, 1, -1}, {0, 0, -1}};
+    for (const auto& c : cases) EXPECT_EQ(RandomVertexIndex(c.r, c.n), c.want) << c.r << " of " << c.n;
+    for (int n = 2; n <= 12; ++n)
+        for (int r = 0; r < 500; ++r) ASSERT_LT(RandomVertexIndex(r, n), n - 1);
+}
+
+TEST_F(StudioFxDrivers, SparksAndBloodSpawnAtVerticesByTheirIntervals) {
+    int next = 0;
+    const GfxShellServices saved = gfx_shell_services();
+    GfxShellServices counting = saved;
+    counting.rand = [&] { return next++ * 7919; };
+    gfx_set_shell_services(counting);
+    auto two = vertex_model(2);
+    Effects.sparks = true;
+    for (int64_t t = 0; t <= 3000; t += 100) {
+        clock_.set(t);
+        view()->DriveVertexSparks(two.get());
+    }
+    // The first call spawns at once and gives the settings their defaults (one a second).
+    auto sparks = effects_of<SparksEffect>(list_);
+    EXPECT_EQ(sparks.size(), 4u);
+    for (SparksEffect* s : sparks) {
+        EXPECT_TRUE(studiotest::near(s->attachment.local, Vector3(1, 0, 0)));  // always the first vertex
+        EXPECT_EQ(s->attachment.model, two.get());
+        EXPECT_FLOAT_EQ(s->params.speed, 200.0f);
+        EXPECT_FLOAT_EQ(s->params.decaySpeed, 800.0f);
+        EXPECT_FALSE(s->params.useDirection);
+    }
+    // Blood by the blood dialog's burst rate.
+    list_.Clear();
+    EffectDialog(FX_BLOOD).SetInt(1079, 500);
+    Effects.blood = true;
+    for (int64_t t = 0; t <= 2000; t += 100) {
+        clock_.set(t);
+        view()->DriveVertexBlood(two.get());
+    }
+    EXPECT_EQ(effects_of<BloodEffect>(list_).size(), 4u);
+    // Fewer than two vertices, or no model: nothing.
+    list_.Clear();
+    auto one = vertex_model(1);
+    for (int64_t t = 3000; t <= 9000; t += 500) {
+        clock_.set(t);
+        view()->DriveVertexSparks(one.get());
+        view()->DriveVertexBlood(one.get());
+        view()->DriveVertexSparks(nullptr);
+        view()->DriveVertexBlood(nullptr);
+    }
+    EXPECT_TRUE(list_.effects.empty());
+    gfx_set_shell_services(saved);
+}
+
+TEST_F(StudioFxDrivers, ShockwavesRepeatOneAtATimeAndSinglesAddOne) {
+    SceneEffects.shockwave = true;
+    view()->DriveShockwave();
+    view()->DriveShockwave();
+    EXPECT_EQ(effects_of<ShockWaveEffect>(list_).size(), 1u);
+    Effects.shockwaveSingle = true;
+    view()->DriveShockwave();
+    EXPECT_EQ(effects_of<ShockWaveEffect>(list_).size(), 2u);
+    EXPECT_FALSE(Effects.shockwaveSingle);
+    // The repeating wave ended: the next pass makes another; the 3D kind by the dialog's type.
+    list_.Remove(EffectDrivers.shockwave);
+    EffectDialog(FX_SHOCKWAVE).SetInt(ShockwaveDialog::kType, 1);
+    view()->DriveShockwave();
+    EXPECT_EQ(effects_of<ShockWave3DEffect>(list_).size(), 1u);
+    // Off: only a single request makes one.
+    list_.Clear();
+    SceneEffects.shockwave = false;
+    view()->DriveShockwave();
+    EXPECT_TRUE(list_.effects.empty());
+    Effects.shockwaveSingle = true;
+    view()->DriveShockwave();
+    EXPECT_EQ(list_.Count(), 1u);
+    EXPECT_EQ(list_.effects[0]->attachment.model, nullptr);
+}
+
+TEST_F(StudioFxDrivers, DecalsRepeatAfterTheirLifeAndDecay) {
+    // Life 5 s, decay 5 s: one decal each 11 s; the first call only starts the clock.
+    Effects.decals = true;
+    for (int64_t t = 0; t <= 35000; t += 500) {
+        clock_.set(t);
+        DriveDecals();
+    }
+    const auto decals = effects_of<AnimationEffect>(list_);
+    EXPECT_EQ(decals.size(), 3u);
+    Effects.decals = false;
+    clock_.set(100000);
+    DriveDecals();
+    EXPECT_EQ(effects_of<AnimationEffect>(list_).size(), 3u);
+}
+
+// --- the Effects menu ---
+
+class StudioFxCommands : public StudioFxDrivers {
+protected:
+    bool checked(int id) {
+        appkit::CmdUI ui;
+        ui.id = id;
+        EXPECT_TRUE(view()->OnUpdateCommand(ui)) << id;
+        return ui.checked;
+    }
+};
+
+TEST_F(StudioFxCommands, InstanceEffectsWithoutASelectionChangeNothing) {
+    ASSERT_TRUE(doc()->OnOpenDocument(path("ship.3d")));
+    view()->SelectObject(nullptr, 0);
+    for (int id : {ID_ELECTRICITY_ON, ID_SPARKS_ON, ID_HYPERJUMP_ON, ID_CLOAKING_ON}) {
+        EXPECT_TRUE(view()->OnCommand(id)) << id;
+        EXPECT_FALSE(checked(id)) << id;
+    }
+    EXPECT_FALSE(Effects.electricity || Effects.sparks || SceneEffects.hyperJump || SceneEffects.cloaking);
+    zqModel* ship = doc()->GetModel(0);
+    EXPECT_EQ(ship->sparksOn, 0);
+    EXPECT_EQ(ship->fadeKind, FADE_NONE);
+    // With the instance selected each acts and is checked.
+    view()->SelectObject(ship, 0);
+    ASSERT_EQ(view()->SelectedInstance(), ship);
+    view()->OnCommand(ID_ELECTRICITY_ON);
+    EXPECT_TRUE(checked(ID_ELECTRICITY_ON));
+    EXPECT_EQ(ship->sparksOn, 1);
+    view()->OnCommand(ID_SPARKS_ON);
+    EXPECT_TRUE(checked(ID_SPARKS_ON));
+    EXPECT_EQ(ship->jointSparksOn, 1);
+    EXPECT_FLOAT_EQ(ship->jointSparkParams.rate, 50.0f);
+    view()->OnCommand(ID_CLOAKING_ON);
+    EXPECT_TRUE(checked(ID_CLOAKING_ON));
+    EXPECT_EQ(Effects.cloakPhase, 1);
+    EXPECT_EQ(ship->fadeKind, FADE_CLOAK);
+    view()->OnCommand(ID_CLOAKING_ON);
+    EXPECT_FALSE(checked(ID_CLOAKING_ON));
+    EXPECT_EQ(Effects.cloakPhase, 2);
+    EXPECT_EQ(ship->fadeKind, FADE_DECLOAK);
+    view()->OnCommand(ID_HYPERJUMP_ON);
+    EXPECT_TRUE(checked(ID_HYPERJUMP_ON));
+    EXPECT_EQ(ship->fadeKind, FADE_HYPERJUMP);
+}
+
+TEST_F(StudioFxCommands, TypeItemsSetTheTypeAndTheRestartAndCheckTheirItem) {
+    const struct {
+        int id;
+        int laser, contrail;
+    } cases[] = {{ID_LASER_TYPE1, 1, 0},    {ID_LASER_TYPE2, 2, 0},    {ID_LASER_OFF, 0, 0},
+                 {ID_CONTRAIL_TYPE3, 0, 3}, {ID_CONTRAIL_TYPE4, 0, 4}, {ID_CONTRAIL_TYPE1, 0, 1},
+                 {ID_CONTRAIL_TYPE2, 0, 2}, {ID_CONTRAIL_OFF, 0, 0}};
+    const int laserItems[] = {ID_LASER_OFF, ID_LASER_TYPE1, ID_LASER_TYPE2};
+    const int contrailItems[] = {ID_CONTRAIL_OFF, ID_CONTRAIL_TYPE1, ID_CONTRAIL_TYPE2, ID_CONTRAIL_TYPE3,
+                                 ID_CONTRAIL_TYPE4};
+    for (const auto& c : cases) {
+        LaserRestart = ContrailRestart = false;
+        // Drawing clears the restart flags: the command's own redraw runs without a renderer here.
+        CurrentRenderer = nullptr;
+        view()->OnCommand(c.id);
+        CurrentRenderer = MainRenderer;
+        const bool laser = c.id == ID_LASER_OFF || c.id == ID_LASER_TYPE1 || c.id == ID_LASER_TYPE2;
+        EXPECT_EQ(laser ? LaserRestart : ContrailRestart, true) << c.id;
+        if (laser) EXPECT_EQ(Effects.laserType, c.laser) << c.id;
+        else EXPECT_EQ(SceneEffects.contrailType, c.contrail) << c.id;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(checked(laserItems[i]), Effects.laserType == i) << c.id;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(checked(contrailItems[i]), SceneEffects.contrailType == i) << c.id;
+    }
+    // The laser's settings follow its type; the shield's OK asks for a new shield.
+    std::vector<const appkit::Dialog*> seen;
+    appkit::SetDialogHandler([&](appkit::Dialog& d) {
+        seen.push_back(&d);
+        d.Click(appkit::kIdOk);
+    });
+    Effects.laserType = 2;
+    view()->OnCommand(ID_LASER_SETTINGS);
+    Effects.laserType = 1;
+    view()->OnCommand(ID_LASER_SETTINGS);
+    Effects.shieldRestart = false;
+    view()->OnCommand(ID_SHIELD_SETTINGS);
+    appkit::SetDialogHandler(nullptr);
+    EXPECT_EQ(seen, (std::vector<const appkit::Dialog*>{&EffectDialog(FX_LASER_PARTICLES), &EffectDialog(FX_LASER),
+                                                         &EffectDialog(FX_SHIELD)}));
+    EXPECT_TRUE(Effects.shieldRestart);
+}
+
+TEST_F(StudioFxCommands, PlainTogglesFlipTheirSwitchAndCheck) {
+    const struct {
+        int id;
+        bool* on;
+    } toggles[] = {{ID_SHOCKWAVE_ON, &SceneEffects.shockwave}, {ID_SHIELD_ON, &SceneEffects.shield},
+                   {ID_ARMOR_ON, &Effects.armor},              {ID_BLOOD_ON, &Effects.blood},
+                   {ID_DECAL_ON, &Effects.decals}};
+    for (const auto& t : toggles) {
+        view()->OnCommand(t.id);
+        EXPECT_TRUE(*t.on) << t.id;
+        EXPECT_TRUE(checked(t.id)) << t.id;
+        view()->OnCommand(t.id);
+        EXPECT_FALSE(*t.on) << t.id;
+        EXPECT_FALSE(checked(t.id)) << t.id;
+    }
+    EffectDriverList = nullptr;
+    GlobalEffectList().Clear();
+    view()->OnCommand(ID_SHOCKWAVE_SINGLE);
+    // The command's redraw fired the wave into the view's list.
+    EXPECT_FALSE(Effects.shockwaveSingle);
+    EXPECT_EQ(effects_of<ShockWaveEffect>(GlobalEffectList()).size(), 1u);
+    GlobalEffectList().Clear();
+    ASSERT_TRUE(doc()->OnOpenDocument(path("ship.3d")));
+    view()->OnCommand(ID_DECAL_CREATE);
+    const auto decals = effects_of<AnimationEffect>(GlobalEffectList());
+    ASSERT_EQ(decals.size(), 1u);
+    EXPECT_EQ(decals[0]->attachment.model, doc()->GetModel(0));
+    GlobalEffectList().Clear();
+}
+
+TEST_F(StudioFxCommands, DestroyObjectBreaksTheInstancesUpAndPutsThemBack) {
+    ASSERT_TRUE(doc()->OnOpenDocument(path("pair.3dg")));
+    GroundPlaneOn = true;
+    view()->OnCommand(ID_DESTROY_OBJECT);
+    EXPECT_TRUE(checked(ID_DESTROY_OBJECT));
+    for (int i = 0; i < doc()->GetModelCount(); ++i) {
+        EXPECT_GT(doc()->GetModel(i)->breakTime, 0) << i;
+        EXPECT_FLOAT_EQ(doc()->GetModel(i)->gravity, 9.8f) << i;
+    }
+    // Frames advance the clocks by the time since the last frame (the command drew one).
+    const int64_t before = doc()->GetModel(0)->breakTime;
+    clock_.advance(250);
+    view()->RenderFrame();
+    clock_.advance(100);
+    view()->RenderFrame();
+    EXPECT_EQ(doc()->GetModel(0)->breakTime, before + 350);
+    view()->OnCommand(ID_DESTROY_OBJECT);
+    EXPECT_FALSE(checked(ID_DESTROY_OBJECT));
+    for (int i = 0; i < doc()->GetModelCount(); ++i) EXPECT_EQ(doc()->GetModel(i)->breakTime, 0) << i;
+    GroundPlaneOn = false;
+}
+
+TEST_F(StudioFxCommands, BumpMappingWithoutTheDeviceSaysSoAndChangesNothing) {
+    view()->OnCommand(ID_BUMP_ON);
+    EXPECT_EQ(messages_, (std::vector<std::string>{"No HW Bumpmapping!: Switching To Software Mode"}));
+    EXPECT_FALSE(BumpMapping.on);
+    EXPECT_FALSE(BumpMapping.environment);
+    EXPECT_FALSE(checked(ID_BUMP_ON));
+    // A device that can: on and off twice leaves the environment map as it was.
+    BumpMapping.deviceTextureOps = kTextureOpBumpEnvMapLuminance;
+    for (int k = 0; k < 4; ++k) {
+        view()->OnCommand(ID_BUMP_ON);
+        EXPECT_EQ(checked(ID_BUMP_ON), k % 2 == 0);
+        EXPECT_EQ(checked(ID_BUMP_ENVIRONMENT), k % 2 == 0);
+    }
+    EXPECT_FALSE(BumpMapping.environment);
+    view()->OnCommand(ID_BUMP_FALLBACK);
+    EXPECT_TRUE(checked(ID_BUMP_FALLBACK));
+    view()->OnCommand(ID_BUMP_ENVIRONMENT);
+    EXPECT_TRUE(BumpMapping.environment);
+    EXPECT_EQ(messages_.size(), 1u);
+}
+
+// The real scene pass: the model's draw calls the tag drivers, and beams leave the guns.
+TEST_F(StudioFxCommands, TheSceneDrawMakesBeamsAtTheGunTags) {
+    testsupport::write_file(dir_ / "armed.3d", armed_model());
+    ASSERT_TRUE(doc()->OnOpenDocument(path("armed.3d")));
+    EffectDriverList = nullptr;
+    GlobalEffectList().Clear();
+    view()->OnCommand(ID_LASER_TYPE1);
+    zqModel* armed = doc()->GetModel(0);
+    std::vector<const zqModel*> owners;
+    for (SpecialEffect* e : GlobalEffectList().effects)
+        if (dynamic_cast<LaserEffect*>(e)) owners.push_back(e->attachment.model);
+    ASSERT_EQ(owners.size(), 2u);
+    EXPECT_NE(owners[0], owners[1]);
+    for (const zqModel* o : owners) EXPECT_EQ(o->parent, armed);
+    EXPECT_FALSE(LaserRestart);  // cleared by the pass
+    // A draw that may not start effects (the file dialog's preview) leaves the tags alone.
+    GlobalEffectList().Clear();
+    LaserRestart = true;
+    armed->Draw(0, 1);
+    EXPECT_TRUE(GlobalEffectList().effects.empty());
+    armed->Draw(1, 1);
+    EXPECT_EQ(effects_of<LaserEffect>(GlobalEffectList()).size(), 2u);
+    GlobalEffectList().Clear();
+}
+
+}  // namespace
