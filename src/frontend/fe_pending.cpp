@@ -29,7 +29,7 @@ int FindTransporterTeam(const PlayerRecord& p, int n) {
 }
 
 // ---- stand-ins until the player record's discipline (PlayerRecord::AddViolations), vehicle loads
-// (PlayerRecord::GetShuttleLoadSpace, PlayerRecord::GetAtvLoadSpace) and crew tasks
+// (PlayerRecord::GetAtvLoadSpace) and crew tasks
 // (PlayerRecord::AssignCrewToTask) land; those replace them ----
 void AddViolations(PlayerRecord& p, int16_t n) {
     if (p.Race != 1 || (p.Caste != 0 && p.Caste != 2)) return;
@@ -46,15 +46,6 @@ int load_displacement(const std::array<int16_t, kCraftItemSlots>& amounts) {
     return used;
 }
 }  // namespace
-
-int GetShuttleLoadSpace(const PlayerRecord& p, int s) {
-    if (s < 0 || s >= static_cast<int>(p.Shuttles.size())) return 0;
-    const ShuttleRecord& r = p.Shuttles[static_cast<size_t>(s)];
-    int free = 2000 - load_displacement(r.Cargo);
-    if (r.LoadedVehicle != kNoCraftLoaded) free -= item_space(98);
-    if (r.LoadedDrone != kNoCraftLoaded) free -= item_space(188);
-    return static_cast<int16_t>(free);
-}
 
 int GetAtvLoadSpace(const PlayerRecord& p, int v) {
     if (v < 0 || v >= static_cast<int>(p.GroundVehicles.size())) return 0;

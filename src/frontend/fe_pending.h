@@ -20,9 +20,6 @@ int FindTransporterTeam(const PlayerRecord& player, int n);
 // the violations rise by n (never below 0) and, while any remain, 100 experience per violation
 // is taken (never below 0). Other players are left alone.
 void AddViolations(PlayerRecord& player, int16_t n);
-// Replaced by PlayerRecord::GetShuttleLoadSpace (s): 2000 less the cargo's displacement, less a
-// loaded ground vehicle's (item 98) and a loaded drone's (item 188); signed 16-bit.
-int GetShuttleLoadSpace(const PlayerRecord& player, int s);
 // Replaced by PlayerRecord::GetAtvLoadSpace (v): 500 less the load's displacement; signed 16-bit.
 int GetAtvLoadSpace(const PlayerRecord& player, int v);
 // Replaced by PlayerRecord::AssignCrewToTask (index, task): the member goes to that task (its

@@ -353,7 +353,7 @@ int scenario_page_move(int first, int direction) {
 void scenario_accept(PlayerRecord& p, const ScenarioEntry& entry, int game_type) {
     p.ScenarioFile = stem_of(entry.file).substr(0, kScenarioNameMax);
     p.GameType = static_cast<uint16_t>(game_type);
-    career_rank_update(p);
+    p.UpdateRank();
     if (p.Caste == 0 || p.Caste == 1 || p.Caste == 2 || p.Caste == 6) p.Finances = p.Salary;
 }
 

@@ -338,7 +338,7 @@ std::string trade_buy(PlayerRecord& p, TradeContext c, int item) {
     if (static_cast<uint64_t>(p.Finances) < static_cast<uint64_t>(price))
         return crew ? "Insufficient funds to recruit" : "Insufficient funds for purchase";
     const bool room = c.kind == 0 ? p.CheckItemStockChange(item, 1) == 0
-                      : c.kind == 2 ? GetShuttleLoadSpace(p, static_cast<int>(slot(c.index))) >= item_space(item)
+                      : c.kind == 2 ? p.GetShuttleLoadSpace(static_cast<int>(slot(c.index))) >= item_space(item)
                                     : false;
     if (!room) return crew ? "No vacancies at that position" : "Insufficient cargo space for purchase";
     if (trade_base_stock(p, item) == 0) return crew ? "No recruits for that position" : "Insufficient inventory for purchase";
@@ -438,7 +438,7 @@ std::vector<TradeBar> trade_capacity_bars(PlayerRecord& p, TradeContext c) {
             const CrewMember* m = p.GetCrewMember(i);
             if (m && (m->GetDuty() == 842 + s || m->GetDuty() == 863 + s) && m->GetCompartmentId() == 75 + s) ++riders;
         }
-        return {{"Cargo Bay", 350, 35, 2000, GetShuttleLoadSpace(p, s)}, {"Personnel", 350, 175, 20, 20 - riders}};
+        return {{"Cargo Bay", 350, 35, 2000, p.GetShuttleLoadSpace(s)}, {"Personnel", 350, 175, 20, 20 - riders}};
     }
     case 3: return {{"Cargo Bay", 350, 105, 500, GetAtvLoadSpace(p, static_cast<int>(slot(c.index)))}};
     case 4: return {{"Cargo Hold", 350, 105, 1500, p.GetCargoHoldSpace()}};

@@ -327,8 +327,6 @@ public:
     void DriveShield(zqModel* model);
     void DriveVertexSparks(zqModel* model);
     void DriveVertexBlood(zqModel* model);
-    // The selected instance (null without a selection).
-    zqModel* SelectedInstance() const;
 
 private:
     bool PrepareModelSpace();

@@ -43,11 +43,6 @@ void set_tree_sparks(zqModel& m, bool on) {
 
 }  // namespace
 
-zqModel* zqStudioView::SelectedInstance() const {
-    zqStudioDoc* doc = GetDocument();
-    return doc && selectedIndex >= 0 ? doc->GetModel(selectedIndex) : nullptr;
-}
-
 bool zqStudioView::EffectToggleCommand(int id) {
     if (const int type = type_of(id, kLaserTypes, 3); type >= 0) {
         Effects.laserType = type;
