@@ -13,6 +13,7 @@
 #include "player/datatables.h"
 #include "player/pl_system.h"
 #include "player/player.h"
+#include "career_suite.h"
 #include "support/mkdata_suite.h"
 
 namespace {
@@ -50,26 +51,12 @@ TEST(DockPictures, TheDockedAtBaseGivesThePictureAndAnUnknownBaseIsFatal) {
     }
 }
 
-class DockCrew : public testsupport::MkdataSuite {
+class DockCrew : public CareerSuite {
 protected:
     void SetUp() override {
-        mount_game_folder();
+        CareerSuite::SetUp();
         if (HasFatalFailure()) return;
-        player_library_set(lib_);
-        asset_manager().Clear();
-        ASSERT_EQ(asset_manager().Load("assets.ini"), 0);
-        player_record_destroy();
-        GameExit fatal;
-        ASSERT_NE(player_record_create(lib_, &fatal), nullptr);
-        gamer->AssetModel = "korvane.3d";
-        gamer->SetupNewPlayer(0);
-    }
-    void TearDown() override {
-        player_record_destroy();
-        data_tables_free();
-        asset_manager().Clear();
-        player_library_set(0);
-        unmount_game_folder();
+        new_commander();
     }
     CrewMember& unit(int k) { return *gamer->Crew[static_cast<size_t>(kCrewSystemEngineers + 20 + k)]; }
 };

@@ -14,6 +14,7 @@
 #include "player/crew_member.h"
 #include "player/datatables.h"
 #include "player/player.h"
+#include "career_suite.h"
 #include "support/mkdata_suite.h"
 
 namespace {
@@ -23,26 +24,12 @@ struct Unlisted : CrewMember {
     int IsStaffed() const override { return 0; }
 };
 
-class RosterData : public testsupport::MkdataSuite {
+class RosterData : public CareerSuite {
 protected:
     void SetUp() override {
-        mount_game_folder();
+        CareerSuite::SetUp();
         if (HasFatalFailure()) return;
-        player_library_set(lib_);
-        asset_manager().Clear();
-        ASSERT_EQ(asset_manager().Load("assets.ini"), 0);
-        GameExit fatal;
-        ASSERT_NE(player_record_create(lib_, &fatal), nullptr);
-        gamer->AssetModel = "korvane.3d";
-        gamer->Name = "JANE ROE";
-        gamer->SetupNewPlayer(0);
-    }
-    void TearDown() override {
-        player_record_destroy();
-        data_tables_free();
-        asset_manager().Clear();
-        player_library_set(0);
-        unmount_game_folder();
+        new_commander("JANE ROE");
     }
     static std::vector<std::string> labels(const std::vector<std::pair<std::string, std::string>>& lines) {
         std::vector<std::string> out;

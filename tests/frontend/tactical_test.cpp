@@ -17,6 +17,7 @@
 #include "player/crew_member.h"
 #include "player/datatables.h"
 #include "player/player.h"
+#include "career_suite.h"
 #include "support/mkdata_suite.h"
 
 namespace {
@@ -28,32 +29,18 @@ struct Unlisted : CrewMember {
 // The slot of a CrewIndex in PlayerRecord::Crew (ten reserve engineers sit before CrewIndex 37).
 size_t slot_of(int index) { return static_cast<size_t>(index < 37 ? index : index + 10); }
 
-class TacticalRules : public testsupport::MkdataSuite {
+class TacticalRules : public CareerSuite {
 protected:
     void SetUp() override {
-        mount_game_folder();
+        CareerSuite::SetUp();
         if (HasFatalFailure()) return;
-        player_library_set(lib_);
-        asset_manager().Clear();
-        ASSERT_EQ(asset_manager().Load("assets.ini"), 0);
         fresh_player();
-    }
-    void TearDown() override {
-        player_record_destroy();
-        data_tables_free();
-        asset_manager().Clear();
-        player_library_set(0);
-        unmount_game_folder();
     }
     // A new commander on a quiet ship: everyone off duty with no history, not ready, every craft
     // ready and aboard, no vehicle loaded, the alert level green.
     void fresh_player() {
-        player_record_destroy();
-        GameExit fatal;
-        ASSERT_NE(player_record_create(lib_, &fatal), nullptr);
-        gamer->AssetModel = "korvane.3d";
-        gamer->Name = "JANE ROE";
-        gamer->SetupNewPlayer(0);
+        new_commander("JANE ROE");
+        if (HasFatalFailure()) return;
         PlayerRecord& p = *gamer;
         for (int i = 0; i <= 236; ++i)
             if (CrewMember* m = p.GetCrewMember(i)) {

@@ -218,7 +218,11 @@ TEST_F(StudioFrame, EveryCommandIsRoutedOrGreyedAsListed) {
                                 // the effect settings dialogs and the special-effect presets (XPL
                                 // Preset Load waits for a model)
                                 32934, 32937, 32940, 32945, 32947, 32955, 32957, 32960, 32967, 33024,
-                                33026, 33027, 33030};
+                                33026, 33027, 33030,
+                                // the effect toggles and types, Destroy Object and bump mapping
+                                32892, 32894, 32895, 32901, 32933, 32936, 32942, 32943, 32944, 32946, 32948,
+                                32949, 32950, 32951, 32954, 32956, 32959, 32962, 32964, 32966, 32968, 33023,
+                                33025};
     std::set<int> ids;
     for (const CommandRow& row : studio_command_table())
         if (row.id != 0) ids.insert(row.id);
