@@ -16,20 +16,6 @@ export HERE
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_commlink_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Holds a front-end key a moment (the screens read a key's command from the keyboard's state)
-# until the log holds a line matching $2.
-key_hold_until() {
-  local i j
-  for ((i = 0; i < 10; i++)); do
-    grep -qE -- "$2" "$LOG" && return 0
-    xdotool keydown --window "$WID" "$1"; sleep 0.4; xdotool keyup --window "$WID" "$1"
-    for ((j = 0; j < 20; j++)); do
-      grep -qE -- "$2" "$LOG" && return 0
-      sleep 0.1
-    done
-  done
-  wait_log "$2" 10
-}
 # Unrolls the icon bar (its tab at rows 24-50, columns 452-564) and clicks its first entry, FLIGHT
 # (rows 61-79), until the log holds a line matching $1.
 icon_flight_until() {

@@ -154,6 +154,21 @@ shoot() {
   fail "no screen shot written"
 }
 
+
+# Holds key $1 a moment (the front-end screens read a key's command from the keyboard's state)
+# until the log holds a line matching $2; waits up to ${3:-10} s more at the end.
+key_hold_until() {
+  local i j
+  for ((i = 0; i < 10; i++)); do
+    grep -qE -- "$2" "$LOG" && return 0
+    xdotool keydown --window "$WID" "$1"; sleep 0.4; xdotool keyup --window "$WID" "$1"
+    for ((j = 0; j < 20; j++)); do
+      grep -qE -- "$2" "$LOG" && return 0
+      sleep 0.1
+    done
+  done
+  wait_log "$2" "${3:-10}"
+}
 # Clicks at a point (column, row) of the 640 x 480 page (the window's size) until the log holds a
 # line matching $3: a click the screen reads while it is still drawing can be lost under load.
 click_until() {

@@ -15,20 +15,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_navtrade_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Holds key $1 a moment (the screens read a key's command from the keyboard's state) until the log
-# holds a line matching $2.
-key_held_until() {
-  local i j
-  for ((i = 0; i < 10; i++)); do
-    grep -qE -- "$2" "$LOG" && return 0
-    xdotool keydown --window "$WID" "$1"; sleep 0.4; xdotool keyup --window "$WID" "$1"
-    for ((j = 0; j < 20; j++)); do
-      grep -qE -- "$2" "$LOG" && return 0
-      sleep 0.1
-    done
-  done
-  wait_log "$2" 30
-}
 # Opens the logistics computer from the cockpit view (F1 turns the launch's outside view to it).
 logistix_open() {
   local n; n=$(grep -c '^logistix shown$' "$LOG")
@@ -57,7 +43,7 @@ find_window
 logistix_open
 
 # The navigation computer.
-key_held_until F3 '^navitron shown at '
+key_hold_until F3 '^navitron shown at ' 30
 sleep 1
 window_geometry "$WID"
 shot navitron
@@ -87,7 +73,7 @@ for _ in $(seq 1 100); do
   sleep 0.2
 done
 [ "$(grep -c '^logistix shown$' "$LOG")" -ge 2 ] || fail "Alt+Q did not go back to the logistics computer"
-key_held_until F4 '^trade page shown$'
+key_hold_until F4 '^trade page shown$' 30
 sleep 1
 # The first row whose item the base stocks and the ship has room for: its buy button (column 412,
 # row 110 + 15 i) buys one.
