@@ -126,6 +126,8 @@ void tacops_dot(int x, int y, int colour);
 // The line from a point down to the centre's height (space) or the ground below it (surface).
 void tacops_altitude_line(const Placement& camera, const Vector3d& from, const Vector3d& to, int colour, int foot,
                           int height_label);
+// A crew member on foot (deployed personnel).
+bool tacops_is_personnel(const DynamicObject* object);
 // Whether an object's marker shows on a planet surface.
 bool tacops_surface_shown(const DynamicObject* object);
 // The grid (space), the surface map, the mission zones: drawn before the region scene.

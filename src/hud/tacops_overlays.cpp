@@ -53,9 +53,6 @@ void world_line(const Vector3d& a, const Vector3d& b, int colour) {
     line3d_draw(CameraPlacement, a, b, palette_argb(colour), 1);
 }
 
-// A crew member on foot (deployed personnel).
-bool is_personnel(const DynamicObject* o) { return o && o->crew_index >= 0 && o->craft_slot < 0; }
-
 bool is_probe(const RegionObject* o) {
     for (const ProbeSlot& s : fleet_craft(kSlotCommandCraft).probe_slots)
         if (o && s.probe == o) return true;
@@ -154,17 +151,6 @@ void surface_map_draw(const PhysicalPlanet& planet) {
     }
 }
 
-// The outline colour of a compound by its kind letter; -1 for kinds the map leaves out.
-int compound_colour(char kind) {
-    switch (kind) {
-        case 'a': return 95;
-        case 'f': case 'o': return 15;
-        case 'i': return 11;
-        case 'y': return 10;
-        default: return -1;
-    }
-}
-
 // The picked mission zone up close: the local map image over the zone's cell, then the outlines
 // of its surface objects, one more every 32 ms, each fading in from colour 71.
 void zone_draw(const PhysicalPlanet& planet) {
@@ -183,7 +169,7 @@ void zone_draw(const PhysicalPlanet& planet) {
     const bool blink = hud_blink_phase();
     int k = 0;
     for (const PteZoneObject& o : pte_zone_objects()) {
-        const int kind_colour = compound_colour(o.kind);
+        const int kind_colour = pte_kind_colour(o.kind);
         if (kind_colour < 0) continue;
         if (g < ++k) break;
         const int colour = g - k < 24 ? 71 + (g - k) : kind_colour;
@@ -226,6 +212,8 @@ void surface_draw() {
 }
 
 }  // namespace
+
+bool tacops_is_personnel(const DynamicObject* o) { return o && o->crew_index >= 0 && o->craft_slot < 0; }
 
 // ---- Labels ----
 
@@ -359,7 +347,7 @@ bool tacops_surface_shown(const DynamicObject* o) {
     if (o->craft_slot >= 0 || o->crew_index >= 0 || is_probe(o)) return true;
     const RegionObject* launcher = missile_launcher(o);
     if (launcher && launcher == &fleet_craft(kSlotCommandCraft)) return true;
-    return TacOpsZoomClass == 2 || is_personnel(o) || o == TacOpsSelected;
+    return TacOpsZoomClass == 2 || tacops_is_personnel(o) || o == TacOpsSelected;
 }
 
 int tacops_radar_ring_colour(int radar_byte, int32_t display, const ObjectData* data, int sweep) {
@@ -417,7 +405,7 @@ void tacops_markers_draw(bool surface) {
         if (!o || !tacops_project(e[i].position, sx, sy, &v)) continue;
         DynamicObject* d = o->as_dynamic();
         const bool shown = !surface || tacops_surface_shown(d);
-        const bool personnel = is_personnel(d);
+        const bool personnel = tacops_is_personnel(d);
         const bool selected = d && d == TacOpsSelected;
         if (personnel) {
             g2d_text_palette(" EVAC ", sx, sy - 1, 0x109, 2, 0xF0000u);

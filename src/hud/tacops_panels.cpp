@@ -100,7 +100,7 @@ bool crew_on_foot_in_region() {
     if (!TacOpsRegion) return false;
     for (RegionObject* o = TacOpsRegion->objects; o; o = o->next) {
         const DynamicObject* d = o->as_dynamic();
-        if (d && (d->flags & 0x8000000) && d->crew_index >= 0) return true;
+        if (tacops_is_personnel(d)) return true;
     }
     return false;
 }

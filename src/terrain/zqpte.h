@@ -84,6 +84,9 @@ struct PteZoneObject {
     int32_t size_x = 0, size_y = 0, size_z = 0;
     const std::string* name = nullptr;  // the descriptor's; valid while the map keeps the object
 };
+// The map colour of a kind letter (95 naval, 15 nfleet and compound, 11 airborne, 10 dynamic);
+// -1 for kinds the maps leave out.
+int pte_kind_colour(char kind);
 // The local map's objects that have a descriptor, cell by cell in row order, each cell's objects
 // in list order.
 std::vector<PteZoneObject> pte_zone_objects();

@@ -330,6 +330,16 @@ Bitmap* pte_map_bitmap() { return &pte_glue().map; }
 
 Bitmap* pte_tac_height() { return pte_glue().tac_height; }
 
+int pte_kind_colour(char kind) {
+    switch (kind) {
+        case 'a': return 95;           // naval
+        case 'f': case 'o': return 15; // nfleet, compound
+        case 'i': return 11;           // airborne
+        case 'y': return 10;           // dynamic
+        default: return -1;
+    }
+}
+
 std::vector<PteZoneObject> pte_zone_objects() {
     std::vector<PteZoneObject> out;
     const PteLocalMap& map = pte_local_map();
@@ -350,18 +360,8 @@ std::vector<PteZoneObject> pte_zone_objects() {
 
 namespace {
 
-// The map colour of an object class by the second letter of its name: naval, nfleet or
-// compound, airborne, dynamic; -1 for the others.
-int class_colour(const std::string& name) {
-    if (name.size() < 2) return -1;
-    switch (name[1]) {
-        case 'a': return 95;           // naval
-        case 'f': case 'o': return 15; // nfleet, compound
-        case 'i': return 11;           // airborne
-        case 'y': return 10;           // dynamic
-        default: return -1;
-    }
-}
+// The map colour of an object class by the second letter of its name.
+int class_colour(const std::string& name) { return name.size() < 2 ? -1 : pte_kind_colour(name[1]); }
 
 }  // namespace
 
