@@ -13,7 +13,6 @@
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
-#include "frontend/fe_pending.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"

@@ -12,7 +12,6 @@
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
-#include "frontend/fe_pending.h"
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
 #include "frontend/frontend.h"

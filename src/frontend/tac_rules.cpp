@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "frontend/fe_image.h"
-#include "frontend/fe_pending.h"
 #include "frontend/fe_roster.h"
 #include "frontend/tactical.h"
 #include "player/assetmgr.h"
@@ -66,7 +65,7 @@ int duty_step(int d, int step) {
 }
 
 bool transporter_open(PlayerRecord& p) {
-    return !p.GetSystemRecord(6).IsDestroyed() && FindTransporterTeam(p, 9) == 255;
+    return !p.GetSystemRecord(6).IsDestroyed() && p.FindTransporterTeam(9) == 255;
 }
 
 // The seats of a craft the player's evacuation and ordinary lists share.
@@ -101,7 +100,7 @@ bool duty_allowed(PlayerRecord& p, const CrewMember& m, int page, int index, int
     if (d == 744 || d == 860) return true;
     if (in(d, 793, 808)) {
         const int f = d - 793;
-        return p.FlightCraft[static_cast<size_t>(f)].IsAboard() && FindFcReadier(p, f, 1) == 255 && page == 4 &&
+        return p.FlightCraft[static_cast<size_t>(f)].IsAboard() && p.FindFcReadier(f, 1) == 255 && page == 4 &&
                tac_fighter_exists(p, f);
     }
     if (d == 858) return page == 6;

@@ -10,7 +10,6 @@
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
-#include "frontend/fe_pending.h"
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
 #include "frontend/frontend.h"
@@ -351,7 +350,7 @@ std::string trade_buy(PlayerRecord& p, TradeContext c, int item) {
         for (int i = kGroups[item - 396][0]; i <= kGroups[item - 396][1]; ++i) {
             CrewMember* m = p.GetCrewMember(i);
             if (!m || !m->IsPresent() || m->GetCompartmentId() != -1) continue;
-            AssignCrewToTask(p, i, m->PreferredCompartment(0));
+            p.AssignCrewToTask(i, m->PreferredCompartment(0));
             p.SetCrewDuty(i, 32767);
         }
     }
@@ -390,7 +389,7 @@ int trade_contraband_check(PlayerRecord& p, TradeContext c, int security_level) 
         if (s.LoadedVehicle < p.GroundVehicles.size()) found += confiscate(p.GroundVehicles[s.LoadedVehicle].Load);
     }
     if (found > 0) {
-        AddViolations(p, 1);
+        p.AddViolations(1);
         p.LogEntry("", "VIOLATION : ILLEGAL ITEMS DETECTED IN CARGO BAY");
     }
     return found;
@@ -440,7 +439,7 @@ std::vector<TradeBar> trade_capacity_bars(PlayerRecord& p, TradeContext c) {
         }
         return {{"Cargo Bay", 350, 35, 2000, p.GetShuttleLoadSpace(s)}, {"Personnel", 350, 175, 20, 20 - riders}};
     }
-    case 3: return {{"Cargo Bay", 350, 105, 500, GetAtvLoadSpace(p, static_cast<int>(slot(c.index)))}};
+    case 3: return {{"Cargo Bay", 350, 105, 500, p.GetAtvLoadSpace(static_cast<int>(slot(c.index)))}};
     case 4: return {{"Cargo Hold", 350, 105, 1500, p.GetCargoHoldSpace()}};
     default: return {};
     }

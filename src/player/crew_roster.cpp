@@ -301,6 +301,8 @@ void PlayerRecord::VacateGuest(int index) {
     guest->Vacate();
 }
 
+void PlayerRecord::AssignCrewToTask(int index, int task) { PlaceCrewIn(index, task); }
+
 void PlayerRecord::PlaceCrewIn(int index, int compartment_id) {
     CrewMember* m = GetCrewMember(index);
     Compartment* c = m && Compartments ? Compartments->Nth(compartment_id) : nullptr;

@@ -460,6 +460,8 @@ public:
     void VacateGuest(int index);
     // Moves the member into the compartment at that position of Compartments.
     void PlaceCrewIn(int index, int compartment_id);
+    // Puts the member on a task of the ship's task list: the task is the compartment it works in.
+    void AssignCrewToTask(int index, int task);
     // A present guest of that name (compared without regard to case).
     bool GuestAboard(const char* name) const;
     // Seat duties: a ready shuttle with nobody aboard (else one with room), a ready ground vehicle
@@ -502,6 +504,58 @@ public:
     // returned text is a refusal or the outcome, valid until the next call.
     const char* TransporterDeploy(int structure);
     const char* TransporterExtract(int structure);
+    // ---- Fighters' crews, bays and readying (pl_fighter.cpp) ----
+    // Pilot / copilot slot of fighter f when that member is in its cockpit (compartment 59 + f);
+    // 255 otherwise.
+    int GetFcPilotAboard(int f) const;
+    int GetFcCopilotAboard(int f) const;
+    // Some hostile person is in fighter f's cockpit.
+    bool HasHostileInCockpit(int f) const;
+    // A newly acquired fighter takes the best free bay.
+    void AssignFighterBay(int f);
+    // Begins readying fighter f (aboard): readiers, time and status.
+    void StartReadying(int f);
+    // CrewIndex of the n-th (0-based) flight engineer whose current duty readies fighter f
+    // (793 + f); 255 when there is none.
+    int FindFcReadier(int f, int n) const;
+    // The flight engineers' rota: tired readiers relieved, idle ones sent to readying fighters.
+    void ManageFlightEngineers();
+    // Game minute at which fighter f's readying or repair is done.
+    int32_t GetFcReadyTime(int f) const;
+    // Fighter f's empty weapon places filled from stock by its mission's loadout.
+    void RearmFlightCraft(int f);
+    // ---- Shuttles', vehicles' and drones' loads, repair and places (pl_shuttle.cpp) ----
+    // Free load units of ground vehicle v: 500 less its load's displacement; signed 16-bit.
+    int GetAtvLoadSpace(int v) const;
+    // Game minute at which the craft's repair is done (status 8); else 0.
+    int32_t GetShuttleRepairTime(int s) const;
+    int32_t GetAtvRepairTime(int v) const;
+    // "DESTROYED", "LOADED ON SHUTTLE n", "AVAILABLE", "DEPLOYED ON ..." and the like; one buffer
+    // per kind, valid until the next call.
+    const char* AtvLocationText(int v) const;
+    const char* DroneLocationText(int d) const;
+    // Vehicle v into shuttle s: 0 when done, else 1 and nothing changed.
+    int LoadAtvIntoShuttle(int v, int s);
+    // The vehicle shuttle s carries (if any) is deployed (status 10) at location.
+    void UnloadAtv(int s, int location);
+    // A craft acquired at a station joins the shuttle launch bay.
+    void AttachShuttle(int s);
+    void AttachAtv(int v);
+    // CrewIndex of the n-th member (0-based, CrewIndex order) whose current, previous or earlier
+    // duty is the transporter (841); 255 when there is none.
+    int FindTransporterTeam(int n) const;
+    // ---- Launchers, stock value and discipline (pl_stock.cpp) ----
+    // Refill a launcher slot from stock.
+    void ReloadWeaponPod(int slot);
+    void ReloadMineSlot(int slot);
+    void ReloadProbeSlot(int slot);
+    // Value of everything aboard.
+    int32_t TotalValue() const;
+    // For a TERRAN player of caste EARTHCOM or MILITARY the violations rise by n (never below 0)
+    // and, while any remain, 100 experience per violation is taken (never below 0).
+    void AddViolations(int16_t n);
+    // 10 when ten or more violations put the career before a court martial (Status 1); else 0.
+    int CheckCourtMartial();
     // ---- Player file (player_file.cpp) ----
     // Writes the body: the record image (SavedReturnScreen taken from ReturnScreen first), the
     // command list, the check list, the compartment section, the crew section and the base

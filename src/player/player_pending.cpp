@@ -212,3 +212,82 @@ const char* PlayerRecord::TransporterExtract(int structure) {
     if (moved == 0) return "NOBODY IS READY TO TRANSPORT";
     return people_text(buffer, sizeof buffer, moved, "EXTRACTED");
 }
+
+// ---- stand-ins until the fighters' crews, bays and readying land (Fighter readying, flight
+// engineers and loadouts; Flight craft): the pilot counts as aboard, no hostile is seen, a new
+// fighter takes the first empty bay, readying makes the fighter ready at once and the rota and
+// rearming do nothing ----
+int PlayerRecord::GetFcPilotAboard(int f) const { return FindFcPilot(f); }
+int PlayerRecord::GetFcCopilotAboard(int f) const { return FindFcCopilot(f); }
+bool PlayerRecord::HasHostileInCockpit(int) const { return false; }
+void PlayerRecord::AssignFighterBay(int f) {
+    for (auto& bay : FighterBay)
+        if (bay == 255) {
+            bay = static_cast<uint8_t>(f);
+            return;
+        }
+}
+void PlayerRecord::StartReadying(int f) {
+    if (f >= 0 && f < static_cast<int>(FlightCraft.size())) FlightCraft[static_cast<size_t>(f)].Status = kStatusReady;
+}
+int PlayerRecord::FindFcReadier(int f, int n) const {
+    int found = 0;
+    for (int i = 37; i <= 56; ++i) {  // the flight engineers
+        const CrewMember* m = GetCrewMember(i);
+        if (m && m->GetDuty() == 793 + f && found++ == n) return i;
+    }
+    return 255;
+}
+void PlayerRecord::ManageFlightEngineers() {}
+int32_t PlayerRecord::GetFcReadyTime(int) const { return GameClock; }
+void PlayerRecord::RearmFlightCraft(int) {}
+
+// ---- stand-ins until the vehicles', shuttles' and drones' records land (Shuttles, ground
+// vehicles and drones; Transporter): the vehicle's load sum, no repair time, plain location
+// texts, no vehicle loading and no launch bay links ----
+int PlayerRecord::GetAtvLoadSpace(int v) const {
+    if (!shuttle_ok(v)) return 0;
+    int64_t used = 0;
+    const auto& load = GroundVehicles[static_cast<size_t>(v)].Load;
+    for (size_t k = 0; k < load.size(); ++k) used += int64_t{load[k]} * item_displacement(static_cast<int>(k));
+    return static_cast<int16_t>(500 - used);
+}
+int32_t PlayerRecord::GetShuttleRepairTime(int) const { return 0; }
+int32_t PlayerRecord::GetAtvRepairTime(int) const { return 0; }
+const char* PlayerRecord::AtvLocationText(int) const { return "UNKNOWN"; }
+const char* PlayerRecord::DroneLocationText(int) const { return "UNKNOWN"; }
+int PlayerRecord::LoadAtvIntoShuttle(int, int) { return 1; }
+void PlayerRecord::UnloadAtv(int, int) {}
+void PlayerRecord::AttachShuttle(int) {}
+void PlayerRecord::AttachAtv(int) {}
+int PlayerRecord::FindTransporterTeam(int n) const {
+    int found = 0;
+    for (int i = 0; i <= 236; ++i) {
+        const CrewMember* m = GetCrewMember(i);
+        if (!m) continue;
+        if ((m->Duty == DUTY_TRANSPORTER || m->PreviousDuty == DUTY_TRANSPORTER || m->DutyBeforePrevious == DUTY_TRANSPORTER) &&
+            found++ == n)
+            return i;
+    }
+    return 255;
+}
+
+// ---- stand-ins until the launchers' reloads, the stock's value and discipline land (Stock, bays,
+// cargo hold and launchers): no reload, no value, and the violations and court martial as the
+// front end needs them ----
+void PlayerRecord::ReloadWeaponPod(int) {}
+void PlayerRecord::ReloadMineSlot(int) {}
+void PlayerRecord::ReloadProbeSlot(int) {}
+int32_t PlayerRecord::TotalValue() const { return 0; }
+void PlayerRecord::AddViolations(int16_t n) {
+    if (Race != 1 || (Caste != 0 && Caste != 2)) return;
+    Violations = static_cast<uint16_t>(std::max(0, static_cast<int>(Violations) + n));
+    if (Violations == 0) return;
+    const int32_t loss = 100 * static_cast<int32_t>(n);
+    Experience = Experience < loss ? 0 : Experience - loss;
+}
+int PlayerRecord::CheckCourtMartial() {
+    if (Violations < 10) return 0;
+    Status = 1;
+    return 10;
+}
