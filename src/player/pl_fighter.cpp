@@ -93,14 +93,24 @@ bool PlayerRecord::HasHostileInCockpit(int f) const {
 
 // ---- bays ----
 
+namespace {
+// Fighter f's cockpit joined to (or parted from) the compartment of a bay, its systems standing in
+// that bay while joined.
+void join_bay(PlayerRecord& r, int f, int bay, bool join) {
+    Compartment* cockpit = r.Compartments ? r.Compartments->Nth(kCompartmentFighter1 + f) : nullptr;
+    Compartment* room = r.Compartments ? r.Compartments->Nth(kFirstBayRoom + bay) : nullptr;
+    if (!cockpit || !room) return;
+    auto link = join ? &Compartment::AddNeighbour : &Compartment::RemoveNeighbour;
+    (cockpit->*link)(room);
+    (room->*link)(cockpit);
+    auto place = join ? &Compartment::AddSystem : &Compartment::RemoveSystem;
+    for (SystemRecord& s : r.FlightCraft[static_cast<size_t>(f)].Systems) (room->*place)(&s);
+}
+}  // namespace
+
 void PlayerRecord::DockInBay(int f, int bay) {
     FighterBay[static_cast<size_t>(bay)] = static_cast<uint8_t>(f);
-    Compartment* cockpit = Compartments ? Compartments->Nth(kCompartmentFighter1 + f) : nullptr;
-    Compartment* room = Compartments ? Compartments->Nth(kFirstBayRoom + bay) : nullptr;
-    if (!cockpit || !room) return;
-    cockpit->AddNeighbour(room);
-    room->AddNeighbour(cockpit);
-    for (SystemRecord& s : FlightCraft[static_cast<size_t>(f)].Systems) room->AddSystem(&s);
+    join_bay(*this, f, bay, true);
 }
 
 bool PlayerRecord::LeaveBays(int f) {
@@ -110,12 +120,7 @@ bool PlayerRecord::LeaveBays(int f) {
         if (FighterBay[static_cast<size_t>(b)] != f) continue;
         FighterBay[static_cast<size_t>(b)] = kEmptyBay;
         left = true;
-        Compartment* cockpit = Compartments ? Compartments->Nth(kCompartmentFighter1 + f) : nullptr;
-        Compartment* room = Compartments ? Compartments->Nth(kFirstBayRoom + b) : nullptr;
-        if (!cockpit || !room) continue;
-        cockpit->RemoveNeighbour(room);
-        room->RemoveNeighbour(cockpit);
-        for (SystemRecord& s : FlightCraft[static_cast<size_t>(f)].Systems) room->RemoveSystem(&s);
+        join_bay(*this, f, b, false);
     }
     return left;
 }
