@@ -408,17 +408,11 @@ bool crew_on_station(int slot) {
     return gamer->IsAboard(slot < 37 ? slot : slot - kReserveEngineers);
 }
 
-namespace {
-// The seat when its member sits in fighter f's cockpit (compartment 59 + f), else nobody.
-uint8_t seat_aboard(int seat, int f) {
-    const CrewMember* m = gamer ? gamer->GetCrewSlot(seat) : nullptr;
-    return m && m->GetCompartmentId() == kCompartmentFighter1 + f ? static_cast<uint8_t>(seat) : kSeatEmpty;
+uint8_t fc_pilot_aboard(int f) {
+    return gamer && f >= 0 && f < 16 ? static_cast<uint8_t>(gamer->GetFcPilotAboard(f)) : kSeatEmpty;
 }
-}  // namespace
-
-uint8_t fc_pilot_aboard(int f) { return gamer && f >= 0 && f < 16 ? seat_aboard(gamer->FindFcPilot(f), f) : kSeatEmpty; }
 uint8_t fc_copilot_aboard(int f) {
-    return gamer && f >= 0 && f < 16 ? seat_aboard(gamer->FindFcCopilot(f), f) : kSeatEmpty;
+    return gamer && f >= 0 && f < 16 ? static_cast<uint8_t>(gamer->GetFcCopilotAboard(f)) : kSeatEmpty;
 }
 
 bool crew_gagged(int slot) {

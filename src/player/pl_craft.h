@@ -45,6 +45,10 @@ public:
     void SetMission(int mission);
     // Every empty weapon place takes its entry of the mission's loadout (missions 0..9 only).
     void FillEmptySlots();
+    // The record's part of readying with `time` units of work: ENGINEERING while a system is under
+    // repair; OFFLINE when the reactor, engine, life support or hull is destroyed or the charge is
+    // 9 or less; else READYING with that much work left (READY at once for no work).
+    void StartReadying(int time);
 
     template <class IO, class Self>
     static void Fields(IO& io, Self& r) {

@@ -484,8 +484,8 @@ public:
     // Null when the craft may leave (its status becomes 10, out), else the refusal text.
     const char* LaunchFlightCraft(int16_t f);
     const char* LaunchShuttle(int16_t s);
-    // Null when the craft is taken back aboard (status 6, ready), else the refusal text.
-    const char* LandFlightCraft(int16_t f);
+    // Null when the craft is taken back aboard, else the refusal text.
+    const char* RecoverFlightCraft(int16_t f);
     const char* LandShuttle(int16_t s);
     // ---- Shuttles' load, drones and crew moves, and the transporter ----
     // Free load units of shuttle s (0..15): 2000 less its cargo and a carried vehicle and drone.
@@ -524,6 +524,19 @@ public:
     int32_t GetFcReadyTime(int f) const;
     // Fighter f's empty weapon places filled from stock by its mission's loadout.
     void RearmFlightCraft(int f);
+    // ---- Fighters' bays, losses and escape pods (pl_fighter.cpp, pl_readying.cpp) ----
+    // Fighters the asset class carries (0..16; 0 without a class).
+    int FighterCount();
+    // The officer of that CrewIndex is present and on station (744).
+    bool OfficerOnStation(int index) const;
+    // Fighter f is lost with its crew in the escape pods (status 13, the seats' duty 777 + f);
+    // the pod crew is picked up (onto the flight deck) or lost; both leave the fighter destroyed.
+    void EjectFlightCraft(int f);
+    void RescueFcCrew(int f);
+    void LoseFcCrew(int f);
+    // Fighters 0..3 whose charger ("FC CHARGER 1" for 0 and 1, "FC CHARGER 2" for 2 and 3) is not
+    // destroyed; never for the other fighters.
+    bool ChargerIntact(int f) const;
     // ---- Shuttles', vehicles' and drones' loads, repair and places (pl_shuttle.cpp) ----
     // Free load units of ground vehicle v: 500 less its load's displacement; signed 16-bit.
     int GetAtvLoadSpace(int v) const;
@@ -595,6 +608,15 @@ public:
     void FlyFighterOne(int pilots);
 
 private:
+    // Bay choice for a returning or new fighter: the best free bay with its charger intact, else
+    // the best free bay; -1 when none is free and intact.
+    int ChooseFighterBay();
+    // Fighter f docks in a bay (cockpit and bay linked, its systems in the bay) / leaves every bay
+    // below the fighter count that holds it (false when none did).
+    void DockInBay(int f, int bay);
+    bool LeaveBays(int f);
+    // Every flight engineer readying fighter f goes back on station.
+    void ReleaseReadiers(int f);
     // The player's asset class; without one the assertion "ass != 0".
     const ::AssetClass& PowerClass();
     // Engineer block slot 0..29 (system engineers, then repair units); null when empty.
@@ -640,3 +662,7 @@ const char* career_text(int n);
 const char* rank_text(int n);
 const char* status_text(int n);
 const char* craft_text(int n);
+
+// Own-ship system of the charger fighter f depends on at launch and while readying (32 for
+// fighters 0 and 1, 33 for 2 and 3); -1 for the other fighters.
+int fighter_charger_system(int f);

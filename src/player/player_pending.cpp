@@ -33,17 +33,9 @@ const char* craft_status_move(int16_t& status, int16_t to, const char* what, int
     return nullptr;
 }
 }  // namespace
-const char* PlayerRecord::LaunchFlightCraft(int16_t f) {
-    if (f < 0 || f >= static_cast<int16_t>(FlightCraft.size())) return "NO SUCH CRAFT";
-    return craft_status_move(FlightCraft[static_cast<size_t>(f)].Status, 10, "FC", f);
-}
 const char* PlayerRecord::LaunchShuttle(int16_t s) {
     if (s < 0 || s >= static_cast<int16_t>(Shuttles.size())) return "NO SUCH CRAFT";
     return craft_status_move(Shuttles[static_cast<size_t>(s)].Status, 10, "SHUTTLE", s);
-}
-const char* PlayerRecord::LandFlightCraft(int16_t f) {
-    if (f < 0 || f >= static_cast<int16_t>(FlightCraft.size())) return "NO SUCH CRAFT";
-    return craft_status_move(FlightCraft[static_cast<size_t>(f)].Status, 6, "FC", f);
 }
 const char* PlayerRecord::LandShuttle(int16_t s) {
     if (s < 0 || s >= static_cast<int16_t>(Shuttles.size())) return "NO SUCH CRAFT";
@@ -61,12 +53,6 @@ SystemRecord* craft_system(Records& craft, int n, int position) {
     return position >= 0 && position < static_cast<int>(systems.size()) ? &systems[static_cast<size_t>(position)] : nullptr;
 }
 }  // namespace
-void PlayerRecord::DamageFcSystem(int f, int position, int amount) {
-    if (SystemRecord* s = craft_system(FlightCraft, f, position)) s->Damage(std::min(amount, 100));
-}
-void PlayerRecord::DestroyFlightCraft(int f) {
-    if (f >= 0 && f < static_cast<int>(FlightCraft.size())) FlightCraft[static_cast<size_t>(f)].Status = CRAFT_DESTROYED;
-}
 void PlayerRecord::DamageShuttleSystem(int s, int position, int amount) {
     if (SystemRecord* r = craft_system(Shuttles, s, position)) r->Damage(std::min(amount, 100));
 }
@@ -77,7 +63,6 @@ void PlayerRecord::DestroyShuttle(int s) {
 // ---- stand-ins until the craft's minute steps land (Fighter readying, flight engineers and
 // loadouts; Shuttles, ground vehicles and drones): the minute tick's craft phase changes nothing
 // yet ----
-void PlayerRecord::FlightCraftTick(int, int) {}
 void PlayerRecord::ShuttleTick(int) {}
 void PlayerRecord::AtvTick(int) {}
 void DroneRecord::Tick() {}
@@ -212,35 +197,6 @@ const char* PlayerRecord::TransporterExtract(int structure) {
     if (moved == 0) return "NOBODY IS READY TO TRANSPORT";
     return people_text(buffer, sizeof buffer, moved, "EXTRACTED");
 }
-
-// ---- stand-ins until the fighters' crews, bays and readying land (Fighter readying, flight
-// engineers and loadouts; Flight craft): the pilot counts as aboard, no hostile is seen, a new
-// fighter takes the first empty bay, readying makes the fighter ready at once and the rota and
-// rearming do nothing ----
-int PlayerRecord::GetFcPilotAboard(int f) const { return FindFcPilot(f); }
-int PlayerRecord::GetFcCopilotAboard(int f) const { return FindFcCopilot(f); }
-bool PlayerRecord::HasHostileInCockpit(int) const { return false; }
-void PlayerRecord::AssignFighterBay(int f) {
-    for (auto& bay : FighterBay)
-        if (bay == 255) {
-            bay = static_cast<uint8_t>(f);
-            return;
-        }
-}
-void PlayerRecord::StartReadying(int f) {
-    if (f >= 0 && f < static_cast<int>(FlightCraft.size())) FlightCraft[static_cast<size_t>(f)].Status = kStatusReady;
-}
-int PlayerRecord::FindFcReadier(int f, int n) const {
-    int found = 0;
-    for (int i = 37; i <= 56; ++i) {  // the flight engineers
-        const CrewMember* m = GetCrewMember(i);
-        if (m && m->GetDuty() == 793 + f && found++ == n) return i;
-    }
-    return 255;
-}
-void PlayerRecord::ManageFlightEngineers() {}
-int32_t PlayerRecord::GetFcReadyTime(int) const { return GameClock; }
-void PlayerRecord::RearmFlightCraft(int) {}
 
 // ---- stand-ins until the vehicles', shuttles' and drones' records land (Shuttles, ground
 // vehicles and drones; Transporter): the vehicle's load sum, no repair time, plain location

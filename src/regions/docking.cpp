@@ -393,7 +393,7 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
             crew_message_post(6, text_lookup("ZQV92AMO"), "ZQV92AMO.WAV", nullptr, 500, kColour, 0);
             player_write_off_flight_craft(f);
         } else if (gamer) {
-            error = gamer->LandFlightCraft(static_cast<int16_t>(f));
+            error = gamer->RecoverFlightCraft(static_cast<int16_t>(f));
         }
         if (error) {
             message = error;

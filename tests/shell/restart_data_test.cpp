@@ -104,6 +104,19 @@ TEST_F(RestartData, StartRegionsByNameMarkerAndPlanet) {
     EXPECT_EQ(start_region_find(nullptr), nullptr);
 }
 
+// The quick start's fighter leaves through the launch control: deployed, its bay empty and its
+// cockpit no longer joined to the bay.
+TEST_F(RestartData, TheQuickStartsFighterIsLaunchedFromItsBay) {
+    quick_player_create();
+    EXPECT_EQ(gamer->FlightCraft[0].Status, CRAFT_DEPLOYED);
+    EXPECT_EQ(gamer->FighterBay[0], 255);
+    EXPECT_EQ(gamer->FighterBay[1], 1) << "the class carries one fighter";
+    EXPECT_EQ(gamer->GetFcPilotAboard(0), 253) << "the commander flies it";
+    const Compartment* bay = gamer->Compartments->Nth(33);
+    ASSERT_NE(bay, nullptr);
+    for (auto* n = bay->Neighbours.Head(); n; n = n->next) EXPECT_NE(n->entry->GetId(), 59);
+}
+
 TEST_F(RestartData, AStartRegionNothingFitsEndsTheGameNamingIt) {
     quick_player_create();
     gamer->StartRegion = "NOWHERE";
