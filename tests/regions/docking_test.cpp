@@ -410,6 +410,8 @@ TEST_F(Docking, TowRecoveryTakesTheTowedFleetCraftOrSaysItFailed) {
     EXPECT_TRUE(log.has("TRANSIT_RECOVERY_FAILED"));
     FleetCraftRecord& s = out(20);
     player.Shuttles[3].Status = 10;
+    player.ShipSystems[58].SetCondition(100);  // the shuttle launch bay, with launch control powered
+    player.PowerLevel.fill(10);
     command().tow_target = &s;
     s.towed_by = &command();
     tow_recover_answer();
