@@ -74,11 +74,7 @@ int32_t tacops_special_state = 0;
 // ---- Ship systems: stand-ins until power management, ship-system conditions and the craft
 // asset classes land ----
 
-// Until the shuttles' damage lands, a fitted shuttle system is in full order.
-int shuttle_system_condition(int, int) { return 100; }
 
-// stand-in until Stock, bays, cargo hold and launchers lands: the mine place is not refilled.
-void mine_slot_reload(int n) { game_log_above(1, "mine place %d reload asked for\n", n); }
 
 int64_t DriveConsumption[19] = {};
 // Until power management lands the drive's consumption is only counted.

@@ -59,15 +59,10 @@ extern int32_t tacops_special_state;
 // ---- Ship systems, power and the player's craft classes ----
 struct AssetClass;
 struct FleetCraftRecord;
-// Condition 0..100 of a shuttle's system (shuttle 0..15).
-int shuttle_system_condition(int shuttle, int system);
 // Charges the drive consumption of a power consumer.
 void consumption_add(int consumer, int amount);
 extern int64_t DriveConsumption[19];
 
-// Stock, bays, cargo hold and launchers: mine place n (0..9) of the command craft refilled from
-// stock after a launch.
-void mine_slot_reload(int n);
 
 // ---- Crew questions and the cockpit displays ----
 // A question to the player waits for its Y or N answer (PendingQuestion, controls/crew_messages.h).

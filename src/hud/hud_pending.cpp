@@ -70,10 +70,6 @@ const RegionObject* missile_launcher(const DynamicObject* weapon) { return weapo
 int32_t missile_burn_ms(const DynamicObject* weapon) { return weapon && weapon->lifetime > 0 ? weapon->lifetime : 0; }
 // stand-in until Crew portraits lands: the CVD shows no portrait.
 void cvd_portrait_draw(int, int) {}
-// The free load space of shuttle s and ground vehicle v: the world's stand-in of the player
-// record's load-space queries.
-int shuttle_load_space(int s) { return s >= 0 && s < 16 ? craft_load_space(kSlotFirstShuttle + s) : 0; }
-int atv_load_space(int v) { return v >= 0 && v < 16 ? craft_load_space(kSlotFirstVehicle + v) : 0; }
 // stand-in until Crew portraits lands: no portrait.
 void crew_portrait_draw() {}
 

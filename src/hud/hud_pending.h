@@ -69,10 +69,6 @@ struct ProbeSlot;
 int probe_jumps_made(const ProbeSlot& slot);
 // A crew member's portrait in a CVD portrait slot (0, or 1 for a fighter's copilot).
 void cvd_portrait_draw(int crew_index, int slot);
-// Shuttles, ground vehicles and drones: free load space of shuttle s (of 2000) and ground vehicle
-// v (of 500), 0..15.
-int shuttle_load_space(int s);
-int atv_load_space(int v);
 // The person's crew portrait (the roster window, roster_window, is controls/roster_window.h's).
 #include "controls/roster_window.h"
 void crew_portrait_draw();

@@ -31,22 +31,6 @@ void player_write_off_flight_craft(int fighter) {
     gamer->FlightCraft[static_cast<size_t>(fighter)].Status = kStatusDestroyed;
 }
 
-int player_load_atv(int vehicle, int shuttle) {
-    if (!gamer || !in_range(gamer->Shuttles, shuttle) || !in_range(gamer->GroundVehicles, vehicle)) return 1;
-    ShuttleRecord& s = gamer->Shuttles[static_cast<size_t>(shuttle)];
-    if (s.LoadedVehicle != kNoCraftLoaded) return 1;
-    s.LoadedVehicle = static_cast<uint8_t>(vehicle);
-    game_log_printf("OV-%d loaded into SC-%d\n", vehicle + 1, shuttle + 1);
-    return 0;
-}
-
-void player_unload_atv(int shuttle, int structure) {
-    if (!gamer || !in_range(gamer->Shuttles, shuttle)) return;
-    ShuttleRecord& s = gamer->Shuttles[static_cast<size_t>(shuttle)];
-    game_log_printf("SC-%d unloads its vehicle at structure %d\n", shuttle + 1, structure);
-    s.LoadedVehicle = kNoCraftLoaded;
-}
-
 int player_crew_task(int crew_index) {
     const CrewMember* m = gamer ? gamer->GetCrewMember(crew_index) : nullptr;
     return m ? m->GetCompartmentId() : -1;

@@ -13,14 +13,8 @@ bool shuttle_launch_allowed(int shuttle);  // 0..15
 
 // ---- Loss and write-off (replaced by the flight craft and shuttle records' own operations) ----
 // The abandoned fighter comes back as a wreck: status 3 (destroyed). (The loss of a craft is
-// world/damage_pending.h's player_destroy_flight_craft and player_destroy_shuttle.)
+// world/damage_pending.h's player_destroy_flight_craft; a shuttle's is PlayerRecord::DestroyShuttle.)
 void player_write_off_flight_craft(int fighter);
-
-// ---- Ground vehicles and shuttles (replaced by the shuttle records' load operations) ----
-// Loads vehicle v into shuttle k: 0 done, 1 refused (the shuttle already carries one).
-int player_load_atv(int vehicle, int shuttle);
-// The vehicle carried by shuttle k leaves it (its place at the site is structure).
-void player_unload_atv(int shuttle, int structure);
 
 // ---- Crew tasks (replaced by the crew roster's task moves): a member's task is the compartment
 // it stands in (3 the bridge, 59..106 craft seats, 107 on a planet, 108 in space) ----

@@ -251,3 +251,121 @@ void PlayerRecord::UnloadCargoPods() {
         p = CargoPod{};
     }
 }
+
+// ---- Launcher reloads ----
+
+namespace {
+constexpr int kWeaponsOfficer = 5, kProbeOfficer = 7;
+constexpr int kReloadSkill = 74;  // an officer above this skill reloads
+constexpr int kFirstPodItem = 257, kLastPodItem = 285;
+constexpr int kFirstMineItem = 284, kLastMineItem = 285;
+
+bool can_reload(const PlayerRecord& pr, int officer) {
+    const CrewMember* m = pr.GetCrewMember(officer);
+    return m && m->IsPresent() && m->GetDuty() == DUTY_ON_STATION && m->GetSkill() > kReloadSkill;
+}
+// An empty slot (9999) holds no item: nothing in stock and no name.
+int slot_stock(const PlayerRecord& pr, int16_t item) { return item == kEmptySlot ? 0 : pr.GetItemStock(item); }
+std::string slot_name(int16_t item) {
+    const ItemRecord* r = item == kEmptySlot ? nullptr : item_of(item);
+    return r ? r->Name() : std::string();
+}
+// Whether two names differ within their first three characters.
+bool other_family(const std::string& a, const std::string& b) { return a.substr(0, 3) != b.substr(0, 3); }
+
+// Reloads a launcher slot by the weapons officer: its own item from stock, else the first item of
+// first..last in stock that `other` accepts (the slot then holds it), else nothing; an officer who
+// cannot act leaves the slot empty.
+template <class Other>
+void reload_slot(PlayerRecord& pr, int16_t& item, int first, int last, Other other) {
+    if (!can_reload(pr, kWeaponsOfficer)) {
+        item = kEmptySlot;
+        return;
+    }
+    if (slot_stock(pr, item) > 0) {
+        pr.AdjustItemStock(item, -1);
+        return;
+    }
+    for (int k = first; k <= last; ++k)
+        if (pr.GetItemStock(k) > 0 && other(k)) {
+            item = static_cast<int16_t>(k);
+            pr.AdjustItemStock(k, -1);
+            return;
+        }
+    item = kEmptySlot;
+}
+}  // namespace
+
+void PlayerRecord::ReloadWeaponPod(int slot) {
+    if (slot < 0 || slot >= 20) return;
+    int16_t& item = WeaponPodSlot[static_cast<size_t>(slot)];
+    // Another kind of pod: one whose name is not of the spent one's family.
+    const std::string spent = slot_name(item);
+    reload_slot(*this, item, kFirstPodItem, kLastPodItem,
+                [&](int other) { return other_family(slot_name(static_cast<int16_t>(other)), spent); });
+}
+
+void PlayerRecord::ReloadMineSlot(int slot) {
+    if (slot < 0 || slot >= 10) return;
+    reload_slot(*this, MineSlot[static_cast<size_t>(slot)], kFirstMineItem, kLastMineItem, [](int) { return true; });
+}
+
+void PlayerRecord::ReloadProbeSlot(int slot) {
+    if (slot < 0 || slot >= 10) return;
+    int16_t& item = ProbeSlot[static_cast<size_t>(slot)];
+    int16_t& state = ProbeSlotState[static_cast<size_t>(slot)];
+    if (can_reload(*this, kProbeOfficer) && slot_stock(*this, item) > 0) {
+        state = 6;
+        AdjustItemStock(item, -1);
+    } else {
+        state = 9;
+        item = kEmptySlot;
+    }
+}
+
+// ---- Value of everything aboard ----
+
+int32_t PlayerRecord::TotalValue() const {
+    auto price = [](int item) -> int64_t {
+        const ItemRecord* r = item_of(item);
+        return r ? r->Price() : 0;
+    };
+    int64_t value = 0;
+    auto add_all = [&](const auto& counts) {
+        for (int i = 0; i < kItemCount; ++i) value += price(i) * counts[static_cast<size_t>(i)];
+    };
+    for (int i = 0; i <= 375; ++i) value += price(i) * Stock[static_cast<size_t>(i)];
+    const int shuttles = FleetCraftCount(asset_shuttle_count);
+    const int vehicles = FleetCraftCount(asset_other_craft_count);
+    for (int s = 0; s < shuttles; ++s)
+        if (Shuttles[static_cast<size_t>(s)].Status != CRAFT_DESTROYED) add_all(Shuttles[static_cast<size_t>(s)].Cargo);
+    for (int v = 0; v < vehicles; ++v)
+        if (GroundVehicles[static_cast<size_t>(v)].Status != CRAFT_DESTROYED) add_all(GroundVehicles[static_cast<size_t>(v)].Load);
+    for (const DroneRecord& d : Drones) {
+        if (d.Status == CRAFT_DESTROYED) continue;
+        for (int k = 0; k < DroneRecord::kCargoSlots; ++k)
+            if (d.CargoItem[static_cast<size_t>(k)] != kEmptySlot)
+                value += price(d.CargoItem[static_cast<size_t>(k)]) * d.CargoAmount[static_cast<size_t>(k)];
+    }
+    add_all(CargoHold);
+    // Summed wide; a fleet worth more than the 32-bit figure shows the largest one.
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// ---- Discipline ----
+
+void PlayerRecord::AddViolations(int16_t n) {
+    constexpr int kTerran = 1, kEarthcom = 0, kMilitary = 2;
+    if (Race != kTerran || (Caste != kEarthcom && Caste != kMilitary)) return;
+    Violations = static_cast<uint16_t>(std::max(0, static_cast<int>(Violations) + n));
+    if (Violations == 0) return;
+    const int32_t loss = 100 * static_cast<int32_t>(n);
+    Experience = Experience < loss ? 0 : Experience - loss;
+}
+
+int PlayerRecord::CheckCourtMartial() {
+    constexpr int kCourtMartial = 10;
+    if (Violations < kCourtMartial) return 0;
+    Status = 1;  // court-martialled
+    return kCourtMartial;
+}

@@ -486,7 +486,7 @@ public:
     const char* LaunchShuttle(int16_t s);
     // Null when the craft is taken back aboard, else the refusal text.
     const char* RecoverFlightCraft(int16_t f);
-    const char* LandShuttle(int16_t s);
+    const char* RecoverShuttle(int16_t s);
     // ---- Shuttles' load, drones and crew moves, and the transporter ----
     // Free load units of shuttle s (0..15): 2000 less its cargo and a carried vehicle and drone.
     int GetShuttleLoadSpace(int s) const;
@@ -557,6 +557,27 @@ public:
     // CrewIndex of the n-th member (0-based, CrewIndex order) whose current, previous or earlier
     // duty is the transporter (841); 255 when there is none.
     int FindTransporterTeam(int n) const;
+    // ---- Shuttles', vehicles' and drones' loss, damage and places (pl_shuttle.cpp) ----
+    // The asset class's count of a craft kind (asset_fighter_count, asset_shuttle_count,
+    // asset_other_craft_count), at most 16; none without a class.
+    int FleetCraftCount(int (*count)(const ::AssetClass&)) const;
+    // Ground vehicle v lost: everyone in its cabin dies and no shuttle carries it any more.
+    void DestroyAtv(int v);
+    // One system (position 0..13) of ground vehicle v hit by amount (at most 100); a hull hit also
+    // strikes the cabin and costs part of the load.
+    void DamageAtvSystem(int v, int position, int amount);
+    // Drone d hit by amount: its condition drops, and at 14 or below it is destroyed (and unloaded).
+    void DamageDrone(int d, int amount);
+    // The place id where drone d works (0: none).
+    void SetDroneLocation(int d, int location);
+    void ClearDroneLocation(int d);
+    // ---- Maintenance (pl_maintenance.cpp) ----
+    // The lost ship emptied: everyone from the bridge outward killed, the craft aboard destroyed,
+    // stock and cargo hold cleared, the places forgotten and the set-up marker at 3.
+    void ClearShipContents();
+    // Maintenance command 1..7: crew restored, systems and lost craft renewed, loadout choices,
+    // career in good standing, launchers filled, kits in stock, the arcade's first fighter mission.
+    void MaintenanceCommand(int n);
     // ---- Launchers, stock value and discipline (pl_stock.cpp) ----
     // Refill a launcher slot from stock.
     void ReloadWeaponPod(int slot);

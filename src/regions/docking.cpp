@@ -369,7 +369,7 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
             c->race = command_craft().race;
             c->caste = command_craft().caste;
             if (c->IsFighterSlot()) player_destroy_flight_craft(c->craft_slot);
-            else if (c->IsShuttleSlot()) player_destroy_shuttle(c->craft_slot);
+            else if (c->IsShuttleSlot() && gamer) gamer->DestroyShuttle(c->craft_slot - kSlotFirstShuttle);
             return 1;
         }
     }
@@ -380,7 +380,7 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
     const int carrier_id = carrier->script_id;
     if (c->IsVehicleSlot()) {
         const int v = c->craft_slot - kSlotFirstVehicle;
-        if (k && k->IsShuttleSlot() && player_load_atv(v, k->craft_slot - kSlotFirstShuttle) == 0) {
+        if (k && k->IsShuttleSlot() && gamer && gamer->LoadAtvIntoShuttle(v, k->craft_slot - kSlotFirstShuttle) == 0) {
             trigger_docked_fire(c, carrier_id);
             fuel_back(*c);
             docked = true;
@@ -405,7 +405,7 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
         }
     } else if (c->IsShuttleSlot()) {
         const int s = c->craft_slot - kSlotFirstShuttle;
-        const char* error = gamer ? gamer->LandShuttle(static_cast<int16_t>(s)) : nullptr;
+        const char* error = gamer ? gamer->RecoverShuttle(static_cast<int16_t>(s)) : nullptr;
         if (error) {
             message = error;
         } else {

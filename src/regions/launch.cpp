@@ -232,7 +232,7 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
         }
         if (st == kStatusReady) {
             if (const FleetCraftRecord* k = fleet_record(carrier); k && k->IsShuttleSlot())
-                player_unload_atv(k->craft_slot - kSlotFirstShuttle, to->structure_base);
+                if (gamer) gamer->UnloadAtv(k->craft_slot - kSlotFirstShuttle, to->structure_base);
             if (gamer) gamer->GroundVehicles[static_cast<size_t>(n)].Status = kStatusLaunched;
             if (const FleetCraftRecord* k = fleet_record(carrier)) {
                 c.orbit_structure = k->orbit_structure;

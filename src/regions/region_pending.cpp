@@ -51,9 +51,6 @@ void xc_loadout_rearm(int n) { game_log_printf("xc loadout %d requested: no XC g
 void player_damage_fc_system(int craft, int system, int level) {
     game_log_printf("flight craft %d system %d damaged to %d\n", craft, system, level);
 }
-void player_damage_atv_system(int vehicle, int system, int level) {
-    game_log_printf("ground vehicle %d system %d damaged to %d\n", vehicle, system, level);
-}
 
 // stand-in until the terrain generator's object placement lands.
 void pte_autogen_object(RegionRecord* region, const char* class_name, int32_t a, int32_t b, int32_t c, int32_t d) {

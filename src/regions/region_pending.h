@@ -45,9 +45,8 @@ void player_region_set(RegionRecord& region);
 // The XC game type's fighter reset and loadout of n.
 void xc_fighter_reset();
 void xc_loadout_rearm(int n);
-// Damage of a flight craft's and a ground vehicle's system to the level.
+// Damage of a flight craft's system to the level.
 void player_damage_fc_system(int craft, int system, int level);
-void player_damage_atv_system(int vehicle, int system, int level);
 // Breaking off a wing (wing_target_break) is world/dyn_ai.h's.
 #include "world/dyn_ai.h"
 // Capture and the tow delivery test (object_capture, tow_delivery_ok) are world/tow_dock.h's.

@@ -281,9 +281,13 @@ void damage_system(const uint8_t* p) {
     const int slot = p[1], system = p[2], level = static_cast<int8_t>(p[3]);
     if (slot == 0) {
         if (gamer) gamer->DamageShipSystem(system, level);
-    } else if (slot <= 16) player_damage_fc_system(slot - 1, system, level);
-    else if (slot <= 32) player_damage_shuttle_system(slot - 17, system, level);
-    else if (slot <= 48) player_damage_atv_system(slot - 33, system, level);
+    } else if (slot <= 16) {
+        player_damage_fc_system(slot - 1, system, level);
+    } else if (gamer && slot <= 32) {
+        gamer->DamageShuttleSystem(slot - 17, system, level);
+    } else if (gamer && slot <= 48) {
+        gamer->DamageAtvSystem(slot - 33, system, level);
+    }
 }
 
 // Player-record actions; false when the opcode is not one of them.

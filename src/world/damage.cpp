@@ -340,11 +340,11 @@ void destruction_body(DynamicObject& o, RegionObject* culprit, int explode) {
     if (rec) {
         if (rec->IsVehicleSlot() && rec->in_service == 1) {
             waypoints_clear(rec);
-            player_destroy_atv(rec->craft_slot);
+            if (gamer) gamer->DestroyAtv(rec->craft_slot - kSlotFirstVehicle);
             rec->in_service = 0;
         } else if (rec->IsShuttleSlot() && (rec->in_service == 1 || rec->in_service == 5)) {
             waypoints_clear(rec);
-            player_destroy_shuttle(rec->craft_slot);
+            if (gamer) gamer->DestroyShuttle(rec->craft_slot - kSlotFirstShuttle);
             rec->in_service = 0;
         } else if (rec->IsFighterSlot()) {
             if (rec->in_service == 1 || rec->in_service == 5) {
@@ -545,7 +545,7 @@ void dynamic_vanish(DynamicObject* o) {
             player_destroy_flight_craft(rec->craft_slot);
             rec->in_service = 0;
         } else if (rec->IsShuttleSlot()) {
-            player_destroy_shuttle(rec->craft_slot);
+            if (gamer) gamer->DestroyShuttle(rec->craft_slot - kSlotFirstShuttle);
             rec->in_service = 0;
         }
     }

@@ -54,8 +54,6 @@ int player_fc_copilot_aboard(int) { return -1; }
 int player_crew_condition(int crew_index) { return crew_index >= 0 ? 100 : 0; }
 int player_crew_skill(int crew_index) { return crew_index >= 0 ? 50 : 0; }
 void player_crew_kill_add(int crew_index) { game_log_printf("crew %d kill\n", crew_index); }
-void player_destroy_atv(int slot) { game_log_printf("ground vehicle %d destroyed\n", slot); }
-void player_destroy_shuttle(int slot) { game_log_printf("shuttle %d destroyed\n", slot); }
 void player_destroy_flight_craft(int slot) { game_log_printf("flight craft %d destroyed\n", slot); }
 void player_fc_crew_lost(int slot) { game_log_printf("flight craft %d crew lost\n", slot); }
 void player_fc_bail_out(int slot) { game_log_printf("flight craft %d pilot bailed out\n", slot); }

@@ -22,8 +22,6 @@ int player_crew_condition(int crew_index);
 // A crew member's skill 0..100.
 int player_crew_skill(int crew_index);
 void player_crew_kill_add(int crew_index);
-void player_destroy_atv(int craft_slot);
-void player_destroy_shuttle(int craft_slot);
 void player_destroy_flight_craft(int craft_slot);
 void player_fc_crew_lost(int craft_slot);
 void player_fc_bail_out(int craft_slot);

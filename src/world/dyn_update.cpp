@@ -520,7 +520,7 @@ void towing_step(DynamicObject& o, int32_t dt) {
     if (weapon || resists) {
         if (resists) {
             if (o.IsCommandCraft() && gamer) gamer->DamageShipSystem(29, kvl::rand() % 50);
-            if (o.IsShuttleSlot()) player_damage_shuttle_system(o.craft_slot - kSlotFirstShuttle, 10, kvl::rand() % 50);
+            if (o.IsShuttleSlot() && gamer) gamer->DamageShuttleSystem(o.craft_slot - kSlotFirstShuttle, 10, kvl::rand() % 50);
         }
         dynamic_destroy(t, &o, 1);
         o.tow_target = nullptr;

@@ -1,9 +1,12 @@
 #include "world/fleet_craft.h"
 
+#include <algorithm>
+
 #include "world/probes.h"
 #include "world/target_list.h"
 #include "world/world_events.h"
 #include "core/flight_state.h"
+#include "player/player.h"
 
 int32_t HudSteerCue = 0;
 
@@ -31,6 +34,13 @@ const FleetCraftRecord* fleet_record(const RegionObject* obj) {
 }
 
 FleetCraftRecord& fleet_craft(int slot) { return fleet_craft_records().at(static_cast<size_t>(slot)); }
+
+int craft_load_space(int slot) {
+    if (!gamer) return 0;
+    if (slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle) return std::max(0, gamer->GetShuttleLoadSpace(slot - kSlotFirstShuttle));
+    if (slot >= kSlotFirstVehicle && slot <= kSlotLastVehicle) return std::max(0, gamer->GetAtvLoadSpace(slot - kSlotFirstVehicle));
+    return 0;
+}
 
 void fleet_craft_records_init() {
     for (int slot = 0; slot < kFleetCraftCount; ++slot) {

@@ -264,6 +264,9 @@ FleetCraftRecord* fleet_record(RegionObject* obj);
 const FleetCraftRecord* fleet_record(const RegionObject* obj);
 // The record of a slot (0..66).
 FleetCraftRecord& fleet_craft(int slot);
+// Free load space of a shuttle (slots 17..32) or ground vehicle (33..48) as the player record
+// counts it, never below 0; 0 for other slots and without a record.
+int craft_load_space(int slot);
 // Shield level and shield charge to 0; when either was up on the player's craft, the voices
 // ZQV15.WAV and ZQV29.WAV are queued (world_voice_queue, 1000 ms each).
 void shields_drop(FleetCraftRecord* record);

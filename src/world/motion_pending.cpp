@@ -45,25 +45,6 @@ bool DynamicObject::resists_tractor() const {
     return kvl::rand() % 50 > integrity - 25;
 }
 
-// ---- stand-in until the player record's load-space queries land (Shuttles, ground vehicles and
-// drones): a shuttle holds 2000 load units and a ground vehicle 500, less the load size of every
-// unit its load table already holds ----
-
-int craft_load_space(int slot) {
-    if (!gamer) return 0;
-    const bool shuttle = slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle;
-    const bool vehicle = slot >= kSlotFirstVehicle && slot <= kSlotLastVehicle;
-    if (!shuttle && !vehicle) return 0;
-    const auto& load = shuttle ? gamer->Shuttles[static_cast<size_t>(slot - kSlotFirstShuttle)].Cargo
-                               : gamer->GroundVehicles[static_cast<size_t>(slot - kSlotFirstVehicle)].Load;
-    const auto& items = data_tables().items;
-    int64_t used = 0;
-    for (size_t k = 0; k < load.size(); ++k)
-        if (load[k] > 0 && k < items.size()) used += int64_t{load[k]} * items[k].Displacement();
-    const int64_t space = (shuttle ? 2000 : 500) - used;
-    return static_cast<int>(std::clamp<int64_t>(space, 0, 0x7fffffff));
-}
-
 
 // ---- stand-in until the tactical map lands ----
 
@@ -73,9 +54,5 @@ int craft_load_space(int slot) {
 
 int object_scan_percent(const RegionObject* obj) { return obj ? 100 : 0; }
 
-// ---- stand-in until the player record's systems land ----
 
-void player_damage_shuttle_system(int shuttle, int system, int condition) {
-    game_log_printf("shuttle %d system %d damaged to %d\n", shuttle, system, condition);
-}
 int advisory_watch_skill() { return -1; }

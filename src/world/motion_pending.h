@@ -57,10 +57,7 @@ int pilot_voice_message(int craft_slot, const char* spec);
 int object_scan_percent(const RegionObject* obj);
 
 // ---- Player record (stand-ins) ----
-// (the own ship's systems are damaged by PlayerRecord::DamageShipSystem, player/player.h)
-void player_damage_shuttle_system(int shuttle, int system, int condition);
+// (the own ship's and the shuttles' systems are damaged by PlayerRecord::DamageShipSystem and
+// PlayerRecord::DamageShuttleSystem, player/player.h)
 // Condition of the crew member on advisory watch (duty 744) when present, else -1.
 int advisory_watch_skill();
-// Free load space of a shuttle (slots 17..32, of 2000) or ground vehicle (33..48, of 500) in item
-// load units, never below 0; 0 for other slots.
-int craft_load_space(int slot);

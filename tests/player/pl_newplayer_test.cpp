@@ -80,6 +80,7 @@ CLASS
 {
     ASSET     { SHUTTLE, crew shuttle, SKIFF, skiff.3d, 0 }
     POWER     { engine, 30, 5 }
+    POWER     { launch control, 10, 4 }
     CRAFTS    { shuttle, crew shuttle, skiff.3d, 0, 1 }
 }
 CLASS

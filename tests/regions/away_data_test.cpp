@@ -90,6 +90,13 @@ protected:
         PlayerCraft = &person;
         return person;
     }
+    // The transporter in working order: its room and the tactical computer sound and the tactical
+    // officer on station on the bridge.
+    void transporter_ready() {
+        player.ShipSystems[6].SetCondition(100);
+        player.ShipSystems[12].SetCondition(100);
+        member(8, DUTY_ON_STATION, 3);
+    }
     // A present crew member with a duty, standing in a compartment.
     CrewMember& member(int index, int duty, int compartment) {
         const size_t slot = static_cast<size_t>(index <= 36 ? index : index + 10);
@@ -328,8 +335,10 @@ TEST_F(Away, ATeamStandsInRowsOfThreeFromTheCraftsOwnPoint) {
 TEST_F(Away, TheTransporterPutsTenOfTheWaitingPartyInAGridBesideTheSiteAndTheHoldInAContainer) {
     FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
     craft(command, region_find_by_name("ASHBYZ"), "KORVANE.3D", {0, 0, 5000});
-    for (int c = 1; c <= 11; ++c) member(c, DUTY_TRANSPORTER, 5);
-    member(12, DUTY_TRANSPORTER, 3);  // waits on the bridge, not in the transporter room
+    transporter_ready();
+    constexpr int kFirst = 17;  // the party: crew 17..27
+    for (int c = kFirst; c < kFirst + 11; ++c) member(c, DUTY_TRANSPORTER, 5);
+    member(kFirst + 11, DUTY_TRANSPORTER, 3);  // waits on the bridge, not in the transporter room
     player.CargoHold[42] = 7;
     player.CargoHold[43] = 2;
     player.CargoHoldFree = 1000;
@@ -338,11 +347,11 @@ TEST_F(Away, TheTransporterPutsTenOfTheWaitingPartyInAGridBesideTheSiteAndTheHol
     DynamicObject* last = transporter_beam_down(ashby, site);
     EXPECT_EQ(log.count(kMessage, "11 PEOPLE DEPLOYED"), 1) << log.text();
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->crew_index, 10);
+    EXPECT_EQ(last->crew_index, kFirst + 9);
     const double g = 3.0 * last->radius;
     for (int c = 1; c <= 10; ++c) {
         SCOPED_TRACE(c);
-        DynamicObject* p = person_of(ashby, c);
+        DynamicObject* p = person_of(ashby, kFirst + c - 1);
         ASSERT_NE(p, nullptr);
         const int k = c;  // party place c - 1, counted from 1
         EXPECT_NEAR(p->position.x, site.x + (k % 3) * g, 1e-6);
@@ -350,8 +359,8 @@ TEST_F(Away, TheTransporterPutsTenOfTheWaitingPartyInAGridBesideTheSiteAndTheHol
         EXPECT_LE(k / 3, 3) << "a full party fills rows 0 to 3";
         EXPECT_EQ(p->manoeuvre, kManBeamDown);
     }
-    EXPECT_EQ(person_of(ashby, 11), nullptr) << "at most ten in the party";
-    EXPECT_EQ(person_of(ashby, 12), nullptr);
+    EXPECT_EQ(person_of(ashby, kFirst + 10), nullptr) << "at most ten in the party";
+    EXPECT_EQ(person_of(ashby, kFirst + 11), nullptr);
     EXPECT_EQ(count_objects(ashby, "CARGO2.3D"), 1);
     for (RegionObject* o = ashby->objects; o; o = o->next)
         if (DynamicObject* d = o->as_dynamic(); d && d->object_data &&
@@ -375,6 +384,7 @@ TEST_F(Away, CargoThatFindsNoContainerGoesBackIntoTheHold) {
     std::string& model = object_kind_names()[static_cast<size_t>(pod)].model_file;
     const std::string keep = model;
     model = "NOSUCH.3D";
+    transporter_ready();
     player.CargoHold[42] = 7;
     player.CargoHoldFree = static_cast<int16_t>(1500 - 7 * data_tables().items[42].Displacement());
     transporter_beam_down(ashby, Vector3d{0, 0, 0});
@@ -412,6 +422,7 @@ TEST_F(Away, BeamingUpLeavesWhoStillWaitsHaltedAndTakesTheOthers) {
         d->manoeuvre = kManWalkAhead;
         if (p.wants_home) d->flags |= kFlagHomeElsewhere;
     }
+    transporter_ready();
     Log log(2);
     transporter_beam_up(ashby);
     EXPECT_EQ(log.count(kMessage, "1 PERSON EXTRACTED"), 1) << log.text();
@@ -423,6 +434,7 @@ TEST_F(Away, BeamingUpLeavesWhoStillWaitsHaltedAndTakesTheOthers) {
 }
 
 TEST_F(Away, NobodyWaitingIsToldByTheTransporter) {
+    transporter_ready();
     Log log(2);
     transporter_beam_up(ashby);
     EXPECT_EQ(log.count(kMessage, "NOBODY IS READY TO TRANSPORT"), 1) << log.text();

@@ -390,6 +390,7 @@ TEST_F(Docking, ThePersonOnFootBoardsOnlyAFighterWithoutPilot) {
 TEST_F(Docking, ALoadedShuttleRefusesAVehicle) {
     Log log(2);
     FleetCraftRecord& s = out(18), &v = out(34);
+    player.GroundVehicles[1].Status = CRAFT_DEPLOYED;  // out on the surface
     player.Shuttles[1].LoadedVehicle = 7;
     PlayerCraft = &v;
     v.selected_target = &s;
@@ -400,6 +401,7 @@ TEST_F(Docking, ALoadedShuttleRefusesAVehicle) {
     asset_dock();
     EXPECT_EQ(v.in_service, 0) << "the vehicle drives in";
     EXPECT_EQ(player.Shuttles[1].LoadedVehicle, 1);
+    EXPECT_EQ(player.GroundVehicles[1].Status, CRAFT_READY) << "aboard its shuttle";
 }
 
 TEST_F(Docking, TowRecoveryTakesTheTowedFleetCraftOrSaysItFailed) {
@@ -408,6 +410,8 @@ TEST_F(Docking, TowRecoveryTakesTheTowedFleetCraftOrSaysItFailed) {
     EXPECT_TRUE(log.has("TRANSIT_RECOVERY_FAILED"));
     FleetCraftRecord& s = out(20);
     player.Shuttles[3].Status = 10;
+    player.ShipSystems[58].SetCondition(100);  // the shuttle launch bay, with launch control powered
+    player.PowerLevel.fill(10);
     command().tow_target = &s;
     s.towed_by = &command();
     tow_recover_answer();

@@ -453,19 +453,23 @@ TEST_F(Damage, DestructionFreesTheHomeBayAndHandsOnItsOwnCraft) {
 TEST_F(Damage, FleetLossesReachThePlayerRecord) {
     struct Case { int slot; uint8_t state; const char* line; uint8_t state_after; };
     const Case cases[] = {
-        {33, 1, "ground vehicle 33 destroyed\n", 0},
-        {17, 5, "shuttle 17 destroyed\n", 0},
+        {33, 1, nullptr, 0},  // the record's ground vehicle 1 (below)
+        {17, 5, nullptr, 0},  // the record's shuttle 1
         {3, 2, "flight craft 3 crew lost\n", 0},
         {4, 1, "flight craft 4 destroyed\n", 0},  // no seat: the commander career loses the craft
     };
+    gamer->GroundVehicles[0].Status = CRAFT_DEPLOYED;
+    gamer->Shuttles[0].Status = CRAFT_DEPLOYED;
     for (const Case& c : cases) {
         FleetCraftRecord& r = craft(c.slot);
         r.in_service = c.state;
         testsupport::CapturedLog log(1);
         dynamic_destroy(&r, nullptr, 1);
-        EXPECT_NE(log.text().find(c.line), std::string::npos) << c.slot << log.text();
+        if (c.line) EXPECT_NE(log.text().find(c.line), std::string::npos) << c.slot << log.text();
         EXPECT_EQ(r.in_service, c.state_after) << c.slot;
     }
+    EXPECT_EQ(gamer->GroundVehicles[0].Status, CRAFT_DESTROYED);
+    EXPECT_EQ(gamer->Shuttles[0].Status, CRAFT_DESTROYED);
     FleetCraftRecord& cc = craft(kSlotCommandCraft);
     testsupport::CapturedLog log(1);
     dynamic_destroy(&cc, nullptr, 0);
