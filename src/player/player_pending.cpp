@@ -82,12 +82,6 @@ void PlayerRecord::ShuttleTick(int) {}
 void PlayerRecord::AtvTick(int) {}
 void DroneRecord::Tick() {}
 
-// ---- stand-ins until the hostile persons' hijack check and the officers' advisories land
-// (Marines, hostile persons and the marine watch; Crew advisories and duty rotations): no craft
-// is hijacked and no advisory is given ----
-int PlayerRecord::HijackCheck() { return 0; }
-void PlayerRecord::CrewAdvisories() {}
-
 // ---- stand-ins until the shuttles' load and drone operations and the crew moves land (Shuttles,
 // ground vehicles and drones): the load sum, the drone's status and place and the cabin moves
 // without the launch bay's compartment links; every change is logged ----
