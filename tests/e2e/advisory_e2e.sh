@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The officers' advisories in the real kvl: the quick-start career's chief engineer and first
-# officer are off duty in their quarters (a prepared profile); while whole minutes pass on a
-# management screen (the roster screen, Alt+R in flight, Ctrl+Shift+T a minute) they go back to
-# their posts, and the career log save\player.log holds each one's station message exactly once,
-# under his name.
+# officer stand at their posts, but only their leaving reports have been given (a prepared
+# profile); while whole minutes pass on a management screen (the roster screen, Alt+R in flight,
+# Ctrl+Shift+T a minute) each announces his post, and the career log save\player.log holds each
+# one's station message exactly once, under his name, and no leaving report.
 # Usage: advisory_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -15,27 +15,24 @@ FAIL_LOGS+=("$CAREER_LOG")
 
 # The last game minute the log names (0 before the first).
 last_minute() { grep -oE '^game minute [0-9]+' "$LOG" | tail -1 | grep -oE '[0-9]+$' || echo 0; }
-# How many career-log entries by officer $1 read text $2 (the title line names the speaker, the
-# next line holds the text).
-entries() {
-  [ -f "$CAREER_LOG" ] || { echo 0; return; }
-  grep -aA1 -- "- $1\$" "$CAREER_LOG" | grep -acxF "    $2" || true
-}
+# The career log one record a line (its records end in a zero byte).
+log_records() { [ -f "$CAREER_LOG" ] && tr '\0\r' '\n\n' <"$CAREER_LOG"; }
+# How many career-log entries by officer $1 read text $2 (the title record names the speaker, the
+# next one holds the text).
+entries() { log_records | grep -A1 -- "- $1\$" | grep -cxF "    $2" || true; }
 FO_TEXT="FIRST OFFICER AT THE BRIDGE"
 CE_TEXT="CHIEF ENGINEER AT ENGINEERING"
 
-make_game
-printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-mkdir -p "$WORK/game/SHOTS"
-profile_prepare "$WORK/game" quick-offposts 0
-start_kvl "$WORK/game" -w -N -R -d 2
+start_game quick-unannounced
 wait_log '^frame 101,' 120
 find_window
 
 xdotool key --window "$WID" alt+r || fail "xdotool key failed"
 wait_log '^roster screen shown$' 60
 sleep 1
-# Minutes until both have announced their posts, then three more in which nothing may repeat.
+# The first whole minute (the flight's own minutes are a world minute apart), then minutes until
+# both have announced their posts, and three more in which nothing may repeat.
+key_hold_until ctrl+shift+t '^game minute [0-9]+ ' 20
 extra=-1
 for ((press = 0; press < 30 && extra < 3; press++)); do
   next=$(($(last_minute) + 1))
@@ -55,6 +52,6 @@ for pair in "Idris Vane|$FO_TEXT" "Tamsin Orlov|$CE_TEXT"; do
   n=$(entries "${pair%%|*}" "${pair#*|}")
   [ "$n" -eq 1 ] || fail "${pair%%|*} logged '${pair#*|}' $n times"
 done
-grep -aiE "leaving" "$CAREER_LOG" && fail "an officer announced leaving his post"
-grep -aB1 -E "AT THE BRIDGE|AT ENGINEERING" "$CAREER_LOG"
+log_records | grep -iE "leaving" && fail "an officer announced leaving his post"
+log_records | grep -B1 -E "AT THE BRIDGE|AT ENGINEERING"
 echo "PASS"
