@@ -4,7 +4,6 @@
 // detention hold, the hijack of a fighter or a shuttle by a person at large, and the combat
 // officer's watch rotation with its check-list reports.
 #include <algorithm>
-#include <array>
 
 #include "core/random.h"
 #include "player/assetmgr.h"
