@@ -271,6 +271,12 @@ public:
     int OnEvent(int kind) override;
     // The wound hits rations, gear, equipment or ammunition first, then the member.
     void Injure(int amount) override;
+    // With a hostile person here: Fight. Otherwise by duty: the gear taken in a gear store after
+    // the preparation countdown (15 minutes from the order), the sweep toward hostile persons,
+    // rations at a base, the gear handed back in the troop deployment bay on the way to quarters,
+    // the medibay or detention, and a marine without gear sent to a gear store. Then the base
+    // routine.
+    void DutyTick() override;
     // ---- own virtual operation ----
     // Wounds a hostile person of the compartment (maybe taking a prisoner): 1; 0 when none.
     virtual int Fight();
@@ -322,6 +328,9 @@ public:
 
 class PersonMember : public CrewMember {
 public:
+    // At large and aboard (not on a planet or in space): Attack, else Sabotage, else Wander. Then
+    // the base routine. Nothing for a vacant member or a dead one that is not cloning.
+    void DutyTick() override;
     // ---- own virtual operations, in dispatch order ----
     // Wounds a non-hostile member of the compartment: 1; 0 when there is none.
     virtual int Attack();
@@ -363,6 +372,10 @@ public:
     void AssignDuty(int duty) override;
     int PreferredCompartment(int i) const override;
     int GetFlags() const override;
+    // In the detention hold and not at large: escapes (at large) when condition x 50 x rand / 32768
+    // is below its skill, the condition being that of the hold's first system. Then the person's
+    // routine.
+    void DutyTick() override;
 };
 
 class EmptyPrisoner : public Prisoner {

@@ -590,6 +590,29 @@ public:
     void AddViolations(int16_t n);
     // 10 when ten or more violations put the career before a court martial (Status 1); else 0.
     int CheckCourtMartial();
+    // ---- Marines' watch and officers' advisories (pl_marine.cpp, pl_advisory.cpp) ----
+    // The combat officer's watch over the 40 marines: tired searchers and guards relieved, five
+    // fit searchers while hostile persons are aboard and ten guards kept from rested marines, and
+    // the reports 299..302 raised once and cleared through the check list.
+    void MarineWatchRotation();
+    // Report once: the speaker posts the message and check (message, 0, 0) is added, unless that
+    // check is held already. Clear: the check is removed when held.
+    void ReportOnce(int speaker, int message);
+    void ClearReport(int message);
+    // The eight officers' checks CrewAdvisories runs in this order: the station messages when an
+    // officer takes or leaves his station, and each one's station work while on it.
+    void AdviseFirstOfficer();
+    void AdviseNavigationOfficer();
+    void AdviseCommsOfficer();
+    void AdviseTacticalOfficer();
+    void AdviseCombatOfficer();
+    void AdviseMedicalOfficer();
+    void AdviseChiefEngineer();
+    void AdviseResearchOfficer();
+    // The shifts of the 20 medics (five searching, ten at work with the station) and of the 20
+    // system engineers (tired repairers relieved, ten at work with the station).
+    void MedicRotation();
+    void EngineerRotation();
     // ---- Player file (player_file.cpp) ----
     // Writes the body: the record image (SavedReturnScreen taken from ReturnScreen first), the
     // command list, the check list, the compartment section, the crew section and the base

@@ -10,9 +10,3 @@ int crew_riding_craft(int) { return -1; }
 // ---- stand-in until the ship systems' set-up and damage land (Ship systems and the system
 // index): a system the player's asset class fits is in full order ----
 int fleet_system_condition(int system) { return system >= 0 && system <= 736 ? 100 : 0; }
-
-// ---- stand-ins until the hostile persons' hijack check and the officers' advisories land
-// (Marines, hostile persons and the marine watch; Crew advisories and duty rotations): no craft
-// is hijacked and no advisory is given ----
-int PlayerRecord::HijackCheck() { return 0; }
-void PlayerRecord::CrewAdvisories() {}

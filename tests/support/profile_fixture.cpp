@@ -1,5 +1,7 @@
 #include "support/profile_fixture.h"
 
+#include <utility>
+
 #include "core/flight_state.h"
 #include "player/assetmgr.h"
 #include "player/compartment.h"
@@ -67,6 +69,15 @@ void carrier_docked(PlayerRecord& p) {
     p.LogEntry("REPAIRS", "The station's engineers are aboard.");
 }
 
+// The quick start's two officers (the chief engineer and the first officer) at their posts with
+// their arrival not yet announced: the reports of leaving them are the ones given.
+void officers_unannounced(PlayerRecord& p) {
+    for (auto [on, off] : {std::pair{444, 443}, std::pair{164, 163}}) {
+        p.RemoveCheck(on, 0, 0);
+        if (!p.HasCheck(off, 0, 0)) p.AddCheck(off, 0, 0);
+    }
+}
+
 }  // namespace
 
 bool write_profile_fixture(const std::string& state, int profile, std::string* error) {
@@ -82,10 +93,11 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     const bool docked = state == "carrier:docked";
     const std::string place = state.rfind("carrier@", 0) == 0 ? state.substr(8) : std::string();
     const bool carrier = state == "carrier" || dark || repair || docked || !place.empty();
+    const bool unannounced = state == "quick-unannounced";
     if (state.rfind("carrier@", 0) == 0 && place.empty()) return fail("profile state '" + state + "' names nothing");
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
-    else if (state != "quick" && !carrier) return fail("unknown profile state '" + state + "'");
+    else if (state != "quick" && !carrier && !unannounced) return fail("unknown profile state '" + state + "'");
     if (state.size() == 6) return fail("profile state '" + state + "' names nothing");
     // The quick start's set-up takes its craft's class from the game folder's asset table.
     if (asset_manager().Count() == 0) {
@@ -103,6 +115,7 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (repair) carrier_repair(*gamer);
     else if (docked) carrier_docked(*gamer);
     else if (carrier) carrier_commander(*gamer);
+    if (unannounced) officers_unannounced(*gamer);
     if (dark) gamer->ShipSystems[53].SetCondition(0);  // "S/REACTOR"
     if (!place.empty()) {
         gamer->StartRegion = place;
