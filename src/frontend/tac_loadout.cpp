@@ -174,9 +174,11 @@ void strip_show(const std::vector<StripEntry>& entries, int direction) {
         width += p.columns + 4;
         height = std::max(height, p.rows);
     }
+    // The pictures start at the strip's column, clear of the icon menu's zone at the top right;
+    // the picture behind them has one width so that the slides match.
     ScreenImage incoming;
-    image_create(incoming, nullptr, std::max(height, 1), kStripWidth);
-    int x = std::max(0, (kStripWidth - width) / 2);
+    image_create(incoming, nullptr, std::max(height, 1), std::max(width, kStripWidth));
+    int x = 0;
     std::vector<int> columns;
     for (const StripEntry& e : entries) {
         const ScreenImage& p = strip_picture(e);
@@ -185,8 +187,9 @@ void strip_show(const std::vector<StripEntry>& entries, int direction) {
         x += p.columns + 4;
     }
     ScreenImage outgoing = g_lo.strip;
-    if (outgoing.empty()) image_create(outgoing, nullptr, incoming.rows, incoming.columns);
-    background_restore(kStripRow, 0, std::max(outgoing.rows, incoming.rows), 640);
+    if (outgoing.rows != incoming.rows || outgoing.columns != incoming.columns)
+        image_create(outgoing, nullptr, incoming.rows, incoming.columns);
+    background_restore(kStripRow, 0, std::max(outgoing.rows, incoming.rows), kStripColumn + kStripWidth);
     PanelSlide(outgoing, incoming, kStripRow, kStripColumn, direction);
     g_lo.strip = incoming;
     // The level above: its fifth of the kinds' picture beside the strip.

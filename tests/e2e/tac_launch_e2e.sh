@@ -69,27 +69,49 @@ pods=$(grep -oE ' 0@[0-9]+' <<<"$strip" | head -1 | sed -E 's/.*@//')
 [ -n "$pods" ] || fail "the ship's strip offers no weapon pods: $strip"
 click_until $((pods + 32)) 43 '^loadout weapons 0 craft 0 0: items 257-'
 sleep 1
-# The first row with stock.
-row_line=$(grep -E '^loadout row [0-9]+ item [0-9]+ stock [1-9][0-9]* loaded [0-9]+$' "$LOG" | head -1)
-[ -n "$row_line" ] || fail "no weapon pod in stock: $(grep -E '^loadout row ' "$LOG" | head -3)"
-read -r i item stock loaded < <(sed -E 's/^loadout row ([0-9]+) item ([0-9]+) stock ([0-9]+) loaded ([0-9]+)$/\1 \2 \3 \4/' <<<"$row_line")
+# The prepared ship's pods are full: one unit of the first loaded row goes back to stock first.
+rows=$(grep -E '^loadout row [0-9]+ item [0-9]+ stock [0-9]+ loaded [0-9]+$' "$LOG")
+full_line=$(grep -E 'loaded [1-9][0-9]*$' <<<"$rows" | head -1)
+[ -n "$full_line" ] || fail "no weapon pod loaded: $(head -3 <<<"$rows")"
+read -r fi fitem fstock floaded < <(sed -E 's/^loadout row ([0-9]+) item ([0-9]+) stock ([0-9]+) loaded ([0-9]+)$/\1 \2 \3 \4/' <<<"$full_line")
+# Press row ROW's load (column 351) or unload (column 368) button once; wait for the log line.
+press_row() {
+  local column="$1" row="$2" pattern="$3"
+  for _ in 1 2 3; do
+    grep -qE "$pattern" "$LOG" && break
+    click_once "$column" $((100 + 15 * row + 7))
+    for _ in $(seq 1 30); do
+      grep -qE "$pattern" "$LOG" && break
+      sleep 0.1
+    done
+  done
+  wait_log "$pattern" 5
+}
+press_row 368 "$fi" "^loadout unload item $fitem: "
+got=$(grep -E "^loadout unload item $fitem: " "$LOG")
+[ "$got" = "loadout unload item $fitem: stock $((fstock + 1)) loaded $((floaded - 1))" ] ||
+  fail "unloading stock $fstock / loaded $floaded gave: $got"
+sleep 0.5
+
+# The first row with stock (the unloaded row's figures as they are now) loads one unit.
+stock_line=$(grep -E 'stock [1-9][0-9]* loaded' <<<"$rows" | head -1)
+read -r i item stock loaded < <(sed -E 's/^loadout row ([0-9]+) item ([0-9]+) stock ([0-9]+) loaded ([0-9]+)$/\1 \2 \3 \4/' <<<"$stock_line")
+if [ "$fi" -lt "$i" ] || [ -z "$stock_line" ]; then
+  i=$fi; item=$fitem; stock=$((fstock + 1)); loaded=$((floaded - 1))
+elif [ "$item" = "$fitem" ]; then
+  stock=$((fstock + 1)); loaded=$((floaded - 1))
+fi
 row=$((100 + 15 * i))
 shot before
-for _ in 1 2 3; do
-  grep -qE "^loadout load item $item: " "$LOG" && break
-  click_once 351 $((row + 7))
-  for _ in $(seq 1 30); do
-    grep -qE "^loadout load item $item: " "$LOG" && break
-    sleep 0.1
-  done
-done
-wait_log "^loadout load item $item: " 5
+press_row 351 "$i" "^loadout load item $item: "
 sleep 0.5
 got=$(grep -E "^loadout load item $item: " "$LOG")
 [ "$(wc -l <<<"$got")" -eq 1 ] || fail "one click loaded more than once: $got"
 [ "$got" = "loadout load item $item: stock $((stock - 1)) loaded $((loaded + 1))" ] ||
   fail "stock $stock / loaded $loaded became: $got"
 shot after
+# The list's grey header: IN STOCK, WEAPONS, LOADED at row 75.
+check text "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 75 23 340 "${SHOT_DIR:-$WORK}/kvl_tactical_loadout.png"
 changed "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$row" $((row + 13)) 23 100 "the row's stock"
 changed "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$row" $((row + 13)) 290 341 "the row's loaded count"
 
