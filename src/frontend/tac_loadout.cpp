@@ -466,7 +466,7 @@ void shuttle_loads_draw() {
     PlayerRecord& p = *gamer;
     hotspots_clear(4, false);
     shuttle_drop_destroyed(p, g_lo.n);
-    background_restore(99, 444, 90, 180);
+    background_restore(99, 444, 86, 180);
     SelectFont(nullptr);
     rgb(kGrey);
     DrawTextLeft(105, 444, "CRAFT LOADED:");

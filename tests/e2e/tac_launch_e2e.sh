@@ -30,18 +30,7 @@ start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^frame 101,' 120
 find_window
 
-xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
-for _ in $(seq 1 15); do
-  grep -q '^logistix shown$' "$LOG" && break
-  xdotool key --window "$WID" F1
-  sleep 0.3
-  xdotool key --window "$WID" alt+l
-  for _ in $(seq 1 20); do
-    grep -q '^logistix shown$' "$LOG" && break
-    sleep 0.1
-  done
-done
-wait_log '^logistix shown$' 30
+logistix_open
 key_hold_until F2 '^tactical shown$' 30
 sleep 1
 window_geometry "$WID"

@@ -34,20 +34,13 @@ protected:
         PlayerRecord& p = *gamer;
         // A quiet ship: everyone present off duty without history, every craft ready and aboard,
         // nothing loaded, no readying, no launcher or hold loads, the market's flag off.
-        for (int i = 0; i <= 236; ++i)
-            if (CrewMember* m = p.GetCrewMember(i)) {
-                m->Duty = kDutyOff;
-                m->PreviousDuty = m->DutyBeforePrevious = -1;
-            }
-        for (auto& f : p.FlightCraft) f.Status = CRAFT_READY;
+        quiet_crew_and_craft(p);
         for (auto& s : p.Shuttles) {
-            s.Status = CRAFT_READY;
-            s.LoadedVehicle = s.LoadedDrone = kNoCraftLoaded;
+            s.LoadedDrone = kNoCraftLoaded;
             s.Cargo.fill(0);
         }
         for (auto& f : p.FlightCraft) f.WeaponSlot.fill(kEmptySlot);
         for (auto& v : p.GroundVehicles) {
-            v.Status = CRAFT_READY;
             v.Load.fill(0);
             v.WeaponSlot.fill(kEmptySlot);
         }
