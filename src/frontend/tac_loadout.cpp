@@ -601,16 +601,20 @@ void drone_page_show(int d) {
             return 0;
         }))
         h->flags |= kHotHover;
-    if (p.Drones[static_cast<size_t>(g_lo.drone)].Status == CRAFT_DESTROYED) return;
-    background_restore(400, 25, 15, 300);
+    const DroneRecord& drone = p.Drones[static_cast<size_t>(g_lo.drone)];
+    const bool destroyed = drone.Status == CRAFT_DESTROYED;
     SelectFont(nullptr);
     rgb(kGrey);
-    DrawTextCentre(400, 175, drone_place_text(p, g_lo.drone));
-    drone_cargo_draw();
+    if (!destroyed) {
+        background_restore(400, 25, 15, 300);
+        DrawTextCentre(400, 175, drone_place_text(p, g_lo.drone));
+        drone_cargo_draw();
+    }
     background_restore(100, 330, 60, 250);
-    const DroneRecord& drone = p.Drones[static_cast<size_t>(g_lo.drone)];
+    rgb(kGrey);
     DrawTextLeft(100, 330, "STATUS:");
     DrawTextLeft(100, 430, drone.StatusText());
+    if (destroyed) return;
     DrawTextLeft(120, 330, "LEVEL:");
     DrawTextLeft(120, 430, std::to_string(drone.Condition) + "%");
     DrawTextLeft(140, 330, "ASSIGNMENT:");
