@@ -13,6 +13,7 @@
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
 #include "frontend/frontend.h"
+#include "frontend/tac_craft.h"
 #include "platform/clock.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
@@ -266,18 +267,6 @@ int32_t tab_callback(HotSpot spot) {
     return spot.value;
 }
 
-// The launch and loadout pages are later work: their tabs say so and wait.
-int later_page(const char* title) {
-    LoadScreenBackground("tac-on.bmp");
-    hotspots_clear(2, true);
-    set_colour_rgb(170, 170, 170);
-    DrawTextCentre(200, 320, title);
-    set_colour_rgb(150, 150, 150);
-    DrawTextCentre(222, 320, "NOT AVAILABLE YET");
-    game_log_printf("tactical page %s shown\n", title);
-    return choice_wait();
-}
-
 bool launch_offered() {
     const AssetClass* c = gamer ? gamer->GetAssetClass() : nullptr;
     return c && c->CrewComplement(kCrewPilot).listed != 0;
@@ -338,8 +327,8 @@ int TacticalScreen() {
         for (;;) {
             const int32_t value = pending != 0 ? pending : choice_wait();
             pending = 0;
-            if (value == kTacLoadout) pending = later_page("LOADOUT");
-            else if (value == kTacLaunch) pending = later_page("LAUNCH");
+            if (value == kTacLoadout) pending = LoadoutScreen();
+            else if (value == kTacLaunch) pending = LaunchScreen();
             else if (value == kTacCrew) pending = TacCrewPage();
             else if (value == kTacMedical) pending = MedicalBayPage();
             else {

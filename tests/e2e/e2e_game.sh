@@ -157,6 +157,24 @@ shoot() {
 
 # Holds key $1 a moment (the front-end screens read a key's command from the keyboard's state)
 # until the log holds a line matching $2; waits up to ${3:-10} s more at the end.
+# Opens the logistics computer (once more) from the cockpit view: F1 turns the launch's outside
+# view to the cockpit's forward view, where Alt+L opens it; fails when it does not show.
+logistix_open() {
+  local n i j; n=$(grep -c '^logistix shown$' "$LOG")
+  xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
+  for ((i = 0; i < 15; i++)); do
+    [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
+    xdotool key --window "$WID" F1
+    sleep 0.3
+    xdotool key --window "$WID" alt+l
+    for ((j = 0; j < 20; j++)); do
+      [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "the logistics computer did not open"
+}
+
 key_hold_until() {
   local i j
   for ((i = 0; i < 10; i++)); do

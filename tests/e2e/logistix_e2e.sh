@@ -25,20 +25,7 @@ start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^frame 101,' 120
 find_window
 
-# F1 turns the launch's outside view to the cockpit's forward view, where Alt+L opens the
-# logistics computer (F1 is its key among the management screens).
-xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
-for _ in $(seq 1 15); do
-  grep -q '^logistix shown$' "$LOG" && break
-  xdotool key --window "$WID" F1
-  sleep 0.3
-  xdotool key --window "$WID" alt+l
-  for _ in $(seq 1 20); do
-    grep -q '^logistix shown$' "$LOG" && break
-    sleep 0.1
-  done
-done
-wait_log '^logistix shown$' 30
+logistix_open
 sleep 1
 shot tabs
 window_geometry "$WID"

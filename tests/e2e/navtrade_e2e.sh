@@ -15,22 +15,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_navtrade_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Opens the logistics computer from the cockpit view (F1 turns the launch's outside view to it).
-logistix_open() {
-  local n; n=$(grep -c '^logistix shown$' "$LOG")
-  xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
-  for _ in $(seq 1 15); do
-    [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
-    xdotool key --window "$WID" F1
-    sleep 0.3
-    xdotool key --window "$WID" alt+l
-    for _ in $(seq 1 20); do
-      [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
-      sleep 0.1
-    done
-  done
-  fail "the logistics computer did not open"
-}
 shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
 changed() { python3 "$HERE/logistix_shot_check.py" changed "$@" || fail "screen check '$*' failed"; }
 

@@ -23,30 +23,10 @@ start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^frame 101,' 120
 find_window
 
-# F1 turns the launch's outside view to the cockpit's forward view, where Alt+L opens the
-# logistics computer; among the management screens F2 is the tactical computer's key.
-xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
-for _ in $(seq 1 15); do
-  grep -q '^logistix shown$' "$LOG" && break
-  xdotool key --window "$WID" F1
-  sleep 0.3
-  xdotool key --window "$WID" alt+l
-  for _ in $(seq 1 20); do
-    grep -q '^logistix shown$' "$LOG" && break
-    sleep 0.1
-  done
-done
-wait_log '^logistix shown$' 30
-for _ in $(seq 1 10); do
-  grep -q '^tactical shown$' "$LOG" && break
-  # Held a moment: the screen reads the key's command from the keyboard's state.
-  xdotool keydown --window "$WID" F2; sleep 0.4; xdotool keyup --window "$WID" F2
-  for _ in $(seq 1 20); do
-    grep -q '^tactical shown$' "$LOG" && break
-    sleep 0.1
-  done
-done
-wait_log '^tactical shown$' 30
+# Among the management screens F2 is the tactical computer's key, held a moment: the screen reads
+# the key's command from the keyboard's state.
+logistix_open
+key_hold_until F2 '^tactical shown$' 30
 sleep 1
 window_geometry "$WID"
 

@@ -6,6 +6,9 @@ the 640 x 480 page, scaled to the window).
     ten rows above it, and two grey rules across the table at rows TOP + 28 and TOP + 30 with a
     gap between them.
   text SHOT X Y W H ROW COL0 COL1 [PNG]: grey text in the 14 rows from ROW between the columns.
+  launch SHOT X Y W H [PNG]: the launch page: the kind caption (fill (28, 48, 72)) at row 15 from
+    column 25, the craft's lit picture (fill (40, 72, 104)) beside it to its right on the same
+    rows, and system lines in the system colours from row 145 with none in the rows just above.
 Usage: tactical_shot_check.py MODE ..."""
 import os
 import sys
@@ -45,8 +48,30 @@ def text(args):
     print("tactical_shot_check: grey text at row %d" % row)
 
 
+SYSTEM_COLOURS = ((85, 255, 85), (255, 255, 0), (255, 210, 185), (85, 255, 255), (255, 0, 0))
+
+
+def launch(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    shot.save(args[5] if len(args) > 5 else None)
+    caption = sum(1 for p in shot.band(17, 35, 27, 140) if near(p, (28, 48, 72)))
+    if caption < 300:
+        sys.exit("tactical_shot_check: no kind caption at row 15 (%d pixels)" % caption)
+    columns = [c for c in range(25, 320) if any(near(shot.at(r, c), (40, 72, 104)) for r in range(18, 50, 4))]
+    if len(columns) < 30 or columns[0] <= 140:
+        sys.exit("tactical_shot_check: no craft picture right of the caption (columns %s)" % columns[:3])
+    def system_ink(r0, r1):
+        return sum(1 for p in shot.band(r0, r1, 25, 240) if any(near(p, c) for c in SYSTEM_COLOURS))
+    first = system_ink(145, 158)
+    if first < 20:
+        sys.exit("tactical_shot_check: no system line at row 145 (%d pixels)" % first)
+    if system_ink(140, 144) > 0:
+        sys.exit("tactical_shot_check: system colours above row 145")
+    print("tactical_shot_check: caption, craft picture from column %d, systems from row 145" % columns[0])
+
+
 def main():
-    modes = {"header": header, "text": text}
+    modes = {"header": header, "text": text, "launch": launch}
     if len(sys.argv) < 2 or sys.argv[1] not in modes:
         sys.exit(__doc__)
     modes[sys.argv[1]](sys.argv[2:])

@@ -31,4 +31,19 @@ protected:
         if (name) gamer->Name = name;
         gamer->SetupNewPlayer(0);
     }
+    // Everyone off duty with no duty history; every fighter, shuttle and ground vehicle ready and
+    // aboard, no shuttle carrying a vehicle.
+    static void quiet_crew_and_craft(PlayerRecord& p) {
+        for (int i = 0; i <= 236; ++i)
+            if (CrewMember* m = p.GetCrewMember(i)) {
+                m->Duty = DUTY_NONE;
+                m->PreviousDuty = m->DutyBeforePrevious = -1;
+            }
+        for (auto& f : p.FlightCraft) f.Status = CRAFT_READY;
+        for (auto& s : p.Shuttles) {
+            s.Status = CRAFT_READY;
+            s.LoadedVehicle = kNoCraftLoaded;
+        }
+        for (auto& v : p.GroundVehicles) v.Status = CRAFT_READY;
+    }
 };

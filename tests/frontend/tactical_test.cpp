@@ -42,18 +42,10 @@ protected:
         new_commander("JANE ROE");
         if (HasFatalFailure()) return;
         PlayerRecord& p = *gamer;
+        quiet_crew_and_craft(p);
         for (int i = 0; i <= 236; ++i)
-            if (CrewMember* m = p.GetCrewMember(i)) {
-                m->Duty = kDutyOff;
-                m->PreviousDuty = m->DutyBeforePrevious = -1;
+            if (CrewMember* m = p.GetCrewMember(i))
                 m->Flags = static_cast<int16_t>(m->Flags & ~(CREW_READY | CREW_TEMPORARY_DUTY));
-            }
-        for (auto& f : p.FlightCraft) f.Status = CRAFT_READY;
-        for (auto& s : p.Shuttles) {
-            s.Status = CRAFT_READY;
-            s.LoadedVehicle = 99;
-        }
-        for (auto& v : p.GroundVehicles) v.Status = CRAFT_READY;
         for (int system : {3, 6, 23}) p.GetSystemRecord(system).SetCondition(100);
         p.ShipCondition = 1;
     }

@@ -248,6 +248,62 @@ void make_career_pictures(Mkdata& m, plat::Kit2d& kit) {
         }
 }
 
+// The launch and loadout pages' pictures: the launch page's kind strip and menu lamenu<lit>
+// (three 23-row entries: flight craft, shuttles, ground vehicles), the loadout strip's pictures
+// tlob0-5 (weapons, probes, mines, crew, cargo, drone; the size of the craft pictures) and tlob6
+// (the five kinds side by side in equal parts: transporter hold, capital ship, flight craft,
+// shuttles, ground vehicles), the "no craft loaded" picture none<lit> and the unload-all and
+// jettison-all buttons uldall<lit>, jetall<lit>.
+void make_tactical_craft_pictures(Mkdata& m, plat::Kit2d& kit) {
+    const char* kinds[3] = {"FLIGHT CRAFT", "SHUTTLES", "VEHICLES"};
+    for (int lit = 0; lit < 2; ++lit) {
+        Canvas c(kit, 120, 69);
+        for (int k = 0; k < 3; ++k) {
+            const int y = k * 23;
+            c.fill(0, y, 119, y + 21, lit ? 0x2C5078 : 0x1C3048);
+            c.frame(0, y, 119, y + 21, lit ? 0xC0E0FF : 0x70A0D0);
+            c.text_centre(y + 4, kinds[k], 0xE0E8F0);
+        }
+        add_picture(m, ("lamenu" + std::to_string(lit) + ".bmp").c_str(), c);
+    }
+    const char* functions[6] = {"WEAPONS", "PROBES", "MINES", "CREW", "CARGO", "DRONE"};
+    for (int f = 0; f < 6; ++f) {
+        Canvas c(kit, 64, 40);
+        c.fill(0, 0, 63, 39, 0x1C3048);
+        c.frame(0, 0, 63, 39, 0x70A0D0);
+        c.fill(20, 8, 43, 12, 0x8090A0);
+        c.text_centre(20, functions[f], 0xE0E8F0);
+        add_picture(m, ("tlob" + std::to_string(f) + ".bmp").c_str(), c);
+    }
+    {
+        const char* parts[5] = {"HOLD", "SHIP", "FLIGHT", "SHUTTLE", "VEHICLE"};
+        Canvas c(kit, 5 * 64, 40);
+        for (int i = 0; i < 5; ++i) {
+            const int x = i * 64;
+            c.fill(x + 1, 0, x + 62, 39, 0x1C3048);
+            c.frame(x + 1, 0, x + 62, 39, 0x70A0D0);
+            c.fill(x + 20, 8, x + 43, 12, 0x8090A0);
+            c.text_at(x + 32, 20, parts[i], 0xE0E8F0);
+        }
+        add_picture(m, "tlob6.bmp", c);
+    }
+    for (int lit = 0; lit < 2; ++lit) {
+        Canvas c(kit, 64, 40);
+        c.fill(0, 0, 63, 39, lit ? 0x284868 : 0x182430);
+        c.frame(0, 0, 63, 39, lit ? 0xC0E0FF : 0x506070);
+        c.text_centre(14, "NONE", lit ? 0xFFFFFF : 0xA0A8B0);
+        add_picture(m, ("none" + std::to_string(lit) + ".bmp").c_str(), c);
+        const char* buttons[2][2] = {{"uldall", "UNLOAD ALL"}, {"jetall", "JETTISON ALL"}};
+        for (const auto& b : buttons) {
+            Canvas w(kit, 100, 24);
+            w.fill(0, 0, 99, 23, lit ? 0x2C5078 : 0x202428);
+            w.frame(0, 0, 99, 23, lit ? 0xC0E0FF : 0x484C50);
+            w.text_centre(5, b[1], lit ? 0xF0F0F0 : 0x9098A0);
+            add_picture(m, (std::string(b[0]) + std::to_string(lit) + ".bmp").c_str(), w);
+        }
+    }
+}
+
 // The tactical computer's pictures: the overlays of the tab screen (tac-on), the crew page
 // (tac-cre) and the medical bay (tac-med) with the four tab captions along the bottom left (the
 // current page's lit; black elsewhere, so the shared background shows), and the medical bay's
@@ -258,7 +314,8 @@ void make_tactical_pictures(Mkdata& m, plat::Kit2d& kit) {
         const char* caption;
     };
     constexpr Tab kTabs[4] = {{52, 107, "CREW"}, {108, 163, "LAUNCH"}, {164, 219, "LOADOUT"}, {220, 275, "MEDICAL"}};
-    const char* overlays[3][2] = {{"tac-on.bmp", ""}, {"tac-cre.bmp", "CREW"}, {"tac-med.bmp", "MEDICAL"}};
+    const char* overlays[5][2] = {{"tac-on.bmp", ""},           {"tac-cre.bmp", "CREW"}, {"tac-med.bmp", "MEDICAL"},
+                                  {"tac-lau.bmp", "LAUNCH"}, {"tac-loa.bmp", "LOADOUT"}};
     for (auto& o : overlays) {
         Canvas c(kit, 640, 480);
         c.text_at(350, 4, "TACTICAL COMPUTER", 0xE0E8F0);
@@ -279,6 +336,7 @@ void make_tactical_pictures(Mkdata& m, plat::Kit2d& kit) {
             c.text_centre(5, actions[a], s ? 0xF0F0F0 : 0x686C70);
             add_picture(m, ("tmb" + std::to_string(a) + std::to_string(s) + ".bmp").c_str(), c);
         }
+    make_tactical_craft_pictures(m, kit);
 }
 
 // The navigation computer and the trade computer: the navigation overlay (a frame round the map
