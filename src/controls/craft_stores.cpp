@@ -5,9 +5,7 @@
 
 #include <string>
 
-#include "controls/menus_pending.h"  // mine_slot_reload
 #include "core/flight_state.h"
-#include "hud/hud_pending.h"         // weapon_pod_reload
 #include "player/crew_access.h"
 #include "player/player.h"
 #include "world/dynamic.h"
@@ -90,8 +88,8 @@ void weapon_slot_reload(FleetCraftRecord* craft, int slot) {
     const int place = slot_place(craft, slot);
     if (place < 0) return;
     if (is_command(craft)) {
-        if (place < 20) weapon_pod_reload(place);
-        else if (place < 30) mine_slot_reload(place - 20);
+        if (place < 20 && gamer) gamer->ReloadWeaponPod(place);
+        else if (place < 30 && gamer) gamer->ReloadMineSlot(place - 20);
     } else if (has_ten_places(craft) && place < 10) {
         craft_store_place_set(craft->craft_slot, place, kStoreEmpty);  // no reload in flight
     }
@@ -159,7 +157,7 @@ void stores_list_apply(FleetCraftRecord* craft) {
         if (craft->launchers[p].loaded) continue;
         const int place = static_cast<int>(p);
         if (is_command(craft)) {
-            if (place < 20 && hardpoint_item(craft, place) != kStoreEmpty) weapon_pod_reload(place);
+            if (place < 20 && hardpoint_item(craft, place) != kStoreEmpty && gamer) gamer->ReloadWeaponPod(place);
         } else if (has_ten_places(craft)) {
             craft_store_place_set(craft->craft_slot, place, kStoreEmpty);
         }

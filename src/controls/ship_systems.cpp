@@ -170,7 +170,10 @@ void tractor_engage(FleetCraftRecord* craft) {
     } else if (craft->IsShuttleSlot()) {
         const AssetClass* c = craft_asset(craft);
         if (!c || !c->HasSystem(kSystemShuttleTractor)) return;
-        ability = shuttle_system_condition(craft->craft_slot - kSlotFirstShuttle, kSystemShuttleTractor);
+        const int s = craft->craft_slot - kSlotFirstShuttle;
+        ability = gamer && s >= 0 && s < static_cast<int>(gamer->Shuttles.size())
+                      ? gamer->Shuttles[static_cast<size_t>(s)].Systems[kSystemShuttleTractor].Condition()
+                      : 0;
     } else {
         return;
     }

@@ -226,7 +226,7 @@ void hud_support_page(int left, int right, int top, int bottom) {
         row("HUD_MISSION", gamer->ShuttleOrderName(n), 2);
         std::snprintf(value, sizeof value, "%d", crew_aboard_count(2, n));
         row("HUD_CREW", value, 2);
-        std::snprintf(value, sizeof value, "%d%%", 100 - shuttle_load_space(n) * 100 / 2000);
+        std::snprintf(value, sizeof value, "%d%%", 100 - std::max(0, gamer ? gamer->GetShuttleLoadSpace(n) : 0) * 100 / 2000);
         row("HUD_CARGO", value, 2);
         if (sh.LoadedVehicle == kNoCraftLoaded || sh.LoadedVehicle > 15)
             std::snprintf(value, sizeof value, "%s", text_lookup("HUD_NONE"));
@@ -252,7 +252,7 @@ void hud_support_page(int left, int right, int top, int bottom) {
         row("HUD_MISSION", value, 2);
         std::snprintf(value, sizeof value, "%d", crew_aboard_count(3, n));
         row("HUD_CREW", value, 2);
-        std::snprintf(value, sizeof value, "%d%%", 100 - atv_load_space(n) * 100 / 500);
+        std::snprintf(value, sizeof value, "%d%%", 100 - std::max(0, gamer ? gamer->GetAtvLoadSpace(n) : 0) * 100 / 500);
         row("HUD_CARGO", value, 2);
     }
 }

@@ -16,13 +16,6 @@
 #include "player/pl_log.h"
 #include "player/player.h"
 
-// ---- stand-in until the craft's passengers land (player/crew_query.h): nobody rides a craft ----
-int crew_riding_craft(int) { return -1; }
-
-// ---- stand-in until the ship systems' set-up and damage land (Ship systems and the system
-// index): a system the player's asset class fits is in full order ----
-int fleet_system_condition(int system) { return system >= 0 && system <= 736 ? 100 : 0; }
-
 // ---- stand-ins until the flight craft and shuttle records' launch and recovery land (Flight
 // craft; Shuttles, ground vehicles and drones): no bay, power or damage check; the status moves
 // between ready (6) and out (10) and the move is logged ----

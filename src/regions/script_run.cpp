@@ -281,8 +281,9 @@ void damage_system(const uint8_t* p) {
     const int slot = p[1], system = p[2], level = static_cast<int8_t>(p[3]);
     if (slot == 0) {
         if (gamer) gamer->DamageShipSystem(system, level);
-    } else if (slot <= 16) player_damage_fc_system(slot - 1, system, level);
-    else if (slot <= 32) player_damage_shuttle_system(slot - 17, system, level);
+    } else if (slot <= 16) {
+        if (gamer) gamer->DamageFcSystem(slot - 1, system, level);
+    } else if (slot <= 32) player_damage_shuttle_system(slot - 17, system, level);
     else if (slot <= 48) player_damage_atv_system(slot - 33, system, level);
 }
 
@@ -340,7 +341,12 @@ bool player_action(DynamicObject* owner, const uint8_t* p) {
         restart_player();
         break;
     case 132:
-        if (RegionRecord* r = region_at(i16_at(p + 1)); r && r->name) player_region_set(*r);
+        // The player's region becomes the region's name (no planet table gives planet and
+        // location names for a surface region).
+        if (RegionRecord* r = region_at(i16_at(p + 1)); r && r->name) {
+            pr.StartRegion = r->name;
+            game_log_printf("player region set to %s\n", r->name);
+        }
         break;
     case 122: damage_system(p); break;
     case 119: xc_fighter_reset(); break;
