@@ -56,9 +56,11 @@ void player_crew_kill_add(int crew_index) { game_log_printf("crew %d kill\n", cr
 void player_destroy_atv(int slot) { game_log_printf("ground vehicle %d destroyed\n", slot); }
 // The shuttle's and the flight craft's loss is the player record's (craft slot to record number).
 void player_destroy_shuttle(int slot) {
+    game_log_printf("shuttle %d destroyed\n", slot);
     if (gamer && slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle) gamer->DestroyShuttle(slot - kSlotFirstShuttle);
 }
 void player_destroy_flight_craft(int slot) {
+    game_log_printf("flight craft %d destroyed\n", slot);
     if (gamer && slot >= kSlotFirstFighter && slot <= kSlotLastFighter) gamer->DestroyFlightCraft(slot - kSlotFirstFighter);
 }
 void player_fc_crew_lost(int slot) { game_log_printf("flight craft %d crew lost\n", slot); }

@@ -37,6 +37,7 @@ protected:
         keyboard_open();
         control_open();
         fleet_craft(1) = FleetCraftRecord{};
+        fleet_craft_records_init();
         PlayerCraft = &fleet_craft(1);
     }
     void TearDown() override {
