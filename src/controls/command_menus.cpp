@@ -16,6 +16,7 @@
 #include "player/player.h"
 #include "regions/region.h"
 #include "regions/region_pending.h"
+#include "regions/transition.h"
 #include "world/dyn_ai.h"
 #include "world/class.h"
 #include "world/collision.h"
@@ -296,7 +297,7 @@ PopupMenu* menu_switch_to(PopupMenu* menu, int row) {
         DynamicObject* previous = PlayerCraft;
         const int previous_view = ViewState;
         PlayerCraft = &r;
-        view_follow_player_craft(previous, previous_view);
+        player_view_reset(previous, previous_view);
     }
     return close_all();
 }

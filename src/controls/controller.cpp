@@ -28,6 +28,11 @@ int32_t LastExternalHat = kHatNone;
 
 namespace {
 
+// The right cockpit display (the CVD) of the player's craft turns to page p.
+void right_display_page(int page) {
+    if (FleetCraftRecord* c = fleet_record(PlayerCraft)) c->cvd_page = static_cast<uint8_t>(page);
+}
+
 // The view states of the cockpit look directions other than forward.
 bool looking_aside(int state) {
     return (state >= 1 && state <= 5) || (state >= 7 && state <= 11) || (state >= 13 && state <= 17) ||
@@ -107,12 +112,12 @@ void controller_hat_toggle() {
     if (!joystick_has_hat() || ExternalCameraOn) return;
     ++HatMode;
     if (HatMode == 0) {
-        mfd_page_set(kMfdRight, 0);
+        right_display_page(0);
     } else if (HatMode == 1) {
-        mfd_page_set(kMfdRight, 1);
+        right_display_page(1);
     } else {
         HatMode = 0;
-        mfd_page_set(kMfdRight, 0);
+        right_display_page(0);
     }
     if (HatMode == 1 && looking_aside(ViewState)) key_post(59);
 }
@@ -148,12 +153,16 @@ void controller_frame() {
     const int h1 = HatState[0];
     if (h1 != kHatNone && h1 != HatPrevious[0] && !ExternalCameraOn) {
         if (HatMode == 1) {
-            mfd_page_set(kMfdRight, 1);
-            if (ActiveMfd == kMfdRight) ActiveMfd = kMfdCentre;
+            right_display_page(1);
+            if (FleetCraftRecord* c = fleet_record(PlayerCraft)) {
+                // Shown, and the centre display takes over when the right one was active.
+                c->cvd_on = 1;
+                if (c->hud_focus == 2) c->hud_focus = 0;
+            }
             switch (h1) {
                 case kHatLeft: key_post(51); break;
                 case kHatRight: key_post(52); break;
-                case kHatDown: mfd_page_set(kMfdRight, 0); break;
+                case kHatDown: right_display_page(0); break;
                 case kHatUp:
                     pta_engage(fleet_record(PlayerCraft));
                     key_post(14);

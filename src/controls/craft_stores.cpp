@@ -88,9 +88,8 @@ void weapon_slot_reload(FleetCraftRecord* craft, int slot) {
     const int place = slot_place(craft, slot);
     if (place < 0) return;
     if (is_command(craft)) {
-        if (!gamer) return;
-        if (place < 20) gamer->ReloadWeaponPod(place);
-        else if (place < 30) gamer->ReloadMineSlot(place - 20);
+        if (place < 20 && gamer) gamer->ReloadWeaponPod(place);
+        else if (place < 30 && gamer) gamer->ReloadMineSlot(place - 20);
     } else if (has_ten_places(craft) && place < 10) {
         craft_store_place_set(craft->craft_slot, place, kStoreEmpty);  // no reload in flight
     }

@@ -39,6 +39,8 @@ extern int32_t MessageDelay;   // display time multiplier minus one, 0..9 (defau
 extern int32_t MessageLines;   // text lines of the strip, 2..8 (default 8)
 extern int32_t MessageIcons;   // portrait places of the strip, 1..8 (default 8)
 extern int32_t PendingQuestion;             // kind of the question waiting for Y or N; 0 none
+// A question to the player waits for its Y or N answer.
+bool question_pending();
 extern const char* ExternalSpeakerName;     // set by the mission scripts; null none
 extern int32_t SpeakerShown, SpeakerNext;   // speaker on channel 0 now and next
 extern int32_t FrameTimeHistory[16];

@@ -171,6 +171,8 @@ bool other_craft_crew_ready(int n) { return n >= 0 && n < 16 && craft_slot_crew_
 
 bool system20_fitted() { return command_craft(PlayerCraft) && listed(20); }
 
+bool cloak_device_usable(const DynamicObject* craft) { return command_craft(craft) && listed(20); }
+
 bool pod_launch_available(const DynamicObject* obj) {
     if (!obj) return false;
     if (command_craft(obj)) return listed(24);
@@ -287,6 +289,13 @@ int object_weapons_condition(const DynamicObject* obj) {
 }
 
 int object_crew_skill(const FleetCraftRecord* record) { return object_weapons_condition(record); }
+
+int weapon_charge_ready(const DynamicObject* obj) {
+    const FleetCraftRecord* r = fleet_record(obj);
+    if (!r || r->iod_level == 0 || !power_ensure(obj, kPowerWeapons, 5)) return 0;
+    const int need = (r->iod_level + 10) * 1500;
+    return r->weapon_charge >= need ? need : 0;
+}
 
 int turret_efficiency(int shot) {
     static constexpr int kArrays[3] = {27, 61, 62};

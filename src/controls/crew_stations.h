@@ -51,6 +51,8 @@ bool power_ensure(int consumer, int level);
 // Readiness of the command craft's hardware. Each gives way above log level 1 (hsd, anomaly
 // jump, ion disruptor; officers_can_act for the player's craft only); the launcher tests never.
 bool system20_fitted();
+// The craft is the command craft and the player's asset class lists its cloaking device (20).
+bool cloak_device_usable(const DynamicObject* craft);
 bool pod_launch_available(const DynamicObject* obj);
 bool missile_launch_available(const DynamicObject* obj);
 bool hsd_ready(const DynamicObject* obj);
@@ -65,6 +67,9 @@ bool special_weapon_deploy(const DynamicObject* obj);
 int object_systems_condition(const DynamicObject* obj);
 int object_weapons_condition(const DynamicObject* obj);
 // object_weapons_ready: world/info_services.h.
+// The charge the craft's ion disruptor needs at its level, (level + 10) x 1500, once its weapon
+// charge has reached it while weapon systems are powered at level 5; else 0 (also at level 0).
+int weapon_charge_ready(const DynamicObject* obj);
 // Turret efficiency of shot number n of the command craft.
 int turret_efficiency(int shot);
 // Hyperspace jump bonus in per cent from the two loadout choices; 0 while a drive system is

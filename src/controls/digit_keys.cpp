@@ -17,7 +17,9 @@
 #include "core/mathlib.h"
 #include "player/player.h"
 #include "regions/region.h"
+#include "regions/transition.h"
 #include "sound/zqsound.h"
+#include "world/dyn_ai.h"
 #include "world/dyn_fp.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
@@ -62,6 +64,12 @@ void dismiss(CrewMessage* m) {
 // Stand-in until class categories can be asked: any craft that is not a fleet craft counts as a
 // cargo pod for the questions about pods.
 bool cargo_pod(const RegionObject* o) { return o && o->is_dynamic() && !fleet_record(o); }
+
+// The object a cargo, delivery, recovery or capture question is about: the craft's selected
+// target, else the object its tractor beam holds.
+RegionObject* question_object(FleetCraftRecord* c) {
+    return c ? (c->selected_target ? c->selected_target : c->tow_target) : nullptr;
+}
 
 }  // namespace
 
@@ -131,8 +139,7 @@ void question_answer(int key) {
     FleetCraftRecord* c = craft();
     const int kind = PendingQuestion;
     if (kind == 6 || kind == 7 || kind == 9 || kind == 12) {
-        RegionObject* t = c ? (c->selected_target ? c->selected_target : c->tow_target) : nullptr;
-        if (!cargo_pod(t)) {
+        if (!cargo_pod(question_object(c))) {
             question_drop(c);
             return;
         }
@@ -181,7 +188,7 @@ void question_answer(int key) {
         case 7:
             if (yes) {
                 dismiss(m);
-                cargo_take_from_attached(c);
+                cargo_take_from(*c, question_object(c)->as_dynamic());
                 if (c) c->cvd_page = c->cvd_page_shown = 1;
             } else if (no) {
                 dismiss(m);
@@ -206,7 +213,7 @@ void question_answer(int key) {
             if (on_surface(c)) {
                 if (yes) {
                     dismiss(m);
-                    return_to_space();
+                    planet_exit_answer();
                 } else if (no) {
                     dismiss(m);
                 }

@@ -15,6 +15,7 @@
 #include "world/dyn_fp.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/fleet_upkeep.h"
 #include "world/motion_pending.h"
 #include "world/objects.h"
 #include "world/projectile.h"
@@ -77,14 +78,14 @@ void thrust_step(FleetCraftRecord& c, float dt, double s, int32_t& effective) {
         k = 1.0f - (1.0f - k) * 0.2f;
         if (c.reverse & 1) {
             t = m;
-            consumption_add(kConsumerDrive, static_cast<int>(k));
+            energy_demand_add(c, kConsumerDrive, static_cast<int>(k));
         }
         if (c.brake) {
             t = -m;
-            consumption_add(kConsumerBrake, static_cast<int>(k));
+            energy_demand_add(c, kConsumerBrake, static_cast<int>(k));
         }
     } else {
-        consumption_add(kConsumerDrive, static_cast<int>(k / 50.0f));
+        energy_demand_add(c, kConsumerDrive, static_cast<int>(k / 50.0f));
     }
     effective = t;
     if (k >= 0) {

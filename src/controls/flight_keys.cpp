@@ -19,6 +19,8 @@
 #include "core/game_log.h"
 #include "core/input_state.h"
 #include "core/language.h"
+#include "core/mathlib.h"
+#include "core/random.h"
 #include "core/view_state.h"
 #include "hud/hud_world.h"
 #include "hud/view.h"
@@ -34,6 +36,8 @@
 #include "world/dyn_fp.h"
 #include "world/itemmgr/zqitemmgr.h"
 #include "world/fleet_craft.h"
+#include "world/formation.h"
+#include "world/objects.h"
 #include "world/region_step.h"
 #include "world/steering.h"     // lift_off
 #include "world/steering_pending.h"
@@ -211,6 +215,36 @@ void acm_key(int code) {
     }
 }
 
+// Debug sweep of the craft's region: every craft of class type 20 and every guided weapon the
+// craft did not launch is destroyed.
+void debug_sweep(FleetCraftRecord* c) {
+    if (!c || !c->region) return;
+    for (DynamicObject* o = c->region->objects; o;) {
+        DynamicObject* next = o->next ? o->next->as_dynamic() : nullptr;
+        const ObjectData* d = o->object_data;
+        if (o != c && o->is_live() && d && (d->type_code == 20 || ((d->behaviour_flags & 0x4000) && o->home != c)))
+            dynamic_destroy(o, nullptr, 1);
+        o = next;
+    }
+    target_list_invalidate();
+}
+
+// Debug craft of race `race`, caste 0, of a drawn fighter kind, 50 to 500 radii from the view
+// target (or the craft), facing the craft's target; the leader of the group, or null.
+DynamicObject* debug_formation(FleetCraftRecord* c, int race, int count) {
+    if (!c || !c->region) return nullptr;
+    const DynamicObject* from = ViewTarget ? ViewTarget : c;
+    FormationRequest r;
+    r.region = c->region;
+    r.race = race;
+    r.count = count;
+    r.kind = fighter_kind_pick(11);
+    vec3d_add(r.position, from->position, random_offset_vector(50.0f * from->radius, 500.0f * from->radius, 256));
+    r.target = c->selected_target;
+    r.facing = r.target ? r.target->position : c->position;
+    return formation_create(r);
+}
+
 // The debug keys; nothing unless the game log is open.
 void debug_key(FleetCraftRecord* c, int code) {
     if (!debug_open()) return;
@@ -219,11 +253,22 @@ void debug_key(FleetCraftRecord* c, int code) {
         case 430: Clock.time_scale = static_cast<int8_t>(Clock.time_scale >= 3 ? 0 : Clock.time_scale + 1); break;
         case 530: Clock.time_scale = static_cast<int8_t>(Clock.time_scale <= -3 ? 0 : Clock.time_scale - 1); break;
         case 331: Clock.paused = Clock.paused ? 0 : 1; break;
-        case 332: debug_service("cargo pod sweep"); break;
-        case 334: debug_service("formation_create"); break;
-        case 335: debug_service("formation_create"); break;
+        case 332: debug_sweep(c); break;
+        case 334: debug_formation(c, 1, kvl::rand() % 3 + 1); break;
+        case 335:
+            if (DynamicObject* made = debug_formation(c, 10, 1)) {
+                c->selected_target = made;
+                target_list_invalidate();
+            }
+            break;
         case 336: debug_jump(); break;
-        case 233: if (target) debug_service("dynamic_swap"); break;
+        case 233:
+            if (target && c) {
+                dynamic_swap(*c, *target);
+                c->selected_target = nullptr;
+                target_list_invalidate();
+            }
+            break;
         case 433: if (target && !fleet_record(target)) target->target_flee(); break;
         case 253:
             if (target && c) {

@@ -18,6 +18,4 @@
 
 void service_not_built(const char* name) { game_log_printf("not built yet: %s\n", name); }
 
-void return_to_space() { service_not_built("return_to_space"); }
-void cargo_take_from_attached(DynamicObject*) { service_not_built("cargo_take_from"); }
 void debug_service(const char* name) { service_not_built(name); }

@@ -22,12 +22,9 @@ struct RegionObject;
 #include "regions/docking.h"
 // The jump check and the rifts (anomaly_jump_check, anomaly_add) are world/anomaly.h's.
 #include "world/anomaly.h"
-// ---- Jumps and transitions (stand-ins until transitions land) ----
-void return_to_space();
 // The rescue and commandeer questions (rescue_answer, commandeer_prompt, commandeer_answer) are
 // regions/rescue.h's.
 #include "regions/rescue.h"
-void cargo_take_from_attached(DynamicObject* craft);
 // ---- Debug tools (stand-ins until their owners land) ----
 void debug_service(const char* name);
 // The line every stand-in above writes.

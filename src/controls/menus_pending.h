@@ -1,5 +1,5 @@
-// Services of other subsystems (and of later menu components) that the menus and order setters
-// call, with the least behaviour each needs until its owner lands (menus_pending.cpp).
+// Where the services of other subsystems and of other menu components that the menus and order
+// setters call are declared: this header only gathers their headers.
 #pragma once
 
 #include <array>
@@ -18,10 +18,9 @@ struct RegionRecord;
 // ---- Space objects ----
 // Bay launches are world/dyn_ai.h's fighters_launch; object_tow_start (order TOW) is declared in
 // world/order_setters.h.
-// The object heads for the jump connection that target stands for.
-void object_jump_point_approach(DynamicObject* object, RegionObject* target);
-// A fleet-controlled ship accepts the player's orders.
-bool object_can_take_orders(DynamicObject* object);
+// The jump-point approach is DynamicObject::jump_point_approach; object_can_take_orders is
+// world/navigation.h's.
+#include "world/navigation.h"
 
 // ---- Regions and transitions ----
 // The hyperspace jump of an object (jump_perform) is regions/jump.h's.
@@ -32,8 +31,8 @@ bool object_can_take_orders(DynamicObject* object);
 // The object the object menus and the HUD show is the tactical map's TacOpsSelected, and
 // tacops_zoom_set is the map's (hud/tacops.h).
 #include "hud/tacops.h"
-extern int32_t selected_store_slot;     // store place 0-29 of the last store hot spot
-extern int32_t selected_probe_slot;     // probe slot 0-9 of the last probe hot spot
+// selected_store_slot and selected_probe_slot are controls/store_menus.h's.
+#include "controls/store_menus.h"
 // target_cycle (0: keep or re-select the player's target) is hud/target_select.h's.
 #include "hud/target_select.h"
 
@@ -49,7 +48,8 @@ extern int32_t selected_probe_slot;     // probe slot 0-9 of the last probe hot 
 // The crew-ready tests (fighter_crew_ready, shuttle_crew_ready) and power_ensure are
 // controls/crew_stations.h's; the special-weapon places (special_weapon_loaded,
 // special_weapon_item) controls/craft_stores.h's; craft_asset controls/info.h's.
-extern int32_t tacops_special_state;
+// tacops_special_state is controls/menu_utils.h's.
+#include "controls/menu_utils.h"
 
 // The crew moves between a shuttle and its vehicle, away teams put down, and the drones' cargo
 // (shuttle_crew_to_atv, atv_crew_to_shuttle, team_disembark, drone_has_cargo, drone_cargo_unload)
@@ -59,20 +59,14 @@ extern int32_t tacops_special_state;
 // ---- Ship systems, power and the player's craft classes ----
 struct AssetClass;
 struct FleetCraftRecord;
-// Charges the drive consumption of a power consumer.
-void consumption_add(int consumer, int amount);
-extern int64_t DriveConsumption[19];
+// The drive's consumption is the craft's energy demand (energy_demand_add, world/fleet_upkeep.h).
 
+// A mine place of the command craft is refilled from stock by PlayerRecord::ReloadMineSlot.
 
 // ---- Crew questions and the cockpit displays ----
-// A question to the player waits for its Y or N answer (PendingQuestion, controls/crew_messages.h).
-bool question_pending();
-constexpr int kMfdLeft = 0, kMfdCentre = 1, kMfdRight = 2;
-extern int32_t ActiveMfd;                 // the display the display keys work
-extern int32_t MfdPage[3];                // page shown by each display
-void mfd_page_set(int display, int page);
+// question_pending is controls/crew_messages.h's.
+#include "controls/crew_messages.h"
+// The cockpit displays are the craft record's (hud_focus, nid_page, cvd_page, world/fleet_craft.h).
 
 // ---- Cockpit views ----
-// After a craft switch: the view becomes the forward cockpit view of the new player craft, its
-// target is taken over and the target list rebuilt (previous craft and view state).
-void view_follow_player_craft(DynamicObject* previous, int previous_view);
+// The view after a craft switch is regions/transition.h's player_view_reset.

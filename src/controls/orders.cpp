@@ -356,7 +356,7 @@ PopupMenu* execute(bool target_wanted) {
     PopupMenu* result = nullptr;
     switch (p.kind) {
     case kPendingFlyTo: each([&](DynamicObject* o) { order_intercept(o, p.target); }); break;
-    case kPendingJumpAt: object_jump_point_approach(first, p.target); break;
+    case kPendingJumpAt: if (first) first->jump_point_approach(p.target); break;
     case kPendingAttack: each([&](DynamicObject* o) { order_strike(o, p.target); }); break;
     case kPendingEscort: each([&](DynamicObject* o) { order_escort(o, p.target); }); break;
     case kPendingDefend: each([&](DynamicObject* o) { order_escort_join(o, p.target); }); break;

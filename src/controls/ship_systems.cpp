@@ -171,7 +171,9 @@ void tractor_engage(FleetCraftRecord* craft) {
         const AssetClass* c = craft_asset(craft);
         if (!c || !c->HasSystem(kSystemShuttleTractor)) return;
         const int s = craft->craft_slot - kSlotFirstShuttle;
-        ability = gamer ? gamer->Shuttles[static_cast<size_t>(s)].Systems[kSystemShuttleTractor].Condition() : 0;
+        ability = gamer && s >= 0 && s < static_cast<int>(gamer->Shuttles.size())
+                      ? gamer->Shuttles[static_cast<size_t>(s)].Systems[kSystemShuttleTractor].Condition()
+                      : 0;
     } else {
         return;
     }

@@ -27,6 +27,9 @@
 #include "world/fleet_craft.h"
 #include "world/probes.h"
 
+
+int32_t selected_store_slot = 0;
+int32_t selected_probe_slot = 0;
 namespace {
 
 constexpr int kTacOpsView = 32;

@@ -2,11 +2,16 @@
 // a store place or designating a FATAL target for it, and the command craft's probes (launch,
 // jump, normal or silent running, detach, viewing the probe's region).
 //
-// The store hot spots set selected_store_slot and the probe hot spots selected_probe_slot
-// (controls/menus_pending.h); the menus act on those.
+// The store hot spots set selected_store_slot and the probe hot spots selected_probe_slot; the
+// menus act on those.
 #pragma once
 
+#include <cstdint>
+
 #include "controls/popup_menu.h"
+
+extern int32_t selected_store_slot;     // store place 0-29 of the last store hot spot
+extern int32_t selected_probe_slot;     // probe slot 0-9 of the last probe hot spot
 
 struct DynamicObject;
 struct FleetCraftRecord;

@@ -134,7 +134,14 @@ Bitmap* decode_bmp(const char* name, const uint8_t* data, size_t size, int forma
 }
 
 const uint8_t* mfs_read(const char* name, size_t* size) {
+    // The libraries are opened once per set of definitions: closing them all or reading the
+    // definitions again makes every kept handle (and every failed open) stale.
     static std::map<std::string, int> handles;
+    static uint32_t generation = 0;
+    if (generation != MFSgeneration()) {
+        handles.clear();
+        generation = MFSgeneration();
+    }
     const char* libraries[] = {"RESLIB3.RES", "RESLIB1A.RES", "RESLIB1B.RES", "RESLIB1C.RES",
                                "RESLIB1D.RES", "RESLIB1E.RES", "RESLIB2.RES"};
     for (const char* lib : libraries) {

@@ -162,7 +162,7 @@ int gauge_label_request_of(GaugeRow row) {
 void gauges_draw(FleetCraftRecord& c) {
     const int row_h = c.is_person ? 40 : 20;
     int y = 112;
-    for (GaugeRow row : gauge_rows(c, cloak_device_usable(&c), main_gun_usable(&c))) {
+    for (GaugeRow row : gauge_rows(c, cloak_device_usable(&c), pod_launch_available(&c))) {
         int r0 = 0, c0 = 0, value = -1;
         switch (row) {
             case GaugeRow::Nuclear: r0 = 0, c0 = 0, value = c.reactor_running ? 100 : 0; break;

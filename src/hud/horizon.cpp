@@ -118,7 +118,7 @@ RegionObject* zone_object(RegionRecord* region, const Vector3d& position, const 
     o->race = static_cast<uint8_t>(race_pick(e.race));
     o->caste = static_cast<uint8_t>(caste_pick(e.caste));
     place_at(*o, position, random_offset_vector(2097151.0, 4194303.0, 256));
-    if (o->object_data && o->object_data->type_code == 4) stores_random_fill(o, kvl::rand() % 6, 1);
+    if (o->object_data && o->object_data->type_code == 4) o->stores_random_fill(kvl::rand() % 6, 1);
     return o;
 }
 

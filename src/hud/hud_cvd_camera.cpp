@@ -101,7 +101,7 @@ void manifest_draw(int x0, int x1, int y0, int y1, const DynamicObject& d) {
 void missile_data_draw(int x0, int x1, int y0, const DynamicObject& m) {
     const int cx = (x0 + x1) / 2, colour = hud_colour_index();
     char line[96];
-    std::snprintf(line, sizeof line, "%s: %2d", text_lookup("HUD_MC_BURN"), missile_burn_ms(&m) / 1000);
+    std::snprintf(line, sizeof line, "%s: %2d", text_lookup("HUD_MC_BURN"), std::max(0, m.lifetime) / 1000);
     cvd_text(line, cx, y0 + sy(14), 8, 0, colour);
     std::snprintf(line, sizeof line, "%s: %5f", text_lookup("HUD_MC_SPEED"), vec3d_length(m.velocity) * 0.001);
     cvd_text(line, cx, y0 + sy(26), 8, 0, colour);
@@ -369,7 +369,7 @@ void hud_target_camera(int x0, int x1, int y0, int y1, const Placement& camera, 
     if (manifest) {
         manifest_draw(x0, x1, y0, y1, *d);
     } else if (d) {
-        if (missile_camera && missile_launcher(missile_camera) == PlayerCraft) {
+        if (missile_camera && missile_camera->home == PlayerCraft) {
             missile_data_draw(x0, x1, y0, *missile_camera);
         } else if (!missile_camera) {
             status_draw(x0, x1, y0, y1, *d);

@@ -73,12 +73,15 @@ bool stores_empty(const FleetCraftRecord* craft) { return object_stores_empty(cr
 void stock_adjust(int item, int delta) {
     if (gamer) gamer->AdjustItemStock(item, delta);
 }
+void pod_reload(int kind) {
+    if (gamer) gamer->ReloadWeaponPod(kind);
+}
 OtsLaunchServices game_ots() {
     // The kind-20 weapon is deployed from the player's craft; the launcher list is rebuilt after.
     const auto deploy = [](int) { return special_weapon_deploy(flight_player_craft()); };
     const auto rebuild = [](FleetCraftRecord* craft) { stores_list_rebuild(craft); };
     return OtsLaunchServices{deploy, create_object, rebuild, play_effect, post_message,
-                             stores_empty, sound_queue_voice, weapon_pod_reload, stock_adjust};
+                             stores_empty, sound_queue_voice, pod_reload, stock_adjust};
 }
 OtsLaunchServices g_ots = game_ots();
 
@@ -186,7 +189,7 @@ HudHitContext hotspot_context(const FleetCraftRecord& craft) {
     c.command_active = craft_in_world(fleet_craft(0));
     c.cloak_usable = cloak_device_usable(&fleet_craft(0));
     c.weapons_ready = object_weapons_ready(&craft);
-    c.main_gun_usable = main_gun_usable(&craft);
+    c.main_gun_usable = pod_launch_available(&craft);
     c.hyperspace_usable = hsd_ready(&craft);
     c.tacops_menu_state = TacOpsMenuState;
     c.expanded = craft.expanded_groups;

@@ -482,7 +482,7 @@ void probe_page(int left, int right, int top, int bottom) {
     row("HUD_P_PROGRAM", probe ? text_lookup(slot.silent ? "HUD_P_SILENT" : "HUD_P_NORMAL") : "---");
     RegionObject* dest = d ? d->destination() : nullptr;
     row("HUD_P_TARGET", dest && dest != probe ? object_name_long(dest) : "---");
-    std::snprintf(buffer, sizeof buffer, "%s: %d/%d", text_lookup("HUD_P_JUMPS"), probe_jumps_made(slot),
+    std::snprintf(buffer, sizeof buffer, "%s: %d/%d", text_lookup("HUD_P_JUMPS"), slot.spare,  // the slot's jump count
                   probe_range(slot));
     text(buffer, x, y, 0, 0, 15);
 }

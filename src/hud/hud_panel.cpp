@@ -26,6 +26,9 @@
 #include "hud/mfd_frame.h"
 #include "hud/symbology.h"
 #include "player/assetmgr.h"
+#include "player/crew_classes.h"
+#include "player/crew_member.h"
+#include "player/crew_query.h"
 #include "player/datatables.h"
 #include "player/player.h"
 #include "regions/region.h"
@@ -162,6 +165,41 @@ int item_stock(int item) { return gamer && item >= 0 && item < kItemCount ? game
 std::string item_name(int item) {
     const auto& items = data_tables().items;
     return item >= 0 && item < static_cast<int>(items.size()) ? items[item].Name() : std::string();
+}
+
+// The pilot and copilot lines of fighter f's status box: name, fatigue, condition, skill, the
+// recovery points and the two equipment bytes of each seated member.
+std::vector<std::string> fighter_crew_lines(int f) {
+    std::vector<std::string> out;
+    if (!gamer) return out;
+    const std::pair<const char*, uint8_t> seats[] = {{"Pilot", fc_pilot_aboard(f)}, {"Copilot", fc_copilot_aboard(f)}};
+    for (const auto& [title, seat] : seats) {
+        const CrewMember* m = seat == kSeatEmpty ? nullptr : gamer->GetCrewSlot(seat);
+        if (!m) continue;
+        const char* name = gamer->CrewName(m->GetCrewIndex());
+        out.push_back(line("%s\t%s\tFF:%d LF:%d AI:%d CK:%d DF:%d BA:%d", title, name ? name : "", m->GetFatigue(),
+                           m->GetCondition(), m->GetSkill(), m->RecoveryPoints, m->EquipmentA, m->EquipmentB));
+    }
+    return out;
+}
+
+// The people counted aboard shuttle or ground vehicle `index` among its seated crew: in a shuttle
+// those working in its compartment that the craft record's code list does not hold; in a ground
+// vehicle all but those working in its compartment that the code list holds.
+int craft_personnel_count(bool shuttle, int index) {
+    if (!gamer || index < 0 || index >= 16) return 0;
+    const FleetCraftRecord& craft = fleet_craft((shuttle ? kSlotFirstShuttle : kSlotFirstVehicle) + index);
+    const int compartment = (shuttle ? kCompartmentShuttle1 : kCompartmentAtv1) + index;
+    int count = 0;
+    for (int n = 0; n < (shuttle ? 20 : 4); ++n) {
+        const int k = shuttle ? gamer->FindShuttleCrew(index, n) : gamer->FindAtvCrew(index, n);
+        const CrewMember* m = k == kSeatEmpty ? nullptr : gamer->GetCrewMember(k);
+        if (!m) continue;
+        const bool at_work = m->GetCompartmentId() == compartment;
+        const bool listed = object_item_find(craft, static_cast<uint8_t>(k));
+        count += shuttle ? at_work && !listed : !(at_work && listed);
+    }
+    return count;
 }
 
 }  // namespace
@@ -346,7 +384,7 @@ std::vector<std::string> craft_status_lines(FleetCraftRecord& craft) {
     const int speed = static_cast<int>(std::fabs(local.x));
     const int heading = static_cast<int>(((craft.view.heading + 91) & 0xFFFF) * 360 / 65536);
     if (craft.region && craft.region->surface != 0) {
-        const double alt = (static_cast<float>(craft.position.z) - object_ground_offset(&craft) -
+        const double alt = (static_cast<float>(craft.position.z) - craft.ground_offset() -
                             pte_height_get(craft.position.x, craft.position.y)) / 0.3048;
         out.push_back(line("Hdg:%03d \tSpd:%d \tAlt:%d", heading, speed, static_cast<int>(std::max(0.0, alt))));
     } else {

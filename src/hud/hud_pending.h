@@ -16,8 +16,6 @@ struct RegionRecord;
 struct RegionObject;
 struct DynamicObject;
 
-// Fills the stores of a stores-carrying object (count, mode).
-void stores_random_fill(DynamicObject* object, int count, int mode);
 // The build countdown of an object under construction (ms) and its class's build time (game
 // minutes); 0 when it is not being built.
 int32_t object_build_countdown(const DynamicObject* object);
@@ -26,15 +24,9 @@ int32_t object_class_build_minutes(const DynamicObject* object);
 // --- Services the cockpit HUD calls, each until its owner lands ---
 struct FleetCraftRecord;
 struct Placement;
-// Flight keys and ship systems: the IOD has power and is charged for its level (1), else 0.
-int main_gun_ready(const FleetCraftRecord* craft);
-// Flight keys and ship systems: the weapons computer has a solution.
-bool weapons_computer_ready(const FleetCraftRecord* craft);
-// Flight keys and ship systems: the main gun and the cloaking device can be used.
-bool main_gun_usable(const FleetCraftRecord* craft);
-bool cloak_device_usable(const FleetCraftRecord* craft);
-// Object set-up: distance from the object's origin down to the bottom of its model.
-float object_ground_offset(const DynamicObject* object);
+// The IOD's charge and the weapons computer (weapon_charge_ready, ion_disruptor_ready), the main
+// gun (pod_launch_available) and the cloaking device (cloak_device_usable) are
+// controls/crew_stations.h's.
 // Items and stores: the number of the craft's store slots holding an item, the item's flag word,
 // and the item of an object's kind. The store places and weapon slots (weapon_slot_item,
 // hardpoint_item, object_stores_empty, stores_list_rebuild) are controls/craft_stores.h's; the
@@ -47,7 +39,7 @@ int object_item(const RegionObject* object);
 // Ground vehicle records: the ground vehicle's rearming of its empty slots from its store of
 // item 283.
 void vehicle_rearm(FleetCraftRecord* craft);
-// Power management: the display power check of a consumer at a level (true: powered).
+// The displays' power check of a consumer at a level (true: powered).
 bool stores_consume(const FleetCraftRecord* craft, int consumer, int level);
 // Hyperspace transit records: the ms left of an object's transit, -1 when it is not in transit.
 int64_t object_transit_left_ms(const DynamicObject* object);
@@ -56,17 +48,12 @@ int64_t object_transit_left_ms(const DynamicObject* object);
 int object_status_values(const DynamicObject& object, int values[4]);
 // Flight keys and ship systems: the craft's red-filter toggle of the camera page.
 bool craft_red_filter(const FleetCraftRecord* craft);
-// Guided weapon launch: the craft that launched a guided weapon (null unknown) and its burn time
-// left in ms.
-const RegionObject* missile_launcher(const DynamicObject* weapon);
-int32_t missile_burn_ms(const DynamicObject* weapon);
+// A guided weapon's launcher is its home (set when it is launched) and its burn time left its
+// lifetime.
 // Radar emitters: an object's radar sweep (the ring radius in pixels, 0 none) and the player
 // craft's radar byte (2: radar scans shown).
 int object_radar_sweep(const DynamicObject* object);
 int craft_radar_byte(const FleetCraftRecord* craft);
-// Probes: the jumps a launched probe has made.
-struct ProbeSlot;
-int probe_jumps_made(const ProbeSlot& slot);
 // A crew member's portrait in a CVD portrait slot (0, or 1 for a fighter's copilot).
 void cvd_portrait_draw(int crew_index, int slot);
 // The person's crew portrait (the roster window, roster_window, is controls/roster_window.h's).
@@ -77,13 +64,6 @@ void crew_portrait_draw();
 struct PopupMenu;
 // In-flight key dispatcher: a typed text entry of the key commands is in progress.
 bool key_text_entry_active();
-// The weapon pod reloads (left to the craft records' reloads): the pod of a special weapon kind
-// refilled from stock.
-void weapon_pod_reload(int kind);
-// Crew member classes / Crew roster and crew index: the pilot and copilot lines of fighter
-// index's status box, and the people counted aboard a shuttle or ground vehicle (index 0..15).
-std::vector<std::string> fighter_crew_lines(int index);
-int craft_personnel_count(bool shuttle, int index);
 // The transporter actions of the tactical map (transporter_beam_down, transporter_beam_up) are
 // regions/away.h's.
 #include "regions/away.h"
@@ -119,8 +99,6 @@ void presses_without_hotspots(int32_t previous_buttons);
 #include "controls/commlink_menus.h"
 
 // --- Services the tactical map calls, each until its owner lands ---
-// Craft slot switching: the player takes over the craft of a slot (0 the command craft).
-void craft_slot_switch(int slot);
 // Special weapons' object data: the arming time (ms) and blast radius of a special weapon item.
 int32_t special_weapon_arming_ms(int item);
 float special_weapon_blast_radius(int item);

@@ -292,7 +292,7 @@ void flight_symbology_draw(int left, int top, int right, int bottom) {
     if (HudSteerCue != 0) chevrons_draw(cx, cy);
     HudSteerCue = 0;
     // 3-4. IOD state and sight.
-    const int ready = main_gun_ready(craft);
+    const int ready = weapon_charge_ready(craft);
     const int sight = ready ? colour : 4;
     if (craft->iod_on || craft->is_vehicle) {
         const auto& m = craft->aim_rotation.rot;
@@ -305,7 +305,7 @@ void flight_symbology_draw(int left, int top, int right, int bottom) {
         SavedClip saved;
         g2d_clip_save(&saved);
         g2d_clip_full();
-        const bool computer = weapons_computer_ready(craft);
+        const bool computer = ion_disruptor_ready(craft);
         g2d_quad_textured(ay - s, ay + s, ax - s, ax + s, hud_icon_sheet(2), 64, 127, computer ? 64 : 0,
                           computer ? 127 : 63, 3, 0xFFFFFFFFu);
         g2d_clip_restore(&saved);
@@ -328,7 +328,7 @@ void altitude_tape_draw(int x, int y, int hh) {
     FleetCraftRecord* craft = player_record();
     if (!craft || !craft->region || craft->region->surface == 0) return;
     const int colour = hud_colour_index();
-    const float above = static_cast<float>(craft->position.z) - object_ground_offset(craft) -
+    const float above = static_cast<float>(craft->position.z) - craft->ground_offset() -
                         pte_height_get(craft->position.x, craft->position.y);
     int64_t alt = static_cast<int64_t>(std::max(0.0f, above / 0.3048f));
     char buf[32];

@@ -28,6 +28,7 @@
 #include "hud/zqplanet.h"
 #include "regions/order_queue.h"
 #include "regions/region.h"
+#include "regions/transition.h"
 #include "terrain/zqpte.h"
 #include "world/damage.h"
 #include "world/dynamic.h"
@@ -352,7 +353,7 @@ void tacops_close() {
     target_list_invalidate();
     planet_current_clear();
     const FleetCraftRecord* craft = fleet_record(flight_player_craft());
-    craft_slot_switch(craft ? craft->craft_slot : 0);
+    player_craft_switch(craft ? craft->craft_slot : 0);
     game_log_above(1, "tactical map closed\n");
 }
 

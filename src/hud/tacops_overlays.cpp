@@ -345,8 +345,8 @@ void tacops_altitude_line(const Placement& camera, const Vector3d& from, const V
 bool tacops_surface_shown(const DynamicObject* o) {
     if (!o) return false;
     if (o->craft_slot >= 0 || o->crew_index >= 0 || is_probe(o)) return true;
-    const RegionObject* launcher = missile_launcher(o);
-    if (launcher && launcher == &fleet_craft(kSlotCommandCraft)) return true;
+    // A shot's home is the object that launched it.
+    if (o->home && o->home == &fleet_craft(kSlotCommandCraft)) return true;
     return TacOpsZoomClass == 2 || tacops_is_personnel(o) || o == TacOpsSelected;
 }
 

@@ -58,6 +58,10 @@ std::string crew_own_name(int crew_index) {
     return name ? name : "";
 }
 
+int fleet_system_condition(int system) {
+    return gamer && system >= 0 && system <= 736 ? gamer->GetSystemRecord(system).Condition() : 0;
+}
+
 int craft_store_place(int craft_slot, int place) {
     const int16_t* places = store_places(craft_slot);
     return places && place >= 0 && place < 10 ? places[place] : kEmptySlot;

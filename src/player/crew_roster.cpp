@@ -415,6 +415,21 @@ uint8_t fc_copilot_aboard(int f) {
     return gamer && f >= 0 && f < 16 ? static_cast<uint8_t>(gamer->GetFcCopilotAboard(f)) : kSeatEmpty;
 }
 
+int crew_riding_craft(int craft_slot) {
+    if (!gamer) return -1;
+    const bool shuttle = craft_slot >= 17 && craft_slot <= 32;
+    if (!shuttle && !(craft_slot >= 33 && craft_slot <= 48)) return -1;
+    const int places = shuttle ? 20 : 4;
+    for (int n = 0; n < places; ++n) {
+        const int idx = shuttle ? gamer->FindShuttleCrew(craft_slot - 17, n) : gamer->FindAtvCrew(craft_slot - 33, n);
+        if (idx == kNobody) continue;
+        // A member's task is the compartment it is in; the craft compartments follow the slots.
+        const CrewMember* m = gamer->GetCrewMember(idx);
+        if (m && m->GetCompartmentId() == craft_slot + 58) return idx;
+    }
+    return -1;
+}
+
 bool crew_gagged(int slot) {
     const CrewMember* m = roster_slot(slot);
     return m && m->Spare != 0;

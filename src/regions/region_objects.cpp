@@ -10,6 +10,9 @@
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "player/player.h"
+#include "core/flight_state.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 #include "world/objrefs.h"
@@ -311,4 +314,22 @@ StaticStructure* structure_zone_find(RegionRecord& region, const Vector3d& point
         return &s;
     }
     return nullptr;
+}
+
+void fleet_race_caste_apply() {
+    if (!gamer) return;
+    const auto race = static_cast<uint8_t>(gamer->Race), caste = static_cast<uint8_t>(gamer->Caste);
+    const auto stamp = [race, caste](RegionObject* o) {
+        if (!o) return;
+        o->race = race;
+        o->caste = caste;
+    };
+    for (int s = 0; s < kFleetCraftCount; ++s) stamp(&fleet_craft(s));
+    if (FleetCraftRecord* c = fleet_record(PlayerCraft)) {
+        for (ProbeSlot& p : c->probe_slots) stamp(p.probe);
+        for (RegionObject* d : c->drones) stamp(d);
+    }
+    for (RegionRecord* r = region_live_head(); r; r = r->next_live)
+        for (RegionObject* o = r->objects; o; o = o->next)
+            if (DynamicObject* d = o->as_dynamic(); d && d->crew_index >= 0) stamp(d);
 }

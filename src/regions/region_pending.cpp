@@ -34,23 +34,11 @@ bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d&) {
 // ---- stand-ins for the services of script actions: each logs what it was asked ----
 
 
-// stand-in until the fleet's race and caste setting lands.
-void fleet_race_caste_apply() { game_log_printf("fleet race and caste change requested\n"); }
 
-// stand-in until the planet table lands: the region's name only.
-void player_region_set(RegionRecord& region) {
-    if (gamer && region.name) gamer->StartRegion = region.name;
-    game_log_printf("player region set to %s\n", region.name ? region.name : "");
-}
 
 // stand-in until the XC game type lands.
 void xc_fighter_reset() { game_log_printf("xc fighter reset requested: no XC game yet\n"); }
 void xc_loadout_rearm(int n) { game_log_printf("xc loadout %d requested: no XC game yet\n", n); }
-
-// stand-in until the player record's craft systems land.
-void player_damage_fc_system(int craft, int system, int level) {
-    game_log_printf("flight craft %d system %d damaged to %d\n", craft, system, level);
-}
 
 // stand-in until the terrain generator's object placement lands.
 void pte_autogen_object(RegionRecord* region, const char* class_name, int32_t a, int32_t b, int32_t c, int32_t d) {

@@ -38,15 +38,10 @@ bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d& cen
 // ---- Services the script actions call (stand-ins, each logged) ----
 // The speaker number of a portrait file, 0 when none (defined with the crew messages).
 int portrait_find(const char* portrait);
-// The record's race and caste are given to the player's fleet craft.
-void fleet_race_caste_apply();
-// The record's region (and for a surface region its planet and location) becomes the region's.
-void player_region_set(RegionRecord& region);
+// The record's race and caste go to the fleet with fleet_race_caste_apply (regions/region.h).
 // The XC game type's fighter reset and loadout of n.
 void xc_fighter_reset();
 void xc_loadout_rearm(int n);
-// Damage of a flight craft's system to the level.
-void player_damage_fc_system(int craft, int system, int level);
 // Breaking off a wing (wing_target_break) is world/dyn_ai.h's.
 #include "world/dyn_ai.h"
 // Capture and the tow delivery test (object_capture, tow_delivery_ok) are world/tow_dock.h's.

@@ -282,7 +282,7 @@ void damage_system(const uint8_t* p) {
     if (slot == 0) {
         if (gamer) gamer->DamageShipSystem(system, level);
     } else if (slot <= 16) {
-        player_damage_fc_system(slot - 1, system, level);
+        if (gamer) gamer->DamageFcSystem(slot - 1, system, level);
     } else if (gamer && slot <= 32) {
         gamer->DamageShuttleSystem(slot - 17, system, level);
     } else if (gamer && slot <= 48) {
@@ -344,7 +344,12 @@ bool player_action(DynamicObject* owner, const uint8_t* p) {
         restart_player();
         break;
     case 132:
-        if (RegionRecord* r = region_at(i16_at(p + 1)); r && r->name) player_region_set(*r);
+        // The player's region becomes the region's name (no planet table gives planet and
+        // location names for a surface region).
+        if (RegionRecord* r = region_at(i16_at(p + 1)); r && r->name) {
+            pr.StartRegion = r->name;
+            game_log_printf("player region set to %s\n", r->name);
+        }
         break;
     case 122: damage_system(p); break;
     case 119: xc_fighter_reset(); break;

@@ -18,6 +18,7 @@ std::array<ResourceLibrary, kMfsSlots> g_slots;
 std::vector<ResourceDefinition> g_definitions;
 std::string g_cdrom_path = ".\\";
 std::string g_last_error;
+uint32_t g_generation = 0;
 void (*g_message_hook)() = nullptr;
 void (*g_report_hook)(std::string_view) = nullptr;
 
@@ -297,6 +298,7 @@ bool match_from(const char* p, const char* n) {
 
 bool MFSinit(std::string_view setup_file, std::string* error) {
     g_definitions.clear();
+    ++g_generation;
     std::vector<std::string> lines;
     if (!read_setup_lines(setup_file, lines, error)) return false;
 
@@ -518,7 +520,10 @@ const char* MFSfindnext(int handle) {
 
 void MFScloseall() {
     for (auto& lib : g_slots) release(lib);
+    ++g_generation;
 }
+
+uint32_t MFSgeneration() { return g_generation; }
 
 bool MFSmatch(const char* pattern, const char* name) {
     if (!pattern || !name) return false;

@@ -90,6 +90,9 @@ const char* MFSfindfirst(int handle, const char* pattern);
 const char* MFSfindnext(int handle);
 // Closes every library.
 void MFScloseall();
+// Counts the closings of every library (MFScloseall) and the re-reads of the definitions
+// (MFSinit): a handle kept from an earlier count no longer names the library it was opened for.
+uint32_t MFSgeneration();
 // Wildcard match: '?' any one character, '*' at the end the rest, "*." skips to after the
 // next '.' of the name; other characters compare without regard to case.
 bool MFSmatch(const char* pattern, const char* name);

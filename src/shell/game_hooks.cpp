@@ -12,6 +12,7 @@
 #include "hud/horizon.h"
 #include "hud/hud.h"
 #include "hud/hud_world.h"
+#include "hud/hud_cvd.h"
 #include "hud/view.h"
 #include "hud/zqplanet.h"
 #include "player/player.h"
@@ -115,6 +116,10 @@ void game_hooks_install() {
     w.tacops_close = tacops_close;
     w.tacops_forget = tacops_view_forget;
     w.entity_by_name = entity_index_by_name;  // the planets a civilian docking resupplies
+    w.cockpit_shake = random_offsets_fill;
+    w.missile_forget = [](const RegionObject* o) {
+        if (missile_camera == o) missile_camera = nullptr;
+    };
 
     SoundWorld& s = sound_world();
     s.object_facts = facts_object;

@@ -371,7 +371,7 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
             RegionObject* x = dynamic_create(region, kCreateMissile, 0, lock.state == 2 ? target : nullptr, this,
                                              item_table_index(item), "");
             if (kind == 4) {
-                weapon_select_item(craft, item);
+                weapon_select_item(item);  // the player craft's slot that holds the item
                 if (lock.slot < 0) weapon_select_default();
             }
             if (x) stores_list_rebuild(craft);

@@ -28,7 +28,7 @@ void forget_in(DynamicObject& o, const DynamicObject* x) {
         if (c == x) c = nullptr;
     if (!o.is_guided_weapon() && o.order_target == x) {
         o.order_target_set(nullptr);
-        tracked_missile_forget(&o);
+        world_missile_forget(&o);
     }
 }
 

@@ -377,7 +377,7 @@ void shot_impact(DynamicObject* o, RegionObject* w) {
 }
 
 void weapon_impact(DynamicObject* w, RegionObject* t) {
-    tracked_missile_forget(w);
+    world_missile_forget(w);
     w->placement.position = contact_point;
     if (t) object_hit(t, w->payload, w->home, "weapon", 0);
     w->velocity = {};

@@ -184,7 +184,7 @@ bool hit_fleet_craft(DynamicObject& o, int32_t d, int bypass) {
         o.shield = std::max(0, o.shield - shield_share);
         o.hull = std::max(0, o.hull - hull_part);
     }
-    if (d > 0 && h->shake) cockpit_shake(d);
+    if (d > 0 && h->shake) world_cockpit_shake(&o, d);
 
     // The system hit: drawn until the craft's class has it fitted, for a bounded number of draws.
     int system = -1;

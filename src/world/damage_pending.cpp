@@ -44,9 +44,8 @@ void player_crew_lost(int crew_index) { game_log_printf("crew %d lost\n", crew_i
 void player_crew_health_set(int crew_index, int health) {
     game_log_above(1, "crew %d health %d\n", crew_index, health);
 }
-// No pilot is known aboard a fighter until the crew roster lands.
-// Until the crew roster lands every fighter slot has a fit pilot aboard (the pilot group's slots
-// in turn) and no copilot.
+// Until the fighters' launch seats their crews (Flight craft records, bays, launch and recovery)
+// every fighter slot has a fit pilot aboard (the pilot group's slots in turn) and no copilot.
 int player_fc_pilot_aboard(int slot) {
     return slot >= kSlotFirstFighter && slot <= kSlotLastFighter ? 9 + (slot - kSlotFirstFighter) % 8 : -1;
 }
@@ -54,7 +53,10 @@ int player_fc_copilot_aboard(int) { return -1; }
 int player_crew_condition(int crew_index) { return crew_index >= 0 ? 100 : 0; }
 int player_crew_skill(int crew_index) { return crew_index >= 0 ? 50 : 0; }
 void player_crew_kill_add(int crew_index) { game_log_printf("crew %d kill\n", crew_index); }
-void player_destroy_flight_craft(int slot) { game_log_printf("flight craft %d destroyed\n", slot); }
+void player_destroy_flight_craft(int slot) {
+    game_log_printf("flight craft %d destroyed\n", slot);
+    if (gamer && slot >= kSlotFirstFighter && slot <= kSlotLastFighter) gamer->DestroyFlightCraft(slot - kSlotFirstFighter);
+}
 void player_fc_crew_lost(int slot) { game_log_printf("flight craft %d crew lost\n", slot); }
 void player_fc_bail_out(int slot) { game_log_printf("flight craft %d pilot bailed out\n", slot); }
 int player_flight_craft_status(int) { return 0; }
@@ -120,19 +122,7 @@ int item_cost(int item) {
     return static_cast<int>(std::min<uint32_t>(items[static_cast<size_t>(item)].price, 0x7fffffff));
 }
 
-void player_mark_probe_launched(int slot) {
-    if (gamer && slot >= 0 && slot < kProbeSlots) gamer->ProbeSlotState[static_cast<size_t>(slot)] = 10;
-    game_log_above(1, "probe %d launched\n", slot);
-}
 
-bool command_power_ensure(int consumer, int level) {
-    return power_ensure(&fleet_craft(kSlotCommandCraft), consumer, level);
-}
-
-// ---- stand-in until the cockpit installs its world hooks: logged above level 1 ----
-
-void cockpit_shake(int32_t amount) { game_log_above(1, "cockpit shake %d\n", amount); }
-void tracked_missile_forget(const RegionObject*) {}
 
 // ---- stand-ins until the player record's deck services and the craft's weapon slots land: no
 // deck is blocked and the deck routine is only logged; no craft has a loaded weapon slot ----
@@ -140,4 +130,3 @@ void tracked_missile_forget(const RegionObject*) {}
 bool player_deck_repair_blocked(int) { return false; }
 void player_deck_routine(int deck) { game_log_printf("deck %d overheats from the cloak\n", deck); }
 int weapon_slot_count(FleetCraftRecord*, int, int) { return 0; }
-void weapon_select_item(FleetCraftRecord*, int item) { game_log_above(1, "weapon slot of item %d selected\n", item); }

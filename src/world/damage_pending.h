@@ -45,11 +45,8 @@ int player_probe_state(int slot);
 void player_probe_reload(int slot);
 // Cost of an item kind in credits (the item table's price; 0 while the table is not loaded).
 int item_cost(int item);
-// The probe entry of slot i is launched (status 10).
-void player_mark_probe_launched(int slot);
-// The command ship's power consumer has at least level (moving reactor power to it when it can):
-// power_ensure of the command craft (world/info_services.h, which also holds item_table_index).
-bool command_power_ensure(int consumer, int level);
+// A launched probe's entry is marked by PlayerRecord::MarkProbeLaunched; the command ship's power
+// by power_ensure (world/info_services.h, which also holds item_table_index).
 #include "world/info_services.h"
 
 // ---- Ship-board upkeep and the player's weapon release (stand-ins until the player record's
@@ -58,10 +55,9 @@ bool command_power_ensure(int consumer, int level);
 bool player_deck_repair_blocked(int deck);
 void player_deck_routine(int deck);
 // Weapon slot s of the player's craft (its kind is controls/craft_stores.h's weapon_slot_kind): its
-// count after adding change (the count never drops below 0), and the selection of the slot that
-// holds an item.
+// count after adding change (the count never drops below 0). The selection of the slot that holds
+// an item is hud/target_select.h's weapon_select_item.
 int weapon_slot_count(FleetCraftRecord* craft, int slot, int change);
-void weapon_select_item(FleetCraftRecord* craft, int item);
 
 // ---- Mission script triggers (hit, attacked, damage, destroyed, departure) ----
 #include "regions/script_handlers.h"
@@ -73,10 +69,7 @@ void weapon_select_item(FleetCraftRecord* craft, int item);
 // crew_team_queue_free) are regions/order_queue.h's.
 #include "regions/order_queue.h"
 
-// ---- Cockpit, tactical map and camera (stand-ins until the cockpit's world hooks land) ----
-void cockpit_shake(int32_t amount);
-// The tactical map's close and forget are world_events.h's hooks (world_tacops_close,
-// world_tacops_forget).
-// The cockpit's tracked missile is obj: it stops being tracked.
-void tracked_missile_forget(const RegionObject* obj);
+// ---- Cockpit, tactical map and camera: world_events.h's hooks (world_cockpit_shake,
+// world_missile_forget, world_tacops_close, world_tacops_forget) ----
+#include "world/world_events.h"
 

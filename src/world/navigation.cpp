@@ -347,3 +347,7 @@ bool DynamicObject::player_may_command() const {
     const int16_t t = type_code(this);
     return scope != 0 && t >= 19 && t <= 26;
 }
+
+bool object_can_take_orders(const DynamicObject* object) {
+    return object && PlayerCraft && object != PlayerCraft && !object->is_hostile(PlayerCraft, 0);
+}

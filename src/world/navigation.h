@@ -25,6 +25,10 @@ struct DynamicObject;
 struct RegionObject;
 struct RegionRecord;
 
+// A ship of the player's side accepts the player's orders: any object but the player's craft
+// that is not hostile to it (false without a player craft).
+bool object_can_take_orders(const DynamicObject* object);
+
 // One hit mark on an object's model (a node of DynamicObject::damage_marks).
 struct DamageMark {
     DamageMark* next = nullptr;

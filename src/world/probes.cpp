@@ -38,7 +38,7 @@ void probe_launch(int i) {
     if (i < 0 || i >= kProbeSlots) return;
     FleetCraftRecord& cc = command_ship();
     if (cc.anomaly) return;  // travelling through a rift
-    if (!command_power_ensure(5, 2)) {
+    if (!power_ensure(&fleet_craft(kSlotCommandCraft), 5, 2)) {
         post_keyed(3, "ZQV83KCM", 1000, 4);
         return;
     }
@@ -59,7 +59,7 @@ void probe_launch(int i) {
     probe->region = cc.region;
     probe->order_target_set(nullptr);
     probe->order = kOrderPatrol;
-    player_mark_probe_launched(i);
+    if (gamer) gamer->MarkProbeLaunched(i);
     post_keyed(4, "ZQV82JNO", 500, 0);
 }
 

@@ -32,6 +32,14 @@ void world_screen_flash(int kind) {
     if (world_hooks().screen_flash) world_hooks().screen_flash(kind);
 }
 
+void world_cockpit_shake(DynamicObject* craft, int amount) {
+    if (world_hooks().cockpit_shake) world_hooks().cockpit_shake(craft, amount);
+}
+
+void world_missile_forget(const RegionObject* object) {
+    if (world_hooks().missile_forget) world_hooks().missile_forget(object);
+}
+
 void world_tacops_close() {
     if (world_hooks().tacops_close) world_hooks().tacops_close();
     else TacOpsRegion = nullptr;

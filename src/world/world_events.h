@@ -32,6 +32,10 @@ struct WorldHooks {
     void (*tacops_forget)(const RegionObject* object) = nullptr;
     // The named entity (planet, star station or starbase, 0..80) of that exact name; -1 for none.
     int (*entity_by_name)(const std::string& name) = nullptr;
+    // The craft takes a hit that shakes its cockpit by amount.
+    void (*cockpit_shake)(DynamicObject* craft, int amount) = nullptr;
+    // The cockpit's tracked missile (the target camera's) stops following the object.
+    void (*missile_forget)(const RegionObject* object) = nullptr;
 };
 WorldHooks& world_hooks();
 
@@ -48,3 +52,5 @@ void world_tacops_close();
 void world_tacops_forget(const RegionObject* object);
 // -1 without the front end's hook.
 int world_entity_by_name(const std::string& name);
+void world_cockpit_shake(DynamicObject* craft, int amount);
+void world_missile_forget(const RegionObject* object);

@@ -199,7 +199,7 @@ TEST_F(CommandMenus, RaceAndCasteGoToSelfTargetOrTheCreatedObject) {
     menu_modify(modify, 2);
     EXPECT_EQ(menu_set_caste(modify->child, 20), nullptr);  // Hazard
     EXPECT_EQ(record.Caste, caste);
-    EXPECT_EQ(fleet_craft(0).caste, 0);
+    EXPECT_EQ(fleet_craft(0).caste, caste) << "the race change gave the fleet the record's caste too";
     fleet_craft(0).selected_target = &target;
     d = menu_diagnostic(nullptr, 0);
     modify = menu_diagnostic(d, 2)->child;

@@ -10,6 +10,8 @@
 #include "core/game_config.h"
 #include "core/input_state.h"
 #include "core/view_state.h"
+#include "core/flight_state.h"
+#include "world/fleet_craft.h"
 #include "platform/input.h"
 #include "support/sdl_events.h"
 
@@ -34,6 +36,9 @@ protected:
         HatPrevious[0] = HatPrevious[1] = kHatNone;
         keyboard_open();
         control_open();
+        fleet_craft(1) = FleetCraftRecord{};
+        fleet_craft_records_init();
+        PlayerCraft = &fleet_craft(1);
     }
     void TearDown() override {
         for (const char* s : {"Controller", "Throttle"}) game_config().SetInt(s, 0);
@@ -43,6 +48,8 @@ protected:
         ExternalCameraOn = 0;
         FocusLost = 0;
         keyboard_open();
+        PlayerCraft = nullptr;
+        fleet_craft(1) = FleetCraftRecord{};
     }
     // Raw axis position 0..65535 (SDL reports it less 32768).
     void Axis(uint8_t axis, int raw) {
@@ -160,16 +167,19 @@ TEST_F(ControllerTest, TargetHatWorksTheRightDisplay) {
     game_config().SetInt("PrimaryHatMode", 1);
     control_open();
     ASSERT_EQ(HatMode, 1);
-    ActiveMfd = kMfdRight;
+    FleetCraftRecord& c = fleet_craft(1);
+    c.hud_focus = 2;
+    c.cvd_on = 0;
     Hat(0, SDL_HAT_RIGHT);
     Frame();
-    EXPECT_EQ(MfdPage[kMfdRight], 1);
-    EXPECT_EQ(ActiveMfd, kMfdCentre);
+    EXPECT_EQ(c.cvd_page, 1);
+    EXPECT_EQ(c.cvd_on, 1) << "the right display is shown";
+    EXPECT_EQ(c.hud_focus, 0) << "the centre display becomes the active one";
     Hat(0, SDL_HAT_LEFT);
     Frame();
     Hat(0, SDL_HAT_DOWN);
     Frame();
-    EXPECT_EQ(MfdPage[kMfdRight], 0);
+    EXPECT_EQ(c.cvd_page, 0);
     EXPECT_EQ(Posted(), (std::vector<int>{52, 51}));
 }
 
@@ -177,7 +187,7 @@ TEST_F(ControllerTest, HatToggleOncePerPress) {
     ASSERT_EQ(HatMode, 0);
     for (int i = 0; i < 5; ++i) controller_hat_command(true);
     EXPECT_EQ(HatMode, 1);
-    EXPECT_EQ(MfdPage[kMfdRight], 1);
+    EXPECT_EQ(fleet_craft(1).cvd_page, 1);
     controller_hat_command(false);
     controller_hat_command(true);
     EXPECT_EQ(HatMode, 0);

@@ -339,4 +339,35 @@ TEST_F(CrewStationsTest, LaunchersTurretsAndWeaponsByTheClassesSystems) {
     EXPECT_FALSE(missile_launch_available(cc));
 }
 
+// The ion disruptor's charge: (level + 10) x 1500 once the weapon charge holds it, with weapon
+// systems powered at 5; level 0, no power or a short charge give 0.
+TEST_F(CrewStationsTest, IonDisruptorChargeNeedsLevelPowerAndCharge) {
+    for (int i = 0; i < kShipSystemCount; ++i) player.ShipSystems[static_cast<size_t>(i)] = SystemRecord(i, i);
+    player.NuclearReactorOutput = 20;
+    FleetCraftRecord& cc = fleet_craft(0);
+    struct Case { int level, charge, want; } const cases[] = {
+        {0, 30000, 0},       // no level chosen
+        {1, 16499, 0},       // one short of 11 x 1500
+        {1, 16500, 16500},
+        {10, 30000, 30000},  // the top level needs the full charge
+    };
+    for (const Case& c : cases) {
+        cc.iod_level = static_cast<uint8_t>(c.level);
+        cc.weapon_charge = c.charge;
+        EXPECT_EQ(weapon_charge_ready(&cc), c.want) << c.level << "/" << c.charge;
+    }
+    EXPECT_EQ(player.GetConsumerPower(kPowerWeapons), 5) << "weapon systems were raised to 5";
+    cc.power_on = 0;
+    EXPECT_EQ(weapon_charge_ready(&cc), 0) << "no power";
+    EXPECT_EQ(weapon_charge_ready(nullptr), 0);
+}
+
+TEST_F(CrewStationsTest, TheCloakingDeviceIsTheCommandCraftsWhenItsClassListsIt) {
+    EXPECT_TRUE(cloak_device_usable(&fleet_craft(0)));
+    EXPECT_FALSE(cloak_device_usable(&fleet_craft(2))) << "a fighter";
+    EXPECT_FALSE(cloak_device_usable(nullptr));
+    const_cast<AssetClass*>(player.GetAssetClass())->system_excludes = {20};
+    EXPECT_FALSE(cloak_device_usable(&fleet_craft(0)));
+}
+
 }  // namespace

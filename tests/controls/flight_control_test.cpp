@@ -184,6 +184,30 @@ TEST_F(FlightTest, ThrustAccelerationFromTheGap) {
     EXPECT_NEAR(craft->thrust_accel, (-1000 + 100) * k * 0.1, 1e-2);
 }
 
+// The drive's thrust is an energy demand of the craft's engine consumers: 3 forward and reversing,
+// 4 braking, each the truncated acceleration factor (a fiftieth of it in normal flight).
+TEST_F(FlightTest, ThrustChargesTheEngineConsumers) {
+    data.accel_factor = 60.0f;
+    craft->engine_thrust = 500;
+    for (EnergyConsumer& e : craft->consumers) e.demand = 0, e.weight = 256, e.time_scale = 0;
+    flight_integrate(*craft, 0.1f);
+    EXPECT_EQ(craft->consumers[3].demand, 1);
+    EXPECT_EQ(craft->consumers[4].demand, 0);
+    craft->brake = 1;
+    flight_integrate(*craft, 0.1f);
+    EXPECT_EQ(craft->consumers[4].demand, 12) << "k = 1 - (1 - 60) x 0.2";
+    EXPECT_EQ(craft->consumers[3].demand, 1);
+    craft->brake = 0;
+    craft->reverse = 1;
+    flight_integrate(*craft, 0.1f);
+    EXPECT_EQ(craft->consumers[3].demand, 13);
+    // A factor below 50 in normal flight truncates to no demand.
+    data.accel_factor = 0.5f;
+    craft->reverse = 0;
+    flight_integrate(*craft, 0.1f);
+    EXPECT_EQ(craft->consumers[3].demand, 13);
+}
+
 TEST_F(FlightTest, DefaultDampingSettles) {
     const float p = 1000;
     craft->pitch_input = p;

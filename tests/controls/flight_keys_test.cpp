@@ -221,6 +221,32 @@ TEST_F(FlightKeysTest, QuestionKinds) {
     EXPECT_EQ(key_next(), 0) << "the waiting keys were dropped";
 }
 
+// Y to the cargo question takes the stores of the pod the craft targets (else the one its
+// tractor beam holds) and shows the cargo page.
+TEST_F(FlightKeysTest, TheCargoQuestionTakesThePodsStores) {
+    for (const bool towed : {false, true}) {
+        FleetCraftRecord& c = Fly(0);
+        c.stores.clear();
+        c.store_count = 0;
+        DynamicObject pod;
+        pod.flags |= kFlagDynamic;
+        pod.life_state = kLifeLive;
+        pod.stores = {{100, 2}};
+        pod.store_count = 1;
+        (towed ? c.tow_target : c.selected_target) = &pod;
+        crew_messages_free();
+        Ask(7);
+        question_answer(21);
+        ASSERT_EQ(c.store_count, 1) << towed;
+        EXPECT_EQ(c.stores[0].kind, 100);
+        EXPECT_EQ(c.stores[0].count, 2);
+        EXPECT_EQ(pod.store_count, 0);
+        EXPECT_EQ(c.cvd_page, 1);
+        EXPECT_EQ(PendingQuestion, 0);
+        c.selected_target = c.tow_target = nullptr;
+    }
+}
+
 TEST_F(FlightKeysTest, QuitAndPauseKeysAsk) {
     Fly(0);
     Keys({216});
@@ -277,6 +303,47 @@ TEST_F(FlightKeysTest, DebugKeysNeedTheGameLog) {
     ViewTarget = nullptr;
     Keys({253, 245, 233, 433, 336});
     EXPECT_EQ(log.text().find("not built yet"), std::string::npos) << log.text();
+}
+
+// Alt+Shift+D destroys the region's class-20 craft and the guided weapons other craft launched;
+// Alt+F swaps the player's record with the target's body and drops the target.
+TEST_F(FlightKeysTest, DebugSweepAndSwap) {
+    FleetCraftRecord& c = Fly(1);
+    testsupport::CapturedLog log(1);
+    RegionRecord region;
+    ObjectData class20, guided, cruiser_kind;
+    class20.type_code = 20;
+    guided.behaviour_flags = 0x4000;
+    cruiser_kind.type_code = 23;
+    DynamicObject pod, own_missile, their_missile, cruiser;
+    struct Entry { DynamicObject* o; ObjectData* d; bool survives; };
+    const Entry entries[] = {{&pod, &class20, false}, {&own_missile, &guided, true},
+                             {&their_missile, &guided, false}, {&cruiser, &cruiser_kind, true}};
+    RegionObject* previous = nullptr;
+    for (const Entry& e : entries) {
+        e.o->flags |= kFlagDynamic;
+        e.o->life_state = kLifeLive;
+        e.o->region = &region;
+        e.o->object_data = e.o->object_data_p = e.d;
+        if (previous) previous->next = e.o;
+        else region.objects = e.o;
+        previous = e.o;
+    }
+    own_missile.home = &c;
+    their_missile.home = &cruiser;
+    RegionRecord* saved_region = c.region;
+    c.region = &region;
+    Keys({332});
+    for (const Entry& e : entries) EXPECT_EQ(e.o->is_live(), e.survives) << e.d->type_code;
+
+    cruiser.hull = 77;
+    c.selected_target = &cruiser;
+    const int16_t slot = c.craft_slot;
+    Keys({233});
+    EXPECT_EQ(c.hull, 77) << "the player's record holds the target's body";
+    EXPECT_EQ(c.craft_slot, slot) << "the slot stays with the record";
+    EXPECT_EQ(c.selected_target, nullptr);
+    c.region = saved_region;
 }
 
 TEST_F(FlightKeysTest, DisplayKeys) {

@@ -38,6 +38,21 @@ TEST_F(HudData, FontsLoadUnderTheNamesTheGameAsksFor) {
     }
 }
 
+// The resource reads open the libraries again after they were all closed, and after a read that
+// found no definitions, once the definitions are read.
+TEST_F(HudData, ResourceReadsFollowTheLibrariesBeingClosedAndReopened) {
+    size_t size = 0;
+    ASSERT_NE(resource_file_read("zqicons1.tga", &size), nullptr);
+    MFScloseall();
+    EXPECT_NE(resource_file_read("zqicons1.tga", &size), nullptr) << "stale handles after closing";
+    MFScloseall();
+    EXPECT_FALSE(MFSinit("nosuchsetup.ini"));
+    EXPECT_EQ(resource_file_read("zqicons1.tga", &size), nullptr) << "no definitions, no library";
+    ASSERT_TRUE(MFSinit("kvlsetup.ini"));
+    EXPECT_NE(resource_file_read("zqicons1.tga", &size), nullptr) << "the failed opens were kept";
+    EXPECT_GT(size, 0u);
+}
+
 TEST_F(HudData, IconSheetsAreCachedBitmapsWithTheCockpitCells) {
     for (const char* name : {"zqicons1.tga", "zqicons2.tga", "zqicons3.tga", "zqicons4.tga", "zqicons5.tga"}) {
         Bitmap* b = texture_load(name, kImageTga, kFormat8888);

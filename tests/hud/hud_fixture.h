@@ -46,7 +46,13 @@ protected:
         g2d_clip_full();
         dev().clear_record();
     }
-    void SetUp() override { Start(); }
+    // Each test starts from fresh fleet craft records: the flight screens read the player's craft
+    // and the fleet, which earlier tests of the same program may have changed.
+    void SetUp() override {
+        for (int s = 0; s < kFleetCraftCount; ++s) fleet_craft(s) = FleetCraftRecord{};
+        fleet_craft_records_init();
+        Start();
+    }
     void TearDown() override {
         g2d_shutdown();
         texture_cache_free();

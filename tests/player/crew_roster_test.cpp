@@ -419,6 +419,38 @@ TEST_F(Roster, CraftCrewInIndexOrderWithHostilesInTheCabin) {
     EXPECT_EQ(rec().FindAtvCrew(6, 2), in_cab);
 }
 
+// The member riding a craft is the first of its crew whose task (compartment) is the craft's own.
+TEST_F(Roster, TheRiderOfACraftIsTheFirstCrewMemberInItsCompartment) {
+    rec().GetCrewMember(40)->AssignDuty(DUTY_SHUTTLE + 2);
+    rec().GetCrewMember(80)->AssignDuty(DUTY_SHUTTLE + 2);
+    EXPECT_EQ(crew_riding_craft(19), -1) << "assigned but still aboard the command craft";
+    rec().PlaceCrewIn(80, kCompartmentShuttle1 + 2);
+    EXPECT_EQ(crew_riding_craft(19), 80) << "the first assigned member is not in the cabin";
+    rec().PlaceCrewIn(40, kCompartmentShuttle1 + 2);
+    EXPECT_EQ(crew_riding_craft(19), 40);
+
+    rec().GetCrewMember(100)->AssignDuty(DUTY_ATV + 6);
+    rec().PlaceCrewIn(100, kCompartmentAtv1 + 6);
+    EXPECT_EQ(crew_riding_craft(39), 100);
+    // Fighters, the command craft, other shuttles and slots outside 17..48 have no rider.
+    for (int slot : {0, 1, 16, 18, 40, 49, -1}) EXPECT_EQ(crew_riding_craft(slot), -1) << slot;
+    gamer = nullptr;
+    EXPECT_EQ(crew_riding_craft(19), -1);
+}
+
+// Ship-system conditions are the records' own, by system index; outside 0..736 or without a
+// record they read 0.
+TEST_F(Roster, FleetSystemConditionReadsTheSystemRecord) {
+    rec().GetSystemRecord(13).SetCondition(40);
+    rec().GetSystemRecord(736).SetCondition(75);
+    EXPECT_EQ(fleet_system_condition(13), 40);
+    EXPECT_EQ(fleet_system_condition(736), 75);
+    EXPECT_EQ(fleet_system_condition(737), 0);
+    EXPECT_EQ(fleet_system_condition(-1), 0);
+    gamer = nullptr;
+    EXPECT_EQ(fleet_system_condition(13), 0);
+}
+
 TEST_F(Roster, SeatSearchesTakeTheFirstReadyCraftWithRoom) {
     Complement c;
     c.fighters = 3;

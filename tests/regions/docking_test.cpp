@@ -362,7 +362,8 @@ TEST_F(Docking, AStolenCraftDockingElsewhereIsLost) {
     EXPECT_EQ(f.in_service, 0);
     EXPECT_FALSE(listed(&f));
     EXPECT_EQ(f.race, 2);
-    EXPECT_TRUE(log.has("flight craft 4 destroyed")) << "the player record loses it";
+    EXPECT_TRUE(log.has("flight craft 4 destroyed"));
+    EXPECT_EQ(player.FlightCraft[3].Status, CRAFT_DESTROYED) << "the player record loses it";
 }
 
 TEST_F(Docking, ThePersonOnFootBoardsOnlyAFighterWithoutPilot) {

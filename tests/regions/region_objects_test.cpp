@@ -13,6 +13,9 @@
 #include "core/game_log.h"
 #include "support/gamefix.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "player/player.h"
+#include "core/flight_state.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 #include "world/objrefs.h"
@@ -88,8 +91,49 @@ protected:
         return out;
     }
 
+    // The player flies the command craft.
+    static FleetCraftRecord& fleet_record_of_player() {
+        PlayerCraft = &fleet_craft(kSlotCommandCraft);
+        return fleet_craft(kSlotCommandCraft);
+    }
+
     ModelGroup groups_[2];
 };
+
+// The player's race and caste reach the fleet records, the player craft's probes and drones and
+// the crewed objects of the live regions; other objects keep theirs.
+TEST_F(RegionLists, FleetRaceAndCasteReachTheFleetAndTheCrew) {
+    PlayerRecord player;
+    player.Race = 7;
+    player.Caste = 3;
+    fleet_craft_records_init();
+    DynamicObject* crewed = make(beta());
+    crewed->crew_index = 12;
+    DynamicObject* stranger = make(alpha());
+    DynamicObject* probe = make(alpha());
+    DynamicObject* drone = make(alpha());
+    probe->crew_index = drone->crew_index = -1;
+    stranger->race = stranger->caste = 1;
+    fleet_record_of_player().probe_slots[4].probe = probe;
+    fleet_record_of_player().drones[2] = drone;
+    fleet_race_caste_apply();  // no player record: nothing
+    EXPECT_EQ(crewed->race, 0);
+    gamer = &player;
+    fleet_race_caste_apply();
+    for (RegionObject* o : {static_cast<RegionObject*>(crewed), static_cast<RegionObject*>(probe),
+                            static_cast<RegionObject*>(drone), static_cast<RegionObject*>(&fleet_craft(0)),
+                            static_cast<RegionObject*>(&fleet_craft(66))}) {
+        EXPECT_EQ(o->race, 7);
+        EXPECT_EQ(o->caste, 3);
+    }
+    EXPECT_EQ(stranger->race, 1);
+    EXPECT_EQ(stranger->caste, 1);
+    fleet_record_of_player().probe_slots[4].probe = nullptr;
+    fleet_record_of_player().drones[2] = nullptr;
+    gamer = nullptr;
+    PlayerCraft = nullptr;
+    fleet_craft_records_init();
+}
 
 TEST_F(RegionLists, InsertAppendsOrFollowsAnObjectOfTheList) {
     target_list_count() = 5;

@@ -323,6 +323,7 @@ TEST_F(Creation, ThePlayersGunReleaseFiresEveryMount) {
         ~GamerScope() { gamer = keep; }
     } scope;
     gamer = &player;
+    for (int i = 0; i <= 736; ++i) player.GetSystemRecord(i).SetCondition(100);  // every system in order
     crew_facts_reset();
     fleet_craft_records_init();
     FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
