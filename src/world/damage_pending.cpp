@@ -110,8 +110,11 @@ int player_probe_state(int slot) {
     return g_probe_health[static_cast<size_t>(slot)] == 0 ? 3 : 2;
 }
 
+// The slot is refilled from the ship's stock by the player record; its health entry starts over.
 void player_probe_reload(int slot) {
-    if (slot >= 0 && slot < kProbeSlots) g_probe_health[static_cast<size_t>(slot)] = 255;
+    if (slot < 0 || slot >= kProbeSlots) return;
+    g_probe_health[static_cast<size_t>(slot)] = 255;
+    if (gamer) gamer->ReloadProbeSlot(slot);
     game_log_printf("probe slot %d reload\n", slot);
 }
 

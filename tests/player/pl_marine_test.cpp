@@ -371,7 +371,8 @@ TEST_F(Hijack, AnIntruderInACockpitStealsThatFighter) {
     EXPECT_EQ(rec_.HijackCheck(), 1 + 6);
     EXPECT_EQ(rec_.FlightCraft[1].Status, CRAFT_STOLEN);
     EXPECT_EQ(rec_.FlightCraft[0].Status, CRAFT_READY);
-    EXPECT_EQ(reports(), (std::vector<Report>{{5, 307, 0}}));
+    // The tactical officer reports the full crew leaving, the combat officer the theft.
+    EXPECT_EQ(reports(), (std::vector<Report>{{8, 201, 0}, {5, 307, 0}}));
 
     // Without the combat officer at his station the theft goes unreported.
     rec_.Commands->Clear();
@@ -379,7 +380,7 @@ TEST_F(Hijack, AnIntruderInACockpitStealsThatFighter) {
     rec_.VacateCrewSlot(197);
     intruder_in(59);
     EXPECT_EQ(rec_.HijackCheck(), 0 + 6);
-    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(reports(), (std::vector<Report>{{8, 201, 0}}));
 }
 
 TEST_F(Hijack, OnlyTheFirstPersonAtLargeInCrewOrderTakesACraft) {
@@ -420,14 +421,10 @@ TEST_F(Hijack, AShuttleLeavesWithWhatTheStockOffersAndFits) {
     EXPECT_GT(loaded, 0);
     EXPECT_LE(loaded * 300, space);
     EXPECT_GE(rec_.GetShuttleLoadSpace(1), 0);
-    // The launch's own checks decide whether it gets away.
-    if (result != 0) {
-        EXPECT_EQ(result, 1 + 1);
-        EXPECT_EQ(rec_.Shuttles[1].Status, CRAFT_STOLEN);
-        EXPECT_EQ(reports(), (std::vector<Report>{{5, 307, 0}}));
-    } else {
-        EXPECT_NE(rec_.Shuttles[1].Status, CRAFT_STOLEN);
-    }
+    // The shuttle's launch lets it get away.
+    EXPECT_EQ(result, 1 + 1);
+    EXPECT_EQ(rec_.Shuttles[1].Status, CRAFT_STOLEN);
+    EXPECT_EQ(reports(), (std::vector<Report>{{8, 211, 0}, {5, 307, 0}}));
 }
 
 TEST_F(Hijack, ElsewhereAPersonAtLargeSometimesHeadsForACraft) {

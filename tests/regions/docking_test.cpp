@@ -14,6 +14,7 @@
 #include "core/flight_state.h"
 #include "core/game_log.h"
 #include "support/gamefix.h"
+#include "player/assetmgr.h"
 #include "player/crew_member.h"
 #include "player/player.h"
 #include "regions/base_table.h"
@@ -24,6 +25,20 @@
 #include "world/person_pending.h"
 
 namespace {
+
+// A carrier with four fighter bays and its launch control listed, for the landings of fighters.
+constexpr const char* kFighterCarrier = R"(
+CLASS
+{
+    ASSET     { CARRIER, dock carrier, DOCKCARRIER, dockcarrier.3d, 1 }
+    POWER     { launch control, 5, 0 }
+    CRAFTS    { fighter, interceptor, dockfighter.3d, 0, 4 }
+}
+CLASS
+{
+    ASSET     { fighter, interceptor, DOCKFIGHTER, dockfighter.3d, 0 }
+}
+)";
 
 // The game log into a temporary file at a level (0: the log counts as closed but still records).
 using Log = testsupport::CapturedLog;
@@ -72,6 +87,18 @@ protected:
         ActiveScreen = ReturnScreen = 0;
     }
     static FleetCraftRecord& command() { return fleet_craft(0); }
+    // The player's ship carries fighters: four empty, sound bays and a powered launch control.
+    void carry_fighters() {
+        asset_manager().ParseClasses(kFighterCarrier);
+        ASSERT_TRUE(asset_manager().Problems().empty()) << asset_manager().Problems().front();
+        player.AssetModel = "dockcarrier.3d";
+        player.AssetClassCache = nullptr;
+        ASSERT_NE(player.GetAssetClass(), nullptr);
+        player.FighterBay.fill(255);
+        for (int s : {32, 33, 34, 35, 36, 37}) player.GetSystemRecord(s).SetCondition(100);
+        launch_power(5);
+    }
+    void launch_power(int level) { player.PowerLevel[static_cast<size_t>(player.PowerPosition(14))] = static_cast<int16_t>(level); }
     // A fleet craft out in space, in the region's list.
     FleetCraftRecord& out(int slot, Vector3d at = {0, 0, 200}) {
         FleetCraftRecord& c = fleet_craft(slot);
@@ -261,6 +288,7 @@ TEST_F(Docking, AContactThatLeftTheWorldIsForgottenSoALateAnswerDoesNothing) {
 }
 
 TEST_F(Docking, ClearanceIsImmediateOrAHoldOfTheRightLength) {
+    ASSERT_NO_FATAL_FAILURE(carry_fighters());
     struct Case {
         int bay, system55, power;
         int32_t hold;
@@ -277,7 +305,7 @@ TEST_F(Docking, ClearanceIsImmediateOrAHoldOfTheRightLength) {
         player.FlightCraft[0].Status = 10;
         player.GetSystemRecord(33 + 1).SetCondition(c.bay);
         player.GetSystemRecord(55).SetCondition(c.system55);
-        player.PowerLevel[19] = static_cast<int16_t>(c.power);
+        launch_power(c.power);
         PlayerCraft = &f;
         f.selected_target = &command();
         asset_dock();
@@ -286,7 +314,7 @@ TEST_F(Docking, ClearanceIsImmediateOrAHoldOfTheRightLength) {
         EXPECT_EQ(f.in_service, c.hold ? 1 : 0) << "landed only with clearance";
         if (!c.hold) {
             EXPECT_EQ(PlayerCraft, &command()) << "the player is back aboard the command craft";
-            EXPECT_EQ(player.FlightCraft[0].Status, 6);
+            EXPECT_TRUE(player.FlightCraft[0].IsAboard()) << "taken back aboard";
         }
         region_object_remove(space, &f, false);
         f = FleetCraftRecord{};
@@ -298,6 +326,7 @@ TEST_F(Docking, ClearanceIsImmediateOrAHoldOfTheRightLength) {
 }
 
 TEST_F(Docking, TheHoldAsksAgainForThePlayerAndWaitsAtOneForOthers) {
+    ASSERT_NO_FATAL_FAILURE(carry_fighters());
     Log log(2);
     FleetCraftRecord& mine = out(1), &other = out(2);
     player.FlightCraft[0].Status = player.FlightCraft[1].Status = 10;
@@ -321,6 +350,7 @@ TEST_F(Docking, TheHoldAsksAgainForThePlayerAndWaitsAtOneForOthers) {
 }
 
 TEST_F(Docking, RecoveryTakesTheCraftOutOfTheRegionDropsItsTowAndFiresTheDockedTrigger) {
+    ASSERT_NO_FATAL_FAILURE(carry_fighters());
     Log log(2);
     script_states_clear();
     FleetCraftRecord& f = out(3);
@@ -336,7 +366,7 @@ TEST_F(Docking, RecoveryTakesTheCraftOutOfTheRegionDropsItsTowAndFiresTheDockedT
     EXPECT_EQ(wreck.towed_by, nullptr);
     EXPECT_TRUE(script_state_word(2051) & kScriptDocked);
     EXPECT_EQ(player.FlightCraft[2].ReactorCharge, 42);
-    EXPECT_EQ(player.FlightCraft[2].Status, 6);
+    EXPECT_TRUE(player.FlightCraft[2].IsAboard()) << "taken back aboard";
     EXPECT_EQ(craft_recover(&f, &command()), 0) << "a craft aboard is not recovered twice";
 }
 

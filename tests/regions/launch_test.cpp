@@ -72,6 +72,11 @@ protected:
         space.loaded = 1;  // its models are in
         fleet_craft_records_init();
         gamer = &player;
+        // The record's launch rules pass: bays, chargers and the flight deck sound, the launch
+        // control powered (without an asset class consumer 14 reads entry 19).
+        for (int system : {32, 33, 55}) player.ShipSystems[static_cast<size_t>(system)].SetCondition(100);
+        for (int bay = 0; bay < 16; ++bay) player.ShipSystems[static_cast<size_t>(34 + bay)].SetCondition(100);
+        player.PowerLevel[19] = 5;
         log_file = std::tmpfile();
         game_log_set(log_file, 2);
         // The command craft out in space, turned a quarter turn about the up axis.
@@ -110,6 +115,9 @@ protected:
         f.kind = kFighter;
         player.FlightCraft[static_cast<size_t>(s - 1)].Status = 6;
         player.FlightCraft[static_cast<size_t>(s - 1)].Systems[0].SetCondition(100);
+        player.FlightCraft[static_cast<size_t>(s - 1)].ReactorCharge = 100;
+        // A pilot in the cockpit unless the case seated one.
+        if (player.FindFcPilot(s - 1) == 255) crew(kCrewPilots + (s - 1) % 8, DUTY_FC_PILOT + s - 1, 50, 100);
         return f;
     }
     std::string log() const {
@@ -128,6 +136,8 @@ protected:
         m->Duty = static_cast<int16_t>(duty);
         m->Skill = static_cast<uint8_t>(skill);
         m->Condition = static_cast<int8_t>(condition);
+        // A fighter's pilot or copilot sits in its cockpit.
+        if (duty >= DUTY_FC_PILOT && duty < DUTY_FC_PILOT + 32) m->CompartmentId = static_cast<int16_t>(59 + (duty - DUTY_FC_PILOT) % 16);
         player.Crew[static_cast<size_t>(crew_index)] = std::move(m);
     }
 

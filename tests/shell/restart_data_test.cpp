@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/options.h"
+#include "player/assetmgr.h"
+#include "player/crew_member.h"
 #include "player/launch_bases.h"
 #include "player/player.h"
 #include "regions/events.h"
@@ -115,6 +118,29 @@ TEST_F(RestartData, TheQuickStartsFighterIsLaunchedFromItsBay) {
     const Compartment* bay = gamer->Compartments->Nth(33);
     ASSERT_NE(bay, nullptr);
     for (auto* n = bay->Neighbours.Head(); n; n = n->next) EXPECT_NE(n->entry->GetId(), 59);
+}
+
+// The sample careers that fly a fighter or a shuttle of their own start with it out: each of those
+// classes powers its launch control, which a launch needs.
+TEST_F(RestartData, TheSampleFighterAndShuttleCareersLaunchTheirOwnCraft) {
+    for (const char* model : {"wasp.3d", "hornet.3d", "mule.3d"}) {
+        GameExit fatal;
+        ASSERT_TRUE(player_record_create(player_library(), &fatal)) << fatal.message;
+        gamer->AssetModel = model;
+        gamer->AssetClass = "NONE";
+        gamer->SetupNewPlayer(33);
+        ASSERT_NE(gamer->GetAssetClass(), nullptr) << model;
+        if (std::string(model) == "mule.3d") {
+            gamer->PlaceCrewIn(0, 75);
+            gamer->SetCrewDuty(0, DUTY_SHUTTLE);
+            const char* refused = gamer->LaunchShuttle(0);
+            EXPECT_EQ(refused, nullptr) << model << ": " << refused;
+            EXPECT_EQ(gamer->Shuttles[0].Status, CRAFT_DEPLOYED) << model;
+        } else {
+            gamer->FlyFighterOne(1);
+            EXPECT_EQ(gamer->FlightCraft[0].Status, CRAFT_DEPLOYED) << model;
+        }
+    }
 }
 
 TEST_F(RestartData, AStartRegionNothingFitsEndsTheGameNamingIt) {
