@@ -206,6 +206,11 @@ const char* system_row_name(int row) { return row >= 0 && row < kSystemRows ? kS
 
 DataTables& data_tables() { return g_tables; }
 
+int item_displacement(int item) {
+    const auto& items = g_tables.items;
+    return item >= 0 && item < static_cast<int>(items.size()) ? items[static_cast<size_t>(item)].Displacement() : 0;
+}
+
 bool systems_ini_parse(std::string_view text, std::vector<SystemIndexRow>& out, std::string* error) {
     auto lines = text_lines(text);
     std::vector<SystemIndexRow> rows(kSystemRows);

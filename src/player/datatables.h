@@ -187,6 +187,8 @@ struct DataTables {
 };
 // The tables of the run.
 DataTables& data_tables();
+// Bay units one unit of an item takes (its displacement); 0 for an item the table does not hold.
+int item_displacement(int item);
 
 // Parsers of the text after the digest line; false with the reason in error (the tables they
 // fill are then left as they were).

@@ -36,12 +36,6 @@ bool gone(const CrewMember& m) {
     return (flags & CREW_VACANT) || ((flags & CREW_DEAD) && !(flags & CREW_CLONING));
 }
 
-// Bay units one unit of an item takes in a shuttle's load (0 for an item the table lacks).
-int load_units(int item) {
-    const auto& items = data_tables().items;
-    return item >= 0 && item < static_cast<int>(items.size()) ? items[static_cast<size_t>(item)].Displacement() : 0;
-}
-
 }  // namespace
 
 // ---- marines ----
@@ -140,7 +134,7 @@ int PlayerRecord::HijackCheck() {
                     int e;
                     do e = kvl::rand_below(kItemCount);
                     while (e > kLastCargoItem);
-                    const int units = load_units(e);
+                    const int units = item_displacement(e);
                     if (GetItemStock(e) == 0 || units > space) continue;
                     ++shuttle.Cargo[static_cast<size_t>(e)];
                     AdjustItemStock(e, -1);

@@ -29,11 +29,6 @@ constexpr int kCraftRecords = 16, kDroneRecords = 4;
 // Items a drone finds where it works: 42 + a draw of 52.
 constexpr int kFirstLootItem = 42, kLootItems = 52;
 
-int displacement(int item) {
-    const auto& items = data_tables().items;
-    return item >= 0 && item < static_cast<int>(items.size()) ? items[static_cast<size_t>(item)].Displacement() : 0;
-}
-
 // Free space held to the signed 16-bit range the records and screens use: a load beyond the
 // craft's room reads as negative space, never as a wrapped-round large one.
 int hold16(int64_t space) { return static_cast<int>(std::clamp<int64_t>(space, INT16_MIN, INT16_MAX)); }
@@ -41,7 +36,7 @@ int hold16(int64_t space) { return static_cast<int>(std::clamp<int64_t>(space, I
 template <size_t N>
 int64_t load_units(const std::array<int16_t, N>& counts) {
     int64_t used = 0;
-    for (size_t i = 0; i < N; ++i) used += int64_t{counts[i]} * displacement(static_cast<int>(i));
+    for (size_t i = 0; i < N; ++i) used += int64_t{counts[i]} * item_displacement(static_cast<int>(i));
     return used;
 }
 
@@ -113,8 +108,8 @@ int PlayerRecord::GetShuttleLoadSpace(int s) const {
     if (!craft_ok(s)) return 0;
     const ShuttleRecord& r = Shuttles[static_cast<size_t>(s)];
     int64_t used = load_units(r.Cargo);
-    if (r.LoadedVehicle != kNoCraftLoaded) used += displacement(kVehicleItem);
-    if (r.LoadedDrone != kNoCraftLoaded) used += displacement(kDroneItem);
+    if (r.LoadedVehicle != kNoCraftLoaded) used += item_displacement(kVehicleItem);
+    if (r.LoadedDrone != kNoCraftLoaded) used += item_displacement(kDroneItem);
     return hold16(kShuttleSpace - used);
 }
 
@@ -308,7 +303,7 @@ int PlayerRecord::LoadAtvIntoShuttle(int v, int s) {
     AtvRecord& vehicle = GroundVehicles[static_cast<size_t>(v)];
     ShuttleRecord& shuttle = Shuttles[static_cast<size_t>(s)];
     if (vehicle.Status != CRAFT_DEPLOYED || shuttle.LoadedVehicle != kNoCraftLoaded ||
-        GetShuttleLoadSpace(s) < displacement(kVehicleItem))
+        GetShuttleLoadSpace(s) < item_displacement(kVehicleItem))
         return 1;
     shuttle.LoadedVehicle = static_cast<uint8_t>(v);
     vehicle.Status = CRAFT_READY;
@@ -320,7 +315,7 @@ int PlayerRecord::LoadDroneIntoShuttle(int d, int s) {
     DroneRecord& drone = Drones[static_cast<size_t>(d)];
     ShuttleRecord& shuttle = Shuttles[static_cast<size_t>(s)];
     if (drone.Status != CRAFT_DEPLOYED || shuttle.LoadedDrone != kNoCraftLoaded ||
-        GetShuttleLoadSpace(s) < displacement(kDroneItem))
+        GetShuttleLoadSpace(s) < item_displacement(kDroneItem))
         return 1;
     drone.Location = 0;
     shuttle.LoadedDrone = static_cast<uint8_t>(d);

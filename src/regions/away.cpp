@@ -75,11 +75,6 @@ FleetCraftRecord& vehicle_craft(int v) { return fleet_craft(kSlotFirstVehicle + 
 std::array<RegionObject*, 4>& deployed_drones() { return fleet_craft(kSlotCommandCraft).drones; }
 bool surface(const DynamicObject* o) { return o && object_on_surface(*o); }
 
-int item_unit_size(int item) {
-    const auto& items = data_tables().items;
-    return item >= 0 && item < static_cast<int>(items.size()) ? items[static_cast<size_t>(item)].Displacement() : 0;
-}
-
 // Places obj on the ground below (x, y), facing along the first world axis.
 void stand_at(DynamicObject& obj, double x, double y, double above_ground) {
     const Vector3d at{x, y, ground_height_below(obj.region, Vector3d{x, y, obj.position.z}, kDown, nullptr) + above_ground};
@@ -260,7 +255,7 @@ void drone_cargo_unload(DynamicObject* shuttle) {
         const int item = drone.CargoItem[static_cast<size_t>(slot)];
         int16_t& count = drone.CargoAmount[static_cast<size_t>(slot)];
         if (item < 0 || item >= kCraftItemSlots) continue;  // an empty slot
-        const int unit = item_unit_size(item);
+        const int unit = item_displacement(item);
         while (count > 0) {
             if (free_space - unit < 0) {
                 say(0, format("SC-%d: %s", k + 1, text_lookup("DYN_AI_FULL")));
