@@ -34,6 +34,7 @@ enum CrewDuty : int16_t {
     DUTY_ON_STATION = 744,
     DUTY_FC_PILOT = 745,         // ..760: pilot of fighter 1..16
     DUTY_FC_COPILOT = 761,       // ..776
+    DUTY_ESCAPE_POD = 777,       // ..792: in fighter 1..16's escape pods
     DUTY_FC_READYING = 793,      // ..808
     DUTY_SHUTTLE_BAY = 809,      // ..840
     DUTY_TRANSPORTER = 841,

@@ -11,11 +11,6 @@
 bool fighter_launch_allowed(int fighter);  // 0..15
 bool shuttle_launch_allowed(int shuttle);  // 0..15
 
-// ---- Loss and write-off (replaced by the flight craft and shuttle records' own operations) ----
-// The abandoned fighter comes back as a wreck: status 3 (destroyed). (The loss of a craft is
-// world/damage_pending.h's player_destroy_flight_craft; a shuttle's is PlayerRecord::DestroyShuttle.)
-void player_write_off_flight_craft(int fighter);
-
 // ---- Crew tasks (replaced by the crew roster's task moves): a member's task is the compartment
 // it stands in (3 the bridge, 59..106 craft seats, 107 on a planet, 108 in space) ----
 // The member's task, -1 for nobody.

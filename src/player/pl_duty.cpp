@@ -262,7 +262,7 @@ const char* PlayerRecord::CrewDutyText(int index) const {
     if (d == DUTY_ON_STATION) return "ON-STATION";
     if (d >= 745 && d <= 760) return numbered("FC%d PILOT", d - 744);
     if (d >= 761 && d <= 776) return numbered("FC%d COPILOT", d - 760);
-    if (d >= 777 && d <= 792) return numbered("FC%d EVAC POD", d - 776);
+    if (d >= DUTY_ESCAPE_POD && d <= DUTY_ESCAPE_POD + 15) return numbered("FC%d EVAC POD", d - DUTY_ESCAPE_POD + 1);
     if (d >= 793 && d <= 808) return numbered("READYING FC%d", d - 792);
     if (d == DUTY_TRANSPORTER) return "TRANSPORTER";
     if (d >= 842 && d <= 857) return numbered("SHUTTLE %d", d - 841);

@@ -19,7 +19,6 @@ constexpr int kFirstBayRoom = 33;
 constexpr int kFirstBaySystem = 34;
 constexpr int kSystemFlightDeck = 55;
 constexpr int kConsumerLaunchControl = 14;
-constexpr int kDutyEscapePod = 777;
 constexpr int kFighterHull = 15;
 constexpr int kSystemFcCharger1 = 32, kSystemFcCharger2 = 33;
 constexpr uint8_t kEmptyBay = 255;
@@ -220,7 +219,7 @@ void PlayerRecord::EjectFlightCraft(int f) {
     FlightCraft[static_cast<size_t>(f)].Status = CRAFT_EJECTED;
     const int pilot = GetFcPilotAboard(f), copilot = GetFcCopilotAboard(f);
     for (int seat : {pilot, copilot})
-        if (CrewMember* m = GetCrewSlot(seat)) m->AssignDuty(kDutyEscapePod + f);
+        if (CrewMember* m = GetCrewSlot(seat)) m->AssignDuty(DUTY_ESCAPE_POD + f);
     if (OfficerOnStation(kTacticalOfficer)) PostCommand(kTacticalOfficer, kMsgEjected);
 }
 
@@ -228,7 +227,7 @@ void PlayerRecord::RescueFcCrew(int f) {
     if (f < 0 || f >= 16) return;
     for (int index : {0, 9, 10, 11, 12, 13, 14, 15, 16}) {
         CrewMember* m = GetCrewMember(index);
-        if (!m || !m->IsPresent() || m->GetDuty() != kDutyEscapePod + f) continue;
+        if (!m || !m->IsPresent() || m->GetDuty() != DUTY_ESCAPE_POD + f) continue;
         if (Compartment* c = m->GetCompartment()) c->RemoveCrew(m);
         if (Compartment* deck = Compartments ? Compartments->Nth(kFlightDeck) : nullptr) deck->AddCrew(m);
         m->AssignDuty(index == kCommander ? DUTY_ON_STATION : DUTY_NONE);
@@ -240,7 +239,7 @@ void PlayerRecord::RescueFcCrew(int f) {
 void PlayerRecord::LoseFcCrew(int f) {
     if (f < 0 || f >= 16) return;
     for (int index : {0, 9, 10, 11, 12, 13, 14, 15, 16})
-        if (CrewMember* m = GetCrewMember(index); m && m->GetDuty() == kDutyEscapePod + f) m->Die();
+        if (CrewMember* m = GetCrewMember(index); m && m->GetDuty() == DUTY_ESCAPE_POD + f) m->Die();
     FlightCraft[static_cast<size_t>(f)].Status = CRAFT_DESTROYED;
 }
 

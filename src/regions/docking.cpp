@@ -1,5 +1,6 @@
 // The dock command, landing clearance and holding patterns, recovery of fleet craft, and the
 // arrival at bases and the headquarters.
+#include "player/fleet_crew.h"
 #include "regions/docking.h"
 
 #include <cmath>
@@ -391,7 +392,7 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
         const char* error = nullptr;
         if (c->in_service == 2) {
             crew_message_post(6, text_lookup("ZQV92AMO"), "ZQV92AMO.WAV", nullptr, 500, kColour, 0);
-            player_write_off_flight_craft(f);
+            player_fc_pods_recovered(c->craft_slot);
         } else if (gamer) {
             error = gamer->RecoverFlightCraft(static_cast<int16_t>(f));
         }

@@ -1,4 +1,5 @@
 // Hyperspace jumps, the proximity watch of the player's craft, the hyperspace drive and orbits.
+#include "player/fleet_crew.h"
 #include "regions/jump.h"
 
 #include <cmath>

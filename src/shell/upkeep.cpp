@@ -1,4 +1,5 @@
 // Ship-board upkeep, the world step and the player's weapon release.
+#include "player/fleet_crew.h"
 #include "shell/upkeep.h"
 
 #include <algorithm>

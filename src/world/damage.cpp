@@ -1,3 +1,4 @@
+#include "player/fleet_crew.h"
 #include "world/damage.h"
 
 #include <algorithm>

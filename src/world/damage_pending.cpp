@@ -37,29 +37,8 @@ bool valid_slot(int slot) { return slot >= 0 && slot < kFleetCraftCount; }
 
 }  // namespace
 
-// ---- stand-in until the player record's crew, craft and system operations land: each logs
-// its call; the systems of the fleet craft and the probe entries are kept here ----
-
-void player_crew_lost(int crew_index) { game_log_printf("crew %d lost\n", crew_index); }
-void player_crew_health_set(int crew_index, int health) {
-    game_log_above(1, "crew %d health %d\n", crew_index, health);
-}
-// Until the fighters' launch seats their crews (Flight craft records, bays, launch and recovery)
-// every fighter slot has a fit pilot aboard (the pilot group's slots in turn) and no copilot.
-int player_fc_pilot_aboard(int slot) {
-    return slot >= kSlotFirstFighter && slot <= kSlotLastFighter ? 9 + (slot - kSlotFirstFighter) % 8 : -1;
-}
-int player_fc_copilot_aboard(int) { return -1; }
-int player_crew_condition(int crew_index) { return crew_index >= 0 ? 100 : 0; }
-int player_crew_skill(int crew_index) { return crew_index >= 0 ? 50 : 0; }
-void player_crew_kill_add(int crew_index) { game_log_printf("crew %d kill\n", crew_index); }
-void player_destroy_flight_craft(int slot) {
-    game_log_printf("flight craft %d destroyed\n", slot);
-    if (gamer && slot >= kSlotFirstFighter && slot <= kSlotLastFighter) gamer->DestroyFlightCraft(slot - kSlotFirstFighter);
-}
-void player_fc_crew_lost(int slot) { game_log_printf("flight craft %d crew lost\n", slot); }
-void player_fc_bail_out(int slot) { game_log_printf("flight craft %d pilot bailed out\n", slot); }
-int player_flight_craft_status(int) { return 0; }
+// ---- stand-in until the fleet craft's system records land: the systems of the fleet craft and
+// the probe entries are kept here ----
 
 int fleet_system_level(int slot, int system) {
     if (!valid_slot(slot) || system < 0 || system >= kSystemsPerCraft) return 0;

@@ -11,22 +11,8 @@ struct RegionRecord;
 struct zqModel;
 struct FleetCraftRecord;
 
-// ---- Player record: crew, flight craft, shuttles, vehicles, ship systems and probes ----
-// (stand-ins until the player record's crew, systems and craft operations land; each logs its call)
-void player_crew_lost(int crew_index);
-void player_crew_health_set(int crew_index, int health);
-// The crew member flying fighter slot, or -1; and a crew member's condition (0 dead).
-int player_fc_pilot_aboard(int craft_slot);
-int player_fc_copilot_aboard(int craft_slot);
-int player_crew_condition(int crew_index);
-// A crew member's skill 0..100.
-int player_crew_skill(int crew_index);
-void player_crew_kill_add(int crew_index);
-void player_destroy_flight_craft(int craft_slot);
-void player_fc_crew_lost(int craft_slot);
-void player_fc_bail_out(int craft_slot);
-// The flight craft's status (3 destroyed).
-int player_flight_craft_status(int craft_slot);
+// ---- Player record: ship systems and probes (the crews of the fleet's craft and their losses
+// are player/fleet_crew.h's) ----
 // Level 0..100 of system i of a fleet craft (the hull system included), and the damage that
 // lowers it (held at 0). The craft's second critical system, and whether its asset class has
 // system i fitted.

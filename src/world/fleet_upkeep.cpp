@@ -1,4 +1,5 @@
 // Fleet craft systems upkeep and target identification.
+#include "player/fleet_crew.h"
 #include "world/fleet_upkeep.h"
 
 #include <algorithm>
