@@ -1,4 +1,4 @@
-// Stand-ins for the player record's craft and crew operations (see fleet_pending.h).
+// Stand-ins for the player record's craft operations (see fleet_pending.h).
 #include "player/fleet_pending.h"
 
 #include "core/game_log.h"
@@ -30,19 +30,3 @@ void player_write_off_flight_craft(int fighter) {
     game_log_printf("FC-%d written off (no escape-pod duties yet)\n", fighter + 1);
     gamer->FlightCraft[static_cast<size_t>(fighter)].Status = kStatusDestroyed;
 }
-
-int player_crew_task(int crew_index) {
-    const CrewMember* m = gamer ? gamer->GetCrewMember(crew_index) : nullptr;
-    return m ? m->GetCompartmentId() : -1;
-}
-
-void player_crew_task_move(int crew_index, int task, int duty) {
-    if (!gamer || !gamer->GetCrewMember(crew_index)) return;
-    game_log_printf("crew %d: task %d, duty %d\n", crew_index, task, duty);
-    gamer->PlaceCrewIn(crew_index, task);
-    gamer->SetCrewDuty(crew_index, duty < 0 ? DUTY_NONE : duty);
-}
-
-int32_t player_career_start() { return 0; }
-
-int32_t PrisonerDeliveryScore = 0;
