@@ -768,7 +768,8 @@ void person_keys() {
             case 70: person_item_select(c, -1); break;
             case 80: person_item_select(c, 9); break;
             case 81: person_item_select(c, 10); break;
-            case 91: service_not_built("backpack transfer"); break;
+            // Backpack transfer: the clips in the stores are loaded into the person's weapons.
+            case 91: if (c && c->item_manager) c->item_manager->LoadFromStores(); break;
             default: break;
         }
     }
