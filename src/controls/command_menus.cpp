@@ -6,7 +6,7 @@
 #include "controls/controls.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
-#include "controls/menus_pending.h"
+#include "controls/info.h"
 #include "controls/orders.h"
 #include "core/flight_state.h"
 #include "core/game_log.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/controls.h"
-#include "controls/menus_pending.h"
+#include "controls/crew_messages.h"
 #include "controls/ship_systems.h"
 #include "core/display.h"
 #include "core/flight_state.h"

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "controls/menus_pending.h"  // power_ensure
+#include "controls/crew_stations.h"
+#include "controls/info.h"
+#include "controls/object_lists.h"
 #include "core/display.h"
 #include "core/flight_state.h"
 #include "core/frame_clock.h"

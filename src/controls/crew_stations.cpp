@@ -92,7 +92,10 @@ bool power_ensure(const DynamicObject* craft, int consumer, int level) {
         return true;
     }
     if (r->unlimited_power) return true;
-    return static_cast<int64_t>(consumer) * level < r->energy_pool / 5000;
+    // A small craft's power comes from its reactor fuel (millionths of a fuel unit): each unit
+    // left carries 200 of consumer x level. (The energy pool, at most 32767, is what the upkeep
+    // shares out each frame, not the store.)
+    return static_cast<int64_t>(consumer) * level < r->fuel / 5000;
 }
 
 bool power_ensure(int consumer, int level) { return power_ensure(PlayerCraft, consumer, level); }

@@ -6,8 +6,10 @@
 
 #include "controls/crew_messages.h"
 #include "controls/flight_keys.h"
-#include "controls/keys_pending.h"
-#include "controls/menus_pending.h"
+#include "regions/docking.h"
+#include "regions/rescue.h"
+#include "world/anomaly.h"
+#include "hud/target_select.h"
 #include "controls/orders.h"
 #include "controls/ship_systems.h"
 #include "core/display.h"

@@ -5,7 +5,7 @@
 
 #include "controls/controller.h"
 #include "controls/controls.h"
-#include "controls/menus_pending.h"
+#include "controls/object_lists.h"
 #include "controls/ship_systems.h"
 #include "core/flight_state.h"
 #include "core/game_log.h"

@@ -8,7 +8,14 @@
 #include "controls/crew_messages.h"
 #include "controls/flight_control.h"
 #include "controls/keys_pending.h"
-#include "controls/menus_pending.h"
+#include "controls/roster_window.h"
+#include "regions/docking.h"
+#include "regions/rescue.h"
+#include "controls/crew_stations.h"
+#include "controls/info.h"
+#include "controls/object_lists.h"
+#include "hud/tacops.h"
+#include "hud/target_select.h"
 #include "controls/orders.h"
 #include "controls/popup_menu.h"
 #include "controls/screen_shot.h"
@@ -768,7 +775,8 @@ void person_keys() {
             case 70: person_item_select(c, -1); break;
             case 80: person_item_select(c, 9); break;
             case 81: person_item_select(c, 10); break;
-            case 91: service_not_built("backpack transfer"); break;
+            // Backpack transfer: the clips in the stores are loaded into the person's weapons.
+            case 91: if (c && c->item_manager) c->item_manager->LoadFromStores(); break;
             default: break;
         }
     }

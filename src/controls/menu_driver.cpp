@@ -3,7 +3,6 @@
 #include <new>
 
 #include "controls/controls.h"
-#include "controls/menus_pending.h"
 #include "gfx/GfxD3D.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"

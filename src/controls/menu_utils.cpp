@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/menus_pending.h"
+#include "controls/craft_stores.h"
+#include "controls/object_lists.h"
 #include "player/datatables.h"
 #include "world/target_list.h"
 #include "world/dynamic.h"

@@ -7,7 +7,9 @@
 
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
-#include "controls/menus_pending.h"
+#include "controls/info.h"
+#include "controls/object_menus.h"
+#include "hud/tacops.h"
 #include "controls/orders.h"
 #include "controls/target_menus.h"
 #include "core/flight_state.h"

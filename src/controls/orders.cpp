@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/menus_pending.h"
+#include "controls/crew_stations.h"
+#include "controls/object_lists.h"
+#include "controls/object_menus.h"
+#include "controls/store_menus.h"
+#include "hud/tacops.h"
+#include "hud/target_select.h"
+#include "regions/jump.h"
+#include "world/navigation.h"
+#include "world/order_setters.h"
 #include "controls/popup_menu.h"
 #include "hud/hud.h"
 #include "hud/hud_world.h"

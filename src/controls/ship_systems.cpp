@@ -4,7 +4,9 @@
 
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
-#include "controls/menus_pending.h"
+#include "controls/crew_stations.h"
+#include "controls/info.h"
+#include "controls/object_lists.h"
 #include "controls/popup_menu.h"
 #include "core/flight_state.h"
 #include "core/game_log.h"

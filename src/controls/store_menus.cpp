@@ -8,7 +8,7 @@
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/menu_utils.h"
-#include "controls/menus_pending.h"
+#include "controls/info.h"
 #include "controls/object_lists.h"
 #include "controls/orders.h"
 #include "controls/ship_systems.h"

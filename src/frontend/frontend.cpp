@@ -36,7 +36,6 @@
 
 int32_t FrontEndDepth = 0;
 const PlanetRecord* CurrentPlanet = nullptr;
-const StarRecord* CurrentStarSystem = nullptr;
 std::string NavLocationText = "EARTH";
 std::string FrontEndRequest;
 std::string CommlinkRequest;
@@ -238,18 +237,20 @@ void location_resolve() {
             gamer->StartRegion = ActiveScreen == 4 ? CurrentPlanet->RegionName() : CurrentPlanet->RegionName() + "Z";
         }
     }
-    if (CurrentPlanet) {
-        CurrentStarSystem = nullptr;
-        for (const StarRecord& s : data_tables().stars)
-            if (s.Name() == CurrentPlanet->SystemName()) CurrentStarSystem = &s;
-        if (gamer && (ActiveScreen == 1 || ActiveScreen == 5)) {
-            gamer->DockLocation = CurrentPlanet->StationName();
-            gamer->SetCurrentLocation(CurrentPlanet->Name());
-        }
+    if (CurrentPlanet && gamer && (ActiveScreen == 1 || ActiveScreen == 5)) {
+        gamer->DockLocation = CurrentPlanet->StationName();
+        gamer->SetCurrentLocation(CurrentPlanet->Name());
     }
     NavLocationText = gamer ? gamer->Currentloc().substr(0, 10) : std::string();
     if (NavLocationText.empty()) NavLocationText = "EARTH";
     FrontEndRequest.clear();
+}
+
+const StarRecord* current_star_system() {
+    if (!CurrentPlanet) return nullptr;
+    for (const StarRecord& s : data_tables().stars)
+        if (s.Name() == CurrentPlanet->SystemName()) return &s;
+    return nullptr;
 }
 
 void frontend_enter(uint16_t screen) {

@@ -50,7 +50,9 @@ void message_show_centred(const std::string& text);
 extern int32_t FrontEndDepth;
 // Location state.
 extern const PlanetRecord* CurrentPlanet;
-extern const StarRecord* CurrentStarSystem;
+// The star system of CurrentPlanet, looked up in the star chart on each call so that it always
+// belongs to the planet shown; null without a planet or when the chart lacks its system.
+const StarRecord* current_star_system();
 extern std::string NavLocationText;
 extern std::string FrontEndRequest;   // filled by the game core before it enters
 extern std::string CommlinkRequest;

@@ -239,7 +239,7 @@ void info_page() {
     hotspots_clear(2, true);
     LoadScreenBackground("tra-info.bmp");
     SelectFont(&g_trade.title_font);
-    for (const TradeInfoLine& l : trade_info_lines(CurrentPlanet, CurrentStarSystem, gamer->BasePriceFactor)) {
+    for (const TradeInfoLine& l : trade_info_lines(CurrentPlanet, current_star_system(), gamer->BasePriceFactor)) {
         text_at(l.row, l.caption_column, kAlignLeft, kLxGrey, l.caption);
         text_at(l.row, l.value_column, kAlignRight, kLxGrey, l.value);
     }

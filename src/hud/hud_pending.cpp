@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "controls/menu_driver.h"
-#include "controls/menus_pending.h"
+#include "controls/command_menus.h"
+#include "controls/target_menus.h"
 #include "core/flight_state.h"
 #include "controls/popup_menu.h"
 #include "core/game_log.h"

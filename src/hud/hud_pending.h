@@ -68,7 +68,7 @@ bool key_text_entry_active();
 // regions/away.h's.
 #include "regions/away.h"
 // The commlink-hover flag the crew message drawing reads (the weapon the CVD follows is
-// hud_cvd.h's missile_camera; the probe slot the probe menu acts on is controls/menus_pending.h's
+// hud_cvd.h's missile_camera; the probe slot the probe menu acts on is controls/store_menus.h's
 // selected_probe_slot).
 extern int32_t CommlinkHover;
 // Hyperspace jumps: the command craft is in a hyperjump.

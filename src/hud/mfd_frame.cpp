@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "controls/menus_pending.h"
+#include "controls/craft_stores.h"
+#include "controls/object_lists.h"
 #include "core/palette.h"
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"

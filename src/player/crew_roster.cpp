@@ -303,6 +303,17 @@ void PlayerRecord::VacateGuest(int index) {
 
 void PlayerRecord::AssignCrewToTask(int index, int task) { PlaceCrewIn(index, task); }
 
+int PlayerRecord::CrewTask(int index) const {
+    const CrewMember* m = GetCrewMember(index);
+    return m ? m->GetCompartmentId() : -1;
+}
+
+void PlayerRecord::MoveCrewToTask(int index, int task, int duty) {
+    if (!GetCrewMember(index)) return;
+    PlaceCrewIn(index, task);
+    SetCrewDuty(index, duty < 0 ? DUTY_NONE : duty);
+}
+
 void PlayerRecord::PlaceCrewIn(int index, int compartment_id) {
     CrewMember* m = GetCrewMember(index);
     Compartment* c = m && Compartments ? Compartments->Nth(compartment_id) : nullptr;

@@ -401,6 +401,12 @@ public:
     // The medals awarded by scripts, by medal kind 0..7 (in memory only until the record's medal
     // fields land).
     std::array<uint16_t, 8> MedalCount{};
+    // ---- Career standing held in memory only (the player file has no place for them) ----
+    // The career's start, game minutes; 0 while none is set (the headquarters then writes no
+    // weekly letter).
+    int32_t CareerStart = 0;
+    // Two points for every prisoner handed over at a station or the headquarters.
+    int32_t PrisonerDeliveryScore = 0;
     // ---- Crew roster (crew_roster.cpp) ----
     // Crew holds CrewIndex 0..36 in slots 0..36, ten reserve system engineers in slots 37..46
     // (no CrewIndex) and CrewIndex 37..236 in slots 47..246. Per-index operations take 255 as
@@ -462,6 +468,11 @@ public:
     void PlaceCrewIn(int index, int compartment_id);
     // Puts the member on a task of the ship's task list: the task is the compartment it works in.
     void AssignCrewToTask(int index, int task);
+    // The member's task (the compartment it stands in: 3 the bridge, 59..106 craft seats, 107 on
+    // a planet, 108 in space); -1 for nobody.
+    int CrewTask(int index) const;
+    // The member leaves its task for task with duty (DUTY_NONE when negative).
+    void MoveCrewToTask(int index, int task, int duty);
     // A present guest of that name (compared without regard to case).
     bool GuestAboard(const char* name) const;
     // Seat duties: a ready shuttle with nobody aboard (else one with room), a ready ground vehicle

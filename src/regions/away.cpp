@@ -13,7 +13,6 @@
 #include "player/assetmgr.h"
 #include "player/crew_member.h"
 #include "player/datatables.h"
-#include "player/fleet_pending.h"
 #include "player/player.h"
 #include "regions/docking.h"
 #include "regions/launch.h"
@@ -309,7 +308,7 @@ void team_disembark(int team, FleetCraftRecord* craft) {
         else leader = p;
         code = kNoCrew;
         if (CrewMember* m = gamer ? gamer->GetCrewMember(c) : nullptr) m->SetStructure(craft->region->structure_base);
-        player_crew_task_move(c, kTaskOnSurface, DUTY_AT_BASE);
+        if (gamer) gamer->MoveCrewToTask(c, kTaskOnSurface, DUTY_AT_BASE);
         ++n;
     }
 }
@@ -323,7 +322,7 @@ DynamicObject* transporter_beam_down(RegionRecord* region, const Vector3d& site)
     std::array<int, kTransporterParty> party;
     party.fill(kNoCrew);
     for (int c = 0, n = 0; c <= 236 && n < kTransporterParty; ++c)
-        if (player_crew_task(c) == kTaskTransporterRoom && gamer->GetCrewDuty(c) == DUTY_TRANSPORTER) party[n++] = c;
+        if (gamer->CrewTask(c) == kTaskTransporterRoom && gamer->GetCrewDuty(c) == DUTY_TRANSPORTER) party[n++] = c;
     // 2.-3. The hold as it was, and the player record's beam-down.
     const auto hold_before = gamer->CargoHold;
     say(0, gamer->TransporterDeploy(region->structure_base));

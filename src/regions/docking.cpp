@@ -385,7 +385,7 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
             trigger_docked_fire(c, carrier_id);
             fuel_back(*c);
             docked = true;
-            if (player_crew_task(0) == v + 91) location_set(k->craft_slot);
+            if (gamer->CrewTask(0) == v + 91) location_set(k->craft_slot);
         }
     } else if (c->IsFighterSlot()) {
         const int f = c->craft_slot - kSlotFirstFighter;
@@ -402,7 +402,7 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
             trigger_docked_fire(c, carrier_id);
             fuel_back(*c);
             docked = true;
-            if (player_crew_task(0) == f + 59) location_clear();
+            if (gamer && gamer->CrewTask(0) == f + 59) location_clear();
         }
     } else if (c->IsShuttleSlot()) {
         const int s = c->craft_slot - kSlotFirstShuttle;
@@ -413,13 +413,13 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
             trigger_docked_fire(c, command_craft().script_id);
             fuel_back(*c);
             docked = true;
-            if (player_crew_task(0) == s + 75) location_clear();
+            if (gamer && gamer->CrewTask(0) == s + 75) location_clear();
         }
     } else if (c->IsAlterEgoSlot()) {
         int duty = -1, task = -1;
         const int slot = k ? k->craft_slot : -1;
         boarding_seat(slot, duty, task);
-        player_crew_task_move(c->crew_index, task, duty);
+        if (gamer) gamer->MoveCrewToTask(c->crew_index, task, duty);
         if (k) location_set(k->craft_slot);
         docked = true;
     }
@@ -459,7 +459,7 @@ void hq_arrival() {
     if (TacOpsRegion || ViewState == 32) world_tacops_close();
     prisoner_delivery();
     const FleetCraftRecord* p = player_rec();
-    const int32_t start = player_career_start();
+    const int32_t start = gamer ? gamer->CareerStart : 0;
     if (p && p->IsCommandCraft() && PlayerGameMode == 1 && start != 0 && gamer) {
         const int32_t weeks = (gamer->GameClock - start) / 10080;
         std::snprintf(CommlinkLetter, sizeof CommlinkLetter, "T");
@@ -475,12 +475,12 @@ void prisoner_delivery() {
     const FleetCraftRecord* p = player_rec();
     if (!p || !p->IsCommandCraft() || !gamer) return;
     for (int i = 157; i <= 196; ++i)
-        if (visitor_remove(1, -1, i)) PrisonerDeliveryScore += 2;
+        if (visitor_remove(1, -1, i)) gamer->PrisonerDeliveryScore += 2;
     for (int i = 157; i <= 196; ++i) {
         const CrewMember* m = gamer->GetCrewMember(i);
         if (m && m->IsPresent() && m->GetCompartmentId() == 19) {
             gamer->VacateCrewSlot(i);
-            PrisonerDeliveryScore += 2;
+            gamer->PrisonerDeliveryScore += 2;
         }
     }
 }

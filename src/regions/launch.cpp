@@ -112,7 +112,7 @@ void fighter_crew(FleetCraftRecord& c, int n) {
 bool player_aboard(const FleetCraftRecord& c) {
     if (c.IsAlterEgoSlot()) return true;
     if (!gamer) return false;
-    const int task = player_crew_task(0);
+    const int task = gamer->CrewTask(0);
     if (c.IsFighterSlot()) return gamer->FindFcPilot(c.craft_slot - 1) == kSeatPlayer;
     if (c.IsShuttleSlot()) {
         const int k = c.craft_slot - kSlotFirstShuttle;
@@ -246,7 +246,7 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
             game_log_printf("person launch: no person class\n");
             return 0;
         }
-        player_crew_task_move(0, surface ? kTaskOnPlanet : kTaskInSpace, kDutyAway);
+        if (gamer) gamer->MoveCrewToTask(0, surface ? kTaskOnPlanet : kTaskInSpace, kDutyAway);
         if (CrewMember* m = gamer ? gamer->GetCrewMember(0) : nullptr) m->SetStructure(surface ? to->structure_base : 0);
     } else {
         kind = kind_has_class(c.kind) ? c.kind : 0;

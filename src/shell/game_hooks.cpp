@@ -2,7 +2,8 @@
 
 #include "controls/craft_stores.h"
 #include "controls/crew_messages.h"
-#include "controls/menus_pending.h"
+#include "hud/tacops.h"
+#include "hud/target_select.h"
 #include "controls/orders.h"
 #include "controls/ship_systems.h"
 #include "core/flight_state.h"

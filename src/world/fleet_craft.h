@@ -101,7 +101,7 @@ struct FleetCraftRecord : DynamicObject {
     int16_t control_short = 0;
     int16_t field_level = 0;             // starts at the craft's maximum shield points
     int32_t speed_limit = 0;
-    int32_t fuel = 0;
+    int32_t fuel = 0;                    // reactor fuel, millionths of a fuel unit (the energy store)
     uint8_t docked = 0;                  // 0 free, 1 on the ground, 2 in space
     uint8_t launch_flags = 0;            // the two low bits: launched by the restart
     uint8_t reactor_running = 0;
@@ -219,8 +219,8 @@ struct FleetCraftRecord : DynamicObject {
     RegionObject* waypoint_object = nullptr;
     int16_t waypoint_index = -1;         // -1 none
     // ---- Power and command (controls/crew_stations.h): the command craft's power flag (clear:
-    // no consumer gets more power), another craft's unlimited-power flag (its energy reserve is
-    // energy_pool), and the command craft's court-martial marker. ----
+    // no consumer gets more power), another craft's unlimited-power flag (without it the craft's
+    // reactor fuel decides), and the command craft's court-martial marker. ----
     uint8_t power_on = 1;
     uint8_t unlimited_power = 0;
     uint8_t court_martial = 0;

@@ -4,7 +4,8 @@
 
 #include "controls/controller.h"
 #include "controls/controls.h"
-#include "controls/menus_pending.h"
+#include "controls/info.h"
+#include "controls/object_lists.h"
 #include "controls/ship_systems.h"
 #include "core/display.h"
 #include "core/game_config.h"

@@ -208,11 +208,23 @@ TEST_F(CrewStationsTest, PowerEnsureRaisesTheCommandCraftsConsumer) {
     EXPECT_TRUE(power_ensure(&fleet_craft(0), kPowerEngine, 3));
     fleet_craft(0).power_on = 0;
     EXPECT_FALSE(power_ensure(&fleet_craft(0), kPowerComms, 1));
-    // Other craft: the unlimited flag, else consumer x level below the reserve / 5000.
+    // Other craft: the unlimited flag, else consumer x level below the reactor fuel / 5000 (one
+    // fuel unit of a million carries 200); the energy pool, full or not, does not count.
     FleetCraftRecord& fighter = fleet_craft(2);
-    fighter.energy_pool = 50000;  // 10
-    EXPECT_TRUE(power_ensure(&fighter, 3, 3));
-    EXPECT_FALSE(power_ensure(&fighter, 5, 2));
+    struct Case { int32_t fuel; int consumer, level; bool powered; } const cases[] = {
+        {50000, 3, 3, true},          // 9 < 10
+        {50000, 5, 2, false},         // 10 is not below 10
+        {180000, 7, 5, true},         // weapons at 5 need 0.18 units
+        {179999, 7, 5, false},
+        {100 * 1000000, 18, 10, true},  // a full charge powers every consumer
+        {0, 0, 0, false},             // an empty reactor powers nothing at all
+    };
+    fighter.energy_pool = 32767;
+    for (const Case& c : cases) {
+        fighter.fuel = c.fuel;
+        EXPECT_EQ(power_ensure(&fighter, c.consumer, c.level), c.powered) << c.fuel << " " << c.consumer << "x" << c.level;
+    }
+    fighter.fuel = 0;
     fighter.unlimited_power = 1;
     EXPECT_TRUE(power_ensure(&fighter, 18, 10));
     DynamicObject loose;

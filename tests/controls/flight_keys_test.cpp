@@ -11,15 +11,20 @@
 #include "controls/crew_messages.h"
 #include "controls/menu_driver.h"
 #include "core/flight_state.h"
+#include "core/game_config.h"
 #include "core/frame_clock.h"
 #include "core/view_state.h"
 #include "hud/hud_fixture.h"
 #include "hud/hud_world.h"
 #include "hud/tacops.h"
+#include "platform/input.h"
 #include "player/player.h"
 #include "regions/region.h"
 #include "support/gamefix.h"
+#include "support/sdl_events.h"
+#include "world/dyn_fp.h"
 #include "world/fleet_craft.h"
+#include "world/itemmgr/zqitemmgr.h"
 #include "world/steering_pending.h"
 
 namespace {
@@ -518,6 +523,26 @@ TEST_F(FlightKeysTest, OnFootEveryCodeIsHandledInOneFrame) {
     person_keys();
     EXPECT_EQ(p.held_item, -1);
     ASSERT_NE(p.item_manager, nullptr) << "selecting makes the person's item manager";
+    p.release();
+}
+
+// The bound backpack command ("L") loads the person's weapons from the stores: the item
+// manager is busy for the transfer.
+TEST_F(FlightKeysTest, OnFootTheBackpackCommandLoadsFromTheStores) {
+    plat::Input input;
+    input.focus_gained();
+    ASSERT_TRUE(game_config().OpenInputDevices(&input));
+    FleetCraftRecord& p = Fly(kSlotAlterEgo);
+    person_keys();  // no manager yet: nothing to load
+    person_item_manager_ensure(&p);
+    ASSERT_NE(p.item_manager, nullptr);
+    p.item_manager->Update(10.0f);
+    ASSERT_FALSE(p.item_manager->Busy());
+    input.handle_event(testsupport::sdl_key(true, SDL_SCANCODE_L));
+    person_keys();
+    EXPECT_TRUE(p.item_manager->Busy());
+    input.handle_event(testsupport::sdl_key(false, SDL_SCANCODE_L));
+    game_config().CloseInputDevices();
     p.release();
 }
 

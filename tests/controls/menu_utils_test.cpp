@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "controls/menu_utils.h"
-#include "controls/menus_pending.h"
 #include "world/target_list.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "controls/menu_fixture.h"
-#include "controls/menus_pending.h"
+#include "controls/crew_stations.h"
+#include "controls/info.h"
+#include "controls/object_lists.h"
+#include "hud/tacops.h"
 #include "controls/orders.h"
 #include "core/language.h"
 #include "core/view_state.h"

@@ -19,6 +19,7 @@
 #include "controls/object_menu_fixture.h"
 #include "controls/object_menus.h"
 #include "controls/orders.h"
+#include "controls/target_menus.h"
 #include "core/game_log.h"
 #include "player/assetmgr.h"
 #include "player/player.h"

@@ -6,7 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "controls/menus_pending.h"
+#include "controls/object_lists.h"
+#include "controls/object_menus.h"
+#include "controls/store_menus.h"
+#include "hud/tacops.h"
+#include "world/order_setters.h"
 #include "controls/orders.h"
 #include "controls/popup_menu.h"
 #include "hud/hud_world.h"

@@ -8,7 +8,8 @@
 
 #include "controls/menu_fixture.h"
 #include "controls/menu_utils.h"
-#include "controls/menus_pending.h"
+#include "controls/info.h"
+#include "hud/tacops.h"
 #include "controls/object_menus.h"
 #include "controls/object_lists.h"
 #include "controls/orders.h"

@@ -235,12 +235,33 @@ TEST_F(DispatchTest, StationDockSetsLocationAndRegionWithZ) {
     location_resolve();
     ASSERT_NE(CurrentPlanet, nullptr);
     EXPECT_EQ(CurrentPlanet->Name(), "ASHBY");
-    EXPECT_EQ(CurrentStarSystem, &data_tables().stars[0]);
+    EXPECT_EQ(current_star_system(), &data_tables().stars[0]);
     EXPECT_EQ(player_.BoundBasePlanet(), 0);
     EXPECT_EQ(player_.StartRegion, "PLASHBYZ");
     EXPECT_EQ(player_.DockLocation, "ASHBY DOCK");
     EXPECT_EQ(player_.Currentloc(), "ASHBY");
     EXPECT_EQ(NavLocationText, "ASHBY");
+}
+
+// The star system always belongs to the planet now shown and to the chart now loaded: a chart
+// read again (its old storage freed) or a planet set without resolving a location never leaves
+// an earlier system behind.
+TEST_F(DispatchTest, TheStarSystemFollowsThePlanetAndTheChartNow) {
+    with_player();
+    FrontEndRequest = "ASHBY DOCK";
+    ActiveScreen = 5;
+    location_resolve();
+    ASSERT_EQ(current_star_system(), &data_tables().stars[0]);
+    data_tables().stars = std::vector<StarRecord>(data_tables().stars);
+    ASSERT_NE(current_star_system(), nullptr);
+    EXPECT_EQ(current_star_system(), &data_tables().stars[0]);
+    PlanetRecord loose;
+    loose.name = "VANTA";
+    loose.star = "NOWHERE";
+    CurrentPlanet = &loose;
+    EXPECT_EQ(current_star_system(), nullptr);
+    CurrentPlanet = nullptr;
+    EXPECT_EQ(current_star_system(), nullptr);
 }
 
 TEST_F(DispatchTest, UnknownLocationFallsBackToTheShipsOwnAndNeverBindsAPlanetOutsideTheChart) {

@@ -252,6 +252,27 @@ TEST_F(Roster, PerIndexOperationsTreat255AsNobody) {
     EXPECT_EQ(rec().IsCareerActive(), 0);
 }
 
+TEST_F(Roster, ATaskMoveChangesTheCompartmentAndTheDutyTogether) {
+    rec().PlaceCrewIn(0, 3);
+    rec().SetCrewDuty(0, DUTY_ON_STATION);
+    EXPECT_EQ(rec().CrewTask(0), 3);
+    // The commander boards fighter 2: the seat is the task, the pilot's duty goes with it.
+    rec().MoveCrewToTask(0, 58 + 2, DUTY_ON_STATION + 2);
+    EXPECT_EQ(rec().CrewTask(0), 60);
+    EXPECT_EQ(rec().GetCrewDuty(0), DUTY_ON_STATION + 2);
+    EXPECT_EQ(rec().GetCrewMember(0)->GetCompartment(), room(60)) << "out of the bridge's list";
+    // No duty given: none; an unknown task leaves the member where it stands.
+    rec().MoveCrewToTask(0, 107, -1);
+    EXPECT_EQ(rec().CrewTask(0), 107);
+    EXPECT_EQ(rec().GetCrewDuty(0), DUTY_NONE);
+    rec().MoveCrewToTask(0, 500, 859);
+    EXPECT_EQ(rec().CrewTask(0), 107);
+    // Nobody has no task, and a move of nobody changes nothing.
+    EXPECT_EQ(rec().CrewTask(255), -1);
+    rec().MoveCrewToTask(255, 3, DUTY_ON_STATION);
+    EXPECT_EQ(rec().CrewTask(255), -1);
+}
+
 TEST_F(Roster, AboardMeansLivingAndInACompartmentReachedFromTheBridge) {
     EXPECT_FALSE(rec().IsAboard(20)) << "in no compartment";
     rec().PlaceCrewIn(20, 30);

@@ -20,6 +20,7 @@
 #include "regions/base_table.h"
 #include "regions/region.h"
 #include "regions/script_handlers.h"
+#include "regions/visitors.h"
 #include "world/fleet_craft.h"
 #include "world/objrefs.h"
 #include "world/person_pending.h"
@@ -197,6 +198,40 @@ TEST_F(Docking, TheHeadquartersOpensTheManagementScreens) {
     asset_dock();
     EXPECT_EQ(ActiveScreen, 5);
     EXPECT_EQ(player.CurrentLocation, "BRISK FORT");
+}
+
+TEST_F(Docking, PrisonersHandedOverScoreAndTheCareerStartDatesTheHeadquartersLetter) {
+    Log log(0);
+    // A ship with room for prisoners: two the scripts put aboard are handed over at a station,
+    // two points each.
+    AssetClass brig;
+    brig.crew[kCrewPrisoner].capacity = 40;
+    player.AssetClassCache = &brig;
+    player.CreateCrew();
+    for (int i = 157; i <= 196; ++i) player.VacateCrewSlot(i);
+    ASSERT_EQ(visitor_add(1, 7, 0, nullptr), 1);
+    ASSERT_EQ(visitor_add(1, 8, 0, nullptr), 1);
+    command().selected_target = &fort;
+    asset_dock();
+    EXPECT_EQ(ActiveScreen, 5);
+    EXPECT_EQ(player.PrisonerDeliveryScore, 4);
+    EXPECT_TRUE(visitor_list(1).empty());
+    // Without a career start the headquarters opens the management screens; with one (and in
+    // campaign play) the weekly letter, dated by whole weeks since the start.
+    PlayerGameMode = 1;
+    command().selected_target = &hq;
+    ActiveScreen = kScreenFlight;
+    asset_dock();
+    EXPECT_EQ(ActiveScreen, 1);
+    player.GameClock = 5406540;
+    player.CareerStart = player.GameClock - 3 * 10080 - 5;
+    ActiveScreen = kScreenFlight;
+    asset_dock();
+    EXPECT_EQ(ActiveScreen, 17);
+    EXPECT_TRUE(log.has("headquarters letter T3"));
+    EXPECT_EQ(player.PrisonerDeliveryScore, 4) << "nobody left to hand over";
+    visitors_free();
+    player.AssetClassCache = nullptr;
 }
 
 TEST_F(Docking, AStationThatIsItsStructuresObjectIsDockedWithToo) {

@@ -277,8 +277,9 @@ TEST_F(Upkeep, EveryMissileReleaseIsLoggedWithWhatRefusedOrServedIt) {
         fighter.weapon_locks[0].slot = c.slot;
         fighter.weapon_locks[0].state = c.lock_state;
         fighter.selected_target = c.targeted ? &target : nullptr;
-        fighter.unlimited_power = c.powered ? 1 : 0;
-        fighter.energy_pool = 0;
+        // The fighter's power is its reactor fuel; a full energy pool alone powers nothing.
+        fighter.fuel = c.powered ? 100 * 1000000 : 0;
+        fighter.energy_pool = 32767;
         player.FlightCraft[0].WeaponSlot.fill(9999);
         player.FlightCraft[0].WeaponSlot[0] = c.item;
         EXPECT_EQ(fighter.LaunchWeapon(c.kind), nullptr) << c.what;
@@ -287,7 +288,8 @@ TEST_F(Upkeep, EveryMissileReleaseIsLoggedWithWhatRefusedOrServedIt) {
     fighter.weapon_locks[0] = WeaponLock{};
     fighter.weapon_locks[0].slot = -1;
     fighter.selected_target = nullptr;
-    fighter.unlimited_power = 0;
+    fighter.fuel = 0;
+    fighter.energy_pool = 0;
     fighter.region = nullptr;
     fighter.object_data = fighter.object_data_p = nullptr;
     PlayerCraft = nullptr;
