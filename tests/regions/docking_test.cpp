@@ -22,7 +22,6 @@
 #include "regions/script_handlers.h"
 #include "world/fleet_craft.h"
 #include "world/objrefs.h"
-#include "world/person_pending.h"
 
 namespace {
 
@@ -73,7 +72,6 @@ protected:
         command().radius = 50;
         PlayerCraft = &command();
         ActiveScreen = ReturnScreen = kScreenFlight;
-        PlayerGameMode = 0;
     }
     void TearDown() override {
         game_log_set(nullptr, 0);
