@@ -175,20 +175,6 @@ const char* rank_title() {
 
 // ---- Objects ----
 
-int object_identified_percent(const RegionObject* obj) {
-    if (!obj) return 0;
-    const DynamicObject* d = obj->as_dynamic();
-    if (!d) return 100;
-    // The progress is the object's own mark of how far it has been identified; reaching it here
-    // completes it, as every caller expects of the answer 100.
-    DynamicObject* m = const_cast<DynamicObject*>(d);
-    if ((object_class_flags(obj) & 0x200) || m->identification >= 0x7FFFFF) {
-        m->identification = 0x7FFFFFFF;
-        return 100;
-    }
-    return static_cast<int>(static_cast<int64_t>(std::max(m->identification, 0)) * 100 / 0x7FFFFF);
-}
-
 int object_structure_kind(const RegionObject* obj) {
     const StaticStructure* s = object_structure(obj);
     return s ? s->kind : -1;
@@ -244,7 +230,7 @@ const char* object_name_text(const RegionObject* obj, bool with_race_caste) {
         return out.c_str();
     }
     if (d && !object_structure(obj)) {
-        const int percent = object_identified_percent(obj);
+        const int percent = object_scan_percent(obj);
         if (!game_log() && percent < 100) {
             out = std::to_string(percent) + "%";
             return out.c_str();

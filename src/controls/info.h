@@ -48,11 +48,8 @@ std::string crew_name(int crew_index);
 const char* rank_title();
 
 // ---- Objects ----
-// How far the player's sensors have identified an object, 0..100 (0 for null, 100 for anything
-// that is not a DynamicObject). Marks the object complete when its kind needs no identification
-// (kind flag 0x200) or its progress has reached 0x7FFFFF.
-int object_identified_percent(const RegionObject* obj);
-// object_class_flags and object_structure: world/target_list.h.
+// object_class_flags, object_structure and object_scan_percent (how far an object is identified):
+// world/target_list.h.
 int object_structure_kind(const RegionObject* obj);              // -1 without an entry
 RegionRecord* object_structure_entry(const RegionObject* obj);   // the region it links to
 // Structure number (first structure number of its region + position) of the entry, in any live

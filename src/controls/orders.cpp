@@ -24,7 +24,7 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
-#include "world/person_pending.h"
+#include "regions/launch.h"
 #include "world/dyn_ai.h"
 
 PendingOrder pending_order;

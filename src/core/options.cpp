@@ -23,6 +23,7 @@ GameOptions options_parse(int argc, char** argv) {
             const long value = std::strtol(num, &end, 10);
             const bool has_number = end != num;
             switch (c) {
+            case 'A': case 'a': o.terrain_assist = !o.terrain_assist; break;
             case 'C': case 'c':
                 if (has_number) o.return_to_space_altitude = static_cast<float>(value * 0.3048);
                 break;

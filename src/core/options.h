@@ -5,6 +5,7 @@
 
 // Start-up options (letters after '-' or '/').
 struct GameOptions {
+    bool terrain_assist = false;               // A toggles: the hand-flown craft also pulls up
     float return_to_space_altitude = 3352.8f;  // C: feet given, metres kept
     int32_t fog_mode = 0;                      // F
     bool invulnerable = false;                 // I (only with the game log)

@@ -26,7 +26,10 @@
 #include "world/motion_pending.h"
 #include "world/steering_pending.h"
 
+int32_t HudSteerCue = 0;
 int32_t ProximityWarningTimer = 0;
+
+void hud_steer_cue_set(int32_t cue) { HudSteerCue = cue; }
 int LastIodState = 0;
 int LadderOriginX = 0, LadderOriginY = 0;
 SavedClip HudViewClip{190, 450, 110, 325};

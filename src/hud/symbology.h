@@ -48,6 +48,9 @@ Bitmap* hud_icon_sheet(int n);
 
 // The steering cue of the ground-proximity logic (hud_steer_cue_set writes it; the symbology
 // clears it once drawn), the proximity warning timer (ms) and the last IOD ready state.
+extern int32_t HudSteerCue;
+// Keeps the cue until the next symbology draw (the world's ground following reports it).
+void hud_steer_cue_set(int32_t cue);
 extern int32_t ProximityWarningTimer;
 extern int LastIodState;
 

@@ -42,6 +42,7 @@
 #include "regions/region.h"
 #include "sound/zqsound.h"
 #include "terrain/pte.h"
+#include "player/datatables.h"
 #include "world/damage_pending.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
@@ -77,7 +78,7 @@ long long transporter_cargo() {
     long long sum = 0;
     for (int item = 0; item < kItemCount; ++item) {
         const int amount = gamer->GetCargoHoldAmount(item);
-        if (amount) sum += static_cast<long long>(amount) * static_cast<uint16_t>(item_cost(item));
+        if (amount) sum += static_cast<long long>(amount) * static_cast<uint16_t>(item_displacement(item));
     }
     return sum;
 }

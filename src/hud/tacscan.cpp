@@ -21,7 +21,6 @@
 #include "hud/view.h"
 #include "hud/weapon_line.h"
 #include "regions/region.h"
-#include "world/collision_pending.h"
 #include "world/guided.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"

@@ -10,6 +10,7 @@
 #include "hud/hud_host.h"
 #include "hud/hud_world.h"
 #include "world/motion_pending.h"
+#include "world/target_list.h"
 #include "regions/region.h"
 #include "core/game_config.h"
 #include "core/game_exit.h"

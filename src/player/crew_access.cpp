@@ -58,6 +58,20 @@ std::string crew_own_name(int crew_index) {
     return name ? name : "";
 }
 
+int16_t* commander_item_counts() {
+    CrewMember* c = gamer ? gamer->GetCrewMember(0) : nullptr;
+    // The counts are kept unsigned in the record; the item manager reads them as int16.
+    return c ? reinterpret_cast<int16_t*>(c->Items.data()) : nullptr;
+}
+
+int advisory_watch_skill() {
+    constexpr int kTacticalOfficer = 8;
+    const CrewMember* m = member(kTacticalOfficer);
+    return m && m->IsPresent() && m->GetDuty() == DUTY_ON_STATION ? m->GetSkill() : -1;
+}
+
+const char* player_person_skin() { return nullptr; }
+
 int fleet_system_condition(int system) {
     return gamer && system >= 0 && system <= 736 ? gamer->GetSystemRecord(system).Condition() : 0;
 }

@@ -5,6 +5,7 @@
 // intruders. Each answers for nobody when the index holds no member.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // ---- Crew members (owner: Crew roster and crew index) ----
@@ -20,6 +21,17 @@ int crew_task(int crew_index);
 int crew_health(int crew_index);
 // The member's own name (officers, pilots and guests); "" for nobody.
 std::string crew_own_name(int crew_index);
+
+// The commander's (crew member 0's) personal item counts, kCrewItemCount int16 counts by item
+// kind: the stock of the person's item manager. Null while the record has no commander.
+int16_t* commander_item_counts();
+// The skill of the officer on advisory watch, the tactical officer (CrewIndex 8), while he is
+// present and on station (duty 744); -1 otherwise. His watch gives the scan bonus and spots
+// cloaked objects.
+int advisory_watch_skill();
+// The texture of the player's person model ("mcmdr.3d", "fcmdr.3d"): the record keeps none, so
+// null, and the model shows its own textures.
+const char* player_person_skin();
 
 // ---- Ship systems (owner: Ship systems and the system index) ----
 // Condition 0..100 of a system index 0..736 of the player's fleet; 0 outside.

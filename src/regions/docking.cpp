@@ -31,7 +31,7 @@
 #include "world/info_services.h"
 #include "world/kills.h"
 #include "world/motion_pending.h"
-#include "world/person_pending.h"
+#include "regions/launch.h"
 #include "world/target_list.h"
 #include "world/world_events.h"
 
@@ -460,7 +460,7 @@ void hq_arrival() {
     prisoner_delivery();
     const FleetCraftRecord* p = player_rec();
     const int32_t start = gamer ? gamer->CareerStart : 0;
-    if (p && p->IsCommandCraft() && PlayerGameMode == 1 && start != 0 && gamer) {
+    if (p && p->IsCommandCraft() && gamer && gamer->GameType == 1 && start != 0) {
         const int32_t weeks = (gamer->GameClock - start) / 10080;
         std::snprintf(CommlinkLetter, sizeof CommlinkLetter, "T");
         game_log_printf("headquarters letter T%d\n", weeks);

@@ -14,6 +14,7 @@
 #include "hud/hud.h"
 #include "hud/hud_world.h"
 #include "hud/hud_cvd.h"
+#include "hud/symbology.h"
 #include "hud/view.h"
 #include "hud/zqplanet.h"
 #include "player/player.h"
@@ -29,7 +30,7 @@
 #include "terrain/zqpte.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/person_pending.h"
+#include "regions/launch.h"
 #include "world/world_events.h"
 
 namespace {
@@ -118,6 +119,7 @@ void game_hooks_install() {
     w.tacops_forget = tacops_view_forget;
     w.entity_by_name = entity_index_by_name;  // the planets a civilian docking resupplies
     w.cockpit_shake = random_offsets_fill;
+    w.steer_cue = hud_steer_cue_set;
     w.missile_forget = [](const RegionObject* o) {
         if (missile_camera == o) missile_camera = nullptr;
     };

@@ -44,7 +44,6 @@
 #include "world/kills.h"
 #include "world/model_group.h"
 #include "world/objects.h"
-#include "world/person_pending.h"
 
 namespace {
 
@@ -866,7 +865,7 @@ namespace {
 // The player's own person wears the jetpack the commander holds (the space kit's in space) and
 // takes up its held item again.
 void person_after_load(DynamicObject& person) {
-    if (commander_item_counts()[kItemKindJetpack] > 0) {
+    if (const int16_t* items = commander_item_counts(); items && items[kItemKindJetpack] > 0) {
         if (person.person_bytes[3]) {
             person_jetpack_embed(&person);
         } else {

@@ -216,12 +216,11 @@ void command_launchers_fire() {
     for (size_t station = 1; station < ship.weapon_locks.size() && station <= 8; ++station) {
         WeaponLock& lock = ship.weapon_locks[station];
         if (lock.state != 2 || !lock.target || lock.slot < 0) continue;
-        if (weapon_slot_count(&ship, static_cast<int>(station), 0) > 0) {
-            const int item = weapon_slot_item(&ship, static_cast<int>(station));
+        if (const int item = weapon_slot_item(&ship, static_cast<int>(station)); item != kStoreEmpty) {
             RegionObject* x = dynamic_create(ship.region, kCreateMissile, 0, lock.target, &ship,
                                              item_table_index(item), "");
             if (x) {
-                weapon_slot_count(&ship, static_cast<int>(station), -1);
+                weapon_slot_reload(&ship, static_cast<int>(station));
                 if (weapon_slot_kind(&ship, static_cast<int>(station)) == 4) {
                     stores_list_rebuild(&ship);
                     world_sound_play(WorldSound::MissileLaunch1, &ship);
@@ -253,12 +252,14 @@ void elapse_time() {
             gamer->FlightCraft[static_cast<size_t>(slot - kSlotFirstFighter)].ReactorCharge =
                 static_cast<int16_t>(f.fuel / 1000000);
     }
-    // 2. A hot cloak strikes a deck; booked minutes pass; the player's own time step.
+    // 2. A hot cloak leaks radiation onto the first deck still clean of it (a contaminated deck's
+    // repair is blocked); booked minutes pass; the player's own time step.
     FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
     if (ship.cloak_heat > 380000 && kvl::rand() % 20 == 0) {
         for (int deck : {1, 2, 0, 3})
-            if (!player_deck_repair_blocked(deck)) {
-                player_deck_routine(deck);
+            if (!gamer->IsDeckContaminated(deck)) {
+                game_log_printf("deck %d irradiated by the cloak\n", deck);
+                gamer->ContaminateDeck(deck);
                 break;
             }
     }
@@ -371,7 +372,7 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
             const int item = hardpoint_item(craft, lock.slot);
             game_log_above(1, "missile release of item %d from store place %d%s\n", item, lock.slot,
                            lock.state == 2 ? " locked on" : "");
-            weapon_slot_count(craft, 0, -1);
+            weapon_slot_reload(craft, 0);
             RegionObject* x = dynamic_create(region, kCreateMissile, 0, lock.state == 2 ? target : nullptr, this,
                                              item_table_index(item), "");
             if (kind == 4) {

@@ -31,6 +31,8 @@
 #include "world/steering_pending.h"
 #include "world/update.h"
 #include "world/world_events.h"
+#include "world/navigation.h"
+#include "world/target_list.h"
 
 namespace {
 

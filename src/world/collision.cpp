@@ -14,7 +14,6 @@
 #include "gfx/zqModel.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
-#include "world/collision_pending.h"
 #include "world/damage.h"
 #include "world/damage_pending.h"
 #include "world/dyn_gen.h"

@@ -428,7 +428,7 @@ void DynamicObject::stores_random_fill(int n, int count) {
         e.count = 0;
         for (int draw = 0; draw < 10; ++draw) {
             const int k = kvl::rand() % 376;
-            const int cost = item_cost(k);
+            const int cost = item_displacement(k);
             if (cost < budget) {
                 e.kind = static_cast<int16_t>(k);
                 e.count = static_cast<int16_t>(count);

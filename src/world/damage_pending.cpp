@@ -97,18 +97,4 @@ void player_probe_reload(int slot) {
     game_log_printf("probe slot %d reload\n", slot);
 }
 
-// stand-in until the player record's item operations land: the price of the loaded item table.
-int item_cost(int item) {
-    const auto& items = data_tables().items;
-    if (item < 0 || item >= static_cast<int>(items.size())) return 0;
-    return static_cast<int>(std::min<uint32_t>(items[static_cast<size_t>(item)].price, 0x7fffffff));
-}
 
-
-
-// ---- stand-ins until the player record's deck services and the craft's weapon slots land: no
-// deck is blocked and the deck routine is only logged; no craft has a loaded weapon slot ----
-
-bool player_deck_repair_blocked(int) { return false; }
-void player_deck_routine(int deck) { game_log_printf("deck %d overheats from the cloak\n", deck); }
-int weapon_slot_count(FleetCraftRecord*, int, int) { return 0; }

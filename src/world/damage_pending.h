@@ -29,21 +29,11 @@ int object_crew_ability(const DynamicObject* craft);
 void player_probe_damage(int slot, int amount);
 int player_probe_state(int slot);
 void player_probe_reload(int slot);
-// Cost of an item kind in credits (the item table's price; 0 while the table is not loaded).
-int item_cost(int item);
+// The space one unit of an item takes (item_displacement) is player/datatables.h's.
+#include "player/datatables.h"
 // A launched probe's entry is marked by PlayerRecord::MarkProbeLaunched; the command ship's power
 // by power_ensure (world/info_services.h, which also holds item_table_index).
 #include "world/info_services.h"
-
-// ---- Ship-board upkeep and the player's weapon release (stand-ins until the player record's
-// deck services and the craft's weapon slots land) ----
-// Whether deck d (0..3) may not be repaired now, and the deck routine of a hot cloak.
-bool player_deck_repair_blocked(int deck);
-void player_deck_routine(int deck);
-// Weapon slot s of the player's craft (its kind is controls/craft_stores.h's weapon_slot_kind): its
-// count after adding change (the count never drops below 0). The selection of the slot that holds
-// an item is hud/target_select.h's weapon_select_item.
-int weapon_slot_count(FleetCraftRecord* craft, int slot, int change);
 
 // ---- Mission script triggers (hit, attacked, damage, destroyed, departure) ----
 #include "regions/script_handlers.h"

@@ -14,6 +14,7 @@
 #include "regions/region.h"
 #include "world/class.h"
 #include "world/damage.h"
+#include "player/datatables.h"
 #include "world/damage_pending.h"
 #include "world/dyn_ai.h"
 #include "world/dyn_gen.h"
@@ -328,7 +329,7 @@ void cargo_take_from(DynamicObject& collector, DynamicObject* pod) {
         int space = craft_load_space(slot);
         const bool had_lines = !pod->stores.empty();
         for (StoreEntry& e : pod->stores) {
-            const int unit = item_cost(e.kind);
+            const int unit = item_displacement(e.kind);
             while (e.count > 0) {
                 if (unit > space) {
                     collector_say(format, number, "DYN_AI_FULL");

@@ -10,15 +10,26 @@
 #include "core/mathlib.h"
 #include "core/view_state.h"
 #include "gfx/zqModel.h"
+#include "player/crew_access.h"
+#include "player/player.h"
+#include "regions/launch.h"
 #include "regions/region.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/itemmgr/zqitemmgr.h"
-#include "world/person_pending.h"
 #include "world/projectile.h"
 #include "world/steering_pending.h"
 
 namespace {
+
+// The player record's game mode word (0 roaming, 1 campaign, 2 arcade); 0 without a record.
+int game_mode() { return gamer ? gamer->GameType : 0; }
+
+// The commander holds at least one of an item kind.
+bool commander_owns(int kind) {
+    const int16_t* items = commander_item_counts();
+    return items && items[kind] > 0;
+}
 
 // The ItemManager item of each person slot 0..17.
 constexpr int kSlotItems[18] = {1, 0, 2, 3, 4, 5, 7, 13, 11, 10, 12, -1, -1, -1, -1, -1, 6, 8};
@@ -124,7 +135,7 @@ void DynamicObject::model_embed(const char* file, const char* node, const Matrix
 void person_item_select(DynamicObject* person, int slot) {
     if (!person) return;
     if (slot == person->held_item && slot != kSlotDie) return;
-    if (PlayerGameMode == 0 && !person->landed && slot != kSlotSabre) return;
+    if (game_mode() == 0 && !person->landed && slot != kSlotSabre) return;
     ItemManager& m = manager(*person);
     const int item = person_slot_item(slot);
     m.Select(item);
@@ -142,7 +153,7 @@ bool person_disembark(RegionRecord* region, bool force) {
     if (surface) {
         if (!craft->landed && !force) return false;
     } else {
-        if (PlayerGameMode != 0 && PlayerGameMode != 5) return false;
+        if (const int mode = game_mode(); mode != 0 && mode != 5) return false;
         if (!craft->IsCommandCraft() && !craft->IsShuttleSlot()) return false;
     }
     FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
@@ -153,10 +164,11 @@ bool person_disembark(RegionRecord* region, bool force) {
     person.last_hit_by = nullptr;
     person.dock_target = craft;
     if (surface) return true;
-    int16_t* items = commander_item_counts();
-    for (int kind : {287, 291, 292, kItemKindJetpack, 312}) items[kind] = 1;
-    items[299] = items[301] = 4;
-    items[309] = 0;
+    if (int16_t* items = commander_item_counts()) {
+        for (int kind : {287, 291, 292, kItemKindJetpack, 312}) items[kind] = 1;
+        items[299] = items[301] = 4;
+        items[309] = 0;
+    }
     person_jetpack_embed(&person);
     return true;
 }
@@ -206,7 +218,7 @@ void person_control(DynamicObject* person, int32_t dt) {
         if (surface) jet_key = up || dn;
         else if (p.landed) jet_key = up;
         else jet_key = fwd || back || left || right || strafe_l || strafe_r || up || dn;
-        if (jet_key && commander_item_counts()[kItemKindJetpack] > 0) {
+        if (jet_key && commander_owns(kItemKindJetpack)) {
             if (!p.air_draining && p.air >= 0) {
                 p.air_draining = 1;
                 p.landed = 0;

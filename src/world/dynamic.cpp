@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "regions/region.h"
+#include "core/game_log.h"
 #include "core/mathlib.h"
+#include "core/random.h"
+#include "world/fleet_craft.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 
@@ -498,4 +501,14 @@ void asset_label(int slot, char* out, size_t size) {
     else if (slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle) std::snprintf(out, size, "SC%d", slot - kSlotLastFighter);
     else if (slot >= kSlotFirstVehicle && slot <= kSlotLastVehicle) std::snprintf(out, size, "OC%d", slot - kSlotLastShuttle);
     else if (slot > kSlotLastVehicle && slot <= kSlotLastVehicle + 16) std::snprintf(out, size, "TEAM%d", slot - kSlotLastVehicle);
+}
+
+// A fleet craft in state 5 fights a tractor beam by its integrity (never with the debug log on).
+bool DynamicObject::resists_tractor() const {
+    if (game_log_level() >= 2 || craft_slot <= 0 || disabled) return false;
+    const FleetCraftRecord* rec = fleet_record(this);
+    if (!rec || rec->in_service != 5) return false;
+    if (integrity >= 75) return true;
+    if (integrity < 25) return false;
+    return kvl::rand() % 50 > integrity - 25;
 }

@@ -499,8 +499,7 @@ struct DynamicObject : RegionObject {
     // Behaviour flag 0x4000 of the kind: a missile or torpedo.
     bool is_guided_weapon() const;
 
-    // ---- Collision reactions (stand-ins in world/collision_pending.cpp until guided weapons
-    // and persons land) ----
+    // ---- Collision reactions ----
     // A walking person turns back from what it walked into.
     void walk_reverse();
     // Starts an evasive jink (fighters only, while the start option J leaves jinking on, unless

@@ -8,7 +8,6 @@
 #include "core/flight_state.h"
 #include "player/player.h"
 
-int32_t HudSteerCue = 0;
 
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records() {
     static std::array<FleetCraftRecord, kFleetCraftCount> records = [] {

@@ -252,9 +252,6 @@ constexpr uint8_t kAutopilotReviews = 0x02;
 constexpr uint8_t kHudCloakShimmer = 0x20;
 constexpr uint8_t kLandingAirborne = 0x02;
 
-// The steering cue of the ground-proximity logic (how far the predicted path dips below the
-// safety height); the cockpit symbology draws it once and clears it.
-extern int32_t HudSteerCue;
 
 // The 67 records (static storage; their objects are never freed by the region purge).
 std::array<FleetCraftRecord, kFleetCraftCount>& fleet_craft_records();

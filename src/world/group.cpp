@@ -19,7 +19,7 @@
 #include "core/options.h"
 #include "world/dynamic.h"
 #include "gfx/model_group.h"
-#include "world/group_pending.h"
+#include "player/crew_access.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 

@@ -30,6 +30,7 @@
 #include "world/steering_pending.h"
 #include "world/update.h"
 #include "world/world_events.h"
+#include "world/target_list.h"
 
 using namespace steermath;
 

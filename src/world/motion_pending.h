@@ -52,12 +52,8 @@ int pilot_voice_message(int craft_slot, const char* spec);
 
 // ---- Target list (target_list_update, target_list_colour) and tactical map (stand-in) ----
 #include "world/target_list.h"
-// Scan progress of an object in per cent (stand-in until fleet craft systems upkeep and target
-// identification lands: 100 for every object, 0 for none).
-int object_scan_percent(const RegionObject* obj);
 
-// ---- Player record (stand-ins) ----
-// (the own ship's and the shuttles' systems are damaged by PlayerRecord::DamageShipSystem and
-// PlayerRecord::DamageShuttleSystem, player/player.h)
-// Condition of the crew member on advisory watch (duty 744) when present, else -1.
-int advisory_watch_skill();
+// The skill of the officer on advisory watch (advisory_watch_skill) is player/crew_access.h's;
+// the own ship's and the shuttles' systems are damaged by PlayerRecord::DamageShipSystem and
+// PlayerRecord::DamageShuttleSystem (player/player.h).
+#include "player/crew_access.h"

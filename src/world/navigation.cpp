@@ -336,6 +336,10 @@ float DynamicObject::ground_offset() {
     return offset;
 }
 
+int command_scope() { return 0; }
+
+bool holds_selected_crew(const DynamicObject&) { return false; }
+
 bool DynamicObject::player_may_command() const {
     if (craft_slot >= 0) return true;
     if (!game_log() && has_script() && !kind_flag) return false;
@@ -351,3 +355,73 @@ bool DynamicObject::player_may_command() const {
 bool object_can_take_orders(const DynamicObject* object) {
     return object && PlayerCraft && object != PlayerCraft && !object->is_hostile(PlayerCraft, 0);
 }
+
+// ---- The destination: the object its orders lead to, or the first gate of the route there ----
+
+namespace {
+// Halting for want of a way to the destination.
+RegionObject* destination_halt(DynamicObject& obj) {
+    order_halt(&obj);
+    obj.dest_region_index = -1;
+    if (obj.crew_index >= 0) obj.flags |= kFlagHomeElsewhere;
+    return nullptr;
+}
+
+RegionObject* body_or_gate(DynamicObject& obj, RegionRecord* surface) {
+    obj.dest_region = surface;
+    if (surface->parent == obj.region && surface->body) obj.route_gate = surface->body->object;
+    else obj.route_gate = route_first_gate(&obj, obj.region, surface->parent);
+    return obj.route_gate;
+}
+}  // namespace
+
+RegionObject* DynamicObject::destination() {
+    if (dest_region_index >= 0) {
+        if (crew_index >= 0) return destination_halt(*this);
+        if (dest_region_index != nullspace_index()) {
+            if (route_gate) return route_gate;
+            RegionRecord* to = region_at(dest_region_index);
+            if (to && to->surface != 0) {
+                if (body_or_gate(*this, to)) return route_gate;
+            } else if (to) {
+                route_gate = route_first_gate(this, region, to);
+                if (route_gate) return route_gate;
+            }
+        }
+    }
+    RegionObject* t = order_target;
+    if (t && t->region) {
+        RegionRecord* tr = t->region;
+        if (tr->route_closed == 0) {
+            if (tr == region) {
+                route_gate = nullptr;
+                return (t->life_state == kLifeLive || t->life_state == kLifeVanished) ? t : this;
+            }
+            if (crew_index >= 0) return destination_halt(*this);
+            if (route_gate) return route_gate;
+            if (tr->surface != 0) {
+                if (!object_data || !(object_data->behaviour_flags & 0x8)) return destination_halt(*this);
+                if (body_or_gate(*this, tr)) return route_gate;
+            } else if (region && region->surface == 0) {
+                if (region->route_closed == 0)
+                    route_gate = route_first_gate(this, region, tr);
+                else if (!region->structures.empty())
+                    route_gate = region->structures[0].object;
+                if (route_gate) return route_gate;
+            }
+        } else if (tr == region) {
+            if (!region->structures.empty() && region->structures[0].object == t) route_gate = t;
+            return t;
+        }
+    }
+    route_gate = nullptr;
+    return this;
+}
+
+Vector3d DynamicObject::destination_position() {
+    RegionObject* d = destination();
+    if (!d || d == this) return position;
+    if (d->is_dynamic()) return d->position;
+    return d->placement.position;
+}
+

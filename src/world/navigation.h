@@ -28,6 +28,12 @@ struct RegionRecord;
 // A ship of the player's side accepts the player's orders: any object but the player's craft
 // that is not hostile to it (false without a player craft).
 bool object_can_take_orders(const DynamicObject* object);
+// The command menus' scope: 0 the fleet only, 1 also craft of the player's race and caste, 2 any
+// craft. The menus offer no other scope than the player's own fleet.
+int command_scope();
+// Whether the crew member selected in the roster is assigned to or aboard the craft. The roster
+// window selects nobody, so no craft holds a selected member.
+bool holds_selected_crew(const DynamicObject& craft);
 
 // One hit mark on an object's model (a node of DynamicObject::damage_marks).
 struct DamageMark {

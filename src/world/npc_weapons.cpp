@@ -5,13 +5,15 @@
 #include "core/flight_state.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
+#include "player/crew_access.h"
+#include "player/player.h"
 #include "regions/region.h"
 #include "regions/region_pending.h"
 #include "world/alliance.h"
-#include "world/collision_pending.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/info_services.h"
 #include "world/motion_pending.h"
 #include "world/objects.h"
 #include "world/region_step.h"
@@ -318,4 +320,28 @@ void npc_weapons_step(DynamicObject* obj) {
     if (fleet_record(&o) && !craft_weapons_release_allowed(&o)) return;
     o.cloak_fire_policy();
     guns_fire(o, t);
+}
+
+void ordnance_slots_sync(DynamicObject* craft) {
+    if (!craft) return;
+    constexpr int16_t kEmptyPlace = 9999;
+    const bool command = craft->IsCommandCraft() && gamer;
+    const bool places = craft->IsFighterSlot() || craft->IsVehicleSlot();
+    if (!command && !places) return;
+    // A place matches a spent entry when its item launches the entry's kind.
+    auto spent = [craft](int item) {
+        if (item == kEmptyPlace) return false;
+        const int kind = item_table_index(item);
+        if (kind < 0) return false;
+        for (const OrdnanceEntry& e : craft->ordnance)
+            if (e.count <= 0 && e.kind == kind) return true;
+        return false;
+    };
+    if (command) {
+        for (int16_t& item : gamer->WeaponPodSlot)
+            if (spent(item)) item = kEmptyPlace;
+        return;
+    }
+    for (int p = 0; p < 10; ++p)
+        if (spent(craft_store_place(craft->craft_slot, p))) craft_store_place_set(craft->craft_slot, p, kEmptyPlace);
 }

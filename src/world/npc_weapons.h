@@ -19,6 +19,10 @@ bool weapon_kind_usable_in(const RegionRecord* region, int weapon_kind, uint16_t
 bool weapon_kind_usable(int weapon_kind, const DynamicObject* shooter);
 
 void npc_weapons_step(DynamicObject* obj);
+// After a launch: the store places of the player's fleet that hold a weapon of a spent ordnance
+// kind are emptied (9999): the command craft's weapon pod places in the player record, a
+// fighter's or ground vehicle's places in its craft record. Other objects keep nothing to sync.
+void ordnance_slots_sync(DynamicObject* craft);
 // Launches a ready missile from the first tube and ordnance entry that fit distance d (the
 // surface distance to target); lock times grow from 1 until they pass the kind's readiness.
 void npc_missile_decision(DynamicObject* obj, RegionObject* target, int32_t d);

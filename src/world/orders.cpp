@@ -17,6 +17,7 @@
 #include "world/steering.h"
 #include "regions/script_move.h"
 #include "world/steering_pending.h"
+#include "world/target_list.h"
 
 using namespace steermath;
 

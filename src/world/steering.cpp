@@ -5,11 +5,13 @@
 #include "regions/region.h"
 #include "core/flight_state.h"
 #include "core/mathlib.h"
+#include "core/options.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/steer_math.h"
 #include "world/steering_pending.h"
+#include "world/world_events.h"
 
 using namespace steermath;
 
@@ -353,8 +355,8 @@ void terrain_follow(DynamicObject* object, int32_t dt) {
     if (is_player) {
         if (record && record->iod_on == 1) return;  // the IOD menu's sight: no ground following
         if (player_flies) {
-            hud_steer_cue_set(int_from(-m));
-            if (!terrain_assist_on()) return;
+            world_steer_cue_set(int_from(-m));
+            if (!Options.terrain_assist) return;
         }
     }
     if (m < 0.0) {

@@ -20,18 +20,6 @@ struct RegionRecord;
 // pte_planet_reset) are world/terrain_ground.h's.
 #include "world/terrain_ground.h"
 
-// ---- Player craft ----
-// (stand-in until the start options and the HUD's cue land)
-// The start option A: terrain assist for the player craft.
-bool terrain_assist_on();
-// The HUD's steering cue (terrain clearance) of the player craft.
-void hud_steer_cue_set(int32_t cue);
-
-// ---- Menus ----
-// (stand-in until the command menus' settings land) The command scope setting: 0 the fleet
-// only, 1 also craft of the player's race and caste, 2 any craft.
-int command_scope();
-
 // ---- Order setters ----
 // (stand-in until the order setters land)
 void order_halt(DynamicObject* obj);
@@ -39,8 +27,6 @@ void order_halt(DynamicObject* obj);
 void order_intercept(DynamicObject* object, RegionObject* t);
 void order_fly_to(DynamicObject* object, RegionObject* t, int32_t time, int32_t param);
 void order_leave(DynamicObject* object, int n);
-// The object stands for a planet: it is the object of a static structure of kind 1 to 3.
-bool object_is_planet(const RegionObject* obj);
 
 // The order and waypoint queues (OrderQueue, order_queue_find, order_queue_position,
 // order_queue_target) are regions/order_queue.h's.
@@ -53,9 +39,6 @@ bool object_is_planet(const RegionObject* obj);
 // The shuttles' drone and ground vehicle deploys and retrievals (drone_deploy, atv_deploy,
 // drone_retrieve, atv_retrieve) are regions/away.h's.
 #include "regions/away.h"
-// (stand-in until the crew roster's selection lands) Whether the crew member selected in the
-// roster is assigned to or aboard the craft: false while nobody can be selected.
-bool holds_selected_crew(const DynamicObject& craft);
 
 // Region changes (craft_region_change) are regions/transition.h's; jumps and the orbit entry
 // (jump_perform, orbit_reached) regions/jump.h's; the route planner's first gate

@@ -148,6 +148,24 @@ uint32_t object_class_flags(const RegionObject* obj) {
     return kind_flags_of(obj->kind);
 }
 
+bool object_is_planet(const RegionObject* obj) {
+    const StaticStructure* s = object_structure(obj);
+    return s && s->kind >= kStructureBodyKind1 && s->kind <= kStructureBodyKind3;
+}
+
+int object_scan_percent(const RegionObject* obj) {
+    if (!obj) return 0;
+    const DynamicObject* d = obj->as_dynamic();
+    if (!d) return 100;
+    // Reaching the end marks the object identified for good, as every caller of 100 expects.
+    DynamicObject* m = const_cast<DynamicObject*>(d);
+    if ((object_class_flags(obj) & 0x200) || m->identification >= 0x7FFFFF) {
+        m->identification = 0x7FFFFFFF;
+        return 100;
+    }
+    return muldiv_saturate(std::max(m->identification, 0), 100, 0x7FFFFF);
+}
+
 RegionObject* object_host(const RegionObject* o) {
     const DynamicObject* d = o ? o->as_dynamic() : nullptr;
     if (!d || d->life_state != kLifeHeld) return nullptr;

@@ -65,6 +65,12 @@ uint32_t object_class_flags(const RegionObject* object);
 // The region structure the object stands for (its own entry, or the structure number a
 // structure's object carries in place of a kind), or null.
 StaticStructure* object_structure(const RegionObject* object);
+// The object stands for a planet: its structure entry is of kind 1 to 3.
+bool object_is_planet(const RegionObject* object);
+// How far the player's sensors have identified an object, 0..100: 0 for none, 100 for anything
+// that is not a DynamicObject. An object whose kind needs no identification (class flag 0x200)
+// or whose progress has reached 0x7FFFFF is marked identified for good.
+int object_scan_percent(const RegionObject* object);
 // The object a docked craft is held by, else null.
 RegionObject* object_host(const RegionObject* object);
 // One of the player's own fleet craft.

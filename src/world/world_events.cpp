@@ -52,3 +52,7 @@ void world_tacops_forget(const RegionObject* object) {
 int world_entity_by_name(const std::string& name) {
     return world_hooks().entity_by_name ? world_hooks().entity_by_name(name) : -1;
 }
+
+void world_steer_cue_set(int32_t cue) {
+    if (world_hooks().steer_cue) world_hooks().steer_cue(cue);
+}

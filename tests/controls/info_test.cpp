@@ -140,7 +140,7 @@ TEST_F(InfoTest, ContactsShowTheirPercentageUntilIdentifiedOrTheLogIsOpen) {
     o.names[0] = "Trader Joe";
     o.identification = 0x7FFFFF * 37 / 100 + 1;
     EXPECT_STREQ(object_name_long(&o), "37%");
-    EXPECT_EQ(object_identified_percent(&o), 37);
+    EXPECT_EQ(object_scan_percent(&o), 37);
 
     FILE* log = std::tmpfile();
     game_log_set(log, 1);
@@ -150,14 +150,14 @@ TEST_F(InfoTest, ContactsShowTheirPercentageUntilIdentifiedOrTheLogIsOpen) {
     std::fclose(log);
 
     o.identification = 0x7FFFFF;  // reaching the end completes it
-    EXPECT_EQ(object_identified_percent(&o), 100);
+    EXPECT_EQ(object_scan_percent(&o), 100);
     EXPECT_EQ(o.identification, 0x7FFFFFFF);
     // A kind that needs no identification is complete at once.
     DynamicObject buoy = Dynamic(2);
     buoy.identification = 0;
     EXPECT_STREQ(object_name_long(&buoy), "MUL/MIL Buoy");
     EXPECT_EQ(buoy.identification, 0x7FFFFFFF);
-    EXPECT_EQ(object_identified_percent(nullptr), 0);
+    EXPECT_EQ(object_scan_percent(nullptr), 0);
 }
 
 TEST_F(InfoTest, PersonsProbesAndKindsWithoutOwnNames) {

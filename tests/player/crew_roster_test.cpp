@@ -626,6 +626,40 @@ TEST_F(Roster, AMedicTreatsSomeoneBelowFullCondition) {
 
 // ---------------------------------------------------------------- crew accessors (CrewIndex)
 
+// The advisory watch is the tactical officer (CrewIndex 8): his skill counts only while he is
+// present and on station.
+TEST_F(Roster, TheAdvisoryWatchIsTheTacticalOfficerPresentAndOnStation) {
+    CrewMember* officer = rec().GetCrewMember(8);
+    ASSERT_NE(officer, nullptr);
+    officer->Skill = 82;
+    officer->SetFlag(CREW_PRESENT);
+    rec().SetCrewDuty(8, DUTY_ON_STATION);
+    EXPECT_EQ(advisory_watch_skill(), 82);
+    rec().SetCrewDuty(8, DUTY_NONE);
+    EXPECT_EQ(advisory_watch_skill(), -1) << "off station";
+    rec().SetCrewDuty(8, DUTY_ON_STATION);
+    officer->ClearFlag(CREW_PRESENT);
+    EXPECT_EQ(advisory_watch_skill(), -1) << "not present";
+    officer->SetFlag(CREW_PRESENT);
+    gamer = nullptr;
+    EXPECT_EQ(advisory_watch_skill(), -1) << "no record";
+    // Without a tactical officer's post nobody keeps the watch.
+    Complement c;
+    c.officers = {0, 1, 2, 3, 4, 5, 6};
+    Build(c);
+    EXPECT_EQ(advisory_watch_skill(), -1);
+}
+
+// The commander's item counts are crew member 0's own: the person's stock.
+TEST_F(Roster, TheCommandersItemCountsAreCrewMemberZeros) {
+    int16_t* items = commander_item_counts();
+    ASSERT_NE(items, nullptr);
+    items[293] = 1;
+    EXPECT_EQ(rec().GetCrewMember(0)->Items[293], 1);
+    gamer = nullptr;
+    EXPECT_EQ(commander_item_counts(), nullptr);
+}
+
 TEST_F(Roster, TheInformationAccessorsAnswerByCrewIndexAndForNobody) {
     Complement c;
     c.officers = {0, 4};   // officer 2 is an unfilled post

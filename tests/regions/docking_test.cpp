@@ -23,7 +23,6 @@
 #include "regions/visitors.h"
 #include "world/fleet_craft.h"
 #include "world/objrefs.h"
-#include "world/person_pending.h"
 
 namespace {
 
@@ -74,7 +73,6 @@ protected:
         command().radius = 50;
         PlayerCraft = &command();
         ActiveScreen = ReturnScreen = kScreenFlight;
-        PlayerGameMode = 0;
     }
     void TearDown() override {
         game_log_set(nullptr, 0);
@@ -218,7 +216,7 @@ TEST_F(Docking, PrisonersHandedOverScoreAndTheCareerStartDatesTheHeadquartersLet
     EXPECT_TRUE(visitor_list(1).empty());
     // Without a career start the headquarters opens the management screens; with one (and in
     // campaign play) the weekly letter, dated by whole weeks since the start.
-    PlayerGameMode = 1;
+    player.GameType = 1;
     command().selected_target = &hq;
     ActiveScreen = kScreenFlight;
     asset_dock();

@@ -215,6 +215,9 @@ TEST(GameOptions, LettersAndTheirNumbers) {
     EXPECT_TRUE(parse({"-S"}).interactive) << "s is lower case only";
     EXPECT_FALSE(parse({"-J"}).jink);
     EXPECT_TRUE(parse({"-j"}).jink) << "J is upper case only";
+    EXPECT_FALSE(parse({}).terrain_assist);
+    EXPECT_TRUE(parse({"-a"}).terrain_assist);
+    EXPECT_FALSE(parse({"-A", "/A"}).terrain_assist) << "A toggles";
     const GameOptions o = parse({"-rnqi", "cheat", "/cheat", "-w"});
     EXPECT_TRUE(o.skip_menu && o.skip_intro && o.quiet_world && o.invulnerable);
     // Digits after a letter are its number, not further letters.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -23,6 +24,8 @@
 #include "gfx/model_writer.h"
 #include "gfx/zqModel.h"
 #include "platform/input.h"
+#include "player/crew_access.h"
+#include "player/player.h"
 #include "regions/region.h"
 #include "support/gfxfix.h"
 #include "support/sdl_events.h"
@@ -33,7 +36,6 @@
 #include "world/itemmgr/zqitemmgr.h"
 #include "world/model_group.h"
 #include "world/objects.h"
-#include "world/person_pending.h"
 
 namespace {
 
@@ -95,8 +97,12 @@ protected:
         surface.name = "TESTZ1";
         surface.surface = 7;
         fleet_craft_records_init();
-        commander_item_counts_clear();
-        PlayerGameMode = 0;
+        // A record with its crew: the commander's item counts are the person's stock, owning
+        // nothing at first.
+        player = std::make_unique<PlayerRecord>();
+        player->CreateCrew();
+        gamer = player.get();
+        ClearItems();
         ViewState = 0;
         game_log_set(nullptr, 0);
         plat::Input& in = plat::input_devices();
@@ -128,9 +134,9 @@ protected:
             c = FleetCraftRecord{};  // no pointer into the object table freed below
         }
         fleet_craft_records_init();
-        commander_item_counts_clear();
         PlayerCraft = nullptr;
-        PlayerGameMode = 0;
+        gamer = nullptr;
+        player.reset();
         while (group_flush()) {
         }
         class_free();
@@ -173,6 +179,7 @@ protected:
         game_log_set(log_file, 1);
     }
     int16_t* items() { return commander_item_counts(); }
+    void ClearItems() { std::fill_n(items(), kCrewItemCount, int16_t{0}); }
 
     testsupport::NullDriverScope driver;
     testsupport::GfxFiles files;
@@ -180,6 +187,7 @@ protected:
     ModelGroup group;
     RegionRecord space, surface;
     FILE* log_file = nullptr;
+    std::unique_ptr<PlayerRecord> player;
 };
 
 TEST_F(PersonTest, DisembarkingIsRefusedOrGivesThePersonItsPlace) {
@@ -209,7 +217,7 @@ TEST_F(PersonTest, DisembarkingIsRefusedOrGivesThePersonItsPlace) {
         SetUp();
         RegionRecord& r = c.on_surface ? surface : space;
         FleetCraftRecord& craft = Craft(c.slot, c.kind, r, c.landed);
-        PlayerGameMode = c.mode;
+        player->GameType = static_cast<uint16_t>(c.mode);
         FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
         person.hit_timer = 500;
         EXPECT_EQ(person_disembark(&r, c.force), c.out);
@@ -260,7 +268,7 @@ TEST_F(PersonTest, InSpaceTheCommanderGetsTheSpaceKitAndTheJetpack) {
     EXPECT_EQ(p.embedded_model, nullptr);
     (void)first;
     // On a surface the kit is not handed out.
-    commander_item_counts_clear();
+    ClearItems();
     p.release();
     fleet_craft_records_init();
     Craft(17, kShuttle, surface, true);
@@ -462,7 +470,7 @@ TEST_F(PersonTest, ItemSlotsSelectTheirItemsAndTheHeldSlotFollows) {
     EXPECT_EQ(p.held_item, 9);
     person_item_select(&p, 16);
     EXPECT_EQ(p.held_item, 16);
-    PlayerGameMode = 2;
+    player->GameType = 2;
     person_item_select(&p, 11);
     EXPECT_EQ(p.held_item, 11) << "slots 11-15 select nothing";
     EXPECT_EQ(person_slot_item(11), -1);

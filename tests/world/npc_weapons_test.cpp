@@ -11,6 +11,7 @@
 #include "core/flight_state.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
+#include "player/player.h"
 #include "regions/region.h"
 #include "world/alliance.h"
 #include "world/dyn_gen.h"
@@ -132,6 +133,41 @@ TEST_F(NpcWeapons, WeaponKindsAreUsableByWhereTheyAreFired) {
         space.surface = c.surface;
         EXPECT_EQ(weapon_kind_usable_in(&space, kMissile, c.shooter), c.usable) << c.what;
     }
+}
+
+// A spent ordnance kind empties the store places of the player's fleet that hold its weapon: the
+// command craft's pod places in the player record, a fighter's places in its craft record.
+TEST_F(NpcWeapons, SpentOrdnanceEmptiesTheFleetPlacesThatHoldItsWeapon) {
+    object_kind_names()[kMissile].model_file = "HARPOON.3D";  // item 264 launches this kind
+    auto player = std::make_unique<PlayerRecord>();
+    gamer = player.get();
+    player->WeaponPodSlot.fill(9999);
+    player->WeaponPodSlot[3] = 264;
+    player->WeaponPodSlot[4] = 257;  // a weapon of another kind stays
+    auto& places = player->FlightCraft[0].WeaponSlot;
+    places.fill(9999);
+    places[0] = places[2] = 264;
+    DynamicObject o;
+    make(o, kShip, {0, 0, 0});
+    o.ordnance = {{1, kMissile}};
+    o.craft_slot = 0;
+    ordnance_slots_sync(&o);
+    EXPECT_EQ(player->WeaponPodSlot[3], 264) << "the entry still has a count";
+    o.ordnance[0].count = 0;
+    o.craft_slot = -1;
+    ordnance_slots_sync(&o);
+    EXPECT_EQ(player->WeaponPodSlot[3], 264) << "not a craft of the fleet";
+    o.craft_slot = 0;
+    ordnance_slots_sync(&o);
+    EXPECT_EQ(player->WeaponPodSlot[3], 9999);
+    EXPECT_EQ(player->WeaponPodSlot[4], 257);
+    EXPECT_EQ(places[0], 264) << "the command craft's sync leaves the fighters alone";
+    o.craft_slot = 1;
+    ordnance_slots_sync(&o);
+    EXPECT_EQ(places[0], 9999);
+    EXPECT_EQ(places[2], 9999);
+    gamer = nullptr;
+    space.objects = space.objects_tail = nullptr;
 }
 
 TEST_F(NpcWeapons, MissilesLaunchOnlyStrictlyInsideTheirRangeOnceLocked) {

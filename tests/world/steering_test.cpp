@@ -8,6 +8,8 @@
 #include "flight_fixture.h"
 
 #include "core/flight_state.h"
+#include "core/options.h"
+#include "world/world_events.h"
 #include "world/fleet_craft.h"
 
 using namespace flight_fixture;
@@ -277,6 +279,45 @@ TEST(TerrainFollow, ThePlayersCraftWithTheIodSightOnIsLeftAlone) {
         c.region = nullptr;
         c.object_data = c.object_data_p = nullptr;
     }
+}
+
+// The hand-flown player craft: its clearance shortfall goes to the cockpit's steering cue, and
+// the craft pulls up only with the start option A (terrain assist) on.
+TEST(TerrainFollow, TheHandFlownPlayerCraftGetsTheCueAndPullsUpOnlyWithTerrainAssist) {
+    static int32_t cue = 0;
+    auto& hook = world_hooks().steer_cue;
+    const auto saved_hook = hook;
+    hook = [](int32_t c) { cue = c; };
+    const bool saved_assist = Options.terrain_assist;
+    for (const bool assist : {false, true}) {
+        SCOPED_TRACE(assist ? "terrain assist on" : "terrain assist off");
+        World w;
+        w.region.surface = 7;
+        fleet_craft_records_init();
+        FleetCraftRecord& c = fleet_craft(kSlotFirstFighter);
+        ObjectData kind = fighter_kind();
+        c.flags |= kFlagRegionObject | kFlagDynamic;
+        c.object_data = c.object_data_p = &kind;
+        c.region = &w.region;
+        c.radius = 50.0f;
+        c.position = c.prev_position = c.search_point = c.placement.position = {0, 0, 150};
+        c.velocity = {0, 0, -100};
+        c.autopilot = kAutoYawAlign;
+        c.autopilot_bits = 0;  // the player flies it
+        PlayerCraft = &c;
+        Options.terrain_assist = assist;
+        cue = 0;
+        terrain_follow(&c, 50);
+        EXPECT_GT(cue, 0) << "the path dips below the safety height";
+        EXPECT_EQ(cue, static_cast<int32_t>(-c.steer_spare));
+        EXPECT_EQ(c.autopilot, assist ? kAutoFollow : kAutoYawAlign);
+        PlayerCraft = nullptr;
+        fleet_record_reset(c);
+        c.region = nullptr;
+        c.object_data = c.object_data_p = nullptr;
+    }
+    Options.terrain_assist = saved_assist;
+    hook = saved_hook;
 }
 
 TEST(TerrainFollow, LowestClearanceRelaxesToZeroWithoutPassingIt) {

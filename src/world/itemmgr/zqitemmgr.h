@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "gfx/gfxmath.h"
+#include "player/crew_member.h"
 
 class zqModel;
 
@@ -35,7 +36,7 @@ constexpr int kItemModes = 4;
 constexpr int32_t kShotsUnlimited = -999;
 constexpr int kItemDie = 10;
 constexpr int kItemScanner = 12;
-constexpr int kItemStockKinds = 512;  // item kinds a stock table holds (int16 counts)
+constexpr int kItemStockKinds = kCrewItemCount;  // item kinds a stock table holds (int16 counts)
 
 enum PersonPosture : int32_t { FPP_Stand = 0, FPP_Crouch = 1, FPP_Prone = 2, FPP_Jump = 3, FPP_Fly = 4 };
 enum PersonSpeed : int32_t { FPS_Stop = 0, FPS_Walk = 1, FPS_Run = 2 };
