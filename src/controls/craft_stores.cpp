@@ -67,6 +67,13 @@ int store_item(const FleetCraftRecord* craft, int place) {
     return -1;
 }
 
+int same_store_count(const FleetCraftRecord* craft, int item) {
+    if (!has_ten_places(craft)) return 0;
+    int n = 0;
+    for (int p = 0; p < 10; ++p) n += craft_store_place(craft->craft_slot, p) == item;
+    return n;
+}
+
 int hardpoint_item(const FleetCraftRecord* craft, int place) {
     const int item = store_item(craft, place);
     return item == -1 ? kStoreEmpty : item;
@@ -105,11 +112,25 @@ int special_weapon_item(int place) {
     return player_store_id(place);
 }
 
+namespace {
+const ObjectData* item_kind_data(int item) {
+    const int kind = item_table_index(item);
+    return kind >= 0 && kind < objects_kind_count() ? &object_data()[static_cast<size_t>(kind)] : nullptr;
+}
+}  // namespace
+
+int32_t special_weapon_arming_ms(int item) {
+    const ObjectData* d = item_kind_data(item);
+    return d ? d->arming_time : 0;
+}
+
+float special_weapon_blast_radius(int item) {
+    const ObjectData* d = item_kind_data(item);
+    return d ? d->blast_radius : 0.0f;
+}
+
 bool special_weapon_loaded(int place) {
-    const int kind = item_table_index(special_weapon_item(place));
-    const auto& kinds = object_kind_names();
-    if (kind < 0 || kind >= static_cast<int>(kinds.size())) return false;
-    const uint16_t f = kinds[static_cast<size_t>(kind)].kind_flags;
+    const uint16_t f = object_kind_flags(item_table_index(special_weapon_item(place)));
     return (f & 0x400) && (f & 0x1000);
 }
 

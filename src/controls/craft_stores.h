@@ -23,6 +23,10 @@ int weapon_slot_kind(const FleetCraftRecord* craft, int slot);
 void weapon_slot_reload(FleetCraftRecord* craft, int slot);
 // Place 20: 379 while items 379 and 380 are both in stock, else 9999; other places: the pod item.
 int special_weapon_item(int place);
+// The arming time (ms) and blast radius of the kind a special weapon item launches; 0 for an item
+// without a kind.
+int32_t special_weapon_arming_ms(int item);
+float special_weapon_blast_radius(int item);
 // The place's item launches a kind flagged 0x400 and 0x1000 (a special weapon).
 bool special_weapon_loaded(int place);
 // Nothing left to launch: on the command craft every pod place (check_pods) is empty or holds a
@@ -37,5 +41,7 @@ int stores_list_rebuild(FleetCraftRecord* craft);
 // For every unloaded launcher: the command craft's pod place is reloaded when it holds an item;
 // a fighter's or other craft's place is emptied.
 void stores_list_apply(FleetCraftRecord* craft);
+// The number of a fighter's or other craft's ten store places holding item; 0 for any other craft.
+int same_store_count(const FleetCraftRecord* craft, int item);
 // Item of weapon pod place n (0..19) of the player record; 9999 outside.
 int player_store_id(int n);

@@ -1,6 +1,7 @@
 // The crew message queue, the pilot and marine voice messages, the message log and the strip.
 #include "controls/crew_messages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "hud/hud_host.h"
 #include "hud/view.h"
 #include "player/assetmgr.h"
+#include "player/crew_classes.h"
 #include "player/crew_query.h"
 #include "player/player.h"
 #include "sound/zqsound.h"
@@ -370,6 +372,44 @@ void crew_messages_draw(int x0, int x1, int y0, int y1) {
 
 void crew_messages_draw_strip() {
     crew_messages_draw(0, hud_screen_width() - 1, 0, hud_scale_y(12));
+}
+
+void crew_portrait_draw(int crew_index, int column) {
+    const CrewMember* m = gamer ? gamer->GetCrewMember(crew_index) : nullptr;
+    if (!m || !m->IsStaffed() || (m->GetFlags() & CREW_VACANT)) return;
+    const int left = 130 * column;
+    // Guests, prisoners and intruders have no portrait.
+    if (const char* file = crew_index <= 116 ? speaker_portrait(crew_index) : nullptr) portrait_draw(file, left + 1, 40);
+    const int font = hud_scale_y(8) >= 12 ? 0 : 2;
+    const int label_x = hud_scale_x(left + 60), gauge_x0 = hud_scale_x(left + 80), gauge_x1 = hud_scale_x(left + 112);
+    int row = 0;
+    auto label = [&](const char* text) { g_outputs.text(text, label_x, hud_scale_y(40 + 8 * row), 0, font, 15); };
+    auto gauge = [&](const char* text, int value) {
+        label(text);
+        const int v = std::clamp(value, 0, 100);
+        g2d_gauge(gauge_x0, hud_scale_y(40 + 8 * row), gauge_x1, hud_scale_y(48 + 8 * row) - 1, v, v, 1, 0);
+        ++row;
+    };
+    auto number = [&](const char* text, int value) {
+        label(text);
+        char line[16];
+        std::snprintf(line, sizeof line, "%d", value);
+        g_outputs.text(line, gauge_x0, hud_scale_y(40 + 8 * row), 0, font, 15);
+        ++row;
+    };
+    gauge("LF", m->GetCondition());
+    gauge("FF", 100 - m->GetFatigue());
+    gauge("AI", m->GetSkill());
+    if (crew_index == 0) number("EP", gamer->Experience);
+    if (const auto* pilot = dynamic_cast<const PilotMember*>(m)) {
+        gauge("DF", pilot->RatingDF);
+        gauge("BA", pilot->RatingBA);
+        number("CM", pilot->CountCM);
+        number("CK", pilot->CountCK);
+    }
+    std::string caption = crew_index == 0 ? std::string(rank_title()) + " " + gamer->Name : crew_name(crew_index);
+    g_outputs.text(caption.c_str(), hud_scale_x(left + 1), hud_scale_y(99), 0, 2, 15);
+    PortraitPanelDrawn = true;
 }
 
 void crew_messages_reset() { crew_messages_free(); }

@@ -77,6 +77,13 @@ void message_log_add(const std::string& text);
 void crew_messages_draw(int x0, int x1, int y0, int y1);
 // The strip rectangle of the cockpit and the tactical map: the screen's width, 12 units of 480.
 void crew_messages_draw_strip();
+// The crew status column of a member in column 0 or 1 (the cockpit's player column, the CVD crew
+// page's pilot and copilot): the member's portrait at x = 130 x column + 1 (640 x 480 units),
+// gauges LF (condition), FF (100 - fatigue) and AI (skill), EP (the player's experience), a
+// pilot's DF and BA ratings and CM and CK counts, and the caption (the player's rank title and
+// name, else crew_name). Labels and caption go out through the outputs' text; nothing is drawn for
+// nobody. Sets PortraitPanelDrawn.
+void crew_portrait_draw(int crew_index, int column);
 // Empties the log and every channel (start-up).
 void crew_messages_reset();
 // Frees every message and log text, empties all channels and clears PendingQuestion.

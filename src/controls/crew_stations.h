@@ -47,6 +47,10 @@ bool craft_slot_crew_ready(int slot);        // 0..48
 
 // Power consumer 0..18 of the player's craft served at level or above (power_ensure of it).
 bool power_ensure(int consumer, int level);
+// The cockpit displays' power check: the command craft serves the consumer at the level
+// (power_ensure, moving spare power to it); any other craft passes while it has unlimited power or
+// energy left in its reserve. False without a craft.
+bool stores_consume(const FleetCraftRecord* craft, int consumer, int level);
 
 // Readiness of the command craft's hardware. Each gives way above log level 1 (hsd, anomaly
 // jump, ion disruptor; officers_can_act for the player's craft only); the launcher tests never.

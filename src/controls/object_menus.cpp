@@ -59,12 +59,6 @@ bool command_craft_in_service() { return command_craft().in_service == kCraftOut
 
 int region_number(const DynamicObject* o) { return o && o->region ? o->region->index : -1; }
 
-// The display name of an object kind, "" for one the table does not hold.
-std::string kind_name(int kind) {
-    const auto& names = object_kind_names();
-    return kind >= 0 && kind < static_cast<int>(names.size()) ? names[static_cast<size_t>(kind)].display_name : "";
-}
-
 int16_t kind_type_code(int kind) {
     return kind >= 0 && kind < objects_kind_count() ? object_data()[static_cast<size_t>(kind)].type_code : -1;
 }
@@ -449,7 +443,7 @@ PopupMenu* menu_select_craft_kind(PopupMenu* menu, int row) {
         const int kinds = carrier ? craft_kind_count(*carrier, g_kinds.data(), g_counts.data(), kKindCountMax) : 0;
         if (!carrier) g_kinds.fill(0), g_counts.fill(0);
         for (int i = 0; i < kinds; ++i)
-            t.item(menu_format("%s (%d)", {kind_name(g_kinds[static_cast<size_t>(i)]), g_counts[static_cast<size_t>(i)]}), "@");
+            t.item(menu_format("%s (%d)", {object_kind_name(g_kinds[static_cast<size_t>(i)]), g_counts[static_cast<size_t>(i)]}), "@");
         return menu_build(menu_select_craft_kind, &remembered, t);
     }
     if (row <= 0) return close_all();
@@ -466,7 +460,7 @@ PopupMenu* menu_craft_kind_orders(PopupMenu* menu, int row) {
     if (!menu) {
         ids.actions.clear();
         MenuText t;
-        t.title(kind_name(pending_order.create_kind) + " " + T("MENU_GEN_ORDERS")).separator();
+        t.title(object_kind_name(pending_order.create_kind) + " " + T("MENU_GEN_ORDERS")).separator();
         class_order_rows(t, c, false, false, [&](int what) {
             if (!kKindOrderAction[what]) return false;
             ids.add(kKindOrderAction[what]);
@@ -520,7 +514,7 @@ PopupMenu* menu_select_missile(PopupMenu* menu, int row) {
         t.title(T("MENU_SELECT_MISSILE")).separator();
         if (const DynamicObject* d = TacOpsSelected)
             for (const OrdnanceEntry& e : d->ordnance)
-                if (e.count) t.item(menu_format("%s (%d)", {kind_name(e.kind), e.count}), "@");
+                if (e.count) t.item(menu_format("%s (%d)", {object_kind_name(e.kind), e.count}), "@");
         return menu_build(menu_select_missile, &remembered, t);
     }
     if (row < 1) return menu;

@@ -19,7 +19,20 @@
 #include "hud/hud_hotspots.h"
 #include "hud/hud_nid.h"
 #include "hud/hud_panel.h"
-#include "hud/hud_pending.h"
+#include "world/damage_pending.h"
+#include "controls/crew_stations.h"
+#include "controls/info.h"
+#include "controls/roster_window.h"
+#include "regions/away.h"
+#include "controls/fleet_menus.h"
+#include "controls/store_menus.h"
+#include "controls/object_lists.h"
+#include "controls/target_menus.h"
+#include "controls/object_menus.h"
+#include "controls/command_menus.h"
+#include "controls/crew_messages.h"
+#include "world/objects.h"
+#include "world/anomaly.h"
 #include "hud/hud_world.h"
 #include "hud/mfd_frame.h"
 #include "hud/symbology.h"
@@ -450,7 +463,7 @@ void cockpit_hud_draw(Placement& camera, RegionRecord*) {
     if ((c->panel_display & 0x1) || (c->panel_popout & 0x1)) control_column_draw(*c);
     g2d_end();
     g2d_clip_full();
-    if (c->is_person) crew_portrait_draw();
+    if (c->is_person) crew_portrait_draw(0, 0);
     crew_messages_overlay();
 }
 

@@ -12,7 +12,13 @@
 #include "core/random.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
-#include "hud/hud_pending.h"
+#include "world/damage_pending.h"
+#include "controls/crew_stations.h"
+#include "controls/roster_window.h"
+#include "regions/away.h"
+#include "controls/fleet_menus.h"
+#include "controls/store_menus.h"
+#include "controls/crew_messages.h"
 #include "hud/weapon_line.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
@@ -231,7 +237,7 @@ void hud_crew_page(int left, int right, int top, int bottom) {
                 if (seats[s] == 255) continue;
                 const int k = seats[s] == 253 ? 0 : seats[s] + 9;
                 cvd_text(crew_name(k).c_str(), x, y, 0, 0, caption_colour(gamer->GetCrewMember(k)));
-                cvd_portrait_draw(k, s);
+                crew_portrait_draw(k, s);
                 y += L;
             }
         }
@@ -242,7 +248,7 @@ void hud_crew_page(int left, int right, int top, int bottom) {
         for (int i = 9 * sublist; i < n && i < 9 * sublist + 9; ++i) {
             const int k = crew[static_cast<size_t>(i)];
             cvd_text(crew_name(k).c_str(), x, y, 0, 0, caption_colour(gamer ? gamer->GetCrewMember(k) : nullptr));
-            if (i == 9 * sublist + row) cvd_portrait_draw(k, 0);
+            if (i == 9 * sublist + row) crew_portrait_draw(k, 0);
             y += L;
         }
     } else {
@@ -252,14 +258,14 @@ void hud_crew_page(int left, int right, int top, int bottom) {
                 hud_crew_line(o.crew_index, text_lookup(o.key), x, y, rho);
                 y += L;
             }
-            if (c->hud_focus == 2 && row >= 0 && row < 9) cvd_portrait_draw(kCvdOfficers[row].crew_index, 0);
+            if (c->hud_focus == 2 && row >= 0 && row < 9) crew_portrait_draw(kCvdOfficers[row].crew_index, 0);
         } else {
             spacing = L + hud_scale_y(2);
             for (int k = 9; k <= 16; ++k) {
                 hud_crew_line(k, crew_name(k).c_str(), x, y, rho);
                 y += spacing;
             }
-            cvd_portrait_draw(row + 9, 0);
+            crew_portrait_draw(row + 9, 0);
         }
     }
     sub_byte = static_cast<uint8_t>(sublist);

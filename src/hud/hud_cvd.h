@@ -169,6 +169,10 @@ ManifestPaging manifest_paging(int y0, int y1, int line_height, int items, int a
 // The status line of four values under a mask (bits 8, 4, 2, 1 for values 0..3): "%03d " or
 // "--- ", the last without its blank.
 std::string status_line_text(const int values[4], int mask);
+// The status mask of a kind whose integrity counts these systems (ObjectData::CountedSystems: bit
+// 0 flight deck, 1 weapons, 2 crew, 3 structure): the line's values are the system levels crew,
+// weapons, flight deck and structure, and a kind shows those it has.
+int status_mask_of_systems(int counted_systems);
 // The state word key of an object: the first of towed, hyperjump, orbit, navigation target,
 // return to base (order kind 0) and flee (order kind LEAVE); null for none.
 struct StateFacts {

@@ -18,7 +18,15 @@
 #include "hud/g2d.h"
 #include "hud/hud_cvd.h"
 #include "hud/hud_host.h"
-#include "hud/hud_pending.h"
+#include "world/damage_pending.h"
+#include "controls/info.h"
+#include "regions/away.h"
+#include "controls/fleet_menus.h"
+#include "controls/store_menus.h"
+#include "controls/object_lists.h"
+#include "controls/target_menus.h"
+#include "controls/object_menus.h"
+#include "controls/command_menus.h"
 #include "hud/region_scene.h"
 #include "hud/symbology.h"
 #include "hud/tacops.h"
@@ -29,6 +37,8 @@
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
+#include "world/anomaly.h"
+#include "world/objects.h"
 #include "gfx/zqModel.h"
 #include "world/info_services.h"
 #include "world/motion_pending.h"
@@ -125,7 +135,8 @@ void gauge_draw(int x_label, int bar0, int bar1, int y0, int y1, int label_flags
 void status_draw(int x0, int x1, int y0, int y1, DynamicObject& d) {
     const int cx = (x0 + x1) / 2;
     int values[4] = {};
-    const int mask = object_status_values(d, values);
+    for (int i = 0; i < 4; ++i) values[i] = d.system_level[i];
+    const int mask = status_mask_of_systems(d.object_data ? d.object_data->CountedSystems() : 0);
     const std::string line = status_line_text(values, mask);
     cvd_text(line.c_str(), cx, y0 + sy(12), 8, 0, d.integrity > 9 ? hud_colour_index() : 4);
     if (d.state_bits & kStateEmd) cvd_text(" EMD ", x0 + sx(18), y1 - sy(14), 0x102, 2, 0x30000);
@@ -147,11 +158,10 @@ void names_draw(int x0, int x1, int y0, int y1, RegionObject* o) {
     const int colour = name_colour(o);
     DynamicObject* d = o->as_dynamic();
     if (d) {
-        const int item = object_item(o);
         const char* own = object_name_short(o);
-        const char* class_name = item_name(item);
-        if (item > 0 && *class_name && strcasecmp(own ? own : "", class_name) != 0)
-            cvd_text(class_name, cx, y0 + sy(24), 8, 0, colour);
+        const std::string& class_name = object_kind_name(o->kind);
+        if (!class_name.empty() && strcasecmp(own ? own : "", class_name.c_str()) != 0)
+            cvd_text(class_name.c_str(), cx, y0 + sy(24), 8, 0, colour);
     }
     cvd_text(object_name_long(o), cx, y0, 8, 0, colour);
     FleetCraftRecord* c = cvd_craft();
@@ -276,6 +286,11 @@ std::string status_line_text(const int values[4], int mask) {
     return out;
 }
 
+int status_mask_of_systems(int counted) {
+    // Crew (value 0), weapons (1), flight deck (2), structure (3).
+    return ((counted & 4) ? 8 : 0) | ((counted & 2) ? 4 : 0) | ((counted & 1) ? 2 : 0) | ((counted & 8) ? 1 : 0);
+}
+
 const char* state_word(const StateFacts& f) {
     if (f.towed) return " TOWED ";
     if (f.hyperjump) return " HJ ";
@@ -348,7 +363,7 @@ void hud_target_camera(int x0, int x1, int y0, int y1, const Placement& camera, 
         r->PopState(RS_LIGHTING);
         DrawnObjectSpecialKind = saved_kind;
         if (d) {
-            const int64_t left = object_transit_left_ms(d);
+            const int64_t left = anomaly_transit_left_ms(*d);
             if (left >= 0) {
                 g2d_noise(x0 + (x1 - x0) / 12, y0 + (y1 - y0) / 12, x1 - (x1 - x0) / 12, y1 - (y1 - y0) / 12);
                 const std::string eta = transit_eta_text(left, blink_phase());
@@ -361,7 +376,7 @@ void hud_target_camera(int x0, int x1, int y0, int y1, const Placement& camera, 
         HudCentreX = saved_cx, HudCentreY = saved_cy, HudHalfHeight = saved_hh;
     }
     FleetCraftRecord* c = cvd_craft();
-    if ((c && craft_red_filter(c)) || missile_camera) g2d_bevel_fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 10, 0x7FFF0000u);
+    if ((c && c->red_filter) || missile_camera) g2d_bevel_fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 10, 0x7FFF0000u);
     if (manifest && !d) {  // a static object has no manifest: nothing more
         g2d_clip_restore(saved_clip);
         return;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "controls/controls.h"
+#include "controls/crew_messages.h"
 #include "controls/fleet_menus.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_utils.h"
@@ -28,7 +29,20 @@
 #include "hud/hud.h"
 #include "hud/hud_host.h"
 #include "hud/hud_panel.h"
-#include "hud/hud_pending.h"
+#include "world/damage_pending.h"
+#include "controls/craft_stores.h"
+#include "controls/crew_stations.h"
+#include "controls/info.h"
+#include "regions/away.h"
+#include "controls/store_menus.h"
+#include "controls/hsd_menus.h"
+#include "controls/object_lists.h"
+#include "controls/target_menus.h"
+#include "controls/object_menus.h"
+#include "controls/command_menus.h"
+#include "controls/commlink_menus.h"
+#include "world/objects.h"
+#include "world/anomaly.h"
 #include "hud/hud_world.h"
 #include "hud/symbology.h"
 #include "player/assetmgr.h"
@@ -225,6 +239,8 @@ void hotspot_command(const HudLayoutEntry& row) {
     FleetCraftRecord& c = *pc;
     const int id = row.id;
     const bool enabled = tacops_command_enabled(id);
+    // The transporter waits while the command craft is in a hyperjump (its anomaly is open).
+    const bool command_craft_in_hyperjump = fleet_craft(kSlotCommandCraft).anomaly != nullptr;
     switch (id) {
         case 1: TacOpsMenuState = TacOpsMenuState == 1 ? 0 : 1; break;
         case 2: TacopsDisplay ^= 0x80; break;
@@ -272,7 +288,7 @@ void hotspot_command(const HudLayoutEntry& row) {
         case 28: if (enabled) ots_launch(); break;
         case 29: if (enabled) TacOpsPickMode = 2; break;
         case 32:
-            if (enabled && !command_craft_in_hyperjump()) {
+            if (enabled && !command_craft_in_hyperjump) {
                 if (DynamicObject* o = transporter_beam_down(TacOpsRegion, TacOpsTransporterPoint); o && !ExternalCameraOn) {
                     TacopsDisplay |= 0x80;
                     TacOpsSelected = o;
@@ -281,7 +297,7 @@ void hotspot_command(const HudLayoutEntry& row) {
             }
             break;
         case 33:
-            if (enabled && !command_craft_in_hyperjump()) {
+            if (enabled && !command_craft_in_hyperjump) {
                 Clock.paused = 0;
                 transporter_beam_up(TacOpsRegion);
                 TacOpsTransporterStep = 0;
@@ -441,8 +457,19 @@ void ots_launch() {
     special_weapon_slot = -1;
 }
 
+void hotspots_right_press(int buttons, int previous) {
+    if (ViewState == 32) return;
+    if ((buttons & 2) && !(previous & 2) && !menu_root) menu_fleet_orders(nullptr, 0);
+}
+
+void presses_without_hotspots(int32_t previous) {
+    // The tactical map takes its own presses (its hot spots run only while no button is down).
+    if (menu_root || ActiveScreen != kScreenFlight || ViewState == 32) return;
+    if ((menu_buttons & 1) && !(previous & 1)) menu_command(nullptr, 0);
+    else hotspots_right_press(menu_buttons, previous);
+}
+
 void hud_hotspots() {
-    if (key_text_entry_active()) return;
     HotspotsRanThisFrame = true;
     HotspotState& s = g_state;
     menu_from_object = 0;
@@ -495,7 +522,7 @@ void hud_hotspots() {
     }
     if (s.hovered && !menu_root) {
         hud_panel_draw(*s.hovered);
-        if (s.hovered->id == 154) CommlinkHover = 1;
+        if (s.hovered->id == 154) MessageStripHover = true;
         if (s.hover_timer == 0 && s.hovered->help && *s.hovered->help) {
             s.help_entry = s.hovered;
             hover_help = s.hovered->help;

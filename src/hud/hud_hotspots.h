@@ -39,6 +39,13 @@ HudHitContext hotspot_context(const FleetCraftRecord& craft);
 // index; null with no player craft.
 const HudLayoutEntry* hotspot_table(const FleetCraftRecord& craft, int32_t* kind);
 
+// A new right press over no hot spot opens the fleet orders (not on the tactical map, where the
+// right button turns and zooms the map).
+void hotspots_right_press(int buttons, int previous_buttons);
+// The presses of a flight view without hot spots (the external views): a new left press opens the
+// command menu, a new right press the fleet orders.
+void presses_without_hotspots(int32_t previous_buttons);
+
 // Runs the command of a row as a click on it does (the menu position first at the pointer).
 void hotspot_command(const HudLayoutEntry& row);
 

@@ -8,7 +8,11 @@
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
-#include "hud/hud_pending.h"
+#include "world/damage_pending.h"
+#include "controls/craft_stores.h"
+#include "regions/away.h"
+#include "controls/fleet_menus.h"
+#include "controls/store_menus.h"
 #include "hud/hud_world.h"
 #include "world/fleet_craft.h"
 

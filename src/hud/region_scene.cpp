@@ -11,7 +11,16 @@
 #include "hud/horizon.h"
 #include "hud/zqplanet.h"
 #include "hud/effect_sprites.h"
-#include "hud/hud_pending.h"
+#include "world/damage_pending.h"
+#include "controls/info.h"
+#include "regions/away.h"
+#include "controls/fleet_menus.h"
+#include "controls/store_menus.h"
+#include "controls/object_lists.h"
+#include "controls/target_menus.h"
+#include "controls/object_menus.h"
+#include "controls/command_menus.h"
+#include "world/anomaly.h"
 #include "hud/hud_world.h"
 #include "hud/terrain_pass.h"
 #include "hud/view.h"
@@ -293,7 +302,7 @@ void object_draw(RegionRecord* region, RegionObject* object, const Placement& vi
             return;
         }
         if (d->attached_item) d->attached_item->Touch();
-        grid_work = object_class_build_minutes(d) > 0 && DrawnObjectSpecialKind == 126;
+        grid_work = d->build_minutes > 0 && DrawnObjectSpecialKind == 126;
     }
     (void)region;
     Matrix4 m;
@@ -325,12 +334,12 @@ void object_draw(RegionRecord* region, RegionObject* object, const Placement& vi
             object->model->SetWorldMatrix(lent);
         }
         r->PushState(RS_CULLMODE, 1);
-        const bool overlay = d && object_build_countdown(d) != 0;
+        const bool overlay = d && d->build_countdown != 0;
         if (overlay) {
             if (g_gridwork == -2) g_gridwork = r->LoadTexture("gridwork.tga", 0, 0);
             r->SetTexture(g_gridwork, 1);
-            const int32_t total = std::max(1, object_class_build_minutes(d)) * 60000;
-            r->SetTextureFactor(static_cast<uint32_t>(muldiv_saturate(255, object_build_countdown(d), total)) << 24);
+            const int32_t total = std::max(1, d->build_minutes) * 60000;
+            r->SetTextureFactor(static_cast<uint32_t>(muldiv_saturate(255, d->build_countdown, total)) << 24);
             r->SetTextureStageState(1, static_cast<int>(d3d::TextureStageState::ColorOp), 14);
             r->SetTextureStageState(1, static_cast<int>(d3d::TextureStageState::ColorArg1), d3d::kTaTexture);
             r->SetTextureStageState(1, static_cast<int>(d3d::TextureStageState::ColorArg2), d3d::kTaCurrent);

@@ -17,7 +17,17 @@
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
 #include "hud/hud_panel.h"
-#include "hud/hud_pending.h"
+#include "world/damage_pending.h"
+#include "controls/info.h"
+#include "regions/away.h"
+#include "controls/fleet_menus.h"
+#include "controls/store_menus.h"
+#include "controls/object_lists.h"
+#include "controls/target_menus.h"
+#include "controls/object_menus.h"
+#include "controls/command_menus.h"
+#include "controls/crew_messages.h"
+#include "world/anomaly.h"
 #include "hud/region_scene.h"
 #include "hud/symbology.h"
 #include "hud/tacops.h"
@@ -434,8 +444,8 @@ void tacops_markers_draw(bool surface) {
         // Radar scans: the ring of an emitter's sweep.
         if (d) {
             const FleetCraftRecord* pr = fleet_record(static_cast<RegionObject*>(pc));
-            const int sweep = object_radar_sweep(d);
-            const int colour = tacops_radar_ring_colour(pr ? craft_radar_byte(pr) : 0, TacopsDisplay, object_kind_data(d), sweep);
+            const int sweep = d->radar_sweep;
+            const int colour = tacops_radar_ring_colour(pr ? pr->sensor_mode : 0, TacopsDisplay, object_kind_data(d), sweep);
             if (colour >= 0) g2d_circle(sx, sy, sweep, colour, 255);
         }
     }

@@ -9,7 +9,17 @@
 #include "hud/hud.h"
 #include "hud/hud_nid.h"
 #include "controls/craft_stores.h"
-#include "hud/hud_pending.h"
+#include "player/crew_access.h"
+#include "world/damage_pending.h"
+#include "regions/away.h"
+#include "controls/fleet_menus.h"
+#include "controls/store_menus.h"
+#include "controls/object_lists.h"
+#include "controls/target_menus.h"
+#include "controls/object_menus.h"
+#include "controls/command_menus.h"
+#include "world/objects.h"
+#include "world/anomaly.h"
 #include "hud/symbology.h"
 #include "regions/region.h"
 #include "regions/route.h"
@@ -89,7 +99,7 @@ void weapon_select_default() {
     if (c->is_vehicle) {
         bool empty = true;
         for (int i = 0; i < 10; ++i) empty = empty && hardpoint_item(c, i) == 9999;
-        if (empty) vehicle_rearm(c);
+        if (empty) vehicle_rearm(c->craft_slot);
     }
     WeaponLock& lock = c->weapon_locks[0];
     const bool has_slot = lock.slot >= 0;

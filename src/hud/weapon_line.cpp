@@ -5,11 +5,22 @@
 #include "core/language.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
-#include "hud/hud_pending.h"
+#include "world/damage_pending.h"
+#include "controls/craft_stores.h"
+#include "controls/info.h"
+#include "regions/away.h"
+#include "controls/fleet_menus.h"
+#include "controls/store_menus.h"
+#include "controls/object_lists.h"
+#include "controls/target_menus.h"
+#include "controls/object_menus.h"
+#include "controls/crew_messages.h"
 #include "hud/hud_world.h"
 #include "hud/symbology.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
+#include "world/objects.h"
+#include "world/target_list.h"
 
 namespace {
 FleetCraftRecord* player_record() { return fleet_record(flight_player_craft()); }
@@ -36,7 +47,7 @@ bool weapon_can_engage(uint32_t w, uint32_t t, bool surface) {
 int weapon_target_row(int weapon, RegionObject* target) {
     if (weapon == 0 || !target) return 0;
     const bool surface = target->region && target->region->surface != 0;
-    return weapon_can_engage(item_flags(weapon), item_flags(object_item(target)), surface) ? weapon : 0;
+    return weapon_can_engage(object_kind_flags(weapon), object_class_flags(target), surface) ? weapon : 0;
 }
 
 WeaponLineTexts weapon_line_texts(bool armed, bool active, const std::string& display, int same_stores, bool fits,

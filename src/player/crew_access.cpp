@@ -85,3 +85,15 @@ void craft_store_place_set(int craft_slot, int place, int item) {
     int16_t* places = store_places(craft_slot);
     if (places && place >= 0 && place < 10) places[place] = static_cast<int16_t>(item);
 }
+
+void vehicle_rearm(int craft_slot) {
+    constexpr int kVehicleMissile = 283;
+    if (!gamer || craft_slot < 33 || craft_slot > 48) return;
+    AtvRecord& v = gamer->GroundVehicles[static_cast<size_t>(craft_slot - 33)];
+    int16_t& load = v.Load[kVehicleMissile];
+    for (int16_t& place : v.WeaponSlot) {
+        if (load <= 0) break;
+        --load;
+        place = kVehicleMissile;
+    }
+}

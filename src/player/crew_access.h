@@ -42,3 +42,6 @@ int fleet_system_condition(int system);
 // outside. Setting a place outside does nothing.
 int craft_store_place(int craft_slot, int place);
 void craft_store_place_set(int craft_slot, int place, int item);
+// A ground vehicle's (craft slot 33-48) rearming: each store place in order takes one item 283
+// from the vehicle's load while the load still holds one. Other slots are left alone.
+void vehicle_rearm(int craft_slot);

@@ -23,21 +23,16 @@ struct WingGenerator;
 #include "world/info_services.h"
 // Destroying an object (craft or shot) is world/damage.h's dynamic_destroy.
 // The collision pass (region_collisions) is world/collision.h's.
-// The craft's fleet record allows weapons release.
-bool craft_weapons_release_allowed(DynamicObject* craft);
 
 // ---- Mission scripts and the event queue ----
 // user_event_signal and the other triggers: regions/script_handlers.h.
 // Wing generation (wing_generate, WingGenerationOn), random offsets (random_offset_vector) and
 // formations (formation_create, FormationRequest) are world/formation.h's.
 #include "world/formation.h"
-// The centre of the terrain object named name on the terrain map of a planet-surface region;
-// false when there is none.
-bool terrain_object_centre(RegionRecord* region, const char* name, Vector3d& centre);
 
 // ---- Services the script actions call (stand-ins, each logged) ----
-// The speaker number of a portrait file, 0 when none (defined with the crew messages).
-int portrait_find(const char* portrait);
+// The speaker lookup and the terrain services of the script actions are ScriptServices
+// (regions/script_handlers.h).
 // The record's race and caste go to the fleet with fleet_race_caste_apply (regions/region.h).
 // The XC game type's fighter reset and loadout of n.
 void xc_fighter_reset();
@@ -46,5 +41,3 @@ void xc_loadout_rearm(int n);
 #include "world/dyn_ai.h"
 // Capture and the tow delivery test (object_capture, tow_delivery_ok) are world/tow_dock.h's.
 #include "world/tow_dock.h"
-// A terrain object of a class name generated on the region's terrain map.
-void pte_autogen_object(RegionRecord* region, const char* class_name, int32_t a, int32_t b, int32_t c, int32_t d);

@@ -475,3 +475,8 @@ void sensor_search(DynamicObject* obj) {
         return;
     }
 }
+
+ScriptServices& script_services() {
+    static ScriptServices services;
+    return services;
+}

@@ -16,6 +16,8 @@
 
 struct DynamicObject;
 struct RegionObject;
+struct RegionRecord;
+struct Vector3d;
 
 // ---- Script ids ----
 constexpr int kScriptIdFirst = 2048;  // ids 2048..4095 name scripted craft and own a state word
@@ -158,3 +160,19 @@ bool script_is_action(uint8_t op);
 bool script_condition(DynamicObject* owner, int code, int16_t a, int16_t b);
 // The name of the object whose script spoke last (say and broadcast actions).
 std::string& script_speaker_name();
+
+// ---- Services of the script actions on higher floors ----
+// Installed at start-up (shell/game_hooks.cpp); while one is unset the action that needs it is
+// logged and does nothing more.
+struct ScriptServices {
+    // The speaker number of a portrait file (the crew messages' table), 0 for none.
+    int (*portrait_find)(const char* file) = nullptr;
+    // The centre of the terrain object named name on the terrain map of a planet-surface region
+    // (world coordinates); false when there is none.
+    bool (*terrain_object_centre)(RegionRecord* region, const char* name, Vector3d& centre) = nullptr;
+    // Places objects of a terrain class on map number map of the region's terrain (count 0: a
+    // random count; a cell x, y not 0 puts them round that cell).
+    void (*terrain_autogen)(RegionRecord* region, const char* class_name, int32_t map, int32_t count, int32_t x,
+                            int32_t y) = nullptr;
+};
+ScriptServices& script_services();

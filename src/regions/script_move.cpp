@@ -10,7 +10,6 @@
 #include "platform/bytes.h"
 #include "regions/mission.h"
 #include "regions/region.h"
-#include "regions/region_pending.h"
 #include "regions/script_code.h"
 #include "regions/script_handlers.h"
 #include "world/dyn_gen.h"
@@ -154,7 +153,11 @@ void script_start_place(DynamicObject* object) {
         case 9: {
             RegionRecord* map = region_at(i16_at(a));
             Vector3d centre{0.0, 0.0, 0.0};
-            terrain_object_centre(map, script_string(i16_at(a + 2)), centre);
+            const char* name = script_string(i16_at(a + 2));
+            const auto find = script_services().terrain_object_centre;
+            // Without the terrain object the placement counts from the map's origin.
+            if (!find || !find(map, name, centre))
+                game_log_printf("terrain object %s of %s not found\n", name, map && map->name ? map->name : "");
             const int32_t height = i32_at(a + 12);
             const Vector3d at{centre.x + f32_at(a + 4), centre.y + f32_at(a + 8), centre.z + height * 0.3048};
             place_at(o, at, plus(at, {1.0, 0.0, 0.0}));

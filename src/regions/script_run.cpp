@@ -228,7 +228,8 @@ void say(DynamicObject* owner, const uint8_t* p) {
     game_log_printf("broadcast %d,%s,%s\n", speaker, text, voice);
     script_speaker_name() = name_of(owner);
     if (speaker == 0) {
-        const int portrait = portrait_find(owner->names[1].c_str());
+        const auto find = script_services().portrait_find;
+        const int portrait = find ? find(owner->names[1].c_str()) : 0;
         speaker = portrait > 0 ? portrait : -21;  // 0: no portrait of that name
     }
     crew_message_post(speaker, text, *voice ? voice : nullptr, nullptr, 1000, 15, 0);
@@ -607,7 +608,11 @@ bool perform(DynamicObject* owner, const uint8_t* p) {
         const int position = i16_at(p + 3);
         if (!r || !class_position_valid(position)) return true;
         const ClassRecord& c = class_database().classes[static_cast<size_t>(position)];
-        pte_autogen_object(r, c.name ? c.name->c_str() : "", i32_at(p + 5), i32_at(p + 9), i32_at(p + 13), i32_at(p + 17));
+        const char* name = c.name ? c.name->c_str() : "";
+        if (const auto autogen = script_services().terrain_autogen)
+            autogen(r, name, i32_at(p + 5), i32_at(p + 9), i32_at(p + 13), i32_at(p + 17));
+        else
+            game_log_printf("terrain object %s for %s: no terrain\n", name, r->name ? r->name : "");
         return true;
     }
     case 110:

@@ -20,6 +20,7 @@
 #include "player/player.h"
 #include "player/player_file.h"
 #include "regions/region.h"
+#include "regions/script_handlers.h"
 #include "regions/transition.h"
 #include "shell/pte_host.h"
 #include "shell/restart.h"
@@ -146,4 +147,9 @@ void game_hooks_install() {
     t.stars_init = stars_init;
     t.cloak_disengage = cloak_disengage;
     t.tacops_zoom_set = tacops_zoom_set;
+
+    ScriptServices& sc = script_services();
+    sc.portrait_find = portrait_find;
+    sc.terrain_object_centre = pte_object_centre;
+    sc.terrain_autogen = pte_region_autogen;
 }

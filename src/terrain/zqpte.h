@@ -123,3 +123,11 @@ bool pte_ground_normal(Vector3d* normal);
 
 // Index of the object-table entry of that name (any case); the table's count when absent.
 int pte_class_find(const char* name);
+// The planet of a planet-surface region: its body picture ("ashby"), else its own name, in lower
+// case.
+std::string pte_region_planet(const RegionRecord* region);
+// The world position of the first map object of the viewer's window whose type is name (any case),
+// while region is the entered one; false otherwise (another region, no such object).
+bool pte_object_centre(RegionRecord* region, const char* name, Vector3d& centre);
+// Places count objects of a type on map number map of the region's planet (pteAutoGenObj).
+void pte_region_autogen(RegionRecord* region, const char* type, int32_t map, int32_t count, int32_t x, int32_t y);

@@ -185,15 +185,20 @@ void enter_planet(PteGlueState& g, const std::string& name, bool barren, const V
 
 }  // namespace
 
+std::string pte_region_planet(const RegionRecord* region) {
+    if (!region) return std::string();
+    // A surface region names its planet by its body picture ("ashby"), else by its own name.
+    const char* name = region->body_picture && *region->body_picture ? region->body_picture : region->name;
+    return lower(name);
+}
+
 int pte_view_update(RegionRecord* region, const Placement& camera, bool map_only) {
     PteGlueState& g = pte_glue();
     if (!region || !g.mesh_record) return 0;  // the glue was not started (pte_init)
     pte_viewer_orientation(camera, g.viewer.orientation.data());
     if (region->index != g.region_index) {
         g.region_index = region->index;
-        // A surface region names its planet by its body picture ("ashby"), else by its own name.
-        const char* name = region->body_picture && *region->body_picture ? region->body_picture : region->name;
-        enter_planet(g, lower(name), (region->flags & kRegionBarren) != 0, camera.position);
+        enter_planet(g, pte_region_planet(region), (region->flags & kRegionBarren) != 0, camera.position);
         pte_area_realise(true, map_only);
         pte_map_colours();
         palette_to_565();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "core/frame_clock.h"
@@ -12,6 +13,7 @@
 #include "regions/surface_ref.h"
 #include "terrain/pte.h"
 #include "terrain/ptemap.h"
+#include "terrain/ptepof.h"
 #include "terrain/zqpte.h"
 #include "terrain/zqpte_mesh.h"
 #include "terrain/zqpte_state.h"
@@ -168,6 +170,23 @@ void pte_surface_list_forget() {}
 int pte_class_find(const char* name) {
     const int k = objects_find_model(name ? name : "");
     return k < 0 ? objects_kind_count() : k;
+}
+
+bool pte_object_centre(RegionRecord* region, const char* name, Vector3d& centre) {
+    if (!region || !name || !*name || region->index != pte_current_region()) return false;
+    for (const PteCellList& cell : pte_local_map().objects)
+        for (const auto& o : cell)
+            if (strcasecmp(o->type.c_str(), name) == 0) {
+                centre = object_placement(*o, o->desc).position;
+                return true;
+            }
+    return false;
+}
+
+void pte_region_autogen(RegionRecord* region, const char* type, int32_t map, int32_t count, int32_t x, int32_t y) {
+    const std::string planet = pte_region_planet(region);
+    const int32_t next = pteAutoGenObj(planet.c_str(), type, map, count, x, y);
+    game_log_above(1, "autogen %s on %s map %d: next id %d\n", type ? type : "", planet.c_str(), map, next);
 }
 
 void pte_realise_area(int x0, int y0, int x1, int y1) {

@@ -2,6 +2,7 @@
 // region's rifts and the craft's travel through one.
 #include "world/anomaly.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -183,6 +184,12 @@ void AnomalyNode::place(DynamicObject& craft) {
     const AnomalyRoute route = anomaly_route(craft);
     entry = anomaly_entry_point(craft, route.start, route.direction);
     exit = anomaly_exit_point(craft, route.destination, route.direction);
+}
+
+int64_t anomaly_transit_left_ms(const DynamicObject& craft) {
+    const AnomalyNode* rift = craft.anomaly;
+    if (!rift || rift->state != kRiftTravelling) return -1;
+    return std::max<int64_t>(0, static_cast<int64_t>(rift->duration) - rift->elapsed);
 }
 
 double anomaly_progress(int32_t elapsed, int32_t duration) {

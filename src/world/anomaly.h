@@ -42,6 +42,9 @@ struct AnomalyRoute {
     Vector3d direction;
 };
 AnomalyRoute anomaly_route(DynamicObject& craft);
+// The ms left of the craft's travel through its rift (0 when overdue); -1 while it is not
+// travelling through one.
+int64_t anomaly_transit_left_ms(const DynamicObject& craft);
 // start + direction x 5 craft radii.
 Vector3d anomaly_entry_point(const DynamicObject& craft, const Vector3d& start, const Vector3d& direction);
 // 350000 short of a destination object above radius 190000; else 5 x its radius (at most 100000)

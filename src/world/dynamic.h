@@ -340,6 +340,11 @@ struct DynamicObject : RegionObject {
     Vector3d formation_offset;
     int32_t effect_time = 0;
     AnomalyNode* anomaly = nullptr;
+    // Construction and radar emission: nothing in the world sets these yet, so no object is shown
+    // under construction and none draws a radar ring.
+    int32_t build_countdown = 0;  // ms of construction left, 0 when not being built
+    int32_t build_minutes = 0;    // the class's build time in game minutes, 0 none
+    uint8_t radar_sweep = 0;      // radius in pixels of the radar ring it sends out, 0 none
     Vector3d break_point;
     Vector3d surface_point;
     RegionRecord* dest_region = nullptr;

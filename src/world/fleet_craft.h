@@ -182,6 +182,7 @@ struct FleetCraftRecord : DynamicObject {
     CraftViewFields view;                // kind bytes, eye and station placements, attitude
     int8_t hud_scheme = 3;               // HUD colour scheme 0..7
     uint8_t nid_on = 1, tacscan_on = 1, cvd_on = 1;  // the three displays
+    uint8_t red_filter = 0;              // the CVD's camera page is washed red
     uint8_t hud_focus = 0;               // 0 TACSCAN, 1 NID, 2 CVD
     uint8_t tacscan_mode = 2;            // 0 air, 1 ground, 2 space, 3 support
     uint8_t nid_page = 0, cvd_page = 0;

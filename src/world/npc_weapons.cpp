@@ -44,10 +44,6 @@ const ObjectData* kind_data(int kind) {
     return kind >= 0 && kind < objects_kind_count() ? &object_data()[static_cast<size_t>(kind)] : nullptr;
 }
 const ObjectData* kind_of(const RegionObject* o) { return object_kind_data(o); }
-uint16_t kind_flags(int kind) {
-    const auto& names = object_kind_names();
-    return kind >= 0 && kind < static_cast<int>(names.size()) ? names[static_cast<size_t>(kind)].kind_flags : 0;
-}
 bool guided(const RegionObject* o) {
     const ObjectData* d = kind_of(o);
     return d && (d->behaviour_flags & 0x4000);
@@ -117,7 +113,7 @@ uint8_t DisableTurretTracking = 0;
 uint8_t DisableGunTracking = 0;
 
 bool weapon_kind_usable_in(const RegionRecord* region, int weapon_kind, uint16_t shooter_flags) {
-    const uint16_t f = kind_flags(weapon_kind);
+    const uint16_t f = object_kind_flags(weapon_kind);
     if (region && region->surface != 0) {
         if (f & kKindSurfaceA) return (shooter_flags & kKindSurfaceA) != 0;
         if (f & kKindSurfaceB) return (shooter_flags & kKindSurfaceB) != 0;
@@ -128,7 +124,7 @@ bool weapon_kind_usable_in(const RegionRecord* region, int weapon_kind, uint16_t
 }
 
 bool weapon_kind_usable(int weapon_kind, const DynamicObject* shooter) {
-    return shooter && weapon_kind_usable_in(shooter->region, weapon_kind, kind_flags(shooter->kind));
+    return shooter && weapon_kind_usable_in(shooter->region, weapon_kind, object_kind_flags(shooter->kind));
 }
 
 void npc_missile_decision(DynamicObject* obj, RegionObject* t, int32_t d) {
@@ -317,7 +313,6 @@ void npc_weapons_step(DynamicObject* obj) {
     if (!(d < r && d > rsum)) return;
     const int32_t h = muldiv_saturate(1024, int_from(t->radius), int_from(d));
     if (a >= h) return;
-    if (fleet_record(&o) && !craft_weapons_release_allowed(&o)) return;
     o.cloak_fire_policy();
     guns_fire(o, t);
 }

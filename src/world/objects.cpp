@@ -32,7 +32,7 @@ void record_fields(IO& io, ObjectData& d) {
     io.i32(d.hull_max);
     io.i16(d.type_code);
     io.i32(d.behaviour_flags);
-    io.raw(d.spare_46);
+    io.i32(d.arming_time);
     io.i32(d.respawn_minutes);
     io.raw(d.spare_54);
     io.f32(d.ground_offset);
@@ -54,7 +54,7 @@ void record_fields(IO& io, ObjectData& d) {
     io.i32(d.reload_time);
     io.i32(d.tube_reload_time);
     io.i32(d.lock_time);
-    io.raw(d.spare_150);
+    io.f32(d.blast_radius);
     io.f32(d.min_range);
     io.f32(d.max_range);
     io.u8(d.weapon_category);
@@ -147,6 +147,15 @@ int objects_find_model(std::string_view model_file) {
         if (plat::fs_name_equal(g_names[i].model_file, model_file)) return static_cast<int>(i);
     }
     return -1;
+}
+
+uint16_t object_kind_flags(int kind) {
+    return kind >= 0 && kind < static_cast<int>(g_names.size()) ? g_names[static_cast<size_t>(kind)].kind_flags : 0;
+}
+
+const std::string& object_kind_name(int kind) {
+    static const std::string none;
+    return kind >= 0 && kind < static_cast<int>(g_names.size()) ? g_names[static_cast<size_t>(kind)].display_name : none;
 }
 
 void object_data_write(std::vector<uint8_t>& out, const ObjectData& d) {

@@ -42,7 +42,7 @@ struct ObjectData {
     int32_t hull_max = 0;               // 36
     int16_t type_code = 0;              // 40: 20 shuttle, 22 fighter, 23 cruiser, 24 carrier, 25 base, 26 station ...
     int32_t behaviour_flags = 0;        // 42
-    uint8_t spare_46[4] = {};           // 46
+    int32_t arming_time = 0;            // 46: a special weapon's arming time (ms)
     int32_t respawn_minutes = 0;        // 50: 0 = a destroyed object is removed for good
     uint8_t spare_54[8] = {};           // 54
     float ground_offset = -1.0f;        // 62: height at rest above ground; -1 until computed (the loader's "radius")
@@ -64,7 +64,7 @@ struct ObjectData {
     int32_t reload_time = 0;            // 138
     int32_t tube_reload_time = 0;       // 142
     int32_t lock_time = 0;              // 146
-    uint8_t spare_150[4] = {};          // 150
+    float blast_radius = 0;             // 150: a special weapon's blast radius
     float min_range = 0;                // 154
     float max_range = 0;                // 158
     uint8_t weapon_category = 0;        // 162
@@ -111,6 +111,10 @@ void objects_parse(std::span<const uint8_t> bytes, std::string_view file);
 void objects_free();
 // The first kind whose model file equals name (any case), or -1.
 int objects_find_model(std::string_view model_file);
+// The kind flags of a kind (0x400, 0x800 and 0x1000 where it operates); 0 outside the table.
+uint16_t object_kind_flags(int kind);
+// The display name of a kind; empty outside the table.
+const std::string& object_kind_name(int kind);
 
 // ---- Writing objects.dat (mkdata and tests) ----
 

@@ -52,7 +52,7 @@ void call_launch(DynamicObject* o, int kind) {
 bool call_release_allowed(DynamicObject* o, int kind) {
     auto& s = region_step_services();
     if (s.release_allowed) return s.release_allowed(o, kind);
-    return craft_weapons_release_allowed(o) && (kind == 1 ? guns_release_allowed(o) : missiles_release_allowed(o));
+    return kind == 1 ? guns_release_allowed(o) : missiles_release_allowed(o);
 }
 void call_destroy(RegionObject* o) {
     auto& s = region_step_services();

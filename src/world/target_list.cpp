@@ -25,12 +25,6 @@ RegionRecord* g_built_region = nullptr;
 
 FleetCraftRecord* player_record() { return fleet_record(PlayerCraft); }
 
-// The kind's flags of the object table.
-uint32_t kind_flags_of(int kind) {
-    const auto& names = object_kind_names();
-    return kind >= 0 && kind < static_cast<int>(names.size()) ? names[static_cast<size_t>(kind)].kind_flags : 0u;
-}
-
 // Colours of the region structures by kind (0: the default colour stays).
 int structure_colour(int kind) {
     switch (kind) {
@@ -145,7 +139,7 @@ uint32_t object_class_flags(const RegionObject* obj) {
         if (s->kind >= 7 && s->kind <= 10) return 4099;
         return 0;
     }
-    return kind_flags_of(obj->kind);
+    return object_kind_flags(obj->kind);
 }
 
 bool object_is_planet(const RegionObject* obj) {

@@ -154,3 +154,27 @@ TEST_F(CraftStoresTest, LauncherListRebuild) {
 }
 
 }  // namespace
+
+TEST_F(CraftStoresTest, SameItemIsCountedOverTheTenPlaces) {
+    FleetCraftRecord& vehicle = fleet_craft(40);
+    player.GroundVehicles[7].WeaponSlot = {283, 283, 9999, 283, 9999, 9999, 9999, 9999, 9999, 283};
+    player.FlightCraft[2].WeaponSlot[4] = 257;
+    EXPECT_EQ(same_store_count(&vehicle, 283), 4);
+    EXPECT_EQ(same_store_count(&vehicle, 257), 0);
+    EXPECT_EQ(same_store_count(&fighter, 257), 1);
+    player.WeaponPodSlot.fill(283);  // the command craft has no ten places
+    EXPECT_EQ(same_store_count(&cc, 283), 0);
+    EXPECT_EQ(same_store_count(nullptr, 283), 0);
+}
+
+TEST_F(CraftStoresTest, SpecialWeaponArmingAndBlastComeFromTheLaunchedKind) {
+    object_data().assign(4, ObjectData{});
+    object_data()[2].arming_time = 12340;
+    object_data()[2].blast_radius = 5000.0f;
+    EXPECT_EQ(special_weapon_arming_ms(379), 12340);  // RANDOM.3D, kind 2
+    EXPECT_FLOAT_EQ(special_weapon_blast_radius(379), 5000.0f);
+    EXPECT_EQ(special_weapon_arming_ms(257), 0);  // a kind without them
+    EXPECT_EQ(special_weapon_arming_ms(9999), 0);  // no kind
+    EXPECT_FLOAT_EQ(special_weapon_blast_radius(12), 0.0f);
+    object_data().clear();
+}

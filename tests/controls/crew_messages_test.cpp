@@ -12,6 +12,11 @@
 #include "core/view_state.h"
 #include "hud/g2d.h"
 #include "hud/hud_fixture.h"
+#include "controls/info.h"
+#include "player/assetmgr.h"
+#include "player/crew_classes.h"
+#include "player/datatables.h"
+#include "player/player.h"
 #include "world/fleet_craft.h"
 
 namespace {
@@ -285,6 +290,89 @@ TEST_F(CrewMessagesTest, PilotAndMarineMessagesNeedACrewOutInSpace) {
     EXPECT_EQ(marine_find(5), -1);
     EXPECT_EQ(marine_voice_message(20, "3,1"), 0);
     fleet_craft_records_init();
+}
+
+// The crew status column over a new career's crew (the player, officers and eight pilots).
+class CrewColumnTest : public CrewMessagesTest {
+protected:
+    void SetUp() override {
+        CrewMessagesTest::SetUp();
+        asset_manager().ParseClasses(R"(
+CLASS
+{
+    ASSET     { CARRIER, test carrier, TESTER, tester.3d, 1 }
+    POWER     { main life support, 30, 10 }
+    CREW      { Officer, 8, 8, CE, FO, CMO, NO, CO, MO, RE, TO }
+    CREW      { Pilot, 8, 8, Scorpion, Nightwing, Hellraiser, Roamer, Lace, Rogue, Shadow, Starfire }
+    CREW      { Guest, 0, 40 }
+}
+)");
+        saved_items = data_tables().items;
+        saved_rows = data_tables().systems;
+        data_tables().items.assign(kItemCount, ItemRecord{});
+        data_tables().systems.assign(kSystemRows, SystemIndexRow{});
+        gamer = &record;
+        record.AssetModel = "tester.3d";
+        record.AssetClass = "TESTER";
+        record.SetupNewPlayer(0);
+        record.Name = "Hale";
+        record.Experience = 321;
+        PortraitPanelDrawn = false;
+    }
+    void TearDown() override {
+        gamer = nullptr;
+        data_tables().items = saved_items;
+        data_tables().systems = saved_rows;
+        asset_manager().Clear();
+        PortraitPanelDrawn = false;
+        CrewMessagesTest::TearDown();
+    }
+    static std::vector<std::string> Texts() {
+        std::vector<std::string> out;
+        for (const Text& t : g_texts) out.push_back(t.text);
+        return out;
+    }
+    PlayerRecord record;
+    std::vector<ItemRecord> saved_items;
+    std::vector<SystemIndexRow> saved_rows;
+};
+
+TEST_F(CrewColumnTest, ThePlayersColumnShowsExperienceAndTheRankCaption) {
+    crew_portrait_draw(0, 0);
+    std::vector<std::string> want = {"LF", "FF", "AI", "EP", "321"};
+    if (dynamic_cast<const PilotMember*>(record.GetCrewMember(0))) want.insert(want.end(), {"DF", "BA", "CM", "0", "CK", "0"});
+    want.push_back(std::string(rank_title()) + " Hale");
+    EXPECT_EQ(Texts(), want);
+    EXPECT_TRUE(PortraitPanelDrawn);
+    EXPECT_EQ(g_texts.front().x, 60);   // 640 x 480: units are pixels
+    EXPECT_EQ(g_texts.front().y, 40);
+    EXPECT_EQ(g_texts.back().y, 99);
+}
+
+TEST_F(CrewColumnTest, APilotsColumnShowsRatingsAndCountsInTheSecondColumn) {
+    auto* pilot = dynamic_cast<PilotMember*>(record.GetCrewMember(9));
+    ASSERT_NE(pilot, nullptr);
+    pilot->CountCM = 3;
+    pilot->CountCK = 12;
+    crew_portrait_draw(9, 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"LF", "FF", "AI", "DF", "BA", "CM", "3", "CK", "12", "SCORPION"}));
+    EXPECT_EQ(g_texts.front().x, 190);
+    EXPECT_EQ(g_texts[1].y, 48);  // one row of 8 units lower
+    EXPECT_EQ(g_texts.back().x, 131);
+}
+
+TEST_F(CrewColumnTest, NobodyDrawsNothing) {
+    record.VacateGuest(117);
+    record.VacateCrewSlot(236);
+    for (int index : {117, 236, 300, -1}) {
+        crew_portrait_draw(index, 0);  // an empty guest and intruder slot, outside
+        EXPECT_TRUE(g_texts.empty()) << index;
+        g_texts.clear();
+    }
+    EXPECT_FALSE(PortraitPanelDrawn);
+    gamer = nullptr;
+    crew_portrait_draw(0, 0);
+    EXPECT_TRUE(g_texts.empty());
 }
 
 }  // namespace

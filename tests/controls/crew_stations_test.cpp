@@ -205,6 +205,9 @@ TEST_F(CrewStationsTest, PowerEnsureRaisesTheCommandCraftsConsumer) {
     EXPECT_EQ(player.GetConsumerPower(kPowerComms), 2);
     EXPECT_FALSE(power_ensure(&fleet_craft(0), kPowerEngine, 4));  // 3 spare
     EXPECT_EQ(player.GetConsumerPower(kPowerEngine), 0);
+    // The displays' check on the command craft is its power: served already, or short of spare.
+    EXPECT_TRUE(stores_consume(&fleet_craft(0), kPowerComms, 2));
+    EXPECT_FALSE(stores_consume(&fleet_craft(0), kPowerEngine, 4));
     EXPECT_TRUE(power_ensure(&fleet_craft(0), kPowerEngine, 3));
     fleet_craft(0).power_on = 0;
     EXPECT_FALSE(power_ensure(&fleet_craft(0), kPowerComms, 1));
@@ -229,6 +232,15 @@ TEST_F(CrewStationsTest, PowerEnsureRaisesTheCommandCraftsConsumer) {
     EXPECT_TRUE(power_ensure(&fighter, 18, 10));
     DynamicObject loose;
     EXPECT_FALSE(power_ensure(&loose, 1, 1));
+    // Any other craft's displays work while it has energy.
+    EXPECT_FALSE(stores_consume(&fleet_craft(0), kPowerComms, 1));  // the power is off
+    fighter.unlimited_power = 0;
+    EXPECT_TRUE(stores_consume(&fighter, 6, 5));  // 50000 left, though 6 x 5 is past power_ensure
+    fighter.energy_pool = 0;
+    EXPECT_FALSE(stores_consume(&fighter, 4, 5));
+    fighter.unlimited_power = 1;
+    EXPECT_TRUE(stores_consume(&fighter, 4, 5));
+    EXPECT_FALSE(stores_consume(nullptr, 4, 5));
     // The command craft without an asset class breaks an invariant.
     fleet_craft(0).power_on = 1;
     asset_manager().Clear();

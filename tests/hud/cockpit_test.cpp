@@ -17,6 +17,9 @@
 #include "hud/weapon_line.h"
 #include "hud_fixture.h"
 #include "world/fleet_craft.h"
+#include "world/objects.h"
+#include "regions/region.h"
+#include "world/dynamic.h"
 
 namespace {
 
@@ -368,6 +371,31 @@ TEST_F(CockpitTest, WeaponLocksAndCompatibility) {
     for (const Case& k : cases) EXPECT_EQ(weapon_can_engage(k.weapon, k.target, k.surface), k.fits) << k.weapon;
     EXPECT_EQ(weapon_target_row(0, &f), 0);
     EXPECT_EQ(weapon_target_row(12, nullptr), 0);
+}
+
+TEST(HudWeaponLine, TargetRowReadsTheKindFlagsOfWeaponAndTarget) {
+    const std::vector<ObjectKindName> saved = object_kind_names();
+    object_kind_names() = {{"NONE.3D", "none", 0},
+                           {"SPACE.3D", "space missile", 0x1000},
+                           {"SURFACE.3D", "ground missile", 0x1400},
+                           {"SAM.3D", "air missile", 0x800},
+                           {"FREIGHT.3D", "freighter", 0x1020},
+                           {"TANK.3D", "tank", 0x420},
+                           {"JET.3D", "jet", 0x820}};
+    RegionRecord space, ground;
+    ground.surface = 7;
+    DynamicObject freighter, tank, jet;
+    freighter.kind = 4, freighter.region = &space;
+    tank.kind = 5, tank.region = &ground;
+    jet.kind = 6, jet.region = &ground;
+    EXPECT_EQ(weapon_target_row(1, &freighter), 1);
+    EXPECT_EQ(weapon_target_row(2, &freighter), 0);  // a ground weapon in space
+    EXPECT_EQ(weapon_target_row(2, &tank), 2);
+    EXPECT_EQ(weapon_target_row(1, &tank), 0);
+    EXPECT_EQ(weapon_target_row(3, &jet), 3);
+    EXPECT_EQ(weapon_target_row(2, &jet), 0);
+    EXPECT_EQ(weapon_target_row(99, &freighter), 0);  // outside the table
+    object_kind_names() = saved;
 }
 
 TEST(HudWeaponLine, Texts) {

@@ -19,6 +19,7 @@
 #include "regions/region.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/objects.h"
 
 namespace {
 
@@ -102,6 +103,19 @@ TEST(CvdCamera, StatusLineShowsMaskedValuesAsDashGroups) {
     EXPECT_EQ(status_line_text(values, 0x8), "007 --- --- ---");
     EXPECT_EQ(status_line_text(values, 0x1), "--- --- --- 003");
     EXPECT_EQ(status_line_text(values, 0x6), "--- 045 100 ---");
+}
+
+TEST(CvdCamera, StatusMaskShowsTheSystemsTheKindCounts) {
+    // Counted systems: 1 flight deck, 2 weapons, 4 crew, 8 structure; the line's values are crew,
+    // weapons, flight deck and structure (mask bits 8, 4, 2, 1).
+    const struct {
+        int counted, mask;
+    } cases[] = {{0, 0x0}, {15, 0xF}, {2, 0x4}, {12, 0x9}, {14, 0xD}, {13, 0xB}, {10, 0x5}, {8, 0x1}, {1, 0x2}};
+    for (const auto& c : cases) EXPECT_EQ(status_mask_of_systems(c.counted), c.mask) << c.counted;
+    ObjectData fighter;
+    fighter.type_code = 22;  // counts structure, crew and weapons
+    const int values[4] = {90, 80, 70, 60};
+    EXPECT_EQ(status_line_text(values, status_mask_of_systems(fighter.CountedSystems())), "090 080 --- 060");
 }
 
 TEST(CvdCamera, StateWordIsTheFirstThatApplies) {
@@ -198,6 +212,9 @@ TEST_F(CvdCameraDraw, ManifestPageShowsItsHeaderAndTheItemsOfThePage) {
 
 TEST_F(CvdCameraDraw, CameraPageNamesTheTargetAndPrintsItsStatusInsteadOfAManifest) {
     target.system_level[0] = 12, target.system_level[1] = 34, target.system_level[2] = 56, target.system_level[3] = 78;
+    ObjectData station;
+    station.type_code = 26;  // counts all four systems
+    target.object_data = &station;
     target.order = kOrderLeave;
     hud_scanner_page(10, 200, 100, 235, 0);
     EXPECT_TRUE(has("012 034 056 078"));
@@ -208,6 +225,7 @@ TEST_F(CvdCameraDraw, CameraPageNamesTheTargetAndPrintsItsStatusInsteadOfAManife
     fleet_craft(kSlotCommandCraft).selected_target = nullptr;
     hud_scanner_page(10, 200, 100, 235, 0);
     EXPECT_EQ(texts(), std::vector<std::string>{text_lookup("HUD_NO_TARGET")});
+    target.object_data = nullptr;
 }
 
 TEST(CvdCamera, TractorReticleGrowsWithRangeUpToHalfItsBase) {

@@ -32,6 +32,8 @@ protected:
         fleet_craft_records_init();
         saved_craft = PlayerCraft;
         player.AssetClassCache = &asset;
+        // The class lists no power consumer: the displays draw on the level of an unlisted one.
+        player.PowerLevel[kPowerNotListed] = 5;
         for (SystemRecord& s : player.ShipSystems) s.SetCondition(100);
         gamer = &player;
         HudBlink = 0;
@@ -175,13 +177,14 @@ TEST_F(CvdTest, ShuttleCrewPagesOfNineAndOne) {
         for (const std::string& t : texts()) n += t.find('#') != std::string::npos;
         return n;
     };
+    // Each page also captions the highlighted member's status column with his name.
     hud_crew_page(442, 637, 344, 477);
-    EXPECT_EQ(names_drawn(), 9);
+    EXPECT_EQ(names_drawn(), 9 + 1);
     EXPECT_EQ(static_cast<int8_t>(cvd_crew_sublist(c)), 0);
     TextQueue.clear();
     cvd_crew_sublist(c) = 1;
     hud_crew_page(442, 637, 344, 477);
-    EXPECT_EQ(names_drawn(), 1);
+    EXPECT_EQ(names_drawn(), 1 + 1);
     // The key's step back from page 0 lands on the last page's only row.
     TextQueue.clear();
     cvd_crew_sublist(c) = 0;

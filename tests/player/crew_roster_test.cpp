@@ -722,6 +722,26 @@ TEST_F(Roster, StorePlacesAreTheFightersAndGroundVehiclesWeaponSlots) {
     craft_store_place_set(3, 4, 1);
 }
 
+TEST_F(Roster, AGroundVehicleRearmsFromItsLoadWhileItLasts) {
+    AtvRecord& v = rec().GroundVehicles[2];
+    v.WeaponSlot.fill(kEmptySlot);
+    v.Load[283] = 3;
+    vehicle_rearm(35);  // ground vehicle 3
+    EXPECT_EQ((std::array<int16_t, 10>{283, 283, 283, kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot,
+                                        kEmptySlot, kEmptySlot}),
+              v.WeaponSlot);
+    EXPECT_EQ(v.Load[283], 0);
+    v.Load[283] = 20;
+    vehicle_rearm(35);  // every place takes one, the rest stays in the load
+    for (int16_t w : v.WeaponSlot) EXPECT_EQ(w, 283);
+    EXPECT_EQ(v.Load[283], 10);
+    // A fighter or a slot outside the ground vehicles is left alone.
+    rec().FlightCraft[0].WeaponSlot.fill(kEmptySlot);
+    vehicle_rearm(1);
+    vehicle_rearm(49);
+    EXPECT_EQ(rec().FlightCraft[0].WeaponSlot[0], kEmptySlot);
+}
+
 TEST_F(Roster, DutyTextsByDutyCode) {
     rec().PlaceCrewIn(20, 30);
     CrewMember* m = rec().GetCrewMember(20);

@@ -317,6 +317,23 @@ TEST(Planetfall, CoordinatesPrintAsTruncatedUnsignedHex) {
 
 // ---- Rifts ----
 
+TEST(AnomalyTransit, TimeLeftOnlyWhileTravellingThroughTheRift) {
+    DynamicObject craft;
+    EXPECT_EQ(anomaly_transit_left_ms(craft), -1);  // no rift
+    AnomalyNode rift;
+    rift.duration = 3725000;
+    rift.elapsed = 0;
+    craft.anomaly = &rift;
+    EXPECT_EQ(anomaly_transit_left_ms(craft), -1);  // still turning toward the entry
+    rift.state = kRiftTravelling;
+    EXPECT_EQ(anomaly_transit_left_ms(craft), 3725000);
+    rift.elapsed = 3725001;
+    EXPECT_EQ(anomaly_transit_left_ms(craft), 0);  // overdue
+    rift.state = kRiftExitEffect;
+    EXPECT_EQ(anomaly_transit_left_ms(craft), -1);
+    craft.anomaly = nullptr;
+}
+
 TEST(AnomalyProgress, EasesSymmetricallyFromZeroToOne) {
     EXPECT_DOUBLE_EQ(anomaly_progress(0, 1000), 0.0);
     EXPECT_DOUBLE_EQ(anomaly_progress(500, 1000), 0.5);

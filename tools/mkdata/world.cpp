@@ -159,6 +159,8 @@ Kinds compile_objects(const std::string& text) {
         else if (key == "reload") d.reload_time = i32();
         else if (key == "tube_reload") d.tube_reload_time = i32();
         else if (key == "lock") d.lock_time = i32();
+        else if (key == "arming") d.arming_time = i32();
+        else if (key == "blast") d.blast_radius = fl();
         else if (key == "min_range") d.min_range = fl();
         else if (key == "max_range") d.max_range = fl();
         else if (key == "category") d.weapon_category = static_cast<uint8_t>(number(f, l.number, value));
