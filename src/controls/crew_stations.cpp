@@ -101,9 +101,7 @@ bool power_ensure(const DynamicObject* craft, int consumer, int level) {
 bool power_ensure(int consumer, int level) { return power_ensure(PlayerCraft, consumer, level); }
 
 bool stores_consume(const FleetCraftRecord* craft, int consumer, int level) {
-    if (!craft) return false;
-    if (command_craft(craft)) return power_ensure(craft, consumer, level);
-    return craft->unlimited_power || craft->energy_pool > 0;
+    return power_ensure(craft, consumer, level);
 }
 
 // ---- Fleet Command ----

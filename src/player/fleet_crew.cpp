@@ -67,32 +67,31 @@ void player_crew_health_set(int crew_index, int health) {
     game_log_above(1, "crew %d health %d\n", crew_index, m->Condition);
 }
 
-void player_destroy_flight_craft(int craft_slot) {
+namespace {
+// Something happens to the fighter of craft slot: logged, then done by the record.
+template <class Op>
+void fighter_event(int craft_slot, const char* what, Op op) {
     const int f = fighter_of(craft_slot);
     if (f < 0) return;
-    game_log_printf("flight craft %d destroyed\n", craft_slot);
-    gamer->DestroyFlightCraft(f);
+    game_log_printf("flight craft %d %s\n", craft_slot, what);
+    op(*gamer, f);
+}
+}  // namespace
+
+void player_destroy_flight_craft(int craft_slot) {
+    fighter_event(craft_slot, "destroyed", [](PlayerRecord& r, int f) { r.DestroyFlightCraft(f); });
 }
 
 void player_fc_bail_out(int craft_slot) {
-    const int f = fighter_of(craft_slot);
-    if (f < 0) return;
-    game_log_printf("flight craft %d pilot bailed out\n", craft_slot);
-    gamer->EjectFlightCraft(f);
+    fighter_event(craft_slot, "pilot bailed out", [](PlayerRecord& r, int f) { r.EjectFlightCraft(f); });
 }
 
 void player_fc_crew_lost(int craft_slot) {
-    const int f = fighter_of(craft_slot);
-    if (f < 0) return;
-    game_log_printf("flight craft %d crew lost\n", craft_slot);
-    gamer->LoseFcCrew(f);
+    fighter_event(craft_slot, "crew lost", [](PlayerRecord& r, int f) { r.LoseFcCrew(f); });
 }
 
 void player_fc_pods_recovered(int craft_slot) {
-    const int f = fighter_of(craft_slot);
-    if (f < 0) return;
-    game_log_printf("FC-%d written off, its crew back aboard\n", f + 1);
-    gamer->RescueFcCrew(f);
+    fighter_event(craft_slot, "written off, its crew back aboard", [](PlayerRecord& r, int f) { r.RescueFcCrew(f); });
 }
 
 int player_flight_craft_status(int craft_slot) {

@@ -75,7 +75,7 @@ int64_t scan_amount(const FleetCraftRecord& r, bool& officer) {
 void identify_target(FleetCraftRecord& r) {
     RegionObject* t = r.selected_target;
     DynamicObject* target = t ? t->as_dynamic() : nullptr;
-    if (!target || object_ident_percent(target) > 99) return;
+    if (!target || object_scan_percent(target) > 99) return;
     bool officer = false;
     const int64_t amount = scan_amount(r, officer);
     identify_progress(*target, r, saturate(amount), officer);
@@ -182,16 +182,6 @@ void identify_progress(DynamicObject& t, const DynamicObject& c, int32_t a, bool
         t.identification = kIdentified;
         target_list_invalidate();
     }
-}
-
-int object_ident_percent(RegionObject* obj) {
-    DynamicObject* d = obj ? obj->as_dynamic() : nullptr;
-    if (!d) return 100;
-    if (d->identification >= 0x7FFFFF) {
-        d->identification = kIdentified;
-        return 100;
-    }
-    return std::max(0, d->identification) * 100 / 0x7FFFFF;
 }
 
 void fleet_craft_upkeep(FleetCraftRecord& r) {

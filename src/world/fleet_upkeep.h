@@ -26,9 +26,6 @@ void energy_share(FleetCraftRecord& craft);
 // Scanning craft C raises the identification of target T by amount a (the officer flag lets it
 // scan cloaked targets).
 void identify_progress(DynamicObject& target, const DynamicObject& scanner, int32_t amount, bool officer);
-// How far the player's sensors have identified obj, 0..100 (100 for objects that are not
-// DynamicObjects and for kinds of class flag 0x200 (stand-in: never set)).
-int object_ident_percent(RegionObject* obj);
 
 // The direction toward the sun in the world (kept by the sky drawing, hud/horizon.cpp).
 extern Vector3d sun_direction;

@@ -232,12 +232,15 @@ TEST_F(CrewStationsTest, PowerEnsureRaisesTheCommandCraftsConsumer) {
     EXPECT_TRUE(power_ensure(&fighter, 18, 10));
     DynamicObject loose;
     EXPECT_FALSE(power_ensure(&loose, 1, 1));
-    // Any other craft's displays work while it has energy.
+    // The displays ask the same: another craft's work while its reactor fuel carries them.
     EXPECT_FALSE(stores_consume(&fleet_craft(0), kPowerComms, 1));  // the power is off
     fighter.unlimited_power = 0;
-    EXPECT_TRUE(stores_consume(&fighter, 6, 5));  // 50000 left, though 6 x 5 is past power_ensure
-    fighter.energy_pool = 0;
-    EXPECT_FALSE(stores_consume(&fighter, 4, 5));
+    fighter.fuel = (6 * 5 + 1) * 5000 - 1;
+    EXPECT_FALSE(stores_consume(&fighter, 6, 5));
+    fighter.fuel += 1;
+    EXPECT_TRUE(stores_consume(&fighter, 6, 5));
+    fighter.fuel = 0;
+    EXPECT_FALSE(stores_consume(&fighter, 4, 5)) << "the energy pool alone powers nothing";
     fighter.unlimited_power = 1;
     EXPECT_TRUE(stores_consume(&fighter, 4, 5));
     EXPECT_FALSE(stores_consume(nullptr, 4, 5));

@@ -3,6 +3,7 @@
 // corners left dark) and its name. The frame is saved as /tmp/kvl_cvd_camera.tga.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/image/bmp.h"
 #include "platform/window.h"
+#include "player/assetmgr.h"
+#include "player/player.h"
 #include "regions/region.h"
 #include "regions/region_load.h"
 #include "support/gfxfix.h"
@@ -58,6 +61,15 @@ TEST(CvdCameraOnOpenGL, TargetCameraShowsTheTargetsModelAndName) {
         craft.cvd_page = 1;
         DynamicObject* saved = PlayerCraft;
         PlayerCraft = &craft;
+        // The ship's record powers the display: its class lists no consumer, so the level of an
+        // unlisted one counts.
+        AssetClass asset;
+        auto player = std::make_unique<PlayerRecord>();
+        player->AssetClassCache = &asset;
+        player->PowerLevel[kPowerNotListed] = 5;
+        for (SystemRecord& s : player->ShipSystems) s.SetCondition(100);
+        PlayerRecord* saved_gamer = gamer;
+        gamer = player.get();
         TacOpsRegion = &region;
         EyePosition = {};
         flight_drawers().cockpit = [&](RegionRecord*, Placement&, int) {
@@ -69,6 +81,7 @@ TEST(CvdCameraOnOpenGL, TargetCameraShowsTheTargetsModelAndName) {
         draw_all();
         craft.selected_target = nullptr;
         PlayerCraft = saved;
+        gamer = saved_gamer;
         TacOpsRegion = nullptr;
         fleet_craft_records_init();
         testsupport::world_free();

@@ -25,7 +25,7 @@ inline FleetCraftRecord& fly_craft(int slot, int kind) {
     c.is_command_ship = kind == 0, c.is_fighter = kind == 1, c.is_shuttle = kind == 2;
     c.is_vehicle = kind == 3, c.is_person = kind == 4;
     fleet_craft_hud_reset(c);
-    c.energy_pool = 32767;  // a charged reserve powers the displays of a craft other than the command craft
+    c.fuel = 100000000;  // a fuelled reactor powers the displays of a craft other than the command craft
     PlayerCraft = &c;
     return c;
 }

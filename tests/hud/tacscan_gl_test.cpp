@@ -42,6 +42,7 @@ Shot draw(bool with_target) {
         target_list_init();
         FleetCraftRecord& craft = fleet_craft(kSlotFirstFighter);
         fleet_craft_hud_reset(craft);
+        craft.fuel = 100000000;  // a fuelled reactor powers the display
         craft.life_state = kLifeLive;
         RegionRecord region;
         region_record_clear(region);

@@ -11,6 +11,7 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/fleet_upkeep.h"
+#include "world/target_list.h"
 #include "world/objects.h"
 
 namespace {
@@ -162,9 +163,9 @@ TEST_F(FleetUpkeep, IdentificationGrowsWithDistanceFriendshipAndCloak) {
     EXPECT_EQ(target.identification, INT_MAX);
     identify_progress(target, scanner, 10000, false);
     EXPECT_EQ(target.identification, INT_MAX) << "identified stays identified";
-    EXPECT_EQ(object_ident_percent(&target), 100);
+    EXPECT_EQ(object_scan_percent(&target), 100);
     target.identification = 0x7FFFFF / 2;
-    EXPECT_EQ(object_ident_percent(&target), 49);
+    EXPECT_EQ(object_scan_percent(&target), 49);
 
     FILE* log = std::tmpfile();
     game_log_set(log, 1);

@@ -253,15 +253,10 @@ TEST(TerrainFollow, PullsUpWhenTheGroundComesClose) {
     EXPECT_GT(f.placement.rot[2][0], 0.0f);  // the nose came up
 }
 
-// The IOD menu's sight (the record's iod_on) keeps ground following off the player's craft, also
-// while its autopilot flies it.
-TEST(TerrainFollow, ThePlayersCraftWithTheIodSightOnIsLeftAlone) {
-    for (const uint8_t iod : {uint8_t{1}, uint8_t{0}}) {
-        World w;
-        w.region.surface = 7;
-        fleet_craft_records_init();
-        FleetCraftRecord& c = fleet_craft(kSlotFirstFighter);
-        ObjectData kind = fighter_kind();
+// The player's fighter, sinking toward a planet surface 150 above it with the given autopilot bits;
+// it leaves the world's records as it found them.
+struct SinkingPlayerFighter {
+    SinkingPlayerFighter(World& w, uint8_t autopilot_bits) : c((fleet_craft_records_init(), fleet_craft(kSlotFirstFighter))) {
         c.flags |= kFlagRegionObject | kFlagDynamic;
         c.object_data = c.object_data_p = &kind;
         c.region = &w.region;
@@ -269,15 +264,30 @@ TEST(TerrainFollow, ThePlayersCraftWithTheIodSightOnIsLeftAlone) {
         c.position = c.prev_position = c.search_point = c.placement.position = {0, 0, 150};
         c.velocity = {0, 0, -100};
         c.autopilot = kAutoYawAlign;
-        c.autopilot_bits = 3;
-        c.iod_on = iod;
+        c.autopilot_bits = autopilot_bits;
         PlayerCraft = &c;
-        terrain_follow(&c, 50);
-        EXPECT_EQ(c.autopilot, iod ? kAutoYawAlign : kAutoFollow) << "iod " << int(iod);
+    }
+    ~SinkingPlayerFighter() {
         PlayerCraft = nullptr;
         fleet_record_reset(c);
         c.region = nullptr;
         c.object_data = c.object_data_p = nullptr;
+    }
+    ObjectData kind = fighter_kind();
+    FleetCraftRecord& c;
+};
+
+// The IOD menu's sight (the record's iod_on) keeps ground following off the player's craft, also
+// while its autopilot flies it.
+TEST(TerrainFollow, ThePlayersCraftWithTheIodSightOnIsLeftAlone) {
+    for (const uint8_t iod : {uint8_t{1}, uint8_t{0}}) {
+        World w;
+        w.region.surface = 7;
+        SinkingPlayerFighter p(w, 3);
+        FleetCraftRecord& c = p.c;
+        c.iod_on = iod;
+        terrain_follow(&c, 50);
+        EXPECT_EQ(c.autopilot, iod ? kAutoYawAlign : kAutoFollow) << "iod " << int(iod);
     }
 }
 
@@ -293,28 +303,14 @@ TEST(TerrainFollow, TheHandFlownPlayerCraftGetsTheCueAndPullsUpOnlyWithTerrainAs
         SCOPED_TRACE(assist ? "terrain assist on" : "terrain assist off");
         World w;
         w.region.surface = 7;
-        fleet_craft_records_init();
-        FleetCraftRecord& c = fleet_craft(kSlotFirstFighter);
-        ObjectData kind = fighter_kind();
-        c.flags |= kFlagRegionObject | kFlagDynamic;
-        c.object_data = c.object_data_p = &kind;
-        c.region = &w.region;
-        c.radius = 50.0f;
-        c.position = c.prev_position = c.search_point = c.placement.position = {0, 0, 150};
-        c.velocity = {0, 0, -100};
-        c.autopilot = kAutoYawAlign;
-        c.autopilot_bits = 0;  // the player flies it
-        PlayerCraft = &c;
+        SinkingPlayerFighter p(w, 0);  // the player flies it
+        FleetCraftRecord& c = p.c;
         Options.terrain_assist = assist;
         cue = 0;
         terrain_follow(&c, 50);
         EXPECT_GT(cue, 0) << "the path dips below the safety height";
         EXPECT_EQ(cue, static_cast<int32_t>(-c.steer_spare));
         EXPECT_EQ(c.autopilot, assist ? kAutoFollow : kAutoYawAlign);
-        PlayerCraft = nullptr;
-        fleet_record_reset(c);
-        c.region = nullptr;
-        c.object_data = c.object_data_p = nullptr;
     }
     Options.terrain_assist = saved_assist;
     hook = saved_hook;
