@@ -67,7 +67,7 @@ int16_t* commander_item_counts() {
 int advisory_watch_skill() {
     constexpr int kTacticalOfficer = 8;
     const CrewMember* m = member(kTacticalOfficer);
-    return m && m->IsPresent() && m->GetDuty() == DUTY_ON_STATION ? m->GetSkill() : -1;
+    return m && gamer->OfficerOnStation(kTacticalOfficer) ? m->GetSkill() : -1;
 }
 
 const char* player_person_skin() { return nullptr; }

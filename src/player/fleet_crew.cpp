@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/game_log.h"
+#include "player/crew_access.h"
 #include "player/crew_classes.h"
 #include "player/crew_member.h"
 #include "player/crew_query.h"
@@ -37,15 +38,9 @@ int player_fc_copilot_aboard(int craft_slot) {
     return f < 0 ? -1 : seat_crew_index(gamer->GetFcCopilotAboard(f));
 }
 
-int player_crew_condition(int crew_index) {
-    const CrewMember* m = member(crew_index);
-    return m ? std::max(0, m->GetCondition()) : 0;
-}
+int player_crew_condition(int crew_index) { return std::max(0, crew_health(crew_index)); }
 
-int player_crew_skill(int crew_index) {
-    const CrewMember* m = member(crew_index);
-    return m ? m->GetSkill() : 0;
-}
+int player_crew_skill(int crew_index) { return std::max(0, crew_skill(crew_index)); }
 
 void player_crew_kill_add(int crew_index) {
     auto* pilot = dynamic_cast<PilotMember*>(member(crew_index));
