@@ -112,20 +112,13 @@ int special_weapon_item(int place) {
     return player_store_id(place);
 }
 
-namespace {
-const ObjectData* item_kind_data(int item) {
-    const int kind = item_table_index(item);
-    return kind >= 0 && kind < objects_kind_count() ? &object_data()[static_cast<size_t>(kind)] : nullptr;
-}
-}  // namespace
-
 int32_t special_weapon_arming_ms(int item) {
-    const ObjectData* d = item_kind_data(item);
+    const ObjectData* d = object_kind_entry(item_table_index(item));
     return d ? d->arming_time : 0;
 }
 
 float special_weapon_blast_radius(int item) {
-    const ObjectData* d = item_kind_data(item);
+    const ObjectData* d = object_kind_entry(item_table_index(item));
     return d ? d->blast_radius : 0.0f;
 }
 

@@ -79,11 +79,6 @@ ClassRecord* class_named(std::string_view name) {
     return nullptr;
 }
 
-const ObjectData* kind_data(int kind) {
-    if (kind < 0 || kind >= objects_kind_count()) return nullptr;
-    return &object_data()[static_cast<size_t>(kind)];
-}
-
 // A short name of an object for log lines: its first name, else its kind's display name.
 std::string object_label(const RegionObject* o) {
     if (!o) return "(none)";
@@ -190,7 +185,7 @@ RegionObject* gunfire(RegionRecord* region, int n, RegionObject* target, Dynamic
         return nullptr;
     l.gun_recharge += od.reload_time;
     GunMountRecord& gm = l.gun_mounts[static_cast<size_t>(n)];
-    const ObjectData* wd = kind_data(gm.weapon_kind);
+    const ObjectData* wd = object_kind_entry(gm.weapon_kind);
     if (!wd) return nullptr;
     const Vector3d a = od.gun_mounts.placements[static_cast<size_t>(n)].position;
     Vector3d b = od.gun_mounts.placements[static_cast<size_t>(n)].direction;
@@ -232,7 +227,7 @@ RegionObject* turret_fire(RegionRecord* region, int type, int n, RegionObject* t
     if (n < 0 || n >= static_cast<int>(l.turrets.size()) || n >= static_cast<int>(od.turrets.placements.size()))
         return nullptr;
     TurretRecord& tr = l.turrets[static_cast<size_t>(n)];
-    const ObjectData* wd = kind_data(tr.weapon_kind);
+    const ObjectData* wd = object_kind_entry(tr.weapon_kind);
     if (!wd) return nullptr;
     const FleetCraftRecord* fleet = l.IsCommandCraft() ? fleet_record(&l) : nullptr;
     const int pta = fleet ? fleet->pta_level : 0;

@@ -40,9 +40,6 @@ RegionObject* create(RegionRecord* region, int type, int n, RegionObject* target
     return dynamic_create(region, type, n, target, launcher, kind, {});
 }
 
-const ObjectData* kind_data(int kind) {
-    return kind >= 0 && kind < objects_kind_count() ? &object_data()[static_cast<size_t>(kind)] : nullptr;
-}
 const ObjectData* kind_of(const RegionObject* o) { return object_kind_data(o); }
 bool guided(const RegionObject* o) {
     const ObjectData* d = kind_of(o);
@@ -134,7 +131,7 @@ void npc_missile_decision(DynamicObject* obj, RegionObject* t, int32_t d) {
         TubeRecord& tube = o.tubes[i];
         if (tube.reload_timer != 0) continue;
         for (OrdnanceEntry& e : o.ordnance) {
-            const ObjectData* k = kind_data(e.kind);
+            const ObjectData* k = object_kind_entry(e.kind);
             if (e.count <= 0 || !k || !weapon_kind_usable(e.kind, &o)) continue;
             if (!(d > k->min_range && d < k->max_range)) continue;
             if (tube.lock_time == 0) tube.lock_time = 1;
@@ -161,7 +158,7 @@ void tube_engage(DynamicObject* obj, int i, RegionObject* t, bool acquire) {
     const bool placed = mounts && i < static_cast<int>(mounts->placements.size());
     const double d = surface_distance(o, *t);
     for (OrdnanceEntry& e : o.ordnance) {
-        const ObjectData* k = kind_data(e.kind);
+        const ObjectData* k = object_kind_entry(e.kind);
         if (e.count <= 0 || !k || !weapon_kind_usable(e.kind, &o)) continue;
         if (d < k->min_range || d > k->max_range) continue;
         const Vector3d dir = placed ? mount_direction(o, mounts->placements[static_cast<size_t>(i)])
@@ -233,7 +230,7 @@ void turret_fire_step(DynamicObject* obj) {
             RegionObject* t = tr.target;
             warn_if_player(t);
             if (surface_distance(o, *t) >= k.weapon_range) continue;
-            const ObjectData* w = kind_data(tr.weapon_kind);
+            const ObjectData* w = object_kind_entry(tr.weapon_kind);
             if (!w || !(w->behaviour_flags & 0x20000)) {
                 create(o.region, kCreateTurretLead, n, t, &o, 0);
             } else if (!o.IsCommandCraft() || turret_rate(&o, n) != 0) {

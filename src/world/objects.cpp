@@ -149,6 +149,10 @@ int objects_find_model(std::string_view model_file) {
     return -1;
 }
 
+const ObjectData* object_kind_entry(int kind) {
+    return kind >= 0 && kind < objects_kind_count() ? &object_data()[static_cast<size_t>(kind)] : nullptr;
+}
+
 uint16_t object_kind_flags(int kind) {
     return kind >= 0 && kind < static_cast<int>(g_names.size()) ? g_names[static_cast<size_t>(kind)].kind_flags : 0;
 }

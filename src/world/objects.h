@@ -111,6 +111,8 @@ void objects_parse(std::span<const uint8_t> bytes, std::string_view file);
 void objects_free();
 // The first kind whose model file equals name (any case), or -1.
 int objects_find_model(std::string_view model_file);
+// The parameter record of a kind; null outside the table.
+const ObjectData* object_kind_entry(int kind);
 // The kind flags of a kind (0x400, 0x800 and 0x1000 where it operates); 0 outside the table.
 uint16_t object_kind_flags(int kind);
 // The display name of a kind; empty outside the table.
