@@ -9,7 +9,6 @@
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
 #include "world/damage_pending.h"
-#include "controls/craft_stores.h"
 #include "regions/away.h"
 #include "controls/fleet_menus.h"
 #include "controls/store_menus.h"
