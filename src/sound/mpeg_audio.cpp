@@ -334,32 +334,51 @@ KVL_MPEG_INLINE void dct_lanes(const T* x, T* out, const float* fac) {
     } else {
         constexpr int H = N / 2;
         T g[H], h[H], ge[H], ho[H];
+#pragma GCC unroll 16
         for (int k = 0; k < H; ++k) {
             g[k] = x[k] + x[N - 1 - k];
             h[k] = (x[k] - x[N - 1 - k]) * fac[H + k];
         }
         dct_lanes<H>(g, ge, fac);
         dct_lanes<H>(h, ho, fac);
+#pragma GCC unroll 16
         for (int m = 0; m < H; ++m) out[2 * m] = ge[m];
+#pragma GCC unroll 16
         for (int m = 0; m < H - 1; ++m) out[2 * m + 1] = ho[m] + ho[m + 1];
         out[N - 1] = ho[H - 1];
     }
 }
 
 // The windowing of one row: 32 outputs from the rotating V buffer (slot: the newest entry).
+// The eight sums are named one by one so that they stay in registers.
 template <class T>
 KVL_MPEG_INLINE void window_row(const float* base, int slot, const float* window, float* out) {
-    T acc[8];
-    for (int j = 0; j < 8; ++j) acc[j] = T::zero();
+    T a0 = T::zero(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
     for (int i = 0; i < 8; ++i) {
         const float* v0 = base + ((slot + 2 * i) & 15) * 64;
         const float* v1 = base + ((slot + 2 * i + 1) & 15) * 64 + 32;
         const float* w0 = window + 64 * i;
         const float* w1 = w0 + 32;
-        for (int j = 0; j < 8; ++j)
-            acc[j] = acc[j] + (T::load(v0 + 4 * j) * T::load(w0 + 4 * j) + T::load(v1 + 4 * j) * T::load(w1 + 4 * j));
+        auto term = [&](int j) {
+            return T::load(v0 + 4 * j) * T::load(w0 + 4 * j) + T::load(v1 + 4 * j) * T::load(w1 + 4 * j);
+        };
+        a0 = a0 + term(0);
+        a1 = a1 + term(1);
+        a2 = a2 + term(2);
+        a3 = a3 + term(3);
+        a4 = a4 + term(4);
+        a5 = a5 + term(5);
+        a6 = a6 + term(6);
+        a7 = a7 + term(7);
     }
-    for (int j = 0; j < 8; ++j) acc[j].store(out + 4 * j);
+    a0.store(out);
+    a1.store(out + 4);
+    a2.store(out + 8);
+    a3.store(out + 12);
+    a4.store(out + 16);
+    a5.store(out + 20);
+    a6.store(out + 24);
+    a7.store(out + 28);
 }
 
 }  // namespace

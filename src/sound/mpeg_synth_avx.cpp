@@ -28,13 +28,16 @@ KVL_AVX_FN void dct8(const F8* x, F8* out, const float* fac) {
     } else {
         constexpr int H = N / 2;
         F8 g[H], h[H], ge[H], ho[H];
+#pragma GCC unroll 16
         for (int k = 0; k < H; ++k) {
             g[k] = add(x[k], x[N - 1 - k]);
             h[k] = mul(sub(x[k], x[N - 1 - k]), fac[H + k]);
         }
         dct8<H>(g, ge, fac);
         dct8<H>(h, ho, fac);
+#pragma GCC unroll 16
         for (int m = 0; m < H; ++m) out[2 * m] = ge[m];
+#pragma GCC unroll 16
         for (int m = 0; m < H - 1; ++m) out[2 * m + 1] = add(ho[m], ho[m + 1]);
         out[N - 1] = ho[H - 1];
     }
