@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #include "sound/mpeg_internal.h"
 #include "sound/mpeg_lanes.h"
@@ -32,6 +31,7 @@ MpegAudioDecoder::MpegAudioDecoder() {
 MpegAudioDecoder::~MpegAudioDecoder() { Close(); }
 
 void MpegAudioDecoder::SetVectorPath(bool on) { mpeg::set_vector_path(on); }
+void MpegAudioDecoder::SetWidePath(bool on) { mpeg::set_wide_path(on); }
 
 void MpegAudioDecoder::v_close() {
     input_ = nullptr;
@@ -217,6 +217,7 @@ int MpegAudioDecoder::Open(AudioStream* input, int* out_rate, bool* out_stereo, 
         return -1;
     }
     sse2_ = KVL_MPEG_HAVE_SSE2 && mpeg::vector_path();
+    avx_ = sse2_ && mpeg::wide_path() && mpeg::cpu_has_avx_fma();
     refill_threshold_ = (input_->GetFlags() & kRandomAccess) ? 2048 : kInputSize;
     reset_input();
     channel_mode_ = channel_mode;
@@ -226,6 +227,7 @@ int MpegAudioDecoder::Open(AudioStream* input, int* out_rate, bool* out_stereo, 
         input_ = nullptr;
         return -1;
     }
+    if (layer_ == 2) mpeg::build_huffman_tables();
     coded_channels_ = mode_class_ == 2 ? 1 : 2;
     switch (channel_mode) {
     case kChannelsMono: out_channels_ = 1; break;
@@ -332,56 +334,100 @@ KVL_MPEG_INLINE void dct_lanes(const T* x, T* out, const float* fac) {
     } else {
         constexpr int H = N / 2;
         T g[H], h[H], ge[H], ho[H];
+#pragma GCC unroll 16
         for (int k = 0; k < H; ++k) {
             g[k] = x[k] + x[N - 1 - k];
             h[k] = (x[k] - x[N - 1 - k]) * fac[H + k];
         }
         dct_lanes<H>(g, ge, fac);
         dct_lanes<H>(h, ho, fac);
+#pragma GCC unroll 16
         for (int m = 0; m < H; ++m) out[2 * m] = ge[m];
+#pragma GCC unroll 16
         for (int m = 0; m < H - 1; ++m) out[2 * m + 1] = ho[m] + ho[m + 1];
         out[N - 1] = ho[H - 1];
     }
 }
+
+// The windowing of one row: 32 outputs from the rotating V buffer (slot: the newest entry).
+// The eight sums are named one by one so that they stay in registers.
+template <class T>
+KVL_MPEG_INLINE void window_row(const float* base, int slot, const float* window, float* out) {
+    T a0 = T::zero(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+    for (int i = 0; i < 8; ++i) {
+        const float* v0 = base + ((slot + 2 * i) & 15) * 64;
+        const float* v1 = base + ((slot + 2 * i + 1) & 15) * 64 + 32;
+        const float* w0 = window + 64 * i;
+        const float* w1 = w0 + 32;
+        auto term = [&](int j) {
+            return T::load(v0 + 4 * j) * T::load(w0 + 4 * j) + T::load(v1 + 4 * j) * T::load(w1 + 4 * j);
+        };
+        a0 = a0 + term(0);
+        a1 = a1 + term(1);
+        a2 = a2 + term(2);
+        a3 = a3 + term(3);
+        a4 = a4 + term(4);
+        a5 = a5 + term(5);
+        a6 = a6 + term(6);
+        a7 = a7 + term(7);
+    }
+    a0.store(out);
+    a1.store(out + 4);
+    a2.store(out + 8);
+    a3.store(out + 12);
+    a4.store(out + 16);
+    a5.store(out + 20);
+    a6.store(out + 24);
+    a7.store(out + 28);
+}
+
 }  // namespace
 
 // Full-rate synthesis of rows of one channel: the cosine transforms of four rows at a time
-// (one row in each lane), then per row V into the rotating buffer and the windowing, the 32
-// outputs four at a time.
+// (one row in each lane, the rows turned into lanes and back by 4x4 transposes), then per row
+// V into the rotating buffer and the windowing.
 template <class T>
 void MpegAudioDecoder::synth_full(int ch, const float (*rows)[2][32], int nrows, float* pcm) {
     const mpeg::StartupTables& t = mpeg::startup_tables();
+    alignas(16) static const float kZeroRow[32] = {};
+    float* base = v_[ch].data();
     for (int r0 = 0; r0 < nrows; r0 += 4) {
+        const int nl = std::min(4, nrows - r0);
+        const float* src[4];
+        for (int l = 0; l < 4; ++l) src[l] = l < nl ? rows[r0 + l][ch] : kZeroRow;
         T x[32], a[32];
-        for (int k = 0; k < 32; ++k) {
-            auto at = [&](int l) { return r0 + l < nrows ? rows[r0 + l][ch][k] : 0.0f; };
-            x[k] = T::set(at(0), at(1), at(2), at(3));
+        for (int k = 0; k < 32; k += 4) {
+            T c0 = T::load(src[0] + k), c1 = T::load(src[1] + k), c2 = T::load(src[2] + k), c3 = T::load(src[3] + k);
+            T::transpose(c0, c1, c2, c3);
+            x[k] = c0;
+            x[k + 1] = c1;
+            x[k + 2] = c2;
+            x[k + 3] = c3;
         }
         dct_lanes<32>(x, a, t.synth_fac);
-        float af[32][4];
-        for (int m = 0; m < 32; ++m) a[m].store(af[m]);
-        for (int l = 0; l < 4 && r0 + l < nrows; ++l) {
-            // V[0..63] from the 32 cosine sums (see the symmetry of the matrixing).
+        alignas(16) float af[4][32];
+        for (int m = 0; m < 32; m += 4) {
+            T c0 = a[m], c1 = a[m + 1], c2 = a[m + 2], c3 = a[m + 3];
+            T::transpose(c0, c1, c2, c3);
+            c0.store(af[0] + m);
+            c1.store(af[1] + m);
+            c2.store(af[2] + m);
+            c3.store(af[3] + m);
+        }
+        for (int l = 0; l < nl; ++l) {
+            // V[0..63] from the 32 cosine sums (see the symmetry of the matrixing):
+            // V[i] = A[i + 16] below 16, V[16] = 0, V[i] = -A[48 - i] up to 48, -A[i - 48] above.
+            const float* am = af[l];
             int slot = v_slot_[ch] = (v_slot_[ch] + 15) & 15;
-            float* base = v_[ch].data();
             float* v = base + slot * 64;
-            for (int i = 0; i < 16; ++i) v[i] = af[i + 16][l];
+            for (int i = 0; i < 16; i += 4) T::load(am + 16 + i).store(v + i);
             v[16] = 0.0f;
-            for (int i = 17; i < 49; ++i) v[i] = -af[48 - i][l];
-            for (int i = 49; i < 64; ++i) v[i] = -af[i - 48][l];
-            T acc[8];
-            for (int j = 0; j < 8; ++j) acc[j] = T::zero();
-            for (int i = 0; i < 8; ++i) {
-                const float* v0 = base + ((slot + 2 * i) & 15) * 64;
-                const float* v1 = base + ((slot + 2 * i + 1) & 15) * 64 + 32;
-                const float* w0 = t.synth_window + 64 * i;
-                const float* w1 = w0 + 32;
-                for (int j = 0; j < 8; ++j)
-                    acc[j] = acc[j] + (T::load(v0 + 4 * j) * T::load(w0 + 4 * j) +
-                                       T::load(v1 + 4 * j) * T::load(w1 + 4 * j));
-            }
-            float* out = pcm + (r0 + l) * 32;
-            for (int j = 0; j < 8; ++j) acc[j].store(out + 4 * j);
+            for (int b = 0; b < 8; ++b) (-T::load(am + 28 - 4 * b).reversed()).store(v + 17 + 4 * b);
+            for (int i = 49; i < 61; i += 4) (-T::load(am + i - 48)).store(v + i);
+            v[61] = -am[13];
+            v[62] = -am[14];
+            v[63] = -am[15];
+            window_row<T>(base, slot, t.synth_window, pcm + (r0 + l) * 32);
         }
     }
 }
@@ -473,6 +519,14 @@ void MpegAudioDecoder::synth_rows(const float (*rows)[2][32], int nrows, int sam
             for (int r = 0; r < nrows; ++r) synth_row(ch, in[r][ch], pcm + r * n);
             continue;
         }
+#if KVL_MPEG_HAVE_AVX
+        if (avx_) {
+            const mpeg::StartupTables& t = mpeg::startup_tables();
+            mpeg::synth_full_avx(&in[0][ch][0], 64, nrows, v_[ch].data(), &v_slot_[ch], t.synth_fac, t.synth_window,
+                                 pcm);
+            continue;
+        }
+#endif
 #if KVL_MPEG_HAVE_SSE2
         if (sse2_) {
             synth_full<mpeg::F4Sse>(ch, in, nrows, pcm);
@@ -507,11 +561,31 @@ void MpegAudioDecoder::write_block_samples(const float* left, const float* right
     const int oc = out_channels_;
     if (oc == 2 && duplicate_) right = left;
     if (bytes_per_sample_ == 2) {
-        int16_t pcm[2 * kMaxBlockSamples];
+        alignas(16) int16_t pcm[2 * kMaxBlockSamples];
+        int i = 0;
+#if KVL_MPEG_HAVE_SSE2
+        // Eight samples at a time: clamped, truncated and packed (the same values as below;
+        // the clamp also turns a NaN into -32768 rather than leaving the conversion undefined).
+        const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+        auto eight = [&](const float* p) {
+            __m128i a = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), lo), hi));
+            __m128i b = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(p + 4), lo), hi));
+            return _mm_packs_epi32(a, b);
+        };
         if (oc == 1) {
-            for (int i = 0; i < count; ++i) pcm[i] = to_pcm16(left[i]);
+            for (; i + 8 <= count; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(pcm + i), eight(left + i));
         } else {
-            for (int i = 0; i < count; ++i) {
+            for (; i + 8 <= count; i += 8) {
+                __m128i l = eight(left + i), r = eight(right + i);
+                _mm_store_si128(reinterpret_cast<__m128i*>(pcm + 2 * i), _mm_unpacklo_epi16(l, r));
+                _mm_store_si128(reinterpret_cast<__m128i*>(pcm + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+            }
+        }
+#endif
+        if (oc == 1) {
+            for (; i < count; ++i) pcm[i] = to_pcm16(left[i]);
+        } else {
+            for (; i < count; ++i) {
                 pcm[2 * i] = to_pcm16(left[i]);
                 pcm[2 * i + 1] = to_pcm16(right[i]);
             }
@@ -716,7 +790,7 @@ void MpegAudioDecoder::decode_layer1(const Header& h, const uint8_t* data, int s
 
 void MpegAudioDecoder::decode_layer2(const Header& h, const uint8_t* data, int size, int sample_offset) {
     const mpeg::StartupTables& t = mpeg::startup_tables();
-    mpeg::BitReader br(data, static_cast<size_t>(size));
+    mpeg::WindowReader br(data, static_cast<size_t>(size));
     int nch = coded_channels_;
     int table;
     if (h.version > 0) {
@@ -759,52 +833,65 @@ void MpegAudioDecoder::decode_layer2(const Header& h, const uint8_t* data, int s
             scale[ch][sb][2] = t.l12_scale[s2];
         }
     }
-    // Per subband: the class, and the scale over the levels by part, so that a sample is
-    // (2 code - (levels - 1)) * factor.
-    const mpeg::Layer2Class* cls[2][32] = {};
-    float factor[2][32][3] = {};
-    for (int sb = 0; sb < sblimit; ++sb)
+    // The coded subbands in the order of their samples in the stream, each with how a sample
+    // is read and its scale over the levels by part, so that a sample is
+    // (2 code - (levels - 1)) * factor. Above the bound one code serves both channels.
+    struct Coded {
+        int column;   // the sample's place in a row: channel * 32 + subband
+        int column2;  // where it goes too: the other channel above the bound, else the same place
+        int bits;
+        const int8_t (*group)[4];  // grouped classes: the three centred samples by code
+        float offset;              // levels - 1
+        float factor[3][2];        // by part: for column and for column2
+    };
+    Coded coded[64];
+    int ncoded = 0;
+    for (int sb = 0; sb < sblimit; ++sb) {
         for (int ch = 0; ch < nch; ++ch) {
+            if (sb >= bound && ch == 1) break;
             int a = alloc[ch][sb];
             if (!a) continue;
-            cls[ch][sb] = &mpeg::kLayer2Classes[tab.klass[sb][a & 15]];
-            float levels = static_cast<float>(cls[ch][sb]->levels);
-            for (int p = 0; p < 3; ++p) factor[ch][sb][p] = scale[ch][sb][p] / levels;
+            const mpeg::Layer2Class& q = mpeg::kLayer2Classes[tab.klass[sb][a & 15]];
+            Coded& c = coded[ncoded++];
+            const bool shared = sb >= bound && nch == 2;
+            c.column = ch * 32 + sb;
+            c.column2 = shared ? 32 + sb : c.column;
+            c.bits = q.bits;
+            c.group = nullptr;
+            if (q.grouped) c.group = q.levels == 3 ? t.l2_group3 : (q.levels == 5 ? t.l2_group5 : t.l2_group9);
+            c.offset = static_cast<float>(q.levels - 1);
+            const float levels = static_cast<float>(q.levels);
+            for (int p = 0; p < 3; ++p) {
+                c.factor[p][0] = scale[ch][sb][p] / levels;
+                c.factor[p][1] = shared ? scale[1][sb][p] / levels : c.factor[p][0];
+            }
         }
-    float rows[36][2][32] = {};
+    }
+    float rows[36][2][32];
+    std::memset(rows, 0, sizeof rows);
     for (int gr = 0; gr < 12; ++gr) {
         const int part = gr / 4;
-        for (int sb = 0; sb < sblimit; ++sb) {
-            for (int ch = 0; ch < nch; ++ch) {
-                if (sb >= bound && ch == 1) break;
-                const mpeg::Layer2Class* q = cls[ch][sb];
-                if (!q) continue;
-                uint32_t c[3];
-                if (q->grouped) {
-                    uint32_t code = br.get(q->bits);
-                    // Constant divisors for the three grouped classes.
-                    auto split = [&](auto levels) {
-                        for (int i = 0; i < 3; ++i) {
-                            c[i] = code % levels;
-                            code /= levels;
-                        }
-                    };
-                    switch (q->levels) {
-                    case 3: split(std::integral_constant<uint32_t, 3>{}); break;
-                    case 5: split(std::integral_constant<uint32_t, 5>{}); break;
-                    case 9: split(std::integral_constant<uint32_t, 9>{}); break;
-                    default: split(q->levels); break;
-                    }
-                } else {
-                    for (int i = 0; i < 3; ++i) c[i] = br.get(q->bits);
-                }
-                const float offset = static_cast<float>(q->levels - 1);
-                for (int i = 0; i < 3; ++i) {
-                    float v = 2.0f * static_cast<float>(c[i]) - offset;
-                    rows[gr * 3 + i][ch][sb] = v * factor[ch][sb][part];
-                    if (sb >= bound && nch == 2) rows[gr * 3 + i][1][sb] = v * factor[1][sb][part];
-                }
+        float* r = &rows[gr * 3][0][0];  // three rows of 64
+        for (int n = 0; n < ncoded; ++n) {
+            const Coded& c = coded[n];
+            float v0, v1, v2;
+            if (c.group) {
+                const int8_t* g = c.group[br.get(c.bits)];
+                v0 = static_cast<float>(g[0]);
+                v1 = static_cast<float>(g[1]);
+                v2 = static_cast<float>(g[2]);
+            } else {
+                v0 = 2.0f * static_cast<float>(br.get(c.bits)) - c.offset;
+                v1 = 2.0f * static_cast<float>(br.get(c.bits)) - c.offset;
+                v2 = 2.0f * static_cast<float>(br.get(c.bits)) - c.offset;
             }
+            const float f = c.factor[part][0], f2 = c.factor[part][1];
+            r[c.column2] = v0 * f2;
+            r[64 + c.column2] = v1 * f2;
+            r[128 + c.column2] = v2 * f2;
+            r[c.column] = v0 * f;
+            r[64 + c.column] = v1 * f;
+            r[128 + c.column] = v2 * f;
         }
     }
     synth_rows(rows, 36, sample_offset);

@@ -48,6 +48,10 @@ public:
     // Decoders opened after this call use the SSE2 forms of the transforms (on, the default)
     // or their plain C++ forms (off). Both decode alike; the switch is for tests and benchmarks.
     static void SetVectorPath(bool on);
+    // On the vector path, decoders opened after this call use the AVX2/FMA form of the
+    // full-rate synthesis where the processor has it (on, the default) or keep to the SSE2
+    // forms (off); again a switch for tests and benchmarks.
+    static void SetWidePath(bool on);
 
     // Format of the opened stream (valid after a successful Open).
     int version() const { return version_; }  // 0 MPEG-1, 1 lower rates, 2 quarter rates
@@ -173,7 +177,7 @@ private:
     int nonzero_[2] = {};
 
     // Synthesis state.
-    std::array<std::array<float, 1024>, 2> v_{};
+    alignas(64) std::array<std::array<float, 1024>, 2> v_{};  // aligned for the windowing's loads
     int v_slot_[2] = {};
 
     // Output controls.
@@ -186,6 +190,7 @@ private:
     std::vector<float> line_gain_;
     int seek_flag_ = 0;
     bool sse2_ = false;  // the transforms' SSE2 forms (taken at Open)
+    bool avx_ = false;   // and the AVX2/FMA form of the full-rate synthesis where the processor has it
 
     std::vector<float> pcm_[2];  // one frame's samples per channel before interleaving
 };

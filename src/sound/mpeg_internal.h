@@ -3,8 +3,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace mpeg {
+
+// Eight bytes as a big-endian number (one load and a byte swap where the compiler has one).
+inline uint64_t load_be64(const uint8_t* p) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return __builtin_bswap64(w);
+#else
+    uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+    return w;
+#endif
+}
 
 // Most-significant-bit-first reader over a byte range. Bits past the end read as zero and the
 // reader never touches memory beyond the range.
@@ -35,8 +49,7 @@ public:
         size_t bytes = bits_ >> 3;
         uint64_t w = 0;
         if (byte + 8 <= bytes) {
-            const uint8_t* p = data_ + byte;
-            for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+            w = load_be64(data_ + byte);
         } else {
             for (size_t i = 0; i < 8; ++i) w = (w << 8) | ((byte + i < bytes) ? data_[byte + i] : 0u);
         }
@@ -68,8 +81,44 @@ private:
     size_t pos_ = 0;
 };
 
+// Most-significant-bit-first reader through a 64-bit window, for fields of 1 to 32 bits read
+// one after another (no seeking). Bits past the end read as zero and the reader never
+// touches memory beyond the range.
+class WindowReader {
+public:
+    WindowReader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+    uint32_t get(int n) {  // n 1..32
+        if (n > have_) refill();
+        uint32_t v = static_cast<uint32_t>(w_ >> (64 - n));
+        w_ <<= n;
+        have_ -= n;
+        return v;
+    }
+
+private:
+    void refill() {
+        if (end_ - p_ >= 8) {
+            // Whole bytes below the bits held: load eight and keep those that fit.
+            w_ |= load_be64(p_) >> have_;
+            int bytes = (63 - have_) >> 3;
+            p_ += bytes;
+            have_ += bytes * 8;
+            return;
+        }
+        while (have_ <= 56) {
+            uint64_t b = p_ < end_ ? *p_++ : 0u;
+            w_ |= b << (56 - have_);
+            have_ += 8;
+        }
+    }
+    const uint8_t* p_;
+    const uint8_t* end_;
+    uint64_t w_ = 0;  // the next bits, the first in the top bit
+    int have_ = 0;    // bits held in w_
+};
+
 // Tables computed once: requantisation powers, IMDCT windows and cosines, alias reduction,
-// the synthesis window and cosines, layer I/II scale factors, and the Huffman decoders.
+// the synthesis window and cosines, and layer I/II scale factors and grouped codes.
 struct StartupTables {
     static constexpr int kMaxQuantised = 8206;  // 15 + the largest linbits value
     static constexpr int kMinQexp = -512, kMaxQexp = 63;
@@ -85,11 +134,21 @@ struct StartupTables {
     float alias_cs[8], alias_ca[8];
     float synth_cos[32][32];   // A[m] = sum_k S[k] cos((2k + 1) m pi / 64), by [m][k]
     float synth_fac[32];       // 0.5 / cos((2s + 1) pi / (4 * 2^p)) at entry 2^p + s, p = 0..4
-    float synth_window[512];   // D[i] on the 16-bit scale
+    alignas(64) float synth_window[512];  // D[i] on the 16-bit scale
     float l12_scale[64];       // 2^((3 - i) / 3), entry 63 is 0
+    // Layer II's grouped codes of 3, 5 and 9 levels split into their three samples, each as
+    // 2 c - (levels - 1), by code (every code the field can hold, the unused ones as the
+    // division splits them).
+    int8_t l2_group3[32][4];
+    int8_t l2_group5[128][4];
+    int8_t l2_group9[1024][4];
 };
 const StartupTables& startup_tables();
 
+
+// Builds the Huffman decoders of layer III (once; Open calls it for a layer III stream, so
+// that layers I and II do not pay for them).
+void build_huffman_tables();
 
 // Huffman decoding of layer III. The big values from line `from` to `to` (even counts) by pair table 0..31, with their
 // linbits and signs, into ix. Table 0 and the unused tables give zeros and read nothing.

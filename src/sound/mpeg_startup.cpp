@@ -69,6 +69,19 @@ void build(StartupTables& t) {
     }
     for (int i = 0; i < 63; ++i) t.l12_scale[i] = static_cast<float>(std::pow(2.0, (3 - i) / 3.0));
     t.l12_scale[63] = 0.0f;
+    auto groups = [](int levels, int codes, int8_t (*out)[4]) {
+        for (int code = 0; code < codes; ++code) {
+            int c = code;
+            for (int i = 0; i < 3; ++i) {
+                out[code][i] = static_cast<int8_t>(2 * (c % levels) - (levels - 1));
+                c /= levels;
+            }
+            out[code][3] = 0;
+        }
+    };
+    groups(3, 32, t.l2_group3);
+    groups(5, 128, t.l2_group5);
+    groups(9, 1024, t.l2_group9);
 }
 
 // A Huffman decoder: a binary tree with a first-level lookup of kLookupBits bits. Pair tables
@@ -227,20 +240,33 @@ const HuffSet& huff_set() {
 
 namespace {
 std::atomic<bool> g_vector_path{true};
+std::atomic<bool> g_wide_path{true};
 }  // namespace
 
 bool vector_path() { return g_vector_path.load(std::memory_order_relaxed); }
 void set_vector_path(bool on) { g_vector_path.store(on, std::memory_order_relaxed); }
+bool wide_path() { return g_wide_path.load(std::memory_order_relaxed); }
+void set_wide_path(bool on) { g_wide_path.store(on, std::memory_order_relaxed); }
+
+bool cpu_has_avx_fma() {
+#if KVL_MPEG_HAVE_AVX
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+#else
+    return false;
+#endif
+}
 
 const StartupTables& startup_tables() {
     static const StartupTables* tables = [] {
         auto* t = new StartupTables;
         build(*t);
-        huff_set();
         return t;
     }();
     return *tables;
 }
+
+void build_huffman_tables() { huff_set(); }
 
 void huff_decode_pairs(int table, BitReader& br, int* ix, int from, int to) {
     const HuffSet& s = huff_set();

@@ -58,11 +58,15 @@ inline std::vector<int16_t> reference_decode(const testsupport::TempDir& dir, co
     return to_samples(testsupport::read_file(raw));
 }
 
-// Our decode through the file stream with the transforms' SSE2 forms (vector_path) or their
-// plain forms; empty when the decoder refuses the file.
-inline std::vector<int16_t> our_decode_path(const std::string& file, bool vector_path, int channel_mode = 0,
+// The decoder's forms of its transforms: the vector path with the AVX2/FMA synthesis where the
+// processor has it (the default), the vector path kept to SSE2, and the plain C++ forms.
+enum class DecodePath { Vector, Sse2, Plain };
+
+// Our decode through the file stream on one path; empty when the decoder refuses the file.
+inline std::vector<int16_t> our_decode_path(const std::string& file, DecodePath path, int channel_mode = 0,
                                             int* channels = nullptr, int* rate = nullptr) {
-    MpegAudioDecoder::SetVectorPath(vector_path);
+    MpegAudioDecoder::SetVectorPath(path != DecodePath::Plain);
+    MpegAudioDecoder::SetWidePath(path == DecodePath::Vector);
     AudioFileStream in;
     bool opened = open_music_file_stream(in, file);
     MpegAudioDecoder dec;
@@ -70,6 +74,7 @@ inline std::vector<int16_t> our_decode_path(const std::string& file, bool vector
     bool stereo = false;
     opened = opened && dec.Open(&in, &r, &stereo, true, 0, channel_mode) == 0;
     MpegAudioDecoder::SetVectorPath(true);
+    MpegAudioDecoder::SetWidePath(true);
     if (!opened) return {};
     if (channels) *channels = stereo ? 2 : 1;
     if (rate) *rate = r;
@@ -83,17 +88,20 @@ inline std::vector<int16_t> our_decode_path(const std::string& file, bool vector
     return to_samples(bytes);
 }
 
-// Our decode (the default vector path); the plain path decodes the file too and must agree
-// with it within 1 LSB.
+// Our decode (the default path); the SSE2 and the plain paths decode the file too and must
+// agree with it within 1 LSB.
 inline std::vector<int16_t> our_decode(const std::string& file, int channel_mode = 0, int* channels = nullptr,
                                        int* rate = nullptr) {
-    std::vector<int16_t> vec = our_decode_path(file, true, channel_mode, channels, rate);
-    std::vector<int16_t> plain = our_decode_path(file, false, channel_mode);
-    EXPECT_EQ(plain.size(), vec.size()) << "plain path of " << file;
-    size_t n = std::min(plain.size(), vec.size());
-    int worst = 0;
-    for (size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(static_cast<int>(plain[i]) - vec[i]));
-    EXPECT_LE(worst, 1) << "plain path of " << file;
+    std::vector<int16_t> vec = our_decode_path(file, DecodePath::Vector, channel_mode, channels, rate);
+    for (DecodePath other : {DecodePath::Sse2, DecodePath::Plain}) {
+        const char* name = other == DecodePath::Sse2 ? "SSE2 path of " : "plain path of ";
+        std::vector<int16_t> alt = our_decode_path(file, other, channel_mode);
+        EXPECT_EQ(alt.size(), vec.size()) << name << file;
+        size_t n = std::min(alt.size(), vec.size());
+        int worst = 0;
+        for (size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(static_cast<int>(alt[i]) - vec[i]));
+        EXPECT_LE(worst, 1) << name << file;
+    }
     return vec;
 }
 
