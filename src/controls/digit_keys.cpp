@@ -1,7 +1,9 @@
 // The digit keys, the short hyperjump key, answers to crew questions, the display cycles, the
 // waypoint step and the fighter mission steppers.
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "controls/crew_messages.h"
@@ -14,6 +16,7 @@
 #include "controls/ship_systems.h"
 #include "core/display.h"
 #include "core/flight_state.h"
+#include "core/game_log.h"
 #include "core/input_state.h"
 #include "core/language.h"
 #include "core/mathlib.h"
@@ -269,14 +272,34 @@ bool table_index_step(OrderQueue* q) {
     return true;
 }
 
+namespace {
+
+// Steps the fighter's mission and re-arms it from the ship's stock; the game log (above level 1)
+// names the fighter, its new mission and every weapon place that changed.
+void fighter_mission_step(int f, int mission) {
+    FlightCraftRecord& r = gamer->FlightCraft[static_cast<size_t>(f)];
+    const std::array<int16_t, 10> before = r.WeaponSlot;
+    r.Mission = static_cast<int16_t>(mission);
+    gamer->RearmFlightCraft(f);
+    if (game_log_level() < 2) return;
+    std::string changed;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (r.WeaponSlot[i] != before[i])
+            changed += " " + std::to_string(i) + ":" + std::to_string(before[i]) + ">" + std::to_string(r.WeaponSlot[i]);
+    game_log_above(1, "fighter %d mission %d %s, places changed:%s\n", f, mission, r.MissionName(),
+                   changed.empty() ? " none" : changed.c_str());
+}
+
+}  // namespace
+
 void fighter_mission_prev(int f) {
     if (!gamer || f < 0 || f >= 16) return;
-    FlightCraftRecord& r = gamer->FlightCraft[static_cast<size_t>(f)];
-    r.SetMission(r.Mission < 1 || r.Mission > 6 ? 6 : r.Mission - 1);
+    const int m = gamer->FlightCraft[static_cast<size_t>(f)].Mission;
+    fighter_mission_step(f, m < 1 || m > 6 ? 6 : m - 1);
 }
 
 void fighter_mission_next(int f) {
     if (!gamer || f < 0 || f >= 16) return;
-    FlightCraftRecord& r = gamer->FlightCraft[static_cast<size_t>(f)];
-    r.SetMission(r.Mission > 5 || r.Mission < 0 ? 0 : r.Mission + 1);
+    const int m = gamer->FlightCraft[static_cast<size_t>(f)].Mission;
+    fighter_mission_step(f, m > 5 || m < 0 ? 0 : m + 1);
 }

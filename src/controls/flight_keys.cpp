@@ -176,7 +176,7 @@ void clear_target_key(FleetCraftRecord* c) {
 void clear_locks_key(FleetCraftRecord* c) {
     if (c->is_command_ship) locks_clear(c, 0, c->weapon_locks.size());
     if (c->hud_focus == kLeft && c->nid_page == 1) {
-        if (gamer) gamer->NavPoint.clear();
+        if (gamer) gamer->ClearNavPoint();
         if (c->waypoint_index >= 0) {
             if (c->order_target == c->waypoint_object) c->order_target = nullptr;
             if (c->selected_target == c->waypoint_object) c->selected_target = nullptr;

@@ -42,6 +42,7 @@ void view_restore();
 // Steps the entry being flown back by one, wrapping from the first to the last filled entry
 // of the run that starts at the first; false (nothing changed) when that entry is empty.
 bool table_index_step(OrderQueue* queue);
-// A fighter's (0..15) mission one back / forward through 0..6, re-armed for it.
+// A fighter's (0..15) mission one back / forward through 0..6, then re-armed from the ship's stock
+// (PlayerRecord::RearmFlightCraft).
 void fighter_mission_prev(int fighter);
 void fighter_mission_next(int fighter);

@@ -39,17 +39,6 @@ uint32_t kit_rgb(int r, int g, int b) { return plat::kit2d().colour_from_rgb(r, 
 
 std::string number(int v) { return std::to_string(v); }
 
-// The value of the ship's own items (0..375) at the bound base's prices, else at list prices.
-int64_t inventory_value(const PlayerRecord& p) {
-    int64_t sum = 0;
-    const auto& items = data_tables().items;
-    for (int i = 0; i <= 375 && static_cast<size_t>(i) < items.size(); ++i) {
-        const int64_t price = p.BaseProps ? p.GetBasePrice(i) : static_cast<int64_t>(items[static_cast<size_t>(i)].price);
-        sum += price * p.Stock[static_cast<size_t>(i)];
-    }
-    return sum;
-}
-
 // The arcade game of the player records (GameType 2).
 bool arcade_game(const PlayerRecord& p) { return p.GameType == 2; }
 
@@ -199,7 +188,7 @@ std::vector<std::pair<std::string, std::string>> statistics_lines(const PlayerRe
         std::snprintf(text, sizeof text, "%" PRIu64, static_cast<uint64_t>(p.Finances));
         out.emplace_back("FINANCES", text);
         out.emplace_back("SALARY", PlayerRecord::IsSalariedCaste(p.Caste) ? number(p.Salary) : "N/A");
-        out.emplace_back("INVENTORY VALUE", std::to_string(inventory_value(p)));
+        out.emplace_back("INVENTORY VALUE", std::to_string(p.TotalValue()));
     }
     out.emplace_back("EXPERIENCE POINTS", number(p.Experience));
     std::string launch;

@@ -39,18 +39,19 @@ bool read_text(plat::ByteReader& in, std::string& text, std::string* error) {
     return true;
 }
 
-// Reads '~' entries up to '#' or the end; a damaged entry or a stray byte (logged) fails the
-// whole list. Entries go to the head of the list only when every one was read.
+// Reads '~' entries up to '#' or the end. A stray byte where a marker belongs is skipped (and
+// logged when log_stray is set); a damaged entry fails the whole list. Entries go to the head of
+// the list only when every one was read.
 template <class Entry>
-bool list_read(CursorList<Entry>& list, plat::ByteReader& in, const char* log_text, std::string* error) {
+bool list_read(CursorList<Entry>& list, plat::ByteReader& in, const char* log_text, std::string* error,
+               bool log_stray) {
     std::vector<std::unique_ptr<Entry>> read;
     while (in.has(1)) {
         const uint8_t b = in.u8();
         if (b == kEnd) break;
         if (b != kMarker) {
-            debug_log_write(log_text);
-            if (error) *error = std::string("stray byte ") + std::to_string(b) + " between entries";
-            return false;
+            if (log_stray) debug_log_write(log_text);
+            continue;
         }
         auto e = std::make_unique<Entry>();
         if (!e->Read(in, error)) return false;
@@ -113,12 +114,12 @@ bool CheckEntry::Read(plat::ByteReader& in, std::string* error) {
 void command_list_write(const CommandList& list, plat::ByteWriter& out) { list_write(list, out); }
 void check_list_write(const CheckList& list, plat::ByteWriter& out) { list_write(list, out); }
 
-bool command_list_read(CommandList& list, plat::ByteReader& in, std::string* error) {
-    return list_read(list, in, "error loading COMLST", error);
+bool command_list_read(CommandList& list, plat::ByteReader& in, std::string* error, bool log_stray) {
+    return list_read(list, in, "error loading COMLST", error, log_stray);
 }
 
-bool check_list_read(CheckList& list, plat::ByteReader& in, std::string* error) {
-    return list_read(list, in, "error loading CHKLST", error);
+bool check_list_read(CheckList& list, plat::ByteReader& in, std::string* error, bool log_stray) {
+    return list_read(list, in, "error loading CHKLST", error, log_stray);
 }
 
 std::string pair_text(std::string_view predicate, std::string_view subject) {

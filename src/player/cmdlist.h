@@ -58,12 +58,12 @@ using CheckList = CursorList<CheckEntry>;
 // The list from head to tail, then '#'.
 void command_list_write(const CommandList& list, plat::ByteWriter& out);
 void check_list_write(const CheckList& list, plat::ByteWriter& out);
-// Reads entries up to '#' or the end of the stream, each put at the head of the list. False
-// (reason in error, list unchanged) when an entry is damaged or a stray byte stands where a
-// marker belongs; a stray byte also writes "error loading COMLST" (CHKLST) to the general debug
-// log.
-bool command_list_read(CommandList& list, plat::ByteReader& in, std::string* error = nullptr);
-bool check_list_read(CheckList& list, plat::ByteReader& in, std::string* error = nullptr);
+// Reads entries up to '#' or the end of the stream, each put at the head of the list. A stray
+// byte where a marker belongs is skipped and, with log_stray, writes "error loading COMLST"
+// (CHKLST) to the general debug log; reading goes on. False (reason in error, list unchanged)
+// when an entry is damaged.
+bool command_list_read(CommandList& list, plat::ByteReader& in, std::string* error = nullptr, bool log_stray = true);
+bool check_list_read(CheckList& list, plat::ByteReader& in, std::string* error = nullptr, bool log_stray = true);
 
 // The predicate text with its first "%s" replaced by the subject (no other conversion), cut to
 // 255 characters.

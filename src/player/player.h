@@ -630,7 +630,8 @@ public:
     // markets. Returns 0.
     int WriteBody(plat::ByteWriter& out);
     // Reads a body written by WriteBody: 0; 1 (record, lists and markets unchanged, reason in
-    // error) when the stream has failed or the body is incomplete or damaged. Sets ReturnScreen
+    // error) when the stream has failed or the body is incomplete or damaged. A stray byte in a
+    // list section is skipped and logged ("error loading COMLST" / "CHKLST"). Sets ReturnScreen
     // from SavedReturnScreen.
     int ReadBody(plat::ByteReader& in, std::string* error = nullptr);
     // Writes the player file of a profile 0..9 (and the flight saved game first): 0; 1 when the

@@ -114,8 +114,11 @@ void compartments_write(const PlayerRecord& rec, plat::ByteWriter& out) {
 // Reads a body into rec: the record image, new lists, a new crew and new compartments bound to
 // rec's fields, every system and member placed by its compartment id; the base markets go to
 // `bases`. A body cut short or inconsistent anywhere fails with the reason and leaves rec partly
-// overwritten, so a body is always read into a scratch record first (body_check).
-bool body_load(PlayerRecord& rec, plat::ByteReader& in, BasePropertiesTable& bases, std::string* error) {
+// overwritten, so a body is always read into a scratch record first (body_check). A stray byte in
+// a list section is skipped; only the read that loads (log_stray) reports it in the debug log, so
+// that each shows once per load however often the body was checked before.
+bool body_load(PlayerRecord& rec, plat::ByteReader& in, BasePropertiesTable& bases, std::string* error,
+               bool log_stray) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -132,9 +135,9 @@ bool body_load(PlayerRecord& rec, plat::ByteReader& in, BasePropertiesTable& bas
     rec.Compartments = std::make_unique<CompartmentList>();
 
     std::string why;
-    if (!command_list_read(*rec.Commands, in, &why) || !in.ok())
+    if (!command_list_read(*rec.Commands, in, &why, log_stray) || !in.ok())
         return fail("command list: " + (why.empty() ? std::string("the file ends inside it") : why));
-    if (!check_list_read(*rec.Checks, in, &why) || !in.ok())
+    if (!check_list_read(*rec.Checks, in, &why, log_stray) || !in.ok())
         return fail("check list: " + (why.empty() ? std::string("the file ends inside it") : why));
 
     std::array<Compartment*, kCompartmentIds> by_id{};
@@ -198,13 +201,13 @@ bool body_load(PlayerRecord& rec, plat::ByteReader& in, BasePropertiesTable& bas
 }
 
 // Reads a body into a scratch record and moves past it; false with the reason when it would not
-// load. Nothing of the game changes.
+// load. Nothing of the game changes and nothing is logged.
 bool body_check(plat::ByteReader& in, std::string* error) {
     const uint8_t keep_flag = new_player_flag;  // a new record clears the flag
     auto scratch = std::make_unique<PlayerRecord>();
     new_player_flag = keep_flag;
     auto bases = std::make_unique<BasePropertiesTable>();
-    return body_load(*scratch, in, *bases, error);
+    return body_load(*scratch, in, *bases, error, false);
 }
 
 }  // namespace
@@ -235,7 +238,7 @@ int PlayerRecord::ReadBody(plat::ByteReader& in, std::string* error) {
     plat::ByteReader probe = in;
     if (!body_check(probe, error)) return 1;
     auto bases = std::make_unique<BasePropertiesTable>();
-    if (!body_load(*this, in, *bases, error)) return 1;  // read once already: cannot fail here
+    if (!body_load(*this, in, *bases, error, true)) return 1;  // read once already: cannot fail here
     ReturnScreen = static_cast<uint16_t>(SavedReturnScreen);
     // Copied through the stream form so that the table keeps its own state flags.
     plat::ByteWriter markets;

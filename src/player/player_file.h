@@ -6,7 +6,10 @@
 //   player file       <home>\save\player<P>.sgd
 //   saved-game slot   <home>\save\player<P>.sg<S>
 // A file is read whole and checked (check value, complete body, end marker) before anything of
-// the current game changes; it is written under a temporary name and renamed over the old one.
+// the current game changes; any damage refuses the whole file, except a stray byte where a list
+// entry's marker belongs: that byte is skipped, the file loads, and the read that loads it writes
+// "error loading COMLST" (CHKLST) once per stray byte to the general debug log. A file is written
+// under a temporary name and renamed over the old one.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +52,7 @@ struct PlayerFileContents {
     std::vector<uint8_t> flight;             // the flight saved game's bytes
 };
 // Checks the bytes of a player or saved-game file; false with the reason in error when the check
-// value differs, the body is incomplete or damaged, or the log has no end marker.
+// value differs, the body is incomplete or damaged, or the log has no end marker. Logs nothing.
 bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, std::string* error);
 // Reads a file and checks it; empty with the reason (naming the file) in error when it cannot be
 // read or is refused.
@@ -68,5 +71,6 @@ std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name);
 void player_file_set_flight_save_writer(void (*writer)());
 void player_file_flight_save_write();
 
-// The player's name in a profile's player file; empty when the file is missing or refused.
+// The player's name in a profile's player file; empty when the file is missing or refused. Logs
+// nothing.
 std::optional<std::string> player_file_player_name(int profile);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,12 +15,14 @@
 #include "controls/menu_driver.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
+#include "core/game_log.h"
 #include "core/frame_clock.h"
 #include "core/view_state.h"
 #include "hud/hud_fixture.h"
 #include "hud/hud_world.h"
 #include "hud/tacops.h"
 #include "platform/input.h"
+#include "player/datatables.h"
 #include "player/player.h"
 #include "regions/region.h"
 #include "support/gamefix.h"
@@ -490,6 +495,169 @@ TEST_F(FlightKeysTest, FighterMissionsStepThroughSeven) {
         k.next ? fighter_mission_next(2) : fighter_mission_prev(2);
         EXPECT_EQ(f.Mission, k.to) << k.from;
     }
+    gamer = saved;
+}
+
+// The mission keys over a small stock: fighter items in the weapon bay (2 units each, room for
+// 100), named so that SPA, VIP, LAN and ARR form families.
+class MissionKeysTest : public FlightKeysTest {
+protected:
+    void SetUp() override {
+        FlightKeysTest::SetUp();
+        saved_items_ = data_tables().items;
+        data_tables().items.assign(kItemCount, ItemRecord{});
+        const std::pair<int, const char*> names[] = {
+            {257, "SPARROW ROCKET"}, {258, "SPARTAN BOMB"},  {259, "VIPER MISSILE"},     {260, "VIPER II MISSILE"},
+            {261, "MAULER TORPEDO"}, {262, "MAGPIE ROCKET"}, {264, "FLASH DECOY"},       {265, "TALON MISSILE"},
+            {266, "TALON MK2"},      {267, "STORM ROCKET"},  {268, "STORMCLOUD BOMB"},   {270, "LANCE MISSILE"},
+            {271, "LANCE MK2"},      {272, "ARROW ROCKET"},  {273, "ARROW II ROCKET"},
+        };
+        for (int n = 257; n <= 285; ++n) {
+            ItemRecord& r = data_tables().items[static_cast<size_t>(n)];
+            r.name = "ITEM " + std::to_string(n);
+            r.cargo_bay = 2;
+            r.displacement = 2;
+        }
+        for (auto [n, name] : names) data_tables().items[static_cast<size_t>(n)].name = name;
+        saved_gamer_ = gamer;
+        gamer = &record_;
+        record_.BayFree = {0, 0, 200, 0};
+    }
+    void TearDown() override {
+        gamer = saved_gamer_;
+        data_tables().items = saved_items_;
+        FlightKeysTest::TearDown();
+    }
+    // Stock of item n plus the places of fighter 2 that hold it.
+    int aboard(int n) const {
+        const auto& places = record_.FlightCraft[2].WeaponSlot;
+        return record_.Stock[static_cast<size_t>(n)] + static_cast<int>(std::count(places.begin(), places.end(), n));
+    }
+
+    PlayerRecord record_;
+    PlayerRecord* saved_gamer_ = nullptr;
+    std::vector<ItemRecord> saved_items_;
+};
+
+using Places = std::array<int16_t, 10>;
+constexpr Places kIntercept = {270, 270, 270, 270, 272, 272, 272, 272, 271, 271};  // row 1
+constexpr Places kPatrol = {272, 272, 272, 272, 267, 267, 257, 257, 262, 262};     // row 2
+constexpr Places kStrike = {259, 259, 258, 258, 266, 266, 267, 267, 264, 264};     // row 0
+constexpr Places kSad = {270, 270, 270, 270, 272, 272, 268, 268, 261, 261};        // row 3
+
+TEST_F(MissionKeysTest, TheKeysRearmFromStockAndNothingIsMadeOrLost) {
+    struct Case {
+        const char* what;
+        int mission;
+        bool next;
+        uint8_t mode;
+        Places places;
+        std::vector<std::pair<int, int>> stock;
+        int16_t full_bay_item;  // an item whose bay has no room (0: none)
+        int to;
+        Places expected;
+    } const cases[] = {
+        {"the new row leaves stock, the old loads return", 1, true, LOADOUT_AUTO, kIntercept,
+         {{272, 10}, {267, 5}, {257, 5}, {262, 5}}, 0, 2, kPatrol},
+        {"an item out of stock gives way to its family", 1, true, LOADOUT_AUTO, kIntercept,
+         {{272, 10}, {267, 5}, {258, 1}, {262, 5}}, 0, 2,
+         {272, 272, 272, 272, 267, 267, 258, 272, 262, 262}},
+        {"nothing of the row or its families in stock: the places stay", 1, true, LOADOUT_AUTO, kIntercept,
+         {{259, 3}, {264, 3}}, 0, 2, kIntercept},
+        {"an old load without room in its bay keeps its place", 1, true, LOADOUT_AUTO, kIntercept,
+         {{272, 10}, {267, 5}, {257, 5}, {262, 5}}, 271, 2,
+         {272, 272, 272, 272, 267, 267, 257, 257, 271, 271}},
+        {"a manual loadout changes only the mission", 1, true, LOADOUT_MANUAL, kIntercept,
+         {{272, 10}, {267, 5}, {257, 5}, {262, 5}}, 0, 2, kIntercept},
+        {"back from STRIKE: S.E.A.D. loads row 3", 0, false, LOADOUT_AUTO, kStrike,
+         {{270, 4}, {272, 2}, {268, 2}, {261, 2}}, 0, 6, kSad},
+        {"empty places take the row", 3, true, LOADOUT_AUTO,
+         {9999, 9999, 9999, 9999, 9999, 9999, 9999, 9999, 9999, 9999}, {{272, 1}, {273, 2}}, 0, 4,
+         {272, 273, 9999, 9999, 9999, 9999, 9999, 9999, 9999, 9999}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record_.Stock = {};
+        for (auto [n, amount] : c.stock) record_.Stock[static_cast<size_t>(n)] = static_cast<uint16_t>(amount);
+        for (int n = 257; n <= 285; ++n) data_tables().items[static_cast<size_t>(n)].cargo_bay = 2;
+        record_.BayFree = {0, 200, 200, 0};
+        if (c.full_bay_item) data_tables().items[static_cast<size_t>(c.full_bay_item)].cargo_bay = 0;
+        FlightCraftRecord& f = record_.FlightCraft[2];
+        f.Status = CRAFT_READY;
+        f.LoadoutMode = c.mode;
+        f.Mission = static_cast<int16_t>(c.mission);
+        for (size_t i = 0; i < 10; ++i) f.WeaponSlot[i] = c.places[i];
+        std::vector<int> before;
+        for (int n = 257; n <= 285; ++n) before.push_back(aboard(n));
+        c.next ? fighter_mission_next(2) : fighter_mission_prev(2);
+        EXPECT_EQ(f.Mission, c.to);
+        EXPECT_EQ(f.WeaponSlot, c.expected);
+        std::vector<int> after;
+        for (int n = 257; n <= 285; ++n) after.push_back(aboard(n));
+        EXPECT_EQ(after, before) << "stock plus places hold the same items";
+    }
+}
+
+TEST_F(MissionKeysTest, ShiftDotOnTheFighterPageStepsTheMarkedFighterAndLogsTheChange) {
+    FleetCraftRecord& c = Fly(kSlotCommandCraft);
+    ASSERT_TRUE(c.is_command_ship);
+    c.hud_focus = 2;  // the right display
+    c.cvd_page = 5;
+    c.cvd_mark[5] = 2;
+    FlightCraftRecord& f = record_.FlightCraft[2];
+    f.Status = CRAFT_READY;
+    f.LoadoutMode = LOADOUT_AUTO;
+    f.Mission = 1;
+    f.WeaponSlot = kIntercept;
+    record_.Stock[272] = 4;
+    record_.Stock[267] = 2;
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 2);
+    Keys({152});
+    game_log_set(nullptr, 0);
+    EXPECT_EQ(f.Mission, 2);
+    EXPECT_EQ(f.WeaponSlot, (Places{272, 272, 272, 272, 267, 267, 272, 272, 271, 271}));
+    EXPECT_EQ(record_.Stock[270], 4);
+    EXPECT_EQ(record_.Stock[272], 2);
+    std::rewind(log);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, log)) text += buffer;
+    std::fclose(log);
+    EXPECT_NE(text.find("fighter 2 mission 2 PATROL, places changed: 0:270>272 1:270>272 2:270>272 3:270>272 "
+                        "4:272>267 5:272>267\n"),
+              std::string::npos)
+        << text;
+    // A deployed fighter is not stepped.
+    f.Status = CRAFT_DEPLOYED;
+    Keys({151});
+    EXPECT_EQ(f.Mission, 2);
+}
+
+TEST_F(FlightKeysTest, ShiftXOnTheWaypointPageClearsTheNavPoint) {
+    PlayerRecord record;
+    PlayerRecord* saved = gamer;
+    gamer = &record;
+    FleetCraftRecord& c = Fly(0);
+    RegionObject waypoint;
+    record.ToggleNavPoint("ASHBY");
+    c.hud_focus = 1;  // the left display, on its waypoint page
+    c.nid_page = 1;
+    c.waypoint_object = &waypoint;
+    c.waypoint_index = 2;
+    c.selected_target = &waypoint;
+    Keys({145});
+    EXPECT_EQ(record.NavPoint, "");
+    EXPECT_EQ(c.waypoint_index, -1);
+    EXPECT_EQ(c.waypoint_object, nullptr);
+    EXPECT_EQ(c.selected_target, nullptr);
+    EXPECT_EQ(c.nid_page, 0);
+    // On another page the nav point stays.
+    record.ToggleNavPoint("ASHBY");
+    c.nid_page = 0;
+    Keys({145});
+    EXPECT_EQ(record.NavPoint, "ASHBY");
     gamer = saved;
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A career saved and resumed in the real kvl: a quick start from the main menu (I) flies and, on
 # quitting, writes save/player0.sgd; a second run with -R resumes that player straight into
-# flight; a copy whose first byte was changed is refused: the game log says so, kvlconfig.ini
-# carries the failed-load signal (ExitOption 0x4000) and the profiles screen shows.
+# flight; a copy with a stray byte where the command list starts still resumes into flight, the
+# byte reported once in kvlgendebug.log; a copy whose first byte was changed is refused: the game
+# log says so, kvlconfig.ini carries the failed-load signal (ExitOption 0x4000) and the profiles
+# screen shows.
 # Usage: resume_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -48,8 +50,29 @@ quit_game
 cmp -s <(dd if="$SAVE" bs=1 skip=36 count=28 2>/dev/null) <(dd if="$WORK/first.sgd" bs=1 skip=36 count=28 2>/dev/null) ||
   fail "the resumed career was saved under another name"
 
-# A copy with a changed first byte is another program's file: refused and signalled.
+# A stray byte where the command list starts (after the check value, the title and the 70139-byte
+# record) is reported once and skipped: the career resumes straight into flight.
 mv "$LOG" "$WORK/second.log"
+CASE=stray
+python3 - "$WORK/first.sgd" "$SAVE" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[36 + 70139:36 + 70139] = b"x"
+open(sys.argv[2], "wb").write(data)
+PY
+rm -f "$WORK/game/kvlgendebug.log"
+start_kvl "$WORK/game" -w -N -R -d 2
+find_window
+wait_log "^Player 0 resumed: '$name', return screen 20$" 60
+wait_log '^frame 101,' 120
+if grep -q '^Loaded player 0, status is' "$LOG"; then fail "the player file with a stray byte was refused"; fi
+if grep -q 'ExitOption=16384' "$CONFIG"; then fail "a failed load was signalled for a stray byte"; fi
+strays=$(grep -c 'error loading COMLST' "$WORK/game/kvlgendebug.log" 2>/dev/null)
+[ "${strays:-0}" -eq 1 ] || fail "kvlgendebug.log reports the stray byte ${strays:-0} times, not once"
+quit_game
+
+# A copy with a changed first byte is another program's file: refused and signalled.
+mv "$LOG" "$WORK/third.log"
 CASE=refused
 python3 - "$WORK/first.sgd" "$SAVE" <<'PY'
 import sys

@@ -94,6 +94,31 @@ TEST_F(RosterData, DeadVacantAndCloningMembersShowNoFigures) {
     EXPECT_EQ(row.text[10], "5.");
 }
 
+TEST_F(RosterData, InventoryValueCountsStockShuttlesAndTheHoldButNotALostShuttle) {
+    PlayerRecord& p = *gamer;
+    p.Career = 0;
+    p.Caste = 0;
+    p.Race = 1;
+    // Nothing aboard but what the case puts there.
+    p.Stock = {};
+    p.CargoHold = {};
+    for (auto& s : p.Shuttles) s.Cargo = {};
+    for (auto& v : p.GroundVehicles) v.Load = {};
+    for (auto& d : p.Drones) d.CargoItem.fill(kEmptySlot);
+    const auto& items = data_tables().items;
+    auto price = [&items](int n) { return static_cast<int64_t>(items[static_cast<size_t>(n)].Price()); };
+    for (int n : {1, 2, 3, 4, 258}) ASSERT_GT(price(n), 0) << "sample item " << n << " has a price";
+    p.Stock[1] = 2;
+    p.Shuttles[0].Cargo[2] = 3;
+    p.Shuttles[1].Cargo[3] = 5;
+    p.Shuttles[1].Status = CRAFT_DESTROYED;
+    p.CargoHold[4] = 1;
+    p.CargoHold[258] = 2;
+    const int64_t expected = 2 * price(1) + 3 * price(2) + price(4) + 2 * price(258);
+    ASSERT_EQ(p.TotalValue(), expected);
+    EXPECT_EQ(value_of(statistics_lines(p, 14), "INVENTORY VALUE"), std::to_string(expected));
+}
+
 TEST_F(RosterData, StatisticsLabelsPerCareerAndCaste) {
     PlayerRecord& p = *gamer;
     p.Career = 0;

@@ -206,6 +206,23 @@ TEST_F(SavesTest, LoadPutsBackTheSlotAndADamagedOneChangesNothing) {
     slot_screen_state().saved_game_loaded = false;
 }
 
+TEST_F(SavesTest, AStrayByteInTheSlotsCommandListIsLoggedOnceAndTheSlotLoads) {
+    ASSERT_TRUE(saved_game_save(3, "KEEP"));
+    std::string bytes = read_file("save/player2.sg3");
+    bytes.insert(4 + 32 + 70139, 1, 'x');  // where the command list starts
+    write_file("save/player2.sg7", bytes);
+    fs::remove("kvlgendebug.log");
+    player_.Name = "Changed";
+    ASSERT_TRUE(saved_game_load(7)) << slot_screen_state().last_error;
+    ASSERT_NE(gamer, &player_);
+    EXPECT_EQ(gamer->Name, "Ada Vance");
+    const std::string log = read_file("kvlgendebug.log");
+    const size_t first = log.find("error loading COMLST");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("error loading", first + 1), std::string::npos) << "one line for the one stray byte:\n" << log;
+    slot_screen_state().saved_game_loaded = false;
+}
+
 TEST_F(SavesTest, ASaveWithoutAProfileIsReportedNotPassedOffAsDone) {
     game_config().SetPlayerProfile(99);
     EXPECT_FALSE(saved_game_save(0, "X"));

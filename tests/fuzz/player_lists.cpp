@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CommandList commands;
     CheckList checks;
     BasePropertiesTable bases;
-    if (!command_list_read(commands, in) || !check_list_read(checks, in)) return 0;
+    if (!command_list_read(commands, in, nullptr, false) || !check_list_read(checks, in, nullptr, false)) return 0;
     const bool markets = bases.Read(in);
     plat::ByteWriter out;
     command_list_write(commands, out);

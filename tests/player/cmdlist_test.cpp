@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/bytes.h"
 #include "player/datatables.h"
@@ -171,7 +172,13 @@ TEST_F(Lists, ALengthAbove127OrACutEntryIsADamagedFileAndTheListIsKept) {
     EXPECT_EQ(checks.Count(), 0);
 }
 
-TEST_F(Lists, AStrayByteIsLoggedAndFailsTheListWhileTheEndOfTheStreamEndsIt) {
+size_t occurrences(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(Lists, AStrayByteIsLoggedOnceAndSkippedWhileTheEndOfTheStreamEndsTheList) {
     testsupport::TempDir dir;
     testsupport::ScopedCwd cwd(dir.path());
     const std::vector<uint8_t> bytes = {'~', 4, 0, 2, 1, 'Z', 0, 0, '~', 5, 0, 2, 1, 'Y', 0, 0};
@@ -181,30 +188,50 @@ TEST_F(Lists, AStrayByteIsLoggedAndFailsTheListWhileTheEndOfTheStreamEndsIt) {
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Head()->entry->Text, "Y");
 
+    // Each case: the bytes of one list followed by a byte that must stay unread, the entries read
+    // (head first: the reverse of the saved order) and the stray bytes among them.
     struct Case {
+        const char* what;
         std::vector<uint8_t> bytes;
         bool commands;
+        std::vector<int> heads;  // command ids, or the checks' first values
+        size_t strays;
     };
     const Case cases[] = {
-        {{'x', '~', 4, 0, 2, 1, 'Z', 0, 0, '#'}, true},
-        {{'~', 4, 0, 2, 1, 'Z', 0, 0, '?', '#'}, true},
-        {{'~', 1, 0, 2, 0, 3, 0, '!', '#'}, false},
+        {"command: before", {'x', '~', 4, 0, 2, 1, 'Z', 0, 0, '~', 5, 0, 2, 1, 'Y', 0, 0, '#'}, true, {5, 4}, 1},
+        {"command: between", {'~', 4, 0, 2, 1, 'Z', 0, 0, 0, '~', 5, 0, 2, 1, 'Y', 0, 0, '#'}, true, {5, 4}, 1},
+        {"command: after", {'~', 4, 0, 2, 1, 'Z', 0, 0, '~', 5, 0, 2, 1, 'Y', 0, 0, '?', '#'}, true, {5, 4}, 1},
+        {"command: everywhere",
+         {'a', 'b', '~', 4, 0, 2, 1, 'Z', 0, 0, 0xff, '~', 5, 0, 2, 1, 'Y', 0, 0, '!', '#'}, true, {5, 4}, 4},
+        {"command: only strays", {'x', 'y', '#'}, true, {}, 2},
+        {"check: before", {'!', '~', 1, 0, 2, 0, 3, 0, '~', 7, 0, 8, 0, 9, 0, '#'}, false, {7, 1}, 1},
+        {"check: between", {'~', 1, 0, 2, 0, 3, 0, 'C', '~', 7, 0, 8, 0, 9, 0, '#'}, false, {7, 1}, 1},
+        {"check: after", {'~', 1, 0, 2, 0, 3, 0, '~', 7, 0, 8, 0, 9, 0, 0, '#'}, false, {7, 1}, 1},
     };
     for (const Case& c : cases) {
-        CommandList commands;
-        CheckList checks;
-        plat::ByteReader cin(c.bytes);
-        std::string why;
-        EXPECT_FALSE(c.commands ? command_list_read(commands, cin, &why) : check_list_read(checks, cin, &why));
-        EXPECT_EQ(commands.Count() + checks.Count(), 0) << "nothing of a refused list is kept";
-        EXPECT_NE(why.find("stray"), std::string::npos) << why;
+        for (const bool logged : {false, true}) {
+            std::filesystem::remove(dir / kGeneralDebugLog);
+            std::vector<uint8_t> stream = c.bytes;
+            stream.push_back('~');  // the next section's marker
+            CommandList commands;
+            CheckList checks;
+            plat::ByteReader cin(stream);
+            std::string why;
+            ASSERT_TRUE(c.commands ? command_list_read(commands, cin, &why, logged)
+                                   : check_list_read(checks, cin, &why, logged))
+                << c.what << ": " << why;
+            EXPECT_EQ(cin.pos(), c.bytes.size()) << c.what << ": the list ends at its '#'";
+            std::vector<int> heads;
+            for (auto* n = commands.Head(); n; n = n->next) heads.push_back(n->entry->Id);
+            for (auto* n = checks.Head(); n; n = n->next) heads.push_back(n->entry->A);
+            EXPECT_EQ(heads, c.heads) << c.what;
+            const std::string log = testsupport::read_file(dir / kGeneralDebugLog);
+            EXPECT_EQ(occurrences(log, c.commands ? "error loading COMLST" : "error loading CHKLST"),
+                      logged ? c.strays : 0)
+                << c.what << (logged ? "" : ": a quiet read") << "\n" << log;
+            EXPECT_EQ(occurrences(log, c.commands ? "CHKLST" : "COMLST"), 0u) << c.what;
+        }
     }
-    const std::string log = testsupport::read_file(dir / kGeneralDebugLog);
-    size_t count = 0;
-    const std::string line = "error loading COMLST";
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
-    EXPECT_EQ(count, 2u);
-    EXPECT_NE(log.find("error loading CHKLST"), std::string::npos);
 }
 
 }  // namespace

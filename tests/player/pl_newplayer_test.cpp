@@ -408,6 +408,9 @@ TEST_F(Restarting, TheAssetsKindChoosesThePlayersCraft) {
 }
 
 TEST_F(Restarting, KeepsTheCareerAndPlacesAndReadsTheArcadeModeFromTheScenario) {
+    gamer->AssetModel = "battle.3d";
+    gamer->AssetClass = "BATTLE";
+    gamer->SetupNewPlayer(0);  // a career under way
     gamer->Name = "Vela";
     gamer->DockLocation = "ASHBY DOCK";
     gamer->StartRegion = "XC1Z";
@@ -416,10 +419,24 @@ TEST_F(Restarting, KeepsTheCareerAndPlacesAndReadsTheArcadeModeFromTheScenario) 
     gamer->Rank = 3;
     gamer->Experience = 99;
     ActiveScreen = 20;
+    // What the old career lived through must not come along.
+    gamer->Violations = 12;
+    gamer->Fines = 4500;
+    gamer->GameClock = 6000000;
+    gamer->Finances = 777777;
+    gamer->NavPoint = "VANTA";
+    gamer->Commands->Append(new CommandEntry(9, 1, "QUEUED", nullptr, nullptr));
     new_player_flag = 0;
-    PlayerRecord* before = gamer;
+    const PlayerRecord fresh;  // what a new record holds before its set-up
     PlayerRecord& p = restart("battle.3d", "BATTLE", "ZQIAmission");
-    EXPECT_NE(&p, before) << "a new record";
+    // A new set-up's values, and a new record's where the set-up leaves a field alone.
+    EXPECT_EQ(p.GameType, 2);
+    EXPECT_EQ(p.Violations, 0);
+    EXPECT_EQ(p.Fines, 0);
+    EXPECT_EQ(p.GameClock, 5406540);
+    EXPECT_EQ(p.Finances, fresh.Finances);
+    EXPECT_EQ(p.NavPoint, fresh.NavPoint);
+    for (auto* n = p.Commands->Head(); n; n = n->next) EXPECT_NE(n->entry->Text, "QUEUED");
     EXPECT_EQ(p.ScenarioFile, "ZQIAmission");
     EXPECT_EQ(p.DockLocation, "ASHBY DOCK");
     EXPECT_EQ(p.StartRegion, "XC1Z");

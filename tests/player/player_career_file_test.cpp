@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -298,8 +299,8 @@ TEST_F(CareerFile, CutOrInconsistentFilesLoadNothing) {
         {"cut inside the crew", good.substr(0, s.crew + 5000)},
         {"cut inside the base markets", good.substr(0, s.bases + 40)},
         {"cut inside the log", good.substr(0, s.log + 5)},
-        {"a stray byte in the command list", inserted(s.commands, "x")},
-        {"a stray byte in the check list", inserted(s.checks, "?")},
+        {"a wrong check value", with_u16(0, static_cast<uint16_t>(GetHash() ^ 0x5a5a))},
+        {"a stray byte and a command cut short", inserted(s.commands, "x").substr(0, s.commands + 4)},
         {"a command text of 200 bytes", with_u16(s.commands + 4, 200)},
         {"a compartment id above 108", with_u16(s.compartments, 109)},
         {"a compartment name of 63 characters", inserted(first_name, std::string(63 - 7, 'A'))},
@@ -323,9 +324,60 @@ TEST_F(CareerFile, CutOrInconsistentFilesLoadNothing) {
         EXPECT_EQ(read_file(save("player.log")), std::string("KEEP\0", 5)) << c.what;
         EXPECT_EQ(read_file(save("player.sav")), "FLIGHT") << c.what;
     }
-    EXPECT_NE(read_file("kvlgendebug.log").find("error loading COMLST"), std::string::npos);
-    EXPECT_NE(read_file("kvlgendebug.log").find("error loading CHKLST"), std::string::npos);
     EXPECT_NE(read_file("kvlgendebug.log").find("player6.sgd"), std::string::npos) << "the refusal names the file";
+    EXPECT_EQ(read_file("kvlgendebug.log").find("error loading"), std::string::npos)
+        << "a refused file's stray byte is not reported as loaded";
+}
+
+size_t occurrences(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(CareerFile, AStrayByteInEachListIsLoggedOnceAndTheCareerLoads) {
+    PlayerRecord p;
+    career(p);
+    for (int k = 0; k < 10; ++k) {  // as a load leaves them
+        CrewMember& m = *p.Crew[static_cast<size_t>(37 + k)];
+        if (Compartment* c = m.GetCompartment()) c->RemoveCrew(&m);
+    }
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    const std::string markets_saved = text_of(markets());
+    const std::string good = read_file(save("player3.sgd"));
+    const Sections s = sections_of(p);
+    // A stray byte before the first command and one between the two checks (7 bytes each).
+    std::string bytes = good;
+    bytes.insert(s.checks + 7, 1, 'C');
+    bytes.insert(s.commands, 1, 'x');
+    write_file(save("player6.sgd"), bytes);
+    fs::remove("kvlgendebug.log");
+    base_properties_table()[5].inv[3] = 1;
+
+    // Reading the name for the profiles screen checks the body and logs nothing.
+    EXPECT_EQ(player_file_player_name(6), std::optional<std::string>("Ada Vance"));
+    EXPECT_FALSE(fs::exists("kvlgendebug.log"));
+
+    const int keep_profile = game_config().GetPlayerProfile(), keep_exit = game_config().GetExitOption();
+    game_config().SetPlayerProfile(6);
+    game_config().SetExitOption(0);
+    PlayerRecord q;
+    const int result = q.LoadProfileSlot();
+    const int exit_option = game_config().GetExitOption();
+    game_config().SetPlayerProfile(keep_profile);
+    game_config().SetExitOption(keep_exit);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(exit_option, 0) << "no failed load is signalled";
+    EXPECT_EQ(q.Name, "Ada Vance");
+    EXPECT_EQ(player_record_write(q), player_record_write(p));
+    EXPECT_EQ(command_texts(q), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(check_ids(q), (std::vector<int>{22, 11}));
+    EXPECT_EQ(crew_bytes(q), crew_bytes(p));
+    EXPECT_EQ(compartments_signature(q), compartments_signature(p));
+    EXPECT_EQ(text_of(markets()), markets_saved);
+    const std::string log = read_file("kvlgendebug.log");
+    EXPECT_EQ(occurrences(log, "error loading COMLST"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "error loading CHKLST"), 1u) << log;
 }
 
 TEST_F(CareerFile, ASystemInACompartmentOutsideTheShipIsRefused) {
