@@ -11,6 +11,7 @@
 #include "player/pl_fatal.h"
 #include "player/player.h"
 #include "world/alliance.h"
+#include "world/dyn_ai.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"  // crew_message_post
@@ -118,15 +119,17 @@ void fleet_command_toggle() {
     };
     const int previous = FleetCommand;
     if (!gamer || !command_craft(PlayerCraft)) {
+        // Away from the command craft the change is neither announced nor rebuilds the target
+        // list: boarding another craft says nothing, and coming back announces the command once.
         reason(gamer && gamer->Career == 0 ? "You are not aboard the Command Craft" : "You do not have the required rank");
         FleetCommand = 0;
+        return;
     } else {
         FleetCommand = 0;
         if (gamer->Rank < 2) reason("You do not have the required rank");
         if (gamer->Status == 1 && fleet_craft(kSlotCommandCraft).court_martial) reason("A courtmartial hearing is pending");
-        // Losing command by rank or court-martial sends the ships under fleet command home; no
-        // object carries a fleet-command mark yet, so the loss is only logged.
-        if (n > 0 && previous != 0) game_log_printf("fleet command lost by rank or court-martial\n");
+        // Losing command by rank or court-martial sends the ships under fleet command home.
+        if (n > 0 && previous != 0) fleet_command_recall();
         if (!on_station(kCrewAlterEgo)) reason("Your Alter-Ego is not on the Bridge");
         if (!crew_facts().aboard(kCrewCommsOfficer)) reason("No Comms Officer aboard");
         else if (!on_station(kCrewCommsOfficer)) reason("The Comms Officer is not on station");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "controls/crew_messages.h"
+#include "controls/fleet_menus.h"
 #include "controls/flight_keys.h"
 #include "regions/docking.h"
 #include "regions/rescue.h"
@@ -66,14 +67,18 @@ void dismiss(CrewMessage* m) {
     PendingQuestion = 0;
 }
 
-// Stand-in until class categories can be asked: any craft that is not a fleet craft counts as a
-// cargo pod for the questions about pods.
-bool cargo_pod(const RegionObject* o) { return o && o->is_dynamic() && !fleet_record(o); }
-
 // The object a cargo, delivery, recovery or capture question is about: the craft's selected
 // target, else the object its tractor beam holds.
 RegionObject* question_object(FleetCraftRecord* c) {
     return c ? (c->selected_target ? c->selected_target : c->tow_target) : nullptr;
+}
+
+// Whether a question about an object still has one to be about. The cargo question (7) needs a
+// live cargo pod; the delivery (6), recovery (9) and capture (12) questions are about the docking
+// contact or the craft held by the tractor beam, and need only that it is still in play.
+bool question_object_valid(int kind, const RegionObject* o) {
+    if (!o || !o->is_live()) return false;
+    return kind != 7 || cargo_pod(o);
 }
 
 }  // namespace
@@ -144,7 +149,7 @@ void question_answer(int key) {
     FleetCraftRecord* c = craft();
     const int kind = PendingQuestion;
     if (kind == 6 || kind == 7 || kind == 9 || kind == 12) {
-        if (!cargo_pod(question_object(c))) {
+        if (!question_object_valid(kind, question_object(c))) {
             question_drop(c);
             return;
         }
@@ -193,8 +198,9 @@ void question_answer(int key) {
         case 7:
             if (yes) {
                 dismiss(m);
+                // Step 1 has made sure the craft holds a live cargo pod.
                 cargo_take_from(*c, question_object(c)->as_dynamic());
-                if (c) c->cvd_page = c->cvd_page_shown = 1;
+                c->cvd_page = c->cvd_page_shown = 1;
             } else if (no) {
                 dismiss(m);
             }

@@ -302,6 +302,18 @@ void wing_target_break(int script_id) {
         }
 }
 
+void fleet_command_recall() {
+    for (RegionRecord* r = region_live_head(); r; r = r->next_live)
+        for (DynamicObject* o = r->objects; o;) {
+            DynamicObject* next = o->next ? o->next->as_dynamic() : nullptr;
+            if (o->script_flags & kScriptFleetCommand) {
+                game_log_printf("%s returns to base: fleet command lost\n", object_name_long(o));
+                o->return_to_base();
+            }
+            o = next;
+        }
+}
+
 // ---- The review ----
 
 void DynamicObject::ai_update() {

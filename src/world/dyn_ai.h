@@ -31,6 +31,9 @@ void hostiles_scan(DynamicObject& obj);
 RegionObject* refuge_pick(DynamicObject& obj, bool allow_gates, bool allow_bodies);
 // Every object launched by script id, in every live region, breaks off.
 void wing_target_break(int script_id);
+// Every object in every live region that carries the fleet-command mark returns to base, each
+// named in the game log.
+void fleet_command_recall();
 
 // ---- Bays and launches ----
 // Launches up to count craft of the carrier's ready bays (type code and kind 0 = any), against

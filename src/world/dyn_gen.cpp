@@ -745,6 +745,7 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
     obj.dock_time = 0;
     obj.order_param = 0;
     obj.state_bits &= static_cast<uint8_t>(~(0x02 | 0x04 | 0x08 | 0x20 | 0x40 | 0x80));
+    obj.script_flags = 0;
     obj.reach_id = -1;
     obj.trail_item = nullptr;
     obj.held_item = -1;

@@ -142,6 +142,10 @@ constexpr uint8_t kStateClearThrust = 0x10;
 constexpr uint8_t kStateCloakShown = 0x20;
 constexpr uint8_t kStateStrikeFlash = 0x40;
 constexpr uint8_t kStateEmd = 0x80;
+// ---- script_flags ----
+// The object follows the player's fleet command: it goes home when the player loses that command
+// by rank or by a pending court-martial.
+constexpr uint8_t kScriptFleetCommand = 0x01;
 
 constexpr int kContactCapacityMax = 24;
 constexpr int kSystemLevels = 4;  // crew, weapons, flight deck, structure
@@ -334,6 +338,7 @@ struct DynamicObject : RegionObject {
     int16_t script_id = 0;
     int16_t script_group = 0;
     int16_t launcher_script_id = 0;
+    uint8_t script_flags = 0;  // kScriptFleetCommand; cleared for every new object, not saved
     int16_t integrity = 100;
     int16_t integrity_low = 100;
     int16_t attack_count = 0;

@@ -19,8 +19,10 @@
 #include "core/language.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
+#include "regions/region.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/objects.h"
 #include "world/target_list.h"
 
 namespace {
@@ -152,6 +154,106 @@ TEST_F(CrewStationsTest, OffTheCommandCraftAndWithTheLogOpen) {
     fleet_command_toggle();
     EXPECT_EQ(FleetCommand, 2);
     EXPECT_EQ(FleetCommandReasons[0], nullptr);
+}
+
+// Two live regions, each with a station, a craft that carries the fleet-command mark and one
+// that does not; the station is every craft's home.
+struct CommandedFleet {
+    CommandedFleet() {
+        craft_kind.type_code = 22;
+        station_kind.type_code = 26;
+        for (int r = 0; r < 2; ++r) {
+            region_record_clear(regions[r]);
+            regions[r].name = r == 0 ? "FIRSTZ" : "SECONDZ";
+            DynamicObject* list[3] = {&station[r], &marked[r], &unmarked[r]};
+            for (DynamicObject* o : list) {
+                o->flags |= kFlagRegionObject | kFlagDynamic;
+                o->region = &regions[r];
+                o->object_data = o->object_data_p = o == &station[r] ? &station_kind : &craft_kind;
+                o->home = &station[r];
+                region_object_insert(regions[r], o, nullptr);
+            }
+            marked[r].script_flags |= kScriptFleetCommand;
+        }
+        saved_head = region_live_head();
+        region_live_head() = &regions[0];
+        regions[0].next_live = &regions[1];
+    }
+    ~CommandedFleet() {
+        region_live_head() = saved_head;
+        for (RegionRecord& r : regions) r.objects = nullptr;
+    }
+    // The craft sent home: ordered to dock with its station.
+    static bool sent_home(const DynamicObject& o) { return o.order == kOrderDock && o.order_target == o.home; }
+
+    ObjectData craft_kind, station_kind;
+    RegionRecord regions[2];
+    DynamicObject station[2], marked[2], unmarked[2];
+    RegionRecord* saved_head = nullptr;
+};
+
+TEST_F(CrewStationsTest, LosingCommandByRankOrCourtMartialSendsTheMarkedCraftHome) {
+    for (const bool court : {false, true}) {
+        CommandedFleet fleet;
+        CommandReady();
+        player.Status = 0;
+        fleet_craft(0).court_martial = 0;
+        fleet_command_toggle();
+        ASSERT_EQ(FleetCommand, 1);
+        for (int r = 0; r < 2; ++r) EXPECT_FALSE(CommandedFleet::sent_home(fleet.marked[r])) << "not while held";
+        if (court) {
+            player.Status = 1;
+            fleet_craft(0).court_martial = 1;
+        } else {
+            player.Rank = 1;
+        }
+        fleet_command_toggle();
+        EXPECT_EQ(FleetCommand, 0);
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_TRUE(CommandedFleet::sent_home(fleet.marked[r])) << "region " << r << (court ? " court" : " rank");
+            EXPECT_FALSE(CommandedFleet::sent_home(fleet.unmarked[r])) << "region " << r;
+            EXPECT_EQ(fleet.unmarked[r].order_target, nullptr);
+        }
+        // Only the loss sends them: a craft given a new order afterwards keeps it.
+        fleet.marked[0].order = kOrderStrike;
+        fleet_command_toggle();
+        EXPECT_EQ(fleet.marked[0].order, kOrderStrike);
+        FleetCommand = 0;
+    }
+}
+
+TEST_F(CrewStationsTest, LosingCommandForAnyOtherReasonSendsNobodyHome) {
+    for (const int reason : {0, 1}) {
+        CommandedFleet fleet;
+        CommandReady();
+        fleet_command_toggle();
+        ASSERT_EQ(FleetCommand, 1);
+        if (reason == 0) crew[kCrewAlterEgo].duty = 0;  // off the bridge
+        else Level(kPowerTactical, 0);
+        fleet_command_toggle();
+        EXPECT_EQ(FleetCommand, 0) << reason;
+        for (int r = 0; r < 2; ++r) EXPECT_FALSE(CommandedFleet::sent_home(fleet.marked[r])) << reason;
+        FleetCommand = 0;
+    }
+}
+
+TEST_F(CrewStationsTest, LeavingTheCommandCraftIsSilentAndComingBackAnnouncesOnce) {
+    CommandReady();
+    fleet_command_toggle();
+    ASSERT_EQ(FleetCommand, 1);
+    crew_messages_free();
+    target_list_count() = 3;
+    PlayerCraft = &fleet_craft(3);
+    fleet_command_toggle();
+    fleet_command_toggle();
+    EXPECT_EQ(FleetCommand, 0);
+    EXPECT_TRUE(posted().empty()) << "boarding a fighter posts nothing";
+    EXPECT_EQ(target_list_count(), 3) << "and leaves the target list as it was";
+    PlayerCraft = &fleet_craft(kSlotCommandCraft);
+    fleet_command_toggle();
+    fleet_command_toggle();
+    EXPECT_EQ(FleetCommand, 1);
+    EXPECT_EQ(posted(), std::vector<std::string>{"You now have Fleet Command & Control"});
 }
 
 TEST_F(CrewStationsTest, CrewCountsNeedTaskAndDutyToAgree) {

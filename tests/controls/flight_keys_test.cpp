@@ -30,6 +30,7 @@
 #include "world/dyn_fp.h"
 #include "world/fleet_craft.h"
 #include "world/itemmgr/zqitemmgr.h"
+#include "world/objects.h"
 #include "world/steering_pending.h"
 
 namespace {
@@ -238,8 +239,11 @@ TEST_F(FlightKeysTest, TheCargoQuestionTakesThePodsStores) {
         FleetCraftRecord& c = Fly(0);
         c.stores.clear();
         c.store_count = 0;
+        ObjectData pod_kind;
+        pod_kind.type_code = 4;
         DynamicObject pod;
         pod.flags |= kFlagDynamic;
+        pod.object_data = pod.object_data_p = &pod_kind;
         pod.life_state = kLifeLive;
         pod.stores = {{100, 2}};
         pod.store_count = 1;
@@ -251,6 +255,7 @@ TEST_F(FlightKeysTest, TheCargoQuestionTakesThePodsStores) {
         EXPECT_EQ(c.stores[0].kind, 100);
         EXPECT_EQ(c.stores[0].count, 2);
         EXPECT_EQ(pod.store_count, 0);
+        EXPECT_EQ(pod.life_state, kLifeVanished) << "the emptied pod vanishes";
         EXPECT_EQ(c.cvd_page, 1);
         EXPECT_EQ(PendingQuestion, 0);
         c.selected_target = c.tow_target = nullptr;

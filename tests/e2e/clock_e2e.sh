@@ -23,7 +23,6 @@ last_minute() { grep -oE '^game minute [0-9]+' "$LOG" | tail -1 | grep -oE '[0-9
 
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-mkdir -p "$WORK/game/SHOTS"
 profile_prepare "$WORK/game" quick 0
 read -r CLOCK0 ELAPSED0 <<<"$(clocks "$WORK/game/save/player0.sgd")" || fail "prepared player file unreadable"
 start_kvl "$WORK/game" -w -N -R -d 2

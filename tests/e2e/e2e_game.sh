@@ -33,13 +33,12 @@ run_kvl() {
   wait_exit 60
 }
 
-# Makes the game folder at 640 x 480 (with its SHOTS folder) and starts kvl windowed, straight
-# into flight, log level 2: start_game [STATE] flies profile 0 prepared in STATE (profile_prepare's
-# states), else the quick-start player.
+# Makes the game folder at 640 x 480 and starts kvl windowed, straight into flight, log level 2:
+# start_game [STATE] flies profile 0 prepared in STATE (profile_prepare's states), else the
+# quick-start player.
 start_game() {
   make_game
   printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-  mkdir -p "$WORK/game/SHOTS"
   [ -z "${1:-}" ] || profile_prepare "$WORK/game" "$1" 0
   start_kvl "$WORK/game" -w -N -R -d 2
 }

@@ -235,6 +235,40 @@ unwritable_config_case() {
   grep -q "^Cannot write .*kvlconfig.ini: a folder has its name$" "$WORK/err.txt" || fail "folder not reported"
 }
 
+# Ctrl+G until the log has said "Screen shot .\SHOTS\PHOTO000.TGA" $1 times: a press is repeated
+# only when the one before left no line (keys sent before the window takes them are lost).
+photo000_key() {
+  local i j line='Screen shot .\SHOTS\PHOTO000.TGA'
+  for ((i = 0; i < 20; i++)); do
+    [ "$(grep -cxF "$line" "$LOG")" -ge "$1" ] && return 0
+    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
+    for ((j = 0; j < 50; j++)); do
+      [ "$(grep -cxF "$line" "$LOG")" -ge "$1" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "no line '$line' (number $1)"
+}
+
+# A game folder fresh from mkdata, nothing added by hand: mkdata made SHOTS empty, and Ctrl+G in
+# flight saves SHOTS\PHOTO000.TGA. With the folder taken away, the next Ctrl+G makes it again.
+shots_folder_case() {
+  make_game
+  [ -d "$WORK/game/SHOTS" ] || fail "mkdata made no SHOTS folder"
+  [ -z "$(ls -A "$WORK/game/SHOTS")" ] || fail "mkdata's SHOTS folder is not empty"
+  start_kvl "$WORK/game" -w -N -R -d 2
+  wait_log '^frame 101,' 120
+  find_window
+  photo000_key 1
+  [ -s "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "no SHOTS/PHOTO000.TGA"
+  [ "$(ls "$WORK/game/SHOTS")" = PHOTO000.TGA ] || fail "more than one picture: $(ls "$WORK/game/SHOTS" | tr '\n' ' ')"
+  rm -r "$WORK/game/SHOTS"
+  photo000_key 2
+  [ -s "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "SHOTS was not made again"
+  quit_game
+  if grep -q "^Screen shot" "$WORK/err.txt"; then fail "a screen-shot failure was reported: $(grep '^Screen shot' "$WORK/err.txt")"; fi
+}
+
 case "$CASE" in
   no_setup)
     mkdir -p "$WORK/empty"
@@ -251,7 +285,6 @@ case "$CASE" in
     # Straight into the flight in the sample start region; the screen-shot key photographs it.
     make_game
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-    mkdir -p "$WORK/game/SHOTS"
     start_kvl "$WORK/game" -w -N -R -d 2
     wait_log "^Launch from station : 'VIDEZOHQ'" 120
     wait_log '^frame 101,' 120
@@ -268,7 +301,6 @@ case "$CASE" in
     # clear at the 10 km view range and in the fog at 2 km.
     make_game
     printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-    mkdir -p "$WORK/game/SHOTS"
     profile_prepare "$WORK/game" "quick@ASHBY SURFZ" 0
     start_kvl "$WORK/game" -w -N -R -d 2
     wait_log '^Allocating PTE mesh structures' 120
@@ -406,6 +438,7 @@ case "$CASE" in
   large_resolution) large_resolution_case ;;
   unwritable_config) unwritable_config_case ;;
   screenshot) flight_case shot ;;
+  shots_folder) shots_folder_case ;;
   intro_menu) intro_menu_case ;;
   intro_skip) intro_skip_case ;;
   quick_start_keys) quick_start_keys_case ;;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 
 #include "gfx/GfxD3D.h"
 #include "resource/mfs.h"
@@ -31,6 +32,10 @@ TEST_F(MkdataTest, BuildsAGameFolderWhoseLibrariesMount) {
     }
     MFScloseall();
     EXPECT_FALSE(testsupport::read_file(dir_->path() + "/ENGLISH.LNG").empty());
+    // The screen-shot key's folder is there, empty.
+    const std::filesystem::path shots = dir_->path() + "/SHOTS";
+    ASSERT_TRUE(std::filesystem::is_directory(shots));
+    EXPECT_TRUE(std::filesystem::is_empty(shots));
 }
 
 // The game's start: the five libraries are mounted, then the terrain engine starts with the

@@ -244,6 +244,15 @@ TEST_F(Creation, SetUpTakesEveryMountGroupFromTheModelTags) {
     EXPECT_STREQ(explosion_preset_name(od), "cruiser.xpl1");
 }
 
+TEST_F(Creation, ANewObjectCarriesNoFleetCommandMark) {
+    // A record that carried the mark before (as a record made again at the restart does).
+    auto* s = new DynamicObject;
+    s->script_flags = kScriptFleetCommand;
+    dynamic_init(s, &region, kGunship, nullptr, false);
+    region_object_insert(region, s, nullptr);
+    EXPECT_EQ(s->script_flags, 0);
+}
+
 TEST_F(Creation, ATurretListOfTheWrongLengthRemovesTheKindsTurretsForGood) {
     class_free();
     load_classes(3);

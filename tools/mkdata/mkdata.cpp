@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
     try {
         Mkdata m(argv[1], argv[2]);
         fs::create_directories(m.out_dir());
+        // The screen-shot key's folder, empty.
+        fs::create_directories(fs::path(m.out_dir()) / "SHOTS");
         auto steps = mkdata_steps();
         std::stable_sort(steps.begin(), steps.end(), [](const MkdataStep& a, const MkdataStep& b) { return a.order < b.order; });
         for (const auto& s : steps) {
