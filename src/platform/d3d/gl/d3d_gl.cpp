@@ -189,6 +189,7 @@ void GlSurface::upload() {
     if (!r->tex_) {
         glGenTextures(1, &r->tex_);
         r->dirty_ = true;
+        r->stored_ = false;
     }
     glBindTexture(GL_TEXTURE_2D, r->tex_);
     if (!r->dirty_) return;
@@ -216,9 +217,14 @@ void GlSurface::upload() {
                 if (v >= key.low && v <= key.high) out[x] &= 0x00FFFFFF;
             }
         }
-        glTexImage2D(GL_TEXTURE_2D, lv->level_, GL_RGBA8, static_cast<GLsizei>(lv->desc_.width),
-                     static_cast<GLsizei>(lv->desc_.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra.data());
+        if (r->stored_)
+            glTexSubImage2D(GL_TEXTURE_2D, lv->level_, 0, 0, static_cast<GLsizei>(lv->desc_.width),
+                            static_cast<GLsizei>(lv->desc_.height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, lv->level_, GL_RGBA8, static_cast<GLsizei>(lv->desc_.width),
+                         static_cast<GLsizei>(lv->desc_.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra.data());
     }
+    r->stored_ = true;
     r->dirty_ = false;
 }
 
