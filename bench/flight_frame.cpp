@@ -25,101 +25,25 @@
 
 #include <unistd.h>
 
-#include "core/display.h"
-#include "core/flight_state.h"
+#include "bench_game.h"
+
 #include "core/frame_clock.h"
-#include "core/game_config.h"
 #include "core/game_exit.h"
 #include "core/input_state.h"
 #include "core/random.h"
-#include "gfx/GfxD3D.h"
-#include "gfx/gfx.h"
-#include "gfx/zqSpecialFX.h"
 #include "hud/g2d.h"
-#include "hud/tacops.h"
 #include "platform/d3d/gl/d3d_gl.h"
-#include "platform/fs.h"
-#include "platform/window.h"
-#include "resource/mfs.h"
-#include "shell/game_hooks.h"
 #include "shell/mainloop.h"
-#include "shell/restart.h"
-#include "shell/screens.h"
-#include "shell/winmain.h"
-#include "shell/zqmain.h"
-#include "player/player.h"
 #include "regions/region.h"
-#include "world/dynamic.h"
 #include "world/region_step.h"
 
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-std::string game_folder() {
-    if (const char* dir = std::getenv("KVL_GAME_DIR"); dir && *dir) return dir;
-    for (const char* dir : {"build-rel/game", "build-test/game"})
-        if (plat::fs_exists(std::string(dir) + "/kvlsetup.ini")) return dir;
-    return "build-rel/game";
-}
-
-// The window and renderer as the game's entry makes them, then the game's start-up and the
-// quick start's flight: the player's craft placed in its start region and launched.
-bool flight_start(std::unique_ptr<plat::Window>& window, std::string& error) {
-    game_hooks_install();
-    game_config();
-    if (!MFSinit("kvlsetup.ini", &error)) {
-        error = "cannot read kvlsetup.ini in the game folder: " + error;
-        return false;
-    }
-    FullScreen = 0;
-    game_config().Load();
-    plat::video_start();
-    plat::WindowOptions o;
-    o.title = "bench_flight_frame";
-    o.width = kWidth;
-    o.height = kHeight;
-    window = plat::Window::create(o, &error);
-    if (!window) {
-        error = "no window (is there a display?): " + error;
-        return false;
-    }
-    window_graphics_start(*window);
-    RunningFlag = 1;
-
-    char arg0[] = "kvl";
-    char* argv[] = {arg0, nullptr};
-    init(1, argv);
-    WindowResize(kWidth, kHeight);  // the settings' resolution may differ
-    quick_player_create();
-    if (const char* region = std::getenv("KVL_BENCH_REGION"); region && *region && gamer) gamer->StartRegion = region;
-    ActiveScreen = kScreenFlight;
-    restart();
-    SavedGameSlot = 0;
-    destination_apply();
-    if (!PlayerCraft) {
-        error = "the quick start placed no player's craft";
-        return false;
-    }
-    if (game_config().GetExitOption() & 3) {
-        game_config().SetExitOption(game_config().GetExitOption() & ~3);
-        station_launch();
-    }
-    if (const char* map = std::getenv("KVL_BENCH_TACOPS"); map && *map == '1') tacops_start_local();
-    return true;
-}
-
-void flight_stop(std::unique_ptr<plat::Window>& window) {
-    RunningFlag = 0;
-    game_shutdown();
-    gfx_stop();
-    GlobalEffectList().Clear();  // effects hold textures of the renderer
-    delete Renderer;
-    Renderer = nullptr;
-    GraphicsReady = 0;
-    GameWindow = nullptr;
-    window.reset();
-}
+using bench_game::flight_start;
+using bench_game::flight_stop;
+using bench_game::game_folder;
 
 // What the last frame showed: the player's region's entries by list (the region's model group,
 // its objects, its short-lived objects such as shots, its items).
@@ -146,7 +70,7 @@ void BM_FlightFrame(benchmark::State& state) {
     std::string error;
     bool ok = false;
     try {
-        ok = flight_start(window, error);
+        ok = flight_start(window, "bench_flight_frame", kWidth, kHeight, error);
         if (ok) {
             Clock.last_time = elapsed_ms();
             Clock.frame_time = 16;

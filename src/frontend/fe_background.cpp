@@ -44,13 +44,16 @@ bool condition_shown_aboard() { return PlayerVehicleKind() == 0 && (!gamer || ga
 
 }  // namespace
 
+// Only a pass that is waited on is shown at once: passes without a wait follow each other within
+// one tick, so the window shows the page as the screen's next read of the mouse leaves it, and a
+// screen that restores dozens of fields does not upload the whole page dozens of times.
 void ScreenWipe(const ScreenImage& image, int row, int column, bool keyed, int step, bool wait) {
     if (image.empty() || step == 0) return;
     if (step < 0) {
         const int n = -step;
         for (int pass = 0; pass < n; ++pass) {
             for (int r = pass; r < image.rows; r += n) image_draw_part(image, r, 0, 1, image.columns, row + r, column, keyed);
-            frontend_show();
+            if (wait) frontend_show();
             if (WipePassObserver) WipePassObserver(pass);
             if (wait) wait_next_tick();
         }
@@ -63,7 +66,7 @@ void ScreenWipe(const ScreenImage& image, int row, int column, bool keyed, int s
     for (int pass = 0; pass < step; ++pass) {
         for (int c = pass; c < image.columns; c += step) BlitImage(work, image, 0, c, image.rows, 1, 0, c, keyed);
         DrawImage(work, row, column, false);
-        frontend_show();
+        if (wait) frontend_show();
         if (WipePassObserver) WipePassObserver(pass);
         if (wait) wait_next_tick();
     }

@@ -195,6 +195,7 @@ void show_options_page() {
         DrawText(kPageTop + kRowHeight * (right ? i - 18 : i), right ? 500 : 200, kAlignRight, label);
     }
     show_options_values();
+    frontend_show();  // the values' wipes show with the page; put it on the window before saying so
     game_log_printf("options page shown\n");
 }
 

@@ -3,6 +3,9 @@
 # exit tab returns to flight, which goes on; a visit that changes a value but leaves without
 # saving writes nothing to kvlconfig.ini; the save tab writes a changed value and the screen
 # stays; a window close on the screen ends the game with status 0.
+# The first visit's screen dump is taken as soon as the log says the page is shown: the values are
+# on the window by then (the time from the key to that line is printed; the bench
+# bench_frontend_screens measures the screen's speed).
 # Usage: options_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -12,11 +15,12 @@ source "$HERE/e2e_game.sh"
 count_frames() { grep -cE '^frame [0-9]+,' "$LOG"; }
 CONFIG="$WORK/game/kvlconfig.ini"
 
-# Clicks at a point of the 640 x 480 page (the window's size).
+# Clicks at a point of the 640 x 480 page (the window's size). The button is held for 50 ms: a
+# button held for five ticks of the front end's clock (160 ms) repeats its action.
 click_at() {
   xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
   sleep 0.3
-  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+  xdotool mousedown 1; sleep 0.05; xdotool mouseup 1
   sleep 0.5
 }
 
@@ -33,12 +37,15 @@ wait_count() {
   done
   fail "'$1' not seen $2 times"
 }
-# Alt+O in flight shows the screen for the $1-th time.
+# Alt+O in flight shows the screen for the $1-th time; with $2 "now", without the half second
+# that lets the window settle (the first visit judges the first screen dump after the log line).
 open_options() {
   xdotool mousemove --window "$WID" 600 300 || fail "xdotool mousemove failed"
+  local start=$(date +%s%N)
   xdotool key --window "$WID" alt+o || fail "xdotool key failed"
   wait_count 'options page shown' "$1"
-  sleep 0.5
+  echo "options page shown $(( ($(date +%s%N) - start) / 1000000 )) ms after Alt+O (polled every 100 ms)"
+  [ "${2:-}" = now ] || sleep 0.5
 }
 # The exit tab (rows 430-456, columns 401-480) goes back to flight for the $1-th time.
 leave_options() {
@@ -48,7 +55,7 @@ leave_options() {
 
 # First visit: the screen is shown; its exit returns to flight, which goes on. (Leaving the
 # front end writes the player's part of kvlconfig.ini.)
-open_options 1
+open_options 1 now
 xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
 window_geometry "$WID"
 python3 "$HERE/options_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_OUT:-$WORK/options.png}" ||

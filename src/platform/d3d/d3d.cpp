@@ -96,6 +96,145 @@ uint32_t unpack_pixel(const PixelFormat& f, uint32_t value) {
            unpack_channel(value, f.b_mask);
 }
 
+namespace {
+
+bool contiguous(uint32_t mask) {
+    if (!mask) return true;
+    const uint32_t v = mask >> std::countr_zero(mask);
+    return (v & (v + 1)) == 0;
+}
+
+}  // namespace
+
+PixelCodec::PixelCodec(const PixelFormat& f) : format_(f), bpp_(d3d::bytes_per_pixel(f)) {
+    alpha_ = (f.flags & kPfAlphaPixels) && f.a_mask;
+    const uint32_t masks[4] = {f.a_mask, f.r_mask, f.g_mask, f.b_mask};
+    bool tables = bpp_ >= 1 && bpp_ <= 4;
+    for (int c = 0; c < 4; ++c) {
+        Channel& ch = ch_[c];
+        ch.mask = masks[c];
+        if (!ch.mask) continue;
+        if (!contiguous(ch.mask)) tables = false;
+        ch.shift = static_cast<uint8_t>(std::countr_zero(ch.mask));
+        ch.width = static_cast<uint8_t>(mask_bits(ch.mask));
+        if (ch.width >= 8) {
+            ch.pack_left = static_cast<uint8_t>(ch.shift + ch.width - 8);
+        } else {
+            ch.pack_right = static_cast<uint8_t>(8 - ch.width);
+            ch.pack_left = ch.shift;
+        }
+        if (ch.width <= 8) {
+            for (uint32_t v = 0; v < (1u << ch.width); ++v)
+                widen_[c][v] = static_cast<uint8_t>(unpack_pixel(rgb_format(32, 0, 0, 0, ch.mask >> ch.shift), v));
+        }
+    }
+    if (!tables) return;
+    layout_ = Layout::Tables;
+    if (f.bit_count == 32 && f.r_mask == 0xFF0000 && f.g_mask == 0xFF00 && f.b_mask == 0xFF) {
+        if (alpha_ && f.a_mask == 0xFF000000u) layout_ = Layout::Argb8888;
+        else if (!f.a_mask) layout_ = Layout::Xrgb8888;
+    } else if (f.bit_count == 16 && !f.a_mask && f.b_mask == 0x1F) {
+        if (f.r_mask == 0xF800 && f.g_mask == 0x07E0) layout_ = Layout::Rgb565;
+        else if (f.r_mask == 0x7C00 && f.g_mask == 0x03E0) layout_ = Layout::Rgb555;
+    }
+}
+
+uint32_t PixelCodec::unpack(uint32_t value) const {
+    switch (layout_) {
+    case Layout::Argb8888: return value;
+    case Layout::Xrgb8888: return value | 0xFF000000u;
+    case Layout::Rgb565:
+        return 0xFF000000u | uint32_t{widen_[1][(value >> 11) & 0x1F]} << 16 | uint32_t{widen_[2][(value >> 5) & 0x3F]} << 8 |
+               widen_[3][value & 0x1F];
+    case Layout::Rgb555:
+        return 0xFF000000u | uint32_t{widen_[1][(value >> 10) & 0x1F]} << 16 | uint32_t{widen_[2][(value >> 5) & 0x1F]} << 8 |
+               widen_[3][value & 0x1F];
+    case Layout::Tables: {
+        uint32_t out = alpha_ ? 0 : 0xFF000000u;
+        for (int c = alpha_ ? 0 : 1; c < 4; ++c) {
+            const Channel& ch = ch_[c];
+            if (!ch.mask) continue;
+            const uint32_t v = (value & ch.mask) >> ch.shift;
+            const uint32_t v8 = ch.width <= 8 ? widen_[c][v] : v >> (ch.width - 8);
+            out |= v8 << (8 * (3 - c));
+        }
+        return out;
+    }
+    case Layout::Generic: break;
+    }
+    return unpack_pixel(format_, value);
+}
+
+uint32_t PixelCodec::pack(uint32_t argb) const {
+    switch (layout_) {
+    case Layout::Argb8888: return argb;
+    case Layout::Xrgb8888: return argb & 0x00FFFFFFu;
+    case Layout::Rgb565: return (argb >> 8 & 0xF800) | (argb >> 5 & 0x07E0) | (argb >> 3 & 0x1F);
+    case Layout::Rgb555: return (argb >> 9 & 0x7C00) | (argb >> 6 & 0x03E0) | (argb >> 3 & 0x1F);
+    case Layout::Tables: {
+        uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) {
+            const Channel& ch = ch_[c];
+            if (!ch.mask) continue;
+            const uint32_t v8 = (argb >> (8 * (3 - c))) & 0xFF;
+            out |= ((v8 >> ch.pack_right) << ch.pack_left) & ch.mask;
+        }
+        return out;
+    }
+    case Layout::Generic: break;
+    }
+    return pack_pixel(format_, argb);
+}
+
+void PixelCodec::unpack_row(const void* src, uint32_t* argb, uint32_t count) const {
+    const auto* p = static_cast<const uint8_t*>(src);
+    switch (layout_) {
+    case Layout::Argb8888: std::memcpy(argb, p, static_cast<size_t>(count) * 4); return;
+    case Layout::Xrgb8888:
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, p + 4 * i, 4);
+            argb[i] = v | 0xFF000000u;
+        }
+        return;
+    case Layout::Rgb565:
+    case Layout::Rgb555:
+        for (uint32_t i = 0; i < count; ++i) {
+            uint16_t v;
+            std::memcpy(&v, p + 2 * i, 2);
+            argb[i] = unpack(v);
+        }
+        return;
+    default:
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t v = 0;
+            std::memcpy(&v, p + static_cast<size_t>(i) * bpp_, bpp_);
+            argb[i] = unpack(v);
+        }
+        return;
+    }
+}
+
+void PixelCodec::pack_row(const uint32_t* argb, void* dst, uint32_t count) const {
+    auto* p = static_cast<uint8_t*>(dst);
+    switch (layout_) {
+    case Layout::Argb8888: std::memcpy(p, argb, static_cast<size_t>(count) * 4); return;
+    case Layout::Rgb565:
+    case Layout::Rgb555:
+        for (uint32_t i = 0; i < count; ++i) {
+            const auto v = static_cast<uint16_t>(pack(argb[i]));
+            std::memcpy(p + 2 * i, &v, 2);
+        }
+        return;
+    default:
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t v = pack(argb[i]);
+            std::memcpy(p + static_cast<size_t>(i) * bpp_, &v, bpp_);
+        }
+        return;
+    }
+}
+
 Result read_surface_bgra(Surface* surface, std::vector<uint8_t>& out, uint32_t& width, uint32_t& height) {
     if (!surface) return kErrInvalidParams;
     SurfaceDesc d;
@@ -106,16 +245,12 @@ Result read_surface_bgra(Surface* surface, std::vector<uint8_t>& out, uint32_t& 
     if (failed(r)) return r;
     width = d.width;
     height = d.height;
-    const uint32_t bpp = bytes_per_pixel(d.pixel_format);
     out.resize(static_cast<size_t>(width) * height * 4);
+    const PixelCodec codec(d.pixel_format);
+    std::vector<uint32_t> argb(width);
     for (uint32_t y = 0; y < height; ++y) {
-        const auto* row = static_cast<const uint8_t*>(lr.bits) + static_cast<size_t>(y) * lr.pitch;
-        for (uint32_t x = 0; x < width; ++x) {
-            uint32_t v = 0;
-            std::memcpy(&v, row + x * bpp, bpp);
-            const uint32_t argb = unpack_pixel(d.pixel_format, v);
-            std::memcpy(&out[(static_cast<size_t>(y) * width + x) * 4], &argb, 4);
-        }
+        codec.unpack_row(static_cast<const uint8_t*>(lr.bits) + static_cast<size_t>(y) * lr.pitch, argb.data(), width);
+        std::memcpy(&out[static_cast<size_t>(y) * width * 4], argb.data(), static_cast<size_t>(width) * 4);
     }
     return surface->Unlock();
 }

@@ -147,6 +147,39 @@ uint32_t pack_pixel(const PixelFormat& f, uint32_t argb);
 // repeating their top bits, and alpha is 255 in a format without alpha.
 uint32_t unpack_pixel(const PixelFormat& f, uint32_t value);
 
+// A format's channel layout worked out once (shifts, widths and widening tables), for converting
+// whole rows: the results are those of pack_pixel and unpack_pixel, bit for bit. The common
+// layouts (32-bit 8-8-8 with or without alpha, 16-bit 5-6-5 and 5-5-5) take straight loops;
+// other contiguous masks go through tables, and anything else through the per-pixel routines.
+class PixelCodec {
+public:
+    explicit PixelCodec(const PixelFormat& f);
+    const PixelFormat& format() const { return format_; }
+    uint32_t bytes_per_pixel() const { return bpp_; }
+    // One value, as unpack_pixel / pack_pixel.
+    uint32_t unpack(uint32_t value) const;
+    uint32_t pack(uint32_t argb) const;
+    // `count` pixels of this format (bytes_per_pixel() each, any alignment) to 0xAARRGGBB, and back.
+    void unpack_row(const void* src, uint32_t* argb, uint32_t count) const;
+    void pack_row(const uint32_t* argb, void* dst, uint32_t count) const;
+
+private:
+    enum class Layout { Generic, Tables, Xrgb8888, Argb8888, Rgb565, Rgb555 };
+    struct Channel {
+        uint32_t mask = 0;
+        uint8_t shift = 0;       // lowest bit of the mask
+        uint8_t width = 0;       // bits in the mask
+        uint8_t pack_right = 0;  // an 8-bit value is shifted right by this, then left by pack_left
+        uint8_t pack_left = 0;
+    };
+    PixelFormat format_;
+    uint32_t bpp_ = 0;
+    Layout layout_ = Layout::Generic;
+    bool alpha_ = false;  // the alpha channel is read (else alpha is 255)
+    Channel ch_[4];       // a, r, g, b
+    uint8_t widen_[4][256] = {};  // channels of 1..8 bits: value -> 8 bits
+};
+
 // Surface capabilities (caps) and second capability word (caps2).
 enum SurfaceCaps : uint32_t {
     kCapsBackBuffer = 0x00000004,

@@ -104,16 +104,25 @@ void copy_pixels(const LockedRect& dst, const PixelFormat& df, const Rect& d, co
                  const PixelFormat& sf, const Rect& s, const ColorKey* key) {
     const uint32_t dbpp = bytes_per_pixel(df), sbpp = bytes_per_pixel(sf);
     const bool same = df == sf;
+    const bool unscaled = d.width() == s.width() && d.height() == s.height();
+    if (same && unscaled && !key) {
+        for (int32_t y = 0; y < d.height(); ++y)
+            std::memcpy(static_cast<uint8_t*>(dst.bits) + static_cast<size_t>(y) * dst.pitch,
+                        static_cast<const uint8_t*>(src.bits) + static_cast<size_t>(y) * src.pitch,
+                        static_cast<size_t>(d.width()) * dbpp);
+        return;
+    }
+    const PixelCodec from(sf), to(df);
     for (int32_t y = 0; y < d.height(); ++y) {
         const int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y) * s.height() / d.height());
         auto* drow = static_cast<uint8_t*>(dst.bits) + static_cast<size_t>(y) * dst.pitch;
         const auto* srow = static_cast<const uint8_t*>(src.bits) + static_cast<size_t>(sy) * src.pitch;
         for (int32_t x = 0; x < d.width(); ++x) {
-            const int32_t sx = static_cast<int32_t>(static_cast<int64_t>(x) * s.width() / d.width());
+            const int32_t sx = unscaled ? x : static_cast<int32_t>(static_cast<int64_t>(x) * s.width() / d.width());
             uint32_t v = 0;
             std::memcpy(&v, srow + sx * sbpp, sbpp);
             if (key && v >= key->low && v <= key->high) continue;
-            if (!same) v = pack_pixel(df, unpack_pixel(sf, v));
+            if (!same) v = to.pack(from.unpack(v));
             std::memcpy(drow + x * dbpp, &v, dbpp);
         }
     }
@@ -180,6 +189,7 @@ void GlSurface::upload() {
     if (!r->tex_) {
         glGenTextures(1, &r->tex_);
         r->dirty_ = true;
+        r->stored_ = false;
     }
     glBindTexture(GL_TEXTURE_2D, r->tex_);
     if (!r->dirty_) return;
@@ -189,25 +199,32 @@ void GlSurface::upload() {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     std::vector<uint32_t> bgra;
     for (GlSurface* lv : r->chain_) {
-        const PixelFormat& f = lv->desc_.pixel_format;
-        const uint32_t bpp = bytes_per_pixel(f);
+        const PixelCodec codec(lv->desc_.pixel_format);
+        const uint32_t bpp = codec.bytes_per_pixel();
         const bool keyed = r->desc_.has_color_key;
         const ColorKey key = r->desc_.color_key;
-        bgra.resize(static_cast<size_t>(lv->desc_.width) * lv->desc_.height);
-        size_t i = 0;
+        const uint32_t w = lv->desc_.width;
+        bgra.resize(static_cast<size_t>(w) * lv->desc_.height);
         for (uint32_t y = 0; y < lv->desc_.height; ++y) {
             const uint8_t* row = lv->pixels_.data() + static_cast<size_t>(y) * lv->desc_.pitch;
-            for (uint32_t x = 0; x < lv->desc_.width; ++x) {
+            uint32_t* out = bgra.data() + static_cast<size_t>(y) * w;
+            codec.unpack_row(row, out, w);
+            if (!keyed) continue;
+            // A keyed source value becomes transparent.
+            for (uint32_t x = 0; x < w; ++x) {
                 uint32_t v = 0;
                 std::memcpy(&v, row + x * bpp, bpp);
-                uint32_t argb = unpack_pixel(f, v);
-                if (keyed && v >= key.low && v <= key.high) argb &= 0x00FFFFFF;
-                bgra[i++] = argb;
+                if (v >= key.low && v <= key.high) out[x] &= 0x00FFFFFF;
             }
         }
-        glTexImage2D(GL_TEXTURE_2D, lv->level_, GL_RGBA8, static_cast<GLsizei>(lv->desc_.width),
-                     static_cast<GLsizei>(lv->desc_.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra.data());
+        if (r->stored_)
+            glTexSubImage2D(GL_TEXTURE_2D, lv->level_, 0, 0, static_cast<GLsizei>(lv->desc_.width),
+                            static_cast<GLsizei>(lv->desc_.height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, lv->level_, GL_RGBA8, static_cast<GLsizei>(lv->desc_.width),
+                         static_cast<GLsizei>(lv->desc_.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra.data());
     }
+    r->stored_ = true;
     r->dirty_ = false;
 }
 
@@ -252,24 +269,20 @@ void GlSurface::read_back() {
     glReadPixels(0, 0, static_cast<GLsizei>(desc_.width), static_cast<GLsizei>(desc_.height), GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
     pixels_.assign(static_cast<size_t>(desc_.pitch) * desc_.height, 0);
-    const uint32_t bpp = bytes_per_pixel(desc_.pixel_format);
+    const PixelCodec codec(desc_.pixel_format);
+    for (uint32_t& v : argb) v |= 0xFF000000u;
     for (uint32_t y = 0; y < desc_.height; ++y)
-        for (uint32_t x = 0; x < desc_.width; ++x) {
-            const uint32_t v = pack_pixel(desc_.pixel_format, argb[static_cast<size_t>(y) * desc_.width + x] | 0xFF000000u);
-            std::memcpy(&pixels_[static_cast<size_t>(y) * desc_.pitch + x * bpp], &v, bpp);
-        }
+        codec.pack_row(argb.data() + static_cast<size_t>(y) * desc_.width, &pixels_[static_cast<size_t>(y) * desc_.pitch],
+                       desc_.width);
 }
 
 void GlSurface::write_back() {
     ctx_->make_current();
     std::vector<uint32_t> argb(static_cast<size_t>(desc_.width) * desc_.height);
-    const uint32_t bpp = bytes_per_pixel(desc_.pixel_format);
+    const PixelCodec codec(desc_.pixel_format);
     for (uint32_t y = 0; y < desc_.height; ++y)
-        for (uint32_t x = 0; x < desc_.width; ++x) {
-            uint32_t v = 0;
-            std::memcpy(&v, &pixels_[static_cast<size_t>(y) * desc_.pitch + x * bpp], bpp);
-            argb[static_cast<size_t>(y) * desc_.width + x] = unpack_pixel(desc_.pixel_format, v);
-        }
+        codec.unpack_row(&pixels_[static_cast<size_t>(y) * desc_.pitch], argb.data() + static_cast<size_t>(y) * desc_.width,
+                         desc_.width);
     glBindTexture(GL_TEXTURE_2D, tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(desc_.width), static_cast<GLsizei>(desc_.height),

@@ -116,6 +116,7 @@ private:
     GLuint fbo_ = 0;      // targets
     GLuint depth_ = 0;    // z-buffers: the render buffer
     bool dirty_ = true;
+    bool stored_ = false;  // top level: GL holds storage for every level, so uploads replace pixels only
     bool locked_ = false;
     bool lock_writes_ = false;
     bool valid_ = true;
