@@ -426,6 +426,42 @@ TEST_F(ModelFx, TheSphereCoversEveryColumnAndABigHitLightsAHemisphere) {
     EXPECT_LT(lit, shield.vertices.size());
 }
 
+TEST_F(ModelFx, AHitMarksTheSameCapWhereverTheShieldIsCentred) {
+    // The generator always picks vertex 100 (row 5, column 15 of a 16 x 16 sphere).
+    auto services = gfx_shell_services();
+    services.rand = [] { return 100; };
+    gfx_set_shell_services(services);
+    ShieldParams params;
+    params.radius = 100.0f;
+    struct Mark {
+        size_t vertex;
+        float u, v;
+    };
+    auto marks = [&](const Vector3& centre, float size) {
+        ShieldEffect shield(centre, &params, 0, nullptr, EFFECT_SHIELD);
+        shield.Hit(0, 0, size);
+        std::vector<Mark> out;
+        for (size_t i = 0; i < shield.vertices.size(); ++i)
+            if (shield.vertices[i].u != -100.0f) out.push_back({i, shield.vertices[i].u, shield.vertices[i].v});
+        return out;
+    };
+    for (float size : {1.0f, 250.0f}) {
+        const std::vector<Mark> atOrigin = marks(Vector3(0, 0, 0), size);
+        const std::vector<Mark> moved = marks(Vector3(0, 0, 50), size);
+        ASSERT_FALSE(atOrigin.empty()) << "size " << size;
+        ASSERT_EQ(moved.size(), atOrigin.size()) << "size " << size;
+        for (size_t i = 0; i < atOrigin.size(); ++i) {
+            EXPECT_EQ(moved[i].vertex, atOrigin[i].vertex) << "size " << size;
+            EXPECT_NEAR(moved[i].u, atOrigin[i].u, 1e-3f) << "size " << size << " vertex " << atOrigin[i].vertex;
+            EXPECT_NEAR(moved[i].v, atOrigin[i].v, 1e-3f) << "size " << size << " vertex " << atOrigin[i].vertex;
+        }
+        const auto hit = std::find_if(moved.begin(), moved.end(), [](const Mark& m) { return m.vertex == 100; });
+        ASSERT_NE(hit, moved.end()) << "size " << size;
+        EXPECT_NEAR(hit->u, 0.5f, 1e-4f);
+        EXPECT_NEAR(hit->v, 0.5f, 1e-4f);
+    }
+}
+
 TEST_F(ModelFx, EachShieldFadesOnItsOwnClock) {
     plat::TestClock clock(5000);
     ShieldEffect a(Vector3(), nullptr, 0, nullptr, EFFECT_SHIELD), b(Vector3(), nullptr, 0, nullptr, EFFECT_SHIELD);
