@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/AviTexture.h"
+#include "gfx/gfxdebug.h"
 #include "gfx/model_writer.h"
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
@@ -168,6 +169,56 @@ TEST_F(ModelFx, ClipsWrapOpenByBareNameAndReportMissingOnes) {
     EXPECT_EQ(missing.Open("..\\ten"), AVI_NO_STREAM) << "only bare names";
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.CopyFrame(tex, 0, true), AVI_NOT_OPEN);
+}
+
+TEST_F(ModelFx, ClipsThatCannotShowAPictureFailWithTheirOwnResult) {
+    std::filesystem::create_directories(dir / "gfx/avi");
+    write_clip(dir / "gfx/avi/good.avi", 3, 24);
+    write_clip(dir / "gfx/avi/empty.avi", 0, 24);
+    {
+        // The good clip with its video marked as compressed.
+        std::string bytes = testsupport::read_file(dir / "gfx/avi/good.avi");
+        const size_t strf = bytes.find("strf");
+        ASSERT_NE(strf, std::string::npos);
+        bytes.replace(strf + 8 + 16, 4, "MJPG");
+        testsupport::write_file(dir / "gfx/avi/packed.avi", bytes);
+    }
+    testsupport::TempDir logDir;
+    testsupport::ScopedCwd cwd(logDir.path());
+    GraphicsLoggingFlag = 1;
+    GfxLog.Reopen();
+    struct Case {
+        const char* clip;
+        int result;
+        const char* line;  // the log line the failure writes
+    };
+    const Case cases[] = {
+        {"nothere", AVI_NO_STREAM, "Can't open AVI stream"},
+        {"packed", AVI_NO_FRAME_READER, "Can't open AVI frame"},
+        {"empty", AVI_NO_FIRST_FRAME, "Can't get AVI frame"},
+        {"good", AVI_OPEN_OK, nullptr},
+    };
+    std::vector<bool> opened;
+    for (const Case& c : cases) {
+        AviTexture video;
+        if (c.result != AVI_OPEN_OK) {
+            ASSERT_EQ(video.Open("good"), AVI_OPEN_OK) << "an open clip is closed first";
+        }
+        EXPECT_EQ(video.Open(c.clip), c.result) << c.clip;
+        opened.push_back(video.IsOpen());
+    }
+    GraphicsLoggingFlag = 0;
+    GfxLog.Reopen();
+    const std::string log = testsupport::read_file(logDir / "zqgfxdebug.log");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(opened[i], cases[i].result == AVI_OPEN_OK) << cases[i].clip;
+        if (!cases[i].line) continue;
+        const size_t at = log.find(std::string(cases[i].line));
+        ASSERT_NE(at, std::string::npos) << cases[i].clip << "\n" << log;
+        const size_t end = log.find('\n', at);
+        EXPECT_NE(log.substr(at, end - at).find(cases[i].clip), std::string::npos)
+            << "the line names the clip: " << log.substr(at, end - at);
+    }
 }
 
 // --- Tag quads ---
