@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -451,6 +452,94 @@ TEST_F(ModelFx, APieceCentredOnItsParentStaysPut) {
     Matrix4 m;
     core->ApplyBreakUpMotion(m);
     for (float f : m.m) EXPECT_TRUE(std::isfinite(f));
+}
+
+// --- Attached node effects ---
+
+TEST_F(ModelFx, EachAttachReplacesTheNodesOneEffect) {
+    load_ship(box_node("hull", Vector3(0, 0, 0), Vector3(1, 1, 2)));
+    EffectList list;
+    list.Add(new SpecialEffect(0, Vector3(), 0, nullptr, EFFECT_MANUAL, 0));  // makes this list current
+    const size_t base = list.Count();
+    model->DetachEffect();  // nothing attached: nothing happens
+    EXPECT_EQ(model->attachedEffect, nullptr);
+    EXPECT_EQ(list.Count(), base);
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int type;
+        bool onNode;
+    };
+    const float smoke[8] = {0.5f, 3.0f, 0.2f, 1.0f, 4.0f, 2.0f, 8.0f, 20.0f};
+    LaserParams beam;
+    beam.thickness = 7.0f;
+    const Case cases[] = {
+        {"sparks attached", [&] { model->AttachSparks(Vector3(1, 2, 3), Vector3(0, 0, 5), "spark.tga", 1, 12, 4.0f, 2.0f, 0.5f, 1, 30.0f); },
+         EFFECT_SPARKS, true},
+        {"sparks loose", [&] { model->AttachSparks(Vector3(1, 2, 3), Vector3(0, 0, 5), "spark.tga", 0, 12, 4.0f, 2.0f, 0.5f, 1, 30.0f); },
+         EFFECT_SPARKS, false},
+        {"smoke attached", [&] { model->AttachSmoke(Vector3(0, 1, 0), Vector3(3, 0, 4), "smoke.tga", 1, 20, smoke, 10.0f); },
+         EFFECT_SMOKE, true},
+        {"smoke loose", [&] { model->AttachSmoke(Vector3(0, 1, 0), Vector3(3, 0, 4), "smoke.tga", 0, 20, smoke, 10.0f); },
+         EFFECT_SMOKE, false},
+        {"laser with flare", [&] { model->AttachLaser(Vector3(1, 0, 0), Vector3(0, 2, 0), "beam.tga", 50.0f, &beam, 1, "flare.tga"); },
+         EFFECT_LASER, true},
+        {"laser without flare", [&] { model->AttachLaser(Vector3(1, 0, 0), Vector3(0, 2, 0), "beam.tga", 50.0f, &beam, 0, "flare.tga"); },
+         EFFECT_LASER, true},
+    };
+    for (const Case& c : cases) {
+        SpecialEffect* before = model->attachedEffect;
+        c.run();
+        SpecialEffect* e = model->attachedEffect;
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_NE(e, before) << c.what;
+        if (before) {
+            EXPECT_FALSE(list.Contains(before)) << c.what << ": the effect before is removed";
+        }
+        EXPECT_TRUE(list.Contains(e)) << c.what;
+        EXPECT_EQ(list.Count(), base + 1) << c.what << ": one attached effect at a time";
+        EXPECT_EQ(e->type, c.type) << c.what;
+        EXPECT_EQ(e->blendMode, 0) << c.what;
+        EXPECT_EQ(e->attachment.model, c.onNode ? model.get() : nullptr) << c.what;
+    }
+    // The values each class takes.
+    model->AttachSparks(Vector3(1, 2, 3), Vector3(0, 0, 5), "spark.tga", 1, 12, 4.0f, 2.0f, 0.5f, 1, 30.0f);
+    auto* sparks = dynamic_cast<SparksEffect*>(model->attachedEffect);
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_EQ(sparks->ParticleCount(), 12);
+    EXPECT_FALSE(sparks->params.stretch);
+    EXPECT_TRUE(sparks->params.useDirection);
+    EXPECT_TRUE(sparks->params.alwaysAlive);
+    EXPECT_TRUE(sparks->params.colorify);
+    EXPECT_EQ(sparks->params.gravity, 0.0f);
+    EXPECT_EQ(sparks->params.speed, 4.0f);
+    EXPECT_EQ(sparks->params.size, 2.0f);
+    EXPECT_EQ(sparks->params.variation, 0.5f);
+    EXPECT_EQ(sparks->params.decaySpeed, 30.0f);
+    EXPECT_NEAR(sparks->params.direction.z, 1.0f, 1e-6f);
+    model->AttachSmoke(Vector3(0, 1, 0), Vector3(3, 0, 4), "smoke.tga", 1, 20, smoke, 10.0f);
+    auto* puff = dynamic_cast<SmokeEffect*>(model->attachedEffect);
+    ASSERT_NE(puff, nullptr);
+    EXPECT_EQ(puff->params.scaleSpeed, 0.5f);
+    EXPECT_EQ(puff->params.initEnergyMax, 8.0f);
+    EXPECT_NEAR(puff->params.windDirection.x, 6.0f, 1e-5f);
+    EXPECT_NEAR(puff->params.windDirection.z, 8.0f, 1e-5f);
+    model->AttachLaser(Vector3(1, 0, 0), Vector3(0, 2, 0), "beam.tga", 50.0f, &beam, 1, "flare.tga");
+    auto* laser = dynamic_cast<LaserEffect*>(model->attachedEffect);
+    ASSERT_NE(laser, nullptr);
+    EXPECT_NEAR(laser->params.endPoint.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(laser->params.endPoint.y, 50.0f, 1e-5f);
+    EXPECT_EQ(laser->params.thickness, 7.0f);
+    EXPECT_EQ(laser->params.flareTexture, "flare.tga");
+    model->AttachLaser(Vector3(1, 0, 0), Vector3(0, 2, 0), "beam.tga", 50.0f, &beam, 0, "flare.tga");
+    laser = dynamic_cast<LaserEffect*>(model->attachedEffect);
+    ASSERT_NE(laser, nullptr);
+    EXPECT_EQ(laser->params.flareTexture, "");
+
+    model->DetachEffect();
+    EXPECT_EQ(model->attachedEffect, nullptr);
+    EXPECT_EQ(list.Count(), base);
 }
 
 // --- Shield and animated plane ---
