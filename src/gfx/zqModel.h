@@ -428,6 +428,9 @@ public:
     int64_t fadeStart = 0;  // milliseconds (plat::clock_ms); kFadeNotStarted before the start
     std::string fadeTexture;
     std::string sparkTexture = "beam19.tga";
+    // Segment length of the weapon beams of the model's class (their texture repeats once per
+    // length). No model file stores one yet, so every model keeps the default.
+    float beamLength = 10.0f;
     float fadeDuration = 5.0f;
     ModelHandle* handle = nullptr;
     Matrix4 lastWorld;
