@@ -84,16 +84,20 @@ int AviTexture::Open(const char* clipName) {
     if (path.empty()) return fail(AVI_NO_STREAM, "Can't open AVI stream", clipName ? clipName : "");
     plat::AviResult result;
     reader = plat::avi_open_file(path, &result);
+    // A clip whose video stream is there but whose frames the reader cannot decode has no frame
+    // decoder; a missing or damaged file, or one without video, has no stream.
+    if (!reader && result.error == plat::AviError::VideoUnsupported)
+        return fail(AVI_NO_FRAME_READER, "Can't open AVI frame", result.message);
     if (!reader) return fail(AVI_NO_STREAM, "Can't open AVI stream", result.message);
     const plat::AviInfo& info = plat::avi_info(*reader);
     if (!info.has_video) return fail(AVI_NO_STREAM, "Can't open AVI stream", path);
     video = info.video;
     if (video.width <= 0 || video.height <= 0 || video.stride == 0)
         return fail(AVI_NO_INFO, "Can't get AVI stream info", path);
-    if (video.frame_count > 0) {
-        const plat::AviResult r = plat::avi_read_frame_raw(*reader, 0, stored);
-        if (!r.ok()) return fail(AVI_NO_FIRST_FRAME, "Can't get AVI frame", r.message);
-    }
+    // Frame 0 must be there and readable: a clip of no frames has no picture to show.
+    if (video.frame_count == 0) return fail(AVI_NO_FIRST_FRAME, "Can't get AVI frame", path + ": no frames");
+    const plat::AviResult first = plat::avi_read_frame_raw(*reader, 0, stored);
+    if (!first.ok()) return fail(AVI_NO_FIRST_FRAME, "Can't get AVI frame", first.message);
     switch (video.bits) {
     case 16: pixelFormat = 4; break;
     case 24: pixelFormat = 5; break;

@@ -52,6 +52,7 @@ zqModel::zqModel(const zqModel& o)
       centre(o.centre), visible(o.visible), pMesh(o.pMesh), childCount(o.childCount), loadedAnimations(o.loadedAnimations),
       totalFrames(o.totalFrames), animationCount(o.animationCount), textureOverride(o.textureOverride) {
     if (pMesh) pMesh->AddRef();
+    beamLength = o.beamLength;
     for (const ModelTag* t = o.tags; t; t = t->next) AddTag(*t);
     for (int i = 0; i < childCount; ++i) {
         keepFlags[i] = o.keepFlags[i];

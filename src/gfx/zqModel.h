@@ -340,11 +340,22 @@ public:
     void SpawnJointSparks();
     void SetJointSparks(int on, float rate, float interval, float speed, float size, float variation, float gravity,
                         const char* texture);
+    // One effect of a chosen class hung on the node, kept in attachedEffect: each Attach first
+    // detaches (removes and deletes) the one before, then adds its effect to the current effect
+    // list with blend mode 0. The game does not call them: its models name no node that carries
+    // smoke or a laser, and the editor makes its Smoke and Laser effects itself.
+    // DetachEffect does nothing when no effect is attached.
     void DetachEffect();
+    // Sparks (type 1) along the normalised direction, always alive; on the node when attach is set.
     void AttachSparks(const Vector3& position, const Vector3& direction, const char* texture, int attach, int count,
                       float speed, float size, float variation, int colorify, float decaySpeed);
+    // Smoke (type 2) with the eight smoke values (scale speed, energy speed, wind distortion, size
+    // min and max, energy min and max, birth rate) and the wind along the normalised direction
+    // times directionLength; on the node when attach is set.
     void AttachSmoke(const Vector3& position, const Vector3& direction, const char* texture, int attach, int count,
                      const float smoke[8], float directionLength);
+    // A laser (type 8) from position to position + normalised direction x length, always on the
+    // node; the flare texture is empty unless flare is set.
     void AttachLaser(const Vector3& position, const Vector3& direction, const char* texture, float length,
                      const LaserParams* beamParams, int flare, const char* flareTexture);
     // True when the picture is in the renderer's main or supplemental library.
@@ -417,6 +428,9 @@ public:
     int64_t fadeStart = 0;  // milliseconds (plat::clock_ms); kFadeNotStarted before the start
     std::string fadeTexture;
     std::string sparkTexture = "beam19.tga";
+    // Segment length of the weapon beams of the model's class (their texture repeats once per
+    // length). No model file stores one yet, so every model keeps the default.
+    float beamLength = 10.0f;
     float fadeDuration = 5.0f;
     ModelHandle* handle = nullptr;
     Matrix4 lastWorld;

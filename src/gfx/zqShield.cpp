@@ -93,7 +93,10 @@ void ShieldEffect::Hit(float, float, float size) {
     if (vertices.empty()) return;
     const int U = params.uSegs, V = params.vSegs;
     const auto& hv = vertices[static_cast<size_t>(EffectRand()) % vertices.size()];
-    const Vector3 h = Vector3(hv.x, hv.y, hv.z) - attachment.local;
+    // Every vertex is taken relative to the sphere's centre, as the hit offset is: a shield centred
+    // away from its attachment's origin marks the same cap as one centred on it.
+    const Vector3 centre = attachment.local;
+    const Vector3 h = Vector3(hv.x, hv.y, hv.z) - centre;
     Vector3 g = h;
     g.Normalize();
     float d = h.Length();
@@ -107,7 +110,7 @@ void ShieldEffect::Hit(float, float, float size) {
     e.Normalize();
     const float s = size != 0.0f ? size : 1.0f;
     auto map = [&](EffectVertex2& v) {
-        const Vector3 r = Vector3(v.x, v.y, v.z) - h;
+        const Vector3 r = Vector3(v.x, v.y, v.z) - centre - h;
         v.u = r.Dot(f) / s + 0.5f;
         v.v = r.Dot(e) / s + 0.5f;
     };
@@ -116,7 +119,7 @@ void ShieldEffect::Hit(float, float, float size) {
     for (int row = 0; row <= V; ++row)
         for (int col = 0; col <= U; ++col) {
             EffectVertex2& w = vertices[static_cast<size_t>(row * (U + 1) + col)];
-            Vector3 p(w.x, w.y, w.z);
+            Vector3 p = Vector3(w.x, w.y, w.z) - centre;
             p.Normalize();
             if (p.Dot(g) < c) continue;
             map(w);

@@ -12,6 +12,7 @@
 #include "core/palette.h"
 #include "core/view_state.h"
 #include "gfx/GfxD3D.h"
+#include "gfx/zqMesh.h"
 #include "gfx/zqModel.h"
 #include "hud/animate.h"
 #include "hud/hud_host.h"
@@ -99,23 +100,32 @@ void sprite_triangle_draw(const SpriteVertex v[3]) {
 }
 
 const std::string& sprite_texture_name(int kind) {
-    static std::map<int, std::string> names;
-    auto it = names.find(kind);
-    if (it != names.end()) return it->second;
-    std::string name;
+    static const std::string none;
+    auto& data = object_data();
     auto& kinds = object_kind_names();
-    if (kind >= 0 && static_cast<size_t>(kind) < kinds.size() && !kinds[static_cast<size_t>(kind)].model_file.empty()) {
-        ModelGroup* g = group_find(kinds[static_cast<size_t>(kind)].model_file.c_str());
-        if (g && g->model)
-            for (int i = 0; i < g->model->GetTagCount(); ++i) {
-                const ModelTag* t = g->model->GetTag(i);
-                if (t && t->type == TAG_SINGLEFRAME && t->AnimName()[0]) {
-                    name = std::string(t->AnimName()) + ".tga";
-                    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                }
-            }
+    if (kind < 0 || static_cast<size_t>(kind) >= data.size()) return none;
+    ObjectData& record = data[static_cast<size_t>(kind)];
+    if (record.sprite_texture_found) return record.sprite_texture;
+    record.sprite_texture_found = true;
+    if (static_cast<size_t>(kind) >= kinds.size() || kinds[static_cast<size_t>(kind)].model_file.empty())
+        return record.sprite_texture;
+    ModelGroup* g = group_find(kinds[static_cast<size_t>(kind)].model_file.c_str());
+    if (!g || !g->model) return record.sprite_texture;
+    record.beam_length = g->model->beamLength;
+    for (int i = 0; i < g->model->GetTagCount(); ++i) {
+        const ModelTag* t = g->model->GetTag(i);
+        if (t && t->type == TAG_SINGLEFRAME && t->AnimName()[0]) {
+            std::string name = std::string(t->AnimName()) + ".tga";
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            record.sprite_texture = name;
+        }
     }
-    return names.emplace(kind, name).first->second;
+    return record.sprite_texture;
+}
+
+float beam_segment_length(int kind) {
+    const ObjectData* record = object_kind_entry(kind);
+    return record ? record->beam_length : static_cast<float>(kDefaultBeamLength);
 }
 
 int hit_frame(int32_t remaining) {
@@ -165,7 +175,7 @@ void beams_draw(RegionRecord* region, const Placement& camera) {
             if (!sprite_texture_bind(name)) return;
             bound = name;
         }
-        const double L = kDefaultBeamLength;
+        const double L = beam_segment_length(weapon_kind);
         Vector3d s = to_view(camera, start);
         const Vector3d d = sub(to_view(camera, end), s);
         const Vector3d step = mul(unit(d), L * 128.0);
@@ -262,6 +272,48 @@ void laser_sprites_draw(RegionRecord* region, const Placement& camera) {
     }
 }
 
+namespace {
+
+// Visits a node and its children with their rest transforms (the node's matrix and pivot, then
+// its parent's, unless the node starts a chain of its own), then `outer`.
+template <typename F>
+void each_node_vertex(const zqModel& node, const Matrix4* parent, const Matrix4& outer, F f) {
+    const Matrix4 local = node.userMatrix * node.PivotTM;
+    const Matrix4 chain = parent && !(node.displayFlags & DISPLAY_NEW_CHAIN) ? local * *parent : local;
+    if (const zqMesh* mesh = node.GetMesh()) {
+        const Matrix4 m = chain * outer;
+        for (int i = 0; i < mesh->positionCount; ++i) f(m.Transform(mesh->Position(i)));
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i) each_node_vertex(*node.GetChild(i), &chain, outer, f);
+}
+
+}  // namespace
+
+void object_extremes_compute(RegionObject& object, const zqModel* model, const Matrix4* matrix) {
+    ModelGroup* shape = object.model_group;
+    if (!shape || !model) return;
+    if (!matrix && shape->extremes_computed) return;
+    Vector3d points[6];
+    bool first = true;
+    each_node_vertex(*model, nullptr, matrix ? *matrix : Matrix4(), [&](const Vector3& v) {
+        const Vector3d p{v.z, -v.x, v.y};  // game axes
+        if (first) {
+            for (Vector3d& q : points) q = p;
+            first = false;
+            return;
+        }
+        // Each slot keeps the first vertex that holds its extreme.
+        if (p.x > points[0].x) points[0] = p;
+        if (p.x < points[1].x) points[1] = p;
+        if (p.y > points[2].y) points[2] = p;
+        if (p.y < points[3].y) points[3] = p;
+        if (p.z > points[4].z) points[4] = p;
+        if (p.z < points[5].z) points[5] = p;
+    });
+    std::copy(points, points + 6, shape->extremes);
+    shape->extremes_computed = true;
+}
+
 void tractor_beams_draw(RegionRecord* region, const Placement& camera) {
     if (!region) return;
     bool bound = false;
@@ -269,12 +321,14 @@ void tractor_beams_draw(RegionRecord* region, const Placement& camera) {
         DynamicObject* x = t.tractor_target ? t.tractor_target->as_dynamic() : nullptr;
         if (!x || x->towed_by != &t) return;
         if (!bound && !(bound = sprite_texture_bind("flare_blue_contrail.tga"))) return;
-        // The towed object's six extreme points along its own axes.
-        const double r = x->radius;
-        const Vector3d points[6] = {{r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}, {0, 0, r}, {0, 0, -r}};
-        for (const Vector3d& p : points) {
+        ModelGroup* shape = x->model_group;
+        if (!shape) return;
+        if (!shape->extremes_computed) object_extremes_compute(*x, shape->model ? shape->model : x->model, nullptr);
+        if (!shape->extremes_computed) return;
+        // The beams end on the towed object's hull: its six extreme points.
+        for (const Vector3d& p : shape->extremes) {
             if (kvl::rand() & 1) continue;
-            const Vector3d a = to_view(camera, add(x->position, rotate(x->placement.rot, p)));
+            const Vector3d a = to_view(camera, add(x->placement.position, rotate(x->placement.rot, p)));
             const Vector3d b = to_view(camera, t.position);
             const Vector3d d = sub(b, a);
             const Vector3d side = std::fabs(d.y) < std::fabs(d.x) ? cross(d, {1, 0, 0}) : cross(d, {0, 1, 0});

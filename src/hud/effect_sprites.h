@@ -11,6 +11,8 @@
 
 #include "core/types.h"
 
+class Matrix4;
+class zqModel;
 struct RegionRecord;
 struct RegionObject;
 
@@ -32,14 +34,25 @@ void beams_draw(RegionRecord* region, const Placement& camera);
 void hits_draw(RegionRecord* region, const Placement& camera);
 // Short-lived objects whose class draws them as a sprite: elongated bolts or square sprites.
 void laser_sprites_draw(RegionRecord* region, const Placement& camera);
-// Tractor beams from a towing object to the six extreme points of the object it tows.
+// Tractor beams from a towing object to the six extreme points of the object it tows (each drawn
+// on an even rand()), computed once for its shape record.
 void tractor_beams_draw(RegionRecord* region, const Placement& camera);
 // Draws one triangle of three sprite vertices.
 void sprite_triangle_draw(const SpriteVertex v[3]);
 
 // The sprite texture of an object kind: the last SINGLEFRAME tag of its model's root, lower case,
-// with ".tga"; empty when it has none (found once per kind).
+// with ".tga"; empty when it has none. Found once per kind and kept on the kind's record, with
+// its model's beam segment length.
 const std::string& sprite_texture_name(int kind);
+// The beam segment length L of an object kind (view units; 10 until its model has given one):
+// a beam steps L x 128 a segment and is L wide.
+float beam_segment_length(int kind);
+// The six extreme points of a model, kept on the object's shape record (its model group) in game
+// axes (x = model z, y = -model x, z = model y): largest x, smallest x, largest y, smallest y,
+// largest z, smallest z, each the first vertex found that holds it. Every node's mesh positions
+// are taken through the node's rest transform (its parents' included) and then matrix. Without
+// a matrix, points already computed are kept; with one they are computed again.
+void object_extremes_compute(RegionObject& object, const zqModel* model, const Matrix4* matrix);
 // The hit frame (0..15) of a mark with remaining ms left, or -1 when it is not drawn.
 int hit_frame(int32_t remaining);
 // The colour of a trail segment with remaining ms left and palette colour index.

@@ -154,10 +154,15 @@ void object_debug_text(RegionObject* object, int row, const char* label) {
     out6();
     if (data && data->turrets.count != 0) {
         std::snprintf(line, sizeof line, "Turrets (%d): ", data->turrets.count);
-        for (size_t t = 0; t < d->turrets.size() && t < static_cast<size_t>(data->turrets.count); ++t) {
-            char kind[16];
-            std::snprintf(kind, sizeof kind, "%s%d", t == 0 ? "" : " ", d->turrets[t].weapon_kind);
-            append(line, sizeof line, kind);
+        // A turret holds only its weapon kind: the name shown is that kind's class name, the model
+        // file its model group is loaded by (read from the table: the overlay loads nothing).
+        const auto& kinds = object_kind_names();
+        for (size_t t = 0; t < d->turrets.size() && static_cast<int>(t) < data->turrets.count; ++t) {
+            const int kind = d->turrets[t].weapon_kind;
+            const bool known = kind >= 0 && static_cast<size_t>(kind) < kinds.size() &&
+                               !kinds[static_cast<size_t>(kind)].model_file.empty();
+            if (t != 0) append(line, sizeof line, " ");
+            append(line, sizeof line, known ? kinds[static_cast<size_t>(kind)].model_file.c_str() : "?");
         }
         out6();
     }

@@ -31,7 +31,8 @@ enum class AviError {
     BadChunk,       // a chunk's size or nesting makes no sense (list too short, too deep, ...)
     MissingChunk,   // "hdrl", "avih", "strh", "strf" or "movi" is absent
     BadHeader,      // a header field is out of range (sizes, rates, palette, block align, ...)
-    Unsupported,    // compressed video, non-PCM sound, a bit depth we do not read
+    Unsupported,    // non-PCM sound, a sound sample size we do not read
+    VideoUnsupported,  // compressed video, or frames of a bit depth we do not read
     BadIndex,       // an idx1 entry does not point at the chunk it names
     BadFrame,       // a frame chunk has the wrong size, or a frame has no picture to repeat
     CountMismatch,  // a header's frame or sample count disagrees with the chunks present

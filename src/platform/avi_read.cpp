@@ -261,8 +261,8 @@ void AviReader::parse_video_format(const std::vector<uint8_t>& f) {
     uint16_t planes = get16(f.data() + 12), bits = get16(f.data() + 14);
     uint32_t compression = get32(f.data() + 16), colours = get32(f.data() + 32);
     if (header_size < 40 || header_size > f.size()) fail(AviError::BadHeader, "the bitmap header size " + std::to_string(header_size) + " is invalid");
-    if (compression != 0) fail(AviError::Unsupported, "compressed video ('" + riff::fourcc_text(compression) + "') is not supported");
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) fail(AviError::Unsupported, std::to_string(bits) + "-bit frames are not supported");
+    if (compression != 0) fail(AviError::VideoUnsupported, "compressed video ('" + riff::fourcc_text(compression) + "') is not supported");
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) fail(AviError::VideoUnsupported, std::to_string(bits) + "-bit frames are not supported");
     if (planes != 1) fail(AviError::BadHeader, "the bitmap has " + std::to_string(planes) + " planes");
     int64_t rows = height < 0 ? -height : height;
     if (width < 1 || width > riff::kMaxDimension || rows < 1 || rows > riff::kMaxDimension)
@@ -488,6 +488,7 @@ const char* avi_error_name(AviError error) {
     case AviError::MissingChunk: return "MissingChunk";
     case AviError::BadHeader: return "BadHeader";
     case AviError::Unsupported: return "Unsupported";
+    case AviError::VideoUnsupported: return "VideoUnsupported";
     case AviError::BadIndex: return "BadIndex";
     case AviError::BadFrame: return "BadFrame";
     case AviError::CountMismatch: return "CountMismatch";

@@ -94,6 +94,10 @@ struct ModelGroup {
     ModelGroup* newer = nullptr;
     zqModel* model = nullptr;   // the model of a model group
     int32_t object_counter = 0; // objects of the region's lists counted against the group
+    // The model's six extreme points in game axes, largest x, smallest x, largest y, smallest y,
+    // largest z, smallest z; computed once (object_extremes_compute, hud/effect_sprites.h).
+    Vector3d extremes[6];
+    bool extremes_computed = false;
 };
 
 // ---- The group list ----

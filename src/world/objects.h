@@ -76,6 +76,12 @@ struct ObjectData {
     void* runtime = nullptr;            // 193: run-time pointer, null at load
     uint8_t spare_197[8] = {};          // 197
 
+    // Run time, not in the file: the kind's sprite texture name, found at its first use, and the
+    // segment length of its weapon beams, copied from its model then (hud/effect_sprites.cpp).
+    bool sprite_texture_found = false;
+    std::string sprite_texture;
+    float beam_length = 10.0f;
+
     // Weapon kinds: type codes 5, 7, 8 and 9.
     bool IsWeapon() const;
     // The system levels that count for the kind's integrity, by type code: bit 0 flight deck,

@@ -56,7 +56,8 @@ shots_until() {  # count, rule, picture name
 
 # The Effects menu's items: a click on a pop-up at row POPUP_Y of the menu opens it beside the menu,
 # where its item at ITEM_Y is clicked (column FX_SUB_X).
-FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; DESTROY_Y=382
+FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; SHIELD_Y=118; SHIELD_ON_Y=118
+DESTROY_Y=382
 fx_item() {  # popup row (0: an item of the menu itself), item row; the last click does not wait
   click "$FX_MENU_X" 9
   [ "$1" -eq 0 ] || click "$((FX_MENU_X + 10))" "$1"
@@ -445,6 +446,18 @@ PY
     for p in 220 240 260 280 300; do xdotool mousemove "$((X + 400))" "$((Y + p))"; sleep 0.3; done
     xdotool mouseup 3; sleep 1
     fx_shots "$SHOCK_Y" "$SHOCK_ON_Y" 12 ring studio_fx_tilted.png studio_fx_ring.png
+    close_editor
+    ;;
+  fx_shield)
+    # Effects > Shield > On round the fighter, whose box is not centred on its origin (the shield
+    # is centred on the box): a hit every three seconds lays the decal round the hit point, which
+    # lights the shield cyan there and fades within a second. Two rounds of dumps, the second taken
+    # after the first was judged, each catch a hit's mark.
+    start models/icmk2.3d
+    window
+    fx_shots "$SHIELD_Y" "$SHIELD_ON_Y" 40 mark studio_fx_unshielded.png studio_fx_shield_hit.png
+    PREV_XWD="$WORK/prev.xwd" shots_until 40 mark studio_fx_shield_later_hit.png
+    grep -q "Cannot load decal shield texture" "$GAME/zqgfxdebug.log" && fail "the shield's texture did not load"
     close_editor
     ;;
   fx_destroy)

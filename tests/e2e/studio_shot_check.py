@@ -33,7 +33,10 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
   ring:     against PREV_XWD, at least 40 pixels changed in each quarter round the view's middle: a
             shock-wave ring round the model.
   apart:    against PREV_XWD (just after Destroy Object), the box round the model's pixels grew by
-            a tenth: the pieces flew apart."""
+            a tenth: the pieces flew apart.
+  mark:     against PREV_XWD (shield off), at least 100 pixels of the view gained more than 40 of
+            green, more than they gained of red: the cyan of a shield hit's decal (the faint
+            blue tint over the whole shield gains almost no green)."""
 import os
 import sys
 
@@ -135,6 +138,18 @@ def fx_rule(rule, view, x, y, w, vh):
         print("model box %dx%d before, %dx%d after" % (w0, h0, w1, h1))
         if w1 * h1 < 1.1 * w0 * h0:
             sys.exit("studio_shot_check: the pieces did not fly apart (%dx%d -> %dx%d)" % (w0, h0, w1, h1))
+        return
+    if rule == "mark":
+        marked = 0
+        for j in range(vh):
+            for i in range(w):
+                green = view[j][i][1] - old[j][i][1]
+                marked += green > 40 and green > view[j][i][0] - old[j][i][0]
+            if marked >= 100:
+                break
+        print("%d pixels gained green" % marked)
+        if marked < 100:
+            sys.exit("studio_shot_check: no shield mark (%d pixels gained green)" % marked)
         return
     changed = [(i, j) for j in range(vh) for i in range(w)
                if max(abs(a - b) for a, b in zip(view[j][i], old[j][i])) > 40]
@@ -243,7 +258,7 @@ def main():
         print("middle: %.2f not background" % covered)
         if covered < 0.3:
             sys.exit("studio_shot_check: no model in front of the background (%.2f)" % covered)
-    elif rule in ("beams", "ring", "apart"):
+    elif rule in ("beams", "ring", "apart", "mark"):
         fx_rule(rule, view, x, y, w, vh)
     elif rule in ("still", "moved"):
         _, _, before = read_xwd(os.environ["PREV_XWD"])

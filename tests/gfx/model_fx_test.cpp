@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/AviTexture.h"
+#include "gfx/gfxdebug.h"
 #include "gfx/model_writer.h"
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
@@ -168,6 +170,56 @@ TEST_F(ModelFx, ClipsWrapOpenByBareNameAndReportMissingOnes) {
     EXPECT_EQ(missing.Open("..\\ten"), AVI_NO_STREAM) << "only bare names";
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.CopyFrame(tex, 0, true), AVI_NOT_OPEN);
+}
+
+TEST_F(ModelFx, ClipsThatCannotShowAPictureFailWithTheirOwnResult) {
+    std::filesystem::create_directories(dir / "gfx/avi");
+    write_clip(dir / "gfx/avi/good.avi", 3, 24);
+    write_clip(dir / "gfx/avi/empty.avi", 0, 24);
+    {
+        // The good clip with its video marked as compressed.
+        std::string bytes = testsupport::read_file(dir / "gfx/avi/good.avi");
+        const size_t strf = bytes.find("strf");
+        ASSERT_NE(strf, std::string::npos);
+        bytes.replace(strf + 8 + 16, 4, "MJPG");
+        testsupport::write_file(dir / "gfx/avi/packed.avi", bytes);
+    }
+    testsupport::TempDir logDir;
+    testsupport::ScopedCwd cwd(logDir.path());
+    GraphicsLoggingFlag = 1;
+    GfxLog.Reopen();
+    struct Case {
+        const char* clip;
+        int result;
+        const char* line;  // the log line the failure writes
+    };
+    const Case cases[] = {
+        {"nothere", AVI_NO_STREAM, "Can't open AVI stream"},
+        {"packed", AVI_NO_FRAME_READER, "Can't open AVI frame"},
+        {"empty", AVI_NO_FIRST_FRAME, "Can't get AVI frame"},
+        {"good", AVI_OPEN_OK, nullptr},
+    };
+    std::vector<bool> opened;
+    for (const Case& c : cases) {
+        AviTexture video;
+        if (c.result != AVI_OPEN_OK) {
+            ASSERT_EQ(video.Open("good"), AVI_OPEN_OK) << "an open clip is closed first";
+        }
+        EXPECT_EQ(video.Open(c.clip), c.result) << c.clip;
+        opened.push_back(video.IsOpen());
+    }
+    GraphicsLoggingFlag = 0;
+    GfxLog.Reopen();
+    const std::string log = testsupport::read_file(logDir / "zqgfxdebug.log");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(opened[i], cases[i].result == AVI_OPEN_OK) << cases[i].clip;
+        if (!cases[i].line) continue;
+        const size_t at = log.find(std::string(cases[i].line));
+        ASSERT_NE(at, std::string::npos) << cases[i].clip << "\n" << log;
+        const size_t end = log.find('\n', at);
+        EXPECT_NE(log.substr(at, end - at).find(cases[i].clip), std::string::npos)
+            << "the line names the clip: " << log.substr(at, end - at);
+    }
 }
 
 // --- Tag quads ---
@@ -402,6 +454,94 @@ TEST_F(ModelFx, APieceCentredOnItsParentStaysPut) {
     for (float f : m.m) EXPECT_TRUE(std::isfinite(f));
 }
 
+// --- Attached node effects ---
+
+TEST_F(ModelFx, EachAttachReplacesTheNodesOneEffect) {
+    load_ship(box_node("hull", Vector3(0, 0, 0), Vector3(1, 1, 2)));
+    EffectList list;
+    list.Add(new SpecialEffect(0, Vector3(), 0, nullptr, EFFECT_MANUAL, 0));  // makes this list current
+    const size_t base = list.Count();
+    model->DetachEffect();  // nothing attached: nothing happens
+    EXPECT_EQ(model->attachedEffect, nullptr);
+    EXPECT_EQ(list.Count(), base);
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int type;
+        bool onNode;
+    };
+    const float smoke[8] = {0.5f, 3.0f, 0.2f, 1.0f, 4.0f, 2.0f, 8.0f, 20.0f};
+    LaserParams beam;
+    beam.thickness = 7.0f;
+    const Case cases[] = {
+        {"sparks attached", [&] { model->AttachSparks(Vector3(1, 2, 3), Vector3(0, 0, 5), "spark.tga", 1, 12, 4.0f, 2.0f, 0.5f, 1, 30.0f); },
+         EFFECT_SPARKS, true},
+        {"sparks loose", [&] { model->AttachSparks(Vector3(1, 2, 3), Vector3(0, 0, 5), "spark.tga", 0, 12, 4.0f, 2.0f, 0.5f, 1, 30.0f); },
+         EFFECT_SPARKS, false},
+        {"smoke attached", [&] { model->AttachSmoke(Vector3(0, 1, 0), Vector3(3, 0, 4), "smoke.tga", 1, 20, smoke, 10.0f); },
+         EFFECT_SMOKE, true},
+        {"smoke loose", [&] { model->AttachSmoke(Vector3(0, 1, 0), Vector3(3, 0, 4), "smoke.tga", 0, 20, smoke, 10.0f); },
+         EFFECT_SMOKE, false},
+        {"laser with flare", [&] { model->AttachLaser(Vector3(1, 0, 0), Vector3(0, 2, 0), "beam.tga", 50.0f, &beam, 1, "flare.tga"); },
+         EFFECT_LASER, true},
+        {"laser without flare", [&] { model->AttachLaser(Vector3(1, 0, 0), Vector3(0, 2, 0), "beam.tga", 50.0f, &beam, 0, "flare.tga"); },
+         EFFECT_LASER, true},
+    };
+    for (const Case& c : cases) {
+        SpecialEffect* before = model->attachedEffect;
+        c.run();
+        SpecialEffect* e = model->attachedEffect;
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_NE(e, before) << c.what;
+        if (before) {
+            EXPECT_FALSE(list.Contains(before)) << c.what << ": the effect before is removed";
+        }
+        EXPECT_TRUE(list.Contains(e)) << c.what;
+        EXPECT_EQ(list.Count(), base + 1) << c.what << ": one attached effect at a time";
+        EXPECT_EQ(e->type, c.type) << c.what;
+        EXPECT_EQ(e->blendMode, 0) << c.what;
+        EXPECT_EQ(e->attachment.model, c.onNode ? model.get() : nullptr) << c.what;
+    }
+    // The values each class takes.
+    model->AttachSparks(Vector3(1, 2, 3), Vector3(0, 0, 5), "spark.tga", 1, 12, 4.0f, 2.0f, 0.5f, 1, 30.0f);
+    auto* sparks = dynamic_cast<SparksEffect*>(model->attachedEffect);
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_EQ(sparks->ParticleCount(), 12);
+    EXPECT_FALSE(sparks->params.stretch);
+    EXPECT_TRUE(sparks->params.useDirection);
+    EXPECT_TRUE(sparks->params.alwaysAlive);
+    EXPECT_TRUE(sparks->params.colorify);
+    EXPECT_EQ(sparks->params.gravity, 0.0f);
+    EXPECT_EQ(sparks->params.speed, 4.0f);
+    EXPECT_EQ(sparks->params.size, 2.0f);
+    EXPECT_EQ(sparks->params.variation, 0.5f);
+    EXPECT_EQ(sparks->params.decaySpeed, 30.0f);
+    EXPECT_NEAR(sparks->params.direction.z, 1.0f, 1e-6f);
+    model->AttachSmoke(Vector3(0, 1, 0), Vector3(3, 0, 4), "smoke.tga", 1, 20, smoke, 10.0f);
+    auto* puff = dynamic_cast<SmokeEffect*>(model->attachedEffect);
+    ASSERT_NE(puff, nullptr);
+    EXPECT_EQ(puff->params.scaleSpeed, 0.5f);
+    EXPECT_EQ(puff->params.initEnergyMax, 8.0f);
+    EXPECT_NEAR(puff->params.windDirection.x, 6.0f, 1e-5f);
+    EXPECT_NEAR(puff->params.windDirection.z, 8.0f, 1e-5f);
+    model->AttachLaser(Vector3(1, 0, 0), Vector3(0, 2, 0), "beam.tga", 50.0f, &beam, 1, "flare.tga");
+    auto* laser = dynamic_cast<LaserEffect*>(model->attachedEffect);
+    ASSERT_NE(laser, nullptr);
+    EXPECT_NEAR(laser->params.endPoint.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(laser->params.endPoint.y, 50.0f, 1e-5f);
+    EXPECT_EQ(laser->params.thickness, 7.0f);
+    EXPECT_EQ(laser->params.flareTexture, "flare.tga");
+    model->AttachLaser(Vector3(1, 0, 0), Vector3(0, 2, 0), "beam.tga", 50.0f, &beam, 0, "flare.tga");
+    laser = dynamic_cast<LaserEffect*>(model->attachedEffect);
+    ASSERT_NE(laser, nullptr);
+    EXPECT_EQ(laser->params.flareTexture, "");
+
+    model->DetachEffect();
+    EXPECT_EQ(model->attachedEffect, nullptr);
+    EXPECT_EQ(list.Count(), base);
+}
+
 // --- Shield and animated plane ---
 
 TEST_F(ModelFx, TheSphereCoversEveryColumnAndABigHitLightsAHemisphere) {
@@ -424,6 +564,42 @@ TEST_F(ModelFx, TheSphereCoversEveryColumnAndABigHitLightsAHemisphere) {
     for (const EffectVertex2& w : shield.vertices) lit += w.u != -100.0f;
     EXPECT_GE(lit, shield.vertices.size() / 2);
     EXPECT_LT(lit, shield.vertices.size());
+}
+
+TEST_F(ModelFx, AHitMarksTheSameCapWhereverTheShieldIsCentred) {
+    // The generator always picks vertex 100 (row 5, column 15 of a 16 x 16 sphere).
+    auto services = gfx_shell_services();
+    services.rand = [] { return 100; };
+    gfx_set_shell_services(services);
+    ShieldParams params;
+    params.radius = 100.0f;
+    struct Mark {
+        size_t vertex;
+        float u, v;
+    };
+    auto marks = [&](const Vector3& centre, float size) {
+        ShieldEffect shield(centre, &params, 0, nullptr, EFFECT_SHIELD);
+        shield.Hit(0, 0, size);
+        std::vector<Mark> out;
+        for (size_t i = 0; i < shield.vertices.size(); ++i)
+            if (shield.vertices[i].u != -100.0f) out.push_back({i, shield.vertices[i].u, shield.vertices[i].v});
+        return out;
+    };
+    for (float size : {1.0f, 250.0f}) {
+        const std::vector<Mark> atOrigin = marks(Vector3(0, 0, 0), size);
+        const std::vector<Mark> moved = marks(Vector3(0, 0, 50), size);
+        ASSERT_FALSE(atOrigin.empty()) << "size " << size;
+        ASSERT_EQ(moved.size(), atOrigin.size()) << "size " << size;
+        for (size_t i = 0; i < atOrigin.size(); ++i) {
+            EXPECT_EQ(moved[i].vertex, atOrigin[i].vertex) << "size " << size;
+            EXPECT_NEAR(moved[i].u, atOrigin[i].u, 1e-3f) << "size " << size << " vertex " << atOrigin[i].vertex;
+            EXPECT_NEAR(moved[i].v, atOrigin[i].v, 1e-3f) << "size " << size << " vertex " << atOrigin[i].vertex;
+        }
+        const auto hit = std::find_if(moved.begin(), moved.end(), [](const Mark& m) { return m.vertex == 100; });
+        ASSERT_NE(hit, moved.end()) << "size " << size;
+        EXPECT_NEAR(hit->u, 0.5f, 1e-4f);
+        EXPECT_NEAR(hit->v, 0.5f, 1e-4f);
+    }
 }
 
 TEST_F(ModelFx, EachShieldFadesOnItsOwnClock) {

@@ -167,3 +167,40 @@ TEST_F(ObjectDebugTest, LongNamesAreCutToTheLineBuffer) {
     ASSERT_NE(pilot, nullptr);
     EXPECT_EQ(pilot->text.size(), 1023u);
 }
+
+TEST_F(ObjectDebugTest, TheTurretLineNamesEachSlotsWeaponClassOnOneLine) {
+    DynamicObject& ship = world->add(target_fixture::kCraft, {0, 0, 0});
+    ObjectData& data = object_data()[target_fixture::kCraft];
+    ship.object_data = &data;
+    struct Case {
+        std::vector<int16_t> kinds;  // the slots' weapon kinds
+        int16_t count;               // the class's turret count
+        std::string want;
+    };
+    const Case cases[] = {
+        {{target_fixture::kMissile, target_fixture::kBeacon}, 2, "Turrets (2): MISSILE.3D BEACON.3D"},
+        {{target_fixture::kMissile, 77, -1}, 3, "Turrets (3): MISSILE.3D ? ?"},
+        {{target_fixture::kNoFlags, target_fixture::kMissile}, 1, "Turrets (1): ROCK.3D"},
+        {{}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        g_lines.clear();
+        data.turrets.count = c.count;
+        ship.turrets.assign(c.kinds.size(), TurretRecord{});
+        for (size_t i = 0; i < c.kinds.size(); ++i) ship.turrets[i].weapon_kind = c.kinds[i];
+        object_debug_text(&ship, 30, "SHIP");
+        EXPECT_EQ(count("Turrets ("), c.want.empty() ? 0 : 1) << c.want;
+        if (!c.want.empty()) {
+            EXPECT_EQ(find("Turrets (")->text, c.want);
+        }
+    }
+    // A long list stays inside the line buffer: one line, cut at 1023 characters.
+    g_lines.clear();
+    data.turrets.count = 400;
+    ship.turrets.assign(400, TurretRecord{});
+    for (TurretRecord& t : ship.turrets) t.weapon_kind = target_fixture::kMissile;
+    object_debug_text(&ship, 30, "SHIP");
+    ASSERT_EQ(count("Turrets ("), 1);
+    EXPECT_EQ(find("Turrets (")->text.size(), 1023u);
+    data.turrets.count = 0;
+}
