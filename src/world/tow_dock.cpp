@@ -1,6 +1,7 @@
 // Docking, towing, capture and the area tasks (patrol, minelaying, sweeps, search and rescue):
 // the object-level operations that several orders end in.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -96,8 +97,17 @@ void supply_deliver(DynamicObject& o, DynamicObject& host) {
     if (flags & (0x01 | 0x08 | 0x20))
         event_add(kEventResupply, &host, Clock.game_minutes + 5, event_queue, 0, 0, flags & (0x01 | 0x08 | 0x20));
     if (flags & 0x10) {
-        host.stores.insert(host.stores.end(), o.stores.begin(), o.stores.end());
-        o.stores.clear();
+        // The host's list holds at most 255 entries (its count is one byte, as in the saved
+        // game); what does not fit stays with the carrier.
+        const size_t room = host.stores.size() < 255 ? 255 - host.stores.size() : 0;
+        const auto moved = static_cast<std::ptrdiff_t>(std::min(room, o.stores.size()));
+        host.stores.insert(host.stores.end(), o.stores.begin(), o.stores.begin() + moved);
+        o.stores.erase(o.stores.begin(), o.stores.begin() + moved);
+        if (!o.stores.empty())
+            game_log_printf("%s has no room for %d store entries of %s\n", object_name_long(&host),
+                            static_cast<int>(o.stores.size()), object_name_long(&o));
+        host.store_count = static_cast<uint8_t>(host.stores.size());
+        o.store_count = static_cast<uint8_t>(o.stores.size());
     }
     o.order_param = 0;
 }

@@ -216,6 +216,35 @@ TEST_F(SaveGame, AFixtureWorldComesBackByteForByte) {
     EXPECT_EQ(region_at(1)->object_count, 3);
 }
 
+// A supply run's stores go over whole: the saved game writes each list by its count, so after a
+// load the host has every entry and the emptied carrier none.
+TEST_F(SaveGame, StoresHandedOverOnASupplyRunSurviveASaveAndLoad) {
+    DynamicObject* host = add(1, kStation, {100, 0, 0});
+    DynamicObject* carrier = add(1, kCarrier, {200, 0, 0});
+    host->stores = {{7, 1}};
+    host->store_count = 1;
+    carrier->stores = {{3, 4}, {5, 2}, {9, 1}};
+    carrier->store_count = 3;
+    carrier->order_param = 0x10;
+    carrier->dock_time = -1;  // held at the host, so it is saved too
+    carrier->dock_with(host);
+    ASSERT_EQ(carrier->life_state, kLifeHeld);
+    ASSERT_TRUE(reload(savegame_image()));
+    auto* k = static_cast<DynamicObject*>(fleet_craft(1).next);
+    ASSERT_NE(k, nullptr);
+    auto* o = static_cast<DynamicObject*>(k->next);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(k->kind, kStation);
+    ASSERT_EQ(o->kind, kCarrier);
+    ASSERT_EQ(k->stores.size(), 4u);
+    EXPECT_EQ(k->store_count, 4);
+    EXPECT_EQ(k->stores[0].kind, 7);
+    EXPECT_EQ(k->stores[3].kind, 9);
+    EXPECT_EQ(k->stores[3].count, 1);
+    EXPECT_TRUE(o->stores.empty());
+    EXPECT_EQ(o->store_count, 0);
+}
+
 TEST_F(SaveGame, ReferencesIntoARegionThatIsNotLoadedReadAsNull) {
     // An object left in the surface region, which is not loaded, and one that refers to it.
     DynamicObject* lost = add(2, kStation, {0, 0, 0});
