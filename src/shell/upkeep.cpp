@@ -217,7 +217,7 @@ void out_of_stores_voice() {
 void command_launchers_fire() {
     FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
     if (ship.in_service != kCraftOut && ship.in_service != kCraftOutAlso) return;
-    if (!power_ensure(kConsumerWeapons, 5)) return;
+    if (!power_ensure(&ship, kConsumerWeapons, 5)) return;
     const bool aboard = player_aboard(ship);
     for (size_t station = 1; station < ship.weapon_locks.size() && station <= 8; ++station) {
         WeaponLock& lock = ship.weapon_locks[station];
@@ -329,7 +329,7 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
         case 1: {
             if (craft->turret_station > 0) {
                 const size_t t = craft->turret_station - 1u;
-                if (!power_ensure(kConsumerWeapons, 5) || t >= turrets.size() || turret_rate(this, static_cast<int>(t)) == 0 ||
+                if (!power_ensure(this, kConsumerWeapons, 5) || t >= turrets.size() || turret_rate(this, static_cast<int>(t)) == 0 ||
                     turrets[t].reload > 0)
                     return nullptr;
                 RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
@@ -361,7 +361,7 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
                 game_log_above(1, "missile release refused: no weapon selected\n");
                 return nullptr;
             }
-            if (!power_ensure(kConsumerWeapons, 5)) {
+            if (!power_ensure(this, kConsumerWeapons, 5)) {
                 game_log_above(1, "missile release refused: no weapons power\n");
                 say("ZQV87NTO", 8, 500);
                 return nullptr;
