@@ -403,6 +403,8 @@ public:
     int32_t CareerStart = 0;
     // Two points for every prisoner handed over at a station or the headquarters.
     int32_t PrisonerDeliveryScore = 0;
+    // While set, neither the flight saved game nor the player file is written; clear unless set.
+    bool NoSave = false;
     // ---- Crew roster (crew_roster.cpp) ----
     // Crew holds CrewIndex 0..36 in slots 0..36, ten reserve system engineers in slots 37..46
     // (no CrewIndex) and CrewIndex 37..236 in slots 47..246. Per-index operations take 255 as
