@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "controls/controls.h"
@@ -23,6 +24,7 @@
 #include "core/mathlib.h"
 #include "core/random.h"
 #include "regions/away.h"
+#include "regions/launch.h"
 #include "controls/fleet_menus.h"
 #include "controls/store_menus.h"
 #include "controls/target_menus.h"
@@ -58,6 +60,36 @@ constexpr int kNoItem = 9999;
 
 // Mission-complete notice: 0 clear, else the game minute (+ 1) it was given.
 int32_t mission_notice = 0;
+// The player's compartment at the last world step (-1 before the first).
+int player_compartment = -1;
+constexpr int kBridge = 3;
+constexpr int16_t kCraftStatusStolen = 16;
+constexpr uint8_t kCraftStolen = 4;  // in service: taken by a person at large, leaving
+
+// Fighters and shuttles that a person at large has taken (status 16) while still aboard leave
+// the ship; when the player sits in one of them the career ends as missing.
+void stolen_craft_depart() {
+    for (int n = 0; n < 16; ++n) {
+        for (const bool fighter : {true, false}) {
+            const int16_t status = fighter ? gamer->FlightCraft[static_cast<size_t>(n)].Status
+                                           : gamer->Shuttles[static_cast<size_t>(n)].Status;
+            FleetCraftRecord& c = fleet_craft(n + (fighter ? kSlotFirstFighter : kSlotFirstShuttle));
+            if (status != kCraftStatusStolen || c.in_service != kCraftAboard) continue;
+            c.in_service = kCraftStolen;
+            if (fighter) fighter_launch(n);
+            else support_craft_launch(n);
+            if (gamer->CrewTask(0) != (fighter ? 59 : 75) + n) continue;
+            // Missing with the craft: the status is saved, then the commlink tells of it over
+            // the flight (the save takes the active screen as the return screen, so the screens
+            // are set after it).
+            gamer->Status = 4;
+            profile_save();
+            CommlinkLetter[0] = 'S';
+            ActiveScreen = 17;
+            ReturnScreen = kScreenFlight;
+        }
+    }
+}
 
 // A crew report whose text and voice come from one language key.
 void say(const char* key, int speaker, int32_t ms, int priority = 4) {
@@ -275,6 +307,15 @@ void elapse_time() {
     trigger_region_clear_fire();
     // The ship lost in any of the ticks starts the loss sequence once.
     if (gamer->TimeStep(static_cast<int>(int64_t{minutes} * 60000 / 12000 + 1)) == 5) loss_sequence_start();
+    // The commander's arrival on the bridge since the last step (the first step only remembers).
+    const int compartment = gamer->CrewTask(0);
+    if (compartment == kBridge && player_compartment >= 0 && player_compartment != kBridge) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s is now On-Station", gamer->Name.c_str());
+        crew_message_post(0, text, nullptr, nullptr, 1000, 15, 4);
+    }
+    player_compartment = compartment;
+    stolen_craft_depart();
     // 3. Store lists, the command ship's upgrades and the mission-complete notice.
     game_log_above(1, "after elapse_time, gamer->status is %d\n", gamer->Status);
     for (int slot = 0; slot <= kSlotLastVehicle; ++slot) {
