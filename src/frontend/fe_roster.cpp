@@ -162,7 +162,7 @@ std::vector<std::pair<std::string, std::string>> statistics_lines(const PlayerRe
                                                "COMBAT SHIELD",         "AWARD FOR GALLANTRY"};
         for (int i = 0; i < 8; ++i) {
             if (!commander && (i == 0 || i == 2)) continue;
-            out.emplace_back(kMedals[i], number(p.MedalCount[static_cast<size_t>(i)]));
+            out.emplace_back(kMedals[i], number(static_cast<uint16_t>(p.Tally[static_cast<size_t>(i)])));
         }
         return out;
     }

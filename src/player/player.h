@@ -105,7 +105,7 @@ public:
     std::string DockLocation;                 // char[12]
     int16_t SetupMarker = 0;
     std::string AssetName;                    // char[28]
-    std::array<int16_t, 8> Tally{};
+    std::array<int16_t, 8> Tally{};            // medals by kind 0..7 (captures, scripts); shown as uint16
     std::array<CargoPod, kCargoPods> CargoPods{};
     std::array<std::unique_ptr<CrewMember>, kCrewSlots> Crew;  // 4-byte slots in the file
     // The fleet's records: blank (all zero) until the new-player set-up makes them.
@@ -397,16 +397,14 @@ public:
     // Escaped guests and prisoners (at large) and intruders that are aboard.
     int CountEscaped() const;
     int CountIntruders() const;
-    // ---- Medals (mission scripts) ----
-    // The medals awarded by scripts, by medal kind 0..7 (in memory only until the record's medal
-    // fields land).
-    std::array<uint16_t, 8> MedalCount{};
     // ---- Career standing held in memory only (the player file has no place for them) ----
     // The career's start, game minutes; 0 while none is set (the headquarters then writes no
     // weekly letter).
     int32_t CareerStart = 0;
     // Two points for every prisoner handed over at a station or the headquarters.
     int32_t PrisonerDeliveryScore = 0;
+    // While set, neither the flight saved game nor the player file is written; clear unless set.
+    bool NoSave = false;
     // ---- Crew roster (crew_roster.cpp) ----
     // Crew holds CrewIndex 0..36 in slots 0..36, ten reserve system engineers in slots 37..46
     // (no CrewIndex) and CrewIndex 37..236 in slots 47..246. Per-index operations take 255 as

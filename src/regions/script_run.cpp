@@ -260,7 +260,7 @@ void add_medal(uint8_t kind, uint8_t count) {
     PlayerRecord& pr = *gamer;
     if (pr.Status == 1 || pr.Status == 5 || kind > 7) return;
     if ((kind == 0 || kind == 2) && pr.Career != 0) return;
-    pr.MedalCount[kind] = static_cast<uint16_t>(pr.MedalCount[kind] + count);
+    pr.Tally[kind] = static_cast<int16_t>(static_cast<uint16_t>(pr.Tally[kind]) + count);
     // The language text holds one %s for the medal's name; only that conversion is substituted.
     std::string text = text_lookup("SCRIPT_AWARD");
     if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, kMedalNames[kind]);

@@ -20,6 +20,7 @@
 #include "core/input_state.h"
 #include "core/view_state.h"
 #include "gfx/gfxmath.h"
+#include "hud/horizon.h"
 #include "hud/view.h"
 #include "platform/bytes.h"
 #include "player/player.h"
@@ -845,11 +846,15 @@ void savegame_write() {
         game_log_printf("Flight save not written after a format error\n");
         return;
     }
+    if (gamer && gamer->NoSave) return;
+    // The debris slots' objects are marked for removal and the slots emptied, so no debris craft
+    // is saved: after a load none would belong to a slot.
+    ExternalCameraMode = 1;
+    stars_init();
     if (slot < 0 || slot > 9) {
         game_log_printf("Flight save not written: profile slot %d lies outside 0..9\n", slot);
         return;
     }
-    ExternalCameraMode = 1;
     const std::string name = save_file_path(kFlightSaveName);
     game_log_above(0, "saving %s\n", name.c_str());
     const std::vector<uint8_t> bytes = savegame_image();

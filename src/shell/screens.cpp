@@ -174,7 +174,7 @@ void options_screen_run() {
 }
 
 void profile_save() {
-    if (!gamer) return;
+    if (!gamer || gamer->NoSave) return;
     elapse_time();
     ReturnScreen = ActiveScreen;
     const int32_t profile = game_config().GetPlayerProfile();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "controls/controls.h"
@@ -23,6 +24,7 @@
 #include "core/mathlib.h"
 #include "core/random.h"
 #include "regions/away.h"
+#include "regions/launch.h"
 #include "controls/fleet_menus.h"
 #include "controls/store_menus.h"
 #include "controls/target_menus.h"
@@ -58,6 +60,36 @@ constexpr int kNoItem = 9999;
 
 // Mission-complete notice: 0 clear, else the game minute (+ 1) it was given.
 int32_t mission_notice = 0;
+// The player's compartment at the last world step (-1 before the first).
+int player_compartment = -1;
+constexpr int kBridge = 3;
+constexpr int16_t kCraftStatusStolen = 16;
+constexpr uint8_t kCraftStolen = 4;  // in service: taken by a person at large, leaving
+
+// Fighters and shuttles that a person at large has taken (status 16) while still aboard leave
+// the ship; when the player sits in one of them the career ends as missing.
+void stolen_craft_depart() {
+    for (int n = 0; n < 16; ++n) {
+        for (const bool fighter : {true, false}) {
+            const int16_t status = fighter ? gamer->FlightCraft[static_cast<size_t>(n)].Status
+                                           : gamer->Shuttles[static_cast<size_t>(n)].Status;
+            FleetCraftRecord& c = fleet_craft(n + (fighter ? kSlotFirstFighter : kSlotFirstShuttle));
+            if (status != kCraftStatusStolen || c.in_service != kCraftAboard) continue;
+            c.in_service = kCraftStolen;
+            if (fighter) fighter_launch(n);
+            else support_craft_launch(n);
+            if (gamer->CrewTask(0) != (fighter ? 59 : 75) + n) continue;
+            // Missing with the craft: the status is saved, then the commlink tells of it over
+            // the flight (the save takes the active screen as the return screen, so the screens
+            // are set after it).
+            gamer->Status = 4;
+            profile_save();
+            CommlinkLetter[0] = 'S';
+            ActiveScreen = 17;
+            ReturnScreen = kScreenFlight;
+        }
+    }
+}
 
 // A crew report whose text and voice come from one language key.
 void say(const char* key, int speaker, int32_t ms, int priority = 4) {
@@ -217,7 +249,7 @@ void out_of_stores_voice() {
 void command_launchers_fire() {
     FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
     if (ship.in_service != kCraftOut && ship.in_service != kCraftOutAlso) return;
-    if (!power_ensure(kConsumerWeapons, 5)) return;
+    if (!power_ensure(&ship, kConsumerWeapons, 5)) return;
     const bool aboard = player_aboard(ship);
     for (size_t station = 1; station < ship.weapon_locks.size() && station <= 8; ++station) {
         WeaponLock& lock = ship.weapon_locks[station];
@@ -275,6 +307,15 @@ void elapse_time() {
     trigger_region_clear_fire();
     // The ship lost in any of the ticks starts the loss sequence once.
     if (gamer->TimeStep(static_cast<int>(int64_t{minutes} * 60000 / 12000 + 1)) == 5) loss_sequence_start();
+    // The commander's arrival on the bridge since the last step (the first step only remembers).
+    const int compartment = gamer->CrewTask(0);
+    if (compartment == kBridge && player_compartment >= 0 && player_compartment != kBridge) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s is now On-Station", gamer->Name.c_str());
+        crew_message_post(0, text, nullptr, nullptr, 1000, 15, 4);
+    }
+    player_compartment = compartment;
+    stolen_craft_depart();
     // 3. Store lists, the command ship's upgrades and the mission-complete notice.
     game_log_above(1, "after elapse_time, gamer->status is %d\n", gamer->Status);
     for (int slot = 0; slot <= kSlotLastVehicle; ++slot) {
@@ -329,7 +370,7 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
         case 1: {
             if (craft->turret_station > 0) {
                 const size_t t = craft->turret_station - 1u;
-                if (!power_ensure(kConsumerWeapons, 5) || t >= turrets.size() || turret_rate(this, static_cast<int>(t)) == 0 ||
+                if (!power_ensure(this, kConsumerWeapons, 5) || t >= turrets.size() || turret_rate(this, static_cast<int>(t)) == 0 ||
                     turrets[t].reload > 0)
                     return nullptr;
                 RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
@@ -361,7 +402,7 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
                 game_log_above(1, "missile release refused: no weapon selected\n");
                 return nullptr;
             }
-            if (!power_ensure(kConsumerWeapons, 5)) {
+            if (!power_ensure(this, kConsumerWeapons, 5)) {
                 game_log_above(1, "missile release refused: no weapons power\n");
                 say("ZQV87NTO", 8, 500);
                 return nullptr;

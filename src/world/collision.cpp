@@ -378,7 +378,8 @@ void shot_impact(DynamicObject* o, RegionObject* w) {
 void weapon_impact(DynamicObject* w, RegionObject* t) {
     world_missile_forget(w);
     w->placement.position = contact_point;
-    if (t) object_hit(t, w->payload, w->home, "weapon", 0);
+    if (DynamicObject* d = t ? t->as_dynamic() : nullptr) dynamic_hit(d, w->payload, w->home, "weapon", 0);
+    else if (t) object_hit(t, w->payload, w->home, "weapon", 0);
     w->velocity = {};
     w->thrust = 0;
     w->position = contact_point;

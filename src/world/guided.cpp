@@ -432,9 +432,14 @@ void blast_create(DynamicObject* o) {
     if (game_log()) game_log_printf("%s creating blast\n", object_name_long(o));
     if (!o->region->group) return;  // a region without a model group holds no shots
     blast_kinds_lookup();
+    // Three blasts in four share one shot kind and one speed; the rest draw both per piece.
     const bool one_kind = kvl::rand() % 4 != 0;
-    int shot_kind = blast_kinds.shots[kvl::rand() % 5 + kBlastFirstShot[step]];
-    double speed = (kvl::rand() % 16 + 2) * o->radius * 0.25;
+    int shot_kind = -1;
+    double speed = 0.0;
+    if (one_kind) {
+        shot_kind = blast_kinds.shots[kvl::rand() % 5 + kBlastFirstShot[step]];
+        speed = (kvl::rand() % 16 + 2) * o->radius * 0.25;
+    }
     const int pieces = d.SizeClass() * 40;
     const bool only_shots = (d.behaviour_flags & 0x4000) != 0;
     for (int i = 0; i < pieces; ++i) {

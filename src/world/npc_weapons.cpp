@@ -310,6 +310,8 @@ void npc_weapons_step(DynamicObject* obj) {
     if (!(d < r && d > rsum)) return;
     const int32_t h = muldiv_saturate(1024, int_from(t->radius), int_from(d));
     if (a >= h) return;
+    // A fleet craft fires only while its guns may be released.
+    if (fleet_record(&o) && !guns_release_allowed(&o)) return;
     o.cloak_fire_policy();
     guns_fire(o, t);
 }

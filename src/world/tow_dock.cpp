@@ -1,6 +1,7 @@
 // Docking, towing, capture and the area tasks (patrol, minelaying, sweeps, search and rescue):
 // the object-level operations that several orders end in.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "world/damage.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/info_services.h"
 #include "world/motion_pending.h"
 #include "world/objects.h"
@@ -32,6 +34,8 @@
 #include "world/world_events.h"
 
 namespace {
+
+constexpr int16_t kMineSlotEmpty = 9999;
 
 int16_t type_of(const RegionObject* o) {
     const ObjectData* d = o ? object_kind_data(o) : nullptr;
@@ -96,8 +100,17 @@ void supply_deliver(DynamicObject& o, DynamicObject& host) {
     if (flags & (0x01 | 0x08 | 0x20))
         event_add(kEventResupply, &host, Clock.game_minutes + 5, event_queue, 0, 0, flags & (0x01 | 0x08 | 0x20));
     if (flags & 0x10) {
-        host.stores.insert(host.stores.end(), o.stores.begin(), o.stores.end());
-        o.stores.clear();
+        // The host's list holds at most 255 entries (its count is one byte, as in the saved
+        // game); what does not fit stays with the carrier.
+        const size_t room = host.stores.size() < 255 ? 255 - host.stores.size() : 0;
+        const auto moved = static_cast<std::ptrdiff_t>(std::min(room, o.stores.size()));
+        host.stores.insert(host.stores.end(), o.stores.begin(), o.stores.begin() + moved);
+        o.stores.erase(o.stores.begin(), o.stores.begin() + moved);
+        if (!o.stores.empty())
+            game_log_printf("%s has no room for %d store entries of %s\n", object_name_long(&host),
+                            static_cast<int>(o.stores.size()), object_name_long(&o));
+        host.store_count = static_cast<uint8_t>(host.stores.size());
+        o.store_count = static_cast<uint8_t>(o.stores.size());
     }
     o.order_param = 0;
 }
@@ -132,15 +145,31 @@ void references_forget(DynamicObject& o, const DynamicObject& c, const DynamicOb
         }
 }
 
+// A dropped mine stays where it was dropped and lives 300 s to about 7 hours.
+void mine_settle(DynamicObject& mine) {
+    order_halt(&mine);
+    mine.lifetime = (kvl::rand() % 25000) * 60 + 300000;
+}
+
 // The mine a layer drops on reaching a point of its route.
 void mine_drop(DynamicObject& o) {
     if (o.IsCommandCraft()) {
-        if (!gamer) return;
-        for (int16_t slot : gamer->MineSlot)
-            if (slot != 9999 && slot > 0) {
-                o.LaunchWeapon(8);
-                return;
-            }
+        FleetCraftRecord* craft = fleet_record(&o);
+        if (!gamer || !craft || craft->weapon_locks.empty()) return;
+        for (size_t i = 0; i < gamer->MineSlot.size(); ++i) {
+            const int16_t item = gamer->MineSlot[i];
+            if (item <= 0 || item == kMineSlotEmpty) continue;
+            // The first armed mine place (store places 20-29) goes out through the craft's own
+            // mine release, untargeted; the player's selection is put back as it was.
+            WeaponLock& lock = craft->weapon_locks[0];
+            const WeaponLock kept = lock;
+            lock.slot = static_cast<int8_t>(20 + i);
+            lock.state = 0;
+            RegionObject* made = o.LaunchWeapon(8);
+            lock = kept;
+            if (DynamicObject* mine = made ? made->as_dynamic() : nullptr) mine_settle(*mine);
+            return;
+        }
         return;
     }
     const char* model = kvl::rand() % 2 == 0 ? "LEECH.3D" : "CRAB.3D";
@@ -151,8 +180,7 @@ void mine_drop(DynamicObject& o) {
         game_log_printf("%s has no mine of model %s\n", object_name_long(&o), model);
         return;
     }
-    order_halt(mine);
-    mine->lifetime = (kvl::rand() % 25000) * 60 + 300000;
+    mine_settle(*mine);
 }
 
 // The nearest sweepable object of type code `type` in o's region.

@@ -20,7 +20,9 @@
 #include "player/crew_member.h"
 #include "player/player.h"
 #include "regions/region.h"
+#include "shell/upkeep.h"
 #include "support/gfxfix.h"
+#include "support/support.h"
 #include "world/class.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
@@ -232,6 +234,56 @@ TEST_F(Launch, AStolenFighterLeavesEvenInHyperspaceAndIsDestroyed) {
     EXPECT_EQ(f.in_service, 0) << "the destroyed craft is out of service";
     EXPECT_EQ(f.home, nullptr);
     EXPECT_EQ(PlayerCraft, &command());
+}
+
+// The world step (elapse_time) announces the commander's arrival on the bridge once, and sends a
+// craft that a person at large took (status 16) while it was aboard on its stolen departure.
+TEST_F(Launch, TheWorldStepAnnouncesTheBridgeOnceAndSendsAStolenCraftAway) {
+    player.Name = "JO KESSLER";
+    crew(0, DUTY_ON_STATION, 50, 100);
+    CrewMember& commander = *player.Crew[0];
+    commander.CompartmentId = 20;
+    elapse_time();
+    commander.CompartmentId = 3;  // walked onto the bridge
+    elapse_time();
+    elapse_time();
+    const std::string on_station = "crew message 0: JO KESSLER is now On-Station";
+    const std::string text = log();
+    ASSERT_NE(text.find(on_station), std::string::npos) << text;
+    EXPECT_EQ(text.find(on_station, text.find(on_station) + 1), std::string::npos) << "once";
+
+    FleetCraftRecord& f = ready_fighter(2);
+    player.FlightCraft[1].Status = 16;
+    elapse_time();
+    EXPECT_NE(log().find("FC-2 launched from"), std::string::npos) << log();
+    EXPECT_EQ(f.in_service, 5) << "gone, stolen";
+    EXPECT_EQ(f.home, nullptr);
+    EXPECT_EQ(PlayerCraft, &command());
+    EXPECT_EQ(player.Status, 0);
+}
+
+// With the commander sitting in the stolen craft, the career ends as missing: commlink letter
+// "S", the commlink screen over the flight, status 4, and the profile saved.
+TEST_F(Launch, ACommanderInAStolenCraftIsMissing) {
+    testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd(dir.path());
+    player.CreateCrew();  // the profile save writes every member
+    crew(0, DUTY_ON_STATION, 50, 100);
+    player.Crew[0]->CompartmentId = 59 + 2;  // fighter 3's cockpit
+    FleetCraftRecord& f = ready_fighter(3);
+    player.FlightCraft[2].Status = 16;
+    CommlinkLetter[0] = 0;
+    ActiveScreen = kScreenFlight;
+    ReturnScreen = 0;
+    elapse_time();
+    EXPECT_NE(f.in_service, 0) << "it left";
+    EXPECT_EQ(CommlinkLetter[0], 'S');
+    EXPECT_EQ(ActiveScreen, 17);
+    EXPECT_EQ(ReturnScreen, kScreenFlight);
+    EXPECT_EQ(player.Status, 4);
+    EXPECT_NE(log().find("Writing kvlconfig.ini with index"), std::string::npos) << log();
+    CommlinkLetter[0] = 0;
+    ActiveScreen = ReturnScreen = kScreenFlight;
 }
 
 TEST_F(Launch, TheCommandersFighterIsTakenOverAnotherPilotsIsNot) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/frame_clock.h"
+#include "core/flight_state.h"
 #include "core/game_log.h"
+#include "frontend/fe_roster.h"
 #include "galaxy_fixture.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
@@ -25,6 +27,8 @@
 #include "regions/visitors.h"
 #include "world/alliance.h"
 #include "world/dynamic.h"
+#include "world/kills.h"
+#include "world/objects.h"
 
 using namespace galaxy_fixture;
 
@@ -549,6 +553,53 @@ end)");
     EXPECT_NE(log_text().find("deactivate hiding MUL/MIL craft 2050\n"), std::string::npos);
 }
 
+// Medals have one counter, the record's Tally: a capture's medal and a script's (add_medal) both
+// show on the roster's medal panel and come back from the record image the player file writes.
+TEST_F(ScriptEngine, CaptureAndScriptMedalsShareTheRecordsTally) {
+    player_.Career = 0;
+    player_.Caste = 0;
+    player_.Tally = {};
+    craft(1, 2049, R"(scenario 0
+on user_event 1
+add_medal 1 2
+end)");
+    user_event_signal(1);
+    // A hostile station captured by the player's craft: the combat shield (kind 6).
+    alliance_init();
+    ObjectData station_kind;
+    station_kind.type_code = 26;
+    DynamicObject station, me;
+    station.object_data = station.object_data_p = &station_kind;
+    station.race = 4;
+    station.caste = kCasteMilitary;
+    me.race = 1;
+    me.caste = kCasteMilitary;
+    DynamicObject* keep = PlayerCraft;
+    PlayerCraft = &me;
+    capture_count = 0;
+    capture_reward(&station);
+    PlayerCraft = keep;
+    ASSERT_EQ(player_.Tally[1], 2);
+    ASSERT_EQ(player_.Tally[6], 1);
+
+    auto medal = [](const PlayerRecord& p, const std::string& name) {
+        for (const auto& line : statistics_lines(p, 16))
+            if (line.first == name) return line.second;
+        return std::string("<absent>");
+    };
+    PlayerRecord back;
+    std::string error;
+    ASSERT_TRUE(player_record_read(back, player_record_write(player_), &error)) << error;
+    for (const PlayerRecord* p : {&player_, &back}) {
+        EXPECT_EQ(medal(*p, "STAR OF MERIT"), "2");
+        EXPECT_EQ(medal(*p, "COMBAT SHIELD"), "1");
+        EXPECT_EQ(medal(*p, "ORDER OF THE WRAITH"), "0");
+    }
+    // The panel reads the counter as unsigned 16-bit.
+    back.Tally[3] = -1;
+    EXPECT_EQ(medal(back, "COMMANDER'S SHIELD"), "65535");
+}
+
 TEST_F(ScriptEngine, WorldPlayerAndTimelineActions) {
     const uint8_t before = race_matrix[1][2];
     craft(1, 2049, R"(scenario 0
@@ -573,7 +624,7 @@ end)");
     EXPECT_EQ(player_.Experience, 400);
     EXPECT_EQ(player_.Status, 1);
     EXPECT_EQ(player_.Rank, 4);
-    EXPECT_EQ(player_.MedalCount[1], 2);
+    EXPECT_EQ(player_.Tally[1], 2);
     ASSERT_NE(event_queue, nullptr);  // the second signal finds the first one queued
     EXPECT_EQ(event_queue->value, 12);
     EXPECT_EQ(event_queue->due, 130);

@@ -14,6 +14,7 @@
 #include "core/game_config.h"
 #include "core/view_state.h"
 #include "gfx/GfxD3D.h"
+#include "hud/horizon.h"
 #include "player/player.h"
 #include "player/player_file.h"
 #include "regions/connect.h"
@@ -23,6 +24,7 @@
 #include "regions/surface_ref.h"
 #include "shell/restart.h"
 #include "shell/savegame.h"
+#include "shell/screens.h"
 #include "support/gamefix.h"
 #include "support/gfxfix.h"
 #include "support/regionfix.h"
@@ -216,6 +218,35 @@ TEST_F(SaveGame, AFixtureWorldComesBackByteForByte) {
     EXPECT_EQ(region_at(1)->object_count, 3);
 }
 
+// A supply run's stores go over whole: the saved game writes each list by its count, so after a
+// load the host has every entry and the emptied carrier none.
+TEST_F(SaveGame, StoresHandedOverOnASupplyRunSurviveASaveAndLoad) {
+    DynamicObject* host = add(1, kStation, {100, 0, 0});
+    DynamicObject* carrier = add(1, kCarrier, {200, 0, 0});
+    host->stores = {{7, 1}};
+    host->store_count = 1;
+    carrier->stores = {{3, 4}, {5, 2}, {9, 1}};
+    carrier->store_count = 3;
+    carrier->order_param = 0x10;
+    carrier->dock_time = -1;  // held at the host, so it is saved too
+    carrier->dock_with(host);
+    ASSERT_EQ(carrier->life_state, kLifeHeld);
+    ASSERT_TRUE(reload(savegame_image()));
+    auto* k = static_cast<DynamicObject*>(fleet_craft(1).next);
+    ASSERT_NE(k, nullptr);
+    auto* o = static_cast<DynamicObject*>(k->next);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(k->kind, kStation);
+    ASSERT_EQ(o->kind, kCarrier);
+    ASSERT_EQ(k->stores.size(), 4u);
+    EXPECT_EQ(k->store_count, 4);
+    EXPECT_EQ(k->stores[0].kind, 7);
+    EXPECT_EQ(k->stores[3].kind, 9);
+    EXPECT_EQ(k->stores[3].count, 1);
+    EXPECT_TRUE(o->stores.empty());
+    EXPECT_EQ(o->store_count, 0);
+}
+
 TEST_F(SaveGame, ReferencesIntoARegionThatIsNotLoadedReadAsNull) {
     // An object left in the surface region, which is not loaded, and one that refers to it.
     DynamicObject* lost = add(2, kStation, {0, 0, 0});
@@ -313,6 +344,50 @@ TEST_F(SaveGame, TheDumpShowsOnlyPrintableBytesAsCharacters) {
     const std::string second = dump.substr(nl + 1, dump.find('\n', nl + 1) - nl - 1);
     EXPECT_EQ(second.size(), 16u * 3 + 2 + 4);
     EXPECT_EQ(savegame_dump(bytes, 20), "");
+}
+
+// While the player record's no-save flag is set, neither the flight save nor the profile save
+// writes anything: the files on disk stay as they were and no world step runs.
+TEST_F(SaveGame, TheNoSaveFlagKeepsBothSavesFromWriting) {
+    const std::string name = save_file_path(kFlightSaveName);
+    savegame_write();
+    const auto before = file_read_whole(name);
+    ASSERT_TRUE(before.has_value());
+    add(1, kCarrier, {0, 0, 0});  // the world changes
+    gamer->NoSave = true;
+    const int64_t steps = gamer->TimeStepsRun;
+    testsupport::CapturedLog log(1);
+    savegame_write();
+    profile_save();
+    EXPECT_EQ(file_read_whole(name), before);
+    EXPECT_EQ(gamer->TimeStepsRun, steps) << "no world step";
+    EXPECT_FALSE(log.has("saving ")) << log.text();
+    EXPECT_FALSE(log.has("Writing kvlconfig.ini")) << log.text();
+    gamer->NoSave = false;
+    savegame_write();
+    EXPECT_NE(file_read_whole(name), before);
+}
+
+// The debris slots' objects are marked for removal before a flight save: after the load they come
+// back expired and the first region purge drops them, so a debris field is never doubled.
+TEST_F(SaveGame, DebrisCraftAreNotKeptByAFlightSave) {
+    DynamicObject* kept = add(1, kCarrier, {100, 0, 0});
+    DynamicObject* debris = add(1, kStation, {200, 0, 0});
+    debris_table[7].object = debris;
+    savegame_write();
+    EXPECT_EQ(debris_table[7].object, nullptr) << "the slots are emptied";
+    const auto bytes = file_read_whole(save_file_path(kFlightSaveName));
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_TRUE(reload(*bytes));
+    region_purge(*region_at(1), false);
+    int carriers = 0, stations = 0;
+    for (RegionObject* o = region_at(1)->objects; o; o = o->next) {
+        if (o->kind == kCarrier && o->position.x == 100) ++carriers;
+        if (o->kind == kStation && o->position.x == 200) ++stations;
+    }
+    EXPECT_EQ(carriers, 1);
+    EXPECT_EQ(stations, 0) << "the debris craft is gone after one purge";
+    (void)kept;
 }
 
 TEST_F(SaveGame, AProfileSlotOutsideZeroToNineWritesNothingAndKeepsTheCraft) {

@@ -241,7 +241,7 @@ TEST_F(Upkeep, EveryMissileReleaseIsLoggedWithWhatRefusedOrServedIt) {
     RegionRecord region;
     fighter.region = &region;
     DynamicObject target;
-    PlayerCraft = &fighter;  // weapons power is the player craft's
+    PlayerCraft = &fighter;
     game_log_set(log_file, 2);
     const auto last_line = [] {
         std::fflush(log_file);

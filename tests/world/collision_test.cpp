@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/flight_state.h"
@@ -420,6 +421,34 @@ TEST_F(CollisionWorld, GuidedWeaponsStrikeTheirTargets) {
     EXPECT_EQ(target.last_hit_by, &m);    // the shot's impact
     EXPECT_LT(target.hull, 1000);
     EXPECT_EQ(m.velocity.x, 0);
+}
+
+// A guided weapon's strike on a craft goes to the craft's damage model without the hit sound of
+// other objects' hits.
+TEST_F(CollisionWorld, AMissileImpactOnACraftPlaysNoHitSound) {
+    static std::vector<std::string> sounds;
+    sounds.clear();
+    world_hooks().effect_play = [](const char* name, const char*, const DynamicObject*, float, float) {
+        sounds.emplace_back(name);
+    };
+    for (const bool player : {false, true}) {
+        DynamicObject launcher, target, m;
+        make(launcher, ship, {-5000, 0, 0});
+        make(target, ship, {0, 0, 0});
+        make(m, missile, {-5, 0, 0}, {800, 0, 0}, 3);
+        m.home = &launcher;
+        m.payload = 50;
+        target.shield = 0;
+        PlayerCraft = player ? &target : nullptr;
+        pass();
+        EXPECT_LT(target.hull, 1000) << player;
+        for (const std::string& s : sounds) {
+            EXPECT_NE(s, "HIT_SHIELD1.WAV") << player;
+            EXPECT_NE(s, "HIT_NO_SHIELD1.WAV") << player;
+        }
+        PlayerCraft = nullptr;
+        clear();
+    }
 }
 
 TEST_F(CollisionWorld, TwoGuidedWeaponsMeetOnlyWithAMineAmongThem) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "gfx/GfxD3D.h"
 #include "gfx/model_writer.h"
@@ -13,6 +14,7 @@
 #include "core/mathlib.h"
 #include "core/random.h"
 #include "support/gfxfix.h"
+#include "core/flight_state.h"
 #include "core/frame_clock.h"
 #include "world/alliance.h"
 #include "world/class.h"
@@ -27,10 +29,11 @@
 #include "controls/info.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
+#include "shell/upkeep.h"
 
 namespace {
 
-enum Kind { kRandom, kGunship, kLaser, kMissile, kFighter, kPod, kCargo1, kCargo2, kBeam, kBare, kKindCount };
+enum Kind { kRandom, kGunship, kLaser, kMissile, kFighter, kPod, kCargo1, kCargo2, kBeam, kBare, kCrab, kLeech, kFirestar, kKindCount };
 
 ModelWriterNode node(const char* name, float x, float y, float z, std::vector<const char*> tags) {
     ModelWriterNode n;
@@ -71,7 +74,8 @@ class Creation : public ::testing::Test {
 protected:
     void SetUp() override {
         files.main["GUNSHIP.3D"] = gunship_model();
-        for (const char* m : {"LASER.3D", "MISSILE.3D", "FIGHTER.3D", "POD.3D", "CARGO1.3D", "CARGO2.3D", "BEAM.3D", "BARE.3D"})
+        for (const char* m : {"LASER.3D", "MISSILE.3D", "FIGHTER.3D", "POD.3D", "CARGO1.3D", "CARGO2.3D", "BEAM.3D", "BARE.3D",
+                              "CRAB.3D", "LEECH.3D", "FIRESTAR.3D"})
             files.main[m] = plain_model();
         gfx = std::make_unique<GfxD3D>();
         ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
@@ -101,10 +105,14 @@ protected:
         recs[kBeam].type_code = 12;
         recs[kBeam].behaviour_flags = 0x20000;
         recs[kBeam].shot_lifetime = 800;
+        recs[kCrab].type_code = recs[kLeech].type_code = 10;  // the mines of items 284 and 285
+        recs[kFirestar].type_code = 13;                       // the missile of item 270
+        recs[kFirestar].min_speed = 150;
         std::vector<ObjectKindName> names = {
             {"RANDOM.3D", "random", 0}, {"GUNSHIP.3D", "gunship", 0}, {"LASER.3D", "laser", 0},
             {"MISSILE.3D", "missile", 0}, {"FIGHTER.3D", "fighter", 0}, {"POD.3D", "pod", 0},
-            {"CARGO1.3D", "cargo", 0}, {"CARGO2.3D", "cargo", 0}, {"BEAM.3D", "beam", 0}, {"BARE.3D", "bare", 0}};
+            {"CARGO1.3D", "cargo", 0}, {"CARGO2.3D", "cargo", 0}, {"BEAM.3D", "beam", 0}, {"BARE.3D", "bare", 0},
+            {"CRAB.3D", "crab", 0}, {"LEECH.3D", "leech", 0}, {"FIRESTAR.3D", "firestar", 0}};
         objects_parse(objects_file_write(recs, names, 0), "objects.dat");
         load_classes(2);
         group.name = "TESTZ.3DC";
@@ -114,7 +122,8 @@ protected:
     }
 
     // Classes in file order (1-based positions): 1 GUNSHIP, 2 LASER, 3 MISSILE, 4 FIGHTER,
-    // 5 POD, 6 CARGO1, 7 CARGO2, 8 BEAM, 9 BARE. turrets: entries of the turret weapon list.
+    // 5 POD, 6 CARGO1, 7 CARGO2, 8 BEAM, 9 BARE, 10 CRAB, 11 LEECH, 12 FIRESTAR. turrets: entries
+    // of the turret weapon list.
     void load_classes(int turrets, int16_t gun_weapon = 2) {
         using V = ClassValueDesc;
         auto pair = [](int16_t value, int16_t ref) { return V::Structure({V::Short(value), V::Ref(ref)}); };
@@ -128,7 +137,8 @@ protected:
                                           {8, V::List({pair(0, 5)})}}},
             {"LASER", 2, kLaser, {}, {}},     {"MISSILE", 3, kMissile, {}, {}}, {"FIGHTER", 4, kFighter, {}, {}},
             {"POD", 5, kPod, {}, {}},         {"CARGO1", 6, kCargo1, {}, {}},   {"CARGO2", 7, kCargo2, {}, {}},
-            {"BEAM", 8, kBeam, {}, {}},       {"BARE", 9, kBare, {}, {}},
+            {"BEAM", 8, kBeam, {}, {}},       {"BARE", 9, kBare, {}, {}},       {"CRAB", 10, kCrab, {}, {}},
+            {"LEECH", 11, kLeech, {}, {}},    {"FIRESTAR", 12, kFirestar, {}, {}},
         };
         class_parse(class_file_write(classes), "objclass.dat");
     }
@@ -765,6 +775,184 @@ TEST_F(Creation, CarrierAFormationOfFourStandsInTwoColumnsBehindItsLeader) {
     EXPECT_EQ(region.object_count, before + 1) << "a group of one is its leader";
     r.count = 0;
     EXPECT_EQ(formation_create(r), nullptr);
+}
+
+
+// ---- The command craft's releases ----
+
+// The command craft is the gunship in fleet slot 0 (one tube), powered through the player record
+// (consumer 7 reads the last power entry of a class without a power list), while the player flies
+// fighter 1, whose reactor is empty. Pod place 0 holds a missile (item 270), the mine places are
+// empty.
+struct CommandCraftScope {
+    explicit CommandCraftScope(RegionRecord& r) : region(r) {
+        player.AssetModel = "gunship.3d";
+        player.AssetClassCache = &asset;
+        player.PowerLevel[19] = 10;
+        player.WeaponPodSlot.fill(9999);
+        player.WeaponPodSlot[0] = 270;
+        player.MineSlot.fill(9999);
+        gamer = &player;
+        fleet_craft_records_init();
+        dynamic_init(&cc, &region, kGunship, nullptr, true);
+        region_object_insert(region, &cc, nullptr);
+        cc.in_service = kCraftOut;
+        cc.power_on = 1;
+        fighter.fuel = 0;
+        PlayerCraft = &fighter;
+    }
+    ~CommandCraftScope() {
+        region_object_remove(region, &cc, false);
+        // What the case made goes with it.
+        for (RegionObject* o = region.objects; o;) {
+            RegionObject* next = o->next;
+            delete o->model;
+            delete o;
+            o = next;
+        }
+        region.objects = region.objects_tail = nullptr;
+        region.object_count = 0;
+        for (FleetCraftRecord* c : {&cc, &fighter}) {
+            c->release();
+            *c = FleetCraftRecord{};
+        }
+        fleet_craft_records_init();
+        PlayerCraft = nullptr;
+        gamer = keep;
+    }
+    // The objects of a kind in the region.
+    std::vector<DynamicObject*> of_kind(int kind) const {
+        std::vector<DynamicObject*> out;
+        for (RegionObject* o = region.objects; o; o = o->next)
+            if (o->kind == kind && o->as_dynamic()) out.push_back(o->as_dynamic());
+        return out;
+    }
+
+    RegionRecord& region;
+    AssetClass asset;
+    PlayerRecord player;
+    PlayerRecord* keep = gamer;
+    FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
+    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+};
+
+// The launchers of weapon stations 1-8 run on the command craft's power, whichever craft the
+// player flies: the ship powered and the fighter not, the locked station fires; the ship without
+// power and the fighter full, nothing goes and the lock stays.
+TEST_F(Creation, TheCommandCraftsLaunchersFireOnItsOwnPower) {
+    for (const bool ship_powered : {true, false}) {
+        CommandCraftScope fleet(region);
+        DynamicObject& target = ship();
+        target.position_set({0, 0, 5000});
+        fleet.cc.power_on = ship_powered ? 1 : 0;
+        fleet.fighter.fuel = ship_powered ? 0 : 100 * 1000000;
+        WeaponLock& lock = fleet.cc.weapon_locks[3];
+        lock.state = 2;
+        lock.target = &target;
+        lock.slot = 0;
+        command_launchers_fire();
+        const std::vector<DynamicObject*> missiles = fleet.of_kind(kFirestar);
+        if (ship_powered) {
+            ASSERT_EQ(missiles.size(), 1u);
+            EXPECT_EQ(missiles[0]->order_target, &target);
+            EXPECT_EQ(lock.state, 0) << "the lock is spent";
+            EXPECT_EQ(fleet.player.WeaponPodSlot[0], 9999) << "the place is counted down";
+        } else {
+            EXPECT_TRUE(missiles.empty());
+            EXPECT_EQ(lock.state, 2);
+            EXPECT_EQ(fleet.player.WeaponPodSlot[0], 270);
+        }
+    }
+}
+
+// LAY at its point: the command craft releases the first armed mine place (the mine slots are
+// store places 20-29) through its own mine release, whatever the player has selected, and puts the
+// selection back; the mine is halted and lives 300 s plus up to 24999 minutes. Without an armed
+// place nothing goes. The player flies an unpowered fighter: the release asks the layer's power.
+TEST_F(Creation, TheCommandCraftLaysItsFirstArmedMineAndKeepsThePlayersSelection) {
+    struct Case {
+        const char* what;
+        int8_t selected;  // the player's store place, -1 none
+        bool armed;
+    } cases[] = {
+        {"nothing selected", -1, true},
+        {"a missile selected and locked", 0, true},
+        {"no armed mine place", 0, false},
+    };
+    for (const Case& c : cases) {
+        CommandCraftScope fleet(region);
+        DynamicObject& point = ship();
+        point.position_set({0, 0, 90000});
+        DynamicObject& enemy = ship();
+        enemy.position_set({0, 0, 5000});
+        if (c.armed) {
+            fleet.player.MineSlot[2] = 285;  // place 22: the first armed one
+            fleet.player.MineSlot[5] = 284;
+        }
+        FleetCraftRecord& cc = fleet.cc;
+        cc.selected_target = &enemy;
+        cc.weapon_locks[0].slot = c.selected;
+        cc.weapon_locks[0].state = 2;
+        cc.weapon_locks[0].target = &enemy;
+        cc.order = kOrderLay;
+        cc.manoeuvre = kManCollide;
+        cc.order_target_set(&point);
+        cc.goal_distance = 10.0f;
+        cc.area_task_step();
+        EXPECT_EQ(cc.manoeuvre, kManHalt) << c.what;
+        EXPECT_EQ(cc.weapon_locks[0].slot, c.selected) << c.what;
+        EXPECT_EQ(cc.weapon_locks[0].state, 2) << c.what;
+        EXPECT_EQ(cc.weapon_locks[0].target, &enemy) << c.what;
+        EXPECT_TRUE(fleet.of_kind(kFirestar).empty()) << c.what << ": the player's missile stays";
+        EXPECT_EQ(fleet.player.WeaponPodSlot[0], 270) << c.what;
+        EXPECT_TRUE(fleet.of_kind(kCrab).empty()) << c.what;
+        const std::vector<DynamicObject*> mines = fleet.of_kind(kLeech);
+        if (!c.armed) {
+            EXPECT_TRUE(mines.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(mines.size(), 1u) << c.what;
+        const DynamicObject& mine = *mines[0];
+        EXPECT_EQ(mine.home, &cc) << c.what;
+        EXPECT_EQ(mine.order_target, nullptr) << c.what << ": an untargeted mine";
+        EXPECT_EQ(mine.order, kOrderHold) << c.what;
+        EXPECT_GE(mine.lifetime, 300000) << c.what;
+        EXPECT_LE(mine.lifetime, 300000 + 24999 * 60) << c.what;
+        EXPECT_EQ(mine.lifetime % 60, 0) << c.what;
+        EXPECT_EQ(fleet.player.MineSlot[2], 9999) << c.what << ": the place is counted down";
+        EXPECT_EQ(fleet.player.MineSlot[5], 284) << c.what;
+    }
+}
+
+// Any other layer drops a LEECH or a CRAB astern (even chance), halted with the same lifetime.
+TEST_F(Creation, OtherLayersDropALeechOrACrabAstern) {
+    int leeches = 0, crabs = 0;
+    for (int seed = 1; seed <= 12; ++seed) {
+        kvl::srand(static_cast<unsigned>(seed));
+        DynamicObject& point = ship();
+        point.position_set({0, 0, 90000});
+        DynamicObject& layer = ship();
+        layer.order = kOrderLay;
+        layer.manoeuvre = kManCollide;
+        layer.order_target_set(&point);
+        layer.goal_distance = 10.0f;
+        layer.area_task_step();
+        int made = 0;
+        for (RegionObject* o = region.objects; o; o = o->next) {
+            if (o->kind != kCrab && o->kind != kLeech) continue;
+            DynamicObject* mine = o->as_dynamic();
+            ASSERT_NE(mine, nullptr);
+            if (mine->home != &layer) continue;
+            ++made;
+            (o->kind == kCrab ? crabs : leeches)++;
+            EXPECT_EQ(mine->order, kOrderHold);
+            EXPECT_GE(mine->lifetime, 300000);
+            EXPECT_LE(mine->lifetime, 300000 + 24999 * 60);
+        }
+        EXPECT_EQ(made, 1) << seed;
+    }
+    EXPECT_GT(leeches, 0);
+    EXPECT_GT(crabs, 0);
 }
 
 }  // namespace

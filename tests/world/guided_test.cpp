@@ -418,6 +418,41 @@ TEST_F(BlastWorld, ABlastThrowsFortyPiecesPerSizeClass) {
     EXPECT_EQ(log.count("creating blast"), 1);
 }
 
+// The draws of a blast, replayed: the share draw; in the shared case (rand() % 4 != 0) one shot
+// kind and one speed; then per piece a direction, in the other case its own shot kind and speed,
+// the shot-or-fragment draw, and for a fragment its tumble rate, tumble axis and two turns. The
+// generator's next value after the blast shows that nothing more was drawn.
+TEST_F(BlastWorld, APerPieceBlastMakesNoSharedDraws) {
+    build({});
+    bool seen[2] = {false, false};
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        kvl::srand(seed);
+        const bool shared = kvl::rand() % 4 != 0;
+        if (shared) {
+            kvl::rand();
+            kvl::rand();
+        }
+        for (int i = 0; i < 5 * 40; ++i) {
+            kvl::rand();  // direction
+            if (!shared) {
+                kvl::rand();
+                kvl::rand();
+            }
+            if ((kvl::rand() & 1) != 0) {  // a fragment
+                for (int k = 0; k < 4; ++k) kvl::rand();
+            }
+        }
+        const int next = kvl::rand();
+        kvl::srand(seed);
+        blast_create(&ship);
+        EXPECT_EQ(kvl::rand(), next) << "seed " << seed << (shared ? " shared" : " per piece");
+        seen[shared ? 1 : 0] = true;
+        TearDown();
+        build({});
+    }
+    EXPECT_TRUE(seen[0] && seen[1]) << "both cases were met";
+}
+
 TEST_F(BlastWorld, MissingClassesMakeNoPiecesOfTheirKind) {
     build({"FRAG3", "SHOTL1", "SHOTL2", "SHOTL3", "SHOTL4", "SHOTL5"});
     blast_create(&ship);

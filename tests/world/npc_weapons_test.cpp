@@ -16,6 +16,7 @@
 #include "world/alliance.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/npc_weapons.h"
 #include "world/objects.h"
 #include "world/region_step.h"
@@ -298,6 +299,45 @@ TEST_F(NpcWeapons, CraftFlyingOnAllAxesFireOnlyWithTheNoseOnTheTarget) {
         DynamicObject o, t;
         make(o, kShip, {0, 0, 0});
         make(t, kShip, c.at, c.radius);
+        o.gun_mounts.resize(2);
+        o.relation_add(&t, 1);
+        o.order_target = &t;
+        npc_weapons_step(&o);
+        EXPECT_EQ(fired(kCreateGunfire), c.shots) << c.what;
+        space.objects = space.objects_tail = nullptr;
+    }
+}
+
+// The angular-size rule also serves the firing cloak (mode 0x02 with 0x04) within half the weapon
+// range (3000); a fleet craft fires there only while its guns may be released: a fighter without
+// the gun system of its class may not, a ground vehicle of the fleet may.
+TEST_F(NpcWeapons, TheAngularSizeRuleHoldsAFleetCraftToItsGunRelease) {
+    struct Case {
+        const char* what;
+        bool all_axes;
+        uint8_t cloak_mode;
+        int16_t slot;  // fleet slot, -1 none
+        Vector3d at;
+        int shots;
+    } cases[] = {
+        {"firing cloak, dead ahead within half range", false, 0x06, -1, {1000, 0, 0}, 2},
+        {"firing cloak, beyond half range", false, 0x06, -1, {2000, 0, 0}, 0},
+        {"firing cloak, off by more than its size", false, 0x06, -1, {1000, 30, 0}, 0},
+        {"cloaked without 0x04", false, 0x02, -1, {1000, 0, 0}, 0},
+        {"all axes, a fighter without its guns allowed", true, 0, kSlotFirstFighter, {2000, 0, 0}, 0},
+        {"firing cloak, a fighter without its guns allowed", false, 0x06, kSlotFirstFighter, {1000, 0, 0}, 0},
+        {"all axes, a ground vehicle of the fleet", true, 0, kSlotFirstVehicle, {2000, 0, 0}, 2},
+        {"firing cloak, a ground vehicle of the fleet", false, 0x06, kSlotFirstVehicle, {1000, 0, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        shots.clear();
+        object_data()[kShip].behaviour_flags = c.all_axes ? 0x8 : 0;
+        FleetCraftRecord o;
+        DynamicObject t;
+        make(o, kShip, {0, 0, 0});
+        make(t, kShip, c.at);
+        o.craft_slot = c.slot;
+        o.cloak_mode = c.cloak_mode;
         o.gun_mounts.resize(2);
         o.relation_add(&t, 1);
         o.order_target = &t;

@@ -152,6 +152,45 @@ TEST(DockWith, ASupplyRunQueuesTheResupplyAndHandsOverItsStores) {
     EXPECT_EQ(o.order_param, 0);
 }
 
+// The counts follow the lists (the saved game writes count entries); a host list never grows past
+// the 255 entries its count holds, and what does not fit stays with the carrier.
+TEST(DockWith, ASupplyRunKeepsBothStoreCountsWithTheirLists) {
+    struct Case { size_t host_has, carried, host_gets, left; };
+    const Case cases[] = {
+        {1, 2, 3, 0},
+        {0, 0, 0, 0},
+        {250, 10, 255, 5},
+        {255, 3, 255, 3},
+        {0, 255, 255, 0},
+    };
+    for (const Case& c : cases) {
+        DockWorld w;
+        DynamicObject& host = w.linked(station_kind());
+        host.stores.assign(c.host_has, StoreEntry{7, 1});
+        host.store_count = static_cast<uint8_t>(c.host_has);
+        DynamicObject& o = w.linked(freighter_kind());
+        o.stores.clear();
+        for (size_t i = 0; i < c.carried; ++i) o.stores.push_back({static_cast<int16_t>(100 + i), 2});
+        o.store_count = static_cast<uint8_t>(c.carried);
+        o.order_param = 0x10;
+        o.dock_time = -1;
+        CapturedLog log(1);
+        o.dock_with(&host);
+        ASSERT_EQ(host.stores.size(), c.host_gets) << c.host_has << "+" << c.carried;
+        EXPECT_EQ(host.store_count, c.host_gets);
+        ASSERT_EQ(o.stores.size(), c.left);
+        EXPECT_EQ(o.store_count, c.left);
+        EXPECT_EQ(log.has("has no room for"), c.left > 0) << log.text();
+        // The first carried entries moved, in order; the rest are the carrier's last ones.
+        if (c.host_gets > c.host_has) {
+            EXPECT_EQ(host.stores[c.host_has].kind, 100);
+        }
+        if (c.left) {
+            EXPECT_EQ(o.stores.back().kind, 100 + c.carried - 1);
+        }
+    }
+}
+
 TEST(DockWith, ACivilianCraftWithoutABayResuppliesTheStationsPlanet) {
     DockWorld w;
     DynamicObject& planet = w.linked(freighter_kind(), {0, 0, 0}, 5000);
