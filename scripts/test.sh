@@ -2,15 +2,28 @@
 # Set-up, build (with AddressSanitizer and UndefinedBehaviorSanitizer), sample data, and every test.
 # Window tests run under one Xvfb server with Mesa's software renderer; sound tests use SDL's
 # dummy audio driver. Extra arguments go to ctest (for example: -L unit, -R Profile).
+# With --release first (or KVL_TEST_RELEASE=1) the same tests are built and run as players get the
+# program, RelWithDebInfo without sanitizers, in build-test-rel/ beside the sanitizer build.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 cd "$KVL_ROOT"
 
+KVL_TEST_RELEASE="${KVL_TEST_RELEASE:-0}"
+if [ "${1:-}" = "--release" ]; then
+  KVL_TEST_RELEASE=1
+  shift
+fi
+if [ "$KVL_TEST_RELEASE" = 1 ]; then
+  BUILD="$KVL_ROOT/build-test-rel"
+  BUILD_FLAGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVL_SANITIZE=OFF)
+else
+  BUILD="$KVL_ROOT/build-test"
+  BUILD_FLAGS=(-DCMAKE_BUILD_TYPE=Debug -DKVL_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g")
+fi
+
 scripts/setup.sh
 
-BUILD="$KVL_ROOT/build-test"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVL_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake -S . -B "$BUILD" -G Ninja "${BUILD_FLAGS[@]}" >/dev/null
 cmake --build "$BUILD" -j "$KVL_JOBS"
 
 if [ -x "$BUILD/tools/mkdata" ]; then

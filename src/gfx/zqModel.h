@@ -41,6 +41,11 @@ enum ModelTagType : int32_t {
     TAG_DYNAMICS = 23, TAG_LAUNCHBAY = 24, TAG_AIRLOCK = 25, TAG_LANE = 26,
 };
 
+// An effect's identity (SpecialEffect::id): a serial number given when the effect is made and
+// never given to another effect in the run, so a kept identity cannot name a later effect that
+// took the place of one that ended; 0 names no effect.
+using EffectId = uint64_t;
+
 // A node tag: a short text that marks the node (gun, pod, cockpit, ship system, ...) or hangs a
 // textured quad on it (ANIMATE, SINGLEFRAME).
 struct ModelTag {
@@ -55,7 +60,7 @@ struct ModelTag {
     int32_t effectKind = 0;
     uint8_t effectStarted = 0;
     int32_t pointCount = 0;  // points the tag section stored
-    void* effect = nullptr;
+    EffectId effect = 0;     // the effect last made for the tag (0 none; it may have ended since)
     Vector3 quad[4];
     union {
         int32_t number;

@@ -175,7 +175,7 @@ void zqModel::AddTag(const ModelTag& tag) {
     copy->source = TAG_SOURCE_UNKNOWN;
     copy->aviTexture = -1;
     copy->aviFrame = -1;
-    copy->effect = nullptr;
+    copy->effect = 0;
     ModelTag** at = &tags;
     while (*at) at = &(*at)->next;
     *at = copy;

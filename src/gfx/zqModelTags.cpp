@@ -148,7 +148,7 @@ int zqModel::DrawTags(int startEffects) {
             CurrentEffectList().Add(e);
             e->LoadParams(tag->text2, tag->text);
             e->attachment.AttachModel(this);
-            tag->effect = e;
+            tag->effect = e->id;
         }
         DrawTagQuad(*tag, vw);
     }

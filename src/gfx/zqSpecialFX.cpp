@@ -3,6 +3,7 @@
 #include "gfx/zqSpecialFX.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,12 @@ const Vector3 kCorner[3] = {Vector3(-1.732f, -1.0f, 0.0f), Vector3(1.732f, -1.0f
 const float kCornerUV[3][2] = {{-0.366f, 0.0f}, {1.366f, 0.0f}, {0.5f, 1.5f}};
 
 EffectList* current_list = nullptr;
+
+// The next effect identity; 0 is kept for "no effect".
+EffectId next_effect_id() {
+    static std::atomic<EffectId> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -124,7 +131,7 @@ void ApplyEffectBlendMode(GfxD3D& g, int blendMode) {
 // --- The base effect ---
 
 SpecialEffect::SpecialEffect(int n, Vector3 position, int blendMode_, const char* texture_, int type_, int user_)
-    : blendMode(blendMode_), type(type_), user(user_) {
+    : id(next_effect_id()), blendMode(blendMode_), type(type_), user(user_) {
     assert(n >= 0 && "nr>=0");
     attachment.local = position;
     if (texture_) textureName = texture_;
@@ -358,6 +365,20 @@ SpecialEffect* EffectList::Add(SpecialEffect* effect) {
 
 bool EffectList::Contains(const SpecialEffect* effect) const {
     return std::find(effects.begin(), effects.end(), effect) != effects.end();
+}
+
+SpecialEffect* EffectList::Find(EffectId id) const {
+    if (id == 0) return nullptr;
+    for (SpecialEffect* e : effects)
+        if (e && e->id == id) return e;
+    return nullptr;
+}
+
+bool EffectList::RemoveById(EffectId id) {
+    SpecialEffect* e = Find(id);
+    if (!e) return false;
+    Remove(e);
+    return true;
 }
 
 void EffectList::Remove(SpecialEffect* effect) {

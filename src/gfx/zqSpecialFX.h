@@ -169,6 +169,7 @@ public:
     int ParticleCount() const { return static_cast<int>(particles.size()); }
     const char* TypeName() const { return EffectTypeName(type); }
 
+    const EffectId id;  // never reused in the run (EffectList::Find)
     EffectAttachment attachment;
     int texture = -1;
     std::string textureName;
@@ -213,6 +214,10 @@ public:
     // The five passes of a frame in order.
     void RunFrame();
     bool Contains(const SpecialEffect* effect) const;
+    // The effect of that identity while this list holds it, else null (also for 0).
+    SpecialEffect* Find(EffectId id) const;
+    // Deletes the effect of that identity when this list holds it; false otherwise.
+    bool RemoveById(EffectId id);
     size_t Count() const { return effects.size(); }
 
     std::vector<SpecialEffect*> effects;

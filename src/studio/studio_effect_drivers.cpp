@@ -90,11 +90,9 @@ void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
     }
     if (k.restart) {
         if (!tag) return;
-        if (tag->effect) {
-            // Only compared with the list's entries: an effect that ended is gone already.
-            DriverList().Remove(static_cast<SpecialEffect*>(tag->effect));
-            tag->effect = nullptr;
-        }
+        // The tag's own effect, when it has not ended or been cleared away since.
+        DriverList().RemoveById(tag->effect);
+        tag->effect = 0;
     } else {
         // Smoke and dust contrails are made once, at a restart, and live on.
         if (!k.laser && k.type >= 3) return;
@@ -124,7 +122,7 @@ void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
     SpecialEffect* e = add_effect(BuildDialogEffect(k.entries[k.type], place), &node);
     if (!e) return;
     // An earlier effect of the tag stays in the list until it ends by itself.
-    tag->effect = e;
+    tag->effect = e->id;
     if (Effects.presetApplied && tag->text[0] != 0) e->LoadParams(Effects.presetName.c_str(), tag->text);
 }
 
@@ -144,28 +142,30 @@ void zqStudioView::DriveShockwave() {
     const bool single = Effects.shockwaveSingle;
     Effects.shockwaveSingle = false;
     // One repeating wave at a time.
-    if (!single && EffectDrivers.shockwave && list.Contains(EffectDrivers.shockwave)) return;
+    if (!single && list.Find(EffectDrivers.shockwave)) return;
     const bool shell = EffectDialog(FX_SHOCKWAVE).Int(ShockwaveDialog::kType) == 1;
     make_current(list);
     SpecialEffect* e = add_effect(BuildDialogEffect(shell ? SFX_SHOCKWAVE_3D : SFX_SHOCKWAVE_2D, EffectPlace{}), nullptr);
-    if (!single) EffectDrivers.shockwave = e;
+    if (!single && e) EffectDrivers.shockwave = e->id;
 }
 
 void zqStudioView::DriveShield(zqModel* model) {
     EffectList& list = DriverList();
     EffectDriverState& st = EffectDrivers;
     const int64_t now = plat::clock_ms();
-    auto* live = st.shield && list.Contains(st.shield) ? static_cast<ShieldEffect*>(st.shield) : nullptr;
+    // The driver's own shield, while the list still holds it.
+    auto* live = dynamic_cast<ShieldEffect*>(list.Find(st.shield));
     if (!SceneEffects.shield) {
         if (live) list.Remove(live);
-        st.shield = nullptr;
+        st.shield = 0;
         return;
     }
     const EffectSettingsDialog& d = EffectDialog(FX_SHIELD);
     if (Effects.shieldRestart || !live) {
         Effects.shieldRestart = false;
         if (live) list.Remove(live);
-        st.shield = live = nullptr;
+        st.shield = 0;
+        live = nullptr;
         if (!model) return;
         // The root's box is the whole tree's in the model's space.
         const Vector3 mn = model->boxMin, mx = model->boxMax;
@@ -183,7 +183,7 @@ void zqStudioView::DriveShield(zqModel* model) {
         live = static_cast<ShieldEffect*>(list.Add(new ShieldEffect(centre, &p, BLEND_ADD_ALPHA, d.Name(1081).c_str(),
                                                                     EFFECT_SHIELD)));
         live->attachment.AttachModel(model);
-        st.shield = live;
+        st.shield = live->id;
     }
     if (st.shieldHit.Due(now, int64_t{d.Int(1117)} * 1000)) live->Hit(0.0f, 0.0f, d.Float(1123));
 }

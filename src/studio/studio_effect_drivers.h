@@ -5,15 +5,18 @@
 // waves, keeps a shield with timed hits on the first model, spawns sparks and blood at random
 // vertices of the first model, and repeats decals.
 //
-// Times come from the program clock (plat::clock_ms, which tests replace). The drivers keep
-// pointers to the effects they made (a tag's effect, the shield, the repeating shock wave) only to
-// compare them with the entries of the effect list: the list deletes an effect that ended, and an
-// emptied list (a new document) leaves such a pointer stale, so it is never followed unless the
-// list still holds it.
+// Times come from the program clock (plat::clock_ms, which tests replace). The drivers keep the
+// identities (EffectId) of the effects they made: a tag's effect, the shield, the repeating shock
+// wave. The list deletes an effect that ended, and an emptied list (a new document, a new view
+// update) deletes them all, so a driver looks its effect up by identity (EffectList::Find) and
+// acts only on what it finds; an identity is never given again, so a new effect that takes the
+// memory of an old one is never mistaken for it.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "gfx/zqModel.h"
 
 class EffectList;
 class SpecialEffect;
@@ -80,9 +83,9 @@ struct VertexSparkSettings {
 
 struct EffectDriverState {
     TagBudget gun, contrail;
-    SpecialEffect* shield = nullptr;     // compared with the list's entries only
+    EffectId shield = 0;                 // the shield the driver made (0 none)
     SpawnClock shieldHit, sparks, blood, decal;
-    SpecialEffect* shockwave = nullptr;  // the repeating wave; compared with the list's entries only
+    EffectId shockwave = 0;              // the repeating wave the driver made (0 none)
     VertexSparkSettings vertexSparks;
     int64_t lastBreakUp = -1;            // the last frame's time while Destroy Object is on
 };

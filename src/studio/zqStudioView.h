@@ -332,8 +332,9 @@ private:
     bool PrepareModelSpace();
 };
 
-// Copy names: the source's name without its "(n)" suffix (cut at its last "(" that has a
-// character before it), then "(count)".
+// Copy names: the source's name without its copy suffix (instance_base_name), then "(count)".
 std::string instance_copy_name(const std::string& source, int count);
-// The instance name as a group file stores it: cut at the last "(" preceded by a character.
+// The name without its copy suffix, as copies, the Spawn mode's counter and group files take it:
+// the suffix is a trailing "(" + digits + ")" with at least one character before it, and nothing
+// else is one (ship(v2).3d(2) gives ship(v2).3d; ship(v2).3d, a(b)(c) and (odd) stay whole).
 std::string instance_base_name(const std::string& name);

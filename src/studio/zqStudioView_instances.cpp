@@ -15,9 +15,13 @@
 namespace appkit = plat::appkit;
 
 std::string instance_base_name(const std::string& name) {
-    const size_t cut = name.rfind('(');
-    if (cut == std::string::npos || cut == 0) return name;
-    return name.substr(0, cut);
+    // The suffix: "(", one or more digits and ")" at the end, after at least one character.
+    if (name.size() < 4 || name.back() != ')') return name;
+    size_t digits = name.size() - 1;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    const size_t open = digits - 1;
+    if (digits == name.size() - 1 || digits < 2 || name[open] != '(') return name;
+    return name.substr(0, open);
 }
 
 std::string instance_copy_name(const std::string& source, int count) {

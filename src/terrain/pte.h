@@ -27,7 +27,7 @@ constexpr size_t kPteFormatChars = 3;       // texture file format
 constexpr size_t kPteLibraryNameChars = 12; // the engine library file name
 
 constexpr size_t kPteMaxClimates = 8;
-constexpr size_t kPteMaxMaps = 32;
+constexpr size_t kPteMaxMaps = 16;  // height maps of a planet type: tile values 0 to 15
 constexpr size_t kPteMaxZones = 64;
 constexpr size_t kPteMaxTexturePairs = 4;
 constexpr size_t kPteMaxTcoords = 256;

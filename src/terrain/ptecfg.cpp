@@ -156,9 +156,13 @@ public:
     bool ended_by_section() const { return ended_by_section_; }
     CfgReader& reader() { return reader_; }
 
-    [[noreturn]] void refuse(const std::string& what) {
-        pteFatalError(std::string(owner_) + "(): " + what + " (" + reader_.where() + ")");
+    [[noreturn]] void refuse(const std::string& what) { refuse_at(what, reader_.where()); }
+    // The same, naming a line read earlier (where() of that line).
+    [[noreturn]] void refuse_at(const std::string& what, const std::string& where) {
+        pteFatalError(std::string(owner_) + "(): " + what + " (" + where + ")");
     }
+    // The file and line of the line read last.
+    std::string where() const { return reader_.where(); }
     // Stores a text of at most max characters.
     void text(std::string& field, const std::string& value, size_t max, const char* key) {
         if (value.size() > max) refuse(std::string(key) + " longer than " + std::to_string(max) + " characters");
@@ -173,6 +177,11 @@ private:
 
 void read_planet(Section& sec, PlanetDescriptor& p) {
     bool type = false;
+    // The tile table gives height maps the values 0 to 15 only (16 up are map zones), so a type
+    // with more maps could never show them; the section is refused at its end, where its type
+    // name and its whole count are known, naming the first map= line too many.
+    int maps = 0;
+    std::string first_extra_map;
     std::string line;
     while (sec.next(line)) {
         const std::string v = value_of(line);
@@ -185,10 +194,16 @@ void read_planet(Section& sec, PlanetDescriptor& p) {
             sec.text(p.climates.emplace_back(), v, kPteNameChars, "climate=");
         }
         if (contains(line, "map=")) {
-            if (p.maps.size() == kPteMaxMaps) sec.refuse("more than 32 map= entries");
-            sec.text(p.maps.emplace_back(), v, kPteShortNameChars, "map=");
+            std::string name;
+            sec.text(name, v, kPteShortNameChars, "map=");
+            if (++maps == kPteMaxMaps + 1) first_extra_map = sec.where();
+            if (p.maps.size() < kPteMaxMaps) p.maps.push_back(std::move(name));
         }
     }
+    if (maps > static_cast<int>(kPteMaxMaps))
+        sec.refuse_at("planet type " + p.type + " lists " + std::to_string(maps) + " height maps, at most " +
+                          std::to_string(kPteMaxMaps) + " can be shown",
+                      first_extra_map);
     if (sec.ended_by_section() && (!type || p.climates.empty() || p.maps.empty()))
         pteFatalError("ReadPlanet(): required cfg entry missing");
 }

@@ -85,12 +85,12 @@ close_editor() {
   [ "$(tail -1 "$GAME/zqgfxdebug.log")" = "--- Debug log closed ---" ] || fail "the graphics log was not closed last"
 }
 
-# Loads a copy of the fighter with I, drops it with a click and moves it with M and a left drag,
-# then saves the scene with Ctrl+S as the group file models/NAME.
-place_copy_and_save_group() {
+# Loads a copy of the fighter (or of models/MODEL) with I, drops it with a click and moves it with
+# M and a left drag, then saves the scene with Ctrl+S (Save As) as the group file models/NAME.
+place_copy_and_save_group() {  # name, [model]
   xdotool mousemove "$((X + 300))" "$((Y + 300))"; sleep 0.5
   xdotool key i; sleep 2
-  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/icmk2.3d"; sleep 1
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/${2:-icmk2.3d}"; sleep 1
   xdotool key Return; sleep 3
   xdotool mousemove "$((X + 200))" "$((Y + 250))"; sleep 0.5
   click 200 250             # drops the copy
@@ -223,6 +223,25 @@ old, new = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
 at = old.find(bytes([0x1E, 0x44, 0x23, 0x00]))
 assert at > 0 and new[:at] == old[:at] and new[at:at + 4] == old[at:at + 4]
 PY
+    close_editor
+    ;;
+  brackets)
+    # A model file whose name has brackets of its own: I loads a copy, Save As writes a group
+    # whose two records both name the file whole, and that group reopened and saved under another
+    # name gives the same bytes.
+    cp "$GAME/models/icmk2.3d" "$GAME/models/icmk2(v2).3d"
+    start "models/icmk2(v2).3d"
+    window
+    place_copy_and_save_group v2.3dg "icmk2(v2).3d"
+    python3 - "$GAME/models/v2.3dg" <<'PY' || fail "the group file is not two records of icmk2(v2).3d: $(cat "$GAME/models/v2.3dg")"
+import sys
+lines = open(sys.argv[1], 'rb').read().decode().split('\n')
+assert lines[0] == '2', lines[0]
+assert lines[1:3] == ['{', 'icmk2(v2).3d'] and lines[5:7] == ['}', ''], lines[:7]
+assert lines[7:9] == ['{', 'icmk2(v2).3d'] and lines[11:14] == ['}', '', ''], lines[7:]
+assert lines[4] != lines[10], 'the copy is where the model is'
+PY
+    reopen_group_and_compare v2.3dg v2again.3dg
     close_editor
     ;;
   tags)

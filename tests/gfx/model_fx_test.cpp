@@ -346,10 +346,15 @@ TEST_F(ModelFx, ExplosionQuadsStartOneShockWaveUntilReset) {
     quad_textures();
     EXPECT_EQ(list.Count(), before + 1);
     EXPECT_EQ(list.effects.back()->type, EFFECT_SHOCKWAVE3D);
+    // The tag keeps the identity of the wave it started.
+    const EffectId first = model->GetTag(0)->effect;
+    EXPECT_EQ(list.Find(first), list.effects.back());
     model->ResetBreakUp();
     model->StartBreakUp();
     quad_textures();
     EXPECT_EQ(list.Count(), before + 2);
+    EXPECT_EQ(list.Find(model->GetTag(0)->effect), list.effects.back());
+    EXPECT_NE(model->GetTag(0)->effect, first);
 }
 
 // --- Presets ---

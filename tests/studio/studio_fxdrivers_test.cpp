@@ -3,6 +3,7 @@
 // vertices, shock waves, decals, the break-up; and the Effects menu's toggles and types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -103,11 +104,11 @@ protected:
     // The times (ms) at which each gun tag got a new effect over frames every `step` ms up to `end`.
     std::map<int, std::vector<int64_t>> gun_emissions(int64_t end, int64_t step) {
         std::map<int, std::vector<int64_t>> out;
-        std::vector<void*> last(guns_.size(), nullptr);
+        std::vector<EffectId> last(guns_.size(), 0);
         for (int64_t t = 0; t <= end; t += step) {
             frame(t);
             for (size_t i = 0; i < guns_.size(); ++i) {
-                void* e = guns_[i]->GetTag(0)->effect;
+                const EffectId e = guns_[i]->GetTag(0)->effect;
                 if (e && e != last[i]) out[static_cast<int>(i)].push_back(t);
                 last[i] = e;
             }
@@ -178,7 +179,7 @@ TEST_F(StudioFxDrivers, AZeroIntervalStopsEmissionButARestartStillMakesOne) {
     Effects.laserType = 0;
     frame(520);
     EXPECT_TRUE(list_.effects.empty());
-    for (zqModel* g : guns_) EXPECT_EQ(g->GetTag(0)->effect, nullptr);
+    for (zqModel* g : guns_) EXPECT_EQ(g->GetTag(0)->effect, 0u);
 }
 
 TEST_F(StudioFxDrivers, SmokeAndDustContrailsAreMadeOncePerTagOnRestart) {
@@ -223,15 +224,168 @@ TEST_F(StudioFxDrivers, TagEffectsLoadTheirPresetWhilePresetsAreApplied) {
     ParamFile::Clear();
 }
 
-TEST_F(StudioFxDrivers, AStalePointerOfATagIsOnlyComparedWithTheList) {
+// --- kept identities after the list lost the effects they named ---
+//
+// The list deletes an effect that ended and an emptied list deletes all; the effects made next
+// (here "strays" of the same classes, which an allocator readily puts where the old ones were)
+// must never be taken for the drivers' old effects.
+
+// Effects of the kinds the drivers make, added to the list but made by no driver.
+std::vector<EffectId> add_strays(EffectList& list, int n) {
+    std::vector<EffectId> ids;
+    for (int i = 0; i < n; ++i) {
+        SpecialEffect* e = nullptr;
+        switch (i % 5) {
+        case 0: e = new LaserEffect(Vector3(0, 9, 0), nullptr, 0, nullptr, EFFECT_LASER); break;
+        case 1: e = new SmokeEffect(4, Vector3(0, 9, 0), nullptr, 0, nullptr, EFFECT_SMOKE); break;
+        case 2: e = new ShieldEffect(Vector3(0, 9, 0), nullptr, 0, nullptr, EFFECT_SHIELD); break;
+        case 3: e = new ShockWaveEffect(Vector3(0, 9, 0), nullptr, 0, nullptr, EFFECT_SHOCKWAVE); break;
+        default: e = new SparksEffect(4, Vector3(0, 9, 0), nullptr, 0, nullptr, EFFECT_SPARKS); break;
+        }
+        ids.push_back(list.Add(e)->id);
+    }
+    return ids;
+}
+
+int missing(const EffectList& list, const std::vector<EffectId>& ids) {
+    int n = 0;
+    for (EffectId id : ids) n += list.Find(id) ? 0 : 1;
+    return n;
+}
+
+// Effects of class T in the list that follow node.
+template <class T>
+std::vector<T*> effects_on(EffectList& list, const zqModel* node) {
+    std::vector<T*> out;
+    for (T* e : effects_of<T>(list))
+        if (e->attachment.model == node) out.push_back(e);
+    return out;
+}
+
+TEST_F(StudioFxDrivers, ALaserRestartReplacesOnlyEachGunTagsOwnBeam) {
     Effects.laserType = 1;
-    LaserRestart = true;
-    frame(0);
-    // The list is emptied (a new document): the tags still name effects that are gone.
+    EffectDialog(FX_LASER).SetInt(1079, 0);  // no beams by the budget: only restarts make them
+    // Once after an emptied list, once after every beam ended by itself while other effects came.
+    for (const bool emptied : {true, false}) {
+        list_.Clear();
+        LaserRestart = true;
+        frame(0);
+        LaserRestart = false;
+        ASSERT_EQ(effects_of<LaserEffect>(list_).size(), 2u) << emptied;
+        std::vector<EffectId> strays;
+        if (emptied) {
+            list_.Clear();
+            strays = add_strays(list_, 10);
+        } else {
+            // Each beam fades out at an update of the list, and new effects follow each end.
+            for (LaserEffect* beam : effects_of<LaserEffect>(list_)) {
+                beam->params.startAlpha = beam->params.endAlpha = 0.0f;
+                list_.Update();
+                for (EffectId id : add_strays(list_, 5)) strays.push_back(id);
+            }
+        }
+        for (zqModel* g : guns_) ASSERT_EQ(list_.Find(g->GetTag(0)->effect), nullptr) << emptied;
+        LaserRestart = true;
+        frame(10);
+        LaserRestart = false;
+        EXPECT_EQ(missing(list_, strays), 0) << emptied;
+        for (zqModel* g : guns_) {
+            const auto beams = effects_on<LaserEffect>(list_, g);
+            ASSERT_EQ(beams.size(), 1u) << emptied;
+            EXPECT_EQ(g->GetTag(0)->effect, beams[0]->id) << emptied;
+        }
+        // A second restart swaps each tag's beam for a new one and touches nothing else.
+        const size_t before = list_.Count();
+        LaserRestart = true;
+        frame(20);
+        LaserRestart = false;
+        EXPECT_EQ(list_.Count(), before) << emptied;
+        EXPECT_EQ(missing(list_, strays), 0) << emptied;
+        for (zqModel* g : guns_) EXPECT_EQ(effects_on<LaserEffect>(list_, g).size(), 1u) << emptied;
+    }
+}
+
+TEST_F(StudioFxDrivers, ASmokeOrDustRestartAfterAnEmptiedListGivesOneEmitterPerContrailTag) {
+    for (int type : {3, 4}) {
+        list_.Clear();
+        SceneEffects.contrailType = type;
+        ContrailRestart = true;
+        frame(0);
+        list_.Clear();
+        const std::vector<EffectId> strays = add_strays(list_, 10);
+        frame(10);
+        ContrailRestart = false;
+        for (int64_t t = 20; t <= 500; t += 10) frame(t);
+        EXPECT_EQ(missing(list_, strays), 0) << type;
+        const auto smoke = effects_on<SmokeEffect>(list_, &model_);
+        ASSERT_EQ(smoke.size(), 1u) << type;
+        EXPECT_EQ(model_.GetTag(0)->effect, smoke[0]->id) << type;
+    }
+}
+
+TEST_F(StudioFxDrivers, AStaleShieldOrWaveIsNeverTakenForAnotherEffect) {
+    EffectDialog(FX_SHIELD).SetInt(1117, 1);
+    SceneEffects.shield = SceneEffects.shockwave = true;
+    clock_.set(0);
+    view()->DriveShockwave();
+    view()->DriveShield(&model_);
+    ASSERT_EQ(list_.Count(), 2u);
+    // A new document: the driven shield and wave are gone, other effects come.
     list_.Clear();
-    ASSERT_NE(guns_[0]->GetTag(0)->effect, nullptr);
-    frame(10);
-    EXPECT_EQ(effects_of<LaserEffect>(list_).size(), 2u);
+    std::vector<EffectId> strays = add_strays(list_, 20);
+    // Switching the shield off now has nothing of its own to remove.
+    SceneEffects.shield = false;
+    view()->DriveShield(&model_);
+    EXPECT_EQ(list_.Count(), strays.size());
+    // On again: a shield of its own on the model; the repeating wave starts anew.
+    SceneEffects.shield = true;
+    view()->DriveShield(&model_);
+    view()->DriveShockwave();
+    EXPECT_EQ(missing(list_, strays), 0);
+    ASSERT_EQ(effects_on<ShieldEffect>(list_, &model_).size(), 1u);
+    ShieldEffect* shield = effects_on<ShieldEffect>(list_, &model_)[0];
+    EXPECT_EQ(list_.Find(EffectDrivers.shield), shield);
+    SpecialEffect* wave = list_.Find(EffectDrivers.shockwave);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(std::count(strays.begin(), strays.end(), wave->id), 0);
+    EXPECT_EQ(list_.Count(), strays.size() + 2);
+    // Hits land on the driver's shield only.
+    for (int64_t t = 100; t <= 2100; t += 100) {
+        clock_.set(t);
+        view()->DriveShield(&model_);
+    }
+    for (ShieldEffect* s : effects_of<ShieldEffect>(list_)) EXPECT_EQ(s->flash > 0.0f, s == shield);
+    // Stale once more, with effects made since: the shield is rebuilt and switched off alone.
+    list_.Clear();
+    strays = add_strays(list_, 20);
+    clock_.set(2200);
+    view()->DriveShield(&model_);
+    view()->DriveShockwave();
+    EXPECT_EQ(missing(list_, strays), 0);
+    EXPECT_EQ(effects_on<ShieldEffect>(list_, &model_).size(), 1u);
+    EXPECT_EQ(list_.Count(), strays.size() + 2);
+    SceneEffects.shield = false;
+    view()->DriveShield(&model_);
+    EXPECT_TRUE(effects_on<ShieldEffect>(list_, &model_).empty());
+    EXPECT_EQ(missing(list_, strays), 0);
+    EXPECT_EQ(list_.Count(), strays.size() + 1);
+}
+
+TEST_F(StudioFxDrivers, NoEffectMadeAfterAClearAnswersToAnEarlierIdentity) {
+    std::vector<EffectId> before = add_strays(list_, 50);
+    list_.Clear();
+    const std::vector<EffectId> after = add_strays(list_, 50);
+    EXPECT_EQ(missing(list_, before), 50);
+    EXPECT_EQ(missing(list_, after), 0);
+    for (SpecialEffect* e : list_.effects) {
+        EXPECT_EQ(list_.Find(e->id), e);
+        EXPECT_EQ(std::count(before.begin(), before.end(), e->id), 0);
+    }
+    EXPECT_EQ(list_.Find(0), nullptr);
+    EXPECT_FALSE(list_.RemoveById(before[0]));
+    EXPECT_EQ(list_.Count(), 50u);
+    EXPECT_TRUE(list_.RemoveById(after[0]));
+    EXPECT_EQ(list_.Find(after[0]), nullptr);
 }
 
 TEST_F(StudioFxDrivers, TheShieldIsRebuiltOnRestartAndHitOncePerInterval) {
@@ -332,7 +486,7 @@ TEST_F(StudioFxDrivers, ShockwavesRepeatOneAtATimeAndSinglesAddOne) {
     EXPECT_EQ(effects_of<ShockWaveEffect>(list_).size(), 2u);
     EXPECT_FALSE(Effects.shockwaveSingle);
     // The repeating wave ended: the next pass makes another; the 3D kind by the dialog's type.
-    list_.Remove(EffectDrivers.shockwave);
+    EXPECT_TRUE(list_.RemoveById(EffectDrivers.shockwave));
     EffectDialog(FX_SHOCKWAVE).SetInt(ShockwaveDialog::kType, 1);
     view()->DriveShockwave();
     EXPECT_EQ(effects_of<ShockWave3DEffect>(list_).size(), 1u);

@@ -20,18 +20,25 @@ namespace {
 
 namespace appkit = plat::appkit;
 
-TEST(StudioInstanceNames, CopiesDropTheWholeSuffixBeforeTheirNumber) {
+// The copy suffix is a trailing "(" + digits + ")" after at least one character; copies replace
+// it and group files drop it, so a bracket inside a file name stays.
+TEST(StudioInstanceNames, CopiesAndGroupsDropOnlyTheCopySuffix) {
     struct Case {
         const char* source;
         int count;
         const char* copy;
-        const char* base;
+        const char* base;  // as a group file names it
     } cases[] = {
         {"ship.3d", 1, "ship.3d(1)", "ship.3d"},
+        {"ship(v2).3d", 1, "ship(v2).3d(1)", "ship(v2).3d"},
+        {"ship(v2).3d(2)", 3, "ship(v2).3d(3)", "ship(v2).3d"},
         {"ship.3d(12)", 13, "ship.3d(13)", "ship.3d"},
         {"fighter.3d(3)", 4, "fighter.3d(4)", "fighter.3d"},
-        {"(odd)", 2, "(odd)(2)", "(odd)"},  // a "(" at the start is no suffix
-        {"a(b)(c)", 5, "a(b)(5)", "a(b)"},
+        {"a(b)(c)", 5, "a(b)(c)(5)", "a(b)(c)"},  // letters in the brackets: no suffix
+        {"(odd)", 2, "(odd)(2)", "(odd)"},        // nothing before the "(": no suffix
+        {"(7)", 1, "(7)(1)", "(7)"},
+        {"ship.3d()", 1, "ship.3d()(1)", "ship.3d()"},  // no digits: no suffix
+        {"ship.3d(1)x", 1, "ship.3d(1)x(1)", "ship.3d(1)x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(instance_copy_name(c.source, c.count), c.copy) << c.source;
@@ -298,6 +305,39 @@ TEST_F(StudioInstances, TheGroupTextIsWrittenByteForByte) {
               "{\nfar.3d\n0 0 0\n0 0 0\n}\n\n"
               "{\nship.3d\n0 1.5 -12.25\n1e-07 1.23457e+08 0.1\n}\n\n"
               "{\nfar.3d\n0 0 0\n-5 0 2\n}\n\n");
+}
+
+// A file name with brackets of its own keeps them in its copies and in the group file.
+TEST_F(StudioInstances, CopiesOfABracketedFileSaveAsAGroupThatReopensWhole) {
+    std::filesystem::copy_file(path("ship.3d"), path("ship(v2).3d"));
+    ASSERT_NE(app_->OpenDocumentFile(path("ship(v2).3d")), nullptr);
+    const Vector3 at[3] = {Vector3(0, 0, 0), Vector3(-4, 1, 2), Vector3(6, -2, 0.5f)};
+    for (int k = 1; k < 3; ++k) {
+        load(path("ship(v2).3d"));
+        drop();
+        doc()->GetModel(k)->SetPosition(at[k]);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"ship(v2).3d", "ship(v2).3d(1)", "ship(v2).3d(2)"}));
+    // The Spawn mode counts and names the same way.
+    view()->SelectObject(doc()->GetModel(2), 0);
+    view()->PlaceInstance(nullptr, 0);
+    EXPECT_EQ(names().back(), "ship(v2).3d(3)");
+    view()->SelectObject(doc()->GetModel(3), 0);
+    view()->UnloadSelected();
+    ASSERT_EQ(doc()->GetModelCount(), 3);
+    ASSERT_TRUE(doc()->WriteGroupFile(path("v2.3dg")));
+    EXPECT_EQ(testsupport::read_file(path("v2.3dg")),
+              "3\n{\nship(v2).3d\n0 0 0\n0 0 0\n}\n\n{\nship(v2).3d\n0 0 0\n-4 1 2\n}\n\n"
+              "{\nship(v2).3d\n0 0 0\n6 -2 0.5\n}\n\n");
+    doc()->SetModifiedFlag(false);
+    doc()->replaceOnOpen = 1;
+    ASSERT_NE(app_->OpenDocumentFile(path("v2.3dg")), nullptr);
+    ASSERT_EQ(doc()->GetModelCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(doc()->GetModel(k), nullptr) << k;
+        EXPECT_TRUE(studiotest::near(doc()->GetModel(k)->position, at[k])) << k;
+        EXPECT_EQ(std::string(doc()->GetModelName(k)).rfind("ship(v2).3d", 0), 0u) << k;
+    }
 }
 
 TEST_F(StudioInstances, SaveAsWritesAGroupThatReopensAndSavesTheSameBytes) {

@@ -295,7 +295,6 @@ TEST_F(CfgTest, BadConfigurationsStopWithTheirMessage) {
         {"[include]\nfile=self.cfg\n", "pteParseCfg1(): [include] nested too deeply (self.cfg, line 2)"},
         {"[planet]\ntype=x\nclimate=a\n[end]\n", "ReadPlanet(): required cfg entry missing"},
         {"[planet]\ntype=x\nclimate=a\nmap=m\n" + repeat("climate=c\n", 8), "ReadPlanet(): more than 8 climate= entries (pte.cfg, line 12)"},
-        {"[planet]\ntype=x\nclimate=a\n" + repeat("map=m\n", 33), "ReadPlanet(): more than 32 map= entries (pte.cfg, line 36)"},
         {"[planet]\ntype=seventeen_chars_x\n", "ReadPlanet(): type= longer than 16 characters (pte.cfg, line 2)"},
         {"[planet]\nmap=ninechars\n", "ReadPlanet(): map= longer than 8 characters (pte.cfg, line 2)"},
         {pp + "flags=no_autogen floating_objects\n", "ReadPPlanet() configuration error: invalid flag"},

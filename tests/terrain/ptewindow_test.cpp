@@ -1,6 +1,6 @@
 // The map window: climates by latitude, the global tile table, window assembly from four tiles
 // cell by cell (wraps, the unused column 255), moved objects with ids, race, caste and skill,
-// nested region overrides and the engine state a climate change resets.
+// nested region overrides, the engine state a climate change resets and the height-map limit.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,23 +21,17 @@ using terrain_test::fatal;
 using terrain_test::fatal_text;
 
 // Planet type "quad" has four height maps q0..q3 (a 2 x 2 pattern) and two climates; "orb" is
-// size 2 of that type with a zone "zmap" (the second, tile value 17) at tile (1, 0) and nested region overrides; "wide" has
-// 25 height maps (a 5 x 5 pattern whose indexes pass 15) and no zones.
+// size 2 of that type with a zone "zmap" (the second, tile value 17) at tile (1, 0) and nested region overrides.
 const char* const kCfg =
     "[planet]\ntype=quad\nclimate=cold\nclimate=warm\nmap=q0\nmap=q1\nmap=q2\nmap=q3\n"
-    "[planet]\ntype=many\nclimate=cold\n"
-    "map=w0\nmap=w1\nmap=w2\nmap=w3\nmap=w4\nmap=w5\nmap=w6\nmap=w7\nmap=w8\nmap=w9\nmap=w10\nmap=w11\nmap=w12\n"
-    "map=w13\nmap=w14\nmap=w15\nmap=w16\nmap=w17\nmap=w18\nmap=w19\nmap=w20\nmap=w21\nmap=w22\nmap=w23\nmap=w24\n"
     "[physical_planet]\nname=orb\ntype=quad\nsize=2\ntechlev=1\ndeflev=1\nseed=3\nfog=2\nzq_race=7\n"
     "mzone=far,5,5\nmzone=zmap,1,0\n"
     "region=0,0,1,1,9,default,default,1,1,outer\n"
     "region=1,1,1,1,5,4,default,1,1,inner\n"
     "region=0,0,1,1,6,default,default,1,1,wider later\n"
     "[physical_planet]\nname=default\ntype=quad\nsize=3\ntechlev=1\ndeflev=1\nseed=1\nfog=0\n"
-    "[physical_planet]\nname=wide\ntype=many\nsize=5\ntechlev=1\ndeflev=1\nseed=1\nfog=0\n"
     "[climate]\ntype=cold\nplanet=quad\npalette=coldp\nrock=rk\nsoil=rk\nvegetation=rk\nwater=rk\n"
     "[climate]\ntype=warm\nplanet=quad\npalette=warmp\nrock=rk\nsoil=rk\nvegetation=rk\nwater=rk\n"
-    "[climate]\ntype=cold\nplanet=many\npalette=coldp\nrock=rk\nsoil=rk\nvegetation=rk\nwater=rk\n"
     "[texture]\nname=rk\nbase=16\nmapto=grey\ntransition=rkt\n"
     "[texture]\nname=pic\nid=1100\nformat=bmp\n"
     "[texture]\nname=wall\nid=2048\nformat=bmp\nsize=7\n"
@@ -92,7 +86,6 @@ protected:
         for (const char* edge : {"rkttn.pcx", "rktrn.pcx", "rktbn.pcx", "rktln.pcx"})
             testsupport::write_file(dir / (std::string("pte/") + edge), plat::pcx_write(64, 64, idx.data(), pal.data()));
         for (int n = 0; n < 4; ++n) map_file("q" + std::to_string(n), tagged_map(n));
-        map_file("w0", tagged_map(0));
         map_file("zmap", tagged_map(9));
         pteSetObjectsEnabled(true);
         pteConfigure("kvlsetup.ini");
@@ -364,14 +357,53 @@ TEST_F(WindowTest, WindowCheckReloadsOutsideTheInnerCellsAndSwitchesClimate) {
     }
 }
 
+// The tile table gives height maps the values 0 to 15: a planet type may list 16 of them, and
+// each shows on its own tile of a planet of size 4 (a 4 x 4 pattern); more are refused by name.
+TEST_F(WindowTest, APlanetTypeListsAtMostTheSixteenHeightMapsTheTilesCanShow) {
+    for (int n = 0; n < 16; ++n) map_file("w" + std::to_string(n), tagged_map(n));
+    const struct {
+        int maps;
+        const char* refusal;  // null: read
+    } cases[] = {
+        {16, nullptr},
+        {17, "ReadPlanet(): planet type ice lists 17 height maps, at most 16 can be shown (pte.cfg, line 19)"},
+        {33, "ReadPlanet(): planet type ice lists 33 height maps, at most 16 can be shown (pte.cfg, line 19)"},
+    };
+    for (const auto& c : cases) {
+        // The type's name comes after its maps: the refusal names it all the same.
+        std::string cfg = "[planet]\nclimate=cold\n";
+        for (int i = 0; i < c.maps; ++i) cfg += "map=w" + std::to_string(i % 16) + "\n";
+        cfg += "type=ice\n[physical_planet]\nname=rime\ntype=ice\nsize=4\ntechlev=1\ndeflev=1\nseed=1\nfog=0\n"
+               "[climate]\ntype=cold\nplanet=ice\npalette=coldp\nrock=rk\nsoil=rk\nvegetation=rk\nwater=rk\n"
+               "[texture]\nname=rk\nbase=16\nmapto=grey\ntransition=rkt\n[end]\n";
+        engine_file("pte.cfg", cfg);
+        MFScloseall();  // the library reads the new file when it opens again
+        if (c.refusal) {
+            EXPECT_EQ(fatal_text([] { pteConfigure("kvlsetup.ini"); }), fatal(c.refusal)) << c.maps;
+            continue;
+        }
+        ASSERT_EQ(fatal_text([] { pteConfigure("kvlsetup.ini"); }), "(none)");
+        ASSERT_EQ(pteLookupPlanet("ice")->maps.size(), 16u);
+        // The viewer at a tile's corner: the window's first cell is that tile's first cell.
+        std::vector<int> shown;
+        for (int ty = 0; ty < 4; ++ty)
+            for (int tx = 0; tx < 4; ++tx) {
+                PteViewer v = at(tx * 2040000 + 1016000, ty * 2040000 + 1016000);
+                pteEnterPhysicalPlanet("rime", v);
+                EXPECT_EQ(pte_global_tiles()[static_cast<size_t>(ty * 4 + tx)], tx + 4 * ty);
+                shown.push_back(pte_local_map().textures[0]);
+            }
+        std::vector<int> every(16);
+        for (int i = 0; i < 16; ++i) every[static_cast<size_t>(i)] = i;
+        EXPECT_EQ(shown, every);
+    }
+}
+
 TEST_F(WindowTest, RefusalsAreFatalAndNameWhatIsMissing) {
     EXPECT_EQ(pteSetEnvironment("quad", "hot"), 0);
     EXPECT_EQ(pteSetEnvironment("none", "cold"), 0);
-    // 25 height maps: the pattern index of tile (1, 3) is 16, a zone the planet does not have.
-    PteViewer v = at(2040000 + 1016000, 3 * 2040000 + 1016000);
-    EXPECT_EQ(fatal_text([&] { pteEnterPhysicalPlanet("wide", v); }),
-              fatal("physical planet wide has no map zone 0 (tile value 16)"));
     testsupport::write_file(dir / "pte/pte.cfg", std::string("[planet]\ntype=quad\nclimate=cold\nmap=q0\n[end]\n"));
+    MFScloseall();  // the library reads the new file when it opens again
     pteConfigure("kvlsetup.ini");
     PteViewer w = at(0, 0);
     EXPECT_EQ(fatal_text([&] { pteEnterPhysicalPlanet("orb", w); }), fatal("pteEnterPhysicalPlanet(): could not find PPlanet Descriptor"));

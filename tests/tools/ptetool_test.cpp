@@ -165,6 +165,28 @@ TEST_F(PtetoolTest, FatalPathsAndBadArguments) {
               std::string::npos);
 }
 
+// A planet type with more height maps than the tiles can show stops the tool with the reader's
+// message: a game folder of links to the sample one whose engine library holds a loose pte.cfg.
+TEST_F(PtetoolTest, APlanetTypeWithSeventeenHeightMapsIsRefused) {
+    const std::string game = dir / "game";
+    std::filesystem::create_directories(game + "/mods");
+    for (const auto& e : std::filesystem::directory_iterator(kGame))
+        if (e.path().filename() != "mods") std::filesystem::create_symlink(e.path(), game + "/" + e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(kGame + "/mods"))
+        std::filesystem::create_directories(game + "/mods/" + e.path().filename().string());
+    std::string cfg = "; too many maps\n[planet]\ntype=ice\nclimate=cold\n";
+    for (int i = 0; i < 17; ++i) cfg += "map=ice" + std::to_string(i) + "\n";
+    testsupport::write_file(game + "/mods/reslib4/pte.cfg", cfg + "[end]\n");
+    const std::string cmd = std::string(KVL_BINARY_DIR "/tools/ptetool -C ") + game + " dump > " + (dir / "out.txt") +
+                            " 2> " + (dir / "err.txt");
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testsupport::read_file(dir / "err.txt"),
+              "FATAL ERROR, PTE: ReadPlanet(): planet type ice lists 17 height maps, at most 16 can be shown "
+              "(pte.cfg, line 21)\n");
+}
+
 }  // namespace
 
 namespace {
