@@ -36,7 +36,7 @@ int64_t g_frames = 0;
 void mouse_copy() {
     menu_x = MouseX;
     menu_y = MouseY;
-    menu_buttons = MouseButtons;
+    menu_buttons = mouse_buttons_read();
 }
 }  // namespace
 

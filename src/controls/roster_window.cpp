@@ -61,7 +61,7 @@ uint32_t colorref_of(uint32_t kit_colour) {
 void roster_mouse() {
     RosterWindowState& w = RosterWindow;
     const int mx = MouseX, my = MouseY;
-    const bool down = (MouseButtons & 1) != 0;
+    const bool down = (mouse_buttons_read() & 1) != 0;
     if (w.drag == kRosterReleased) {
         w.press_x = mx, w.press_y = my;
         w.drag = kRosterIdle;

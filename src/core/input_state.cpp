@@ -11,7 +11,48 @@ KeyQueue PostedKeys;
 
 namespace {
 void (*g_pump)() = nullptr;
+int32_t g_buttons_unread = 0;       // bits of MouseButtons whose last change no reader has seen
+int g_button_changes_waiting[2] = {};  // changes of the left and right button still to show
 }  // namespace
+
+int32_t mouse_buttons_read() {
+    g_buttons_unread = 0;
+    return MouseButtons;
+}
+
+void mouse_button_event(int32_t bit, bool down) {
+    if (bit != 1 && bit != 2) return;
+    int& waiting = g_button_changes_waiting[bit == 1 ? 0 : 1];
+    const bool shown = (MouseButtons & bit) != 0;
+    if (waiting == 0 && !(g_buttons_unread & bit)) {
+        if (shown != down) {
+            MouseButtons ^= bit;
+            g_buttons_unread |= bit;
+        }
+        return;
+    }
+    const bool last = shown != ((waiting & 1) != 0);  // the state after the waiting changes
+    if (last == down) return;
+    // Up to two clicks are kept for the coming frames; a third between two frames is one too many.
+    waiting = waiting >= 3 ? waiting - 1 : waiting + 1;
+}
+
+void mouse_buttons_pump() {
+    for (int i = 0; i < 2; ++i) {
+        const int32_t bit = 1 << i;
+        if (g_button_changes_waiting[i] > 0 && !(g_buttons_unread & bit)) {
+            MouseButtons ^= bit;
+            g_buttons_unread |= bit;
+            --g_button_changes_waiting[i];
+        }
+    }
+}
+
+void mouse_buttons_clear() {
+    MouseButtons = 0;
+    g_buttons_unread = 0;
+    g_button_changes_waiting[0] = g_button_changes_waiting[1] = 0;
+}
 
 bool InputRing::push(int32_t value) {
     const int next = (write + 1) % kSlots;

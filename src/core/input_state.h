@@ -18,6 +18,14 @@ struct InputRing {
 };
 
 extern int32_t MouseX, MouseY, MouseButtons;
+
+// MouseButtons (bit 0 left, bit 1 right) shows each change of a button until a reader has seen it:
+// a button pressed and released between two frames shows down until a frame reads it and up from a
+// later pump, however many pumps come between. Readers read it through mouse_buttons_read.
+int32_t mouse_buttons_read();              // MouseButtons, its changes now seen
+void mouse_button_event(int32_t bit, bool down);  // a button went down or up (the window procedure)
+void mouse_buttons_pump();                 // shows the next waiting change of each seen button
+void mouse_buttons_clear();                // no button down, nothing waiting
 extern int32_t ShiftFlag, AltFlag, CtrlFlag, CharConsumed;
 extern uint8_t CheatFlag;
 extern InputRing KeyRing;                  // characters; extended keys as 0 then the scan code

@@ -60,7 +60,8 @@ void game_read_mouse(int& row, int& column, int& buttons) {
     plat::kit2d().set_mouse(x, y, plat::kPageWidth, plat::kPageHeight);
     row = y;
     column = x;
-    buttons = (MouseButtons & 1) ? 1 : (MouseButtons & 2) ? 2 : 0;
+    const int32_t held = mouse_buttons_read();
+    buttons = (held & 1) ? 1 : (held & 2) ? 2 : 0;
 }
 
 void game_show() {

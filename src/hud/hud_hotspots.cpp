@@ -467,7 +467,7 @@ void hud_hotspots() {
     menu_from_object = 0;
     menu_x = MouseX;
     menu_y = MouseY;
-    menu_buttons = MouseButtons;
+    menu_buttons = mouse_buttons_read();
     if (menu_x != s.previous_x || menu_y != s.previous_y) s.hover_timer = 500;
     s.previous_x = menu_x, s.previous_y = menu_y;
     s.hover_timer = std::max(0, s.hover_timer - Clock.frame_time);

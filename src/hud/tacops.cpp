@@ -315,7 +315,7 @@ void tacops_view_forget(const RegionObject* object) {
 void tacops_start_local() {
     TacOpsSurfaceZoom = 0;
     CameraSweepState = 0;
-    TacOpsMouseButtons = MouseButtons;
+    TacOpsMouseButtons = mouse_buttons_read();
     pte_planet_reset();
     TacOpsCaption = text_lookup("TACOPS_TACLINK_LOCAL");
     TacOpsPickMode = 0;
@@ -414,7 +414,7 @@ void tacops_camera_build() {
 }
 
 void tacops_mouse_pass() {
-    const int mx = MouseX, my = MouseY, b = MouseButtons;
+    const int mx = MouseX, my = MouseY, b = mouse_buttons_read();
     Drag& g = g_drag;
     if (TacOpsMouseHold) {
         if (b & 3) return;
@@ -703,7 +703,7 @@ void tacops_draw(int32_t frame_ms) {
         tacops_waypoints_draw();
     }
     tacops_panels_draw(frame_ms);
-    TacOpsMouseX = MouseX, TacOpsMouseY = MouseY, TacOpsMouseButtons = MouseButtons;
+    TacOpsMouseX = MouseX, TacOpsMouseY = MouseY, TacOpsMouseButtons = mouse_buttons_read();
     menus_pass();
     r->FlushText();
     menu_help_draw();

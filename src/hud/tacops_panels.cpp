@@ -606,7 +606,7 @@ void tacops_panels_draw(int32_t frame_ms) {
     flush_text();
     tacops_camera_draw();
     flush_text();
-    if (!menu_root && !key_down(42) && !(MouseButtons & 3) && !tacops_dragging() && TacOpsPickMode == 0 &&
+    if (!menu_root && !key_down(42) && !(mouse_buttons_read() & 3) && !tacops_dragging() && TacOpsPickMode == 0 &&
         !tacops_mouse_in_camera())
         tacops_hover_list();
 }

@@ -161,7 +161,11 @@ void Input::handle_event(const SDL_Event& e) {
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
         if (e.jbutton.which == joystick_id_ && e.jbutton.button < kJoystickButtons)
-            joystick_.buttons[e.jbutton.button] = e.type == SDL_JOYBUTTONDOWN ? kInputDown : 0;
+        {
+            const bool down = e.type == SDL_JOYBUTTONDOWN;
+            joystick_.buttons[e.jbutton.button] = down ? kInputDown : 0;
+            if (down) joystick_pressed_[e.jbutton.button] = kInputDown;
+        }
         return;
     default:
         break;
@@ -173,7 +177,11 @@ void Input::handle_event(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         uint8_t code = scan_code_from_sdl(e.key.keysym.scancode);
-        if (code != 0) keys_[code] = e.type == SDL_KEYDOWN ? kInputDown : 0;
+        if (code != 0) {
+            const bool down = e.type == SDL_KEYDOWN;
+            keys_[code] = down ? kInputDown : 0;
+            if (down) keys_pressed_[code] = kInputDown;
+        }
         break;
     }
     case SDL_MOUSEMOTION:
@@ -189,7 +197,11 @@ void Input::handle_event(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int i = mouse_button_index(e.button.button);
-        if (i >= 0) mouse_.buttons[static_cast<size_t>(i)] = e.type == SDL_MOUSEBUTTONDOWN ? kInputDown : 0;
+        if (i >= 0) {
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            mouse_.buttons[static_cast<size_t>(i)] = down ? kInputDown : 0;
+            if (down) mouse_pressed_[static_cast<size_t>(i)] = kInputDown;
+        }
         break;
     }
     default:
@@ -202,7 +214,9 @@ void Input::focus_gained() { focus_ = true; }
 void Input::focus_lost() {
     focus_ = false;
     keys_.fill(0);
+    keys_pressed_.fill(0);
     mouse_ = MouseState{};
+    mouse_pressed_.fill(0);
 }
 
 bool Input::open_joystick() {
@@ -229,6 +243,7 @@ void Input::attach_joystick(int32_t instance_id, DeviceCaps caps) {
     caps.axes = std::max(0, caps.axes);
     joystick_caps_ = caps;
     joystick_ = JoystickState::neutral();
+    joystick_pressed_.fill(0);
 }
 
 void Input::detach_joystick() {
@@ -238,6 +253,7 @@ void Input::detach_joystick() {
     joystick_id_ = -1;
     joystick_caps_ = DeviceCaps{};
     joystick_ = JoystickState::neutral();
+    joystick_pressed_.fill(0);
 }
 
 DeviceCaps Input::keyboard_caps() const { return DeviceCaps{256, 0, 0}; }
@@ -260,12 +276,23 @@ bool Input::key_is_down(int scan_code) const {
     return down(plain) || down(plain | 0x80);
 }
 
-bool Input::read_keyboard(std::array<uint8_t, 256>& out) const {
+namespace {
+// A read shows a button or key down when it is held or was pressed since the previous read, so a
+// press released before the read still shows once; the next read shows it up.
+template <size_t N>
+void read_held_or_pressed(const std::array<uint8_t, N>& held, std::array<uint8_t, N>& pressed,
+                          std::array<uint8_t, N>& out) {
+    for (size_t i = 0; i < N; ++i) out[i] = static_cast<uint8_t>(held[i] | pressed[i]);
+    pressed.fill(0);
+}
+}  // namespace
+
+bool Input::read_keyboard(std::array<uint8_t, 256>& out) {
     if (!focus_) {
         out.fill(0);
         return false;
     }
-    out = keys_;
+    read_held_or_pressed(keys_, keys_pressed_, out);
     return true;
 }
 
@@ -275,16 +302,18 @@ bool Input::read_mouse(MouseState& out) {
         return false;
     }
     out = mouse_;
+    read_held_or_pressed(mouse_.buttons, mouse_pressed_, out.buttons);
     mouse_.x = mouse_.y = mouse_.z = 0;
     return true;
 }
 
-bool Input::read_joystick(JoystickState& out) const {
+bool Input::read_joystick(JoystickState& out) {
     if (!focus_ || !has_joystick()) {
         out = JoystickState::neutral();
         return false;
     }
     out = joystick_;
+    read_held_or_pressed(joystick_.buttons, joystick_pressed_, out.buttons);
     return true;
 }
 

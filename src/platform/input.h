@@ -99,18 +99,25 @@ public:
     // twin (72 is keypad 8 or grey Up); either Shift, Ctrl or Alt key for 42, 29 or 56.
     // False while the window lacks focus.
     bool key_is_down(int scan_code) const;
+    // The reads below show a key or button down while it is held and also once after a press
+    // that was released before the read: a press and release between two reads shows down in
+    // the first and up in the next, so no click is lost.
     // Copies the 256 key bytes. False (and all zeros) while the window lacks focus.
-    bool read_keyboard(std::array<uint8_t, 256>& out) const;
+    bool read_keyboard(std::array<uint8_t, 256>& out);
     // The mouse state; movement counts from the previous read. False (and zeros) without focus.
     bool read_mouse(MouseState& out);
     // The joystick state. False (and a neutral state) without focus or without a joystick.
-    bool read_joystick(JoystickState& out) const;
+    bool read_joystick(JoystickState& out);
 
 private:
     bool focus_ = false;
     std::array<uint8_t, 256> keys_{};
     MouseState mouse_{};
     JoystickState joystick_ = JoystickState::neutral();
+    // Presses since the previous read of each device (kInputDown), shown by that read.
+    std::array<uint8_t, 256> keys_pressed_{};
+    std::array<uint8_t, kMouseButtons> mouse_pressed_{};
+    std::array<uint8_t, kJoystickButtons> joystick_pressed_{};
     DeviceCaps mouse_caps_{5, 3, 0};
     DeviceCaps joystick_caps_{};
     int32_t joystick_id_ = -1;

@@ -30,8 +30,8 @@ void intro_connect_shell() {
     h.key_next = [] { return key_next(); };
     h.screen_size = [](int& w, int& hh) { w = ScreenWidth, hh = ScreenHeight; };
     h.window_resize = [](int w, int hh) { WindowResize(w, hh); };
-    h.mouse = [](int& x, int& y, int& b) { x = MouseX, y = MouseY, b = MouseButtons; };
-    h.clear_mouse_buttons = [] { MouseButtons = 0; };
+    h.mouse = [](int& x, int& y, int& b) { x = MouseX, y = MouseY, b = mouse_buttons_read(); };
+    h.clear_mouse_buttons = [] { mouse_buttons_clear(); };
     h.set_return_screen = [](int s) { ReturnScreen = static_cast<uint16_t>(s); };
     h.options_screen_run = [] { options_screen_run(); };
     h.music_update = [] { music_update(); };

@@ -48,7 +48,7 @@ struct Remembered {
 };
 
 void wait_mouse_released() {
-    for (int i = 0; i < 1000 && MouseButtons; ++i) pump_messages();
+    for (int i = 0; i < 1000 && mouse_buttons_read(); ++i) pump_messages();
 }
 
 bool is_management_screen(uint16_t s) {

@@ -40,14 +40,6 @@ const char* const kReleaseLabel = "";
 plat::Window* GameWindow = nullptr;
 
 namespace {
-// A frame reads the buttons once per pump. A button that goes down and up (or up and down) between
-// two pumps would show no change at all, so the second change waits for the next pump.
-int32_t g_pressed_this_pump = 0;    // shown pressed at this pump: a release waits
-int32_t g_released_this_pump = 0;   // shown released at this pump: a press waits
-int32_t g_release_pending = 0;      // releases for the next pump
-int32_t g_press_pending = 0;        // presses for the next pump
-int32_t g_release_after_press = 0;  // releases for the pump after the pending press
-
 
 bool is_extended_key_scan(int scan) {
     return (scan >= 59 && scan <= 67) || (scan >= 71 && scan <= 73) || (scan >= 75 && scan <= 77) ||
@@ -130,29 +122,8 @@ void window_message(const plat::WindowMessage& m) {
         MouseY = m.y;
         return;
     case K::MouseButtonDown:
-        if (m.button == 0 || m.button == 1) {
-            const int32_t bit = m.button == 0 ? 1 : 2;
-            if (g_released_this_pump & bit) {
-                g_press_pending |= bit;
-                return;
-            }
-            MouseButtons |= bit;
-            g_pressed_this_pump |= bit;
-            g_release_pending &= ~bit;
-        }
-        return;
     case K::MouseButtonUp:
-        if (m.button == 0 || m.button == 1) {
-            const int32_t bit = m.button == 0 ? 1 : 2;
-            if (g_press_pending & bit) {
-                g_release_after_press |= bit;
-            } else if (g_pressed_this_pump & bit) {
-                g_release_pending |= bit;
-            } else {
-                MouseButtons &= ~bit;
-                g_released_this_pump |= bit;
-            }
-        }
+        if (m.button == 0 || m.button == 1) mouse_button_event(m.button == 0 ? 1 : 2, m.kind == K::MouseButtonDown);
         return;
     case K::MouseWheel:
         return;
@@ -185,11 +156,7 @@ void window_message(const plat::WindowMessage& m) {
 namespace {
 // The shell's pump (core/input_state.h runs it through pump_messages).
 void shell_pump() {
-    MouseButtons = (MouseButtons & ~g_release_pending) | g_press_pending;
-    g_released_this_pump = g_release_pending;
-    g_pressed_this_pump = g_press_pending;
-    g_release_pending = g_release_after_press;
-    g_press_pending = g_release_after_press = 0;
+    mouse_buttons_pump();
     sndDevice::ServiceStreams();
     if (GameWindow) GameWindow->events().pump();
 }

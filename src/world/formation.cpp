@@ -194,6 +194,9 @@ DynamicObject* formation_create(const FormationRequest& r) {
             order_escort(f, lead);
             f->attack_target = lead->attack_target;
             f->order_target_set(lead->order_target);
+            // The escort keeps the place it was made at: without it the escort's goal is the
+            // leader itself and the two stay inside each other.
+            f->formation_offset = local;
         }
     }
     return lead;

@@ -86,6 +86,18 @@ void bay_return(DynamicObject& o, DynamicObject& host) {
     const int base = world_entity_by_name(planet);
     if (base < 0 || base >= kBaseCount) {
         game_log_printf("Resupply failed to find planet %s\n", planet);
+        // Say what the data lacks: the station must orbit a structure of its region whose name is
+        // a planet, station or starbase name of the navigation chart.
+        if (!host.orbit_center)
+            game_log_printf("  %s orbits nothing: a resupplied station needs an orbit centre (place orbit or orbit "
+                            "in its script)\n", object_name_long(&host));
+        else if (!centre)
+            game_log_printf("  %s orbits %s, which is no structure of its region\n", object_name_long(&host),
+                            object_name_long(host.orbit_center));
+        else
+            game_log_printf("  %s orbits the structure \"%s\", a name no planet, station or starbase of the "
+                            "navigation chart has (names match exactly, case included)\n",
+                            object_name_long(&host), planet);
         return;
     }
     base_properties_table().Fluctuate(base);

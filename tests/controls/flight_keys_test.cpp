@@ -117,6 +117,33 @@ TEST_F(FlightKeysTest, CodeWithoutRowEndsTheFrameAndReturnRowsToo) {
     EXPECT_EQ(c.hud_focus, 1);
 }
 
+// The computer screens open from the command craft's forward view, which the launch leaves the
+// player in and F1 gives back; in a fighter's views they refuse, while the roster opens from any view.
+TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
+    struct Case {
+        int slot;     // the craft flown
+        int key;      // Alt+L 238, Alt+T 220, Alt+R 219
+        uint16_t screen;  // what ActiveScreen becomes
+    } const cases[] = {
+        {kSlotCommandCraft, 238, 18},  // logistics computer
+        {kSlotCommandCraft, 220, 19},  // tactical computer
+        {kSlotCommandCraft, 219, 11},  // roster
+        {kSlotFirstFighter, 238, kScreenFlight},
+        {kSlotFirstFighter, 220, kScreenFlight},
+        {kSlotFirstFighter, 219, 11},
+    };
+    for (const Case& k : cases) {
+        FleetCraftRecord& c = Fly(k.slot);
+        c.craft_status = 0;
+        ActiveScreen = kScreenFlight;
+        ViewState = 31;  // the launch run's outside view
+        Keys({59});      // F1: the cockpit's forward view
+        EXPECT_EQ(ViewState, k.slot == kSlotCommandCraft ? 0 : 6) << k.key;
+        Keys({k.key});
+        EXPECT_EQ(ActiveScreen, k.screen) << "slot " << k.slot << ", key " << k.key;
+    }
+}
+
 TEST_F(FlightKeysTest, ClampsAndWraps) {
     FleetCraftRecord& c = Fly(1);
     struct Case {

@@ -370,6 +370,8 @@ case "$CASE" in
     wait_log "^region_craft_load\\(ASHBYZ\\): [0-9]+ scripted craft" 120
     wait_log "^([A-Z]+/[A-Z]+ )?Ashby lander entered planet at:[0-9a-f]{8},[0-9a-f]{8},[0-9a-f]{8}$" 120
     wait_log "^([A-Z]+/[A-Z]+ )?Ashby trader attempting dock with ([A-Z]+/[A-Z]+ )?Ashby depot$" 240
+    # The depot orbits ASHBY DOCK, so the trader's docking resupplies that planet.
+    wait_log "^([A-Z]+/[A-Z]+ )?Ashby depot \\(ASHBY DOCK\\) resupplied by ([A-Z]+/[A-Z]+ )?Ashby trader$" 240
     wait_log "^([A-Z]+/[A-Z]+ )?Ashby freighter entered hyperspace$" 240
     wait_log "^([A-Z]+/[A-Z]+ )?Ashby freighter leaving hyperspace$" 240
     find_window

@@ -223,3 +223,48 @@ TEST_F(InputTest, KeyIsDownByMessageScanCode) {
 }
 
 }  // namespace
+
+// A key or button pressed and released between two reads shows down in the first read and up
+// in the next: a quick click or tap is one click, never none.
+TEST_F(InputTest, PressAndReleaseBetweenReadsShowsOnce) {
+    input.attach_joystick(7, DeviceCaps{8, 2, 0});
+    MouseState m;
+    JoystickState j;
+    input.handle_event(sdl_mouse_button(true, SDL_BUTTON_LEFT));
+    input.handle_event(sdl_mouse_button(false, SDL_BUTTON_LEFT));
+    input.handle_event(sdl_key(true, SDL_SCANCODE_L));
+    input.handle_event(sdl_key(false, SDL_SCANCODE_L));
+    input.handle_event(sdl_joy_button(7, true, 3));
+    input.handle_event(sdl_joy_button(7, false, 3));
+    EXPECT_FALSE(input.key_is_down(0x26)) << "the live state is up";
+    ASSERT_TRUE(input.read_mouse(m));
+    ASSERT_TRUE(input.read_keyboard(keys));
+    ASSERT_TRUE(input.read_joystick(j));
+    EXPECT_EQ(m.buttons[0], kInputDown);
+    EXPECT_EQ(keys[0x26], kInputDown);
+    EXPECT_EQ(j.buttons[3], kInputDown);
+    input.read_mouse(m);
+    input.read_keyboard(keys);
+    input.read_joystick(j);
+    EXPECT_EQ(m.buttons[0], 0);
+    EXPECT_EQ(keys[0x26], 0);
+    EXPECT_EQ(j.buttons[3], 0);
+
+    // Held across reads: down in each; released: up at the next read.
+    input.handle_event(sdl_mouse_button(true, SDL_BUTTON_RIGHT));
+    for (int i = 0; i < 3; ++i) {
+        input.read_mouse(m);
+        EXPECT_EQ(m.buttons[1], kInputDown) << i;
+    }
+    input.handle_event(sdl_mouse_button(false, SDL_BUTTON_RIGHT));
+    input.read_mouse(m);
+    EXPECT_EQ(m.buttons[1], 0);
+
+    // A press the window loses focus on is no click.
+    input.handle_event(sdl_mouse_button(true, SDL_BUTTON_LEFT));
+    input.handle_event(sdl_mouse_button(false, SDL_BUTTON_LEFT));
+    input.focus_lost();
+    input.focus_gained();
+    input.read_mouse(m);
+    EXPECT_EQ(m.buttons[0], 0);
+}

@@ -149,43 +149,48 @@ plat::WindowMessage mouse(K kind, int button) {
     return m;
 }
 
-// A frame reads the buttons once per message pump; changes that arrive together between two pumps
-// are spread over the following frames so that none is lost.
-TEST(MouseButtons, ChangesWithinOnePumpAreSpreadOverTheNextFrames) {
+// Changes of a button that arrive together between two frames are spread over the following frames
+// so that none is lost: each shows until a frame has read it, however many pumps come between.
+TEST(MouseButtons, ChangesBetweenFramesAreEachShownToAFrame) {
     struct Case {
         const char* what;
         bool held;                  // the left button is held before the events
         std::vector<bool> downs;    // the events, in order: true a press, false a release
-        std::vector<int32_t> seen;  // MouseButtons before the next pump, then after each pump
+        int pumps;                  // message pumps between two frames' reads
+        std::vector<int32_t> seen;  // the buttons each frame reads
     } const cases[] = {
-        {"a click", false, {true, false}, {1, 0, 0}},
-        {"a release of a held button", true, {false}, {0, 0}},
-        {"a press, a release and a press", false, {true, false, true}, {1, 1, 1}},
-        {"a release and a new press", true, {false, true}, {0, 1, 1}},
-        {"a click while held", true, {false, true, false}, {0, 1, 0, 0}},
+        {"a click", false, {true, false}, 1, {1, 0, 0}},
+        {"a click, many pumps a frame", false, {true, false}, 5, {1, 0, 0}},
+        {"a release of a held button", true, {false}, 1, {0, 0}},
+        {"a press, a release and a press", false, {true, false, true}, 1, {1, 0, 1, 1}},
+        {"two clicks, many pumps a frame", false, {true, false, true, false}, 4, {1, 0, 1, 0, 0}},
+        {"a release and a new press", true, {false, true}, 1, {0, 1, 1}},
+        {"a click while held", true, {false, true, false}, 3, {0, 1, 0, 0}},
     };
     for (const Case& c : cases) {
-        for (int i = 0; i < 3; ++i) pump_messages();
-        MouseButtons = 0;
+        mouse_buttons_clear();
         if (c.held) {
             window_message(mouse(K::MouseButtonDown, 0));
-            for (int i = 0; i < 3; ++i) pump_messages();
-            ASSERT_EQ(MouseButtons, 1) << c.what;
+            ASSERT_EQ(mouse_buttons_read(), 1) << c.what;
+            pump_messages();
         }
         for (const bool down : c.downs) window_message(mouse(down ? K::MouseButtonDown : K::MouseButtonUp, 0));
+        // Pumps before the first frame (a key reader pumps too) do not take the press away.
+        for (int p = 0; p < c.pumps; ++p) pump_messages();
         for (size_t i = 0; i < c.seen.size(); ++i) {
-            if (i > 0) pump_messages();
-            EXPECT_EQ(MouseButtons, c.seen[i]) << c.what << ", frame " << i;
+            EXPECT_EQ(mouse_buttons_read(), c.seen[i]) << c.what << ", frame " << i;
+            for (int p = 0; p < c.pumps; ++p) pump_messages();
         }
     }
     // The right button is bit 1 and follows the same rule.
-    for (int i = 0; i < 3; ++i) pump_messages();
-    MouseButtons = 0;
+    mouse_buttons_clear();
     window_message(mouse(K::MouseButtonDown, 1));
     window_message(mouse(K::MouseButtonUp, 1));
-    EXPECT_EQ(MouseButtons, 2);
     pump_messages();
-    EXPECT_EQ(MouseButtons, 0);
+    pump_messages();
+    EXPECT_EQ(mouse_buttons_read(), 2);
+    pump_messages();
+    EXPECT_EQ(mouse_buttons_read(), 0);
 }
 
 TEST(WindowClose, IsRememberedAsARequestToQuit) {

@@ -765,6 +765,12 @@ TEST_F(Creation, CarrierAFormationOfFourStandsInTwoColumnsBehindItsLeader) {
         EXPECT_EQ(f->order, kOrderEscort) << i;
         EXPECT_EQ(f->leader, lead) << i;
         EXPECT_EQ(f->race, 3) << i;
+        // The escort's place beside the leader is where it was made, not the leader itself.
+        Vector3d place;
+        vec3d_mul_matrix(place, f->formation_offset, lead->placement.rot);
+        EXPECT_NEAR(lead->position.x + place.x, want[i].x, 1e-3) << i;
+        EXPECT_NEAR(lead->position.y + place.y, want[i].y, 1e-3) << i;
+        EXPECT_NEAR(lead->position.z + place.z, want[i].z, 1e-3) << i;
         ++i;
     }
     EXPECT_EQ(i, 3);

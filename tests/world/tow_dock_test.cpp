@@ -209,6 +209,20 @@ TEST(DockWith, ACivilianCraftWithoutABayResuppliesTheStationsPlanet) {
     trader.dock_with(&station);
     // Without the front end's named entities the planet is not found and nothing restocks.
     EXPECT_TRUE(log.has("Resupply failed to find planet NOWHERE-IN-PARTICULAR")) << log.text();
+    EXPECT_TRUE(log.has("orbits the structure \"NOWHERE-IN-PARTICULAR\", a name no planet, station or starbase of the "
+                        "navigation chart has"))
+        << log.text();
+
+    // A station that orbits nothing names no planet; the log says what its script lacks.
+    DynamicObject& depot = w.linked(station_kind(), {0, 0, 20000});
+    DynamicObject& second = w.linked(freighter_kind(), {0, 0, 21000});
+    second.caste = kCasteTrader;
+    second.order_target_set(&depot);
+    second.dock_time = 0;
+    CapturedLog log2(1);
+    second.dock_with(&depot);
+    EXPECT_TRUE(log2.has("Resupply failed to find planet \n")) << log2.text();
+    EXPECT_TRUE(log2.has("orbits nothing: a resupplied station needs an orbit centre")) << log2.text();
 }
 
 TEST(DockWith, APersonJoinsAShuttlesCrewOrHaltsWhenItIsFull) {
