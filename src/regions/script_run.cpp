@@ -315,13 +315,24 @@ bool player_action(DynamicObject* owner, const uint8_t* p) {
     case 109: add_medal(p[1], p[2]); break;
     case 128: pr.Rank = p[1]; break;
     case 129:
-        pr.Race = static_cast<uint16_t>(race_pick(p[1]));
+        g_player_race = race_pick(p[1]);
+        pr.Race = static_cast<uint16_t>(g_player_race);
         fleet_race_caste_apply();
         break;
-    case 130:
-        pr.Caste = static_cast<uint16_t>(caste_pick(p[1]));
+    case 130: {
+        // The world caste byte takes the picked caste, the record its place in the player caste list.
+        const int caste = caste_pick(p[1]);
+        const int position = caste_list_position(caste);
+        if (position < 0) {
+            game_log_printf("set caste: caste %d has no place in the player caste list; unchanged\n", caste);
+            break;
+        }
+        g_player_caste = caste;
+        pr.Caste = static_cast<uint16_t>(position);
+        game_log_above(1, "set caste: caste %d, player caste list position %d\n", caste, position);
         fleet_race_caste_apply();
         break;
+    }
     case 131: {
         const int position = i16_at(p + 1) - 1;
         if (!class_position_valid(position)) break;

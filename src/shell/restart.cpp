@@ -66,7 +66,6 @@
 #include "world/motion_pending.h"
 #include "world/objects.h"
 
-int g_player_race = 0, g_player_caste = 0;
 
 namespace {
 
@@ -346,7 +345,9 @@ void restart() {
     alliance_init();
     if (Options.interactive && gamer) {
         g_player_race = race_pick(static_cast<int16_t>(gamer->Race));
-        g_player_caste = caste_pick(static_cast<int16_t>(gamer->Caste));
+        // The record keeps a caste list position; the request is read through the list.
+        const int listed = caste_of_list_position(gamer->Caste);
+        g_player_caste = caste_pick(static_cast<int16_t>(listed >= 0 ? listed : gamer->Caste));
     }
 
     acm_timeline_load();

@@ -7,10 +7,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/frame_clock.h"
 #include "core/game_log.h"
+#include "core/random.h"
 #include "galaxy_fixture.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
@@ -583,6 +585,66 @@ end)");
     user_event_signal(1);
     EXPECT_EQ(player_.Experience, 400);
     race_matrix[1][2] = before;
+}
+
+// set_caste: the world caste byte takes the picked caste, the record its place in the player
+// caste list; a caste the list does not name changes neither. set_race sets both race bytes.
+TEST_F(ScriptEngine, SetCasteKeepsTheWorldCasteAndTheCasteListPosition) {
+    struct Case {
+        int code;
+        int world;     // expected world caste, -1: unchanged
+        int position;  // expected record position, -1: unchanged
+    };
+    // 22 draws any caste: the expectation follows the same draw.
+    kvl::srand(1234);
+    const int drawn = caste_pick(kCasteRequestAny);
+    const Case cases[] = {
+        {0, kCasteMilitary, 2},   {4, kCasteEarthcom, 0}, {7, kCasteInsurgent, 1},
+        {13, kCasteTrader, 13},   {2, -1, -1},
+        {22, caste_list_position(drawn) >= 0 ? drawn : -1, caste_list_position(drawn)},
+    };
+    const int saved_race = g_player_race, saved_caste = g_player_caste;
+    for (const Case& c : cases) {
+        objects_.clear();
+        for (RegionRecord& r : region_array()) r.objects = r.objects_tail = nullptr, r.object_count = 0;
+        DynamicObject& a = craft(1, 2049, "scenario 0\non user_event 1\nset_caste " + std::to_string(c.code) + "\nend");
+        a.crew_index = 3;  // a crewed craft of the player's: stamped with the world bytes
+        a.caste = 99;
+        g_player_caste = 17;
+        player_.Caste = 12;
+        kvl::srand(1234);
+        user_event_signal(1);
+        EXPECT_EQ(g_player_caste, c.world < 0 ? 17 : c.world) << c.code;
+        EXPECT_EQ(player_.Caste, c.position < 0 ? 12 : c.position) << c.code;
+        EXPECT_EQ(a.caste, c.world < 0 ? 99 : c.world) << c.code;
+    }
+    EXPECT_NE(log_text().find("set caste: caste 2 has no place in the player caste list"), std::string::npos);
+
+    objects_.clear();
+    for (RegionRecord& r : region_array()) r.objects = r.objects_tail = nullptr, r.object_count = 0;
+    craft(1, 2049, "scenario 0\non user_event 1\nset_race 5\nend");
+    user_event_signal(1);
+    EXPECT_EQ(g_player_race, 5);
+    EXPECT_EQ(player_.Race, 5);
+    g_player_race = saved_race;
+    g_player_caste = saved_caste;
+}
+
+// The list position and the world caste convert by name both ways.
+TEST(CasteList, PositionsAndWorldCastesConvertByName) {
+    const std::pair<int, int> named[] = {{kCasteMilitary, 2},  {kCasteExplorer, 3},   {kCasteScientist, 5},
+                                         {kCasteEarthcom, 0},  {kCastePolice, 6},     {kCasteRaider, 7},
+                                         {kCasteInsurgent, 1}, {kCasteAssassin, 8},   {kCasteDiplomat, 9},
+                                         {kCasteMercenary, 10}, {kCasteParamedic, 11}, {kCasteTrader, 13},
+                                         {kCasteCommercial, 15}};
+    for (auto [world, position] : named) {
+        EXPECT_EQ(caste_list_position(world), position) << world;
+        EXPECT_EQ(caste_of_list_position(position), world) << position;
+    }
+    for (int unnamed : std::initializer_list<int>{kCasteColonist, kCasteHacker, kCasteCriminal, kCasteJournalist, kCasteWorker, kCasteTourist,
+                        kCasteHazard, -1, 20})
+        EXPECT_EQ(caste_list_position(unnamed), -1) << unnamed;
+    for (int unused : {4, 12, 14, 16, -1}) EXPECT_EQ(caste_of_list_position(unused), -1) << unused;
 }
 
 TEST_F(ScriptEngine, VisitorActionsSkipTheNextInstructionWhenRefused) {
