@@ -7,18 +7,27 @@
 #include "core/flight_state.h"
 #include "core/game_log.h"
 #include "core/language.h"
+#include "core/mathlib.h"
 #include "platform/bytes.h"
 #include "player/pl_profile.h"
 #include "player/player.h"
+#include "player/xc_wing.h"
 #include "regions/events.h"
 #include "regions/mission.h"
 #include "regions/region.h"
-#include "regions/region_pending.h"
 #include "regions/script_code.h"
 #include "regions/script_handlers.h"
 #include "regions/script_move.h"
 #include "regions/timeline.h"
+#include "regions/transition.h"
 #include "regions/visitors.h"
+#include "core/types.h"
+#include "world/collision.h"
+#include "world/npc_weapons.h"
+#include "world/info_services.h"
+#include "world/formation.h"
+#include "world/dyn_ai.h"
+#include "world/tow_dock.h"
 #include "world/alliance.h"
 #include "world/class.h"
 #include "world/damage.h"
@@ -278,6 +287,27 @@ const char* person_model_of(int career) {
     }
 }
 
+// The XC game's fighter (fleet craft record 1) made ready again: the wing restored, the combat
+// values reset, fuel and hull from fighter 1's record, as a launch sets them, and its store list
+// rebuilt.
+void xc_init(PlayerRecord& pr) {
+    xc_wing_reset(pr, 0);
+    FleetCraftRecord& c = fleet_craft(1);
+    fleet_record_combat_reset(c);
+    const FlightCraftRecord& f = pr.FlightCraft[0];
+    c.reactor_fuel = f.ReactorCharge * 1000000;
+    c.hull = muldiv_saturate(c.hull_max, f.Systems[kFighterHullArmor].Condition(), 100);
+    if (transition_hooks().stores_list_rebuild) transition_hooks().stores_list_rebuild(&c);
+    game_log_above(1, "xc init: fighter 1 fuel %d, hull %d of %d\n", c.reactor_fuel, c.hull, c.hull_max);
+}
+
+// Loadout n on the wing, then fighter 1's store list follows it.
+void xc_rearm(PlayerRecord& pr, int n) {
+    xc_loadout_set(pr, n);
+    if (transition_hooks().stores_list_rebuild) transition_hooks().stores_list_rebuild(&fleet_craft(1));
+    game_log_above(1, "xc rearm: loadout %d\n", n);
+}
+
 void damage_system(const uint8_t* p) {
     const int slot = p[1], system = p[2], level = static_cast<int8_t>(p[3]);
     if (slot == 0) {
@@ -364,8 +394,8 @@ bool player_action(DynamicObject* owner, const uint8_t* p) {
         }
         break;
     case 122: damage_system(p); break;
-    case 119: xc_fighter_reset(); break;
-    case 120: xc_loadout_rearm(p[1]); break;
+    case 119: xc_init(pr); break;
+    case 120: xc_rearm(pr, p[1]); break;
     default: break;
     }
     (void)owner;
