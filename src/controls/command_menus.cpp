@@ -15,8 +15,13 @@
 #include "player/crew_member.h"
 #include "player/player.h"
 #include "regions/region.h"
-#include "regions/region_pending.h"
+#include "core/types.h"
+#include "regions/script_handlers.h"
+#include "world/info_services.h"
+#include "world/formation.h"
+#include "world/tow_dock.h"
 #include "regions/transition.h"
+#include "world/alliance.h"
 #include "world/dyn_ai.h"
 #include "world/class.h"
 #include "world/collision.h"
@@ -141,7 +146,11 @@ DynamicObject* create_beside_player(const ClassRecord* c) {
 void race_caste_set(bool race, int value) {
     const auto v = static_cast<uint8_t>(value);
     if (DiagnosticMode == kDiagModifySelf) {
-        if (gamer) (race ? gamer->Race : gamer->Caste) = v;
+        // The world byte takes the pick; the record keeps the race, and the caste as its place in
+        // the player caste list when the list names it.
+        (race ? g_player_race : g_player_caste) = v;
+        if (gamer && race) gamer->Race = v;
+        if (gamer && !race && caste_list_position(v) >= 0) gamer->Caste = static_cast<uint16_t>(caste_list_position(v));
         if (PlayerCraft) (race ? PlayerCraft->race : PlayerCraft->caste) = v;
         fleet_race_caste_apply();
     } else if (DiagnosticMode == kDiagModifyTarget) {

@@ -11,6 +11,7 @@
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "core/view_state.h"
+#include "regions/jump.h"
 #include "regions/region.h"
 #include "world/dyn_fp.h"
 #include "world/dynamic.h"
@@ -348,6 +349,8 @@ void flight_input(int32_t frame_ms) {
     if (swap) c.roll_word = word(stick_x);
     else c.yaw_word = word(-stick_x);
     c.pitch_word = word(joystick_axis(1));
+    // A wormhole within its middle radius rolls the craft (0 in any frame that set no pull).
+    RollBias = wormhole_pull();
     c.roll_word = word(c.roll_word + RollBias);
 
     if (!external_camera()) {

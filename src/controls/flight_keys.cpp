@@ -112,7 +112,8 @@ void lock_key(FleetCraftRecord* c) {
     else if (c->selected_target) c->target_lock = 1;
 }
 
-// The follow key (F): the target becomes the order target and the craft goes after it.
+// The follow key (F): the target becomes the order target and the craft goes after it; on a
+// planet it enters a standing orbit, and in orbit it leaves.
 void follow_key(FleetCraftRecord* c) {
     RegionObject* t = c->selected_target;
     if (!t) return;
@@ -129,6 +130,8 @@ void follow_key(FleetCraftRecord* c) {
         if (dl > 0) d = {d.x / dl, d.y / dl, d.z / dl};
         c->autopilot_destination = {c->position.x + 8000 * d.x, c->position.y + 8000 * d.y, c->position.z + 8000 * d.z};
         c->manoeuvre = kManEnterOrbit;
+        // The orbit key: a planet target gets a standing orbit; in orbit the craft leaves it.
+        orbit_request();
     } else {
         c->manoeuvre = (kind >= 4 && kind <= 6) ? kManCollide : kManPursue;
     }

@@ -245,12 +245,13 @@ void proximity_cooldown_tick(int32_t dt) {
     if (g_cooldown < 0) g_cooldown = 0;
 }
 int32_t proximity_cooldown() { return g_cooldown; }
-int32_t wormhole_pull() { return g_wormhole_pull; }
+// The pull lasts the frame that set it: none while a transition runs (the watch is not run then).
+int32_t wormhole_pull() { return transition_sequence_running() ? 0 : g_wormhole_pull; }
 
 void proximity_watch() {
+    g_wormhole_pull = 0;
     FleetCraftRecord* c = fleet_record(PlayerCraft);
     if (!c || !c->region || c->anomaly) return;
-    g_wormhole_pull = 0;
     const double from_origin = vec3d_length(c->position);
     if (on_surface(c->region)) {
         if (gamer && (gamer->GameType == 0 || gamer->GameType == 2) &&
@@ -371,6 +372,7 @@ void orbit_request() {
         const Vector3d out = unit_or(minus(c->position, centre->position), {1.0, 0.0, 0.0});
         c->orbit_point = {centre->position.x + out.x * 15000.0, centre->position.y + out.y * 15000.0,
                           centre->position.z + out.z * 15000.0};
+        game_log_above(1, "orbit state 3: leaving the orbit\n");
         return;
     }
     const StaticStructure* s = structure_of_object(c->region, centre);
@@ -388,6 +390,7 @@ void orbit_request() {
     const Vector3d across = unit_or({-0.99999 * in.y, 0.99999 * in.x, 0.0}, {1.0, 0.0, 0.0});
     c->orbit_point = {centre->position.x + across.x * 6000.0, centre->position.y + across.y * 6000.0,
                       centre->position.z + across.z * 6000.0};
+    game_log_above(1, "orbit state 1: orbit requested\n");
 }
 
 void orbit_reached(DynamicObject& obj) {
@@ -402,9 +405,11 @@ void orbit_reached(DynamicObject& obj) {
             world_voice_queue("ZQV26.WAV", 10000);
         }
         obj.autopilot = kAutoFixedOrbit;
+        game_log_above(1, "orbit state 2: fixed orbit (craft slot %d)\n", obj.craft_slot);
         return;
     }
     rec->orbit_state = 0;
+    game_log_above(1, "orbit state 0: out of orbit (craft slot %d)\n", obj.craft_slot);
     if (&obj == PlayerCraft) crew_message_post(2, text_lookup("ZQV81MFO"), nullptr, nullptr, 500, 15, 0);
     obj.autopilot = kAutoFollow;
     obj.orbit_center = nullptr;

@@ -221,8 +221,9 @@ int region_craft_parse(std::span<const uint8_t> bytes, std::string_view file, Re
         obj->hull = static_cast<int32_t>(int64_t{obj->hull_max} * m.hull / 100);
         for (size_t l = 0; l < m.levels.size(); ++l) obj->system_level[l] = m.levels[l];
         obj->cloak_mode = m.cloaked ? 1 : 0;
-        if (m.cloaked) obj->cloak_begin();
         region_object_insert(region, obj, nullptr);
+        // A craft marked cloaked is already cloaked when the region comes up: no fade, no effect.
+        if (m.cloaked) obj->cloak_set();
         ++created;
     }
     return created;

@@ -188,7 +188,7 @@ StaticStructure* structure_zone_find(RegionRecord& region, const Vector3d& point
 
 // The head of the chain of live regions (null when nothing is live).
 RegionRecord*& region_live_head();
-// The player's race and caste go to every fleet craft record, to the probes and drones the player
+// The player's race and caste bytes (g_player_race, g_player_caste) go to every fleet craft record, to the probes and drones the player
 // craft's record holds, and to every object of every live region that has a crew index (nothing
 // without a player record).
 void fleet_race_caste_apply();

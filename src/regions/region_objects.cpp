@@ -1,6 +1,7 @@
 // The object, short-lived and item lists of a region, the walk over them and the purge.
 #include <strings.h>
 
+#include "world/alliance.h"
 #include "world/target_list.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
@@ -318,7 +319,7 @@ StaticStructure* structure_zone_find(RegionRecord& region, const Vector3d& point
 
 void fleet_race_caste_apply() {
     if (!gamer) return;
-    const auto race = static_cast<uint8_t>(gamer->Race), caste = static_cast<uint8_t>(gamer->Caste);
+    const auto race = static_cast<uint8_t>(g_player_race), caste = static_cast<uint8_t>(g_player_caste);
     const auto stamp = [race, caste](RegionObject* o) {
         if (!o) return;
         o->race = race;

@@ -7,18 +7,27 @@
 #include "core/flight_state.h"
 #include "core/game_log.h"
 #include "core/language.h"
+#include "core/mathlib.h"
 #include "platform/bytes.h"
 #include "player/pl_profile.h"
 #include "player/player.h"
+#include "player/xc_wing.h"
 #include "regions/events.h"
 #include "regions/mission.h"
 #include "regions/region.h"
-#include "regions/region_pending.h"
 #include "regions/script_code.h"
 #include "regions/script_handlers.h"
 #include "regions/script_move.h"
 #include "regions/timeline.h"
+#include "regions/transition.h"
 #include "regions/visitors.h"
+#include "core/types.h"
+#include "world/collision.h"
+#include "world/npc_weapons.h"
+#include "world/info_services.h"
+#include "world/formation.h"
+#include "world/dyn_ai.h"
+#include "world/tow_dock.h"
 #include "world/alliance.h"
 #include "world/class.h"
 #include "world/damage.h"
@@ -278,6 +287,27 @@ const char* person_model_of(int career) {
     }
 }
 
+// The XC game's fighter (fleet craft record 1) made ready again: the wing restored, the combat
+// values reset, fuel and hull from fighter 1's record, as a launch sets them, and its store list
+// rebuilt.
+void xc_init(PlayerRecord& pr) {
+    xc_wing_reset(pr, 0);
+    FleetCraftRecord& c = fleet_craft(1);
+    fleet_record_combat_reset(c);
+    const FlightCraftRecord& f = pr.FlightCraft[0];
+    c.reactor_fuel = f.ReactorCharge * 1000000;
+    c.hull = muldiv_saturate(c.hull_max, f.Systems[kFighterHullArmor].Condition(), 100);
+    if (transition_hooks().stores_list_rebuild) transition_hooks().stores_list_rebuild(&c);
+    game_log_above(1, "xc init: fighter 1 fuel %d, hull %d of %d\n", c.reactor_fuel, c.hull, c.hull_max);
+}
+
+// Loadout n on the wing, then fighter 1's store list follows it.
+void xc_rearm(PlayerRecord& pr, int n) {
+    xc_loadout_set(pr, n);
+    if (transition_hooks().stores_list_rebuild) transition_hooks().stores_list_rebuild(&fleet_craft(1));
+    game_log_above(1, "xc rearm: loadout %d\n", n);
+}
+
 void damage_system(const uint8_t* p) {
     const int slot = p[1], system = p[2], level = static_cast<int8_t>(p[3]);
     if (slot == 0) {
@@ -315,13 +345,24 @@ bool player_action(DynamicObject* owner, const uint8_t* p) {
     case 109: add_medal(p[1], p[2]); break;
     case 128: pr.Rank = p[1]; break;
     case 129:
-        pr.Race = static_cast<uint16_t>(race_pick(p[1]));
+        g_player_race = race_pick(p[1]);
+        pr.Race = static_cast<uint16_t>(g_player_race);
         fleet_race_caste_apply();
         break;
-    case 130:
-        pr.Caste = static_cast<uint16_t>(caste_pick(p[1]));
+    case 130: {
+        // The world caste byte takes the picked caste, the record its place in the player caste list.
+        const int caste = caste_pick(p[1]);
+        const int position = caste_list_position(caste);
+        if (position < 0) {
+            game_log_printf("set caste: caste %d has no place in the player caste list; unchanged\n", caste);
+            break;
+        }
+        g_player_caste = caste;
+        pr.Caste = static_cast<uint16_t>(position);
+        game_log_above(1, "set caste: caste %d, player caste list position %d\n", caste, position);
         fleet_race_caste_apply();
         break;
+    }
     case 131: {
         const int position = i16_at(p + 1) - 1;
         if (!class_position_valid(position)) break;
@@ -353,8 +394,8 @@ bool player_action(DynamicObject* owner, const uint8_t* p) {
         }
         break;
     case 122: damage_system(p); break;
-    case 119: xc_fighter_reset(); break;
-    case 120: xc_loadout_rearm(p[1]); break;
+    case 119: xc_init(pr); break;
+    case 120: xc_rearm(pr, p[1]); break;
     default: break;
     }
     (void)owner;

@@ -36,7 +36,13 @@
 #include "regions/jump.h"
 #include "regions/mission.h"
 #include "regions/region_load.h"
-#include "regions/region_pending.h"
+#include "core/types.h"
+#include "world/collision.h"
+#include "world/npc_weapons.h"
+#include "world/info_services.h"
+#include "world/formation.h"
+#include "world/dyn_ai.h"
+#include "world/tow_dock.h"
 #include "regions/script_handlers.h"
 #include "regions/script_move.h"
 #include "regions/visitors.h"
@@ -66,7 +72,6 @@
 #include "world/motion_pending.h"
 #include "world/objects.h"
 
-int g_player_race = 0, g_player_caste = 0;
 
 namespace {
 
@@ -346,7 +351,9 @@ void restart() {
     alliance_init();
     if (Options.interactive && gamer) {
         g_player_race = race_pick(static_cast<int16_t>(gamer->Race));
-        g_player_caste = caste_pick(static_cast<int16_t>(gamer->Caste));
+        // The record keeps a caste list position; the request is read through the list.
+        const int listed = caste_of_list_position(gamer->Caste);
+        g_player_caste = caste_pick(static_cast<int16_t>(listed >= 0 ? listed : gamer->Caste));
     }
 
     acm_timeline_load();

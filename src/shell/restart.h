@@ -42,8 +42,7 @@ int player_craft_kind();
 // mk2", chosen by model), docked at "VIDEZOHQ" in the start region "XC1Z"; flight screen next.
 void quick_player_create();
 
-// The player's race and caste, drawn from the player record's requests at each restart (the
-// flight saved game keeps them).
-extern int g_player_race, g_player_caste;
+// The player's race and caste (g_player_race, g_player_caste) are world/alliance.h's.
+#include "world/alliance.h"
 // The 12-second world step (elapse_time) is shell/upkeep.h's.
 #include "shell/upkeep.h"

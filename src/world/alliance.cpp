@@ -222,6 +222,23 @@ int race_pick(int16_t code) {
     }
 }
 
+int g_player_race = 0, g_player_caste = 0;
+
+namespace {
+// World caste -> player caste list position; -1 where the list has no such caste.
+constexpr int kCasteListPosition[kCasteCount] = {2, 3, -1, 5, 0, 6, 7, 1, 8, 9, 10, 11, -1, 13, -1, 15, -1, -1, -1, -1};
+}  // namespace
+
+int caste_list_position(int world_caste) {
+    return world_caste >= 0 && world_caste < kCasteCount ? kCasteListPosition[world_caste] : -1;
+}
+
+int caste_of_list_position(int position) {
+    for (int c = 0; c < kCasteCount; ++c)
+        if (position >= 0 && kCasteListPosition[c] == position) return c;
+    return -1;
+}
+
 int caste_pick(int16_t code) {
     switch (code) {
     case kCasteRequestHarmless: return kHarmlessCastes[kvl::rand() % 11];

@@ -92,6 +92,15 @@ int race_pick(int16_t code);
 // A caste for a caste request code: 20 a harmless caste, 21 an aggressive one, 22 any caste;
 // any other code is returned unchanged.
 int caste_pick(int16_t code);
+// The player's race and caste as the world knows them (race and caste bytes of the player's
+// craft and fleet), drawn from the player record at each restart and kept by the flight save.
+extern int g_player_race, g_player_caste;
+// The player record keeps its caste as a position in the player caste list (EARTHCOM 0,
+// INSURGENT 1, MILITARY 2, EXPLORER 3, SCIENTIST 5, POLICE 6, RAIDER 7, ASSASSIN 8, DIPLOMAT 9,
+// MERCENARY 10, PARAMEDIC 11, TRADER 13, COMMERCIAL 15). The list position of a world caste, -1
+// for a caste the list does not name; and the world caste of a list position, -1 for none.
+int caste_list_position(int world_caste);
+int caste_of_list_position(int position);
 // Sets the object's caste and race from the request codes, drawing again while the pair is an
 // Earthcom that is not Terran. When the codes cannot give another pair (or 64 draws did not),
 // the Earthcom becomes Terran.

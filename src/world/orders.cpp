@@ -182,7 +182,8 @@ void man_collide(Step& s) {
 void man_enter_orbit(Step& s) {
     DynamicObject& o = s.obj;
     forward_thrust_correct(&o, s.dt);
-    if (o.order_target) {
+    // The craft as its own order target has nothing to fly to: a requested orbit goes on.
+    if (o.order_target && o.order_target != &o) {
         o.manoeuvre = kManHalt;
         return;
     }

@@ -18,7 +18,13 @@
 #include "player/crew_member.h"
 #include "player/player.h"
 #include "regions/region.h"
-#include "regions/region_pending.h"
+#include "core/types.h"
+#include "regions/script_handlers.h"
+#include "world/info_services.h"
+#include "world/formation.h"
+#include "world/dyn_ai.h"
+#include "world/tow_dock.h"
+#include "world/alliance.h"
 #include "world/class.h"
 #include "world/collision.h"
 #include "world/fleet_craft.h"
@@ -187,8 +193,11 @@ TEST_F(CommandMenus, RaceAndCasteGoToSelfTargetOrTheCreatedObject) {
     menu_modify(modify, 1);
     ASSERT_NE(modify->child, nullptr);
     target_list_count() = 5;
+    const int saved_race = g_player_race, saved_caste = g_player_caste;
+    g_player_caste = kCasteScientist;
     EXPECT_EQ(menu_set_race(modify->child, 8), nullptr);  // Zelon
     EXPECT_EQ(record.Race, 7);
+    EXPECT_EQ(g_player_race, 7);
     EXPECT_EQ(fleet_craft(0).race, 7);
     EXPECT_EQ(target_list_count(), -1);
     EXPECT_EQ(menu_root, nullptr);
@@ -200,7 +209,7 @@ TEST_F(CommandMenus, RaceAndCasteGoToSelfTargetOrTheCreatedObject) {
     menu_modify(modify, 2);
     EXPECT_EQ(menu_set_caste(modify->child, 20), nullptr);  // Hazard
     EXPECT_EQ(record.Caste, caste);
-    EXPECT_EQ(fleet_craft(0).caste, caste) << "the race change gave the fleet the record's caste too";
+    EXPECT_EQ(fleet_craft(0).caste, kCasteScientist) << "the race change gave the fleet the world caste too";
     fleet_craft(0).selected_target = &target;
     d = menu_diagnostic(nullptr, 0);
     modify = menu_diagnostic(d, 2)->child;
@@ -221,6 +230,32 @@ TEST_F(CommandMenus, RaceAndCasteGoToSelfTargetOrTheCreatedObject) {
     EXPECT_EQ(created.caste, 0);
     EXPECT_EQ(menu_root, nullptr);
     EXPECT_EQ(target.race, 0) << "only the created object changed";
+    g_player_race = saved_race;
+    g_player_caste = saved_caste;
+}
+
+// Mode 0's caste pick sets the world caste; the record keeps the caste's place in the player
+// caste list, and a caste the list does not name leaves the record alone.
+TEST_F(CommandMenus, TheOwnCastePickSetsTheWorldCasteAndTheListPosition) {
+    const int saved_caste = g_player_caste;
+    struct Case {
+        int row;       // menu row: caste + 1
+        int world;
+        int position;  // expected record caste
+    };
+    const Case cases[] = {{1, kCasteMilitary, 2}, {5, kCasteEarthcom, 0}, {14, kCasteTrader, 13}, {3, kCasteColonist, 13}};
+    for (const Case& c : cases) {
+        PopupMenu* d = menu_diagnostic(nullptr, 0);
+        PopupMenu* modify = menu_diagnostic(d, 1)->child;
+        ASSERT_EQ(DiagnosticMode, kDiagModifySelf);
+        menu_modify(modify, 2);
+        ASSERT_NE(modify->child, nullptr);
+        EXPECT_EQ(menu_set_caste(modify->child, c.row), nullptr);
+        EXPECT_EQ(g_player_caste, c.world) << c.row;
+        EXPECT_EQ(record.Caste, c.position) << c.row;
+        EXPECT_EQ(fleet_craft(0).caste, c.world) << c.row;
+    }
+    g_player_caste = saved_caste;
 }
 
 TEST_F(CommandMenus, SelectMenusListAtMostAHundredClassesInDatabaseOrder) {

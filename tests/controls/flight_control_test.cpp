@@ -16,6 +16,10 @@
 #include "core/mathlib.h"
 #include "core/view_state.h"
 #include "platform/input.h"
+#include "regions/jump.h"
+#include "regions/region.h"
+#include "regions/transition.h"
+#include "world/anomaly.h"
 #include "support/sdl_events.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
@@ -372,6 +376,59 @@ TEST_F(FlightTest, CameraKeysWithAnExternalCamera) {
     Key(true, SDL_SCANCODE_PAGEUP);
     Frames(2000);
     EXPECT_FLOAT_EQ(CameraZoom, 1000.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The wormhole's pull: set by the proximity watch within its middle radius, added to the roll
+// word by the next flight input, and gone in a frame that sets none.
+TEST_F(FlightTest, AWormholeWithinItsMiddleRadiusRollsTheCraft) {
+    RegionRecord space;
+    region_record_clear(space);
+    DynamicObject hole;
+    hole.radius = 10000.0f;
+    hole.region = &space;
+    StaticStructure s;
+    s.kind = kStructureWormhole;
+    s.object = &hole;
+    s.announced = 1;
+    space.structures.push_back(s);
+    craft->region = &space;
+    craft->radius = 50.0f;
+    // Middle radius: 10000 + 1500 + 50.
+    struct Case {
+        double distance;
+        int roll;
+    };
+    const Case cases[] = {{11000.0, 180}, {10987.0, 180}, {11549.0, 169}, {11600.0, 0}, {30000.0, 0}};
+    for (const Case& k : cases) {
+        craft->position = {k.distance, 0, 0};
+        craft->roll_word = 0;
+        proximity_watch();
+        Frames(1);
+        EXPECT_EQ(craft->roll_word, k.roll) << k.distance;
+        EXPECT_EQ(RollBias, k.roll) << k.distance;
+    }
+    // A pull set before a transition begins does not outlive it.
+    craft->position = {11000.0, 0, 0};
+    proximity_watch();
+    ASSERT_EQ(wormhole_pull(), 180);
+    transition_state().kind = kTransitionPlanetExit;
+    craft->roll_word = 0;
+    Frames(1);
+    EXPECT_EQ(craft->roll_word, 0) << "during a transition";
+    transition_state() = TransitionState{};
+    // In hyperspace the watch sets no pull.
+    AnomalyNode node;
+    craft->anomaly = &node;
+    proximity_watch();
+    craft->roll_word = 0;
+    Frames(1);
+    EXPECT_EQ(craft->roll_word, 0) << "in hyperspace";
+    craft->anomaly = nullptr;
+    craft->region = nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/controls.h"
@@ -30,8 +31,10 @@
 #include "world/dyn_fp.h"
 #include "world/fleet_craft.h"
 #include "world/itemmgr/zqitemmgr.h"
+#include "world/flight_fixture.h"
 #include "world/objects.h"
 #include "world/steering_pending.h"
+#include "world/world_events.h"
 
 namespace {
 
@@ -707,6 +710,89 @@ TEST_F(FlightKeysTest, TargetKeys) {
     EXPECT_EQ(c.selected_target, nullptr);
     Keys({31});
     EXPECT_EQ(c.target_lock, 0) << "no lock without a target";
+}
+
+// The game log written so far.
+std::string log_text(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string out;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) out += static_cast<char>(ch);
+    return out;
+}
+bool holds(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+std::vector<std::string> queued_voices;
+
+// F on a planet asks for a standing orbit, which the ENTER ORBIT step completes; F in orbit
+// takes the craft out again. A station or a gate gets no orbit.
+TEST_F(FlightKeysTest, TheOrbitKeyEntersAndLeavesAStandingOrbit) {
+    flight_fixture::World w;
+    DynamicObject& planet = w.craft(flight_fixture::freighter_kind(), {0, 0, 0}, 1000.0f);
+    DynamicObject& station = w.craft(flight_fixture::freighter_kind(), {0, 30000, 0}, 300.0f);
+    DynamicObject& gate = w.craft(flight_fixture::freighter_kind(), {0, -30000, 0}, 300.0f);
+    for (auto [kind, obj] : {std::pair<int16_t, DynamicObject*>{1, &planet}, {kStructureGate, &gate}}) {
+        StaticStructure s;
+        s.kind = kind;
+        s.object = obj;
+        w.region.structures.push_back(s);
+    }
+    // A command craft's kind: its arrival distance (2500) lies beyond the 1000 at which the orbit
+    // point is carried on ahead, so the ENTER ORBIT step can arrive.
+    ObjectData kind = flight_fixture::kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 2500, 0.0f);
+    FleetCraftRecord& c = Fly(1);
+    c.flags = kFlagRegionObject | kFlagDynamic;
+    c.object_data = c.object_data_p = &kind;
+    c.region = &w.region;
+    c.radius = 50.0f;
+    c.position = c.prev_position = c.search_point = c.placement.position = {20000, 0, 0};
+    c.autopilot = kAutoNone;
+    world_hooks().voice_queue = [](const char* name, int32_t) { queued_voices.emplace_back(name); };
+    queued_voices.clear();
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 2);
+
+    for (RegionObject* other : {static_cast<RegionObject*>(&station), static_cast<RegionObject*>(&gate)}) {
+        c.selected_target = other;
+        Keys({33});
+        EXPECT_EQ(c.orbit_state, 0);
+        EXPECT_EQ(c.order_target, other);
+    }
+
+    c.selected_target = &planet;
+    Keys({33});
+    EXPECT_EQ(c.orbit_state, 1);
+    EXPECT_EQ(c.manoeuvre, kManEnterOrbit);
+    EXPECT_EQ(c.order_target, &c);
+    EXPECT_EQ(c.orbit_center, &planet);
+    flight_fixture::fly(c, 120, [&] { return c.orbit_state != 1; });
+    EXPECT_EQ(c.orbit_state, 2);
+    EXPECT_EQ(c.autopilot, kAutoFixedOrbit);
+    EXPECT_EQ(c.manoeuvre, kManOrbit);
+    EXPECT_NE(log_text(log).find("crew message 2: ZQV81LFO\n"), std::string::npos);
+    EXPECT_NE(log_text(log).find("orbit state 2"), std::string::npos);
+    EXPECT_TRUE(holds(queued_voices, "ZQV26.WAV"));
+    // The orbit is held.
+    flight_fixture::fly(c, 5, [] { return false; });
+    EXPECT_EQ(c.manoeuvre, kManOrbit);
+    EXPECT_EQ(c.orbit_state, 2);
+
+    Keys({33});
+    EXPECT_EQ(c.orbit_state, 3);
+    EXPECT_EQ(c.autopilot, kAutoFollow);
+    // The fixed orbit lies far out (its radius is 350000): the way out turns back to the planet.
+    flight_fixture::fly(c, 400, [&] { return c.orbit_state != 3; });
+    EXPECT_EQ(c.orbit_state, 0);
+    EXPECT_EQ(c.autopilot, kAutoFollow);
+    EXPECT_EQ(c.orbit_center, nullptr);
+    EXPECT_NE(log_text(log).find("crew message 2: ZQV81MFO\n"), std::string::npos);
+    EXPECT_NE(log_text(log).find("orbit state 0"), std::string::npos);
+    game_log_set(nullptr, 0);
+    std::fclose(log);
+    world_hooks().voice_queue = nullptr;
+    c = FleetCraftRecord{};
 }
 
 TEST_F(FlightKeysTest, OnFootEveryCodeIsHandledInOneFrame) {

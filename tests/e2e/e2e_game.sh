@@ -11,7 +11,7 @@ PROFILE_WRITER="${PROFILE_WRITER:-$(dirname "$KVL")/../tests/e2e/kvl_profile_wri
 
 # Writes prepared profiles into game folder $1: profile_prepare DIR STATE PROFILE... (states:
 # "quick", "quick:NAME", "quick@REGION", "carrier", "carrier:repair", "carrier:docked",
-# "carrier@REGION").
+# "carrier@REGION", "xc:SCENARIO").
 profile_prepare() {
   "$PROFILE_WRITER" "$@" >>"$WORK/profiles.txt" 2>&1 || fail "profile writer: $(tail -3 "$WORK/profiles.txt")"
 }

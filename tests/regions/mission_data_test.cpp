@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/game_exit.h"
+#include "core/game_config.h"
 #include "core/mathlib.h"
 #include "core/options.h"
 #include "player/player.h"
@@ -288,6 +289,38 @@ TEST_F(MissionData, AFixtureScenarioWithEveryPlacementKind) {
     EXPECT_EQ(held->life_state, kLifeHeld);
     EXPECT_EQ(held->manoeuvre, kManPursue);  // it faces its pursuit craft
     for (DynamicObject* o : {near, surface, orbit, spawn, wing}) EXPECT_TRUE(o->flags & kFlagScriptActive);
+}
+
+TEST_F(MissionData, ACraftMarkedCloakedIsCloakedAtOnceAtLoad) {
+    RegionRecord& xc1z = region("XC1Z");
+    MissionDesc m;
+    m.craft.resize(static_cast<size_t>(region_count()));
+    for (int16_t id : {2049, 2050}) {
+        MissionCraft c;
+        c.script_id = id;
+        c.class_kind = kind_of("RAIDER.3D");
+        c.cloaked = id == 2049 ? 1 : 0;
+        c.script = {kScriptPlace, 0, 0, 0, 0, 11};
+        m.craft[static_cast<size_t>(xc1z.index)].push_back(c);
+    }
+    const auto bytes = mission_file_write(m);
+    // With every cloak effect on, as shipped, a fade would leave the craft visible for seconds.
+    GameConfig& cfg = game_config();
+    const bool fx = cfg.GetBool("CloakFX"), npfx = cfg.GetBool("NonPlayerFX");
+    cfg.SetBool("CloakFX", true);
+    cfg.SetBool("NonPlayerFX", true);
+    ASSERT_EQ(region_craft_parse(bytes, "F.MIS", xc1z), 2);
+    cfg.SetBool("CloakFX", fx);
+    cfg.SetBool("NonPlayerFX", npfx);
+    const DynamicObject* cloaked = craft(xc1z, 2049);
+    EXPECT_EQ(cloaked->cloak_mode, 1);
+    EXPECT_EQ(cloaked->cloak, kCloakOn);
+    EXPECT_TRUE(cloaked->is_cloaked());  // what every target search and contact list tests
+    EXPECT_FALSE(cloaked->state_bits & kStateCloakShown);
+    const DynamicObject* plain = craft(xc1z, 2050);
+    EXPECT_EQ(plain->cloak_mode, 0);
+    EXPECT_EQ(plain->cloak, kCloakOff);
+    EXPECT_FALSE(plain->is_cloaked());
 }
 
 TEST_F(MissionData, DamagedCraftSectionsAreFatal) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "world/alliance.h"
 #include "world/target_list.h"
 #include "regions/region.h"
 #include "regions/region_load.h"
@@ -103,9 +104,13 @@ protected:
 // The player's race and caste reach the fleet records, the player craft's probes and drones and
 // the crewed objects of the live regions; other objects keep theirs.
 TEST_F(RegionLists, FleetRaceAndCasteReachTheFleetAndTheCrew) {
+    // The fleet carries the world race and caste bytes, not the record's caste list position.
     PlayerRecord player;
-    player.Race = 7;
-    player.Caste = 3;
+    player.Race = 2;
+    player.Caste = 5;
+    const int saved_race = g_player_race, saved_caste = g_player_caste;
+    g_player_race = 7;
+    g_player_caste = 3;
     fleet_craft_records_init();
     DynamicObject* crewed = make(beta());
     crewed->crew_index = 12;
@@ -128,6 +133,8 @@ TEST_F(RegionLists, FleetRaceAndCasteReachTheFleetAndTheCrew) {
     }
     EXPECT_EQ(stranger->race, 1);
     EXPECT_EQ(stranger->caste, 1);
+    g_player_race = saved_race;
+    g_player_caste = saved_caste;
     fleet_record_of_player().probe_slots[4].probe = nullptr;
     fleet_record_of_player().drones[2] = nullptr;
     gamer = nullptr;

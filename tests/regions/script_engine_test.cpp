@@ -7,14 +7,17 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/frame_clock.h"
 #include "core/flight_state.h"
 #include "core/game_log.h"
+#include "core/random.h"
 #include "frontend/fe_roster.h"
 #include "galaxy_fixture.h"
 #include "player/assetmgr.h"
+#include "player/pl_craft.h"
 #include "player/player.h"
 #include "regions/connect.h"
 #include "regions/events.h"
@@ -27,6 +30,7 @@
 #include "regions/visitors.h"
 #include "world/alliance.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
 #include "world/kills.h"
 #include "world/objects.h"
 
@@ -634,6 +638,143 @@ end)");
     user_event_signal(1);
     EXPECT_EQ(player_.Experience, 400);
     race_matrix[1][2] = before;
+}
+
+// xc_init: the wing restored (renumbered, new systems, full charge, the rest kept) and fighter 1's
+// fleet record made ready from it as a launch would.
+TEST_F(ScriptEngine, XcInitRestoresTheWingAndMakesFighterOneReady) {
+    fleet_craft_records_init();
+    for (size_t i = 0; i < player_.FlightCraft.size(); ++i) {
+        FlightCraftRecord& f = player_.FlightCraft[i];
+        f = FlightCraftRecord(static_cast<int>(i));
+        f.SetMission(0);
+        f.Number = static_cast<int16_t>(40 + i);
+        f.ReactorCharge = 20;
+        for (SystemRecord& sys : f.Systems) sys.SetCondition(30);
+        f.Status = CRAFT_DESTROYED;
+    }
+    FleetCraftRecord& c = fleet_craft(1);
+    c.hull_max = 5000;
+    c.hull = 10;
+    c.reactor_fuel = 7;
+    c.weapon_charge = 0;
+    c.launchers.clear();
+    craft(1, 2049, "scenario 0\non user_event 1\nxc_init\nend");
+    user_event_signal(1);
+    for (size_t i = 0; i < player_.FlightCraft.size(); ++i) {
+        const FlightCraftRecord& f = player_.FlightCraft[i];
+        EXPECT_EQ(f.Number, static_cast<int16_t>(i));
+        EXPECT_EQ(f.ReactorCharge, 100);
+        for (const SystemRecord& sys : f.Systems) EXPECT_EQ(sys.Condition(), 100) << i;
+        EXPECT_EQ(f.Status, CRAFT_DESTROYED) << "the rest of the record is kept";
+        EXPECT_EQ(f.Mission, 0);
+        EXPECT_EQ(f.WeaponSlot[0], fighter_loadout(0, 0));
+    }
+    EXPECT_EQ(c.reactor_fuel, 100000000);
+    EXPECT_EQ(c.hull, 5000);
+    EXPECT_EQ(c.weapon_charge, 29999) << "combat values reset";
+    ASSERT_EQ(c.launchers.size(), 10u) << "store list rebuilt";
+    for (size_t p = 0; p < 10; ++p)
+        EXPECT_EQ(c.launchers[p].loaded != 0, fighter_loadout(0, static_cast<int>(p)) != kEmptySlot) << p;
+    const std::string log = log_text();
+    EXPECT_NE(log.find("xc init"), std::string::npos);
+    EXPECT_EQ(log.find("no XC game yet"), std::string::npos);
+    c = FleetCraftRecord{};
+    fleet_craft_records_init();
+}
+
+// xc_rearm n: rows 7-9 (XC SPACE, XC PLANET, XC ALL) load into every fighter with the stock
+// untouched; a mission without a row sets only the mission.
+TEST_F(ScriptEngine, XcRearmLoadsTheRowIntoEveryFighter) {
+    fleet_craft_records_init();
+    player_.Stock[71] = 33;
+    const auto stock = player_.Stock;
+    for (int n : {7, 8, 9, 12}) {
+        for (size_t i = 0; i < player_.FlightCraft.size(); ++i) {
+            player_.FlightCraft[i] = FlightCraftRecord(static_cast<int>(i));
+            player_.FlightCraft[i].WeaponSlot.fill(1234);
+        }
+        fleet_craft(1).launchers.clear();
+        objects_.clear();
+        for (RegionRecord& r : region_array()) r.objects = r.objects_tail = nullptr, r.object_count = 0;
+        craft(1, 2049, "scenario 0\non user_event 1\nxc_rearm " + std::to_string(n) + "\nend");
+        user_event_signal(1);
+        for (const FlightCraftRecord& f : player_.FlightCraft) {
+            EXPECT_EQ(f.Mission, n);
+            for (int p = 0; p < 10; ++p)
+                EXPECT_EQ(f.WeaponSlot[static_cast<size_t>(p)], n < 10 ? fighter_loadout(n, p) : 1234) << n << " " << p;
+        }
+        EXPECT_EQ(player_.Stock, stock) << n;
+        EXPECT_EQ(fleet_craft(1).launchers.size(), 10u) << "fighter 1's store list rebuilt";
+    }
+    for (int n : {7, 8, 9}) {
+        bool loaded = false;
+        for (int p = 0; p < 10; ++p) loaded |= fighter_loadout(n, p) != kEmptySlot;
+        EXPECT_TRUE(loaded) << "row " << n << " loads something";
+    }
+    EXPECT_EQ(log_text().find("no XC game yet"), std::string::npos);
+    fleet_craft(1) = FleetCraftRecord{};
+    fleet_craft_records_init();
+}
+
+// set_caste: the world caste byte takes the picked caste, the record its place in the player
+// caste list; a caste the list does not name changes neither. set_race sets both race bytes.
+TEST_F(ScriptEngine, SetCasteKeepsTheWorldCasteAndTheCasteListPosition) {
+    struct Case {
+        int code;
+        int world;     // expected world caste, -1: unchanged
+        int position;  // expected record position, -1: unchanged
+    };
+    // 22 draws any caste: the expectation follows the same draw.
+    kvl::srand(1234);
+    const int drawn = caste_pick(kCasteRequestAny);
+    const Case cases[] = {
+        {0, kCasteMilitary, 2},   {4, kCasteEarthcom, 0}, {7, kCasteInsurgent, 1},
+        {13, kCasteTrader, 13},   {2, -1, -1},
+        {22, caste_list_position(drawn) >= 0 ? drawn : -1, caste_list_position(drawn)},
+    };
+    const int saved_race = g_player_race, saved_caste = g_player_caste;
+    for (const Case& c : cases) {
+        objects_.clear();
+        for (RegionRecord& r : region_array()) r.objects = r.objects_tail = nullptr, r.object_count = 0;
+        DynamicObject& a = craft(1, 2049, "scenario 0\non user_event 1\nset_caste " + std::to_string(c.code) + "\nend");
+        a.crew_index = 3;  // a crewed craft of the player's: stamped with the world bytes
+        a.caste = 99;
+        g_player_caste = 17;
+        player_.Caste = 12;
+        kvl::srand(1234);
+        user_event_signal(1);
+        EXPECT_EQ(g_player_caste, c.world < 0 ? 17 : c.world) << c.code;
+        EXPECT_EQ(player_.Caste, c.position < 0 ? 12 : c.position) << c.code;
+        EXPECT_EQ(a.caste, c.world < 0 ? 99 : c.world) << c.code;
+    }
+    EXPECT_NE(log_text().find("set caste: caste 2 has no place in the player caste list"), std::string::npos);
+
+    objects_.clear();
+    for (RegionRecord& r : region_array()) r.objects = r.objects_tail = nullptr, r.object_count = 0;
+    craft(1, 2049, "scenario 0\non user_event 1\nset_race 5\nend");
+    user_event_signal(1);
+    EXPECT_EQ(g_player_race, 5);
+    EXPECT_EQ(player_.Race, 5);
+    g_player_race = saved_race;
+    g_player_caste = saved_caste;
+}
+
+// The list position and the world caste convert by name both ways.
+TEST(CasteList, PositionsAndWorldCastesConvertByName) {
+    const std::pair<int, int> named[] = {{kCasteMilitary, 2},  {kCasteExplorer, 3},   {kCasteScientist, 5},
+                                         {kCasteEarthcom, 0},  {kCastePolice, 6},     {kCasteRaider, 7},
+                                         {kCasteInsurgent, 1}, {kCasteAssassin, 8},   {kCasteDiplomat, 9},
+                                         {kCasteMercenary, 10}, {kCasteParamedic, 11}, {kCasteTrader, 13},
+                                         {kCasteCommercial, 15}};
+    for (auto [world, position] : named) {
+        EXPECT_EQ(caste_list_position(world), position) << world;
+        EXPECT_EQ(caste_of_list_position(position), world) << position;
+    }
+    for (int unnamed : std::initializer_list<int>{kCasteColonist, kCasteHacker, kCasteCriminal, kCasteJournalist, kCasteWorker, kCasteTourist,
+                        kCasteHazard, -1, 20})
+        EXPECT_EQ(caste_list_position(unnamed), -1) << unnamed;
+    for (int unused : {4, 12, 14, 16, -1}) EXPECT_EQ(caste_of_list_position(unused), -1) << unused;
 }
 
 TEST_F(ScriptEngine, VisitorActionsSkipTheNextInstructionWhenRefused) {

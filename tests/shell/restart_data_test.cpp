@@ -20,6 +20,7 @@
 #include "shell/restart.h"
 #include "support/gamefix.h"
 #include "support/sample_world_suite.h"
+#include "world/alliance.h"
 #include "world/class.h"
 #include "world/objects.h"
 
@@ -62,6 +63,23 @@ TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideIt
     EXPECT_EQ(scripted, 7);  // the picket, the hauler, the courier, the patrol; the depot, its escort and the raider
     EXPECT_TRUE(event_pending(event_queue, 10));
     EXPECT_EQ(acm_timeline().entries.size(), 1u);
+}
+
+// The record keeps the caste as its place in the player caste list: a MILITARY record (2) flies a
+// Military craft (world caste 0), not a Colonist (world caste 2).
+TEST_F(RestartData, AMilitaryRecordFliesAMilitaryCraft) {
+    quick_player_create();
+    gamer->Caste = 2;
+    restart();
+    ASSERT_NE(PlayerCraft, nullptr);
+    EXPECT_EQ(g_player_caste, kCasteMilitary);
+    EXPECT_EQ(PlayerCraft->caste, kCasteMilitary);
+    EXPECT_EQ(gamer->Caste, 2);
+    // An EARTHCOM record (0) flies an Earthcom craft (4).
+    gamer->Caste = 0;
+    restart();
+    EXPECT_EQ(g_player_caste, kCasteEarthcom);
+    EXPECT_EQ(PlayerCraft->caste, kCasteEarthcom);
 }
 
 // A career begun at any launch base flies from a region of the sample galaxy: a station's start

@@ -94,10 +94,12 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     const std::string place = state.rfind("carrier@", 0) == 0 ? state.substr(8) : std::string();
     const bool carrier = state == "carrier" || dark || repair || docked || !place.empty();
     const bool unannounced = state == "quick-unannounced";
+    // "xc:SCENARIO": the quick-start pilot in the arcade (XC) game flying the scenario.
+    const std::string xc = state.rfind("xc:", 0) == 0 ? state.substr(3) : std::string();
     if (state.rfind("carrier@", 0) == 0 && place.empty()) return fail("profile state '" + state + "' names nothing");
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
-    else if (state != "quick" && !carrier && !unannounced) return fail("unknown profile state '" + state + "'");
+    else if (state != "quick" && !carrier && !unannounced && xc.empty()) return fail("unknown profile state '" + state + "'");
     if (state.size() == 6) return fail("profile state '" + state + "' names nothing");
     // The quick start's set-up takes its craft's class from the game folder's asset table.
     if (asset_manager().Count() == 0) {
@@ -116,6 +118,10 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     else if (docked) carrier_docked(*gamer);
     else if (carrier) carrier_commander(*gamer);
     if (unannounced) officers_unannounced(*gamer);
+    if (!xc.empty()) {
+        gamer->GameType = 2;
+        gamer->ScenarioFile = xc;
+    }
     if (dark) gamer->ShipSystems[53].SetCondition(0);  // "S/REACTOR"
     if (!place.empty()) {
         gamer->StartRegion = place;

@@ -14,7 +14,8 @@ namespace testsupport {
 // same docked at ASHBY DOCK, saved at its dock screen, with career-log entries; "carrier@<REGION>" the same
 // starting in that region with a million credits and no other stock, so that the bays have room);
 // "quick-unannounced" (the quick start's player whose chief engineer and first officer are at their
-// posts with only their leaving reports given, so that they announce the posts). False
+// posts with only their leaving reports given, so that they announce the posts); "xc:<SCENARIO>"
+// (the quick start's player in the arcade (XC) game, flying that scenario). False
 // with the reason in error for an unknown state, a profile outside 0..9, a missing
 // setup file or a file that cannot be written.
 bool write_profile_fixture(const std::string& state, int profile, std::string* error);

@@ -332,6 +332,27 @@ TEST(OrdersStep, EnterOrbitBecomesOrbitNearItsPoint) {
     EXPECT_EQ(f.manoeuvre, kManHalt);
 }
 
+// The craft as its own order target has nothing to fly to: a requested orbit goes on. Any other
+// order target stops it.
+TEST(OrdersStep, EnterOrbitHaltsOnlyForAnotherOrderTarget) {
+    World w;
+    DynamicObject& planet = w.craft(freighter_kind(), {0, 0, 0}, 1000.0f);
+    DynamicObject& other = w.craft(freighter_kind(), {0, 20000, 0});
+    DynamicObject& f = w.craft(fighter_kind(), {8000, -200, 0});
+    f.manoeuvre = kManEnterOrbit;
+    f.orbit_center = &planet;
+    f.orbit_point = {8000, 0, 0};
+    f.order_target_set(&f);
+    frame(f, 40);
+    EXPECT_EQ(f.manoeuvre, kManOrbit);
+    frame(f, 40);
+    EXPECT_EQ(f.manoeuvre, kManOrbit) << "the orbit is held";
+    f.manoeuvre = kManEnterOrbit;
+    f.order_target_set(&other);
+    frame(f, 40);
+    EXPECT_EQ(f.manoeuvre, kManHalt);
+}
+
 TEST(OrdersStep, WalkAheadSpeedsUpToItsLimit) {
     World w;
     DynamicObject& p = w.craft(freighter_kind(), {0, 0, 0}, 2.0f);
