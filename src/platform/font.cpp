@@ -93,7 +93,8 @@ std::unique_ptr<Font> Font::load_memory(std::vector<uint8_t> bytes, int pixel_he
         b.w = static_cast<int>(g->bitmap.width);
         b.h = static_cast<int>(g->bitmap.rows);
         b.pixels.resize(static_cast<size_t>(b.w) * b.h);
-        for (int y = 0; y < b.h; ++y)
+        // A glyph may have rows but no width (or the reverse): then there are no pixels to copy.
+        for (int y = 0; !b.pixels.empty() && y < b.h; ++y)
             std::memcpy(&b.pixels[static_cast<size_t>(y) * b.w], g->bitmap.buffer + static_cast<ptrdiff_t>(y) * g->bitmap.pitch,
                         static_cast<size_t>(b.w));
     }

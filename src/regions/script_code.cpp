@@ -644,8 +644,10 @@ std::string script_disassemble(std::span<const uint8_t> script) {
     std::string text;
     std::vector<size_t> branch_ends;
     int depth = 0;
+    // Odd bytes can close more branches than a handler opened (a guard or a trigger resets the
+    // depth while branches of the handler before it are still open): such lines start at the margin.
     auto line = [&](const std::string& s) {
-        text.append(static_cast<size_t>(depth) * 2, ' ');
+        text.append(static_cast<size_t>(depth > 0 ? depth : 0) * 2, ' ');
         text += s;
         text += '\n';
     };

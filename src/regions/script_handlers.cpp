@@ -433,6 +433,7 @@ void script_world_free() {
     script_states_clear();
     script_detection_reset();
     script_strings_free();
+    script_frame_begin();  // no script of the old world keeps its spent steps
 }
 
 void detection_rearm(DynamicObject* obj, int32_t offset) {

@@ -152,6 +152,11 @@ void script_world_free();
 void script_handler_run(DynamicObject* owner, const uint8_t* handler);
 // The same for a handler of another object's script (holder's), run for owner.
 void script_handler_run_from(DynamicObject* owner, const DynamicObject& holder, const uint8_t* handler);
+// A new frame: each script may again take its steps (handler runs, branches and actions, nested
+// handlers charged to the script whose handler began them); a script that spends them in a frame
+// is cut short, its further signals of the frame are dropped, and the game log says
+// "script for %s runs too long" once a frame. Called at the top of each game frame.
+void script_frame_begin();
 // The instruction after p in owner's script (a skip jumps over its length); null at the end.
 const uint8_t* script_instruction_after(const DynamicObject& owner, const uint8_t* p);
 // True for opcodes the interpreter performs as actions.

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/flight_state.h"
 #include "core/game_log.h"
@@ -48,6 +49,24 @@ namespace {
 // stops at this depth.
 constexpr int kMaxNesting = 16;
 int g_nesting = 0;
+
+// The work a script may do in one frame: each handler it runs from a signal, every handler that
+// one signals in turn (whoever owns it), and each branch and action they take count one step,
+// charged to the owner of the handler that began it. Handlers that signal each other fan out
+// (each level can signal several more), so the nesting depth alone does not bound them. A script
+// whose steps are spent is cut short where it stands and its further signals of the frame are
+// dropped; every other script runs on with steps of its own. The game log says so once a frame.
+constexpr int kFrameSteps = 2048;
+struct Spent {
+    const DynamicObject* owner;
+    int steps;
+};
+std::vector<Spent> g_spent;          // this frame's scripts and their steps so far
+Spent* g_running = nullptr;          // the script the running handlers are charged to
+bool g_too_long_logged = false;
+
+// Charges one step to the running script; false (logged once a frame) when its steps are spent.
+bool work_step();
 
 int16_t i16_at(const uint8_t* p) { return static_cast<int16_t>(plat::le16(p)); }
 uint16_t u16_at(const uint8_t* p) { return plat::le16(p); }
@@ -742,17 +761,42 @@ void script_handler_run(DynamicObject* owner, const uint8_t* handler) {
     if (owner) script_handler_run_from(owner, *owner, handler);
 }
 
+namespace {
+bool work_step() {
+    if (g_running->steps < kFrameSteps) {
+        ++g_running->steps;
+        return true;
+    }
+    if (!g_too_long_logged) {
+        g_too_long_logged = true;
+        game_log_printf("script for %s runs too long\n", name_of(g_running->owner));
+    }
+    return false;
+}
+}  // namespace
+
+void script_frame_begin() {
+    g_spent.clear();
+    g_too_long_logged = false;
+}
+
 void script_handler_run_from(DynamicObject* owner, const DynamicObject& holder, const uint8_t* handler) {
     const Code code(holder);
     if (!owner || !handler || g_nesting >= kMaxNesting) {
         if (owner && g_nesting >= kMaxNesting) game_log_printf("script for %s nested too deep\n", name_of(owner));
         return;
     }
+    if (g_nesting == 0) {
+        auto it = std::find_if(g_spent.begin(), g_spent.end(), [&](const Spent& e) { return e.owner == owner; });
+        if (it == g_spent.end()) it = g_spent.insert(g_spent.end(), Spent{owner, 0});
+        g_running = &*it;
+    }
+    if (!work_step()) return;
     ++g_nesting;
     const uint8_t* p = instruction_after(code, handler, *owner);
     while (p) {
         while (p && (*p == kScriptIf || *p == kScriptIfNot)) {
-            if (avail(code, p) < 8) {
+            if (avail(code, p) < 8 || !work_step()) {
                 p = nullptr;
                 break;
             }
@@ -770,7 +814,7 @@ void script_handler_run_from(DynamicObject* owner, const DynamicObject& holder, 
                 p = avail(code, p) > 8 ? p + 8 : nullptr;
             }
         }
-        if (!p || !script_is_action(*p)) break;
+        if (!p || !script_is_action(*p) || !work_step()) break;
         if (game_log())
             game_log_printf("Script action for %s:%s\n", name_of(owner), script_action_name(p, avail(code, p)).c_str());
         if (*p == 149) break;

@@ -13,6 +13,7 @@
 #include "regions/docking.h"
 #include "regions/events.h"
 #include "regions/jump.h"
+#include "regions/script_handlers.h"
 #include "regions/transition.h"
 #include "regions/timeline.h"
 #include "world/fleet_craft.h"
@@ -88,6 +89,7 @@ int32_t flight_run() {
     g_pending_commlink = false;
     int64_t frame = 0;
     for (;;) {
+        script_frame_begin();
         pump_messages();
         if (!Options.interactive) game_log_printf("Frame Time %08d\r", Clock.frame_time);
         if (FlightState == 2) break;

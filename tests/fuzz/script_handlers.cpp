@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "controls/crew_messages.h"
 #include "core/frame_clock.h"
 #include "core/game_exit.h"
 #include "core/game_log.h"
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* sink = std::fopen("/dev/null", "w");
     connect_parse(connect, "connect.dat");
     game_log_set(sink, 4);
+    script_frame_begin();
     PlayerRecord player;
     gamer = &player;
     script_strings_set({"", "text", "voice.wav"});
@@ -104,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         region_live_head() = nullptr;
     }
     gamer = nullptr;
+    crew_messages_free();  // what the scripts said: a queue that grew from run to run slowed each post
     game_log_set(nullptr, 0);
     acm_timeline_free();
     script_world_free();

@@ -102,6 +102,17 @@ TEST(ScriptCode, AssemblyRoundTripsThroughTheDisassembler) {
     EXPECT_EQ(script_disassemble(assemble(text)), text);
 }
 
+TEST(ScriptCode, DisassemblingBranchesLeftOpenAcrossAGuard) {
+    // Two branches open, then a scenario guard (which starts at depth 1), then both branches end
+    // at once: more ends than the guard's depth. The text still comes out, ends at the margin.
+    const std::vector<uint8_t> bytes = {kScriptIf, 23, 0, 0, 0, 0, 13, 0,  // ends at 21
+                                        kScriptIf, 23, 0, 0, 0, 0, 5,  0,  // ends at 21
+                                        kScriptGuard, 0, 0, 5, 0, kScriptEnd};
+    std::string text;
+    ASSERT_NO_THROW(text = script_disassemble(bytes));
+    EXPECT_EQ(text, "if always 0 0\n  if always 0 0\n    scenario 0\nend\nend\nbyte 195\n");
+}
+
 TEST(ScriptCode, TheSizeTableStepsThroughEveryAssembledInstruction) {
     const auto bytes = assemble(kEverything);
     const auto at = walk(bytes);

@@ -72,6 +72,7 @@ protected:
         events_free(event_queue);
         script_states_clear();
         script_detection_reset();
+        script_frame_begin();
         visitors_free();
         script_strings_set({"", "Hello there", "hello.wav", "Guest one"});
         log_ = std::tmpfile();
@@ -411,6 +412,32 @@ TEST_F(ScriptEngine, SignalRingsStopAtTheNestingLimit) {
     craft(1, 2049, "scenario 0\non user_event 1\nep_add 1\nsignal 1 0\nend");
     user_event_signal(1);
     EXPECT_EQ(player_.Experience, 16);
+}
+
+TEST_F(ScriptEngine, HandlersSignallingEachOtherRunOutOfBudgetOnceAFrameAndTheFrameGoesOn) {
+    // a and b each signal the other's event twice: every level of nesting doubles the work, so
+    // without a budget the ring would run 2^16 handlers.
+    craft(1, 2049, "scenario 0\non user_event 1\nep_add 1\nsignal 2 0\nsignal 2 0\nend");
+    craft(2, 2050, "scenario 0\non user_event 2\nsignal 1 0\nsignal 1 0\nend");
+    // The frame's other scripts: c answers the same signal after a's cascade, and another one.
+    craft(2, 2051, "scenario 0\non user_event 1\nflag1 1 self\non user_event 3\nflag2 1 self\nend");
+    for (int frame = 1; frame <= 2; ++frame) {
+        script_frame_begin();
+        script_states_clear();
+        player_.Experience = 0;
+        user_event_signal(1);
+        user_event_signal(3);
+        user_event_signal(1);
+        EXPECT_GT(player_.Experience, 16) << frame;    // more than one ring deep: the budget allows fan-out
+        EXPECT_LT(player_.Experience, 2048) << frame;  // a's steps of the frame, its second signal dropped
+        EXPECT_TRUE(script_state_word(2051) & kScriptFlag1) << frame;
+        EXPECT_TRUE(script_state_word(2051) & (kScriptFlag1 << 1)) << frame;
+        const std::string log = log_text();
+        EXPECT_EQ(count_of(log, " runs too long\n"), frame);  // once a frame, naming the ring's owner
+        EXPECT_EQ(count_of(log, "script for MUL/MIL craft 2049 runs too long\n") +
+                      count_of(log, "script for MUL/MIL craft 2050 runs too long\n"),
+                  frame);
+    }
 }
 
 TEST_F(ScriptEngine, Conditions) {
