@@ -16,9 +16,10 @@ shoot
 FIRST="$SHOT"
 sleep 1
 
-# The thrust keys: '=' held raises the thrust a step a frame; held until the log shows step 5 (the
-# frames a loaded machine manages set how long that takes).
+# The thrust keys: '=' held raises the thrust a step a frame; held 2 s, and on until the log shows
+# step 5 (the frames a loaded machine manages set how long that takes).
 xdotool keydown --window "$WID" equal || fail "xdotool keydown failed"
+sleep 2
 for ((i = 0; i < 600; i++)); do
   grep -aoE 'thrust [0-9]+$' "$LOG" | awk '$2 >= 5 {found = 1} END {exit !found}' && break
   kill -0 "$APP_PID" 2>/dev/null || break
@@ -34,7 +35,7 @@ first=$(grep -aoE 'thrust [0-9]+$' "$LOG" | head -1 | awk '{print $2}')
 # Right held turns the craft: short holds until a shot shows the view off the station (the turn
 # rate depends on the frame rate the machine manages).
 turned=0
-for ((n = 1; n <= 8 && !turned; n++)); do
+for ((n = 1; n <= 20 && !turned; n++)); do
   xdotool keydown --window "$WID" Right || fail "xdotool keydown failed"
   sleep 0.4
   xdotool keyup --window "$WID" Right
