@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build (with AddressSanitizer and UndefinedBehaviorSanitizer), sample data, and every test.
-# Window tests run under one Xvfb server with Mesa's software renderer; sound tests use SDL's
-# dummy audio driver. Extra arguments go to ctest (for example: -L unit, -R Profile).
+# Window tests run under Xvfb with Mesa's software renderer; sound tests use SDL's dummy audio
+# driver. Extra arguments go to ctest (for example: -L unit, -R ProfileTest runs that GoogleTest
+# suite, -L e2e the end-to-end cases). docs/testing.md describes the layout and the timings.
 # With --release first (or KVL_TEST_RELEASE=1) the same tests are built and run as players get the
 # program, RelWithDebInfo without sanitizers, in build-test-rel/ beside the sanitizer build.
 set -euo pipefail
@@ -30,21 +31,24 @@ if [ -x "$BUILD/tools/mkdata" ]; then
   "$BUILD/tools/mkdata" "$KVL_ROOT/data" "$BUILD/game"
 fi
 
+# The window unit tests (label gl) share one Xvfb server on a free display; every e2e driver
+# starts a server of its own (tests/e2e/e2e_lib.sh), so e2e cases run side by side.
 XVFB_PID=""
-cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+DISPLAY_FILE="$(mktemp "${TMPDIR:-/tmp}/kvl_test_display.XXXXXX")"
+cleanup() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -f "$DISPLAY_FILE"
+}
 trap cleanup EXIT
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    break
-  fi
-done
-for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/${DISPLAY#:}" ] || [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 1 100); do
+  [ -s "$DISPLAY_FILE" ] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
   sleep 0.1
 done
+[ -s "$DISPLAY_FILE" ] || { echo "Xvfb gave no display within 10 s" >&2; exit 1; }
+export DISPLAY=":$(tr -dc 0-9 <"$DISPLAY_FILE")"
 
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
@@ -58,5 +62,6 @@ if ctest --output-on-failure -j "$KVL_JOBS" "$@"; then exit 0; fi
 # cannot stop the world under load, say) is told apart from a fault of the code; the first
 # failure stays in the output above, and a test that fails again fails the run.
 echo "==== running the failed tests again, one at a time ===="
+FAILED_ONCE="$(cut -d: -f2- Testing/Temporary/LastTestsFailed.log 2>/dev/null | tr '\n' ' ')"
 ctest --output-on-failure --rerun-failed -j 1
-echo "WARNING: the tests above failed once and passed when run again; they may be unstable"
+echo "WARNING: these tests failed once and passed when run again, a fault to find: $FAILED_ONCE"

@@ -16,9 +16,15 @@ shoot
 FIRST="$SHOT"
 sleep 1
 
-# The thrust keys: '=' held raises the thrust a step a frame.
+# The thrust keys: '=' held raises the thrust a step a frame; held 2 s, and on until the log shows
+# step 5 (the frames a loaded machine manages set how long that takes).
 xdotool keydown --window "$WID" equal || fail "xdotool keydown failed"
 sleep 2
+for ((i = 0; i < 600; i++)); do
+  grep -aoE 'thrust [0-9]+$' "$LOG" | awk '$2 >= 5 {found = 1} END {exit !found}' && break
+  kill -0 "$APP_PID" 2>/dev/null || break
+  sleep 0.1
+done
 xdotool keyup --window "$WID" equal
 last=$(grep -aoE 'thrust [0-9]+$' "$LOG" | tail -1 | awk '{print $2}')
 [ -n "$last" ] || fail "no thrust logged"
@@ -29,7 +35,7 @@ first=$(grep -aoE 'thrust [0-9]+$' "$LOG" | head -1 | awk '{print $2}')
 # Right held turns the craft: short holds until a shot shows the view off the station (the turn
 # rate depends on the frame rate the machine manages).
 turned=0
-for ((n = 1; n <= 8 && !turned; n++)); do
+for ((n = 1; n <= 20 && !turned; n++)); do
   xdotool keydown --window "$WID" Right || fail "xdotool keydown failed"
   sleep 0.4
   xdotool keyup --window "$WID" Right

@@ -68,12 +68,16 @@ while read -r line; do
   item=$(echo "$line" | awk '{print $5}')
   current=$(echo "$line" | awk '{print $9}')
   n=$(grep -c '^trade: ' "$LOG")
-  xdotool mousemove --window "$WID" 430 $((110 + 15 * i + 6)) || fail "xdotool mousemove failed"
-  sleep 0.3
-  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-  for _ in $(seq 1 30); do
-    [ "$(grep -c '^trade: ' "$LOG")" -gt "$n" ] && break
-    sleep 0.1
+  # A click is answered by a trade line (bought, or the refusal); one the screen did not take
+  # under load is repeated.
+  for ((try = 0; try < 3; try++)); do
+    xdotool mousemove --window "$WID" 430 $((110 + 15 * i + 6)) || fail "xdotool mousemove failed"
+    sleep 0.3
+    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+    for _ in $(seq 1 150); do
+      [ "$(grep -c '^trade: ' "$LOG")" -gt "$n" ] && break 2
+      sleep 0.1
+    done
   done
   if grep -q "^trade: bought item $item, stock $((current + 1))," "$LOG"; then bought=$item; break; fi
 done < <(grep -E '^trade: row [0-9]+ item [0-9]+ base [1-9][0-9]* current [0-9]+$' "$LOG")

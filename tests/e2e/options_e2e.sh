@@ -88,8 +88,8 @@ sleep 0.5
 xwd -root -silent >"$WORK/after_step.xwd" || fail "xwd failed"
 python3 "$HERE/options_shot_check.py" "$WORK/before_step.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" - "$WORK/after_step.xwd" ||
   fail "the arrow did not change the value shown"
-click_at 266 443
-wait_log '^options saved$' 30
+# The save tab (idempotent), clicked again when a loaded machine's screen did not take the click.
+click_until 266 443 '^options saved$'
 grep -qi '^Effects=false' "$CONFIG" || fail "the save tab did not write the changed value: $(grep -i '^Effects' "$CONFIG")"
 sleep 1
 [ "$(grep -cx 'Active Screen is 20' "$LOG")" -eq 2 ] || fail "saving left the screen"

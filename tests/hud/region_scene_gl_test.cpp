@@ -14,6 +14,7 @@
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
 #include "hud/hud_world.h"
+#include "hud/region_scene.h"
 #include "hud/view.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/image/bmp.h"
@@ -82,6 +83,9 @@ void draw_region_frame(const std::vector<RegionDesc>& galaxy, const char* shot, 
         flight_view_free();
         hud_host_set(nullptr, 640, 480);
     }
+    // The scene's two lights belong to the renderer just closed (the game keeps one renderer for
+    // the run); the next case's renderer adds its own.
+    SceneSunLight = SceneViewLight = -1;
     d3d::set_driver_factory(nullptr);
     ASSERT_EQ(out.width, 640u);
     ASSERT_EQ(out.height, 480u);

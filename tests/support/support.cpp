@@ -52,6 +52,9 @@ ScopedCwd::~ScopedCwd() {
 }
 
 int run_mkdata(const std::string& game_dir) {
+    // The output file lies in the game folder, which mkdata makes only after the shell opens it.
+    std::error_code ec;
+    std::filesystem::create_directories(game_dir, ec);
     std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + KVL_SOURCE_DIR "/data " + game_dir + " > " +
                       game_dir + "/mkdata.out 2>&1";
     return std::system(cmd.c_str());
