@@ -274,6 +274,11 @@ int object_systems_condition(const DynamicObject* obj) {
     return n ? sum / n : 100;
 }
 
+int object_crew_ability(const DynamicObject* obj) {
+    if (!obj || obj->craft_slot < 0 || obj->craft_slot > 48) return 100;
+    return object_systems_condition(obj);
+}
+
 bool object_weapons_ready(const DynamicObject* obj) {
     if (!obj || obj->life_state != kLifeLive || obj->disabled || obj->integrity < 50 || obj->jump_countdown != 0)
         return false;

@@ -25,7 +25,7 @@
 #include "regions/transition.h"
 #include "regions/visitors.h"
 #include "world/damage.h"
-#include "world/damage_pending.h"
+#include "player/datatables.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/info_services.h"

@@ -42,7 +42,9 @@
 #include "regions/visitors.h"
 #include "regions/timeline.h"
 #include "regions/transition.h"
-#include "world/damage_pending.h"
+#include "player/datatables.h"
+#include "world/info_services.h"
+#include "world/world_events.h"
 #include "world/fleet_craft.h"
 #include "world/kills.h"
 #include "world/probes.h"
@@ -340,7 +342,6 @@ void restart() {
     }
     world_reset();
     for (FleetCraftRecord& r : fleet_craft_records()) fleet_record_reset(r);
-    fleet_systems_restore();
     capture_count = 0;
     game_log_above(1, "alliance_init()\n");
     alliance_init();

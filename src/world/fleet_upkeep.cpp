@@ -10,9 +10,15 @@
 #include "core/frame_clock.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
+#include "player/crew_access.h"
 #include "player/player.h"
 #include "player/pl_system.h"
-#include "world/damage_pending.h"
+#include "player/datatables.h"
+#include "regions/order_queue.h"
+#include "regions/script_handlers.h"
+#include "regions/transition.h"
+#include "world/info_services.h"
+#include "world/world_events.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/motion_pending.h"
@@ -34,7 +40,7 @@ int32_t sat_add(int32_t a, int64_t b) { return saturate(int64_t{a} + b); }
 
 // Condition 0..100 of an own-ship system of the player record (100 without a record).
 int own_system(int system) { return gamer ? gamer->GetSystemRecord(system).Condition() : 100; }
-int craft_system(const FleetCraftRecord& r, int system) { return fleet_system_level(r.craft_slot, system); }
+int craft_system(const FleetCraftRecord& r, int system) { return gamer ? craft_system_condition(r.craft_slot, system) : 100; }
 int consumer_power(int consumer) { return gamer ? gamer->GetConsumerPower(consumer) : 0; }
 
 int reload_time(const FleetCraftRecord& r) { return r.object_data ? r.object_data->reload_time : 0; }

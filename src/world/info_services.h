@@ -51,6 +51,9 @@ int score_bonus_table();
 int turret_rate(const DynamicObject* command_craft, int turret);
 // Weapons condition 0..100 of a fleet craft: 0 while its weapons are not ready.
 int object_crew_skill(const FleetCraftRecord* record);
+// The ability 0..100 of the crew stations serving the object: the average condition of the ship
+// systems its class lists (100 when it lists none, or for an object outside the fleet).
+int object_crew_ability(const DynamicObject* craft);
 // The object's weapons may be used.
 bool object_weapons_ready(const DynamicObject* obj);
 // The craft may release pods (guns) / missiles: the launcher systems its asset class lists.
