@@ -37,8 +37,8 @@ namespace {
 constexpr int kColour = 15;
 constexpr int16_t kStatusLaunched = 10, kStatusReady = 6;
 constexpr uint8_t kStolen = 4, kStolenLeft = 5;
-// The craft's hull system: the first of its systems in the player record.
-constexpr size_t kCraftHullSystem = 0;
+// The craft's hull system in its record: a fighter's 15, a shuttle's 11, a ground vehicle's 13.
+constexpr size_t kFighterHull = 15, kShuttleHull = 11, kVehicleHull = 13;
 constexpr int16_t kKindFighter = 4100, kKindShuttle = 4101, kKindOther = 4102, kKindPerson = 4098;
 constexpr int kTaskOnPlanet = 107, kTaskInSpace = 108, kDutyAway = 859;
 
@@ -90,8 +90,9 @@ int16_t status_of(int slot) {
     if (slot >= kSlotFirstVehicle && slot <= kSlotLastVehicle) return gamer->GroundVehicles[static_cast<size_t>(slot - 33)].Status;
     return 0;
 }
-template <class Record>
-int hull_condition(const Record& r) { return r.Systems[kCraftHullSystem].Condition(); }
+int hull_condition(const FlightCraftRecord& r) { return r.Systems[kFighterHull].Condition(); }
+int hull_condition(const ShuttleRecord& r) { return r.Systems[kShuttleHull].Condition(); }
+int hull_condition(const AtvRecord& r) { return r.Systems[kVehicleHull].Condition(); }
 
 // The crew of fighter n: conditions and rating into the record.
 void fighter_crew(FleetCraftRecord& c, int n) {

@@ -54,7 +54,7 @@ constexpr int kItemReactorFuel = 71;
 constexpr int kItemDrainReducer = 377;
 constexpr int kConsumerWeapons = 7;
 constexpr int kCloakSystem = 20;
-constexpr int kHullSystem = 0;
+constexpr int kHullSystem = 63;  // HULL/ARMOR
 constexpr int32_t kCloakHeatMax = 480000;
 constexpr int kNoItem = 9999;
 

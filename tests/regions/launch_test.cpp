@@ -54,6 +54,7 @@ protected:
         recs[kCarrier].type_code = 24;
         recs[kShuttle].type_code = 20;
         recs[kFighter].type_code = 22;
+        recs[kFighter].hull_max = 800;
         recs[kVehicle].type_code = 21;
         recs[kMarine].type_code = recs[kCommander].type_code = 9;
         std::vector<ObjectKindName> names = {{"RANDOM.3D", "random", 0},   {"CARRIER.3D", "carrier", 0},
@@ -115,6 +116,7 @@ protected:
         f.kind = kFighter;
         player.FlightCraft[static_cast<size_t>(s - 1)].Status = 6;
         player.FlightCraft[static_cast<size_t>(s - 1)].Systems[0].SetCondition(100);
+        player.FlightCraft[static_cast<size_t>(s - 1)].Systems[15].SetCondition(100);
         player.FlightCraft[static_cast<size_t>(s - 1)].ReactorCharge = 100;
         // A pilot in the cockpit unless the case seated one.
         if (player.FindFcPilot(s - 1) == 255) crew(kCrewPilots + (s - 1) % 8, DUTY_FC_PILOT + s - 1, 50, 100);
@@ -176,6 +178,22 @@ TEST(LaunchExits, FightersLeaveByFourExitsAndOtherCraftByTheirOwn) {
     EXPECT_EQ(pilot_rating(100, 0, 0), 1);
     EXPECT_EQ(pilot_rating(100, 20, 20), 2) << "(100 + 160 + 181) / 181";
     EXPECT_EQ(pilot_rating(0, 100, 81), 5) << "(0 + 724 + 181) / 181";
+}
+
+TEST_F(Launch, TheHullComesFromTheFightersHullSystem) {
+    struct Case { int hull_system; int flight_control; int percent; };
+    // HULL (15) gives the hull; position 0 does not.
+    const Case cases[] = {{50, 100, 50}, {100, 20, 100}};
+    for (const Case& c : cases) {
+        FleetCraftRecord& f = ready_fighter(1);
+        player.FlightCraft[0].Systems[15].SetCondition(c.hull_system);
+        player.FlightCraft[0].Systems[0].SetCondition(c.flight_control);
+        ASSERT_NE(asset_launch(&f, &command()), 0);
+        ASSERT_GT(f.hull_max, 0);
+        EXPECT_EQ(f.hull, f.hull_max * c.percent / 100) << c.hull_system << " " << c.flight_control;
+        f.in_service = 0;
+        player.FlightCraft[0].Status = 6;
+    }
 }
 
 TEST_F(Launch, FightersFourSlotsApartShareAnExitTurnedByTheCarrier) {
