@@ -48,7 +48,15 @@
 #include "regions/region.h"
 #include "world/class.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/damage.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/probes.h"
+#include "world/target_list.h"
 
 namespace {
 

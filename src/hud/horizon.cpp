@@ -48,7 +48,22 @@
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/projectile.h"
-#include "world/steering_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "regions/jump.h"
+#include "regions/route.h"
+#include "world/arrival.h"
+#include "world/cloak.h"
+#include "world/damage.h"
+#include "world/dyn_ai.h"
+#include "world/formation.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/order_setters.h"
+#include "world/probes.h"
+#include "world/target_list.h"
+#include "world/terrain_ground.h"
+#include "world/update.h"
 
 DebrisSlot debris_table[kDebrisSlots];
 Vector3d sun_direction{0.6, -0.48, 0.64};

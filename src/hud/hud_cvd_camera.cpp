@@ -44,7 +44,14 @@
 #include "world/objects.h"
 #include "gfx/zqModel.h"
 #include "world/info_services.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/damage.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/probes.h"
 #include "world/target_list.h"
 
 DynamicObject* missile_camera = nullptr;

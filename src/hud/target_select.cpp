@@ -31,7 +31,13 @@
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/damage.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/probes.h"
 #include "world/target_list.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "gfx/gfxmath.h"
 #include "hud/view.h"
 #include "platform/bytes.h"
+#include "player/crew_access.h"
 #include "player/player.h"
 #include "player/player_file.h"
 #include "regions/events.h"

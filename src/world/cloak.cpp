@@ -12,7 +12,14 @@
 #include "world/dynamic.h"
 #include "world/world_events.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "world/anomaly.h"
+#include "world/collision.h"
+#include "world/damage.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/probes.h"
 #include "world/target_list.h"
 
 namespace {

@@ -18,7 +18,14 @@
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "world/anomaly.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/target_list.h"
 
 namespace {
 

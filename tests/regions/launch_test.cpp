@@ -17,6 +17,7 @@
 #include "core/mathlib.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/model_writer.h"
+#include "controls/crew_stations.h"
 #include "player/crew_member.h"
 #include "player/player.h"
 #include "regions/region.h"
@@ -120,6 +121,8 @@ protected:
         player.FlightCraft[static_cast<size_t>(s - 1)].ReactorCharge = 100;
         // A pilot in the cockpit unless the case seated one.
         if (player.FindFcPilot(s - 1) == 255) crew(kCrewPilots + (s - 1) % 8, DUTY_FC_PILOT + s - 1, 50, 100);
+        // The crew are at their stations (the flight loop counts them every frame).
+        CraftCrewCount[static_cast<size_t>(s)] = 1;
         return f;
     }
     std::string log() const {
@@ -236,6 +239,19 @@ TEST_F(Launch, RefusalsChangeNothing) {
     EXPECT_NE(log().find("crew message 5: FC-1 () TRANSIT_LAUNCH_NOT_READY"), std::string::npos) << log();
     EXPECT_EQ(f.in_service, 0);
     EXPECT_EQ(f.region, nullptr);
+}
+
+TEST_F(Launch, WithoutCrewAtStationTheLaunchControlHoldsTheCraftSilently) {
+    FleetCraftRecord& f = ready_fighter(1);
+    CraftCrewCount[1] = 0;
+    fighter_launch(0);
+    EXPECT_EQ(f.in_service, 0);
+    EXPECT_EQ(player.FlightCraft[0].Status, 6);
+    EXPECT_EQ(log().find("crew message"), std::string::npos) << log();
+    CraftCrewCount[1] = 1;
+    fighter_launch(0);
+    EXPECT_EQ(f.in_service, 1);
+    CraftCrewCount.fill(0);
 }
 
 TEST_F(Launch, AStolenFighterLeavesEvenInHyperspaceAndIsDestroyed) {

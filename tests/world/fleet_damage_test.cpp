@@ -269,6 +269,24 @@ TEST_F(FleetDamage, DroneHitsReachTheDroneRecord) {
     EXPECT_EQ(cc.drones[1], nullptr);
 }
 
+TEST_F(FleetDamage, PilotSkillIsThePilotStationsCondition) {
+    // A fighter flies on its pilot's condition in the cockpit, nobody gives 0; the other craft
+    // have no seated pilot and fly at 100; engines off, nobody is at the controls.
+    struct Case { int slot; bool engines; int pilot_condition; int skill; };
+    const Case cases[] = {{1, true, 74, 74}, {1, true, 75, 75}, {1, true, -1, 0}, {1, false, 100, 0},
+                          {17, true, -1, 100}, {33, true, -1, 100}, {0, true, -1, 100}, {0, false, -1, 0}};
+    for (const Case& c : cases) {
+        for (int m = 9; m <= 16; ++m) place(m, 5, 744);
+        if (c.pilot_condition >= 0) {
+            place(9, 59, DUTY_FC_PILOT);
+            crew(9)->Condition = static_cast<int8_t>(c.pilot_condition);
+        }
+        FleetCraftRecord& r = craft(c.slot);
+        r.engines_running = c.engines ? 1 : 0;
+        EXPECT_EQ(r.pilot_skill(), c.skill) << c.slot << " " << c.engines << " " << c.pilot_condition;
+    }
+}
+
 TEST_F(FleetDamage, PlayerCraftCuesAndTheFighterPilotsWarning) {
     std::vector<std::string>& voices = heard;
     world_hooks().voice_queue = [](const char* name, int32_t) { heard.emplace_back(name); };
