@@ -21,7 +21,18 @@
 #include "world/dyn_ai.h"
 #include "world/dyn_gen.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "regions/script_handlers.h"
+#include "regions/transition.h"
+#include "world/anomaly.h"
+#include "world/cloak.h"
+#include "world/damage.h"
+#include "world/guided.h"
+#include "world/info_services.h"
+#include "world/npc_weapons.h"
+#include "world/probes.h"
+#include "world/target_list.h"
 
 int32_t cargo_transfer_targets = 0;
 int32_t cargo_transfer_source = 0;

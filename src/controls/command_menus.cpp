@@ -29,7 +29,15 @@
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "regions/script_handlers.h"
+#include "world/anomaly.h"
+#include "world/cloak.h"
+#include "world/guided.h"
+#include "world/info_services.h"
+#include "world/probes.h"
+#include "world/target_list.h"
 #include "world/npc_weapons.h"
 
 // ---- Command and systems menus ----

@@ -3,7 +3,7 @@
 // FC-1..FC-4), is shown in the message strip with its speaker's portrait, spoken by up to two
 // voice files, then written to the player log and to the 15-line message log.
 //
-// crew_message_post itself is declared in world/motion_pending.h (every floor posts messages);
+// crew_message_post itself is declared in world/info_services.h (every floor posts messages);
 // it is defined here.
 #pragma once
 
@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "world/motion_pending.h"  // crew_message_post, pilot_voice_message
+#include "regions/transition.h"
+#include "world/info_services.h"  // crew_message_post, pilot_voice_message
 
 // Speaker codes: 0 the player, 1-8 the officers, 9-16 pilot slots 0-7, -1..-20 the fixed
 // characters, 17-116 crew groups (engineers, medics, marines), others outside speakers.

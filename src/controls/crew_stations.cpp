@@ -14,7 +14,18 @@
 #include "world/dyn_ai.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"  // crew_message_post
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "regions/script_handlers.h"
+#include "regions/transition.h"
+#include "world/anomaly.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/damage.h"
+#include "world/guided.h"
+#include "world/info_services.h"
+#include "world/npc_weapons.h"
+#include "world/probes.h"
 #include "world/objects.h"
 #include "world/target_list.h"
 
@@ -275,6 +286,11 @@ int object_systems_condition(const DynamicObject* obj) {
     for (int k = 0; k < count; ++k)
         if (a && a->HasSystem(k)) sum += crew_facts().system_condition(first + k), ++n;
     return n ? sum / n : 100;
+}
+
+int object_crew_ability(const DynamicObject* obj) {
+    if (!obj || obj->craft_slot < 0 || obj->craft_slot > 48) return 100;
+    return object_systems_condition(obj);
 }
 
 bool object_weapons_ready(const DynamicObject* obj) {

@@ -40,10 +40,8 @@ extern std::array<const char*, 21> FleetCommandReasons;
 void fleet_command_toggle();
 // Every frame: CraftCrewCount.
 void crew_stations_update();
-bool fighter_crew_ready(int fighter);        // fighter 0..15: slot fighter + 1 is manned
-bool shuttle_crew_ready(int shuttle);        // 0..15: slot shuttle + 17
-bool other_craft_crew_ready(int craft);      // 0..15: slot craft + 33
-bool craft_slot_crew_ready(int slot);        // 0..48
+// The crew-ready tests (fighter_crew_ready, shuttle_crew_ready, other_craft_crew_ready,
+// craft_slot_crew_ready) are declared in world/info_services.h.
 
 // Power consumer 0..18 of the player's craft served at level or above (power_ensure of it).
 bool power_ensure(int consumer, int level);

@@ -23,7 +23,12 @@
 #include "regions/region.h"
 #include "regions/region_load.h"
 #include "world/damage.h"
-#include "world/damage_pending.h"
+#include "player/datatables.h"
+#include "regions/order_queue.h"
+#include "regions/script_handlers.h"
+#include "regions/transition.h"
+#include "world/info_services.h"
+#include "world/world_events.h"
 #include "world/fleet_craft.h"
 #include "world/probes.h"
 
@@ -47,7 +52,7 @@ void map_show(RegionRecord* region) {
 StoreMenuServices game_services() {
     return StoreMenuServices{[](DynamicObject* craft, int kind) { return craft ? craft->LaunchWeapon(kind) : nullptr; },
                              probe_launch,
-                             player_probe_reload,
+                             probe_slot_reload,
                              [](RegionObject* object) { dynamic_destroy(object, nullptr, 0); },
                              map_show,
                              tacops_view_pop};

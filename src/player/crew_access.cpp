@@ -2,6 +2,7 @@
 // answered over the player record's crew roster and craft records (player/crew_access.h).
 #include "player/crew_access.h"
 
+#include "player/assetmgr.h"
 #include "player/crew_member.h"
 #include "player/pl_craft.h"
 #include "player/player.h"
@@ -74,6 +75,32 @@ const char* player_person_skin() { return nullptr; }
 
 int fleet_system_condition(int system) {
     return gamer && system >= 0 && system <= 736 ? gamer->GetSystemRecord(system).Condition() : 0;
+}
+
+int craft_system_index(int craft_slot, int position) {
+    const auto within = [position](int count) { return position >= 0 && position < count; };
+    if (craft_slot == 0) return within(kShipSystemCount) ? position : -1;
+    if (craft_slot >= 1 && craft_slot <= 16)
+        return within(kFighterSystems) ? kFirstFighterSystem + (craft_slot - 1) * kFighterSystems + position : -1;
+    if (craft_slot >= 17 && craft_slot <= 32)
+        return within(kShuttleSystems) ? kFirstShuttleSystem + (craft_slot - 17) * kShuttleSystems + position : -1;
+    if (craft_slot >= 33 && craft_slot <= 48)
+        return within(kAtvSystems) ? kFirstAtvSystem + (craft_slot - 33) * kAtvSystems + position : -1;
+    return -1;
+}
+
+int craft_system_condition(int craft_slot, int position) {
+    return fleet_system_condition(craft_system_index(craft_slot, position));
+}
+
+const AssetClass* craft_slot_class(int craft_slot) {
+    const AssetClass* own = gamer ? gamer->GetAssetClass() : nullptr;
+    if (!own) return nullptr;
+    if (craft_slot == 0) return own;
+    if (craft_slot >= 1 && craft_slot <= 16) return asset_fighter(*own, craft_slot - 1);
+    if (craft_slot >= 17 && craft_slot <= 32) return asset_shuttle(*own, craft_slot - 17);
+    if (craft_slot >= 33 && craft_slot <= 48) return asset_other_craft(*own, craft_slot - 33);
+    return nullptr;
 }
 
 int craft_store_place(int craft_slot, int place) {

@@ -5,6 +5,8 @@
 // intruders. Each answers for nobody when the index holds no member.
 #pragma once
 
+struct AssetClass;
+
 #include <cstdint>
 #include <string>
 
@@ -36,6 +38,15 @@ const char* player_person_skin();
 // ---- Ship systems (owner: Ship systems and the system index) ----
 // Condition 0..100 of a system index 0..736 of the player's fleet; 0 outside.
 int fleet_system_condition(int system);
+// System index 0..736 of position `position` of a fleet craft slot: the command craft (slot 0,
+// positions 0..64), fighters (1..16, 0..15), shuttles (17..32, 0..11), ground vehicles (33..48,
+// 0..13); -1 for any other slot or position.
+int craft_system_index(int craft_slot, int position);
+// Condition 0..100 of that system; 0 outside or without a player record.
+int craft_system_condition(int craft_slot, int position);
+// The asset class of a fleet craft slot: the player's own class for the command craft, the
+// class's n-th fighter, shuttle or other craft for the others; null when there is none.
+const AssetClass* craft_slot_class(int craft_slot);
 
 // ---- Craft records (owner: Flight craft records / Shuttles, ground vehicles and drones) ----
 // Item in store place 0..9 of a fighter (craft slot 1-16) or other craft (33-48); 9999 empty or

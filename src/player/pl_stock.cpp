@@ -183,7 +183,19 @@ void PlayerRecord::SetProbeSlot(int slot, int item) {
     ProbeSlotState[static_cast<size_t>(slot)] = 6;
 }
 void PlayerRecord::MarkProbeLaunched(int slot) {
-    if (slot >= 0 && slot < 10) ProbeSlotState[static_cast<size_t>(slot)] = 10;
+    if (slot < 0 || slot >= 10) return;
+    ProbeSlotState[static_cast<size_t>(slot)] = 10;
+    ProbeHealth[static_cast<size_t>(slot)] = 100;
+}
+
+void PlayerRecord::DamageProbe(int slot, uint8_t damage) {
+    if (slot < 0 || slot >= 10) return;
+    int16_t& state = ProbeSlotState[static_cast<size_t>(slot)];
+    if (state == 3) return;
+    uint8_t& health = ProbeHealth[static_cast<size_t>(slot)];
+    const int amount = std::min<int>(damage, 100);
+    if (health - amount > 14) health = static_cast<uint8_t>(health - amount);
+    else state = 3;
 }
 
 // ---- Navigation points ----

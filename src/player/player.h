@@ -311,6 +311,13 @@ public:
     void SetMineSlot(int slot, int item);
     void SetProbeSlot(int slot, int item);
     void MarkProbeLaunched(int slot);
+    // A hit on the launched probe of slot 0..9, damage as an unsigned byte: at most 100 of it is
+    // taken from the probe's health while more than 14 would remain; otherwise the probe is lost
+    // (state 3). A lost probe takes no more.
+    void DamageProbe(int slot, uint8_t damage);
+    // Health of the probe launched from each slot: 100 at launch (memory only, the player file
+    // has no place for it).
+    std::array<uint8_t, 10> ProbeHealth{};
     // NavPoint (HsdNavPoint) becomes the name, or empty when it already is exactly that name.
     void ToggleNavPoint(const std::string& name);
     void ClearNavPoint();

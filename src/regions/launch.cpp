@@ -12,7 +12,6 @@
 #include "core/view_state.h"
 #include "player/crew_member.h"
 #include "player/crew_query.h"
-#include "player/fleet_pending.h"
 #include "player/player.h"
 #include "regions/region.h"
 #include "regions/transition.h"
@@ -25,7 +24,14 @@
 #include "world/fleet_craft.h"
 #include "world/info_services.h"
 #include "world/model_group.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "regions/script_handlers.h"
+#include "world/anomaly.h"
+#include "world/cloak.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/probes.h"
 #include "world/objects.h"
 #include "world/order_setters.h"
 #include "world/steer_math.h"
@@ -37,8 +43,8 @@ namespace {
 constexpr int kColour = 15;
 constexpr int16_t kStatusLaunched = 10, kStatusReady = 6;
 constexpr uint8_t kStolen = 4, kStolenLeft = 5;
-// The craft's hull system: the first of its systems in the player record.
-constexpr size_t kCraftHullSystem = 0;
+// The craft's hull system in its record: a fighter's 15, a shuttle's 11, a ground vehicle's 13.
+constexpr size_t kFighterHull = 15, kShuttleHull = 11, kVehicleHull = 13;
 constexpr int16_t kKindFighter = 4100, kKindShuttle = 4101, kKindOther = 4102, kKindPerson = 4098;
 constexpr int kTaskOnPlanet = 107, kTaskInSpace = 108, kDutyAway = 859;
 
@@ -90,8 +96,9 @@ int16_t status_of(int slot) {
     if (slot >= kSlotFirstVehicle && slot <= kSlotLastVehicle) return gamer->GroundVehicles[static_cast<size_t>(slot - 33)].Status;
     return 0;
 }
-template <class Record>
-int hull_condition(const Record& r) { return r.Systems[kCraftHullSystem].Condition(); }
+int hull_condition(const FlightCraftRecord& r) { return r.Systems[kFighterHull].Condition(); }
+int hull_condition(const ShuttleRecord& r) { return r.Systems[kShuttleHull].Condition(); }
+int hull_condition(const AtvRecord& r) { return r.Systems[kVehicleHull].Condition(); }
 
 // The crew of fighter n: conditions and rating into the record.
 void fighter_crew(FleetCraftRecord& c, int n) {
@@ -187,7 +194,7 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
                 return 0;
             }
             if (st == kStatusReady) {
-                if (!fighter_launch_allowed(n)) return 0;
+                if (!fighter_crew_ready(n)) return 0;
                 if (const char* e = gamer ? gamer->LaunchFlightCraft(static_cast<int16_t>(n)) : nullptr) {
                     refuse_text(e);
                     return 0;
@@ -339,7 +346,7 @@ void fighter_launch(int n) {
     FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
     if (c.in_service == kStolen) return stolen_departure(c);
     if (c.in_service != 0 || in_hyperspace(&command)) return;
-    if (!fighter_launch_allowed(n)) return;
+    if (!fighter_crew_ready(n)) return;
     if (!asset_launch(&c, &command, nullptr)) return;
     if (!c.order_target) c.order = kOrderSad;
     hook_target_cycle();
@@ -353,7 +360,7 @@ void support_craft_launch(int n) {
     const int16_t st = status_of(c.craft_slot);
     if (st == kStatusReady) {
         if (in_hyperspace(&command) || PlayerCraft != &command) return;
-        if (!shuttle_launch_allowed(n)) return;
+        if (!shuttle_crew_ready(n)) return;
         if (const char* e = gamer ? gamer->LaunchShuttle(static_cast<int16_t>(n)) : nullptr) {
             crew_message_post(2, e, nullptr, nullptr, 1000, kColour, 0);
             return;

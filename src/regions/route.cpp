@@ -11,7 +11,19 @@
 #include "core/language.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "regions/script_handlers.h"
+#include "regions/transition.h"
+#include "world/anomaly.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/damage.h"
+#include "world/guided.h"
+#include "world/info_services.h"
+#include "world/npc_weapons.h"
+#include "world/probes.h"
+#include "world/target_list.h"
 
 namespace {
 

@@ -48,7 +48,9 @@
 #include "regions/visitors.h"
 #include "regions/timeline.h"
 #include "regions/transition.h"
-#include "world/damage_pending.h"
+#include "player/datatables.h"
+#include "world/info_services.h"
+#include "world/world_events.h"
 #include "world/fleet_craft.h"
 #include "world/kills.h"
 #include "world/probes.h"
@@ -63,13 +65,25 @@
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
 #include "terrain/zqpte.h"
-#include "world/steering_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "regions/route.h"
+#include "world/arrival.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/damage.h"
+#include "world/dyn_ai.h"
+#include "world/formation.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/order_setters.h"
+#include "world/terrain_ground.h"
+#include "world/update.h"
 #include "world/alliance.h"
 #include "world/class.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
-#include "world/motion_pending.h"
 #include "world/objects.h"
 
 
@@ -345,7 +359,6 @@ void restart() {
     }
     world_reset();
     for (FleetCraftRecord& r : fleet_craft_records()) fleet_record_reset(r);
-    fleet_systems_restore();
     capture_count = 0;
     game_log_above(1, "alliance_init()\n");
     alliance_init();

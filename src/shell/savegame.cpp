@@ -23,6 +23,7 @@
 #include "hud/horizon.h"
 #include "hud/view.h"
 #include "platform/bytes.h"
+#include "player/crew_access.h"
 #include "player/player.h"
 #include "player/player_file.h"
 #include "regions/events.h"

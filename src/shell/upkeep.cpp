@@ -37,13 +37,29 @@
 #include "regions/transition.h"
 #include "shell/screens.h"
 #include "world/damage.h"
-#include "world/damage_pending.h"
+#include "player/datatables.h"
+#include "regions/order_queue.h"
+#include "world/info_services.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
 #include "world/objects.h"
-#include "world/steering_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "regions/jump.h"
+#include "regions/route.h"
+#include "world/arrival.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/dyn_ai.h"
+#include "world/formation.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/order_setters.h"
+#include "world/probes.h"
+#include "world/target_list.h"
+#include "world/terrain_ground.h"
+#include "world/update.h"
 #include "world/world_events.h"
 
 namespace {
@@ -54,7 +70,7 @@ constexpr int kItemReactorFuel = 71;
 constexpr int kItemDrainReducer = 377;
 constexpr int kConsumerWeapons = 7;
 constexpr int kCloakSystem = 20;
-constexpr int kHullSystem = 0;
+constexpr int kHullSystem = 63;  // HULL/ARMOR
 constexpr int32_t kCloakHeatMax = 480000;
 constexpr int kNoItem = 9999;
 

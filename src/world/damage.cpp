@@ -15,18 +15,37 @@
 #include "core/random.h"
 #include "core/view_state.h"
 #include "gfx/zqModel.h"
+#include "player/assetmgr.h"
+#include "player/crew_access.h"
+#include "player/datatables.h"
 #include "player/player.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
-#include "world/damage_pending.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/kills.h"
-#include "world/motion_pending.h"
 #include "world/objects.h"
 #include "world/probes.h"
-#include "world/steering_pending.h"
+#include "core/types.h"
+#include "regions/away.h"
+#include "regions/jump.h"
+#include "regions/order_queue.h"
+#include "regions/route.h"
+#include "regions/script_handlers.h"
+#include "regions/transition.h"
+#include "world/anomaly.h"
+#include "world/arrival.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/dyn_ai.h"
+#include "world/formation.h"
+#include "world/guided.h"
+#include "world/info_services.h"
+#include "world/npc_weapons.h"
+#include "world/order_setters.h"
+#include "world/terrain_ground.h"
+#include "world/update.h"
 #include "world/target_list.h"
 #include "world/world_events.h"
 
@@ -83,18 +102,36 @@ const FleetHandler* fleet_handler(const DynamicObject& o) {
     return nullptr;
 }
 
-// Step 2 of a hit: one of the command craft's probes takes the hit on its probe entry.
+// Step 2 of a hit: one of the command craft's probes takes the hit on its probe entry in the
+// player record, and one of its deployed drones on the drone's record. A probe or drone the hit
+// loses leaves the world.
 bool probe_hit(DynamicObject& o, int32_t damage, RegionObject* culprit) {
     FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
     for (int i = 0; i < kProbeSlots; ++i) {
         ProbeSlot& slot = cc.probe_slots[static_cast<size_t>(i)];
         if (slot.probe != &o) continue;
-        if (player_probe_state(i) == 3) return true;
+        if (!gamer) return true;
+        const int16_t& state = gamer->ProbeSlotState[static_cast<size_t>(i)];
+        if (state == 3) return true;
         // A hit beyond one byte reaches the probe entry as the most it can take.
-        if (damage > 0) player_probe_damage(i, std::min(damage, 255));
-        if (player_probe_state(i) == 3) {
+        if (damage > 0) gamer->DamageProbe(i, static_cast<uint8_t>(std::min(damage, int32_t{255})));
+        if (state == 3) {
+            game_log_above(1, "probe %d lost\n", i);
             dynamic_destroy(&o, culprit, 1);
             slot.probe = nullptr;
+        }
+        return true;
+    }
+    for (size_t d = 0; d < cc.drones.size(); ++d) {
+        if (cc.drones[d] != &o) continue;
+        if (!gamer) return true;
+        const DroneRecord& drone = gamer->Drones[d];
+        if (drone.Status == CRAFT_DESTROYED) return true;
+        if (damage > 0) gamer->DamageDrone(static_cast<int>(d), std::min(damage, int32_t{255}));
+        game_log_above(1, "drone %d damaged by %d to %d\n", static_cast<int>(d), damage, drone.Condition);
+        if (drone.Status == CRAFT_DESTROYED) {
+            dynamic_destroy(&o, culprit, 1);
+            cc.drones[d] = nullptr;
         }
         return true;
     }
@@ -165,6 +202,25 @@ bool hit_loose_object(DynamicObject& o, int32_t d, DynamicObject* credited, int 
     return false;
 }
 
+// The fleet craft's systems are the player record's: the command craft's own-ship systems, and
+// each small craft's record by its slot.
+int craft_level(int slot, int position) { return craft_system_condition(slot, position); }
+
+void craft_damage(int slot, int position, int amount) {
+    if (!gamer || amount <= 0) return;
+    if (slot == kSlotCommandCraft) gamer->DamageShipSystem(position, amount);
+    else if (slot >= 1 && slot <= 16) gamer->DamageFcSystem(slot - 1, position, amount);
+    else if (slot >= 17 && slot <= 32) gamer->DamageShuttleSystem(slot - 17, position, amount);
+    else if (slot >= 33 && slot <= 48) gamer->DamageAtvSystem(slot - 33, position, amount);
+    else return;
+    game_log_above(1, "craft %d system %d damaged by %d to %d\n", slot, position, amount, craft_level(slot, position));
+}
+
+bool craft_fitted(int slot, int position) {
+    const AssetClass* c = craft_slot_class(slot);
+    return !c || c->HasSystem(position);
+}
+
 // Step 6: the fleet craft's handlers. True when destroyed.
 bool hit_fleet_craft(DynamicObject& o, int32_t d, int bypass) {
     if (&o == PlayerCraft && !on_surface(&o) && ViewState != 31) world_screen_flash(0);
@@ -172,7 +228,7 @@ bool hit_fleet_craft(DynamicObject& o, int32_t d, int bypass) {
     if (!h) return false;
     FleetCraftRecord* rec = fleet_record(&o);
     const int slot = o.craft_slot;
-    const int old_hull_level = fleet_system_level(slot, h->hull_system);
+    const int old_hull_level = craft_level(slot, h->hull_system);
     const int16_t old_integrity = o.integrity;
     const int16_t old_low = o.integrity_low;
     const int32_t old_shield = o.shield;
@@ -187,22 +243,21 @@ bool hit_fleet_craft(DynamicObject& o, int32_t d, int bypass) {
     }
     if (d > 0 && h->shake) world_cockpit_shake(&o, d);
 
-    // The system hit: drawn until the craft's class has it fitted, for a bounded number of draws.
+    // The system hit: drawn until the craft's class has it fitted. A class that fits none of its
+    // kind's systems takes no system damage (the draw would never end).
     int system = -1;
-    for (int n = 0; n < kSystemDrawLimit; ++n) {
+    bool any_fitted = false;
+    for (int i = 0; i < h->system_range && !any_fitted; ++i) any_fitted = craft_fitted(slot, i);
+    while (any_fitted && system < 0) {
         const int i = kvl::rand() % h->system_range;
-        if (fleet_system_fitted(slot, i)) {
-            system = i;
-            break;
-        }
+        if (craft_fitted(slot, i)) system = i;
     }
     if (o.hull_max != 0) {
         const int pct = muldiv_saturate(o.hull, 100, o.hull_max);
-        const int drop = fleet_system_level(slot, h->hull_system) - pct;
-        if (drop > 0) fleet_system_damage(slot, h->hull_system, drop);
+        craft_damage(slot, h->hull_system, craft_level(slot, h->hull_system) - pct);
     }
     if (s > 0 && system >= 0) {
-        fleet_system_damage(slot, system, std::min(s, 100));
+        craft_damage(slot, system, std::min(s, int32_t{100}));
         if (rec) {
             rec->last_damaged_system = static_cast<int16_t>(system);
             rec->last_damaged_time = 500;
@@ -211,11 +266,12 @@ bool hit_fleet_craft(DynamicObject& o, int32_t d, int bypass) {
     o.integrity = static_cast<int16_t>(object_crew_ability(&o));
     o.integrity_low = std::min(o.integrity_low, o.integrity);
     if (h->critical_cue && old_low > 34 && o.integrity_low < 35) pilot_voice_message(slot, text_lookup(h->critical_cue));
-    const int new_hull_level = fleet_system_level(slot, h->hull_system);
+    const int new_hull_level = craft_level(slot, h->hull_system);
     damage_cues(&o, old_hull_level, old_integrity, old_shield, new_hull_level);
 
     if (new_hull_level <= 0) return true;
-    if (!o.IsCommandCraft() && fleet_critical_system_level(slot) <= 0) return true;
+    // The second critical system of the small craft is position 0 of their records.
+    if (!o.IsCommandCraft() && craft_level(slot, 0) <= 0) return true;
     return o.IsFighterSlot() && player_flight_craft_status(slot) == 3;
 }
 

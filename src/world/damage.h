@@ -25,6 +25,3 @@ void dynamic_vanish(DynamicObject* obj);
 // The player craft's voice cues after a fleet hit and the fleet record's shield gauge.
 void damage_cues(DynamicObject* obj, int old_hull_level, int old_integrity, int32_t old_shield, int new_hull_level);
 
-// Most draws of a fleet hit's system before the hit damages no system (a class may exclude its
-// whole range).
-constexpr int kSystemDrawLimit = 64;

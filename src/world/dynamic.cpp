@@ -1,12 +1,17 @@
 #include "world/dynamic.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "regions/region.h"
+#include "core/flight_state.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "core/random.h"
+#include "player/crew_member.h"
+#include "player/player.h"
+#include "regions/transition.h"
 #include "world/fleet_craft.h"
 #include "world/model_group.h"
 #include "world/objects.h"
@@ -114,6 +119,24 @@ Vector3d DynamicObject::formation_position() const {
     vec3d_set(local, -0.866 * d, 0.0, -0.5 * d);
     vec3d_mul_matrix(offset, local, t.placement.rot);
     return vec3d_add(out, t.position, offset);
+}
+
+// The pilot at the controls: a fleet craft flies on its pilot station, another object on its
+// crew level.
+int DynamicObject::pilot_skill() const {
+    if (this == PlayerCraft && transition_sequence_running()) return 100;
+    const FleetCraftRecord* r = fleet_record(this);
+    if (!r) return disabled ? 0 : system_level[0];
+    // The fleet's persons have no pilot station.
+    if (!IsCommandCraft() && !IsFighterSlot() && !IsShuttleSlot() && !IsVehicleSlot()) return 100;
+    // Nobody is at the controls of a craft whose engines are off.
+    if (!r->engines_running) return 0;
+    if (!IsFighterSlot()) return 100;
+    // A fighter flies as well as the pilot in its cockpit (the commander included) is fit.
+    if (!gamer) return 0;
+    const int seat = gamer->GetFcPilotAboard(craft_slot - 1);
+    const CrewMember* pilot = seat == 255 ? nullptr : gamer->GetCrewSlot(seat);
+    return pilot ? std::clamp(pilot->GetCondition(), 0, 100) : 0;
 }
 
 bool DynamicObject::tow_linked() const {

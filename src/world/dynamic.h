@@ -457,8 +457,7 @@ struct DynamicObject : RegionObject {
     // body model stays. release() and the world reset call it before the body model goes.
     void person_models_free();
 
-    // ---- Object services the update calls; stand-ins in world/motion_pending.cpp until the
-    // object core, cloaking, guided weapons, carriers, AI and navigation helpers land ----
+    // ---- Object services the update calls ----
     void supplies_refill();
     void ordnance_reload();
     void fighters_ready();
@@ -516,7 +515,7 @@ struct DynamicObject : RegionObject {
     // one is running): 500..1499 ms of one of ten jink modes (world/guided.cpp).
     void jink();
 
-    // ---- AI pilot reactions (stand-ins in world/damage_pending.cpp until the AI pilots land) ----
+    // ---- AI pilot reactions ----
     void target_break();
     void target_flee();
     void wingman_promote();
@@ -573,7 +572,7 @@ struct DynamicObject : RegionObject {
     // This object is captured by captor: it takes captor's side.
     void capture(DynamicObject* captor);
 
-    // ---- Served by other parts (stand-ins in world/steering_pending.cpp until they land) ----
+    // ---- Served by other parts ----
     // The object the craft heads for now: the order target, or the gate toward its region;
     // the object itself when there is none; null when the object had to halt.
     RegionObject* destination();

@@ -10,12 +10,24 @@
 #include "core/frame_clock.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
+#include "player/crew_access.h"
 #include "player/player.h"
 #include "player/pl_system.h"
-#include "world/damage_pending.h"
+#include "player/datatables.h"
+#include "regions/order_queue.h"
+#include "regions/script_handlers.h"
+#include "regions/transition.h"
+#include "world/info_services.h"
+#include "world/world_events.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "world/anomaly.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/damage.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
 #include "world/objects.h"
 #include "world/probes.h"
 #include "world/target_list.h"
@@ -34,7 +46,7 @@ int32_t sat_add(int32_t a, int64_t b) { return saturate(int64_t{a} + b); }
 
 // Condition 0..100 of an own-ship system of the player record (100 without a record).
 int own_system(int system) { return gamer ? gamer->GetSystemRecord(system).Condition() : 100; }
-int craft_system(const FleetCraftRecord& r, int system) { return fleet_system_level(r.craft_slot, system); }
+int craft_system(const FleetCraftRecord& r, int system) { return gamer ? craft_system_condition(r.craft_slot, system) : 100; }
 int consumer_power(int consumer) { return gamer ? gamer->GetConsumerPower(consumer) : 0; }
 
 int reload_time(const FleetCraftRecord& r) { return r.object_data ? r.object_data->reload_time : 0; }

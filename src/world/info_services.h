@@ -5,6 +5,7 @@
 // hold the rest of each contract.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct RegionObject;
@@ -37,7 +38,23 @@ const char* object_name_text(const RegionObject* obj, bool with_race_caste);
 const char* object_name_long(const RegionObject* obj);   // with race and caste
 const char* object_name_short(const RegionObject* obj);  // without
 
+// ---- Crew messages (controls/crew_messages.cpp) ----
+// The crew message queue: a message from a speaker with up to two voice files, shown display_ms
+// (0: waits for an answer to question kind `question`).
+void crew_message_post(int speaker, const char* text, const char* voice1, const char* voice2, int32_t display_ms,
+                       int colour, int question);
+// A fighter's (craft slot 1..16) pilot says the pilot message of spec "N,V"; 0 for a slot out of
+// range, else 1.
+int pilot_voice_message(int craft_slot, const char* spec);
+
 // ---- Crew stations and command authority ----
+// Crew at the stations of a craft, counted every frame (controls/crew_stations.cpp): a fighter
+// 0..15 (craft slot fighter + 1), a shuttle 0..15 (slot + 17), another craft 0..15 (slot + 33),
+// a craft slot 0..48 has its crew aboard. The launch control lets a craft go only then.
+bool fighter_crew_ready(int fighter);
+bool shuttle_crew_ready(int shuttle);
+bool other_craft_crew_ready(int craft);
+bool craft_slot_crew_ready(int slot);
 // The command craft's officers may act on what only manned, powered stations detect (seeing
 // cloaked objects, releasing stations); always for the player's craft above log level 1.
 bool officers_can_act(const DynamicObject* obj);
@@ -51,6 +68,9 @@ int score_bonus_table();
 int turret_rate(const DynamicObject* command_craft, int turret);
 // Weapons condition 0..100 of a fleet craft: 0 while its weapons are not ready.
 int object_crew_skill(const FleetCraftRecord* record);
+// The ability 0..100 of the crew stations serving the object: the average condition of the ship
+// systems its class lists (100 when it lists none, or for an object outside the fleet).
+int object_crew_ability(const DynamicObject* craft);
 // The object's weapons may be used.
 bool object_weapons_ready(const DynamicObject* obj);
 // The craft may release pods (guns) / missiles: the launcher systems its asset class lists.

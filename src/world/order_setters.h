@@ -1,10 +1,17 @@
-// The order setters that mission scripts and the command code share. They are defined by the
-// command code (controls/orders.cpp); the scripts' actions (regions) reach them through these
-// declarations, as the movement program's setters are reached through world/steering_pending.h.
+// The order setters that mission scripts, the movement program and the command code share. They
+// are defined by the command code (controls/orders.cpp); the lower floors reach them through these
+// declarations.
 #pragma once
+
+#include <cstdint>
 
 struct DynamicObject;
 struct RegionObject;
+
+void order_halt(DynamicObject* object);
+void order_intercept(DynamicObject* object, RegionObject* t);
+void order_fly_to(DynamicObject* object, RegionObject* t, int32_t time, int32_t param);
+void order_leave(DynamicObject* object, int n);
 
 // area >= 0 becomes the order area (region or waypoint index).
 void order_sad(DynamicObject* object, int area);

@@ -9,11 +9,23 @@
 #include "player/player.h"
 #include "regions/region.h"
 #include "world/damage.h"
-#include "world/damage_pending.h"
+#include "player/datatables.h"
+#include "regions/order_queue.h"
+#include "regions/script_handlers.h"
+#include "regions/transition.h"
+#include "world/info_services.h"
+#include "world/world_events.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
-#include "world/motion_pending.h"
+#include "core/types.h"
+#include "player/crew_access.h"
+#include "world/anomaly.h"
+#include "world/cloak.h"
+#include "world/collision.h"
+#include "world/guided.h"
+#include "world/npc_weapons.h"
+#include "world/target_list.h"
 
 namespace {
 
@@ -106,6 +118,11 @@ void probe_update() {
     }
 }
 
+void probe_slot_reload(int i) {
+    if (gamer) gamer->ReloadProbeSlot(i);
+    game_log_printf("probe slot %d reload\n", i);
+}
+
 int probe_slot_of(const RegionObject* obj) {
     if (!obj) return -1;
     FleetCraftRecord& cc = command_ship();
@@ -119,7 +136,7 @@ bool probe_entry_for(const DynamicObject* obj) { return probe_slot_of(obj) >= 0;
 void probe_detached(const RegionObject* obj) {
     const int i = probe_slot_of(obj);
     if (i < 0) return;
-    player_probe_reload(i);
+    probe_slot_reload(i);
     game_log_printf("Probe in slot %d detached\n", i);
     probe_slot_reset(command_ship().probe_slots[static_cast<size_t>(i)]);
 }

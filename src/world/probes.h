@@ -32,3 +32,5 @@ int probe_slot_of(const RegionObject* obj);
 bool probe_entry_for(const DynamicObject* obj);
 // obj leaves the world: its slot is refilled from the player record and reset.
 void probe_detached(const RegionObject* obj);
+// The player record refills slot i from the ship's stock after its probe left the world.
+void probe_slot_reload(int i);

@@ -3,6 +3,11 @@
 // keys. Keys are held through the platform's input object with synthetic SDL events.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "player/crew_member.h"
+#include "player/player.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -41,10 +46,19 @@ protected:
         craft->engines_running = craft->reactor_running = 1;
         craft->fuel = 1000;
         PlayerCraft = craft;
+        // A fit pilot in the fighter's cockpit.
+        auto pilot = std::make_unique<CrewMember>();
+        pilot->SetFlag(CREW_PRESENT);
+        pilot->Duty = DUTY_FC_PILOT;
+        pilot->Condition = 100;
+        pilot->CompartmentId = 59;
+        player.Crew[kCrewPilots] = std::move(pilot);
+        gamer = &player;
         sine_table_build();
     }
     void TearDown() override {
         Reset();
+        gamer = nullptr;
         game_log_set(nullptr, 0);
         game_config().SetInt("FlightDynamics", 0);
     }
@@ -70,6 +84,7 @@ protected:
     }
     ObjectData data;
     FleetCraftRecord* craft = nullptr;
+    PlayerRecord player;
 };
 
 Vector3d column(const Placement& p, int c) { return {p.rot[0][c], p.rot[1][c], p.rot[2][c]}; }

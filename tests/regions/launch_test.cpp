@@ -17,6 +17,7 @@
 #include "core/mathlib.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/model_writer.h"
+#include "controls/crew_stations.h"
 #include "player/crew_member.h"
 #include "player/player.h"
 #include "regions/region.h"
@@ -56,6 +57,7 @@ protected:
         recs[kCarrier].type_code = 24;
         recs[kShuttle].type_code = 20;
         recs[kFighter].type_code = 22;
+        recs[kFighter].hull_max = 800;
         recs[kVehicle].type_code = 21;
         recs[kMarine].type_code = recs[kCommander].type_code = 9;
         std::vector<ObjectKindName> names = {{"RANDOM.3D", "random", 0},   {"CARRIER.3D", "carrier", 0},
@@ -117,9 +119,12 @@ protected:
         f.kind = kFighter;
         player.FlightCraft[static_cast<size_t>(s - 1)].Status = 6;
         player.FlightCraft[static_cast<size_t>(s - 1)].Systems[0].SetCondition(100);
+        player.FlightCraft[static_cast<size_t>(s - 1)].Systems[15].SetCondition(100);
         player.FlightCraft[static_cast<size_t>(s - 1)].ReactorCharge = 100;
         // A pilot in the cockpit unless the case seated one.
         if (player.FindFcPilot(s - 1) == 255) crew(kCrewPilots + (s - 1) % 8, DUTY_FC_PILOT + s - 1, 50, 100);
+        // The crew are at their stations (the flight loop counts them every frame).
+        CraftCrewCount[static_cast<size_t>(s)] = 1;
         return f;
     }
     std::string log() const {
@@ -180,6 +185,22 @@ TEST(LaunchExits, FightersLeaveByFourExitsAndOtherCraftByTheirOwn) {
     EXPECT_EQ(pilot_rating(0, 100, 81), 5) << "(0 + 724 + 181) / 181";
 }
 
+TEST_F(Launch, TheHullComesFromTheFightersHullSystem) {
+    struct Case { int hull_system; int flight_control; int percent; };
+    // HULL (15) gives the hull; position 0 does not.
+    const Case cases[] = {{50, 100, 50}, {100, 20, 100}};
+    for (const Case& c : cases) {
+        FleetCraftRecord& f = ready_fighter(1);
+        player.FlightCraft[0].Systems[15].SetCondition(c.hull_system);
+        player.FlightCraft[0].Systems[0].SetCondition(c.flight_control);
+        ASSERT_NE(asset_launch(&f, &command()), 0);
+        ASSERT_GT(f.hull_max, 0);
+        EXPECT_EQ(f.hull, f.hull_max * c.percent / 100) << c.hull_system << " " << c.flight_control;
+        f.in_service = 0;
+        player.FlightCraft[0].Status = 6;
+    }
+}
+
 TEST_F(Launch, FightersFourSlotsApartShareAnExitTurnedByTheCarrier) {
     FleetCraftRecord& f1 = ready_fighter(1), &f5 = ready_fighter(5), &f2 = ready_fighter(2);
     ASSERT_NE(asset_launch(&f1, &command()), 0);
@@ -220,6 +241,19 @@ TEST_F(Launch, RefusalsChangeNothing) {
     EXPECT_NE(log().find("crew message 5: FC-1 () TRANSIT_LAUNCH_NOT_READY"), std::string::npos) << log();
     EXPECT_EQ(f.in_service, 0);
     EXPECT_EQ(f.region, nullptr);
+}
+
+TEST_F(Launch, WithoutCrewAtStationTheLaunchControlHoldsTheCraftSilently) {
+    FleetCraftRecord& f = ready_fighter(1);
+    CraftCrewCount[1] = 0;
+    fighter_launch(0);
+    EXPECT_EQ(f.in_service, 0);
+    EXPECT_EQ(player.FlightCraft[0].Status, 6);
+    EXPECT_EQ(log().find("crew message"), std::string::npos) << log();
+    CraftCrewCount[1] = 1;
+    fighter_launch(0);
+    EXPECT_EQ(f.in_service, 1);
+    CraftCrewCount.fill(0);
 }
 
 TEST_F(Launch, AStolenFighterLeavesEvenInHyperspaceAndIsDestroyed) {

@@ -188,14 +188,14 @@ TEST_F(Upkeep, NothingWhileTheCommandShipIsNotInService) {
 
 TEST_F(Upkeep, TheWorldStepAppliesTheUpgradesAndPassesBookedMinutes) {
     player.LoadoutChoice = {1, 2, 0, 4};
-    player.GetSystemRecord(0).SetCondition(50);
+    player.GetSystemRecord(63).SetCondition(50);
     player.PendingTimeSkip = 3;
     const int64_t steps = player.TimeStepsRun;
     elapse_time();
     EXPECT_EQ(ship.fuel_divisors[0], 300);
     EXPECT_EQ(ship.fuel_divisors[1], 200);
     EXPECT_EQ(ship.hull_max, 1000);
-    EXPECT_EQ(player.GetSystemRecord(0).Condition(), 100) << "a new hull value repairs the hull system";
+    EXPECT_EQ(player.GetSystemRecord(63).Condition(), 100) << "a new hull value repairs the hull system";
     EXPECT_EQ(ship.hull, 1000);
     EXPECT_EQ(ship.shield_max, 5000) << "the top shield upgrade";
     EXPECT_EQ(ship.shield, 5000);
@@ -204,16 +204,38 @@ TEST_F(Upkeep, TheWorldStepAppliesTheUpgradesAndPassesBookedMinutes) {
     EXPECT_EQ(player.TimeStepsRun - steps, 3 * 60000 / 12000 + 1);
 
     player.LoadoutChoice = {0, 0, 1, 1};
-    player.GetSystemRecord(0).SetCondition(40);
+    player.GetSystemRecord(63).SetCondition(40);
     player.PendingTimeSkip = -5;  // never below 0
     elapse_time();
     EXPECT_EQ(ship.hull_max, 1500);
     EXPECT_EQ(ship.hull, 1500);
     EXPECT_EQ(ship.shield_max, 1200);
     EXPECT_EQ(Clock.game_minutes, 3);
-    player.GetSystemRecord(0).SetCondition(40);
+    player.GetSystemRecord(63).SetCondition(40);
     elapse_time();
     EXPECT_EQ(ship.hull, 600) << "an unchanged hull value keeps the system's condition";
+}
+
+TEST_F(Upkeep, TheWorldStepSetsTheHullFromHullArmor) {
+    // HULL/ARMOR (63) gives the hull; system 0 (the bridge viewer) has nothing to do with it.
+    struct Case { int hull_armor; int bridge_viewer; int32_t hull_max; int32_t hull_before; int32_t hull_after; };
+    const Case cases[] = {
+        {50, 100, 1000, 1000, 500},
+        {100, 10, 1000, 1000, 1000},
+        {97, 100, 10000, 9700, 9700},
+    };
+    player.LoadoutChoice = {0, 0, 0, 0};
+    for (const Case& c : cases) {
+        ship_kind.hull_max = c.hull_max;
+        elapse_time();  // a new hull value repairs HULL/ARMOR once
+        player.GetSystemRecord(63).SetCondition(c.hull_armor);
+        player.GetSystemRecord(0).SetCondition(c.bridge_viewer);
+        ship.hull = c.hull_before;
+        elapse_time();
+        EXPECT_EQ(ship.hull, c.hull_after) << c.hull_armor << " " << c.bridge_viewer;
+        EXPECT_EQ(player.GetSystemRecord(63).Condition(), c.hull_armor) << "nothing repairs it";
+        EXPECT_EQ(player.GetSystemRecord(0).Condition(), c.bridge_viewer);
+    }
 }
 
 TEST_F(Upkeep, TheWeaponReleaseRefusesWhatItCannotServe) {

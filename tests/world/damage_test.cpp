@@ -23,7 +23,9 @@
 #include "support/gamefix.h"
 #include "world/alliance.h"
 #include "world/damage.h"
-#include "world/damage_pending.h"
+#include "regions/order_queue.h"
+#include "regions/script_handlers.h"
+#include "world/info_services.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/kills.h"
@@ -82,7 +84,6 @@ protected:
             r.patrol_regions.clear();
             r.patrol_region_count = 0;
         }
-        fleet_systems_restore();
         capture_count = 0;
         region_record_clear(space);
         space.name = "ALPHA";
@@ -307,74 +308,6 @@ TEST_F(Damage, TheFirstHostileHitTriggersAndIsAnnouncedOnce) {
     dynamic_hit(&o, 5, &raider, "", 1);
     EXPECT_EQ(o.attack_count, 2);
     EXPECT_EQ(count_of(log.text(), "crew message 0: MUL/MIL Freighter DYNAMIC_UNDER_ATTACK BY MUL/MIL Raider\n"), 1u) << log.text();
-}
-
-// ---- Fleet craft ----
-
-TEST_F(Damage, FleetHandlersShareDamageByKind) {
-    struct Case { int slot; int32_t damage; int32_t hull_after; int system_cap; };
-    const Case cases[] = {{1, 100, 975, 75}, {17, 100, 975, 75}, {33, 100, 990, 90}, {0, 1000, 700, 100}};
-    for (const Case& c : cases) {
-        fleet_systems_restore();
-        FleetCraftRecord& r = craft(c.slot);
-        r.hull = r.hull_max = 1000;
-        r.shield = 0;
-        r.shield_max = 400;
-        dynamic_hit(&r, c.damage, nullptr, "test", 0);
-        SCOPED_TRACE("slot " + std::to_string(c.slot));
-        EXPECT_EQ(r.hull, c.hull_after);
-        const int hull_system = c.slot == 0 ? 63 : c.slot == 1 ? 15 : c.slot == 17 ? 11 : 13;
-        const int i = r.last_damaged_system;
-        ASSERT_GE(i, 0);
-        EXPECT_EQ(r.last_damaged_time, 500);
-        const int pct = c.hull_after / 10;
-        if (i == hull_system) {
-            EXPECT_EQ(fleet_system_level(c.slot, i), std::max(0, pct - c.system_cap));
-        } else {
-            EXPECT_EQ(fleet_system_level(c.slot, i), 100 - c.system_cap);
-            EXPECT_EQ(fleet_system_level(c.slot, hull_system), pct);
-        }
-        EXPECT_EQ(r.shield_gauge, 0);
-    }
-    // Shields first; the gauge follows them.
-    fleet_systems_restore();
-    FleetCraftRecord& f = craft(2);
-    f.shield = 300;
-    f.shield_max = 400;
-    dynamic_hit(&f, 100, nullptr, "test", 0);
-    EXPECT_EQ(f.shield, 200);
-    EXPECT_EQ(f.hull, 1000);
-    EXPECT_EQ(f.shield_gauge, 25000);
-    EXPECT_EQ(f.last_damaged_system, -1);
-    Options.invulnerable = true;
-    dynamic_hit(&f, 5000, nullptr, "test", 1);
-    EXPECT_EQ(f.hull, 1000) << "the start option I keeps the fleet whole";
-}
-
-TEST_F(Damage, AClassWithoutAnyFittedSystemEndsTheDrawAndDamagesNoSystem) {
-    AssetClass none;
-    for (int i = 0; i < 65; ++i) none.system_excludes.push_back(i);
-    gamer->AssetClassCache = &none;
-    FleetCraftRecord& cc = craft(kSlotCommandCraft);
-    dynamic_hit(&cc, 500, nullptr, "test", 1);  // hull takes 150, 350 would go to a system
-    EXPECT_EQ(cc.hull, 850);
-    EXPECT_EQ(cc.last_damaged_system, -1);
-    for (int i = 0; i < 63; ++i) EXPECT_EQ(fleet_system_level(0, i), 100) << i;
-    EXPECT_EQ(fleet_system_level(0, 63), 85) << "the hull system still follows the hull";
-}
-
-TEST_F(Damage, PlayerCraftCuesAndTheFighterPilotsWarning) {
-    FleetCraftRecord& f = craft(1);
-    PlayerCraft = &f;
-    f.shield = f.shield_max = 10;
-    dynamic_hit(&f, 10, nullptr, "test", 0);
-    EXPECT_EQ(g_voices, std::vector<std::string>{"ZQV20.WAV"}) << "the shield is gone";
-    g_voices.clear();
-    testsupport::CapturedLog log(1);
-    dynamic_hit(&f, 3200, nullptr, "test", 0);  // the hull falls to 200: hull system 20
-    EXPECT_NE(std::find(g_voices.begin(), g_voices.end(), "ZQV18.WAV"), g_voices.end());
-    EXPECT_NE(std::find(g_voices.begin(), g_voices.end(), "ZQV4.WAV"), g_voices.end());
-    EXPECT_EQ(count_of(log.text(), "pilot 1: PILOT_CRITICAL_SYSTEMS\n"), 1u);
 }
 
 // ---- Destruction ----
@@ -859,7 +792,8 @@ TEST_F(Damage, ProbeHitsReachTheProbeEntryAndItsClearingFreesTheSlot) {
     DynamicObject probe;
     make(probe, loose, nullptr, "Probe");
     cc.probe_slots[2] = ProbeSlot{&probe, 0, 2, 0, 0, 197, 2};
-    dynamic_hit(&probe, 100, nullptr, "test", 0);
+    gamer->MarkProbeLaunched(2);
+    dynamic_hit(&probe, 50, nullptr, "test", 0);
     EXPECT_TRUE(probe.is_live());
     EXPECT_EQ(probe.hull, 1000) << "a probe keeps its damage in the player record";
     dynamic_hit(&probe, 256, nullptr, "test", 0);  // reaches the entry as 255, not as 0

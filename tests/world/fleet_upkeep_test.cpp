@@ -7,6 +7,7 @@
 
 #include "core/frame_clock.h"
 #include "core/game_log.h"
+#include "player/player.h"
 #include "regions/region.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
@@ -198,6 +199,34 @@ TEST_F(FleetUpkeep, AShuttleScansAtTheFullRateOfItsSystems) {
     fleet_craft_upkeep(shuttle);
     EXPECT_EQ(target.identification, d + 8550000 * d / 2565000) << "the first switch: x 10 instead of x 3";
     shuttle.region = nullptr;
+}
+
+TEST_F(FleetUpkeep, AFightersScanRestsOnItsRecordsSensorSystems) {
+    // Systems 3, 10 and 14 of the fighter's record: (0 + 30) x (0 + 20) x (0 + 10) / 10000 = 0.
+    struct Case { int level; bool grows; };
+    const Case cases[] = {{0, false}, {100, true}};
+    PlayerRecord player;
+    gamer = &player;
+    RegionRecord region;
+    for (const Case& c : cases) {
+        for (int i = 0; i < 16; ++i) player.FlightCraft[0].Systems[static_cast<size_t>(i)].SetCondition(100);
+        for (int i : {3, 10, 14}) player.FlightCraft[0].Systems[static_cast<size_t>(i)].SetCondition(c.level);
+        DynamicObject target;
+        target.Construct(&region, 0, nullptr, 0, 0);
+        target.flags |= kFlagDynamic;
+        target.radius = 1000;
+        target.position_set({1000, 0, 0});
+        target.identification = 0;
+        fighter.Construct(&region, 0, nullptr, 0, 0);
+        fighter.flags |= kFlagDynamic;
+        fighter.in_service = kCraftOut;
+        fighter.selected_target = &target;
+        fleet_craft_upkeep(fighter);
+        EXPECT_EQ(target.identification > 0, c.grows) << c.level;
+        fighter.selected_target = nullptr;
+        fighter.region = nullptr;
+    }
+    gamer = nullptr;
 }
 
 }  // namespace
