@@ -157,6 +157,14 @@ protected:
         base_properties_table()[5].inv[3] = 77;
         base_properties_table()[5].price_factor = 112.5f;
     }
+    // The career as a load leaves it: crew members 37-46 stand in no compartment.
+    void loaded_career(PlayerRecord& p) {
+        career(p);
+        for (int k = 0; k < 10; ++k) {
+            CrewMember& m = *p.Crew[static_cast<size_t>(37 + k)];
+            if (Compartment* c = m.GetCompartment()) c->RemoveCrew(&m);
+        }
+    }
     std::string save(const std::string& name) const { return dir_ / ("save/" + name); }
     // Byte offsets of the sections of a player file saved from p without log or flight save.
     struct Sections {
@@ -240,11 +248,7 @@ TEST_F(CareerFile, ASetUpCareerComesBackWholeWithItsListsReversedOnce) {
 
 TEST_F(CareerFile, LoadingOverALoadedCareerReplacesItsObjects) {
     PlayerRecord p;
-    career(p);
-    for (int k = 0; k < 10; ++k) {  // as a load leaves them
-        CrewMember& m = *p.Crew[static_cast<size_t>(37 + k)];
-        if (Compartment* c = m.GetCompartment()) c->RemoveCrew(&m);
-    }
+    loaded_career(p);
     ASSERT_EQ(p.SaveToFile(3), 0);
     const std::string signature = compartments_signature(p);
     p.PlaceCrewIn(17, 9);
@@ -337,11 +341,7 @@ size_t occurrences(const std::string& text, const std::string& line) {
 
 TEST_F(CareerFile, AStrayByteInEachListIsLoggedOnceAndTheCareerLoads) {
     PlayerRecord p;
-    career(p);
-    for (int k = 0; k < 10; ++k) {  // as a load leaves them
-        CrewMember& m = *p.Crew[static_cast<size_t>(37 + k)];
-        if (Compartment* c = m.GetCompartment()) c->RemoveCrew(&m);
-    }
+    loaded_career(p);
     ASSERT_EQ(p.SaveToFile(3), 0);
     const std::string markets_saved = text_of(markets());
     const std::string good = read_file(save("player3.sgd"));
