@@ -764,7 +764,9 @@ TEST_F(FlightKeysTest, TheOrbitKeyEntersAndLeavesAStandingOrbit) {
     // A command craft's kind: its arrival distance (2500) lies beyond the 1000 at which the orbit
     // point is carried on ahead, so the ENTER ORBIT step can arrive.
     ObjectData kind = flight_fixture::kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 2500, 0.0f);
-    FleetCraftRecord& c = Fly(1);
+    // The command craft, whose pilot station is always manned while its engines run.
+    FleetCraftRecord& c = Fly(0);
+    c.engines_running = c.reactor_running = 1;
     c.flags = kFlagRegionObject | kFlagDynamic;
     c.object_data = c.object_data_p = &kind;
     c.region = &w.region;
