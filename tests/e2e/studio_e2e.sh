@@ -42,6 +42,13 @@ shot_pair() {
 # fighter.xpl1 (the sixth line of the list).
 FX_MENU_X=305; SFX_SAVE_Y=310; XPL_LOAD_Y=361; SAVE_X=262; SAVE_Y=443; XPL_PICK_X=260; XPL_PICK_Y=298
 
+# The editor's shots folder: names are found in any case, so it is the game folder's SHOTS when
+# mkdata made that, else the shots folder the editor makes.
+shots_dir() {
+  local d
+  for d in "$GAME/shots" "$GAME/SHOTS"; do [ -d "$d" ] && { echo "$d"; return; }; done
+  echo "$GAME/shots"
+}
 # Screen dumps taken one after another right away, then judged in turn until one passes the rule
 # (for effects that last a fraction of a second).
 shots_until() {  # count, rule, picture name
@@ -135,7 +142,7 @@ case "$CASE" in
     INI="$WORK/config/zqStudio/zqStudio.ini"
     grep -q "^File1=.*models/icmk2.3d$" "$INI" || fail "recent-file list not kept in $INI"
     grep -q "^\[Tag Font\]" "$INI" || fail "tag font not kept in $INI"
-    [ -d "$GAME/shots" ] || fail "the shots folder was not made"
+    [ -d "$(shots_dir)" ] || fail "the shots folder was not made"
     ;;
   open_dialog)
     # The toolbar shows; Ctrl+O opens the file dialog with an empty preview panel; a click on
@@ -431,16 +438,16 @@ PY
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 0.5
     xdotool key F4; sleep 1
     xdotool key F4; sleep 1
-    for f in photo000.tga photo001.tga; do [ -s "$GAME/shots/$f" ] || fail "F4 wrote no $f: $(ls "$GAME/shots")"; done
+    for f in photo000.tga photo001.tga; do [ -s "$(shots_dir)/$f" ] || fail "F4 wrote no $f: $(ls "$(shots_dir)")"; done
     read -r PW PH < <(python3 -c 'import struct, sys; print(*struct.unpack("<HH", open(sys.argv[1], "rb").read(16)[12:16]))' \
-                      "$GAME/shots/photo001.tga")
+                      "$(shots_dir)/photo001.tga")
     [ "$PW" -gt 100 ] && [ "$PH" -gt 100 ] || fail "a photo of ${PW}x${PH}"
     click 15 9; click 25 122; sleep 2   # File > Movie Shot: the compressor chooser
     xdotool key Return; sleep 1
     for p in 300 340 380 420 460 500; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.3; done
     click 15 9; click 25 122; sleep 2
-    [ -s "$GAME/shots/movie000.avi" ] || fail "Movie Shot wrote no movie000.avi: $(ls "$GAME/shots")"
-    OUT=$("$AVIPROBE" "$GAME/shots/movie000.avi" 2>&1) || fail "the reader refused the film: $OUT"
+    [ -s "$(shots_dir)/movie000.avi" ] || fail "Movie Shot wrote no movie000.avi: $(ls "$(shots_dir)")"
+    OUT=$("$AVIPROBE" "$(shots_dir)/movie000.avi" 2>&1) || fail "the reader refused the film: $OUT"
     read -r MW MH MF <<<"$OUT"
     [ "$MW" -eq $((PW / 2)) ] && [ "$MH" -eq $((PH / 2)) ] || fail "a film of ${MW}x${MH} for a view of ${PW}x${PH}"
     [ "$MF" -ge 2 ] || fail "the film holds $MF frames"

@@ -76,9 +76,9 @@ TEST_F(Fight, ThePicketOrderedAtTheHaulerShootsItDownWithinAMinute) {
     const int took = run_until(60, [&] { return scripted(2050) == nullptr; });
     const std::string t = log.text();
     EXPECT_GE(took, 0) << t.substr(0, 6000);
-    EXPECT_TRUE(log.has(" unit hit on MUL/MIL Videzo hauler by MUL/MIL Videzo picket"));
-    EXPECT_TRUE(log.has("MUL/MIL Videzo hauler destroyed by MUL/MIL Videzo picket"));
-    EXPECT_TRUE(log.has("MUL/MIL Videzo hauler creating blast"));
+    EXPECT_TRUE(log.has(" unit hit on TER/MIL Videzo hauler by TER/MIL Videzo picket"));
+    EXPECT_TRUE(log.has("TER/MIL Videzo hauler destroyed by TER/MIL Videzo picket"));
+    EXPECT_TRUE(log.has("TER/MIL Videzo hauler creating blast"));
 }
 
 // The quick-start craft's guns are beams: facing the envoys' depot (a station of the region's

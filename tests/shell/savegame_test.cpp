@@ -29,6 +29,7 @@
 #include "support/gfxfix.h"
 #include "support/regionfix.h"
 #include "support/savegame_world.h"
+#include "support/support.h"
 #include "world/anomaly.h"
 #include "world/class.h"
 #include "world/dyn_gen.h"
@@ -62,6 +63,9 @@ protected:
         return text.find(marker) + marker.size() + 1 + 4;
     }
 
+    // Each case writes its saves in a folder of its own, so that no other test meets them.
+    testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd{dir.path()};
     testsupport::SaveGameWorld world;
 };
 
