@@ -7,7 +7,6 @@
 #include "controls/controls.h"
 #include "controls/crew_messages.h"
 #include "controls/flight_control.h"
-#include "controls/keys_pending.h"
 #include "controls/roster_window.h"
 #include "regions/docking.h"
 #include "regions/rescue.h"
@@ -38,6 +37,7 @@
 #include "regions/timeline.h"
 #include "sound/zqsound.h"
 #include "terrain/zqpte.h"
+#include "terrain/zqpte_mesh.h"
 #include "world/dyn_ai.h"
 #include "world/damage.h"
 #include "world/dyn_fp.h"
@@ -383,7 +383,7 @@ Row flight_row(FleetCraftRecord* c, int code) {
         case kKeyScreenShot: screen_shot_take(); return kNext;
         case 425: case 469: pause_game(); return kNext;
         case 525:
-            if (debug_open() && on_surface(c)) debug_service("surface object purge");
+            if (debug_open() && on_surface(c)) pte_surface_debug_purge(c->region);
             pause_game();
             return kNext;
         case 431:

@@ -103,6 +103,14 @@ const AssetClass* craft_slot_class(int craft_slot) {
     return nullptr;
 }
 
+int16_t* craft_reactor_charge(int craft_slot) {
+    if (!gamer) return nullptr;
+    if (craft_slot >= 1 && craft_slot <= 16) return &gamer->FlightCraft[static_cast<size_t>(craft_slot - 1)].ReactorCharge;
+    if (craft_slot >= 17 && craft_slot <= 32) return &gamer->Shuttles[static_cast<size_t>(craft_slot - 17)].ReactorCharge;
+    if (craft_slot >= 33 && craft_slot <= 48) return &gamer->GroundVehicles[static_cast<size_t>(craft_slot - 33)].ReactorCharge;
+    return nullptr;
+}
+
 int craft_store_place(int craft_slot, int place) {
     const int16_t* places = store_places(craft_slot);
     return places && place >= 0 && place < 10 ? places[place] : kEmptySlot;

@@ -47,6 +47,9 @@ int craft_system_condition(int craft_slot, int position);
 // The asset class of a fleet craft slot: the player's own class for the command craft, the
 // class's n-th fighter, shuttle or other craft for the others; null when there is none.
 const AssetClass* craft_slot_class(int craft_slot);
+// The fuel value (ReactorCharge, 0..100) of a fighter's, shuttle's or ground vehicle's record;
+// null for any other slot or without a player record.
+int16_t* craft_reactor_charge(int craft_slot);
 
 // ---- Craft records (owner: Flight craft records / Shuttles, ground vehicles and drones) ----
 // Item in store place 0..9 of a fighter (craft slot 1-16) or other craft (33-48); 9999 empty or

@@ -131,11 +131,7 @@ void tow_drop(DynamicObject& obj) {
 
 // A fleet craft's fuel store goes back into the player record's fuel value.
 void fuel_back(FleetCraftRecord& c) {
-    if (!gamer) return;
-    const int16_t value = static_cast<int16_t>(c.reactor_fuel / 1000000);
-    if (c.IsFighterSlot()) gamer->FlightCraft[static_cast<size_t>(c.craft_slot - kSlotFirstFighter)].ReactorCharge = value;
-    else if (c.IsShuttleSlot()) gamer->Shuttles[static_cast<size_t>(c.craft_slot - kSlotFirstShuttle)].ReactorCharge = value;
-    else if (c.IsVehicleSlot()) gamer->GroundVehicles[static_cast<size_t>(c.craft_slot - kSlotFirstVehicle)].ReactorCharge = value;
+    if (int16_t* charge = craft_reactor_charge(c.craft_slot)) *charge = static_cast<int16_t>(c.fuel / 1000000);
 }
 
 // A base or the headquarters is entered: kind 1 or 2 decides which front end follows.

@@ -268,16 +268,16 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
     if (c.IsFighterSlot() && gamer) {
         const auto& r = gamer->FlightCraft[static_cast<size_t>(slot - 1)];
         c.hull = muldiv_saturate(c.hull_max, hull_condition(r), 100);
-        c.reactor_fuel = r.ReactorCharge * 1000000;
+        c.fuel = r.ReactorCharge * 1000000;
         fighter_crew(c, slot - 1);
     } else if (c.IsShuttleSlot() && gamer) {
         const auto& r = gamer->Shuttles[static_cast<size_t>(slot - 17)];
         c.hull = muldiv_saturate(c.hull_max, hull_condition(r), 100);
-        c.reactor_fuel = r.ReactorCharge * 1000000;
+        c.fuel = r.ReactorCharge * 1000000;
     } else if (c.IsVehicleSlot() && gamer) {
         const auto& r = gamer->GroundVehicles[static_cast<size_t>(slot - 33)];
         c.hull = muldiv_saturate(c.hull_max, hull_condition(r), 100);
-        c.reactor_fuel = r.ReactorCharge * 1000000;
+        c.fuel = r.ReactorCharge * 1000000;
     } else if (c.IsAlterEgoSlot()) {
         c.crew_index = 0;
         c.order = kOrderSad;

@@ -332,10 +332,10 @@ void xc_init(PlayerRecord& pr) {
     FleetCraftRecord& c = fleet_craft(1);
     fleet_record_combat_reset(c);
     const FlightCraftRecord& f = pr.FlightCraft[0];
-    c.reactor_fuel = f.ReactorCharge * 1000000;
+    c.fuel = f.ReactorCharge * 1000000;
     c.hull = muldiv_saturate(c.hull_max, f.Systems[kFighterHullArmor].Condition(), 100);
     if (transition_hooks().stores_list_rebuild) transition_hooks().stores_list_rebuild(&c);
-    game_log_above(1, "xc init: fighter 1 fuel %d, hull %d of %d\n", c.reactor_fuel, c.hull, c.hull_max);
+    game_log_above(1, "xc init: fighter 1 fuel %d, hull %d of %d\n", c.fuel, c.hull, c.hull_max);
 }
 
 // Loadout n on the wing, then fighter 1's store list follows it.

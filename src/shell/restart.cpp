@@ -198,6 +198,22 @@ std::string string_dup(const char* text, const char* source_file, int line) {
     }
 }
 
+namespace {
+
+// The fuel store of a small craft from its record's fuel value (a full store without a record).
+int32_t record_fuel(int craft_slot) {
+    const int16_t* charge = craft_reactor_charge(craft_slot);
+    return (charge ? *charge : 100) * 1000000;
+}
+
+// A full fuel store, and a full fuel value in the craft's record.
+void fill_fuel(FleetCraftRecord& craft) {
+    craft.fuel = 100000000;
+    if (int16_t* charge = craft_reactor_charge(craft.craft_slot)) *charge = 100;
+}
+
+}  // namespace
+
 void craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
     const int kind = player_craft_kind();
     if (kind < 0) return;
@@ -227,16 +243,16 @@ void craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
         craft.label = "COMMAND CRAFT";
     } else if (craft.IsFighterSlot()) {
         craft.script_id = 4100;
-        craft.fuel = 100 * 1000000;
+        craft.fuel = record_fuel(craft.craft_slot);
         craft.hud_picture = "SCORPION.BMP";
         craft.label = "FC";
     } else if (craft.IsShuttleSlot()) {
         craft.script_id = 4101;
-        craft.fuel = 100 * 1000000;
+        craft.fuel = record_fuel(craft.craft_slot);
         craft.label = "SC";
     } else if (craft.IsVehicleSlot()) {
         craft.script_id = 4102;
-        craft.fuel = 100 * 1000000;
+        craft.fuel = record_fuel(craft.craft_slot);
         craft.label = "OC";
     }
     craft_place(craft, region);
@@ -463,13 +479,13 @@ void station_launch() {
         player_view_state(0);
     } else if (craft.IsFighterSlot()) {
         player_view_state(6);
-        craft.fuel = 100000000;
+        fill_fuel(craft);
     } else if (craft.IsShuttleSlot()) {
         player_view_state(12);
-        craft.fuel = 100000000;
+        fill_fuel(craft);
     } else if (craft.IsVehicleSlot()) {
         player_view_state(18);
-        craft.fuel = 100000000;
+        fill_fuel(craft);
     } else if (craft.IsAlterEgoSlot()) {
         player_view_state(24);
         if (gamer) {

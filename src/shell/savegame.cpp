@@ -506,7 +506,9 @@ void craft_fields_io(Io& io, R& c) {
     for (int32_t& v : c.landing_values) io.i32(v);
     for (EnergyConsumer& e : c.consumers)
         for (int32_t* v : {&e.demand, &e.granted, &e.extra, &e.weight, &e.time_scale}) io.i32(*v);
-    for (int32_t* v : {&c.energy_pool, &c.weapon_charge, &c.reactor_fuel, &c.cloak_heat, &c.field_drain,
+    // The third word once held a second fuel store; it is written 0 and ignored on read.
+    int32_t retired = 0;
+    for (int32_t* v : {&c.energy_pool, &c.weapon_charge, &retired, &c.cloak_heat, &c.field_drain,
                        &c.field_energy})
         io.i32(*v);
     for (int16_t& v : c.fuel_divisors) io.i16(v);

@@ -43,5 +43,11 @@ void pte_surface_list_forget();
 // unset): the realised surface objects are objects of the region's own list, which the build
 // walks, so they are listed once already.
 void pte_surface_targets_add(RegionRecord* region, const Placement& placement, int forced);
+// The debug purge of a surface region: every object of the region that is not a fleet craft
+// or one of the fleet's persons is removed silently; the region's surface references are
+// written to the game log, one "PIO: flags %02X " line each (the object's flags and model name,
+// or '<NULL>', then "key: %d,%d"), and freed; "DPIOS: %d, DYNS:%d" (references listed, objects
+// removed) goes out as a crew message; then the region is purged.
+void pte_surface_debug_purge(RegionRecord* region);
 // Ages the region's surface references by dt ms.
 void pte_surface_refs_age(RegionRecord* region, int32_t dt);

@@ -1,6 +1,7 @@
 // Surface objects: the map objects of the cells under the terrain mesh realised as game objects
 // of the region, each with a SurfaceRef that keeps it while something touches it.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <strings.h>
@@ -254,6 +255,40 @@ void pte_realise_area(int x0, int y0, int x1, int y1) {
             link = &s->next;
         }
     }
+    target_list_invalidate();
+}
+
+void pte_surface_debug_purge(RegionRecord* region) {
+    if (!region) return;
+    int removed = 0;
+    for (DynamicObject* d = region->objects; d; d = static_cast<DynamicObject*>(d->next)) {
+        if (d->craft_slot >= kSlotCommandCraft && d->craft_slot <= kSlotAlterEgo) continue;
+        // Silently: no explosion, no departure trigger, no report; the purge below frees it.
+        d->life_state = kLifeVanished;
+        d->lifetime = kLifetimeExpired;
+        d->hold_time = 0;
+        d->effect_time = 0;
+        ++removed;
+    }
+    int listed = 0;
+    while (SurfaceRef* s = region->surface_refs) {
+        region->surface_refs = s->next;
+        game_log_printf("PIO: flags %02X ", static_cast<unsigned>(s->flags & 0xFFu));
+        if (s->object) {
+            const ModelGroup* group = s->object->model_group;
+            game_log_printf("%08X '%s' ", static_cast<unsigned>(s->object->flags), group ? group->name.c_str() : "");
+            s->object->attached_item = nullptr;
+        } else {
+            game_log_printf("'<NULL>' ");
+        }
+        game_log_printf("key: %d,%d\n", s->first_id, s->second_id);
+        delete s;
+        ++listed;
+    }
+    char text[64];
+    snprintf(text, sizeof text, "DPIOS: %d, DYNS:%d", listed, removed);
+    crew_message_post(-15, text, nullptr, nullptr, 3000, 15, 0);
+    region_purge(*region, false);
     target_list_invalidate();
 }
 

@@ -118,7 +118,6 @@ void fleet_record_combat_reset(FleetCraftRecord& r) {
     r.consumers[2].time_scale = 200;
     r.consumers[2].extra = 1000;
     r.weapon_charge = 29999;
-    r.reactor_fuel = 10000;
 }
 
 void fleet_record_reset(FleetCraftRecord& r) {

@@ -166,7 +166,6 @@ struct FleetCraftRecord : DynamicObject {
     std::array<EnergyConsumer, 5> consumers{};
     int32_t energy_pool = 0;             // 0..32767
     int32_t weapon_charge = 0;           // 0..30000
-    int32_t reactor_fuel = 0;            // millionths of the player's fuel figure
     // ---- Ship-board upkeep (shell/upkeep.h) and systems upkeep (world/fleet_upkeep.h). The
     // cloak timer is cloak_time, the field level word field_level (also the wanted shield
     // level), the tractor target tow_target ----

@@ -133,9 +133,7 @@ void small_craft_energy(FleetCraftRecord& r, int32_t frame) {
         int64_t g = int64_t{kPoolMax - r.energy_pool} * 256 / reactor.weight * frame / reactor.time_scale;
         g = std::clamp<int64_t>(g, 0, std::max(0, r.fuel));
         r.fuel -= static_cast<int32_t>(g);
-        if (gamer && r.is_fighter)
-            gamer->FlightCraft[static_cast<size_t>(r.craft_slot - kSlotFirstFighter)].ReactorCharge =
-                static_cast<int16_t>(r.fuel / 1000000);
+        if (int16_t* charge = craft_reactor_charge(r.craft_slot)) *charge = static_cast<int16_t>(r.fuel / 1000000);
         r.energy_pool = saturate(r.energy_pool + ((g * reactor.weight) >> 8));
     }
     energy_share(r);

@@ -390,7 +390,7 @@ TEST_F(Docking, RecoveryTakesTheCraftOutOfTheRegionDropsItsTowAndFiresTheDockedT
     f.script_id = 2051;
     f.tow_target = &wreck;
     wreck.towed_by = &f;
-    f.reactor_fuel = 42 * 1000000;
+    f.fuel = 42 * 1000000;
     player.FlightCraft[2].Status = 10;
     ASSERT_EQ(craft_recover(&f, &command()), 1);
     EXPECT_EQ(f.in_service, 0);

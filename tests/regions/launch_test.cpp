@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "core/flight_state.h"
+#include "core/frame_clock.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/model_writer.h"
 #include "controls/crew_stations.h"
+#include "player/assetmgr.h"
 #include "player/crew_member.h"
 #include "player/player.h"
+#include "regions/docking.h"
 #include "regions/region.h"
 #include "shell/upkeep.h"
 #include "support/gfxfix.h"
@@ -28,6 +31,7 @@
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/fleet_upkeep.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 
@@ -199,6 +203,52 @@ TEST_F(Launch, TheHullComesFromTheFightersHullSystem) {
         f.in_service = 0;
         player.FlightCraft[0].Status = 6;
     }
+}
+
+// One fuel store: the launch loads it from the record, the reactor burns it and shows it in the
+// record, docking writes it back; nothing fills it on the way.
+TEST_F(Launch, AFighterLaunchedAtCharge40DocksBelow40) {
+    FleetCraftRecord& f = ready_fighter(1);
+    player.FlightCraft[0].ReactorCharge = 40;
+    ASSERT_NE(asset_launch(&f, &command()), 0);
+    EXPECT_EQ(f.fuel, 40 * 1000000);
+    const FrameClock saved = Clock;
+    Clock.frame_time = 1000;
+    f.reactor_running = 1;
+    f.consumers[0].weight = 256;
+    f.consumers[0].time_scale = 1000;
+    for (int frame = 0; frame < 40; ++frame) {
+        f.energy_pool = 0;  // everything the reactor gives is spent
+        fleet_craft_upkeep(f);
+    }
+    Clock = saved;
+    EXPECT_EQ(f.fuel, 40 * 1000000 - 40 * 32767);
+    EXPECT_EQ(player.FlightCraft[0].ReactorCharge, 38) << "the record shows the store in flight";
+    player.FlightCraft[0].ReactorCharge = 100;  // a stale figure: docking writes the store back
+    // Landing needs a free fighter bay of the carrier's class and its launch control powered.
+    asset_manager().ParseClasses(R"(
+CLASS
+{
+    ASSET     { CARRIER, fuel carrier, FUELCARRIER, fuelcarrier.3d, 1 }
+    POWER     { launch control, 5, 0 }
+    CRAFTS    { fighter, interceptor, fuelfighter.3d, 0, 4 }
+}
+CLASS
+{
+    ASSET     { fighter, interceptor, FUELFIGHTER, fuelfighter.3d, 0 }
+}
+)");
+    const std::string model = player.AssetModel;
+    player.AssetModel = "fuelcarrier.3d";
+    player.AssetClassCache = nullptr;
+    ASSERT_NE(player.GetAssetClass(), nullptr);
+    player.FighterBay.fill(255);
+    player.PowerLevel[static_cast<size_t>(player.PowerPosition(14))] = 5;
+    const int docked = craft_recover(&f, &command());
+    player.AssetModel = model;
+    player.AssetClassCache = nullptr;
+    ASSERT_EQ(docked, 1) << log();
+    EXPECT_EQ(player.FlightCraft[0].ReactorCharge, 38) << "docks below 40, never 100";
 }
 
 TEST_F(Launch, FightersFourSlotsApartShareAnExitTurnedByTheCarrier) {

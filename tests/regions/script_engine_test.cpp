@@ -683,7 +683,7 @@ TEST_F(ScriptEngine, XcInitRestoresTheWingAndMakesFighterOneReady) {
     FleetCraftRecord& c = fleet_craft(1);
     c.hull_max = 5000;
     c.hull = 10;
-    c.reactor_fuel = 7;
+    c.fuel = 7;
     c.weapon_charge = 0;
     c.launchers.clear();
     craft(1, 2049, "scenario 0\non user_event 1\nxc_init\nend");
@@ -697,7 +697,7 @@ TEST_F(ScriptEngine, XcInitRestoresTheWingAndMakesFighterOneReady) {
         EXPECT_EQ(f.Mission, 0);
         EXPECT_EQ(f.WeaponSlot[0], fighter_loadout(0, 0));
     }
-    EXPECT_EQ(c.reactor_fuel, 100000000);
+    EXPECT_EQ(c.fuel, 100000000);
     EXPECT_EQ(c.hull, 5000);
     EXPECT_EQ(c.weapon_charge, 29999) << "combat values reset";
     ASSERT_EQ(c.launchers.size(), 10u) << "store list rebuilt";

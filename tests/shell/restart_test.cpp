@@ -223,13 +223,16 @@ TEST_F(Restart, WithoutAStationTheCraftArrivesAtTheJumpInPoint) {
 }
 
 TEST_F(Restart, TheStationLaunchStartsTheLaunchRunOfASpaceCraft) {
+    player.FlightCraft[0].ReactorCharge = 40;
     start_as("SCOUT", "");
-    station_launch();
     FleetCraftRecord& craft = fleet_craft(1);
+    EXPECT_EQ(craft.fuel, 40 * 1000000) << "the restart loads the store from the craft's record";
+    station_launch();
     // The launch run watches the craft from outside; the cockpit view comes after it.
     EXPECT_EQ(ExternalCameraOn, 1);
     EXPECT_EQ(ViewTarget, &craft);
     EXPECT_EQ(craft.fuel, 100000000);
+    EXPECT_EQ(player.FlightCraft[0].ReactorCharge, 100) << "store and record filled alike";
     EXPECT_EQ(craft.launch_flags, 1);
     EXPECT_TRUE(player.DockLocation.empty());
     EXPECT_EQ(transition_state().kind, kTransitionLaunch);

@@ -32,6 +32,7 @@
 #include "terrain/ptewindow.h"
 #include "terrain/zqpte.h"
 #include "terrain/zqpte_mesh.h"
+#include "controls/crew_messages.h"
 #include "terrain/zqpte_state.h"
 #include "terrain_fixture.h"
 #include "core/types.h"
@@ -694,3 +695,54 @@ TEST_F(SurfaceTest, ClassFindIgnoresCase) {
 }
 
 }  // namespace
+
+// The debug purge (Ctrl+Shift+P with the game log open on a surface): the surface objects go
+// without a trace, the fleet's craft stays, every reference is logged and freed.
+TEST_F(SurfaceTest, TheDebugPurgeLogsAndFreesTheReferencesAndKeepsTheFleet) {
+    realise(10);  // mast, id 1
+    realise(20);  // ship, id 2
+    ASSERT_EQ(objects().size(), 2u);
+    FleetCraftRecord& shuttle = fleet_craft(kSlotFirstShuttle);
+    region_object_insert(region, &shuttle, nullptr);
+    auto* held = new SurfaceRef();  // a reference the shuttle holds
+    held->flags = kSurfaceRefCreated;
+    held->first_id = 7;
+    held->second_id = 1;
+    held->object = &shuttle;
+    shuttle.attached_item = held;
+    region_surface_ref_push(region, held);
+    auto* empty = new SurfaceRef();  // a released reference
+    empty->flags = kSurfaceRefCreated | kSurfaceRefDestroyed;
+    empty->first_id = 9;
+    empty->second_id = 2;
+    region_surface_ref_push(region, empty);
+
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 1);
+    pte_surface_debug_purge(&region);
+    game_log_set(nullptr, 0);
+    std::rewind(log);
+    std::string text;
+    for (int c; (c = std::fgetc(log)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(log);
+    crew_messages_reset();
+
+    EXPECT_NE(text.find("PIO: flags 13 '<NULL>' key: 9,2\n"), std::string::npos) << text;
+    const size_t held_line = text.find("key: 7,1\n");
+    ASSERT_NE(held_line, std::string::npos) << text;
+    EXPECT_EQ(text.rfind("PIO: flags 11 ", held_line), text.rfind("PIO: flags ", held_line)) << text;
+    EXPECT_NE(text.find("key: 1,0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("key: 2,0\n"), std::string::npos) << text;
+    size_t lines = 0;
+    for (size_t at = text.find("PIO: flags "); at != std::string::npos; at = text.find("PIO: flags ", at + 1)) ++lines;
+    EXPECT_EQ(lines, 4u);
+    EXPECT_NE(text.find("DPIOS: 4, DYNS:2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("vanished"), std::string::npos) << "removed silently";
+    EXPECT_EQ(text.find("exploded"), std::string::npos) << "removed silently";
+
+    EXPECT_EQ(region.surface_refs, nullptr);
+    EXPECT_EQ(shuttle.attached_item, nullptr);
+    EXPECT_EQ(objects(), std::vector<DynamicObject*>{&shuttle}) << "only the fleet's craft stays";
+    region_object_remove(region, &shuttle, true);
+}

@@ -848,7 +848,6 @@ TEST_F(Damage, FleetRecordResetStartsTheCombatValues) {
     EXPECT_EQ(r.selected_target, nullptr);
     EXPECT_EQ(r.passengers[0], 0xFF);
     EXPECT_EQ(r.weapon_charge, 29999);
-    EXPECT_EQ(r.reactor_fuel, 10000);
     EXPECT_EQ(r.consumers[0].time_scale, 1000);
     EXPECT_EQ(r.consumers[2].time_scale, 200);
     EXPECT_EQ(r.consumers[2].extra, 1000);

@@ -229,4 +229,27 @@ TEST_F(FleetUpkeep, AFightersScanRestsOnItsRecordsSensorSystems) {
     gamer = nullptr;
 }
 
+TEST_F(FleetUpkeep, TheBurntStoreShowsInTheRecordOfEverySmallCraft) {
+    PlayerRecord player;
+    gamer = &player;
+    struct Case { int slot; int16_t* charge; };
+    const Case cases[] = {{kSlotFirstFighter + 2, &player.FlightCraft[2].ReactorCharge},
+                          {kSlotFirstShuttle + 1, &player.Shuttles[1].ReactorCharge},
+                          {kSlotFirstVehicle + 3, &player.GroundVehicles[3].ReactorCharge}};
+    for (const Case& c : cases) {
+        FleetCraftRecord& r = fleet_craft(c.slot);
+        fleet_record_combat_reset(r);
+        r.in_service = kCraftOut;
+        r.reactor_running = 1;
+        r.energy_pool = 32767 - 1000;
+        r.fuel = 57 * 1000000 + 50;
+        *c.charge = 100;
+        fleet_craft_upkeep(r);
+        EXPECT_EQ(r.fuel, 57 * 1000000 - 50) << c.slot;
+        EXPECT_EQ(*c.charge, 56) << c.slot;
+        fleet_record_reset(r);
+    }
+    gamer = nullptr;
+}
+
 }  // namespace
