@@ -494,13 +494,14 @@ TEST_F(ModelFx, EachAttachReplacesTheNodesOneEffect) {
          EFFECT_LASER, true},
     };
     for (const Case& c : cases) {
-        SpecialEffect* before = model->attachedEffect;
+        // Effects are told apart by identity: a new one may take the freed one's address.
+        const EffectId before = model->attachedEffect ? model->attachedEffect->id : EffectId{0};
         c.run();
         SpecialEffect* e = model->attachedEffect;
         ASSERT_NE(e, nullptr) << c.what;
-        EXPECT_NE(e, before) << c.what;
+        EXPECT_NE(e->id, before) << c.what;
         if (before) {
-            EXPECT_FALSE(list.Contains(before)) << c.what << ": the effect before is removed";
+            EXPECT_EQ(list.Find(before), nullptr) << c.what << ": the effect before is removed";
         }
         EXPECT_TRUE(list.Contains(e)) << c.what;
         EXPECT_EQ(list.Count(), base + 1) << c.what << ": one attached effect at a time";
