@@ -42,7 +42,7 @@ namespace {
 
 constexpr int kColour = 15;
 constexpr int16_t kStatusLaunched = 10, kStatusReady = 6;
-constexpr uint8_t kStolen = 4, kStolenLeft = 5;
+constexpr uint8_t kStolenLeft = 5;
 // The craft's hull system in its record: a fighter's 15, a shuttle's 11, a ground vehicle's 13.
 constexpr size_t kFighterHull = 15, kShuttleHull = 11, kVehicleHull = 13;
 constexpr int16_t kKindFighter = 4100, kKindShuttle = 4101, kKindOther = 4102, kKindPerson = 4098;
@@ -169,7 +169,7 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
     FleetCraftRecord* cp = fleet_record(craft);
     if (!cp || !carrier) return 0;
     FleetCraftRecord& c = *cp;
-    const bool stolen = c.in_service == kStolen;
+    const bool stolen = c.in_service == kCraftStolen;
     // 1. No launch while the carrier is in hyperspace (a stolen craft still leaves).
     if (!stolen && in_hyperspace(carrier)) return 0;
     RegionRecord* to = region ? region : carrier->region;
@@ -344,7 +344,7 @@ void fighter_launch(int n) {
     if (n < 0 || n > 15) return;
     FleetCraftRecord& c = fleet_craft(n + kSlotFirstFighter);
     FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
-    if (c.in_service == kStolen) return stolen_departure(c);
+    if (c.in_service == kCraftStolen) return stolen_departure(c);
     if (c.in_service != 0 || in_hyperspace(&command)) return;
     if (!fighter_crew_ready(n)) return;
     if (!asset_launch(&c, &command, nullptr)) return;
@@ -356,7 +356,7 @@ void support_craft_launch(int n) {
     if (n < 0 || n > 15) return;
     FleetCraftRecord& c = fleet_craft(n + kSlotFirstShuttle);
     FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
-    if (c.in_service == kStolen) return stolen_departure(c);
+    if (c.in_service == kCraftStolen) return stolen_departure(c);
     const int16_t st = status_of(c.craft_slot);
     if (st == kStatusReady) {
         if (in_hyperspace(&command) || PlayerCraft != &command) return;

@@ -80,7 +80,6 @@ int32_t mission_notice = 0;
 int player_compartment = -1;
 constexpr int kBridge = 3;
 constexpr int16_t kCraftStatusStolen = 16;
-constexpr uint8_t kCraftStolen = 4;  // in service: taken by a person at large, leaving
 
 // Fighters and shuttles that a person at large has taken (status 16) while still aboard leave
 // the ship; when the player sits in one of them the career ends as missing.

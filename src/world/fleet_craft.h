@@ -61,6 +61,7 @@ struct EnergyConsumer {
 // FleetCraftRecord::in_service values the menus test.
 constexpr uint8_t kCraftAboard = 0;      // aboard and ready
 constexpr uint8_t kCraftOut = 1;         // out in space
+constexpr uint8_t kCraftStolen = 4;      // taken by a person at large, leaving
 constexpr uint8_t kCraftOutAlso = 5;     // out
 
 // A passenger list with every place empty (0xFF).
