@@ -211,10 +211,25 @@ int gauge_label_request_of(GaugeRow row) {
     }
 }
 
+const char* gauge_row_name(GaugeRow row) {
+    static const char* const kNames[] = {"nuclear", "solar", "shield", "hull", "system63", "cloak",
+                                         "hyperdrive", "held item", "main gun", "equipment", "pta"};
+    return kNames[static_cast<int>(row)];
+}
+
 void gauges_draw(FleetCraftRecord& c) {
     const int row_h = c.is_person ? 40 : 20;
     int y = 112;
-    for (GaugeRow row : gauge_rows(c, cloak_device_usable(&c), pod_launch_available(&c))) {
+    const std::vector<GaugeRow> rows = gauge_rows(c, cloak_device_usable(&c), pod_launch_available(&c));
+    // The column's values in the game log, once each time they change.
+    if (game_log_level() >= 2) {
+        static std::string last;
+        std::string text;
+        for (GaugeRow row : rows) text += std::string(text.empty() ? "" : ", ") + gauge_row_name(row) + " " + std::to_string(gauge_value(c, row));
+        if (text != last) game_log_above(1, "gauge column: %s\n", text.c_str());
+        last = text;
+    }
+    for (GaugeRow row : rows) {
         int r0 = 0, c0 = 0, sheet = 3;
         int value = gauge_value(c, row);
         switch (row) {

@@ -191,7 +191,17 @@ void craft_box(int id) {
         }
         return;
     }
-    if (!status_panel) status_box(craft_status_lines(craft), false);
+    if (status_panel) return;
+    const std::vector<std::string> lines = craft_status_lines(craft);
+    status_box(lines, false);
+    // The box as text in the game log, once each time it reads differently.
+    if (game_log_level() >= 2) {
+        static std::string last;
+        std::string text;
+        for (const std::string& l : lines) text += (text.empty() ? "" : " | ") + l;
+        if (text != last) game_log_above(1, "status box: %s\n", text.c_str());
+        last = text;
+    }
 }
 
 int item_stock(int item) { return gamer && item >= 0 && item < kItemCount ? gamer->Stock[item] : 0; }
