@@ -2,6 +2,7 @@
 // weapon store grid, the weapon line and the scanner filter list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -9,6 +10,10 @@
 
 #include "core/flight_state.h"
 #include "core/frame_clock.h"
+#include "core/game_log.h"
+#include "core/input_state.h"
+#include "core/palette.h"
+#include "gfx/GfxD3D.h"
 #include "core/language.h"
 #include "core/view_state.h"
 #include "hud/cockpit.h"
@@ -417,6 +422,55 @@ TEST_F(GaugeFixture, LampsAndCraftNumbers) {
     // Numbers over a craft's column count within its group.
     const int numbers[][2] = {{1, 1}, {16, 16}, {17, 1}, {20, 4}, {32, 16}, {33, 1}, {48, 16}};
     for (const auto& n : numbers) EXPECT_EQ(craft_group_number(n[0]), n[1]) << n[0];
+}
+
+TEST_F(GaugeFixture, StatusBlockCountsShortLivedObjectsAndFlagsAPatrolZone) {
+    RegionRecord region;
+    region.index = 5;
+    region.name = "ZONEZ";
+    FleetCraftRecord& c = command();
+    c.region = &region;
+    c.panel_display = 0x1;  // the right column on, the centre instruments on
+    Projectile shots[2];
+    region.transients = &shots[0];
+    shots[0].next = &shots[1];
+    c.patrol_region_count = 1;
+    c.patrol_regions = {5};
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 2);
+    CheatFlag = 1;
+    const auto queued = [](const std::string& text) -> const TextItem* {
+        for (const TextItem& t : TextQueue)
+            if (t.text == text) return &t;
+        return nullptr;
+    };
+    struct Case {
+        int blink;
+        int16_t zone;
+        bool pz;
+    };
+    const Case cases[] = {{0, 5, true}, {1, 5, false}, {0, 6, false}};
+    Placement camera;
+    placement_identity(camera);
+    for (const Case& k : cases) {
+        Clock.blink750 = k.blink;
+        c.patrol_regions[0] = k.zone;
+        TextQueue.clear();
+        gfx->BeginScene();
+        cockpit_hud_draw(camera, &region);
+        const TextItem* pz = queued("PZ");
+        EXPECT_EQ(pz != nullptr, k.pz) << k.blink << " " << k.zone;
+        if (pz) EXPECT_EQ(pz->colour, palette_colorref(95));
+        EXPECT_NE(queued("2"), nullptr) << "two short-lived objects";
+        EXPECT_NE(queued("CHEATS"), nullptr);
+        gfx->EndScene();
+    }
+    CheatFlag = 0;
+    game_log_set(nullptr, 0);
+    std::fclose(log);
+    region.transients = nullptr;
+    c.region = nullptr;
 }
 
 TEST(HudMfd, OutlinesFollowTheDisplayRectanglesAndTabs) {
