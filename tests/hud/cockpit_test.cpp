@@ -473,6 +473,35 @@ TEST_F(GaugeFixture, StatusBlockCountsShortLivedObjectsAndFlagsAPatrolZone) {
     c.region = nullptr;
 }
 
+TEST_F(GaugeFixture, PersonShuttleAndCommandColumnsDrawWithoutTheirArtwork) {
+    // No icon sheets load here: every path of the columns must still run through.
+    Placement camera;
+    placement_identity(camera);
+    AssetClass fighter, shuttle, rover;
+    asset.fighters = {&fighter, &fighter};
+    asset.shuttles = {&shuttle};
+    asset.other_craft = {&rover};
+    FleetCraftRecord& c = command();
+    c.panel_display = 0x3, c.expanded_groups = 0x3;
+    cockpit_hud_draw(camera, nullptr);
+    EXPECT_FALSE(draws().empty());
+    FleetCraftRecord& s = fly_craft(kSlotFirstShuttle, 2);
+    s.panel_display = 0x3;
+    for (uint8_t carried : {uint8_t{0}, uint8_t{1}, uint8_t{99}}) {
+        player.Shuttles[0].LoadedVehicle = carried;
+        cockpit_hud_draw(camera, nullptr);
+    }
+    FleetCraftRecord& p = fly_craft(kSlotAlterEgo, 4);
+    p.panel_display = 0x3;
+    for (int posture : {0, 1, 3}) {
+        for (int held : {-1, 3, 17}) {
+            p.person_bytes[2] = static_cast<uint8_t>(posture);
+            p.held_item = held;
+            cockpit_hud_draw(camera, nullptr);
+        }
+    }
+}
+
 TEST(HudMfd, OutlinesFollowTheDisplayRectanglesAndTabs) {
     for (const MfdFrameShape* f : {&kMfdTacscan, &kMfdNid, &kMfdCvd}) {
         int seg[16][4];
