@@ -57,6 +57,10 @@
 #include "world/npc_weapons.h"
 #include "world/probes.h"
 #include "world/target_list.h"
+#include "world/dynamic.h"
+#include "world/kills.h"
+#include "core/input_state.h"
+#include "player/assetmgr.h"
 
 namespace {
 
@@ -132,10 +136,25 @@ void mfds_draw(const FleetCraftRecord& c, const Placement& camera) {
     }
 }
 
+// A person's posture icon at the screen centre: standing, prone and floating share a cell,
+// jumping has its own; crouching shows none.
+void posture_icon_draw(const FleetCraftRecord& c) {
+    const int posture = c.person_bytes[2];
+    int c0 = -1;
+    if (posture == 0 || posture == 2 || posture == 4 || posture == 5 || posture == 16) c0 = 0;
+    else if (posture == 3) c0 = 64;
+    if (c0 < 0) return;
+    Bitmap* b = hud_icon_sheet(2);
+    if (!b) return;
+    const int cx = hud_screen_width() / 2, cy = hud_screen_height() / 2;
+    g2d_quad_textured(cy - 16, cy + 16, cx - 16, cx + 16, b, 0, 63, c0, c0 + 63, 3, 0xFFFFFFFF);
+}
+
 void centre_draw(FleetCraftRecord& c, Placement& camera) {
     const int colour = hud_colour_index();
     const bool surface = c.region && c.region->surface != 0;
     if (c.is_person) {
+        posture_icon_draw(c);
         if (game_log()) {
             altitude_tape_draw(sx(570), sy(240), sy(100));
             heading_tape_draw(hud_screen_width() / 2, sy(20), sx(100), c.view.heading);
@@ -165,8 +184,15 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%d", c.region ? c.region->object_count : 0);
         text_at(buf, 430, 240, 0, colour);
+        std::snprintf(buf, sizeof buf, "%d", region_short_lived_count(c.region));
+        text_at(buf, 430, 225, 0, colour);
+        // The player's region is one of the command craft's patrol zones.
+        if (!blink_phase() && c.region &&
+            in_patrol_zones(c.region->index, &fleet_craft(kSlotCommandCraft)))
+            text_at("PZ", 430, 210, 0, 95);
     }
 }
+
 
 int gauge_label_font() {
     const int w = hud_screen_width();
@@ -185,37 +211,62 @@ int gauge_label_request_of(GaugeRow row) {
     }
 }
 
+const char* gauge_row_name(GaugeRow row) {
+    static const char* const kNames[] = {"nuclear", "solar", "shield", "hull", "system63", "cloak",
+                                         "hyperdrive", "held item", "main gun", "equipment", "pta"};
+    return kNames[static_cast<int>(row)];
+}
+
 void gauges_draw(FleetCraftRecord& c) {
     const int row_h = c.is_person ? 40 : 20;
     int y = 112;
-    for (GaugeRow row : gauge_rows(c, cloak_device_usable(&c), pod_launch_available(&c))) {
-        int r0 = 0, c0 = 0, value = -1;
+    const std::vector<GaugeRow> rows = gauge_rows(c, cloak_device_usable(&c), pod_launch_available(&c));
+    // The column's values in the game log, once each time they change.
+    if (game_log_level() >= 2) {
+        static std::string last;
+        std::string text;
+        for (GaugeRow row : rows) text += std::string(text.empty() ? "" : ", ") + gauge_row_name(row) + " " + std::to_string(gauge_value(c, row));
+        if (text != last) game_log_above(1, "gauge column: %s\n", text.c_str());
+        last = text;
+    }
+    for (GaugeRow row : rows) {
+        int r0 = 0, c0 = 0, sheet = 3;
+        int value = gauge_value(c, row);
         switch (row) {
-            case GaugeRow::Nuclear: r0 = 0, c0 = 0, value = c.reactor_running ? 100 : 0; break;
-            case GaugeRow::Solar: r0 = 0, c0 = 64, value = c.reactor_running ? 100 : 0; break;
-            case GaugeRow::Shield:
-                r0 = 0, c0 = 192, value = static_cast<int>(std::min<int64_t>(100, 1005LL * c.shield_charge / 500000));
-                break;
-            case GaugeRow::Hull:
-                r0 = 32, c0 = c.is_command_ship ? 0 : 64, value = static_cast<int>(100LL * c.hull / c.hull_max);
-                break;
-            case GaugeRow::System63: r0 = 32, c0 = 64, value = 100; break;
-            case GaugeRow::Cloak: r0 = 32, c0 = 128, value = c.cloak_time / 4000; break;
-            case GaugeRow::Hyperdrive:
-                // The class's recharge time is not known yet: a 0 time shows the bar full.
-                r0 = 32, c0 = 192, value = gauge_percent_left(c.jump_countdown, 0);
-                break;
-            case GaugeRow::MainGun:
-                r0 = 64, c0 = 0, value = c.weapons_armed ? static_cast<int>(100LL * c.iod_charge / 30000) : -1;
-                break;
-            case GaugeRow::Pta: r0 = 64, c0 = 64, value = c.weapons_armed && c.pta_setting[0] && c.pta_setting[1] ? gauge_percent_left(0, 0) : -1; break;
-            case GaugeRow::HeldItem:
-            case GaugeRow::Equipment: r0 = 0, c0 = 0; break;
+            case GaugeRow::Nuclear: r0 = 0, c0 = 0; break;
+            case GaugeRow::Solar: r0 = 0, c0 = 64; break;
+            case GaugeRow::Shield: r0 = 0, c0 = 192; break;
+            case GaugeRow::Hull: r0 = 32, c0 = c.is_command_ship ? 0 : 64; break;
+            case GaugeRow::System63: r0 = 32, c0 = 64; break;
+            case GaugeRow::Cloak: r0 = 32, c0 = 128; break;
+            case GaugeRow::Hyperdrive: r0 = 32, c0 = 192; break;
+            case GaugeRow::MainGun: r0 = 64, c0 = 0; break;
+            case GaugeRow::Pta: r0 = 64, c0 = 64; break;
+            case GaugeRow::HeldItem: {
+                // Cells of 64 x 64, four to a row: person slots 0..15 on sheet 1, the rest on sheet 4.
+                const int index = c.held_item;
+                sheet = index < 16 ? 1 : 4;
+                const int cell = index % 16;
+                r0 = (cell / 4) * 64, c0 = (cell % 4) * 64;
+                cell_draw(sheet, 0, y, 2 * row_h, y + row_h, r0, r0 + 63, c0, c0 + 63, 0xFFFFFFFF);
+                y += row_h;
+                continue;
+            }
+            case GaugeRow::Equipment: r0 = 0, c0 = 0, sheet = 1; break;
         }
-        cell_draw(row == GaugeRow::Equipment || row == GaugeRow::HeldItem ? 1 : 3, 0, y, 2 * row_h, y + row_h, r0,
-                  r0 + 32, c0, c0 + 64, 0xFFFFFFFF);
+        // The equipment row's item-group cells have no source yet: only its suit-timer bar shows.
+        if (row != GaugeRow::Equipment)
+            cell_draw(sheet, 0, y, 2 * row_h, y + row_h, r0, r0 + 32, c0, c0 + 64, 0xFFFFFFFF);
         const int request = gauge_label_request_of(row);
-        if (request >= 0 && GaugeLabelRequest[request]) {
+        if (request >= 0 && GaugeLabelRequest[request] && row == GaugeRow::Pta) {
+            GaugeLabelRequest[request] = 0;
+            int x = sx(42);
+            for (const ColouredText& part : pta_label_parts(c)) {
+                g2d_text_palette(part.text.c_str(), x, sy(y + row_h / 2), 1, gauge_label_font(),
+                                 static_cast<uint32_t>(part.colour));
+                x += g2d_text_width(part.text.c_str());
+            }
+        } else if (request >= 0 && GaugeLabelRequest[request]) {
             // The hovered gauge shows its text instead of the bar.
             GaugeLabelRequest[request] = 0;
             int colour = 15;
@@ -230,19 +281,36 @@ void gauges_draw(FleetCraftRecord& c) {
 }
 
 void indicators_draw(const FleetCraftRecord& c) {
-    const auto lamp = [](int k, int r0, int r1, int c0, uint32_t tint) {
+    static constexpr int kCells[8][3] = {{72, 84, 128}, {72, 84, 160}, {72, 84, 192}, {72, 84, 224},
+                                         {104, 116, 0}, {104, 116, 32}, {104, 116, 64}, {104, 116, 96}};
+    for (int k = 0; k < 8; ++k) {
+        const uint32_t tint = indicator_lamp_tint(c, k + 1);
+        if (tint == 0) continue;
         const int x = 206 + 28 * k;
-        cell_draw(3, x, 325, x + 28, 337, r0, r1, c0, c0 + 32, tint);
-    };
-    lamp(0, 72, 84, 128, c.alarm ? kRed : kGreen);
-    lamp(1, 72, 84, 160, kGreen);
-    lamp(2, 72, 84, 192, target_friendly_lamp() ? kYellow : kBlue);
-    lamp(3, 72, 84, 224, target_disabled_lamp() ? kYellow : kBlue);
-    if (c.is_person) return;
-    lamp(4, 104, 116, 0, kBlue);
-    if (c.is_command_ship || c.is_shuttle) lamp(6, 104, 116, 64, c.tractor_target ? kYellow : kBlue);
-    const bool ai = (c.autopilot_bits & kAutopilotReviews) != 0;
-    lamp(7, 104, 116, 96, autopilot_lamp() ? (ai ? kYellow : kGreen) : kBlue);
+        cell_draw(3, x, 325, x + 28, 337, kCells[k][0], kCells[k][1], kCells[k][2], kCells[k][2] + 32, tint);
+    }
+}
+
+// A row of the command craft's fighter or shuttle boxes: one box per craft of the asset class in
+// columns of four, coloured by the craft's support state and numbered within the group, then the
+// hovered class's icon.
+void craft_box_row(int row_y, int group, int first_slot) {
+    const int n = player_craft_count(group);
+    g2d_end();
+    char number[8];
+    for (int i = 0; i < n && i < 16; ++i) {
+        const StoreBox b = store_box(i, row_y, 40);
+        g2d_rect_fill(sx(b.left), sy(b.top), sx(b.right), sy(b.bottom), palette_argb(support_state_colour(first_slot + i), 255), 0);
+        std::snprintf(number, sizeof number, "%d", i + 1);
+        g2d_text_palette(number, sx(b.column_x + 4), sy(b.top + 4) - 1, 9, 2, 0);
+    }
+    g2d_begin();
+    ClassRecord*& hovered = HoveredCraftClass[group];
+    if (!hovered && n > 0) {
+        const char* name = group == 0 ? fighter_name(0) : shuttle_name(0);
+        if (name) hovered = class_named(name);
+    }
+    class_icon_draw(sy(row_y), sy(row_y + 40), sx(599), sx(639), hovered);
 }
 
 void control_column_draw(FleetCraftRecord& c) {
@@ -255,9 +323,11 @@ void control_column_draw(FleetCraftRecord& c) {
     const auto icon = [&](int row_y) { class_icon_draw(sy(row_y), sy(row_y + 40), sx(599), sx(639), c.class_record); };
     const auto sheet4 = [](int row_y, int r0, int c0) { cell_draw(4, 599, row_y, 639, row_y + 40, r0, r0 + 64, c0, c0 + 64, 0xFFFFFFFF); };
     char number[16];
-    std::snprintf(number, sizeof number, " %d ", c.craft_slot);
+    std::snprintf(number, sizeof number, " %d ", craft_group_number(c.craft_slot));
     if (c.is_command_ship) {
         icon(300);
+        if (c.expanded_groups & 0x2) craft_box_row(260, 1, kSlotFirstShuttle);
+        if (c.expanded_groups & 0x1) craft_box_row(220, 0, kSlotFirstFighter);
         store_grid_draw(180, 40);
         sheet4(180, 64, 192);
     } else if (c.is_fighter || c.is_vehicle) {
@@ -275,8 +345,15 @@ void control_column_draw(FleetCraftRecord& c) {
         sheet4(260, 0, 128);
         sheet4(220, 64, 64);
         sheet4(180, 0, 64);
-        sheet4(140, 128, 0);
+        // The other craft it carries shows that craft's class; an empty hold the plain cell.
+        const int index = c.craft_slot - kSlotFirstShuttle;
+        const int carried = gamer && index >= 0 && index < 16 ? gamer->Shuttles[static_cast<size_t>(index)].LoadedVehicle : 99;
+        const char* name = carried < player_craft_count(2) ? other_craft_name(carried) : nullptr;
+        const ClassRecord* carried_class = name ? class_named(name) : nullptr;
+        if (carried_class) class_icon_draw(sy(140), sy(180), sx(599), sx(639), carried_class);
+        else sheet4(140, 128, 0);
     }
+    if (game_log() && CheatFlag) g2d_text_palette("CHEATS", hud_screen_width() - 1, sy(14), 4, 0, 15);
 }
 
 }  // namespace
@@ -369,6 +446,7 @@ std::vector<GaugeRow> gauge_rows(const FleetCraftRecord& c, bool cloak_usable, b
     if (command) rows.push_back(GaugeRow::System63);
     if (command && cloak_usable) rows.push_back(GaugeRow::Cloak);
     if (!person && !c.is_vehicle) rows.push_back(GaugeRow::Hyperdrive);
+    if (person && c.held_item >= 0) rows.push_back(GaugeRow::HeldItem);
     if (!c.is_shuttle && !person && gun_usable) rows.push_back(GaugeRow::MainGun);
     if (person) rows.push_back(GaugeRow::Equipment);
     if (c.view.stationCount > 0) rows.push_back(GaugeRow::Pta);
@@ -403,10 +481,12 @@ std::string gauge_label_text(const FleetCraftRecord& c, GaugeRow row, int* colou
             std::snprintf(buf, sizeof buf, "PWR:%d%%", c.iod_level * 10);
             col = !c.weapons_armed ? 79 : c.iod_level ? 10 : 71;
             break;
-        case GaugeRow::Pta:
-            std::snprintf(buf, sizeof buf, "PWR:%d%%", c.pta_level * 10);
-            col = !(c.pta_setting[0] || c.pta_setting[1]) ? 71 : c.weapons_armed ? 10 : 79;
-            break;
+        case GaugeRow::Pta: {
+            std::string text;
+            for (const ColouredText& part : pta_label_parts(c)) text += part.text, col = part.colour;
+            if (colour) *colour = col;
+            return text;
+        }
         case GaugeRow::Cloak: {
             const int64_t ms = std::max<int64_t>(
                 0, static_cast<int64_t>(stock(58)) * (officers_can_act(&c) ? 24000 : 6000) + c.cloak_time);
@@ -426,6 +506,107 @@ std::string gauge_label_text(const FleetCraftRecord& c, GaugeRow row, int* colou
 int gauge_percent_left(int64_t part, int64_t whole) {
     if (whole == 0) return 100;
     return static_cast<int>(std::clamp<int64_t>(100 - 100 * part / whole, 0, 100));
+}
+
+int gauge_value(const FleetCraftRecord& c, GaugeRow row) {
+    switch (row) {
+        case GaugeRow::Nuclear: return gamer ? std::clamp<int>(gamer->NuclearReactorOutput, 0, 100) : 0;
+        case GaugeRow::Solar: return gamer ? std::clamp<int>(gamer->SolarReactorOutput, 0, 100) : 0;
+        case GaugeRow::Shield: return static_cast<int>(std::clamp<int64_t>(1005LL * c.shield_charge / 500000, 0, 100));
+        case GaugeRow::Hull: return c.hull_max ? static_cast<int>(std::clamp<int64_t>(100LL * c.hull / c.hull_max, 0, 100)) : 0;
+        case GaugeRow::System63: return gamer ? gamer->ShipSystems[63].Condition() : 0;
+        case GaugeRow::Cloak: return std::clamp(c.cloak_time / 4000, 0, 100);
+        case GaugeRow::Hyperdrive:
+            // In a jump the bar runs down the travel; else it fills as the drive recharges.
+            if (c.anomaly) return gauge_percent_left(c.anomaly->elapsed, c.anomaly->duration);
+            return gauge_percent_left(c.jump_countdown, c.object_data ? c.object_data->jump_recharge : 0);
+        case GaugeRow::MainGun:
+            return c.weapons_armed ? static_cast<int>(std::clamp<int64_t>(100LL * c.iod_charge / 30000, 0, 100)) : -1;
+        case GaugeRow::Pta: return c.weapons_armed && c.pta_setting[0] && c.pta_setting[1] ? pta_charge(c) : -1;
+        case GaugeRow::Equipment: return std::clamp(static_cast<int>(100LL * c.air / 60000), 0, 100);
+        case GaugeRow::HeldItem: return -1;
+    }
+    return -1;
+}
+
+int32_t turret_heat_limit(const TurretRecord& t) {
+    return t.weapon_kind >= 0 && t.weapon_kind < objects_kind_count()
+               ? object_data()[static_cast<size_t>(t.weapon_kind)].reload_time
+               : 0;
+}
+
+int pta_charge(const FleetCraftRecord& c) {
+    const int n = std::min<int>(c.view.stationCount, static_cast<int>(c.turrets.size()));
+    if (n <= 0) return 100;
+    int sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const TurretRecord& t = c.turrets[static_cast<size_t>(i)];
+        sum += gauge_percent_left(t.reload, turret_heat_limit(t));
+    }
+    return sum / n;
+}
+
+std::vector<ColouredText> pta_label_parts(const FleetCraftRecord& c) {
+    static constexpr int kSystems[3] = {27, 61, 62};
+    const AssetClass* a = gamer ? gamer->GetAssetClass() : nullptr;
+    bool any = false;
+    for (int s : kSystems) any = any || (a && a->HasSystem(s));
+    if (!any) return {};
+    const int colour = !(c.pta_setting[0] || c.pta_setting[1]) ? 71 : c.weapons_armed ? 10 : 79;
+    std::vector<ColouredText> parts;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "PWR:%d%%", c.pta_level * 10);
+    parts.push_back({buf, colour});
+    for (int k = 0; k < 3; ++k) {
+        if (!a->HasSystem(kSystems[k])) continue;
+        const int value = gamer->ShipSystems[static_cast<size_t>(kSystems[k])].Condition() * gamer->GetConsumerPower(10 + k) / 5;
+        std::snprintf(buf, sizeof buf, " %03d ", value);
+        int col = colour;
+        if (colour != 71) col = value < 25 ? 79 : value < 75 ? 14 : colour;
+        parts.push_back({buf, col});
+    }
+    return parts;
+}
+
+int craft_group_number(int slot) {
+    if (slot >= kSlotFirstFighter && slot <= kSlotLastFighter) return slot - kSlotFirstFighter + 1;
+    if (slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle) return slot - kSlotFirstShuttle + 1;
+    if (slot >= kSlotFirstVehicle && slot <= kSlotLastVehicle) return slot - kSlotFirstVehicle + 1;
+    return slot;
+}
+
+int region_short_lived_count(const RegionRecord* region) {
+    int n = 0;
+    for (const RegionObject* o = region ? region->transients : nullptr; o; o = o->next) ++n;
+    return n;
+}
+
+uint32_t indicator_lamp_tint(const FleetCraftRecord& c, int lamp) {
+    switch (lamp) {
+        case 1: return c.alarm ? kRed : kGreen;
+        case 2:
+            // While the HUD blinks the lamp shows the ship's alert condition.
+            if (!HudBlink) return kGreen;
+            if (gamer && gamer->ShipCondition == SHIP_GREEN) return kGreen;
+            if (gamer && gamer->ShipCondition == SHIP_YELLOW) return kFullYellow;
+            return kBlue;
+        case 3: return target_friendly_lamp() ? kYellow : kBlue;
+        case 4: return target_disabled_lamp() ? kYellow : kBlue;
+        default: break;
+    }
+    if (c.is_person) return 0;
+    switch (lamp) {
+        case 5: return kBlue;
+        case 6:
+            if (!object_weapons_ready(&c)) return 0;
+            return (c.state_bits & kStateEmd) && !blink_phase() ? kYellow : kBlue;
+        case 7: return c.is_command_ship || c.is_shuttle ? (c.tractor_target ? kYellow : kBlue) : 0;
+        case 8: {
+            const bool ai = (c.autopilot_bits & kAutopilotReviews) != 0;
+            return autopilot_lamp() ? (ai ? kYellow : kGreen) : kBlue;
+        }
+        default: return 0;
+    }
 }
 
 void class_icon_draw(int top, int bottom, int left, int right, const ClassRecord* c) {

@@ -14,6 +14,7 @@ struct ClassRecord;
 struct FleetCraftRecord;
 struct RegionRecord;
 struct RegionObject;
+struct TurretRecord;
 
 // The flight view's cockpit drawer: by ViewState the cockpit HUD, the station panel or the view
 // caption. Returns value unchanged.
@@ -44,6 +45,29 @@ std::vector<GaugeRow> gauge_rows(const FleetCraftRecord& craft, bool cloak_usabl
 std::string gauge_label_text(const FleetCraftRecord& craft, GaugeRow row, int* colour);
 // A bar value 0..100 of part / whole, full when the whole is 0 (a class value of 0).
 int gauge_percent_left(int64_t part, int64_t whole);
+// The bar value 0..100 a gauge row shows now; -1 for a row without a bar (or one shown only
+// while the weapons are armed, when they are not).
+int gauge_value(const FleetCraftRecord& craft, GaugeRow row);
+// A turret's heat limit: the reload time of its weapon kind, which its reload countdown starts
+// from when it fires (0 for an unknown kind).
+int32_t turret_heat_limit(const TurretRecord& turret);
+// The PTA charge: over the craft's weapon stations, the average of 100 - 100 x heat / heat
+// limit, at least 0 each (100 without a station).
+int pta_charge(const FleetCraftRecord& craft);
+// The PTA gauge's hover text in pieces of one palette colour each: "PWR:%d%%" and, for each of
+// own-ship systems 27, 61, 62 that the asset class lists, " %03d " of the system's condition
+// times its consumer's power / 5. Empty when the class lists none of them.
+struct ColouredText {
+    std::string text;
+    int colour = 15;
+};
+std::vector<ColouredText> pta_label_parts(const FleetCraftRecord& craft);
+// The number over a fighter's, shuttle's or other craft's column: its place in its group, 1..16.
+int craft_group_number(int craft_slot);
+// The objects of the region's short-lived list (shots and the like).
+int region_short_lived_count(const RegionRecord* region);
+// The cockpit's indicator lamps 1..8 as drawn now: their tint, 0 for a lamp that is not drawn.
+uint32_t indicator_lamp_tint(const FleetCraftRecord& craft, int lamp);
 
 // Draws the class's icon (sheet and cell of its icon attribute, 64 x 64 cells four to a row of
 // "zqicons%d.tga") into the rectangle; nothing for a class without icon or sheet.

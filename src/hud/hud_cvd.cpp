@@ -47,17 +47,23 @@ int caption_colour(const CrewMember* m) {
     return out ? 8 : 15;
 }
 
-// The list of a fighter, shuttle, other craft or person: the crew indexes aboard.
+// The list of a fighter, shuttle, other craft or person: the crew indexes aboard. A shuttle or
+// other craft lists the seated members who work in its own compartment (craft slot + 58); one
+// seated by duty but working elsewhere is not aboard.
 std::vector<int> craft_crew(const FleetCraftRecord& c) {
     std::vector<int> out;
     if (!gamer) return out;
     const int index = craft_slot_index(c.craft_slot);
+    const auto aboard = [&](int k) {
+        const CrewMember* m = k == 255 ? nullptr : gamer->GetCrewMember(k);
+        return m && m->GetCompartmentId() == c.craft_slot + 58;
+    };
     if (c.is_shuttle) {
         for (int n = 0; n < 20; ++n)
-            if (const int k = gamer->FindShuttleCrew(index, n); k != 255) out.push_back(k);
+            if (const int k = gamer->FindShuttleCrew(index, n); aboard(k)) out.push_back(k);
     } else if (c.is_vehicle) {
         for (int n = 0; n < 4; ++n)
-            if (const int k = gamer->FindAtvCrew(index, n); k != 255) out.push_back(k);
+            if (const int k = gamer->FindAtvCrew(index, n); aboard(k)) out.push_back(k);
     } else if (c.is_person) {
         out.push_back(0);
     }

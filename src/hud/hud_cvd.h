@@ -74,6 +74,9 @@ int crew_code_scramble(int code, int rho);
 int support_state(int slot);
 int support_state_colour(int slot);
 const char* support_state_text(int slot);
+// The game minute a craft slot's readying or repair is done: a fighter's ready time, a shuttle's
+// or ground vehicle's repair time (0 when none runs or the slot is another).
+int32_t support_ready_minute(int slot);
 // The state text of ground vehicle index 0..15.
 const char* atv_state_text(int index);
 // The craft the support page shows for an index over F fighters, S shuttles and O other craft

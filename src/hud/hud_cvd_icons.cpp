@@ -9,6 +9,7 @@
 #include "hud/animate.h"
 #include "hud/g2d.h"
 #include "hud/hud_cvd.h"
+#include "hud/hud_panel.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
 #include "world/dynamic.h"
@@ -54,7 +55,7 @@ uint32_t craft_icon_tint(int kind, int system) {
     const AssetClass* a = craft_asset(cvd_craft());
     const SystemRecord* r = own_record(kind, system);
     if (!r || !a || !a->HasSystem(system)) return kIconGrey;
-    return icon_tint_condition(r->Condition(), HudBlink != 0, kind == kCvdFighter ? kIconCritical : kIconFaint);
+    return icon_tint_condition(r->Condition(), hud_blink_phase(), kind == kCvdFighter ? kIconCritical : kIconFaint);
 }
 
 uint32_t icon_tint_command(const std::vector<const SystemRecord*>& systems, bool blink) {
@@ -77,7 +78,7 @@ void system_icon_cc(int x, int y, int w, int h, int cell, const std::vector<int>
         present.push_back(a && a->HasSystem(s) ? own_record(kCvdCommand, s) : nullptr);
         zoom = zoom || flash_on(s);
     }
-    system_icon_draw(x, y, w, h, icon_tint_command(present, HudBlink != 0), cell, zoom);
+    system_icon_draw(x, y, w, h, icon_tint_command(present, hud_blink_phase()), cell, zoom);
 }
 
 void system_icon_fighter(int x, int y, int w, int h, int cell, int system) {

@@ -13,6 +13,7 @@
 #include "hud/g2d.h"
 #include "hud/hud_cvd.h"
 #include "hud/hud_host.h"
+#include "hud/hud_panel.h"
 #include "player/datatables.h"
 #include "regions/order_queue.h"
 #include "regions/script_handlers.h"
@@ -103,6 +104,17 @@ int support_state_colour(int slot) {
     }
 }
 
+int32_t support_ready_minute(int slot) {
+    if (!gamer || slot < 1 || slot > 48) return 0;
+    const int i = craft_slot_index(slot);
+    switch (craft_slot_group(slot)) {
+        case 1: return gamer->GetFcReadyTime(i);
+        case 2: return gamer->GetShuttleRepairTime(i);
+        case 3: return gamer->GetAtvRepairTime(i);
+        default: return 0;
+    }
+}
+
 const char* support_state_text(int slot) {
     const char* key = "HUD_OFFLINE";
     switch (support_state(slot)) {
@@ -190,10 +202,9 @@ void hud_support_page(int left, int right, int top, int bottom) {
         default: break;
     }
     if (timed) {
-        const int ready = gamer->GameClock + (group == 1 ? gamer->FlightCraft[i].ReadyTimeLeft : 0);
-        std::string clock = game_time_text(ready);
+        std::string clock = game_time_text(support_ready_minute(pick.slot));
         clock = clock.substr(clock.rfind(' ') + 1);
-        if (HudBlink)
+        if (hud_blink_phase())
             if (const size_t colon = clock.find(':'); colon != std::string::npos) clock[colon] = ' ';
         std::snprintf(line, sizeof line, "%s %5s", text_lookup(key), clock.c_str());
     } else {

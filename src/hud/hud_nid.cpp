@@ -216,6 +216,10 @@ int route_cursor_wrap(int cursor, int n) {
     return cursor;
 }
 
+// Speed (the velocity's length) is in world units per second and the distance in world units, so
+// the time left is distance / speed seconds, printed as h:mm:ss. Scaling it by 1000 (as for a
+// speed in units per ms) would put a craft 50,000 units out at 5,000 units/s at 10,000 s, past the
+// two-hour cut-off, and the ETA would show only in the last seconds of a leg.
 int64_t waypoint_eta_seconds(double distance, double speed) {
     if (!(speed > 1000.0)) return 0;
     const int64_t t = static_cast<int64_t>(distance / speed);

@@ -191,7 +191,17 @@ void craft_box(int id) {
         }
         return;
     }
-    if (!status_panel) status_box(craft_status_lines(craft), false);
+    if (status_panel) return;
+    const std::vector<std::string> lines = craft_status_lines(craft);
+    status_box(lines, false);
+    // The box as text in the game log, once each time it reads differently.
+    if (game_log_level() >= 2) {
+        static std::string last;
+        std::string text;
+        for (const std::string& l : lines) text += (text.empty() ? "" : " | ") + l;
+        if (text != last) game_log_above(1, "status box: %s\n", text.c_str());
+        last = text;
+    }
 }
 
 int item_stock(int item) { return gamer && item >= 0 && item < kItemCount ? gamer->Stock[item] : 0; }
@@ -388,6 +398,7 @@ std::vector<std::string> craft_status_lines(FleetCraftRecord& craft) {
     } else if (craft.is_fighter) {
         hovered_class_refresh(0, slot - 1);
         out.push_back(line("%s (%s) Status", name.c_str(), safe(fighter_name(slot - 1)).c_str()));
+        out.push_back("-");
         for (const std::string& l : fighter_crew_lines(slot - 1)) out.push_back(l);
         int weapons = 0;
         if (gamer && slot >= 1 && slot <= 16)
@@ -429,15 +440,31 @@ std::vector<std::string> craft_status_lines(FleetCraftRecord& craft) {
     if (craft.leader) out.push_back(line("Leader: %s", safe(long_name(craft.leader)).c_str()));
     out.push_back(line("Maneuver: %s", manoeuvre_name(craft.manoeuvre)));
     if (game_log()) out.push_back(line("State: %s", autopilot_name(craft.autopilot)));
-    if (RegionObject* dest = craft.destination(); dest && dest != &craft) {
+    const auto distance_to = [&](const Vector3d& b) {
         const Vector3d& a = craft.position;
-        const Vector3d& b = dest->position;
-        const double dist = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-        const std::string label_text = line("Range to %s:", safe(long_name(dest)).c_str());
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    };
+    const auto range_line = [&](const std::string& label_text, double value) {
         char buf[256];
-        milli_text(buf, sizeof buf, nullptr, static_cast<int64_t>(dist - dest->radius - craft.radius));
+        milli_text(buf, sizeof buf, nullptr, static_cast<int64_t>(value));
         out.push_back(label_text + " " + buf);
+    };
+    RegionObject* dest = craft.destination();
+    // The waypoint the craft flies to (the one after the last reached) when it lies in its region.
+    OrderQueue* queue = order_queue_find(craft);
+    const int next = queue ? queue->reached + 1 : -1;
+    const RegionRecord* waypoint_region = nullptr;
+    if (queue && next >= 0 && next < kOrderQueueEntries && queue->kinds[next] != kQueueEntryUnset)
+        waypoint_region = queue->kinds[next] == kQueueEntryObject && queue->targets[next] ? queue->targets[next]->region
+                                                                                        : queue->regions[next];
+    if (waypoint_region && waypoint_region == craft.region) {
+        range_line(line("Waypoint #%d, Range:", next + 1), distance_to(order_queue_position(queue, craft, next)));
+    } else if (dest && dest != &craft) {
+        range_line(line("Range to %s:", safe(long_name(dest)).c_str()), distance_to(dest->position) - dest->radius - craft.radius);
     }
+    // The order's own target when the craft heads elsewhere first (a gate of its route).
+    if (craft.order_target && craft.order_target != dest)
+        out.push_back(line("Destination: %s", safe(long_name(craft.order_target)).c_str()));
     if (craft.is_command_ship) {
         out.push_back("-");
         out.push_back(line("SRE: %03d%%\tNRE: %03d%%\tEngine: %03d%%", gamer ? gamer->SolarReactorOutput : 0,
@@ -452,8 +479,9 @@ std::vector<std::string> craft_status_lines(FleetCraftRecord& craft) {
                                   : "Seeking";
         out.push_back(line("EMD: %s\tTRB: %s\tCloak: %s", craft.state_bits & kStateEmd ? "On" : "Off", tractor,
                            cloak_text(craft, hud_blink_phase()).c_str()));
-        // The class's recharge time is not known yet: a time of 0 reads full.
-        out.push_back(line("HJ: %03d%%\tSpd: %04d\t ", gauge_percent_left(craft.jump_countdown, 0), craft.set_speed));
+        out.push_back(line("HJ: %03d%%\tSpd: %04d\t ",
+                           gauge_percent_left(craft.jump_countdown, craft.object_data ? craft.object_data->jump_recharge : 0),
+                           craft.set_speed));
     }
     return out;
 }
@@ -494,6 +522,7 @@ std::vector<std::string> probe_box_lines(const FleetCraftRecord& craft, int p, i
     out.push_back(line("%s: %s", text_lookup("HUD_P_STATUS"), probe_state_text(p)));
     out.push_back(line("Current Location: %s", safe(name_strip_z(o->region ? o->region->name : nullptr)).c_str()));
     out.push_back(line("SHE:%d HUL:%d INT:%d", o->shield, o->hull, o->integrity));
+    if (o->orbit_center) out.push_back(line("%s: %s", text_lookup("HUD_P_PLANET2"), text_lookup("HUD_P_PLANET1")));
     out.push_back(line("%s: %s", text_lookup("HUD_P_PROGRAM"),
                        s.silent == 0 ? text_lookup("HUD_P_NORMAL") : s.silent == 1 ? text_lookup("HUD_P_SILENT") : "UNKNOWN"));
     if (o->order_target) out.push_back(line("Target: %s", safe(long_name(o->order_target)).c_str()));

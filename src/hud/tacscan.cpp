@@ -96,17 +96,21 @@ const ObjectData* weapon_row(int row) {
     return row > 0 && row < objects_kind_count() ? &object_data()[static_cast<size_t>(row)] : nullptr;
 }
 
+}  // namespace
+
 void lock_announce(FleetCraftRecord& c, const RegionObject* target) {
     const bool hostile = c.is_hostile(target, 0);
     if (c.is_command_ship) {
         world_voice_queue("ZQV5.WAV", 2000);
         if (hostile) world_effect_play("BEEP10.WAV", nullptr, nullptr, 0.0f, 0.9f);
-        else crew_message_post(3, text_lookup("ZQV83CCM"), "ZQV83CCM.WAV", nullptr, 500, 15, 0);
+        else crew_message_post(3, text_lookup("ZQV83CCM"), "ZQV83CCM.WAV", nullptr, 500, 15, 4);
     } else if (c.is_fighter) {
         pilot_voice_message(c.craft_slot, text_lookup("PILOT_LOCK"));
         world_effect_play("BEEP10.WAV", nullptr, nullptr, 0.0f, 0.9f);
     }
 }
+
+namespace {
 
 // The intercept points of the craft's guns on the target (corner markers, colour 4 when the shot
 // would not live to get there) and, for guns that aim by lead, the lead symbol two target radii
@@ -616,10 +620,11 @@ void turret_view_hud(const Placement& view, int station) {
     }
     static const char* const kTitles[3] = {"HUD_FORE_TURRET", "HUD_MID_TURRET", "HUD_AFT_TURRET"};
     text(text_lookup(kTitles[s]), W / 2, H - 29, 6, hud);
-    const int32_t heat = s < static_cast<int>(c->turrets.size()) ? c->turrets[static_cast<size_t>(s)].reload : 0;
+    // The station's heat is its turret's reload countdown, out of its weapon kind's reload time.
+    const TurretRecord* turret = s < static_cast<int>(c->turrets.size()) ? &c->turrets[static_cast<size_t>(s)] : nullptr;
+    const int32_t heat = turret ? turret->reload : 0;
     int x0 = 0, x1 = 0;
-    // The class's heat maximum is not kept yet: without one no bar is drawn.
-    if (heat_bar_span(heat, 0, W, x0, x1)) g2d_rect(x0, H / 2 - 16, x1, H / 2 + 16, hud, 1);
+    if (turret && heat_bar_span(heat, turret_heat_limit(*turret), W, x0, x1)) g2d_rect(x0, H / 2 - 16, x1, H / 2 + 16, hud, 1);
     const int mx = W / 2, my = H / 2, a = 14;
     if (heat > 0) {
         if (!HudBlink)

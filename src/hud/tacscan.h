@@ -60,6 +60,9 @@ struct LockFrame {
 bool weapon_lock_advance(WeaponLock& lock, bool primary, const LockFrame& frame, int tolerance);
 // Runs the player craft's lock records for the frame (view: the view placement).
 void weapon_locks_update(const Placement& view);
+// A lock newly made on a target: the command craft's voice and beep (or, on a target that is not
+// hostile, the combat officer's message), a fighter pilot's call.
+void lock_announce(FleetCraftRecord& craft, const RegionObject* target);
 // The dial of the primary lock's weapon range and the lock symbols, centred at (cx, cy).
 void weapon_range_dial(int cx, int cy, int radius);
 // The tick angle of a range (0..110000) on the dial: 65536 x range / 110000, clockwise from the top.

@@ -11,6 +11,7 @@
 #include "controls/controls.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/zqModel.h"
+#include "hud/target_select.h"
 #include "hud/g2d.h"
 #include "controls/info.h"
 #include "regions/away.h"
@@ -353,6 +354,7 @@ void world_reset(bool log_steps) {
         region.transients = nullptr;
         region.object_count = 0;
     }
+    hud_route_release();  // the NID's route and the planner's cache name regions of the old world
     for (int slot = 0; slot <= kSlotLastVehicle; ++slot) fleet_craft(slot).order_buffer.clear();
     ViewTarget = nullptr;
     CameraLookTarget = nullptr;

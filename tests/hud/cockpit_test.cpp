@@ -2,12 +2,18 @@
 // weapon store grid, the weapon line and the scanner filter list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/flight_state.h"
 #include "core/frame_clock.h"
+#include "core/game_log.h"
+#include "core/input_state.h"
+#include "core/palette.h"
+#include "gfx/GfxD3D.h"
 #include "core/language.h"
 #include "core/view_state.h"
 #include "hud/cockpit.h"
@@ -15,11 +21,15 @@
 #include "hud/mfd_frame.h"
 #include "hud/symbology.h"
 #include "hud/weapon_line.h"
+#include "hud/tacscan.h"
 #include "hud_fixture.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "regions/region.h"
 #include "world/dynamic.h"
+#include "world/anomaly.h"
+#include "player/assetmgr.h"
+#include "player/player.h"
 
 namespace {
 
@@ -267,6 +277,229 @@ TEST_F(CockpitTest, GaugeRowsPerCraftKind) {
     EXPECT_EQ(gauge_percent_left(500, 0), 100);
     EXPECT_EQ(gauge_percent_left(250, 1000), 75);
     EXPECT_EQ(gauge_percent_left(2000, 1000), 0);
+}
+
+// A small command craft: its kind's hyperjump recharge, two weapon stations whose turrets fire
+// kinds of different reload times, and a player record with reactor outputs and system 63.
+class GaugeFixture : public CockpitTest {
+protected:
+    void SetUp() override {
+        CockpitTest::SetUp();
+        player.AssetClassCache = &asset;
+        gamer = &player;
+        object_data().assign(4, ObjectData{});
+        object_data()[1].jump_recharge = 8000;
+        object_data()[1].type_code = 24;
+        object_data()[2].reload_time = 1000;
+        object_data()[3].reload_time = 4000;
+    }
+    void TearDown() override {
+        gamer = nullptr;
+        object_data().clear();
+        Clock.blink750 = 0;
+        CockpitTest::TearDown();
+    }
+    FleetCraftRecord& command() {
+        FleetCraftRecord& c = fly_craft(kSlotCommandCraft, 0);
+        c.object_data = &object_data()[1];
+        c.view.stationCount = 2;
+        c.turrets.assign(2, TurretRecord{});
+        c.turrets[0].weapon_kind = 2;
+        c.turrets[1].weapon_kind = 3;
+        return c;
+    }
+    PlayerRecord player;
+    AssetClass asset;
+};
+
+TEST_F(GaugeFixture, GaugeValuesFollowTheCraftAndThePlayerRecord) {
+    using R = GaugeRow;
+    FleetCraftRecord& c = command();
+    player.NuclearReactorOutput = 70;
+    player.SolarReactorOutput = 35;
+    player.ShipSystems[63].SetCondition(42);
+    c.weapons_armed = 1, c.pta_setting[0] = c.pta_setting[1] = 1;
+    AnomalyNode rift;
+    rift.elapsed = 3000, rift.duration = 12000;
+    struct Case {
+        const char* what;
+        std::function<void(FleetCraftRecord&)> set;
+        R row;
+        int value;
+    };
+    const Case cases[] = {
+        {"nuclear output", [](FleetCraftRecord&) {}, R::Nuclear, 70},
+        {"solar output", [](FleetCraftRecord&) {}, R::Solar, 35},
+        {"system 63", [](FleetCraftRecord&) {}, R::System63, 42},
+        {"recharged", [](FleetCraftRecord& k) { k.jump_countdown = 0; }, R::Hyperdrive, 100},
+        {"a quarter of the recharge left", [](FleetCraftRecord& k) { k.jump_countdown = 2000; }, R::Hyperdrive, 75},
+        {"just jumped", [](FleetCraftRecord& k) { k.jump_countdown = 8000; }, R::Hyperdrive, 0},
+        {"a quarter into the jump", [&](FleetCraftRecord& k) { k.jump_countdown = 0, k.anomaly = &rift; }, R::Hyperdrive, 75},
+        {"stations cool", [](FleetCraftRecord& k) { k.anomaly = nullptr; }, R::Pta, 100},
+        // Station 1 at half its 1000 ms, station 2 at a quarter of its 4000 ms: (50 + 75) / 2.
+        {"two stations reloading", [](FleetCraftRecord& k) { k.turrets[0].reload = 500, k.turrets[1].reload = 1000; }, R::Pta, 62},
+        {"a turret past its limit", [](FleetCraftRecord& k) { k.turrets[0].reload = 3000; }, R::Pta, 37},
+        {"an unknown weapon kind", [](FleetCraftRecord& k) { k.turrets[0].weapon_kind = 99; }, R::Pta, 87},
+        {"weapons not armed", [](FleetCraftRecord& k) { k.weapons_armed = 0; }, R::Pta, -1},
+    };
+    for (const Case& k : cases) {
+        k.set(c);
+        EXPECT_EQ(gauge_value(c, k.row), k.value) << k.what;
+    }
+    c.anomaly = nullptr;
+    // The turret view's heat outline spans the station's reload over its kind's reload time.
+    EXPECT_EQ(turret_heat_limit(c.turrets[1]), 4000);
+    EXPECT_EQ(turret_heat_limit(c.turrets[0]), 0) << "unknown kind";
+    int x0 = 0, x1 = 0;
+    EXPECT_TRUE(heat_bar_span(c.turrets[1].reload, turret_heat_limit(c.turrets[1]), 640, x0, x1));
+}
+
+TEST_F(GaugeFixture, PtaLabelListsTheClassesSystemsInTheirColours) {
+    FleetCraftRecord& c = command();
+    c.pta_level = 7, c.weapons_armed = 1, c.pta_setting[0] = 1;
+    asset.system_excludes = {61};  // the class lacks system 61
+    player.ShipSystems[27].SetCondition(100);
+    player.ShipSystems[62].SetCondition(50);
+    // Consumers 10 and 12 (of systems 27 and 62) get the class's unlisted level here.
+    player.PowerLevel[kPowerNotListed] = 3;
+    const std::vector<ColouredText> parts = pta_label_parts(c);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].text, "PWR:70%");
+    EXPECT_EQ(parts[0].colour, 10);
+    EXPECT_EQ(parts[1].text, " 060 ");  // 100 x 3 / 5
+    EXPECT_EQ(parts[1].colour, 14);
+    EXPECT_EQ(parts[2].text, " 030 ");  // 50 x 3 / 5
+    EXPECT_EQ(parts[2].colour, 14);
+    player.PowerLevel[kPowerNotListed] = 1;
+    EXPECT_EQ(pta_label_parts(c)[2].colour, 79) << "below 25";
+    c.pta_setting[0] = 0;
+    for (const ColouredText& p : pta_label_parts(c)) EXPECT_EQ(p.colour, 71) << "no PTA byte: all in 71";
+    asset.system_excludes = {27, 61, 62};
+    EXPECT_TRUE(pta_label_parts(c).empty());
+}
+
+TEST_F(GaugeFixture, PersonShowsHeldItemAndSuitTimer) {
+    using R = GaugeRow;
+    FleetCraftRecord& p = fly_craft(kSlotAlterEgo, 4);
+    p.hull_max = 0;
+    p.held_item = -1;
+    EXPECT_EQ(gauge_rows(p, false, false), (std::vector<R>{R::Equipment}));
+    p.held_item = 3;
+    EXPECT_EQ(gauge_rows(p, false, false), (std::vector<R>{R::HeldItem, R::Equipment}));
+    p.air = 30000;
+    EXPECT_EQ(gauge_value(p, R::Equipment), 50);
+    EXPECT_EQ(gauge_value(p, R::HeldItem), -1);
+}
+
+TEST_F(GaugeFixture, LampsAndCraftNumbers) {
+    FleetCraftRecord& c = command();
+    c.integrity = 100;
+    struct Case {
+        int hud_blink, condition;
+        uint32_t tint;
+    };
+    const Case alert[] = {{0, 2, 0xFF3FFF3F}, {1, 1, 0xFF3FFF3F}, {1, 2, 0xFFFFFF00}, {1, 3, 0xFF3F3FFF}};
+    for (const Case& k : alert) {
+        HudBlink = k.hud_blink;
+        player.ShipCondition = static_cast<int16_t>(k.condition);
+        EXPECT_EQ(indicator_lamp_tint(c, 2), k.tint) << k.hud_blink << " " << k.condition;
+    }
+    HudBlink = 0;
+    // The weapons-ready lamp: yellow with EMD on outside the blink phase, else blue; not drawn
+    // while the weapons cannot be used.
+    const struct {
+        uint8_t emd;
+        int blink;
+        uint32_t tint;
+    } ready[] = {{0, 0, 0xFF3F3FFF}, {kStateEmd, 0, 0xFFFFFF3F}, {kStateEmd, 1, 0xFF3F3FFF}};
+    for (const auto& k : ready) {
+        c.state_bits = k.emd;
+        Clock.blink750 = k.blink;
+        EXPECT_EQ(indicator_lamp_tint(c, 6), k.tint) << int(k.emd) << " " << k.blink;
+    }
+    c.jump_countdown = 100;  // recharging the drive: weapons not ready
+    EXPECT_EQ(indicator_lamp_tint(c, 6), 0u);
+    // Numbers over a craft's column count within its group.
+    const int numbers[][2] = {{1, 1}, {16, 16}, {17, 1}, {20, 4}, {32, 16}, {33, 1}, {48, 16}};
+    for (const auto& n : numbers) EXPECT_EQ(craft_group_number(n[0]), n[1]) << n[0];
+}
+
+TEST_F(GaugeFixture, StatusBlockCountsShortLivedObjectsAndFlagsAPatrolZone) {
+    RegionRecord region;
+    region.index = 5;
+    region.name = "ZONEZ";
+    FleetCraftRecord& c = command();
+    c.region = &region;
+    c.panel_display = 0x1;  // the right column on, the centre instruments on
+    Projectile shots[2];
+    region.transients = &shots[0];
+    shots[0].next = &shots[1];
+    c.patrol_region_count = 1;
+    c.patrol_regions = {5};
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 2);
+    CheatFlag = 1;
+    const auto queued = [](const std::string& text) -> const TextItem* {
+        for (const TextItem& t : TextQueue)
+            if (t.text == text) return &t;
+        return nullptr;
+    };
+    struct Case {
+        int blink;
+        int16_t zone;
+        bool pz;
+    };
+    const Case cases[] = {{0, 5, true}, {1, 5, false}, {0, 6, false}};
+    Placement camera;
+    placement_identity(camera);
+    for (const Case& k : cases) {
+        Clock.blink750 = k.blink;
+        c.patrol_regions[0] = k.zone;
+        TextQueue.clear();
+        gfx->BeginScene();
+        cockpit_hud_draw(camera, &region);
+        const TextItem* pz = queued("PZ");
+        EXPECT_EQ(pz != nullptr, k.pz) << k.blink << " " << k.zone;
+        if (pz) EXPECT_EQ(pz->colour, palette_colorref(95));
+        EXPECT_NE(queued("2"), nullptr) << "two short-lived objects";
+        EXPECT_NE(queued("CHEATS"), nullptr);
+        gfx->EndScene();
+    }
+    CheatFlag = 0;
+    game_log_set(nullptr, 0);
+    std::fclose(log);
+    region.transients = nullptr;
+    c.region = nullptr;
+}
+
+TEST_F(GaugeFixture, PersonShuttleAndCommandColumnsDrawWithoutTheirArtwork) {
+    // No icon sheets load here: every path of the columns must still run through.
+    Placement camera;
+    placement_identity(camera);
+    AssetClass fighter, shuttle, rover;
+    asset.fighters = {&fighter, &fighter};
+    asset.shuttles = {&shuttle};
+    asset.other_craft = {&rover};
+    FleetCraftRecord& c = command();
+    c.panel_display = 0x3, c.expanded_groups = 0x3;
+    cockpit_hud_draw(camera, nullptr);
+    EXPECT_FALSE(draws().empty());
+    FleetCraftRecord& s = fly_craft(kSlotFirstShuttle, 2);
+    s.panel_display = 0x3;
+    for (uint8_t carried : {uint8_t{0}, uint8_t{1}, uint8_t{99}}) {
+        player.Shuttles[0].LoadedVehicle = carried;
+        cockpit_hud_draw(camera, nullptr);
+    }
+    FleetCraftRecord& p = fly_craft(kSlotAlterEgo, 4);
+    p.panel_display = 0x3;
+    for (int posture : {0, 1, 3}) {
+        for (int held : {-1, 3, 17}) {
+            p.person_bytes[2] = static_cast<uint8_t>(posture);
+            p.held_item = held;
+            cockpit_hud_draw(camera, nullptr);
+        }
+    }
 }
 
 TEST(HudMfd, OutlinesFollowTheDisplayRectanglesAndTabs) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "hud_fixture.h"
 #include "platform/image/tga.h"
 #include "player/assetmgr.h"
+#include "player/compartment.h"
+#include "player/pl_log.h"
 #include "player/player.h"
 #include "regions/timeline.h"
 #include "world/dynamic.h"
@@ -79,6 +82,22 @@ protected:
         return nullptr;
     }
 
+    // A compartment of that id for members to work in (kept past the members' record).
+    Compartment& room(int id) {
+        rooms.push_back(std::make_unique<Compartment>());
+        rooms.back()->Init(id, 40, 0, "ROOM", -1, nullptr, nullptr);
+        return *rooms.back();
+    }
+    // The blink phase as the frame clock sets it from the milliseconds of the minute.
+    static void clock_ms(int32_t ms) {
+        Clock.minute_countdown = ms;
+        const int32_t frame = Clock.frame_time;
+        Clock.frame_time = 0;
+        frame_ticks_advance(Clock);
+        Clock.frame_time = frame;
+    }
+
+    std::vector<std::unique_ptr<Compartment>> rooms;
     PlayerRecord player;
     AssetClass asset;
     DynamicObject* saved_craft = nullptr;
@@ -170,8 +189,11 @@ TEST_F(CvdTest, CommandCraftSublistWrapRules) {
 
 TEST_F(CvdTest, ShuttleCrewPagesOfNineAndOne) {
     FleetCraftRecord& c = fly(kSlotFirstShuttle + 2, 2);
-    for (int k = 0; k < 10; ++k) member(77 + k, DUTY_SHUTTLE + 2);
-    member(90, DUTY_SHUTTLE + 3);  // another shuttle's marine is not listed
+    Compartment& cabin = room(kSlotFirstShuttle + 2 + 58);
+    for (int k = 0; k < 10; ++k) member(77 + k, DUTY_SHUTTLE + 2).PlaceIn(&cabin);
+    member(90, DUTY_SHUTTLE + 3).PlaceIn(&room(kSlotFirstShuttle + 3 + 58));  // another shuttle's marine
+    // Seated in this shuttle by his duty but still working in the galley: not aboard.
+    member(91, DUTY_SHUTTLE + 2).PlaceIn(&room(kCompartmentGalley));
     const auto names_drawn = [&] {
         int n = 0;
         for (const std::string& t : texts()) n += t.find('#') != std::string::npos;
@@ -387,6 +409,73 @@ TEST_F(CvdTest, SupportPageTitlesAndLines) {
     fleet_craft(kSlotCommandCraft).in_service = 0;
 }
 
+TEST_F(CvdTest, SupportPageShowsTheReadyAndRepairMinute) {
+    AssetClass scout, ferry, rover;
+    scout.name = "Scout", ferry.name = "Ferry", rover.name = "Rover";
+    asset.fighters = {&scout};
+    asset.shuttles = {&ferry};
+    asset.other_craft = {&rover};
+    fleet_craft(kSlotCommandCraft).in_service = 1;
+    FleetCraftRecord& c = fly(0, 0);
+    player.GameClock = 5406540 + 10 * 60;
+    TickPhase = 0;
+    // Fighter 0 readied by two flight engineers: its 120 units take an hour.
+    player.FlightCraft[0].Status = CRAFT_READYING;
+    player.FlightCraft[0].ReadyTimeLeft = 120;
+    member(37, DUTY_FC_READYING);
+    member(38, DUTY_FC_READYING);
+    // Shuttle 0 and ground vehicle 0 each repaired by one engineer.
+    player.Shuttles[0].Status = CRAFT_ENGINEERING;
+    player.Shuttles[0].LoadedVehicle = player.Shuttles[0].LoadedDrone = kNoCraftLoaded;
+    player.Shuttles[0].Systems[2].SetStatus(SYSTEM_UNDER_REPAIR);
+    player.Shuttles[0].Systems[2].WorkLeft = 40;
+    member(17, kFirstShuttleSystem + 2);
+    player.GroundVehicles[0].Status = CRAFT_ENGINEERING;
+    player.GroundVehicles[0].Systems[1].SetStatus(SYSTEM_UNDER_REPAIR);
+    player.GroundVehicles[0].Systems[1].WorkLeft = 90;
+    member(18, kFirstAtvSystem + 1);
+    const auto time_of_day = [](int32_t minute) {
+        const std::string t = game_time_text(minute);
+        return t.substr(t.rfind(' ') + 1);
+    };
+    struct Case {
+        int index;
+        int32_t minute;
+        const char* key;
+    };
+    const Case cases[] = {{0, player.GameClock + 60, "HUD_READYING"},
+                          {1, player.GameClock + 40, "HUD_ENGINEERING"},
+                          {2, player.GameClock + 90, "HUD_ENGINEERING"}};
+    clock_ms(0);
+    for (const Case& k : cases) {
+        TextQueue.clear();
+        cvd_support_index(c) = static_cast<uint8_t>(k.index);
+        hud_support_page(442, 637, 344, 477);
+        const std::vector<TextItem> q = items();
+        ASSERT_GE(q.size(), 2u) << k.index;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%s %5s", k.key, time_of_day(k.minute).c_str());
+        EXPECT_EQ(q[1].text, expected) << k.index;
+    }
+    // In the blink phase the colon blanks, whatever the HUD blink says; outside it it stays.
+    const struct {
+        int32_t ms;
+        int hud_blink;
+        bool colon;
+    } blinks[] = {{700, 0, false}, {100, 1, true}};
+    for (const auto& b : blinks) {
+        clock_ms(b.ms);
+        HudBlink = b.hud_blink;
+        TextQueue.clear();
+        cvd_support_index(c) = 1;
+        hud_support_page(442, 637, 344, 477);
+        ASSERT_GE(items().size(), 2u);
+        EXPECT_EQ(items()[1].text.find(':') != std::string::npos, b.colon) << b.ms;
+    }
+    clock_ms(0);
+    fleet_craft(kSlotCommandCraft).in_service = 0;
+}
+
 TEST_F(CvdTest, PowerPageLayoutAndHalves) {
     struct Case {
         int width, font, percent;
@@ -510,8 +599,10 @@ TEST_F(CvdTest, IconDrawersReadTheCraftsSystems) {
         {8, 1, kIconGrey},  // excluded by the class
         {29, 1, kIconGrey}, // past the fighter's systems
     };
+    // The tints follow the blink phase (ms of the minute mod 750 above 600), not the HUD blink.
     for (const Case& k : cases) {
-        HudBlink = k.blink;
+        clock_ms(k.blink ? 1351 : 1350);
+        HudBlink = !k.blink;
         EXPECT_EQ(craft_icon_tint(kCvdFighter, k.system), k.tint) << k.system << " blink " << k.blink;
     }
     // A shuttle at 20 fades to the nearly clear tint off the blink phase.
@@ -519,10 +610,14 @@ TEST_F(CvdTest, IconDrawersReadTheCraftsSystems) {
     AssetClass ferry;
     asset.shuttles = {&ferry};
     for (SystemRecord& s : player.Shuttles[0].Systems) s.SetCondition(20);
+    const int32_t phases[][2] = {{600, 0}, {601, 1}, {749, 1}, {750, 0}, {59850, 0}, {59851, 1}};
+    for (const auto& p : phases) {
+        clock_ms(p[0]);
+        HudBlink = !p[1];
+        EXPECT_EQ(craft_icon_tint(kCvdShuttle, 5), p[1] ? kIconNormal : kIconFaint) << p[0];
+    }
+    clock_ms(0);
     HudBlink = 0;
-    EXPECT_EQ(craft_icon_tint(kCvdShuttle, 5), kIconFaint);
-    HudBlink = 1;
-    EXPECT_EQ(craft_icon_tint(kCvdShuttle, 5), kIconNormal);
     fleet_craft(kSlotCommandCraft).in_service = 0;
 }
 

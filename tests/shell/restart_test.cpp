@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "gfx/GfxD3D.h"
+#include "hud/hud_host.h"
+#include "hud/hud_nid.h"
 #include "hud/view.h"
 #include "player/player.h"
 #include "regions/connect.h"
@@ -267,6 +269,25 @@ TEST_F(Restart, AWorldResetFreesCraftThatFollowTheFleetCraftInARegionList) {
     world_reset(false);
     // The unload walks the whole list, past the fleet craft to the one behind it (and frees it).
     EXPECT_EQ(log.count("freeing ", ""), listed) << log.text();
+}
+
+TEST_F(Restart, AWorldResetReleasesTheNidsRoute) {
+    start_as("SCOUT", "");
+    FleetCraftRecord& craft = fleet_craft(1);
+    ASSERT_EQ(PlayerCraft, &craft);
+    craft.dest_region = region_at(3);  // the empty region, through the start region's gate
+    craft.nid_page = 1;
+    hud_host_set(gfx.get(), 640, 480);
+    gfx->BeginScene();
+    route_page(4, 195, 346, 475);
+    gfx->EndScene();
+    hud_host_set(nullptr, 640, 480);
+    ASSERT_NE(hud_route_cached(), nullptr);
+    ASSERT_EQ(hud_route_to(), 3);
+    world_reset(false);
+    EXPECT_EQ(hud_route_cached(), nullptr);
+    EXPECT_EQ(hud_route_from(), -1);
+    EXPECT_EQ(hud_route_to(), -1);
 }
 
 }  // namespace
