@@ -2,7 +2,7 @@
 KVL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$KVL_ROOT"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kvl-ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-16G}"
 export CCACHE_NOHASHDIR=1
 # The test programs share a precompiled header: the cache may use it (its defines and the build's
 # time macros do not change the result), and caches the header itself, so a warm cache serves both.
