@@ -152,16 +152,13 @@ void gear_panel_draw() {
     if (career == 0) standard.push_back("WRIST LASER (0.0)");
     standard.push_back("DIE UNIT (0.5)");
     standard.push_back("NUTRIPAK x2 (0.1)");
-    // The gear lines stand where their buttons do (from row 165 on): the standard kit shares one
-    // line.
-    std::string joined;
-    for (const auto& s : standard) joined += (joined.empty() ? "" : ", ") + s;
-    value(line++, joined);
+    // One kit item a line; the lines after the kit follow it, so that with the three items of
+    // careers 1 to 4 PRIMARY stands at row 165, beside the marines' buttons.
+    for (const auto& item : standard) value(line++, item);
     const GearTables& t = f.tables();
     auto name_of = [](const std::vector<GearChoice>& table, int c) {
         return c >= 0 && static_cast<size_t>(c) < table.size() ? std::string(table[static_cast<size_t>(c)].name) : std::string("NONE");
     };
-    line = 4;  // row 165
     label(line, "PRIMARY:");
     value(line++, name_of(t.primary, f.primary));
     label(line, "SECONDARY:");
@@ -334,6 +331,7 @@ bool new_career_form(CareerForm& form) {
     set_colour_rgb(85, 85, 255);
     for (int i = 0; i < 10; ++i) DrawText(line_row(i), kLabelColumn, kAlignRight, kLabels[i]);
     s.form_open = true;
+    button_bar();  // the buttons under the form: their disabled pictures, taking no clicks
     set_colour_rgb(255, 255, 255);
     g_screen.name_field =
         text_field_add(line_row(0) - 2, kValueColumn, std::string(19, 'X'), &form.name, kLayerForm, kNameFieldValue, {});
@@ -372,5 +370,13 @@ bool new_career_form(CareerForm& form) {
     FreeImage(g_screen.gear_button);
     s.form_open = false;
     g_screen = FormScreen{};
+    button_bar();
     return accepted;
+}
+
+void career_gear_panel_draw(CareerForm& form) {
+    CareerForm* const keep = g_screen.form;
+    g_screen.form = &form;
+    gear_panel_draw();
+    g_screen.form = keep;
 }

@@ -18,6 +18,7 @@
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
 #include "frontend/frontend.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
@@ -219,7 +220,12 @@ int profiles_screen(int mode) {
                     const int planet = planet_index(p.DockLocation);
                     if (planet >= 0) p.BindBaseProperties(planet);
                     else game_log_printf("profile %d: no planet named '%s' to bind\n", profile, p.DockLocation.c_str());
+                    // The new profile's name: the edit takes keys until Enter or Esc; an empty
+                    // text or Esc keeps the name the set-up gave.
                     ProfileLine::BeginEdit(profile);
+                    const std::string name = ProfileLine::TakeName();
+                    if (!name.empty()) p.Name = name;
+                    game_log_printf("profile %d named '%s'\n", profile, p.Name.c_str());
                 }
             } else if (!saved_game_load(slot)) {
                 // The slot was refused: the profile's own file is the player.
@@ -291,3 +297,23 @@ void ProfileLine::BeginEdit(int line) {
     g_name_editing = true;
 }
 bool ProfileLine::Editing() { return g_name_editing; }
+
+std::string ProfileLine::TakeName() {
+    std::string text;
+    while (g_name_editing && line_edit_active()) {
+        int row = 0, column = 0, buttons = 0;
+        mouse_read(row, column, buttons);  // repaints the page and pumps the window's messages
+        if (window_close_requested()) {
+            text.clear();
+            break;
+        }
+        if (key_waiting()) {
+            if (line_edit_key(key_read(), &text)) break;
+        } else {
+            plat::clock_sleep_ms(10);
+        }
+    }
+    line_edit_free();
+    g_name_editing = false;
+    return text;
+}

@@ -66,6 +66,7 @@ int32_t slot_click(HotSpot spot) {
     SlotScreenState& s = g_state;
     const int slot = spot.value;
     if (s.mode == kSlotsResume) {
+        game_log_printf("slot %d chosen\n", slot);
         if (s.chosen_slot >= 0) row_marker(s.chosen_slot, false, true);
         s.chosen_slot = slot;
         row_marker(slot, true, true);

@@ -79,4 +79,7 @@ struct ProfileLine {
     // column 110, row n x 31 + 88.
     static void BeginEdit(int line);
     static bool Editing();
+    // Feeds the started edit the keys typed until Enter or Esc (or the window closes) and ends
+    // it: the text after Enter, "" after Esc.
+    static std::string TakeName();
 };

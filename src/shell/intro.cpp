@@ -13,8 +13,9 @@ namespace d3d = plat::d3d;
 const MenuHotspot kMainMenuHotspotTable[kMainMenuHotspots] = {
     {kMenuQuit, 600, 276, 629, 309},
     {kMenuQuickStart, 467, 316, 557, 346},
+    {kMenuSavedGames, 467, 376, 557, 406},
     {kMenuOptions, 467, 436, 551, 469},
-    {}, {}, {}, {},
+    {}, {}, {},
 };
 
 MenuHost& menu_host() {
@@ -165,13 +166,18 @@ int main_menu_loop(int texture) {
         if (id == 0 && host.key_next) id = host.key_next();
         if (id == 0) continue;
         const int choice = id % 100;
-        if (choice == kMenuQuit || choice == kMenuQuickStart || choice == kMenuOptions)
+        if (choice == kMenuQuit || choice == kMenuQuickStart || choice == kMenuOptions || choice == kMenuSavedGames)
             log("Main menu choice " + std::to_string(choice));
         if (choice == kMenuQuit) {
             main_menu_draw(texture, kQuitFade, nullptr);
             return 1;
         }
         if (choice == kMenuQuickStart) return 5;
+        if (choice == kMenuSavedGames) {
+            // The game loop opens the profiles screen, where a profile's slots are loaded.
+            if (host.set_return_screen) host.set_return_screen(kMenuSavedGamesScreen);
+            return 4;
+        }
         if (choice == kMenuOptions) break;
     }
     main_menu_draw(texture, kQuitFade, "PLEASE WAIT...");

@@ -1,5 +1,6 @@
-// The intro (the maker's logo film) and the main menu: a full-screen picture with three hot
-// spots, quit, quick start and the options screen, chosen by mouse or key.
+// The intro (the maker's logo film) and the main menu: a full-screen picture with four hot
+// spots, quit, quick start, saved games (the profiles screen that loads them) and the options
+// screen, chosen by mouse or key.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,10 @@ constexpr int kMainMenuHotspots = 7;
 constexpr int32_t kMenuQuit = 16;        // Q
 constexpr int32_t kMenuQuickStart = 23;  // I
 constexpr int32_t kMenuOptions = 46;     // C
+constexpr int32_t kMenuSavedGames = 38;  // L
+// The profiles screen in its resume mode, where a profile's saved-game slots are loaded; the
+// saved-games choice leaves it in ReturnScreen.
+constexpr int kMenuSavedGamesScreen = 26;
 extern const MenuHotspot kMainMenuHotspotTable[kMainMenuHotspots];
 
 // What the intro and the menu need from the shell.
@@ -49,10 +54,12 @@ MenuHost& menu_host();
 
 // The logo film "qvlogo" at 640x480, unless the intro is off.
 void intro_play();
-// The main menu until a choice other than the options screen: 1 quit, 5 quick start.
+// The main menu until a choice other than the options screen: 1 quit, 4 saved games
+// (ReturnScreen 26), 5 quick start.
 int main_menu_run();
 // One showing of the menu over the background texture: 1 quit (also when the window is
-// closed), 3 options shown or screen size changed (show again), 5 quick start.
+// closed), 3 options shown or screen size changed (show again), 4 saved games (ReturnScreen
+// set to 26), 5 quick start.
 int main_menu_loop(int texture);
 // Draws the menu (fade colour 0: none; message null: none); the id of the hot spot under the
 // mouse, -1 when none.

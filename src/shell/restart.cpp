@@ -322,6 +322,7 @@ void loading_screen_show(const char* message, const char* second) {
 
 void world_reset(bool log_steps) {
     const int level = log_steps ? 1 : 0x7fffffff;
+    savegame_world_loaded() = false;
     explosion_presets_close();
     game_log_above(level, "Initialise message queue\n");
     crew_messages_reset();
@@ -458,6 +459,7 @@ void restart() {
     }
     probe_update();
     target_list_invalidate();
+    savegame_world_loaded() = true;
     game_log_above(1, "Leaving restart()\n");
 }
 

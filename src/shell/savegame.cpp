@@ -58,6 +58,8 @@ constexpr int kScriptStateFirst = 2048, kScriptStateEnd = 4096;
 constexpr size_t kTextMax = 255;
 
 bool g_blocked = false;
+// Whether this run built a world (restart) that a flight save may hold.
+bool g_world_loaded = false;
 
 // ---- Shared field helpers ----
 
@@ -632,6 +634,7 @@ void queues_io(Io& io) {
 // ---- The format error ----
 
 bool& savegame_blocked() { return g_blocked; }
+bool& savegame_world_loaded() { return g_world_loaded; }
 
 std::string savegame_dump(std::span<const uint8_t> bytes, size_t at) {
     std::string out;
@@ -850,6 +853,12 @@ void savegame_write() {
         return;
     }
     if (gamer && gamer->NoSave) return;
+    // Before the first flight of the run there is no world in memory: the file on disk (restored
+    // from a player file or a saved game, or left by an earlier run) is the current one.
+    if (!g_world_loaded) {
+        game_log_above(0, "Flight save not written: no world loaded in this run\n");
+        return;
+    }
     // The debris slots' objects are marked for removal and the slots emptied, so no debris craft
     // is saved: after a load none would belong to a slot.
     ExternalCameraMode = 1;

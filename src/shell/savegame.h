@@ -17,8 +17,9 @@
 #include <vector>
 
 // Writes the flight saved game under a temporary name and renames it over save\player.sav.
-// Nothing (logged) when the profile slot lies outside 0..9 or after a format error; an open or
-// write failure is logged with the file name and leaves the old save as it was.
+// Nothing (logged) when the profile slot lies outside 0..9, after a format error or while this
+// run has loaded no world (savegame_world_loaded); an open or write failure is logged with the
+// file name and leaves the old save as it was.
 void savegame_write();
 // Restores the world from save\player.sav (the caller has emptied it): true when a game was
 // restored; false when there is no player record, no file, an empty file or a file of another
@@ -39,6 +40,9 @@ bool savegame_restore(std::span<const uint8_t> bytes, const std::string& file);
 std::string savegame_dump(std::span<const uint8_t> bytes, size_t at);
 // After a format error (true) nothing more is saved; tests reset it.
 bool& savegame_blocked();
+// Whether a world is in memory: set when restart has built one, cleared when world_reset empties
+// it. Without one no flight save is written.
+bool& savegame_world_loaded();
 
 // The fleet craft record of the file: 1824 bytes, the object image and the craft's own fields.
 constexpr size_t kCraftRecordSize = 1824;

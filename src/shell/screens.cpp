@@ -16,7 +16,6 @@
 #include "core/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
-#include "shell/savegame.h"
 #include "shell/winmain.h"
 #include "sound/zqsound.h"
 #include "terrain/zqpte.h"
@@ -127,7 +126,9 @@ int32_t screen_switch() {
         game_config().SetExitOption(exit_option & ~0x2000);
         game_log_above(0, "PLAYER CHANGED TO %d\n", game_config().GetPlayerProfile());
         game_config().Save();
-        savegame_write();
+        // The profiles screen has just restored save\player.sav from the resumed profile or
+        // slot (a new career passes the dock, which replaces the bit): the world in memory is an
+        // earlier one, so no flight save is written. The restart reads the restored file.
         SavedGameSlot = -1;
     }
     if (ActiveScreen == kScreenFlight && g_screen_changed) {

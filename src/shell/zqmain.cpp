@@ -244,6 +244,12 @@ void game_shutdown() {
     game_log_set(nullptr, 0);
 }
 
+uint16_t menu_first_screen(int menu_result, bool back_to_profiles) {
+    if (menu_result == 2) back_to_profiles = true;
+    if (menu_result == 4 && ReturnScreen == kMenuSavedGamesScreen) back_to_profiles = false;
+    return back_to_profiles ? 27 : ReturnScreen;
+}
+
 int game_main(int argc, char** argv) {
     StartDirectory = plat::fs_current_directory();
     while (StartDirectory.size() > 1 && (StartDirectory.back() == '/' || StartDirectory.back() == '\\'))
@@ -296,8 +302,6 @@ int game_main(int argc, char** argv) {
             result = main_menu_run();
             music_stop();
             if (result == 1) break;
-            if (result == 2) back_to_profiles = true;
-            if (result == 4 && ReturnScreen == 26) back_to_profiles = false;
         }
         // Quick start from the menu; skipping the menu with a player never set up starts the
         // quick-start player too, so that the flight has a craft and a start region.
@@ -306,11 +310,7 @@ int game_main(int argc, char** argv) {
             back_to_profiles = false;
         }
         skip_menu = false;
-        if (back_to_profiles) {
-            ActiveScreen = 27;
-        } else {
-            ActiveScreen = ReturnScreen;
-        }
+        ActiveScreen = menu_first_screen(result, back_to_profiles);
         mouse_presses_disarm();  // the click that left the main menu opens no menu in flight
         FlightState = flight_run();
         sound_close();

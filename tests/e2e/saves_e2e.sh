@@ -5,6 +5,11 @@
 #     save/player0.sg<S> with that title, and the main menu shows.
 #   profiles: with prepared profiles 1 and 4 and PlayerProfile naming neither, kvl -R shows the
 #     profiles screen listing them; choosing profile 4 and delete removes its files only.
+#   load: in flight the game is saved into slot 3 under a title; at the main menu L opens the
+#     profiles screen (mode 0), where the profile itself is resumed (no slot) and flown on some game
+#     minutes (Ctrl+Shift+T), then left and the game quit. A second run: L, the profile's row,
+#     slot 3 and START load the slot: the flight frames run from the slot's game clock, earlier
+#     than the one the profile's own file reached.
 # Usage: saves_e2e.sh CASE KVL MKDATA DATA-DIR
 set -uo pipefail
 CASE="$1"; KVL="$2"; MKDATA="$3"; DATA="$4"
@@ -93,8 +98,109 @@ profiles_case() {
   [ "$RC" -eq 0 ] || fail "exit code $RC"
 }
 
+# The game clock (ms) of the last flight frame line of the log, or of the first after the line
+# matching $1 when given.
+frame_clock() {
+  if [ -n "${1:-}" ]; then
+    sed -n "/$1/,\$p" "$LOG" | grep -oE '^frame [0-9]+, .*game clock [0-9]+ ms' | head -1 | grep -oE '[0-9]+ ms$' | grep -oE '^[0-9]+'
+  else
+    grep -oE '^frame [0-9]+, .*game clock [0-9]+ ms' "$LOG" | tail -1 | grep -oE '[0-9]+ ms$' | grep -oE '^[0-9]+'
+  fi
+}
+
+# Waits up to $3 seconds for a log line matching $2 after the first line matching $1.
+wait_after() {
+  local i
+  for ((i = 0; i < $3 * 2; i++)); do
+    sed -n "/$1/,\$p" "$LOG" | grep -qE "$2" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$2' after '$1'"
+    sleep 0.5
+  done
+  fail "no '$2' after '$1' within $3 s"
+}
+
+# L on the main menu until the profiles screen shows in mode 0; then the row of profile 0.
+profiles_from_menu() {
+  local i
+  wait_log '^Main menu shown' 60
+  for ((i = 0; i < 20; i++)); do
+    grep -q '^profiles screen shown (mode 0)$' "$LOG" && break
+    xdotool key --window "$WID" l || fail "xdotool key failed"
+    sleep 0.5
+  done
+  wait_log '^profiles screen shown \(mode 0\)$' 30
+  grep -q '^Main menu choice 38$' "$LOG" || fail "the menu did not log the L choice"
+  sleep 1
+  hold_click 165 92 '^profile row 0 chosen$'
+  sleep 0.5
+}
+
+load_case() {
+  start_game
+  wait_log '^frame 101,' 120
+  find_window
+  hold_click 320 240 '^menu row 2 .*Save Game'
+  local row x0 y0 x1 y1
+  row=$(grep -E '^menu row 2 .*Save Game' "$LOG" | tail -1)
+  read -r _ _ _ x0 y0 x1 y1 _ <<<"$row"
+  hold_click $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) '^save screen shown for profile 0$'
+  local saved
+  saved=$(frame_clock) || fail "no flight frame before the save"
+  hold_click 470 182 '^save box opened for slot 3$'
+  sleep 1
+  xdotool type --window "$WID" --delay 80 "BEFORE" || fail "xdotool type failed"
+  xdotool key --window "$WID" Return || fail "xdotool key failed"
+  wait_log '^save screen left with 1$' 30
+  [ -f "$WORK/game/save/player0.sg3" ] || fail "no save/player0.sg3"
+
+  # The profile itself, resumed from the main menu, flies on: its own file moves past the slot.
+  profiles_from_menu
+  hold_click 162 442 '^profiles screen choice 1 \(profile 0, slot -1\)'
+  wait_after '^profiles screen choice 1 ' '^frame 101,' 120
+  local lines i j target
+  target=$((saved + 10 * 60000))
+  for ((i = 0; i < 20; i++)); do
+    [ "$(frame_clock)" -ge "$target" ] && break
+    xdotool keydown --window "$WID" ctrl+shift+t || fail "xdotool keydown failed"
+    sleep 0.3
+    xdotool keyup --window "$WID" ctrl+shift+t || fail "xdotool keyup failed"
+    lines=$(grep -c '^frame ' "$LOG")
+    for ((j = 0; j < 100; j++)); do
+      [ "$(grep -c '^frame ' "$LOG")" -gt "$lines" ] && break
+      sleep 0.1
+    done
+  done
+  local flown
+  flown=$(frame_clock)
+  [ "$flown" -ge "$target" ] || fail "the resumed flight reached game clock $flown ms, not $target"
+  # Closing the window ends the game as quitting does, saving the profile; keys typed after the
+  # held Ctrl+Shift+T may reach the game as others, so no answer is typed.
+  python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+  wait_exit 60
+  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  mv "$LOG" "$WORK/first.log"
+
+  # The second run loads the slot: its world and clock, not the profile's later ones.
+  start_kvl "$WORK/game" -w -N -d 2
+  find_window
+  profiles_from_menu
+  hold_click 470 182 '^slot 3 chosen$'
+  sleep 0.5
+  hold_click 162 442 '^profiles screen choice 1 \(profile 0, slot 3\)'
+  wait_log '^Loaded \.\\save\\player\.sav$' 120
+  wait_after '^Loaded ' '^frame 101,' 120
+  local loaded
+  loaded=$(frame_clock '^Loaded ') || fail "no flight frame after the load"
+  [ "$loaded" -lt "$flown" ] || fail "the loaded game runs at $loaded ms, not before the profile's $flown ms"
+  [ "$loaded" -ge $((saved - 60000)) ] && [ "$loaded" -le $((saved + 120000)) ] ||
+    fail "the loaded game runs at $loaded ms, not at the save's $saved ms"
+  echo "saved at $saved ms, the profile flew to $flown ms, the slot loaded at $loaded ms"
+  quit_game
+}
+
 case "$CASE" in
   save_screen) save_screen_case ;;
+  load) load_case ;;
   profiles) profiles_case ;;
   *) fail "unknown case $CASE" ;;
 esac

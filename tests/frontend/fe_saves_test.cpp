@@ -13,6 +13,8 @@
 #include "frontend/fe_saves.h"
 #include "player/player_file.h"
 #include "player/setup_paths.h"
+#include "shell/savegame.h"
+#include "shell/screens.h"
 #include "support/support.h"
 
 namespace fetest {
@@ -44,7 +46,7 @@ protected:
         auto scripted = frontend_input().read_mouse;
         frontend_input().read_mouse = [this, scripted](int& r, int& c, int& b) {
             scripted(r, c, b);
-            if (!typed_.empty() && active_text_field()) {
+            if (!typed_.empty() && (active_text_field() || line_edit_active())) {
                 for (char k : typed_) plat::kit2d().push_key(static_cast<unsigned char>(k));
                 typed_.clear();
             }
@@ -80,9 +82,11 @@ protected:
 
 TEST_F(SavesTest, ASlotATitleAndEnterWriteTheSlotAndEndTheScreen) {
     career_files();
+    savegame_world_loaded() = true;  // the save screen is entered from flight
     click(row_middle(4), kSlotMiddle);
     typed_ = "  Deep Run    \r";
     EXPECT_EQ(saved_games_screen(), 0);
+    savegame_world_loaded() = false;
     EXPECT_EQ(ActiveScreen, 20);
     EXPECT_EQ(FlightState, 2);
     std::string error;
@@ -299,14 +303,107 @@ TEST_F(ProfilesTest, StartResumesTheChosenProfileFromItsFileOrASlot) {
 TEST_F(ProfilesTest, ResumingAFreeProfileStartsANewPlayerAndBindsNoPlanetOutsideTheChart) {
     click(row_middle(6), kProfileMiddle);
     click(kBarMiddle, 130 + 32);
+    typed_ = "\r";
     EXPECT_EQ(profiles_screen(0), 20);
     ASSERT_NE(gamer, nullptr);
     EXPECT_EQ(game_config().GetPlayerProfile(), 6);
     EXPECT_EQ(gamer->BoundBasePlanet(), -1);
     EXPECT_EQ(gamer->ScenarioFile, "cmdr_ZQR0000");
-    EXPECT_TRUE(ProfileLine::Editing()) << "the new profile's name edit is started";
-    EXPECT_TRUE(line_edit_active());
-    line_edit_free();
+    EXPECT_FALSE(ProfileLine::Editing()) << "the name edit ends before the screen does";
+    EXPECT_FALSE(line_edit_active());
+}
+
+// A resumed free profile takes its name from the keys typed into the row's edit: Backspace
+// removes a letter, Enter takes a non-empty text; Esc, or Enter on nothing, keeps the set-up's.
+TEST_F(ProfilesTest, TheNewProfilesNameEditTakesKeysUntilEnterOrEsc) {
+    std::string setup_name;
+    struct Case {
+        const char* keys;
+        const char* name;  // null: the set-up's
+    } cases[] = {
+        {"\x1b", nullptr},          // Esc at once: the set-up's name, as every later case compares
+        {"NOVAX\bK\r", "NOVAK"},
+        {"Kira Dune\r", "Kira Dune"},
+        {"ABCDEFGHIJKLMNOP\r", "ABCDEFGHIJKLM"},  // thirteen letters at most
+        {"REJECTED\x1b", nullptr},
+        {"AB\b\b\r", nullptr},     // empty after Backspace: Enter keeps the set-up's
+        {"\b\bZ\r", "Z"},          // Backspace on nothing does nothing
+    };
+    for (const Case& c : cases) {
+        DeleteProfileFiles(6);
+        click(row_middle(6), kProfileMiddle);
+        click(kBarMiddle, 130 + 32);
+        typed_ = c.keys;
+        EXPECT_EQ(profiles_screen(0), 20) << c.keys;
+        ASSERT_NE(gamer, nullptr);
+        if (setup_name.empty()) setup_name = gamer->Name;
+        EXPECT_EQ(gamer->Name, c.name ? std::string(c.name) : setup_name) << c.keys;
+        EXPECT_FALSE(line_edit_active()) << c.keys;
+        EXPECT_TRUE(typed_.empty()) << "every key reached the edit: " << c.keys;
+        game_config().SetPlayerProfile(99);
+    }
+    EXPECT_FALSE(setup_name.empty());
+}
+
+// A slot resumed on the profiles screen in mode 0 (screen 26, as the main menu's saved-games entry
+// opens it) restores the player, the career log and the flight save; the screen switch that
+// takes the game back to flight keeps them, whether an earlier flight's world is still in memory
+// or none was loaded in this run, so that the restart reads the slot's world.
+TEST_F(ProfilesTest, AResumedSlotKeepsItsFlightSaveThroughTheScreenSwitch) {
+    const std::string slot_log("[02/02/3011]\0SLOT ENTRY\0", 25);
+    const std::string slot_flight(1500, 's');
+    game_config().SetPlayerProfile(1);
+    {
+        PlayerRecord r;
+        r.Name = "SLOTTED";
+        gamer = &r;
+        write_file("save/player.log", slot_log);
+        write_file("save/player.sav", slot_flight);
+        ASSERT_TRUE(saved_game_save(2, "MID"));
+        gamer = nullptr;
+    }
+    game_config().SetPlayerProfile(99);
+    for (bool stale_world : {true, false}) {
+        write_file("save/player.log", std::string("[03/03/3012]\0OTHER\0", 20));
+        write_file("save/player.sav", std::string(700, 'o'));
+        savegame_world_loaded() = stale_world;
+        screen_switch_reset();
+        FlightState = 0;
+        ActiveScreen = 26;
+        click(row_middle(1), kProfileMiddle);
+        click(row_middle(2), kSlotMiddle);
+        click(kBarMiddle, 130 + 32);  // start
+        EXPECT_EQ(screen_switch(), 0) << stale_world;
+        EXPECT_EQ(ActiveScreen, kScreenFlight) << stale_world;
+        ASSERT_NE(gamer, nullptr);
+        EXPECT_EQ(gamer->Name, "SLOTTED") << stale_world;
+        EXPECT_TRUE(read_file("save/player.log") == slot_log) << stale_world;
+        EXPECT_TRUE(read_file("save/player.sav") == slot_flight) << stale_world;
+        EXPECT_EQ(SavedGameSlot, -1) << "the restart reads the restored file";
+        EXPECT_EQ(game_config().GetExitOption() & 0x2000, 0) << "the player-changed bit is answered";
+        game_config().SetPlayerProfile(99);
+    }
+    savegame_world_loaded() = false;
+}
+
+// The profiles screen saves the player it was entered with; before any flight of the run there is
+// no world to write, so save\player.sav stays byte for byte and the profile's file holds it.
+TEST_F(ProfilesTest, EnteringBeforeAnyFlightKeepsTheFlightSave) {
+    std::string flight(2500, 0);
+    for (size_t i = 0; i < flight.size(); ++i) flight[i] = static_cast<char>(i * 7);
+    write_file("save/player.sav", flight);
+    savegame_world_loaded() = false;
+    game_config().SetPlayerProfile(4);
+    gamer = &player_;
+    player_.Name = "FOUR";
+    click(kBarMiddle, 200 + 32);  // exit
+    profiles_screen(0);
+    EXPECT_TRUE(read_file("save/player.sav") == flight);
+    const std::string file = read_file("save/player4.sgd");
+    ASSERT_GE(file.size(), flight.size());
+    EXPECT_TRUE(file.substr(file.size() - flight.size()) == flight) << "the profile's file ends with the same flight save";
+    ASSERT_NE(gamer, nullptr);
+    EXPECT_EQ(gamer->Name, "FOUR");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The sample intro data that mkdata makes: the logo film plays with sound and shows the game's
-// letters at its end; the main-menu picture has its panels under the three hot spots.
+// letters at its end; the main-menu picture has its panels under its four hot spots.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -15,6 +15,8 @@
 #include "platform/d3d/null/d3d_null.h"
 #include "shell/film.h"
 #include "shell/intro.h"
+#include "shell/zqmain.h"
+#include "core/flight_state.h"
 #include "core/palette.h"
 #include "support/gfxfix.h"
 #include "support/support.h"
@@ -44,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{600, 276, 640, 480, 16}, HitCase{629, 309, 640, 480, 16}, HitCase{630, 309, 640, 480, 0},
         HitCase{599, 290, 640, 480, 0}, HitCase{467, 316, 640, 480, 23}, HitCase{557, 346, 640, 480, 23},
         HitCase{512, 347, 640, 480, 0}, HitCase{467, 436, 640, 480, 46}, HitCase{551, 469, 640, 480, 46},
+        HitCase{467, 376, 640, 480, 38}, HitCase{557, 406, 640, 480, 38}, HitCase{512, 375, 640, 480, 0},
+        HitCase{512, 407, 640, 480, 0}, HitCase{558, 390, 640, 480, 0},
         HitCase{10, 10, 640, 480, 0}, HitCase{0, 0, 640, 480, 0},
         // 800x600: x * 800 / 640, y * 600 / 480 (quit 750..786 x 345..386, quick start
         // 583..696 x 395..432, options 583..688 x 545..586).
@@ -51,12 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{787, 386, 800, 600, 0}, HitCase{583, 395, 800, 600, 23}, HitCase{696, 432, 800, 600, 23},
         HitCase{697, 432, 800, 600, 0}, HitCase{583, 394, 800, 600, 0}, HitCase{688, 586, 800, 600, 46},
         HitCase{688, 587, 800, 600, 0},
+        // Saved games 583..696 x 470..507.
+        HitCase{583, 470, 800, 600, 38}, HitCase{696, 507, 800, 600, 38}, HitCase{640, 469, 800, 600, 0},
+        HitCase{640, 508, 800, 600, 0},
         // An unscaled point at 800x600 misses what it hits at 640x480.
         HitCase{470, 320, 800, 600, 0},
         // 1024x768.
         HitCase{960, 442, 1024, 768, 16}, HitCase{1006, 494, 1024, 768, 16}));
 
-TEST(Hotspots, TheTableHoldsThreeChoicesAndFourEmptyEntries) {
+TEST(Hotspots, TheTableHoldsFourChoicesAndThreeEmptyEntries) {
     int filled = 0;
     for (const MenuHotspot& s : kMainMenuHotspotTable) {
         if (s.id == 0) {
@@ -66,7 +73,7 @@ TEST(Hotspots, TheTableHoldsThreeChoicesAndFourEmptyEntries) {
             ++filled;
         }
     }
-    EXPECT_EQ(filled, 3);
+    EXPECT_EQ(filled, 4);
 }
 
 // A menu host driven by a script of keys and mouse states.
@@ -122,18 +129,59 @@ protected:
     std::vector<std::string> events;
 };
 
-TEST_F(Menu, KeysChooseQuitQuickStartAndTheOptions) {
+TEST_F(Menu, KeysChooseQuitQuickStartSavedGamesAndTheOptions) {
+    // Only the saved-games choice (L) leaves another screen than flight to return to: the
+    // profiles screen that loads a slot.
     struct Case {
-        int key, result, options;
-    } cases[] = {{16, 1, 0}, {116, 1, 0}, {23, 5, 0}, {123, 5, 0}, {46, 3, 1}};
+        int key, result, options, return_screen;
+    } cases[] = {{16, 1, 0, 20}, {116, 1, 0, 20}, {23, 5, 0, 20}, {123, 5, 0, 20},
+                 {38, 4, 0, 26}, {138, 4, 0, 26}, {46, 3, 1, 20}};
     for (const Case& c : cases) {
         keys = {30, c.key};  // an unrelated key first does nothing
         options_runs = 0;
+        return_screen = 0;
         EXPECT_EQ(main_menu_loop(-1), c.result) << c.key;
         EXPECT_EQ(options_runs, c.options) << c.key;
+        EXPECT_EQ(return_screen, c.return_screen) << c.key;
     }
-    EXPECT_EQ(return_screen, 20);
     EXPECT_GT(music, 0);
+}
+
+TEST_F(Menu, AClickOnSavedGamesAndRunReturnFourWithTheProfilesScreen) {
+    width = 800, height = 600;
+    mouse_script = {{640, 490, 0}, {640, 490, 1}};  // hover, then press on saved games
+    EXPECT_EQ(main_menu_loop(-1), 4);
+    EXPECT_EQ(return_screen, 26);
+    mouse_script.clear();
+    mouse = {};
+    keys = {38};
+    return_screen = 0;
+    EXPECT_EQ(main_menu_run(), 4) << "saved games ends the menu as quick start does";
+    EXPECT_EQ(return_screen, 26);
+    EXPECT_EQ(options_runs, 0);
+}
+
+// The first screen of a pass after the menu: the saved-games choice opens the profiles screen in
+// its resume mode whether a player was resumed or not; the other choices keep their screens.
+TEST(MenuFirstScreen, SavedGamesOpensScreen26WithAndWithoutAPlayer) {
+    const uint16_t keep = ReturnScreen;
+    struct Case {
+        int result;
+        bool no_player;  // the pass starts for the profiles (no player, or none resumed)
+        uint16_t return_screen, first;
+    } cases[] = {
+        {4, false, 26, 26}, {4, true, 26, 26},   // L with and without a player
+        {4, true, 20, 27},                       // a result 4 that did not come from L
+        {5, false, 20, 20},                      // I: the quick-start player flies
+        {0, false, 5, 5}, {0, true, 5, 27},      // no menu: the player's screen, else a new career
+        {2, false, 20, 27},                      // back to the profiles
+    };
+    for (const Case& c : cases) {
+        ReturnScreen = c.return_screen;
+        EXPECT_EQ(menu_first_screen(c.result, c.no_player), c.first)
+            << c.result << " " << c.no_player << " " << c.return_screen;
+    }
+    ReturnScreen = keep;
 }
 
 TEST_F(Menu, ClosingTheWindowQuits) {
