@@ -113,6 +113,11 @@ OtsLaunchServices g_ots = game_ots();
 
 FleetCraftRecord* player_record() { return fleet_record(flight_player_craft()); }
 
+// The order queue of the craft slot chosen on the map's waypoint page; null without one.
+OrderQueue* tacops_craft_queue() {
+    return TacOpsCraftSlot >= 0 && TacOpsCraftSlot < kOrderQueueCount ? order_queue_table() + TacOpsCraftSlot : nullptr;
+}
+
 bool craft_in_world(const FleetCraftRecord& r) { return r.region != nullptr; }
 
 // Opens a root menu from a builder when none is open.
@@ -282,8 +287,10 @@ void hotspot_command(const HudLayoutEntry& row) {
             }
             break;
         case 20: if (enabled && !menu_root) at_button(row), open_menu(g_menus.select_waypoint); break;
-        case 21: if (enabled && TacOpsSelected) order_queue_insert(order_queue_of(*TacOpsSelected)); break;
-        case 22: if (enabled && TacOpsSelected) order_queue_delete(order_queue_of(*TacOpsSelected)); break;
+        // ADD and DEL edit the queue of the craft chosen under Select Craft, the one the
+        // predicate counted, whatever the map has selected.
+        case 21: if (enabled) order_queue_insert(tacops_craft_queue()); break;
+        case 22: if (enabled) order_queue_delete(tacops_craft_queue()); break;
         case 23: if (enabled) TacOpsPickMode = 5; break;
         case 24: if (enabled) TacOpsPickMode = 4; break;
         case 25: if (enabled && !menu_root) at_button(row), open_menu(g_menus.select_waypoint_action); break;

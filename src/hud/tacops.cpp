@@ -90,6 +90,19 @@ struct ViewNode {
 };
 ViewNode* g_history = nullptr;
 bool g_entered = false;
+Viewport* g_viewport = nullptr;
+
+// The map's viewport (the whole screen, 60 degrees, near 2, far 80,000,000) selected, and its
+// projection taken into FrameProjection.
+void map_viewport_select(GfxD3D& r) {
+    if (!g_viewport) g_viewport = new Viewport;
+    Viewport& v = *g_viewport;
+    v.x = 0, v.y = 0, v.width = hud_screen_width(), v.height = hud_screen_height();
+    v.orthographic = 0, v.fov = 60.0f, v.near = 2.0f, v.far = 80000000.0f;
+    r.SetViewport(0, v);
+    r.SelectViewport(0);
+    r.GetProjection(FrameProjection);
+}
 
 // The mouse pass's drag state.
 struct Drag {
@@ -169,6 +182,57 @@ double box_extent(const Vector3d& lo, const Vector3d& hi) {
 }
 
 void centre_on(const Vector3d& p) { TacOpsCentre = TacOpsCursorPoint = TacOpsGrabPoint = p; }
+
+// Whether every listed object's point projects at least a marker's margin inside the screen.
+bool listed_on_screen(const TargetEntry* e, int n) {
+    const int w = hud_screen_width(), h = hud_screen_height();
+    const int margin = std::max(8, w * 24 / 640);
+    for (int i = 0; i < n; ++i) {
+        int sx, sy;
+        if (!tacops_project(e[i].position, sx, sy)) return false;
+        if (sx < margin || sx >= w - margin || sy < margin || sy >= h - margin) return false;
+    }
+    return true;
+}
+
+// The first view of a space region: the box of the objects the map lists, framed as a
+// zoom-to-fit pick frames several (centre its middle, distance its largest extent) or a pick
+// frames one (twice its extent), then drawn back until every marker stands on screen. With
+// nothing listed the view stays on the region centre at the largest distance. A camera at 2^30
+// alone would put objects 200,000 units apart on one pixel and beyond the far plane.
+void first_view_frame() {
+    if (!TacOpsRegion || surface_region()) return;
+    target_list_build(TacOpsRegion);
+    const TargetEntry* e = target_list_entries();
+    const int n = e ? std::max(0, target_list_count()) : 0;
+    if (n == 0) return;
+    Vector3d lo = e[0].position, hi = e[0].position;
+    for (int i = 0; i < n; ++i) {
+        const double r = e[i].object ? std::max(0.0f, e[i].object->radius) : 0.0;
+        const Vector3d& p = e[i].position;
+        lo = Vector3d{std::min(lo.x, p.x - r), std::min(lo.y, p.y - r), std::min(lo.z, p.z - r)};
+        hi = Vector3d{std::max(hi.x, p.x + r), std::max(hi.y, p.y + r), std::max(hi.z, p.z + r)};
+    }
+    Vector3d mid;
+    box_middle(lo, hi, mid);
+    TacOpsCentre = mid;
+    double zoom = box_extent(lo, hi) * (n == 1 ? 2.0 : 1.0);
+    zoom = std::clamp(zoom, static_cast<double>(kTacopsZoomMin), static_cast<double>(kTacopsZoomMax));
+    GfxD3D* r = hud_renderer();
+    if (r) {
+        map_viewport_select(*r);
+        for (;;) {
+            TacOpsZoom = static_cast<float>(zoom);
+            tacops_camera_build();
+            if (zoom >= kTacopsZoomMax || listed_on_screen(e, n)) break;
+            zoom = std::min(zoom * 1.1, static_cast<double>(kTacopsZoomMax));
+        }
+    }
+    TacOpsZoom = static_cast<float>(zoom);
+    tacops_camera_build();
+    game_log_above(1, "tacops first view %.1f centre %.0f %.0f %.0f, %d objects\n", TacOpsZoom, TacOpsCentre.x,
+                   TacOpsCentre.y, TacOpsCentre.z, n);
+}
 
 // A left press on the map in pick modes 0 and 4: true when a label was under the mouse.
 bool pick(int mx, int my) {
@@ -340,7 +404,8 @@ void tacops_enter(int reset) {
     TacOpsElapsed = 0;
     TacOpsZoomClass = 0;
     TacOpsPickedZone = -1;
-    if (reset || !g_entered) {
+    const bool fresh = reset || !g_entered;
+    if (fresh) {
         ViewTarget = nullptr;
         angles_reset();
         TacOpsTracked = nullptr;
@@ -356,6 +421,10 @@ void tacops_enter(int reset) {
     target_list_invalidate();
     LastMenuViewKey = -1;
     ViewState = 32;
+    if (fresh) {
+        first_view_frame();
+        target_list_invalidate();  // the frame rebuilds it
+    }
     FlashBrightness = 0;
     frame_clear();
 }
@@ -380,6 +449,7 @@ void tacops_keyboard_camera(int32_t frame_ms) {
         angles_reset();
         TacOpsCentre = Vector3d{};
         TacOpsZoom = surface_region() && TacOpsPlanet ? static_cast<float>(pte_planet_extent()) : kTacopsZoomMax;
+        first_view_frame();
     } else if (!key_down(42)) {
         if (key_down(80)) CameraPitch += p;
         else if (key_down(72)) CameraPitch -= p;
@@ -612,7 +682,6 @@ void tacops_noise_frame() {
 }
 
 namespace {
-Viewport* g_viewport = nullptr;
 
 // The menus' frame with the view key 32 (the hide-cockpit flag cleared around it).
 void menus_pass() {
@@ -654,13 +723,7 @@ void tacops_draw(int32_t frame_ms) {
         menus_pass();
         return;
     }
-    if (!g_viewport) g_viewport = new Viewport;
-    Viewport& v = *g_viewport;
-    v.x = 0, v.y = 0, v.width = hud_screen_width(), v.height = hud_screen_height();
-    v.orthographic = 0, v.fov = 60.0f, v.near = 2.0f, v.far = 80000000.0f;
-    r->SetViewport(0, v);
-    r->SelectViewport(0);
-    r->GetProjection(FrameProjection);
+    map_viewport_select(*r);
     r->BeginScene();
     frame_clear();
     r->SetState(RS_FOGENABLE, 0);

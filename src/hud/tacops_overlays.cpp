@@ -224,6 +224,13 @@ void surface_draw() {
         std::string name = TacOpsRegion->name ? TacOpsRegion->name : "";
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
         TacOpsPlanet = pteLookupPhysicalPlanet(name.c_str());
+        // A barren region's planet takes the barren type, as entering the surface makes it, so
+        // the map shows no climate bands of a world it has never visited.
+        if (TacOpsPlanet && (TacOpsRegion->flags & kRegionBarren) && TacOpsPlanet->type != "barren") {
+            PhysicalPlanet copy = *TacOpsPlanet;
+            copy.type = "barren";
+            pteReplacePhysicalPlanet(copy);
+        }
         if (TacOpsPlanet && pte_planet_extent() < TacOpsZoom) TacOpsZoom = static_cast<float>(pte_planet_extent());
     }
     if (!TacOpsPlanet) return;

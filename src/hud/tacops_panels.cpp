@@ -160,14 +160,18 @@ void flush_text() {
     if (GfxD3D* r = hud_renderer()) r->FlushText();
 }
 
+}  // namespace
+
 // The right column's text lines, bottom up from row 458.
 void right_column_texts(const FleetCraftRecord& craft) {
     const int x = hud_screen_width() - sx(8);
     int y = 458;
     const uint32_t colour = static_cast<uint32_t>(hud_scheme_colour(craft.hud_scheme));
+    // Lines stack upward one font height apart (the font is taller than 12 pixels).
+    const int step = g2d_font_slot(0).height;
     auto line = [&](const char* text, uint32_t c) {
         g2d_text_palette(text, x, y, 5, 0, c);
-        y -= 12;
+        y -= step;
     };
     const bool surface = surface_shown();
     std::string date = game_date_text();
@@ -194,14 +198,29 @@ void right_column_texts(const FleetCraftRecord& craft) {
     }
     std::snprintf(text, sizeof text, "LOCATION:%s", TacOpsRegion && TacOpsRegion->name ? name_strip_z(TacOpsRegion->name) : "");
     location += text;
+    const int location_y = y;
     line(location.c_str(), colour);
+    const int caption_y = y;
     line(TacOpsCaption.c_str(), 15);
+    // At log level 2 the caption and the rows of the first lines, whenever they change.
+    if (game_log_level() >= 2) {
+        static std::string last;
+        char report[320];
+        std::snprintf(report, sizeof report, "tacops right column: date at %d, location at %d, caption at %d: %s\n", 458 - step,
+                      location_y, caption_y, TacOpsCaption.c_str());
+        if (last != report) {
+            last = report;
+            game_log_printf("%s", report);
+        }
+    }
     if (TacOpsTracked) {
         std::snprintf(text, sizeof text, "%s:%s", text_lookup("TACOPS_TRACKING"), object_name_long(TacOpsTracked));
         line(text, 15);
     }
     if (craft.tacscan_mode == 3 && !hud_blink_phase()) line("SUL", 15);
 }
+
+namespace {
 
 // One group of craft boxes: up to 4 columns from the right and 4 rows, numbered from 1.
 void group_boxes(int x, int y, int w, int count, int (*colour)(int k)) {

@@ -14,6 +14,10 @@
 
 // The whole layer; frame_ms counts the OTS arming down.
 void tacops_panels_draw(int32_t frame_ms);
+// The right column's texts (date, location, caption, tracked object, support mode), queued
+// bottom up from y 458 one font height apart, anchored at the screen's right edge.
+struct FleetCraftRecord;
+void right_column_texts(const FleetCraftRecord& craft);
 // Whether the map's command id may run now (the hot-spot handler's predicate). Without Commander
 // status it first moves TacOpsCraftSlot to the player craft's own slot.
 bool tacops_command_enabled(int id);

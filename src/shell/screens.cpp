@@ -9,6 +9,7 @@
 #include "controls/controls.h"
 #include "frontend/frontend.h"
 #include "hud/hud.h"
+#include "hud/tacops.h"
 #include "player/player.h"
 #include "regions/route.h"
 #include "regions/transition.h"
@@ -138,6 +139,9 @@ int32_t screen_switch() {
         g_screen_changed = 0;
         Clock.countdown[1] = 0;
         frame_clear();
+        // Back on the tactical map: the cursor point returns to the map's kept centre and the
+        // planet looked at is forgotten.
+        if (ViewState == 32) tacops_cursor_to_centre();
         g_last_screen = kScreenFlight;
         LastMenuViewKey = -1;
     }

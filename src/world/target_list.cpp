@@ -36,6 +36,13 @@ RegionRecord* g_built_region = nullptr;
 
 FleetCraftRecord* player_record() { return fleet_record(PlayerCraft); }
 
+// The filter word: the tactical map's own options while the map is shown (view state 32), else
+// the player craft's scanner word.
+uint32_t filter_word(const FleetCraftRecord* player) {
+    if (ViewState == 32) return TacopsFilter;
+    return player ? static_cast<uint32_t>(player->scanner_filter) : 0u;
+}
+
 // Colours of the region structures by kind (0: the default colour stays).
 int structure_colour(int kind) {
     switch (kind) {
@@ -66,7 +73,7 @@ bool support_insert(RegionObject* o, RegionRecord* region, const Placement& p, u
 // The support-mode build: the player's fleet, probes, drones and persons by their own colours,
 // then the navigation objects through the filter. False when the list filled up.
 bool support_build(RegionRecord* region, const Placement& p, const FleetCraftRecord& player) {
-    const int32_t filter = player.scanner_filter;
+    const uint32_t filter = filter_word(&player);
     for (int slot = 0; slot <= kSlotLastVehicle; ++slot) {
         FleetCraftRecord& c = fleet_craft(slot);
         if (!c.region || c.in_service == 2 || c.in_service == 3 || c.in_service == 4) continue;
@@ -210,7 +217,7 @@ int target_list_add(RegionObject* o, const Placement& p, int forced) {
         if (c == 0) return -1;
         if (c & kClassMissile) c &= ~kClassEmission;
         const FleetCraftRecord* player = player_record();
-        const uint32_t filter = player ? static_cast<uint32_t>(player->scanner_filter) : 0u;
+        const uint32_t filter = filter_word(player);
         if (!(c & filter & 0x1C00)) return -1;
         if (player && player->is_friendly(o) && !(filter & kFilterFriendly)) return -1;
         if (player && player->is_hostile(o, 0) && !(filter & kFilterEnemy)) return -1;

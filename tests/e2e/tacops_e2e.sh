@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The tactical map in the real kvl: in the quick start's cockpit Alt+S opens the map; its grid
-# grows from the centre lines and the station and the traffic carry markers (the game log names
-# each marked object's screen point at log level 2; tacops_check.py judges the screen shot). The
-# MENU button opens the command panel, whose rows are outlined in amber (tacops_panel_check.py);
-# the pointer resting on the station's marker shows the hover list. A left click zooms in around
-# the pointer; Esc twice leaves the map and flight frames run on.
+# The tactical map in the real kvl: in the quick start's cockpit Alt+S opens the map captioned
+# with its text (not its key), the right column's lines a font height apart. The first view
+# frames the region's objects: the game log names each marked object's screen point at log level
+# 2, and the quick start's station, traffic, gate and planet lie on screen, spread over it, on
+# points mostly their own (tacops_check.py judges the shot). The pointer resting on the station's
+# marker shows the hover list. A left click zooms in around the pointer to half the first
+# distance; zooming out to 2^30 shows the grid. The MENU button opens the command panel, whose
+# rows are outlined in amber (tacops_panel_check.py); Esc twice leaves the map and flight frames
+# run on.
 # Usage: tacops_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -21,15 +24,83 @@ for ((i = 0; i < 20; i++)); do
   sleep 0.5
 done
 wait_log '^tactical map opened' 10
+
+# The first view frames the region's objects: its distance and centre.
+wait_log '^tacops first view ' 10
+first=$(grep -m1 '^tacops first view ' "$LOG")
+first_zoom=$(sed -E 's/^tacops first view ([0-9.]+) .*/\1/' <<<"$first")
+first_centre=$(sed -E 's/^tacops first view [0-9.]+ centre (-?[0-9]+) (-?[0-9]+) .*/\1 \2/' <<<"$first")
+awk -v z="$first_zoom" 'BEGIN { exit !(z >= 1.5 && z < 1073741824) }' ||
+  fail "the first view does not frame the region's objects: $first"
+
+# The caption is the language text, and the right column's lines stand a font height apart.
+wait_log '^tacops right column: ' 10
+column=$(grep -m1 '^tacops right column: ' "$LOG")
+[[ "$column" == *": TACLINK LOCAL" ]] || fail "the map's caption is not its text: $column"
+read -r date_y location_y caption_y < <(sed -E 's/.*date at (-?[0-9]+), location at (-?[0-9]+), caption at (-?[0-9]+):.*/\1 \2 \3/' <<<"$column")
+[ $((date_y - location_y)) -ge 18 ] && [ $((location_y - caption_y)) -ge 18 ] ||
+  fail "the right column's lines overlap: $column"
+
+# Every marked object on screen, the region's objects spread over it.
 wait_log '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' 30
 ok=0
 for ((i = 0; i < 5 && !ok; i++)); do
   sleep 0.5
   shoot
   [ -z "${TACOPS_SHOT_DIR:-}" ] || cp "$SHOT" "$TACOPS_SHOT_DIR/tacops.tga"
-  python3 "$HERE/tacops_check.py" "$SHOT" "$LOG" Videzo && ok=1
+  python3 "$HERE/tacops_check.py" markers "$SHOT" "$LOG" 10 Videzo && ok=1
 done
-[ "$ok" -eq 1 ] || fail "the map shows no grid or no markers on the station and the traffic"
+[ "$ok" -eq 1 ] || fail "the map's markers are not spread over the screen on the station and the traffic"
+
+# The pointer resting on the station's marker shows the hover list.
+point=$(grep -E '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' "$LOG" | tail -1 | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/')
+xdotool mousemove --window "$WID" $point
+wait_log '^tacops hover list: [1-9][0-9]* rows' 10
+
+# A left click right of the centre zooms in around the pointer: half the first distance, a new
+# centre.
+# The click lands away from every marker (a click on one would pick it instead).
+half=$(awk -v z="$first_zoom" 'BEGIN { printf "%.1f", z / 2 }')
+click=$(grep '^tacops marker: ' "$LOG" | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/' | awk '
+  { mx[NR] = $1; my[NR] = $2 }
+  END {
+    split("480 240 420 300 540 180 560 320 440 160 600 240", c, " ")
+    for (k = 1; k < 12; k += 2) {
+      clear = 1
+      for (i = 1; i <= NR; i++) if ((mx[i] - c[k]) ^ 2 + (my[i] - c[k + 1]) ^ 2 < 400) clear = 0
+      if (clear) { print c[k], c[k + 1]; exit }
+    }
+    print "480 240"
+  }')
+xdotool mousemove --window "$WID" $click
+sleep 0.5
+zoomed() { grep '^tacops zoom ' "$LOG" | awk -v h="$half" '{ d = $3 - h; if (d < 0) d = -d; if (d <= 0.2) found = 1 } END { exit !found }'; }
+for ((i = 0; i < 10; i++)); do
+  zoomed && break
+  xdotool mousedown --window "$WID" 1
+  sleep 0.3
+  xdotool mouseup --window "$WID" 1
+  sleep 0.7
+done
+zoomed || fail "the click did not zoom to half the first distance ($half): $(grep '^tacops zoom' "$LOG" | tail -1)"
+after=$(grep '^tacops zoom ' "$LOG" | head -1 | sed -E 's/^tacops zoom [0-9.]+ centre (-?[0-9]+) (-?[0-9]+).*/\1 \2/')
+[ "$after" != "$first_centre" ] || fail "the zoom did not move the centre toward the pointer: $after"
+
+# Zooming out doubles the distance up to 2^30, where the grid shows.
+far_out() { grep '^tacops zoom ' "$LOG" | awk '$3 >= 1073741824 { found = 1 } END { exit !found }'; }
+for ((i = 0; i < 40; i++)); do
+  far_out && break
+  xdotool key --window "$WID" minus
+  sleep 0.4
+done
+far_out || fail "zooming out never reached 2^30: $(grep '^tacops zoom' "$LOG" | tail -1)"
+ok=0
+for ((i = 0; i < 5 && !ok; i++)); do
+  sleep 0.5
+  shoot
+  python3 "$HERE/tacops_check.py" grid "$SHOT" && ok=1
+done
+[ "$ok" -eq 1 ] || fail "the map shows no grid at 2^30"
 
 # MENU, the bottom-left button, opens the command panel: each of its rows is outlined in amber
 # (MENU itself carries the pointer's highlight).
@@ -50,26 +121,6 @@ for ((i = 0; i < 5 && !ok; i++)); do
   python3 "$HERE/tacops_panel_check.py" "$SHOT" "$LOG" 2 13 && ok=1
 done
 [ "$ok" -eq 1 ] || fail "the command panel's rows are not outlined"
-
-# The pointer resting on the station's marker shows the hover list.
-point=$(grep -E '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' "$LOG" | tail -1 | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/')
-xdotool mousemove --window "$WID" $point
-wait_log '^tacops hover list: [1-9][0-9]* rows' 10
-
-# A left click right of the centre zooms in around the pointer: half the distance, a new centre.
-xdotool mousemove --window "$WID" 480 240
-sleep 0.5
-for ((i = 0; i < 10; i++)); do
-  grep -q '^tacops zoom 536870912.0 centre' "$LOG" && break
-  xdotool mousedown --window "$WID" 1
-  sleep 0.3
-  xdotool mouseup --window "$WID" 1
-  sleep 0.7
-done
-wait_log '^tacops zoom 536870912.0 centre' 10
-grep -qE '^tacops zoom 536870912.0 centre -?[1-9][0-9]{6,} ' "$LOG" ||
-  grep -qE '^tacops zoom 536870912.0 centre -?[0-9]+ -?[1-9][0-9]{6,}' "$LOG" ||
-  fail "the zoom did not move the centre toward the pointer: $(grep '^tacops zoom' "$LOG" | tail -1)"
 
 # Esc sets pick mode 1, the second Esc leaves; flight frames resume.
 for ((i = 0; i < 20; i++)); do

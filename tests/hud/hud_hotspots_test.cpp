@@ -720,3 +720,50 @@ TEST_F(HotspotTest, OtsLaunchSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+// ADD and DEL on the map's waypoint page edit the queue of the craft chosen under Select Craft,
+// with or without an object selected on the map, and leave the selected object's own queue alone.
+TEST_F(HotspotTest, AddAndDelEditTheChosenCraftsQueue) {
+    struct Case {
+        const char* what;
+        int id;
+        bool selection;
+        int chosen_before;  // entries in the chosen craft's queue
+        int chosen_after;
+    };
+    const Case cases[] = {
+        {"ADD, nothing selected", 21, false, 1, 2},
+        {"ADD, another craft selected", 21, true, 1, 2},
+        {"ADD to an empty queue", 21, true, 0, 1},
+        {"DEL, nothing selected", 22, false, 2, 1},
+        {"DEL, another craft selected", 22, true, 2, 1},
+    };
+    fly(0);
+    player.Career = 0;  // a Commander with the command craft in the world may choose craft
+    constexpr int kChosen = 5, kOther = kSlotFirstShuttle + 2;
+    FleetCraftRecord& other = fleet_craft(kOther);
+    ViewState = 32;
+    TacOpsMenuState = 2;
+    for (const Case& c : cases) {
+        order_queues_reset();
+        OrderQueue* chosen = order_queue_table() + kChosen;
+        OrderQueue* selected = order_queue_table() + kOther;
+        for (int i = 0; i < c.chosen_before; ++i) order_queue_insert(chosen);
+        order_queue_insert(selected);
+        TacOpsCraftSlot = kChosen;
+        TacOpsSelected = c.selection ? &other : nullptr;
+        HudLayoutEntry row{};
+        row.id = c.id;
+        hotspot_command(row);
+        EXPECT_EQ(order_queue_count(chosen), c.chosen_after) << c.what;
+        EXPECT_EQ(order_queue_count(selected), 1) << c.what;
+        EXPECT_EQ(TacOpsCraftSlot, kChosen) << c.what;
+    }
+    TacOpsSelected = nullptr;
+    TacOpsCraftSlot = 0;
+    order_queues_reset();
+}
+
+}  // namespace

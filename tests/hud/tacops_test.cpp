@@ -4,10 +4,13 @@
 // waypoint paths).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../terrain/terrain_fixture.h"
 #include "../world/target_list_fixture.h"
 #include "controls/controls.h"
 #include "core/frame_clock.h"
@@ -16,6 +19,8 @@
 #include "hud/tacops.h"
 #include "hud/tacops_panels.h"
 #include "core/language.h"
+#include "gfx/GfxD3D.h"
+#include "hud/g2d.h"
 #include "player/player.h"
 #include "world/fleet_craft.h"
 #include "hud_fixture.h"
@@ -90,7 +95,8 @@ protected:
 
 TEST_F(TacopsTest, EntryShowsThePlayersRegionFromStraightAbove) {
     EXPECT_EQ(ViewState, 32);
-    EXPECT_EQ(TacOpsZoom, kTacopsZoomMax);
+    // The one listed object, the player craft without a radius, is framed as a pick frames it.
+    EXPECT_EQ(TacOpsZoom, kTacopsZoomMin);
     EXPECT_EQ(CameraYaw, 0u);
     EXPECT_EQ(CameraPitch, kTacopsStraightDown);
     EXPECT_EQ(CameraRoll, 0u);
@@ -221,14 +227,20 @@ TEST_F(TacopsTest, NumpadTurnsZoomsAndShiftPans) {
     EXPECT_NEAR(TacOpsCentre.x, screen_right.x * s, 1e-3);
     EXPECT_NEAR(TacOpsCentre.y, screen_right.y * s, 1e-3);
     EXPECT_EQ(CameraYaw, 0u) << "shift keeps the angles";
-    // Numpad 5 resets the camera.
+    // Numpad 5 resets the camera to the first view.
+    world->player->position = Vector3d{400, 300, 0};
+    tacops_enter(1);
+    const float first = TacOpsZoom;
     CameraYaw = 77;
+    TacOpsZoom = 5000.0f;
+    TacOpsCentre = Vector3d{9, 9, 9};
     Key(true, SDL_SCANCODE_KP_5);
     tacops_keyboard_camera(10);
     Key(false, SDL_SCANCODE_KP_5);
     EXPECT_EQ(CameraYaw, 0u);
-    EXPECT_EQ(TacOpsZoom, kTacopsZoomMax);
-    EXPECT_EQ(TacOpsCentre.x, 0.0);
+    EXPECT_EQ(TacOpsZoom, first);
+    EXPECT_EQ(TacOpsCentre.x, 400.0);
+    world->player->position = Vector3d{};
 }
 
 TEST_F(TacopsTest, EscTwiceFromAPickModeLeaves) {
@@ -344,7 +356,7 @@ TEST_F(TacopsTest, LinkLossShowsOneNoiseFrameAndResets) {
     for (const auto& c : dev().calls()) scenes += c.op == "BeginScene";
     EXPECT_EQ(scenes, 1) << "one frame of noise";
     EXPECT_EQ(TacOpsRegion, &world->region);
-    EXPECT_EQ(TacOpsZoom, kTacopsZoomMax);
+    EXPECT_EQ(TacOpsZoom, kTacopsZoomMin) << "the first view of the player's region";
     EXPECT_EQ(TacOpsSelected, nullptr);
     // The next frame shows the map again.
     tacops_draw(20);
@@ -541,6 +553,59 @@ TEST_F(TacopsTest, MissionZonesOfTheSurfaceMapBecomeLabels) {
     TacOpsLabelCount = 0;
     TacOpsPlanet = nullptr;
     TacOpsRegion = &world->region;
+}
+
+// The map's first look at a surface's planet: a region marked barren makes its planet barren
+// (no climate bands of a world never visited), as landing there does; others keep their type.
+TEST_F(TacopsTest, ABarrenRegionsPlanetIsBarrenOnTheMap) {
+    const struct {
+        const char* what;
+        int16_t flags;
+        const char* type;
+    } cases[] = {{"barren region", kRegionBarren, "barren"}, {"ordinary region", 0x10, "ice"}};
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        testsupport::ScopedCwd cwd{dir.path()};
+        ::unsetenv("PTELOG");
+        pte_stream_reset();
+        testsupport::write_file(dir / "kvlsetup.ini",
+                                "[setup]\nhome=C:\\games\\terrain\ncdrom=D\nptefiles=PTE.RES\ntoolsres=TOOLS.RES\n"
+                                "[RESOURCE]\narchive=PTE.RES\ndirectory=pte\\\ninclude=*.*\n"
+                                "archive=TOOLS.RES\ndirectory=tools\\\ninclude=*.*\n");
+        testsupport::write_file(dir / "pte/pte.cfg",
+                                "[planet]\ntype=ice\nclimate=glacier\nmap=vesk1\n"
+                                "[physical_planet]\nname=vesk\ntype=ice\nsize=4\ntechlev=1\ndeflev=2\nseed=9\nfog=4\n"
+                                "[include]\nfile=climates\n[end]\n");
+        testsupport::write_file(dir / "tools/climates.cfg",
+                                "[climate]\ntype=glacier\nplanet=ice\npalette=icepal\nrock=a\nsoil=b\nvegetation=c\nwater=d\n[end]\n");
+        std::string error;
+        ASSERT_TRUE(MFSinit("kvlsetup.ini", &error)) << error;
+        ASSERT_EQ(terrain_test::fatal_text([] { pteConfigure("kvlsetup.ini"); }), "(none)");
+
+        RegionRecord surface;
+        region_record_clear(surface);
+        surface.surface = 7;
+        surface.parent = &world->region;
+        surface.name = "VESK";
+        surface.flags = c.flags;
+        TacOpsRegion = &surface;
+        TacOpsPlanet = nullptr;
+        TacOpsPlanetLooked = false;
+        TacopsDisplay = 0;
+        TacOpsZoom = 2000000.0f;
+        tacops_camera_build();
+        tacops_overlays_draw();
+        ASSERT_NE(TacOpsPlanet, nullptr) << c.what;
+        EXPECT_EQ(TacOpsPlanet->type, c.type) << c.what;
+        EXPECT_EQ(pteLookupPhysicalPlanet("vesk")->type, c.type) << c.what;
+
+        TacOpsPlanet = nullptr;
+        TacOpsRegion = &world->region;
+        TacOpsLabelCount = 0;
+        pteShutdown();
+        MFScloseall();
+        pte_stream_reset();
+    }
 }
 
 // The picked zone up close: the local map's objects of the outlined kinds become compound
@@ -886,3 +951,119 @@ TEST_F(TacopsTest, HoverListCapsObjectLinesAndNamesZonesAndCompounds) {
     TacOpsLabelCount = 0;
     target_list_count() = 0;
 }
+
+namespace {
+
+// The right column: date, location, caption and the tracked object stack upward from 458 one
+// font height apart, right-aligned at the same x, so no two lines overlap.
+TEST_F(TacopsTest, RightColumnLinesStandOneFontHeightApart) {
+    TacOpsCaption = "TACLINK LOCAL";
+    TacOpsTracked = world->player;
+    TextQueue.clear();
+    right_column_texts(*world->player);
+    const int step = g2d_font_slot(0).height;
+    ASSERT_GE(step, 18);
+    std::vector<const TextItem*> lines;
+    for (const TextItem& t : TextQueue)
+        if (!t.text.empty()) lines.push_back(&t);
+    // Time, date, location, caption, tracked object: bottom up from 458, one font height apart,
+    // right-aligned at one x.
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2]->text, "LOCATION:TEST");
+    EXPECT_EQ(lines[3]->text, "TACLINK LOCAL");
+    EXPECT_EQ(lines[4]->text.rfind(std::string(text_lookup("TACOPS_TRACKING")) + ":", 0), 0u);
+    EXPECT_EQ(lines[0]->y, 458);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]->y, lines[i - 1]->y - step) << lines[i]->text;
+        EXPECT_EQ(lines[i]->x, lines[0]->x) << lines[i]->text;
+    }
+    TextQueue.clear();
+    TacOpsTracked = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The first view frames the objects the map lists: spread craft all land on distinct points on
+// screen; one object is framed as a pick frames it; with none listed the camera stays on the
+// region centre at 2^30. Zooming out past 2^30 and Numpad 5 come back to the same view.
+TEST_F(TacopsTest, TheFirstViewFramesTheListedObjects) {
+    const int w = hud_screen_width(), h = hud_screen_height();
+    // Fourteen objects as a station's neighbourhood spreads them: a few near the station, others
+    // tens of thousands of units out, one far above.
+    const Vector3d spread[] = {{-1200, -900, 0},   {2000, 1500, 0},   {-3500, 800, 200},  {60000, -20000, 0},
+                               {-45000, 30000, 0}, {120000, 5000, 0}, {15000, 90000, 0},  {-80000, -70000, 500},
+                               {250, -400, 0},     {7000, 7000, 0},   {-150000, 0, 0},    {30000, -110000, 0},
+                               {500, 500, 40000}};
+    world->player->radius = 25;
+    for (const Vector3d& p : spread) world->add(target_fixture::kCraft, p);
+    tacops_enter(1);
+    const float framed = TacOpsZoom;
+    const Vector3d centre = TacOpsCentre;
+    EXPECT_LT(framed, 2000000.0f) << "the region's objects span about 270,000 units";
+    EXPECT_GT(framed, 270000.0f);
+    Frame();
+    ASSERT_EQ(target_list_count(), 14);
+    std::set<std::pair<int, int>> points;
+    int left = w, right = 0, top = h, bottom = 0;
+    for (int i = 0; i < target_list_count(); ++i) {
+        int sx, sy;
+        ASSERT_TRUE(tacops_project(target_list_entries()[i].position, sx, sy)) << i;
+        EXPECT_TRUE(sx >= 0 && sx < w && sy >= 0 && sy < h) << i << ": " << sx << "," << sy;
+        points.emplace(sx, sy);
+        left = std::min(left, sx), right = std::max(right, sx), top = std::min(top, sy), bottom = std::max(bottom, sy);
+    }
+    EXPECT_EQ(points.size(), 14u) << "every object on a point of its own";
+    EXPECT_TRUE(right - left >= w / 2 || bottom - top >= h / 2) << "the objects fill the screen";
+
+    // Zooming out with an empty history doubles to 2^30; once more gives the first view back.
+    for (int i = 0; i < 40 && TacOpsZoom < kTacopsZoomMax; ++i) {
+        tacops_zoom_out();
+        Frame();
+    }
+    ASSERT_EQ(TacOpsZoom, kTacopsZoomMax);
+    tacops_zoom_out();
+    EXPECT_EQ(TacOpsZoom, framed);
+    EXPECT_EQ(TacOpsCentre.x, centre.x);
+    EXPECT_EQ(TacOpsCentre.y, centre.y);
+    // So does Numpad 5 after a turn and a pan.
+    CameraYaw = 0x10000000u;
+    TacOpsCentre = Vector3d{1e6, 0, 0};
+    TacOpsZoom = 5000.0f;
+    Key(true, SDL_SCANCODE_KP_5);
+    Frame();
+    Key(false, SDL_SCANCODE_KP_5);
+    EXPECT_EQ(TacOpsZoom, framed);
+    EXPECT_EQ(TacOpsCentre.x, centre.x);
+    EXPECT_EQ(CameraYaw, 0u);
+}
+
+TEST_F(TacopsTest, OneListedObjectIsFramedAsAPickAndNoneLeavesTheRegionCentre) {
+    const uint32_t filter = TacopsFilter;
+    const struct {
+        const char* what;
+        uint32_t filter;
+        Vector3d at;
+        float zoom;
+    } cases[] = {
+        {"one object: twice its box", filter, {3000, -2000, 50}, 4 * 25.0f},
+        {"nothing listed", 0, {3000, -2000, 50}, kTacopsZoomMax},
+    };
+    for (const auto& c : cases) {
+        world->player->radius = 25;
+        world->player->position = c.at;
+        TacopsFilter = c.filter;
+        tacops_enter(1);
+        EXPECT_EQ(TacOpsZoom, c.zoom) << c.what;
+        const Vector3d expect = c.zoom == kTacopsZoomMax ? Vector3d{} : c.at;
+        EXPECT_EQ(TacOpsCentre.x, expect.x) << c.what;
+        EXPECT_EQ(TacOpsCentre.y, expect.y) << c.what;
+        EXPECT_EQ(TacOpsTracked, nullptr) << c.what;
+        EXPECT_EQ(target_list_count(), -1) << c.what << ": the frame rebuilds the list";
+    }
+    TacopsFilter = filter;
+    world->player->position = Vector3d{};
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include "frontend/fe_screen.h"
 #include "frontend/frontend.h"
 #include "core/game_config.h"
+#include "core/view_state.h"
+#include "hud/tacops.h"
 #include "shell/mainloop.h"
 #include "shell/screens.h"
 #include "support/frontend_fix.h"
@@ -70,4 +72,27 @@ TEST_F(Screens, AChangedProfileSavesTheSettingsOnce) {
     ActiveScreen = kScreenFlight;
     screen_switch();
     EXPECT_EQ(game_config().GetExitOption(), 1);
+}
+
+// Coming back to flight with the tactical map shown puts the map's cursor point back on its
+// centre; in the cockpit the map's state is left alone.
+TEST_F(Screens, BackToFlightOnTheMapPutsTheCursorOnTheCentre) {
+    const struct {
+        int view;
+        double cursor_x;
+    } cases[] = {{32, 1500.0}, {0, -7.0}};
+    for (const auto& c : cases) {
+        ViewState = c.view;
+        TacOpsCentre = Vector3d{1500.0, -250.0, 12.0};
+        TacOpsCursorPoint = Vector3d{-7.0, 9.0, 0.0};
+        ActiveScreen = 8;  // a management screen that answers with flight
+        screen_switch();
+        EXPECT_EQ(ActiveScreen, kScreenFlight) << c.view;
+        EXPECT_EQ(TacOpsCursorPoint.x, c.cursor_x) << c.view;
+        if (c.view == 32) {
+            EXPECT_EQ(TacOpsCursorPoint.y, -250.0);
+        }
+    }
+    ViewState = 0;
+    TacOpsCentre = TacOpsCursorPoint = Vector3d{};
 }

@@ -116,6 +116,45 @@ TEST(TargetListTest, FiltersAndIndices) {
     EXPECT_EQ(w.count(), 0);
 }
 
+// While the tactical map is shown (view state 32) its own filter word decides, in the normal and
+// the support build alike; in any other view the craft's scanner word does.
+TEST(TargetListTest, TheMapsFilterWordRulesInViewState32) {
+    const uint32_t all = 0x7F7FF9;
+    struct Case {
+        const char* what;
+        int view;
+        int tacscan_mode;
+        uint32_t scanner, tacops;
+        bool enemy_listed, shuttle_listed;
+    };
+    const Case cases[] = {
+        {"map: its word drops the enemy the scanner shows", 32, 0, all, all & ~kFilterEnemy, false, true},
+        {"map: its word shows the enemy the scanner drops", 32, 0, all & ~kFilterEnemy, all, true, true},
+        {"cockpit: the scanner drops the enemy", 0, 0, all & ~kFilterEnemy, all, false, true},
+        {"cockpit: the map's word is ignored", 0, 0, all, all & ~kFilterEnemy, true, true},
+        {"map, support: its word drops shuttles", 32, 3, all, all & ~0x40000u, false, false},
+        {"map, support: its word shows shuttles", 32, 3, all & ~0x40000u, all, false, true},
+        {"cockpit, support: the scanner drops shuttles", 0, 3, all & ~0x40000u, all, false, false},
+    };
+    const int view = ViewState;
+    const uint32_t tacops = TacopsFilter;
+    for (const Case& c : cases) {
+        World w;
+        DynamicObject& enemy = w.add(kCraft, {100, 0, 0});
+        w.hostile(enemy);
+        FleetCraftRecord& shuttle = w.fleet(kSlotFirstShuttle, {0, 0, 3000});
+        w.player->tacscan_mode = c.tacscan_mode;
+        w.player->scanner_filter = static_cast<int32_t>(c.scanner);
+        TacopsFilter = c.tacops;
+        ViewState = c.view;
+        ASSERT_EQ(w.rebuild(), 1) << c.what;
+        EXPECT_EQ(w.find(&enemy) != nullptr, c.enemy_listed) << c.what;
+        EXPECT_EQ(w.find(&shuttle) != nullptr, c.shuttle_listed) << c.what;
+        ViewState = view;
+        TacopsFilter = tacops;
+    }
+}
+
 TEST(TargetListTest, SecondBuildForTheSameRegionDoesNothing) {
     World w;
     DynamicObject& a = w.add(kCraft, {100, 0, 0});
