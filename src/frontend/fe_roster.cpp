@@ -250,6 +250,8 @@ void StatisticsPanel(const PlayerRecord& p, int panel, int variant, int top, int
     panel_lines(lines, top, left, right);
     if (panel == 14)
         for (const auto& [label, value] : lines) game_log_printf("roster statistics: %s %s\n", label.c_str(), value.c_str());
+    if (panel == 16)
+        for (const auto& [label, value] : lines) game_log_printf("roster medals: %s %s\n", label.c_str(), value.c_str());
 }
 
 void CrewStatisticsPanel(const PlayerRecord& p) {

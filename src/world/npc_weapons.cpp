@@ -312,6 +312,12 @@ void npc_weapons_step(DynamicObject* obj) {
 
     if (a < 1024 && !(o.cloak_mode & 0x02)) {
         if (!o.tubes.empty() && missiles && (engage || o.integrity < 80)) npc_missile_decision(&o, t, int_from(d));
+        // A kind that does not fly on all axes (behaviour 0x8) fires at anything roughly ahead
+        // within range, and only a shot ends the step here: everything else goes on to the aimed
+        // rule below. Ending the step whether or not it fired would leave the 0x8 kinds (every
+        // computer-flown fighter) without guns, as the aimed rule would then only see aims of
+        // 1024 or more, and a target's angular size (1024 x its radius / distance) stays below
+        // 1024 while it lies farther off than its own radius.
         if (o.gun_recharge == 0 && !(k && (k->behaviour_flags & 0x8)) && d < range) {
             guns_fire(o, t);
             return;

@@ -210,8 +210,12 @@ void man_enter_orbit(Step& s) {
         return;
     }
     s.set_goal(o.orbit_point);
-    if (s.goal_dist() < kOrbitPull) orbit_point_advance(s, orbit_centre(o));
-    if (s.arrival() > o.goal_distance) {
+    // Within the pull the point is carried on ahead, so a kind whose arrival distance is shorter
+    // than the pull would chase it round the circle for ever: for such a kind the point counts
+    // as reached once it pulls. Kinds that arrive farther out arrive as before.
+    const bool pulled = s.goal_dist() < kOrbitPull;
+    if (pulled) orbit_point_advance(s, orbit_centre(o));
+    if (s.arrival() > o.goal_distance || (pulled && s.arrival() < kOrbitPull)) {
         o.state_bits &= static_cast<uint8_t>(~kStateClearThrust);
         o.thrust = 150.0f;
         o.manoeuvre = kManOrbit;

@@ -761,8 +761,7 @@ TEST_F(FlightKeysTest, TheOrbitKeyEntersAndLeavesAStandingOrbit) {
         s.object = obj;
         w.region.structures.push_back(s);
     }
-    // A command craft's kind: its arrival distance (2500) lies beyond the 1000 at which the orbit
-    // point is carried on ahead, so the ENTER ORBIT step can arrive.
+    // A command craft's kind, arriving within 2500 of its point.
     ObjectData kind = flight_fixture::kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 2500, 0.0f);
     // The command craft, whose pilot station is always manned while its engines run.
     FleetCraftRecord& c = Fly(0);
@@ -817,6 +816,34 @@ TEST_F(FlightKeysTest, TheOrbitKeyEntersAndLeavesAStandingOrbit) {
     game_log_set(nullptr, 0);
     std::fclose(log);
     world_hooks().voice_queue = nullptr;
+    c = FleetCraftRecord{};
+}
+
+// An interceptor's kind arrives within 400, closer than the 1000 at which the orbit point is
+// carried on ahead: F on a planet still brings it into the fixed orbit.
+TEST_F(FlightKeysTest, TheOrbitKeyBringsAShortArrivalKindIntoOrbit) {
+    flight_fixture::World w;
+    DynamicObject& planet = w.craft(flight_fixture::freighter_kind(), {0, 0, 0}, 1000.0f);
+    StaticStructure s;
+    s.kind = 1;
+    s.object = &planet;
+    w.region.structures.push_back(s);
+    ObjectData kind = flight_fixture::kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 400, 0.0f);
+    FleetCraftRecord& c = Fly(0);
+    c.engines_running = c.reactor_running = 1;
+    c.flags = kFlagRegionObject | kFlagDynamic;
+    c.object_data = c.object_data_p = &kind;
+    c.region = &w.region;
+    c.radius = 50.0f;
+    c.position = c.prev_position = c.search_point = c.placement.position = {20000, 0, 0};
+    c.autopilot = kAutoNone;
+    c.selected_target = &planet;
+    Keys({33});
+    ASSERT_EQ(c.orbit_state, 1);
+    flight_fixture::fly(c, 120, [&] { return c.orbit_state != 1; });
+    EXPECT_EQ(c.orbit_state, 2);
+    EXPECT_EQ(c.autopilot, kAutoFixedOrbit);
+    EXPECT_EQ(c.manoeuvre, kManOrbit);
     c = FleetCraftRecord{};
 }
 

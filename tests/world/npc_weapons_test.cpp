@@ -276,7 +276,9 @@ TEST_F(NpcWeapons, GunMountsFireAtAnEnemyAheadWithinRange) {
 
 // A kind that flies on all axes (behaviour 0x8) points its nose: it fires only when the target's
 // angular size (1024 x radius / distance) covers the aim; a kind without 0x8 fires at any target
-// ahead within range.
+// ahead within range. The close-range guns end the step only when they fired, so a 0x8 kind with
+// the target dead ahead in range still fires by the aimed rule (the computer-flown fighters'
+// only guns).
 TEST_F(NpcWeapons, CraftFlyingOnAllAxesFireOnlyWithTheNoseOnTheTarget) {
     struct Case {
         const char* what;

@@ -353,6 +353,31 @@ TEST(OrdersStep, EnterOrbitHaltsOnlyForAnotherOrderTarget) {
     EXPECT_EQ(f.manoeuvre, kManHalt);
 }
 
+// A requested orbit (the craft its own order target) is entered from far out whatever the kind's
+// arrival distance: one shorter than the 1000 within which the orbit point is carried on ahead
+// (an interceptor's 400) arrives as well as one beyond it (a command craft's 2500).
+TEST(OrdersScenario, ARequestedOrbitIsEnteredWhateverTheArrivalDistance) {
+    for (int32_t arrival : {400, 2500}) {
+        World w;
+        DynamicObject& planet = w.craft(freighter_kind(), {0, 0, 0}, 1000.0f);
+        const ObjectData kind = kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, arrival, 0.0f);
+        DynamicObject& f = w.craft(kind, {20000, 0, 0});
+        f.manoeuvre = kManEnterOrbit;
+        f.orbit_center = &planet;
+        f.orbit_point = {0, 6000, 0};
+        f.order_target_set(&f);
+        double nearest = 1e9;
+        const int frames = fly(f, 120.0, [&] {
+            nearest = std::min(nearest, dist(f.position, f.orbit_point));
+            return f.manoeuvre != kManEnterOrbit;
+        });
+        EXPECT_EQ(f.manoeuvre, kManOrbit) << "arrival " << arrival << ": after " << frames << " frames, nearest "
+                                          << nearest;
+        // It flew there: the orbit lies 8000 out, well inside where it started.
+        EXPECT_LT(dist(f.position, planet.position), 8000.0 + 1000.0 + arrival) << "arrival " << arrival;
+    }
+}
+
 TEST(OrdersStep, WalkAheadSpeedsUpToItsLimit) {
     World w;
     DynamicObject& p = w.craft(freighter_kind(), {0, 0, 0}, 2.0f);

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# A standing orbit in the real kvl (log level 2): the quick-start pilot launches from ASHBY DOCK,
+# beside the planet Ashby. Shift+M shows the scanner filter page, whose 8 turns the navigation
+# list from stations and gates to planets; J gives the left display the focus and '.' steps to
+# the planet. F there asks for the orbit (state 1); the craft flies to it and holds a fixed orbit
+# (state 2, "Entering orbit."); F again leaves it (state 3).
+# Usage: orbit_e2e.sh KVL MKDATA DATA-DIR
+set -uo pipefail
+KVL="$1"; MKDATA="$2"; DATA="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_orbit_e2e.XXXXXX")"
+source "$HERE/e2e_game.sh"
+
+# Shift+M until the right display's last drawn page matches $1: each press waits for the page it
+# turns to (a press before the display draws is not lost, but a second one would turn it back).
+cvd_page_until() {
+  local i j n
+  for ((i = 0; i < 10; i++)); do
+    grep '^cvd page' "$LOG" | tail -1 | grep -qE "$1" && return 0
+    n=$(grep -c '^cvd page' "$LOG")
+    xdotool key --window "$WID" shift+m || fail "xdotool key failed"
+    for ((j = 0; j < 30; j++)); do
+      [ "$(grep -c '^cvd page' "$LOG")" -gt "$n" ] && break
+      sleep 0.1
+    done
+  done
+  grep '^cvd page' "$LOG" | tail -1 | grep -qE "$1" || fail "the right display did not show the page '$1'"
+}
+
+start_flight "quick@ASHBYZ"
+cvd_page_until '^cvd page 7,'
+xdotool key --window "$WID" 8 || fail "xdotool key failed"
+left_target '^target: Ashby$'
+# The filter page gives the right display back (the crew's questions show there).
+cvd_page_until '^cvd page [0-68],'
+key_until '^orbit state 1: orbit requested$' f 10 1
+wait_log '^orbit state 2: fixed orbit \(craft slot [0-9]+\)$' 240
+wait_log '^crew message 2: Entering orbit\.$' 10
+grep -q '^planet entry' "$LOG" && fail "the craft entered the planet instead of its orbit"
+key_until '^orbit state 3: leaving the orbit$' f 10 1
+quit_game
+echo "PASS"
