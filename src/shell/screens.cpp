@@ -7,6 +7,7 @@
 
 #include "controls/menu_driver.h"
 #include "controls/controls.h"
+#include "controls/craft_stores.h"
 #include "frontend/frontend.h"
 #include "hud/hud.h"
 #include "hud/tacops.h"
@@ -14,6 +15,8 @@
 #include "regions/route.h"
 #include "regions/transition.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/probes.h"
 #include "core/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
@@ -144,6 +147,13 @@ int32_t screen_switch() {
         if (ViewState == 32) tacops_cursor_to_centre();
         g_last_screen = kScreenFlight;
         LastMenuViewKey = -1;
+        // The screens may have changed the probe slots and every craft's stores: the probes and
+        // the launcher lists of the craft in service follow them.
+        probe_update();
+        for (int slot = 0; slot <= kSlotLastVehicle; ++slot) {
+            FleetCraftRecord& r = fleet_craft(slot);
+            if (r.in_service == kCraftOut || r.in_service == kCraftOutAlso) stores_list_rebuild(&r);
+        }
     }
     if (ActiveScreen == kScreenQuit) {
         ActiveScreen = g_last_screen;

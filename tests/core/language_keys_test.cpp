@@ -155,6 +155,44 @@ TEST(LanguageKeys, EveryKeyTheCodeLooksUpHasAnEnglishText) {
     language_free();
 }
 
+// A key the English file gives twice with two texts shows whichever line the reader keeps last,
+// so one of the two is never seen: each key has one text.
+TEST(LanguageKeys, NoKeyHasTwoDifferentEnglishTexts) {
+    const fs::path root = KVL_SOURCE_DIR;
+    std::istringstream in(read_all(root / "data/lang/ENGLISH.LNG"));
+    std::map<std::string, std::pair<std::string, int>> seen;  // lower-case key: (text, line)
+    std::string conflicts;
+    std::string line, logical;
+    int number = 0, first = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (logical.empty()) first = number;
+        if (!line.empty() && line.back() == '\\') {  // continued on the next line
+            logical += line.substr(0, line.size() - 1);
+            continue;
+        }
+        logical += line;
+        const std::string entry = logical + "\n";
+        logical.clear();
+        if (entry[0] == ' ' || entry[0] == '\t' || entry[0] == '#' || entry.find(' ') == std::string::npos) continue;
+        const std::string key = entry.substr(0, entry.find(' '));
+        // The reader's own rules give the line's text (delimiters, trimming).
+        language_clear();
+        if (language_parse(entry.data(), entry.size()) != 1) continue;
+        const std::string text = text_lookup(key.c_str());
+        std::string folded = key;
+        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto [it, added] = seen.try_emplace(folded, text, first);
+        if (!added && it->second.first != text)
+            conflicts += "\n  " + key + ": line " + std::to_string(it->second.second) + " \"" + it->second.first +
+                         "\", line " + std::to_string(first) + " \"" + text + "\"";
+    }
+    language_free();
+    EXPECT_FALSE(seen.empty());
+    EXPECT_TRUE(conflicts.empty()) << "keys with two texts:" << conflicts;
+}
+
 // The collector's own rules on small sources.
 TEST(LanguageKeys, TheCollectorFindsLiteralTernaryAndTableKeysOnly) {
     const struct {

@@ -91,31 +91,37 @@ left_target() {
 # question waits (a Y typed before is taken as no answer, so it is repeated), and the flight ends
 # with FlightState 2 back at the main menu.
 leave_flight() {
-  local i j
+  # Only lines written from now on count: a run that left a flight before (a save screen, a
+  # resumed profile) already holds the question and the flight's end in its log.
+  local i j asked left
+  asked=$(log_count '^crew message 0: Leave the flight')
+  left=$(log_count '^flight_run\(\) ends with FlightState 2')
   for ((i = 0; i < 10; i++)); do
-    grep -q '^crew message 0: Leave the flight' "$LOG" && break
+    [ "$(log_count '^crew message 0: Leave the flight')" -gt "$asked" ] && break
     xdotool key --window "$WID" alt+q
     for ((j = 0; j < 20; j++)); do
-      grep -q '^crew message 0: Leave the flight' "$LOG" && break
+      [ "$(log_count '^crew message 0: Leave the flight')" -gt "$asked" ] && break
       sleep 0.1
     done
   done
-  wait_log '^crew message 0: Leave the flight' 10
+  wait_log_more '^crew message 0: Leave the flight' "$asked" 10
   for ((i = 0; i < 60; i++)); do
-    grep -q '^flight_run() ends with FlightState 2' "$LOG" && break
+    [ "$(log_count '^flight_run\(\) ends with FlightState 2')" -gt "$left" ] && break
     xdotool key --window "$WID" y
     sleep 0.5
   done
-  wait_log '^flight_run\(\) ends with FlightState 2' 10
+  wait_log_more '^flight_run\(\) ends with FlightState 2' "$left" 10
 }
 
 # Leaves the flight, then Q on the main menu quits; kvl must end with exit code 0.
 quit_game() {
+  local i menus chosen
+  menus=$(log_count '^Main menu shown')
+  chosen=$(log_count '^Main menu choice 16')
   leave_flight
-  wait_log '^Main menu shown' 60
-  local i
+  wait_log_more '^Main menu shown' "$menus" 60
   for ((i = 0; i < 20; i++)); do
-    grep -q '^Main menu choice 16' "$LOG" && break
+    [ "$(log_count '^Main menu choice 16')" -gt "$chosen" ] && break
     xdotool key --window "$WID" q
     sleep 0.5
   done

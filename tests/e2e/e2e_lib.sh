@@ -72,6 +72,25 @@ wait_log() {
   fail "no log line '$1' within $2 s"
 }
 
+# Prints how many lines of the log match $1 (extended regular expression); 0 without a log.
+log_count() {
+  local n
+  n=$(grep -cE -- "$1" "$LOG" 2>/dev/null)
+  echo "${n:-0}"
+}
+
+# Waits up to $3 seconds until more than $2 lines of the log match $1: a line that an earlier
+# step of the same run already wrote does not count.
+wait_log_more() {
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do
+    [ "$(log_count "$1")" -gt "$2" ] && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for a new '$1'"
+    sleep 0.1
+  done
+  fail "no new log line '$1' within $3 s"
+}
+
 # Prints the id of the program's window named $1 (waiting up to 30 s); status 1 without one.
 window_of() {
   local i id

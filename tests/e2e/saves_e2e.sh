@@ -173,11 +173,9 @@ load_case() {
   local flown
   flown=$(frame_clock)
   [ "$flown" -ge "$target" ] || fail "the resumed flight reached game clock $flown ms, not $target"
-  # Closing the window ends the game as quitting does, saving the profile; keys typed after the
-  # held Ctrl+Shift+T may reach the game as others, so no answer is typed.
-  python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
-  wait_exit 60
-  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  # Leaving the flight and quitting from the main menu saves the profile. The log already holds
+  # the first flight's end and the main menu: only the lines written from here on count.
+  quit_game
   mv "$LOG" "$WORK/first.log"
 
   # The second run loads the slot: its world and clock, not the profile's later ones.

@@ -14,6 +14,7 @@
 #include "gfx/GfxD3D.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
+#include "hud/region_scene.h"
 #include "hud/view.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/window.h"
@@ -77,6 +78,8 @@ Frame gl_frame(const char* title, int width, int height, const std::string& shot
     Frame f;
     {
         GfxD3D g;
+        // The scene's two lights belong to a renderer: this new one has none yet.
+        SceneSunLight = SceneViewLight = -1;
         EXPECT_EQ(g.Initialize(nullptr, window->handle()), 1);
         EXPECT_EQ(g.width, width);
         hud_host_set(&g, g.width, g.height);
@@ -89,6 +92,7 @@ Frame gl_frame(const char* title, int width, int height, const std::string& shot
         flight_view_free();
         hud_host_set(nullptr, 640, 480);
     }
+    SceneSunLight = SceneViewLight = -1;
     d3d::set_driver_factory(nullptr);
     return f;
 }

@@ -61,6 +61,9 @@ void draw_region_frame(const std::vector<RegionDesc>& galaxy, const char* shot, 
     d3d::use_gl_driver(window->sdl());
     {
         GfxD3D g;
+        // The scene's two lights belong to a renderer: this new one has none yet, whatever an
+        // earlier case's renderer had.
+        SceneSunLight = SceneViewLight = -1;
         ASSERT_EQ(g.Initialize(nullptr, window->handle()), 1);
         hud_host_set(&g, g.width, g.height);
         sine_table_build();

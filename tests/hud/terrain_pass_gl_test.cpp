@@ -14,6 +14,7 @@
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
 #include "hud/hud_world.h"
+#include "hud/region_scene.h"
 #include "hud/view.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/image/pcx.h"
@@ -100,6 +101,8 @@ TEST_F(TerrainPassGl, TexturedGroundBelowTheHorizon) {
     uint32_t width = 0, height = 0;
     {
         GfxD3D g;
+        // The scene's two lights belong to a renderer: this new one has none yet.
+        SceneSunLight = SceneViewLight = -1;
         ASSERT_EQ(g.Initialize(nullptr, window->handle()), 1);
         hud_host_set(&g, g.width, g.height);
         sine_table_build();
@@ -131,6 +134,7 @@ TEST_F(TerrainPassGl, TexturedGroundBelowTheHorizon) {
         flight_view_free();
         hud_host_set(nullptr, 640, 480);
     }
+    SceneSunLight = SceneViewLight = -1;
     d3d::set_driver_factory(nullptr);
     ASSERT_EQ(width, 640u);
     ASSERT_EQ(height, 480u);

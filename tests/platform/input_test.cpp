@@ -268,3 +268,26 @@ TEST_F(InputTest, PressAndReleaseBetweenReadsShowsOnce) {
     input.read_mouse(m);
     EXPECT_EQ(m.buttons[0], 0);
 }
+
+namespace {
+
+// A chord held and let go, then a plain key: the events as SDL delivers them under X for a held
+// Ctrl+Shift+T (presses in order, releases in order) and a tap of Y. Nothing of the chord stays
+// held or latched, and the tap reads as Y (0x15), never as another key.
+TEST_F(InputTest, AChordHeldAndReleasedLeavesNothingBehind) {
+    const SDL_Scancode chord[] = {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_T};
+    for (SDL_Scancode sc : chord) input.handle_event(sdl_key(true, sc));
+    ASSERT_TRUE(input.read_keyboard(keys));
+    for (uint8_t code : {0x1D, 0x2A, 0x14}) EXPECT_EQ(keys[code], kInputDown) << int(code);
+    for (SDL_Scancode sc : chord) input.handle_event(sdl_key(false, sc));
+    input.read_keyboard(keys);
+    for (uint8_t code : {0x1D, 0x2A, 0x14}) EXPECT_EQ(keys[code], 0) << int(code);
+
+    input.handle_event(sdl_key(true, SDL_SCANCODE_Y));
+    input.handle_event(sdl_key(false, SDL_SCANCODE_Y));
+    ASSERT_TRUE(input.read_keyboard(keys));
+    for (int code = 0; code < 256; ++code) EXPECT_EQ(keys[code], code == 0x15 ? kInputDown : 0) << code;
+    for (int code : {0x1D, 0x2A, 0x38, 0x14, 0x10}) EXPECT_FALSE(input.key_is_down(code)) << code;
+}
+
+}  // namespace

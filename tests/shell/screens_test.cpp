@@ -8,6 +8,10 @@
 #include "hud/tacops.h"
 #include "shell/mainloop.h"
 #include "shell/screens.h"
+#include "player/player.h"
+#include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/probes.h"
 #include "support/frontend_fix.h"
 #include "support/gamefix.h"
 #include "support/support.h"
@@ -95,4 +99,48 @@ TEST_F(Screens, BackToFlightOnTheMapPutsTheCursorOnTheCentre) {
     }
     ViewState = 0;
     TacOpsCentre = TacOpsCursorPoint = Vector3d{};
+}
+
+// Back in flight from a management screen, the probe slots follow the player record's probe
+// stores and the launcher lists of the craft in service are rebuilt from their store places; a
+// craft aboard keeps its list as it was.
+TEST_F(Screens, BackToFlightRefreshesProbesAndTheLaunchersOfCraftInService) {
+    fleet_craft_records_init();
+    PlayerRecord player;
+    player.WeaponPodSlot.fill(9999);
+    player.MineSlot.fill(9999);
+    for (auto& f : player.FlightCraft) f.WeaponSlot.fill(9999);
+    player.ProbeSlot.fill(9999);
+    gamer = &player;
+    FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
+    PlayerCraft = &cc;
+    const struct {
+        int slot;
+        uint8_t in_service;
+        size_t launchers;
+    } cases[] = {{kSlotCommandCraft, kCraftOut, 20}, {2, kCraftOutAlso, 10}, {3, kCraftAboard, 0}};
+    for (const auto& c : cases) fleet_craft(c.slot).in_service = c.in_service;
+    player.WeaponPodSlot[4] = 257;
+    player.FlightCraft[1].WeaponSlot[0] = 257;
+    player.FlightCraft[2].WeaponSlot[0] = 257;
+    player.ProbeSlot[1] = 196;
+
+    ActiveScreen = 9;  // a management screen that answers with flight
+    screen_switch();
+    ASSERT_EQ(ActiveScreen, kScreenFlight);
+    for (const auto& c : cases) {
+        const FleetCraftRecord& r = fleet_craft(c.slot);
+        ASSERT_EQ(r.launchers.size(), c.launchers) << c.slot;
+        if (c.launchers) {
+            EXPECT_EQ(r.launchers[c.slot == kSlotCommandCraft ? 4 : 0].loaded, 1) << c.slot;
+        }
+    }
+    EXPECT_EQ(cc.probe_slots[1].item, 196);
+    EXPECT_EQ(cc.probe_slots[1].state, 1);
+    EXPECT_EQ(cc.probe_slots[2].state, 0);
+
+    for (int s = 0; s < kFleetCraftCount; ++s) fleet_craft(s) = FleetCraftRecord{};
+    fleet_craft_records_init();
+    PlayerCraft = nullptr;
+    gamer = nullptr;
 }

@@ -100,12 +100,10 @@ protected:
     void TearDown() override {
         space.objects = space.objects_tail = nullptr;
         other.objects = other.objects_tail = nullptr;
-        for (FleetCraftRecord& r : fleet_craft_records()) {
-            r.region = nullptr;
-            r.next = nullptr;
-            r.relations.clear();
-            fleet_record_reset(r);
-        }
+        // The records are static: nothing of this fixture's (kinds, regions, objects) stays
+        // pointed at once it is gone.
+        for (int s = 0; s < kFleetCraftCount; ++s) fleet_craft(s) = FleetCraftRecord{};
+        fleet_craft_records_init();
         world_hooks() = WorldHooks{};
         PlayerCraft = nullptr;
         gamer = nullptr;

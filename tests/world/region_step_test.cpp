@@ -220,9 +220,11 @@ TEST_F(RegionStep, StruckShotTurnsIntoDrift) {
 }
 
 TEST_F(RegionStep, PlayerWeaponReleaseServesAndClearsTheRequest) {
-    // The player's craft is its fleet record (static storage: taken out of the list again below).
-    fleet_craft_records_init();
+    // The player's craft is its fleet record (static storage: taken out of the list again below,
+    // and started from a fresh record, whatever an earlier test left in it).
     FleetCraftRecord& player = fleet_craft(kSlotCommandCraft);
+    player = FleetCraftRecord{};
+    fleet_craft_records_init();
     player.kind = 1;
     player.lifetime = 0;
     region_object_insert(region(), &player, nullptr);
@@ -241,6 +243,7 @@ TEST_F(RegionStep, PlayerWeaponReleaseServesAndClearsTheRequest) {
     Options.interactive = true;
     EXPECT_EQ(player.launch_request, 1);
     region_object_remove(region(), &player, false);
+    player = FleetCraftRecord{};
     fleet_craft_records_init();
     (void)other;
 }
