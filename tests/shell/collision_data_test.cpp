@@ -79,7 +79,7 @@ protected:
 // Two craft of a generated wing made at the very same point are pushed out of contact by the
 // collision response within seconds of world time, and stay apart.
 TEST_F(WorldCollisions, TwoCraftMadeAtOnePointPartWithinSeconds) {
-    const int kind = kind_of("INTERCEPTOR_MK2");
+    const int kind = kind_of("INTERCEPTOR");  // the XC1Z wing's "interceptor"
     ASSERT_GT(kind, 0);
     // The wing generator's groups: escorts of a leader, and traders that each go their own way.
     struct Case {
