@@ -95,6 +95,14 @@ void say(int speaker, const char* key, const char* voice, int32_t ms, int colour
     crew_message_post(speaker, text_lookup(key), voice, nullptr, ms, colour, question);
 }
 void beep() { sound_play_effect("BEEP01.WAV", nullptr, nullptr, 0.0f, 1.0f); }
+// Alt+L, Alt+T or Alt+N outside the command craft's forward view: said once while the refusal
+// waits or shows, so a key typed again does not queue more of them ahead of later messages.
+void computers_refused() {
+    const char* text = text_lookup("MAINLOOP_COMPUTERS_FORWARD_VIEW");
+    for (const CrewMessage* m = MessageQueue[0]; m; m = m->next)
+        if (m->text == text) return;
+    say(0, "MAINLOOP_COMPUTERS_FORWARD_VIEW", "BEEP01.WAV", 500, 15, 0);
+}
 
 void ask_quit() { say(0, "MAINLOOP_QUIT?", "BEEP12.WAV", 0, 15 + 0x100, 1); }
 void pause_game() {
@@ -365,19 +373,26 @@ Row flight_row(FleetCraftRecord* c, int code) {
             }
             screen_open(kScreenRoster);
             return kReturn;
+        // The ship's computers answer only in the command craft's forward view; elsewhere the
+        // key is refused aloud, never in silence.
         case 238:
             if (ViewState == 0) screen_open(kScreenLogistix);
+            else computers_refused();
             return kReturn;
         case 220:
             if (ViewState == 0) {
                 screen_open(kScreenTactical);
                 say(8, "ZQV88DTO", "ZQV88DTO.WAV", 500, 15, 4);
+            } else {
+                computers_refused();
             }
             return kReturn;
         case 249:
             if (ViewState == 0) {
                 if (power_ensure(6, 5)) screen_open(kScreenNavitron);
                 else say(4, "ZQV82MNO", "ZQV82MNO.WAV", 1000, 15, 4);
+            } else {
+                computers_refused();
             }
             return kReturn;
         case kKeyScreenShot: screen_shot_take(); return kNext;

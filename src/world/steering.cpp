@@ -107,9 +107,18 @@ struct SteerErrors {
         Vector3d k;
         return vec3d_pseudo_angle(side, unit(vec3d_cross(k, d, c1)), c2, c1);
     }
+    // With d along the forward axis (straight ahead or straight behind) no roll brings the goal
+    // nearer: the roll counts as aligned, so that the pitch turns the craft round. Without this
+    // the roll reference is the unit of a vanishing vector and the roll swings to and fro for
+    // ever.
     int roll(int& side) const {
         Vector3d k;
-        return vec3d_pseudo_angle(side, unit(vec3d_cross(k, d, c0)), c1, c0);
+        vec3d_cross(k, d, c0);
+        if (k.x * k.x + k.y * k.y + k.z * k.z < 1e-12) {
+            side = 1;
+            return 0;
+        }
+        return vec3d_pseudo_angle(side, unit(k), c1, c0);
     }
 };
 

@@ -61,6 +61,15 @@
 
 namespace {
 
+// The game log written so far.
+std::string log_text(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string out;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) out += static_cast<char>(ch);
+    return out;
+}
+
 class FlightKeysTest : public HudTest {
 protected:
     void SetUp() override {
@@ -146,28 +155,59 @@ TEST_F(FlightKeysTest, CodeWithoutRowEndsTheFrameAndReturnRowsToo) {
 // The computer screens open from the command craft's forward view, which the launch leaves the
 // player in and F1 gives back; in a fighter's views they refuse, while the roster opens from any view.
 TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
+    // The computers' keys open their screens in the command craft's forward view; elsewhere
+    // they are refused with a spoken message, never in silence.
+    const std::string refused = "crew message 0: MAINLOOP_COMPUTERS_FORWARD_VIEW\n";
+    auto said = [&](const std::string& log) {
+        int n = 0;
+        for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1)) ++n;
+        return n;
+    };
     struct Case {
-        int slot;     // the craft flown
-        int key;      // Alt+L 238, Alt+T 220, Alt+R 219
+        int slot;         // the craft flown
+        int key;          // Alt+L 238, Alt+T 220, Alt+N 249, Alt+R 219
+        int view;         // after F1, or 31: the outside view kept
         uint16_t screen;  // what ActiveScreen becomes
+        bool refused;     // the refusal is said
     } const cases[] = {
-        {kSlotCommandCraft, 238, 18},  // logistics computer
-        {kSlotCommandCraft, 220, 19},  // tactical computer
-        {kSlotCommandCraft, 219, 11},  // roster
-        {kSlotFirstFighter, 238, kScreenFlight},
-        {kSlotFirstFighter, 220, kScreenFlight},
-        {kSlotFirstFighter, 219, 11},
+        {kSlotCommandCraft, 238, 0, 18, false},  // logistics computer
+        {kSlotCommandCraft, 220, 0, 19, false},  // tactical computer
+        {kSlotCommandCraft, 219, 0, 11, false},  // roster
+        {kSlotCommandCraft, 238, 31, kScreenFlight, true},
+        {kSlotCommandCraft, 249, 31, kScreenFlight, true},
+        {kSlotFirstFighter, 238, 6, kScreenFlight, true},
+        {kSlotFirstFighter, 220, 6, kScreenFlight, true},
+        {kSlotFirstFighter, 249, 6, kScreenFlight, true},
+        {kSlotFirstFighter, 219, 6, 11, false},
     };
     for (const Case& k : cases) {
         FleetCraftRecord& c = Fly(k.slot);
         c.craft_status = 0;
         ActiveScreen = kScreenFlight;
         ViewState = 31;  // the launch run's outside view
-        Keys({59});      // F1: the cockpit's forward view
-        EXPECT_EQ(ViewState, k.slot == kSlotCommandCraft ? 0 : 6) << k.key;
+        if (k.view != 31) Keys({59});  // F1: the cockpit's forward view
+        EXPECT_EQ(ViewState, k.view) << k.key;
+        crew_messages_reset();
+        std::FILE* log = std::tmpfile();
+        game_log_set(log, 1);
         Keys({k.key});
+        game_log_set(nullptr, 0);
         EXPECT_EQ(ActiveScreen, k.screen) << "slot " << k.slot << ", key " << k.key;
+        EXPECT_EQ(said(log_text(log)), k.refused ? 1 : 0) << "slot " << k.slot << ", key " << k.key;
+        std::fclose(log);
     }
+    // Typed again while the refusal still waits or shows, the key queues no second one.
+    Fly(kSlotFirstFighter).craft_status = 0;
+    ActiveScreen = kScreenFlight;
+    ViewState = 6;
+    crew_messages_reset();
+    std::FILE* log = std::tmpfile();
+    game_log_set(log, 1);
+    Keys({238, 220, 249, 238});
+    game_log_set(nullptr, 0);
+    EXPECT_EQ(said(log_text(log)), 1);
+    std::fclose(log);
+    crew_messages_reset();
 }
 
 TEST_F(FlightKeysTest, ClampsAndWraps) {
@@ -735,14 +775,6 @@ TEST_F(FlightKeysTest, TargetKeys) {
     EXPECT_EQ(c.target_lock, 0) << "no lock without a target";
 }
 
-// The game log written so far.
-std::string log_text(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string out;
-    for (int ch; (ch = std::fgetc(f)) != EOF;) out += static_cast<char>(ch);
-    return out;
-}
 bool holds(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
 }

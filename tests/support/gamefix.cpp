@@ -26,6 +26,21 @@ std::string CapturedLog::text() const {
     return out;
 }
 
+std::string CapturedLog::text_since(long& offset) const {
+    std::string out;
+    if (!file_) return out;
+    std::fflush(file_);
+    const long end = std::ftell(file_);
+    if (end > offset) {
+        std::fseek(file_, offset, SEEK_SET);
+        out.resize(static_cast<size_t>(end - offset));
+        out.resize(std::fread(out.data(), 1, out.size(), file_));
+        std::fseek(file_, 0, SEEK_END);
+        offset = end;
+    }
+    return out;
+}
+
 int CapturedLog::count(const std::string& prefix, const std::string& needle) const {
     const std::string t = text();
     int n = 0;

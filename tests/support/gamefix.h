@@ -35,6 +35,8 @@ public:
     // Everything written so far.
     std::string text() const;
     bool has(const std::string& needle) const { return text().find(needle) != std::string::npos; }
+    // What was written after offset (bytes); offset moves to the end.
+    std::string text_since(long& offset) const;
     // Lines that start with prefix and hold needle.
     int count(const std::string& prefix, const std::string& needle) const;
 private:

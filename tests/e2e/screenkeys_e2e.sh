@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The in-flight screen keys in the real kvl.
+# fighter: the main menu's quick start (I) flies the interceptor. After the launch run Alt+R
+#   opens the roster and Esc returns to flight; there, and after F1, Alt+L, Alt+T and Alt+N are
+#   refused aloud ("Only from the command craft's forward view.") and open nothing; Alt+Q asks
+#   to leave the flight, and a window close ends the game with status 0.
+# carrier: a prepared commander aboard the sample carrier, in the forward view (F1), opens the
+#   logistics (Alt+L), tactical (Alt+T) and navigation (Alt+N) computers and the roster (Alt+R);
+#   each goes back to flight (Alt+Q from the navigation computer, Esc from the others).
+# Usage: screenkeys_e2e.sh KVL MKDATA DATA-DIR fighter|carrier
+set -uo pipefail
+KVL="$1"; MKDATA="$2"; DATA="$3"; CASE="$4"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_screenkeys_e2e.XXXXXX")"
+source "$HERE/e2e_game.sh"
+
+count() { grep -cE -- "$1" "$LOG"; }
+REFUSAL="^crew message 0: Only from the command craft's forward view\.$"
+FLIGHT='^Active Screen is 20$'
+
+# Presses key $1 (after F1 when $3 is "F1") until the log holds one more line matching $2 than
+# before: a key typed while a frame is still drawing the launch run's end may be overridden, and a
+# refusal is said again only once the one before has left the message strip.
+press_until_more() {
+  local key="$1" re="$2" f1="${3:-}" n i j
+  n=$(count "$re")
+  for ((i = 0; i < 15; i++)); do
+    if [ -n "$f1" ]; then xdotool key --window "$WID" F1 || fail "xdotool key failed"; sleep 0.3; fi
+    xdotool key --window "$WID" "$key" || fail "xdotool key failed"
+    for ((j = 0; j < 30; j++)); do
+      [ "$(count "$re")" -gt "$n" ] && return 0
+      kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $key"
+      sleep 0.1
+    done
+  done
+  fail "$key: no new log line '$re'"
+}
+
+# Key $1 (dispatcher code $2) in flight is refused aloud and opens no screen.
+refused() {
+  local opened
+  opened=$(count '^Initializing frontend with ')
+  press_until_more "$1" "$REFUSAL" "${3:-}"
+  wait_log "^key $2\$" 10
+  [ "$(count '^Initializing frontend with ')" -eq "$opened" ] || fail "$1 opened a screen in the fighter"
+}
+
+# Key $1 opens the screen whose log line matches $2 (F1 first when $4 is "F1"); key $3 goes back
+# to flight.
+opens_and_returns() {
+  press_until_more "$1" "$2" "${4:-}"
+  sleep 0.5
+  press_until_more "$3" "$FLIGHT"
+}
+
+case "$CASE" in
+fighter)
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -N -d 2
+  find_window
+  wait_log '^Main menu shown at 640x480' 60
+  for ((i = 0; i < 20; i++)); do
+    grep -q '^Main menu choice 23' "$LOG" && break
+    xdotool key --window "$WID" i || fail "xdotool key failed"
+    sleep 0.5
+  done
+  wait_log '^Main menu choice 23' 10
+  wait_log '^frame 101,' 120
+  wait_launched
+  find_window
+  opens_and_returns alt+r '^roster screen shown$' Escape
+  wait_log '^roster screen left with 20$' 10
+  # The view the launch run ends in, then the cockpit's forward view (F1).
+  refused alt+l 238
+  refused alt+t 220 F1
+  refused alt+n 249 F1
+  refused alt+l 238 F1
+  # Alt+Q asks to leave the flight; closing the window then ends the game in order.
+  xdotool key --window "$WID" alt+q || fail "xdotool key failed"
+  wait_log '^crew message 0: Leave the flight\? \(Y/N\)$' 30
+  python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+  wait_exit 60
+  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  ;;
+carrier)
+  start_flight carrier
+  opens_and_returns alt+l '^logistix shown$' Escape F1
+  opens_and_returns alt+t '^tactical shown$' Escape F1
+  opens_and_returns alt+n '^navitron shown at ' alt+q F1
+  wait_log '^navitron left with 20$' 10
+  opens_and_returns alt+r '^roster screen shown$' Escape F1
+  [ "$(count "$REFUSAL")" -eq 0 ] || fail "a screen key was refused in the command craft's forward view"
+  quit_game
+  ;;
+*) fail "unknown case '$CASE'" ;;
+esac
+echo "PASS ($CASE)"
