@@ -353,6 +353,7 @@ PY
     dialog_wait closed "Orbit Properties"
     click 480 411                                                                # OK
     dialog_wait closed "Lights Setup"
+    sleep 1   # the view's first frames without the dialog
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
     shot_pair model studio_revolving1.png moved studio_revolving2.png 1
     close_editor
