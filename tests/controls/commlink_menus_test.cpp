@@ -11,6 +11,7 @@
 #include "core/language.h"
 #include "core/view_state.h"
 #include "world/target_list.h"
+#include "support/support.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
         MenuTest::SetUp();
         language_clear();
         std::string error;
-        ASSERT_TRUE(language_load_file(KVL_SOURCE_DIR "/data/lang/ENGLISH.LNG", &error)) << error;
+        ASSERT_TRUE(language_load_file((testsupport::source_dir() + "/data/lang/ENGLISH.LNG"), &error)) << error;
         MessageLog.fill({});
         MessageDelay = 5, MessageLines = 8, MessageIcons = 8;
         TacopsFilter = 0x7F7FF9;

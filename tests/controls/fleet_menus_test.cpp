@@ -28,6 +28,7 @@
 #include "player/player.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
+#include "support/support.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         language_clear();
-        language_load_file(KVL_SOURCE_DIR "/data/lang/ENGLISH.LNG");
+        language_load_file((testsupport::source_dir() + "/data/lang/ENGLISH.LNG"));
         fleet_craft_records_init();
         here.index = 3;
         there.index = 7;

@@ -18,13 +18,14 @@
 #include "core/view_state.h"
 #include "world/info_services.h"
 #include "world/target_list_fixture.h"
+#include "support/support.h"
 
 class ObjectMenuTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
         language_clear();
-        language_load_file(KVL_SOURCE_DIR "/data/lang/ENGLISH.LNG");
+        language_load_file((testsupport::source_dir() + "/data/lang/ENGLISH.LNG"));
         race_names_load();
         caste_names_load();
         world = std::make_unique<target_fixture::World>();

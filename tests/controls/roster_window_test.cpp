@@ -15,6 +15,7 @@
 #include "player/compartment.h"
 #include "player/crew_member.h"
 #include "player/player.h"
+#include "support/support.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
         HudTest::SetUp();
         language_clear();
         std::string error;
-        ASSERT_TRUE(language_load_file(KVL_SOURCE_DIR "/data/lang/ENGLISH.LNG", &error)) << error;
+        ASSERT_TRUE(language_load_file((testsupport::source_dir() + "/data/lang/ENGLISH.LNG"), &error)) << error;
         Build(Complement{});
         gfx->BeginScene();
         MouseX = MouseY = MouseButtons = 0;

@@ -24,6 +24,7 @@
 #include "regions/region.h"
 #include "world/fleet_craft.h"
 #include "world/probes.h"
+#include "support/support.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         language_clear();
-        language_load_file(KVL_SOURCE_DIR "/data/lang/ENGLISH.LNG");
+        language_load_file((testsupport::source_dir() + "/data/lang/ENGLISH.LNG"));
         fleet_craft_records_init();
         here.index = 3;
         there.index = 7;

@@ -26,6 +26,7 @@
 #include "world/dyn_ai.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
+#include "support/support.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         language_clear();
-        language_load_file(KVL_SOURCE_DIR "/data/lang/ENGLISH.LNG");
+        language_load_file((testsupport::source_dir() + "/data/lang/ENGLISH.LNG"));
         fleet_craft_records_init();
         fleet_craft(0).drones.fill(nullptr);
         crew_messages_free();

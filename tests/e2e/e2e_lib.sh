@@ -35,8 +35,17 @@ done
 [ -s "$WORK/display" ] || fail "Xvfb gave no display within 10 s"
 export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
 
-# Makes the game folder $WORK/game from the data folder with mkdata.
+# Makes the game folder $WORK/game from the data folder with mkdata. Under ctest the sample data
+# is made once for all cases (the e2e_game_data fixture, E2E_GAME_TEMPLATE); a case on that data
+# copies the made folder instead of running mkdata again.
 make_game() {
+  if [ -n "${E2E_GAME_TEMPLATE:-}" ] && [ -f "$E2E_GAME_TEMPLATE/.made" ] &&
+     [ "$(realpath "$DATA")" = "$(realpath "${E2E_GAME_TEMPLATE_DATA:-/nonexistent}" 2>/dev/null)" ]; then
+    cp -rT "$E2E_GAME_TEMPLATE" "$WORK/game" || fail "cannot copy the game folder $E2E_GAME_TEMPLATE"
+    rm -f "$WORK/game/.made"
+    echo "copied $E2E_GAME_TEMPLATE" >"$WORK/mkdata.txt"
+    return 0
+  fi
   "$MKDATA" "$DATA" "$WORK/game" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
 }
 

@@ -15,6 +15,13 @@ make_game
 
 start() { start_app "$GAME" "$STUDIO" "$@"; }  # arguments for the editor, run in the game folder
 
+# With KVL_DEBUG_OUTPUT=1 the editor's dialogs say on the debugger output (its standard error
+# here) when they are shown and when they have closed: dialog_wait shown|closed TITLE waits for
+# that line.
+dialog_wait() {
+  LOG="$WORK/err.txt" wait_log "^dialog $1: $2\$" 30
+}
+
 # The editor's window once its renderer has drawn (its size and place in X, Y, WIDTH, HEIGHT).
 window() {
   LOG="$GAME/zqgfxdebug.log" wait_log "SetRenderTarget Done" 60
@@ -330,17 +337,23 @@ PY
     # Lights > Toggle lights the scene with one light, which stands still; in Lights > Lights
     # Dialog the light gets a place off the axis and, through the revolve button's Orbit
     # Properties, a speed: from then on it turns and the view changes between two shots.
+    export KVL_DEBUG_OUTPUT=1
     start models/icmk2.3d
     window
     click 366 9; click 376 33
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
     shot_pair model studio_lit_still.png still studio_lit_still.png 1
-    click 366 9; click 376 50; sleep 2
+    click 366 9; click 376 50
+    dialog_wait shown "Lights Setup"
     click 380 224; xdotool key ctrl+a; xdotool type --delay 40 "10"; sleep 0.5   # Position Y
-    click 505 367; sleep 2                                                       # Static: Orbit Properties
+    click 505 367                                                                # Static: Orbit Properties
+    dialog_wait shown "Orbit Properties"
     xdotool key ctrl+a; xdotool type --delay 40 "0.25"; sleep 0.5
-    xdotool key Return; sleep 1
-    click 480 411; sleep 1                                                       # OK
+    xdotool key Return
+    dialog_wait closed "Orbit Properties"
+    click 480 411                                                                # OK
+    dialog_wait closed "Lights Setup"
+    sleep 1   # the view's first frames without the dialog
     xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
     shot_pair model studio_revolving1.png moved studio_revolving2.png 1
     close_editor

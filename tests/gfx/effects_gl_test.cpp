@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "resource/mfs.h"
 #include "support/mkdata_suite.h"
+#include "support/support.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         clock_.advance(16);
         list_.RunFrame();
         g.EndScene();
-        ASSERT_TRUE(g.SaveScreenShot((std::string(KVL_BINARY_DIR "/effects_gl_") + shot + ".tga").c_str()));
+        ASSERT_TRUE(g.SaveScreenShot(((testsupport::binary_dir() + "/effects_gl_") + shot + ".tga").c_str()));
         ASSERT_EQ(d3d::read_surface_bgra(g.pddsTarget, bgra_, w_, h_), d3d::kOk);
         Vector3 p;
         g.Project(p, at);

@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "resource/mfs.h"
 #include "support/mkdata_suite.h"
+#include "support/support.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
     void end_scene(const char* shot) {
         g_->EndScene();
         if (shot) {
-            ASSERT_TRUE(g_->SaveScreenShot((std::string(KVL_BINARY_DIR "/") + shot).c_str()));
+            ASSERT_TRUE(g_->SaveScreenShot(((testsupport::binary_dir() + "/") + shot).c_str()));
         }
         ASSERT_EQ(d3d::read_surface_bgra(g_->pddsTarget, bgra_, w_, h_), d3d::kOk);
     }

@@ -50,6 +50,7 @@
 #include "world/target_list.h"
 #include "world/terrain_ground.h"
 #include "world/update.h"
+#include "support/support.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(TerrainPassGl, TexturedGroundBelowTheHorizon) {
         EyePosition = {0, 0, ground + 150};
         draw_all();
         EXPECT_EQ(d3d::read_surface_bgra(g.pddsTarget, bgra, width, height), d3d::kOk);
-        EXPECT_TRUE(screenshot_save((std::string(KVL_BINARY_DIR) + "/kvl_surface.tga").c_str()));
+        EXPECT_TRUE(screenshot_save((testsupport::binary_dir() + "/kvl_surface.tga").c_str()));
         TacOpsRegion = nullptr;
         pte_free();
         pte_close();

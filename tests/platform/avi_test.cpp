@@ -669,7 +669,7 @@ TEST(Avi, FuzzSeeds) {
     if (const char* out = std::getenv("KVL_WRITE_AVI_SEEDS"))
         for (auto& [name, bytes] : seeds) testsupport::write_file(std::string(out) + "/" + name, bytes);
 
-    std::filesystem::path corpus = std::filesystem::path(KVL_SOURCE_DIR) / "tests/fuzz/corpus/avi_reader";
+    std::filesystem::path corpus = std::filesystem::path(testsupport::source_dir()) / "tests/fuzz/corpus/avi_reader";
     int count = 0;
     for (const auto& e : std::filesystem::directory_iterator(corpus)) {
         AviResult r;

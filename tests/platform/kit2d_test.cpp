@@ -473,7 +473,7 @@ TEST(Kit2dBmp, HandMadePicturesDecodeInFileOrder) {
 
 TEST(Kit2dBmp, OneFourAndThirtyTwoBitPictures) {
     // Seeds of the picture fuzz target, written by an independent script.
-    const std::string dir = std::string(KVL_SOURCE_DIR) + "/tests/fuzz/corpus/kit2d_bmp/";
+    const std::string dir = testsupport::source_dir() + "/tests/fuzz/corpus/kit2d_bmp/";
     auto decode = [&](const char* name, plat::BmpInfo& info) {
         std::string bytes = testsupport::read_file(dir + name);
         std::vector<uint32_t> px;
@@ -848,7 +848,7 @@ TEST(Kit2dInput, KeyQueueKeepsOrderAndRefusesWhenFull) {
 
 TEST(Kit2dMkfgf, ToolWritesALoadableFontAndRefusesBadArguments) {
     testsupport::TempDir dir;
-    const std::string tool = std::string(KVL_BINARY_DIR) + "/tools/mkfgf";
+    const std::string tool = testsupport::binary_dir() + "/tools/mkfgf";
     ASSERT_TRUE(std::filesystem::exists(tool));
     const std::string out = dir / "crystl14.fgf";
     std::string cmd = tool + " --bits 8 " + kDejaVu + " 14 " + out + " >/dev/null";

@@ -35,8 +35,8 @@ Result run(const std::string& command, bool errors = false) {
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
-const std::string kMfs = KVL_BINARY_DIR "/tools/mfs";
-const std::string kSign = KVL_BINARY_DIR "/tools/kvlsign";
+const std::string kMfs = (testsupport::binary_dir() + "/tools/mfs");
+const std::string kSign = (testsupport::binary_dir() + "/tools/kvlsign");
 
 class ToolsTest : public ::testing::Test {
 protected:

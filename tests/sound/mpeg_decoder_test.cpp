@@ -10,6 +10,7 @@
 
 #include "mpeg_fixtures.h"
 #include "sound/mpeg_tables.h"
+#include "support/support.h"
 
 using namespace mpegtest;
 using testsupport::TempDir;
@@ -336,7 +337,7 @@ TEST_F(MpegDecoderFiles, GainAndSeekFlagControls) {
 }
 
 TEST_F(MpegDecoderFiles, Mp3decWritesWavAndRawOfTheSameDecode) {
-    std::string tool = std::string(KVL_BINARY_DIR) + "/tools/mp3dec";
+    std::string tool = testsupport::binary_dir() + "/tools/mp3dec";
     ASSERT_EQ(run("'" + tool + "' '" + path("stereo.mp3") + "' '" + path("out.wav") + "'"), 0);
     ASSERT_EQ(run("'" + tool + "' --raw '" + path("stereo.mp3") + "' '" + path("out.raw") + "'"), 0);
     std::string wav = testsupport::read_file(path("out.wav"));

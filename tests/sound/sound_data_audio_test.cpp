@@ -22,7 +22,7 @@ using testsupport::read_file;
 // Runs mkdata; its output goes to out_file. Returns the exit status.
 int run_mkdata(const std::string& data, const std::string& game, const std::string& out_file,
                const std::string& env = "") {
-    std::string cmd = env + " " KVL_BINARY_DIR "/tools/mkdata " + data + " " + game + " > " + out_file + " 2>&1";
+    std::string cmd = env + " " + testsupport::binary_dir() + "/tools/mkdata " + data + " " + game + " > " + out_file + " 2>&1";
     return std::system(cmd.c_str());
 }
 
@@ -65,7 +65,7 @@ class SoundData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         game_ = new testsupport::TempDir;
-        status_ = run_mkdata(KVL_SOURCE_DIR "/data", game_->path(), game_->path() + "/mkdata.out");
+        status_ = run_mkdata((testsupport::source_dir() + "/data"), game_->path(), game_->path() + "/mkdata.out");
     }
     static void TearDownTestSuite() {
         delete game_;
@@ -186,7 +186,7 @@ TEST_F(SoundData, AMissingNameGivesASilentBufferAndLeavesTheChannelFree) {
 class SoundTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy(KVL_SOURCE_DIR "/data", data.path(), std::filesystem::copy_options::recursive);
+        std::filesystem::copy((testsupport::source_dir() + "/data"), data.path(), std::filesystem::copy_options::recursive);
     }
     int run(const std::string& env = "") { return run_mkdata(data.path(), game.path(), game / "mkdata.out", env); }
     std::string output() { return read_file(game / "mkdata.out"); }

@@ -51,11 +51,21 @@ ScopedCwd::~ScopedCwd() {
     std::filesystem::current_path(old_, ec);
 }
 
+const std::string& source_dir() {
+    static const std::string dir = KVL_SOURCE_DIR;
+    return dir;
+}
+
+const std::string& binary_dir() {
+    static const std::string dir = KVL_BINARY_DIR;
+    return dir;
+}
+
 int run_mkdata(const std::string& game_dir) {
     // The output file lies in the game folder, which mkdata makes only after the shell opens it.
     std::error_code ec;
     std::filesystem::create_directories(game_dir, ec);
-    std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + KVL_SOURCE_DIR "/data " + game_dir + " > " +
+    std::string cmd = binary_dir() + "/tools/mkdata " + source_dir() + "/data " + game_dir + " > " +
                       game_dir + "/mkdata.out 2>&1";
     return std::system(cmd.c_str());
 }

@@ -37,6 +37,12 @@ private:
     std::string old_;
 };
 
+// The project's source folder and the build folder the tests were built in. They are compiled
+// into support.cpp alone, so that no other test file's compile command names a clone's path (the
+// compiler cache then serves a clone at another path).
+const std::string& source_dir();
+const std::string& binary_dir();
+
 // Runs the built mkdata over the project's data/ into a game folder (its output goes to
 // game_dir/mkdata.out); returns the exit status of the command.
 int run_mkdata(const std::string& game_dir);

@@ -15,6 +15,7 @@
 #include "terrain/ptemap.h"
 #include "terrain/ptestream.h"
 #include "terrain/pteview.h"
+#include "support/support.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(MkdataTest, SampleTexturesLoadThroughTheRenderer) {
 
 TEST(Mkdata, RefusesAMissingDataFolder) {
     testsupport::TempDir dir;
-    std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + dir.path() + "/none " + dir.path() + "/out > /dev/null 2>&1";
+    std::string cmd = (testsupport::binary_dir() + "/tools/mkdata ") + dir.path() + "/none " + dir.path() + "/out > /dev/null 2>&1";
     int status = std::system(cmd.c_str());
     EXPECT_NE(status, 0);
 }

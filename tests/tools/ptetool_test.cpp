@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kGame = KVL_BINARY_DIR "/game";
+const std::string kGame = (testsupport::binary_dir() + "/game");
 
 class PtetoolTest : public ::testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
     }
     // Runs ptetool in the game folder; standard output and error go to files of the temporary folder.
     int run(const std::string& args) {
-        const std::string cmd = std::string(KVL_BINARY_DIR "/tools/ptetool -C ") + kGame + " " + args + " > " + (dir / "out.txt") +
+        const std::string cmd = (testsupport::binary_dir() + "/tools/ptetool -C ") + kGame + " " + args + " > " + (dir / "out.txt") +
                                 " 2> " + (dir / "err.txt");
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -135,7 +135,7 @@ TEST_F(PtetoolTest, AutogenAddsToThePlanetsFile) {
         if (e.path().filename() != "pof") std::filesystem::create_symlink(e.path(), game + "/" + e.path().filename().string());
     std::filesystem::copy_file(kGame + "/pof/vesk.pof", game + "/pof/vesk.pof");
     auto autogen = [&](const std::string& args) {
-        const std::string cmd = std::string(KVL_BINARY_DIR "/tools/ptetool -C ") + game + " autogen " + args + " > " + (dir / "out.txt") +
+        const std::string cmd = (testsupport::binary_dir() + "/tools/ptetool -C ") + game + " autogen " + args + " > " + (dir / "out.txt") +
                                 " 2> " + (dir / "err.txt");
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -177,7 +177,7 @@ TEST_F(PtetoolTest, APlanetTypeWithSeventeenHeightMapsIsRefused) {
     std::string cfg = "; too many maps\n[planet]\ntype=ice\nclimate=cold\n";
     for (int i = 0; i < 17; ++i) cfg += "map=ice" + std::to_string(i) + "\n";
     testsupport::write_file(game + "/mods/reslib4/pte.cfg", cfg + "[end]\n");
-    const std::string cmd = std::string(KVL_BINARY_DIR "/tools/ptetool -C ") + game + " dump > " + (dir / "out.txt") +
+    const std::string cmd = (testsupport::binary_dir() + "/tools/ptetool -C ") + game + " dump > " + (dir / "out.txt") +
                             " 2> " + (dir / "err.txt");
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));

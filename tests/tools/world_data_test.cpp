@@ -19,7 +19,7 @@ class SampleWorld : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new testsupport::TempDir;
-        std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + KVL_SOURCE_DIR "/data " + dir_->path() +
+        std::string cmd = (testsupport::binary_dir() + "/tools/mkdata ") + (testsupport::source_dir() + "/data ") + dir_->path() +
                           " > " + dir_->path() + "/mkdata.out 2>&1";
         status_ = std::system(cmd.c_str());
     }
@@ -155,10 +155,10 @@ TEST(SampleWorldSources, MistakesNameTheirFileAndLine) {
         testsupport::TempDir dir;
         for (const char* f : {"galaxy.txt", "classes.txt", "objects.txt"})
             testsupport::write_file(dir / (std::string("data/world/") + f),
-                                    testsupport::read_file(std::string(KVL_SOURCE_DIR "/data/world/") + f));
+                                    testsupport::read_file((testsupport::source_dir() + "/data/world/") + f));
         testsupport::write_file(dir / "data/lang/README", "");
         testsupport::write_file(dir / (std::string("data/world/") + c.file), c.text);
-        std::string cmd = std::string(KVL_BINARY_DIR "/tools/mkdata ") + dir.path() + "/data " + dir.path() +
+        std::string cmd = (testsupport::binary_dir() + "/tools/mkdata ") + dir.path() + "/data " + dir.path() +
                           "/game > " + dir.path() + "/out 2>&1";
         EXPECT_NE(std::system(cmd.c_str()), 0) << c.file;
         EXPECT_NE(testsupport::read_file(dir / "out").find(c.message), std::string::npos)

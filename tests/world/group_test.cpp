@@ -403,7 +403,7 @@ TEST_F(GroupTest, ModelGroupFileGivesOneObjectPerInstanceOfAnObjectKind) {
 
 TEST_F(GroupTest, FuzzSeedsAreValidGroupFiles) {
     for (const char* seed : {"empty.3dc", "stations.3dc", "inline.3dc"}) {
-        const std::string text = testsupport::read_file(std::string(KVL_SOURCE_DIR) + "/tests/fuzz/corpus/group_file/" + seed);
+        const std::string text = testsupport::read_file(testsupport::source_dir() + "/tests/fuzz/corpus/group_file/" + seed);
         std::string error;
         testing::internal::CaptureStderr();
         ModelGroup* g = group_file_parse(std::vector<uint8_t>(text.begin(), text.end()), seed, &error);

@@ -16,6 +16,7 @@
 #include "world/dyn_fp.h"
 #include "world/dynamic.h"
 #include "world/itemmgr/zqitemmgr.h"
+#include "support/support.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(PersonOnOpenGL, TheJetpackAndTheHeldRifleHangBesideTheBody) {
     gfx.Project(back_at, Vector3(back->worldMatrix.m[12], back->worldMatrix.m[13], back->worldMatrix.m[14]));
     gfx.Project(hand_at, Vector3(hand->worldMatrix.m[12], hand->worldMatrix.m[13], hand->worldMatrix.m[14]));
     gfx.EndScene();
-    ASSERT_TRUE(gfx.SaveScreenShot(KVL_BINARY_DIR "/person_gl_test.tga"));
+    ASSERT_TRUE(gfx.SaveScreenShot((testsupport::binary_dir() + "/person_gl_test.tga").c_str()));
     ASSERT_EQ(d3d::read_surface_bgra(gfx.pddsTarget, bgra_, w_, h_), d3d::kOk);
 
     double jx, jy, rx, ry, bx, by;
