@@ -59,11 +59,11 @@ void carrier_repair(PlayerRecord& p) {
     p.Stock[42] = 4;
 }
 
-// The same with every own-ship system worn to 90: still working, and one point more shows as
-// damaged (the CVD's warning tint).
+// The same with deck 1's systems (0..11) worn to 90: still working, and one point more shows as
+// damaged.
 void carrier_worn(PlayerRecord& p) {
     carrier_commander(p);
-    for (SystemRecord& s : p.ShipSystems) s.SetCondition(90);
+    for (int i = 0; i < 12; ++i) p.ShipSystems[static_cast<size_t>(i)].SetCondition(90);
     p.UpdateShipCondition();
 }
 
