@@ -197,8 +197,9 @@ void tractor_engage(FleetCraftRecord* craft) {
     }
     DynamicObject* target = craft->selected_target->as_dynamic();
     if (!target) return;
+    // The beam reaches out; the lock (and the recovery or cargo question) comes when the object
+    // is pulled within capture distance (the tower's update).
     craft->tow_target = target;
-    target->towed_by = craft;
     shields_drop(craft);
     target_entry_refresh(target);
 }

@@ -318,7 +318,7 @@ void tractor_beams_draw(RegionRecord* region, const Placement& camera) {
     if (!region) return;
     bool bound = false;
     each_object(*region, [&](DynamicObject& t) {
-        DynamicObject* x = t.tractor_target ? t.tractor_target->as_dynamic() : nullptr;
+        DynamicObject* x = t.tow_target ? t.tow_target->as_dynamic() : nullptr;
         if (!x || x->towed_by != &t) return;
         if (!bound && !(bound = sprite_texture_bind("flare_blue_contrail.tga"))) return;
         ModelGroup* shape = x->model_group;

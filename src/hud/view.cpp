@@ -208,6 +208,7 @@ void external_view_select(int preset, int mode) {
         vec3d_sub(back, *object_position(pc), scaled(column0(t), 2.0 * CameraZoom * object_radius(pc)));
         CameraPosition = back;
     }
+    if (ViewTarget) game_log_above(1, "external view %d of %s\n", preset, object_name_long(ViewTarget));
 }
 
 void station_view_select(int n) {

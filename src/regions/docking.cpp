@@ -441,6 +441,11 @@ int craft_recover(DynamicObject* craft, DynamicObject* carrier) {
     c->in_service = 0;
     if (c->region) region_object_remove(*c->region, c, true);
     tow_drop(*c);
+    // Taken aboard out of a tractor beam: the beam lets go of it, or the craft would launch next
+    // time still held.
+    if (DynamicObject* tower = c->towed_by ? c->towed_by->as_dynamic() : nullptr; tower && tower->tow_target == c)
+        tower->tow_target = nullptr;
+    c->towed_by = nullptr;
     game_log_printf("%s docked with %s\n", object_name_short(c), object_name_short(carrier));
     target_cycle0();
     if (c == PlayerCraft && k) {

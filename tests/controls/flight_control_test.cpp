@@ -1,6 +1,7 @@
 // Flight control on a fixture craft: control words, thrust keys and their cap, the automatic
 // brake, both damping models, the rotation order, the level-out key, turret aim and the camera
-// keys. Keys are held through the platform's input object with synthetic SDL events.
+// keys, and the hyperjump key's pilot check. Keys are held through the platform's input object
+// with synthetic SDL events.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,8 @@
 
 #include "controls/controller.h"
 #include "controls/controls.h"
+#include "controls/crew_messages.h"
+#include "controls/flight_keys.h"
 #include "controls/flight_control.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
@@ -25,6 +28,7 @@
 #include "regions/region.h"
 #include "regions/transition.h"
 #include "world/anomaly.h"
+#include "support/gamefix.h"
 #include "support/sdl_events.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
@@ -443,6 +447,51 @@ TEST_F(FlightTest, AWormholeWithinItsMiddleRadiusRollsTheCraft) {
     Frames(1);
     EXPECT_EQ(craft->roll_word, 0) << "in hyperspace";
     craft->anomaly = nullptr;
+    craft->region = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The hyperjump key on a fighter: its pilot's condition is the skill it jumps with; below 75 the
+// jump is refused with "ZQV81FFO", from 75 on the rift opens and lasts the class's jump time
+// scaled by 100 / skill.
+TEST_F(FlightTest, TheHyperjumpKeyNeedsAPilotInConditionOf75) {
+    RegionRecord space;
+    region_record_clear(space);
+    craft->region = &space;
+    craft->radius = 10.0f;
+    data.jump_time = 3000;
+    DynamicObject far;
+    far.flags |= kFlagRegionObject | kFlagDynamic;
+    far.region = &space;
+    far.position = {0, 0, 2000000};
+    far.radius = 100.0f;
+    struct Case {
+        int condition;
+        bool jumps;
+        int32_t duration;
+    } const cases[] = {{74, false, 0}, {75, true, 4000}, {100, true, 3000}, {0, false, 0}};
+    for (const Case& k : cases) {
+        crew_messages_free();
+        player.Crew[kCrewPilots]->Condition = static_cast<int8_t>(k.condition);
+        craft->anomaly = nullptr;
+        craft->jump_countdown = 0;
+        craft->selected_target = &far;
+        testsupport::CapturedLog log(1);
+        hyperjump_key();
+        // Every crew message is traced in the game log, also one no officer is there to give.
+        const bool refused = log.has("crew message 2: ZQV81FFO\n");
+        EXPECT_EQ(refused, !k.jumps) << "condition " << k.condition;
+        ASSERT_EQ(craft->anomaly != nullptr, k.jumps) << "condition " << k.condition;
+        if (k.jumps) EXPECT_EQ(craft->anomaly->duration, k.duration) << "condition " << k.condition;
+        EXPECT_EQ(craft->order_target, &far) << "the target becomes the order target";
+        anomalies_free(&space);
+        craft->anomaly = nullptr;
+    }
+    crew_messages_free();
+    craft->order_target_set(nullptr);
     craft->region = nullptr;
 }
 

@@ -10,6 +10,9 @@
 
 #include "controls/crew_messages.h"
 #include "controls/flight_keys.h"
+#include "controls/ship_systems.h"
+#include "core/mathlib.h"
+#include "core/random.h"
 #include "core/flight_state.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
@@ -18,6 +21,7 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
+#include "world/update.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ CLASS
 {
     ASSET     { CARRIER, question carrier, QCARRIER, qcarrier.3d, 1 }
     POWER     { launch control, 5, 0 }
+    POWER     { tractor beam, 10, 0 }
     CRAFTS    { fighter, interceptor, qfighter.3d, 0, 4 }
 }
 CLASS
@@ -238,6 +243,42 @@ TEST_F(QuestionAnswer, YesToTheRecoveryQuestionTakesTheHeldFighterAboard) {
     EXPECT_EQ(held().in_service, 0) << "aboard";
     for (RegionObject* o = space.objects; o; o = o->next) EXPECT_NE(o, &held()) << "out of the region";
     EXPECT_TRUE(player.FlightCraft[2].IsAboard());
+}
+
+// The play path: T reaches for the fighter with the beam; the lock, and with it the recovery
+// question, comes with the command craft's next update (the tow step); yes takes it aboard and
+// nothing is left linked to the beam.
+TEST_F(QuestionAnswer, TheTractorLockAsksToRecoverAndTheRecoveryLetsGoOfTheBeam) {
+    sine_table_build();
+    kvl::srand(3);
+    command().tow_target = nullptr;
+    held().towed_by = nullptr;
+    ObjectData carrier_kind;
+    carrier_kind.type_code = 24;
+    command().flags |= kFlagRegionObject | kFlagDynamic;
+    command().object_data = command().object_data_p = &carrier_kind;
+    command().retarget_time = 100000;
+    command().power_on = 1;
+    command().fuel = 10;
+    player.PowerLevel[static_cast<size_t>(player.PowerPosition(17))] = 5;
+    player.GetSystemRecord(29).SetCondition(100);  // TRACTOR BEAM CONTROL
+    PlayerCraft = &command();
+    command().selected_target = &held();
+    tractor_engage(&command());
+    ASSERT_EQ(command().tow_target, &held());
+    EXPECT_EQ(held().towed_by, nullptr) << "the beam has not taken hold yet";
+    EXPECT_EQ(MessageShown[0], nullptr) << "nothing asked yet";
+    // The command craft's update pulls the fighter in: the lock takes and the question follows.
+    UpdateDynamic(&command(), 10);
+    ASSERT_EQ(held().towed_by, &command()) << "locked";
+    CrewMessage* m = Waiting();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->question, 9) << "the recovery question";
+    question_answer(kKeyY);
+    EXPECT_EQ(held().in_service, 0) << "aboard";
+    EXPECT_TRUE(player.FlightCraft[2].IsAboard());
+    EXPECT_EQ(command().tow_target, nullptr) << "the beam let go";
+    EXPECT_EQ(held().towed_by, nullptr) << "the fighter is not tied to the beam when it launches again";
 }
 
 // Docking at the headquarters with a deliverable wreck in tow asks "deliver?"; either answer

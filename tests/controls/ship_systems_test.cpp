@@ -127,10 +127,11 @@ TEST_F(ShipSystemsTest, ShieldsAndTractorExcludeEachOther) {
     cruiser->field_level = 6;
     tractor_engage(cruiser);
     EXPECT_EQ(cruiser->tow_target, &target);
-    EXPECT_EQ(target.towed_by, cruiser);
+    EXPECT_EQ(target.towed_by, nullptr) << "the lock takes only once the beam has pulled it in";
     EXPECT_EQ(cruiser->field_level, 0) << "engaging the tractor drops the shields";
     EXPECT_EQ(sounds, (std::vector<std::string>{"voice:ZQV15.WAV", "voice:ZQV29.WAV"}));
     said.clear();
+    target.towed_by = cruiser;  // locked
     shield_set(cruiser, 2, 0);
     EXPECT_EQ(cruiser->tow_target, nullptr) << "raising the shields drops the tow";
     EXPECT_EQ(target.towed_by, nullptr);

@@ -180,7 +180,7 @@ TEST_F(EffectSpritesDraw, TractorBeamsStartOnTheTowedHull) {
     const float quarter[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
     std::memcpy(x.placement.rot, quarter, sizeof quarter);
     DynamicObject& t = add({0, 0, 0});
-    t.tractor_target = &x;
+    t.tow_target = &x;
     x.towed_by = &t;
 
     for (uint32_t seed : {1u, 2u, 99u}) {
@@ -210,6 +210,13 @@ TEST_F(EffectSpritesDraw, TractorBeamsStartOnTheTowedHull) {
             ++k;
         }
         EXPECT_EQ(k, starts.size()) << "seed " << seed;
+    }
+    // A beam still pulling the craft in (no lock yet), and a lock held by another tug, draw nothing.
+    for (RegionObject* holder : {static_cast<RegionObject*>(nullptr), static_cast<RegionObject*>(&x)}) {
+        x.towed_by = holder;
+        kvl::srand(2);
+        draw([&] { tractor_beams_draw(&region, Placement{}); });
+        EXPECT_TRUE(triangles().empty());
     }
 }
 

@@ -1,16 +1,19 @@
 // The restart sequence: its steps in order, the player's craft chosen by the type code of its
 // kind, set up in the start region and placed at its station (or the jump-in point), the launch
-// from the station, and the refusals (unknown model, missing start region).
+// from the station, the fleet's system damage kept, and the refusals (unknown model, missing
+// start region).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/GfxD3D.h"
 #include "hud/hud_host.h"
 #include "hud/hud_nid.h"
 #include "hud/view.h"
+#include "player/crew_access.h"
 #include "player/player.h"
 #include "regions/connect.h"
 #include "regions/region.h"
@@ -251,6 +254,38 @@ TEST_F(Restart, TheStationLaunchStartsTheLaunchRunOfASpaceCraft) {
     EXPECT_EQ(ViewState, 18);
     EXPECT_EQ(fleet_craft(33).speed, 0.0f);
     EXPECT_EQ(fleet_craft(33).launch_flags & 3, 0);
+}
+
+// Hits stay in the player record until they are repaired: the restart neither refills the
+// systems of the craft the player flies nor those of the fleet's other craft; it clears only
+// the fleet records' flight state (the last damaged system among it).
+TEST_F(Restart, TheFleetsSystemDamageOutlivesTheRestart) {
+    struct Case {
+        const char* craft_class;
+        int slot;
+    } const cases[] = {{"KORVANE", 0}, {"SCOUT", 1}, {"TRANSPORT_SHUTTLE", 17}};
+    for (const Case& k : cases) {
+        // HULL/ARMOR 30, TRACTOR BEAM CONTROL 55, fighter 1's hull 20, shuttle 1's hull 65.
+        for (auto [system, level] : {std::pair{&player.ShipSystems[63], 30}, std::pair{&player.ShipSystems[29], 55},
+                                     std::pair{&player.FlightCraft[0].Systems[15], 20},
+                                     std::pair{&player.Shuttles[0].Systems[11], 65}}) {
+            system->SetCondition(level);
+            system->SetStatus(SYSTEM_DAMAGED);
+        }
+        for (int slot : {0, 1, 17}) fleet_craft(slot).last_damaged_system = 15;
+        start_as(k.craft_class, "");
+        ASSERT_EQ(fleet_craft(k.slot).in_service, 1) << k.craft_class;
+        EXPECT_EQ(player.ShipSystems[63].Condition(), 30) << k.craft_class;
+        EXPECT_EQ(player.ShipSystems[29].Condition(), 55) << k.craft_class;
+        EXPECT_EQ(player.FlightCraft[0].Systems[15].Condition(), 20) << k.craft_class;
+        EXPECT_EQ(player.Shuttles[0].Systems[11].Condition(), 65) << k.craft_class;
+        // What the world reads of them.
+        EXPECT_EQ(craft_system_condition(0, 63), 30) << k.craft_class;
+        EXPECT_EQ(craft_system_condition(1, 15), 20) << k.craft_class;
+        EXPECT_EQ(craft_system_condition(17, 11), 65) << k.craft_class;
+        for (int slot : {0, 1, 17}) EXPECT_EQ(fleet_craft(slot).last_damaged_system, -1) << k.craft_class << " " << slot;
+        world_reset(false);
+    }
 }
 
 TEST_F(Restart, AWorldResetFreesCraftThatFollowTheFleetCraftInARegionList) {

@@ -59,6 +59,14 @@ void carrier_repair(PlayerRecord& p) {
     p.Stock[42] = 4;
 }
 
+// The same with deck 1's systems (0..11) worn to 90: still working, and one point more shows as
+// damaged.
+void carrier_worn(PlayerRecord& p) {
+    carrier_commander(p);
+    for (int i = 0; i < 12; ++i) p.ShipSystems[static_cast<size_t>(i)].SetCondition(90);
+    p.UpdateShipCondition();
+}
+
 // The carrier's commander docked at the Ashby station, saved while the dock screen was open (its
 // return screen 5), with a few entries in the career log.
 void carrier_docked(PlayerRecord& p) {
@@ -90,13 +98,16 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     std::string name, region;
     const bool dark = state == "carrier-dark";
     const bool repair = state == "carrier:repair";
+    const bool worn = state == "carrier:worn" || state.rfind("carrier:worn@", 0) == 0;
     const bool docked = state == "carrier:docked";
-    const std::string place = state.rfind("carrier@", 0) == 0 ? state.substr(8) : std::string();
-    const bool carrier = state == "carrier" || dark || repair || docked || !place.empty();
+    const std::string place = state.rfind("carrier@", 0) == 0        ? state.substr(8)
+                              : state.rfind("carrier:worn@", 0) == 0 ? state.substr(13)
+                                                                     : std::string();
+    const bool carrier = state == "carrier" || dark || repair || worn || docked || !place.empty();
     const bool unannounced = state == "quick-unannounced";
     // "xc:SCENARIO": the quick-start pilot in the arcade (XC) game flying the scenario.
     const std::string xc = state.rfind("xc:", 0) == 0 ? state.substr(3) : std::string();
-    if (state.rfind("carrier@", 0) == 0 && place.empty()) return fail("profile state '" + state + "' names nothing");
+    if ((state.rfind("carrier@", 0) == 0 || state.rfind("carrier:worn@", 0) == 0) && place.empty()) return fail("profile state '" + state + "' names nothing");
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
     else if (state != "quick" && !carrier && !unannounced && xc.empty()) return fail("unknown profile state '" + state + "'");
@@ -115,6 +126,7 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (!name.empty()) gamer->Name = name;
     if (!region.empty()) gamer->StartRegion = region;
     if (repair) carrier_repair(*gamer);
+    else if (worn) carrier_worn(*gamer);
     else if (docked) carrier_docked(*gamer);
     else if (carrier) carrier_commander(*gamer);
     if (unannounced) officers_unannounced(*gamer);
