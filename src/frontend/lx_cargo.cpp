@@ -137,7 +137,9 @@ void BayGauges() {
     const LogistixState& g = logistix_state();
     const std::vector<const char*>& labels = bay_labels(PlayerVehicleKind());
     int row = 90;
-    auto gauge_row = [&row](const char* label, int free, int capacity) {
+    std::string shown;
+    auto gauge_row = [&row, &shown](const char* label, int free, int capacity) {
+        shown += std::string(" ") + label + " " + std::to_string(free);
         text_at(row, 340, kAlignLeft, kLxGrey, label);
         background_restore(row, 550, 25, 40);
         text_at(row, 590, kAlignRight, LevelColour(free, capacity), std::to_string(free));
@@ -148,6 +150,7 @@ void BayGauges() {
         const int capacity = BayCapacity(static_cast<int>(bay));
         if (capacity != 0) gauge_row(labels[bay], BayFreeSpace(static_cast<int>(bay)), capacity);
     }
+    game_log_above(1, "cargo: bays%s\n", shown.c_str());
     if (!g.loadout) {
         const int used = gamer->CargoPodTotal();
         text_at(row, 340, kAlignLeft, kLxGrey, "CARGO POD");
