@@ -171,7 +171,7 @@ std::vector<std::pair<std::string, std::string>> statistics_lines(const PlayerRe
     std::snprintf(text, sizeof text, "%s/%s", race_text(p.Race), caste_text(p.Caste));
     out.emplace_back("RACE/CASTE", text);
     out.emplace_back("CAREER", p.CareerName());
-    out.emplace_back("RANK", PlayerRecord::IsSalariedCaste(p.Caste) ? p.RankName() : "N/A");
+    out.emplace_back("RANK", player_caste_official() ? p.RankName() : "N/A");
     out.emplace_back("STATUS", status_text(p.Status));
     const bool no_asset = strcasecmp(p.AssetClass.c_str(), "none") == 0;
     out.emplace_back("PRIMARY ASSET", no_asset ? "" : p.AssetClass);
@@ -187,7 +187,7 @@ std::vector<std::pair<std::string, std::string>> statistics_lines(const PlayerRe
     if (commander) {
         std::snprintf(text, sizeof text, "%" PRIu64, static_cast<uint64_t>(p.Finances));
         out.emplace_back("FINANCES", text);
-        out.emplace_back("SALARY", PlayerRecord::IsSalariedCaste(p.Caste) ? number(p.Salary) : "N/A");
+        out.emplace_back("SALARY", player_caste_official() ? number(p.Salary) : "N/A");
         out.emplace_back("INVENTORY VALUE", std::to_string(p.TotalValue()));
     }
     out.emplace_back("EXPERIENCE POINTS", number(p.Experience));

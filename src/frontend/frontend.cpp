@@ -82,35 +82,6 @@ void frontend_screens_reset() { g_screens = game_screens(); }
 
 int entity_index_by_name(const std::string& name) { return planet_index(name); }
 
-int placeholder_screen(const char* title) {
-    hotspots_clear(1, true);
-    hover_highlight_forget();
-    LoadScreenBackground("placehld.bmp");
-    set_colour_rgb(200, 200, 200);
-    DrawText(200, 320, kAlignCentre, title);
-    set_colour_rgb(150, 150, 150);
-    DrawText(222, 320, kAlignCentre, "NOT AVAILABLE YET");
-    set_colour_rgb(0, 200, 0);
-    AddTextButtonCentre(1, 300, 320, "RETURN TO FLIGHT", kFeFlight);
-    // Logged once drawn (the background wipe takes a few ticks); the first loop pass shows it.
-    game_log_printf("screen %s shown\n", title);
-    int32_t r;
-    for (;;) {
-        r = screen_loop_run(kLoopOnePass | kLoopIconMenu);
-        if (r != -1) break;
-        bool esc = false;
-        while (key_waiting())
-            if (key_read() == 27) esc = true;
-        if (esc) {
-            r = kFeFlight;
-            break;
-        }
-    }
-    hotspots_clear(1, true);
-    game_log_printf("screen %s left with %d\n", title, r);
-    return r;
-}
-
 void message_show_centred(const std::string& text) {
     SelectFont(nullptr);
     set_colour_rgb(170, 0, 0);

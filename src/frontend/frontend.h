@@ -59,7 +59,7 @@ extern std::string CommlinkRequest;
 extern uint8_t NavigationChanged;
 
 // The screens the dispatcher runs. Each draws itself, waits in the event loop and returns the
-// next screen number (0 for none). Screens still to be built show their name and a way back.
+// next screen number (0 for none).
 struct FrontEndScreens {
     std::function<int(int dock_screen)> dock_loop;
     std::function<int()> options, navitron, trade, missions, roster, commlink, logistix, tactical;
@@ -70,9 +70,6 @@ struct FrontEndScreens {
 FrontEndScreens& frontend_screens();
 // Puts the game's own screens back.
 void frontend_screens_reset();
-
-// A screen of later work: shows its title and "RETURN TO FLIGHT" and waits; returns the choice.
-int placeholder_screen(const char* title);
 
 // The first planet whose name, star-station name or starbase name equals the text exactly
 // (0..80); -1 when none.

@@ -138,8 +138,12 @@ int pod_transfer(int item, int value);
 // The pod buttons: 1 dumps every entry, 0 returns every entry to the ship's stock.
 void pod_button(int value);
 // The loadout's plus (+1) and minus (-1) for an item on the current vehicle's weapon slots (the
-// quantity stays within 0..10); true when a slot changed.
+// quantity stays within 0..10), by the loadout screen's rules: plus takes one unit from the ship's
+// stock (none in stock: nothing; while unlimited: none taken), minus returns one (a return the bay
+// cannot take keeps the slot). True when a slot changed.
 bool loadout_step(int item, int delta);
+// Whether the loadout's plus is lit for the item: a free weapon slot and the item in stock.
+bool loadout_plus_lit(int item);
 
 // The name of an item (the special items by their own names); "" outside the table.
 std::string lx_item_name(int item);

@@ -14,6 +14,7 @@
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
 #include "frontend/logistix.h"
+#include "frontend/tac_craft.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
 #include "player/player.h"
@@ -31,8 +32,12 @@ std::pair<int, int> list_range() {
     return logistix_state().loadout ? loadout_range() : cargo_category_range(logistix_state().cargo_category);
 }
 
+int vehicle_number() { return std::clamp(static_cast<int>(gamer->PlayerCraftIndex), 0, 15); }
+// The loadout rules' name of the vehicle's weapon slots.
+int vehicle_weapons() { return PlayerVehicleKind() == 3 ? kWeaponVehicle : kWeaponFighter; }
+
 std::array<int16_t, 10>& weapon_slots() {
-    const int index = std::clamp(static_cast<int>(gamer->PlayerCraftIndex), 0, 15);
+    const int index = vehicle_number();
     switch (PlayerVehicleKind()) {
     case 1: return gamer->FlightCraft[static_cast<size_t>(index)].WeaponSlot;
     case 3: return gamer->GroundVehicles[static_cast<size_t>(index)].WeaponSlot;
@@ -132,7 +137,9 @@ void BayGauges() {
     const LogistixState& g = logistix_state();
     const std::vector<const char*>& labels = bay_labels(PlayerVehicleKind());
     int row = 90;
-    auto gauge_row = [&row](const char* label, int free, int capacity) {
+    std::string shown;
+    auto gauge_row = [&row, &shown](const char* label, int free, int capacity) {
+        shown += std::string(" ") + label + " " + std::to_string(free);
         text_at(row, 340, kAlignLeft, kLxGrey, label);
         background_restore(row, 550, 25, 40);
         text_at(row, 590, kAlignRight, LevelColour(free, capacity), std::to_string(free));
@@ -143,6 +150,7 @@ void BayGauges() {
         const int capacity = BayCapacity(static_cast<int>(bay));
         if (capacity != 0) gauge_row(labels[bay], BayFreeSpace(static_cast<int>(bay)), capacity);
     }
+    game_log_above(1, "cargo: bays%s\n", shown.c_str());
     if (!g.loadout) {
         const int used = gamer->CargoPodTotal();
         text_at(row, 340, kAlignLeft, kLxGrey, "CARGO POD");
@@ -189,8 +197,7 @@ void item_show(int item) {
         text_at(300, 340, kAlignLeft, kLxGrey, "Quantity:");
         text_at(300, 536, kAlignRight, kLxGreen, std::to_string(g.quantity));
         image_button_add(arrows[1][g.quantity < 2 ? 0 : 1], 297, 550, 4, -1, loadout_minus);
-        image_button_add(arrows[0][BayFreeSpace(PlayerVehicleKind() == 3 ? 1 : 0) > 0 ? 1 : 0], 297, 569, 4, 1,
-                         loadout_plus);
+        image_button_add(arrows[0][loadout_plus_lit(item) ? 1 : 0], 297, 569, 4, 1, loadout_plus);
         BayGauges();
         game_log_printf("loadout: item %d shown, quantity %d\n", item, g.quantity);
         return;
@@ -293,19 +300,21 @@ void pod_button(int value) {
 
 bool loadout_step(int item, int delta) {
     if (!gamer) return false;
-    std::array<int16_t, 10>& slots = weapon_slots();
+    weapon_slots();  // a vehicle without weapon slots has no loadout
     LogistixState& g = logistix_state();
-    const int16_t from = delta > 0 ? kEmptySlot : static_cast<int16_t>(item);
-    const int16_t to = delta > 0 ? static_cast<int16_t>(item) : kEmptySlot;
     const int quantity = g.quantity + (delta > 0 ? 1 : -1);
     if (delta == 0 || quantity < 0 || quantity > 10) return false;
-    // Minus needs a slot holding the item (a quantity carried in the hold has none to empty).
-    auto slot = std::find(slots.begin(), slots.end(), from);
-    if (slot == slots.end()) return false;
-    *slot = to;
+    // The loadout screen's rules: plus takes a unit from the ship's stock, minus puts it back.
+    const LoadResult r = delta > 0 ? weapon_load(*gamer, vehicle_weapons(), vehicle_number(), item)
+                                   : weapon_unload(*gamer, vehicle_weapons(), vehicle_number(), item);
+    if (!r.changed) return false;
     g.quantity = quantity;
-    game_log_printf("loadout: item %d quantity %d\n", item, quantity);
+    game_log_printf("loadout: item %d quantity %d stock %d\n", item, quantity, gamer->GetItemStock(item));
     return true;
+}
+
+bool loadout_plus_lit(int item) {
+    return gamer && weapon_free_slots(*gamer, vehicle_weapons(), vehicle_number()) > 0 && gamer->GetItemStock(item) > 0;
 }
 
 int CargoPage() {

@@ -76,12 +76,15 @@ void show_message(const std::string& text) {
 
 void bars_draw() {
     SelectFont(nullptr);
+    std::string shown;
     for (const TradeBar& b : trade_capacity_bars(*gamer, g_trade.context)) {
         text_at(b.row, b.column, kAlignLeft, kLxGrey, b.caption);
         BarGauge(b.row + 14, b.column + 30, b.percent());
         background_restore(b.row, b.column + 85, 14, 30);
         text_at(b.row, b.column + 115, kAlignRight, LevelColour(b.free, b.capacity), std::to_string(b.free));
+        shown += " " + b.caption + " " + std::to_string(b.free);
     }
+    game_log_above(1, "trade: capacity%s\n", shown.c_str());
 }
 
 void details_draw(int item) {

@@ -113,7 +113,7 @@ TEST_F(BackgroundTest, BackgroundSetKeysTheOverlayAndWipesWithARandomStep) {
         int passes = 0;
         WipePassObserver = [&](int) { ++passes; };
         plat::kit2d().erase();
-        background_set("locbak.bmp", "placehld.bmp");
+        background_set("locbak.bmp", "panel.bmp");
         EXPECT_EQ(passes, step) << "seed " << seed;
     }
     EXPECT_EQ(ScreenBackground.columns, 640);

@@ -3,6 +3,8 @@
 // writes into the record, the commander's stock and the settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,80 @@ TEST_F(CareerData, ApplyFormAndPersonalStock) {
     EXPECT_EQ(mine[296], 2) << "its DUPE clips";
     EXPECT_EQ(mine[299], 2) << "the type-2 clips of the first primary";
     EXPECT_EQ(mine[310], 0) << "the wrist laser is the commander's";
+}
+
+// Every bay of a new career's record, as the dock's cargo page shows it (the bays its class has)
+// and as the trade screen counts it again (all four).
+void expect_bays_not_below_zero(PlayerRecord& p, const std::string& what) {
+    const AssetClass* c = p.GetAssetClass();
+    for (int b = 0; b < 4; ++b) {
+        const bool has = c && (b < 2 ? b < c->CargoBays() : b - 2 < c->WeaponBays());
+        if (has) {
+            EXPECT_GE(p.BayFree[static_cast<size_t>(b)], 0) << what << ", bay " << b << " as set up";
+        }
+    }
+    p.RecomputeBaySpace();
+    for (int b = 0; b < 4; ++b) EXPECT_GE(p.BayFree[static_cast<size_t>(b)], 0) << what << ", bay " << b << " counted again";
+}
+
+TEST_F(CareerData, EveryOfferedShipAndTheQuickStartBeginWithRoomInTheBays) {
+    // Every caste, race, career, base and ship the form offers, one career for each ship.
+    std::vector<std::string> started;
+    for (int caste = 0; caste < static_cast<int>(caste_choices().size()); ++caste)
+        for (int race = 0; race < static_cast<int>(race_choices().size()); ++race) {
+            if (caste_choices()[static_cast<size_t>(caste)].empty() || race_choices()[static_cast<size_t>(race)].empty())
+                continue;
+            CareerForm f;
+            career_field_change(f, kFieldStart);
+            f.race = race;
+            career_field_change(f, kFieldRace);
+            f.caste = caste;
+            career_field_change(f, kFieldCaste);
+            if (f.caste != caste) continue;
+            for (int career = 0; career < static_cast<int>(f.careers.size()); ++career) {
+                f.career_choice = career;
+                career_field_change(f, kFieldCareer);
+                for (int base = 0; base < static_cast<int>(f.bases.size()); ++base) {
+                    f.base = base;
+                    career_field_change(f, kFieldBase);
+                    for (int cls = 0; cls < std::max<int>(1, static_cast<int>(f.asset_classes.size())); ++cls) {
+                        f.asset_class = cls;
+                        career_field_change(f, kFieldAssetClass);
+                        const AssetClass* type = f.chosen_type();
+                        const std::string ship = type ? type->name : "NONE";
+                        if (std::find(started.begin(), started.end(), ship) != started.end()) continue;
+                        started.push_back(ship);
+                        // The steps of a career's start on a free profile row.
+                        PlayerRecord& p = *gamer;
+                        f.name = "TEST";
+                        career_form_apply(f, p);
+                        p.DefaultAsset();
+                        p.SetupNewPlayer(0);
+                        career_form_apply(f, p);
+                        career_vehicle_set(p, type && f.career() <= 4 ? type->category : std::string("NONE"));
+                        personal_stock_fill(f, p);
+                        expect_bays_not_below_zero(p, ship + " (" + f.careers[static_cast<size_t>(career)] + ")");
+                    }
+                }
+            }
+        }
+    // No sample base offers the HORNET, and the space marines (MULE, ROVER) start without a ship;
+    // the sample tables' own test checks every class's bays.
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (std::vector<std::string>{"HAULER", "KORVANE", "NONE", "ROVER", "WASP"}));
+
+    // The carrier's own figures: its cargo and weapon bays as the trade screen draws them.
+    PlayerRecord& p = *gamer;
+    p.AssetModel = "korvane.3d";
+    p.SetupNewPlayer(0);
+    EXPECT_EQ(p.GetAssetClass()->BayCapacities(), (std::array<int16_t, 4>{7500, 7500, 250, 250}));
+    for (int16_t free : p.BayFree) EXPECT_GT(free, 0);
+
+    // The quick start's interceptor, set up as the quick start does.
+    p.AssetModel = "icmk2.3d";
+    p.AssetClass = "NONE";
+    p.SetupNewPlayer(33);
+    expect_bays_not_below_zero(p, "the quick start");
 }
 
 TEST_F(CareerData, VehicleKindAndCraftByAssetCategory) {

@@ -167,7 +167,10 @@ TEST_F(RosterData, StatisticsLabelsPerCareerAndCaste) {
     int sum = 0;
     for (size_t i = 0; i + 1 < crew.size(); ++i) sum += std::stoi(crew[i].second);
     EXPECT_EQ(std::stoi(crew.back().second), sum);
-    EXPECT_EQ(crew[1].first.back(), 'S');
+    std::vector<std::string> rows;
+    for (const auto& line : crew) rows.push_back(line.first);
+    EXPECT_EQ(rows, (std::vector<std::string>{"COMMAND PERSONNEL", "PILOTS", "SYSTEM ENGINEERS", "FLIGHT ENGINEERS",
+                                              "MEDICS", "MARINES", "GUESTS", "PRISONERS", "TOTAL ON BOARD"}));
 }
 
 }  // namespace

@@ -49,8 +49,7 @@ TEST_F(FrontEndData, SharedAssetsAndExitPicturesLoad) {
     }
     EXPECT_FALSE(frontend_pictures().box.empty());
     EXPECT_GT(default_font().handle, 0);
-    for (const char* name : {"exit.bmp", "srb01.bmp", "srb11.bmp", "febase.bmp", "locbak.bmp", "placehld.bmp",
-                             "con-on.bmp", "con1.bmp", "con2.bmp"}) {
+    for (const char* name : {"exit.bmp", "srb01.bmp", "srb11.bmp", "febase.bmp", "locbak.bmp", "con-on.bmp", "con1.bmp", "con2.bmp"}) {
         ScreenImage im;
         res_bitmap_load(lib_, name, im);
         EXPECT_FALSE(im.empty()) << name;

@@ -129,7 +129,6 @@ TEST_F(DispatchTest, AClosedWindowEndsTheScreensAndQuits) {
     EXPECT_EQ(FrontEndDepth, 0);
     // A screen waiting for a choice returns at once, as its return-to-flight button would.
     EXPECT_EQ(screen_loop_run(0), 20);
-    EXPECT_EQ(placeholder_screen("TRADE"), 20);
     window_close_forget();
 }
 
@@ -341,23 +340,6 @@ TEST_F(DispatchTest, SharedAssetsLoadTheirPicturesAndFontAndAMissingOneIsFatal) 
     frontend_library_set(lib.handle());
     const GameExit e = testsupport::expect_game_exit([] { frontend_assets_load(); });
     EXPECT_NE(e.message.find("Could not find imenu7.bmp"), std::string::npos);
-    frontend_assets_free();
-}
-
-TEST_F(DispatchTest, PlaceholderScreenShowsItsNameAndReturnsToFlight) {
-    frontend_assets_load();
-    // "RETURN TO FLIGHT" is centred at row 300, column 320.
-    mouse(300, 320, 0, 1);
-    mouse(303, 320, 1, 1);
-    EXPECT_EQ(placeholder_screen("ROSTER"), 20);
-    EXPECT_NE(rgb_at(320, 205), 0x102030u) << "the title is drawn";
-    // Esc typed while the screen waits (the screen drains keys typed before it).
-    frontend_input().read_mouse = [n = 0](int& r, int& c, int& b) mutable {
-        r = c = b = 0;
-        if (++n == 4) plat::kit2d().push_key(27);
-        if (n > 1000) throw std::runtime_error("Esc not taken");
-    };
-    EXPECT_EQ(placeholder_screen("TRADE"), 20) << "Esc leaves too";
     frontend_assets_free();
 }
 

@@ -273,16 +273,23 @@ TEST_F(Logistix, PodTransfersMoveWhatThePodAndTheStockAllow) {
 TEST_F(Logistix, LoadoutStaysWithinTenSlots) {
     aboard(1, 0);
     logistix_state().quantity = 0;
+    player_.Stock[260] = 12;
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(loadout_step(260, 1)) << i;
     EXPECT_FALSE(loadout_step(260, 1)) << "no eleventh slot";
+    EXPECT_FALSE(loadout_plus_lit(260)) << "no free slot";
     EXPECT_EQ(logistix_state().quantity, 10);
     EXPECT_EQ(ItemAboardCount(260), 10);
+    EXPECT_EQ(player_.GetItemStock(260), 2) << "each unit loaded comes from the ship's stock";
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(loadout_step(260, -1)) << i;
     EXPECT_FALSE(loadout_step(260, -1)) << "never below 0";
     EXPECT_EQ(logistix_state().quantity, 0);
-    EXPECT_EQ(player_.GetItemStock(260), 0) << "the ship's stock is not touched";
+    EXPECT_EQ(player_.GetItemStock(260), 12) << "and goes back to it";
+    EXPECT_TRUE(loadout_plus_lit(260));
+    player_.Stock[260] = 0;
+    EXPECT_FALSE(loadout_plus_lit(260)) << "nothing to load";
 
     aboard(3, 0);
+    player_.Stock[283] = 1;
     player_.GroundVehicles[0].Load[283] = 2;
     logistix_state().quantity = ItemAboardCount(283);
     EXPECT_FALSE(loadout_step(283, -1)) << "a hold load has no slot to empty";
@@ -372,6 +379,7 @@ TEST_F(LogistixScreenRun, FlightCraftGetsOneTabAndTheLoadoutButton) {
         }
         read(r, c, b);
     };
+    player_.Stock[260] = 3;
     click(440, 130);                  // the loadout button in tab 2's place
     click(75 + 15 * 3 + 4, 60);       // item 260's line
     click(300, 575);                  // plus
@@ -379,6 +387,7 @@ TEST_F(LogistixScreenRun, FlightCraftGetsOneTabAndTheLoadoutButton) {
     EXPECT_EQ(LogistixScreen(), 20);
     EXPECT_EQ(tabs, 101) << "tab 1 and the loadout button";
     EXPECT_EQ(ItemAboardCount(260), 2);
+    EXPECT_EQ(player_.GetItemStock(260), 1) << "loaded from the ship's stock";
 }
 
 }  // namespace

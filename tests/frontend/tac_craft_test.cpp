@@ -274,6 +274,7 @@ TEST_F(TacCraftRules, WeaponLoadAndUnload) {
             if (launched) r.MarkProbeLaunched(0);
         };
     };
+    auto fighter_armed = [](PlayerRecord& r) { r.FlightCraft[2].WeaponSlot[5] = 257; };
     auto bays_full = [](PlayerRecord& r) {
         r.SetWeaponPodSlot(3, 260);
         for (auto& b : r.BayFree) b = 0;
@@ -291,6 +292,20 @@ TEST_F(TacCraftRules, WeaponLoadAndUnload) {
         {"a launched probe stays", kWeaponProbes, 0, 196, 0, false, probe_in(true), false, "", 0, 1},
         {"unlimited unload returns nothing", kWeaponProbes, 0, 196, 0, true, probe_in(false), false, "", 0, 0},
         {"stock change that does not fit", kWeaponPods, 0, 260, 0, false, bays_full, false, "", 0, 1},
+        {"fighter, no stock", kWeaponFighter, 2, 257, 0, false, none, true, "", 0, 0},
+        {"fighter, unlimited", kWeaponFighter, 2, 257, 2, true, none, true, "", 2, 1},
+        {"fighter weapon back", kWeaponFighter, 2, 257, 1, false, fighter_armed, false, "", 2, 0},
+        {"fighter weapon back while unlimited", kWeaponFighter, 2, 257, 1, true, fighter_armed, false, "", 1, 0},
+        {"fighter weapon back into a full bay", kWeaponFighter, 2, 257, 1, false,
+         [fighter_armed](PlayerRecord& r) {
+             fighter_armed(r);
+             for (auto& b : r.BayFree) b = 0;
+         },
+         false, "", 1, 1},
+        {"fighter, all slots taken", kWeaponFighter, 2, 257, 3, false,
+         [](PlayerRecord& r) { r.FlightCraft[2].WeaponSlot.fill(260); }, true, "INSUFFICIENT BAY SPACE", 3, 0},
+        {"vehicle missile back", kWeaponVehicle, 1, 283, 0, false,
+         [](PlayerRecord& r) { r.GroundVehicles[1].WeaponSlot[4] = 283; }, false, "", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,10 +314,28 @@ TEST_F(TacCraftRules, WeaponLoadAndUnload) {
         p().RecomputeBaySpace();
         p().Unlimited = c.unlimited ? 1 : 0;
         c.setup(p());
+        const int loaded_before = weapon_loaded(p(), c.weapons, c.n, c.item);
         const LoadResult r = c.load ? weapon_load(p(), c.weapons, c.n, c.item) : weapon_unload(p(), c.weapons, c.n, c.item);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(p().GetItemStock(c.item), c.stock_after);
         EXPECT_EQ(weapon_loaded(p(), c.weapons, c.n, c.item), c.loaded_after);
+        if (c.weapons != kWeaponFighter && c.weapons != kWeaponVehicle) continue;
+
+        // The logistics loadout's plus and minus on the same craft follow the same rules.
+        SCOPED_TRACE("logistics loadout");
+        quiet();
+        p().Stock[static_cast<size_t>(c.item)] = static_cast<uint16_t>(c.stock);
+        p().RecomputeBaySpace();
+        p().Unlimited = c.unlimited ? 1 : 0;
+        c.setup(p());
+        p().PlayerCraftGroup = c.weapons == kWeaponFighter ? 1 : 3;
+        p().PlayerCraftIndex = static_cast<int16_t>(c.n);
+        logistix_state().quantity = loaded_before;
+        if (c.load) EXPECT_EQ(loadout_plus_lit(c.item), c.message.empty() && c.stock > 0);
+        EXPECT_EQ(loadout_step(c.item, c.load ? 1 : -1), c.loaded_after != loaded_before);
+        EXPECT_EQ(p().GetItemStock(c.item), c.stock_after);
+        EXPECT_EQ(weapon_loaded(p(), c.weapons, c.n, c.item), c.loaded_after);
+        EXPECT_EQ(logistix_state().quantity, c.loaded_after);
     }
 }
 

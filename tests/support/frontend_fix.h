@@ -63,8 +63,8 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> shared_asset_fi
     files.emplace_back("srb11.bmp", solid_bmp(100, 30, 0xC00000));
     files.emplace_back("febase.bmp", solid_bmp(640, 480, 0x102030));
     files.emplace_back("locbak.bmp", solid_bmp(640, 480, 0x182838));
-    // The placeholder overlay: a panel in the middle, black (keyed away) elsewhere.
-    files.emplace_back("placehld.bmp", bmp_of(640, 480, [](int x, int y) {
+    // A screen overlay: a panel in the middle, black (keyed away) elsewhere.
+    files.emplace_back("panel.bmp", bmp_of(640, 480, [](int x, int y) {
         return x >= 150 && x < 490 && y >= 170 && y < 341 ? 0x0C1620u : 0u;
     }));
     files.emplace_back("small11.fgf", test_font_bytes());

@@ -536,15 +536,6 @@ void make_frontend(Mkdata& m) {
         add_picture(m, name, c);
     }
     {
-        // The overlay of the screens still to be built: a framed panel in the middle, black
-        // (the background shows) everywhere else.
-        Canvas c(kit, 640, 480);
-        c.fill(150, 170, 489, 340, 0x0C1620);
-        c.frame(150, 170, 489, 340, 0x70A0D0);
-        c.frame(153, 173, 486, 337, 0x30485C);
-        add_picture(m, "placehld.bmp", c);
-    }
-    {
         // The options screen's overlay: its five tabs along the bottom (black elsewhere, so the
         // shared background shows), and its two binding-page buttons.
         Canvas c(kit, 640, 480);
