@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/language.h"
+#include "support/support.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void collect(const Source& s, const std::string& file, std::map<std::string, std
 }
 
 TEST(LanguageKeys, EveryKeyTheCodeLooksUpHasAnEnglishText) {
-    const fs::path root = KVL_SOURCE_DIR;
+    const fs::path root = testsupport::source_dir();
     language_clear();
     const std::string lng = read_all(root / "data/lang/ENGLISH.LNG");
     ASSERT_GT(language_parse(lng.data(), lng.size()), 0);
@@ -158,7 +159,7 @@ TEST(LanguageKeys, EveryKeyTheCodeLooksUpHasAnEnglishText) {
 // A key the English file gives twice with two texts shows whichever line the reader keeps last,
 // so one of the two is never seen: each key has one text.
 TEST(LanguageKeys, NoKeyHasTwoDifferentEnglishTexts) {
-    const fs::path root = KVL_SOURCE_DIR;
+    const fs::path root = testsupport::source_dir();
     std::istringstream in(read_all(root / "data/lang/ENGLISH.LNG"));
     std::map<std::string, std::pair<std::string, int>> seen;  // lower-case key: (text, line)
     std::string conflicts;
