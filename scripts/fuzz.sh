@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets as libFuzzer programs (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, every project library instrumented for coverage) into build-fuzz/,
-# then fuzzes every target in turn.
+# then fuzzes every target in turn (or several side by side).
 #
-#   scripts/fuzz.sh [-j JOBS] [SECONDS] [TARGET...]
+#   scripts/fuzz.sh [-j JOBS] [-p TARGETS_AT_ONCE] [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 60); JOBS fuzzing processes per target (default: every core);
+# TARGETS_AT_ONCE targets fuzzed side by side (default 1), each with its JOBS processes;
 # TARGETs are names of tests/fuzz/*.cpp (default: all). Each target starts from its seed corpus
 # (tests/fuzz/corpus/<target>/) and keeps what it learns in build-fuzz/corpus/<target>/. A crash,
 # leak, out-of-memory or time-out input is kept under build-fuzz/crashes/<target>/ and added to
@@ -16,13 +17,16 @@ source "$(dirname "$0")/env.sh"
 cd "$KVL_ROOT"
 
 jobs="$(nproc)"
+parallel=1
 seconds=60
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -j) jobs="$2"; shift 2 ;;
     -j*) jobs="${1#-j}"; shift ;;
-    -h|--help) sed -n 2,14p "$0"; exit 0 ;;
+    -p) parallel="$2"; shift 2 ;;
+    -p*) parallel="${1#-p}"; shift ;;
+    -h|--help) sed -n 2,15p "$0"; exit 0 ;;
     *[!0-9]*) targets+=("$1"); shift ;;
     *) seconds="$1"; shift ;;
   esac
@@ -46,22 +50,23 @@ export LSAN_OPTIONS="suppressions=$KVL_ROOT/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 
-found=0
-summary=()
-for t in "${targets[@]}"; do
-  seeds="$KVL_ROOT/tests/fuzz/corpus/$t"
-  work="$BUILD/corpus/$t"
-  crashes="$BUILD/crashes/$t"
-  run="$BUILD/run/$t"  # the working folder: logs a target writes land here
+# Fuzzes one target; its summary line goes to build-fuzz/run/<target>.summary, and the exit
+# status says whether it found a new crasher.
+fuzz_one() {
+  local t="$1"
+  local seeds="$KVL_ROOT/tests/fuzz/corpus/$t"
+  local work="$BUILD/corpus/$t"
+  local crashes="$BUILD/crashes/$t"
+  local run="$BUILD/run/$t"  # the working folder: logs a target writes land here
   mkdir -p "$seeds" "$work" "$crashes" "$run"
   echo "fuzz: $t for ${seconds}s with $jobs jobs"
-  log="$BUILD/run/$t.log"
+  local log="$BUILD/run/$t.log"
   (cd "$run" && "$BUILD/tests/fuzz/fuzz_$t" -fork="$jobs" -ignore_crashes=1 -max_total_time="$seconds" \
       -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$crashes/" "$work" "$seeds") >"$log" 2>&1 || true
   # The last status line: "#N: cov: C ft: F corp: K exec/s E oom/timeout/crash: ...".
+  local cov execs new=0 c name
   cov="$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)"
   execs="$(grep -o 'exec/s:\? [0-9]*' "$log" | tail -1 | tr -d : || true)"
-  new=0
   for c in "$crashes"/*; do
     [ -f "$c" ] || continue
     name="$(basename "$c")"
@@ -71,8 +76,24 @@ for t in "${targets[@]}"; do
       echo "fuzz: $t: $name added to $seeds"
     fi
   done
-  [ "$new" -gt 0 ] && found=1
-  summary+=("$(printf '%-16s %-22s %-14s new crashers: %d' "$t" "${cov:-cov: ?}" "${execs:-exec/s: ?}" "$new")")
+  printf '%-20s %-22s %-14s new crashers: %d\n' "$t" "${cov:-cov: ?}" "${execs:-exec/s: ?}" "$new" \
+      >"$BUILD/run/$t.summary"
+  [ "$new" -eq 0 ]
+}
+
+found=0
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || found=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$t" &
+  running=$((running + 1))
 done
-printf '%s\n' "${summary[@]}"
+while [ "$running" -gt 0 ]; do
+  wait -n || found=1
+  running=$((running - 1))
+done
+for t in "${targets[@]}"; do cat "$BUILD/run/$t.summary"; done
 exit "$found"

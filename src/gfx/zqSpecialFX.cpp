@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,7 +63,14 @@ void EffectPopStates(GfxD3D& g) {
 
 const char* EffectTypeName(int type) { return type >= 0 && type < EFFECT_TYPE_COUNT ? kTypeNames[type] : nullptr; }
 
-int NearestInt(float f) { return static_cast<int>(std::nearbyint(f)); }
+int NearestInt(float f) {
+    // An effect's values come from preset files: a value no int holds (not a number, infinite,
+    // beyond +-2^31) gives 0 or the nearest end of the range instead of an undefined conversion.
+    if (std::isnan(f)) return 0;
+    if (f >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (f < -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(std::nearbyint(f));
+}
 
 int EffectRand() {
     const GfxShellServices& s = gfx_shell_services();

@@ -50,7 +50,8 @@ constexpr int kMaxEffectParticles = 1000000;
 // Vertices the batch draw sends in one call (a full call is 6667 triangles, 20001 vertices).
 constexpr int kBatchVertexLimit = 20000;
 
-// Nearest integer; halfway values go to the even neighbour.
+// Nearest integer; halfway values go to the even neighbour. Not a number gives 0, a value beyond
+// the int range the nearest end of it.
 int NearestInt(float f);
 // The game's random generator, 0..32767 (0 while none is installed).
 int EffectRand();

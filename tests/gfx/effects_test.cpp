@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,14 @@ protected:
 // --- Helpers of the base ---
 
 TEST_F(Effects, NearestIntRoundsHalfwayToEven) {
-    const std::pair<float, int> cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {127.5f, 128}, {-0.5f, 0}, {254.6f, 255}};
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    // The last rows are values a damaged preset gives an effect's colour (not a number, infinite,
+    // far beyond the int range): they must not be undefined conversions.
+    const std::pair<float, int> cases[] = {{0.5f, 0},         {1.5f, 2},         {2.5f, 2},    {127.5f, 128},
+                                           {-0.5f, 0},        {254.6f, 255},     {std::nanf(""), 0},
+                                           {kInf, kMax},      {-kInf, kMin},     {4.2e23f, kMax},
+                                           {-3.3e21f, kMin},  {2147483520.0f, 2147483520}};
     for (const auto& [f, n] : cases) EXPECT_EQ(NearestInt(f), n) << f;
 }
 
