@@ -171,6 +171,24 @@ struct FieldReader {
         else if constexpr (sizeof(T) == 4) v = static_cast<T>(r.u32());
         else v = static_cast<T>(r.u64());
     }
+    // An array of integer fields, each of the element's own width. When the whole array is there
+    // it is taken at once (one bounds check instead of one per element); otherwise element by
+    // element, so that a short input fails at the same element as num() would.
+    template <class T, size_t N>
+    void nums(std::array<T, N>& a) {
+        constexpr size_t w = sizeof(T);
+        if (!r.has(w * N)) {
+            for (auto& v : a) num(v);
+            return;
+        }
+        const uint8_t* p = r.take(w * N);
+        for (size_t i = 0; i < N; ++i, p += w) {
+            if constexpr (w == 1) a[i] = static_cast<T>(p[0]);
+            else if constexpr (w == 2) a[i] = static_cast<T>(le16(p));
+            else if constexpr (w == 4) a[i] = static_cast<T>(le32(p));
+            else a[i] = static_cast<T>(le64(p));
+        }
+    }
     void text(std::string& s, size_t width) { s = r.fixed_text(width); }
     void full_width_text(std::string& s, size_t width) { s = r.fixed_text(width); }
 };
@@ -197,6 +215,10 @@ struct FieldWriter {
         else if constexpr (sizeof(T) == 2) w.u16(static_cast<uint16_t>(v));
         else if constexpr (sizeof(T) == 4) w.u32(static_cast<uint32_t>(v));
         else w.u64(static_cast<uint64_t>(v));
+    }
+    template <class T, size_t N>
+    void nums(const std::array<T, N>& a) {
+        for (const auto& v : a) num(v);
     }
     void text(const std::string& s, size_t width) { w.fixed_text(s, width); }
     void full_width_text(const std::string& s, size_t width) { w.full_width_text(s, width); }

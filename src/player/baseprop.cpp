@@ -146,8 +146,9 @@ bool BaseProperties::Read(plat::ByteReader& in, std::string* error) {
     }
     price_factor = factor;
     planet = at;
-    for (auto& s : inv) s = in.u16();
-    for (auto& p : price) p = in.i32();
+    plat::FieldReader fields{in};
+    fields.nums(inv);
+    fields.nums(price);
     return true;
 }
 

@@ -343,7 +343,7 @@ bool CrewMember::ReadBase(plat::ByteReader& in) {
     HungerAccumulator = in.u16();
     TrainingAccumulator = in.i16();
     CrewIndex = in.i16();
-    for (uint16_t& n : Items) n = in.u16();
+    plat::FieldReader{in}.nums(Items);
     CompartmentPtr = TargetCompartmentPtr = nullptr;
     return in.ok();
 }

@@ -29,14 +29,14 @@ public:
             delete n;
             --count_;
         }
-        cursor_ = nullptr;
+        cursor_ = tail_ = nullptr;
     }
     // New node at the tail; the cursor moves to it.
     void Append(T* entry) {
-        Node* n = new Node{entry, nullptr, tail()};
+        Node* n = new Node{entry, nullptr, tail_};
         if (n->prev) n->prev->next = n;
         else head_ = n;
-        cursor_ = n;
+        tail_ = cursor_ = n;
         ++count_;
     }
     // New node before the head; the cursor does not move. On an empty list this is Append.
@@ -66,6 +66,7 @@ public:
         if (n->prev) n->prev->next = n->next;
         else head_ = n->next;
         if (n->next) n->next->prev = n->prev;
+        else tail_ = n->prev;
         cursor_ = n->next;
         if (!non_owning_) delete n->entry;
         delete n;
@@ -95,12 +96,8 @@ public:
     Node* Head() const { return head_; }
 
 private:
-    Node* tail() const {
-        Node* n = head_;
-        while (n && n->next) n = n->next;
-        return n;
-    }
     Node* head_ = nullptr;
+    Node* tail_ = nullptr;  // kept so that an append does not walk the list
     Node* cursor_ = nullptr;
     uint16_t count_ = 0;
     int16_t non_owning_ = 0;

@@ -52,10 +52,10 @@ public:
 
     template <class IO, class Self>
     static void Fields(IO& io, Self& r) {
-        for (auto& b : r.Spare0) io.num(b);
+        io.nums(r.Spare0);
         io.num(r.Number);
         for (auto& s : r.Systems) SystemRecord::Fields(io, s);
-        for (auto& w : r.WeaponSlot) io.num(w);
+        io.nums(r.WeaponSlot);
         io.num(r.Status);
         io.num(r.ReactorCharge);
         io.num(r.ReadyTimeLeft);
@@ -97,11 +97,11 @@ public:
         io.num(r.Status);
         io.num(r.Spare628);
         io.num(r.Order);
-        for (auto& c : r.Cargo) io.num(c);
+        io.nums(r.Cargo);
         io.num(r.ReactorCharge);
         io.num(r.LoadedDrone);
         io.num(r.LoadedVehicle);
-        for (auto& b : r.Spare1441) io.num(b);
+        io.nums(r.Spare1441);
     }
 
     int16_t Number = 0;
@@ -132,9 +132,9 @@ public:
         io.num(r.Status);
         io.num(r.Spare732);
         io.num(r.Order);
-        for (auto& c : r.Load) io.num(c);
+        io.nums(r.Load);
         io.num(r.ReactorCharge);
-        for (auto& w : r.WeaponSlot) io.num(w);
+        io.nums(r.WeaponSlot);
         io.num(r.Location);
     }
 
@@ -170,8 +170,8 @@ public:
     static void Fields(IO& io, Self& r) {
         io.num(r.Status);
         io.num(r.Condition);
-        for (auto& i : r.CargoItem) io.num(i);
-        for (auto& a : r.CargoAmount) io.num(a);
+        io.nums(r.CargoItem);
+        io.nums(r.CargoAmount);
         io.num(r.Location);
     }
 

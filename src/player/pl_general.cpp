@@ -20,7 +20,7 @@ constexpr const char* kDefaultAssetName = "Korvane";
 // plat::FieldWriter to write them or a plat::FieldReader to read them back.
 template <class IO, class A>
 void nums(IO& io, A& array) {
-    for (auto& v : array) io.num(v);
+    io.nums(array);
 }
 
 template <class IO, class R>
@@ -215,6 +215,7 @@ void player_record_destroy() {
 
 std::vector<uint8_t> player_record_write(const PlayerRecord& rec) {
     plat::ByteWriter w;
+    w.data().reserve(kPlayerRecordSize);
     plat::FieldWriter out{w};
     transfer(out, rec);
     w.zeros(kPlayerRecordSize - w.size());  // the stated size holds; nothing is left over today

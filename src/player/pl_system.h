@@ -116,7 +116,7 @@ public:
         io.num(r.CompartmentId);
         io.pointer();  // PowerLink
         io.num(r.ReplanPending);
-        for (auto& n : r.PartsNeeded) io.num(n);
+        io.nums(r.PartsNeeded);
     }
 
     int32_t WorkforceStamp = 0;   // game minute workers were last put on or taken off

@@ -46,13 +46,16 @@ void MpegAudioDecoder::v_close() {
 void MpegAudioDecoder::reset_input() {
     in_fill_ = in_pos_ = 0;
     input_ended_ = false;
-    std::fill(in_.begin(), in_.end(), 0);
+    std::memset(in_.data(), 0, in_.size());
 }
 
+// The bytes past in_fill_ are always zero (reset_input clears the whole buffer), so that a frame
+// read near the end of the input sees zeros. A refill only clears what the move left behind.
 void MpegAudioDecoder::refill_input() {
     if (in_fill_ - in_pos_ > refill_threshold_ || !input_) return;
+    const int old_fill = in_fill_;
     int unread = in_fill_ - in_pos_;
-    std::memmove(in_.data(), in_.data() + in_pos_, static_cast<size_t>(unread));
+    if (in_pos_ > 0) std::memmove(in_.data(), in_.data() + in_pos_, static_cast<size_t>(unread));
     in_fill_ = unread;
     in_pos_ = 0;
     while (!input_ended_ && in_fill_ < kInputSize) {
@@ -68,7 +71,7 @@ void MpegAudioDecoder::refill_input() {
         }
         if (in_fill_ >= kMinHeld) break;
     }
-    std::fill(in_.begin() + in_fill_, in_.end(), 0);
+    if (in_fill_ < old_fill) std::memset(in_.data() + in_fill_, 0, static_cast<size_t>(old_fill - in_fill_));
 }
 
 int MpegAudioDecoder::frame_length(const Header& h) {

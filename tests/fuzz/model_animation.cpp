@@ -11,6 +11,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/model_writer.h"
 #include "gfx/zqModel.h"
+#include "platform/d3d/null/d3d_null.h"
 #include "support/gfxfix.h"
 
 namespace {
@@ -67,5 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (!meshBase.empty()) std::abort();
+    // The Null device records every call and the archives every read: both lists would grow from
+    // run to run, and each run would pay for the ones before.
+    dynamic_cast<plat::d3d::NullDevice&>(*world->gfx->pd3dDevice).clear_record();
+    world->files.reads.clear();
     return 0;
 }

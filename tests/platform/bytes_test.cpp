@@ -59,3 +59,39 @@ TEST(Bytes, PatchRewritesEarlierFields) {
     EXPECT_EQ(r.u32(), 0xdeadbeefu);
     EXPECT_EQ(r.u16(), 0x1234);
 }
+
+// An array read at once gives what reading it element by element gives: the values, the position
+// and, on a short input, the elements read before the one that did not fit and zeros after it.
+TEST(Bytes, AnArrayReadsAsItsElementsOneByOne) {
+    ByteWriter w;
+    for (int16_t v : {-1, 2, 300}) w.i16(v);
+    w.i32(-70000);
+    w.u8(7);
+    const std::vector<uint8_t> whole = w.data();
+    for (size_t cut : {whole.size(), size_t{10}, size_t{7}, size_t{3}, size_t{0}}) {
+        SCOPED_TRACE(cut);
+        const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut));
+        ByteReader at_once(bytes), one_by_one(bytes);
+        plat::FieldReader a{at_once}, b{one_by_one};
+        std::array<int16_t, 3> s1{9, 9, 9}, s2{9, 9, 9};
+        std::array<int32_t, 1> l1{9}, l2{9};
+        std::array<uint8_t, 1> c1{9}, c2{9};
+        a.nums(s1);
+        a.nums(l1);
+        a.nums(c1);
+        for (auto& v : s2) b.num(v);
+        for (auto& v : l2) b.num(v);
+        for (auto& v : c2) b.num(v);
+        EXPECT_EQ(s1, s2);
+        EXPECT_EQ(l1, l2);
+        EXPECT_EQ(c1, c2);
+        EXPECT_EQ(at_once.ok(), one_by_one.ok());
+        EXPECT_EQ(at_once.pos(), one_by_one.pos());
+        EXPECT_EQ(at_once.ok(), cut == whole.size());
+    }
+    const std::array<int16_t, 3> s{-1, 2, 300};
+    ByteWriter back;
+    plat::FieldWriter out{back};
+    out.nums(s);
+    EXPECT_EQ(back.data(), std::vector<uint8_t>(whole.begin(), whole.begin() + 6));
+}

@@ -234,4 +234,49 @@ TEST_F(Lists, AStrayByteIsLoggedOnceAndSkippedWhileTheEndOfTheStreamEndsTheList)
     }
 }
 
+// The links stay whole whatever removed the last node: a later append goes after the list's real
+// last node (walked from the head, forwards and back).
+TEST(CursorLists, AnAppendFollowsTheLastNodeAfterRemovalsAndClears) {
+    int v[6] = {0, 1, 2, 3, 4, 5};
+    auto order = [](const CursorList<int>& l) {
+        std::vector<int> fwd, back;
+        const CursorList<int>::Node* last = nullptr;
+        for (auto* n = l.Head(); n; n = n->next) {
+            EXPECT_EQ(n->prev, last);
+            fwd.push_back(*n->entry);
+            last = n;
+        }
+        for (auto* n = last; n; n = n->prev) back.insert(back.begin(), *n->entry);
+        EXPECT_EQ(fwd, back);
+        return fwd;
+    };
+    CursorList<int> l(true);
+    l.Append(&v[0]);
+    l.Append(&v[1]);
+    l.Append(&v[2]);
+    EXPECT_TRUE(l.Remove(&v[2]));  // the last node
+    l.Append(&v[3]);
+    EXPECT_EQ(order(l), (std::vector<int>{0, 1, 3}));
+    l.Rewind();
+    l.Next();
+    l.Next();
+    l.RemoveCurrent();  // the cursor on the last node
+    EXPECT_TRUE(l.AtEnd());
+    l.Append(&v[4]);
+    EXPECT_EQ(order(l), (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(l.Current(), &v[4]);
+    EXPECT_TRUE(l.Remove(&v[0]));
+    EXPECT_TRUE(l.Remove(&v[4]));
+    EXPECT_TRUE(l.Remove(&v[1]));  // empty again
+    EXPECT_EQ(order(l), (std::vector<int>{}));
+    l.PushFront(&v[5]);
+    l.Append(&v[1]);
+    l.PushFront(&v[2]);
+    EXPECT_EQ(order(l), (std::vector<int>{2, 5, 1}));
+    l.Clear();
+    l.Append(&v[3]);
+    EXPECT_EQ(order(l), (std::vector<int>{3}));
+    EXPECT_EQ(l.Count(), 1);
+}
+
 }  // namespace
