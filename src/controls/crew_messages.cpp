@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/info.h"
 #include "controls/object_lists.h"
 #include "core/display.h"

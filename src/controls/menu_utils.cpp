@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/object_lists.h"
 #include "player/datatables.h"
 #include "world/target_list.h"

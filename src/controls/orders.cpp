@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/object_lists.h"
 #include "controls/object_menus.h"
 #include "controls/store_menus.h"

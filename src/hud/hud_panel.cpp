@@ -10,7 +10,7 @@
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/menu_utils.h"
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/info.h"
 #include "controls/object_lists.h"
 #include "controls/popup_menu.h"

@@ -37,7 +37,7 @@
 #include "hud/tacscan.h"
 #include "hud/view.h"
 #include "hud/zqplanet.h"
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/menu_utils.h"
 #include "core/flight_state.h"
 #include "core/input_state.h"

@@ -1,6 +1,6 @@
 #include "shell/game_hooks.h"
 
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/crew_messages.h"
 #include "hud/tacops.h"
 #include "hud/target_select.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "controls/controls.h"
-#include "controls/craft_stores.h"
-#include "controls/crew_stations.h"
+#include "player/craft_stores.h"
+#include "player/crew_stations.h"
 #include "controls/roster_window.h"
 #include "world/anomaly.h"
 #include "controls/menu_utils.h"

@@ -1,5 +1,5 @@
 // Craft stores and weapon slots.
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 
 #include <strings.h>
 
