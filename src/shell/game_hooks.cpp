@@ -108,6 +108,7 @@ void game_hooks_install() {
     game_time_step_install(game_time_step_run);
     pte_host_install();
     player_file_set_flight_save_writer(savegame_write);
+    crew_message_outputs_reset();  // the message strip's voices and texts
 
     WorldHooks& w = world_hooks();
     w.sound_play = world_sound;
