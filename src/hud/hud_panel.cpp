@@ -69,7 +69,7 @@
 #include "world/order_setters.h"
 #include "world/probes.h"
 #include "world/target_list.h"
-#include "world/terrain_ground.h"
+#include "terrain/zqpte.h"
 #include "world/update.h"
 
 PreviewMemory HudPreview;

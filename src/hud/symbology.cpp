@@ -56,7 +56,7 @@
 #include "world/order_setters.h"
 #include "world/probes.h"
 #include "world/target_list.h"
-#include "world/terrain_ground.h"
+#include "terrain/zqpte.h"
 #include "world/update.h"
 
 int32_t HudSteerCue = 0;

@@ -62,7 +62,6 @@
 #include "world/npc_weapons.h"
 #include "world/order_setters.h"
 #include "world/probes.h"
-#include "world/terrain_ground.h"
 #include "world/update.h"
 #include "world/info_services.h"
 #include "world/objects.h"

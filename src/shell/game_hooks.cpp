@@ -32,6 +32,7 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "regions/launch.h"
+#include "world/terrain_ground.h"
 #include "world/world_events.h"
 
 namespace {
@@ -125,6 +126,11 @@ void game_hooks_install() {
     w.missile_forget = [](const RegionObject* o) {
         if (missile_camera == o) missile_camera = nullptr;
     };
+
+    TerrainGround& g = terrain_ground();
+    g.height = pte_height_get;
+    g.on_map = terrain_height_on_map;
+    g.planet_reset = pte_planet_reset;
 
     SoundWorld& s = sound_world();
     s.object_facts = facts_object;
