@@ -12,6 +12,8 @@
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 
+int32_t special_weapon_slot = -1;
+
 namespace {
 
 bool is_command(const FleetCraftRecord* c) { return c && c->craft_slot == kSlotCommandCraft; }

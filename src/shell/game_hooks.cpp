@@ -123,6 +123,8 @@ void game_hooks_install() {
     w.entity_by_name = entity_index_by_name;  // the planets a civilian docking resupplies
     w.cockpit_shake = random_offsets_fill;
     w.steer_cue = hud_steer_cue_set;
+    w.weapon_select_item = weapon_select_item;
+    w.weapon_select_default = weapon_select_default;
     w.missile_forget = [](const RegionObject* o) {
         if (missile_camera == o) missile_camera = nullptr;
     };

@@ -58,6 +58,14 @@ void world_steer_cue_set(int32_t cue) {
     if (world_hooks().steer_cue) world_hooks().steer_cue(cue);
 }
 
+void world_weapon_select_item(int item) {
+    if (world_hooks().weapon_select_item) world_hooks().weapon_select_item(item);
+}
+
+void world_weapon_select_default() {
+    if (world_hooks().weapon_select_default) world_hooks().weapon_select_default();
+}
+
 TerrainGround& terrain_ground() {
     static TerrainGround hooks;
     return hooks;
