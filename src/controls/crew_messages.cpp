@@ -46,6 +46,14 @@ void default_text(const char* text, int x, int y, int flags, int font, int colou
     g2d_text_palette(text, x, y, flags, font, static_cast<uint32_t>(colour));
 }
 
+// The queue's outputs with the strip's own voice and text filled in where none is installed.
+CrewMessageOutputs& outputs() {
+    CrewMessageOutputs& o = crew_message_outputs();
+    if (!o.voice) o.voice = default_voice;
+    if (!o.text) o.text = default_text;
+    return o;
+}
+
 int message_slot(int16_t CrewMessage::*slot, int limit) {
     for (int n = 0; n < limit; ++n) {
         bool taken = false;
@@ -72,7 +80,7 @@ struct Strip {
 
 void channel_update(int c, bool in_flight, const Strip& strip) {
     CrewMessage* m = MessageShown[c];
-    const bool comms = crew_message_outputs().comms();
+    const bool comms = outputs().comms();
     if (in_flight && m && (m->timeLeft != 0 || comms || PendingQuestion)) {
         if (SpeakerShown == 0) SpeakerShown = m->speaker;
         const char* portrait = speaker_portrait(m->speaker);
@@ -81,17 +89,17 @@ void channel_update(int c, bool in_flight, const Strip& strip) {
             if (m->portraitSlot < MessageIcons) portrait_draw(portrait, 63 * m->portraitSlot + 1, 40);
         }
         if (!comms && !PendingQuestion)
-            crew_message_outputs().text(text_lookup("MALFUNCTION"), (strip.x0 + strip.x1) / 2, (strip.y0 + strip.y1) / 2, 9, 1, 4);
+            outputs().text(text_lookup("MALFUNCTION"), (strip.x0 + strip.x1) / 2, (strip.y0 + strip.y1) / 2, 9, 1, 4);
     }
     if (!m) return;
     if (m->phase != 0) {
         if (m->phase == 4) {
             const char* a = m->voiceFile[0].empty() ? nullptr : m->voiceFile[0].c_str();
             const char* b = m->voiceFile[1].empty() ? nullptr : m->voiceFile[1].c_str();
-            if (a || b) crew_message_outputs().voice(a, b, c <= 8 ? 0.935f : 0.925f);
+            if (a || b) outputs().voice(a, b, c <= 8 ? 0.935f : 0.925f);
         }
         if (m->phase < -5) {
-            crew_message_outputs().log(m->speakerName.c_str(), m->text.c_str());
+            outputs().log(m->speakerName.c_str(), m->text.c_str());
             MessageQueue[c] = m->next;
             MessageShown[c] = m->next;
             message_log_add(m->text);
@@ -117,7 +125,7 @@ void channel_update(int c, bool in_flight, const Strip& strip) {
     if (m->lineSlot < 0) m->lineSlot = static_cast<int16_t>(message_slot(&CrewMessage::lineSlot, MessageLines));
     if (m->lineSlot >= MessageLines) return;
     const int dy = m->lineSlot * 12 * hud_screen_height() / 480;
-    crew_message_outputs().text(m->text.c_str(), (strip.x0 + strip.x1) / 2, (strip.y0 + strip.y1) / 2 + dy, 9, 0, m->colour & 0xFF);
+    outputs().text(m->text.c_str(), (strip.x0 + strip.x1) / 2, (strip.y0 + strip.y1) / 2 + dy, 9, 0, m->colour & 0xFF);
 }
 
 }  // namespace
@@ -150,7 +158,7 @@ void crew_messages_draw(int x0, int x1, int y0, int y1) {
         char line[64];
         std::snprintf(line, sizeof line, "v%s%s, %lld ms,%2lld FPS", "2.2.09.02", "", static_cast<long long>(avg),
                       static_cast<long long>(avg ? 1000 / avg : 0));
-        crew_message_outputs().text(line, x1, y1, 6, 0, 15);
+        outputs().text(line, x1, y1, 6, 0, 15);
     }
     for (int c = 0; c < kMessageChannels; ++c) channel_update(c, true, strip);
     g2d_clip_full();
@@ -170,7 +178,7 @@ void crew_portrait_draw(int crew_index, int column) {
     const int font = hud_scale_y(8) >= 12 ? 0 : 2;
     const int label_x = hud_scale_x(left + 60), gauge_x0 = hud_scale_x(left + 80), gauge_x1 = hud_scale_x(left + 112);
     int row = 0;
-    auto label = [&](const char* text) { crew_message_outputs().text(text, label_x, hud_scale_y(40 + 8 * row), 0, font, 15); };
+    auto label = [&](const char* text) { outputs().text(text, label_x, hud_scale_y(40 + 8 * row), 0, font, 15); };
     auto gauge = [&](const char* text, int value) {
         label(text);
         const int v = std::clamp(value, 0, 100);
@@ -181,7 +189,7 @@ void crew_portrait_draw(int crew_index, int column) {
         label(text);
         char line[16];
         std::snprintf(line, sizeof line, "%d", value);
-        crew_message_outputs().text(line, gauge_x0, hud_scale_y(40 + 8 * row), 0, font, 15);
+        outputs().text(line, gauge_x0, hud_scale_y(40 + 8 * row), 0, font, 15);
         ++row;
     };
     gauge("LF", m->GetCondition());
@@ -195,6 +203,6 @@ void crew_portrait_draw(int crew_index, int column) {
         number("CK", pilot->CountCK);
     }
     std::string caption = crew_index == 0 ? std::string(rank_title()) + " " + gamer->Name : crew_name(crew_index);
-    crew_message_outputs().text(caption.c_str(), hud_scale_x(left + 1), hud_scale_y(99), 0, 2, 15);
+    outputs().text(caption.c_str(), hud_scale_x(left + 1), hud_scale_y(99), 0, 2, 15);
     PortraitPanelDrawn = true;
 }
