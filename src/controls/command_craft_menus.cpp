@@ -2,7 +2,7 @@
 // displays' craft and crew choices and the waypoint panel's compact choices.
 #include <string>
 
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/fleet_menus.h"
 #include "controls/hsd_menus.h"
 #include "controls/info.h"

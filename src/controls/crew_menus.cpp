@@ -27,7 +27,6 @@ namespace {
 constexpr int kGroupSize = 16;
 constexpr int kFirstShuttleSlot = 17, kFirstVehicleSlot = 33;
 constexpr int kShuttleRiders = 20, kVehicleRiders = 4;
-constexpr int kCrewIndexCount = 237;
 constexpr int kLastFleetPerson = 116;  // officers through marines
 
 const char* T(const char* key) { return text_lookup(key); }
@@ -72,12 +71,12 @@ void flip_mark(int c) {
     if (c >= 0 && c < kCrewIndexCount) crew_marks[static_cast<size_t>(c)] ^= 1;
 }
 
-const char* crew_name(int c) { return gamer ? gamer->CrewName(c) : ""; }
+const char* roster_name(int c) { return gamer ? gamer->CrewName(c) : ""; }
 
 // A rider's row: a check box while transfers are allowed (crossed when the member is marked).
 void rider_row(MenuText& t, int c, bool transfers) {
-    if (!transfers) t.item(crew_name(c));
-    else t.item(crew_name(c), marked(c) ? "~*" : "~");
+    if (!transfers) t.item(roster_name(c));
+    else t.item(roster_name(c), marked(c) ? "~*" : "~");
 }
 
 // The rider list of a craft: the transfer row, then every rider not in the away team.
@@ -287,7 +286,7 @@ PopupMenu* menu_away_team(PopupMenu* menu, int row) {
         for (size_t i = 0; i < owner->passengers.size(); ++i) {
             const uint8_t c = owner->passengers[i];
             if (c == 0xFF) continue;
-            t.item(crew_name(c), marked(c) ? "~*" : "~");
+            t.item(roster_name(c), marked(c) ? "~*" : "~");
             ids.add(static_cast<int32_t>(i) + 3);
         }
         return menu_build(menu_away_team, &remembered, t);

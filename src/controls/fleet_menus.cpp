@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/hsd_menus.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"

@@ -10,7 +10,7 @@
 #include "controls/roster_window.h"
 #include "regions/docking.h"
 #include "regions/rescue.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/info.h"
 #include "controls/object_lists.h"
 #include "hud/tacops.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/object_lists.h"
 #include "player/datatables.h"
 #include "world/target_list.h"
@@ -13,7 +13,6 @@
 
 std::array<uint8_t, 237> crew_marks{};
 std::array<int16_t, 403> cargo_marks{};
-int32_t special_weapon_slot = -1;
 int32_t tacops_special_state = 0;
 
 Vector3d& matrix_column_get(const float m[9], Vector3d& out, int c) {

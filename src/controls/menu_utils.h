@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "player/craft_stores.h"  // special_weapon_slot
 #include "core/types.h"
 
 struct FleetCraftRecord;
@@ -32,8 +33,6 @@ bool object_item_add(FleetCraftRecord& craft, uint8_t code);
 // False when the code is not listed.
 bool object_item_remove(FleetCraftRecord& craft, uint8_t code);
 
-// The selected special-weapon slot: -1 none, else 0-20.
-extern int32_t special_weapon_slot;
 // The tactical map's special-weapon step: 0 choosing the weapon, 1 picking its detonation point.
 extern int32_t tacops_special_state;
 // Steps to the next loaded slot holding another item (wrapping to the first loaded slot), -1 when

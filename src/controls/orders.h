@@ -69,19 +69,7 @@ void map_show_region(RegionRecord* region);
 // Drops the pending order's references to an object that leaves the world.
 void pending_order_forget(const RegionObject* object);
 
-// ---- Order setters (object first; t another object) ----
-RegionObject* order_target_set(DynamicObject* object, RegionObject* t);
-void order_halt(DynamicObject* object);
-// Region index n < 0: nothing.
-void order_leave(DynamicObject* object, int n);
-void order_intercept(DynamicObject* object, RegionObject* t);
-// time in minutes (0 or less: no limit, stored as given); param not 0 becomes order_param.
-void order_fly_to(DynamicObject* object, RegionObject* t, int32_t time, int32_t param);
-// order_sad .. order_escort_join: world/order_setters.h.
-// Escort station at 4 leader radii in a random direction beside and -4 radii below the leader.
-void order_escort_station(DynamicObject* craft, RegionObject* leader);
-// The manoeuvre to store (9 LEAVE PLANET or 2 COLLIDE), or -1 when t stands on a planet surface.
-int order_recover_target(DynamicObject* craft, RegionObject* t);
+// The order setters: world/order_setters.h (world/order_set.cpp).
 
 // ---- Fleet craft orders against TacOpsSelected ----
 // Fighter slot n + 1 strikes the selected object / escorts it.
@@ -92,6 +80,3 @@ void shuttle_recover_target(int n);
 // The object of support craft n (1-16 fighters, 17-32 shuttles), launching it when it is aboard
 // and ready; null when it cannot fly.
 DynamicObject* support_craft_get(int n);
-
-// Height of the climb point of an object leaving a planet surface for space.
-constexpr double kLeavePlanetHeight = 152400.00188350677;

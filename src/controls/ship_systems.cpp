@@ -4,7 +4,7 @@
 
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/info.h"
 #include "controls/object_lists.h"
 #include "controls/popup_menu.h"

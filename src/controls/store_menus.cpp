@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/fleet_menus.h"
 #include "controls/hsd_menus.h"
 #include "controls/menu_driver.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/menu_utils.h"

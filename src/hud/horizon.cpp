@@ -62,11 +62,10 @@
 #include "world/order_setters.h"
 #include "world/probes.h"
 #include "world/target_list.h"
-#include "world/terrain_ground.h"
+#include "terrain/zqpte.h"
 #include "world/update.h"
 
 DebrisSlot debris_table[kDebrisSlots];
-Vector3d sun_direction{0.6, -0.48, 0.64};
 Vector3d sun_view_direction{0.48, 0.6, -0.64};
 int sun_visible = 0;
 int sun_screen_point[2] = {0, 0};

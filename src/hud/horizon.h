@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "world/fleet_upkeep.h"  // sun_direction
 
 struct RegionRecord;
 struct RegionObject;
@@ -25,8 +26,8 @@ struct DebrisSlot {
 };
 extern DebrisSlot debris_table[kDebrisSlots];
 
-// The unit direction toward the sun in world axes and in view axes (recomputed every frame).
-extern Vector3d sun_direction;
+// The unit direction toward the sun in world axes (sun_direction, world/fleet_upkeep.h: the
+// fleet's solar upkeep reads it) and in view axes, recomputed every frame.
 extern Vector3d sun_view_direction;
 // Set by the sun glow: whether the sun is on screen, and where (column, row).
 extern int sun_visible;

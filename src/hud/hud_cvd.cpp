@@ -18,7 +18,7 @@
 #include "regions/transition.h"
 #include "world/info_services.h"
 #include "world/world_events.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/roster_window.h"
 #include "regions/away.h"
 #include "controls/fleet_menus.h"

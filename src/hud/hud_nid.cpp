@@ -21,7 +21,7 @@
 #include "regions/script_handlers.h"
 #include "regions/transition.h"
 #include "world/world_events.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "regions/away.h"
 #include "controls/fleet_menus.h"
 #include "controls/store_menus.h"

@@ -10,7 +10,7 @@
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
 #include "controls/menu_utils.h"
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/info.h"
 #include "controls/object_lists.h"
 #include "controls/popup_menu.h"
@@ -69,7 +69,7 @@
 #include "world/order_setters.h"
 #include "world/probes.h"
 #include "world/target_list.h"
-#include "world/terrain_ground.h"
+#include "terrain/zqpte.h"
 #include "world/update.h"
 
 PreviewMemory HudPreview;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/object_lists.h"
 #include "core/palette.h"
 #include "hud/g2d.h"

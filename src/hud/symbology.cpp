@@ -22,7 +22,7 @@
 #include "regions/transition.h"
 #include "world/info_services.h"
 #include "world/world_events.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/info.h"
 #include "regions/away.h"
 #include "controls/fleet_menus.h"
@@ -56,7 +56,7 @@
 #include "world/order_setters.h"
 #include "world/probes.h"
 #include "world/target_list.h"
-#include "world/terrain_ground.h"
+#include "terrain/zqpte.h"
 #include "world/update.h"
 
 int32_t HudSteerCue = 0;

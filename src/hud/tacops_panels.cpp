@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "controls/controls.h"
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/crew_messages.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/info.h"
 #include "controls/menu_text.h"
 #include "controls/menu_utils.h"

@@ -8,7 +8,7 @@
 #include "core/view_state.h"
 #include "hud/hud.h"
 #include "hud/hud_nid.h"
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "player/crew_access.h"
 #include "player/datatables.h"
 #include "regions/order_queue.h"

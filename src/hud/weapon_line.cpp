@@ -11,7 +11,7 @@
 #include "regions/transition.h"
 #include "world/info_services.h"
 #include "world/world_events.h"
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/info.h"
 #include "regions/away.h"
 #include "controls/fleet_menus.h"

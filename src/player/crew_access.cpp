@@ -132,3 +132,14 @@ void vehicle_rearm(int craft_slot) {
         place = kVehicleMissile;
     }
 }
+
+namespace {
+CrewFacts default_crew_facts() {
+    return CrewFacts{crew_aboard, crew_skill, crew_duty, crew_task, crew_health, crew_own_name, fleet_system_condition};
+}
+CrewFacts g_crew_facts = default_crew_facts();
+
+}  // namespace
+
+CrewFacts& crew_facts() { return g_crew_facts; }
+void crew_facts_reset() { g_crew_facts = default_crew_facts(); }

@@ -59,3 +59,17 @@ void craft_store_place_set(int craft_slot, int place, int item);
 // A ground vehicle's (craft slot 33-48) rearming: each store place in order takes one item 283
 // from the vehicle's load while the load still holds one. Other slots are left alone.
 void vehicle_rearm(int craft_slot);
+
+// What the texts and the crew-station rules ask of the crew and the ship's systems: the player
+// record's accessors above unless a test has put fakes in.
+struct CrewFacts {
+    bool (*aboard)(int crew_index);
+    int (*skill)(int crew_index);       // -1 nobody
+    int (*duty)(int crew_index);        // 0x7fff nobody
+    int (*task)(int crew_index);        // -1 nobody
+    int (*health)(int crew_index);      // -1 nobody
+    std::string (*own_name)(int crew_index);
+    int (*system_condition)(int system);
+};
+CrewFacts& crew_facts();
+void crew_facts_reset();

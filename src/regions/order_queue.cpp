@@ -200,7 +200,7 @@ Vector3d order_queue_position(OrderQueue* q, const DynamicObject& obj, int i) {
     else if (kind == kQueueEntryObject && q->targets[i]) p = q->targets[i]->position;
     if (kind != kQueueEntryUnset && obj.region && obj.region->surface != 0 && q->grounded[i] == 0) {
         // The terrain glue answers 0 off its map or while no planet is entered: not a height yet.
-        const float h = pte_height_get(p.x, p.y);
+        const float h = ground_height(p.x, p.y);
         p.z += h;
         if (h != 0.0f) q->grounded[i] = 1;
     }

@@ -1,6 +1,6 @@
 #include "shell/game_hooks.h"
 
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "controls/crew_messages.h"
 #include "hud/tacops.h"
 #include "hud/target_select.h"
@@ -32,6 +32,7 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "regions/launch.h"
+#include "world/terrain_ground.h"
 #include "world/world_events.h"
 
 namespace {
@@ -108,6 +109,7 @@ void game_hooks_install() {
     game_time_step_install(game_time_step_run);
     pte_host_install();
     player_file_set_flight_save_writer(savegame_write);
+    crew_message_outputs_reset();  // the message strip's voices and texts
 
     WorldHooks& w = world_hooks();
     w.sound_play = world_sound;
@@ -121,9 +123,16 @@ void game_hooks_install() {
     w.entity_by_name = entity_index_by_name;  // the planets a civilian docking resupplies
     w.cockpit_shake = random_offsets_fill;
     w.steer_cue = hud_steer_cue_set;
+    w.weapon_select_item = weapon_select_item;
+    w.weapon_select_default = weapon_select_default;
     w.missile_forget = [](const RegionObject* o) {
         if (missile_camera == o) missile_camera = nullptr;
     };
+
+    TerrainGround& g = terrain_ground();
+    g.height = pte_height_get;
+    g.on_map = terrain_height_on_map;
+    g.planet_reset = pte_planet_reset;
 
     SoundWorld& s = sound_world();
     s.object_facts = facts_object;

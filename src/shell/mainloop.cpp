@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "controls/controls.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/flight_control.h"
 #include "hud/hud.h"
 #include "hud/hud_panel.h"

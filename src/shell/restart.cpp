@@ -78,7 +78,6 @@
 #include "world/guided.h"
 #include "world/npc_weapons.h"
 #include "world/order_setters.h"
-#include "world/terrain_ground.h"
 #include "world/update.h"
 #include "world/alliance.h"
 #include "world/class.h"

@@ -1,4 +1,4 @@
-// Ship-board upkeep, the world step and the player's weapon release.
+// Ship-board upkeep and the world step.
 #include "player/fleet_crew.h"
 #include "shell/upkeep.h"
 
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "controls/controls.h"
-#include "controls/craft_stores.h"
-#include "controls/crew_stations.h"
+#include "player/craft_stores.h"
+#include "player/crew_stations.h"
 #include "controls/roster_window.h"
 #include "world/anomaly.h"
 #include "controls/menu_utils.h"
@@ -256,11 +256,6 @@ void power_check() {
     game_log_above(0, "power: load shed from %d to %d units, net power %d\n", before, gamer->GetPowerConsumption(), net);
 }
 
-void out_of_stores_voice() {
-    FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
-    if (player_aboard(ship) && object_stores_empty(&ship, 1, 1)) world_voice_queue("ZQV28.WAV", 60000);
-}
-
 void command_launchers_fire() {
     FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
     if (ship.in_service != kCraftOut && ship.in_service != kCraftOutAlso) return;
@@ -372,88 +367,5 @@ void debug_time_skip() {
     for (int i = 0; i < n; ++i) {
         elapse_time();
         Clock.minute_countdown -= 12000;
-    }
-}
-
-// ---- The player's weapon release ----
-
-RegionObject* DynamicObject::LaunchWeapon(int kind) {
-    FleetCraftRecord* craft = fleet_record(this);
-    if (anomaly || !craft || !region) return nullptr;
-    RegionObject* target = craft->selected_target;
-    switch (kind) {
-        case 1: {
-            if (craft->turret_station > 0) {
-                const size_t t = craft->turret_station - 1u;
-                if (!power_ensure(this, kConsumerWeapons, 5) || t >= turrets.size() || turret_rate(this, static_cast<int>(t)) == 0 ||
-                    turrets[t].reload > 0)
-                    return nullptr;
-                RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
-                if (shot) world_sound_play(WorldSound::Laser06, this);
-                return shot;
-            }
-            const int skill = object_crew_skill(craft);
-            const bool special = special_weapon_slot >= 0 && special_weapon_loaded(special_weapon_slot);
-            game_log_above(1, "gun release at weapons condition %d\n", skill);
-            if (skill == 0 && !special) return nullptr;
-            if (craft->is_command_ship && special && special_weapon_deploy(this))
-                return nullptr;
-            RegionObject* last = nullptr;
-            const int mounts = object_data ? object_data->gun_mounts.count : 0;
-            for (int n = 0; n < mounts; ++n) {
-                RegionObject* shot = dynamic_create(region, kCreateGunfire, n, target, this, 0, "");
-                if (!shot) continue;
-                shot->payload = static_cast<int16_t>(muldiv_saturate(shot->payload, skill, 100));
-                last = shot;
-            }
-            craft->counters[0] -= skill;
-            return last;
-        }
-        case 4:
-        case 8: {
-            // Each release is logged at level 2 with what served or refused it.
-            WeaponLock& lock = craft->weapon_locks[0];
-            if (lock.slot == -1 || weapon_slot_kind(craft, 0) == 0) {
-                game_log_above(1, "missile release refused: no weapon selected\n");
-                return nullptr;
-            }
-            if (!power_ensure(this, kConsumerWeapons, 5)) {
-                game_log_above(1, "missile release refused: no weapons power\n");
-                say("ZQV87NTO", 8, 500);
-                return nullptr;
-            }
-            if (kind == 4 && (!target || (lock.state != 1 && lock.state != 2))) {
-                game_log_above(1, "missile release refused: %s\n", target ? "the target is not tracked" : "no target");
-                return nullptr;
-            }
-            if (weapon_slot_item(craft, 0) == kNoItem) {
-                game_log_above(1, "missile release refused: out of stores\n");
-                out_of_stores_voice();
-                return nullptr;
-            }
-            const int item = hardpoint_item(craft, lock.slot);
-            game_log_above(1, "missile release of item %d from store place %d%s\n", item, lock.slot,
-                           lock.state == 2 ? " locked on" : "");
-            weapon_slot_reload(craft, 0);
-            RegionObject* x = dynamic_create(region, kCreateMissile, 0, lock.state == 2 ? target : nullptr, this,
-                                             item_table_index(item), "");
-            if (kind == 4) {
-                weapon_select_item(item);  // the player craft's slot that holds the item
-                if (lock.slot < 0) weapon_select_default();
-            }
-            if (x) stores_list_rebuild(craft);
-            const bool empty = object_stores_empty(craft, 1, 1);
-            if (kind == 8) {
-                say("ZQV86ZTO", 8, 500, 0);
-                if (empty) say("ZQV87BTO", 8, 500);
-            } else if (craft->is_command_ship) {
-                say("ZQV86WTO", 8, 500);
-                if (empty) say("ZQV86VTO", 8, 500);
-            }
-            out_of_stores_voice();
-            return x;
-        }
-        case 5: return dynamic_create(region, kCreateEscapePod, 0, target, this, 0, "");
-        default: return nullptr;
     }
 }

@@ -2,7 +2,7 @@
 // (tractor and cloak power, cloak charge and heat, field energy, reactor fuel) with their crew
 // warnings, the fighter pilots' condition reports, the power check, the command ship's automatic
 // missile launchers, the 12-second world step elapse_time and its debug time skip. The player's
-// own weapon release is DynamicObject::LaunchWeapon (world/dynamic.h), defined here.
+// own weapon release is DynamicObject::LaunchWeapon (world/weapon_release.h).
 //
 // The reactor fuel is the fleet record's fuel (millionths of the player's fuel figure).
 // Times in ms; items by their item number (58 cloak charge, 67 field energy cell, 71 reactor
@@ -24,5 +24,3 @@ void elapse_time();
 // With the game log open: T and left Shift held skip 5 world steps (50 with left Ctrl); with left
 // Alt held the game minute clock advances by that many minutes instead.
 void debug_time_skip();
-// With the player aboard the command ship and its stores empty: "ZQV28.WAV" within 60 s.
-void out_of_stores_voice();

@@ -15,11 +15,19 @@
 #include <vector>
 
 #include "core/types.h"
-#include "world/terrain_ground.h"  // pte_height_get, terrain_height_on_map, pte_planet_reset
 
 struct Bitmap;
 struct PteViewer;
 struct RegionRecord;
+
+// The ground heights the world asks through its hook (world/terrain_ground.h, installed at
+// start-up). Ground height (world units) under a world point of the entered planet; 0 off the
+// terrain map or while no planet is entered.
+float pte_height_get(double x, double y);
+// Whether the last pte_height_get found the terrain map.
+bool terrain_height_on_map();
+// Frees the mesh polygons and forgets the entered planet: the next surface frame enters it again.
+void pte_planet_reset();
 
 // The engine's fatal exit: throws GameExit with "FATAL ERROR, PTE: <message>\n" and exit code
 // 1; the game entry runs the orderly shutdown, prints the text to standard error and exits.

@@ -437,7 +437,7 @@ float ground_height_below(RegionRecord*, const Vector3d& point, const Vector3d& 
             return static_cast<float>(object->position.z + to_world(p, model_to_object(at)).z);
         }
     }
-    return pte_height_get(point.x, point.y);
+    return ground_height(point.x, point.y);
 }
 
 zqModel* object_segment_node(RegionObject* object, const Vector3d& from, const Vector3d& along) {

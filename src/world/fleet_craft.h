@@ -219,13 +219,13 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t pta_active = 0;              // a PTA level is in use
     RegionObject* waypoint_object = nullptr;
     int16_t waypoint_index = -1;         // -1 none
-    // ---- Power and command (controls/crew_stations.h): the command craft's power flag (clear:
+    // ---- Power and command (player/crew_stations.h): the command craft's power flag (clear:
     // no consumer gets more power), another craft's unlimited-power flag (without it the craft's
     // reactor fuel decides), and the command craft's court-martial marker. ----
     uint8_t power_on = 1;
     uint8_t unlimited_power = 0;
     uint8_t court_martial = 0;
-    // ---- Launcher list (controls/craft_stores.h): one entry per store place, rebuilt after
+    // ---- Launcher list (player/craft_stores.h): one entry per store place, rebuilt after
     // loading; launcher_visible of them are shown. ----
     std::vector<LauncherEntry> launchers;
     int32_t launcher_visible = 0;

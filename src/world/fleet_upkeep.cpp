@@ -32,6 +32,8 @@
 #include "world/probes.h"
 #include "world/target_list.h"
 
+Vector3d sun_direction{0.6, -0.48, 0.64};
+
 namespace {
 
 constexpr int32_t kPoolMax = 32767;

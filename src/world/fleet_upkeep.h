@@ -27,5 +27,6 @@ void energy_share(FleetCraftRecord& craft);
 // scan cloaked targets).
 void identify_progress(DynamicObject& target, const DynamicObject& scanner, int32_t amount, bool officer);
 
-// The direction toward the sun in the world (kept by the sky drawing, hud/horizon.cpp).
+// The unit direction toward the sun in the world: the sky drawing (hud/horizon.cpp) sets it every
+// frame from the region's star.
 extern Vector3d sun_direction;

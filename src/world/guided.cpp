@@ -82,7 +82,7 @@ void rotate_about(DynamicObject& o, const Vector3d& axis, Angle angle) {
 float ground_at(RegionRecord* region, const Vector3d& p, bool* valid) {
     if (guided_ground()) return guided_ground()(p.x, p.y, valid);
     const float h = ground_height_below(region, p, kDown, nullptr);
-    if (valid) *valid = terrain_height_on_map();
+    if (valid) *valid = ground_height_on_map();
     return h;
 }
 
@@ -267,7 +267,7 @@ void strike_step(DynamicObject& w) {
             world_effect_play("EXPLODE_SPACE4.WAV", nullptr, &w, 0.0f, 1.0f);
             if (d.weapon_category == 10) {
                 w.region->flags |= kRegionBarren;
-                pte_planet_reset();
+                ground_planet_reset();
             }
         }
         if (w.gun_recharge == 0) {

@@ -97,7 +97,7 @@ int16_t script_id_of(const RegionObject* o) {
 // ground, other kinds stay on it.
 void break_point_ground(Step& s) {
     if (!s.on_surface()) return;
-    const double h = pte_height_get(s.obj.break_point.x, s.obj.break_point.y);
+    const double h = ground_height(s.obj.break_point.x, s.obj.break_point.y);
     if (s.flies_low()) {
         if (s.obj.break_point.z < h + 45.72) s.obj.break_point.z = h + 45.72;
     } else {

@@ -368,7 +368,7 @@ void terrain_follow(DynamicObject* object, int32_t dt) {
     double m = 0.0;
     for (const double t : {0.1, 0.6, 1.1, 1.6}) {
         const Vector3d p = plus(obj.position, scaled(obj.velocity, t));
-        const double clearance = p.z - pte_height_get(p.x, p.y) - 106.68;
+        const double clearance = p.z - ground_height(p.x, p.y) - 106.68;
         if (clearance < m) m = clearance;
     }
     if (m < obj.steer_spare) obj.steer_spare = static_cast<float>(m);
@@ -408,7 +408,7 @@ void terrain_follow(DynamicObject* object, int32_t dt) {
     const Vector3d c2 = column(obj.placement, 2);
     if (f > 100.0) {
         Vector3d v = obj.velocity;
-        const double g = obj.position.z - pte_height_get(obj.position.x, obj.position.y);
+        const double g = obj.position.z - ground_height(obj.position.x, obj.position.y);
         if (obj.ground_height > 0.0f) {
             const double gh = obj.ground_height;
             if (g > gh)

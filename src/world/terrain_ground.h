@@ -1,13 +1,21 @@
-// The terrain glue's answers the world and the regions ask for: the ground under a point of the
-// entered planet and the planet's reset. The terrain floor defines them (terrain/zqpte_glue.cpp,
-// whose contract terrain/zqpte.h includes this header); they are declared here so the floors
-// below it can ask without including it.
+// The ground under the world: the terrain engine (terrain/zqpte.h) answers for the entered planet.
+// The world and the regions ask through this narrow hook table, which the shell installs at
+// start-up (shell/game_hooks.cpp); until then there is no ground (height 0, off the map) and a
+// reset does nothing.
 #pragma once
 
-// Ground height (world units) under a world point of the entered planet; 0 off the terrain map
-// or while no planet is entered.
-float pte_height_get(double x, double y);
-// Whether the last pte_height_get found the terrain map.
-bool terrain_height_on_map();
-// Frees the mesh polygons and forgets the entered planet: the next surface frame enters it again.
-void pte_planet_reset();
+struct TerrainGround {
+    // Ground height (world units) under a world point of the entered planet; 0 off the terrain map
+    // or while no planet is entered.
+    float (*height)(double x, double y) = nullptr;
+    // Whether the last height asked found the terrain map.
+    bool (*on_map)() = nullptr;
+    // Frees the mesh polygons and forgets the entered planet: the next surface frame enters it again.
+    void (*planet_reset)() = nullptr;
+};
+TerrainGround& terrain_ground();
+
+// The calls the world makes.
+float ground_height(double x, double y);
+bool ground_height_on_map();
+void ground_planet_reset();

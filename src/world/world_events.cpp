@@ -1,6 +1,7 @@
 #include "world/world_events.h"
 
 #include "core/view_state.h"
+#include "world/terrain_ground.h"
 
 WorldHooks& world_hooks() {
     static WorldHooks hooks;
@@ -55,4 +56,23 @@ int world_entity_by_name(const std::string& name) {
 
 void world_steer_cue_set(int32_t cue) {
     if (world_hooks().steer_cue) world_hooks().steer_cue(cue);
+}
+
+void world_weapon_select_item(int item) {
+    if (world_hooks().weapon_select_item) world_hooks().weapon_select_item(item);
+}
+
+void world_weapon_select_default() {
+    if (world_hooks().weapon_select_default) world_hooks().weapon_select_default();
+}
+
+TerrainGround& terrain_ground() {
+    static TerrainGround hooks;
+    return hooks;
+}
+
+float ground_height(double x, double y) { return terrain_ground().height ? terrain_ground().height(x, y) : 0.0f; }
+bool ground_height_on_map() { return terrain_ground().on_map && terrain_ground().on_map(); }
+void ground_planet_reset() {
+    if (terrain_ground().planet_reset) terrain_ground().planet_reset();
 }

@@ -39,6 +39,10 @@ struct WorldHooks {
     // The hand-flown player craft's path dips this far below the safety height (0 clear): the
     // cockpit's steering cue.
     void (*steer_cue)(int32_t cue) = nullptr;
+    // After the player craft's missile release: the cockpit's weapon choice moves to the slot that
+    // holds the item / steps to the next weapon.
+    void (*weapon_select_item)(int item) = nullptr;
+    void (*weapon_select_default)() = nullptr;
 };
 WorldHooks& world_hooks();
 
@@ -58,3 +62,5 @@ int world_entity_by_name(const std::string& name);
 void world_cockpit_shake(DynamicObject* craft, int amount);
 void world_missile_forget(const RegionObject* object);
 void world_steer_cue_set(int32_t cue);
+void world_weapon_select_item(int item);
+void world_weapon_select_default();

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/fleet_menus.h"
 #include "controls/menu_fixture.h"
 #include "controls/menu_utils.h"

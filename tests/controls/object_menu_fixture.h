@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/menu_fixture.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/info.h"
 #include "controls/object_lists.h"
 #include "hud/tacops.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/fleet_menus.h"
 #include "controls/info.h"
 #include "controls/menu_utils.h"

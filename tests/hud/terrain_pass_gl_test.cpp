@@ -48,7 +48,6 @@
 #include "world/order_setters.h"
 #include "world/probes.h"
 #include "world/target_list.h"
-#include "world/terrain_ground.h"
 #include "world/update.h"
 #include "support/support.h"
 

@@ -18,7 +18,7 @@
 #include "core/mathlib.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/model_writer.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "player/assetmgr.h"
 #include "player/crew_member.h"
 #include "player/player.h"

@@ -1,5 +1,5 @@
 // Craft stores and weapon slots.
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 
 #include <strings.h>
 
@@ -11,6 +11,8 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
+
+int32_t special_weapon_slot = -1;
 
 namespace {
 

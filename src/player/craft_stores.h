@@ -4,10 +4,15 @@
 // locks) each name one store place; its launcher list is rebuilt from the places.
 #pragma once
 
+#include <cstdint>
+
 #include "world/info_services.h"  // item_table_index
 
 constexpr int kStoreEmpty = 9999;
 constexpr int kSpecialWeaponPlace = 20;  // the random weapon, item 379 with its decoder 380
+
+// The selected special-weapon slot: -1 none, else 0-20.
+extern int32_t special_weapon_slot;
 
 // Item in a store place; -1 for a negative place, a place out of range for the craft, or a craft
 // that is neither the command craft, a fighter nor an other craft.

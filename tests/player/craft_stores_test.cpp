@@ -3,7 +3,7 @@
 // launcher list rebuild.
 #include <gtest/gtest.h>
 
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "core/flight_state.h"
 #include "player/player.h"
 #include "world/dynamic.h"

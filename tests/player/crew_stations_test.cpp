@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controls/crew_messages.h"
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 #include "controls/info.h"
 #include "core/flight_state.h"
 #include "core/game_exit.h"

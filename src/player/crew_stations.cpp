@@ -1,10 +1,10 @@
 // Crew stations and command authority.
-#include "controls/crew_stations.h"
+#include "player/crew_stations.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "controls/info.h"
+#include "player/crew_access.h"
 #include "core/flight_state.h"
 #include "core/game_log.h"
 #include "player/assetmgr.h"
