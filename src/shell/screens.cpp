@@ -7,7 +7,7 @@
 
 #include "controls/menu_driver.h"
 #include "controls/controls.h"
-#include "controls/craft_stores.h"
+#include "player/craft_stores.h"
 #include "frontend/frontend.h"
 #include "hud/hud.h"
 #include "hud/tacops.h"
