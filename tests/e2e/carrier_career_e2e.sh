@@ -12,23 +12,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_carrier_career_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Presses at (x, y) of the window until the log matches $3 (up to ten presses of 5 s).
-hold_click() {
-  local i j
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-  sleep 0.3
-  for ((i = 0; i < 10; i++)); do
-    xdotool mousedown --window "$WID" 1
-    for ((j = 0; j < 50; j++)); do
-      grep -qE "$3" "$LOG" && break
-      sleep 0.1
-    done
-    xdotool mouseup --window "$WID" 1
-    grep -qE "$3" "$LOG" && return 0
-    sleep 0.5
-  done
-  fail "no '$3' after pressing at $1,$2"
-}
 
 # Opens the icon bar (its tab: rows 24-50, columns 452-564) and picks entry $1 (rows 61 + 19 x $1
 # on) until the log shows screen $2 chosen and then a line matching $3.

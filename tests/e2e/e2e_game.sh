@@ -92,9 +92,11 @@ left_target() {
 # with FlightState 2 back at the main menu.
 leave_flight() {
   # Only lines written from now on count: a run that left a flight before (a save screen, a
-  # resumed profile) already holds the question and the flight's end in its log.
+  # resumed profile) already holds the question and the flight's end in its log. With "asked" the
+  # caller has put the question already and it still waits for its answer.
   local i j asked left
   asked=$(log_count '^crew message 0: Leave the flight')
+  [ "${1:-}" = asked ] && asked=$((asked - 1))
   left=$(log_count '^flight_run\(\) ends with FlightState 2')
   for ((i = 0; i < 10; i++)); do
     [ "$(log_count '^crew message 0: Leave the flight')" -gt "$asked" ] && break
@@ -118,7 +120,7 @@ quit_game() {
   local i menus chosen
   menus=$(log_count '^Main menu shown')
   chosen=$(log_count '^Main menu choice 16')
-  leave_flight
+  leave_flight "$@"
   wait_log_more '^Main menu shown' "$menus" 60
   for ((i = 0; i < 20; i++)); do
     [ "$(log_count '^Main menu choice 16')" -gt "$chosen" ] && break
@@ -207,4 +209,23 @@ click_until() {
     done
   done
   wait_log "$3" 5
+}
+
+# Presses at (x, y) of the window and holds the button until the log matches $3 (or 5 s); tries
+# up to ten presses: a slow frame under load still sees one.
+hold_click() {
+  local i j
+  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+  sleep 0.3
+  for ((i = 0; i < 10; i++)); do
+    xdotool mousedown --window "$WID" 1
+    for ((j = 0; j < 50; j++)); do
+      grep -qE "$3" "$LOG" && break
+      sleep 0.1
+    done
+    xdotool mouseup --window "$WID" 1
+    grep -qE "$3" "$LOG" && return 0
+    sleep 0.5
+  done
+  fail "no '$3' after pressing at $1,$2"
 }

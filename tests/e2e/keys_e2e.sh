@@ -63,6 +63,6 @@ for ((i = 0; i < 12 && !shown; i++)); do
 done
 [ -z "${KEYS_SHOT_DIR:-}" ] || cp "$WORK/strip.xwd" "$KEYS_SHOT_DIR/"
 [ "$shown" -eq 1 ] || fail "the question is not in the message strip"
-quit_game
+quit_game asked  # the question above still waits for its answer
 grep -q '^flight_run() ends with FlightState 2' "$LOG" || fail "Y did not end the flight"
 echo "PASS"

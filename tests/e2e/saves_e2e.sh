@@ -17,24 +17,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_saves_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Presses at (x, y) of the window and holds the button until the log matches $3 (or 5 s); tries
-# up to ten presses: a slow frame under load still sees one.
-hold_click() {
-  local i j
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-  sleep 0.3
-  for ((i = 0; i < 10; i++)); do
-    xdotool mousedown --window "$WID" 1
-    for ((j = 0; j < 50; j++)); do
-      grep -qE "$3" "$LOG" && break
-      sleep 0.1
-    done
-    xdotool mouseup --window "$WID" 1
-    grep -qE "$3" "$LOG" && return 0
-    sleep 0.5
-  done
-  fail "no '$3' after pressing at $1,$2"
-}
 
 shot() {
   # The pointer away from every button (no hover highlight in the picture).
