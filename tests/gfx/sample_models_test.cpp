@@ -60,6 +60,9 @@ TEST_F(SampleModels, EveryModelLoadsWithItsTexturesAndTags) {
         {"CARGO1.3D", {}, 4.0f},
         {"CARGO2.3D", {}, 4.0f},
         {"HARPOON.3D", {TAG_ANIMATE}, 2.0f},
+        // The transport shuttle: two engine flames, its escape capsule's point; the ground vehicle: its gun.
+        {"MULE.3D", {TAG_COCKPIT, TAG_SHIP, TAG_ENGINE, TAG_POD, TAG_ANIMATE, TAG_ANIMATE}, 12.0f},
+        {"ROVER.3D", {TAG_COCKPIT, TAG_SHIP, TAG_ENGINE, TAG_GUN}, 6.0f},
     };
     for (const Case& c : cases) {
         zqModel m(c.file, nullptr);

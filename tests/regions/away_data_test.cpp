@@ -78,6 +78,7 @@ protected:
                     region_object_remove(listed, &c, false);
                     break;
                 }
+        c.release();  // as a launch does: the record's model of an earlier use goes first
         dynamic_init(&c, r, kind, nullptr, true);
         c.in_service = kCraftOut;
         c.position_set(at);

@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "regions/connect.h"
 #include "regions/region.h"
 #include "regions/route.h"
 #include "resource/mfs.h"
 #include "core/game_exit.h"
+#include "gfx/GfxD3D.h"
+#include "gfx/zqModel.h"
+#include "support/gfxfix.h"
 #include "support/support.h"
 #include "world/class.h"
+#include "world/dyn_gen.h"
+#include "world/model_group.h"
 #include "world/objects.h"
 
 namespace {
@@ -106,6 +114,67 @@ TEST_F(SampleWorld, HoldsThePlayersCraftAndEveryClassTheGameNames) {
         EXPECT_EQ(objects_find_model(model.c_str()), rock + i) << model;
         EXPECT_EQ(object_data()[static_cast<size_t>(rock + i)].shot_lifetime, 0) << model;
     }
+}
+
+// Every craft kind of the object table (types 20 shuttle to 26 station) has a model in the
+// game folder: without one it has no size, is not drawn, and craft of the kind stand inside
+// each other. Its tags give what its class fits: a gun list that does not match the gun tags,
+// or a turret list that does not match the turrets, is dropped whole when the craft is made,
+// a class that carries craft needs a bay to launch them from, and a craft has one cockpit at most.
+TEST_F(SampleWorld, EveryCraftKindHasAModelThatFitsItsClass) {
+    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+    {
+        testsupport::NullDriverScope driver;
+        GfxD3D gfx;
+        ASSERT_EQ(gfx.Initialize(nullptr, nullptr), 1);
+        auto list_size = [](const ClassRecord* c, int16_t attr) {
+            std::vector<ClassListEntry> list;
+            return class_list(c, attr, list) ? static_cast<int>(list.size()) : -1;
+        };
+        auto tags = [](const zqModel* model, int kind) {
+            int n = 0;
+            model_node_count(kind, n, model);
+            return n;
+        };
+        int crafts = 0;
+        for (int k = 1; k < objects_kind_count(); ++k) {
+            const int type = object_data()[static_cast<size_t>(k)].type_code;
+            if (type < 20 || type > 26) continue;
+            ++crafts;
+            const std::string& file = object_kind_names()[static_cast<size_t>(k)].model_file;
+            SCOPED_TRACE(file);
+            ModelGroup* g = model_group_load(file.c_str());
+            if (!g || !g->model) {
+                ADD_FAILURE() << "no model in the game folder";
+                continue;
+            }
+            EXPECT_GT(g->radius, 0.5f);
+            const ClassRecord* c = class_find_by_id(k);
+            if (const int guns = list_size(c, kAttrGunWeapons); guns >= 0) {
+                EXPECT_EQ(tags(g->model, TAG_GUN), guns) << "gun mounts";
+            }
+            if (const int turrets = list_size(c, kAttrTurretWeapons); turrets >= 0) {
+                EXPECT_EQ(tags(g->model, TAG_TURRET), turrets) << "turrets";
+            }
+            if (list_size(c, kAttrFighters) > 0) {
+                EXPECT_GE(tags(g->model, TAG_SHIP), 1) << "bays";
+            }
+            EXPECT_LE(tags(g->model, TAG_COCKPIT), 1);
+        }
+        EXPECT_GE(crafts, 10);
+        // The sizes the sample craft are drawn at: the transport shuttle some 12-20 m long, the
+        // ground vehicle some 6-8 m, so that the vehicle fits in the shuttle's hold.
+        for (const auto& [file, shortest, longest] :
+             {std::tuple{"MULE.3D", 12.0f, 20.0f}, std::tuple{"ROVER.3D", 6.0f, 8.0f}}) {
+            ModelGroup* g = group_find(file);
+            ASSERT_NE(g, nullptr) << file;
+            const float length = g->model->treeMax.z - g->model->treeMin.z;
+            EXPECT_GE(length, shortest) << file;
+            EXPECT_LE(length, longest) << file;
+        }
+        groups_flush_all();
+    }
+    gfx_set_shell_services({});
 }
 
 TEST_F(SampleWorld, HasNulspaceAndRoutesBetweenItsSystems) {
