@@ -15,6 +15,7 @@
 #include "player/player.h"
 #include "core/display.h"
 #include "core/flight_state.h"
+#include "core/game_log.h"
 #include "core/random.h"
 
 ScreenImage ScreenBackground;
@@ -115,6 +116,7 @@ void ShowCondition(int row, int column) {
     const std::string text = std::string("CONDITION: ") + condition_level_name(level) + "  " +
                              game_time_text(gamer->GameClock);
     DrawText(row, column, kAlignCentre, text);
+    game_log_above(1, "condition line: %s\n", condition_level_name(level));
 }
 
 void condition_line_refresh() {

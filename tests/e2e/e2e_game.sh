@@ -10,7 +10,7 @@ export SDL_AUDIODRIVER=dummy
 PROFILE_WRITER="${PROFILE_WRITER:-$(dirname "$KVL")/../tests/e2e/kvl_profile_writer}"
 
 # Writes prepared profiles into game folder $1: profile_prepare DIR STATE PROFILE... (states:
-# "quick", "quick:NAME", "quick@REGION", "carrier", "carrier:repair", "carrier:worn", "carrier:docked",
+# "quick", "quick:NAME", "quick@REGION", "carrier", "carrier:repair", "carrier:worn", "carrier:hull35", "carrier:docked",
 # "carrier@REGION", "xc:SCENARIO").
 profile_prepare() {
   "$PROFILE_WRITER" "$@" >>"$WORK/profiles.txt" 2>&1 || fail "profile writer: $(tail -3 "$WORK/profiles.txt")"

@@ -37,6 +37,8 @@ python3 "$HERE/hostile_check.py" cvd "$WORK/cvd_before.tga" "$WORK/cvd_after.tga
 # The logistics computer's decks page: deck 1 lists the hit system in the damaged colour.
 shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
 logistix_open
+# Its hull whole, the carrier still rates GREEN on the management screens' condition line.
+wait_log '^condition line: GREEN$' 10
 window_geometry "$WID"
 click_until 80 440 '^decks: category strip shown$'
 click_until 105 225 '^decks: item strip of category 0 from 0$'

@@ -11,6 +11,7 @@
 #include "core/flight_state.h"
 #include "core/game_exit.h"
 #include "core/random.h"
+#include "support/gamefix.h"
 
 namespace {
 
@@ -134,7 +135,10 @@ TEST_F(BackgroundTest, ConditionLineShowsTheLevelInItsColour) {
                           Case{3, 0xAA0000, "RED"}, Case{4, 0xAA0000, "EVACUATE"}, Case{5, 0, ""}}) {
         plat::kit2d().erase();
         player_.ShipCondition = c.level;
+        testsupport::CapturedLog log(2);
         ShowCondition(450, 470);
+        // At log level 2 the game log names the level the line is drawn with.
+        EXPECT_EQ(log.text(), c.colour ? std::string("condition line: ") + c.name + "\n" : std::string()) << c.level;
         int first = -1, last = -1;
         bool other = false;
         for (int x = 300; x < 640; ++x)

@@ -67,6 +67,15 @@ void carrier_worn(PlayerRecord& p) {
     p.UpdateShipCondition();
 }
 
+// The same with HULL/ARMOR (system 63) worn to 35, one point under what rates the ship YELLOW.
+void carrier_hull_worn(PlayerRecord& p) {
+    carrier_commander(p);
+    SystemRecord& hull = p.ShipSystems[63];
+    hull.SetCondition(35);
+    hull.SetStatus(SYSTEM_DAMAGED);
+    p.UpdateShipCondition();
+}
+
 // The carrier's commander docked at the Ashby station, saved while the dock screen was open (its
 // return screen 5), with a few entries in the career log.
 void carrier_docked(PlayerRecord& p) {
@@ -100,10 +109,11 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     const bool repair = state == "carrier:repair";
     const bool worn = state == "carrier:worn" || state.rfind("carrier:worn@", 0) == 0;
     const bool docked = state == "carrier:docked";
+    const bool hull_worn = state == "carrier:hull35";
     const std::string place = state.rfind("carrier@", 0) == 0        ? state.substr(8)
                               : state.rfind("carrier:worn@", 0) == 0 ? state.substr(13)
                                                                      : std::string();
-    const bool carrier = state == "carrier" || dark || repair || worn || docked || !place.empty();
+    const bool carrier = state == "carrier" || dark || repair || worn || docked || hull_worn || !place.empty();
     const bool unannounced = state == "quick-unannounced";
     // "xc:SCENARIO": the quick-start pilot in the arcade (XC) game flying the scenario.
     const std::string xc = state.rfind("xc:", 0) == 0 ? state.substr(3) : std::string();
@@ -128,6 +138,7 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (repair) carrier_repair(*gamer);
     else if (worn) carrier_worn(*gamer);
     else if (docked) carrier_docked(*gamer);
+    else if (hull_worn) carrier_hull_worn(*gamer);
     else if (carrier) carrier_commander(*gamer);
     if (unannounced) officers_unannounced(*gamer);
     if (!xc.empty()) {

@@ -24,6 +24,7 @@
 #include "world/damage.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/fleet_upkeep.h"
 #include "world/info_services.h"
 #include "world/objects.h"
 #include "world/target_list.h"
@@ -153,6 +154,62 @@ TEST_F(FleetDamage, TheHullSystemRatesTheShipCondition) {
         dynamic_hit(&cc, 1, nullptr, "test", 1);
         EXPECT_EQ(level(0, 63), c.hull_after / 10) << c.hull_after;
         EXPECT_EQ(rec_.ShipCondition, c.condition) << c.hull_after;
+    }
+}
+
+TEST_F(FleetDamage, GunHitsWearHullArmorDownOnlyPastTheShield) {
+    // The sample carrier: shield 40000 (the setting holds 32767), hull 60000, struck by gun hits of
+    // 90. The systems upkeep sets the shield from its charge every frame, and a hit takes nothing
+    // from the charge: with the shields up every hit stays in the shield, and with the shields set
+    // to 0 the charge still creeps up one a frame where nothing drains it. Only a hit past the
+    // shield leaves 27 on the hull (30 per cent) and 63 on a drawn system.
+    struct Case { const char* what; bool upkeep; int16_t setting; int32_t charge; bool only_hull_share; int hits_below_36; };
+    const Case cases[] = {
+        {"shields up", true, 32767, 40958, false, -1},  // the charge the setting wants
+        // 113 frames after the setting went to 0 the charge holds more than one hit.
+        {"shields set to 0, the charge creeping up", true, 0, 113, false, -1},
+        // HULL/ARMOR follows the hull: below 36 per cent when the hull is under 21600, 1423 hits.
+        {"no shield, the hull share alone", false, 0, 0, true, 1423},
+        // A drawn HULL/ARMOR (one hit in 65) takes 63 of it at once; a second one ends the ship.
+        {"no shield, every system drawn", false, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvl::srand(7);
+        if (c.only_hull_share) fit_only(2);
+        else own.system_excludes.clear();
+        for (auto& s : rec_.ShipSystems) s.SetCondition(100);
+        rec_.ShipCondition = SHIP_GREEN;
+        FleetCraftRecord& cc = craft(kSlotCommandCraft);
+        cc.hull = cc.hull_max = 60000;
+        cc.shield_max = 40000;
+        cc.field_level = c.setting;
+        cc.shield_charge = c.charge;
+        cc.last_damaged_system = -1;
+        const bool until_drawn = !c.upkeep && !c.only_hull_share;
+        int hits = 0;
+        while (hits < 2000 && level(0, 63) >= 36 && !(until_drawn && cc.last_damaged_system == 63)) {
+            if (c.upkeep) fleet_craft_upkeep(cc);
+            dynamic_hit(&cc, 90, nullptr, "test", 0);
+            ++hits;
+        }
+        if (c.upkeep) {
+            EXPECT_GE(cc.shield, 90) << "the shield the upkeep keeps";
+            EXPECT_EQ(hits, 2000);
+            EXPECT_EQ(cc.hull, 60000);
+            EXPECT_EQ(level(0, 63), 100);
+            EXPECT_EQ(rec_.ShipCondition, SHIP_GREEN);
+            continue;
+        }
+        if (until_drawn) {
+            ASSERT_EQ(cc.last_damaged_system, 63);
+            EXPECT_LT(hits, 1423) << "drawn before the hull share gets there";
+            EXPECT_EQ(level(0, 63), cc.hull * 100 / 60000 - 63);
+            continue;
+        }
+        ASSERT_LT(level(0, 63), 36) << "after " << hits << " hits";
+        EXPECT_NE(rec_.ShipCondition, SHIP_GREEN);
+        EXPECT_EQ(hits, c.hits_below_36);
     }
 }
 
