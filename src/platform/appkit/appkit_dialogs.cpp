@@ -482,20 +482,15 @@ int Dialog::DoModal() {
     } else if (ui::running() && app && app->MainWindow()) {
         ui::push_dialog(this);
         app->RequestPaint();
-        // The debugger output tells when the dialog is on screen and takes input, and when it has
-        // gone (scripts that drive the program wait on these lines).
-        bool shown = false;
         while (open_) {
             if (!app->PumpOnce(true)) break;  // the program ends: the dialog is cancelled
-            if (!shown) {
-                shown = true;
-                plat::debug_output("dialog shown: " + title_ + "\n");
-            }
             RunPending();
             if (open_) OnIdleDialog();
         }
         ui::remove_dialog(this);
         app->RequestPaint();
+        // The debugger output tells when the dialog has gone ("dialog shown" comes from its
+        // drawing); scripts that drive the program wait on these lines.
         plat::debug_output("dialog closed: " + title_ + "\n");
     }
     if (open_) EndDialog(kIdCancel);

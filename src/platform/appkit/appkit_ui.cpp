@@ -21,6 +21,7 @@
 
 #include "platform/appkit/appkit.h"
 #include "platform/appkit/appkit_dialogs.h"
+#include "platform/debugout.h"
 #include "platform/appkit/appkit_fonts.h"
 #include "platform/d3d/gl/d3d_gl.h"
 
@@ -49,6 +50,7 @@ struct State {
     std::vector<Dialog*> dialogs;
     std::map<const Dialog*, int> focus_seen;  // the focus request each dialog last acted on
     std::map<const Dialog*, int> place_seen;  // the placing each laid-out dialog last acted on
+    std::map<const Dialog*, int> frames_drawn;  // frames each dialog has been drawn in (up to 2)
     // Textures of the toolbar's pictures and of the file dialog's preview (in the menus' context).
     GLuint toolbar_texture = 0;
     const void* toolbar_pixels = nullptr;
@@ -626,6 +628,14 @@ void draw_dialogs() {
         }
         ImGui::EndDisabled();
         ImGui::End();
+        // A dialog's first frame lays it out (a sized-to-fit one is not even shown); from its
+        // second it is on screen and takes clicks and keys. The debugger output says so, for the
+        // scripts that drive the program, and a second frame is asked for at once.
+        int& frames = s.frames_drawn[&d];
+        if (frames < 2 && ++frames == 2)
+            plat::debug_output("dialog shown: " + d.Title() + "\n");
+        else if (frames == 1 && s.app)
+            s.app->RequestPaint();
     }
 }
 
@@ -876,6 +886,7 @@ void remove_dialog(Dialog* dialog) {
     s.dialogs.erase(std::remove(s.dialogs.begin(), s.dialogs.end(), dialog), s.dialogs.end());
     s.focus_seen.erase(dialog);
     s.place_seen.erase(dialog);
+    s.frames_drawn.erase(dialog);
     // The pictures go with the dialog's run (their context is the menus' one while it is current).
     for (auto it = s.pictures.begin(); it != s.pictures.end();) {
         if (it->first.first != dialog) {
