@@ -782,6 +782,19 @@ std::vector<std::string> queued_voices;
 
 // F on a planet asks for a standing orbit, which the ENTER ORBIT step completes; F in orbit
 // takes the craft out again. A station or a gate gets no orbit.
+// The command craft, engines running, 20000 out from the region's centre in the fixture's region,
+// flying a kind the test gives: what the orbit key cases start from.
+FleetCraftRecord& command_craft_at_20000(FleetCraftRecord& c, ObjectData& kind, flight_fixture::World& w) {
+    c.engines_running = c.reactor_running = 1;
+    c.flags = kFlagRegionObject | kFlagDynamic;
+    c.object_data = c.object_data_p = &kind;
+    c.region = &w.region;
+    c.radius = 50.0f;
+    c.position = c.prev_position = c.search_point = c.placement.position = {20000, 0, 0};
+    c.autopilot = kAutoNone;
+    return c;
+}
+
 TEST_F(FlightKeysTest, TheOrbitKeyEntersAndLeavesAStandingOrbit) {
     flight_fixture::World w;
     DynamicObject& planet = w.craft(flight_fixture::freighter_kind(), {0, 0, 0}, 1000.0f);
@@ -796,14 +809,7 @@ TEST_F(FlightKeysTest, TheOrbitKeyEntersAndLeavesAStandingOrbit) {
     // A command craft's kind, arriving within 2500 of its point.
     ObjectData kind = flight_fixture::kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 2500, 0.0f);
     // The command craft, whose pilot station is always manned while its engines run.
-    FleetCraftRecord& c = Fly(0);
-    c.engines_running = c.reactor_running = 1;
-    c.flags = kFlagRegionObject | kFlagDynamic;
-    c.object_data = c.object_data_p = &kind;
-    c.region = &w.region;
-    c.radius = 50.0f;
-    c.position = c.prev_position = c.search_point = c.placement.position = {20000, 0, 0};
-    c.autopilot = kAutoNone;
+    FleetCraftRecord& c = command_craft_at_20000(Fly(0), kind, w);
     world_hooks().voice_queue = [](const char* name, int32_t) { queued_voices.emplace_back(name); };
     queued_voices.clear();
     std::FILE* log = std::tmpfile();
@@ -861,14 +867,7 @@ TEST_F(FlightKeysTest, TheOrbitKeyBringsAShortArrivalKindIntoOrbit) {
     s.object = &planet;
     w.region.structures.push_back(s);
     ObjectData kind = flight_fixture::kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 400, 0.0f);
-    FleetCraftRecord& c = Fly(0);
-    c.engines_running = c.reactor_running = 1;
-    c.flags = kFlagRegionObject | kFlagDynamic;
-    c.object_data = c.object_data_p = &kind;
-    c.region = &w.region;
-    c.radius = 50.0f;
-    c.position = c.prev_position = c.search_point = c.placement.position = {20000, 0, 0};
-    c.autopilot = kAutoNone;
+    FleetCraftRecord& c = command_craft_at_20000(Fly(0), kind, w);
     c.selected_target = &planet;
     Keys({33});
     ASSERT_EQ(c.orbit_state, 1);

@@ -27,16 +27,21 @@ shot() {
   python3 "$HERE/saves_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@" || fail "$1 screen not shown as expected"
 }
 
-save_screen_case() {
-  start_game
-  wait_log '^frame 101,' 120
-  find_window
-  # A left press in flight opens the command menu; its rows are logged with their rectangles.
+# A left press in flight opens the command menu (its rows are logged with their rectangles); its
+# Save Game row opens the save screen.
+open_save_screen() {
   hold_click 320 240 '^menu row 2 .*Save Game'
   local row x0 y0 x1 y1
   row=$(grep -E '^menu row 2 .*Save Game' "$LOG" | tail -1)
   read -r _ _ _ x0 y0 x1 y1 _ <<<"$row"
   hold_click $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) '^save screen shown for profile 0$'
+}
+
+save_screen_case() {
+  start_game
+  wait_log '^frame 101,' 120
+  find_window
+  open_save_screen
   shot save 0 "${SHOT_DIR:-$WORK}/saves_save_screen.png"
   # Slot 3: its button's middle at (470, 80 + 90 + 12); the save box's title field takes the keys.
   hold_click 470 182 '^save box opened for slot 3$'
@@ -103,14 +108,8 @@ wait_after() {
 
 # L on the main menu until the profiles screen shows in mode 0; then the row of profile 0.
 profiles_from_menu() {
-  local i
   wait_log '^Main menu shown' 60
-  for ((i = 0; i < 20; i++)); do
-    grep -q '^profiles screen shown (mode 0)$' "$LOG" && break
-    xdotool key --window "$WID" l || fail "xdotool key failed"
-    sleep 0.5
-  done
-  wait_log '^profiles screen shown \(mode 0\)$' 30
+  key_until '^profiles screen shown \(mode 0\)$' l 40 0.5
   grep -q '^Main menu choice 38$' "$LOG" || fail "the menu did not log the L choice"
   sleep 1
   hold_click 165 92 '^profile row 0 chosen$'
@@ -121,11 +120,7 @@ load_case() {
   start_game
   wait_log '^frame 101,' 120
   find_window
-  hold_click 320 240 '^menu row 2 .*Save Game'
-  local row x0 y0 x1 y1
-  row=$(grep -E '^menu row 2 .*Save Game' "$LOG" | tail -1)
-  read -r _ _ _ x0 y0 x1 y1 _ <<<"$row"
-  hold_click $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) '^save screen shown for profile 0$'
+  open_save_screen
   local saved
   saved=$(frame_clock) || fail "no flight frame before the save"
   hold_click 470 182 '^save box opened for slot 3$'

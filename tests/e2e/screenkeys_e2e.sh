@@ -60,12 +60,7 @@ fighter)
   start_kvl "$WORK/game" -w -N -d 2
   find_window
   wait_log '^Main menu shown at 640x480' 60
-  for ((i = 0; i < 20; i++)); do
-    grep -q '^Main menu choice 23' "$LOG" && break
-    xdotool key --window "$WID" i || fail "xdotool key failed"
-    sleep 0.5
-  done
-  wait_log '^Main menu choice 23' 10
+  key_until '^Main menu choice 23' i 20 0.5
   wait_log '^frame 101,' 120
   wait_launched
   find_window
