@@ -300,6 +300,36 @@ TEST_F(Jumps, ABlackHoleHitsOnlyWithinItsOuterRadius) {
     lane->kind = kind;
 }
 
+// The restart puts a craft leaving a station beside it, 4 station radii out; from there the
+// launch run flies it on. A station inside a planet's or moon's atmosphere (50000 over its
+// radius) would drag every craft leaving it into the planet entry at the end of the run, and the
+// close approach (75000 over it) would greet it with a warning.
+TEST_F(Jumps, ACraftLeavingAnyStationOfTheSampleGalaxyStaysClearOfItsPlanets) {
+    int stations = 0;
+    for (RegionRecord& region : region_array()) {
+        if (region.surface != 0) continue;
+        for (const StaticStructure& s : region.structures) {
+            if (s.kind != 8 || !s.object) continue;  // a station
+            SCOPED_TRACE(std::string(region.name) + ": " + s.name);
+            ++stations;
+            player.DockLocation = s.name;
+            if (craft->region != &region) craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, craft->region, &region);
+            craft_place(*craft, &region);
+            craft->selected_target = nullptr;
+            craft->orbit_state = 0;
+            transition_state() = TransitionState{};
+            proximity_cooldown_tick(1000000);
+            testsupport::CapturedLog log(2);
+            proximity_watch();
+            EXPECT_EQ(transition_state().kind, kTransitionNone) << log.text();
+            EXPECT_EQ(craft->region, &region);
+            EXPECT_EQ(log.count("crew message 0: ", text_lookup("TRANSIT_CLOSE_TO_PLANET")), 0) << log.text();
+        }
+    }
+    EXPECT_GE(stations, 6) << "every station of the sample galaxy";
+    player.DockLocation.clear();
+}
+
 TEST_F(Jumps, AFighterRisingFromASurfaceSaysSoAShuttleDoesNot) {
     RegionRecord* surface = region_find_by_name("VIDEZO SURFACEZ");
     ASSERT_NE(surface, nullptr);
