@@ -283,6 +283,9 @@ void roster_window() {
         }
     roster_frame_close(x, y);
     if (w.first_frame) {
+        // What the opened window lists, group by group (the first frame lays every row out).
+        for (const RosterGroup& g : RosterGroups)
+            if (g.size > 0) game_log_above(1, "roster group %s (%d): %d listed\n", g.title, g.size, g.most_rows);
         if (w.column_breaks == 0) {
             w.x = hud_scale_x(160);
             w.y = (screen_height() - 9 - y - 1) / 2;

@@ -4,7 +4,10 @@
 # bar opens every management screen the docked carrier offers (logistics, tactical, trade,
 # navigation, missions, commlink, options), the logistics cargo tab and the trade screen draw no
 # bay below 0, and the bar's FLIGHT entry leads to the station, whose launch button takes the
-# carrier into flight. Judged on kvldebug.log (-d 2).
+# carrier into flight, clear of the station's moon. From the cockpit the launch run ends in, the
+# HUD opens each craft kind's menu: fighters, shuttles, mines and probes (fleetmenus_drive.py),
+# missiles, ground vehicles (from the tactical map) and the marines of the personnel scanner
+# (carrier_hud_drive.py). Judged on kvldebug.log (-d 2).
 # Usage: carrier_career_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -106,6 +109,11 @@ click_until 590 457 '^dock screen left with 10$'
 wait_log '^frame 101,' 120
 wait_launched
 grep -qE '^Loading group KORVANE\.3D$' "$LOG" || fail "the carrier was not loaded into the flight"
+
+# The launch run ends in the carrier's cockpit: the craft kinds' menus from its HUD.
+python3 "$HERE/fleetmenus_drive.py" "$LOG" "$WID" || fail "fleet menus from the cockpit"
+python3 "$HERE/carrier_hud_drive.py" "$LOG" "$WID" || fail "craft menus from the cockpit"
+! grep -q '^planet entry at ' "$LOG" || fail "the launch from the station ran into a planet entry"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60

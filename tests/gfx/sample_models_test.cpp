@@ -54,7 +54,7 @@ TEST_F(SampleModels, EveryModelLoadsWithItsTexturesAndTags) {
         float minSize;          // length of its box diagonal at least
     };
     const Case cases[] = {
-        {"icmk2.3d", {TAG_COCKPIT, TAG_GUN, TAG_GUN, TAG_MISSILE, TAG_ANIMATE, TAG_SHIP, TAG_CONTRAIL}, 8.0f},
+        {"icmk2.3d", {TAG_COCKPIT, TAG_GUN, TAG_GUN, TAG_MISSILE, TAG_ANIMATE, TAG_SHIP, TAG_CONTRAIL, TAG_POD}, 8.0f},
         {"MAGELLAN.3D", {TAG_TURRET, TAG_TURRET, TAG_POD, TAG_POD, TAG_LAUNCHBAY, TAG_REACTOR, TAG_ENGINE}, 100.0f},
         {"STATION.3D", {TAG_LAUNCHBAY, TAG_AIRLOCK, TAG_LANE, TAG_STROBE}, 100.0f},
         {"CARGO1.3D", {}, 4.0f},

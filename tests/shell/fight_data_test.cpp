@@ -16,6 +16,7 @@
 #include "support/gamefix.h"
 #include "support/sample_world_suite.h"
 #include "world/class.h"
+#include "world/damage.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
@@ -104,6 +105,20 @@ TEST_F(Fight, ThePlayersGunfireFacingAStationHitsIt) {
     Options.interactive = interactive;
     EXPECT_GE(took, 0) << log.text().substr(0, 6000);
     EXPECT_TRUE(log.has("gun release at weapons condition 100"));
+}
+
+// The interceptor's pilot ejects when it is shot down: the record flies on as the ejection
+// seat its class lists, launched from the model's escape point.
+TEST_F(Fight, TheQuickStartFighterShotDownLeavesItsPilotInTheEjectionSeat) {
+    FleetCraftRecord& craft = fleet_craft(1);
+    ASSERT_EQ(PlayerCraft, &craft);
+    ASSERT_GE(craft.pod_count, 1) << "the fighter model's escape point";
+    testsupport::CapturedLog log(2);
+    dynamic_destroy(&craft, nullptr, 1);
+    EXPECT_TRUE(log.has(" launched escape unit")) << log.text();
+    EXPECT_EQ(craft.in_service, 2) << "the record is the seat now";
+    ASSERT_NE(craft.object_data, nullptr);
+    EXPECT_EQ(object_kind_names()[static_cast<size_t>(craft.kind)].model_file, "EJECTSEAT1.3D");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "support/gamefix.h"
 #include "support/sample_world_suite.h"
 #include "world/class.h"
+#include "world/dyn_gen.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/region_step.h"
@@ -298,6 +299,67 @@ TEST_F(Jumps, ABlackHoleHitsOnlyWithinItsOuterRadius) {
     EXPECT_EQ(proximity_cooldown(), 3000) << "the voice waits for the cooldown";
     EXPECT_EQ(craft->region, xc1z);
     lane->kind = kind;
+}
+
+// The restart puts a craft leaving a station beside it, 4 station radii out; from there the
+// launch run flies it on. A station inside a planet's or moon's atmosphere (50000 over its
+// radius) would drag every craft leaving it into the planet entry at the end of the run, and the
+// close approach (75000 over it) would greet it with a warning.
+TEST_F(Jumps, ACraftLeavingAnyStationOfTheSampleGalaxyStaysClearOfItsPlanets) {
+    int stations = 0;
+    for (RegionRecord& region : region_array()) {
+        if (region.surface != 0) continue;
+        for (const StaticStructure& s : region.structures) {
+            if (s.kind != 8 || !s.object) continue;  // a station
+            SCOPED_TRACE(std::string(region.name) + ": " + s.name);
+            ++stations;
+            player.DockLocation = s.name;
+            if (craft->region != &region) craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, craft->region, &region);
+            craft_place(*craft, &region);
+            craft->selected_target = nullptr;
+            craft->orbit_state = 0;
+            transition_state() = TransitionState{};
+            proximity_cooldown_tick(1000000);
+            testsupport::CapturedLog log(2);
+            proximity_watch();
+            EXPECT_EQ(transition_state().kind, kTransitionNone) << log.text();
+            EXPECT_EQ(craft->region, &region);
+            EXPECT_EQ(log.count("crew message 0: ", text_lookup("TRANSIT_CLOSE_TO_PLANET")), 0) << log.text();
+        }
+    }
+    EXPECT_GE(stations, 6) << "every station of the sample galaxy";
+    player.DockLocation.clear();
+}
+
+// A jump arrives beside the paired gate or rift, 15000 to 30000 m out and to one side; a gate
+// inside a planet's atmosphere would drop every arriving craft into the planet entry.
+TEST_F(Jumps, ACraftArrivingByAnyGateOfTheSampleGalaxyStaysClearOfItsPlanets) {
+    int gates = 0;
+    for (RegionRecord& region : region_array()) {
+        if (region.surface != 0) continue;
+        for (size_t i = 0; i < region.structures.size(); ++i) {
+            const StaticStructure& s = region.structures[i];
+            if (!s.is_jump_connection() || !s.object) continue;
+            SCOPED_TRACE(std::string(region.name) + ": " + s.name);
+            ++gates;
+            if (craft->region != &region) craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, craft->region, &region);
+            for (int arrival = 0; arrival < 20; ++arrival) {
+                Vector3d at, look;
+                jump_arrival_point(*craft, &region, static_cast<int>(i), at, look);
+                place_at(*craft, at, look);
+                craft->selected_target = nullptr;
+                craft->orbit_state = 0;
+                transition_state() = TransitionState{};
+                testsupport::CapturedLog log(2);
+                proximity_watch();
+                if (transition_state().kind != kTransitionNone || craft->region != &region) {
+                    ADD_FAILURE() << "arrival " << arrival << ": " << log.text();
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GE(gates, 12) << "every gate and rift of the sample galaxy";
 }
 
 TEST_F(Jumps, AFighterRisingFromASurfaceSaysSoAShuttleDoesNot) {

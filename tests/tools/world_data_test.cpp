@@ -160,6 +160,10 @@ TEST_F(SampleWorld, EveryCraftKindHasAModelThatFitsItsClass) {
                 EXPECT_GE(tags(g->model, TAG_SHIP), 1) << "bays";
             }
             EXPECT_LE(tags(g->model, TAG_COCKPIT), 1);
+            // Each escape unit the class lists leaves from an escape point of its own.
+            if (const int units = list_size(c, kAttrEscapePods); units > 0) {
+                EXPECT_GE(tags(g->model, TAG_POD), units) << "escape points";
+            }
         }
         EXPECT_GE(crafts, 10);
         // The sizes the sample craft are drawn at: the transport shuttle some 12-20 m long, the
