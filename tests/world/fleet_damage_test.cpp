@@ -140,9 +140,10 @@ TEST_F(FleetDamage, ACommandShipHitHurtsTheCrewOfTheSystemsCompartment) {
 }
 
 TEST_F(FleetDamage, TheHullSystemRatesTheShipCondition) {
-    struct Case { int32_t hull_after; int16_t condition; };
-    // HULL/ARMOR (63) at 40 leaves GREEN, at 35 gives YELLOW, at 25 RED.
-    const Case cases[] = {{400, SHIP_GREEN}, {350, SHIP_YELLOW}, {250, SHIP_RED}};
+    struct Case { int32_t hull_after; int16_t condition; const char* logged; };
+    // HULL/ARMOR (63) at 40 leaves GREEN, at 35 gives YELLOW, at 25 RED; a change of the rating
+    // is logged at level 2.
+    const Case cases[] = {{400, SHIP_GREEN, nullptr}, {350, SHIP_YELLOW, "ship condition YELLOW\n"}, {250, SHIP_RED, "ship condition RED\n"}};
     fit_only(0);
     for (const Case& c : cases) {
         FleetCraftRecord& cc = craft(kSlotCommandCraft);
@@ -151,9 +152,12 @@ TEST_F(FleetDamage, TheHullSystemRatesTheShipCondition) {
         rec_.ShipSystems[63].SetCondition(100);
         rec_.ShipSystems[0].SetCondition(100);
         rec_.ShipCondition = SHIP_GREEN;
+        testsupport::CapturedLog log(2);
         dynamic_hit(&cc, 1, nullptr, "test", 1);
         EXPECT_EQ(level(0, 63), c.hull_after / 10) << c.hull_after;
         EXPECT_EQ(rec_.ShipCondition, c.condition) << c.hull_after;
+        if (c.logged) EXPECT_EQ(count_of(log.text(), c.logged), 1u) << log.text();
+        else EXPECT_EQ(log.text().find("ship condition"), std::string::npos) << log.text();
     }
 }
 
