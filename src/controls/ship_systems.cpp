@@ -92,6 +92,7 @@ void shield_set(FleetCraftRecord* craft, int mode, int value) {
         default: return;
     }
     craft->field_level = static_cast<int16_t>(std::clamp(level, -32768, 32767));
+    game_log_above(1, "shield level %d of %d\n", craft->field_level, max);
     if (craft->field_level != 0) tractor_drop(craft);
     if (!craft->IsCommandCraft() || craft->field_level == old) return;
     if (craft->field_level == 0) voice_cue(8, "ZQV87GTO", 500);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_log.h"
 #include "core/random.h"
 #include "player/assetmgr.h"
 #include "player/crew_member.h"
@@ -132,6 +133,7 @@ void PlayerRecord::DecontaminateDeck(int deck) {
 
 void PlayerRecord::UpdateShipCondition() {
     if (ShipCondition == SHIP_EVACUATE) return;
+    const int16_t before = ShipCondition;
     auto cond = [this](int s) { return ShipSystems[static_cast<size_t>(s)].Condition(); };
     const int core = cond(kReactorCore), reactor = cond(kNuclearReactor), main = cond(kMainLifeSupport),
               aux = cond(kAuxLifeSupport), hull = cond(kHull), shield = cond(kShield);
@@ -144,6 +146,9 @@ void PlayerRecord::UpdateShipCondition() {
         ShipCondition = SHIP_YELLOW;
     else
         ShipCondition = SHIP_GREEN;
+    static const char* const kNames[] = {"GREEN", "YELLOW", "RED", "EVACUATE"};
+    if (ShipCondition != before && ShipCondition >= SHIP_GREEN && ShipCondition <= SHIP_EVACUATE)
+        game_log_above(1, "ship condition %s\n", kNames[ShipCondition - SHIP_GREEN]);
 }
 
 // ---- the systems step ----

@@ -221,6 +221,17 @@ bool craft_fitted(int slot, int position) {
     return !c || c->HasSystem(position);
 }
 
+// The systems upkeep rebuilds a fleet craft's shield from its shield charge every frame: the
+// shield points a hit takes leave the charge with them (shield = charge x (2 x shield_max + 1) /
+// 100000, so a point is that many charge units, rounded up), else the next frame would put the
+// whole shield back and no gun could ever wear a shielded craft down.
+void shield_charge_take(FleetCraftRecord& r, int32_t points) {
+    if (points <= 0) return;
+    const int64_t per_point = 2 * int64_t{std::max(r.shield_max, 0)} + 1;
+    const int64_t units = (int64_t{points} * 100000 + per_point - 1) / per_point;
+    r.shield_charge = static_cast<int32_t>(std::max<int64_t>(0, int64_t{r.shield_charge} - units));
+}
+
 // Step 6: the fleet craft's handlers. True when destroyed.
 bool hit_fleet_craft(DynamicObject& o, int32_t d, int bypass) {
     if (&o == PlayerCraft && !on_surface(&o) && ViewState != 31) world_screen_flash(0);
@@ -240,6 +251,7 @@ bool hit_fleet_craft(DynamicObject& o, int32_t d, int bypass) {
         s = d - hull_part;
         o.shield = std::max(0, o.shield - shield_share);
         o.hull = std::max(0, o.hull - hull_part);
+        if (rec) shield_charge_take(*rec, shield_share);
     }
     if (d > 0 && h->shake) world_cockpit_shake(&o, d);
 

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# The management screens' condition line follows the hull system in the real kvl: aboard the sample
-# carrier with HULL/ARMOR worn to 35 (profile "carrier:hull35"; below 36 rates the ship YELLOW),
-# the logistics computer (F1, Alt+L) draws "CONDITION: YELLOW"; the game log at level 2 names the
-# level the line is drawn with ("condition line: YELLOW"). The worn carrier with its hull whole
-# draws GREEN (hostile_e2e.sh).
+# Hits change the management screens' condition line in the real kvl, in one flight. Aboard the
+# sample carrier with HULL/ARMOR worn to 36 (profile "carrier:hull36@KESTRELZ": the last level
+# rated GREEN; the hull stands at 36 per cent, so any hull hit takes it below) at Kestrel Post,
+# where two Gammulan raiders lie in wait, with the game log at level 2:
+# - the logistics computer (F1, Alt+L) draws the condition line GREEN ("condition line: GREEN");
+#   Esc goes back to flight;
+# - F1 shows the cockpit's forward view; '.' steps to the Kestrel marauder and Alt+/ (a debug
+#   key) turns it on the player, then the Kestrel cutthroat; Shift+[ turns the shields off
+#   ("shield level 0 of N"). The shield control has no power in this profile, so the shield gains
+#   a unit of charge a frame (whatever its setting), and every hit's shield share takes its charge
+#   with it: the two raiders' guns take more than that, and their hits get past the shield;
+# - the first hit past it takes HULL/ARMOR below 36 ("craft 0 system 63 damaged by D to L") and
+#   rates the ship YELLOW ("ship condition YELLOW"); the logistics computer opened at once (the
+#   world stands still while it shows) draws the condition line with the rating the hits left;
+#   hostile_check.py judges the log. (The same hit may also draw HULL/ARMOR itself, one hit in
+#   65, and take the rating on to RED or EVACUATE: the line then shows that.)
+# - its decks page lists deck 4 (S-DECK), where HULL/ARMOR stands on line 7, in the damaged colour.
 # Usage: condition_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -11,12 +23,32 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_condition_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-start_flight carrier:hull35
+start_flight carrier:hull36@KESTRELZ
 logistix_open
-wait_log '^condition line: YELLOW$' 10
-if grep -qaE '^condition line: (GREEN|RED|EVACUATE)$' "$LOG"; then
-  fail "the condition line was drawn with another level: $(grep -aE '^condition line: ' "$LOG" | sort | uniq -c)"
-fi
+wait_log '^condition line: GREEN$' 10
+flight_back
+# The cockpit's forward view (F1), where Alt+L opens the logistics computer at once.
+forward_view
+turn_on_player Kestrel marauder
+turn_on_player Kestrel cutthroat
+key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
+# The screen as soon as the hit is logged: the raiders keep firing until it shows.
+drawn=$(log_count '^condition line: ')
+wait_log_fast '^craft 0 system 63 damaged by [0-9]+ to ([0-9]|[12][0-9]|3[0-5])$' 300
+logistix_open_now
+wait_log_more '^condition line: ' "$drawn" 10
+grep -aE '^(craft 0 system|ship condition|condition line)' "$LOG"
+python3 "$HERE/hostile_check.py" condition "$LOG" || fail "the condition line did not change with the hits"
+
+# The decks page: deck 4 lists HULL/ARMOR (line 7) in the damaged colour.
+shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
+window_geometry "$WID"
+click_until 80 440 '^decks: category strip shown$'
+click_until 105 225 '^decks: item strip of category 0 from 0$'
+click_until 303 225 '^decks: item 3 of category 0 shown$'
+wait_log '^decks: .* lists [0-9]+ systems$' 10
+shot deck4
+python3 "$HERE/hostile_check.py" row "$WORK/deck4.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 7 || fail "deck 4 does not list HULL/ARMOR as damaged"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60

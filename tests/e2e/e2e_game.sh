@@ -10,7 +10,7 @@ export SDL_AUDIODRIVER=dummy
 PROFILE_WRITER="${PROFILE_WRITER:-$(dirname "$KVL")/../tests/e2e/kvl_profile_writer}"
 
 # Writes prepared profiles into game folder $1: profile_prepare DIR STATE PROFILE... (states:
-# "quick", "quick:NAME", "quick@REGION", "carrier", "carrier:repair", "carrier:worn", "carrier:hull35", "carrier:docked",
+# "quick", "quick:NAME", "quick@REGION", "carrier", "carrier:repair", "carrier:worn", "carrier:hull35", "carrier:hull36", "carrier:docked",
 # "carrier@REGION", "xc:SCENARIO").
 profile_prepare() {
   "$PROFILE_WRITER" "$@" >>"$WORK/profiles.txt" 2>&1 || fail "profile writer: $(tail -3 "$WORK/profiles.txt")"
@@ -180,6 +180,68 @@ logistix_open() {
     done
   done
   fail "the logistics computer did not open"
+}
+
+# Opens the logistics computer from the cockpit's forward view at once (Alt+L alone), else as
+# logistix_open does: the world stands still from the moment it shows (also as its page for a
+# destroyed main computer, "logistix destroyed shown").
+logistix_open_now() {
+  local n i; n=$(log_count '^logistix (destroyed )?shown$')
+  xdotool key --window "$WID" alt+l || fail "xdotool key failed"
+  for ((i = 0; i < 40; i++)); do
+    [ "$(log_count '^logistix (destroyed )?shown$')" -gt "$n" ] && return 0
+    sleep 0.05
+  done
+  logistix_open
+}
+
+# Waits up to $2 seconds for a log line matching $1, reading the log as it grows (no polling
+# delay): for a step that must follow the line as closely as it can.
+wait_log_fast() {
+  grep -qE -m 1 "$1" < <(timeout "$2" tail -n +1 -F "$LOG" 2>/dev/null) && return 0
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
+  fail "no log line '$1' within $2 s"
+}
+
+# '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME"), and
+# Alt+/ (a debug key) turns it on the player: it takes the player's craft as its target.
+turn_on_player() {
+  local n i; n=$(log_count '^key 253$')
+  for ((i = 0; i < 60; i++)); do
+    grep -a '^target: ' "$LOG" | tail -1 | grep -q " $*\$" && break
+    xdotool key --window "$WID" period || fail "xdotool key failed"
+    sleep 0.5
+  done
+  grep -a '^target: ' "$LOG" | tail -1 | grep -q " $*\$" || fail "no target $*"
+  xdotool key --window "$WID" alt+slash || fail "xdotool key failed"
+  wait_log_more '^key 253$' "$n" 10
+}
+
+# F1 in flight (once the flight's key dispatcher has taken it, "key 59"): the cockpit's forward
+# view, where Alt+L opens the logistics computer at once.
+forward_view() {
+  local n i j; n=$(log_count '^key 59$')
+  for ((i = 0; i < 10; i++)); do
+    xdotool key --window "$WID" F1 || fail "xdotool key failed"
+    for ((j = 0; j < 20; j++)); do
+      [ "$(log_count '^key 59$')" -gt "$n" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "F1 did not reach the flight"
+}
+
+# Esc on a management screen goes back to flight ("Active Screen is 20" once more).
+flight_back() {
+  local n i j; n=$(log_count '^Active Screen is 20$')
+  for ((i = 0; i < 10; i++)); do
+    xdotool key --window "$WID" Escape || fail "xdotool key failed"
+    for ((j = 0; j < 20; j++)); do
+      [ "$(log_count '^Active Screen is 20$')" -gt "$n" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "Esc did not go back to flight"
 }
 
 key_hold_until() {

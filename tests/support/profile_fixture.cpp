@@ -67,11 +67,13 @@ void carrier_worn(PlayerRecord& p) {
     p.UpdateShipCondition();
 }
 
-// The same with HULL/ARMOR (system 63) worn to 35, one point under what rates the ship YELLOW.
-void carrier_hull_worn(PlayerRecord& p) {
+// The same with HULL/ARMOR (system 63) worn to `level`: 35 is one point under what rates the ship
+// YELLOW, 36 the last level still GREEN (the hull then stands at 36 per cent, and any hull hit
+// takes it below).
+void carrier_hull_worn(PlayerRecord& p, int level) {
     carrier_commander(p);
     SystemRecord& hull = p.ShipSystems[63];
-    hull.SetCondition(35);
+    hull.SetCondition(level);
     hull.SetStatus(SYSTEM_DAMAGED);
     p.UpdateShipCondition();
 }
@@ -109,15 +111,21 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     const bool repair = state == "carrier:repair";
     const bool worn = state == "carrier:worn" || state.rfind("carrier:worn@", 0) == 0;
     const bool docked = state == "carrier:docked";
-    const bool hull_worn = state == "carrier:hull35";
+    // "carrier:hull35" or "carrier:hull36", each also "@REGION".
+    const std::string hull_state = state.substr(0, state.find('@'));
+    const int hull_level = hull_state == "carrier:hull35" ? 35 : hull_state == "carrier:hull36" ? 36 : 0;
+    const bool hull_worn = hull_level != 0;
     const std::string place = state.rfind("carrier@", 0) == 0        ? state.substr(8)
                               : state.rfind("carrier:worn@", 0) == 0 ? state.substr(13)
+                              : hull_worn && state.size() > 14       ? state.substr(15)
                                                                      : std::string();
     const bool carrier = state == "carrier" || dark || repair || worn || docked || hull_worn || !place.empty();
     const bool unannounced = state == "quick-unannounced";
     // "xc:SCENARIO": the quick-start pilot in the arcade (XC) game flying the scenario.
     const std::string xc = state.rfind("xc:", 0) == 0 ? state.substr(3) : std::string();
-    if ((state.rfind("carrier@", 0) == 0 || state.rfind("carrier:worn@", 0) == 0) && place.empty()) return fail("profile state '" + state + "' names nothing");
+    if ((state.rfind("carrier@", 0) == 0 || state.rfind("carrier:worn@", 0) == 0 || (hull_worn && state.size() > 14)) &&
+        place.empty())
+        return fail("profile state '" + state + "' names nothing");
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
     else if (state != "quick" && !carrier && !unannounced && xc.empty()) return fail("unknown profile state '" + state + "'");
@@ -138,7 +146,7 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (repair) carrier_repair(*gamer);
     else if (worn) carrier_worn(*gamer);
     else if (docked) carrier_docked(*gamer);
-    else if (hull_worn) carrier_hull_worn(*gamer);
+    else if (hull_worn) carrier_hull_worn(*gamer, hull_level);
     else if (carrier) carrier_commander(*gamer);
     if (unannounced) officers_unannounced(*gamer);
     if (!xc.empty()) {

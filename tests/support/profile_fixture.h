@@ -13,7 +13,7 @@ namespace testsupport {
 // makes power; "carrier:repair" the same with a damaged bridge whose parts are in stock;
 // "carrier:worn" the same with deck 1's systems at 90 ("carrier:worn@<REGION>"
 // starting in that region as "carrier@<REGION>" does); "carrier:hull35" the same with
-// HULL/ARMOR at 35, rated YELLOW; "carrier:docked" the
+// HULL/ARMOR at 35, rated YELLOW, "carrier:hull36" at 36, still GREEN (each also "@<REGION>"); "carrier:docked" the
 // same docked at ASHBY DOCK, saved at its dock screen, with career-log entries; "carrier@<REGION>" the same
 // starting in that region with a million credits and no other stock, so that the bays have room);
 // "quick-unannounced" (the quick start's player whose chief engineer and first officer are at their

@@ -140,9 +140,10 @@ TEST_F(FleetDamage, ACommandShipHitHurtsTheCrewOfTheSystemsCompartment) {
 }
 
 TEST_F(FleetDamage, TheHullSystemRatesTheShipCondition) {
-    struct Case { int32_t hull_after; int16_t condition; };
-    // HULL/ARMOR (63) at 40 leaves GREEN, at 35 gives YELLOW, at 25 RED.
-    const Case cases[] = {{400, SHIP_GREEN}, {350, SHIP_YELLOW}, {250, SHIP_RED}};
+    struct Case { int32_t hull_after; int16_t condition; const char* logged; };
+    // HULL/ARMOR (63) at 40 leaves GREEN, at 35 gives YELLOW, at 25 RED; a change of the rating
+    // is logged at level 2.
+    const Case cases[] = {{400, SHIP_GREEN, nullptr}, {350, SHIP_YELLOW, "ship condition YELLOW\n"}, {250, SHIP_RED, "ship condition RED\n"}};
     fit_only(0);
     for (const Case& c : cases) {
         FleetCraftRecord& cc = craft(kSlotCommandCraft);
@@ -151,27 +152,85 @@ TEST_F(FleetDamage, TheHullSystemRatesTheShipCondition) {
         rec_.ShipSystems[63].SetCondition(100);
         rec_.ShipSystems[0].SetCondition(100);
         rec_.ShipCondition = SHIP_GREEN;
+        testsupport::CapturedLog log(2);
         dynamic_hit(&cc, 1, nullptr, "test", 1);
         EXPECT_EQ(level(0, 63), c.hull_after / 10) << c.hull_after;
         EXPECT_EQ(rec_.ShipCondition, c.condition) << c.hull_after;
+        if (c.logged) EXPECT_EQ(count_of(log.text(), c.logged), 1u) << log.text();
+        else EXPECT_EQ(log.text().find("ship condition"), std::string::npos) << log.text();
+    }
+}
+
+TEST_F(FleetDamage, AHitsShieldShareLeavesTheShieldCharge) {
+    // The systems upkeep rebuilds a fleet craft's shield from its charge every frame: shield =
+    // charge x (2 x shield_max + 1) / 100000. The points a hit takes from the shield leave the
+    // charge too (rounded up in charge units, never below 0), so the next frame's shield is what
+    // the hit left plus one frame's recharge. No power on the shield control here: the command
+    // craft's charge then creeps up one unit a frame.
+    struct Case {
+        const char* what;
+        int slot;
+        int32_t shield_max, charge, damage;
+        int32_t shield_before, shield_hit, charge_hit, hull_hit, shield_next;
+    };
+    const Case cases[] = {
+        // 90 points are 113 charge units (90 x 100000 / 80001 = 112.5); before this the next
+        // frame put the shield back to 32768.
+        {"the command craft, shields up", kSlotCommandCraft, 40000, 40958, 90, 32767, 32677, 40846, 60000, 32678},
+        // The hit takes the last 40 points (50 units) and the rest reaches the hull (30 per cent).
+        {"the command craft, a hit past the shield", kSlotCommandCraft, 40000, 49, 90, 40, 0, 0, 59985, 0},
+        // A fighter's charge as it stands (no energy granted): 40 points of a 1000 shield are
+        // 40 x 100000 / 2001 = 1999.0 units, rounded up.
+        {"a fighter, shields up", 1, 1000, 20000, 40, 400, 360, 18000, 60000, 360},
+        // Nothing to take: the hit is the same as before.
+        {"the command craft without a shield", kSlotCommandCraft, 0, 0, 90, 0, 0, 0, 59973, 0},
+    };
+    rec_.PowerLevel[static_cast<size_t>(rec_.PowerPosition(8))] = 0;
+    fit_only(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvl::srand(7);
+        FleetCraftRecord& r = craft(c.slot);
+        r.hull = r.hull_max = 60000;
+        r.shield_max = c.shield_max;
+        r.field_level = static_cast<int16_t>(std::min(c.shield_max, 32767));
+        r.shield_charge = c.charge;
+        fleet_craft_upkeep(r);
+        ASSERT_EQ(r.shield, c.shield_before);
+        dynamic_hit(&r, c.damage, nullptr, "test", 0);
+        EXPECT_EQ(r.shield, c.shield_hit);
+        EXPECT_EQ(r.shield_charge, c.charge_hit);
+        EXPECT_EQ(r.hull, c.hull_hit);
+        fleet_craft_upkeep(r);
+        EXPECT_EQ(r.shield, c.shield_next) << "the next frame's shield";
     }
 }
 
 TEST_F(FleetDamage, GunHitsWearHullArmorDownOnlyPastTheShield) {
     // The sample carrier: shield 40000 (the setting holds 32767), hull 60000, struck by gun hits of
-    // 90. The systems upkeep sets the shield from its charge every frame, and a hit takes nothing
-    // from the charge: with the shields up every hit stays in the shield, and with the shields set
-    // to 0 the charge still creeps up one a frame where nothing drains it. Only a hit past the
-    // shield leaves 27 on the hull (30 per cent) and 63 on a drawn system.
-    struct Case { const char* what; bool upkeep; int16_t setting; int32_t charge; bool only_hull_share; int hits_below_36; };
+    // 90, one every frame with the systems upkeep between them. The fixture's class gives the
+    // shield control no power, so the charge creeps up one unit a frame, and each hit takes 113
+    // units with its shield share: the shield falls to 0 and the hits then reach the hull. A hit
+    // past the shield leaves 27 on the hull (30 per cent) and 63 on a drawn system. (Before the
+    // hits took charge with them, the shields-up rows never got past the shield.)
+    struct Case {
+        const char* what;
+        bool upkeep;
+        int16_t setting;
+        int32_t charge;
+        bool only_hull_share;
+        int first_on_hull, hits_below_36;
+    };
     const Case cases[] = {
-        {"shields up", true, 32767, 40958, false, -1},  // the charge the setting wants
-        // 113 frames after the setting went to 0 the charge holds more than one hit.
-        {"shields set to 0, the charge creeping up", true, 0, 113, false, -1},
+        // The charge the setting wants: the shield takes the first 365 hits; with the creep it
+        // still takes a point of every other hit after them (26 on the hull, not 27).
+        {"shields up", true, 32767, 40958, true, 366, 1815},
+        // The shields set to 0 with a charge of 113 (one hit's 90 points) left.
+        {"shields set to 0", true, 0, 113, true, 2, 1451},
         // HULL/ARMOR follows the hull: below 36 per cent when the hull is under 21600, 1423 hits.
-        {"no shield, the hull share alone", false, 0, 0, true, 1423},
+        {"no shield, the hull share alone", false, 0, 0, true, 1, 1423},
         // A drawn HULL/ARMOR (one hit in 65) takes 63 of it at once; a second one ends the ship.
-        {"no shield, every system drawn", false, 0, 0, false, 0},
+        {"no shield, every system drawn", false, 0, 0, false, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,20 +246,14 @@ TEST_F(FleetDamage, GunHitsWearHullArmorDownOnlyPastTheShield) {
         cc.shield_charge = c.charge;
         cc.last_damaged_system = -1;
         const bool until_drawn = !c.upkeep && !c.only_hull_share;
-        int hits = 0;
-        while (hits < 2000 && level(0, 63) >= 36 && !(until_drawn && cc.last_damaged_system == 63)) {
+        int hits = 0, first_on_hull = 0;
+        while (hits < 20000 && level(0, 63) >= 36 && !(until_drawn && cc.last_damaged_system == 63)) {
             if (c.upkeep) fleet_craft_upkeep(cc);
             dynamic_hit(&cc, 90, nullptr, "test", 0);
             ++hits;
+            if (!first_on_hull && cc.hull < 60000) first_on_hull = hits;
         }
-        if (c.upkeep) {
-            EXPECT_GE(cc.shield, 90) << "the shield the upkeep keeps";
-            EXPECT_EQ(hits, 2000);
-            EXPECT_EQ(cc.hull, 60000);
-            EXPECT_EQ(level(0, 63), 100);
-            EXPECT_EQ(rec_.ShipCondition, SHIP_GREEN);
-            continue;
-        }
+        EXPECT_EQ(first_on_hull, c.first_on_hull) << "the first hit on the hull";
         if (until_drawn) {
             ASSERT_EQ(cc.last_damaged_system, 63);
             EXPECT_LT(hits, 1423) << "drawn before the hull share gets there";
@@ -210,6 +263,7 @@ TEST_F(FleetDamage, GunHitsWearHullArmorDownOnlyPastTheShield) {
         ASSERT_LT(level(0, 63), 36) << "after " << hits << " hits";
         EXPECT_NE(rec_.ShipCondition, SHIP_GREEN);
         EXPECT_EQ(hits, c.hits_below_36);
+        EXPECT_LE(cc.shield, 1) << "the shield worn down";
     }
 }
 
