@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "core/game_log.h"
 #include "core/mathlib.h"
 #include "core/palette.h"
 #include "core/view_state.h"
@@ -18,6 +20,7 @@
 #include "hud/hud_host.h"
 #include "regions/region.h"
 #include "world/dynamic.h"
+#include "world/info_services.h"
 #include "world/model_group.h"
 #include "world/navigation.h"
 #include "world/objects.h"
@@ -287,6 +290,41 @@ void each_node_vertex(const zqModel& node, const Matrix4* parent, const Matrix4&
     for (int i = 0; i < node.GetChildCount(); ++i) each_node_vertex(*node.GetChild(i), &chain, outer, f);
 }
 
+// The locks whose beams the game log has named (level 2): per tug and towed object, the hull
+// points named so far. A lock missing from its region's pass is forgotten, so a lock taken again
+// is named again.
+struct NamedLock {
+    const RegionRecord* region;
+    const DynamicObject* tug;
+    const DynamicObject* towed;
+    unsigned named;  // bit i: hull point i
+    bool seen;
+};
+
+std::vector<NamedLock>& named_locks() {
+    static std::vector<NamedLock> locks;
+    return locks;
+}
+
+// The named-lock record of tug and towed, made when the lock is new; marked as seen.
+NamedLock& named_lock(const RegionRecord* region, const DynamicObject& tug, const DynamicObject& towed) {
+    std::vector<NamedLock>& locks = named_locks();
+    auto it = std::find_if(locks.begin(), locks.end(),
+                           [&](const NamedLock& l) { return l.tug == &tug && l.towed == &towed; });
+    if (it == locks.end()) it = locks.insert(locks.end(), NamedLock{region, &tug, &towed, 0u, false});
+    it->seen = true;
+    return *it;
+}
+
+// Names hull point i of the lock once: the towed object and the point in its own game axes.
+void beam_name_once(NamedLock& lock, int i, const Vector3d& p) {
+    if (lock.named & (1u << i)) return;
+    lock.named |= 1u << i;
+    const std::string tug_name = object_name_long(lock.tug);
+    game_log_printf("tractor beam: %s tows %s, hull point %d at %.2f %.2f %.2f\n", tug_name.c_str(),
+                    object_name_long(lock.towed), i, p.x, p.y, p.z);
+}
+
 }  // namespace
 
 void object_extremes_compute(RegionObject& object, const zqModel* model, const Matrix4* matrix) {
@@ -316,10 +354,15 @@ void object_extremes_compute(RegionObject& object, const zqModel* model, const M
 
 void tractor_beams_draw(RegionRecord* region, const Placement& camera) {
     if (!region) return;
+    const bool naming = game_log_level() >= 2;
+    std::vector<NamedLock>& locks = named_locks();
+    for (NamedLock& l : locks)
+        if (l.region == region) l.seen = false;
     bool bound = false;
     each_object(*region, [&](DynamicObject& t) {
         DynamicObject* x = t.tow_target ? t.tow_target->as_dynamic() : nullptr;
         if (!x || x->towed_by != &t) return;
+        NamedLock* lock = naming ? &named_lock(region, t, *x) : nullptr;
         if (!bound && !(bound = sprite_texture_bind("flare_blue_contrail.tga"))) return;
         ModelGroup* shape = x->model_group;
         if (!shape) return;
@@ -328,6 +371,7 @@ void tractor_beams_draw(RegionRecord* region, const Placement& camera) {
         // The beams end on the towed object's hull: its six extreme points.
         for (const Vector3d& p : shape->extremes) {
             if (kvl::rand() & 1) continue;
+            if (lock) beam_name_once(*lock, static_cast<int>(&p - shape->extremes), p);
             const Vector3d a = to_view(camera, add(x->placement.position, rotate(x->placement.rot, p)));
             const Vector3d b = to_view(camera, t.position);
             const Vector3d d = sub(b, a);
@@ -336,4 +380,7 @@ void tractor_beams_draw(RegionRecord* region, const Placement& camera) {
             quad_draw(sub(a, w), add(a, w), add(b, w), sub(b, w));
         }
     });
+    locks.erase(std::remove_if(locks.begin(), locks.end(),
+                               [&](const NamedLock& l) { return l.region == region && !l.seen; }),
+                locks.end());
 }

@@ -5,8 +5,11 @@
 # turrets), F10 turns the external view onto it (a target the game log has identified) and its
 # overlay block is photographed: overlay_check.py finds more text lines in it than in the
 # interceptor's, and a long one (the turret line). Then K and '.' step to the Videzo hauler and T
-# reaches for it with the tractor beam; the tow step locks it ("Korvane tractor lock on") and the
-# external view (F9) shows the towed hauler.
+# reaches for it with the tractor beam; the tow step locks it ("Korvane tractor lock on"). The
+# beams end on the hauler's hull: the game log names the hull point of each drawn beam, and
+# tow_check.py holds all six against the extremes of the hauler's model in data/models/models.txt
+# (not the sphere round it). F10 turns the external view onto the towed hauler: it stands at the
+# middle of the photo, its overlay block saying who tows it ("TRACTORED BY: Korvane").
 # Usage: overlay_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -47,8 +50,17 @@ python3 "$HERE/overlay_check.py" "$WORK/own.tga" "$WORK/depot.tga" || fail "over
 xdotool key --window "$WID" k || fail "xdotool key failed"
 key_until '^target: .*Videzo hauler$' period 60 0.5
 key_until '^Korvane tractor lock on $' t 10 3
-key_until '^external view 0 of ' F9 20 0.5
-shoot
-[ -z "${SHOT_DIR:-}" ] || cp "$SHOT" "$SHOT_DIR/kvl_overlay_tow.tga"
+beam='^tractor beam: .* tows ([A-Z]+/[A-Z]+ )?Videzo hauler, hull point '
+wait_log_more "$beam" 5 30
+python3 "$HERE/tow_check.py" points "$LOG" "$DATA/models/models.txt" HAULER.3D "Videzo hauler" ||
+  fail "the tractor beams do not end on the hauler's hull"
+key_until '^external view 5 of .*Videzo hauler$' F10 20 0.5
+ok=0
+for ((i = 0; i < 3 && !ok; i++)); do
+  shoot
+  [ -z "${SHOT_DIR:-}" ] || cp "$SHOT" "$SHOT_DIR/kvl_overlay_tow.tga"
+  python3 "$HERE/tow_check.py" shot "$SHOT" && ok=1
+done
+[ "$ok" -eq 1 ] || fail "the external view of the tow does not show the hauler"
 quit_game
 echo "PASS"

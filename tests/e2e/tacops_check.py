@@ -4,18 +4,20 @@
 tacops_check.py grid SHOT.tga
     The grid shows as at least 12 vertical and 12 horizontal lines (columns and rows whose middle
     stretch is one lit colour for at least 80 % of its pixels).
-tacops_check.py markers SHOT.tga GAME.LOG COUNT NAME...
+tacops_check.py markers SHOT.tga GAME.LOG COUNT [--share CRAFT=HOST]... NAME...
     The "tacops marker:" lines of the game log's first report name at least COUNT objects, all
-    inside the screen, together spread over at least half the screen's width or height, on at
-    least half as many points of their own as there are objects (a docked craft is listed at its
-    host's position, and craft a few hundred units apart share a pixel when the region's far
-    planet is in the frame); every object with a wanted part of its name has at least 4 lit
-    pixels within 8 pixels of its logged point.
+    inside the screen, together spread over at least half the screen's width or height, each on
+    a point of its own, at least 5 pixels from any other (closer markers merge). The one
+    exception is a craft that lies where it was launched from, as --share names them (parts of
+    the names): such a craft may stand on its launcher's point, and on no other. Every object with a wanted part of its name has at least 4 lit pixels within 8
+    pixels of its logged point.
 """
 import os
 import re
 import sys
 from collections import Counter
+
+APART = 5  # pixels between two markers' points
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from start_region_check import read_tga  # noqa: E402
@@ -62,7 +64,7 @@ def first_report(log):
     return markers
 
 
-def markers(shot, log, count, wanted):
+def markers(shot, log, count, shares, wanted):
     width, height, rows = read_tga(shot)
     found = first_report(log)
     if len(found) < count:
@@ -73,10 +75,23 @@ def markers(shot, log, count, wanted):
     if off:
         print("tacops_check: markers off the screen: %s" % off)
         return 1
-    if 2 * len(set(points)) < len(points):
-        shared = [(p, k) for p, k in Counter(points).items() if k > 1]
-        print("tacops_check: %d markers on only %d points: %s" % (len(points), len(set(points)), shared))
-        return 1
+    # Points of their own: markers closer than APART pixels merge on the screen. The one
+    # exception: a craft still at its launcher may stand on the launcher's point (and beside a
+    # craft launched with it), nowhere else.
+    def close(a, b):
+        return (a[1] - b[1]) ** 2 + (a[2] - b[2]) ** 2 < APART ** 2
+
+    def at_launcher(a, b):
+        return any(c in a[0] and h in b[0] for c, h in shares) or any(
+            c in a[0] and c in b[0] and any(h in m[0] and close(m, a) and close(m, b) for m in found)
+            for c, h in shares)
+
+    for i, a in enumerate(found):
+        for b in found[i + 1:]:
+            if close(a, b) and not (at_launcher(a, b) or at_launcher(b, a)):
+                print("tacops_check: %s at %d,%d and %s at %d,%d are not %d pixels apart" %
+                      (a[0], a[1], a[2], b[0], b[1], b[2], APART))
+                return 1
     xs = [x for x, _ in points]
     ys = [y for _, y in points]
     spread_x, spread_y = max(xs) - min(xs), max(ys) - min(ys)
@@ -102,7 +117,14 @@ def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "grid":
         return grid(sys.argv[2])
     if len(sys.argv) >= 5 and sys.argv[1] == "markers":
-        return markers(sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5:])
+        shares, wanted, args = [], [], sys.argv[5:]
+        while args:
+            if args[0] == "--share" and len(args) > 1 and "=" in args[1]:
+                shares.append(tuple(args[1].split("=", 1)))
+                args = args[2:]
+            else:
+                wanted.append(args.pop(0))
+        return markers(sys.argv[2], sys.argv[3], int(sys.argv[4]), shares, wanted)
     print(__doc__)
     return 2
 

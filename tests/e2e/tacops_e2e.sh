@@ -2,8 +2,9 @@
 # The tactical map in the real kvl: in the quick start's cockpit Alt+S opens the map captioned
 # with its text (not its key), the right column's lines a font height apart. The first view
 # frames the region's objects: the game log names each marked object's screen point at log level
-# 2, and the quick start's station, traffic, gate and planet lie on screen, spread over it, on
-# points mostly their own (tacops_check.py judges the shot). The pointer resting on the station's
+# 2, and the quick start's station, traffic, gate and planet lie on screen, spread over it, each
+# on a point of its own; only craft still at the station or depot that launched them stand on
+# its point (tacops_check.py judges the log and the shot). The pointer resting on the station's
 # marker shows the hover list. A left click zooms in around the pointer to half the first
 # distance; zooming out to 2^30 shows the grid. The MENU button opens the command panel, whose
 # rows are outlined in amber (tacops_panel_check.py); Esc twice leaves the map and flight frames
@@ -41,16 +42,18 @@ read -r date_y location_y caption_y < <(sed -E 's/.*date at (-?[0-9]+), location
 [ $((date_y - location_y)) -ge 18 ] && [ $((location_y - caption_y)) -ge 18 ] ||
   fail "the right column's lines overlap: $column"
 
-# Every marked object on screen, the region's objects spread over it.
+# Every marked object on screen, the region's thirteen objects spread over it on points of their
+# own. The player's interceptor is still at the station after the launch run, and the depot's
+# first two raiders beside the depot that has just launched them.
 wait_log '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' 30
 ok=0
 for ((i = 0; i < 5 && !ok; i++)); do
-  sleep 0.5
   shoot
   [ -z "${TACOPS_SHOT_DIR:-}" ] || cp "$SHOT" "$TACOPS_SHOT_DIR/tacops.tga"
-  python3 "$HERE/tacops_check.py" markers "$SHOT" "$LOG" 10 Videzo && ok=1
+  python3 "$HERE/tacops_check.py" markers "$SHOT" "$LOG" 13 --share FC-1=VIDEZOHQ \
+    --share "DIP raider=Videzo depot" Videzo && ok=1
 done
-[ "$ok" -eq 1 ] || fail "the map's markers are not spread over the screen on the station and the traffic"
+[ "$ok" -eq 1 ] || fail "the map's markers do not stand apart, spread over the screen"
 
 # The pointer resting on the station's marker shows the hover list.
 point=$(grep -E '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' "$LOG" | tail -1 | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/')

@@ -3,10 +3,13 @@
 // beams stepped by their class's segment length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "platform/image/tga.h"
 #include "regions/region.h"
 #include "resource/mfs.h"
+#include "support/gamefix.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
 #include "world/objects.h"
@@ -218,6 +222,110 @@ TEST_F(EffectSpritesDraw, TractorBeamsStartOnTheTowedHull) {
         draw([&] { tractor_beams_draw(&region, Placement{}); });
         EXPECT_TRUE(triangles().empty());
     }
+}
+
+// At log level 2 the game log names the hull point each drawn beam ends on, once per lock: the
+// towed object, the point's slot and the point in the towed object's own game axes.
+TEST_F(EffectSpritesDraw, TheLogNamesEachBeamsHullPointOncePerLock) {
+    auto* group = new ModelGroup;
+    group->name = "PTS.3D";
+    group->model = load(points_node("hull", {{1, 0, 1}, {-4, 0, 6}, {0, -2, 0}, {2, 3, -1}})).release();
+    group_link(group);
+    DynamicObject& x = add({500, 20, 0});
+    x.model_group = group;
+    x.names[0] = "towed hull";
+    DynamicObject& t = add({0, 0, 0});
+    t.names[0] = "first tug";
+    DynamicObject& u = add({0, 900, 0});
+    u.names[0] = "second tug";
+    const auto drawn_by = [](uint32_t seed) {
+        kvl::srand(seed);
+        std::vector<int> slots;
+        for (int i = 0; i < 6; ++i)
+            if ((kvl::rand() & 1) == 0) slots.push_back(i);
+        return slots;
+    };
+    // The beam lines written since offset: (tug named, slot, point).
+    struct Line {
+        std::string tug;
+        int slot;
+        Vector3d at;
+    };
+    const auto lines_since = [](const testsupport::CapturedLog& log, long& offset) {
+        std::vector<Line> out;
+        std::istringstream in(log.text_since(offset));
+        for (std::string l; std::getline(in, l);) {
+            const std::string head = "tractor beam: ";
+            if (l.rfind(head, 0) != 0) continue;
+            // "tractor beam: <tug> tows <towed>, hull point <slot> at <x> <y> <z>" (names with their
+            // race and caste)
+            const size_t tows = l.find(" tows "), point = l.find("towed hull, hull point ");
+            Line b{};
+            EXPECT_TRUE(tows != std::string::npos && point != std::string::npos && tows < point) << l;
+            if (tows == std::string::npos || point == std::string::npos || tows > point) continue;
+            b.tug = l.substr(head.size(), tows - head.size());
+            EXPECT_EQ(std::sscanf(l.c_str() + point, "towed hull, hull point %d at %lf %lf %lf", &b.slot, &b.at.x,
+                                  &b.at.y, &b.at.z),
+                      4)
+                << l;
+            out.push_back(b);
+        }
+        return out;
+    };
+    const auto draw_seeded = [&](uint32_t seed) {
+        kvl::srand(seed);
+        draw([&] { tractor_beams_draw(&region, Placement{}); });
+    };
+    const auto expect_slots = [&](const std::vector<Line>& got, const std::vector<int>& want, const std::string& tug,
+                                  const std::string& what) {
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_TRUE(got[k].tug.size() >= tug.size() && got[k].tug.substr(got[k].tug.size() - tug.size()) == tug)
+                << what << ": " << got[k].tug;
+            EXPECT_EQ(got[k].slot, want[k]) << what;
+            const Vector3d& p = group->extremes[static_cast<size_t>(want[k])];
+            EXPECT_NEAR(got[k].at.x, p.x, 0.01) << what << " slot " << want[k];
+            EXPECT_NEAR(got[k].at.y, p.y, 0.01) << what << " slot " << want[k];
+            EXPECT_NEAR(got[k].at.z, p.z, 0.01) << what << " slot " << want[k];
+        }
+    };
+    const std::vector<int> first = drawn_by(1), second = drawn_by(2);
+    std::vector<int> fresh;
+    for (int i : second)
+        if (std::find(first.begin(), first.end(), i) == first.end()) fresh.push_back(i);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(fresh.empty()) << "seed 2 must draw a beam that seed 1 did not";
+    {
+        testsupport::CapturedLog log(2);
+        long offset = 0;
+        t.tow_target = &x;
+        x.towed_by = &t;
+        draw_seeded(1);
+        expect_slots(lines_since(log, offset), first, "first tug", "the first frame names each drawn beam");
+        draw_seeded(1);
+        expect_slots(lines_since(log, offset), {}, "first tug", "the same beams again: nothing more");
+        draw_seeded(2);
+        expect_slots(lines_since(log, offset), fresh, "first tug", "only the beams not named before");
+        // Another tug's lock is a new lock: its beams are named again.
+        t.tow_target = nullptr;
+        u.tow_target = &x;
+        x.towed_by = &u;
+        draw_seeded(1);
+        expect_slots(lines_since(log, offset), first, "second tug", "a new lock");
+        // The first tug locks on again after letting go: named again too.
+        u.tow_target = nullptr;
+        t.tow_target = &x;
+        x.towed_by = &t;
+        draw_seeded(1);
+        expect_slots(lines_since(log, offset), first, "first tug", "the lock taken again");
+    }
+    testsupport::CapturedLog quiet(1);
+    long from = 0;
+    t.tow_target = nullptr;
+    u.tow_target = &x;
+    x.towed_by = &u;
+    draw_seeded(1);
+    EXPECT_TRUE(lines_since(quiet, from).empty()) << "nothing below log level 2";
 }
 
 TEST_F(EffectSpritesDraw, BeamsStepByTheirWeaponClassesSegmentLength) {
