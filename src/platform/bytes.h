@@ -6,13 +6,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace plat {
+
+// An array of T is stored exactly as its little-endian fields: its bytes copy as one block.
+template <class T>
+inline constexpr bool kStoredAsIs =
+    std::endian::native == std::endian::little && std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
 inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t le32(const uint8_t* p) {
@@ -100,9 +107,16 @@ public:
 
     void u8(uint32_t v) { out_.push_back(static_cast<uint8_t>(v)); }
     void i8(int32_t v) { u8(static_cast<uint32_t>(v)); }
-    void u16(uint32_t v) { u8(v); u8(v >> 8); }
+    void u16(uint32_t v) {
+        const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+        bytes(b, 2);
+    }
     void i16(int32_t v) { u16(static_cast<uint32_t>(v)); }
-    void u32(uint32_t v) { u16(v & 0xffff); u16(v >> 16); }
+    void u32(uint32_t v) {
+        const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                              static_cast<uint8_t>(v >> 24)};
+        bytes(b, 4);
+    }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
     void u64(uint64_t v) { u32(static_cast<uint32_t>(v)); u32(static_cast<uint32_t>(v >> 32)); }
     void i64(int64_t v) { u64(static_cast<uint64_t>(v)); }
@@ -172,8 +186,9 @@ struct FieldReader {
         else v = static_cast<T>(r.u64());
     }
     // An array of integer fields, each of the element's own width. When the whole array is there
-    // it is taken at once (one bounds check instead of one per element); otherwise element by
-    // element, so that a short input fails at the same element as num() would.
+    // it is taken at once (one bounds check instead of one per element, one copy where the
+    // fields are stored as the machine holds them); otherwise element by element, so that a
+    // short input fails at the same element as num() would.
     template <class T, size_t N>
     void nums(std::array<T, N>& a) {
         constexpr size_t w = sizeof(T);
@@ -182,6 +197,10 @@ struct FieldReader {
             return;
         }
         const uint8_t* p = r.take(w * N);
+        if constexpr (kStoredAsIs<T>) {
+            std::memcpy(a.data(), p, w * N);
+            return;
+        }
         for (size_t i = 0; i < N; ++i, p += w) {
             if constexpr (w == 1) a[i] = static_cast<T>(p[0]);
             else if constexpr (w == 2) a[i] = static_cast<T>(le16(p));
@@ -218,7 +237,11 @@ struct FieldWriter {
     }
     template <class T, size_t N>
     void nums(const std::array<T, N>& a) {
-        for (const auto& v : a) num(v);
+        if constexpr (kStoredAsIs<T>) {
+            w.bytes(a.data(), sizeof(T) * N);
+        } else {
+            for (const auto& v : a) num(v);
+        }
     }
     void text(const std::string& s, size_t width) { w.fixed_text(s, width); }
     void full_width_text(const std::string& s, size_t width) { w.full_width_text(s, width); }

@@ -129,8 +129,9 @@ void BaseProperties::Fluctuate() {
 void BaseProperties::Write(plat::ByteWriter& out) const {
     out.f32(price_factor);
     out.i32(planet);
-    for (uint16_t s : inv) out.u16(s);
-    for (int32_t p : price) out.i32(p);
+    plat::FieldWriter fields{out};
+    fields.nums(inv);
+    fields.nums(price);
 }
 
 bool BaseProperties::Read(plat::ByteReader& in, std::string* error) {
@@ -184,6 +185,18 @@ bool BasePropertiesTable::Read(plat::ByteReader& in, std::string* error) {
         }
     }
     bases_ = read;
+    return true;
+}
+
+bool BasePropertiesTable::Check(plat::ByteReader& in, std::string* error) {
+    BaseProperties one;
+    for (int i = 0; i < kBaseCount; ++i) {
+        std::string why;
+        if (!one.Read(in, &why)) {
+            if (error) *error = "base " + std::to_string(i) + ": " + why;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -51,6 +51,9 @@ public:
     void Write(plat::ByteWriter& out) const;
     // All 81 bases or none: false (table unchanged, reason in error) when any base is damaged.
     bool Read(plat::ByteReader& in, std::string* error = nullptr);
+    // Reads past a stored table as Read does, keeping nothing: the same verdict, reason and
+    // position, without a table to fill.
+    static bool Check(plat::ByteReader& in, std::string* error = nullptr);
     BaseProperties& operator[](int base) { return bases_[static_cast<size_t>(base)]; }
     const BaseProperties& operator[](int base) const { return bases_[static_cast<size_t>(base)]; }
     // Back to the state before Init (the game's shutdown).

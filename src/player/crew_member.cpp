@@ -318,7 +318,7 @@ void CrewMember::WriteBase(plat::ByteWriter& out) const {
     out.u16(HungerAccumulator);
     out.i16(TrainingAccumulator);
     out.i16(CrewIndex);
-    for (uint16_t n : Items) out.u16(n);
+    plat::FieldWriter{out}.nums(Items);
 }
 
 bool CrewMember::ReadBase(plat::ByteReader& in) {

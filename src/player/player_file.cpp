@@ -113,11 +113,11 @@ void compartments_write(const PlayerRecord& rec, plat::ByteWriter& out) {
 
 // Reads a body into rec: the record image, new lists, a new crew and new compartments bound to
 // rec's fields, every system and member placed by its compartment id; the base markets go to
-// `bases`. A body cut short or inconsistent anywhere fails with the reason and leaves rec partly
+// `bases` (all or none, the table's service state kept), or are only checked when it is null. A body cut short or inconsistent anywhere fails with the reason and leaves rec partly
 // overwritten, so a body is always read into a scratch record first (body_check). A stray byte in
 // a list section is skipped; only the read that loads (log_stray) reports it in the debug log, so
 // that each shows once per load however often the body was checked before.
-bool body_load(PlayerRecord& rec, plat::ByteReader& in, BasePropertiesTable& bases, std::string* error,
+bool body_load(PlayerRecord& rec, plat::ByteReader& in, BasePropertiesTable* bases, std::string* error,
                bool log_stray) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -178,25 +178,27 @@ bool body_load(PlayerRecord& rec, plat::ByteReader& in, BasePropertiesTable& bas
     }
     rec.LinkLifeSupportPower();
 
-    auto place = [&](CrewMember& m, const std::string& who) {
-        if (!m.Read(in)) return fail(who + " is cut short or damaged");
+    auto place = [&](CrewMember& m, int index) {
+        const auto who = [index] { return "crew member " + std::to_string(index); };  // for a failure only
+        if (!m.Read(in)) return fail(who() + " is cut short or damaged");
         const int id = m.GetCompartmentId();
         m.LeaveCompartment();
         if (id == -1) return true;
-        if (!known(id)) return fail(who + " stands in unknown compartment " + std::to_string(id));
+        if (!known(id)) return fail(who() + " stands in unknown compartment " + std::to_string(id));
         known(id)->AddCrew(&m);
         m.SetTarget(-1);
         return true;
     };
     for (int index = 0; index <= kLastCrewIndex; ++index)
-        if (!place(*rec.GetCrewMember(index), "crew member " + std::to_string(index))) return false;
+        if (!place(*rec.GetCrewMember(index), index)) return false;
     for (int k = 0; k < kReserveEngineers; ++k) {
         CrewMember& m = reserve_engineer(rec, k);
         if (!m.Read(in)) return fail("reserve engineer " + std::to_string(k + 1) + " is cut short or damaged");
         m.LeaveCompartment();
     }
 
-    if (!bases.Read(in, &why)) return fail("base markets: " + why);
+    const bool markets_ok = bases ? bases->Read(in, &why) : BasePropertiesTable::Check(in, &why);
+    if (!markets_ok) return fail("base markets: " + why);
     return true;
 }
 
@@ -206,8 +208,7 @@ bool body_check(plat::ByteReader& in, std::string* error) {
     const uint8_t keep_flag = new_player_flag;  // a new record clears the flag
     auto scratch = std::make_unique<PlayerRecord>();
     new_player_flag = keep_flag;
-    auto bases = std::make_unique<BasePropertiesTable>();
-    return body_load(*scratch, in, *bases, error, false);
+    return body_load(*scratch, in, nullptr, error, false);
 }
 
 }  // namespace
@@ -218,6 +219,10 @@ int PlayerRecord::WriteBody(plat::ByteWriter& out) {
     SavedReturnScreen = static_cast<int16_t>(ReturnScreen);
     // A record never set up has no crew objects yet: its crew is stored as made empty.
     if (!Crew[0]) CreateCrew();
+    // Room for the whole body at once: the record, the crew, the markets, and a margin for the
+    // lists, the compartments and the longer records of some crew classes.
+    out.data().reserve(out.size() + kPlayerRecordSize + (kLastCrewIndex + 1 + kReserveEngineers) * kCrewMemberSaveSize +
+                       kBaseCount * kBaseRecordSize + 65536);
     out.bytes(player_record_write(*this));
     CommandList empty_commands;
     CheckList empty_checks;
@@ -237,14 +242,10 @@ int PlayerRecord::ReadBody(plat::ByteReader& in, std::string* error) {
     }
     plat::ByteReader probe = in;
     if (!body_check(probe, error)) return 1;
-    auto bases = std::make_unique<BasePropertiesTable>();
-    if (!body_load(*this, in, *bases, error, true)) return 1;  // read once already: cannot fail here
+    // Read once already: cannot fail here. The markets go straight into the game's table, which
+    // keeps its own service state.
+    if (!body_load(*this, in, &base_properties_table(), error, true)) return 1;
     ReturnScreen = static_cast<uint16_t>(SavedReturnScreen);
-    // Copied through the stream form so that the table keeps its own state flags.
-    plat::ByteWriter markets;
-    bases->Write(markets);
-    plat::ByteReader again(markets.data());
-    base_properties_table().Read(again);
     return 0;
 }
 

@@ -435,47 +435,94 @@ void MpegAudioDecoder::synth_full(int ch, const float (*rows)[2][32], int nrows,
     }
 }
 
-// Reduced synthesis (output rate halved or quartered) of one row: n = 32 >> shift subbands,
-// V has 2n entries, the window is decimated.
-void MpegAudioDecoder::synth_row(int ch, const float* sb, float* pcm) {
-    const mpeg::StartupTables& t = mpeg::startup_tables();
-    int n = 32 >> shift_;
-    int step = 1 << shift_;
-    float a[32] = {};
-    for (int m = 0; m < n; ++m) {
-        const float* c = t.synth_cos[m * step];
-        float s = 0.0f;
-        for (int k = 0; k < n; ++k) s += c[k] * sb[k];
-        a[m] = s;
+namespace mpeg {
+
+namespace {
+
+// The tables of the reduced synthesis with n = 32 >> Shift subbands, laid out for four outputs
+// side by side: the cosines by [k][m] (A[m] = sum_k S[k] cos_km[k][m]) and the decimated window
+// by [i][j] for the two halves of each of the eight V slots a sample sums over.
+template <int Shift>
+struct ReducedTables {
+    static constexpr int n = 32 >> Shift;
+    static constexpr int step = 1 << Shift;
+    alignas(16) float cos_km[n][n];
+    alignas(16) float win_even[8][n];
+    alignas(16) float win_odd[8][n];
+
+    ReducedTables() {
+        const StartupTables& t = startup_tables();
+        for (int k = 0; k < n; ++k)
+            for (int m = 0; m < n; ++m) cos_km[k][m] = t.synth_cos[m * step][k];
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < n; ++j) {
+                win_even[i][j] = t.synth_window[64 * i + j * step];
+                win_odd[i][j] = t.synth_window[64 * i + 32 + j * step];
+            }
     }
-    int slot = v_slot_[ch] = (v_slot_[ch] + 15) & 15;
-    float* v = v_[ch].data() + slot * 64;
-    int half = n / 2;
-    for (int i = 0; i < 2 * n; ++i) {
-        int mm = half + i;  // cos((2k + 1) mm pi / (2n)) = cos((2k + 1) (mm * step) pi / 64)
-        int m = (mm * step) % 128;
-        float sgn = 1.0f;
-        if (m >= 64) {
-            m -= 64;
-            sgn = -1.0f;
-        }
-        float val;
-        if (m == 32) val = 0.0f;
-        else if (m < 32) val = a[m / step];
-        else val = -a[(64 - m) / step];
-        v[i] = sgn * val;
+};
+
+template <int Shift>
+const ReducedTables<Shift>& reduced_tables() {
+    static const ReducedTables<Shift> tables;
+    return tables;
+}
+
+// The reduced synthesis for one shift, four outputs at a time in the lanes of T. Each lane sums
+// in the order of the plain form (A[m]: k = 0 up; a sample: slot pairs i = 0 up), so T = F4 and
+// T = F4Sse give the same PCM to the bit.
+template <int Shift, class T>
+void synth_reduced_row(const float* sb, float* vbuf, int* slot_io, float* pcm) {
+    using Tables = ReducedTables<Shift>;
+    constexpr int n = Tables::n;
+    const Tables& t = reduced_tables<Shift>();
+    alignas(16) float a[n];
+    for (int m = 0; m < n; m += 4) {
+        T s = T::zero();
+        for (int k = 0; k < n; ++k) s = s + T::load(t.cos_km[k] + m) * T::splat(sb[k]);
+        s.store(a + m);
     }
-    const float* w = t.synth_window;
-    for (int j = 0; j < n; ++j) {
-        float s = 0.0f;
+    // V[0..2n) from the n cosine sums, by the symmetry of the matrixing: V[i] = A[i + n/2] below
+    // n/2, V[n/2] = 0, V[i] = -A[3n/2 - i] up to 3n/2, -A[i - 3n/2] from there.
+    const int slot = *slot_io = (*slot_io + 15) & 15;
+    float* v = vbuf + slot * 64;
+    constexpr int half = n / 2;
+    for (int i = 0; i < half; ++i) v[i] = a[i + half];
+    v[half] = 0.0f;
+    for (int i = half + 1; i < 3 * half; ++i) v[i] = -a[3 * half - i];
+    for (int i = 3 * half; i < 2 * n; ++i) v[i] = -a[i - 3 * half];
+    for (int j = 0; j < n; j += 4) {
+        T s = T::zero();
         for (int i = 0; i < 8; ++i) {
-            const float* v0 = v_[ch].data() + ((slot + 2 * i) & 15) * 64;
-            const float* v1 = v_[ch].data() + ((slot + 2 * i + 1) & 15) * 64 + n;
-            s += v0[j] * w[64 * i + j * step] + v1[j] * w[64 * i + 32 + j * step];
+            const float* v0 = vbuf + ((slot + 2 * i) & 15) * 64;
+            const float* v1 = vbuf + ((slot + 2 * i + 1) & 15) * 64 + n;
+            s = s + (T::load(v0 + j) * T::load(t.win_even[i] + j) + T::load(v1 + j) * T::load(t.win_odd[i] + j));
         }
-        pcm[j] = s;
+        s.store(pcm + j);
     }
 }
+
+template <class T>
+void synth_reduced_as(int shift, const float* sb, float* vbuf, int* slot, float* pcm) {
+    if (shift == 1) synth_reduced_row<1, T>(sb, vbuf, slot, pcm);
+    else synth_reduced_row<2, T>(sb, vbuf, slot, pcm);
+}
+
+}  // namespace
+
+void synth_reduced(int shift, bool sse2, const float* sb, float* vbuf, int* slot, float* pcm) {
+#if KVL_MPEG_HAVE_SSE2
+    if (sse2) {
+        synth_reduced_as<F4Sse>(shift, sb, vbuf, slot, pcm);
+        return;
+    }
+#else
+    (void)sse2;
+#endif
+    synth_reduced_as<F4>(shift, sb, vbuf, slot, pcm);
+}
+
+}  // namespace mpeg
 
 // Runs the synthesis over rows of 32 subband samples per channel and writes the PCM.
 void MpegAudioDecoder::synth_rows(const float (*rows)[2][32], int nrows, int sample_offset) {
@@ -519,7 +566,8 @@ void MpegAudioDecoder::synth_rows(const float (*rows)[2][32], int nrows, int sam
     for (int ch = 0; ch < synth_channels; ++ch) {
         float* pcm = pcm_[ch].data() + out_off;
         if (shift_ != 0) {
-            for (int r = 0; r < nrows; ++r) synth_row(ch, in[r][ch], pcm + r * n);
+            for (int r = 0; r < nrows; ++r)
+                mpeg::synth_reduced(shift_, sse2_, in[r][ch], v_[ch].data(), &v_slot_[ch], pcm + r * n);
             continue;
         }
 #if KVL_MPEG_HAVE_AVX

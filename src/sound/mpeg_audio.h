@@ -122,7 +122,6 @@ private:
     void layer3_granule(const Header& h, const SideInfo& si, int gr, int sample_offset, mpeg::BitReader* br);
     int read_layer3_side_info(const Header& h, const uint8_t* data, int size, SideInfo& si);
     void synth_rows(const float (*rows)[2][32], int nrows, int sample_offset);
-    void synth_row(int ch, const float* sb, float* pcm);
     template <class T>
     void synth_full(int ch, const float (*rows)[2][32], int nrows, float* pcm);
     void write_block_samples(const float* left, const float* right, int count, int sample_offset);

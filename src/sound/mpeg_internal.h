@@ -146,6 +146,12 @@ struct StartupTables {
 const StartupTables& startup_tables();
 
 
+// Reduced synthesis (output rate halved, shift 1, or quartered, shift 2) of one row of
+// n = 32 >> shift subband samples into n PCM samples. vbuf holds the channel's 16 V vectors of 64
+// (2n used), *slot the newest; the synthesis window is decimated. With sse2 (where the build has
+// SSE2) the lanes run as SSE2 instructions, otherwise as plain C++: the same PCM either way.
+void synth_reduced(int shift, bool sse2, const float* sb, float* vbuf, int* slot, float* pcm);
+
 // Builds the Huffman decoders of layer III (once; Open calls it for a layer III stream, so
 // that layers I and II do not pay for them).
 void build_huffman_tables();

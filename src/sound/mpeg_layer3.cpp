@@ -342,14 +342,14 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         mpeg::huff_decode_pairs(g.table_select[2], br, ix, r2, big);
         int i = mpeg::huff_decode_quads(g.count1table, br, ix, big, part_end);
         int nz = i;
-        for (; i < 576; ++i) ix[i] = 0;
+        if (i < 576) std::memset(ix + i, 0, static_cast<size_t>(576 - i) * sizeof ix[0]);
         br.set_pos(part_end);
         while (nz > 0 && ix[nz - 1] == 0) --nz;
         nonzero_[ch] = nz;
 
         // Requantisation.
         float* xr = xr_[static_cast<size_t>(ch)].data();
-        std::fill(xr, xr + 576, 0.0f);
+        std::memset(xr, 0, 576 * sizeof xr[0]);  // 0.0f is all zero bits
         const int sfshift = 1 + g.scalefac_scale;
         // Branch-free: the signed power table gives 0 for 0 and carries the sign.
         const float* p43 = t.pow43_signed + mpeg::StartupTables::kMaxQuantised;
@@ -539,12 +539,18 @@ void MpegAudioDecoder::layer3_granule(const Header& h, const SideInfo& si, int g
         else
 #endif
             hybrid_groups<mpeg::F4>(t, xr, ov, shortb, g.mixed, long_win, groups, &rows[0][ch][0]);
-        for (int k = 0; k < 18; ++k) {
-            const float sign = (k & 1) ? -1.0f : 1.0f;
-            for (int sb = groups * kLanes; sb < 32; ++sb) {
-                float o = ov[k * 32 + sb];
-                rows[k][ch][sb] = (sb & 1) ? sign * o : o;
-                ov[k * 32 + sb] = 0.0f;
+        // Their first subband is even (groups of four): the odd ones of the odd rows are negated.
+        const int rest = groups * kLanes;
+        if (rest < 32) {
+            for (int k = 0; k < 18; ++k) {
+                const float sign = (k & 1) ? -1.0f : 1.0f;
+                float* o = ov + k * 32;
+                float* row = rows[k][ch];
+                for (int sb = rest; sb < 32; sb += 2) {
+                    row[sb] = o[sb];
+                    row[sb + 1] = sign * o[sb + 1];
+                }
+                std::memset(o + rest, 0, static_cast<size_t>(32 - rest) * sizeof o[0]);
             }
         }
     }

@@ -77,7 +77,8 @@ std::vector<uint8_t> round_trip(std::span<const uint8_t> body) {
 }
 
 void player_file(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> file = valid_file();
+    static std::vector<uint8_t> file;  // kept from run to run, so that its memory is reused
+    file.assign(valid_file().begin(), valid_file().end());
     size_t at = 0;
     const bool cut = size > 0 && (data[0] & 2);
     if (size >= 4) at = (data[1] | data[2] << 8 | static_cast<size_t>(data[3]) << 16) % file.size();

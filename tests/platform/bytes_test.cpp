@@ -95,3 +95,38 @@ TEST(Bytes, AnArrayReadsAsItsElementsOneByOne) {
     out.nums(s);
     EXPECT_EQ(back.data(), std::vector<uint8_t>(whole.begin(), whole.begin() + 6));
 }
+
+// Every field goes out low byte first, whether written alone or as part of an array taken at once;
+// an array's bytes are those of its elements written one by one.
+TEST(Bytes, FieldsAndArraysAreWrittenLowByteFirst) {
+    ByteWriter w;
+    w.u8(0x1FF);
+    w.u16(0x12345);
+    w.i16(-2);
+    w.u32(0x89ABCDEF);
+    w.i32(-70000);
+    w.u64(0x0102030405060708ull);
+    w.f32(1.0f);
+    const std::vector<uint8_t> fields = {0xFF, 0x45, 0x23, 0xFE, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0x90, 0xEE, 0xFE, 0xFF,
+                                         0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0x80, 0x3F};
+    EXPECT_EQ(w.data(), fields);
+
+    const std::array<int8_t, 2> bytes{-1, 3};
+    const std::array<uint16_t, 2> words{0x0102, 0xFFFE};
+    const std::array<int32_t, 2> longs{-70000, 5};
+    const std::array<uint64_t, 1> wide{0x0102030405060708ull};
+    ByteWriter at_once, one_by_one;
+    plat::FieldWriter a{at_once}, b{one_by_one};
+    a.nums(bytes);
+    a.nums(words);
+    a.nums(longs);
+    a.nums(wide);
+    for (auto v : bytes) b.num(v);
+    for (auto v : words) b.num(v);
+    for (auto v : longs) b.num(v);
+    for (auto v : wide) b.num(v);
+    const std::vector<uint8_t> arrays = {0xFF, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0x90, 0xEE, 0xFE, 0xFF, 0x05, 0x00,
+                                         0x00, 0x00, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(at_once.data(), arrays);
+    EXPECT_EQ(one_by_one.data(), arrays);
+}

@@ -180,7 +180,18 @@ TEST_F(Markets, ADamagedStoredTableIsRefusedWhole) {
         EXPECT_FALSE(t.Read(in, &error));
         EXPECT_NE(error.find("base "), std::string::npos);
         EXPECT_EQ(t[0].inv[1], kept);
+        // The check without a table refuses it alike, for the same reason, at the same place.
+        plat::ByteReader checked(changed);
+        std::string why;
+        EXPECT_FALSE(BasePropertiesTable::Check(checked, &why));
+        EXPECT_EQ(why, error);
+        EXPECT_EQ(checked.pos(), in.pos());
+        EXPECT_EQ(checked.ok(), in.ok());
     }
+    plat::ByteReader whole(w.data()), checked(w.data());
+    ASSERT_TRUE(t.Read(whole));
+    EXPECT_TRUE(BasePropertiesTable::Check(checked));
+    EXPECT_EQ(checked.pos(), whole.pos());
 }
 
 TEST_F(Markets, BindingRepricesTheBaseAndTradesGoThroughIt) {

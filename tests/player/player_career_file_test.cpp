@@ -208,10 +208,19 @@ TEST_F(CareerFile, ASetUpCareerComesBackWholeWithItsListsReversedOnce) {
     EXPECT_EQ(read_file(save("player3.sgd")).size(), sections_of(p).end) << "the sections are laid out as computed";
     const std::string markets_saved = text_of(markets());
     base_properties_table()[5].inv[3] = 1;
+    const BaseProperties keep_base = base_properties_table()[6];
+    base_properties_table()[6].service_flag = 1;
+    base_properties_table()[6].service_countdown = 4321;
     ReturnScreen = 2;
 
     PlayerRecord q;
-    ASSERT_EQ(q.LoadFromFile(3), 0);
+    const int loaded = q.LoadFromFile(3);
+    // The service state is not in the file: the table keeps its own.
+    EXPECT_EQ(base_properties_table()[6].service_flag, 1);
+    EXPECT_EQ(base_properties_table()[6].service_countdown, 4321);
+    base_properties_table()[6].service_flag = keep_base.service_flag;
+    base_properties_table()[6].service_countdown = keep_base.service_countdown;
+    ASSERT_EQ(loaded, 0);
     // The reserve engineers, off the roster, come back standing in no compartment; p's are
     // taken out of theirs to compare the rest.
     for (int k = 0; k < 10; ++k) {

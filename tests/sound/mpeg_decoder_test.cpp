@@ -7,8 +7,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "mpeg_fixtures.h"
+#include "sound/mpeg_internal.h"
 #include "sound/mpeg_tables.h"
 #include "support/support.h"
 
@@ -79,6 +81,60 @@ TEST(MpegTables, SynthesisWindowFollowsTheSmoothPrototype) {
     }
     for (size_t i = 1; i < 256; ++i) EXPECT_LE(std::abs(diff[i + 1] - 2 * diff[i] + diff[i - 1]), 2.5) << i;
     EXPECT_EQ(mpeg::kSynthWindow[256], 75038);  // D[256] = 1.144989014
+}
+
+// The half- and quarter-rate synthesis, row after row (enough rows that the V slots wrap),
+// against its sums evaluated plainly with the subband count and the window step as variables:
+// the same PCM to the bit.
+TEST(MpegSynthesis, ReducedRowsEqualThePlainSumsToTheBit) {
+    const mpeg::StartupTables& t = mpeg::startup_tables();
+    for (auto [shift, sse2] : {std::pair{1, false}, std::pair{1, true}, std::pair{2, false}, std::pair{2, true}}) {
+        const int n = 32 >> shift, step = 1 << shift;
+        std::vector<float> v(1024), plain_v(1024);
+        int slot = 0, plain_slot = 0;
+        uint32_t seed = 12345u + static_cast<uint32_t>(shift);
+        for (int row = 0; row < 40; ++row) {
+            float sb[32];
+            for (float& x : sb) {
+                seed = seed * 1103515245u + 12345u;
+                x = static_cast<float>(static_cast<int>((seed >> 8) % 20001u) - 10000) / 10000.0f;
+            }
+            float pcm[32] = {}, plain[32] = {};
+            mpeg::synth_reduced(shift, sse2, sb, v.data(), &slot, pcm);
+
+            float a[32] = {};
+            for (int m = 0; m < n; ++m) {
+                float s = 0.0f;
+                for (int k = 0; k < n; ++k) s += t.synth_cos[m * step][k] * sb[k];
+                a[m] = s;
+            }
+            plain_slot = (plain_slot + 15) & 15;
+            float* pv = plain_v.data() + plain_slot * 64;
+            for (int i = 0; i < 2 * n; ++i) {
+                int m = ((n / 2 + i) * step) % 128;
+                float sgn = 1.0f;
+                if (m >= 64) {
+                    m -= 64;
+                    sgn = -1.0f;
+                }
+                const float val = m == 32 ? 0.0f : m < 32 ? a[m / step] : -a[(64 - m) / step];
+                pv[i] = sgn * val;
+            }
+            for (int j = 0; j < n; ++j) {
+                float s = 0.0f;
+                for (int i = 0; i < 8; ++i) {
+                    const float* v0 = plain_v.data() + ((plain_slot + 2 * i) & 15) * 64;
+                    const float* v1 = plain_v.data() + ((plain_slot + 2 * i + 1) & 15) * 64 + n;
+                    s += v0[j] * t.synth_window[64 * i + j * step] + v1[j] * t.synth_window[64 * i + 32 + j * step];
+                }
+                plain[j] = s;
+            }
+
+            ASSERT_EQ(slot, plain_slot);
+            for (int j = 0; j < 32; ++j) ASSERT_EQ(pcm[j], plain[j]) << "shift " << shift << (sse2 ? " SSE2" : "") << " row " << row << " sample " << j;
+        }
+        EXPECT_EQ(v, plain_v) << "shift " << shift << (sse2 ? " SSE2" : "");
+    }
 }
 
 TEST(MpegDecoder, RefusesInputsWithoutAUsableFirstFrame) {

@@ -262,7 +262,7 @@ void AudioMixer::mix_voice_locked(AudioVoice& v, float* out, uint32_t frames) {
 }
 
 void AudioMixer::render(float* out, uint32_t frames) {
-    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    std::memset(out, 0, static_cast<size_t>(frames) * 2 * sizeof(float));  // 0.0f is all zero bits
     std::lock_guard<std::mutex> g(m_);
     for (AudioVoice* v : voices_) {
         if (v->playing) mix_voice_locked(*v, out, frames);
