@@ -22,6 +22,7 @@
 #include "support/sample_world_suite.h"
 #include "world/alliance.h"
 #include "world/class.h"
+#include "world/model_group.h"
 #include "world/objects.h"
 
 namespace {
@@ -55,7 +56,12 @@ TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideIt
     const Vector3d d{PlayerCraft->placement.position.x - dock->object->placement.position.x,
                      PlayerCraft->placement.position.y - dock->object->placement.position.y,
                      PlayerCraft->placement.position.z - dock->object->placement.position.z};
-    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 4.0 * dock->object->radius, 1e-3);
+    const double out = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    EXPECT_NEAR(out, 4.0 * dock->object->radius, 1e-3);
+    // The station has the size of its model, and the craft waits clear of its hull.
+    ASSERT_NE(dock->object->model_group, nullptr);
+    EXPECT_FLOAT_EQ(dock->object->radius, dock->object->model_group->radius);
+    EXPECT_GT(out, dock->object->radius + PlayerCraft->radius);
     // The sample scenario's craft are in the region, its events queued and its timeline read.
     int scripted = 0;
     for (RegionObject* o = PlayerCraft->region->objects; o; o = o->next)

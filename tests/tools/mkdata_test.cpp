@@ -144,6 +144,38 @@ TEST_F(MkdataTest, SampleTexturesLoadThroughTheRenderer) {
     gfx_set_shell_services({});
 }
 
+// A structure line of data/world/groups.txt that cannot give the structure its size stops the
+// build with the file, the line and what is wrong.
+TEST(Mkdata, RefusesAStructureShowLineWithoutAUsableSize) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    for (const Case& c : {Case{"show = 8 | NOSUCH.3D", "no model NOSUCH.3D in data/models/models.txt"},
+                          Case{"show = 8 | STATION.3D | 500", "takes its radius from the model"},
+                          Case{"show = 1 | - | -5", "above 0"}, Case{"show = 1 | - | 12km", "above 0"}}) {
+        SCOPED_TRACE(c.line);
+        testsupport::TempDir dir;
+        const std::filesystem::path data = std::filesystem::path(dir.path()) / "data";
+        std::filesystem::copy(testsupport::source_dir() + "/data", data, std::filesystem::copy_options::recursive);
+        // The show lines of the sample file, the station's (or the first planet's) replaced.
+        std::string text = testsupport::read_file((data / "world/groups.txt").string());
+        const std::string replaced = c.line[7] == '8' ? "show = 8 | STATION.3D" : "show = 1 | - | 12000";
+        const size_t at = text.find(replaced);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, replaced.size(), c.line);
+        const size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+        testsupport::write_file((data / "world/groups.txt").string(), text);
+        const std::string out = dir.path() + "/mkdata.out";
+        const std::string cmd = testsupport::binary_dir() + "/tools/mkdata " + data.string() + " " + dir.path() +
+                                "/game > " + out + " 2>&1";
+        EXPECT_NE(std::system(cmd.c_str()), 0);
+        const std::string said = testsupport::read_file(out);
+        EXPECT_NE(said.find("data/world/groups.txt:" + std::to_string(line) + ": "), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+}
+
 TEST(Mkdata, RefusesAMissingDataFolder) {
     testsupport::TempDir dir;
     std::string cmd = (testsupport::binary_dir() + "/tools/mkdata ") + dir.path() + "/none " + dir.path() + "/out > /dev/null 2>&1";

@@ -18,6 +18,7 @@
 #include "support/support.h"
 #include "world/class.h"
 #include "world/dyn_gen.h"
+#include "world/dynamic.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 
@@ -176,6 +177,48 @@ TEST_F(SampleWorld, EveryCraftKindHasAModelThatFitsItsClass) {
             EXPECT_GE(length, shortest) << file;
             EXPECT_LE(length, longest) << file;
         }
+        groups_flush_all();
+    }
+    gfx_set_shell_services({});
+}
+
+// Every structure of a made region group carries a size: one shown by a model has the radius the
+// game gives that model, an inline body the one its show line names. Craft launched from a
+// station are placed by it, so a station of radius 0 would launch them from inside its hull.
+TEST_F(SampleWorld, RegionGroupStructuresCarryTheirModelsRadius) {
+    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+    {
+        testsupport::NullDriverScope driver;
+        GfxD3D gfx;
+        ASSERT_EQ(gfx.Initialize(nullptr, nullptr), 1);
+        int modelled = 0;
+        for (RegionRecord& r : region_array()) {
+            if (r.surface != 0 || r.structures.empty()) continue;
+            SCOPED_TRACE(r.name);
+            ModelGroup* g = group_file_load((std::string(r.name) + ".3DC").c_str(), &r);
+            ASSERT_NE(g, nullptr);
+            for (const StaticStructure& st : r.structures) {
+                ASSERT_NE(st.object, nullptr) << st.name;
+                const ModelGroup* shown = st.object->model_group;
+                ASSERT_NE(shown, nullptr) << st.name;
+                if (shown->model) {
+                    ++modelled;
+                    EXPECT_FLOAT_EQ(st.object->radius, shown->radius) << st.name << " shown by " << shown->name;
+                }
+                EXPECT_GT(st.object->radius, 1.0f) << st.name;
+            }
+        }
+        EXPECT_GE(modelled, 3) << "stations, gates and rifts are shown by models";
+        // The quick start's station: some 200 m across, its size from STATION.3D.
+        RegionRecord* xc1 = region("XC1Z");
+        ASSERT_NE(xc1, nullptr);
+        const DynamicObject* hq = nullptr;
+        for (const StaticStructure& st : xc1->structures)
+            if (std::string(st.name) == "VIDEZOHQ") hq = st.object;
+        ASSERT_NE(hq, nullptr);
+        EXPECT_GT(hq->radius, 60.0f);
+        EXPECT_LT(hq->radius, 200.0f);
+        for (RegionRecord& r : region_array()) r.group = nullptr;
         groups_flush_all();
     }
     gfx_set_shell_services({});

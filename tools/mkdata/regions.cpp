@@ -1,10 +1,17 @@
 // The region group files: data/world/groups.txt says how each kind of static structure is shown;
 // every space region of data/world/galaxy.txt gets "<name>.3DC" with one object per structure,
 // and the planet surfaces share the empty "NULL.3DC". All go into RESLIB4.RES beside the models.
+//
+// A structure's object carries its radius in the file: the game places launched craft, parts
+// colliding craft and draws by it. A structure shown by a model takes the radius the game gives
+// that model (half its bounding box's diagonal), read from the model this tool has made; an
+// inline body takes the radius its show line gives.
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 
+#include "gfx/zqModel.h"
 #include "mkdata.h"
 #include "world.h"
 #include "world/model_group.h"
@@ -14,6 +21,7 @@ namespace {
 struct Show {
     std::string model;  // empty: an inline group
     float radius = 0;
+    int line = 0;       // in groups.txt
 };
 
 std::string trim(const std::string& s) {
@@ -42,8 +50,17 @@ std::map<int, Show> read_shows(const std::string& text) {
         try {
             const int kind = std::stoi(f.at(0));
             Show s;
-            if (f.at(1) == "-") s.radius = std::stof(f.at(2));
-            else s.model = f.at(1);
+            s.line = n;
+            if (f.at(1) == "-") {
+                size_t used = 0;
+                s.radius = std::stof(f.at(2), &used);
+                if (used != f[2].size() || f.size() != 3 || !(s.radius > 0) || !std::isfinite(s.radius))
+                    fail("the radius of an inline body must be a number above 0, not \"" + f[2] + "\"");
+            } else {
+                s.model = f.at(1);
+                if (f.size() != 2)
+                    fail("a structure shown by a model takes its radius from the model: show = KIND | MODEL");
+            }
             if (shows.count(kind)) fail("kind " + f[0] + " listed twice");
             shows[kind] = s;
         } catch (const std::logic_error&) {
@@ -53,8 +70,29 @@ std::map<int, Show> read_shows(const std::string& text) {
     return shows;
 }
 
+// The radius the game gives a model: half the diagonal of its bounding box.
+float model_radius(const Mkdata& m, const Show& show) {
+    const std::string where = "data/world/groups.txt:" + std::to_string(show.line) + ": ";
+    const std::string* bytes = nullptr;
+    try {
+        bytes = &m.library_file("RESLIB4.RES", show.model);
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error(where + "no model " + show.model + " in data/models/models.txt");
+    }
+    zqModel model;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
+    if (!model.LoadFromMemory({data, bytes->size()}, show.model.c_str(), nullptr))
+        throw std::runtime_error(where + "model " + show.model + " does not load: " + model.loadError);
+    const float radius = (model.treeMax - model.treeMin).Length() * 0.5f;
+    if (!(radius > 0) || !std::isfinite(radius))
+        throw std::runtime_error(where + "model " + show.model + " has no size");
+    return radius;
+}
+
 void make_region_groups(Mkdata& m) {
-    const auto shows = read_shows(m.read_source("world/groups.txt"));
+    auto shows = read_shows(m.read_source("world/groups.txt"));
+    for (auto& [kind, show] : shows)
+        if (!show.model.empty()) show.radius = model_radius(m, show);
     const auto galaxy = mkdata_galaxy_compile(m.read_source("world/galaxy.txt"));
     for (const RegionDesc& r : galaxy) {
         if (r.surface != 0) continue;
@@ -92,4 +130,5 @@ void make_region_groups(Mkdata& m) {
 
 }  // namespace
 
-MKDATA_STEP(210, "region groups", make_region_groups);
+// After the sample models, whose sizes the structures take.
+MKDATA_STEP(466, "region groups", make_region_groups);
