@@ -15,11 +15,78 @@ make_game
 
 start() { start_app "$GAME" "$STUDIO" "$@"; }  # arguments for the editor, run in the game folder
 
-# With KVL_DEBUG_OUTPUT=1 the editor's dialogs say on the debugger output (its standard error
-# here) when they are shown and when they have closed: dialog_wait shown|closed TITLE waits for
-# that line.
+# With KVL_DEBUG_OUTPUT=1 the editor says on the debugger output (its standard error here) when
+# a dialog, menu or message box is shown ("dialog shown: TITLE", "menu shown: NAME", "message
+# shown: FIRST LINE") and when a dialog or box has closed, and when it has opened or saved a file
+# ("file opened: PATH", "file saved: PATH") or loaded an instance ("instance loaded: PATH").
+# dialog_wait shown|closed TITLE waits for a dialog's line.
+export KVL_DEBUG_OUTPUT=1
 dialog_wait() {
   LOG="$WORK/err.txt" wait_log "^dialog $1: $2\$" 30
+}
+
+# mark notes how far the debugger output has come; since PATTERN waits up to 30 s for a line
+# after the mark that matches the extended regular expression.
+mark() { MARK=$(wc -l <"$WORK/err.txt"); }
+since() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    tail -n +"$((MARK + 1))" "$WORK/err.txt" | grep -qE -- "$1" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while waiting for '$1'"
+    sleep 0.1
+  done
+  fail "no debugger line '$1' within 30 s"
+}
+re() { printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g'; }  # a text as an extended regular expression
+
+press() {  # x, y in the window: a left click there, not waiting
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1 || fail "xdotool failed"
+}
+# Opens the top menu at column $1 named $2 and, once it shows, clicks its item at $3, $4; with
+# $5 that item is a pop-up named $5, whose item at $6, $7 is clicked once it shows.
+menu() {
+  mark; press "$1" 9; since "^menu shown: $2\$"
+  if [ $# -gt 4 ]; then mark; press "$3" "$4"; since "^menu shown: $5\$"; press "$6" "$7"; else press "$3" "$4"; fi
+}
+# Waits up to 30 s until a screen dump passes rule $1 (picture $2), for a view that is being
+# redrawn after an action.
+shot_wait() {
+  local i
+  for ((i = 0; i < 150; i++)); do
+    xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+    python3 "$HERE/studio_shot_check.py" "$1" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$2" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+      >"$WORK/check.txt" 2>&1 && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while waiting for '$1' on the screen"
+    sleep 0.1
+  done
+  fail "screen check '$1' within 30 s: $(cat "$WORK/check.txt")"
+}
+# The editor's window once it shows the model it was started with (its size and place in X, Y,
+# WIDTH, HEIGHT).
+window_model() {
+  LOG="$GAME/zqgfxdebug.log" wait_log "SetRenderTarget Done" 60
+  WID=$(window_of "zqStudio") || fail "no editor window"
+  window_geometry "$WID"
+  SHOT_DIR="$WORK" shot_wait model ready.png
+}
+# File > Open (Ctrl+O) of path $1, waiting until the editor has opened it.
+open_file() {
+  mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+  xdotool key ctrl+a; xdotool type --delay 40 "$1"
+  mark; xdotool key Return; since "^file opened: .*$(re "$(basename "$1")")\$"
+}
+# Save As (Ctrl+S) as models/NAME, waiting until the editor has written it.
+save_as() {
+  mark; xdotool key ctrl+s; since "^dialog shown: Save As\$"
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$1"
+  mark; xdotool key Return; since "^file saved: .*$(re "$1")\$"
+}
+# File > Save of the model file NAME: the editor asks, saves and shows the question's box, which
+# Enter closes.
+file_save() {
+  menu 15 File 25 67
+  since "^file saved: .*$(re "$1")\$"; since "^message shown: Save update to file .*$(re "$1")\?\$"
+  mark; xdotool key Return; since "^message closed: Save update to file"
 }
 
 # The editor's window once its renderer has drawn (its size and place in X, Y, WIDTH, HEIGHT).
@@ -102,31 +169,25 @@ close_editor() {
 # Loads a copy of the fighter (or of models/MODEL) with I, drops it with a click and moves it with
 # M and a left drag, then saves the scene with Ctrl+S (Save As) as the group file models/NAME.
 place_copy_and_save_group() {  # name, [model]
-  xdotool mousemove "$((X + 300))" "$((Y + 300))"; sleep 0.5
-  xdotool key i; sleep 2
-  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/${2:-icmk2.3d}"; sleep 1
-  xdotool key Return; sleep 3
-  xdotool mousemove "$((X + 200))" "$((Y + 250))"; sleep 0.5
-  click 200 250             # drops the copy
-  xdotool key m; sleep 0.5
-  xdotool mousemove "$((X + 200))" "$((Y + 250))" mousedown 1; sleep 0.5
-  for p in 220 240 260 280; do xdotool mousemove "$((X + p))" "$((Y + 250))"; sleep 0.3; done
-  xdotool mouseup 1; sleep 0.5
-  xdotool key ctrl+s; sleep 2
-  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$1"; sleep 1
-  xdotool key Return; sleep 2
+  xdotool mousemove "$((X + 300))" "$((Y + 300))"
+  mark; xdotool key i; since "^dialog shown: Open\$"
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/${2:-icmk2.3d}"
+  mark; xdotool key Return; since "^instance loaded: .*$(re "${2:-icmk2.3d}")\$"
+  xdotool mousemove "$((X + 200))" "$((Y + 250))"
+  press 200 250             # drops the copy
+  xdotool key m
+  xdotool mousemove "$((X + 200))" "$((Y + 250))" mousedown 1
+  for p in 220 240 260 280; do xdotool mousemove "$((X + p))" "$((Y + 250))"; done
+  xdotool mouseup 1
+  save_as "$1"
   [ -f "$GAME/models/$1" ] || fail "Ctrl+S wrote no group file"
 }
 
 # Opens a group after File New, saves it as models/NAME and compares the two files.
 reopen_group_and_compare() {  # group, new name
-  xdotool key ctrl+n; sleep 1
-  xdotool key ctrl+o; sleep 2
-  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$1"; sleep 1
-  xdotool key Return; sleep 3
-  xdotool key ctrl+s; sleep 2
-  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$2"; sleep 1
-  xdotool key Return; sleep 2
+  xdotool key ctrl+n
+  open_file "$GAME/models/$1"
+  save_as "$2"
   cmp -s "$GAME/models/$1" "$GAME/models/$2" || fail "the group saved again differs"
 }
 
@@ -156,24 +217,24 @@ case "$CASE" in
     # the model draws it in the panel; a typed path and Enter open the group; a missing file's
     # message leaves the group drawn.
     start models/icmk2.3d
-    window
-    shot toolbar studio_toolbar.png
+    window_model
+    shot_wait toolbar studio_toolbar.png
     shot model studio_before_open.png
     xdotool mousemove "$((X + 400))" "$((Y + 500))"
-    xdotool key ctrl+o; sleep 2
+    mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
     shot blank_preview studio_dialog.png
-    click 355 197; sleep 2    # the list's first file, icmk2.3d, below ".."
-    shot preview studio_preview.png
-    click 560 404             # the name field
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/convoy.3dg"; sleep 3
-    xdotool key Return; sleep 4
-    shot group studio_opened_group.png
-    xdotool key ctrl+o; sleep 2
-    xdotool type --delay 40 "nothere.3d"; sleep 2
-    xdotool key Return; sleep 3
+    press 355 197             # the list's first file, icmk2.3d, below ".."
+    shot_wait preview studio_preview.png
+    press 560 404             # the name field
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/convoy.3dg"
+    mark; xdotool key Return; since "^file opened: .*/convoy\.3dg\$"
+    shot_wait group studio_opened_group.png
+    mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+    xdotool type --delay 40 "nothere.3d"
+    mark; xdotool key Return; since "^message shown: Cannot open the file .*nothere\.3d"
     grep -q "Cannot open the file .*nothere.3d" "$WORK/err.txt" || fail "no message naming the missing file"
-    xdotool key Return; sleep 2   # the message box's OK
-    shot group studio_after_missing.png
+    mark; xdotool key Return; since "^message closed: Cannot open the file"   # the message box's OK
+    shot_wait group studio_after_missing.png
     close_editor
     ;;
   group)
@@ -209,7 +270,7 @@ case "$CASE" in
     # File > Save of the model file keeps every byte before its tag section.
     cp "$GAME/models/icmk2.3d" "$WORK/icmk2.orig"
     start models/icmk2.3d
-    window
+    window_model
     place_copy_and_save_group scene.3dg
     python3 - "$GAME/models/scene.3dg" <<'PY' || fail "the group file is not two records of icmk2.3d placed apart: $(cat "$GAME/models/scene.3dg")"
 import sys
@@ -224,12 +285,9 @@ PY
     # After a Load an Open adds to the scene: File New empties it first.
     reopen_group_and_compare scene.3dg again.3dg
     # The model file opened alone and saved in place (File > Save, then the box's OK).
-    xdotool key ctrl+n; sleep 1
-    xdotool key ctrl+o; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/icmk2.3d"; sleep 1
-    xdotool key Return; sleep 3
-    click 15 9; click 25 67; sleep 2
-    xdotool key Return; sleep 1
+    xdotool key ctrl+n
+    open_file "$GAME/models/icmk2.3d"
+    file_save icmk2.3d
     grep -q "Save update to file .*icmk2.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
     python3 - "$WORK/icmk2.orig" "$GAME/models/icmk2.3d" <<'PY' || fail "File Save changed the model's node records"
 import sys
@@ -245,7 +303,7 @@ PY
     # name gives the same bytes.
     cp "$GAME/models/icmk2.3d" "$GAME/models/icmk2(v2).3d"
     start "models/icmk2(v2).3d"
-    window
+    window_model
     place_copy_and_save_group v2.3dg "icmk2(v2).3d"
     python3 - "$GAME/models/v2.3dg" <<'PY' || fail "the group file is not two records of icmk2(v2).3d: $(cat "$GAME/models/v2.3dg")"
 import sys
@@ -266,37 +324,33 @@ PY
     # moved and saved in a group, which reopened and saved again gives the same file.
     cp "$GAME/models/icmk2.3d" "$GAME/models/fighter.3d"
     start models/fighter.3d
-    window
-    xdotool mousemove "$((X + 700))" "$((Y + 500))"; sleep 0.5
+    window_model
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"
     shot no_tag_line studio_tags_before.png
-    xdotool mousemove "$((X + 200))" "$((Y + 300))"; sleep 0.5
-    xdotool key l; sleep 0.5
-    click 200 300
-    for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.2; done
-    click 600 300
-    xdotool mousemove "$((X + 640))" "$((Y + 300))"; sleep 0.3
-    xdotool click 3; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "/LANE:5"; sleep 0.5
+    xdotool mousemove "$((X + 200))" "$((Y + 300))"
+    xdotool key l
+    press 200 300
+    for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
+    press 600 300
+    xdotool mousemove "$((X + 640))" "$((Y + 300))"
+    mark; xdotool click 3; since "^dialog shown: Tag Properties\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "/LANE:5"
     xdotool key Return
     LOG="$GAME/zqgfxdebug.log" wait_log "Tag added: /LANE:5" 30
-    click 15 9; click 25 67; sleep 2
-    xdotool key Return; sleep 2
+    file_save fighter.3d
     grep -q "Save update to file .*fighter.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
     grep -aq "/LANE:5,0" "$GAME/models/fighter.3d" || fail "the saved model holds no lane tag"
     cp "$GAME/models/fighter.3d" "$WORK/fighter.saved"
-    xdotool key ctrl+n; sleep 1
-    xdotool key ctrl+o; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/fighter.3d"; sleep 1
-    xdotool key Return; sleep 3
-    xdotool key t
+    xdotool key ctrl+n
+    open_file "$GAME/models/fighter.3d"
+    mark; xdotool key t; since "^dialog shown: Tags List\$"
     LOG="$GAME/zqgfxdebug.log" wait_log "Tags List: /LANE:5,0" 30
-    sleep 1; xdotool key Escape; sleep 1
+    mark; xdotool key Escape; since "^dialog closed: Tags List\$"
     # L switches the tag primitives on; Esc ends the tool again.
-    xdotool mousemove "$((X + 700))" "$((Y + 500))"; sleep 0.5
-    xdotool key l; sleep 0.5; xdotool key Escape; sleep 1
-    shot tag_line studio_tags_after.png
-    click 15 9; click 25 67; sleep 2
-    xdotool key Return; sleep 2
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"
+    xdotool key l; xdotool key Escape
+    shot_wait tag_line studio_tags_after.png
+    file_save fighter.3d
     cmp -s "$WORK/fighter.saved" "$GAME/models/fighter.3d" || fail "the model saved again differs"
     place_copy_and_save_group tagged.3dg
     [ "$(head -1 "$GAME/models/tagged.3dg")" = "2" ] || fail "the group does not hold two instances"
