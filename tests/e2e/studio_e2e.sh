@@ -49,10 +49,12 @@ menu() {
   if [ $# -gt 4 ]; then mark; press "$3" "$4"; since "^menu shown: $5\$"; press "$6" "$7"; else press "$3" "$4"; fi
 }
 # Waits up to 30 s until a screen dump passes rule $1 (picture $2), for a view that is being
-# redrawn after an action.
+# redrawn after an action. With WIGGLE=1 the mouse moves over the view between dumps, which has
+# the editor draw frames.
 shot_wait() {
   local i
   for ((i = 0; i < 150; i++)); do
+    [ "${WIGGLE:-0}" = 1 ] && xdotool mousemove "$((X + 300 + i % 3 * 20))" "$((Y + 300))"
     xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
     python3 "$HERE/studio_shot_check.py" "$1" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$2" "$X" "$Y" "$WIDTH" "$HEIGHT" \
       >"$WORK/check.txt" 2>&1 && return 0
@@ -61,13 +63,27 @@ shot_wait() {
   done
   fail "screen check '$1' within 30 s: $(cat "$WORK/check.txt")"
 }
-# The editor's window once it shows the model it was started with (its size and place in X, Y,
-# WIDTH, HEIGHT).
-window_model() {
+# The editor's window once it shows what it was started with, by screen rule $1 (model when not
+# given); its size and place in X, Y, WIDTH, HEIGHT.
+window() {
   LOG="$GAME/zqgfxdebug.log" wait_log "SetRenderTarget Done" 60
   WID=$(window_of "zqStudio") || fail "no editor window"
   window_geometry "$WID"
-  SHOT_DIR="$WORK" shot_wait model ready.png
+  SHOT_DIR="$WORK" shot_wait "${1:-model}" ready.png
+}
+# Waits up to 30 s until the view stands still: two screen dumps in a row, a few frames apart,
+# differ by at most 50 pixels (after the mouse moved or a menu or dialog closed).
+settle() {
+  local i
+  xwd -root -silent >"$WORK/settle.xwd" || fail "xwd failed"
+  for ((i = 0; i < 100; i++)); do
+    sleep 0.2
+    xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+    PREV_XWD="$WORK/settle.xwd" python3 "$HERE/studio_shot_check.py" still "$WORK/screen.xwd" "$WORK/settle.png" \
+      "$X" "$Y" "$WIDTH" "$HEIGHT" >"$WORK/check.txt" 2>&1 && return 0
+    mv "$WORK/screen.xwd" "$WORK/settle.xwd"
+  done
+  fail "the view did not stand still within 30 s: $(cat "$WORK/check.txt")"
 }
 # File > Open (Ctrl+O) of path $1, waiting until the editor has opened it.
 open_file() {
@@ -89,14 +105,6 @@ file_save() {
   mark; xdotool key Return; since "^message closed: Save update to file"
 }
 
-# The editor's window once its renderer has drawn (its size and place in X, Y, WIDTH, HEIGHT).
-window() {
-  LOG="$GAME/zqgfxdebug.log" wait_log "SetRenderTarget Done" 60
-  WID=$(window_of "zqStudio") || fail "no editor window"
-  sleep 2
-  window_geometry "$WID"
-}
-
 shot() {  # rule, picture name
   xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
   python3 "$HERE/studio_shot_check.py" "$1" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$2" "$X" "$Y" "$WIDTH" "$HEIGHT" ||
@@ -104,7 +112,7 @@ shot() {  # rule, picture name
 }
 
 # Two shots $5 seconds apart: the first judged by rule $1, the second against it by rule $3
-# ("still" or "moved"); pictures $2 and $4.
+# ("still" or "moved"); pictures $2 and $4. The time between them is part of the check.
 shot_pair() {
   shot "$1" "$2"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
   sleep "$5"
@@ -139,24 +147,21 @@ shots_until() {  # count, rule, picture name
 # where its item at ITEM_Y is clicked (column FX_SUB_X).
 FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; SHIELD_Y=118; SHIELD_ON_Y=118
 DESTROY_Y=382
-fx_item() {  # popup row (0: an item of the menu itself), item row; the last click does not wait
-  click "$FX_MENU_X" 9
-  [ "$1" -eq 0 ] || click "$((FX_MENU_X + 10))" "$1"
-  xdotool mousemove "$((X + ($1 == 0 ? FX_MENU_X + 10 : FX_SUB_X)))" "$((Y + $2))" click 1 || fail "xdotool failed"
+fx_item() {  # popup row and name (0 and "": an item of the menu itself), item row
+  if [ "$1" -eq 0 ]; then
+    menu "$FX_MENU_X" Effects "$((FX_MENU_X + 10))" "$3"
+  else
+    menu "$FX_MENU_X" Effects "$((FX_MENU_X + 10))" "$1" "$2" "$FX_SUB_X" "$3"
+  fi
 }
 
 # The model shot with the mouse off the view, an Effects item, then shots until one passes the rule
 # against the first.
-fx_shots() {  # popup row, item row, dumps, rule, picture before, picture after
-  xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-  shot window "$5"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-  fx_item "$1" "$2"
-  PREV_XWD="$WORK/prev.xwd" shots_until "$3" "$4" "$6"
-}
-
-click() {  # x, y in the window
-  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1 || fail "xdotool failed"
-  sleep 0.6
+fx_shots() {  # popup row, popup name, item row, dumps, rule, picture before, picture after
+  xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
+  shot window "$6"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+  fx_item "$1" "$2" "$3"
+  PREV_XWD="$WORK/prev.xwd" shots_until "$4" "$5" "$7"
 }
 
 close_editor() {
@@ -197,14 +202,12 @@ case "$CASE" in
     window
     shot model studio_model.png
     # View > FPS, View > Groundplane > Toggle, Lights > Toggle (menu places of the default font).
-    click 250 9; click 260 190
-    click 250 9; click 270 279; click 430 279
-    click 366 9; click 376 33
+    menu 250 View 260 190
+    menu 250 View 270 279 Groundplane 430 279
+    menu 366 Lights 376 33
     # The frame-rate text is first measured 2 s after the first frame; moving the mouse over the
     # view draws frames.
-    sleep 2.5
-    for p in 300 320 340; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.4; done
-    shot overlays studio_overlays.png
+    WIGGLE=1 shot_wait overlays studio_overlays.png
     shot model studio_lit.png
     close_editor
     INI="$WORK/config/zqStudio/zqStudio.ini"
@@ -217,7 +220,7 @@ case "$CASE" in
     # the model draws it in the panel; a typed path and Enter open the group; a missing file's
     # message leaves the group drawn.
     start models/icmk2.3d
-    window_model
+    window
     shot_wait toolbar studio_toolbar.png
     shot model studio_before_open.png
     xdotool mousemove "$((X + 400))" "$((Y + 500))"
@@ -239,7 +242,7 @@ case "$CASE" in
     ;;
   group)
     start "$GAME/models/convoy.3dg"
-    window
+    window group
     shot group studio_group.png
     close_editor
     ;;
@@ -260,7 +263,7 @@ case "$CASE" in
   refraster)
     # The switch is not a file to open: the editor starts with an empty scene.
     start -refraster
-    window
+    window window
     close_editor
     grep -q "Cannot open" "$WORK/err.txt" && fail "the switch was taken for a file"
     ;;
@@ -270,7 +273,7 @@ case "$CASE" in
     # File > Save of the model file keeps every byte before its tag section.
     cp "$GAME/models/icmk2.3d" "$WORK/icmk2.orig"
     start models/icmk2.3d
-    window_model
+    window
     place_copy_and_save_group scene.3dg
     python3 - "$GAME/models/scene.3dg" <<'PY' || fail "the group file is not two records of icmk2.3d placed apart: $(cat "$GAME/models/scene.3dg")"
 import sys
@@ -303,7 +306,7 @@ PY
     # name gives the same bytes.
     cp "$GAME/models/icmk2.3d" "$GAME/models/icmk2(v2).3d"
     start "models/icmk2(v2).3d"
-    window_model
+    window
     place_copy_and_save_group v2.3dg "icmk2(v2).3d"
     python3 - "$GAME/models/v2.3dg" <<'PY' || fail "the group file is not two records of icmk2(v2).3d: $(cat "$GAME/models/v2.3dg")"
 import sys
@@ -324,7 +327,7 @@ PY
     # moved and saved in a group, which reopened and saved again gives the same file.
     cp "$GAME/models/icmk2.3d" "$GAME/models/fighter.3d"
     start models/fighter.3d
-    window_model
+    window
     xdotool mousemove "$((X + 700))" "$((Y + 500))"
     shot no_tag_line studio_tags_before.png
     xdotool mousemove "$((X + 200))" "$((Y + 300))"
@@ -364,10 +367,10 @@ PY
     window
     shot model studio_nose.png
     shot no_flame studio_nose.png
-    xdotool mousemove "$((X + 100))" "$((Y + 300))" mousedown 3; sleep 0.3
-    for p in 220 340 460 580 700; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.3; done
-    xdotool mouseup 3; sleep 1
-    shot flame studio_flame.png
+    xdotool mousemove "$((X + 100))" "$((Y + 300))" mousedown 3
+    for p in 220 340 460 580 700; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
+    xdotool mouseup 3
+    shot_wait flame studio_flame.png
     close_editor
     ;;
   views)
@@ -376,39 +379,37 @@ PY
     # lower left's.
     start models/icmk2.3d
     window
-    click 250 9; click 260 33
+    menu 250 View 260 33
     # Motion over the view moves the active pane; the menus keep the pointer until a click in
     # the view after their item was chosen.
-    click 780 560
-    for p in 760 770 780; do xdotool mousemove "$((X + p))" "$((Y + 560))"; sleep 0.4; done
-    sleep 1
-    shot split studio_split.png
-    xdotool key alt+F2; sleep 2
-    shot split_top studio_split_top.png
+    press 780 560
+    for p in 760 770 780; do xdotool mousemove "$((X + p))" "$((Y + 560))"; done
+    shot_wait split studio_split.png
+    xdotool key alt+F2
+    shot_wait split_top studio_split_top.png
     close_editor
     ;;
   lights)
     # Lights > Toggle lights the scene with one light, which stands still; in Lights > Lights
     # Dialog the light gets a place off the axis and, through the revolve button's Orbit
     # Properties, a speed: from then on it turns and the view changes between two shots.
-    export KVL_DEBUG_OUTPUT=1
     start models/icmk2.3d
     window
-    click 366 9; click 376 33
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    menu 366 Lights 376 33
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
     shot_pair model studio_lit_still.png still studio_lit_still.png 1
-    click 366 9; click 376 50
+    menu 366 Lights 376 50
     dialog_wait shown "Lights Setup"
-    click 380 224; xdotool key ctrl+a; xdotool type --delay 40 "10"; sleep 0.5   # Position Y
-    click 505 367                                                                # Static: Orbit Properties
+    press 380 224; xdotool key ctrl+a; xdotool type --delay 40 "10"               # Position Y
+    press 505 367                                                                # Static: Orbit Properties
     dialog_wait shown "Orbit Properties"
-    xdotool key ctrl+a; xdotool type --delay 40 "0.25"; sleep 0.5
+    xdotool key ctrl+a; xdotool type --delay 40 "0.25"
     xdotool key Return
     dialog_wait closed "Orbit Properties"
-    click 480 411                                                                # OK
+    press 480 411                                                                # OK
     dialog_wait closed "Lights Setup"
-    sleep 1   # the view's first frames without the dialog
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"
+    shot_wait model studio_revolving1.png   # the first frames without the dialog
     shot_pair model studio_revolving1.png moved studio_revolving2.png 1
     close_editor
     ;;
@@ -418,8 +419,8 @@ PY
     start models/icmk2.3d
     window
     INI="$WORK/config/zqStudio/zqStudio.ini"
-    click 95 9; click 105 33; sleep 2
-    xdotool key Return; sleep 1
+    menu 95 Model 105 33; dialog_wait shown "Model Information"
+    mark; xdotool key Return; since "^dialog closed: Model Information\$"
     grep -q "^\[Model Info Dialog\]" "$INI" || fail "no layout section in $INI"
     grep -qE "^Main=-?[0-9]+ -?[0-9]+ -?[0-9]+ -?[0-9]+$" "$INI" || fail "no window entry: $(cat "$INI")"
     for id in 1066 1003 1002 1065 1004 1062 1006 1063 1007 1064 1008 1 1005 1068 1000 1067 1001; do
@@ -430,8 +431,8 @@ PY
     sed -i 's/^Main=.*/Main=30 550 40 420/' "$INI"
     start models/icmk2.3d
     window
-    click 95 9; click 105 33; sleep 2
-    xdotool key Return; sleep 1
+    menu 95 Model 105 33; dialog_wait shown "Model Information"
+    mark; xdotool key Return; since "^dialog closed: Model Information\$"
     grep -q "^Main=30 550 40 420$" "$INI" || fail "the stored place was not restored: $(grep '^Main=' "$INI")"
     close_editor
     ;;
@@ -443,12 +444,12 @@ PY
     cp "$GAME/kvlsfx.ini" "$WORK/kvlsfx.orig"
     start models/icmk2.3d
     window
-    click "$FX_MENU_X" 9; click "$((FX_MENU_X + 10))" "$SFX_SAVE_Y"; sleep 2
+    fx_item 0 "" "$SFX_SAVE_Y"; dialog_wait shown "SFX Preset Save"
     shot window studio_sfx_save.png
-    xdotool type --delay 40 "icmk2"; xdotool key Tab; xdotool type --delay 40 "e2e hit"; sleep 0.5
-    click "$SAVE_X" "$SAVE_Y"
+    xdotool type --delay 40 "icmk2"; xdotool key Tab; xdotool type --delay 40 "e2e hit"
+    press "$SAVE_X" "$SAVE_Y"
     LOG="$GAME/zqgfxdebug.log" wait_log "Preset saved: icmk2.Electricity.e2e hit" 30
-    xdotool key Escape; sleep 1
+    mark; xdotool key Escape; since "^dialog closed: SFX Preset Save\$"
     python3 - "$WORK/kvlsfx.orig" "$GAME/kvlsfx.ini" <<'PY' || fail "kvlsfx.ini is not the sample's presets and the new one: $(head -c 600 "$GAME/kvlsfx.ini")"
 import sys
 old, new = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
@@ -461,7 +462,7 @@ assert headers(new) == want[:at] + [b'[icmk2.Electricity.e2e hit]'] + want[at:],
 last = new[new.rindex(b'[icmk2.'):].split(b'\r\n')
 assert b'Texture=beam19.tga' in last and b'BlendMode=AddAlpha' in last, last
 PY
-    click "$FX_MENU_X" 9; click "$((FX_MENU_X + 10))" "$XPL_LOAD_Y"; sleep 2
+    fx_item 0 "" "$XPL_LOAD_Y"; dialog_wait shown "Xplosion Preset"
     shot window studio_xpl_presets.png
     python3 - "$GAME/kvlxpl.ini" "$GAME/zqgfxdebug.log" <<'PY' || fail "the explosion presets listed are not the file's sections"
 import sys
@@ -469,7 +470,8 @@ names = [l.strip()[1:l.strip().index(']')] for l in open(sys.argv[1]) if l.strip
 listed = [l.rstrip('\n')[len('Xplosion Preset: '):] for l in open(sys.argv[2]) if l.startswith('Xplosion Preset: ')]
 assert names and listed == sorted(names, key=str.lower), (listed, names)
 PY
-    click "$XPL_PICK_X" "$XPL_PICK_Y"; xdotool key Return; sleep 2
+    press "$XPL_PICK_X" "$XPL_PICK_Y"
+    mark; xdotool key Return; since "^(explosion preset attached|message shown): "
     grep -q "Can't" "$WORK/err.txt" && fail "XPL Preset Load complained: $(cat "$WORK/err.txt")"
     close_editor
     ;;
@@ -477,11 +479,11 @@ PY
     # View > Background > Load Image with the sample picture: it fills the view behind the model.
     start models/icmk2.3d
     window
-    click 250 9; click 270 245; click 430 262; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/backdrop.bmp"; sleep 1
-    xdotool key Return; sleep 2
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot background studio_background.png
+    mark; menu 250 View 270 245 Background 430 262; since "^dialog shown: Open\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/backdrop.bmp"
+    mark; xdotool key Return; since "^dialog closed: Open\$"
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"
+    shot_wait background studio_background.png
     close_editor
     ;;
   playback)
@@ -489,11 +491,19 @@ PY
     # then its arm turns and the view changes between two shots.
     start models/rotor.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
     shot_pair model studio_rotor.png still studio_rotor.png 1
-    click 518 30   # toolbar: Play/Stop Animation
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot_pair window studio_rotor_playing1.png moved studio_rotor_playing2.png 0.6
+    press 518 30   # toolbar: Play/Stop Animation
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"
+    # Pairs of shots until one shows the arm turned (the animation starts with the next frames).
+    for ((try = 1; ; try++)); do
+      shot window studio_rotor_playing1.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+      sleep 0.6
+      xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+      PREV_XWD="$WORK/prev.xwd" python3 "$HERE/studio_shot_check.py" moved "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/studio_rotor_playing2.png" \
+        "$X" "$Y" "$WIDTH" "$HEIGHT" >"$WORK/check.txt" 2>&1 && break
+      [ "$try" -lt 30 ] || fail "screen check 'moved' in none of 30 pairs: $(cat "$WORK/check.txt")"
+    done
     close_editor
     ;;
   shots)
@@ -502,17 +512,26 @@ PY
     [ -x "$AVIPROBE" ] || fail "no AVI probe given"
     start models/icmk2.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 0.5
-    xdotool key F4; sleep 1
-    xdotool key F4; sleep 1
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"
+    xdotool key F4; LOG="$GAME/zqgfxdebug.log" wait_log "^Screen shot: .*photo000\.tga\$" 30
+    xdotool key F4; LOG="$GAME/zqgfxdebug.log" wait_log "^Screen shot: .*photo001\.tga\$" 30
     for f in photo000.tga photo001.tga; do [ -s "$(shots_dir)/$f" ] || fail "F4 wrote no $f: $(ls "$(shots_dir)")"; done
     read -r PW PH < <(python3 -c 'import struct, sys; print(*struct.unpack("<HH", open(sys.argv[1], "rb").read(16)[12:16]))' \
                       "$(shots_dir)/photo001.tga")
     [ "$PW" -gt 100 ] && [ "$PH" -gt 100 ] || fail "a photo of ${PW}x${PH}"
-    click 15 9; click 25 122; sleep 2   # File > Movie Shot: the compressor chooser
-    xdotool key Return; sleep 1
-    for p in 300 340 380 420 460 500; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.3; done
-    click 15 9; click 25 122; sleep 2
+    menu 15 File 25 122   # File > Movie Shot: the compressor chooser
+    since "^dialog shown: "
+    mark; xdotool key Return; since "^dialog closed: "
+    LOG="$GAME/zqgfxdebug.log" wait_log "^Movie started: " 30
+    # The mouse moves over the view, which draws frames, until the film has a frame past its first
+    # place (the editor says where it writes each frame); then the film stops.
+    for ((i = 0; ; i++)); do
+      grep -qE "^movie frame: [1-9]" "$WORK/err.txt" && break
+      [ "$i" -lt 300 ] || fail "the film got no second frame within 30 s"
+      xdotool mousemove "$((X + 300 + i % 6 * 40))" "$((Y + 300))"; sleep 0.1
+    done
+    menu 15 File 25 122
+    LOG="$GAME/zqgfxdebug.log" wait_log "^Movie written: .*movie000\.avi\$" 30
     [ -s "$(shots_dir)/movie000.avi" ] || fail "Movie Shot wrote no movie000.avi: $(ls "$(shots_dir)")"
     OUT=$("$AVIPROBE" "$(shots_dir)/movie000.avi" 2>&1) || fail "the reader refused the film: $OUT"
     read -r MW MH MF <<<"$OUT"
@@ -526,7 +545,7 @@ PY
     # until one shows them).
     start models/icmk2.3d
     window
-    fx_shots "$LASER_Y" "$LASER_TYPE1_Y" 10 beams studio_fx_before.png studio_fx_beams.png
+    fx_shots "$LASER_Y" Laser "$LASER_TYPE1_Y" 10 beams studio_fx_before.png studio_fx_beams.png
     close_editor
     ;;
   fx_shockwave)
@@ -535,10 +554,10 @@ PY
     # second, too soon for the screen dumps of a loaded machine).
     start models/icmk2.3d
     window
-    xdotool mousemove "$((X + 400))" "$((Y + 200))" mousedown 3; sleep 0.3
-    for p in 220 240 260 280 300; do xdotool mousemove "$((X + 400))" "$((Y + p))"; sleep 0.3; done
-    xdotool mouseup 3; sleep 1
-    fx_shots "$SHOCK_Y" "$SHOCK_ON_Y" 12 ring studio_fx_tilted.png studio_fx_ring.png
+    xdotool mousemove "$((X + 400))" "$((Y + 200))" mousedown 3
+    for p in 220 240 260 280 300; do xdotool mousemove "$((X + 400))" "$((Y + p))"; done
+    xdotool mouseup 3
+    fx_shots "$SHOCK_Y" Shockwave "$SHOCK_ON_Y" 12 ring studio_fx_tilted.png studio_fx_ring.png
     close_editor
     ;;
   fx_shield)
@@ -548,7 +567,7 @@ PY
     # after the first was judged, each catch a hit's mark.
     start models/icmk2.3d
     window
-    fx_shots "$SHIELD_Y" "$SHIELD_ON_Y" 40 mark studio_fx_unshielded.png studio_fx_shield_hit.png
+    fx_shots "$SHIELD_Y" Shield "$SHIELD_ON_Y" 40 mark studio_fx_unshielded.png studio_fx_shield_hit.png
     PREV_XWD="$WORK/prev.xwd" shots_until 40 mark studio_fx_shield_later_hit.png
     grep -q "Cannot load decal shield texture" "$GAME/zqgfxdebug.log" && fail "the shield's texture did not load"
     close_editor
@@ -558,11 +577,10 @@ PY
     # moment later the model's pixels span more of the view than the whole model did.
     start models/icmk2.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
     shot model studio_fx_whole.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    fx_item 0 "$DESTROY_Y"
-    sleep 0.5
-    PREV_XWD="$WORK/prev.xwd" shots_until 10 apart studio_fx_apart.png
+    fx_item 0 "" "$DESTROY_Y"
+    PREV_XWD="$WORK/prev.xwd" shots_until 15 apart studio_fx_apart.png
     close_editor
     ;;
   *) fail "unknown case" ;;
