@@ -563,12 +563,19 @@ PY
   fx_shield)
     # Effects > Shield > On round the fighter, whose box is not centred on its origin (the shield
     # is centred on the box): a hit every three seconds lays the decal round the hit point, which
-    # lights the shield cyan there and fades within a second. Two rounds of dumps, the second taken
-    # after the first was judged, each catch a hit's mark.
+    # lights the shield cyan there and fades within a second. The editor says when a hit lands:
+    # dumps taken right after two hits, the second after the first round was judged, each catch
+    # the hit's mark.
     start models/icmk2.3d
     window
-    fx_shots "$SHIELD_Y" Shield "$SHIELD_ON_Y" 40 mark studio_fx_unshielded.png studio_fx_shield_hit.png
-    PREV_XWD="$WORK/prev.xwd" shots_until 40 mark studio_fx_shield_later_hit.png
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
+    shot window studio_fx_unshielded.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+    fx_item "$SHIELD_Y" Shield "$SHIELD_ON_Y"   # menu() notes the mark before the item is picked
+    for picture in studio_fx_shield_hit.png studio_fx_shield_later_hit.png; do
+      since "^shield hit\$"
+      PREV_XWD="$WORK/prev.xwd" shots_until 10 mark "$picture"
+      mark
+    done
     grep -q "Cannot load decal shield texture" "$GAME/zqgfxdebug.log" && fail "the shield's texture did not load"
     close_editor
     ;;
