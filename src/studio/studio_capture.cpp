@@ -7,6 +7,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/gfxdebug.h"
 #include "platform/appkit/appkit.h"
+#include "platform/debugout.h"
 #include "platform/fs.h"
 #include "studio/zqStudio.h"
 
@@ -197,5 +198,6 @@ bool MovieCapture::WriteFrame(GfxD3D& g, int64_t now) {
         return Fail("Can't write frame to stream!");
     }
     ++framesWritten;
+    plat::debug_output("movie frame: " + std::to_string(position) + "\n");
     return true;
 }

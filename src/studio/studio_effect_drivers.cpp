@@ -9,6 +9,7 @@
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/clock.h"
+#include "platform/debugout.h"
 #include "studio/EffectDialogs.h"
 #include "studio/EffectPresets.h"
 #include "studio/zqStudioDoc.h"
@@ -185,7 +186,10 @@ void zqStudioView::DriveShield(zqModel* model) {
         live->attachment.AttachModel(model);
         st.shield = live->id;
     }
-    if (st.shieldHit.Due(now, int64_t{d.Int(1117)} * 1000)) live->Hit(0.0f, 0.0f, d.Float(1123));
+    if (st.shieldHit.Due(now, int64_t{d.Int(1117)} * 1000)) {
+        live->Hit(0.0f, 0.0f, d.Float(1123));
+        plat::debug_output("shield hit\n");
+    }
 }
 
 void zqStudioView::DriveVertexSparks(zqModel* model) {

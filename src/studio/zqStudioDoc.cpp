@@ -6,6 +6,7 @@
 
 #include "gfx/model_group.h"
 #include "gfx/zqSpecialFX.h"
+#include "platform/debugout.h"
 #include "platform/fs.h"
 #include "studio/studio_effect_drivers.h"
 #include "studio/studio_files.h"
@@ -134,6 +135,7 @@ bool zqStudioDoc::OnOpenDocument(const std::string& path) {
         }
         AddModel(model.release(), name);
         loaded = 1;
+        plat::debug_output("file opened: " + path + "\n");
         return true;
     }
 
@@ -184,11 +186,13 @@ bool zqStudioDoc::OnOpenDocument(const std::string& path) {
             appkit::MessageBox("The scene is full: " + std::to_string(refused) + " instances of " + path +
                                    " were not added.",
                                "", appkit::MB_ICONERROR);
+        plat::debug_output("file opened: " + path + "\n");
         return true;
     }
 
     if (replaceOnOpen) OnNewDocument();
     loaded = 1;
+    plat::debug_output("file opened: " + path + "\n");
     return true;
 }
 

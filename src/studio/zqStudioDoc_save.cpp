@@ -6,6 +6,7 @@
 
 #include "gfx/gfxdebug.h"
 #include "platform/appkit/appkit_dialogs.h"
+#include "platform/debugout.h"
 #include "platform/fs.h"
 #include "studio/resource.h"
 #include "studio/zqStudio.h"
@@ -79,6 +80,7 @@ bool zqStudioDoc::WriteGroupFile(const std::string& path) {
         return false;
     }
     SetModifiedFlag(false);
+    plat::debug_output("file saved: " + path + "\n");
     return true;
 }
 
@@ -93,6 +95,7 @@ bool zqStudioDoc::OnSaveDocument(const std::string& path) {
         return false;
     }
     SetModifiedFlag(false);
+    plat::debug_output("file saved: " + path + "\n");
     return true;
 }
 

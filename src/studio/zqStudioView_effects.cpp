@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "platform/appkit/appkit.h"
+#include "platform/debugout.h"
 #include "studio/EffectDialogs.h"
 #include "studio/EffectPresets.h"
 #include "studio/resource.h"
@@ -96,5 +97,7 @@ void zqStudioView::ExplosionPresetCommand() {
     zqModel* first = doc ? doc->GetModel(0) : nullptr;
     if (!first || first->ApplyExplosionPreset(*text, dialog.name.c_str(), dialog.remove ? 1 : 0) != 0)
         appkit::MessageBox("Can't load preset " + dialog.name);
+    else
+        plat::debug_output("explosion preset attached: " + dialog.name + "\n");
     RenderFrame();
 }

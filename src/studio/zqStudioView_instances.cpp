@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/debugout.h"
 #include "studio/MainFrm.h"
 #include "studio/resource.h"
 #include "studio/studio_files.h"
@@ -97,6 +98,7 @@ bool zqStudioView::LoadInstance(const std::string& path) {
         mark_modified(doc);
         RebuildInstanceMenus();
         RenderFrame();
+        plat::debug_output("instance loaded: " + path + "\n");
         return true;
     }
     std::vector<uint8_t> bytes;
@@ -124,6 +126,7 @@ bool zqStudioView::LoadInstance(const std::string& path) {
     SelectObject(added, 0);
     mark_modified(doc);
     RebuildInstanceMenus();
+    plat::debug_output("instance loaded: " + path + "\n");
     return true;
 }
 

@@ -15,19 +15,94 @@ make_game
 
 start() { start_app "$GAME" "$STUDIO" "$@"; }  # arguments for the editor, run in the game folder
 
-# With KVL_DEBUG_OUTPUT=1 the editor's dialogs say on the debugger output (its standard error
-# here) when they are shown and when they have closed: dialog_wait shown|closed TITLE waits for
-# that line.
+# With KVL_DEBUG_OUTPUT=1 the editor says on the debugger output (its standard error here) when
+# a dialog, menu or message box is shown ("dialog shown: TITLE", "menu shown: NAME", "message
+# shown: FIRST LINE") and when a dialog or box has closed, and when it has opened or saved a file
+# ("file opened: PATH", "file saved: PATH") or loaded an instance ("instance loaded: PATH").
+# dialog_wait shown|closed TITLE waits for a dialog's line.
+export KVL_DEBUG_OUTPUT=1
 dialog_wait() {
   LOG="$WORK/err.txt" wait_log "^dialog $1: $2\$" 30
 }
 
-# The editor's window once its renderer has drawn (its size and place in X, Y, WIDTH, HEIGHT).
+# mark notes how far the debugger output has come; since PATTERN waits up to 30 s for a line
+# after the mark that matches the extended regular expression.
+mark() { MARK=$(wc -l <"$WORK/err.txt"); }
+since() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    tail -n +"$((MARK + 1))" "$WORK/err.txt" | grep -qE -- "$1" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while waiting for '$1'"
+    sleep 0.1
+  done
+  fail "no debugger line '$1' within 30 s"
+}
+re() { printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g'; }  # a text as an extended regular expression
+
+press() {  # x, y in the window: a left click there, not waiting
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1 || fail "xdotool failed"
+}
+# Opens the top menu at column $1 named $2 and, once it shows, clicks its item at $3, $4; with
+# $5 that item is a pop-up named $5, whose item at $6, $7 is clicked once it shows.
+menu() {
+  mark; press "$1" 9; since "^menu shown: $2\$"
+  if [ $# -gt 4 ]; then mark; press "$3" "$4"; since "^menu shown: $5\$"; press "$6" "$7"; else press "$3" "$4"; fi
+}
+# Waits up to 30 s until a screen dump passes rule $1 (picture $2), for a view that is being
+# redrawn after an action. With WIGGLE=1 the mouse moves over the view between dumps, which has
+# the editor draw frames.
+shot_wait() {
+  local i
+  for ((i = 0; i < 150; i++)); do
+    [ "${WIGGLE:-0}" = 1 ] && xdotool mousemove "$((X + 300 + i % 3 * 20))" "$((Y + 300))"
+    xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+    python3 "$HERE/studio_shot_check.py" "$1" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$2" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+      >"$WORK/check.txt" 2>&1 && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while waiting for '$1' on the screen"
+    sleep 0.1
+  done
+  fail "screen check '$1' within 30 s: $(cat "$WORK/check.txt")"
+}
+# The editor's window once it shows what it was started with, by screen rule $1 (model when not
+# given); its size and place in X, Y, WIDTH, HEIGHT.
 window() {
   LOG="$GAME/zqgfxdebug.log" wait_log "SetRenderTarget Done" 60
   WID=$(window_of "zqStudio") || fail "no editor window"
-  sleep 2
   window_geometry "$WID"
+  SHOT_DIR="$WORK" shot_wait "${1:-model}" ready.png
+}
+# Waits up to 30 s until the view stands still: two screen dumps in a row, a few frames apart,
+# differ by at most 50 pixels (after the mouse moved or a menu or dialog closed).
+settle() {
+  local i
+  xwd -root -silent >"$WORK/settle.xwd" || fail "xwd failed"
+  for ((i = 0; i < 100; i++)); do
+    sleep 0.2
+    xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+    PREV_XWD="$WORK/settle.xwd" python3 "$HERE/studio_shot_check.py" still "$WORK/screen.xwd" "$WORK/settle.png" \
+      "$X" "$Y" "$WIDTH" "$HEIGHT" >"$WORK/check.txt" 2>&1 && return 0
+    mv "$WORK/screen.xwd" "$WORK/settle.xwd"
+  done
+  fail "the view did not stand still within 30 s: $(cat "$WORK/check.txt")"
+}
+# File > Open (Ctrl+O) of path $1, waiting until the editor has opened it.
+open_file() {
+  mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+  xdotool key ctrl+a; xdotool type --delay 40 "$1"
+  mark; xdotool key Return; since "^file opened: .*$(re "$(basename "$1")")\$"
+}
+# Save As (Ctrl+S) as models/NAME, waiting until the editor has written it.
+save_as() {
+  mark; xdotool key ctrl+s; since "^dialog shown: Save As\$"
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$1"
+  mark; xdotool key Return; since "^file saved: .*$(re "$1")\$"
+}
+# File > Save of the model file NAME: the editor asks, saves and shows the question's box, which
+# Enter closes.
+file_save() {
+  menu 15 File 25 67
+  since "^file saved: .*$(re "$1")\$"; since "^message shown: Save update to file .*$(re "$1")\?\$"
+  mark; xdotool key Return; since "^message closed: Save update to file"
 }
 
 shot() {  # rule, picture name
@@ -37,7 +112,7 @@ shot() {  # rule, picture name
 }
 
 # Two shots $5 seconds apart: the first judged by rule $1, the second against it by rule $3
-# ("still" or "moved"); pictures $2 and $4.
+# ("still" or "moved"); pictures $2 and $4. The time between them is part of the check.
 shot_pair() {
   shot "$1" "$2"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
   sleep "$5"
@@ -57,11 +132,13 @@ shots_dir() {
   echo "$GAME/shots"
 }
 # Screen dumps taken one after another right away, then judged in turn until one passes the rule
-# (for effects that last a fraction of a second).
+# (for effects that last a fraction of a second); with LAST_FIRST=1 from the last dump back (for
+# an effect that grows).
 shots_until() {  # count, rule, picture name
-  local i
+  local i k
   for ((i = 1; i <= $1; i++)); do xwd -root -silent >"$WORK/dump$i.xwd" || fail "xwd failed"; sleep 0.1; done
-  for ((i = 1; i <= $1; i++)); do
+  for ((k = 1; k <= $1; k++)); do
+    i=$k; [ "${LAST_FIRST:-0}" = 1 ] && i=$(($1 + 1 - k))
     python3 "$HERE/studio_shot_check.py" "$2" "$WORK/dump$i.xwd" "${SHOT_DIR:-$WORK}/$3" "$X" "$Y" "$WIDTH" "$HEIGHT" \
       >"$WORK/check.txt" 2>&1 && return 0
   done
@@ -72,24 +149,21 @@ shots_until() {  # count, rule, picture name
 # where its item at ITEM_Y is clicked (column FX_SUB_X).
 FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; SHIELD_Y=118; SHIELD_ON_Y=118
 DESTROY_Y=382
-fx_item() {  # popup row (0: an item of the menu itself), item row; the last click does not wait
-  click "$FX_MENU_X" 9
-  [ "$1" -eq 0 ] || click "$((FX_MENU_X + 10))" "$1"
-  xdotool mousemove "$((X + ($1 == 0 ? FX_MENU_X + 10 : FX_SUB_X)))" "$((Y + $2))" click 1 || fail "xdotool failed"
+fx_item() {  # popup row and name (0 and "": an item of the menu itself), item row
+  if [ "$1" -eq 0 ]; then
+    menu "$FX_MENU_X" Effects "$((FX_MENU_X + 10))" "$3"
+  else
+    menu "$FX_MENU_X" Effects "$((FX_MENU_X + 10))" "$1" "$2" "$FX_SUB_X" "$3"
+  fi
 }
 
 # The model shot with the mouse off the view, an Effects item, then shots until one passes the rule
 # against the first.
-fx_shots() {  # popup row, item row, dumps, rule, picture before, picture after
-  xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-  shot window "$5"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-  fx_item "$1" "$2"
-  PREV_XWD="$WORK/prev.xwd" shots_until "$3" "$4" "$6"
-}
-
-click() {  # x, y in the window
-  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1 || fail "xdotool failed"
-  sleep 0.6
+fx_shots() {  # popup row, popup name, item row, dumps, rule, picture before, picture after
+  xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
+  shot window "$6"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+  fx_item "$1" "$2" "$3"
+  PREV_XWD="$WORK/prev.xwd" shots_until "$4" "$5" "$7"
 }
 
 close_editor() {
@@ -102,31 +176,25 @@ close_editor() {
 # Loads a copy of the fighter (or of models/MODEL) with I, drops it with a click and moves it with
 # M and a left drag, then saves the scene with Ctrl+S (Save As) as the group file models/NAME.
 place_copy_and_save_group() {  # name, [model]
-  xdotool mousemove "$((X + 300))" "$((Y + 300))"; sleep 0.5
-  xdotool key i; sleep 2
-  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/${2:-icmk2.3d}"; sleep 1
-  xdotool key Return; sleep 3
-  xdotool mousemove "$((X + 200))" "$((Y + 250))"; sleep 0.5
-  click 200 250             # drops the copy
-  xdotool key m; sleep 0.5
-  xdotool mousemove "$((X + 200))" "$((Y + 250))" mousedown 1; sleep 0.5
-  for p in 220 240 260 280; do xdotool mousemove "$((X + p))" "$((Y + 250))"; sleep 0.3; done
-  xdotool mouseup 1; sleep 0.5
-  xdotool key ctrl+s; sleep 2
-  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$1"; sleep 1
-  xdotool key Return; sleep 2
+  xdotool mousemove "$((X + 300))" "$((Y + 300))"
+  mark; xdotool key i; since "^dialog shown: Open\$"
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/${2:-icmk2.3d}"
+  mark; xdotool key Return; since "^instance loaded: .*$(re "${2:-icmk2.3d}")\$"
+  xdotool mousemove "$((X + 200))" "$((Y + 250))"
+  press 200 250             # drops the copy
+  xdotool key m
+  xdotool mousemove "$((X + 200))" "$((Y + 250))" mousedown 1
+  for p in 220 240 260 280; do xdotool mousemove "$((X + p))" "$((Y + 250))"; done
+  xdotool mouseup 1
+  save_as "$1"
   [ -f "$GAME/models/$1" ] || fail "Ctrl+S wrote no group file"
 }
 
 # Opens a group after File New, saves it as models/NAME and compares the two files.
 reopen_group_and_compare() {  # group, new name
-  xdotool key ctrl+n; sleep 1
-  xdotool key ctrl+o; sleep 2
-  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$1"; sleep 1
-  xdotool key Return; sleep 3
-  xdotool key ctrl+s; sleep 2
-  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$2"; sleep 1
-  xdotool key Return; sleep 2
+  xdotool key ctrl+n
+  open_file "$GAME/models/$1"
+  save_as "$2"
   cmp -s "$GAME/models/$1" "$GAME/models/$2" || fail "the group saved again differs"
 }
 
@@ -136,14 +204,12 @@ case "$CASE" in
     window
     shot model studio_model.png
     # View > FPS, View > Groundplane > Toggle, Lights > Toggle (menu places of the default font).
-    click 250 9; click 260 190
-    click 250 9; click 270 279; click 430 279
-    click 366 9; click 376 33
+    menu 250 View 260 190
+    menu 250 View 270 279 Groundplane 430 279
+    menu 366 Lights 376 33
     # The frame-rate text is first measured 2 s after the first frame; moving the mouse over the
     # view draws frames.
-    sleep 2.5
-    for p in 300 320 340; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.4; done
-    shot overlays studio_overlays.png
+    WIGGLE=1 shot_wait overlays studio_overlays.png
     shot model studio_lit.png
     close_editor
     INI="$WORK/config/zqStudio/zqStudio.ini"
@@ -157,28 +223,28 @@ case "$CASE" in
     # message leaves the group drawn.
     start models/icmk2.3d
     window
-    shot toolbar studio_toolbar.png
+    shot_wait toolbar studio_toolbar.png
     shot model studio_before_open.png
     xdotool mousemove "$((X + 400))" "$((Y + 500))"
-    xdotool key ctrl+o; sleep 2
+    mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
     shot blank_preview studio_dialog.png
-    click 355 197; sleep 2    # the list's first file, icmk2.3d, below ".."
-    shot preview studio_preview.png
-    click 560 404             # the name field
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/convoy.3dg"; sleep 3
-    xdotool key Return; sleep 4
-    shot group studio_opened_group.png
-    xdotool key ctrl+o; sleep 2
-    xdotool type --delay 40 "nothere.3d"; sleep 2
-    xdotool key Return; sleep 3
+    press 355 197             # the list's first file, icmk2.3d, below ".."
+    shot_wait preview studio_preview.png
+    press 560 404             # the name field
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/convoy.3dg"
+    mark; xdotool key Return; since "^file opened: .*/convoy\.3dg\$"
+    shot_wait group studio_opened_group.png
+    mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+    xdotool type --delay 40 "nothere.3d"
+    mark; xdotool key Return; since "^message shown: Cannot open the file .*nothere\.3d"
     grep -q "Cannot open the file .*nothere.3d" "$WORK/err.txt" || fail "no message naming the missing file"
-    xdotool key Return; sleep 2   # the message box's OK
-    shot group studio_after_missing.png
+    mark; xdotool key Return; since "^message closed: Cannot open the file"   # the message box's OK
+    shot_wait group studio_after_missing.png
     close_editor
     ;;
   group)
     start "$GAME/models/convoy.3dg"
-    window
+    window group
     shot group studio_group.png
     close_editor
     ;;
@@ -199,7 +265,7 @@ case "$CASE" in
   refraster)
     # The switch is not a file to open: the editor starts with an empty scene.
     start -refraster
-    window
+    window window
     close_editor
     grep -q "Cannot open" "$WORK/err.txt" && fail "the switch was taken for a file"
     ;;
@@ -224,12 +290,9 @@ PY
     # After a Load an Open adds to the scene: File New empties it first.
     reopen_group_and_compare scene.3dg again.3dg
     # The model file opened alone and saved in place (File > Save, then the box's OK).
-    xdotool key ctrl+n; sleep 1
-    xdotool key ctrl+o; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/icmk2.3d"; sleep 1
-    xdotool key Return; sleep 3
-    click 15 9; click 25 67; sleep 2
-    xdotool key Return; sleep 1
+    xdotool key ctrl+n
+    open_file "$GAME/models/icmk2.3d"
+    file_save icmk2.3d
     grep -q "Save update to file .*icmk2.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
     python3 - "$WORK/icmk2.orig" "$GAME/models/icmk2.3d" <<'PY' || fail "File Save changed the model's node records"
 import sys
@@ -267,36 +330,32 @@ PY
     cp "$GAME/models/icmk2.3d" "$GAME/models/fighter.3d"
     start models/fighter.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 500))"; sleep 0.5
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"
     shot no_tag_line studio_tags_before.png
-    xdotool mousemove "$((X + 200))" "$((Y + 300))"; sleep 0.5
-    xdotool key l; sleep 0.5
-    click 200 300
-    for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.2; done
-    click 600 300
-    xdotool mousemove "$((X + 640))" "$((Y + 300))"; sleep 0.3
-    xdotool click 3; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "/LANE:5"; sleep 0.5
+    xdotool mousemove "$((X + 200))" "$((Y + 300))"
+    xdotool key l
+    press 200 300
+    for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
+    press 600 300
+    xdotool mousemove "$((X + 640))" "$((Y + 300))"
+    mark; xdotool click 3; since "^dialog shown: Tag Properties\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "/LANE:5"
     xdotool key Return
     LOG="$GAME/zqgfxdebug.log" wait_log "Tag added: /LANE:5" 30
-    click 15 9; click 25 67; sleep 2
-    xdotool key Return; sleep 2
+    file_save fighter.3d
     grep -q "Save update to file .*fighter.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
     grep -aq "/LANE:5,0" "$GAME/models/fighter.3d" || fail "the saved model holds no lane tag"
     cp "$GAME/models/fighter.3d" "$WORK/fighter.saved"
-    xdotool key ctrl+n; sleep 1
-    xdotool key ctrl+o; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/fighter.3d"; sleep 1
-    xdotool key Return; sleep 3
-    xdotool key t
+    xdotool key ctrl+n
+    open_file "$GAME/models/fighter.3d"
+    mark; xdotool key t; since "^dialog shown: Tags List\$"
     LOG="$GAME/zqgfxdebug.log" wait_log "Tags List: /LANE:5,0" 30
-    sleep 1; xdotool key Escape; sleep 1
+    mark; xdotool key Escape; since "^dialog closed: Tags List\$"
     # L switches the tag primitives on; Esc ends the tool again.
-    xdotool mousemove "$((X + 700))" "$((Y + 500))"; sleep 0.5
-    xdotool key l; sleep 0.5; xdotool key Escape; sleep 1
-    shot tag_line studio_tags_after.png
-    click 15 9; click 25 67; sleep 2
-    xdotool key Return; sleep 2
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"
+    xdotool key l; xdotool key Escape
+    shot_wait tag_line studio_tags_after.png
+    file_save fighter.3d
     cmp -s "$WORK/fighter.saved" "$GAME/models/fighter.3d" || fail "the model saved again differs"
     place_copy_and_save_group tagged.3dg
     [ "$(head -1 "$GAME/models/tagged.3dg")" = "2" ] || fail "the group does not hold two instances"
@@ -310,10 +369,10 @@ PY
     window
     shot model studio_nose.png
     shot no_flame studio_nose.png
-    xdotool mousemove "$((X + 100))" "$((Y + 300))" mousedown 3; sleep 0.3
-    for p in 220 340 460 580 700; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.3; done
-    xdotool mouseup 3; sleep 1
-    shot flame studio_flame.png
+    xdotool mousemove "$((X + 100))" "$((Y + 300))" mousedown 3
+    for p in 220 340 460 580 700; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
+    xdotool mouseup 3
+    shot_wait flame studio_flame.png
     close_editor
     ;;
   views)
@@ -322,39 +381,37 @@ PY
     # lower left's.
     start models/icmk2.3d
     window
-    click 250 9; click 260 33
+    menu 250 View 260 33
     # Motion over the view moves the active pane; the menus keep the pointer until a click in
     # the view after their item was chosen.
-    click 780 560
-    for p in 760 770 780; do xdotool mousemove "$((X + p))" "$((Y + 560))"; sleep 0.4; done
-    sleep 1
-    shot split studio_split.png
-    xdotool key alt+F2; sleep 2
-    shot split_top studio_split_top.png
+    press 780 560
+    for p in 760 770 780; do xdotool mousemove "$((X + p))" "$((Y + 560))"; done
+    shot_wait split studio_split.png
+    xdotool key alt+F2
+    shot_wait split_top studio_split_top.png
     close_editor
     ;;
   lights)
     # Lights > Toggle lights the scene with one light, which stands still; in Lights > Lights
     # Dialog the light gets a place off the axis and, through the revolve button's Orbit
     # Properties, a speed: from then on it turns and the view changes between two shots.
-    export KVL_DEBUG_OUTPUT=1
     start models/icmk2.3d
     window
-    click 366 9; click 376 33
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    menu 366 Lights 376 33
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
     shot_pair model studio_lit_still.png still studio_lit_still.png 1
-    click 366 9; click 376 50
+    menu 366 Lights 376 50
     dialog_wait shown "Lights Setup"
-    click 380 224; xdotool key ctrl+a; xdotool type --delay 40 "10"; sleep 0.5   # Position Y
-    click 505 367                                                                # Static: Orbit Properties
+    press 380 224; xdotool key ctrl+a; xdotool type --delay 40 "10"               # Position Y
+    press 505 367                                                                # Static: Orbit Properties
     dialog_wait shown "Orbit Properties"
-    xdotool key ctrl+a; xdotool type --delay 40 "0.25"; sleep 0.5
+    xdotool key ctrl+a; xdotool type --delay 40 "0.25"
     xdotool key Return
     dialog_wait closed "Orbit Properties"
-    click 480 411                                                                # OK
+    press 480 411                                                                # OK
     dialog_wait closed "Lights Setup"
-    sleep 1   # the view's first frames without the dialog
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"
+    shot_wait model studio_revolving1.png   # the first frames without the dialog
     shot_pair model studio_revolving1.png moved studio_revolving2.png 1
     close_editor
     ;;
@@ -364,8 +421,8 @@ PY
     start models/icmk2.3d
     window
     INI="$WORK/config/zqStudio/zqStudio.ini"
-    click 95 9; click 105 33; sleep 2
-    xdotool key Return; sleep 1
+    menu 95 Model 105 33; dialog_wait shown "Model Information"
+    mark; xdotool key Return; since "^dialog closed: Model Information\$"
     grep -q "^\[Model Info Dialog\]" "$INI" || fail "no layout section in $INI"
     grep -qE "^Main=-?[0-9]+ -?[0-9]+ -?[0-9]+ -?[0-9]+$" "$INI" || fail "no window entry: $(cat "$INI")"
     for id in 1066 1003 1002 1065 1004 1062 1006 1063 1007 1064 1008 1 1005 1068 1000 1067 1001; do
@@ -376,8 +433,8 @@ PY
     sed -i 's/^Main=.*/Main=30 550 40 420/' "$INI"
     start models/icmk2.3d
     window
-    click 95 9; click 105 33; sleep 2
-    xdotool key Return; sleep 1
+    menu 95 Model 105 33; dialog_wait shown "Model Information"
+    mark; xdotool key Return; since "^dialog closed: Model Information\$"
     grep -q "^Main=30 550 40 420$" "$INI" || fail "the stored place was not restored: $(grep '^Main=' "$INI")"
     close_editor
     ;;
@@ -389,12 +446,12 @@ PY
     cp "$GAME/kvlsfx.ini" "$WORK/kvlsfx.orig"
     start models/icmk2.3d
     window
-    click "$FX_MENU_X" 9; click "$((FX_MENU_X + 10))" "$SFX_SAVE_Y"; sleep 2
+    fx_item 0 "" "$SFX_SAVE_Y"; dialog_wait shown "SFX Preset Save"
     shot window studio_sfx_save.png
-    xdotool type --delay 40 "icmk2"; xdotool key Tab; xdotool type --delay 40 "e2e hit"; sleep 0.5
-    click "$SAVE_X" "$SAVE_Y"
+    xdotool type --delay 40 "icmk2"; xdotool key Tab; xdotool type --delay 40 "e2e hit"
+    press "$SAVE_X" "$SAVE_Y"
     LOG="$GAME/zqgfxdebug.log" wait_log "Preset saved: icmk2.Electricity.e2e hit" 30
-    xdotool key Escape; sleep 1
+    mark; xdotool key Escape; since "^dialog closed: SFX Preset Save\$"
     python3 - "$WORK/kvlsfx.orig" "$GAME/kvlsfx.ini" <<'PY' || fail "kvlsfx.ini is not the sample's presets and the new one: $(head -c 600 "$GAME/kvlsfx.ini")"
 import sys
 old, new = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
@@ -407,7 +464,7 @@ assert headers(new) == want[:at] + [b'[icmk2.Electricity.e2e hit]'] + want[at:],
 last = new[new.rindex(b'[icmk2.'):].split(b'\r\n')
 assert b'Texture=beam19.tga' in last and b'BlendMode=AddAlpha' in last, last
 PY
-    click "$FX_MENU_X" 9; click "$((FX_MENU_X + 10))" "$XPL_LOAD_Y"; sleep 2
+    fx_item 0 "" "$XPL_LOAD_Y"; dialog_wait shown "Xplosion Preset"
     shot window studio_xpl_presets.png
     python3 - "$GAME/kvlxpl.ini" "$GAME/zqgfxdebug.log" <<'PY' || fail "the explosion presets listed are not the file's sections"
 import sys
@@ -415,7 +472,8 @@ names = [l.strip()[1:l.strip().index(']')] for l in open(sys.argv[1]) if l.strip
 listed = [l.rstrip('\n')[len('Xplosion Preset: '):] for l in open(sys.argv[2]) if l.startswith('Xplosion Preset: ')]
 assert names and listed == sorted(names, key=str.lower), (listed, names)
 PY
-    click "$XPL_PICK_X" "$XPL_PICK_Y"; xdotool key Return; sleep 2
+    press "$XPL_PICK_X" "$XPL_PICK_Y"
+    mark; xdotool key Return; since "^(explosion preset attached|message shown): "
     grep -q "Can't" "$WORK/err.txt" && fail "XPL Preset Load complained: $(cat "$WORK/err.txt")"
     close_editor
     ;;
@@ -423,11 +481,11 @@ PY
     # View > Background > Load Image with the sample picture: it fills the view behind the model.
     start models/icmk2.3d
     window
-    click 250 9; click 270 245; click 430 262; sleep 2
-    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/backdrop.bmp"; sleep 1
-    xdotool key Return; sleep 2
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot background studio_background.png
+    mark; menu 250 View 270 245 Background 430 262; since "^dialog shown: Open\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/backdrop.bmp"
+    mark; xdotool key Return; since "^dialog closed: Open\$"
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"
+    shot_wait background studio_background.png
     close_editor
     ;;
   playback)
@@ -435,11 +493,19 @@ PY
     # then its arm turns and the view changes between two shots.
     start models/rotor.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
     shot_pair model studio_rotor.png still studio_rotor.png 1
-    click 518 30   # toolbar: Play/Stop Animation
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
-    shot_pair window studio_rotor_playing1.png moved studio_rotor_playing2.png 0.6
+    press 518 30   # toolbar: Play/Stop Animation
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"
+    # Pairs of shots until one shows the arm turned (the animation starts with the next frames).
+    for ((try = 1; ; try++)); do
+      shot window studio_rotor_playing1.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+      sleep 0.6
+      xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+      PREV_XWD="$WORK/prev.xwd" python3 "$HERE/studio_shot_check.py" moved "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/studio_rotor_playing2.png" \
+        "$X" "$Y" "$WIDTH" "$HEIGHT" >"$WORK/check.txt" 2>&1 && break
+      [ "$try" -lt 30 ] || fail "screen check 'moved' in none of 30 pairs: $(cat "$WORK/check.txt")"
+    done
     close_editor
     ;;
   shots)
@@ -448,17 +514,26 @@ PY
     [ -x "$AVIPROBE" ] || fail "no AVI probe given"
     start models/icmk2.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 0.5
-    xdotool key F4; sleep 1
-    xdotool key F4; sleep 1
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"
+    xdotool key F4; LOG="$GAME/zqgfxdebug.log" wait_log "^Screen shot: .*photo000\.tga\$" 30
+    xdotool key F4; LOG="$GAME/zqgfxdebug.log" wait_log "^Screen shot: .*photo001\.tga\$" 30
     for f in photo000.tga photo001.tga; do [ -s "$(shots_dir)/$f" ] || fail "F4 wrote no $f: $(ls "$(shots_dir)")"; done
     read -r PW PH < <(python3 -c 'import struct, sys; print(*struct.unpack("<HH", open(sys.argv[1], "rb").read(16)[12:16]))' \
                       "$(shots_dir)/photo001.tga")
     [ "$PW" -gt 100 ] && [ "$PH" -gt 100 ] || fail "a photo of ${PW}x${PH}"
-    click 15 9; click 25 122; sleep 2   # File > Movie Shot: the compressor chooser
-    xdotool key Return; sleep 1
-    for p in 300 340 380 420 460 500; do xdotool mousemove "$((X + p))" "$((Y + 300))"; sleep 0.3; done
-    click 15 9; click 25 122; sleep 2
+    menu 15 File 25 122   # File > Movie Shot: the compressor chooser
+    since "^dialog shown: "
+    mark; xdotool key Return; since "^dialog closed: "
+    LOG="$GAME/zqgfxdebug.log" wait_log "^Movie started: " 30
+    # The mouse moves over the view, which draws frames, until the film has a frame past its first
+    # place (the editor says where it writes each frame); then the film stops.
+    for ((i = 0; ; i++)); do
+      grep -qE "^movie frame: [1-9]" "$WORK/err.txt" && break
+      [ "$i" -lt 300 ] || fail "the film got no second frame within 30 s"
+      xdotool mousemove "$((X + 300 + i % 6 * 40))" "$((Y + 300))"; sleep 0.1
+    done
+    menu 15 File 25 122
+    LOG="$GAME/zqgfxdebug.log" wait_log "^Movie written: .*movie000\.avi\$" 30
     [ -s "$(shots_dir)/movie000.avi" ] || fail "Movie Shot wrote no movie000.avi: $(ls "$(shots_dir)")"
     OUT=$("$AVIPROBE" "$(shots_dir)/movie000.avi" 2>&1) || fail "the reader refused the film: $OUT"
     read -r MW MH MF <<<"$OUT"
@@ -472,7 +547,7 @@ PY
     # until one shows them).
     start models/icmk2.3d
     window
-    fx_shots "$LASER_Y" "$LASER_TYPE1_Y" 10 beams studio_fx_before.png studio_fx_beams.png
+    fx_shots "$LASER_Y" Laser "$LASER_TYPE1_Y" 10 beams studio_fx_before.png studio_fx_beams.png
     close_editor
     ;;
   fx_shockwave)
@@ -481,21 +556,28 @@ PY
     # second, too soon for the screen dumps of a loaded machine).
     start models/icmk2.3d
     window
-    xdotool mousemove "$((X + 400))" "$((Y + 200))" mousedown 3; sleep 0.3
-    for p in 220 240 260 280 300; do xdotool mousemove "$((X + 400))" "$((Y + p))"; sleep 0.3; done
-    xdotool mouseup 3; sleep 1
-    fx_shots "$SHOCK_Y" "$SHOCK_ON_Y" 12 ring studio_fx_tilted.png studio_fx_ring.png
+    xdotool mousemove "$((X + 400))" "$((Y + 200))" mousedown 3
+    for p in 220 240 260 280 300; do xdotool mousemove "$((X + 400))" "$((Y + p))"; done
+    xdotool mouseup 3
+    fx_shots "$SHOCK_Y" Shockwave "$SHOCK_ON_Y" 12 ring studio_fx_tilted.png studio_fx_ring.png
     close_editor
     ;;
   fx_shield)
     # Effects > Shield > On round the fighter, whose box is not centred on its origin (the shield
     # is centred on the box): a hit every three seconds lays the decal round the hit point, which
-    # lights the shield cyan there and fades within a second. Two rounds of dumps, the second taken
-    # after the first was judged, each catch a hit's mark.
+    # lights the shield cyan there and fades within a second. The editor says when a hit lands:
+    # dumps taken right after two hits, the second after the first round was judged, each catch
+    # the hit's mark.
     start models/icmk2.3d
     window
-    fx_shots "$SHIELD_Y" "$SHIELD_ON_Y" 40 mark studio_fx_unshielded.png studio_fx_shield_hit.png
-    PREV_XWD="$WORK/prev.xwd" shots_until 40 mark studio_fx_shield_later_hit.png
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
+    shot window studio_fx_unshielded.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+    fx_item "$SHIELD_Y" Shield "$SHIELD_ON_Y"   # menu() notes the mark before the item is picked
+    for picture in studio_fx_shield_hit.png studio_fx_shield_later_hit.png; do
+      since "^shield hit\$"
+      PREV_XWD="$WORK/prev.xwd" shots_until 10 mark "$picture"
+      mark
+    done
     grep -q "Cannot load decal shield texture" "$GAME/zqgfxdebug.log" && fail "the shield's texture did not load"
     close_editor
     ;;
@@ -504,11 +586,10 @@ PY
     # moment later the model's pixels span more of the view than the whole model did.
     start models/icmk2.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; sleep 1
+    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
     shot model studio_fx_whole.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    fx_item 0 "$DESTROY_Y"
-    sleep 0.5
-    PREV_XWD="$WORK/prev.xwd" shots_until 10 apart studio_fx_apart.png
+    fx_item 0 "" "$DESTROY_Y"
+    PREV_XWD="$WORK/prev.xwd" LAST_FIRST=1 shots_until 15 apart studio_fx_apart.png
     close_editor
     ;;
   *) fail "unknown case" ;;

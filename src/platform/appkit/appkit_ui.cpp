@@ -38,6 +38,7 @@ struct Modal {
     std::function<void(int)> done;
     std::function<void(const std::string&)> done_text;
     bool opened = false;
+    int frames = 0;  // frames the box has been drawn in (up to 2)
 };
 
 struct State {
@@ -51,6 +52,10 @@ struct State {
     std::map<const Dialog*, int> focus_seen;  // the focus request each dialog last acted on
     std::map<const Dialog*, int> place_seen;  // the placing each laid-out dialog last acted on
     std::map<const Dialog*, int> frames_drawn;  // frames each dialog has been drawn in (up to 2)
+    // Frames each open menu has been drawn in (up to 2), by its id; a menu not drawn in a frame
+    // has closed and leaves the map.
+    std::map<ImGuiID, int> menu_frames;
+    std::map<ImGuiID, int> menu_frames_now;
     // Textures of the toolbar's pictures and of the file dialog's preview (in the menus' context).
     GLuint toolbar_texture = 0;
     const void* toolbar_pixels = nullptr;
@@ -112,9 +117,20 @@ void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
         if (item.separator) {
             ImGui::Separator();
         } else if (!item.items.empty()) {
+            const ImGuiID id = ImGui::GetID(label.c_str());
             if (ImGui::BeginMenu(label.c_str())) {
                 draw_items(app, item.items, true);
                 ImGui::EndMenu();
+                // Like a dialog, a menu is laid out in its first frame and shown from its second;
+                // the debugger output says so for the scripts that drive the program.
+                State& s = state();
+                auto was = s.menu_frames.find(id);
+                const int frames = std::min(2, (was == s.menu_frames.end() ? 0 : was->second) + 1);
+                s.menu_frames_now[id] = frames;
+                if (frames == 2 && (was == s.menu_frames.end() || was->second < 2))
+                    plat::debug_output("menu shown: " + label + "\n");
+                else if (frames == 1)
+                    app.RequestPaint();
             }
         } else if (item.id == ID_FILE_MRU_FIRST) {
             draw_recent_files(app);
@@ -707,7 +723,16 @@ void draw_modal() {
         if (finished) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
+    // The debugger output tells when the box is on screen (from its second frame, as a dialog)
+    // and when it has gone, by its first line, for the scripts that drive the program.
+    const std::string& shown = m.text.empty() ? m.title : m.text;
+    const std::string name = shown.substr(0, shown.find('\n'));
+    if (!finished && m.frames < 2 && ++m.frames == 2)
+        plat::debug_output("message shown: " + name + "\n");
+    else if (!finished && m.frames == 1 && s.app)
+        s.app->RequestPaint();
     if (!finished) return;
+    plat::debug_output("message closed: " + name + "\n");
     Modal done = std::move(s.modals.front());
     s.modals.pop_front();
     if (done.prompt) {
@@ -766,6 +791,7 @@ void present(int width, int height) {
     ImGui::NewFrame();
     App& app = *s.app;
     if (app.MainFrame()) app.MainFrame()->OnInitMenu();
+    s.menu_frames_now.clear();
     if (app.MainFrame() && ImGui::BeginMainMenuBar()) {
         ImGui::BeginDisabled(!s.dialogs.empty() || !s.modals.empty());
         draw_items(app, app.MainFrame()->Menu(), false);
@@ -775,6 +801,7 @@ void present(int width, int height) {
     draw_toolbar(app, width);
     if (!app.MainFrame() || app.MainFrame()->statusBarVisible) draw_status_bar(app, width, height);
     draw_popup(app);
+    s.menu_frames.swap(s.menu_frames_now);
     draw_dialogs();
     draw_modal();
     ImGui::Render();
