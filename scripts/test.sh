@@ -57,7 +57,11 @@ export LSAN_OPTIONS="suppressions=$KVL_ROOT/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cd "$BUILD"
-if ctest --output-on-failure -j "$KVL_JOBS" "$@"; then exit 0; fi
+# ctest gets KVL_TEST_PROCESSORS job slots a core: a test program takes that many, an end-to-end
+# case fewer (it mostly waits on game time), so KVL_JOBS programs run at once, or more e2e cases
+# (tests/CMakeLists.txt).
+SLOTS="$(sed -n 's/^KVL_TEST_PROCESSORS:STRING=\([0-9][0-9]*\)$/\1/p' CMakeCache.txt)"
+if ctest --output-on-failure -j "$((KVL_JOBS * ${SLOTS:-1}))" "$@"; then exit 0; fi
 # A test that fails once is run again on its own, so a fault of the machine (a sanitizer that
 # cannot stop the world under load, say) is told apart from a fault of the code; the first
 # failure stays in the output above, and a test that fails again fails the run.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -42,8 +43,19 @@ int64_t frame_shortest_ms(const FrameClock& c) {
     return kShortest;
 }
 
+int64_t frame_floor_ms() {
+    static const int64_t ms = [] {
+        const char* v = std::getenv("KVL_MIN_FRAME_MS");
+        if (!v || !*v) return int64_t{0};
+        char* end = nullptr;
+        const long n = std::strtol(v, &end, 10);
+        return *end == 0 && n > 0 ? int64_t{std::min<long>(n, 500)} : int64_t{0};
+    }();
+    return ms;
+}
+
 void frame_wait(const FrameClock& c) {
-    const int64_t rest = c.last_time + frame_shortest_ms(c) - elapsed_ms();
+    const int64_t rest = c.last_time + std::max(frame_shortest_ms(c), frame_floor_ms()) - elapsed_ms();
     if (rest > 0) plat::clock_sleep_ms(rest);
 }
 

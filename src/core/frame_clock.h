@@ -32,8 +32,14 @@ extern int32_t FlightTimeMs;            // running flight time in ms, advanced b
 int32_t frame_time_measure(FrameClock& c, int64_t now);
 // The shortest frame in clock ms: what makes the scaled frame time reach its 5-ms floor.
 int64_t frame_shortest_ms(const FrameClock& c);
+// The shortest flight frame the environment asks for: KVL_MIN_FRAME_MS when it holds a number from
+// 1 to 500, else 0. The end-to-end tests set it: a test mostly waits on game time, which follows
+// the clock whatever the frame rate, and frames drawn faster than anyone looks at them only take
+// the processor from the tests running beside it. Players leave it unset.
+int64_t frame_floor_ms();
 // Sleeps (through the platform clock) until the frame begun at last_time has lasted its
-// shortest time, so that the world's time follows the clock on a fast machine.
+// shortest time (and at least frame_floor_ms()), so that the world's time follows the clock on a
+// fast machine.
 void frame_wait(const FrameClock& c);
 // The game clock in ms: whole game minutes and the time spent in the current one.
 int64_t game_clock_ms(const FrameClock& c);

@@ -94,13 +94,14 @@ dock)
   [ "$found" -eq 1 ] || grep -q '^ExitOption=1' "$WORK/game/kvlconfig.ini" || \
     fail "ExitOption 1 was not saved: $(grep -i exitoption "$WORK/game/kvlconfig.ini")"
   wait_log '^Active Screen is 20$' 30
+  # Two more frame lines (every 100th frame is logged): the flight runs on past the launch.
   before=$(count_frames)
   for _ in $(seq 1 600); do
-    [ "$(count_frames)" -gt $((before + 20)) ] && break
+    [ "$(count_frames)" -gt $((before + 2)) ] && break
     sleep 0.1
   done
   after=$(count_frames)
-  [ "$after" -gt $((before + 20)) ] || fail "flight did not go on after leaving the dock ($before frames, then $after)"
+  [ "$after" -gt $((before + 2)) ] || fail "flight did not go on after leaving the dock ($before frames, then $after)"
   find_window
   quit_game
   ;;

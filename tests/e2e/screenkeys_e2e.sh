@@ -20,11 +20,13 @@ FLIGHT='^Active Screen is 20$'
 
 # Presses key $1 (after F1 when $3 is "F1") until the log holds one more line matching $2 than
 # before: a key typed while a frame is still drawing the launch run's end may be overridden, and a
-# refusal is said again only once the one before has left the message strip.
+# refusal is said again only once the one before has left the message strip. The quick start's
+# medal and new orders (some 25 s of game time into the flight) hold the strip for about a minute
+# of game time, so a refusal may wait that long.
 press_until_more() {
   local key="$1" re="$2" f1="${3:-}" n i j
   n=$(count "$re")
-  for ((i = 0; i < 15; i++)); do
+  for ((i = 0; i < 40; i++)); do
     if [ -n "$f1" ]; then xdotool key --window "$WID" F1 || fail "xdotool key failed"; sleep 0.3; fi
     xdotool key --window "$WID" "$key" || fail "xdotool key failed"
     for ((j = 0; j < 30; j++)); do
