@@ -217,32 +217,26 @@ turn_on_player() {
   wait_log_more '^key 253$' "$n" 10
 }
 
-# F1 in flight (once the flight's key dispatcher has taken it, "key 59"): the cockpit's forward
-# view, where Alt+L opens the logistics computer at once.
-forward_view() {
-  local n i j; n=$(log_count '^key 59$')
+# Presses key $1 (up to ten times, two seconds apart) until one more line matching $2 is logged;
+# else fails with "$3".
+key_until_more() {
+  local n i j; n=$(log_count "$2")
   for ((i = 0; i < 10; i++)); do
-    xdotool key --window "$WID" F1 || fail "xdotool key failed"
+    xdotool key --window "$WID" "$1" || fail "xdotool key failed"
     for ((j = 0; j < 20; j++)); do
-      [ "$(log_count '^key 59$')" -gt "$n" ] && return 0
+      [ "$(log_count "$2")" -gt "$n" ] && return 0
       sleep 0.1
     done
   done
-  fail "F1 did not reach the flight"
+  fail "$3"
 }
 
+# F1 in flight (once the flight's key dispatcher has taken it, "key 59"): the cockpit's forward
+# view, where Alt+L opens the logistics computer at once.
+forward_view() { key_until_more F1 '^key 59$' "F1 did not reach the flight"; }
+
 # Esc on a management screen goes back to flight ("Active Screen is 20" once more).
-flight_back() {
-  local n i j; n=$(log_count '^Active Screen is 20$')
-  for ((i = 0; i < 10; i++)); do
-    xdotool key --window "$WID" Escape || fail "xdotool key failed"
-    for ((j = 0; j < 20; j++)); do
-      [ "$(log_count '^Active Screen is 20$')" -gt "$n" ] && return 0
-      sleep 0.1
-    done
-  done
-  fail "Esc did not go back to flight"
-}
+flight_back() { key_until_more Escape '^Active Screen is 20$' "Esc did not go back to flight"; }
 
 key_hold_until() {
   local i j

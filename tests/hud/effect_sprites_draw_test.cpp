@@ -103,6 +103,16 @@ protected:
         region.objects = &o;
         return o;
     }
+    // The craft a tug tows: at (500, 20, 0), its model four points (the group "PTS.3D", linked).
+    DynamicObject& add_towed() {
+        auto* group = new ModelGroup;
+        group->name = "PTS.3D";
+        group->model = load(points_node("hull", {{1, 0, 1}, {-4, 0, 6}, {0, -2, 0}, {2, 3, -1}})).release();
+        group_link(group);
+        DynamicObject& x = add({500, 20, 0});
+        x.model_group = group;
+        return x;
+    }
     // The sprite triangles drawn, as their three view-space corners.
     std::vector<std::array<Vector3d, 3>> triangles() {
         std::vector<std::array<Vector3d, 3>> out;
@@ -175,12 +185,8 @@ TEST_F(EffectSpritesDraw, ExtremePointsKeepTheirOwnVertexInGameAxes) {
 
 TEST_F(EffectSpritesDraw, TractorBeamsStartOnTheTowedHull) {
     // The towed craft, turned a quarter turn, ahead of the tug.
-    auto* group = new ModelGroup;
-    group->name = "PTS.3D";
-    group->model = load(points_node("hull", {{1, 0, 1}, {-4, 0, 6}, {0, -2, 0}, {2, 3, -1}})).release();
-    group_link(group);
-    DynamicObject& x = add({500, 20, 0});
-    x.model_group = group;
+    DynamicObject& x = add_towed();
+    ModelGroup* group = x.model_group;
     const float quarter[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
     std::memcpy(x.placement.rot, quarter, sizeof quarter);
     DynamicObject& t = add({0, 0, 0});
@@ -227,12 +233,8 @@ TEST_F(EffectSpritesDraw, TractorBeamsStartOnTheTowedHull) {
 // At log level 2 the game log names the hull point each drawn beam ends on, once per lock: the
 // towed object, the point's slot and the point in the towed object's own game axes.
 TEST_F(EffectSpritesDraw, TheLogNamesEachBeamsHullPointOncePerLock) {
-    auto* group = new ModelGroup;
-    group->name = "PTS.3D";
-    group->model = load(points_node("hull", {{1, 0, 1}, {-4, 0, 6}, {0, -2, 0}, {2, 3, -1}})).release();
-    group_link(group);
-    DynamicObject& x = add({500, 20, 0});
-    x.model_group = group;
+    DynamicObject& x = add_towed();
+    ModelGroup* group = x.model_group;
     x.names[0] = "towed hull";
     DynamicObject& t = add({0, 0, 0});
     t.names[0] = "first tug";
