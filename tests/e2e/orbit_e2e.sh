@@ -11,15 +11,18 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_orbit_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Shift+M until the right display's last drawn page matches $1: each press waits for the page it
-# turns to (a press before the display draws is not lost, but a second one would turn it back).
+# Shift+M until the right display's last drawn page matches $1. Each press is read ("key 150")
+# and its page drawn before the next: a second press read before the first one's page is drawn
+# would turn the display back, and a slow frame (textures loading at the start) can take seconds.
 cvd_page_until() {
-  local i j n
+  local i j n k
   for ((i = 0; i < 10; i++)); do
     grep '^cvd page' "$LOG" | tail -1 | grep -qE "$1" && return 0
     n=$(grep -c '^cvd page' "$LOG")
+    k=$(grep -c '^key 150$' "$LOG")
     xdotool key --window "$WID" shift+m || fail "xdotool key failed"
-    for ((j = 0; j < 30; j++)); do
+    wait_log_more '^key 150$' "$k" 30
+    for ((j = 0; j < 300; j++)); do
       [ "$(grep -c '^cvd page' "$LOG")" -gt "$n" ] && break
       sleep 0.1
     done
@@ -29,7 +32,10 @@ cvd_page_until() {
 
 start_flight "quick@ASHBYZ"
 cvd_page_until '^cvd page 7,'
+# The 8 is read on the filter page before J takes the focus to the left display.
+n=$(grep -c '^key 9$' "$LOG")
 xdotool key --window "$WID" 8 || fail "xdotool key failed"
+wait_log_more '^key 9$' "$n" 30
 left_target '^target: Ashby$'
 # The filter page gives the right display back (the crew's questions show there).
 cvd_page_until '^cvd page [0-68],'
