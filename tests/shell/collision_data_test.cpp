@@ -38,16 +38,8 @@ double apart(const DynamicObject* a, const DynamicObject* b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-class WorldCollisions : public testsupport::SampleWorldSuite {
+class WorldCollisions : public testsupport::QuickStartWorldSuite {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(sample_world_load());
-        quick_player_create();
-        restart();
-        xc1z = region_find_by_name("XC1Z");
-        ASSERT_NE(xc1z, nullptr);
-    }
-    void TearDown() override { sample_world_free(); }
 
     // One frame of world time as the flight loop runs it: the live regions step, the drawn
     // region's wrecks age, and each new game minute fires its events (wing generators among them).
@@ -72,8 +64,6 @@ protected:
         const ClassRecord* c = class_find_by_name(class_name);
         return c ? c->concrete_id : 0;
     }
-
-    RegionRecord* xc1z = nullptr;
 };
 
 // Two craft of a generated wing made at the very same point are pushed out of contact by the

@@ -26,16 +26,8 @@
 
 namespace {
 
-class Fight : public testsupport::SampleWorldSuite {
+class Fight : public testsupport::QuickStartWorldSuite {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(sample_world_load());
-        quick_player_create();
-        restart();
-        xc1z = region_find_by_name("XC1Z");
-        ASSERT_NE(xc1z, nullptr);
-    }
-    void TearDown() override { sample_world_free(); }
     // Steps the live regions in frames of 100 ms, the start region drawn, until done() holds or
     // the time is up; the game seconds it took, or -1.
     template <typename Done>
@@ -48,8 +40,6 @@ protected:
         }
         return done() ? seconds : -1;
     }
-
-    RegionRecord* xc1z = nullptr;
 };
 
 TEST_F(Fight, TheHostilePairOfTheStartRegionShootTheBatteredMercenaryDown) {

@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "regions/connect.h"
 #include "regions/region.h"
+#include "regions/region_load.h"
 #include "shell/restart.h"
 #include "support/mkdata_suite.h"
 #include "support/regionfix.h"
@@ -59,6 +60,21 @@ protected:
     std::unique_ptr<LibraryRenderer> renderer;
     PlayerRecord player;
     int keep_library = 0;
+};
+
+// The sample world with the quick start restarted in it, its start region XC1Z at hand.
+class QuickStartWorldSuite : public SampleWorldSuite {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(sample_world_load());
+        quick_player_create();
+        restart();
+        xc1z = region_find_by_name("XC1Z");
+        ASSERT_NE(xc1z, nullptr);
+    }
+    void TearDown() override { sample_world_free(); }
+
+    RegionRecord* xc1z = nullptr;
 };
 
 }  // namespace testsupport
