@@ -268,12 +268,12 @@ click_until() {
 }
 
 # Presses at (x, y) of the window and holds the button until the log matches $3 (or 5 s); tries
-# up to ten presses: a slow frame under load still sees one.
+# up to $4 presses (ten by default): a slow frame under load still sees one.
 hold_click() {
   local i j
   xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
   sleep 0.3
-  for ((i = 0; i < 10; i++)); do
+  for ((i = 0; i < ${4:-10}; i++)); do
     xdotool mousedown --window "$WID" 1
     for ((j = 0; j < 50; j++)); do
       grep -qE "$3" "$LOG" && break

@@ -95,21 +95,7 @@ expect_fatal() {
 # Clicks the main menu's quick-start hot spot at ($1, $2) of the window until the choice is
 # logged. Each press is held until then (or 5 s): a click that came too late for the menu would be
 # a new click in flight and open the command menu there.
-menu_quick_start() {
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-  local i j
-  for ((i = 0; i < 20; i++)); do
-    xdotool mousedown --window "$WID" 1
-    for ((j = 0; j < 50; j++)); do
-      grep -q '^Main menu choice 23' "$LOG" && break
-      sleep 0.1
-    done
-    xdotool mouseup --window "$WID" 1
-    grep -q '^Main menu choice 23' "$LOG" && break
-    sleep 0.5
-  done
-  wait_log '^Main menu choice 23' 10
-}
+menu_quick_start() { hold_click "$1" "$2" '^Main menu choice 23' 20; }
 
 # The value of key $2 in section [$1] of the game folder's kvlconfig.ini.
 config_value() {
