@@ -11,16 +11,7 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_career_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
 
-make_game
-printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-NO_PROFILE=1 start_kvl "$WORK/game" -w -N -R -d 2
-wait_log '^profiles screen shown \(mode 1\)$' 120
-find_window
-# Profile row 0: column 25, rows 80 to 103 (280 wide).
-hold_click 165 92 '^new career form shown$'
-# The pointer away from the form's arrows (they open their lists on hover).
-xdotool mousemove --window "$WID" 100 460 || fail "xdotool mousemove failed"
-sleep 1
+new_career_form
 xwd -root -silent >"$WORK/form.xwd" || fail "xwd failed"
 window_geometry "$WID"
 python3 "$HERE/career_shot_check.py" "$WORK/form.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/career_form.png" ||

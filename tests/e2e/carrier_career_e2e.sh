@@ -52,15 +52,8 @@ no_negative_figure() {
   ! grep -qE ' -[0-9]' <<<"$line" || fail "a bay below 0: $line"
 }
 
-make_game
-printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-NO_PROFILE=1 start_kvl "$WORK/game" -w -N -R -d 2
-wait_log '^profiles screen shown \(mode 1\)$' 120
-find_window
 # Profile row 0; the form opens on a MILITARY Terran commander with the KORVANE.
-hold_click 165 92 '^new career form shown$'
-xdotool mousemove --window "$WID" 100 460 || fail "xdotool mousemove failed"
-sleep 1
+new_career_form
 xdotool type --window "$WID" --delay 80 "ORION" || fail "xdotool type failed"
 sleep 0.5
 hold_click 422 362 '^new career started: profile 0, .ORION.'

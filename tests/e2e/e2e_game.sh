@@ -285,3 +285,17 @@ hold_click() {
   done
   fail "no '$3' after pressing at $1,$2"
 }
+
+# A fresh game folder (640x480) started with no profile, on the profiles screen; profile row 0
+# (column 25, rows 80 to 103) opens the new-career form, and the pointer then rests away from the
+# form's arrows (they open their lists on hover).
+new_career_form() {
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+  NO_PROFILE=1 start_kvl "$WORK/game" -w -N -R -d 2
+  wait_log '^profiles screen shown \(mode 1\)$' 120
+  find_window
+  hold_click 165 92 '^new career form shown$'
+  xdotool mousemove --window "$WID" 100 460 || fail "xdotool mousemove failed"
+  sleep 1
+}
