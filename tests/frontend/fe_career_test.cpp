@@ -122,14 +122,20 @@ protected:
             if (list[i] == name) return static_cast<int>(i);
         return -1;
     }
-    // A form opened, then the caste, race and career chosen as a player would.
-    CareerForm form_for(int caste, int race, const std::string& career) {
+    // A form opened, then the race and caste chosen as a player would (the caste may not hold
+    // when the race does not offer it).
+    static CareerForm form_with(int caste, int race) {
         CareerForm f;
         career_field_change(f, kFieldStart);
         f.race = race;
         career_field_change(f, kFieldRace);
         f.caste = caste;
         career_field_change(f, kFieldCaste);
+        return f;
+    }
+    // A form opened, then the caste, race and career chosen as a player would.
+    CareerForm form_for(int caste, int race, const std::string& career) {
+        CareerForm f = form_with(caste, race);
         f.career_choice = choice_of(f.careers, career);
         EXPECT_GE(f.career_choice, 0) << career;
         career_field_change(f, kFieldCareer);
@@ -306,12 +312,7 @@ TEST_F(CareerData, EveryOfferedShipAndTheQuickStartBeginWithRoomInTheBays) {
         for (int race = 0; race < static_cast<int>(race_choices().size()); ++race) {
             if (caste_choices()[static_cast<size_t>(caste)].empty() || race_choices()[static_cast<size_t>(race)].empty())
                 continue;
-            CareerForm f;
-            career_field_change(f, kFieldStart);
-            f.race = race;
-            career_field_change(f, kFieldRace);
-            f.caste = caste;
-            career_field_change(f, kFieldCaste);
+            CareerForm f = form_with(caste, race);
             if (f.caste != caste) continue;
             for (int career = 0; career < static_cast<int>(f.careers.size()); ++career) {
                 f.career_choice = career;
