@@ -62,13 +62,9 @@ wait_log '^cvd page 5,' 5
 # Each '.' is read ("key 52") before the next key goes: the game reads Shift as it is when a frame
 # takes a key, so a '.' still waiting when Shift+. comes would be read as a second Shift+.
 for ((i = 0; i < ROW; i++)); do
-  n=$(grep -c '^key 52$' "$LOG")
+  n=$(log_count '^key 52$')
   xdotool key --window "$WID" period || fail "xdotool key failed"
-  for ((j = 0; j < 100; j++)); do
-    [ "$(grep -c '^key 52$' "$LOG")" -gt "$n" ] && break
-    sleep 0.1
-  done
-  [ "$(grep -c '^key 52$' "$LOG")" -gt "$n" ] || fail "the mark key '.' was not read within 10 s"
+  wait_log_more '^key 52$' "$n" 10
 done
 key_until '^fighter [0-9]+ mission ' shift+period 6 5
 LINE=$(grep -E '^fighter [0-9]+ mission ' "$LOG" | head -1)
