@@ -10,7 +10,9 @@
 # TARGETs are names of tests/fuzz/*.cpp (default: all). Each target starts from its seed corpus
 # (tests/fuzz/corpus/<target>/) and keeps what it learns in build-fuzz/corpus/<target>/. A crash,
 # leak, out-of-memory or time-out input is kept under build-fuzz/crashes/<target>/ and added to
-# the target's seed corpus, so the ordinary test run replays it; the script then exits 1.
+# the target's seed corpus, so the ordinary test run replays it; the script then exits 1. A run
+# that was only slow (libFuzzer's slow-unit report, over 10 s once) is named in the summary and
+# left under build-fuzz/crashes/ to look at, not added: on a loaded machine any input may be.
 # Prints each target's coverage (libFuzzer's cov: and ft: counts) at the end.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -64,19 +66,29 @@ fuzz_one() {
   (cd "$run" && "$BUILD/tests/fuzz/fuzz_$t" -fork="$jobs" -ignore_crashes=1 -max_total_time="$seconds" \
       -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$crashes/" "$work" "$seeds") >"$log" 2>&1 || true
   # The last status line: "#N: cov: C ft: F corp: K exec/s E oom/timeout/crash: ...".
-  local cov execs new=0 c name
+  # exec/s there is the last job's own figure; runs/s counts every job's inputs over the whole run.
+  local cov execs rate="runs/s: ?" last runs took new=0 slow=0 c name
   cov="$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)"
   execs="$(grep -o 'exec/s:\? [0-9]*' "$log" | tail -1 | tr -d : || true)"
+  last="$(grep -E '^#[0-9]+: cov' "$log" | tail -1 || true)"
+  runs="$(sed -n 's/^#\([0-9]*\):.*/\1/p' <<<"$last")"
+  took="$(sed -n 's/.* time: \([0-9]*\)s.*/\1/p' <<<"$last")"
+  if [ -n "$runs" ] && [ -n "$took" ] && [ "$took" -gt 0 ]; then rate="runs/s: $((runs / took))"; fi
   for c in "$crashes"/*; do
     [ -f "$c" ] || continue
     name="$(basename "$c")"
+    if [[ "$name" == slow-unit-* ]]; then
+      slow=$((slow + 1))
+      continue
+    fi
     if [ ! -e "$seeds/$name" ]; then
       cp "$c" "$seeds/$name"
       new=$((new + 1))
       echo "fuzz: $t: $name added to $seeds"
     fi
   done
-  printf '%-20s %-22s %-14s new crashers: %d\n' "$t" "${cov:-cov: ?}" "${execs:-exec/s: ?}" "$new" \
+  printf '%-20s %-22s %-14s %-14s new crashers: %d  slow units: %d\n' "$t" "${cov:-cov: ?}" \
+      "${execs:-exec/s: ?}" "$rate" "$new" "$slow" \
       >"$BUILD/run/$t.summary"
   [ "$new" -eq 0 ]
 }

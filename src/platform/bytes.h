@@ -247,4 +247,125 @@ struct FieldWriter {
     void full_width_text(const std::string& s, size_t width) { w.full_width_text(s, width); }
 };
 
+
+// Counts the stored bytes of a record's fields: walked like a FieldWriter, writes nothing. Every
+// field has a fixed width, so the count is the same for every record of a kind.
+struct FieldCounter {
+    size_t n = 0;
+    void u8(uint8_t) { n += 1; }
+    void i8(int8_t) { n += 1; }
+    void u16(uint16_t) { n += 2; }
+    void i16(int16_t) { n += 2; }
+    void u32(uint32_t) { n += 4; }
+    void i32(int32_t) { n += 4; }
+    void f32(float) { n += 4; }
+    void f64(double) { n += 8; }
+    void pointer() { n += 4; }
+    template <size_t N>
+    void raw(const uint8_t (&)[N]) { n += N; }
+    template <size_t N>
+    void block(const std::array<uint8_t, N>&) { n += N; }
+    template <class T>
+    void num(const T&) { n += sizeof(T); }
+    template <class T, size_t N>
+    void nums(const std::array<T, N>&) { n += sizeof(T) * N; }
+    void text(const std::string&, size_t width) { n += width; }
+    void full_width_text(const std::string&, size_t width) { n += width; }
+};
+
+// Reads the fields of a fixed-size record from a block already known to hold them all (its
+// length checked once against the FieldCounter of the record's kind), so no field is checked on
+// its own. The same results as a FieldReader over the same bytes.
+struct FieldBlockReader {
+    const uint8_t* p;
+    void u8(uint8_t& v) { v = *p++; }
+    void i8(int8_t& v) { v = static_cast<int8_t>(*p++); }
+    void u16(uint16_t& v) { num(v); }
+    void i16(int16_t& v) { num(v); }
+    void u32(uint32_t& v) { num(v); }
+    void i32(int32_t& v) { num(v); }
+    void f32(float& v) { uint32_t u; num(u); std::memcpy(&v, &u, 4); }
+    void f64(double& v) { uint64_t u; num(u); std::memcpy(&v, &u, 8); }
+    void pointer() { p += 4; }
+    template <size_t N>
+    void raw(uint8_t (&dst)[N]) { std::memcpy(dst, p, N); p += N; }
+    template <size_t N>
+    void block(std::array<uint8_t, N>& dst) { std::memcpy(dst.data(), p, N); p += N; }
+    template <class T>
+    void num(T& v) {
+        if constexpr (sizeof(T) == 1) v = static_cast<T>(p[0]);
+        else if constexpr (sizeof(T) == 2) v = static_cast<T>(le16(p));
+        else if constexpr (sizeof(T) == 4) v = static_cast<T>(le32(p));
+        else v = static_cast<T>(le64(p));
+        p += sizeof(T);
+    }
+    template <class T, size_t N>
+    void nums(std::array<T, N>& a) {
+        if constexpr (kStoredAsIs<T>) {
+            std::memcpy(a.data(), p, sizeof(T) * N);
+            p += sizeof(T) * N;
+        } else {
+            for (auto& v : a) num(v);
+        }
+    }
+    // A fixed-width text field: the bytes up to the first zero (or the whole field).
+    void text(std::string& s, size_t width) {
+        const void* zero = std::memchr(p, 0, width);
+        s.assign(reinterpret_cast<const char*>(p), zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : width);
+        p += width;
+    }
+    void full_width_text(std::string& s, size_t width) { text(s, width); }
+};
+
+// Writes the fields of a fixed-size record into a block already known to have room for them all
+// (see FieldBlockReader): the same bytes as a FieldWriter.
+struct FieldBlockWriter {
+    uint8_t* p;
+    void u8(uint8_t v) { *p++ = v; }
+    void i8(int8_t v) { *p++ = static_cast<uint8_t>(v); }
+    void u16(uint16_t v) { num(v); }
+    void i16(int16_t v) { num(v); }
+    void u32(uint32_t v) { num(v); }
+    void i32(int32_t v) { num(v); }
+    void f32(float f) { uint32_t v; std::memcpy(&v, &f, 4); num(v); }
+    void f64(double d) { uint64_t v; std::memcpy(&v, &d, 8); num(v); }
+    void pointer() { num(uint32_t{0}); }
+    template <size_t N>
+    void raw(const uint8_t (&src)[N]) { std::memcpy(p, src, N); p += N; }
+    template <size_t N>
+    void block(const std::array<uint8_t, N>& src) { std::memcpy(p, src.data(), N); p += N; }
+    template <class T>
+    void num(const T& v) {
+        uint64_t u;
+        if constexpr (sizeof(T) == 1) u = static_cast<uint8_t>(v);
+        else if constexpr (sizeof(T) == 2) u = static_cast<uint16_t>(v);
+        else if constexpr (sizeof(T) == 4) u = static_cast<uint32_t>(v);
+        else u = static_cast<uint64_t>(v);
+        for (size_t i = 0; i < sizeof(T); ++i) *p++ = static_cast<uint8_t>(u >> (8 * i));
+    }
+    template <class T, size_t N>
+    void nums(const std::array<T, N>& a) {
+        if constexpr (kStoredAsIs<T>) {
+            std::memcpy(p, a.data(), sizeof(T) * N);
+            p += sizeof(T) * N;
+        } else {
+            for (const auto& v : a) num(v);
+        }
+    }
+    // A fixed-width text field: cut so that its terminating zero stays inside, zero-padded.
+    void text(const std::string& s, size_t width) {
+        if (width == 0) return;
+        put_text(s, width, s.size() < width - 1 ? s.size() : width - 1);
+    }
+    // A text of exactly the field's width fills it without a terminating zero.
+    void full_width_text(const std::string& s, size_t width) { put_text(s, width, s.size() < width ? s.size() : width); }
+
+private:
+    void put_text(const std::string& s, size_t width, size_t n) {
+        std::memcpy(p, s.data(), n);
+        std::memset(p + n, 0, width - n);
+        p += width;
+    }
+};
+
 }  // namespace plat

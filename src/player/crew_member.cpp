@@ -4,6 +4,7 @@
 
 #include "core/random.h"
 #include "platform/bytes.h"
+#include "player/pl_fatal.h"
 #include "platform/kit2d.h"
 #include "player/compartment.h"
 
@@ -300,50 +301,52 @@ uint32_t CrewMember::GetSummaryColour() const {
     return GetDutyColour();
 }
 
+template <class IO, class Self>
+void CrewMember::BaseFields(IO& io, Self& m) {
+    io.num(m.Skill);
+    io.num(m.Spare);
+    io.num(m.CompartmentId);
+    io.num(m.TargetCompartmentId);
+    io.num(m.DutyBeforePrevious);
+    io.num(m.PreviousDuty);
+    io.num(m.Duty);
+    io.num(m.Flags);
+    io.num(m.TeamOrderKind);
+    io.num(m.StructureId);
+    io.num(m.Condition);
+    io.num(m.Fatigue);
+    io.num(m.HealAccumulator);
+    io.num(m.RestAccumulator);
+    io.num(m.HungerAccumulator);
+    io.num(m.TrainingAccumulator);
+    io.num(m.CrewIndex);
+    io.nums(m.Items);
+}
+
+// The base fields fill exactly the stated size, so they are read from one checked block.
+void CrewMember::CheckBaseSize() const {
+    static const bool fits = [this] {
+        plat::FieldCounter count;
+        BaseFields(count, *this);
+        return count.n == kCrewMemberSaveSize;
+    }();
+    if (!fits) throw assertion_failed_error("crew member fields fill their saved size");
+}
+
 void CrewMember::WriteBase(plat::ByteWriter& out) const {
-    out.u8(Skill);
-    out.u8(Spare);
-    out.i16(CompartmentId);
-    out.i16(TargetCompartmentId);
-    out.i16(DutyBeforePrevious);
-    out.i16(PreviousDuty);
-    out.i16(Duty);
-    out.i16(Flags);
-    out.i16(TeamOrderKind);
-    out.i16(StructureId);
-    out.i8(Condition);
-    out.i8(Fatigue);
-    out.u8(HealAccumulator);
-    out.u8(RestAccumulator);
-    out.u16(HungerAccumulator);
-    out.i16(TrainingAccumulator);
-    out.i16(CrewIndex);
-    plat::FieldWriter{out}.nums(Items);
+    CheckBaseSize();
+    const size_t at = out.size();
+    out.data().resize(at + kCrewMemberSaveSize);
+    plat::FieldBlockWriter w{out.data().data() + at};
+    BaseFields(w, *this);
 }
 
 bool CrewMember::ReadBase(plat::ByteReader& in) {
-    if (!in.has(kCrewMemberSaveSize)) {
-        in.fail();
-        return false;
-    }
-    Skill = in.u8();
-    Spare = in.u8();
-    CompartmentId = in.i16();
-    TargetCompartmentId = in.i16();
-    DutyBeforePrevious = in.i16();
-    PreviousDuty = in.i16();
-    Duty = in.i16();
-    Flags = in.i16();
-    TeamOrderKind = in.i16();
-    StructureId = in.i16();
-    Condition = in.i8();
-    Fatigue = in.i8();
-    HealAccumulator = in.u8();
-    RestAccumulator = in.u8();
-    HungerAccumulator = in.u16();
-    TrainingAccumulator = in.i16();
-    CrewIndex = in.i16();
-    plat::FieldReader{in}.nums(Items);
+    CheckBaseSize();
+    const uint8_t* block = in.take(kCrewMemberSaveSize);
+    if (!block) return false;
+    plat::FieldBlockReader r{block};
+    BaseFields(r, *this);
     CompartmentPtr = TargetCompartmentPtr = nullptr;
-    return in.ok();
+    return true;
 }

@@ -17,7 +17,8 @@ constexpr const char* kDefaultName = "Commander";
 constexpr const char* kDefaultAssetName = "Korvane";
 
 // The image's fields are listed once, in file order (transfer, below), and walked with a
-// plat::FieldWriter to write them or a plat::FieldReader to read them back.
+// plat::FieldBlockWriter to write them or a plat::FieldBlockReader to read them back (the image
+// has a fixed size, checked once for all its fields).
 template <class IO, class A>
 void nums(IO& io, A& array) {
     io.nums(array);
@@ -213,12 +214,33 @@ void player_record_destroy() {
     g_record.reset();
 }
 
+namespace {
+
+// The bytes the image's fields take (the same for every record); the image's stated size is
+// never smaller, the rest of it stays zero.
+size_t image_fields_size(const PlayerRecord& rec) {
+    static const size_t n = [&rec] {
+        plat::FieldCounter count;
+        transfer(count, rec);
+        if (count.n > kPlayerRecordSize) throw assertion_failed_error("player record fields fit its image");
+        return count.n;
+    }();
+    return n;
+}
+
+}  // namespace
+
+void player_record_write(const PlayerRecord& rec, plat::ByteWriter& out) {
+    const size_t at = out.size();
+    image_fields_size(rec);
+    out.data().resize(at + kPlayerRecordSize);  // zeros after the fields
+    plat::FieldBlockWriter w{out.data().data() + at};
+    transfer(w, rec);
+}
+
 std::vector<uint8_t> player_record_write(const PlayerRecord& rec) {
     plat::ByteWriter w;
-    w.data().reserve(kPlayerRecordSize);
-    plat::FieldWriter out{w};
-    transfer(out, rec);
-    w.zeros(kPlayerRecordSize - w.size());  // the stated size holds; nothing is left over today
+    player_record_write(rec, w);
     return std::move(w.data());
 }
 
@@ -229,11 +251,11 @@ bool player_record_read(PlayerRecord& rec, std::span<const uint8_t> image, std::
                      std::to_string(kPlayerRecordSize);
         return false;
     }
-    plat::ByteReader r(image);
-    plat::FieldReader in{r};
+    image_fields_size(rec);  // the image holds every field: each is read without a check of its own
+    plat::FieldBlockReader in{image.data()};
     transfer(in, rec);
     rec.AssetClassCache = nullptr;  // AssetModel may have changed: look the class up again
-    return r.ok();
+    return true;
 }
 
 const char* race_text(int n) {

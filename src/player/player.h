@@ -712,6 +712,8 @@ void player_record_destroy();
 
 // The packed 70139-byte image; pointer fields are written as 4 zero bytes.
 std::vector<uint8_t> player_record_write(const PlayerRecord& rec);
+// The same image appended to out.
+void player_record_write(const PlayerRecord& rec, plat::ByteWriter& out);
 // Reads an image into the record; pointer slots are skipped and the in-memory crew, list and base
 // pointers stay as they were (the player file code rebuilds them); the class cache is cleared. False (record untouched, reason in error) when the image is not 70139 bytes.
 bool player_record_read(PlayerRecord& rec, std::span<const uint8_t> image, std::string* error = nullptr);

@@ -223,7 +223,7 @@ int PlayerRecord::WriteBody(plat::ByteWriter& out) {
     // lists, the compartments and the longer records of some crew classes.
     out.data().reserve(out.size() + kPlayerRecordSize + (kLastCrewIndex + 1 + kReserveEngineers) * kCrewMemberSaveSize +
                        kBaseCount * kBaseRecordSize + 65536);
-    out.bytes(player_record_write(*this));
+    player_record_write(*this, out);
     CommandList empty_commands;
     CheckList empty_checks;
     command_list_write(Commands ? *Commands : empty_commands, out);

@@ -4,9 +4,9 @@
 // First byte odd: the input is written over a valid player file (a career with compartments,
 // placed crew, lists, a log and a flight save, made once) at an offset taken from the next three
 // bytes, and with bit 1 of the first byte the file ends right after it. The file goes through
-// the whole reader; a file it accepts must load into a record, and its body must survive two
-// further round trips unchanged (each load reverses the lists, so the third body equals the
-// first).
+// the whole reader; a file it accepts must load into a record, and the body written from it must
+// come back unchanged from a further load once that load's lists are put back in their saved
+// order (a load reverses each list).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "player/cmdlist.h"
 #include "player/compartment.h"
 #include "player/player.h"
 #include "player/player_file.h"
@@ -61,19 +62,29 @@ const std::vector<uint8_t>& valid_file() {
     return file;
 }
 
-std::vector<uint8_t> body_of(PlayerRecord& rec) {
-    plat::ByteWriter out;
-    rec.WriteBody(out);
-    return std::move(out.data());
+// The list in the reverse of its order: entries copied, so the list stays the owner.
+template <class T>
+void reverse_list(std::unique_ptr<CursorList<T>>& list) {
+    auto back = std::make_unique<CursorList<T>>();
+    for (auto* n = list->Head(); n; n = n->next) back->PushFront(new T(*n->entry));
+    list = std::move(back);
 }
 
-// Loads a body into a new record (which must accept all of it) and writes it again.
-std::vector<uint8_t> round_trip(std::span<const uint8_t> body) {
+// Loads a body into a new record (which must accept all of it) and writes it again into out
+// (kept from run to run, so that its memory is reused); with saved_order, the loaded lists are
+// turned back to the order they had in the body first.
+const std::vector<uint8_t>& round_trip(std::span<const uint8_t> body, bool saved_order, plat::ByteWriter& out) {
     auto rec = std::make_unique<PlayerRecord>();
     plat::ByteReader in(body);
     std::string error;
     if (rec->ReadBody(in, &error) != 0 || !in.at_end()) __builtin_trap();
-    return body_of(*rec);
+    if (saved_order) {
+        reverse_list(rec->Commands);
+        reverse_list(rec->Checks);
+    }
+    out.data().clear();
+    rec->WriteBody(out);
+    return out.data();
 }
 
 void player_file(const uint8_t* data, size_t size) {
@@ -95,9 +106,9 @@ void player_file(const uint8_t* data, size_t size) {
         if (error.empty()) __builtin_trap();
         return;
     }
-    const std::vector<uint8_t> first = round_trip(contents.body);
-    const std::vector<uint8_t> second = round_trip(first);
-    if (round_trip(second) != first) __builtin_trap();
+    static plat::ByteWriter first_out, second_out;
+    const std::vector<uint8_t>& first = round_trip(contents.body, false, first_out);
+    if (round_trip(first, true, second_out) != first) __builtin_trap();
 }
 
 }  // namespace

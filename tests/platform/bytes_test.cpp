@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
 using plat::ByteReader;
 using plat::ByteWriter;
 
@@ -129,4 +134,110 @@ TEST(Bytes, FieldsAndArraysAreWrittenLowByteFirst) {
                                          0x00, 0x00, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(at_once.data(), arrays);
     EXPECT_EQ(one_by_one.data(), arrays);
+}
+
+namespace {
+
+// A record with a field of every kind the field walkers know, in file order.
+struct EveryKind {
+    uint8_t a = 0;
+    int8_t b = 0;
+    uint16_t c = 0;
+    int16_t d = 0;
+    uint32_t e = 0;
+    int32_t f = 0;
+    float g = 0;
+    double h = 0;
+    uint8_t raw[3]{};
+    std::array<uint8_t, 2> block{};
+    int64_t wide = 0;
+    std::array<int16_t, 3> words{};
+    std::array<uint8_t, 4> bytes{};
+    std::string name, full, cut;
+
+    template <class IO, class Self>
+    static void Fields(IO& io, Self& r) {
+        io.u8(r.a);
+        io.i8(r.b);
+        io.u16(r.c);
+        io.i16(r.d);
+        io.u32(r.e);
+        io.i32(r.f);
+        io.f32(r.g);
+        io.f64(r.h);
+        io.pointer();
+        io.raw(r.raw);
+        io.block(r.block);
+        io.num(r.wide);
+        io.nums(r.words);
+        io.nums(r.bytes);
+        io.text(r.name, 6);
+        io.full_width_text(r.full, 4);
+        io.text(r.cut, 4);
+    }
+};
+
+}  // namespace
+
+// A fixed-size record walked over a block checked once gives the same bytes and the same values
+// as the checked writer and reader, and the counter gives its size.
+TEST(Bytes, AFixedRecordReadAndWrittenAsOneBlockMatchesTheCheckedWalk) {
+    EveryKind r;
+    r.a = 0xF1;
+    r.b = -3;
+    r.c = 0xBEEF;
+    r.d = -2;
+    r.e = 0x89ABCDEF;
+    r.f = -70000;
+    r.g = 1.5f;
+    r.h = -0.25;
+    r.raw[0] = 7, r.raw[2] = 9;
+    r.block = {0xAA, 0x55};
+    r.wide = -0x0102030405060708ll;
+    r.words = {-1, 2, 0x7FFF};
+    r.bytes = {1, 2, 3, 0xFF};
+    r.name = "AB";
+    r.full = "WXYZ";      // fills its field, no terminating zero
+    r.cut = "TOOLONG";    // cut to three bytes and a zero
+
+    ByteWriter checked;
+    plat::FieldWriter cw{checked};
+    EveryKind::Fields(cw, std::as_const(r));
+    plat::FieldCounter count;
+    EveryKind::Fields(count, std::as_const(r));
+    ASSERT_EQ(count.n, checked.size());
+
+    std::vector<uint8_t> block(count.n, 0xCC);  // every byte must be written over
+    plat::FieldBlockWriter bw{block.data()};
+    EveryKind::Fields(bw, std::as_const(r));
+    EXPECT_EQ(bw.p, block.data() + block.size());
+    EXPECT_EQ(block, checked.data());
+
+    EveryKind back;
+    plat::FieldBlockReader br{block.data()};
+    EveryKind::Fields(br, back);
+    EXPECT_EQ(br.p, block.data() + block.size());
+    EveryKind again;
+    ByteReader in(block);
+    plat::FieldReader cr{in};
+    EveryKind::Fields(cr, again);
+    ASSERT_TRUE(in.ok() && in.at_end());
+    for (const EveryKind* x : {&back, &again}) {
+        EXPECT_EQ(x->a, r.a);
+        EXPECT_EQ(x->b, r.b);
+        EXPECT_EQ(x->c, r.c);
+        EXPECT_EQ(x->d, r.d);
+        EXPECT_EQ(x->e, r.e);
+        EXPECT_EQ(x->f, r.f);
+        EXPECT_EQ(x->g, r.g);
+        EXPECT_EQ(x->h, r.h);
+        EXPECT_EQ(std::vector<uint8_t>(x->raw, x->raw + 3), std::vector<uint8_t>(r.raw, r.raw + 3));
+        EXPECT_EQ(x->block, r.block);
+        EXPECT_EQ(x->wide, r.wide);
+        EXPECT_EQ(x->words, r.words);
+        EXPECT_EQ(x->bytes, r.bytes);
+        EXPECT_EQ(x->name, "AB");
+        EXPECT_EQ(x->full, "WXYZ");
+        EXPECT_EQ(x->cut, "TOO");
+    }
 }
