@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/options.h"
+#include "core/random.h"
 #include "player/player.h"
 #include "regions/connect.h"
 #include "regions/region.h"
@@ -40,9 +41,12 @@ protected:
         }
         return done() ? seconds : -1;
     }
+    void hostile_pair_fight();
 };
 
-TEST_F(Fight, TheHostilePairOfTheStartRegionShootTheBatteredMercenaryDown) {
+// The escort and the battered mercenary pass, break off and come back until the mercenary goes
+// down, within two minutes.
+void Fight::hostile_pair_fight() {
     ASSERT_NE(scripted(2054), nullptr);
     ASSERT_NE(scripted(2055), nullptr);
     testsupport::CapturedLog log(2);
@@ -54,6 +58,20 @@ TEST_F(Fight, TheHostilePairOfTheStartRegionShootTheBatteredMercenaryDown) {
     EXPECT_TRUE(log.has("MUL/MER Mercenary raider creating blast"));
     EXPECT_NE(scripted(2054), nullptr) << "the escort survives the battered mercenary";
 }
+
+TEST_F(Fight, TheHostilePairOfTheStartRegionShootTheBatteredMercenaryDown) { hostile_pair_fight(); }
+
+// The same fight from other states of the game's random generator, set just after the restart:
+// the break-off points and the pilots' jinks differ, and passes at full speed come up.
+class FightSeeds : public Fight, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(FightSeeds, TheHostilePairShootTheBatteredMercenaryDown) {
+    kvl::srand(GetParam());
+    hostile_pair_fight();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FightSeeds, ::testing::Range(1u, 31u),
+                         [](const ::testing::TestParamInfo<uint32_t>& p) { return "seed" + std::to_string(p.param); });
 
 // The picket waits behind the station and the hauler leaves ahead of it, so the chase takes about a
 // minute of the minute and a half allowed.
