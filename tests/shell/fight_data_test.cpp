@@ -3,11 +3,8 @@
 // picket ordered at the hauler shoots it down.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/options.h"
 #include "core/random.h"
@@ -77,17 +74,9 @@ void Fight::hostile_pair_fight() {
 TEST_F(Fight, TheHostilePairOfTheStartRegionShootTheBatteredMercenaryDown) { hostile_pair_fight(); }
 
 // The same fight from other states of the game's random generator, set just after the restart:
-// the break-off points and the pilots' jinks differ, and passes at full speed come up. Seeds 1 to
-// 150 but for the known stalls below.
-constexpr std::array<uint32_t, 4> kStallSeeds = {81u, 87u, 109u, 123u};
-
-std::vector<uint32_t> fight_seeds() {
-    std::vector<uint32_t> seeds;
-    for (uint32_t s = 1; s <= 150; ++s)
-        if (std::find(kStallSeeds.begin(), kStallSeeds.end(), s) == kStallSeeds.end()) seeds.push_back(s);
-    return seeds;
-}
-
+// the break-off points and the pilots' jinks differ, passes at full speed come up, and from some
+// states the mercenary, chased from behind, loops in pitch alignment for minutes with the escort
+// following it round the loop, its nose about two degrees behind the lead point.
 class FightSeeds : public Fight, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(FightSeeds, TheHostilePairShootTheBatteredMercenaryDown) {
@@ -95,23 +84,7 @@ TEST_P(FightSeeds, TheHostilePairShootTheBatteredMercenaryDown) {
     hostile_pair_fight();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FightSeeds, ::testing::ValuesIn(fight_seeds()),
-                         [](const ::testing::TestParamInfo<uint32_t>& p) { return "seed" + std::to_string(p.param); });
-
-// Known stall, not yet mended: from these states the mercenary, chased from behind, loops in
-// pitch alignment for the whole two minutes and the escort follows it round the loop with its
-// nose about two degrees behind the lead point, while the aimed gun rule needs the lead point
-// within the target's angular size (a quarter of a degree for a raider a kilometre off). The
-// escort fires on the first pass only and the fight does not end. Run with
-// --gtest_also_run_disabled_tests.
-class FightStallSeeds : public Fight, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(FightStallSeeds, DISABLED_TheHostilePairShootTheBatteredMercenaryDown) {
-    kvl::srand(GetParam());
-    hostile_pair_fight();
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, FightStallSeeds, ::testing::ValuesIn(kStallSeeds),
+INSTANTIATE_TEST_SUITE_P(Seeds, FightSeeds, ::testing::Range(1u, 151u),
                          [](const ::testing::TestParamInfo<uint32_t>& p) { return "seed" + std::to_string(p.param); });
 
 // The picket waits behind the station and the hauler leaves ahead of it, so the chase takes about a
