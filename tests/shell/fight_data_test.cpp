@@ -74,9 +74,10 @@ void Fight::hostile_pair_fight() {
 TEST_F(Fight, TheHostilePairOfTheStartRegionShootTheBatteredMercenaryDown) { hostile_pair_fight(); }
 
 // The same fight from other states of the game's random generator, set just after the restart:
-// the break-off points and the pilots' jinks differ, passes at full speed come up, and from some
-// states the mercenary, chased from behind, loops in pitch alignment for minutes with the escort
-// following it round the loop, its nose about two degrees behind the lead point.
+// the break-off points and the pilots' jinks differ, and passes at full speed come up. A
+// mercenary on a raider's small frame could get away from some of these states: chased from
+// behind, it looped in pitch alignment for minutes with the escort's nose about two degrees
+// behind the lead point, far outside the angular size the aimed gun rule asks for.
 class FightSeeds : public Fight, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(FightSeeds, TheHostilePairShootTheBatteredMercenaryDown) {
