@@ -120,6 +120,9 @@ Vector3d orbit_centre(DynamicObject& o) {
     return o.destination_position();
 }
 
+// The break-off gives up on a destination farther than this from the object.
+float break_range(const Step& s) { return 8.0f * s.reach; }
+
 void man_break(Step& s) {
     DynamicObject& o = s.obj;
     forward_thrust_correct(&o, s.dt);
@@ -140,7 +143,7 @@ void man_break(Step& s) {
     order_destination = position_of(d);
     s.set_goal(o.break_point);
     o.goal_distance = static_cast<float>(distance(order_destination, o.position));
-    if (o.goal_distance > 8.0f * s.reach) {
+    if (o.goal_distance > break_range(s)) {
         o.manoeuvre = kManPursue;
         return;
     }
@@ -425,7 +428,11 @@ void man_pursue(Step& s) {
         const float roll_rate = s.od() ? s.od()->agility_roll : 0.0f;
         const double turn_room = roll_rate > 0.0f ? vec3d_length(v) * (60.0 / roll_rate) : 0.0;
         const double close = o.radius + d->radius + turn_room;
-        if (o.goal_distance < close) {
+        // Closing fast, the turning room passes the distance at which the break-off gives up:
+        // breaking off there would end on the next frame and start again on the one after,
+        // neither turning away nor firing. The pursuit goes on until the break-off can hold.
+        const bool break_holds = static_cast<float>(distance(order_destination, o.position)) <= break_range(s);
+        if (o.goal_distance < close && break_holds) {
             const int32_t dist = int_from(s.reach * (4 + kvl::rand() % 4));
             const Angle a = static_cast<Angle>(kvl::rand()) << 16;
             int32_t c = 0, sn = 0;

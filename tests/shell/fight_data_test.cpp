@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/options.h"
+#include "core/random.h"
 #include "player/player.h"
 #include "regions/connect.h"
 #include "regions/region.h"
@@ -40,20 +41,52 @@ protected:
         }
         return done() ? seconds : -1;
     }
+    void hostile_pair_fight();
 };
 
-TEST_F(Fight, TheHostilePairOfTheStartRegionShootTheBatteredMercenaryDown) {
-    ASSERT_NE(scripted(2054), nullptr);
+// The escort and the battered mercenary pass, break off and come back until the mercenary goes
+// down, within two minutes. The escort is still flying when its shots bring the mercenary down;
+// flying on into the blast or the wreck afterwards may destroy it too.
+void Fight::hostile_pair_fight() {
+    DynamicObject* escort = scripted(2054);
+    ASSERT_NE(escort, nullptr);
     ASSERT_NE(scripted(2055), nullptr);
     testsupport::CapturedLog log(2);
-    const int took = run_until(120, [&] { return scripted(2055) == nullptr; });
+    bool mercenary_down = false;
+    bool escort_flying_at_the_kill = false;
+    const int took = run_until(120, [&] {
+        // Both records stay in the region list as wrecks for a while after they are destroyed.
+        const DynamicObject* mercenary = scripted(2055);
+        if (!mercenary_down && (mercenary == nullptr || !mercenary->is_live())) {
+            mercenary_down = true;
+            escort_flying_at_the_kill = scripted(2054) == escort && escort->is_live();
+        }
+        return scripted(2055) == nullptr;
+    });
     const std::string t = log.text();
     EXPECT_GE(took, 0) << t.substr(0, 6000);
     EXPECT_TRUE(log.has(" unit hit on MUL/MER Mercenary raider by MUL/DIP Envoy escort"));
     EXPECT_TRUE(log.has("MUL/MER Mercenary raider destroyed by MUL/DIP Envoy escort"));
     EXPECT_TRUE(log.has("MUL/MER Mercenary raider creating blast"));
-    EXPECT_NE(scripted(2054), nullptr) << "the escort survives the battered mercenary";
+    EXPECT_TRUE(escort_flying_at_the_kill) << "the escort shoots the mercenary down, it does not collide with it";
 }
+
+TEST_F(Fight, TheHostilePairOfTheStartRegionShootTheBatteredMercenaryDown) { hostile_pair_fight(); }
+
+// The same fight from other states of the game's random generator, set just after the restart:
+// the break-off points and the pilots' jinks differ, and passes at full speed come up. A
+// mercenary on a raider's small frame could get away from some of these states: chased from
+// behind, it looped in pitch alignment for minutes with the escort's nose about two degrees
+// behind the lead point, far outside the angular size the aimed gun rule asks for.
+class FightSeeds : public Fight, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(FightSeeds, TheHostilePairShootTheBatteredMercenaryDown) {
+    kvl::srand(GetParam());
+    hostile_pair_fight();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FightSeeds, ::testing::Range(1u, 151u),
+                         [](const ::testing::TestParamInfo<uint32_t>& p) { return "seed" + std::to_string(p.param); });
 
 // The picket waits behind the station and the hauler leaves ahead of it, so the chase takes about a
 // minute of the minute and a half allowed.

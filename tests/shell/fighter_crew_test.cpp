@@ -38,6 +38,7 @@ protected:
         PlayerCraft = nullptr;
         Options = GameOptions{};
         target_list_count() = 0;
+        installed_hooks_ = world_hooks();
         world_hooks() = WorldHooks{};
         fleet_craft_records_init();
         region_record_clear(space_);
@@ -65,10 +66,11 @@ protected:
             fleet_record_reset(c);
             c.object_data = c.object_data_p = nullptr;
         }
-        world_hooks() = WorldHooks{};
+        world_hooks() = installed_hooks_;  // the program's own hooks, for the suites after this one
         PlayerCraft = nullptr;
         Ship::TearDown();
     }
+    WorldHooks installed_hooks_;
     std::string launch(int f) {
         const char* t = rec_.LaunchFlightCraft(static_cast<int16_t>(f));
         return t ? t : "";

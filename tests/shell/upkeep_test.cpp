@@ -47,6 +47,7 @@ protected:
         fleet_craft_records_init();
         crew_messages_free();
         voices.clear();
+        installed_hooks_ = world_hooks();
         world_hooks().voice_queue = [](const char* name, int32_t) { voices.emplace_back(name); };
         gamer = &player;
         player.PowerLevel[19] = 10;  // no asset class: every consumer reads the last entry
@@ -64,7 +65,7 @@ protected:
         ship.object_data = ship.object_data_p = nullptr;
         gamer = nullptr;
         PlayerCraft = nullptr;
-        world_hooks() = WorldHooks{};
+        world_hooks() = installed_hooks_;  // the program's own hooks, for the suites after this one
         crew_messages_free();
         game_log_set(nullptr, 0);
         std::fclose(log_file);
@@ -72,6 +73,7 @@ protected:
     FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
     PlayerRecord player;
     ObjectData ship_kind;
+    WorldHooks installed_hooks_;
 };
 
 TEST_F(Upkeep, CloakHeatWarnsOnceAtEachMarkAndStaysWithinItsRange) {

@@ -7,8 +7,11 @@
 #include "flight_fixture.h"
 #include "core/random.h"
 #include "world/region_step.h"
+#include "world/steer_math.h"
 
 using namespace flight_fixture;
+using steermath::minus;
+using steermath::scaled;
 
 namespace {
 
@@ -258,6 +261,84 @@ TEST(OrdersStep, BreakReturnsToPursuitAtItsPoint) {
     f.break_point = {30, 0, 0};  // within radius + 25
     frame(f, 40);
     EXPECT_EQ(f.manoeuvre, kManPursue);
+}
+
+// Two fighters ordered at each other, noses together, x apart on the x axis, each closing at
+// `speed`: the turning room of the break-off (speed x 60 / roll factor) then grows past the
+// distance at which the break gives up (8 reaches).
+struct Joust {
+    World w;
+    DynamicObject& a;
+    DynamicObject& b;
+    Joust(double x, double speed)
+        : a(w.craft(fighter_kind(), {0, 0, 0})), b(w.craft(fighter_kind(), {x, 0, 0})) {
+        b.placement.rot[0][0] = -1;  // nose along -x
+        b.placement.rot[1][1] = -1;
+        for (DynamicObject* o : {&a, &b}) {
+            DynamicObject* other = o == &a ? &b : &a;
+            ordered(*o, kOrderStrike, kManPursue, other);
+            o->attack_target = other;
+            o->velocity = scaled(column_of(o->placement, 0), speed);
+            o->thrust = static_cast<float>(speed);
+            o->retarget_time = 1000000;  // no target review in the middle
+        }
+    }
+};
+
+// The break-off starts only within the distance at which the break would give up; farther off the
+// pursuer keeps closing and weighs its guns.
+TEST(OrdersStep, PursuitBreaksOffOnlyWithinEightReaches) {
+    struct Case { double x, speed; uint8_t expect; bool fire; };
+    const Case cases[] = {
+        {3000, 2000, kManPursue, true},  // within the turning room (4100) but beyond 8 reaches (1600)
+        {1500, 2000, kManBreak, false},  // within both
+        {1500, 0, kManPursue, true},     // at rest: within 8 reaches but outside the turning room
+    };
+    for (const Case& c : cases) {
+        Joust j(c.x, c.speed);
+        ASSERT_EQ(8.0f * order_reach(j.a), 1600.0f);
+        FireRequest = 0;
+        orders_only(j.a, 40);
+        EXPECT_EQ(int(j.a.manoeuvre), int(c.expect)) << c.x << " at " << c.speed;
+        EXPECT_EQ(FireRequest != 0, c.fire) << c.x << " at " << c.speed;
+    }
+    FireRequest = 0;
+}
+
+// Fighters closing head-on at high speed: each pursues and weighs its guns until within 8 reaches,
+// then flies its break-off for more than a frame, and pursues again when it ends.
+TEST(OrdersScenario, FightersClosingFastBreakOffWithinEightReachesAndFightOn) {
+    kvl::srand(7);
+    Joust j(6000, 2000);
+    int breaks = 0, returns = 0, one_frame_breaks = 0, break_frames = 0;
+    int shots_asked_closing = 0, shots_asked_after = 0;
+    for (int i = 0; i < 25 * 60 && shots_asked_after < 25; ++i) {
+        const uint8_t before = j.a.manoeuvre;
+        const double apart = dist(j.a.position, j.b.position);
+        const bool closing = vec3d_dot(minus(j.b.velocity, j.a.velocity), minus(j.b.position, j.a.position)) < 0;
+        FireRequest = 0;
+        frame(j.a, 40);
+        // Inside the turning room (about 4000 at first) and still beyond 8 reaches.
+        if (FireRequest && breaks == 0 && closing && apart < 4000.0) ++shots_asked_closing;
+        if (FireRequest && returns > 0) ++shots_asked_after;
+        FireRequest = 0;
+        frame(j.b, 40);
+        if (before != kManBreak && j.a.manoeuvre == kManBreak) {
+            ++breaks;
+            break_frames = 0;
+        }
+        if (j.a.manoeuvre == kManBreak) ++break_frames;
+        if (before == kManBreak && j.a.manoeuvre != kManBreak) {
+            ++returns;
+            if (break_frames <= 1) ++one_frame_breaks;
+        }
+    }
+    FireRequest = 0;
+    EXPECT_GT(shots_asked_closing, 0) << "the first pass closes within gun range in pursuit";
+    EXPECT_GE(breaks, 1);
+    EXPECT_EQ(one_frame_breaks, 0) << "a break-off ends on the frame after it began";
+    EXPECT_GE(returns, 1) << "the break-off ends";
+    EXPECT_EQ(shots_asked_after, 25) << "the pursuit goes on after the break-off";
 }
 
 TEST(OrdersStep, PursuitWithoutTargetFollowsWaypointsOrSearches) {
