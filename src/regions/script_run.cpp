@@ -75,6 +75,9 @@ int g_nesting = 0;
 // whose steps are spent is cut short where it stands and its further signals of the frame are
 // dropped; every other script runs on with steps of its own. The game log says so once a frame.
 constexpr int kFrameSteps = 2048;
+// A player restart (setting the career or the craft) rebuilds the whole player record, crew and
+// compartments: it weighs as much as a long handler, so a ring of restarts stops after a few.
+constexpr int kRestartSteps = 256;
 struct Spent {
     const DynamicObject* owner;
     int steps;
@@ -83,8 +86,10 @@ std::vector<Spent> g_spent;          // this frame's scripts and their steps so 
 Spent* g_running = nullptr;          // the script the running handlers are charged to
 bool g_too_long_logged = false;
 
-// Charges one step to the running script; false (logged once a frame) when its steps are spent.
-bool work_step();
+// Charges n steps to the running script; false (logged once a frame, the script's steps all
+// spent) when fewer than n are left.
+bool work_steps(int n);
+bool work_step() { return work_steps(1); }
 
 int16_t i16_at(const uint8_t* p) { return static_cast<int16_t>(plat::le16(p)); }
 uint16_t u16_at(const uint8_t* p) { return plat::le16(p); }
@@ -369,6 +374,8 @@ bool player_action(DynamicObject* owner, const uint8_t* p) {
         return false;
     }
     if (!gamer) return true;
+    // The action's own step is charged already.
+    if ((op == 108 || op == 131) && !work_steps(kRestartSteps - 1)) return true;
     PlayerRecord& pr = *gamer;
     switch (op) {
     case 66: player_violations_add(u16_at(p + 1)); break;
@@ -780,11 +787,12 @@ void script_handler_run(DynamicObject* owner, const uint8_t* handler) {
 }
 
 namespace {
-bool work_step() {
-    if (g_running->steps < kFrameSteps) {
-        ++g_running->steps;
+bool work_steps(int n) {
+    if (g_running->steps <= kFrameSteps - n) {
+        g_running->steps += n;
         return true;
     }
+    g_running->steps = kFrameSteps;
     if (!g_too_long_logged) {
         g_too_long_logged = true;
         game_log_printf("script for %s runs too long\n", name_of(g_running->owner));

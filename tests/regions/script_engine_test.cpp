@@ -440,6 +440,29 @@ TEST_F(ScriptEngine, HandlersSignallingEachOtherRunOutOfBudgetOnceAFrameAndTheFr
     }
 }
 
+TEST_F(ScriptEngine, PlayerRestartsWeighOnTheBudgetSoARingOfThemStopsAfterAFew) {
+    // A mission's opening may set the career and more in one handler: well within the budget.
+    craft(1, 2049, "scenario 0\non user_event 1\nset_career 1\nset_career 2\nep_add 5\nend");
+    user_event_signal(1);
+    ASSERT_NE(gamer, &player_);  // the record was rebuilt
+    EXPECT_EQ(gamer->Career, 2);
+    EXPECT_EQ(gamer->Experience, 5);
+    EXPECT_EQ(count_of(log_text(), " runs too long\n"), 0);
+
+    // A handler that restarts the player and signals itself twice would otherwise rebuild the
+    // whole record hundreds of times in one frame.
+    script_frame_begin();
+    craft(2, 2050, "scenario 0\non user_event 2\nset_career 3\nsignal 2 0\nsignal 2 0\nend");
+    user_event_signal(2);
+    const std::string log = log_text();
+    const int restarts = count_of(log, "Script action for MUL/MIL craft 2050:set_career");
+    EXPECT_GE(restarts, 4);
+    EXPECT_LE(restarts, 2048 / 256 + 1);  // the last one tried finds the steps spent
+    EXPECT_EQ(count_of(log, "script for MUL/MIL craft 2050 runs too long\n"), 1);
+    EXPECT_EQ(gamer->Career, 3);
+    player_record_destroy();
+}
+
 TEST_F(ScriptEngine, Conditions) {
     DynamicObject& a = craft(1, 2049);
     DynamicObject& b = craft(2, 2050);
