@@ -576,6 +576,10 @@ void stores_action(DynamicObject* owner, const uint8_t* p) {
 }
 
 void owner_order(DynamicObject* owner, const uint8_t* p) {
+    if (*p == 61) {  // flee, the one order without operands: it may be the script's last byte
+        owner->target_flee();
+        return;
+    }
     const int16_t a = i16_at(p + 1);
     switch (*p) {
     case 12:
@@ -590,7 +594,6 @@ void owner_order(DynamicObject* owner, const uint8_t* p) {
     case 14: if (RegionObject* t = script_object_find(owner, a)) order_intercept(owner, t); break;
     case 17: if (RegionObject* t = script_object_find(owner, a)) order_fly_to(owner, t, i32_at(p + 3), 0); break;
     case 18: order_leave(owner, a); break;
-    case 61: owner->target_flee(); break;
     case 73: order_patrol(owner, a); break;
     case 77: order_sad(owner, a); break;
     case 78: order_sead(owner, a); break;
