@@ -247,7 +247,6 @@ struct FieldWriter {
     void full_width_text(const std::string& s, size_t width) { w.full_width_text(s, width); }
 };
 
-
 // Counts the stored bytes of a record's fields: walked like a FieldWriter, writes nothing. Every
 // field has a fixed width, so the count is the same for every record of a kind.
 struct FieldCounter {

@@ -4,9 +4,9 @@
 
 #include "core/random.h"
 #include "platform/bytes.h"
-#include "player/pl_fatal.h"
 #include "platform/kit2d.h"
 #include "player/compartment.h"
+#include "player/pl_fatal.h"
 
 void CrewMember::Init(int crew_index) {
     Condition = 100;

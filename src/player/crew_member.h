@@ -190,13 +190,6 @@ protected:
     // The base part of the saved form, which derived classes write after their own fields.
     void WriteBase(plat::ByteWriter& out) const;
     bool ReadBase(plat::ByteReader& in);
-
-private:
-    template <class IO, class Self>
-    static void BaseFields(IO& io, Self& m);
-    void CheckBaseSize() const;
-
-protected:
     void ClearHistory() { DutyBeforePrevious = PreviousDuty = -1; }
     // A duty with an empty history and the compartment of that id as the target (SetTarget).
     void AssignTo(int duty, int compartment_id) {
@@ -206,4 +199,10 @@ protected:
     }
     // Out of the current compartment into another one.
     void MoveTo(Compartment* next);
+
+private:
+    // The base fields in file order, for a FieldBlockReader, FieldBlockWriter or FieldCounter.
+    template <class IO, class Self>
+    static void BaseFields(IO& io, Self& m);
+    void CheckBaseSize() const;
 };
