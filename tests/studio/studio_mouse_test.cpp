@@ -172,7 +172,7 @@ TEST_F(StudioViewMouse, RightDragOrbitsAndFlags14DoNothing) {
 
 TEST_F(StudioViewMouse, AClickOnALightPicksItAndADragMovesItAndItsRecord) {
     GfxD3D* g = CurrentRenderer;
-    view_->cameras[0] = Vector3(0, 0, 10);  // the view looks down -z
+    view_->cameras[0] = Vector3(0, 0, 10);  // the view looks down -z at the model's nose
     view_->cameraAngles = Vector3(0, 0, 0);
     const int index = g->AddLight();
     const Vector3 at(0, 0, 0);
@@ -192,7 +192,7 @@ TEST_F(StudioViewMouse, AClickOnALightPicksItAndADragMovesItAndItsRecord) {
     view_->OnMouseMove(appkit::MK_LBUTTON, x + 40, y);
     Vector3 moved;
     g->GetLightPosition(index, moved);
-    EXPECT_GT(moved.x - at.x, 0.0f) << "the light follows the cursor to the right";
+    EXPECT_LT(moved.x - at.x, 0.0f) << "the light follows the cursor to the right, the model's -x seen from the front";
     EXPECT_TRUE(near(RevolvingLightList[0].position, moved));
     int mx = 0, my = 0;
     screen_of(moved, mx, my);
