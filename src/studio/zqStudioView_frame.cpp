@@ -16,6 +16,9 @@ namespace {
 
 uint32_t now_ms() { return static_cast<uint32_t>(plat::clock_ms()); }
 
+// The colour of a tag picked from the Tags List while it is moved (yellow).
+constexpr uint32_t kPickedTagColour = 0xFFFFFF00;
+
 // The five render states the overlays of the scene pass push (additive drawing).
 constexpr int kOverlayStates[] = {RS_CULLMODE, RS_LIGHTING, RS_ALPHABLENDENABLE, RS_SRCBLEND, RS_DESTBLEND};
 
@@ -179,10 +182,23 @@ void zqStudioView::OnDraw3D() {
     g->PushWorld();
     if (first) {
         g->LoadWorld(first->worldMatrix);
-        for (size_t i = 1; i < DrawingPoints.size(); ++i)
-            g->DrawLine(DrawingPoints[i - 1], DrawingPoints[i], DrawingColour);
+        // A tag picked from the Tags List shows where it goes in the highlight colour, through
+        // the hull, with a cross at each of its points.
+        const bool picked = editedTag != nullptr;
+        const uint32_t colour = picked ? kPickedTagColour : DrawingColour;
+        if (picked) g->PushState(RS_ZENABLE, 0);
+        for (size_t i = 1; i < DrawingPoints.size(); ++i) g->DrawLine(DrawingPoints[i - 1], DrawingPoints[i], colour);
         if ((DrawingMode == 2 || DrawingMode == 3) && DrawingPoints.size() > 1)
-            g->DrawLine(DrawingPoints.back(), DrawingPoints.front(), 0xFFFFFFFF);
+            g->DrawLine(DrawingPoints.back(), DrawingPoints.front(), picked ? colour : 0xFFFFFFFF);
+        if (picked) {
+            const float r = std::max(movementSpeed * 3.0f, 0.01f);
+            for (const Vector3& p : DrawingPoints) {
+                g->DrawLine(p - Vector3(r, 0, 0), p + Vector3(r, 0, 0), colour);
+                g->DrawLine(p - Vector3(0, r, 0), p + Vector3(0, r, 0), colour);
+                g->DrawLine(p - Vector3(0, 0, r), p + Vector3(0, 0, r), colour);
+            }
+            g->PopState(RS_ZENABLE);
+        }
     }
     g->PopWorld();
 
