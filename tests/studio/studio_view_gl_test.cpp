@@ -18,8 +18,7 @@
 #include "gfx/DeviceEnum.h"
 #include "platform/appkit/appkit.h"
 #include "platform/d3d/gl/d3d_gl.h"
-#include "gfx/model_writer.h"
-#include "platform/image/bmp.h"
+#include "platform/window.h"
 #include "studio/resource.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudio.h"
@@ -45,50 +44,66 @@ struct Frame {
     }
 };
 
-TEST(StudioViewOnOpenGL, TheAsymmetricModelShowsItsNearFaceAndTheMarkerOnItsSide) {
-    testsupport::TempDir dir;
+// The editor's view and document on a 640 x 480 window of the OpenGL back end, over a folder of
+// the given model files; the messages the editor shows are kept.
+class StudioViewOnOpenGL : public ::testing::Test {
+protected:
+    void open(const std::map<std::string, std::vector<uint8_t>>& files, const std::string& model) {
+        for (const auto& [name, bytes] : files) testsupport::write_file(dir_ / name, bytes);
+        studio_files_start(dir_.path(), dir_.path());
+        StartFolder = dir_.path();
+        old_ = plat::appkit::SetMessageHandler([this](const std::string& text, const std::string& caption, int) {
+            messages_.push_back(caption + ": " + text);
+            return plat::appkit::IDOK;
+        });
+        std::string error;
+        window_ = testsupport::gl_window("studio gl test", 640, 480, error);
+        ASSERT_NE(window_, nullptr) << error;
+        view_->Attach(doc_.get(), nullptr, window_->handle());
+        view_->SetClientSize(640, 480);
+        view_->OnSize(0, 640, 480);
+        ASSERT_NE(MainRenderer, nullptr);
+        ASSERT_TRUE(doc_->OnOpenDocument(dir_ / model));
+        ASSERT_NE(doc_->GetModel(0), nullptr);
+    }
+    // The frame the renderer holds, and a copy of it as a picture file (for a look at it).
+    Frame frame(const std::string& picture) {
+        Frame f;
+        EXPECT_TRUE(MainRenderer->SaveScreenShot(picture.c_str()));
+        EXPECT_EQ(d3d::read_surface_bgra(MainRenderer->pddsTarget, f.bgra, f.width, f.height), d3d::kOk);
+        EXPECT_EQ(f.width, 640u);
+        EXPECT_EQ(f.height, 480u);
+        return f;
+    }
+    void TearDown() override {
+        view_.reset();
+        doc_.reset();
+        d3d::set_driver_factory(nullptr);
+        DeviceEnum::FreeAll();
+        if (old_) plat::appkit::SetMessageHandler(old_);
+        studio_files_stop();
+        StartFolder.clear();
+        EXPECT_TRUE(messages_.empty()) << messages_.front();
+    }
+    testsupport::TempDir dir_;
+    std::unique_ptr<zqStudioDoc> doc_ = std::make_unique<zqStudioDoc>();
+    std::unique_ptr<zqStudioView> view_ = std::make_unique<zqStudioView>();
+    std::unique_ptr<plat::Window> window_;
+    std::vector<std::string> messages_;
+    plat::appkit::MessageHandler old_;
+};
+
+TEST_F(StudioViewOnOpenGL, TheAsymmetricModelShowsItsNearFaceAndTheMarkerOnItsSide) {
     std::map<std::string, std::vector<uint8_t>> files;
     testsupport::asymmetric_model(files, "ASYM");
-    for (const auto& [name, bytes] : files) testsupport::write_file(dir / name, bytes);
-    studio_files_start(dir.path(), dir.path());
-    StartFolder = dir.path();
-    std::vector<std::string> messages;
-    auto old = plat::appkit::SetMessageHandler([&](const std::string& text, const std::string& caption, int) {
-        messages.push_back(caption + ": " + text);
-        return plat::appkit::IDOK;
-    });
-
-    std::string error;
-    auto window = testsupport::gl_window("studio gl test", 640, 480, error);
-    ASSERT_NE(window, nullptr) << error;
-    Frame f;
-    Matrix4 world, view, projection;
-    {
-        auto doc = std::make_unique<zqStudioDoc>();
-        auto v = std::make_unique<zqStudioView>();
-        v->Attach(doc.get(), nullptr, window->handle());
-        v->SetClientSize(640, 480);
-        v->OnSize(0, 640, 480);
-        ASSERT_NE(MainRenderer, nullptr);
-        ASSERT_TRUE(doc->OnOpenDocument(dir / "ASYM.3D"));
-        ASSERT_NE(doc->GetModel(0), nullptr);
-        EXPECT_EQ(v->RenderFrame(), 1);
-        EXPECT_TRUE(MainRenderer->SaveScreenShot("/tmp/kvl_studio_winding.tga"));
-        EXPECT_EQ(d3d::read_surface_bgra(MainRenderer->pddsTarget, f.bgra, f.width, f.height), d3d::kOk);
-        doc->GetModel(0)->GetWorldMatrix(world);
-        MainRenderer->GetView(view);
-        MainRenderer->GetProjection(projection);
-        v.reset();
-        doc.reset();
-    }
-    d3d::set_driver_factory(nullptr);
-    DeviceEnum::FreeAll();
-    plat::appkit::SetMessageHandler(old);
-    studio_files_stop();
-    StartFolder.clear();
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_NO_FATAL_FAILURE(open(files, "ASYM.3D"));
+    EXPECT_EQ(view_->RenderFrame(), 1);
+    const Frame f = frame("/tmp/kvl_studio_winding.tga");
     ASSERT_EQ(f.width, 640u);
-    ASSERT_EQ(f.height, 480u);
+    Matrix4 world, view, projection;
+    doc_->GetModel(0)->GetWorldMatrix(world);
+    MainRenderer->GetView(view);
+    MainRenderer->GetProjection(projection);
 
     // Model points through the loaded transforms: camera space, then the pixel they project to.
     auto camera = [&](const Vector3& p) { return view.Transform(world.Transform(p)); };
@@ -116,27 +131,6 @@ TEST(StudioViewOnOpenGL, TheAsymmetricModelShowsItsNearFaceAndTheMarkerOnItsSide
     EXPECT_FALSE(f.dominant(2 * x - mx, my, 1)) << "marker mirrored to " << 2 * x - mx << "," << my;
 }
 
-// A grey body (a box of half size 1.2 round the origin) with a red part on its +x side, a green
-// one on +y and a blue one on +z (boxes of half size 0.5 centred 3 from the origin).
-void compass_model(std::map<std::string, std::vector<uint8_t>>& files) {
-    const uint32_t colours[4] = {0xFF909090, 0xFFFF2020, 0xFF20FF20, 0xFF2020FF};
-    const char* bitmaps[4] = {"body.bmp", "red.bmp", "green.bmp", "blue.bmp"};
-    ModelWriterNode root;
-    root.name = "compass";
-    for (int i = 0; i < 4; ++i) {
-        std::vector<uint32_t> px(16 * 16, colours[i]);
-        files[bitmaps[i]] = plat::bmp_write(16, 16, px.data());
-        ModelWriterMaterial m;
-        m.textures[0] = bitmaps[i];
-        root.mesh.materials.push_back(m);
-    }
-    add_box(root.mesh, Vector3(0, 0, 0), Vector3(1.2f, 1.2f, 1.2f), 0);
-    add_box(root.mesh, Vector3(3, 0, 0), Vector3(0.5f, 0.5f, 0.5f), 1);
-    add_box(root.mesh, Vector3(0, 3, 0), Vector3(0.5f, 0.5f, 0.5f), 2);
-    add_box(root.mesh, Vector3(0, 0, 3), Vector3(0.5f, 0.5f, 0.5f), 3);
-    files["COMPASS.3D"] = write_model(root);
-}
-
 // Where a coloured part shows against the body's pixels: left of them, right, above, below,
 // over their middle, or nowhere.
 char place_of(const Frame& f, int channel, int bodyLeft, int bodyRight, int bodyTop, int bodyBottom) {
@@ -157,18 +151,10 @@ char place_of(const Frame& f, int channel, int bodyLeft, int bodyRight, int body
     return 'C';
 }
 
-TEST(StudioViewOnOpenGL, TheAxisViewsShowEachSideOfTheModelWhereItIsAndNotMirrored) {
-    testsupport::TempDir dir;
+TEST_F(StudioViewOnOpenGL, TheAxisViewsShowEachSideOfTheModelWhereItIsAndNotMirrored) {
     std::map<std::string, std::vector<uint8_t>> files;
-    compass_model(files);
-    for (const auto& [name, bytes] : files) testsupport::write_file(dir / name, bytes);
-    studio_files_start(dir.path(), dir.path());
-    StartFolder = dir.path();
-    std::vector<std::string> messages;
-    auto old = plat::appkit::SetMessageHandler([&](const std::string& text, const std::string& caption, int) {
-        messages.push_back(caption + ": " + text);
-        return plat::appkit::IDOK;
-    });
+    testsupport::compass_model(files);
+    ASSERT_NO_FATAL_FAILURE(open(files, "COMPASS.3D"));
     // The view type's Alt key, and where the red (+x), green (+y) and blue (+z) parts show:
     // Right, Left, Up, Down, over the body's middle (C) or hidden behind it (H).
     struct Case {
@@ -183,50 +169,28 @@ TEST(StudioViewOnOpenGL, TheAxisViewsShowEachSideOfTheModelWhereItIsAndNotMirror
         {"Front", 5, "LUC"},   // facing the nose: the model's right (+x) on the screen's left
         {"Back", 6, "RUH"},    // from behind: its right on the right
     };
-    std::string error;
-    auto window = testsupport::gl_window("studio gl test", 640, 480, error);
-    ASSERT_NE(window, nullptr) << error;
-    {
-        auto doc = std::make_unique<zqStudioDoc>();
-        auto v = std::make_unique<zqStudioView>();
-        v->Attach(doc.get(), nullptr, window->handle());
-        v->SetClientSize(640, 480);
-        v->OnSize(0, 640, 480);
-        ASSERT_NE(MainRenderer, nullptr);
-        ASSERT_TRUE(doc->OnOpenDocument(dir / "COMPASS.3D"));
-        for (const Case& c : cases) {
-            v->OnCommand(ID_VIEW_TYPE_FIRST + c.type);  // draws the frame
-            Frame f;
-            ASSERT_EQ(d3d::read_surface_bgra(MainRenderer->pddsTarget, f.bgra, f.width, f.height), d3d::kOk);
-            ASSERT_EQ(f.width, 640u);
-            MainRenderer->SaveScreenShot((std::string("/tmp/kvl_studio_view_") + c.view + ".tga").c_str());
-            // The body: grey pixels (every channel alike and lit); the model clear of the frame's edges.
-            int left = 640, right = -1, top = 480, bottom = -1, edge = 0;
-            for (int y = 0; y < 480; ++y)
-                for (int x = 0; x < 640; ++x) {
-                    const int r = f.channel(x, y, 0), g = f.channel(x, y, 1), b = f.channel(x, y, 2);
-                    if (std::max({r, g, b}) > 40 && (x < 2 || y < 2 || x > 637 || y > 477)) ++edge;
-                    if (r < 100 || std::abs(r - g) > 20 || std::abs(r - b) > 20) continue;
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            ASSERT_GT(right, left) << c.view << ": no body";
-            EXPECT_EQ(edge, 0) << c.view << ": the model reaches the frame's edge";
-            std::string places;
-            for (int channel = 0; channel < 3; ++channel) places += place_of(f, channel, left, right, top, bottom);
-            EXPECT_EQ(places, c.places) << c.view << " (red, green, blue)";
-        }
-        v.reset();
-        doc.reset();
+    for (const Case& c : cases) {
+        view_->OnCommand(ID_VIEW_TYPE_FIRST + c.type);  // draws the frame
+        const Frame f = frame(std::string("/tmp/kvl_studio_view_") + c.view + ".tga");
+        ASSERT_EQ(f.width, 640u);
+        // The body: grey pixels (every channel alike and lit); the model clear of the frame's edges.
+        int left = 640, right = -1, top = 480, bottom = -1, edge = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const int r = f.channel(x, y, 0), g = f.channel(x, y, 1), b = f.channel(x, y, 2);
+                if (std::max({r, g, b}) > 40 && (x < 2 || y < 2 || x > 637 || y > 477)) ++edge;
+                if (r < 100 || std::abs(r - g) > 20 || std::abs(r - b) > 20) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        ASSERT_GT(right, left) << c.view << ": no body";
+        EXPECT_EQ(edge, 0) << c.view << ": the model reaches the frame's edge";
+        std::string places;
+        for (int channel = 0; channel < 3; ++channel) places += place_of(f, channel, left, right, top, bottom);
+        EXPECT_EQ(places, c.places) << c.view << " (red, green, blue)";
     }
-    d3d::set_driver_factory(nullptr);
-    DeviceEnum::FreeAll();
-    plat::appkit::SetMessageHandler(old);
-    studio_files_stop();
-    StartFolder.clear();
-    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 }  // namespace
