@@ -1,4 +1,5 @@
-// The arithmetic of the view's camera keys, its orbit and the revolving lights, apart from the view.
+// The arithmetic of the view's camera keys, its orbit, the revolving lights, the view types' turns
+// and the camera that frames a scene, apart from the view.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The arithmetic of the camera keys, the orbit and the revolving lights.
+// The arithmetic of the camera keys, the orbit, the revolving lights, the view types' turns and the
+// camera that frames a scene.
 #include <algorithm>
 #include <cmath>
 
