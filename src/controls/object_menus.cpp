@@ -294,22 +294,26 @@ PopupMenu* menu_object_open() {
     return menu_object(nullptr, 0);
 }
 
+PopupMenu* fleet_craft_menu(DynamicObject& craft) {
+    const int slot = craft.craft_slot;
+    if (object_structure(&craft) || slot < 0 || slot > kSlotLastVehicle) return nullptr;
+    if (slot == kSlotCommandCraft) {
+        craft_select(0);
+        return menu_command_craft(nullptr, 0);
+    }
+    if (fleet_craft(slot).in_service == kCraftOutAlso) return nullptr;
+    craft_select(craft_slot_index(slot));
+    if (craft.IsFighterSlot()) return menu_fighter(nullptr, 0);
+    if (craft.IsShuttleSlot()) return menu_shuttle(nullptr, 0);
+    return menu_other_craft(nullptr, 0);
+}
+
 PopupMenu* menu_object(PopupMenu* menu, int row) {
     if (menu) return generic_pick(menu, row);
     DynamicObject* d = TacOpsSelected;
     if (!d) return nullptr;
     if (!object_structure(d) && d->craft_slot >= 0 && d->craft_slot <= kSlotLastVehicle) {
-        const int slot = d->craft_slot;
-        if (slot == kSlotCommandCraft) {
-            craft_select(0);
-            return menu_command_craft(nullptr, 0);
-        }
-        if (fleet_craft(slot).in_service != kCraftOutAlso) {
-            craft_select(craft_slot_index(slot));
-            if (d->IsFighterSlot()) return menu_fighter(nullptr, 0);
-            if (d->IsShuttleSlot()) return menu_shuttle(nullptr, 0);
-            return menu_other_craft(nullptr, 0);
-        }
+        if (PopupMenu* own = fleet_craft_menu(*d)) return own;
         return generic_menu(*d);
     }
     if (!object_structure(d) && team_number(*d) >= 0) {

@@ -49,6 +49,10 @@ extern int32_t craft_row_count;
 // root; returns it (null when the object offers nothing).
 PopupMenu* menu_object_open();
 PopupMenu* menu_object(PopupMenu* menu, int row);
+// The own menu of one of the player's fleet craft (slots 0..48, that craft chosen): the command
+// craft's, a fighter's, a shuttle's or another craft's; null for any other object and for a craft
+// that has left the fleet (status 5).
+PopupMenu* fleet_craft_menu(DynamicObject& craft);
 PopupMenu* menu_orders_for(PopupMenu* menu, int row);
 PopupMenu* menu_select_craft_kind(PopupMenu* menu, int row);
 PopupMenu* menu_craft_kind_orders(PopupMenu* menu, int row);

@@ -403,6 +403,9 @@ void career_form_apply(const CareerForm& f, PlayerRecord& p) {
     if (!(same_text(category, "CARRIER") || same_text(category, "CRUISER") || same_text(category, "TRANSPORT") ||
           same_text(category, "STATION")))
         text.clear();
+    // A ship that takes a name and was given none is called after its class.
+    else if (text.empty() && type)
+        text = type->name;
     const char* prefix = f.caste == kCasteEarthcom                       ? "ECV-"
                          : f.caste == kCasteInsurgent                    ? "ICV-"
                          : f.caste == kCasteMilitary && f.race == 1      ? "GCV-"

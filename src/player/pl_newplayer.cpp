@@ -219,11 +219,15 @@ int PlayerRecord::PlayerAge() const {
     return 25 + years;
 }
 
+void career_save_files_remove() {
+    plat::fs_remove(save_file_path(kCareerLogName));
+    plat::fs_remove(save_file_path(kFlightSaveName));
+}
+
 int restart_player() {
     const uint8_t new_player = new_player_flag;
     // The old career's log and flight save are gone with it (they live in the home folder's save\).
-    plat::fs_remove(save_file_path(kCareerLogName));
-    plat::fs_remove(save_file_path(kFlightSaveName));
+    career_save_files_remove();
     if (!gamer) throw assertion_failed_error("gamer != 0");
     const PlayerRecord& old = *gamer;
     const std::string scenario = old.ScenarioFile, model = old.AssetModel, class_text = old.AssetClass,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/game_log.h"
 #include "core/random.h"
 #include "platform/kit2d.h"
 #include "player/datatables.h"
@@ -133,12 +134,15 @@ void SystemRecord::AddWork(int units) {
 int SystemRecord::RepairStep() {
     if (WorkLeft <= 0) return 1;
     --WorkLeft;
+    const int before = ConditionValue;
     if (WorkLeft > 0 && RepairTarget > 0 && WorkTotal > 0) {
         const int done = std::max(0, WorkTotal - WorkLeft);
         ConditionValue = static_cast<int8_t>(RepairBase + (RepairTarget - RepairBase) * done / WorkTotal);
+        if (ConditionValue > before) game_log_above(1, "ship system %d repaired to %d\n", SystemIndex, ConditionValue);
         return 0;
     }
     ConditionValue = RepairTarget;
+    if (ConditionValue > before) game_log_above(1, "ship system %d repaired to %d\n", SystemIndex, ConditionValue);
     UpdateStatus();
     RepairStart = RepairTarget = RepairBase = 0;
     WorkLeft = WorkTotal = 0;

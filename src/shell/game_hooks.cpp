@@ -2,6 +2,7 @@
 
 #include "player/craft_stores.h"
 #include "controls/crew_messages.h"
+#include "controls/command_menus.h"
 #include "hud/tacops.h"
 #include "hud/target_select.h"
 #include "controls/orders.h"
@@ -115,7 +116,10 @@ void game_hooks_install() {
     w.sound_play = world_sound;
     w.effect_play = sound_play_effect;
     w.voice_queue = sound_queue_voice;
-    w.object_forget = pending_order_forget;
+    w.object_forget = [](const RegionObject* o) {
+        pending_order_forget(o);
+        if (DiagnosticCreated == o) DiagnosticCreated = nullptr;
+    };
     w.screen_flash = screen_flash_start;
     w.debris_forget = debris_forget;
     w.tacops_close = tacops_close;
@@ -127,6 +131,14 @@ void game_hooks_install() {
     w.weapon_select_default = weapon_select_default;
     w.missile_forget = [](const RegionObject* o) {
         if (missile_camera == o) missile_camera = nullptr;
+    };
+    w.view_target_lost = [] {
+        if (!TacOpsRegion) {
+            cockpit_view_select(1);
+            return;
+        }
+        ExternalCameraOn = 0;
+        ViewState = 32;
     };
 
     TerrainGround& g = terrain_ground();

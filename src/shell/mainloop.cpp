@@ -29,6 +29,7 @@
 #include "world/dynamic.h"
 #include "core/types.h"
 #include "player/crew_access.h"
+#include "player/crew_member.h"
 #include "regions/script_handlers.h"
 #include "world/anomaly.h"
 #include "world/cloak.h"
@@ -93,6 +94,23 @@ void command_list_drain() {
     }
 }
 
+void player_loss_check() {
+    if (!gamer) return;
+    if (const CrewMember* me = gamer->GetCrewMember(0); me && me->GetCondition() <= 0) gamer->Status = 2;
+    const FleetCraftRecord* craft = fleet_record(PlayerCraft);
+    const bool craft_lost = craft && craft->in_service == 0 && !transition_sequence_running();
+    if (!craft_lost && gamer->Status != 2) return;
+    // The commlink tells it: the commander killed in action ("K" while the command ship is in
+    // service, "D" without it; in an arcade game the player's own page).
+    std::snprintf(CommlinkLetter, sizeof CommlinkLetter, "%s", fleet_craft(kSlotCommandCraft).in_service ? "K" : "D");
+    game_log_printf("player lost: %s, status 2, commlink %s\n", craft_lost ? "craft out of service" : "crew member 0 dead",
+                    CommlinkLetter);
+    ActiveScreen = 17;
+    gamer->Status = 2;
+    profile_save();
+    ReturnScreen = kScreenFlight;
+}
+
 int32_t flight_run() {
     FlightState = 0;
     Clock.last_time = elapsed_ms();
@@ -116,6 +134,8 @@ int32_t flight_run() {
             FlightState = screen_switch();
             // A window closed during a management screen quits as one closed in flight.
             if (window_close_requested()) FlightState = 1;
+            // Back from the screens a player who is dead, retired or missing flies no more.
+            if (FlightState == 0 && ActiveScreen == kScreenFlight && gamer && gamer->Status > 1) FlightState = 2;
         }
         if (FlightState == 1 || FlightState == 2) {
             g_pending_commlink = false;
@@ -161,6 +181,7 @@ int32_t flight_run() {
         command_launchers_fire();  // the command ship's weapon stations
         // The transition sequence step (launch, planet entry and exit, losses).
         transition_step(Clock.frame_time);
+        player_loss_check();
         // Holding patterns of fighters waiting for landing clearance.
         landing_hold_step(Clock.frame_time);
         // The proximity messages' cooldown, then, unless a sequence runs, the proximity watch

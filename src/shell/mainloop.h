@@ -15,6 +15,11 @@ void frame_render();
 // becomes one crew message (1000 ms, colour 15, priority 0) and, while the game log is open, a
 // line "msg:speaker:text:voice1:voice2:"; the list is left empty.
 void command_list_drain();
+// Death and defeat, once a frame after the transition step: crew member 0 without condition left
+// makes the player dead (status 2); a dead player, or a player's craft out of service once no
+// transition sequence runs (after the loss of the craft), takes the commlink screen with "K"
+// (the command ship in service) or "D", status 2 and the profile saved (return screen flight).
+void player_loss_check();
 // The frame's key commands: flight_keys, person_keys on foot, none during a transition sequence
 // or while the player's craft beams up.
 void flight_frame_keys();

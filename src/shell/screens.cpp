@@ -28,7 +28,6 @@ namespace {
 uint16_t g_last_screen = 0;
 int32_t g_screen_changed = 0;
 uint16_t g_screen_entry = 0;
-uint8_t g_destination_pending = 0;
 
 struct Remembered {
     int32_t width = 0, height = 0;
@@ -76,10 +75,11 @@ void location_sync() {
 }
 
 void destination_apply() {
-    if (!g_destination_pending || !PlayerCraft) return;
-    // The navigation screen leaves the chosen region's name in the player record's nav point.
+    // The front end marks the destination pending when the navigation computer ran; the screen
+    // leaves the chosen place's name in the player record's nav point.
+    if (!NavigationChanged || !PlayerCraft) return;
     if (!gamer || gamer->NavPoint.empty()) return;
-    g_destination_pending = 0;
+    NavigationChanged = 0;
     region_course_set(PlayerCraft->region, gamer->NavPoint.c_str());
 }
 
@@ -100,8 +100,14 @@ int32_t screen_switch() {
         g_screen_changed = 1;
     }
     if (is_management_screen(ActiveScreen)) {
-        g_destination_pending = 0;
+        NavigationChanged = 0;
         key_flush();
+        // The commlink's official message of the player's death goes to the front end with the
+        // screen; it is shown once.
+        if (ActiveScreen == 17 && (CommlinkLetter[0] == 'K' || CommlinkLetter[0] == 'D')) {
+            FrontEndRequest = CommlinkLetter;
+            CommlinkLetter[0] = 0;
+        }
         const Remembered before = Remembered::now();
         FrontEndDrawing = 1;
         frontend_enter(ActiveScreen);

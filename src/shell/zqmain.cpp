@@ -54,6 +54,7 @@
 #include "world/fleet_craft.h"
 #include "shell/restart.h"
 #include "shell/savegame.h"
+#include "player/pl_profile.h"
 #include "shell/screens.h"
 #include "shell/winmain.h"
 #include "sound/sndFXMgr.h"
@@ -306,6 +307,9 @@ int game_main(int argc, char** argv) {
         // Quick start from the menu; skipping the menu with a player never set up starts the
         // quick-start player too, so that the flight has a craft and a start region.
         if (result == 5 || result == 6 || (skip_menu && gamer && gamer->StartRegion.empty())) {
+            // The menu's quick start is a new game: the world and the career log of the game
+            // before are not the new player's, and its scenario starts anew.
+            if (result == 5 || result == 6) career_save_files_remove();
             quick_player_create();
             back_to_profiles = false;
         }

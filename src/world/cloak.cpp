@@ -117,21 +117,7 @@ void DynamicObject::cloak_fire_policy() {
 
 void DynamicObject::forget() {
     // 1. The fleet's selections and weapon locks.
-    for (FleetCraftRecord& rec : fleet_craft_records()) {
-        if (rec.selected_target == this) rec.selected_target = nullptr;
-        if (!(rec.is_command_ship || rec.is_fighter || rec.is_shuttle)) continue;
-        const size_t locks = rec.is_command_ship ? kCommandShipWeaponLocks : 1;
-        for (size_t i = 0; i < locks && i < rec.weapon_locks.size(); ++i) {
-            WeaponLock& lock = rec.weapon_locks[i];
-            if (lock.target != this) continue;
-            if (i == 0) {
-                lock.target = nullptr;
-                lock.state = 0;
-            } else {
-                WeaponLock::Clear(&lock);
-            }
-        }
-    }
+    fleet_records_forget(this, false);
     // 2. The tactical map's view history.
     world_tacops_forget(this);
     // 3. The objects of the region.

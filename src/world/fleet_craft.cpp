@@ -34,6 +34,30 @@ const FleetCraftRecord* fleet_record(const RegionObject* obj) {
 
 FleetCraftRecord& fleet_craft(int slot) { return fleet_craft_records().at(static_cast<size_t>(slot)); }
 
+void fleet_records_forget(const RegionObject* x, bool full) {
+    if (!x) return;
+    for (FleetCraftRecord& rec : fleet_craft_records()) {
+        if (rec.selected_target == x) rec.selected_target = nullptr;
+        if (full && rec.secondary_target == x) rec.secondary_target = nullptr;
+        if (full && rec.waypoint_object == x) {
+            rec.waypoint_object = nullptr;
+            rec.waypoint_index = -1;
+        }
+        if (!(rec.is_command_ship || rec.is_fighter || rec.is_shuttle)) continue;
+        const size_t locks = rec.is_command_ship ? kCommandShipWeaponLocks : 1;
+        for (size_t i = 0; i < locks && i < rec.weapon_locks.size(); ++i) {
+            WeaponLock& lock = rec.weapon_locks[i];
+            if (lock.target != x) continue;
+            if (i == 0) {
+                lock.target = nullptr;
+                lock.state = 0;
+            } else {
+                WeaponLock::Clear(&lock);
+            }
+        }
+    }
+}
+
 int craft_load_space(int slot) {
     if (!gamer) return 0;
     if (slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle) return std::max(0, gamer->GetShuttleLoadSpace(slot - kSlotFirstShuttle));

@@ -111,9 +111,11 @@ DynamicObject* nearest_reachable_find(const DynamicObject& from, int16_t g) {
     int best_hops = 0;
     double best_distance = 0.0;
     auto consider = [&](DynamicObject* o) {
-        if (!o || o == &from || !o->is_live()) return;
+        if (!o || o == &from || !o->is_live() || o->disabled) return;
         const int16_t t = type_code(o);
         if (t != 26 && t != g && t != 29) return;
+        // A home takes its craft in: never the command craft, never one of either side's enemies.
+        if (o == &fleet_craft(kSlotCommandCraft) || from.is_hostile(o, 0) || o->is_hostile(&from, 0)) return;
         const int hops = route_hops(from.region, o->region);
         if (hops < 0) return;
         const double d = hops == 0 ? distance(o->position, from.position) : 0.0;
@@ -124,6 +126,7 @@ DynamicObject* nearest_reachable_find(const DynamicObject& from, int16_t g) {
         }
     };
     for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
+        if (r->surface != 0) continue;
         for (RegionObject* o = r->objects; o; o = o->next) consider(o->as_dynamic());
         for (StaticStructure& s : r->structures) consider(s.object);
     }

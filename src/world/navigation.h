@@ -56,5 +56,6 @@ void damage_marks_free(DamageMark*& head);
 extern bool disable_shield_anims;
 
 // The home an object without one returns to: the nearest reachable object of type code 26, g
-// or 29 over the live regions (fewest jumps first, then distance); null when none.
+// or 29 over the live space regions (fewest jumps first, then distance) that is live, not
+// disabled, not the command craft and hostile neither to from nor from to it; null when none.
 DynamicObject* nearest_reachable_find(const DynamicObject& from, int16_t g);

@@ -10,6 +10,7 @@
 #include "regions/rescue.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
+#include "core/view_state.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/model_group.h"
@@ -57,6 +58,13 @@ void object_references_clear(RegionObject* x, bool full) {
     events_remove_object(event_queue, x);
     if (full) probe_detached(x);  // a probe's slot is refilled and reset
     world_debris_forget(x);  // the scenery's debris slots
+    world_missile_forget(x);  // the missile the cockpit's camera follows
+    fleet_records_forget(x, full);  // the fleet's selections, locks, speed partner and waypoint
+    // The outside camera's object (a fleet record is never freed and keeps the camera).
+    if (full && ViewTarget == x && !fleet_record(x)) {
+        ViewTarget = nullptr;
+        if (ExternalCameraOn) world_view_target_lost();
+    }
     if (full) world_tacops_forget(x);  // the tactical map's selection, tracking and history
     script_detection_forget(x);  // the running detection's detector and detected object
     docking_object_forget(x);  // the dock command's contact

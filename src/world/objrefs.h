@@ -10,7 +10,9 @@ struct RegionObject;
 // objects; relations, contacts, attack target and order target (always); last attacker,
 // leader, home, wing target, orbit centre, tow links, tractor target, surface structure, route
 // gate, dock target, bay craft, tow destination and patrol points (full only); turret and tube targets (always);
-// the command ship's probe slot (full only). full is true
+// the command ship's probe slot (full only); the fleet records' selections and weapon locks
+// (and, full only, their speed partners and waypoints); the cockpit's followed missile; the
+// outside camera's object (full only; the view then leaves the camera). full is true
 // when x leaves the world for good, false when only its combat links are dropped.
 // Also marks the surface references of x's region that point at x as released (and lets them
 // forget x when full).

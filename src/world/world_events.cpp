@@ -41,6 +41,10 @@ void world_missile_forget(const RegionObject* object) {
     if (world_hooks().missile_forget) world_hooks().missile_forget(object);
 }
 
+void world_view_target_lost() {
+    if (world_hooks().view_target_lost) world_hooks().view_target_lost();
+}
+
 void world_tacops_close() {
     if (world_hooks().tacops_close) world_hooks().tacops_close();
     else TacOpsRegion = nullptr;

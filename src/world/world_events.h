@@ -36,6 +36,9 @@ struct WorldHooks {
     void (*cockpit_shake)(DynamicObject* craft, int amount) = nullptr;
     // The cockpit's tracked missile (the target camera's) stops following the object.
     void (*missile_forget)(const RegionObject* object) = nullptr;
+    // The object the outside camera watched has left the world: the view goes back to the
+    // tactical map when it has a region, else to the cockpit's forward view.
+    void (*view_target_lost)() = nullptr;
     // The hand-flown player craft's path dips this far below the safety height (0 clear): the
     // cockpit's steering cue.
     void (*steer_cue)(int32_t cue) = nullptr;
@@ -61,6 +64,7 @@ void world_tacops_forget(const RegionObject* object);
 int world_entity_by_name(const std::string& name);
 void world_cockpit_shake(DynamicObject* craft, int amount);
 void world_missile_forget(const RegionObject* object);
+void world_view_target_lost();
 void world_steer_cue_set(int32_t cue);
 void world_weapon_select_item(int item);
 void world_weapon_select_default();

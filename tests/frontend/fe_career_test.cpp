@@ -273,6 +273,13 @@ TEST_F(CareerData, ApplyFormAndPersonalStock) {
     h.asset_name = "DAWN";
     career_form_apply(h, p);
     EXPECT_EQ(p.AssetName, "ECV-DAWN") << "a transport keeps its name";
+    // A carrier or transport left without a name is called after its class.
+    for (CareerForm* unnamed : {&f, &h}) {
+        unnamed->asset_name.clear();
+        career_form_apply(*unnamed, p);
+        EXPECT_EQ(p.AssetName, "ECV-" + unnamed->chosen_type()->name);
+        EXPECT_NE(p.AssetName, "NONE");
+    }
     CareerForm k = form_for(kMilitary, kTerran, "ELITE FORCE MARINE");
     k.name = "K";
     k.asset_name = "DAWN";

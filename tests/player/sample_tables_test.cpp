@@ -2,6 +2,8 @@
 // library, and the player record built at start-up finds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 
 #include "player/assetmgr.h"
@@ -125,7 +127,7 @@ TEST_F(SampleTables, StartUpOrderLoadsEveryTable) {
     EXPECT_EQ(t.items[168].CargoBay(), 5);
     EXPECT_EQ(t.items[225].CargoBay(), 5);
     EXPECT_EQ(t.stars.size(), 4u);
-    EXPECT_EQ(t.planets.size(), 10u);
+    EXPECT_EQ(t.planets.size(), 11u);
     EXPECT_EQ(t.planets[0].station, "ASHBY DOCK");
     EXPECT_EQ(t.nav_names.Lookup(100), "ASHBY DOCK");
     EXPECT_EQ(t.nav_names.Lookup(9999), "SPACE");
@@ -147,7 +149,16 @@ TEST_F(SampleTables, StartUpOrderLoadsEveryTable) {
     EXPECT_EQ(base_properties_table()[0].planet, 0);
     EXPECT_GT(base_properties_table()[0].price[1], 0);
     EXPECT_EQ(station_map_of(0).FindFor("COMMANDER", "HAULER"), 2) << "ASHBY DOCK has its own section";
-    EXPECT_EQ(station_map_of(3).Find("PLANETARY SUPPORT PILOT"), -1) << "VANTA RING takes the default section";
+    EXPECT_EQ(station_map_of(4).Find("PLANETARY SUPPORT PILOT"), -1) << "VANTA RING takes the default section";
+    // Every station and base of the chart keeps a market: the quick start's headquarters too.
+    for (size_t i = 0; i < t.planets.size(); ++i) {
+        const PlanetRecord& p = t.planets[i];
+        if (p.station == "-" && p.starbase == "-") continue;
+        EXPECT_GT(base_properties_table()[static_cast<int>(i)].price[1], 0) << p.Name();
+    }
+    const auto hq = std::find_if(t.planets.begin(), t.planets.end(), [](const PlanetRecord& p) { return p.station == "VIDEZOHQ"; });
+    ASSERT_NE(hq, t.planets.end()) << "the headquarters of the quick start is on the chart";
+    EXPECT_EQ(hq->Name(), "XC1") << "named as the quick start's location";
     EXPECT_EQ(base_map_of(1).Find("ELITE FORCE PILOT"), 2) << "CORVIN HOLD takes the default section";
     EXPECT_EQ(base_map_of(1).Find("MOBILE INFANTRY MARINE"), 0);
     EXPECT_EQ(base_map_of(2).Find("COMMANDER"), 0) << "MIRE has no starbase";

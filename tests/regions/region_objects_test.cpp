@@ -20,6 +20,9 @@
 #include "world/model_group.h"
 #include "world/objects.h"
 #include "world/objrefs.h"
+#include "world/world_events.h"
+#include "world/damage.h"
+#include "core/view_state.h"
 
 namespace {
 
@@ -486,6 +489,59 @@ void for_each_reference(DynamicObject& s, const std::function<void(RegionObject*
     for (TurretRecord& t : s.turrets) f(t.target);
     for (TubeRecord& t : s.tubes) f(t.target);
     for (RelationNode& n : s.relations) f(n.other);
+}
+
+// A vanished object that the player had targeted, locked, matched speed with and set as a
+// waypoint, and that the outside camera watched: once the purge frees it, no fleet record and no
+// camera refers to it, and the next target list is built without reading it.
+TEST_F(RegionLists, AVanishedTargetLeavesTheFleetAndTheCameraWithNothingToIt) {
+    fleet_craft_records_init();
+    target_list_init();
+    FleetCraftRecord& command = fleet_record_of_player();
+    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+    DynamicObject* raider = make(alpha());
+    DynamicObject* keeper = make(alpha());
+    command.selected_target = raider;
+    command.secondary_target = raider;
+    command.waypoint_object = raider;
+    command.waypoint_index = 2;
+    command.weapon_locks[0].target = raider;
+    command.weapon_locks[0].state = 2;
+    command.weapon_locks[3].target = raider;
+    command.weapon_locks[3].slot = 4;
+    command.weapon_locks[5].target = keeper;
+    fighter.selected_target = raider;
+    fighter.weapon_locks[0].target = raider;
+    ViewTarget = raider;
+    ExternalCameraOn = 1;
+    static int views_left = 0;
+    views_left = 0;
+    world_hooks().view_target_lost = [] { ++views_left; };
+
+    dynamic_vanish(raider);
+    region_purge(alpha(), false);
+    target_list_build(&alpha());  // reads the player's selection
+
+    EXPECT_EQ(command.selected_target, nullptr);
+    EXPECT_EQ(command.secondary_target, nullptr);
+    EXPECT_EQ(command.waypoint_object, nullptr);
+    EXPECT_EQ(command.waypoint_index, -1);
+    EXPECT_EQ(command.weapon_locks[0].target, nullptr);
+    EXPECT_EQ(command.weapon_locks[0].state, 0);
+    EXPECT_EQ(command.weapon_locks[3].target, nullptr);
+    EXPECT_EQ(command.weapon_locks[3].slot, -1);
+    EXPECT_EQ(command.weapon_locks[5].target, keeper);  // a lock on another object stays
+    EXPECT_EQ(fighter.selected_target, nullptr);
+    EXPECT_EQ(fighter.weapon_locks[0].target, nullptr);
+    EXPECT_EQ(ViewTarget, nullptr);
+    EXPECT_EQ(views_left, 1);
+
+    world_hooks().view_target_lost = nullptr;
+    ExternalCameraOn = 0;
+    command.weapon_locks[5].target = nullptr;
+    target_list_free();
+    PlayerCraft = nullptr;
+    fleet_craft_records_init();
 }
 
 TEST_F(RegionLists, RemovedObjectsLeaveNoDanglingReference) {

@@ -1,6 +1,12 @@
 // The screen words: requests, unknown screens and the way back to flight.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../regions/galaxy_fixture.h"
+#include "core/mathlib.h"
 #include "frontend/fe_screen.h"
 #include "frontend/frontend.h"
 #include "core/game_config.h"
@@ -9,6 +15,9 @@
 #include "shell/mainloop.h"
 #include "shell/screens.h"
 #include "player/player.h"
+#include "regions/connect.h"
+#include "regions/region.h"
+#include "regions/route.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/probes.h"
@@ -143,4 +152,72 @@ TEST_F(Screens, BackToFlightRefreshesProbesAndTheLaunchersOfCraftInService) {
     fleet_craft_records_init();
     PlayerCraft = nullptr;
     gamer = nullptr;
+}
+
+// The flight's death letter reaches the commlink as its request, once; a letter of another kind
+// stays with the flight, and the player's own visit to the commlink carries no request.
+TEST_F(Screens, TheDeathLetterReachesTheCommlinkOnce) {
+    std::vector<std::string> requests;
+    frontend_screens().commlink = [&] {
+        requests.push_back(CommlinkRequest);
+        return 20;
+    };
+    const struct {
+        const char* letter;
+        const char* left;  // the letter after the visit
+    } cases[] = {{"D", ""}, {"K", ""}, {"S", "S"}, {"", ""}};
+    for (const auto& c : cases) {
+        std::snprintf(CommlinkLetter, sizeof CommlinkLetter, "%s", c.letter);
+        ActiveScreen = 17;
+        screen_switch();
+        ASSERT_EQ(ActiveScreen, kScreenFlight) << c.letter;
+        EXPECT_STREQ(CommlinkLetter, c.left) << c.letter;
+    }
+    EXPECT_EQ(requests, (std::vector<std::string>{"D", "K", "", ""}));
+    CommlinkLetter[0] = 0;
+}
+
+// A destination picked on the navigation computer becomes the craft's course when the flight
+// resumes: the route's first gate is its target and its destination is the picked region. Other
+// screens leave the course alone.
+TEST_F(Screens, TheNavigationComputersDestinationBecomesTheCourse) {
+    sine_table_build();
+    // R1 has a gate to R2, R2 one back to R1.
+    connect_parse(connect_file_write(galaxy_fixture::graph({{}, {2}, {1}})), "connect.dat");
+    DynamicObject gates[2];
+    for (int i = 1; i <= 2; ++i) {
+        region_at(i)->structures[0].object = &gates[i - 1];
+        gates[i - 1].region = region_at(i);
+        gates[i - 1].flags = kFlagRegionObject | kFlagDynamic;
+    }
+    fleet_craft_records_init();
+    FleetCraftRecord& craft = fleet_craft(kSlotFirstFighter);
+    craft.region = region_at(1);
+    craft.dest_region_index = -1;
+    PlayerCraft = &craft;
+    PlayerRecord player;
+    gamer = &player;
+    frontend_screens().navitron = [&] {
+        player.NavPoint = "R2";
+        return 20;
+    };
+    ActiveScreen = 9;  // the trade computer: no destination chosen
+    screen_switch();
+    EXPECT_EQ(craft.dest_region_index, -1);
+    ActiveScreen = 8;
+    screen_switch();
+    ASSERT_EQ(ActiveScreen, kScreenFlight);
+    EXPECT_EQ(craft.dest_region_index, 2);
+    EXPECT_EQ(craft.selected_target, &gates[0]);
+    EXPECT_EQ(craft.order_target, &gates[0]);
+    EXPECT_EQ(NavigationChanged, 0) << "the course is set once";
+
+    craft.order_target_set(nullptr);
+    craft.selected_target = nullptr;
+    craft.region = nullptr;
+    PlayerCraft = nullptr;
+    gamer = nullptr;
+    route_cache_free();
+    regions_free();
+    fleet_craft_records_init();
 }

@@ -11,6 +11,7 @@
 #include "world/navigation.h"
 #include "support/gamefix.h"
 #include "world/anomaly.h"
+#include "world/fleet_craft.h"
 
 using namespace flight_fixture;
 
@@ -242,6 +243,64 @@ TEST_F(Galaxy, ReturnToBaseFindsTheNearestStationByJumps) {
     EXPECT_EQ(f.home, &near_station);
     region_at(1)->objects = nullptr;
     region_at(2)->objects = nullptr;
+}
+
+// A raider without a home looks for one: not the command craft, not a carrier it is at war with
+// (either way round), not a disabled one, nor one on a planet's surface; the friendly carrier
+// a jump away is taken. With none of those left it keeps its orders.
+TEST_F(Galaxy, ReturnToBaseTakesNoEnemyDisabledOrCommandCraftForAHome) {
+    fleet_craft_records_init();
+    ObjectData raider_kind = fighter_kind(), carrier_kind = freighter_kind();
+    raider_kind.type_code = 22;
+    carrier_kind.type_code = 24;
+    DynamicObject hunted, hunter, wreck, grounded, friendly;
+    FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
+    for (DynamicObject* c : {&hunted, &hunter, &wreck, &grounded, &friendly, static_cast<DynamicObject*>(&command)}) {
+        c->flags = kFlagRegionObject | kFlagDynamic;
+        c->object_data = c->object_data_p = &carrier_kind;
+        c->region = region_at(1);
+    }
+    wreck.disabled = 1;
+    friendly.region = region_at(2);
+    RegionRecord surface;
+    surface.surface = 1;
+    surface.objects = &grounded;
+    grounded.region = &surface;
+    region_at(2)->next_live = &surface;
+    // In the raider's own region and near: the hunted carrier, the one hunting raiders, a
+    // disabled one and the command craft.
+    region_at(1)->objects = &hunted;
+    hunted.next = &hunter;
+    hunter.next = &wreck;
+    wreck.next = &command;
+    region_at(2)->objects = &friendly;
+    DynamicObject raider;
+    raider.flags = kFlagRegionObject | kFlagDynamic;
+    raider.object_data = raider.object_data_p = &raider_kind;
+    raider.region = region_at(1);
+    raider.relations.push_front(RelationNode{&hunted, 1, 0, 0});
+    hunter.relations.push_front(RelationNode{&raider, 1, 0, 0});
+    raider.order = kOrderSad;
+    raider.return_to_base();
+    EXPECT_EQ(raider.home, &friendly);
+    EXPECT_EQ(raider.order, kOrderDock);
+    EXPECT_EQ(raider.order_target, &friendly);
+    // Without the friendly carrier there is no home: the raider keeps its order.
+    region_at(2)->objects = nullptr;
+    DynamicObject lost;
+    lost.flags = kFlagRegionObject | kFlagDynamic;
+    lost.object_data = lost.object_data_p = &raider_kind;
+    lost.region = region_at(1);
+    lost.relations.push_front(RelationNode{&hunted, 1, 0, 0});
+    hunter.relations.push_front(RelationNode{&lost, 1, 0, 0});
+    lost.order = kOrderSad;
+    lost.return_to_base();
+    EXPECT_EQ(lost.home, nullptr);
+    EXPECT_EQ(lost.order, kOrderSad);
+    region_at(1)->objects = nullptr;
+    region_at(2)->next_live = nullptr;
+    command.region = nullptr;
+    command.next = nullptr;
 }
 
 TEST_F(Galaxy, ReturnToBaseOfAFleetCraftWithAHomeElsewhereHalts) {
