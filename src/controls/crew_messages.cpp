@@ -125,7 +125,11 @@ void channel_update(int c, bool in_flight, const Strip& strip) {
     if (m->lineSlot < 0) m->lineSlot = static_cast<int16_t>(message_slot(&CrewMessage::lineSlot, MessageLines));
     if (m->lineSlot >= MessageLines) return;
     const int dy = m->lineSlot * 12 * hud_screen_height() / 480;
-    outputs().text(m->text.c_str(), (strip.x0 + strip.x1) / 2, (strip.y0 + strip.y1) / 2 + dy, 9, 0, m->colour & 0xFF);
+    // Centred on the strip; a text wider than the strip starts at its left end instead, so that it
+    // loses its end, never its first letters.
+    const bool fits = g2d_text_width(m->text.c_str(), 0) <= strip.x1 - strip.x0 + 1;
+    outputs().text(m->text.c_str(), fits ? (strip.x0 + strip.x1) / 2 : strip.x0, (strip.y0 + strip.y1) / 2 + dy,
+                   fits ? 9 : 1, 0, m->colour & 0xFF);
 }
 
 }  // namespace

@@ -81,20 +81,24 @@ int drive_skill(const FleetCraftRecord& c) {
 int32_t max_thrust(const FleetCraftRecord& c) { return c.object_data ? c.object_data->max_thrust : 0; }
 float accel_factor(const FleetCraftRecord& c) { return c.object_data ? c.object_data->accel_factor : 0.0f; }
 
-// The thrust acceleration of this frame; T the effective thrust, s the signed speed.
+// The thrust acceleration of this frame; T the effective thrust, s the signed speed. Reversing
+// drives the craft backward at full thrust; braking pushes against its motion at full thrust
+// and stops it at rest instead of carrying it past (the brake, held, keeps it there).
 void thrust_step(FleetCraftRecord& c, float dt, double s, int32_t& effective) {
     int32_t t = static_cast<int32_t>(static_cast<int64_t>(c.throttle_percent) * c.engine_thrust / 100);
     const int skill = drive_skill(c);
     const int32_t m = muldiv_saturate(max_thrust(c), skill, 100);
+    const double f = forward_speed(c);
+    const bool braking = c.track_mode != 1 && c.brake;
     float k = accel_factor(c);
     if (c.track_mode != 1 && ((c.reverse & 1) || c.brake)) {
         k = 1.0f - (1.0f - k) * 0.2f;
         if (c.reverse & 1) {
-            t = m;
+            t = -m;
             energy_demand_add(c, kConsumerDrive, static_cast<int>(k));
         }
         if (c.brake) {
-            t = -m;
+            t = f > 0 ? -m : m;
             energy_demand_add(c, kConsumerBrake, static_cast<int>(k));
         }
     } else {
@@ -104,6 +108,11 @@ void thrust_step(FleetCraftRecord& c, float dt, double s, int32_t& effective) {
     if (k >= 0) {
         k = static_cast<float>(skill * 0.01 * k);
         c.thrust_accel = static_cast<float>((t - s) * k * dt);
+        if (braking) {
+            // No further than to rest along the forward axis.
+            if (f > 0) c.thrust_accel = static_cast<float>(std::clamp<double>(c.thrust_accel, -f, 0));
+            else c.thrust_accel = static_cast<float>(std::clamp<double>(c.thrust_accel, 0, -f));
+        }
     } else {
         c.thrust_accel = 0;
     }
@@ -182,10 +191,9 @@ void powered_drive(FleetCraftRecord& c, int32_t frame_ms, int32_t old_thrust) {
         if (key_down(kFlightKeyGrave) && !key_down(kFlightKeyCtrl)) c.reverse = 1;
         const int64_t effective = static_cast<int64_t>(c.throttle_percent) * c.engine_thrust / 100;
         if (!c.brake && !c.reverse && c.track_mode != 1 && !(c.autopilot_bits & kAutopilotEngaged) && effective == 0) {
+            // Fast: the brake takes the craft down; slow: the speed halves each frame.
             if (vec3d_length(c.velocity) > 10000) {
-                const double f = forward_speed(c);
-                if (f > 0) c.brake = 1;
-                if (f < 0) c.reverse = 1;
+                if (forward_speed(c) != 0) c.brake = 1;
             } else {
                 c.velocity = scaled(c.velocity, 0.5);
             }

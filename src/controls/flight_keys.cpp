@@ -95,8 +95,8 @@ void say(int speaker, const char* key, const char* voice, int32_t ms, int colour
     crew_message_post(speaker, text_lookup(key), voice, nullptr, ms, colour, question);
 }
 void beep() { sound_play_effect("BEEP01.WAV", nullptr, nullptr, 0.0f, 1.0f); }
-// Alt+L, Alt+T or Alt+N outside the command craft's forward view: said once while the refusal
-// waits or shows, so a key typed again does not queue more of them ahead of later messages.
+// Alt+L, Alt+T, Alt+N or Alt+P outside the command craft's forward view: said once while the
+// refusal waits or shows, so a key typed again does not queue more of them ahead of later messages.
 void computers_refused() {
     const char* text = text_lookup("MAINLOOP_COMPUTERS_FORWARD_VIEW");
     for (const CrewMessage* m = MessageQueue[0]; m; m = m->next)
@@ -360,7 +360,12 @@ Row flight_row(FleetCraftRecord* c, int code) {
     switch (code) {
         // ---- screens, menus and sound (no craft needed) ----
         case 224: case 234: options_open(); return kNext;
+        // The personnel scanner lies over the command craft's forward view only.
         case 225:
+            if (ViewState != 0) {
+                computers_refused();
+                return kNext;
+            }
             RosterWindowFlag = !RosterWindowFlag;
             if (RosterWindowFlag) roster_open();
             return kNext;
@@ -716,8 +721,11 @@ void flight_keys() {
         int code = key_next();
         if (code) game_log_above(1, "key %d\n", code);
         if (!keeps_menus(code)) {
+            // The key that closes the personnel scanner does nothing else (Space would fire).
+            const bool roster_closed = RosterWindowFlag != 0;
             RosterWindowFlag = 0;
             popup_menu_close_all();
+            if (roster_closed) continue;
         }
         if (PendingQuestion) {
             question_answer(code % 100);

@@ -53,6 +53,12 @@ std::string upper(std::string s) {
     return s;
 }
 
+// A row text's width as the menu's style draws it: the normal style in font 3, the compact one
+// in upper case in font 2.
+int drawn_width(int32_t style, const std::string& text) {
+    return style == kMenuCompact ? g2d_text_width(upper(text).c_str(), kCompactFont) : g2d_text_width(text.c_str(), kTextFont);
+}
+
 PopupMenu* menu_parse_and_lay_out(int32_t* remembered, PopupMenu* menu, std::string_view text, int x, int y, bool);
 
 // The text up to the first '@', '*' or '~'.
@@ -217,26 +223,48 @@ void PopupMenu::layout_column(int x, int y) {
         for (int32_t i = 0; i < count; ++i)
             if (items[i].kind == kRowItem && ++seen == *remembered) current = i;
     }
-    // 2. Column offsets.
+    // 2. Column widths: the widest text of each column.
     column_count = 0;
     for (int32_t i = 0; i < count; ++i) column_count = std::max(column_count, items[i].column_count);
-    column_x.assign(column_count > 0 ? column_count + 1 : 0, 0);
+    std::vector<int32_t> column_width(static_cast<size_t>(column_count), 0);
     for (int32_t k = 0; k < column_count; ++k)
         for (int32_t i = 0; i < count; ++i)
             if (items[i].column_count > k)
-                column_x[k + 1] = std::max(column_x[k + 1], column_x[k] + g2d_text_width(items[i].columns[k].c_str()) + 2);
+                column_width[k] = std::max(column_width[k], drawn_width(style, items[i].columns[k]));
     // 3. Size: the widest row; the height of the first 24 rows.
     const int32_t rh = row_height();
-    int32_t width = 0, height = 0;
+    int32_t text_width = 0, height = 0;
     for (int32_t i = 0; i < count; ++i) {
         const PopupMenuItem& row = items[i];
-        int32_t w = 0;
-        if (row.column_count > 0) w = column_x.back() + 22;
-        else if (row.kind != kRowSeparator) w = g2d_text_width(row.text.c_str()) + W() * 24 / 640;
-        width = std::max(width, w);
+        if (row.column_count == 0 && row.kind != kRowSeparator)
+            text_width = std::max(text_width, drawn_width(style, row.text) + W() * 24 / 640);
         if (i < kMenuVisibleRows) height += rh;
         else scrolls = 1;
     }
+    // A menu wider than the screen narrows its widest columns and rows to fit; their texts are
+    // cut at the column's or the row's end when drawn.
+    const int32_t room = std::max(W() / 4, W() - 12 - bar_width());
+    text_width = std::min(text_width, room);
+    if (column_count > 0) {
+        auto span = [&](int32_t cap) {
+            int32_t sum = 22;
+            for (int32_t w : column_width) sum += std::min(w, cap) + 2;
+            return sum;
+        };
+        int32_t cap = *std::max_element(column_width.begin(), column_width.end());
+        if (span(cap) > room) {
+            int32_t lo = 0, hi = cap;  // the largest cap whose columns fit
+            while (lo < hi) {
+                const int32_t mid = (lo + hi + 1) / 2;
+                if (span(mid) <= room) lo = mid;
+                else hi = mid - 1;
+            }
+            for (int32_t& w : column_width) w = std::min(w, lo);
+        }
+    }
+    column_x.assign(column_count > 0 ? column_count + 1 : 0, 0);
+    for (int32_t k = 0; k < column_count; ++k) column_x[k + 1] = column_x[k] + column_width[k] + 2;
+    int32_t width = std::max(text_width, column_count > 0 ? column_x.back() + 22 : 0);
     width += bar_width();
     // 4. Rectangles.
     rect = {x, y, x + width, y + height + 2};
@@ -356,6 +384,19 @@ void PopupMenu::draw_scroll_bar() {
     g2d_pointer_down(mid, (down_top + bar_bottom + arrow) / 2, kFarLow, kFarHigh, pressed_part == 5 ? 7 : 15, 4);
 }
 
+// The last pixel column of column k of the row: the next column's start less the gap, the last
+// column ends before the row's end.
+int PopupMenu::column_end(const PopupMenuItem& row, int32_t k) const {
+    const int32_t next = k + 1 < static_cast<int32_t>(column_x.size()) ? column_x[k + 1] : column_x.back();
+    const int end = k + 1 < column_count ? row.rect.x0 + next + 6 - 2 : row.rect.x1 - bar_width();
+    return std::min(end, row.rect.x1 - bar_width());
+}
+
+// Text from x, cut cleanly at the pixel column end (within the clip rectangle in force).
+void PopupMenu::cell_text(const std::string& text, int x, int end, int y, int font, int colour) {
+    if (!text.empty()) g2d_text_palette_within(text.c_str(), x, end, y, kCentreOnY, font, static_cast<uint32_t>(colour));
+}
+
 void PopupMenu::draw_row(PopupMenuItem& row) {
     const MenuRect& r = row.rect;
     const int32_t text_y = (r.y0 + r.y1) / 2;
@@ -369,10 +410,10 @@ void PopupMenu::draw_row(PopupMenuItem& row) {
         if (row.column_count > 0) {
             const int colour = title ? 15 : menu_colour_map(row.colour);
             for (int32_t k = 0; k < row.column_count; ++k)
-                g2d_text_palette(upper(row.columns[k]).c_str(), r.x0 + column_x[k] + 6, text_y - 1, kCentreOnY,
-                                 kCompactFont, static_cast<uint32_t>(colour));
+                cell_text(upper(row.columns[k]), r.x0 + column_x[k] + 6, column_end(row, k), text_y - 1, kCompactFont,
+                          colour);
         } else {
-            g2d_text_palette(upper(row.text).c_str(), r.x0 + 6, text_y - 1, kCentreOnY, kCompactFont, title ? 15u : 90u);
+            cell_text(upper(row.text), r.x0 + 6, r.x1, text_y - 1, kCompactFont, title ? 15 : 90);
         }
         return;
     }
@@ -394,10 +435,11 @@ void PopupMenu::draw_row(PopupMenuItem& row) {
     const int ty = text_y - H() * 2 / 480;
     if (row.column_count > 0) {
         for (int32_t k = 0; k < row.column_count; ++k)
-            g2d_text_palette(row.columns[k].c_str(), r.x0 + column_x[k] + 6, ty, kCentreOnY, kTextFont,
-                             static_cast<uint32_t>(colour));
+            cell_text(row.columns[k], r.x0 + column_x[k] + 6, column_end(row, k), ty, kTextFont, colour);
     } else {
-        g2d_text_palette(row.text.c_str(), r.x0 + 6, ty, kCentreOnY, kTextFont, static_cast<uint32_t>(colour));
+        // The row's text ends before its arrow or check box.
+        const int end = row.submenu || row.toggle || row.marked ? r.x1 - 2 - unit18() - bar_width() : r.x1 - bar_width();
+        cell_text(row.text, r.x0 + 6, end, ty, kTextFont, colour);
     }
     if (row.submenu)
         g2d_pointer_right(r.x1 - 6 - bar_width(), r.y0 + unit18() / 2, kFarLow, kFarHigh, colour, 4);

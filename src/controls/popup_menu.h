@@ -118,6 +118,8 @@ private:
     PopupMenu(int32_t style, PanelTag);
     void clear_rows(int32_t from);
     void draw_row(PopupMenuItem& row);
+    int column_end(const PopupMenuItem& row, int32_t k) const;
+    static void cell_text(const std::string& text, int x, int end, int y, int font, int colour);
     void draw_scroll_bar();
     void scroll_by(int32_t d);
     // Row i is on screen at the pointer's y (always, for a menu that does not scroll).

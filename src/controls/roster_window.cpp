@@ -40,10 +40,14 @@ constexpr uint32_t kOutline = 0xFFFFC000u;                              // RGB (
 
 int screen_height() { return hud_screen_height(); }
 
-// A text of the roster; nothing is drawn while the first frame only lays the list out.
-void text(const char* s, int x, int y, int flags, uint32_t colorref) {
+// A text of the roster; nothing is drawn while the first frame only lays the list out. With a
+// column end (a pixel column) the text is cut there, so that it never runs into the next column.
+void text(const char* s, int x, int y, int flags, uint32_t colorref, int end = -1) {
     if (RosterWindow.first_frame) return;
+    const G2dClip saved = g2d_clip_save();
+    if (end >= 0) g2d_clip_set(saved.left, saved.top, std::min(saved.right, end + 1), saved.bottom);
     g2d_text(s, x, y, flags, RosterWindow.font, colorref, 0x010101u);
+    g2d_clip_restore(saved);
 }
 void text_palette(const char* s, int x, int y, int flags, int colour) {
     if (RosterWindow.first_frame) return;
@@ -101,8 +105,12 @@ void roster_mouse() {
             break;
         }
     } else if (w.scroll_group >= 0) {
+        // The scroll counts crew places from the group's first; it reaches the group's last place
+        // even where the places outnumber the complement (the officers' places hold the commander
+        // too).
         RosterGroup& s = RosterGroups[w.scroll_group];
-        s.scroll = std::clamp(rows, 0, std::max(0, s.size - s.shown_rows));
+        const int places = std::max(s.size, s.last - s.first + 1);
+        s.scroll = std::clamp(rows, 0, std::max(0, places - s.shown_rows));
     }
 }
 
@@ -211,26 +219,36 @@ bool roster_rows(bool numbered, int x, int y, int crew_index, int ordinal) {
     if (!duty_text || !*duty_text) return false;
     if (RosterWindow.first_frame) return true;
     const std::string duty = roster_duty_short(duty_text);
+    // Each text ends where the next column begins (two pixels before it), the last at the box.
+    const int values = x + hud_scale_x(70) + 2;
     char buf[16];
     if (numbered) {
         std::snprintf(buf, sizeof buf, "%d", ordinal + 1);
         text(buf, x + hud_scale_x(70), y, 4, 0xFFFFFFu);
     } else {
-        text(gamer->CrewName(crew_index), x + 2, y, 0, 0xFFFFFFu);
+        text(gamer->CrewName(crew_index), x + 2, y, 0, 0xFFFFFFu, values - 3);
     }
-    int cx = x + hud_scale_x(70) + 2;
-    std::snprintf(buf, sizeof buf, "%03d", m->GetCondition());
-    text(buf, cx, y, 0, colorref_of(m->GetConditionColour()));
-    cx += hud_scale_x(16);
-    std::snprintf(buf, sizeof buf, "%03d", m->GetFatigue());
-    text(buf, cx, y, 0, colorref_of(m->GetFatigueColour()));
-    cx += hud_scale_x(16);
-    std::snprintf(buf, sizeof buf, "%03d", m->GetSkill());
-    text(buf, cx, y, 0, 0xFFFFFFu);
-    cx += hud_scale_x(16);
-    text(m->GetCompartment()->GetName().c_str(), cx, y, 0, colorref_of(m->GetSummaryColour()));
-    cx += hud_scale_x(120);
-    text(duty.c_str(), cx, y, 0, colorref_of(m->GetDutyColour()));
+    const auto number = [](int v) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%03d", v);
+        return std::string(b);
+    };
+    struct Column {
+        std::string text;
+        uint32_t colour;
+        int width;  // layout units to the next column; 0 the last
+    };
+    const Column columns[] = {{number(m->GetCondition()), colorref_of(m->GetConditionColour()), 16},
+                              {number(m->GetFatigue()), colorref_of(m->GetFatigueColour()), 16},
+                              {number(m->GetSkill()), 0xFFFFFFu, 16},
+                              {m->GetCompartment()->GetName(), colorref_of(m->GetSummaryColour()), 120},
+                              {duty, colorref_of(m->GetDutyColour()), 0}};
+    int cx = values;
+    for (const Column& c : columns) {
+        const int next = c.width ? cx + hud_scale_x(c.width) : x + hud_scale_x(kBoxWidth);
+        text(c.text.c_str(), cx, y, 0, c.colour, next - 3);
+        cx = next;
+    }
     return true;
 }
 

@@ -163,7 +163,22 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
     }
     heading_tape_draw(hud_screen_width() / 2, sy(123), sx(100), c.view.heading);
     target_marker_draw(sy(240), camera, HudViewClip.left + 10, sy(128), HudViewClip.right - 10, sy(311));
+    // The status words drawn below from x 220 reach into the ladder's box: its labels keep out
+    // of each word's place (the weapon line's state word by its widest).
+    const int h = g2d_text_height(0);
+    const auto keep_out = [&](const char* word, int y, bool bottom) {
+        const int top = bottom ? sy(y) - h : sy(y);
+        ladder_labels_keep_out(sx(220) - 1, top, sx(220) + g2d_text_width(word, 0) + 1, top + h);
+    };
+    keep_out(c.weapons_armed ? "TAC" : "NAV", 270, true);
+    keep_out(flight_mode_text(), 285, true);
+    if (weapon_lock_any()) keep_out("FATAL", 255, false);
+    if (c.afterburner) keep_out("A/B", 240, false);
+    else if (c.rest_recover) keep_out("R/R", 240, false);
+    if (c.weapons_armed)
+        for (const char* key : {"HUD_ML_LOCK", "HUD_ML_TRACK", "HUD_ML_SCAN"}) keep_out(text_lookup(key), 300, true);
     flight_symbology_draw(sx(241), sy(140), sx(402), sy(317));
+    ladder_labels_keep_out_clear();
     if (c.is_fighter || c.is_shuttle || c.is_command_ship) altitude_tape_draw(sx(420), sy(218), sy(80));
     speed_tape_draw(sx(220), sy(218), sy(80));
     if (c.weapons_armed) weapon_range_dial(hud_screen_width() / 2, sy(240), 40);
@@ -699,7 +714,11 @@ int cockpit_overlay_draw(RegionRecord* region, Placement& camera, int value) {
     const std::string caption = cockpit_caption(state, ExternalCameraMode, pc ? object_name_long(pc) : "",
                                                 ViewTarget ? object_name_long(ViewTarget) : nullptr,
                                                 dest && dest != target ? object_name_long(dest) : nullptr);
-    if (!caption.empty()) g2d_text_palette(caption.c_str(), 1, sy(456), 0, 0, 15);
+    // The two caption lines stand at 456 and 468 of 480, moved up together when the second would
+    // run into the window's last two rows (a line of font 0 is taller than the 12 below it at 480
+    // rows).
+    const int lift = std::max(0, sy(468) + g2d_text_height(0) + 2 - hud_screen_height());
+    if (!caption.empty()) g2d_text_palette(caption.c_str(), 1, sy(456) - lift, 0, 0, 15);
     if (ViewTarget) {
         char buf[256];
         const RegionRecord* r = ViewTarget->region;
@@ -710,7 +729,7 @@ int cockpit_overlay_draw(RegionRecord* region, Placement& camera, int value) {
             std::snprintf(buf, sizeof buf, " %s: %f MSL", text_lookup("ALTITUDE"), ViewTarget->position.z * 0.3048);
             line += buf;
         }
-        g2d_text_palette(line.c_str(), 1, sy(468), 0, 0, 15);
+        g2d_text_palette(line.c_str(), 1, sy(468) - lift, 0, 0, 15);
     }
     crew_messages_overlay();
     return value;

@@ -512,19 +512,28 @@ void fonts_free() {
 const HudFontSlot& g2d_font_slot(int slot) { return g_fonts[slot & 3].info; }
 int g2d_font_files_added() { return g_files_added; }
 
-void g2d_text(const char* text, int x, int y, int flags, int slot, uint32_t foreground, uint32_t background) {
-    if (!text || slot < 0 || slot > 3) return;
+namespace {
+
+// The slot, its font made on first use. The font file is taken from the game folder; a missing
+// file leaves the slot without a font and the text is drawn in the target's own.
+FontSlot& font_slot(int slot) {
     FontSlot& s = g_fonts[slot];
     if (!s.info.created) {
-        // The font file is taken from the game folder; a missing file leaves the slot without a
-        // font and the text is drawn in the target's own.
         ++g_files_added;
         std::string error;
-        s.font = plat::Font::load(s.info.file, s.info.height, &error);
+        s.font = plat::Font::load_cell(s.info.file, s.info.height, s.info.width, &error);
         if (!s.font) game_log_printf("font %s: %s\n", s.info.file, error.c_str());
         s.info.handle = s.font.get();
         s.info.created = true;
     }
+    return s;
+}
+
+}  // namespace
+
+void g2d_text(const char* text, int x, int y, int flags, int slot, uint32_t foreground, uint32_t background) {
+    if (!text || slot < 0 || slot > 3) return;
+    FontSlot& s = font_slot(slot);
     GfxD3D* r = hud_renderer();
     if (!r) return;
     r->QueueText(text, x, y, foreground, s.info.handle, flags | (slot < 2 ? 0x200 : 0), true, ClipLeft, ClipTop,
@@ -542,15 +551,39 @@ void g2d_text_palette(const char* text, int x, int y, int flags, int slot, uint3
              bg == 0 ? 0x010101u : palette_colorref(bg));
 }
 
-int g2d_text_width(const char* text) {
+int g2d_text_width(const char* text, int slot) {
     const std::string s = text ? text : "";
     GfxD3D* r = hud_renderer();
     d3d::TextContext* dc = nullptr;
     if (!r || !r->pddsTarget || d3d::failed(r->pddsTarget->GetTextContext(&dc)) || !dc)
         return 10 * static_cast<int>(s.size());
-    const int w = dc->Extent(nullptr, s, 0);
+    const bool slotted = slot >= 0 && slot <= 3;
+    const void* font = slotted ? font_slot(slot).info.handle : nullptr;
+    const int w = dc->Extent(font, s, slotted && slot < 2 ? 1 : 0);
     dc->Release();
     return w;
+}
+
+void g2d_text_palette_within(const char* text, int left, int right, int y, int flags, int slot, uint32_t colours) {
+    if (!text || right < left) return;
+    const int width = g2d_text_width(text, slot);
+    int x = left;
+    const int vertical = flags & 3;
+    if (width <= right - left + 1) {
+        if (flags & 8) x = (left + right + 1 - width) / 2;
+        else if (flags & 4) x = right + 1 - width;
+    }
+    const G2dClip saved = g2d_clip_save();
+    // The text clip's right edge is exclusive.
+    g2d_clip_set(std::max(saved.left, left), saved.top, std::min(saved.right, right + 1), saved.bottom);
+    g2d_text_palette(text, x, y, vertical | (flags & 0x100), slot, colours);
+    g2d_clip_restore(saved);
+}
+
+int g2d_text_height(int slot) {
+    if (slot < 0 || slot > 3) return 0;
+    const FontSlot& s = font_slot(slot);
+    return s.font ? s.font->ascent() + s.font->descent() : s.info.height;
 }
 
 void g2d_shutdown() {

@@ -82,8 +82,15 @@ Bitmap* bitmap_scale(int width, int height, Bitmap* bitmap);
 void g2d_text(const char* text, int x, int y, int flags, int slot, uint32_t foreground, uint32_t background);
 // colours: foreground palette index in bits 0-7, background index in bits 16-23 (0: none).
 void g2d_text_palette(const char* text, int x, int y, int flags, int slot, uint32_t colours);
-// Width in pixels as the render target measures it (10 per character without one).
-int g2d_text_width(const char* text);
+// Width in pixels as the render target measures it (10 per character without one): in the font
+// of a slot 0..3 as g2d_text draws it there, or with slot -1 in the target's own font.
+int g2d_text_width(const char* text, int slot = -1);
+// A text in the pixel columns left..right: placed as flags say (8 centred on their middle, 4
+// right end at right, else from left) while it fits, from left when it is wider; either way cut
+// at right (and left), so it never runs over what lies beside the columns.
+void g2d_text_palette_within(const char* text, int left, int right, int y, int flags, int slot, uint32_t colours);
+// Height in pixels of a line of the slot's font (ascent + descent; the slot's height without a font).
+int g2d_text_height(int slot);
 // Palette entry as a colour reference 0x00BBGGRR.
 uint32_t palette_colorref(int index);
 

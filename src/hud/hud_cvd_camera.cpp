@@ -164,23 +164,22 @@ void status_draw(int x0, int x1, int y0, int y1, DynamicObject& d) {
 }
 
 void names_draw(int x0, int x1, int y0, int y1, RegionObject* o) {
-    const int cx = (x0 + x1) / 2;
     const int colour = name_colour(o);
     DynamicObject* d = o->as_dynamic();
     if (d) {
         const char* own = object_name_short(o);
         const std::string& class_name = object_kind_name(o->kind);
         if (!class_name.empty() && strcasecmp(own ? own : "", class_name.c_str()) != 0)
-            cvd_text(class_name.c_str(), cx, y0 + sy(24), 8, 0, colour);
+            g2d_text_palette_within(class_name.c_str(), x0, x1, y0 + sy(24), 8, 0, static_cast<uint32_t>(colour));
     }
-    cvd_text(object_name_long(o), cx, y0, 8, 0, colour);
+    g2d_text_palette_within(object_name_long(o), x0, x1, y0, 8, 0, static_cast<uint32_t>(colour));
     FleetCraftRecord* c = cvd_craft();
     if (d && c && !c->tow_target) {
         RegionObject* dest = d->destination();
         if (dest && dest != o) {
             char line[96];
             std::snprintf(line, sizeof line, "(%s)", object_name_long(dest));
-            cvd_text(line, cx, y1 - 1, 10, 0, hud_colour_index());
+            g2d_text_palette_within(line, x0, x1, y1 - 1, 10, 0, static_cast<uint32_t>(hud_colour_index()));
         }
     }
 }

@@ -242,6 +242,16 @@ const HudLayoutEntry* hotspot_table(const FleetCraftRecord& craft, int32_t* kind
     return table < 0 ? nullptr : hud_layout_table(table);
 }
 
+namespace {
+
+// The row of the craft's table under the screen point (x, y), null for none.
+const HudLayoutEntry* row_at(const FleetCraftRecord& craft, int x, int y) {
+    const HudLayoutEntry* table = hotspot_table(craft, nullptr);
+    return table ? hud_layout_hit(table, x, y, hud_screen_width(), hud_screen_height(), hotspot_context(craft)) : nullptr;
+}
+
+}  // namespace
+
 void hotspot_command(const HudLayoutEntry& row) {
     FleetCraftRecord* pc = player_record();
     if (!pc) return;
@@ -480,6 +490,11 @@ void presses_without_hotspots(int32_t previous) {
     else hotspots_right_press(menu_buttons, previous);
 }
 
+const HudLayoutEntry* hotspot_at_pointer() {
+    FleetCraftRecord* craft = player_record();
+    return menu_root || !craft ? nullptr : row_at(*craft, MouseX, MouseY);
+}
+
 void hud_hotspots() {
     HotspotsRanThisFrame = true;
     HotspotState& s = g_state;
@@ -494,12 +509,9 @@ void hud_hotspots() {
     s.help_entry = nullptr;
     FleetCraftRecord* craft = player_record();
 
-    if (!menu_root && craft) {
-        if (const HudLayoutEntry* table = hotspot_table(*craft, &s.kind)) {
-            s.subject = craft;
-            s.hovered = hud_layout_hit(table, menu_x, menu_y, hud_screen_width(), hud_screen_height(),
-                                       hotspot_context(*craft));
-        }
+    if (!menu_root && craft && hotspot_table(*craft, &s.kind)) {
+        s.subject = craft;
+        s.hovered = row_at(*craft, menu_x, menu_y);
     }
     // The previous button word is the menu layer's (all ones after mouse_presses_disarm: a button
     // held from a screen before flight is no click).

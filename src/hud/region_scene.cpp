@@ -104,8 +104,12 @@ void lights_set_up(GfxD3D& r, RegionRecord& region, const Placement& camera) {
     r.EnableLight(a, true);
 }
 
-bool is_static_structure(const RegionRecord& region, const RegionObject& o) {
-    const int slot = o.kind - region.structure_base;
+// A static structure is an object of the region's model group whose kind numbers one of the
+// group's structures; a craft's kind numbers its class, which may fall in the same range.
+bool is_static_structure(const RegionRecord& region, const RegionEntry& e) {
+    const RegionObject* o = e.object();
+    if (!o || e.phase != 0) return false;
+    const int slot = o->kind - region.structure_base;
     return slot >= 0 && slot < region.structure_count && slot < static_cast<int>(region.structures.size());
 }
 
@@ -129,7 +133,7 @@ void object_draw_as(RegionRecord& region, RegionObject& o, const Placement& came
 void planets_and_structures(GfxD3D& r, RegionRecord& region, const Placement& camera) {
     for (RegionEntry e = region_iter_first(region); e; e = region_iter_next(region)) {
         RegionObject* o = e.object();
-        if (!o || !(o->flags & 0x80000000u) || !is_static_structure(region, *o)) continue;
+        if (!o || !(o->flags & 0x80000000u) || !is_static_structure(region, e)) continue;
         const StaticStructure& s = region.structures[static_cast<size_t>(o->kind - region.structure_base)];
         if (s.kind >= 1 && s.kind <= 3) {
             const Vector3d q = world_to_view(camera, o->position);
@@ -165,7 +169,7 @@ void objects(RegionRecord& region, const Placement& camera) {
             if (DisableLaserRendering || (d && (d->behaviour_flags & 0x40000))) continue;
         }
         if (!G2dMode) g2d_begin();
-        if (e.phase == 0 && is_static_structure(region, *o)) continue;
+        if (is_static_structure(region, e)) continue;
         const bool own_cockpit = o == pc && !ExternalCameraOn && !TacOpsRegion && station == 0 && ViewState != 32;
         object_draw_as(region, *o, camera, own_cockpit ? 0 : 1);
     }

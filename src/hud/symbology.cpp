@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -220,10 +221,28 @@ bool ladder_segment_draw(int x0, int y0, int x1, int y1, int32_t c, int32_t s, b
     return true;
 }
 
+namespace {
+struct KeepOut {
+    int x0, y0, x1, y1;
+};
+std::vector<KeepOut> g_keep_out;
+}  // namespace
+
+void ladder_labels_keep_out(int x0, int y0, int x1, int y1) { g_keep_out.push_back(KeepOut{x0, y0, x1, y1}); }
+void ladder_labels_keep_out_clear() { g_keep_out.clear(); }
+
 void ladder_label_draw(int x, int y, int32_t c, int32_t s, const char* label) {
     const int px = LadderOriginX + fixed_mul(x, c) - fixed_mul(y, s);
     const int py = LadderOriginY + fixed_mul(y, c) + fixed_mul(x, s);
-    if (in_clip(px, py, 10)) text(label, px, py, 9, hud_colour_index());
+    if (!in_clip(px, py, 10)) return;
+    if (!g_keep_out.empty()) {
+        // The label's box, centred on its point.
+        const int w = g2d_text_width(label, 0), h = g2d_text_height(0);
+        const int x0 = px - w / 2, y0 = py - h / 2;
+        for (const KeepOut& k : g_keep_out)
+            if (x0 <= k.x1 && k.x0 <= x0 + w && y0 <= k.y1 && k.y0 <= y0 + h) return;
+    }
+    text(label, px, py, 9, hud_colour_index());
 }
 
 namespace {

@@ -99,3 +99,8 @@ extern int LadderOriginX, LadderOriginY;
 // False when the segment lies wholly beyond one side of the clip rectangle (nothing drawn).
 bool ladder_segment_draw(int x0, int y0, int x1, int y1, int32_t c, int32_t s, bool dashed);
 void ladder_label_draw(int x, int y, int32_t c, int32_t s, const char* text);
+// Screen boxes the ladder's labels keep out of (the cockpit's status words beside the ladder): a
+// label that would lie over one is left out. The cockpit adds them before flight_symbology_draw
+// and clears them after it.
+void ladder_labels_keep_out(int x0, int y0, int x1, int y1);
+void ladder_labels_keep_out_clear();

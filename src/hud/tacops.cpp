@@ -487,11 +487,17 @@ void tacops_camera_build() {
 }
 
 void tacops_mouse_pass() {
-    const int mx = MouseX, my = MouseY, b = mouse_buttons_read();
+    // The buttons as they show, without marking them read: the frame may run this pass before the
+    // map's hot spots see a press (the map's own frame reads the buttons every frame), and a
+    // quick click read here would reach the hot spots already released.
+    const int mx = MouseX, my = MouseY, b = MouseButtons;
     Drag& g = g_drag;
     if (TacOpsMouseHold) {
         if (b & 3) return;
         TacOpsMouseHold = 0;
+        // The press the hold covered was a hot spot's, a menu's or a pick's: its release neither
+        // zooms nor ends a drag on the map.
+        g.left = g.right = g.pan = g.rotate = g.panel_press = false;
     }
     if (mx != g.last_x || my != g.last_y) {
         if (g.pan) g.pan_moved = true;
@@ -545,6 +551,12 @@ void tacops_mouse_pass() {
         if (!g.left) {
             if (!(b & 2)) {
                 g.pan_moved = false;
+                if ((TacOpsPickMode == 0 || TacOpsPickMode == 1) && hotspot_at_pointer()) {
+                    // A press on a panel button belongs to the button (the hot spots run it
+                    // after this pass): the map takes none of it.
+                    TacOpsMouseHold = 1;
+                    return;
+                }
                 if (in_panel) {
                     g.panel_press = true;
                 } else {

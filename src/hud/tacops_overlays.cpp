@@ -434,6 +434,8 @@ void tacops_markers_draw(bool surface) {
     const bool report = game_log_level() >= 2 && TacOpsElapsed >= 600 && logged_at < 0;
     if (TacOpsElapsed < 600) logged_at = -1;
     if (report) logged_at = TacOpsElapsed;
+    // Where objects pile up, the first marker's labels show and the others' are left out.
+    marker_labels_begin();
     for (int i = 0; e && i < target_list_count(); ++i) {
         RegionObject* o = e[i].object;
         if (!o || !tacops_project(e[i].position, sx, sy, &v)) continue;
@@ -473,6 +475,7 @@ void tacops_markers_draw(bool surface) {
             if (colour >= 0) g2d_circle(sx, sy, sweep, colour, 255);
         }
     }
+    marker_labels_end();
     if (TacOpsTransporterStep == 1 && tacops_project(TacOpsTransporterPoint, sx, sy, &v)) {
         const int r = static_cast<int>(1000.0 / v.z) + 1;
         g2d_circle(sx, sy, r, 15, 255);

@@ -76,6 +76,7 @@ bool surface_shown() { return TacOpsRegion && TacOpsRegion->surface != 0; }
 bool command_craft_jumping() { return fleet_craft(kSlotCommandCraft).order == kOrderJump; }
 
 constexpr int kTransporterTask = 5, kTransporterDuty = 841;
+constexpr uint32_t kRightColumnBacking = 0xB0101018u;  // the portrait places' translucent dark
 
 // Crew members waiting in the transporter.
 int transporter_crew() {
@@ -162,14 +163,19 @@ void flush_text() {
 
 }  // namespace
 
-// The right column's text lines, bottom up from row 458.
+// The right column's text lines, bottom up from row 458 of 480.
 void right_column_texts(const FleetCraftRecord& craft) {
     const int x = hud_screen_width() - sx(8);
-    int y = 458;
+    int y = sy(458);
     const uint32_t colour = static_cast<uint32_t>(hud_scheme_colour(craft.hud_scheme));
-    // Lines stack upward one font height apart (the font is taller than 12 pixels).
+    // Lines stack upward one font height apart (the font is taller than 12 pixels), each on a dark
+    // backing so that it reads over a bright planet or the grid.
     const int step = g2d_font_slot(0).height;
     auto line = [&](const char* text, uint32_t c) {
+        if (*text) {
+            const int w = g2d_text_width(text, 0), h = g2d_text_height(0);
+            g2d_rect_fill(x - w - 2, y - h / 2 - 1, x + 2, y + h / 2 + 1, kRightColumnBacking, 1);
+        }
         g2d_text_palette(text, x, y, 5, 0, c);
         y -= step;
     };
@@ -206,7 +212,7 @@ void right_column_texts(const FleetCraftRecord& craft) {
     if (game_log_level() >= 2) {
         static std::string last;
         char report[320];
-        std::snprintf(report, sizeof report, "tacops right column: date at %d, location at %d, caption at %d: %s\n", 458 - step,
+        std::snprintf(report, sizeof report, "tacops right column: date at %d, location at %d, caption at %d: %s\n", sy(458) - step,
                       location_y, caption_y, TacOpsCaption.c_str());
         if (last != report) {
             last = report;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/flight_state.h"
 #include "core/frame_clock.h"
@@ -81,6 +82,30 @@ void square(int x, int y, int h, int colour) { g2d_rect(x - h, y - h, x + h, y +
 
 void text(const char* s, int x, int y, int flags, int colour) {
     g2d_text_palette(s, x, y, flags, 0, static_cast<uint32_t>(colour & 0xFF));
+}
+
+// The labels of the markers drawn since marker_labels_begin, as screen boxes; none are kept
+// outside such a pass.
+struct LabelBox {
+    int x0, y0, x1, y1;
+};
+bool g_label_pass = false;
+std::vector<LabelBox> g_labels;
+
+// Whether a marker label (text at x, y with the text flags, font 0) may show: outside a label
+// pass always; inside one only when it overlaps no label placed before it, and then it is placed.
+bool label_place(const char* s, int x, int y, int flags) {
+    if (!g_label_pass) return true;
+    const int w = g2d_text_width(s, 0), h = g2d_text_height(0);
+    LabelBox b{x, y, x + w, y + h};
+    if (flags & 8) b.x0 = x - w / 2, b.x1 = b.x0 + w;
+    else if (flags & 4) b.x0 = x - w, b.x1 = x;
+    if (flags & 2) b.y0 = y - h * 4 / 5, b.y1 = b.y0 + h;
+    else if (flags & 1) b.y0 = y - h * 2 / 5, b.y1 = b.y0 + h;
+    for (const LabelBox& o : g_labels)
+        if (b.x0 <= o.x1 && o.x0 <= b.x1 && b.y0 <= o.y1 && o.y0 <= b.y1) return false;
+    g_labels.push_back(b);
+    return true;
 }
 
 // The view tests of the markers: in front, inside the view's opening.
@@ -226,20 +251,30 @@ void object_marker_draw(const MarkerRequest& q) {
         default: square(x, y, r, q.colour); break;
     }
     if (!q.object) return;
+    // Each label keeps its place in a label pass while the rotating bit hides it for a moment.
     const int rot = Clock.rotating_bit;
-    if (!(rot & 1)) text(name_of(q.object), x, y + s + 1, 8 | opaque, q.colour);
+    if (label_place(name_of(q.object), x, y + s + 1, 8) && !(rot & 1))
+        text(name_of(q.object), x, y + s + 1, 8 | opaque, q.colour);
     if (d && (object_scan_percent(d) == 100 || q.full_health)) {
-        if (!(rot & 2)) {
-            std::snprintf(buf, sizeof buf, "%d", static_cast<int>(d->integrity));
-            text(buf, x, y - s, 8 | 2 | opaque, q.colour);
-        }
-    } else if (!(rot & 2)) {
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(d->integrity));
+        if (label_place(buf, x, y - s, 8 | 2) && !(rot & 2)) text(buf, x, y - s, 8 | 2 | opaque, q.colour);
+    } else {
         const double dist = length({q.object->position.x - q.reference.x, q.object->position.y - q.reference.y,
                                     q.object->position.z - q.reference.z}) -
                             q.object->radius - (PlayerCraft ? PlayerCraft->radius : 0.0f);
         milli_text(buf, sizeof buf, nullptr, static_cast<int64_t>(dist));
-        text(buf, x, y - s + 1, 8 | 2 | opaque, q.colour);
+        if (label_place(buf, x, y - s + 1, 8 | 2) && !(rot & 2)) text(buf, x, y - s + 1, 8 | 2 | opaque, q.colour);
     }
+}
+
+void marker_labels_begin() {
+    g_label_pass = true;
+    g_labels.clear();
+}
+
+void marker_labels_end() {
+    g_label_pass = false;
+    g_labels.clear();
 }
 
 void hud_clip_view() { g2d_clip_set(HudViewClip.left, HudViewClip.top, HudViewClip.right, HudViewClip.bottom); }
@@ -533,7 +568,7 @@ void hud_tacscan_draw(int left, int right, int top, int bottom, const Placement&
         if (d && (flags & kClassMissile) && c->sensor_mode == 0 && !selected) continue;  // no emissions are kept yet
         g2d_circle(bx, by, 2, e.colour, 255);
         if (!selected) continue;
-        text(name_of(o), cx, top + 1, 8, hud);
+        g2d_text_palette_within(name_of(o), left, right, top + 1, 8, 0, static_cast<uint32_t>(hud & 0xFF));
         range_closing_text(o, left + 1, top + L, 0, right - 5, top + L, 4, 95);
         blip = true, blip_x = bx, blip_y = by, blip_colour = e.colour;
         MarkerRequest m;

@@ -34,6 +34,11 @@ struct MarkerRequest {
     int number = 0;       // shown + 1 by styles 4 and 5
 };
 void object_marker_draw(const MarkerRequest& request);
+// A pass of markers drawn together (the tactical map's): between begin and end a marker's label
+// that would lie over a label drawn before it in the pass is left out, so piled objects show one
+// readable label (the hover list names them all, and zooming in sets them apart).
+void marker_labels_begin();
+void marker_labels_end();
 // The symbol half size of an object of that radius at a view distance: radius x 600 / distance,
 // and 2 below 2 or above 200 (and without an object).
 int marker_size(const RegionObject* object, double view_distance);

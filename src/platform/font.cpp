@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +33,14 @@ void set_stage0(d3d::Device& dev, uint32_t colour_op, uint32_t alpha_op) {
 }  // namespace
 
 std::unique_ptr<Font> Font::load(std::string_view path, int pixel_height, std::string* error) {
+    return load_sized(path, Size{pixel_height, 0, 0}, error);
+}
+
+std::unique_ptr<Font> Font::load_cell(std::string_view path, int cell_height, int average_width, std::string* error) {
+    return load_sized(path, Size{0, cell_height, average_width}, error);
+}
+
+std::unique_ptr<Font> Font::load_sized(std::string_view path, const Size& size, std::string* error) {
     FILE* f = fs_fopen(path, "rb");
     if (!f) {
         if (error) *error = "cannot open font file " + std::string(path);
@@ -43,17 +52,28 @@ std::unique_ptr<Font> Font::load(std::string_view path, int pixel_height, std::s
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
     std::string e;
-    auto font = load_memory(std::move(bytes), pixel_height, &e);
+    auto font = make(std::move(bytes), size, &e);
     if (!font && error) *error = std::string(path) + ": " + e;
     return font;
 }
 
 std::unique_ptr<Font> Font::load_memory(std::vector<uint8_t> bytes, int pixel_height, std::string* error) {
+    return make(std::move(bytes), Size{pixel_height, 0, 0}, error);
+}
+
+std::unique_ptr<Font> Font::load_memory_cell(std::vector<uint8_t> bytes, int cell_height, int average_width,
+                                             std::string* error) {
+    return make(std::move(bytes), Size{0, cell_height, average_width}, error);
+}
+
+std::unique_ptr<Font> Font::make(std::vector<uint8_t> bytes, const Size& size, std::string* error) {
     auto fail = [&](const char* why) -> std::unique_ptr<Font> {
         if (error) *error = why;
         return nullptr;
     };
-    if (pixel_height < 1 || pixel_height > 256) return fail("font height out of range");
+    const int asked = size.em > 0 ? size.em : size.cell;
+    if (asked < 1 || asked > 256 || size.average_width < 0 || size.average_width > 256)
+        return fail("font height out of range");
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) return fail("cannot start FreeType");
     FT_Face face = nullptr;
@@ -62,13 +82,28 @@ std::unique_ptr<Font> Font::load_memory(std::vector<uint8_t> bytes, int pixel_he
         FT_Done_FreeType(lib);
         return fail("not a font file FreeType can read");
     }
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_height)) != 0) {
+    // A cell height asks for the em that makes ascent and descent that tall; an average width
+    // narrows or widens the glyphs so that the font's average character is that wide (as a
+    // Windows font of that height and width is made).
+    double em_y = size.em, em_x = 0;
+    if (size.em <= 0) {
+        const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        const double units = face->units_per_EM > 0 ? face->units_per_EM : 2048.0;
+        double cell_units = os2 && os2->usWinAscent + os2->usWinDescent > 0 ? os2->usWinAscent + os2->usWinDescent
+                                                                            : face->ascender - face->descender;
+        if (cell_units <= 0) cell_units = units;
+        em_y = size.cell * units / cell_units;
+        if (size.average_width > 0 && os2 && os2->xAvgCharWidth > 0)
+            em_x = size.average_width * units / os2->xAvgCharWidth;
+    }
+    const auto f26 = [](double v) { return static_cast<FT_F26Dot6>(v * 64.0 + 0.5); };
+    if (FT_Set_Char_Size(face, em_x > 0 ? f26(em_x) : 0, f26(em_y), 72, 72) != 0) {
         FT_Done_Face(face);
         FT_Done_FreeType(lib);
         return fail("the font has no size of that height");
     }
     std::unique_ptr<Font> font(new Font());
-    font->pixel_height_ = pixel_height;
+    font->pixel_height_ = asked;
     font->ascent_ = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     font->descent_ = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
 

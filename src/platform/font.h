@@ -38,6 +38,13 @@ public:
     // The same from the bytes of a font file.
     static std::unique_ptr<Font> load_memory(std::vector<uint8_t> bytes, int pixel_height,
                                              std::string* error = nullptr);
+    // A font as Windows makes one for a cell height (ascent + descent, in pixels) and an average
+    // character width in pixels (0: the face's own proportions): the glyphs are scaled across to
+    // that average.
+    static std::unique_ptr<Font> load_cell(std::string_view path, int cell_height, int average_width,
+                                           std::string* error = nullptr);
+    static std::unique_ptr<Font> load_memory_cell(std::vector<uint8_t> bytes, int cell_height, int average_width,
+                                                  std::string* error = nullptr);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -79,6 +86,13 @@ private:
         bool present = false;
     };
     Font() = default;
+    struct Size {
+        int em = 0;             // pixel height of the em; 0: from the cell height
+        int cell = 0;           // ascent + descent in pixels
+        int average_width = 0;  // 0: the face's own proportions
+    };
+    static std::unique_ptr<Font> load_sized(std::string_view path, const Size& size, std::string* error);
+    static std::unique_ptr<Font> make(std::vector<uint8_t> bytes, const Size& size, std::string* error);
     d3d::Result make_texture(d3d::Driver& driver);
 
     int pixel_height_ = 0, ascent_ = 0, descent_ = 0;

@@ -32,6 +32,7 @@
 #include "world/alliance.h"
 #include "world/class.h"
 #include "world/damage.h"
+#include "player/crew_message_queue.h"
 #include "player/datatables.h"
 #include "regions/order_queue.h"
 #include "regions/transition.h"
@@ -277,7 +278,9 @@ void say(DynamicObject* owner, const uint8_t* p) {
     const char* text = script_string(i16_at(p + 2));
     const char* voice = script_string(i16_at(p + 4));
     game_log_printf("broadcast %d,%s,%s\n", speaker, text, voice);
+    // The crew message queue names an outside speaker after the craft that speaks.
     script_speaker_name() = name_of(owner);
+    ExternalSpeakerName = script_speaker_name().c_str();
     if (speaker == 0) {
         const auto find = script_services().portrait_find;
         const int portrait = find ? find(owner->names[1].c_str()) : 0;

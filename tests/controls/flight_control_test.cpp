@@ -168,7 +168,8 @@ TEST_F(FlightTest, AutomaticBrake) {
     EXPECT_DOUBLE_EQ(craft->velocity.x, 20000);
     craft->velocity = {-20000, 0, 0};
     Frames(1);
-    EXPECT_EQ(craft->reverse, 1);
+    EXPECT_EQ(craft->brake, 1) << "the brake also takes a backward motion down";
+    EXPECT_EQ(craft->reverse, 0);
     // The autopilot, or thrust, leaves the velocity alone.
     craft->velocity = {5000, 0, 0};
     craft->autopilot_bits = kAutopilotEngaged;
@@ -201,10 +202,59 @@ TEST_F(FlightTest, ThrustAccelerationFromTheGap) {
     craft->velocity = {-100, 0, 0};
     flight_integrate(*craft, 0.1f);
     EXPECT_NEAR(craft->thrust_accel, (250 + 100) * 0.5 * 0.1, 1e-3) << "backward speed counts negative";
+    // Braking pushes at full thrust against the motion, here forward: (1000 + 100) x k x dt.
     craft->brake = 1;
     flight_integrate(*craft, 0.1f);
     const float k = 1.0f - (1.0f - 0.5f) * 0.2f;
-    EXPECT_NEAR(craft->thrust_accel, (-1000 + 100) * k * 0.1, 1e-2);
+    EXPECT_NEAR(craft->thrust_accel, (1000 + 100) * k * 0.1, 1e-2);
+    // Reversing drives backward at full thrust.
+    craft->brake = 0;
+    craft->reverse = 1;
+    craft->velocity = {100, 0, 0};
+    flight_integrate(*craft, 0.1f);
+    EXPECT_NEAR(craft->thrust_accel, (-1000 - 100) * k * 0.1, 1e-2);
+}
+
+// Tab and Grave held over many frames, the object update's part (the forward acceleration added
+// to the velocity) done here: the brake takes the craft to rest from either direction and keeps it
+// there whatever the thrust setting; reverse flies it backward toward full thrust.
+TEST_F(FlightTest, HeldBrakeStopsTheCraftAndHeldReverseFliesItBackward) {
+    struct Case {
+        const char* name;
+        SDL_Scancode key;
+        double speed;  // forward speed at the start
+        int32_t thrust;
+        double low, high;  // the forward speed after 3 s
+    } const cases[] = {
+        {"brake from forward flight", SDL_SCANCODE_TAB, 500, 350, 0, 0},
+        {"brake from fast forward flight", SDL_SCANCODE_TAB, 9000, 350, 0, 0},
+        {"brake from backward flight", SDL_SCANCODE_TAB, -500, 350, 0, 0},
+        {"brake at rest with thrust set", SDL_SCANCODE_TAB, 0, 350, 0, 0},
+        {"reverse from rest", SDL_SCANCODE_GRAVE, 0, 350, -1000, -900},
+        {"reverse from forward flight", SDL_SCANCODE_GRAVE, 500, 350, -1000, -900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        SetUp();
+        craft->engine_thrust = c.thrust;
+        craft->velocity = {c.speed, 0, 0};
+        Key(true, c.key);
+        double lowest = c.speed, highest = c.speed;
+        for (int i = 0; i < 60; ++i) {
+            flight_input(50);
+            craft->velocity += Vector3d{craft->thrust_accel, 0, 0};
+            lowest = std::min(lowest, craft->velocity.x);
+            highest = std::max(highest, craft->velocity.x);
+        }
+        Key(false, c.key);
+        EXPECT_GE(craft->velocity.x, c.low);
+        EXPECT_LE(craft->velocity.x, c.high);
+        if (c.key == SDL_SCANCODE_TAB) {
+            EXPECT_GE(lowest, std::min(c.speed, 0.0)) << "the brake never drives the craft backward";
+            EXPECT_LE(highest, std::max(c.speed, 0.0)) << "nor forward";
+        }
+    }
 }
 
 // The drive's thrust is an energy demand of the craft's engine consumers: 3 forward and reversing,

@@ -165,19 +165,23 @@ TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
     };
     struct Case {
         int slot;         // the craft flown
-        int key;          // Alt+L 238, Alt+T 220, Alt+N 249, Alt+R 219
+        int key;          // Alt+L 238, Alt+T 220, Alt+N 249, Alt+R 219, Alt+P 225
         int view;         // after F1, or 31: the outside view kept
         uint16_t screen;  // what ActiveScreen becomes
         bool refused;     // the refusal is said
+        bool scanner = false;  // the personnel scanner opens over the view
     } const cases[] = {
         {kSlotCommandCraft, 238, 0, 18, false},  // logistics computer
         {kSlotCommandCraft, 220, 0, 19, false},  // tactical computer
         {kSlotCommandCraft, 219, 0, 11, false},  // roster
+        {kSlotCommandCraft, 225, 0, kScreenFlight, false, true},  // personnel scanner
         {kSlotCommandCraft, 238, 31, kScreenFlight, true},
         {kSlotCommandCraft, 249, 31, kScreenFlight, true},
+        {kSlotCommandCraft, 225, 31, kScreenFlight, true},
         {kSlotFirstFighter, 238, 6, kScreenFlight, true},
         {kSlotFirstFighter, 220, 6, kScreenFlight, true},
         {kSlotFirstFighter, 249, 6, kScreenFlight, true},
+        {kSlotFirstFighter, 225, 6, kScreenFlight, true},
         {kSlotFirstFighter, 219, 6, 11, false},
     };
     for (const Case& k : cases) {
@@ -194,6 +198,8 @@ TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
         game_log_set(nullptr, 0);
         EXPECT_EQ(ActiveScreen, k.screen) << "slot " << k.slot << ", key " << k.key;
         EXPECT_EQ(said(log_text(log)), k.refused ? 1 : 0) << "slot " << k.slot << ", key " << k.key;
+        EXPECT_EQ(RosterWindowFlag, k.scanner ? 1 : 0) << "slot " << k.slot << ", key " << k.key;
+        RosterWindowFlag = 0;
         std::fclose(log);
     }
     // Typed again while the refusal still waits or shows, the key queues no second one.
@@ -385,6 +391,28 @@ TEST_F(FlightKeysTest, MenusCloseExceptForModifiersAndTheShot) {
     // Alt+P opens the roster window flag.
     Keys({225});
     EXPECT_EQ(RosterWindowFlag, 1);
+}
+
+// Any key closes the personnel scanner and is used up by it: Space closing it fires nothing, Alt+P
+// closes it again (it toggles), and the keys after it in the same frame act as usual.
+TEST_F(FlightKeysTest, TheKeyThatClosesThePersonnelScannerDoesNothingElse) {
+    FleetCraftRecord& c = Fly(kSlotCommandCraft);
+    c.launch_request = 0;
+    Keys({225});
+    ASSERT_EQ(RosterWindowFlag, 1);
+    Keys({57});
+    EXPECT_EQ(RosterWindowFlag, 0);
+    EXPECT_EQ(c.launch_request, 0) << "the Space that closed the scanner fired";
+    Keys({57});
+    EXPECT_EQ(c.launch_request, 2) << "with the scanner closed Space fires";
+    c.launch_request = 0;
+    Keys({225});
+    Keys({225});
+    EXPECT_EQ(RosterWindowFlag, 0) << "Alt+P closes the scanner it opened";
+    Keys({225});
+    Keys({28, 57});
+    EXPECT_EQ(RosterWindowFlag, 0);
+    EXPECT_EQ(c.launch_request, 2) << "Enter closed the scanner, the Space after it fired";
 }
 
 TEST_F(FlightKeysTest, DebugKeysNeedTheGameLog) {

@@ -15,15 +15,14 @@
 #include "player/compartment.h"
 #include "player/crew_member.h"
 #include "player/player.h"
+#include "controls/roster_fixture.h"
 #include "support/support.h"
 
 namespace {
 
 class RosterWindowTest : public HudTest {
 protected:
-    struct Complement {
-        int officers = 3, pilots = 2, syseng = 3, flteng = 0, medics = 2, marines = 0, guests = 0, prisoners = 0;
-    };
+    using Complement = rosterfix::Complement;
     void SetUp() override {
         HudTest::SetUp();
         language_clear();
@@ -41,43 +40,7 @@ protected:
         language_free();
         HudTest::TearDown();
     }
-    // A record whose complement is c (each capacity; officers and pilots fill their first posts),
-    // everybody of it present in a compartment: officers and pilots on the bridge (3) on station,
-    // engineers in 30, medics in the medibay (17), marines in 40, all off duty.
-    void Build(const Complement& c) {
-        cls_ = AssetClass{};
-        for (int i = 0; i < c.officers; ++i) cls_.officer_posts.push_back(i);
-        for (int i = 0; i < c.pilots; ++i) cls_.pilot_callsigns.push_back(i);
-        const int caps[kCrewTypeCount] = {8, 8, c.syseng, c.flteng, c.medics, c.marines, c.guests, c.prisoners};
-        for (int t = 0; t < kCrewTypeCount; ++t) cls_.crew[t].capacity = caps[t];
-        rec_ = std::make_unique<PlayerRecord>();
-        rec_->Name = "Commander Ames";
-        rec_->AssetClassCache = &cls_;
-        rec_->Compartments = std::make_unique<CompartmentList>();
-        for (int id = 0; id <= 108; ++id) {
-            auto* room = new Compartment;
-            room->Init(id, 60, 0, id == 3 ? "BRIDGE" : "R" + std::to_string(id), -1, nullptr, nullptr);
-            rec_->Compartments->Append(room);
-        }
-        rec_->CreateCrew();
-        for (int i = 0; i <= 116; ++i) rec_->GetCrewMember(i)->Init(i);
-        for (int i = 117; i <= 156; ++i) rec_->VacateGuest(i);
-        for (int i = 157; i <= 236; ++i) rec_->VacateCrewSlot(i);
-        auto place = [&](int first, int n, int room, int duty) {
-            for (int i = first; i < first + n; ++i) {
-                rec_->PlaceCrewIn(i, room);
-                if (duty == DUTY_NONE) rec_->ClearCrewDuty(i);
-                else rec_->SetCrewDuty(i, duty);
-            }
-        };
-        place(0, 1 + c.officers, 3, DUTY_ON_STATION);
-        place(9, c.pilots, 3, DUTY_ON_STATION);
-        place(17, c.syseng, 30, DUTY_NONE);
-        place(37, c.flteng, 30, DUTY_NONE);
-        place(57, c.medics, 17, DUTY_NONE);
-        place(77, c.marines, 40, DUTY_NONE);
-        gamer = rec_.get();
-    }
+    void Build(const Complement& c) { rec_ = rosterfix::roster_record(cls_, c); }
     // One frame with the pointer at (x, y) and the buttons; the texts it queued are kept.
     void Frame(int x = 0, int y = 0, int buttons = 0) {
         MouseX = x, MouseY = y, MouseButtons = buttons;
@@ -232,9 +195,10 @@ TEST_F(RosterWindowTest, DraggingAHeaderShrinksTheGroupAboveAndDraggingInsideScr
     EXPECT_EQ(Group(0).scroll, 2);
     EXPECT_FALSE(Shown("Commander Ames"));
     EXPECT_TRUE(Shown(rec_->CrewName(2)));
-    // Beyond the end it stops at size - shown rows (8 - 1).
+    // Beyond the end it stops at the group's last place: nine places (the commander's and eight
+    // officer posts) less the one row shown.
     Drag(area.x0 + 100, area.y0 + 4, -200);
-    EXPECT_EQ(Group(0).scroll, 7);
+    EXPECT_EQ(Group(0).scroll, 8);
     // Scrolled past its members the group's area is only its 4-pixel foot; dragging down there
     // scrolls back to the top.
     EXPECT_EQ(Group(0).area.y1 - Group(0).area.y0 + 1, 4);
@@ -250,6 +214,46 @@ TEST_F(RosterWindowTest, DraggingAHeaderShrinksTheGroupAboveAndDraggingInsideScr
     roster_open();
     Frame();
     EXPECT_EQ(Group(0).shown_rows, 4);
+}
+
+// With all eight officer posts filled the group lists nine: the commander heads it. Shrunk to one
+// row, scrolling to the end shows the last officer; and every text of a row is cut at the start
+// of the column after it, so a long name or place never runs over the next column.
+TEST_F(RosterWindowTest, TheLastOfficerScrollsIntoViewAndLongTextsStopAtTheirColumn) {
+    Complement c;
+    c.officers = 8;
+    Build(c);
+    rec_->Name = "Commander Alexandrina Montgomery-Whitfield";
+    rec_->GetCrewMember(0)->GetCompartment()->Init(3, 60, 0, "STARBOARD OBSERVATION AND SENSOR GALLERY", -1, nullptr,
+                                                    nullptr);
+    roster_open();
+    Frame();
+    Frame();
+    EXPECT_EQ(Group(0).most_rows, 9);
+    EXPECT_TRUE(Shown("OFFICERS (8)")) << "the header gives the complement";
+    // Every text of the officers' rows ends before the column after it (values from x + 70 + 2,
+    // 16 units each, the place 120 units, the duty to the box's end at x + 318).
+    const int x = RosterWindow.x;
+    const int starts[] = {x + 2, x + 72, x + 88, x + 104, x + 120, x + 240};
+    const int ends[] = {x + 72, x + 88, x + 104, x + 120, x + 240, x + 318};
+    const RosterRect officers = Group(0).area;
+    int checked = 0;
+    for (const TextItem& t : TextQueue) {
+        if (t.y < officers.y0 || t.y > officers.y1) continue;
+        for (int k = 0; k < 6; ++k)
+            if (t.x == starts[k]) {
+                EXPECT_LE(t.clipRight, ends[k] - 1) << t.text;
+                ++checked;
+            }
+    }
+    EXPECT_EQ(checked, 9 * 6);
+    // Shrink the officers to one row and scroll to the end.
+    const RosterRect pilots = Group(1).header;
+    Drag(pilots.x0 + 50, pilots.y0 + 5, -72);
+    ASSERT_EQ(Group(0).shown_rows, 1);
+    Drag(officers.x0 + 100, officers.y0 + 4, -200);
+    EXPECT_TRUE(Shown(rec_->CrewName(8))) << "the eighth officer is out of reach";
+    EXPECT_FALSE(Shown(rec_->CrewName(7)));
 }
 
 TEST_F(RosterWindowTest, AFullColumnContinuesUnderAContinuationHeader) {

@@ -2,9 +2,11 @@
 """Judges screens of the key commands by rules.
 - strip SCREEN.xwd X Y WIDTH HEIGHT: the message strip (the window's top 12 rows of 480) holds a
   line of text: at least 15 light pixels (every channel above 150).
-- off FIRST.tga LATER.tga: the view has turned: at least 30 % of the middle third's pixels changed
-  colour (by more than 60 in a channel).
-- back FIRST.tga LATER.tga: the view is as it was: at most 15 % of them changed.
+- off FIRST.tga LATER.tga: the view has turned from the forward cockpit: the middle third of the
+  first shot holds the HUD's green symbology (at least 50 pixels: green above 200, red and blue
+  below 150), the later one none of it (at most 5), whatever lies ahead or behind.
+- back FIRST.tga LATER.tga: the view is as it was: at most 15 % of the middle third's pixels
+  changed colour (by more than 60 in a channel).
 Usage: keys_check.py strip SCREEN.xwd X Y WIDTH HEIGHT | keys_check.py off|back FIRST.tga LATER.tga"""
 import os
 import sys
@@ -38,10 +40,21 @@ def centre_changed(first, later):
     return changed / float(len(xs) * len(ys))
 
 
+def centre_hud(path):
+    """HUD-green pixels in the middle third of a TGA shot."""
+    width, height, rows = read_tga(path)
+    xs, ys = range(width // 3, 2 * width // 3), range(height // 3, 2 * height // 3)
+    return sum(1 for y in ys for x in xs if rows[y][x][1] > 200 and rows[y][x][0] < 150 and rows[y][x][2] < 150)
+
+
 def compare(mode, first, later):
+    if mode == "off":
+        before, after = centre_hud(first), centre_hud(later)
+        print("off: %d HUD pixels in the middle third before, %d after" % (before, after))
+        return before >= 50 and after <= 5
     share = centre_changed(first, later)
     print("%s: %.1f %% of the middle third changed" % (mode, share * 100))
-    return share >= 0.30 if mode == "off" else share <= 0.15
+    return share <= 0.15
 
 
 def main():

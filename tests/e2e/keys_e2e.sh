@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The key commands in the real kvl: F1 shows the cockpit HUD (display outlines and tape boxes
-# judged by hud_check.py); F4 looks back (the station leaves the view), F1 forward again;
+# judged by hud_check.py); F4 looks back (the HUD leaves the view), F1 forward again;
 # 9 sets full thrust; a target key names its target in the game log; Alt+Q asks in the message
 # strip, Y ends the flight (FlightState 2) and Q on the main menu quits with exit code 0.
 # Usage: keys_e2e.sh KVL MKDATA DATA-DIR
@@ -22,17 +22,18 @@ FIRST="$SHOT"
 # boxes.
 python3 "$HERE/hud_check.py" "$FIRST" || fail "cockpit HUD outlines"
 
-# F4 looks back: the station leaves the view; F1 brings it back.
+# F4 looks back: the rear view has no HUD symbology (the station the craft left lies behind it);
+# F1 brings the forward view back.
 xdotool key --window "$WID" F4 || fail "xdotool key failed"
 sleep 1
 shoot
 keep rear
-python3 "$HERE/keys_check.py" off "$FIRST" "$SHOT" || fail "F4 did not turn the view off the station"
+python3 "$HERE/keys_check.py" off "$FIRST" "$SHOT" || fail "F4 did not turn the view back"
 xdotool key --window "$WID" F1 || fail "xdotool key failed"
 sleep 1
 shoot
 keep forward_again
-python3 "$HERE/keys_check.py" back "$FIRST" "$SHOT" || fail "F1 did not bring the station back"
+python3 "$HERE/keys_check.py" back "$FIRST" "$SHOT" || fail "F1 did not bring the forward view back"
 
 # 9: full thrust, the preset logged with the class's maximum (the preset's single-precision
 # 1 % may leave it one short).

@@ -219,6 +219,32 @@ TEST_F(CockpitTest, LadderSegmentsOffTheClipAreRefused) {
     EXPECT_EQ(draws().size(), 5u);  // five dashes
 }
 
+// The ladder's labels keep out of the boxes the cockpit gives them (its status words): a label
+// whose box meets one is left out, one beside it is drawn, and with the boxes cleared all are.
+TEST_F(CockpitTest, LadderLabelsKeepOutOfTheStatusWords) {
+    g2d_clip_set(0, 0, 639, 479);
+    LadderOriginX = 300, LadderOriginY = 280;
+    const int32_t one = 1 << 30;
+    const auto drawn = [](const std::string& text) {
+        for (const TextItem& t : TextQueue)
+            if (t.text == text) return true;
+        return false;
+    };
+    ladder_labels_keep_out(220, 267, 262, 285);  // "MANUAL" at 640 x 480
+    TextQueue.clear();
+    ladder_label_draw(-40, 0, one, 0, "10");   // at (260, 280): over the word
+    ladder_label_draw(40, 0, one, 0, "20");    // at (340, 280): beside it
+    ladder_label_draw(-40, 40, one, 0, "30");  // at (260, 320): below it
+    EXPECT_FALSE(drawn("10"));
+    EXPECT_TRUE(drawn("20"));
+    EXPECT_TRUE(drawn("30"));
+    ladder_labels_keep_out_clear();
+    TextQueue.clear();
+    ladder_label_draw(-40, 0, one, 0, "10");
+    EXPECT_TRUE(drawn("10"));
+    TextQueue.clear();
+}
+
 TEST(HudCaptions, ByViewStateAndCameraMode) {
     const std::string rear = text_lookup("COCKPIT_REAR_VIEW"), left = text_lookup("COCKPIT_LEFT_VIEW"),
                       right = text_lookup("COCKPIT_RIGHT_VIEW"), up = text_lookup("COCKPIT_UP_VIEW"),

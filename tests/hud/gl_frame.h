@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/mathlib.h"
+#include "core/palette.h"
 #include "gfx/GfxD3D.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
@@ -95,6 +96,34 @@ Frame gl_frame(const char* title, int width, int height, const std::string& shot
     SceneSunLight = SceneViewLight = -1;
     d3d::set_driver_factory(nullptr);
     return f;
+}
+
+// A text alone on a cleared frame, drawn by the 2D layer from (x, y) with the flags, font and
+// colours (palette indices as g2d_text_palette takes them): what the text looks like when it
+// starts there. Saved as /tmp/kvl_text_alone.tga.
+inline Frame text_alone(int width, int height, const std::string& text, int x, int y, int flags, int font,
+                        uint32_t colours) {
+    return gl_frame("text alone", width, height, "/tmp/kvl_text_alone.tga", [&](GfxD3D& g) {
+        palette_load(0);
+        g.BeginScene();
+        g.Clear(3);
+        g2d_clip_full();
+        g2d_text_palette(text.c_str(), x, y, flags, font, colours);
+        g.FlushText();
+        g.EndScene();
+    });
+}
+
+// For each column x0..x1: whether a pixel of rows y0..y1 passes the test.
+template <class Test>
+std::vector<bool> columns_with(const Frame& f, int x0, int x1, int y0, int y1, Test test) {
+    std::vector<bool> out;
+    for (int x = x0; x <= x1; ++x) {
+        bool any = false;
+        for (int y = y0; y <= y1 && !any; ++y) any = test(f.at(x, y));
+        out.push_back(any);
+    }
+    return out;
 }
 
 }  // namespace hudgl

@@ -19,6 +19,7 @@
 #include "regions/region.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/info_services.h"
 #include "world/objects.h"
 
 namespace {
@@ -225,6 +226,39 @@ TEST_F(CvdCameraDraw, CameraPageNamesTheTargetAndPrintsItsStatusInsteadOfAManife
     fleet_craft(kSlotCommandCraft).selected_target = nullptr;
     hud_scanner_page(10, 200, 100, 235, 0);
     EXPECT_EQ(texts(), std::vector<std::string>{text_lookup("HUD_NO_TARGET")});
+    target.object_data = nullptr;
+}
+
+// The target's name is centred over the camera while it fits; a longer one starts at the panel's
+// left and is cut at its right (its clip ends at the panel's last column), never at both ends.
+TEST_F(CvdCameraDraw, ALongTargetNameStartsAtThePanelsLeftAndIsCutAtItsRight) {
+    ObjectData station;
+    station.type_code = 26;
+    target.object_data = &station;
+    struct Case {
+        std::string name;
+        bool fits;
+    } const cases[] = {{"Envoy", true}, {std::string(60, 'W') + " escort of the eastern approaches", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target.names[0] = c.name;
+        TextQueue.clear();
+        hud_scanner_page(10, 200, 100, 235, 0);
+        const std::string shown = object_name_long(&target);
+        const TextItem* item = nullptr;
+        for (const TextItem& t : TextQueue)
+            if (t.text == shown) item = &t;
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->clip);
+        EXPECT_LE(item->clipRight, 201) << "the name runs past the panel";
+        EXPECT_GE(item->clipLeft, 10);
+        if (c.fits) {
+            EXPECT_GT(item->x, 10) << "a short name is centred";
+        } else {
+            EXPECT_EQ(item->x, 10) << "a long name starts at the panel's left";
+            EXPECT_EQ(item->flags & 0xC, 0) << "left-aligned";
+        }
+    }
     target.object_data = nullptr;
 }
 

@@ -255,16 +255,22 @@ TEST_F(RegionScene, ZoneStructureIsDrawnOnlyOnTheMapOrWithTheLog) {
 }
 
 TEST_F(RegionScene, PlayerCraftShowsNoMeshesFromItsOwnCockpit) {
-    DynamicObject* pc = object(50, {0, 0, 0}, false);
-    PlayerCraft = pc;
-    ExternalCameraOn = 0;
-    ViewState = 0;
-    draw();
-    EXPECT_EQ(mesh_draws(), 0u);
-    ExternalCameraOn = 1;
-    ViewState = 31;
-    draw();
-    EXPECT_EQ(mesh_draws(), 1u);
+    // A craft's kind numbers its class, and that number may also name one of the region's
+    // structures (1 the station, 3 the gate here): the craft is still no structure.
+    for (int16_t kind : {50, 1, 3}) {
+        SCOPED_TRACE(kind);
+        DynamicObject* pc = object(kind, {0, 0, 0}, false);
+        PlayerCraft = pc;
+        ExternalCameraOn = 0;
+        ViewState = 0;
+        draw();
+        EXPECT_EQ(mesh_draws(), 0u);
+        ExternalCameraOn = 1;
+        ViewState = 31;
+        draw();
+        EXPECT_EQ(mesh_draws(), 1u);
+        region.objects = nullptr;
+    }
 }
 
 TEST_F(RegionScene, ExplodingObjectShowsOnlyItsOutlineFaces) {

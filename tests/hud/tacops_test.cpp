@@ -17,12 +17,14 @@
 #include "core/input_state.h"
 #include "hud/hud_world.h"
 #include "hud/tacops.h"
+#include "hud/tacscan.h"
 #include "hud/tacops_panels.h"
 #include "core/language.h"
 #include "gfx/GfxD3D.h"
 #include "hud/g2d.h"
 #include "player/player.h"
 #include "world/fleet_craft.h"
+#include "world/info_services.h"
 #include "hud_fixture.h"
 #include "platform/input.h"
 #include "regions/order_queue.h"
@@ -91,6 +93,14 @@ protected:
 
     std::unique_ptr<World> world;
     std::vector<std::string> log;
+};
+
+// Drawing inside a scene, as a frame draws: the queued texts stay in the queue (where a test reads
+// them) until the scene ends.
+struct InScene {
+    explicit InScene(GfxD3D& g) : gfx(g) { gfx.BeginScene(); }
+    ~InScene() { gfx.EndScene(); }
+    GfxD3D& gfx;
 };
 
 TEST_F(TacopsTest, EntryShowsThePlayersRegionFromStraightAbove) {
@@ -293,6 +303,50 @@ TEST_F(TacopsTest, LeftClickZoomsInAroundThePointerAndADragPans) {
     tacops_key(0);
     EXPECT_NEAR(TacOpsCursorPoint.x, grabbed.x, 1.0) << "the grabbed point stays under the mouse";
     EXPECT_NEAR(TacOpsCursorPoint.y, grabbed.y, 1.0);
+}
+
+// A press on a panel button (MENU: x 1..61, y 466..478 of the 640 x 480 reference) is the
+// button's alone: a click or a held press opens the panel, and the map neither zooms on the
+// release nor lets go of the object it follows. Beside the button a click still zooms.
+TEST_F(TacopsTest, APressOnAPanelButtonIsTheButtonsAlone) {
+    DynamicObject& a = world->add(target_fixture::kCraft, {1000, 0, 0});
+    for (int held : {1, 4}) {  // frames the button stays down
+        SCOPED_TRACE(held);
+        TacOpsMenuState = 0;
+        TacOpsZoom = 100000.0f;
+        TacOpsTracked = &a;
+        Mouse(30, 472, 0);
+        for (int i = 0; i < held; ++i) Mouse(30, 472, 1);
+        Mouse(30, 472, 0);
+        Frame();
+        EXPECT_EQ(TacOpsMenuState, 1) << "MENU opens the panel";
+        EXPECT_FLOAT_EQ(TacOpsZoom, 100000.0f) << "the map zoomed under the button";
+        EXPECT_EQ(TacOpsTracked, &a) << "the map let go of the object it follows";
+        EXPECT_EQ(TacOpsCentre.x, 1000.0);
+    }
+    // A quick click whose press and release both reach the game between the map's drawing and
+    // its keys, as the flight loop runs them (pump, drawing with the hot spots, keys with the map's
+    // mouse pass): the map's pass sees the press first and must leave it for the hot spots.
+    TacOpsMenuState = 0;
+    mouse_buttons_clear();
+    Mouse(30, 472, 0);
+    mouse_button_event(1, true);
+    mouse_button_event(1, false);
+    tacops_key(0);
+    for (int i = 0; i < 3; ++i) {
+        mouse_buttons_pump();
+        tacops_draw(20);
+        tacops_key(0);
+    }
+    EXPECT_EQ(TacOpsMenuState, 1) << "the hot spots never saw the quick click";
+    EXPECT_FLOAT_EQ(TacOpsZoom, 100000.0f);
+    mouse_buttons_clear();
+    TacOpsMenuState = 0;
+    TacOpsTracked = nullptr;
+    Frame();
+    Mouse(400, 240, 1);  // beside the craft at the centre
+    Mouse(400, 240, 0);
+    EXPECT_FLOAT_EQ(TacOpsZoom, 50000.0f);
 }
 
 TEST_F(TacopsTest, RightClickLeavesModeOneElseZoomsOut) {
@@ -954,29 +1008,39 @@ TEST_F(TacopsTest, HoverListCapsObjectLinesAndNamesZonesAndCompounds) {
 
 namespace {
 
-// The right column: date, location, caption and the tracked object stack upward from 458 one
-// font height apart, right-aligned at the same x, so no two lines overlap.
+// The right column: date, location, caption and the tracked object stack upward from row 458 of
+// 480 (the screen's bottom right at any size) one font height apart, right-aligned at the same x,
+// so no two lines overlap.
 TEST_F(TacopsTest, RightColumnLinesStandOneFontHeightApart) {
     TacOpsCaption = "TACLINK LOCAL";
     TacOpsTracked = world->player;
-    TextQueue.clear();
-    right_column_texts(*world->player);
-    const int step = g2d_font_slot(0).height;
-    ASSERT_GE(step, 18);
-    std::vector<const TextItem*> lines;
-    for (const TextItem& t : TextQueue)
-        if (!t.text.empty()) lines.push_back(&t);
-    // Time, date, location, caption, tracked object: bottom up from 458, one font height apart,
-    // right-aligned at one x.
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2]->text, "LOCATION:TEST");
-    EXPECT_EQ(lines[3]->text, "TACLINK LOCAL");
-    EXPECT_EQ(lines[4]->text.rfind(std::string(text_lookup("TACOPS_TRACKING")) + ":", 0), 0u);
-    EXPECT_EQ(lines[0]->y, 458);
-    for (size_t i = 1; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i]->y, lines[i - 1]->y - step) << lines[i]->text;
-        EXPECT_EQ(lines[i]->x, lines[0]->x) << lines[i]->text;
+    struct Size {
+        int width, height, bottom;
+    };
+    for (const Size size : {Size{640, 480, 458}, Size{1024, 768, 732}}) {
+        SCOPED_TRACE(size.width);
+        hud_host_set(gfx.get(), size.width, size.height);
+        TextQueue.clear();
+        const InScene scene(*gfx);
+        right_column_texts(*world->player);
+        const int step = g2d_font_slot(0).height;
+        ASSERT_GE(step, 18);
+        std::vector<const TextItem*> lines;
+        for (const TextItem& t : TextQueue)
+            if (!t.text.empty()) lines.push_back(&t);
+        // Time, date, location, caption, tracked object: bottom up, one font height apart,
+        // right-aligned at one x.
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[2]->text, "LOCATION:TEST");
+        EXPECT_EQ(lines[3]->text, "TACLINK LOCAL");
+        EXPECT_EQ(lines[4]->text.rfind(std::string(text_lookup("TACOPS_TRACKING")) + ":", 0), 0u);
+        EXPECT_EQ(lines[0]->y, size.bottom);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i]->y, lines[i - 1]->y - step) << lines[i]->text;
+            EXPECT_EQ(lines[i]->x, lines[0]->x) << lines[i]->text;
+        }
     }
+    hud_host_set(gfx.get(), 640, 480);
     TextQueue.clear();
     TacOpsTracked = nullptr;
 }
@@ -988,6 +1052,49 @@ namespace {
 // The first view frames the objects the map lists: spread craft all land on distinct points on
 // screen; one object is framed as a pick frames it; with none listed the camera stays on the
 // region centre at 2^30. Zooming out past 2^30 and Numpad 5 come back to the same view.
+// Markers drawn together on the map: where objects pile onto one spot only the first one's labels
+// show (names and numbers would overprint), the others keep their markers; objects apart each show
+// their own name.
+TEST_F(TacopsTest, PiledMarkersShowOneSetOfLabelsAndSpreadOnesEachTheirOwn) {
+    Clock.rotating_bit = 0;
+    world->player->radius = 25;
+    const char* const piled_names[] = {"ALPHA", "BRAVO", "CHARLIE"};
+    std::vector<DynamicObject*> piled;
+    for (int k = 0; k < 3; ++k) {
+        DynamicObject& o = world->add(target_fixture::kCraft, {100000.0 + 5 * k, 0, 0});
+        o.names[0] = piled_names[k];
+        piled.push_back(&o);
+    }
+    DynamicObject& apart = world->add(target_fixture::kCraft, {-100000, 60000, 0});
+    apart.names[0] = "DELTA";
+    tacops_enter(1);
+    Frame();
+    const auto count_of = [](const std::string& text) {
+        int n = 0;
+        for (const TextItem& t : TextQueue) n += t.text == text;
+        return n;
+    };
+    TextQueue.clear();
+    const InScene scene(*gfx);
+    tacops_markers_draw(false);
+    int piled_shown = 0;
+    for (DynamicObject* o : piled) piled_shown += count_of(object_name_long(o));
+    EXPECT_EQ(piled_shown, 1) << "piled names overprint";
+    EXPECT_EQ(count_of(object_name_long(&apart)), 1);
+    EXPECT_EQ(count_of(object_name_long(world->player)), 1);
+    // Outside the map's pass a marker always shows its labels.
+    TextQueue.clear();
+    MarkerRequest m;
+    m.object = piled[1];
+    m.view = {0, 0, 1000};
+    m.colour = 15;
+    m.style = 1;
+    object_marker_draw(m);
+    object_marker_draw(m);
+    EXPECT_EQ(count_of(object_name_long(piled[1])), 2);
+    TextQueue.clear();
+}
+
 TEST_F(TacopsTest, TheFirstViewFramesTheListedObjects) {
     const int w = hud_screen_width(), h = hud_screen_height();
     // Fourteen objects as a station's neighbourhood spreads them: a few near the station, others

@@ -4,6 +4,7 @@
 // target's side, in the target's list colour. The frames are saved as /tmp/kvl_tacscan_*.tga.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "hud/view.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
+#include "world/info_services.h"
 #include "world/objects.h"
 #include "world/target_list.h"
 
@@ -28,12 +30,15 @@ struct Shot {
     Frame frame;
     double view_x = 0;  // the target's view-space x after the frame
     uint32_t list_rgb = 0;
+    std::string shown_name;  // the target's long name as the display names it
 };
 
-Shot draw(bool with_target) {
+Shot draw(bool with_target, const std::string& name = "BANDIT") {
     Shot s;
-    s.frame = hudgl::gl_frame("tacscan gl test", 640, 480, with_target ? "/tmp/kvl_tacscan_target.tga" : "/tmp/kvl_tacscan_none.tga",
-                              [&](GfxD3D&) {
+    const std::string shot = !with_target ? "/tmp/kvl_tacscan_none.tga"
+                             : name == "BANDIT" ? "/tmp/kvl_tacscan_target.tga"
+                                                : "/tmp/kvl_tacscan_long_name.tga";
+    s.frame = hudgl::gl_frame("tacscan gl test", 640, 480, shot, [&](GfxD3D&) {
         palette_load(0);
         resource_file_reader_set([](const char*, size_t*) -> const uint8_t* { return nullptr; });
         object_kind_names() = {{"CRAFT.3D", "craft", 0x1030}};
@@ -51,7 +56,7 @@ Shot draw(bool with_target) {
         target.flags = kFlagRegionObject | kFlagDynamic;
         target.region = &region;
         target.radius = 20;
-        target.names[0] = "BANDIT";
+        target.names[0] = name;
         // A little ahead and far to one side: on the disc, outside the view.
         target.position = target.placement.position = {300, 6000, 0};
         region.objects = &target;
@@ -66,6 +71,7 @@ Shot draw(bool with_target) {
         flight_drawers().effects = nullptr;
         draw_all();
         s.view_x = world_to_view(CameraPlacement, target.position).x;
+        s.shown_name = object_name_long(&target);
         const TargetEntry* e = target_list_entries();
         const uint32_t argb = e && target_list_count() > 0 ? palette_argb(e[0].colour, 255) : 0;
         s.list_rgb = argb & 0xFFFFFF;
@@ -108,6 +114,21 @@ TEST(TacscanOnOpenGL, TargetNameOverTheDiscAndEdgeMarker) {
     EXPECT_GE(near_side, 20) << "edge marker missing at x " << ex;
     EXPECT_LT(far_side, near_side / 2) << "edge marker on the wrong side";
     EXPECT_LT(count(none.frame, ex - 8, ex + 8, 232, 248, with.list_rgb), near_side / 2);
+}
+
+// A name wider than the disc's panel starts at the panel's left (x 224 after its 4-pixel margin,
+// row 347) and is cut at its right: the panel shows the name's first letters.
+TEST(TacscanOnOpenGL, ANameWiderThanThePanelShowsItsFirstLetters) {
+    const Shot with = draw(true, "Videzo picket of the eastern approaches, second escort wing");
+    ASSERT_EQ(with.frame.width, 640u);
+    const auto hud = [](uint32_t rgb) { return hudgl::near(rgb, 0x54FC54, 60); };
+    const Frame start = hudgl::text_alone(640, 480, with.shown_name, 224, 347, 0, 0, 10);
+    const std::vector<bool> shown = hudgl::columns_with(with.frame, 224, 284, 347, 362, hud);
+    const std::vector<bool> expected = hudgl::columns_with(start, 224, 284, 347, 362, hud);
+    EXPECT_GT(std::count(expected.begin(), expected.end(), true), 10);
+    EXPECT_EQ(shown, expected) << "the panel does not begin with the name's first letters";
+    const std::vector<bool> beside = hudgl::columns_with(with.frame, 420, 440, 347, 362, hud);
+    EXPECT_EQ(std::count(beside.begin(), beside.end(), true), 0) << "the name runs past the panel";
 }
 
 }  // namespace

@@ -42,6 +42,29 @@ TEST(Font, MeasuresTextFromGlyphAdvances) {
     EXPECT_GT(load(32)->measure("Wi").width, w + i);
 }
 
+// A font made for a cell height is that tall (ascent and descent together); an average character
+// width scales the glyphs across without changing the height, so a narrow slot's text takes the
+// room the layout gives it.
+TEST(Font, CellHeightAndAverageWidthSizeTheGlyphs) {
+    std::string error;
+    const auto own = plat::Font::load_cell(kFontPath, 18, 0, &error);
+    ASSERT_NE(own, nullptr) << error;
+    EXPECT_NEAR(own->ascent() + own->descent(), 18, 1);
+    const auto narrow = plat::Font::load_cell(kFontPath, 18, 6, &error);
+    const auto wide = plat::Font::load_cell(kFontPath, 18, 12, &error);
+    ASSERT_NE(narrow, nullptr) << error;
+    ASSERT_NE(wide, nullptr) << error;
+    const std::string text = "RADAR EMISSIONS";
+    EXPECT_LT(narrow->measure(text).width, own->measure(text).width);
+    EXPECT_GT(wide->measure(text).width, own->measure(text).width);
+    // About the asked average per character (capitals run wider than the average).
+    EXPECT_LT(narrow->measure(text).width, static_cast<int>(text.size()) * 6 * 2);
+    EXPECT_EQ(narrow->ascent() + narrow->descent(), own->ascent() + own->descent());
+    EXPECT_EQ(plat::Font::load_cell(kFontPath, 0, 6, &error), nullptr);
+    EXPECT_EQ(plat::Font::load_cell(kFontPath, 18, 300, &error), nullptr);
+    EXPECT_EQ(plat::Font::load_cell(kFontPath, 18, -1, &error), nullptr);
+}
+
 TEST(Font, RefusesMissingAndDamagedFilesWithAnError) {
     std::string error;
     EXPECT_EQ(plat::Font::load("/nonexistent/ARIALBD.TTF", 16, &error), nullptr);

@@ -17,6 +17,7 @@
 #include "frontend/fe_roster.h"
 #include "galaxy_fixture.h"
 #include "player/assetmgr.h"
+#include "player/crew_message_queue.h"
 #include "player/pl_craft.h"
 #include "player/player.h"
 #include "regions/connect.h"
@@ -571,12 +572,22 @@ end)");
 }
 
 TEST_F(ScriptEngine, SayWithoutVoicePostsTheText) {
+    crew_messages_free();
     craft(1, 2049, "scenario 0\non user_event 1\nsay 0 1 0\nbroadcast 3 1 2\nend");
+    craft(1, 2050, "scenario 0\non user_event 2\nsay 0 3 0\nend");
     user_event_signal(1);
     const std::string log = log_text();
     EXPECT_NE(log.find("Script action for MUL/MIL craft 2049:say\nbroadcast 0,Hello there,\n"), std::string::npos);
     EXPECT_NE(log.find("broadcast 3,Hello there,hello.wav\n"), std::string::npos);
     EXPECT_EQ(script_speaker_name(), "MUL/MIL craft 2049");
+    // A craft without a portrait of its own speaks as an outside speaker, under its own name (in
+    // the message strip and the career log), each craft under its name.
+    user_event_signal(2);
+    std::vector<std::pair<int, std::string>> said;
+    for (const CrewMessage* m = MessageQueue[0]; m; m = m->next) said.emplace_back(m->speaker, m->speakerName);
+    const std::vector<std::pair<int, std::string>> expected = {{-21, "MUL/MIL craft 2049"}, {-21, "MUL/MIL craft 2050"}};
+    EXPECT_EQ(said, expected);
+    crew_messages_free();
 }
 
 TEST_F(ScriptEngine, ObjectSwitchesAndLife) {
