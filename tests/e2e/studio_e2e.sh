@@ -183,7 +183,7 @@ shots_until() {  # count, rule, picture name
 
 # The Effects menu's items: a click on a pop-up at row POPUP_Y of the menu opens it beside the menu,
 # where its item at ITEM_Y is clicked (column FX_SUB_X).
-FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; SHIELD_Y=118; SHIELD_ON_Y=118
+FX_SUB_X=450; ELEC_Y=33; ELEC_ON_Y=33; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; SHIELD_Y=118; SHIELD_ON_Y=118
 DESTROY_Y=382
 fx_item() {  # popup row and name (0 and "": an item of the menu itself), item row
   if [ "$1" -eq 0 ]; then
@@ -696,6 +696,16 @@ PY
     start models/icmk2.3d
     window
     fx_shots "$LASER_Y" Laser "$LASER_TYPE1_Y" 10 beams studio_fx_before.png studio_fx_beams.png
+    close_editor
+    ;;
+  fx_electricity)
+    # Effects > Electricity > On, whose item lies over the toolbar row: the menu item takes the
+    # click (not the toolbar button under it) and bolts play over the selected fighter.
+    start models/icmk2.3d
+    window
+    press 400 312   # selects the fighter
+    fx_shots "$ELEC_Y" Electricity "$ELEC_ON_Y" 10 moved studio_fx_unbolted.png studio_fx_bolts.png
+    since "^menu chosen: On\$"
     close_editor
     ;;
   fx_shockwave)

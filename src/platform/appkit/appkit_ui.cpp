@@ -151,8 +151,10 @@ void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
             draw_recent_files(app);
         } else {
             const CmdUI ui = app.UpdateCommand(item.id);
-            if (ImGui::MenuItem(label.c_str(), key.empty() ? nullptr : key.c_str(), ui.checked, ui.enabled))
+            if (ImGui::MenuItem(label.c_str(), key.empty() ? nullptr : key.c_str(), ui.checked, ui.enabled)) {
+                plat::debug_output("menu chosen: " + label + "\n");
                 app.PostCommand(item.id);
+            }
         }
         ImGui::PopID();
     }
