@@ -226,6 +226,21 @@ place_copy_and_save_group() {  # name, [model]
   [ -f "$GAME/models/$1" ] || fail "Ctrl+S wrote no group file"
 }
 
+# Draws a line tag along window row 300 from x 200 to 600 (L, two clicks, a right click) and names
+# it $1 in the Tag Properties dialog.
+line_tag() {
+  xdotool mousemove "$((X + 200))" "$((Y + 300))"
+  xdotool key l
+  press 200 300
+  for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
+  press 600 300
+  xdotool mousemove "$((X + 640))" "$((Y + 300))"
+  mark; xdotool click 3; since "^dialog shown: Tag Properties\$"
+  xdotool key ctrl+a; xdotool type --delay 40 "$1"
+  xdotool key Return
+  LOG="$GAME/zqgfxdebug.log" wait_log "Tag added: $1" 30
+}
+
 # Loads a copy of the fighter with I and drops it with a click (the scene then has unsaved changes).
 place_copy() {
   xdotool mousemove "$((X + 300))" "$((Y + 300))"
@@ -372,16 +387,7 @@ case "$CASE" in
     cp "$GAME/models/one.3dg" "$WORK/orig/"
     title_wait "^one\.3dg - zqStudio\$"
 
-    xdotool mousemove "$((X + 200))" "$((Y + 300))"
-    xdotool key l
-    press 200 300
-    for p in 300 400 500 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
-    press 600 300
-    xdotool mousemove "$((X + 640))" "$((Y + 300))"
-    mark; xdotool click 3; since "^dialog shown: Tag Properties\$"
-    xdotool key ctrl+a; xdotool type --delay 40 "/LANE:7"
-    xdotool key Return
-    LOG="$GAME/zqgfxdebug.log" wait_log "Tag added: /LANE:7" 30
+    line_tag /LANE:7
     title_wait "^one\.3dg\* - zqStudio\$"
     mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
     xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/broken.3d"
@@ -471,16 +477,7 @@ PY
     window
     xdotool mousemove "$((X + 700))" "$((Y + 500))"
     shot no_tag_line studio_tags_before.png
-    xdotool mousemove "$((X + 200))" "$((Y + 300))"
-    xdotool key l
-    press 200 300
-    for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
-    press 600 300
-    xdotool mousemove "$((X + 640))" "$((Y + 300))"
-    mark; xdotool click 3; since "^dialog shown: Tag Properties\$"
-    xdotool key ctrl+a; xdotool type --delay 40 "/LANE:5"
-    xdotool key Return
-    LOG="$GAME/zqgfxdebug.log" wait_log "Tag added: /LANE:5" 30
+    line_tag /LANE:5
     file_save fighter.3d
     grep -q "Save update to file .*fighter.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
     grep -aq "/LANE:5,0" "$GAME/models/fighter.3d" || fail "the saved model holds no lane tag"

@@ -117,6 +117,20 @@ void draw_recent_files(App& app) {
     }
 }
 
+// A menu or list `id` is open in this frame. Like a dialog it is laid out in its first frame and
+// shown from its second, when the debugger output says `shown` for the scripts that drive the
+// program. `before` holds the frames counted up to the last frame, `now` those of this one.
+void note_open(const std::map<ImGuiID, int>& before, std::map<ImGuiID, int>& now, ImGuiID id, const std::string& shown) {
+    State& s = state();
+    auto was = before.find(id);
+    const int frames = std::min(2, (was == before.end() ? 0 : was->second) + 1);
+    now[id] = frames;
+    if (frames == 2 && (was == before.end() || was->second < 2))
+        plat::debug_output(shown + "\n");
+    else if (frames == 1 && s.app)
+        s.app->RequestPaint();
+}
+
 void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
     int n = 0;
     if (popup) ImGui::BeginGroup();
@@ -136,16 +150,7 @@ void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
             if (ImGui::BeginMenu(label.c_str())) {
                 draw_items(app, item.items, true);
                 ImGui::EndMenu();
-                // Like a dialog, a menu is laid out in its first frame and shown from its second;
-                // the debugger output says so for the scripts that drive the program.
-                State& s = state();
-                auto was = s.menu_frames.find(id);
-                const int frames = std::min(2, (was == s.menu_frames.end() ? 0 : was->second) + 1);
-                s.menu_frames_now[id] = frames;
-                if (frames == 2 && (was == s.menu_frames.end() || was->second < 2))
-                    plat::debug_output("menu shown: " + label + "\n");
-                else if (frames == 1)
-                    app.RequestPaint();
+                note_open(state().menu_frames, state().menu_frames_now, id, "menu shown: " + label);
             }
         } else if (item.id == ID_FILE_MRU_FIRST) {
             draw_recent_files(app);
@@ -161,17 +166,9 @@ void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
     if (popup) ImGui::EndGroup();
 }
 
-// A dialog's drop-down list `id` is open in this frame: like a menu it is laid out in its first
-// frame and shown from its second, which the debugger output says.
+// A dialog's drop-down list `id` is open in this frame (see note_open).
 void note_list_open(ImGuiID id, const std::string& label) {
-    State& s = state();
-    auto was = s.list_frames.find(id);
-    const int frames = std::min(2, (was == s.list_frames.end() ? 0 : was->second) + 1);
-    s.list_frames_now[id] = frames;
-    if (frames == 2 && (was == s.list_frames.end() || was->second < 2))
-        plat::debug_output("list shown: " + label + "\n");
-    else if (frames == 1 && s.app)
-        s.app->RequestPaint();
+    note_open(state().list_frames, state().list_frames_now, id, "list shown: " + label);
 }
 
 // Uploads ARGB pixels (top row first) into a texture of the current context.
