@@ -263,6 +263,14 @@ bool GfxD3D::SaveScreenShot(const char* path) {
     w.data().reserve(18 + rowBytes * d.height);
     for (uint32_t y = 0; y < d.height; ++y) {
         const uint8_t* row = base + static_cast<size_t>(y) * lr.pitch;
+        if (bits == 32) {
+            // The target's fourth byte is unused (X8R8G8B8) and mostly 0; the picture is opaque.
+            for (uint32_t x = 0; x < d.width; ++x) {
+                w.bytes(row + 4 * x, 3);
+                w.u8(0xFF);
+            }
+            continue;
+        }
         if (bits != 16) {
             w.bytes(row, rowBytes);
             continue;

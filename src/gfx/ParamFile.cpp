@@ -134,22 +134,32 @@ int ParamFile::GetVector(const ParamSection* section, const char* key, Vector3& 
     return 0;
 }
 
-int ParamFile::SetString(ParamSection* section, const char* key, const char* value) {
-    if (!section || !key || !value) return -1;
-    std::string_view k(key), v(value);
+bool ParamFileKeyValue(std::string_view k, std::string_view v, std::string& key, std::string& value) {
     k = k.substr(0, kParamTextMax);
     v = v.substr(0, kParamTextMax);
     while (!k.empty() && !ascii_alnum(static_cast<unsigned char>(k.front()))) k.remove_prefix(1);
     while (!k.empty() && !ascii_alnum(static_cast<unsigned char>(k.back()))) k.remove_suffix(1);
     while (!v.empty() && blank_or_control(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
     while (!v.empty() && blank_or_control(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-    if (k.empty() || v.empty()) return -1;
-    std::string stored(v);
-    for (char& c : stored)
+    if (k.empty() || v.empty()) return false;
+    value.assign(v);
+    for (char& c : value)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    std::string stored_key(k);
-    for (char& c : stored_key)
+    key.assign(k);
+    for (char& c : key)
         if (static_cast<unsigned char>(c) < 0x20 || c == '=') c = ' ';
+    return true;
+}
+
+bool ParamFileHeader(std::string_view line, std::string_view& category, std::string_view& group,
+                     std::string_view& section) {
+    return split_header(line, category, group, section);
+}
+
+int ParamFile::SetString(ParamSection* section, const char* key, const char* value) {
+    if (!section || !key || !value) return -1;
+    std::string stored_key, stored;
+    if (!ParamFileKeyValue(key, value, stored_key, stored)) return -1;
     if (ParamValue* existing = section->Find(stored_key))
         existing->value = std::move(stored);
     else

@@ -106,6 +106,14 @@ public:
     int SetVector(ParamSection* section, const char* key, const Vector3& value);  // "(%.3f, %.3f, %.3f)"
 };
 
+// The three names of a section header line "[category.group.section]..." (see the top of this
+// file); false for any other line.
+bool ParamFileHeader(std::string_view line, std::string_view& category, std::string_view& group,
+                     std::string_view& section);
+// The key and value texts of a line "key=value" (split at its first "=") as SetString stores them;
+// false when either comes out empty (SetString stores nothing then).
+bool ParamFileKeyValue(std::string_view key, std::string_view value, std::string& storedKey, std::string& storedValue);
+
 // Empties the tree and reads a parameter file from the stream into it. Lines of any length are
 // read (keys and values are cut to 255 characters); a stream error ends reading with the tree as
 // far as it was read. Returns 0.

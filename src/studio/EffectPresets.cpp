@@ -7,13 +7,15 @@
 #include <fstream>
 #include <istream>
 #include <iterator>
-#include <sstream>
 #include <optional>
+#include <sstream>
+#include <string_view>
 
 #include "gfx/gfxdebug.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/appkit/appkit.h"
 #include "platform/fs.h"
+#include "studio/studio_files.h"
 #include "studio/zqStudio.h"
 
 namespace appkit = plat::appkit;
@@ -35,15 +37,16 @@ namespace id {
 constexpr int kFile = 1081, kFlareFile = 1089, kShockTex1 = 1111, kShockTex2 = 1109, kSpray = 1111, kSplat = 1109;
 }
 
-// A bolt from the origin to the origin: values that scale with its length L come out 0.
+// A bolt from the origin to the origin. The preset has no model to take a length from, so it
+// keeps the dialog's thickness, spread and animation strength as they are; the decay speed is
+// drawn between Min and Max.
 std::unique_ptr<SpecialEffect> electricity(const EffectSettingsDialog& d, const EffectPlace& at) {
-    constexpr float L = 0.0f;
     const auto r = [] { return static_cast<float>(EffectRand()); };
     ElectricityParams p;
     p.endPoint = Vector3(0, 0, 0);
-    p.thickness = r() * d.Float(1074) * L * 0.01f / 32767.0f;
-    p.spread = r() * d.Float(1077) * L * 0.01f / 32767.0f;
-    p.animStrength = d.Float(1078) * L * 0.01f;
+    p.thickness = d.Float(1074);
+    p.spread = d.Float(1077);
+    p.animStrength = d.Float(1078);
     // The decay speed lies between Min and Max.
     const float lo = d.Float(1075), hi = d.Float(1076);
     p.alphaSpeed = lo + r() * (hi - lo) / 32767.0f;
@@ -268,6 +271,154 @@ int StorePreset(int kind, const std::string& model, const std::string& preset) {
 
 int EffectPresetWriter(std::ostream& out) { return WriteParamFile(out, "\r\n"); }
 
+namespace {
+
+// One line of a preset file: its text and its own line end ("\r\n", "\n" or "" for a last line
+// without one).
+struct FileLine {
+    std::string_view text, end;
+};
+
+std::vector<FileLine> split_lines(std::string_view file) {
+    std::vector<FileLine> lines;
+    size_t at = 0;
+    while (at < file.size()) {
+        const size_t nl = file.find('\n', at);
+        if (nl == std::string_view::npos) {
+            lines.push_back({file.substr(at), {}});
+            break;
+        }
+        const size_t cr = nl > at && file[nl - 1] == '\r' ? 1 : 0;
+        lines.push_back({file.substr(at, nl - at - cr), file.substr(nl - cr, cr + 1)});
+        at = nl + 1;
+    }
+    return lines;
+}
+
+bool blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
+// A section of the file as the reader takes it: its header line and the lines up to the next
+// line that begins with "[".
+struct FileSection {
+    size_t header = 0, end = 0;
+    std::string_view model, type, preset;
+};
+
+std::vector<FileSection> file_sections(const std::vector<FileLine>& lines) {
+    std::vector<FileSection> sections;
+    for (size_t i = 0; i < lines.size();) {
+        FileSection s;
+        if (!ParamFileHeader(lines[i].text, s.model, s.type, s.preset)) {
+            ++i;
+            continue;
+        }
+        s.header = i++;
+        while (i < lines.size() && (lines[i].text.empty() || lines[i].text[0] != '[')) ++i;
+        s.end = i;
+        sections.push_back(s);
+    }
+    return sections;
+}
+
+// Where a new section goes after an existing one: after its last line that is neither blank nor
+// a comment and the blank lines right after that (comments before the next header stay with it).
+size_t after_section(const std::vector<FileLine>& lines, const FileSection& s) {
+    size_t last = s.header;
+    for (size_t i = s.header + 1; i < s.end; ++i)
+        if (!blank(lines[i].text) && lines[i].text[0] != ';') last = i;
+    size_t at = last + 1;
+    while (at < s.end && blank(lines[at].text)) ++at;
+    return at;
+}
+
+}  // namespace
+
+std::string PresetFileWithSection(const std::string& file, const std::string& model, const std::string& type,
+                                  const std::string& preset) {
+    const ParamCategory* category = nullptr;
+    for (const auto& c : ParamFile::Categories())
+        if (c->NameEquals(model)) category = c.get();
+    const ParamGroup* group = category ? category->Find(type) : nullptr;
+    const ParamSection* section = group ? group->Find(preset) : nullptr;
+    if (!section) return file;
+    const std::vector<FileLine> lines = split_lines(file);
+    // New lines end as the file's first line does; a file without lines gets CR LF.
+    std::string eol = "\r\n";
+    for (const FileLine& l : lines)
+        if (!l.end.empty()) {
+            eol = l.end;
+            break;
+        }
+    std::vector<std::string> out;  // the new text of each line, its line end included
+    for (const FileLine& l : lines) out.emplace_back(std::string(l.text) + std::string(l.end));
+    std::vector<std::vector<std::string>> inserted(lines.size() + 1);  // lines put in before line i
+
+    const std::vector<FileSection> sections = file_sections(lines);
+    auto same = [](std::string_view a, const std::string& b) { return ParamEntry(std::string(a)).NameEquals(b); };
+    const FileSection* own = nullptr;  // the last section of these names (the reader merges them)
+    const FileSection* sameType = nullptr;
+    const FileSection* sameModel = nullptr;
+    for (const FileSection& s : sections) {
+        if (!same(s.model, model)) continue;
+        sameModel = &s;
+        if (!same(s.type, type)) continue;
+        sameType = &s;
+        if (same(s.preset, preset)) own = &s;
+    }
+    if (own) {
+        // The key lines of every section of these names; a key set anew takes its value on the
+        // line the reader takes last, keeping the text up to the value.
+        for (const auto& v : section->values) {
+            size_t found = lines.size();
+            size_t lastKey = own->header;
+            for (const FileSection& s : sections) {
+                if (!same(s.model, model) || !same(s.type, type) || !same(s.preset, preset)) continue;
+                for (size_t i = s.header + 1; i < s.end; ++i) {
+                    const std::string_view t = lines[i].text;
+                    const size_t eq = t.find('=');
+                    if (t.empty() || t[0] == ';' || eq == std::string_view::npos) continue;
+                    if (&s == own) lastKey = i;
+                    std::string key, value;
+                    if (ParamFileKeyValue(t.substr(0, eq), t.substr(eq + 1), key, value) && same(key, v->name)) found = i;
+                }
+            }
+            if (found < lines.size()) {
+                const std::string_view t = lines[found].text;
+                std::string key, value;
+                ParamFileKeyValue(t.substr(0, t.find('=')), t.substr(t.find('=') + 1), key, value);
+                if (value == v->value) continue;
+                size_t keep = t.find('=') + 1;
+                while (keep < t.size() && (t[keep] == ' ' || t[keep] == '\t')) ++keep;
+                out[found] = std::string(t.substr(0, keep)) + v->value + std::string(lines[found].end);
+            } else {
+                inserted[lastKey + 1].push_back(v->name + "=" + v->value);
+            }
+        }
+    } else {
+        const size_t at = sameType ? after_section(lines, *sameType)
+                          : sameModel ? after_section(lines, *sameModel)
+                                      : lines.size();
+        std::vector<std::string>& add = inserted[at];
+        if (at > 0 && !blank(lines[at - 1].text)) add.emplace_back();  // a blank line between sections
+        add.push_back("[" + category->name + "." + group->name + "." + section->name + "]");  // as first spelt
+        for (const auto& v : section->values) add.push_back(v->name + "=" + v->value);
+        add.emplace_back();
+    }
+
+    std::string text;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+        if (!inserted[i].empty()) {
+            // A last line without a line end gets one before the new lines.
+            if (i > 0 && lines[i - 1].end.empty()) text += eol;
+            for (const std::string& l : inserted[i]) text += l + eol;
+        }
+        if (i < lines.size()) text += out[i];
+    }
+    return text;
+}
+
 // --- SFX Preset Save ---
 
 SfxPresetSaveDialog::SfxPresetSaveDialog() : Dialog("SFX Preset Save") {
@@ -326,6 +477,14 @@ void SfxPresetSaveDialog::TreeItemChosen() {
     if (path.size() > 0) model = path[0];
     if (path.size() > 1) fx = path[1];
     if (path.size() > 2) preset = path[2];
+    // The list follows the effect type shown, so that Save stores the kind the fields name: the
+    // entry chosen stays when it saves that type, else the first entry that does is chosen.
+    if (!fx.empty() && (kind < 0 || kind >= kSfxPresetKindCount || !same_text(kSfxPresetKinds[kind].fxName, fx)))
+        for (int k = 0; k < kSfxPresetKindCount; ++k)
+            if (same_text(kSfxPresetKinds[k].fxName, fx)) {
+                kind = k;
+                break;
+            }
     Load();
 }
 
@@ -345,8 +504,19 @@ bool SfxPresetSaveDialog::Save() {
         appkit::MessageBox(kPresetNamesRefused);
         return false;
     }
+    // Only the saved section changes in the file: every other byte, the file's line ends
+    // included, stays as it is on disk now.
     const std::string path = PresetFilePath();
-    if (!ParamFileSave(path, "\r\n")) {
+    std::string file, error;
+    if (plat::fs_exists(path)) {
+        std::vector<uint8_t> bytes;
+        if (!studio_read_disk_file(path, bytes, error)) {
+            appkit::MessageBox("Can't read file " + path);
+            return false;
+        }
+        file.assign(bytes.begin(), bytes.end());
+    }
+    if (!studio_write_file(path, PresetFileWithSection(file, model, kSfxPresetKinds[kind].fxName, preset), error)) {
         appkit::MessageBox("Can't write file " + path);
         return false;
     }

@@ -64,6 +64,15 @@ int StorePreset(int kind, const std::string& model, const std::string& preset);
 // Writes the whole database: per preset its "[model.type.preset]" line, its key=value lines and an
 // empty line, every line ended by CR LF. -1 when the stream has failed (nothing is written), else 0.
 int EffectPresetWriter(std::ostream& out);
+// The text of a preset file (`file`, "" for none) with the database's section (model, type,
+// preset) written into it, as "Save" writes kvlsfx.ini: the key lines of that section take the
+// database's values (a key it lacks is added after its last key), or a section the file lacks
+// is added after the last section of its model and type (else of its model, else at the end).
+// Every other byte stays as it was; new lines end as the file's own lines do (CR LF in a file
+// without lines). Names are compared without regard to case, as the reader does. The file
+// unchanged when the database has no such section.
+std::string PresetFileWithSection(const std::string& file, const std::string& model, const std::string& type,
+                                  const std::string& preset);
 
 // Messages of the preset dialogs.
 constexpr const char* kPresetNamesMissing =

@@ -186,10 +186,21 @@ void CMainFrame::OnFileOpen() {
     const std::string path = dialog.GetPathName();
     const std::string folder = dialog.GetFolderPath();
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) GfxLog.Write("Cannot make " + folder + " the current folder");
+    OpenReplacing(path);
+}
+
+bool CMainFrame::OpenReplacing(const std::string& path) {
+    appkit::App* app = appkit::App::Current();
+    if (!app || !app->SaveModified()) return false;
     // The document empties the scene only once the file has been read, so a file that fails
-    // leaves the scene drawn as it was (no File New first).
-    // Unsaved changes are asked about first.
-    if (appkit::App* app = appkit::App::Current()) app->SaveModifiedThen([app, path] { app->OpenDocumentFile(path); });
+    // leaves the scene drawn as it was (no File New first). Instance Load's open adds to the
+    // scene; this one always replaces it, and the document's own switch stays as it was.
+    auto* doc = dynamic_cast<zqStudioDoc*>(app->ActiveDocument());
+    const int replace = doc ? doc->replaceOnOpen : 1;
+    if (doc) doc->replaceOnOpen = 1;
+    const bool opened = app->OpenDocumentFile(path) != nullptr;
+    if (doc) doc->replaceOnOpen = replace;
+    return opened;
 }
 
 bool CMainFrame::OnCommand(int id) {
@@ -197,6 +208,15 @@ bool CMainFrame::OnCommand(int id) {
     case appkit::ID_FILE_NEW: OnFileNew(); return true;
     case appkit::ID_FILE_OPEN: OnFileOpen(); return true;
     default: break;
+    }
+    if (id >= appkit::ID_FILE_MRU_FIRST && id <= appkit::ID_FILE_MRU_LAST) {
+        const size_t k = static_cast<size_t>(id - appkit::ID_FILE_MRU_FIRST);
+        appkit::App* app = appkit::App::Current();
+        if (app && k < app->RecentFiles().size()) {
+            const std::string path = app->RecentFiles()[k];  // the open changes the list
+            OpenReplacing(path);
+        }
+        return true;
     }
     // The view's run-time menu items (their handler is the view's command hook).
     return false;

@@ -47,6 +47,10 @@ public:
     void OnFileNew();
     // File Open through the preview file dialog.
     void OnFileOpen();
+    // Opens a file in place of the scene (File Open and the recent files): unsaved changes are
+    // asked about first; whatever Instance Load did before, the file's models replace the scene.
+    // A file that cannot be opened leaves the document as it was. False when nothing was opened.
+    bool OpenReplacing(const std::string& path);
 
     // The animation shown in the status line ("None" for a model without animations).
     void SetAnimationName(const std::string& name) { animationName_ = name; }

@@ -40,6 +40,10 @@ constexpr size_t kMaxPath = 260;
 
 bool change_directory(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }
 
+// A folder's name as it is on disk (folders are found in any case: a game folder may hold
+// "SHOTS"); the name itself when there is no such folder.
+std::string on_disk(const std::string& folder) { return plat::fs_resolve(folder).value_or(folder); }
+
 }  // namespace
 
 void AnimationClock::Tick(uint32_t now) {
@@ -80,9 +84,14 @@ IdleRedraw idle_redraw(int64_t tagStep) {
 void studio_start_folders() {
     StartFolder = plat::fs_current_directory().substr(0, kMaxPath);
     SetGfxStartFolder(StartFolder);  // tag quads play their clips from <start folder>/gfx/avi
-    ShotsFolder = StartFolder + "/shots";
-    if (!change_directory(ShotsFolder)) plat::fs_make_directory(ShotsFolder);  // failure: shots fail later
-    ModelsFolder = StartFolder + "/models";
+    // The folders keep their names as they are on disk, so that the log and the messages name
+    // the folder the shots really go to.
+    ShotsFolder = on_disk(StartFolder + "/shots");
+    if (!change_directory(ShotsFolder)) {
+        plat::fs_make_directory(ShotsFolder);  // failure: shots fail later
+        ShotsFolder = on_disk(ShotsFolder);
+    }
+    ModelsFolder = on_disk(StartFolder + "/models");
     if (!change_directory(ModelsFolder)) ModelsFolder = StartFolder;
 }
 
@@ -114,7 +123,10 @@ bool zqStudioApp::InitInstance() {
         if (!a.empty() && a[0] != '-' && std::filesystem::path(a).is_relative()) a = StartFolder + "/" + a;
     SetArguments(std::move(args));
     studio_files_start(StartFolder, ModelsFolder);
-    if (!ProcessShellCommand()) return false;
+    // A file named on the command line that cannot be opened has had its message (shown over
+    // the window); the editor then starts with an empty scene. Only a window that cannot be made
+    // ends the start.
+    if (!ProcessShellCommand() && !(MainWindow() && OnFileNew())) return false;
     ShowMainWindow();
     DragAcceptFiles();
     kvl::srand(static_cast<uint32_t>(plat::clock_ms()));

@@ -100,98 +100,104 @@ bool zqStudioDoc::OnNewDocument() {
 }
 
 // Open, in this order:
-// 1. the file must open (else the framework's message, false);
-// 2. the extension decides: ".3d" reads one model, ".3dg" one model per group instance (any case);
-//    another extension adds nothing;
+// 1. the extension decides: ".3d" reads one model, ".3dg" one model per group instance (any
+//    case); a file of any other kind is refused with a message naming it;
+// 2. the file must open (else the framework's message, false);
 // 3. only once the file has been read does the replace-on-open flag empty the scene, so a file
-//    that fails leaves the scene as it was;
+//    that fails leaves the scene (and the folder its textures are found in) as it was;
 // 4. the new models go into the slots from count on; the loaded flag asks the view to fit its
 //    camera.
 bool zqStudioDoc::OnOpenDocument(const std::string& path) {
-    if (!Document::OnOpenDocument(path)) return false;
     const std::string ext = extension_of(path);
+    if (!same_text(ext, ".3d") && !same_text(ext, ".3dg")) {
+        appkit::MessageBox("Cannot open " + path + ": it is neither a model file (.3d) nor a group file (.3dg).", "",
+                           appkit::MB_ICONERROR);
+        return false;
+    }
+    if (!Document::OnOpenDocument(path)) return false;
+    // The file's own folder is searched first for what it names; a failed open puts back the
+    // folder of the scene shown.
+    const std::string previousFolder = studio_files_document_folder();
     studio_files_set_document_folder(studio_folder_of(path));
+    const bool opened = same_text(ext, ".3d") ? OpenModelFile(path) : OpenGroupFile(path);
+    if (!opened) studio_files_set_document_folder(previousFolder);
+    return opened;
+}
 
-    if (same_text(ext, ".3d")) {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!studio_read_disk_file(path, bytes, error)) {
-            appkit::MessageBox("Cannot read the model file " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
-            return false;
-        }
-        const std::string name = studio_bare_name(path);
-        auto model = std::make_unique<zqModel>();
-        if (!model->LoadFromMemory(bytes, name.c_str(), nullptr)) {
-            const std::string why = model->loadError.empty() ? "not a model file" : model->loadError;
-            appkit::MessageBox("Cannot load the model file " + path + ": " + why + ".", "", appkit::MB_ICONERROR);
-            model->ReleaseMeshes();
-            return false;
-        }
-        if (replaceOnOpen) OnNewDocument();
-        if (count >= kSceneModelLimit) {
-            appkit::MessageBox("The scene is full: " + path + " was not added.", "", appkit::MB_ICONERROR);
-            model->ReleaseMeshes();
-            return false;
-        }
-        AddModel(model.release(), name);
-        loaded = 1;
-        plat::debug_output("file opened: " + path + "\n");
-        return true;
+bool zqStudioDoc::OpenModelFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!studio_read_disk_file(path, bytes, error)) {
+        appkit::MessageBox("Cannot read the model file " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
+        return false;
     }
-
-    if (same_text(ext, ".3dg")) {
-        const std::string name = studio_bare_name(path);
-        std::vector<std::unique_ptr<zqModel>> group = LoadModelGroup(name.c_str());
-        const std::vector<std::string> groupNames = LoadModelNameList(name.c_str());
-        if (group.empty()) {
-            appkit::MessageBox("Cannot load the group file " + path + ": it holds no instances.", "",
-                               appkit::MB_ICONERROR);
-            return false;
-        }
-        std::string missing;
-        int loadedCount = 0;
-        for (size_t i = 0; i < group.size(); ++i) {
-            if (group[i] && !group[i]->GetMesh()) {  // the loader refused the model file
-                group[i]->ReleaseMeshes();
-                group[i].reset();
-            }
-            if (group[i]) {
-                ++loadedCount;
-            } else {
-                if (!missing.empty()) missing += ", ";
-                missing += i < groupNames.size() ? groupNames[i] : "?";
-            }
-        }
-        if (loadedCount == 0) {
-            appkit::MessageBox("Cannot load the group file " + path + ": no instance loads (" + missing + ").", "",
-                               appkit::MB_ICONERROR);
-            return false;
-        }
-        if (replaceOnOpen) OnNewDocument();
-        int refused = 0;
-        for (size_t i = 0; i < group.size(); ++i) {
-            if (!group[i]) continue;
-            if (count >= kSceneModelLimit) {
-                group[i]->ReleaseMeshes();
-                ++refused;
-                continue;
-            }
-            AddModel(group[i].release(), i < groupNames.size() ? groupNames[i] : "");
-        }
-        loaded = 1;
-        if (!missing.empty())
-            appkit::MessageBox("Some instances of " + path + " could not be loaded: " + missing + ".", "",
-                               appkit::MB_ICONERROR);
-        if (refused > 0)
-            appkit::MessageBox("The scene is full: " + std::to_string(refused) + " instances of " + path +
-                                   " were not added.",
-                               "", appkit::MB_ICONERROR);
-        plat::debug_output("file opened: " + path + "\n");
-        return true;
+    const std::string name = studio_bare_name(path);
+    auto model = std::make_unique<zqModel>();
+    if (!model->LoadFromMemory(bytes, name.c_str(), nullptr)) {
+        const std::string why = model->loadError.empty() ? "not a model file" : model->loadError;
+        appkit::MessageBox("Cannot load the model file " + path + ": " + why + ".", "", appkit::MB_ICONERROR);
+        model->ReleaseMeshes();
+        return false;
     }
-
     if (replaceOnOpen) OnNewDocument();
+    if (count >= kSceneModelLimit) {
+        appkit::MessageBox("The scene is full: " + path + " was not added.", "", appkit::MB_ICONERROR);
+        model->ReleaseMeshes();
+        return false;
+    }
+    AddModel(model.release(), name);
     loaded = 1;
+    plat::debug_output("file opened: " + path + "\n");
+    return true;
+}
+
+bool zqStudioDoc::OpenGroupFile(const std::string& path) {
+    const std::string name = studio_bare_name(path);
+    std::vector<std::unique_ptr<zqModel>> group = LoadModelGroup(name.c_str());
+    const std::vector<std::string> groupNames = LoadModelNameList(name.c_str());
+    if (group.empty()) {
+        appkit::MessageBox("Cannot load the group file " + path + ": it holds no instances.", "",
+                           appkit::MB_ICONERROR);
+        return false;
+    }
+    std::string missing;
+    int loadedCount = 0;
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (group[i] && !group[i]->GetMesh()) {  // the loader refused the model file
+            group[i]->ReleaseMeshes();
+            group[i].reset();
+        }
+        if (group[i]) {
+            ++loadedCount;
+        } else {
+            if (!missing.empty()) missing += ", ";
+            missing += i < groupNames.size() ? groupNames[i] : "?";
+        }
+    }
+    if (loadedCount == 0) {
+        appkit::MessageBox("Cannot load the group file " + path + ": no instance loads (" + missing + ").", "",
+                           appkit::MB_ICONERROR);
+        return false;
+    }
+    if (replaceOnOpen) OnNewDocument();
+    int refused = 0;
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (!group[i]) continue;
+        if (count >= kSceneModelLimit) {
+            group[i]->ReleaseMeshes();
+            ++refused;
+            continue;
+        }
+        AddModel(group[i].release(), i < groupNames.size() ? groupNames[i] : "");
+    }
+    loaded = 1;
+    if (!missing.empty())
+        appkit::MessageBox("Some instances of " + path + " could not be loaded: " + missing + ".", "",
+                           appkit::MB_ICONERROR);
+    if (refused > 0)
+        appkit::MessageBox("The scene is full: " + std::to_string(refused) + " instances of " + path +
+                               " were not added.",
+                           "", appkit::MB_ICONERROR);
     plat::debug_output("file opened: " + path + "\n");
     return true;
 }

@@ -39,8 +39,9 @@ public:
     // Empties the scene and the effect list and resets the scene-wide effect switches. TRUE.
     bool OnNewDocument() override;
     // Opens a model or group file into the scene (see the implementation for the order of steps).
-    // A file that cannot be opened or read, a model file the loader refuses and a group with no
-    // instance that loads give a message naming the file and false, and leave the scene as it was.
+    // A file of another kind (neither ".3d" nor ".3dg"), a file that cannot be opened or read, a
+    // model file the loader refuses and a group with no instance that loads give a message naming
+    // the file and false, and leave the document as it was (scene, path, modified flag).
     bool OnOpenDocument(const std::string& path) override;
     // Writes the scene to path: a group file, or (path ending in "d" or "D", one model) model 0's
     // tag section into that model file. False, with a message naming the file, when it cannot be
@@ -66,6 +67,8 @@ public:
     int replaceOnOpen = 1;
 
 private:
+    bool OpenModelFile(const std::string& path);
+    bool OpenGroupFile(const std::string& path);
     void FreeSlot(int slot);
     void EmptyScene();
 
@@ -78,9 +81,6 @@ private:
 // its name without its copy suffix, rotation x y z, position x y z ("%g" each), "}" and an empty
 // line; lines end with a line feed alone.
 std::string studio_group_text(const zqStudioDoc& doc);
-// Writes a file through a temporary copy beside it, so that a failure leaves no half-written
-// file: false with the reason.
-bool studio_write_file(const std::string& path, const std::string& bytes, std::string& error);
 
 // The scene-wide effect switches that a new document resets (their commands come with the effect
 // commands of the editor).

@@ -9,6 +9,7 @@
 #include "platform/debugout.h"
 #include "platform/fs.h"
 #include "studio/resource.h"
+#include "studio/studio_files.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
 #include "studio/zqStudioView.h"
@@ -47,32 +48,6 @@ std::string studio_group_text(const zqStudioDoc& doc) {
     return std::to_string(records) + "\n" + body;
 }
 
-bool studio_write_file(const std::string& path, const std::string& bytes, std::string& error) {
-    const std::optional<std::string> real = plat::fs_resolve_for_create(path);
-    if (!real) {
-        error = "its folder cannot be found";
-        return false;
-    }
-    const std::string temporary = *real + ".tmp";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        error = "it cannot be created";
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::remove(temporary.c_str());
-        error = "it cannot be written";
-        return false;
-    }
-    if (std::rename(temporary.c_str(), real->c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = "it cannot be replaced";
-        return false;
-    }
-    return true;
-}
-
 bool zqStudioDoc::WriteGroupFile(const std::string& path) {
     std::string error;
     if (!studio_write_file(path, studio_group_text(*this), error)) {
@@ -101,12 +76,15 @@ bool zqStudioDoc::OnSaveDocument(const std::string& path) {
 
 bool zqStudioDoc::SaveAs() {
     enter_models_folder();
-    appkit::FileDialog dialog(false, ".3dg", "", appkit::OFN_HIDEREADONLY, "Group Files (*.3dg)|*.3dg|All Files (*.*)|*.*||");
+    // An existing file is replaced only after the user said so (No returns to the dialog).
+    appkit::FileDialog dialog(false, ".3dg", "", appkit::OFN_HIDEREADONLY | appkit::OFN_OVERWRITEPROMPT,
+                              "Group Files (*.3dg)|*.3dg|All Files (*.*)|*.*||");
     if (dialog.DoModal() != appkit::IDOK || dialog.GetPathName().empty()) return false;
     const std::string path = dialog.GetPathName();
+    // The document takes the new name only once the file is written.
+    if (!WriteGroupFile(path)) return false;
     SetPathName(path, true);
-    if (appkit::App* app = appkit::App::Current()) app->AddToRecentFileList(path);
-    return WriteGroupFile(path);
+    return true;
 }
 
 // Save, in this order: nothing for an "untitled" path; the models folder becomes current; a path

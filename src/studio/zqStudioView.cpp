@@ -196,8 +196,7 @@ bool zqStudioView::OnCommandHook(int id) {
     bool taken = false;
     if (is_instance_command(id)) taken = InstanceCommand(id);
     else if (studio_is_dynamic_command(id)) taken = AnimationItemCommand(id);
-    // The recent files open through the framework; the document empties the scene only once
-    // the file has been read, so no File New runs first.
+    // The recent files are the main frame's: they open like File Open, in place of the scene.
     RenderFrame();
     return taken;
 }

@@ -97,12 +97,46 @@ save_as() {
   xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/$1"
   mark; xdotool key Return; since "^file saved: .*$(re "$1")\$"
 }
-# File > Save of the model file NAME: the editor asks, saves and shows the question's box, which
-# Enter closes.
+# File > Save of the file NAME: the editor asks first and writes nothing while the question is up;
+# Enter (OK) saves.
 file_save() {
   menu 15 File 25 67
-  since "^file saved: .*$(re "$1")\$"; since "^message shown: Save update to file .*$(re "$1")\?\$"
-  mark; xdotool key Return; since "^message closed: Save update to file"
+  since "^message shown: Save update to file .*$(re "$1")\?\$"
+  tail -n +"$((MARK + 1))" "$WORK/err.txt" | grep -q "^file saved: " && fail "File Save wrote before the answer"
+  mark; xdotool key Return; since "^file saved: .*$(re "$1")\$"
+}
+# Waits up to 30 s until the editor's window title matches the extended regular expression $1.
+title_wait() {
+  local i t=""
+  for ((i = 0; i < 300; i++)); do
+    t=$(xdotool getwindowname "$WID" 2>/dev/null)
+    printf '%s' "$t" | grep -qE -- "$1" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while waiting for the title '$1'"
+    sleep 0.1
+  done
+  fail "the window title is '$t', not '$1'"
+}
+# Fails unless every file named (a path below the game folder) has the bytes of its copy in
+# $WORK/orig.
+unchanged() {
+  local f
+  for f in "$@"; do cmp -s "$WORK/orig/$(basename "$f")" "$GAME/$f" || fail "$f changed"; done
+}
+# Starts the editor with file $1, which it cannot open: the window opens with an empty scene and
+# the message box matching $2 over it; Enter closes the box and the editor runs on until it is
+# closed (exit status 0). The file does not enter the recent-file list.
+bad_start() {
+  start "$1"
+  LOG="$WORK/err.txt" wait_log "^message shown: $2" 60
+  WID=$(window_of "zqStudio") || fail "no editor window"
+  window_geometry "$WID"
+  title_wait "^Untitled - zqStudio\$"
+  xdotool mousemove "$((X + 400))" "$((Y + 300))"
+  mark; xdotool key Return; since "^message closed: "
+  SHOT_DIR="$WORK" shot_wait window empty.png
+  close_editor
+  grep -q "^File[0-9]*=" "$WORK/config/zqStudio/zqStudio.ini" && fail "$1 entered the recent-file list"
+  return 0
 }
 
 shot() {  # rule, picture name
@@ -123,6 +157,8 @@ shot_pair() {
 # Save.. and XPL Preset Load items, the save dialog's Save button and the explosion preset
 # fighter.xpl1 (the sixth line of the list).
 FX_MENU_X=305; SFX_SAVE_Y=310; XPL_LOAD_Y=361; SAVE_X=262; SAVE_Y=443; XPL_PICK_X=260; XPL_PICK_Y=298
+# The save dialog's list of kinds (its "Laser 1" line once open) and its Preset Name field.
+KIND_X=470; KIND_Y=147; LASER1_Y=205; PRESET_Y=420
 
 # The editor's shots folder: names are found in any case, so it is the game folder's SHOTS when
 # mkdata made that, else the shots folder the editor makes.
@@ -147,7 +183,7 @@ shots_until() {  # count, rule, picture name
 
 # The Effects menu's items: a click on a pop-up at row POPUP_Y of the menu opens it beside the menu,
 # where its item at ITEM_Y is clicked (column FX_SUB_X).
-FX_SUB_X=450; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; SHIELD_Y=118; SHIELD_ON_Y=118
+FX_SUB_X=450; ELEC_Y=33; ELEC_ON_Y=33; LASER_Y=67; LASER_TYPE1_Y=84; SHOCK_Y=101; SHOCK_ON_Y=101; SHIELD_Y=118; SHIELD_ON_Y=118
 DESTROY_Y=382
 fx_item() {  # popup row and name (0 and "": an item of the menu itself), item row
   if [ "$1" -eq 0 ]; then
@@ -188,6 +224,31 @@ place_copy_and_save_group() {  # name, [model]
   xdotool mouseup 1
   save_as "$1"
   [ -f "$GAME/models/$1" ] || fail "Ctrl+S wrote no group file"
+}
+
+# Draws a line tag along window row 300 from x 200 to 600 (L, two clicks, a right click) and names
+# it $1 in the Tag Properties dialog.
+line_tag() {
+  xdotool mousemove "$((X + 200))" "$((Y + 300))"
+  xdotool key l
+  press 200 300
+  for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
+  press 600 300
+  xdotool mousemove "$((X + 640))" "$((Y + 300))"
+  mark; xdotool click 3; since "^dialog shown: Tag Properties\$"
+  xdotool key ctrl+a; xdotool type --delay 40 "$1"
+  xdotool key Return
+  LOG="$GAME/zqgfxdebug.log" wait_log "Tag added: $1" 30
+}
+
+# Loads a copy of the fighter with I and drops it with a click (the scene then has unsaved changes).
+place_copy() {
+  xdotool mousemove "$((X + 300))" "$((Y + 300))"
+  mark; xdotool key i; since "^dialog shown: Open\$"
+  xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/icmk2.3d"
+  mark; xdotool key Return; since "^instance loaded: .*icmk2\.3d\$"
+  xdotool mousemove "$((X + 200))" "$((Y + 250))"
+  press 200 250
 }
 
 # Opens a group after File New, saves it as models/NAME and compares the two files.
@@ -240,6 +301,14 @@ case "$CASE" in
     grep -q "Cannot open the file .*nothere.3d" "$WORK/err.txt" || fail "no message naming the missing file"
     mark; xdotool key Return; since "^message closed: Cannot open the file"   # the message box's OK
     shot_wait group studio_after_missing.png
+    # Files of type: the list opens inside the dialog and Group Files leaves convoy.3dg alone in
+    # the list below "..", which a click and Enter open.
+    mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+    mark; press 560 427; since "^list shown: Files of type:\$"
+    press 480 468
+    press 365 197
+    mark; xdotool key Return; since "^file opened: .*/convoy\.3dg\$"
+    title_wait "^convoy\.3dg - zqStudio\$"
     close_editor
     ;;
   group)
@@ -249,18 +318,94 @@ case "$CASE" in
     close_editor
     ;;
   damaged)
+    # Started with a damaged model: the message over the window, then an empty scene.
     head -c 300 /dev/urandom >"$GAME/models/broken.3d"
     printf '\xd6\xd3\x6a\x0b\x0b\x00' >>"$GAME/models/broken.3d"
-    start models/broken.3d
-    wait_exit 60
-    [ "$RC" -ne 0 ] || fail "exit status 0 for a damaged model"
-    grep -q "Cannot load the model file .*broken.3d" "$WORK/err.txt" || fail "no message naming the damaged file"
+    bad_start models/broken.3d "Cannot load the model file .*broken\.3d: "
     ;;
   missing)
-    start models/nothere.3d
+    # Started with a missing file, then with a file of another kind (which stays as it was).
+    bad_start models/nothere.3d "Cannot open the file .*nothere\.3d\.\$"
+    mkdir -p "$WORK/orig"; cp "$GAME/kvlsfx.ini" "$WORK/orig/"
+    bad_start kvlsfx.ini "Cannot open .*kvlsfx\.ini: it is neither a model file \(\.3d\) nor a group file \(\.3dg\)\.\$"
+    unchanged kvlsfx.ini
+    ;;
+  no_loss)
+    # Nothing on disk changes unless the user said yes. From the sample folder: a file of another
+    # kind typed in File > Open is refused and File > Save still means the model; Cancel to the
+    # save question writes nothing; after I (a loaded instance) File > Open and the recent list
+    # replace the scene; Save As onto an existing group asks, and No returns to the dialog; a
+    # failed open keeps the unsaved changes, which closing the window asks about.
+    mkdir -p "$WORK/orig"
+    cp "$GAME/kvlsfx.ini" "$GAME/models/convoy.3dg" "$GAME/models/icmk2.3d" "$WORK/orig/"
+    head -c 300 /dev/urandom >"$GAME/models/broken.3d"
+    INI="$WORK/config/zqStudio/zqStudio.ini"
+    start models/icmk2.3d
+    window
+    title_wait "^icmk2\.3d - zqStudio\$"
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"
+    mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "../kvlsfx.ini"
+    mark; xdotool key Return
+    since "^message shown: Cannot open .*kvlsfx\.ini: it is neither a model file \(\.3d\) nor a group file \(\.3dg\)\.\$"
+    mark; xdotool key Return; since "^message closed: Cannot open "
+    title_wait "^icmk2\.3d - zqStudio\$"
+    menu 15 File 25 67
+    since "^message shown: Save update to file .*models/icmk2\.3d\?\$"
+    mark; xdotool key Escape; since "^message closed: Save update to file "
+    grep -q "^file saved: " "$WORK/err.txt" && fail "a file was saved though the answer was Cancel"
+    unchanged kvlsfx.ini models/icmk2.3d
+
+    place_copy
+    title_wait "^icmk2\.3d\* - zqStudio\$"
+    mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/convoy.3dg"
+    mark; xdotool key Return; since "^message shown: Save changes to icmk2\.3d\?\$"
+    mark; xdotool key n; since "^file opened: .*/convoy\.3dg\$"
+    title_wait "^convoy\.3dg - zqStudio\$"
+    file_save convoy.3dg
+    unchanged models/convoy.3dg models/icmk2.3d   # the group's three instances, as they were
+
+    mark; xdotool key ctrl+s; since "^dialog shown: Save As\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/convoy.3dg"
+    mark; xdotool key Return; since "^message shown: .*/convoy\.3dg already exists\.\$"
+    mark; xdotool key n; since "^message closed: "
+    tail -n +"$((MARK + 1))" "$WORK/err.txt" | grep -q "^dialog closed: " && fail "No to the overwrite question closed Save As"
+    mark; xdotool key Escape; since "^dialog closed: Save As\$"
+    [ "$(grep -c "^file saved: " "$WORK/err.txt")" = 1 ] || fail "Save As wrote though the answer was No"
+    unchanged models/convoy.3dg
+
+    place_copy
+    title_wait "^convoy\.3dg\* - zqStudio\$"
+    grep -qE "^File2=.*/models/icmk2\.3d\$" "$INI" || fail "icmk2.3d is not the second recent file: $(cat "$INI")"
+    menu 15 File 25 160   # the second recent file
+    since "^message shown: Save changes to convoy\.3dg\?\$"
+    mark; xdotool key n; since "^file opened: .*/icmk2\.3d\$"
+    title_wait "^icmk2\.3d - zqStudio\$"
+    save_as one.3dg
+    [ "$(head -1 "$GAME/models/one.3dg")" = 1 ] || fail "the recent file did not replace the scene: $(cat "$GAME/models/one.3dg")"
+    cp "$GAME/models/one.3dg" "$WORK/orig/"
+    title_wait "^one\.3dg - zqStudio\$"
+
+    line_tag /LANE:7
+    title_wait "^one\.3dg\* - zqStudio\$"
+    mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/broken.3d"
+    mark; xdotool key Return; since "^message shown: Save changes to one\.3dg\?\$"
+    mark; xdotool key n; since "^message shown: Cannot load the model file .*broken\.3d: "
+    mark; xdotool key Return; since "^message closed: Cannot load"
+    title_wait "^one\.3dg\* - zqStudio\$"
+    mark; python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window"
+    since "^message shown: Save changes to one\.3dg\?\$"
+    mark; xdotool key Escape; since "^message closed: Save changes"
+    title_wait "^one\.3dg\* - zqStudio\$"   # still running, changes kept
+    mark; python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window"
+    since "^message shown: Save changes to one\.3dg\?\$"
+    xdotool key n
     wait_exit 60
-    [ "$RC" -ne 0 ] || fail "exit status 0 for a missing file"
-    grep -q "Cannot open the file .*nothere.3d" "$WORK/err.txt" || fail "no message naming the missing file"
+    [ "$RC" -eq 0 ] || fail "exit status $RC after closing"
+    unchanged kvlsfx.ini models/convoy.3dg models/icmk2.3d models/one.3dg
+    [ "$(grep -c "^file saved: " "$WORK/err.txt")" = 2 ] || fail "files saved: $(grep "^file saved: " "$WORK/err.txt")"
     ;;
   refraster)
     # The switch is not a file to open: the editor starts with an empty scene.
@@ -332,16 +477,7 @@ PY
     window
     xdotool mousemove "$((X + 700))" "$((Y + 500))"
     shot no_tag_line studio_tags_before.png
-    xdotool mousemove "$((X + 200))" "$((Y + 300))"
-    xdotool key l
-    press 200 300
-    for p in 250 300 350 400 450 500 550 600; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
-    press 600 300
-    xdotool mousemove "$((X + 640))" "$((Y + 300))"
-    mark; xdotool click 3; since "^dialog shown: Tag Properties\$"
-    xdotool key ctrl+a; xdotool type --delay 40 "/LANE:5"
-    xdotool key Return
-    LOG="$GAME/zqgfxdebug.log" wait_log "Tag added: /LANE:5" 30
+    line_tag /LANE:5
     file_save fighter.3d
     grep -q "Save update to file .*fighter.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
     grep -aq "/LANE:5,0" "$GAME/models/fighter.3d" || fail "the saved model holds no lane tag"
@@ -435,10 +571,12 @@ PY
     close_editor
     ;;
   presets)
-    # Effects > SFX Preset Save..: a model and a preset name typed and Save rewrite kvlsfx.ini in the
-    # start folder: the sample's sections and the new Electricity preset after the fighter's other
-    # Electricity presets, lines ending in CR LF. Effects > XPL Preset Load lists every section of the sample kvlxpl.ini, sorted; fighter.xpl1
-    # chosen with OK is attached without a complaint.
+    # Effects > SFX Preset Save..: a model and a preset name typed and Save write the preset into
+    # kvlsfx.ini in the start folder; then "Laser 1" chosen in the dialog's list and another preset
+    # name save a Laser preset. Each new section follows the sections of its model and type, and
+    # every other byte of the file, its line ends included, stays. Effects > XPL Preset Load lists
+    # every section of the sample kvlxpl.ini, sorted; fighter.xpl1 chosen with OK is attached
+    # without a complaint.
     cp "$GAME/kvlsfx.ini" "$WORK/kvlsfx.orig"
     start models/icmk2.3d
     window
@@ -447,18 +585,29 @@ PY
     xdotool type --delay 40 "icmk2"; xdotool key Tab; xdotool type --delay 40 "e2e hit"
     press "$SAVE_X" "$SAVE_Y"
     LOG="$GAME/zqgfxdebug.log" wait_log "Preset saved: icmk2.Electricity.e2e hit" 30
+    mark; press "$KIND_X" "$KIND_Y"; since "^list shown: Save/Load Preset of\$"
+    press "$KIND_X" "$LASER1_Y"
+    press "$KIND_X" "$PRESET_Y"; xdotool key ctrl+a; xdotool type --delay 40 "e2e laser"
+    press "$SAVE_X" "$SAVE_Y"
+    LOG="$GAME/zqgfxdebug.log" wait_log "Preset saved: icmk2.Laser.e2e laser" 30
     mark; xdotool key Escape; since "^dialog closed: SFX Preset Save\$"
-    python3 - "$WORK/kvlsfx.orig" "$GAME/kvlsfx.ini" <<'PY' || fail "kvlsfx.ini is not the sample's presets and the new one: $(head -c 600 "$GAME/kvlsfx.ini")"
+    python3 - "$WORK/kvlsfx.orig" "$GAME/kvlsfx.ini" <<'PY' || fail "kvlsfx.ini is not the sample's presets and the two new ones: $(head -c 600 "$GAME/kvlsfx.ini")"
 import sys
 old, new = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
-assert new.endswith(b'\r\n\r\n') and b'\n' not in new.replace(b'\r\n', b''), 'not CR LF lines'
-headers = lambda text: [l for l in text.replace(b'\r', b'').split(b'\n') if l.startswith(b'[')]
-# The new preset follows the fighter's other Electricity presets; every other section stays in place.
+assert b'\r' not in old and b'\r' not in new, 'line ends changed'
+def block(header):
+    at = new.index(header)
+    return new[at:new.index(b'\n\n', at) + 2]
+hit, laser = block(b'[icmk2.Electricity.e2e hit]\n'), block(b'[icmk2.Laser.e2e laser]\n')
+assert new.replace(hit, b'').replace(laser, b'') == old, 'other bytes changed'
+headers = lambda text: [l for l in text.split(b'\n') if l.startswith(b'[')]
 want = headers(old)
-at = max(i for i, h in enumerate(want) if h.startswith(b'[icmk2.Electricity.')) + 1
-assert headers(new) == want[:at] + [b'[icmk2.Electricity.e2e hit]'] + want[at:], headers(new)
-last = new[new.rindex(b'[icmk2.'):].split(b'\r\n')
-assert b'Texture=beam19.tga' in last and b'BlendMode=AddAlpha' in last, last
+for new_header, prefix in ((b'[icmk2.Electricity.e2e hit]', b'[icmk2.Electricity.'), (b'[icmk2.Laser.e2e laser]', b'[icmk2.Laser.')):
+    at = max(i for i, h in enumerate(want) if h.startswith(prefix)) + 1
+    want = want[:at] + [new_header] + want[at:]
+assert headers(new) == want, headers(new)
+assert b'\nTexture=beam19.tga\n' in hit and b'\nThickness=1\n' in hit, hit
+assert b'\nTexture=beam7.tga\n' in laser and b'\nThickness=2\n' in laser, laser
 PY
     fx_item 0 "" "$XPL_LOAD_Y"; dialog_wait shown "Xplosion Preset"
     shot window studio_xpl_presets.png
@@ -544,6 +693,16 @@ PY
     start models/icmk2.3d
     window
     fx_shots "$LASER_Y" Laser "$LASER_TYPE1_Y" 10 beams studio_fx_before.png studio_fx_beams.png
+    close_editor
+    ;;
+  fx_electricity)
+    # Effects > Electricity > On, whose item lies over the toolbar row: the menu item takes the
+    # click (not the toolbar button under it) and bolts play over the selected fighter.
+    start models/icmk2.3d
+    window
+    press 400 312   # selects the fighter
+    fx_shots "$ELEC_Y" Electricity "$ELEC_ON_Y" 10 moved studio_fx_unbolted.png studio_fx_bolts.png
+    since "^menu chosen: On\$"
     close_editor
     ;;
   fx_shockwave)

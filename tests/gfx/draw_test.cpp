@@ -403,12 +403,18 @@ TEST_F(DrawTest, ScreenShotOfA16BitTargetIs24BitTopDown) {
 }
 
 TEST_F(DrawTest, ScreenShotOfA32BitTargetAndFailures) {
+    // The target's unused fourth byte holds anything (a cleared target has 0 there); the picture
+    // is opaque, so that common tools show it.
+    target().fill(nullptr, 0x00000000);
     const d3d::Rect px{1, 0, 2, 1};
-    target().fill(&px, 0xFF123456);
+    target().fill(&px, 0x00123456);
     const std::string f = shot("shot.tga");
     ASSERT_EQ(f.size(), 18u + 640u * 480u * 4u);
     EXPECT_EQ(static_cast<uint8_t>(f[16]), 32);
-    EXPECT_EQ(f.substr(22, 3), "\x56\x34\x12");
+    EXPECT_EQ(static_cast<uint8_t>(f[17]), 0x20);
+    EXPECT_EQ(f.substr(22, 4), "\x56\x34\x12\xFF");
+    for (size_t at = 18 + 3; at < f.size(); at += 4)
+        ASSERT_EQ(static_cast<uint8_t>(f[at]), 0xFF) << "pixel " << (at - 18) / 4;
 
     EXPECT_TRUE(shot("no/such/folder/x.tga").empty());
     d3d::LockedRect lr;

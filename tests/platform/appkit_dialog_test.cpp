@@ -8,6 +8,7 @@
 
 #include "platform/appkit/appkit.h"
 #include "platform/appkit/appkit_dialogs.h"
+#include "platform/appkit/appkit_ui.h"
 #include "support/support.h"
 
 namespace {
@@ -405,6 +406,18 @@ TEST_F(Dialogs, ALaidOutWindowTellsOnlyRealSizeChanges) {
     d.WindowPlaced(appkit::Rect{10, 60, 360, 300});  // and moved it
     EXPECT_EQ(d.sizes, (std::vector<std::pair<int, int>>{{350, 240}}));
     EXPECT_EQ(d.WindowRect(), (appkit::Rect{10, 60, 360, 300}));
+}
+
+// Labels of controls and menu items show their mnemonic marks as the letters they mark.
+TEST(AppKitLabels, MnemonicMarksDoNotShow) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"&Del", "Del"}, {"&Set", "Set"}, {"Del &All", "Del All"}, {"Singl&e", "Single"},
+        {"Fish && Chips", "Fish & Chips"}, {"trailing&", "trailing&"}, {"", ""}, {"Texture 1 &U", "Texture 1 U"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(appkit::ui::shown_label(c.text), c.shown) << c.text;
 }
 
 }  // namespace

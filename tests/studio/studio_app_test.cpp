@@ -18,33 +18,37 @@ namespace {
 
 struct StartCase {
     const char* name;
-    bool models, shots;
+    const char* models;  // the models folder made beforehand, as named on disk ("" none)
+    const char* shots;   // the shots folder made beforehand ("" none)
     const char* cwd;     // the folder current afterwards, below the start folder ("" itself)
-    const char* models_folder;
 };
 
 class StudioStart : public ::testing::TestWithParam<StartCase> {};
 
+// Folders are found in any case and kept under their names on disk, so the log names the folder
+// the shots really go to.
 TEST_P(StudioStart, FoldersAndTheCurrentDirectory) {
     const StartCase& c = GetParam();
     testsupport::TempDir dir;
-    if (c.models) plat::fs_make_directory(dir / "models");
-    if (c.shots) plat::fs_make_directory(dir / "shots");
+    if (*c.models) plat::fs_make_directory(dir / c.models);
+    if (*c.shots) plat::fs_make_directory(dir / c.shots);
     testsupport::ScopedCwd cwd(dir.path());
     const std::string start = plat::fs_current_directory();
     studio_start_folders();
     EXPECT_EQ(StartFolder, start);
-    EXPECT_EQ(ShotsFolder, start + "/shots");
-    EXPECT_TRUE(plat::fs_is_directory(start + "/shots"));  // made when missing
-    EXPECT_EQ(ModelsFolder, std::string(c.models_folder).empty() ? start : start + "/" + c.models_folder);
-    EXPECT_EQ(plat::fs_current_directory(), std::string(c.cwd).empty() ? start : start + "/" + c.cwd);
+    EXPECT_EQ(ShotsFolder, start + "/" + (*c.shots ? c.shots : "shots"));
+    EXPECT_TRUE(plat::fs_is_directory(ShotsFolder));  // made when missing
+    EXPECT_EQ(ModelsFolder, *c.models ? start + "/" + c.models : start);
+    EXPECT_EQ(plat::fs_current_directory(), *c.cwd ? start + "/" + c.cwd : start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, StudioStart,
-                         ::testing::Values(StartCase{"neither", false, false, "", ""},
-                                           StartCase{"shots", false, true, "shots", ""},
-                                           StartCase{"models", true, false, "models", "models"},
-                                           StartCase{"both", true, true, "models", "models"}),
+                         ::testing::Values(StartCase{"neither", "", "", ""},
+                                           StartCase{"shots", "", "shots", "shots"},
+                                           StartCase{"models", "models", "", "models"},
+                                           StartCase{"both", "models", "shots", "models"},
+                                           StartCase{"capitals", "MODELS", "SHOTS", "MODELS"},
+                                           StartCase{"shots_in_capitals", "", "Shots", "Shots"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StudioSwitches, OnlyTheExactSwitchAsksForTheSoftwareRasteriser) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "gfx/GfxD3D.h"
+#include "studio/studio_files.h"
 #include "studio/zqStudioDoc.h"
 #include "studio_fix.h"
 
@@ -74,8 +76,15 @@ TEST_F(StudioDoc, GroupInstancesArePlacedByTheirPositionAndRotation) {
     EXPECT_NEAR(std::fabs(doc_->GetModel(1)->userMatrix.GetXAxis().z), 1.0f, 1e-5f);
 }
 
-// A file that fails to open or load leaves the scene as it was and names the file in a message.
-TEST_F(StudioDoc, FailuresNameTheFileAndLeaveTheSceneAsItWas) {
+// A file that fails to open or load, or is of another kind than a model or group file, leaves the
+// document as it was (scene, name, unsaved changes, the folder textures are found in) and names
+// the file in a message.
+TEST_F(StudioDoc, FailuresNameTheFileAndLeaveTheDocumentAsItWas) {
+    testsupport::write_file(path("notes.txt"), "text");
+    testsupport::write_file(path("kvlsfx.ini"), "[ship.Sparks.a]\nSpeed=1\n");
+    testsupport::write_file(path("noextension"), "text");
+    std::filesystem::create_directory(path("sub"));
+    std::filesystem::copy_file(path("badmagic.3d"), path("sub/badmagic.3d"));
     struct Case {
         const char* file;
         const char* message;
@@ -83,18 +92,29 @@ TEST_F(StudioDoc, FailuresNameTheFileAndLeaveTheSceneAsItWas) {
         {"missing.3d", "Cannot open the file"},
         {"missing.3dg", "Cannot open the file"},
         {"badmagic.3d", "Cannot load the model file"},
+        {"sub/badmagic.3d", "Cannot load the model file"},
         {"cut.3d", "Cannot load the model file"},
         {"none.3dg", "Cannot load the group file"},
+        {"notes.txt", "it is neither a model file (.3d) nor a group file (.3dg)"},
+        {"kvlsfx.ini", "it is neither a model file (.3d) nor a group file (.3dg)"},
+        {"noextension", "it is neither a model file (.3d) nor a group file (.3dg)"},
+        {"sub", "it is neither a model file (.3d) nor a group file (.3dg)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         doc_ = std::make_unique<zqStudioDoc>();
         ASSERT_TRUE(doc_->OnOpenDocument(path("pair.3dg")));
+        doc_->SetPathName(path("pair.3dg"), false);
+        doc_->SetModifiedFlag();
         doc_->loaded = 0;
+        const std::string folder = studio_files_document_folder();
         messages_.clear();
         EXPECT_FALSE(doc_->OnOpenDocument(path(c.file)));
         EXPECT_EQ(scene(), "ship.3d ship.3d");
+        EXPECT_EQ(doc_->GetPathName(), path("pair.3dg"));
+        EXPECT_TRUE(doc_->IsModified());
         EXPECT_EQ(doc_->loaded, 0);
+        EXPECT_EQ(studio_files_document_folder(), folder);
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_NE(messages_[0].find(c.message), std::string::npos) << messages_[0];
         EXPECT_NE(messages_[0].find(path(c.file)), std::string::npos) << messages_[0];
@@ -113,17 +133,6 @@ TEST_F(StudioDoc, GroupInstancesThatDoNotLoadAreLeftOutAndNamed) {
     EXPECT_EQ(scene(), "ship.3d");
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].find("gone.3d, cut.3d"), std::string::npos) << messages_[0];
-}
-
-TEST_F(StudioDoc, AnotherExtensionAddsNothingButStillSucceeds) {
-    testsupport::write_file(path("notes.txt"), "text");
-    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
-    EXPECT_TRUE(doc_->OnOpenDocument(path("notes.txt")));
-    EXPECT_EQ(doc_->GetModelCount(), 0);  // the replace-on-open flag emptied the scene
-    doc_->replaceOnOpen = 0;
-    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
-    EXPECT_TRUE(doc_->OnOpenDocument(path("notes.txt")));
-    EXPECT_EQ(doc_->GetModelCount(), 1);
 }
 
 TEST_F(StudioDoc, RemovingKeepsTheTableDense) {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -385,6 +386,86 @@ TEST_F(StudioInstances, SaveAsWritesAGroupThatReopensAndSavesTheSameBytes) {
     appkit::SetDialogHandler([](appkit::Dialog& d) { d.PressEscape(); });
     EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_SAVE_AS));
     EXPECT_EQ(doc()->GetPathName(), path("again.3dg"));
+}
+
+// Save As onto an existing file asks first; No returns to the dialog (here cancelled), and the
+// file and the document's name stay as they were.
+TEST_F(StudioInstances, SaveAsAsksBeforeItReplacesAFile) {
+    ASSERT_NE(app_->OpenDocumentFile(path("pair.3dg")), nullptr);
+    doc()->GetModel(0)->SetPosition(Vector3(1, 2, 3));
+    const std::string before = testsupport::read_file(path("pair.3dg"));
+    int answer = appkit::IDNO;
+    std::vector<std::string> asked;
+    appkit::SetMessageHandler([&](const std::string& text, const std::string&, int kind) {
+        EXPECT_EQ(kind & 0xF, appkit::MB_YESNO) << text;
+        asked.push_back(text);
+        return answer;
+    });
+    int shown = 0;
+    appkit::SetDialogHandler([&](appkit::Dialog& d) {
+        ++shown;
+        dynamic_cast<appkit::FileDialog&>(d).NameText() = "PAIR.3DG";  // names are found in any case
+        d.PressEnter();
+        d.RunPending();
+        EXPECT_TRUE(d.IsOpen()) << "No returns to the dialog";
+        d.PressEscape();
+    });
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_SAVE_AS));
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("already exists.\nDo you want to replace it?"), std::string::npos) << asked[0];
+    EXPECT_EQ(testsupport::read_file(path("pair.3dg")), before);
+    EXPECT_EQ(doc()->GetPathName(), path("pair.3dg"));
+    // Yes replaces it.
+    answer = appkit::IDYES;
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        dynamic_cast<appkit::FileDialog&>(d).NameText() = "pair.3dg";
+        d.PressEnter();
+    });
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_SAVE_AS));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NE(testsupport::read_file(path("pair.3dg")), before);
+}
+
+// File > Open and the recent files put the file in place of the scene, also after I (whose own
+// load adds to it); unsaved changes are asked about first.
+TEST_F(StudioInstances, OpenAndRecentFilesReplaceTheSceneAfterAnInstanceLoad) {
+    testsupport::TempDir config;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    app_->LoadStdProfileSettings(4);
+    std::vector<std::string> asked;
+    appkit::SetMessageHandler([&](const std::string& text, const std::string&, int kind) {
+        if ((kind & 0xF) == appkit::MB_YESNOCANCEL) asked.push_back(text);
+        return (kind & 0xF) == appkit::MB_YESNOCANCEL ? appkit::IDNO : appkit::IDOK;
+    });
+    ASSERT_NE(app_->OpenDocumentFile(path("ship.3d")), nullptr);
+    ASSERT_NE(app_->OpenDocumentFile(path("pair.3dg")), nullptr);
+    ASSERT_EQ(app_->RecentFiles(), (std::vector<std::string>{path("pair.3dg"), path("ship.3d")}));
+    load(path("far.3d"));
+    drop();
+    ASSERT_EQ(doc()->GetModelCount(), 3);
+    appkit::SetDialogHandler([this](appkit::Dialog& d) {
+        dynamic_cast<appkit::FileDialog&>(d).NameText() = path("ship.3d");
+        d.PressEnter();
+    });
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_OPEN));
+    appkit::SetDialogHandler(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Save changes to pair.3dg?"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"ship.3d"}));
+    EXPECT_EQ(doc()->replaceOnOpen, 0);  // I's own load still adds
+    load(path("far.3d"));
+    drop();
+    ASSERT_EQ(doc()->GetModelCount(), 2);
+    ASSERT_EQ(app_->RecentFiles()[1], path("pair.3dg"));
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_MRU_FIRST + 1));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"ship.3d", "ship.3d"}));
+    EXPECT_EQ(doc()->GetPathName(), path("pair.3dg"));
+    EXPECT_FALSE(doc()->IsModified());
+    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(StudioInstances, SaveTakesTheWayThePathNames) {

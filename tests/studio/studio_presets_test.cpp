@@ -27,9 +27,7 @@ protected:
     }
     void TearDown() override {
         ParamFile::Clear();
-        EffectDialog(FX_LASER).SetFloat(1074, 2.0f);
-        EffectDialog(FX_CONTRAIL_BITMAP).SetFloat(1074, 2.0f);
-        EffectDialog(FX_CONTRAIL_BITMAP).SetInt(1160, 0);
+        studiotest::reset_effect_dialogs();
         StudioApp::TearDown();
     }
     static std::string written() {
@@ -113,7 +111,7 @@ TEST_F(StudioPresets, SavedKindsCarryTheirDialogsValues) {
         EXPECT_GE(speed, 10.0f);
         EXPECT_LE(speed, 20.0f);
         EXPECT_STREQ(pf.GetString(s, "Texture"), "beam19.tga");
-        EXPECT_STREQ(pf.GetString(s, "Thickness"), "0");  // a bolt of length 0
+        EXPECT_STREQ(pf.GetString(s, "Thickness"), "1");  // the dialog's Max Thickness as it is
     }
     // Gravity is stored with its sign reversed for sparks and blood.
     const struct {
@@ -141,6 +139,68 @@ TEST_F(StudioPresets, SavedKindsCarryTheirDialogsValues) {
     }
     // The temporary effects leave nothing behind in the scene's list.
     EXPECT_EQ(GlobalEffectList().Count(), 0u);
+}
+
+// The file Save writes: only the saved section changes, every other byte stays (comments, blank
+// lines, sections of other models), and new lines end as the file's own lines do.
+TEST_F(StudioPresets, TheSavedSectionGoesIntoTheFileAsItIs) {
+    const struct {
+        const char* name;
+        std::string file;
+        const char* preset;  // saved as (m, Sparks, preset) with Speed=5 and Size=2
+        std::string expected;
+    } cases[] = {
+        {"a new preset after its type's last, LF",
+         "; presets\n[m.Sparks.a]\nSpeed=1\n\n[m.Laser.b]\nTiling=2\n\n[n.Sparks.c]\nSpeed=3\n",
+         "new",
+         "; presets\n[m.Sparks.a]\nSpeed=1\n\n[m.Sparks.new]\nSpeed=5\nSize=2\n\n[m.Laser.b]\nTiling=2\n\n[n.Sparks.c]\nSpeed=3\n"},
+        {"the same in a CR LF file",
+         "[m.Sparks.a]\r\nSpeed=1\r\n\r\n[m.Laser.b]\r\nTiling=2\r\n",
+         "new",
+         "[m.Sparks.a]\r\nSpeed=1\r\n\r\n[m.Sparks.new]\r\nSpeed=5\r\nSize=2\r\n\r\n[m.Laser.b]\r\nTiling=2\r\n"},
+        {"a comment before the next header stays with it",
+         "[m.Sparks.a]\nSpeed=1\n\n; the lasers\n[m.Laser.b]\nTiling=2\n",
+         "new",
+         "[m.Sparks.a]\nSpeed=1\n\n[m.Sparks.new]\nSpeed=5\nSize=2\n\n; the lasers\n[m.Laser.b]\nTiling=2\n"},
+        {"an existing preset: its changed value in place, a missing key after its last key",
+         "[m.Sparks.a]\r\n; fast\r\nSpeed = 1\r\nColorify=yes\r\n\r\n[m.Laser.b]\nTiling=2\n",
+         "A",
+         "[m.Sparks.a]\r\n; fast\r\nSpeed = 5\r\nColorify=yes\r\nSize=2\r\n\r\n[m.Laser.b]\nTiling=2\n"},
+        {"a value already right leaves its line alone",
+         "[M.SPARKS.a]\nSpeed=5   \nSize=2\n",
+         "a",
+         "[M.SPARKS.a]\nSpeed=5   \nSize=2\n"},
+        {"a model the file lacks goes last, after a blank line",
+         "[n.Sparks.c]\nSpeed=3",
+         "new",
+         "[n.Sparks.c]\nSpeed=3\n\n[m.Sparks.new]\nSpeed=5\nSize=2\n\n"},
+        {"an empty file gets CR LF lines",
+         "",
+         "new",
+         "[m.Sparks.new]\r\nSpeed=5\r\nSize=2\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.file);
+        ReadParamFile(in);
+        ParamFile pf;
+        ParamSection* s = pf.AddSection("m", "Sparks", c.preset);
+        ASSERT_NE(s, nullptr);
+        pf.SetString(s, "Speed", "5");
+        pf.SetString(s, "Size", "2");
+        const std::string text = PresetFileWithSection(c.file, "m", "Sparks", c.preset);
+        EXPECT_EQ(text, c.expected);
+        // What the game reads back is the database.
+        std::istringstream back(text);
+        ReadParamFile(back);
+        const ParamSection* r = pf.FindSection("m", "Sparks", c.preset);
+        ASSERT_NE(r, nullptr);
+        EXPECT_STREQ(pf.GetString(r, "Speed"), "5");
+        EXPECT_STREQ(pf.GetString(r, "Size"), "2");
+    }
+    // A section the database lacks leaves the file as it is.
+    ParamFile::Clear();
+    EXPECT_EQ(PresetFileWithSection("[a.b.c]\nk=1\n", "x", "Sparks", "y"), "[a.b.c]\nk=1\n");
 }
 
 TEST_F(StudioPresets, TheWriterReportsAFailedStreamAndTheFileReadsBack) {
@@ -194,7 +254,97 @@ TEST_F(StudioPresets, TheSaveDialogFillsTheTreeAndItsFieldsFromTheFile) {
     EXPECT_EQ(d.kind, 11);
 }
 
-TEST_F(StudioPresets, SaveRewritesTheWholeFileWithTheNewPresetLast) {
+// Save from the dialog, read back from the file: each entry of the list saves its effect type
+// with the values of its own dialog instance (the Electricity row is the bolt's thickness, spread
+// and animation strength as typed, not scaled by a length the preset has not got).
+TEST_F(StudioPresets, EachKindSavesItsTypeWithItsDialogsValuesIntoTheFile) {
+    const struct {
+        int kind;
+        FxInstance dialog;
+        int control;
+        float value;
+        const char* type;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {0, FX_ELECTRICITY, 1074, 0.5f, "Electricity", "Thickness", "0.5"},
+        {0, FX_ELECTRICITY, 1077, 2.0f, "Electricity", "Spread", "2"},
+        {0, FX_ELECTRICITY, 1078, 0.7f, "Electricity", "AnimStrength", "0.7"},
+        {1, FX_SPARKS, 1072, 11.0f, "Sparks", "Speed", "11"},
+        {2, FX_LASER, 1074, 3.5f, "Laser", "Thickness", "3.5"},
+        {3, FX_LASER_PARTICLES, 1083, 2.5f, "Sparks", "Size", "2.5"},
+        {4, FX_CONTRAIL_BITMAP, 1085, 6.5f, "Laser", "ScrollSpeed", "6.5"},
+        {5, FX_CONTRAIL_PARTICLES, 1072, 21.0f, "Sparks", "Speed", "21"},
+        {6, FX_CONTRAIL_SMOKE, 1127, 4.5f, "Smoke", "EnergySpeed", "4.5"},
+        {7, FX_CONTRAIL_DUST, 1122, 3.5f, "Smoke", "InitSizeMin", "3.5"},
+        {8, FX_SHOCKWAVE, 1089, 70.0f, "ShockWave", "InnerAlpha", "70"},
+        {9, FX_SHOCKWAVE, 1105, 1.5f, "ShockWave3D", "Radius", "1.5"},
+        {10, FX_ARMOR, 1084, 120.0f, "Sparks", "DecaySpeed", "120"},
+        {11, FX_HYPERJUMP, 1084, 130.0f, "SparkRing", "DecaySpeed", "130"},
+        {12, FX_ELECTRICITY, 1078, 0.7f, "Electricity", "AnimStrength", "0.7"},
+        {13, FX_BLOOD, 1128, 1.5f, "Blood", "Size", "1.5"},
+        {14, FX_DECAL, 1149, 16.0f, "Decal", "Size", "16"},
+    };
+    for (const auto& c : cases) EffectDialog(c.dialog).SetFloat(c.control, c.value);
+    SfxPresetSaveDialog d;
+    for (const auto& c : cases) {
+        run(d, [&](appkit::Dialog& x) {
+            x.ChooseLine(SfxPresetSaveDialog::kKind, c.kind);
+            x.SetItemText(SfxPresetSaveDialog::kModel, "m");
+            x.SetItemText(SfxPresetSaveDialog::kPreset, "p" + std::to_string(c.kind));
+            x.Click(SfxPresetSaveDialog::kSave);
+        });
+    }
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    ASSERT_TRUE(ParamFileLoad(path("kvlsfx.ini")));
+    ParamFile pf;
+    for (const auto& c : cases) {
+        const std::string preset = "p" + std::to_string(c.kind);
+        const ParamSection* s = pf.FindSection("m", c.type, preset.c_str());
+        ASSERT_NE(s, nullptr) << c.kind << " " << c.type;
+        const char* v = pf.GetString(s, c.key);
+        EXPECT_STREQ(v ? v : "(none)", c.text) << c.kind << " " << c.key;
+    }
+    // One section per entry: the list's kind was saved each time, nothing else.
+    size_t sections = 0;
+    for (const auto& m : ParamFile::Categories())
+        for (const auto& g : m->groups) sections += g->sections.size();
+    EXPECT_EQ(sections, 15u);
+}
+
+// A type or preset picked in the tree chooses a list entry of that type (the entry chosen stays
+// when it saves that type), so Save stores the kind the fields show.
+TEST_F(StudioPresets, TheKindFollowsTheTypeChosenInTheTree) {
+    testsupport::write_file(dir_ / "kvlsfx.ini", "[ship.Laser.Gun]\nTiling=3\n\n[ship.Smoke.Trail]\nScaleSpeed=1\n");
+    SfxPresetSaveDialog d;
+    run(d, [&](appkit::Dialog& x) {
+        const auto& items = *d.TreeItems(SfxPresetSaveDialog::kTree);
+        const int laser = items[0].children[0], smoke = items[0].children[1];
+        x.SelectTreeItem(SfxPresetSaveDialog::kTree, laser);
+        x.RunPending();
+        EXPECT_EQ(d.kind, 2);  // "Laser 1"
+        x.SetItemText(SfxPresetSaveDialog::kPreset, "New");
+        x.Click(SfxPresetSaveDialog::kSave);
+        x.RunPending();
+        x.ChooseLine(SfxPresetSaveDialog::kKind, 7);  // "Contrail 4", a Smoke
+        x.RunPending();
+        x.SelectTreeItem(SfxPresetSaveDialog::kTree, items[static_cast<size_t>(smoke)].children[0]);
+        x.RunPending();
+        EXPECT_EQ(d.kind, 7);
+        EXPECT_EQ(d.GetItemText(SfxPresetSaveDialog::kPreset), "Trail");
+        x.Click(SfxPresetSaveDialog::kSave);
+        x.RunPending();
+    });
+    ASSERT_TRUE(ParamFileLoad(path("kvlsfx.ini")));
+    ParamFile pf;
+    EXPECT_NE(pf.FindSection("ship", "Laser", "New"), nullptr);
+    EXPECT_EQ(pf.FindSection("ship", "Electricity", "New"), nullptr);
+    const ParamSection* trail = pf.FindSection("ship", "Smoke", "Trail");
+    ASSERT_NE(trail, nullptr);
+    EXPECT_STREQ(pf.GetString(trail, "InitSizeMin"), "3");  // the dust dialog's values
+}
+
+TEST_F(StudioPresets, SaveAddsTheNewPresetAndKeepsTheRestOfTheFile) {
     testsupport::write_file(dir_ / "kvlsfx.ini", "[cruiser.Sparks.Engine]\nSpeed=2\n");
     SfxPresetSaveDialog d;
     run(d, [&](appkit::Dialog& x) {
@@ -212,7 +362,10 @@ TEST_F(StudioPresets, SaveRewritesTheWholeFileWithTheNewPresetLast) {
         x.RunPending();
     });
     EXPECT_EQ(messages_, (std::vector<std::string>{kPresetNamesMissing}));
-    EXPECT_EQ(file("kvlsfx.ini"), std::string("[cruiser.Sparks.Engine]\r\nSpeed=2\r\n\r\n") + kTwoKinds);
+    // The file's own line ends; the new model's sections after the old ones, a blank line between.
+    std::string lf = kTwoKinds;
+    for (size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
+    EXPECT_EQ(file("kvlsfx.ini"), "[cruiser.Sparks.Engine]\nSpeed=2\n\n" + lf);
 }
 
 TEST_F(StudioPresets, NamesTheFileCannotHoldAreRefusedAndAFileThatCannotBeWrittenStaysWhole) {
@@ -235,7 +388,7 @@ TEST_F(StudioPresets, NamesTheFileCannotHoldAreRefusedAndAFileThatCannotBeWritte
     }
     // The file cannot be replaced (its temporary copy's place is taken by a folder): a message
     // names it and the old file stays as it was.
-    std::filesystem::create_directory(dir_ / "kvlsfx.ini.new");
+    std::filesystem::create_directory(dir_ / "kvlsfx.ini.tmp");
     messages_.clear();
     run(d, [&](appkit::Dialog& x) {
         x.SetItemText(SfxPresetSaveDialog::kModel, "ship");

@@ -5,8 +5,13 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "gfx/GfxD3D.h"
+#include "gfx/ParamFile.h"
+#include "gfx/zqModel.h"
 #include "resource/mfs.h"
 #include "support/gfxfix.h"
 #include "support/mkdata_suite.h"
@@ -142,6 +147,37 @@ TEST_F(MkdataTest, SampleTexturesLoadThroughTheRenderer) {
         }
     }
     gfx_set_shell_services({});
+}
+
+// The editor's gun effects take the preset the gun tag names from the model's presets (Laser for
+// the beams): every gun of the sample fighter names one that the sample preset file holds.
+TEST_F(MkdataTest, TheSampleFightersGunsNameItsLaserPresets) {
+    ASSERT_EQ(status_, 0) << mkdata_output();
+    testsupport::ScopedCwd cwd(dir_->path());
+    ASSERT_TRUE(MFSinit("kvlsetup.ini"));
+    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+    testsupport::NullDriverScope driver;
+    std::vector<std::string> guns;
+    {
+        GfxD3D g;
+        ASSERT_EQ(g.Initialize(nullptr, nullptr), 1);
+        zqModel fighter("icmk2.3d", nullptr);
+        ASSERT_NE(fighter.GetMesh(), nullptr);
+        std::function<void(const zqModel*)> walk = [&](const zqModel* node) {
+            for (int i = 0; i < node->GetTagCount(); ++i)
+                if (const ModelTag* t = node->GetTag(i); t && t->type == TAG_GUN) guns.push_back(t->text);
+            for (int i = 0; i < node->GetChildCount(); ++i) walk(node->GetChild(i));
+        };
+        walk(&fighter);
+        fighter.ReleaseMeshes();
+    }
+    gfx_set_shell_services({});
+    MFScloseall();
+    ASSERT_EQ(guns.size(), 2u);
+    ASSERT_TRUE(ParamFileLoad("kvlsfx.ini"));
+    for (const std::string& gun : guns)
+        EXPECT_NE(ParamFile().FindSection("icmk2", "Laser", gun.c_str()), nullptr) << "[icmk2.Laser." << gun << "]";
+    ParamFile::Clear();
 }
 
 // A structure line of data/world/groups.txt that cannot give the structure its size stops the

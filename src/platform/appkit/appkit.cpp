@@ -37,10 +37,10 @@ constexpr const char* kRecentSection = "Recent File List";
 int MessageBox(const std::string& text, const std::string& caption, int kind) {
     if (message_handler()) return message_handler()(text, caption, kind);
     std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
-    // With the menus running the box is shown too; it does not hold up the caller, so a question
-    // (OK and Cancel) is answered OK here and the box only informs.
-    if (ui::running()) ui::queue_message(text, caption, kind, nullptr);
-    return IDOK;
+    App* app = App::Current();
+    if (ui::running() && app && app->MainWindow()) return app->DoMessageBox(text, caption, kind);
+    const int buttons = kind & 0xF;
+    return buttons == MB_YESNOCANCEL || buttons == MB_YESNO ? IDYES : IDOK;
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler) {
@@ -66,7 +66,6 @@ bool Document::OnOpenDocument(const std::string& path) {
         return false;
     }
     std::fclose(f);
-    modified_ = false;
     return true;
 }
 
@@ -463,39 +462,37 @@ bool App::ProcessShellCommand() {
     return OnFileNew();
 }
 
-void App::SaveModifiedThen(std::function<void()> proceed) {
-    if (!document_ || !document_->IsModified()) {
-        proceed();
-        return;
-    }
+bool App::SaveModified() {
+    if (!document_ || !document_->IsModified()) return true;
     const std::string text = "Save changes to " + document_->GetTitle() + "?";
-    auto act = [this, proceed](int answer) {
-        if (answer == IDCANCEL) return;
-        if (answer == IDYES && !(document_ && document_->DoFileSave())) return;
-        proceed();
-    };
-    if (message_handler()) {
-        act(message_handler()(text, name_, MB_YESNOCANCEL));
-        return;
-    }
-    if (ui::running()) {
-        // The answer comes while the box is drawn: what it starts (a save dialog) waits for the
-        // message loop.
-        ui::queue_message(text, name_, MB_YESNOCANCEL, [this, act](int answer) {
-            deferred_.push_back([act, answer] { act(answer); });
-        });
-        return;
-    }
-    act(IDNO);
+    int answer = IDNO;  // without a window and a handler nothing is saved
+    if (message_handler() || (ui::running() && window_)) answer = MessageBox(text, name_, MB_YESNOCANCEL);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) return document_ && document_->DoFileSave();
+    return true;
+}
+
+void App::SaveModifiedThen(const std::function<void()>& proceed) {
+    if (SaveModified()) proceed();
+}
+
+int App::DoMessageBox(const std::string& text, const std::string& caption, int kind) {
+    // The box sets the answer when it is pressed; a loop that has ended by then leaves it to the
+    // shared cell.
+    auto answer = std::make_shared<int>(0);
+    if (window_ && (SDL_GetWindowFlags(window_->sdl()) & SDL_WINDOW_SHOWN) == 0) ShowMainWindow();
+    ui::queue_message(text, caption, kind, [answer](int a) { *answer = a; });
+    paint_ = true;
+    while (*answer == 0)
+        if (!PumpOnce(true)) break;  // the program ends: the box counts as cancelled
+    if (*answer != 0) return *answer;
+    return (kind & 0xF) == MB_OK ? IDOK : IDCANCEL;
 }
 
 bool App::OnFileNew() {
     if (document_ && document_->IsModified()) {
-        SaveModifiedThen([this] {
-            document_->SetModifiedFlag(false);
-            OnFileNew();
-        });
-        return true;
+        if (!SaveModified()) return true;
+        document_->SetModifiedFlag(false);
     }
     if (!frame_ && !CreateFrame()) return false;
     if (!document_->OnNewDocument()) return false;
@@ -517,12 +514,23 @@ Document* App::OpenDocumentFile(const std::string& path) {
 
 void App::ShowMainWindow() {
     if (!window_) return;
+    UpdateFrameTitle();
     window_->show();
-    if (view_ && document_) {
-        const std::string title = document_->GetTitle() + " - " + (template_.title.empty() ? name_ : template_.title);
-        window_->set_title(title);
-    }
     paint_ = true;
+}
+
+std::string App::FrameTitle() const {
+    const std::string program = template_.title.empty() ? name_ : template_.title;
+    if (!document_) return program;
+    return document_->GetTitle() + (document_->IsModified() ? "*" : "") + " - " + program;
+}
+
+void App::UpdateFrameTitle() {
+    if (!window_ || !view_) return;
+    const std::string title = FrameTitle();
+    if (title == title_) return;
+    title_ = title;
+    window_->set_title(title);
 }
 
 int App::ViewTop() const {
@@ -556,8 +564,9 @@ CmdUI App::UpdateCommand(int id) {
 bool App::OnCommand(int id) {
     if (id == ID_FILE_NEW) return OnFileNew();
     if (id == ID_FILE_OPEN) {
+        // The prompt answers while it is drawn; the open (and its messages) waits for the loop.
         ui::queue_prompt("Open", document_ ? document_->GetPathName() : "", [this](const std::string& path) {
-            if (!path.empty()) OpenDocumentFile(path);
+            if (!path.empty()) Defer([this, path] { SaveModifiedThen([this, path] { OpenDocumentFile(path); }); });
         });
         return true;
     }
@@ -665,9 +674,10 @@ bool App::PumpOnce(bool wait) {
     while (!hold && !frame_owed_ && window_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         input = true;
         const bool menus = ui::take_event(e);
-        // The menus see keys as held or not once a frame: a key they take must be seen down in
-        // a frame before its release is taken, so the pass ends here and a frame is drawn.
-        hold = menus && e.type == SDL_KEYDOWN;
+        // The menus see keys and buttons as held or not once a frame: a key or button they take
+        // must be seen in a frame of its own before what follows it is taken, so the pass ends
+        // here and a frame is drawn.
+        hold = menus && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP);
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MOVED && frame_) {
             frame_->OnMove(e.window.data1, e.window.data2);
             continue;
@@ -676,7 +686,9 @@ bool App::PumpOnce(bool wait) {
             if (e.drop.file) {
                 const std::string path = e.drop.file;
                 SDL_free(e.drop.file);
-                if (accept_drops_) OpenDocumentFile(path);
+                // Opened like a file from the menu (unsaved changes asked about first), once the
+                // events of this pass are through.
+                if (accept_drops_) Defer([this, path] { SaveModifiedThen([this, path] { OpenDocumentFile(path); }); });
             }
             continue;
         }
@@ -719,6 +731,7 @@ bool App::PumpOnce(bool wait) {
         else RouteCommand(id);
     }
     if (quit_) return false;
+    UpdateFrameTitle();
     RunTimers();
     // Every present of the window is a frame, whoever drew it (a command, the mouse, a paint).
     if (window_) {

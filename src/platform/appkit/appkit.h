@@ -52,7 +52,14 @@ enum StandardCommand : int {
 };
 
 // Message-box kinds and answers.
-enum MessageBoxKind : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_ICONERROR = 0x10, MB_ICONINFORMATION = 0x40 };
+enum MessageBoxKind : int {
+    MB_OK = 0,
+    MB_OKCANCEL = 1,
+    MB_YESNOCANCEL = 3,
+    MB_YESNO = 4,
+    MB_ICONERROR = 0x10,
+    MB_ICONINFORMATION = 0x40,
+};
 enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // The state of a command's menu item while the menu is shown.
@@ -92,7 +99,8 @@ public:
     virtual bool OnNewDocument();
     // Checks that the file can be opened for reading (it is opened and closed again); a file that
     // cannot be opened gets the message "Cannot open the file <path>." and false. The program's
-    // document reads the file itself after calling this.
+    // document reads the file itself after calling this. Nothing of the document changes here
+    // (the modified flag is cleared by OpenDocumentFile once the whole open has succeeded).
     virtual bool OnOpenDocument(const std::string& path);
     // True; the program's document writes the file.
     virtual bool OnSaveDocument(const std::string& path);
@@ -323,8 +331,10 @@ struct DocTemplate {
     std::string title;  // window title
 };
 
-// Shows a message box: the answer (IDOK or IDCANCEL). Without a running window the text goes to
-// standard error and the answer is IDOK; tests may replace the handler.
+// Shows a message box and waits for the user's answer (IDOK, IDCANCEL, IDYES or IDNO by the box's
+// kind): the application's message loop runs meanwhile (App::DoMessageBox), so the caller acts
+// only on the answer. The text also goes to standard error. Without a running window the answer
+// is IDOK (IDYES for the Yes/No kinds); tests may replace the handler.
 int MessageBox(const std::string& text, const std::string& caption = "", int kind = MB_OK);
 using MessageHandler = std::function<int(const std::string& text, const std::string& caption, int kind)>;
 // Replaces the message-box handler (null restores the normal one); returns the previous one.
@@ -366,12 +376,22 @@ public:
     Document* OpenDocumentFile(const std::string& path);
     // File New: a new empty document (after the question below).
     bool OnFileNew();
-    // Runs `proceed` once the document's changes are safe: at once when it is not modified, else
-    // after the question "Save changes to <title>?" (Yes saves first and goes on only when the
-    // save succeeded, No goes on, Cancel stops). With the menus running the question waits in a
-    // box and `proceed` runs when it is answered; without a window and without a message handler
-    // nothing is saved and `proceed` runs.
-    void SaveModifiedThen(std::function<void()> proceed);
+    // Whether the document's changes are safe to drop: true at once when it is not modified, else
+    // after the question "Save changes to <title>?" (Yes saves first and is true only when the
+    // save succeeded, No is true, Cancel false). Without a window and without a message handler
+    // nothing is saved and the answer is true.
+    bool SaveModified();
+    // Runs `proceed` when SaveModified is true.
+    void SaveModifiedThen(const std::function<void()>& proceed);
+    // Shows a message box over the window and runs the message loop until it is answered; the
+    // answer (the program ending meanwhile answers IDCANCEL, or IDOK for a box with OK alone).
+    // The window is shown first when it is still hidden (a message at start-up).
+    int DoMessageBox(const std::string& text, const std::string& caption, int kind);
+    // Work to run on the next pass of the message loop, outside any drawing.
+    void Defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+    // The window's title: "<document title>[*] - <program>", the mark while the document has
+    // unsaved changes. The loop keeps it up to date.
+    std::string FrameTitle() const;
 
     // Framework settings: SetRegistryKey names the maker (kept in the file's [Settings]); the
     // profile file lives in the program's configuration folder.
@@ -440,6 +460,7 @@ private:
     bool CreateFrame();
     void DispatchMessage(const WindowMessage& m);
     void LayoutView();
+    void UpdateFrameTitle();
     void Paint();
     void RunTimers();
 
@@ -456,7 +477,8 @@ private:
     int recent_max_ = 0;
     bool accept_drops_ = false;
     std::deque<int> posted_;
-    std::deque<std::function<void()>> deferred_;  // work an answered box started
+    std::deque<std::function<void()>> deferred_;  // work an answered box or a drop started
+    std::string title_;  // the title the window shows
     bool quit_ = false;
     int exit_code_ = 0;
     bool paint_ = false;

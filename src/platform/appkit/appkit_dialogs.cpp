@@ -14,6 +14,7 @@
 #include "platform/appkit/appkit.h"
 #include "platform/debugout.h"
 #include "platform/appkit/appkit_ui.h"
+#include "platform/fs.h"
 
 namespace plat::appkit {
 
@@ -679,8 +680,9 @@ void FileDialog::AcceptName() {
                    MB_OK | MB_ICONERROR);
         return;
     }
-    if (!open_kind_ && (flags_ & OFN_OVERWRITEPROMPT) && fs::exists(path, ec) &&
-        MessageBox(path + " already exists.\nDo you want to replace it?", Title(), MB_OKCANCEL) != IDOK)
+    // A name is found in any case, as the program opens it.
+    if (!open_kind_ && (flags_ & OFN_OVERWRITEPROMPT) && plat::fs_exists(path) &&
+        MessageBox(path + " already exists.\nDo you want to replace it?", Title(), MB_YESNO) != IDYES)
         return;
     path_ = path;
     EndDialog(kIdOk);

@@ -37,7 +37,7 @@ struct Modal {
     char buffer[1024] = {};
     std::function<void(int)> done;
     std::function<void(const std::string&)> done_text;
-    bool opened = false;
+    int serial = 0;  // tells boxes of the same title apart
     int frames = 0;  // frames the box has been drawn in (up to 2)
 };
 
@@ -47,7 +47,8 @@ struct State {
     ImGuiContext* context = nullptr;
     void* gl_context = nullptr;  // the OpenGL context the menus' font texture belongs to
     bool gl_ready = false;
-    std::deque<Modal> modals;
+    std::deque<Modal> modals;  // the last one is shown: the innermost loop waits for it
+    int modal_serial = 0;
     std::vector<Dialog*> dialogs;
     std::map<const Dialog*, int> focus_seen;  // the focus request each dialog last acted on
     std::map<const Dialog*, int> place_seen;  // the placing each laid-out dialog last acted on
@@ -56,6 +57,9 @@ struct State {
     // has closed and leaves the map.
     std::map<ImGuiID, int> menu_frames;
     std::map<ImGuiID, int> menu_frames_now;
+    // The same for the drop-down lists of dialogs.
+    std::map<ImGuiID, int> list_frames;
+    std::map<ImGuiID, int> list_frames_now;
     // Textures of the toolbar's pictures and of the file dialog's preview (in the menus' context).
     GLuint toolbar_texture = 0;
     const void* toolbar_pixels = nullptr;
@@ -67,6 +71,10 @@ struct State {
     const Dialog* sample_owner = nullptr;
     int sample_serial = -1;
     bool popup_opened = false;  // the pending pop-up menu has been opened in the menus
+    // Where the last mouse button went down or up: the next frame takes the pointer from there,
+    // not from where it has moved since (a click lands where it was made, however late the frame).
+    bool button_moved = false;
+    ImVec2 button_at;
     // The pictures of dialogs' picture buttons: texture and the picture serial it holds.
     std::map<std::pair<const Dialog*, int>, std::pair<GLuint, int>> pictures;
 };
@@ -76,17 +84,24 @@ State& state() {
     return s;
 }
 
+}  // namespace
+
+std::string shown_label(const std::string& text) {
+    std::string label;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;  // "&x" shows x, "&&" shows one '&'
+        label += text[i];
+    }
+    return label;
+}
+
+namespace {
+
 // Menu text without the '&' marks, and the key text after "\t" apart.
 void split_text(const std::string& text, std::string& label, std::string& key) {
-    label.clear();
-    key.clear();
     const size_t tab = text.find('\t');
-    const std::string head = text.substr(0, tab);
-    for (size_t i = 0; i < head.size(); ++i) {
-        if (head[i] == '&' && i + 1 < head.size() && head[i + 1] != '&') continue;
-        label += head[i];
-    }
-    if (tab != std::string::npos) key = text.substr(tab + 1);
+    label = shown_label(text.substr(0, tab));
+    key = tab != std::string::npos ? text.substr(tab + 1) : std::string();
 }
 
 // The item of the first recent file stands for the whole list.
@@ -100,6 +115,20 @@ void draw_recent_files(App& app) {
         const std::string label = std::to_string(k + 1) + " " + files[k];
         if (ImGui::MenuItem(label.c_str())) app.PostCommand(ID_FILE_MRU_FIRST + static_cast<int>(k));
     }
+}
+
+// A menu or list `id` is open in this frame. Like a dialog it is laid out in its first frame and
+// shown from its second, when the debugger output says `shown` for the scripts that drive the
+// program. `before` holds the frames counted up to the last frame, `now` those of this one.
+void note_open(const std::map<ImGuiID, int>& before, std::map<ImGuiID, int>& now, ImGuiID id, const std::string& shown) {
+    State& s = state();
+    auto was = before.find(id);
+    const int frames = std::min(2, (was == before.end() ? 0 : was->second) + 1);
+    now[id] = frames;
+    if (frames == 2 && (was == before.end() || was->second < 2))
+        plat::debug_output(shown + "\n");
+    else if (frames == 1 && s.app)
+        s.app->RequestPaint();
 }
 
 void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
@@ -121,27 +150,25 @@ void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
             if (ImGui::BeginMenu(label.c_str())) {
                 draw_items(app, item.items, true);
                 ImGui::EndMenu();
-                // Like a dialog, a menu is laid out in its first frame and shown from its second;
-                // the debugger output says so for the scripts that drive the program.
-                State& s = state();
-                auto was = s.menu_frames.find(id);
-                const int frames = std::min(2, (was == s.menu_frames.end() ? 0 : was->second) + 1);
-                s.menu_frames_now[id] = frames;
-                if (frames == 2 && (was == s.menu_frames.end() || was->second < 2))
-                    plat::debug_output("menu shown: " + label + "\n");
-                else if (frames == 1)
-                    app.RequestPaint();
+                note_open(state().menu_frames, state().menu_frames_now, id, "menu shown: " + label);
             }
         } else if (item.id == ID_FILE_MRU_FIRST) {
             draw_recent_files(app);
         } else {
             const CmdUI ui = app.UpdateCommand(item.id);
-            if (ImGui::MenuItem(label.c_str(), key.empty() ? nullptr : key.c_str(), ui.checked, ui.enabled))
+            if (ImGui::MenuItem(label.c_str(), key.empty() ? nullptr : key.c_str(), ui.checked, ui.enabled)) {
+                plat::debug_output("menu chosen: " + label + "\n");
                 app.PostCommand(item.id);
+            }
         }
         ImGui::PopID();
     }
     if (popup) ImGui::EndGroup();
+}
+
+// A dialog's drop-down list `id` is open in this frame (see note_open).
+void note_list_open(ImGuiID id, const std::string& label) {
+    note_open(state().list_frames, state().list_frames_now, id, "list shown: " + label);
 }
 
 // Uploads ARGB pixels (top row first) into a texture of the current context.
@@ -177,9 +204,12 @@ void draw_toolbar(App& app, int width) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));  // the bar is lower than a window's least
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                             ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    // While a menu is open the bar takes no mouse: a menu's items that lie over it (the first
+    // items of a sub-menu) are hovered and clicked, not the buttons under them.
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) flags |= ImGuiWindowFlags_NoMouseInputs;
     if (ImGui::Begin("##toolbar", nullptr, flags)) {
         const bool blocked = !s.dialogs.empty() || !s.modals.empty();
         // The buttons' frames go to one channel and their pictures to another: the bar is then
@@ -316,10 +346,12 @@ bool ok_cancel(Dialog& d, const char* ok = "OK") {
 }
 
 // A field's editable list: the arrow beside the text field offering its values.
-void choices_combo(Dialog::Control& c) {
+void choices_combo(Dialog::Control& c, const std::string& label) {
     if (c.choices.empty()) return;
     ImGui::SameLine(0, 0);
+    const ImGuiID list = ImGui::GetID("##choices");
     if (ImGui::BeginCombo("##choices", "", ImGuiComboFlags_NoPreview | ImGuiComboFlags_PopupAlignLeft)) {
+        note_list_open(list, label);
         for (const std::string& v : c.choices)
             if (ImGui::Selectable(v.c_str(), v == c.text)) c.text = v;
         ImGui::EndCombo();
@@ -346,20 +378,22 @@ void draw_tree_items(Dialog& d, Dialog::Control& c, const std::vector<int>& item
 }
 
 // One control; `size` is its rectangle's size in a laid-out dialog (0 in a plain one, where a
-// field's label goes before it). True when Enter was pressed in a field.
-bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
+// field's label goes before it and the field starts at `column`). True when Enter was pressed in
+// a field.
+bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size, float column) {
     const bool placed = size.x > 0;
     bool enter = false;
+    const std::string label = shown_label(c.label);
     ImGui::BeginDisabled(!c.enabled);
     switch (c.kind) {
-    case Dialog::ControlKind::Label: ImGui::TextUnformatted(c.label.c_str()); break;
+    case Dialog::ControlKind::Label: ImGui::TextUnformatted(label.c_str()); break;
     case Dialog::ControlKind::Text:
     case Dialog::ControlKind::Integer:
     case Dialog::ControlKind::Number: {
         float width = placed ? size.x : 160;
         if (!placed) {
-            ImGui::TextUnformatted(c.label.c_str());
-            ImGui::SameLine(160);
+            ImGui::TextUnformatted(label.c_str());
+            ImGui::SameLine(column);
         }
         const bool spin = c.kind == Dialog::ControlKind::Integer && c.spinMin < c.spinMax;
         if (spin || !c.choices.empty()) width -= ImGui::GetFrameHeight() * (spin ? 2 : 1);
@@ -367,7 +401,7 @@ bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
             d.PressEnter();
             enter = true;
         }
-        choices_combo(c);
+        choices_combo(c, label);
         if (spin) {
             // The spin arrows step the field's value within the range.
             int v = std::atoi(c.text.c_str());
@@ -389,14 +423,14 @@ bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
     case Dialog::ControlKind::Check: {
         if (c.pushLike) {
             ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(c.checked ? ImGuiCol_ButtonActive : ImGuiCol_Button));
-            if (ImGui::Button(c.label.c_str(), size)) {
+            if (ImGui::Button(label.c_str(), size)) {
                 c.checked = !c.checked;
                 d.Click(c.id);
             }
             ImGui::PopStyleColor();
         } else {
             bool v = c.checked;
-            if (ImGui::Checkbox(c.label.c_str(), &v)) {
+            if (ImGui::Checkbox(label.c_str(), &v)) {
                 c.checked = v;
                 d.Click(c.id);
             }
@@ -404,7 +438,7 @@ bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
         break;
     }
     case Dialog::ControlKind::Button:
-        if (ImGui::Button(c.label.c_str(), size)) d.Click(c.id);
+        if (ImGui::Button(label.c_str(), size)) d.Click(c.id);
         break;
     case Dialog::ControlKind::Picture: {
         State& s = state();
@@ -428,18 +462,20 @@ bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
             d.Click(c.id);
         if (!placed) {
             ImGui::SameLine();
-            ImGui::TextUnformatted(c.label.c_str());
+            ImGui::TextUnformatted(label.c_str());
         }
         break;
     case Dialog::ControlKind::List:
         if (c.dropDown) {
             if (!placed) {
-                ImGui::TextUnformatted(c.label.c_str());
-                ImGui::SameLine(160);
+                ImGui::TextUnformatted(label.c_str());
+                ImGui::SameLine(column);
             }
             ImGui::SetNextItemWidth(placed ? size.x : 160);
             const char* shown = c.chosen >= 0 && c.chosen < static_cast<int>(c.lines.size()) ? c.lines[static_cast<size_t>(c.chosen)].c_str() : "";
+            const ImGuiID list = ImGui::GetID("##drop");
             if (ImGui::BeginCombo("##drop", shown)) {
+                note_list_open(list, label);
                 for (size_t i = 0; i < c.lines.size(); ++i) {
                     ImGui::PushID(static_cast<int>(i));
                     if (ImGui::Selectable(c.lines[i].c_str(), c.chosen == static_cast<int>(i))) d.ChooseLine(c.id, static_cast<int>(i));
@@ -458,12 +494,12 @@ bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
         }
         break;
     case Dialog::ControlKind::Radio:
-        if (!c.label.empty() && !placed) ImGui::TextUnformatted(c.label.c_str());
+        if (!label.empty() && !placed) ImGui::TextUnformatted(label.c_str());
         for (size_t i = 0; i < c.lines.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             if (i > 0 && placed) ImGui::SameLine();
             ImGui::BeginDisabled(i < c.radioEnabled.size() && !c.radioEnabled[i]);
-            if (ImGui::RadioButton(c.lines[i].c_str(), c.chosen == static_cast<int>(i)) && c.chosen != static_cast<int>(i)) {
+            if (ImGui::RadioButton(shown_label(c.lines[i]).c_str(), c.chosen == static_cast<int>(i)) && c.chosen != static_cast<int>(i)) {
                 c.chosen = static_cast<int>(i);
                 if (i < c.radioIds.size()) d.Click(c.radioIds[i]);  // the dialog hears of the new choice
             }
@@ -485,14 +521,23 @@ bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size) {
 bool draw_controls(Dialog& d) {
     bool enter = false;
     int n = 0;
+    // A plain dialog's fields start in one column right of its longest label.
+    float column = 160;
+    for (const Dialog::Control& c : d.Controls()) {
+        const bool field = c.kind == Dialog::ControlKind::Text || c.kind == Dialog::ControlKind::Integer ||
+                           c.kind == Dialog::ControlKind::Number || (c.kind == Dialog::ControlKind::List && c.dropDown);
+        if (field && !d.LaidOut())
+            column = std::max(column, ImGui::CalcTextSize(shown_label(c.label).c_str()).x + ImGui::GetStyle().WindowPadding.x +
+                                          ImGui::GetStyle().ItemSpacing.x * 2);
+    }
     for (Dialog::Control& c : d.Controls()) {
         ImGui::PushID(n++);
         if (d.LaidOut()) {
             ImGui::SetCursorPos(ImVec2(static_cast<float>(c.rect.left), static_cast<float>(c.rect.top)));
             enter = draw_control(d, c, ImVec2(static_cast<float>(std::max(c.rect.Width(), 1)),
-                                              static_cast<float>(std::max(c.rect.Height(), 1)))) || enter;
+                                              static_cast<float>(std::max(c.rect.Height(), 1))), column) || enter;
         } else {
-            enter = draw_control(d, c, ImVec2(0, 0)) || enter;
+            enter = draw_control(d, c, ImVec2(0, 0), column) || enter;
         }
         ImGui::PopID();
     }
@@ -557,7 +602,9 @@ bool draw_file_dialog(FileDialog& d) {
     if (!filters.empty()) {
         ImGui::SetNextItemWidth(280);
         const int current = d.FilterIndex();
+        const ImGuiID list = ImGui::GetID("##type");
         if (ImGui::BeginCombo("##type", filters[static_cast<size_t>(current)].description.c_str())) {
+            note_list_open(list, "Files of type:");
             for (size_t i = 0; i < filters.size(); ++i)
                 if (ImGui::Selectable(filters[i].description.c_str(), static_cast<int>(i) == current))
                     d.SetFilterIndex(static_cast<int>(i));
@@ -606,6 +653,13 @@ bool draw_colour_dialog(ColourDialog& d) {
     return false;
 }
 
+// The width a window needs to show its title whole.
+float title_width(const std::string& title) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return ImGui::CalcTextSize(title.c_str(), nullptr, true).x + style.FramePadding.x * 2 + style.WindowPadding.x * 2 +
+           ImGui::GetFontSize();
+}
+
 void draw_dialogs() {
     State& s = state();
     for (size_t k = 0; k < s.dialogs.size(); ++k) {
@@ -629,10 +683,14 @@ void draw_dialogs() {
             if (!d.Resizable()) flags |= ImGuiWindowFlags_NoResize;
         } else {
             ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-            // A dialog taller than the program's window scrolls inside it.
-            ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, ImGui::GetMainViewport()->Size.y - 24.0f));
+            // A dialog taller than the program's window scrolls inside it; one narrower than its
+            // title is widened to show it whole.
+            ImGui::SetNextWindowSizeConstraints(ImVec2(title_width(d.Title()), 0),
+                                                ImVec2(FLT_MAX, ImGui::GetMainViewport()->Size.y - 24.0f));
         }
-        if (top) ImGui::SetNextWindowFocus();
+        // The top dialog keeps the keyboard, except while a list it opened (a drop-down, a
+        // pop-up) is up: taking the focus back would close that list at once.
+        if (top && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) ImGui::SetNextWindowFocus();
         char id[64];
         std::snprintf(id, sizeof id, "##dialog%p", static_cast<void*>(&d));
         const std::string name = d.Title() + id;
@@ -671,13 +729,14 @@ void draw_dialogs() {
 void draw_modal() {
     State& s = state();
     if (s.modals.empty()) return;
-    Modal& m = s.modals.front();
-    const std::string id = (m.title.empty() ? std::string(s.app ? s.app->Name() : "Message") : m.title) + "##modal";
-    if (!m.opened) {
-        ImGui::OpenPopup(id.c_str());
-        m.opened = true;
-    }
+    // A box asked for while another waits (a question inside a question's loop) is answered
+    // first: the loop that waits for it runs inside the other's.
+    Modal& m = s.modals.back();
+    const std::string id = (m.title.empty() ? std::string(s.app ? s.app->Name() : "Message") : m.title) + "##modal" +
+                           std::to_string(m.serial);
+    if (!ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(title_width(id), 0), ImVec2(FLT_MAX, FLT_MAX));
     bool finished = false;
     int answer = IDCANCEL;
     std::string text;
@@ -694,18 +753,27 @@ void draw_modal() {
             }
         } else {
             ImGui::TextUnformatted(m.text.c_str());
-            // Enter is the default button (OK, Yes); Esc is Cancel (OK when there is no Cancel).
-            const bool yesNo = (m.kind & 0xF) == MB_YESNOCANCEL;
-            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
+            // Enter is the default button (OK, Yes); Esc is Cancel, No when there is no Cancel,
+            // OK when there is only OK.
+            const int buttons = m.kind & 0xF;
+            // Y and N answer Yes and No, as the buttons' mnemonics do.
+            int typed = 0;
+            for (const ImWchar ch : ImGui::GetIO().InputQueueCharacters)
+                if (ch == 'y' || ch == 'Y' || ch == 'n' || ch == 'N') typed = ch == 'y' || ch == 'Y' ? IDYES : IDNO;
+            if (typed != 0 && (buttons == MB_YESNOCANCEL || buttons == MB_YESNO)) {
                 finished = true;
-                answer = yesNo ? IDYES : IDOK;
+                answer = typed;
+            } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
+                finished = true;
+                answer = buttons == MB_YESNOCANCEL || buttons == MB_YESNO ? IDYES : IDOK;
             } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
                 finished = true;
-                answer = (m.kind & 0xF) == MB_OKCANCEL || yesNo ? IDCANCEL : IDOK;
+                answer = buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
             }
         }
         ImGui::Spacing();
-        if ((m.kind & 0xF) == MB_YESNOCANCEL && !m.prompt) {
+        const int buttons = m.kind & 0xF;
+        if ((buttons == MB_YESNOCANCEL || buttons == MB_YESNO) && !m.prompt) {
             if (ImGui::Button("Yes", ImVec2(80, 0))) {
                 finished = true;
                 answer = IDYES;
@@ -715,10 +783,12 @@ void draw_modal() {
                 finished = true;
                 answer = IDNO;
             }
-            ImGui::SameLine();
-            if (ImGui::Button("Cancel", ImVec2(80, 0))) {
-                finished = true;
-                answer = IDCANCEL;
+            if (buttons == MB_YESNOCANCEL) {
+                ImGui::SameLine();
+                if (ImGui::Button("Cancel", ImVec2(80, 0))) {
+                    finished = true;
+                    answer = IDCANCEL;
+                }
             }
         } else {
             if (ImGui::Button("OK", ImVec2(80, 0))) {
@@ -746,8 +816,8 @@ void draw_modal() {
         s.app->RequestPaint();
     if (!finished) return;
     plat::debug_output("message closed: " + name + "\n");
-    Modal done = std::move(s.modals.front());
-    s.modals.pop_front();
+    Modal done = std::move(s.modals.back());
+    s.modals.pop_back();
     if (done.prompt) {
         if (answer == IDOK && done.done_text) done.done_text(done.buffer);
     } else if (done.done) {
@@ -809,6 +879,11 @@ void present(int width, int height) {
         SDL_GetMouseState(&x, &y);
         ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
     }
+    // A button's press or release is taken where it happened (the pass ends at it).
+    if (s.button_moved) {
+        ImGui::GetIO().MousePos = s.button_at;
+        s.button_moved = false;
+    }
     ImGui::NewFrame();
     App& app = *s.app;
     if (app.MainFrame()) app.MainFrame()->OnInitMenu();
@@ -823,7 +898,9 @@ void present(int width, int height) {
     if (!app.MainFrame() || app.MainFrame()->statusBarVisible) draw_status_bar(app, width, height);
     draw_popup(app);
     s.menu_frames.swap(s.menu_frames_now);
+    s.list_frames_now.clear();
     draw_dialogs();
+    s.list_frames.swap(s.list_frames_now);
     draw_modal();
     ImGui::Render();
 
@@ -897,6 +974,10 @@ bool take_event(const SDL_Event& event) {
         io.KeyAlt = (mod & KMOD_ALT) != 0;
         io.KeySuper = (mod & KMOD_GUI) != 0;
     }
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        s.button_moved = true;
+        s.button_at = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+    }
     switch (event.type) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
@@ -956,6 +1037,7 @@ void queue_message(const std::string& text, const std::string& caption, int kind
     m.text = text;
     m.kind = kind;
     m.done = std::move(done);
+    m.serial = ++state().modal_serial;
     state().modals.push_back(std::move(m));
 }
 
@@ -963,6 +1045,7 @@ void queue_prompt(const std::string& title, const std::string& initial, std::fun
     Modal m;
     m.title = title;
     m.prompt = true;
+    m.serial = ++state().modal_serial;
     std::strncpy(m.buffer, initial.c_str(), sizeof m.buffer - 1);
     m.done_text = std::move(done);
     state().modals.push_back(std::move(m));

@@ -35,6 +35,9 @@ void queue_message(const std::string& text, const std::string& caption, int kind
 void queue_prompt(const std::string& title, const std::string& initial, std::function<void(const std::string&)> done);
 // True while a message box, prompt or dialog waits.
 bool modal_open();
+// A control's or menu item's text as shown: "&x" marks x as the mnemonic and shows x, "&&" shows
+// one '&'.
+std::string shown_label(const std::string& text);
 
 }  // namespace ui
 }  // namespace plat::appkit

@@ -1,0 +1,228 @@
+// The application kit's questions in a real window: a message box waits for its answer while the
+// message loop runs (the view keeps drawing and the box is drawn over it), returns the button the
+// user chose, and only then does the caller go on; "Save changes?" before New; the window's title
+// with the unsaved mark; the program ending while a box waits.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/appkit.h"
+#include "platform/d3d/d3d.h"
+#include "platform/debugout.h"
+#include "support/support.h"
+
+namespace {
+
+namespace appkit = plat::appkit;
+namespace d3d = plat::d3d;
+
+// A view that shows a plain target in the window on every paint (the menus and boxes are drawn
+// over each presented frame), then lets the test play the user.
+class PresentingView : public appkit::View {
+public:
+    ~PresentingView() override {
+        if (target_) target_->Release();
+        if (primary_) primary_->Release();
+        if (driver_) driver_->Release();
+    }
+    void OnDraw() override {
+        ++draws;
+        if (!primary_ && !Start()) return;
+        primary_->Blt(nullptr, target_, nullptr, d3d::kBltWait);
+        if (user) user();
+    }
+    int draws = 0;
+    std::function<void()> user;
+
+private:
+    bool Start() {
+        if (d3d::failed(d3d::create_driver(&driver_))) return false;
+        driver_->SetCooperativeLevel(GetWindowHandle(), d3d::kCoopNormal);
+        d3d::SurfaceDesc p;
+        p.caps = d3d::kCapsPrimarySurface;
+        d3d::SurfaceDesc t;
+        t.width = static_cast<uint32_t>(ClientWidth());
+        t.height = static_cast<uint32_t>(ClientHeight());
+        t.caps = d3d::kCapsOffscreenPlain;
+        return !d3d::failed(driver_->CreateSurface(p, &primary_)) && !d3d::failed(driver_->CreateSurface(t, &target_));
+    }
+    d3d::Driver* driver_ = nullptr;
+    d3d::Surface* primary_ = nullptr;
+    d3d::Surface* target_ = nullptr;
+};
+
+class SavingDoc : public appkit::Document {
+public:
+    bool DoFileSave() override {
+        ++saves;
+        return saveWorks;
+    }
+    int saves = 0;
+    bool saveWorks = true;
+};
+
+class BoxApp : public appkit::App {
+public:
+    BoxApp() : App("appkit_boxes") {
+        appkit::DocTemplate t;
+        t.document = [] { return std::make_unique<SavingDoc>(); };
+        t.frame = [] { return std::make_unique<appkit::Frame>(); };
+        t.view = [] { return std::make_unique<PresentingView>(); };
+        AddDocTemplate(std::move(t));
+    }
+    bool InitInstance() override { return ProcessShellCommand(); }
+};
+
+// The user's answer: SDL events pushed once the box is on screen.
+struct Answer {
+    const char* name;
+    std::vector<SDL_Event> events;
+};
+
+SDL_Event key(SDL_Window* w, bool down, SDL_Keycode sym, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(w);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    return e;
+}
+
+class AppKitBoxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        saved_ = old ? old : "";
+        had_ = old != nullptr;
+        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        old_handler_ = appkit::SetMessageHandler(nullptr);  // the real boxes
+        app_ = std::make_unique<BoxApp>();
+        ASSERT_TRUE(app_->InitInstance());
+        app_->ShowMainWindow();
+        for (int i = 0; i < 3; ++i) app_->PumpOnce(false);
+    }
+    void TearDown() override {
+        app_.reset();
+        d3d::set_driver_factory(nullptr);
+        appkit::SetMessageHandler(old_handler_);
+        if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+    }
+    PresentingView& view() { return *static_cast<PresentingView*>(app_->ActiveView()); }
+    SavingDoc& doc() { return *static_cast<SavingDoc*>(app_->ActiveDocument()); }
+    SDL_Window* window() { return app_->MainWindow()->sdl(); }
+
+    Answer press(const char* name, SDL_Keycode sym, SDL_Scancode code) {
+        return {name, {key(window(), true, sym, code), key(window(), false, sym, code)}};
+    }
+    Answer type(const char* name, const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = SDL_GetWindowID(window());
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        return {name, {e}};
+    }
+    // Plays the user of the box whose first line is `shown`: once it is on screen the answer's
+    // events go in; the number of paints while it waited is counted.
+    void answer_when_shown(const std::string& shown, const Answer& a) {
+        sent_ = false;
+        waiting_draws_ = 0;
+        view().user = [this, shown, a] {
+            if (sent_) return;
+            ++waiting_draws_;
+            if (capture_.text().find("message shown: " + shown + "\n") == std::string::npos) return;
+            for (SDL_Event e : a.events) SDL_PushEvent(&e);
+            sent_ = true;
+        };
+    }
+
+    testsupport::TempDir config_;
+    std::unique_ptr<BoxApp> app_;
+    appkit::MessageHandler old_handler_;
+    plat::DebugOutputCapture capture_;
+    bool sent_ = false;
+    int waiting_draws_ = 0;
+    std::string saved_;
+    bool had_ = false;
+};
+
+TEST_F(AppKitBoxes, EachKindOfBoxWaitsForTheButtonTheUserChooses) {
+    struct Case {
+        int kind;
+        Answer answer;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {appkit::MB_OK | appkit::MB_ICONERROR, press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN), appkit::IDOK},
+        {appkit::MB_OK, press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), appkit::IDOK},
+        {appkit::MB_OKCANCEL, press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN), appkit::IDOK},
+        {appkit::MB_OKCANCEL, press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), appkit::IDCANCEL},
+        {appkit::MB_YESNOCANCEL, press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN), appkit::IDYES},
+        {appkit::MB_YESNOCANCEL, type("n", "n"), appkit::IDNO},
+        {appkit::MB_YESNOCANCEL, press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), appkit::IDCANCEL},
+        {appkit::MB_YESNO, type("y", "Y"), appkit::IDYES},
+        {appkit::MB_YESNO, press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), appkit::IDNO},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + c.answer.name);
+        const std::string text = "Question " + std::to_string(i) + "?";
+        answer_when_shown(text, c.answer);
+        const int answer = appkit::MessageBox(text + "\nSecond line", "Boxes", c.kind);
+        // The caller goes on only now: the box was drawn over the running view first.
+        EXPECT_TRUE(sent_);
+        EXPECT_GE(waiting_draws_, 2);
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_NE(capture_.text().find("message closed: " + text + "\n"), std::string::npos);
+    }
+}
+
+TEST_F(AppKitBoxes, NewAsksBeforeUnsavedChangesAreDropped) {
+    doc().SetModifiedFlag();
+    for (int i = 0; i < 3; ++i) app_->PumpOnce(false);
+    EXPECT_EQ(SDL_GetWindowTitle(window()), std::string("Untitled* - appkit_boxes"));
+    // Cancel: nothing happens, the changes stay.
+    answer_when_shown("Save changes to Untitled?", press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+    EXPECT_TRUE(app_->OnFileNew());
+    EXPECT_TRUE(sent_);
+    EXPECT_TRUE(doc().IsModified());
+    EXPECT_EQ(doc().saves, 0);
+    // Yes with a save that fails: the changes stay too.
+    doc().saveWorks = false;
+    answer_when_shown("Save changes to Untitled?", press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN));
+    EXPECT_FALSE(app_->SaveModified());
+    EXPECT_EQ(doc().saves, 1);
+    EXPECT_TRUE(doc().IsModified());
+    // No: the new document, unmodified, and the title says so.
+    answer_when_shown("Save changes to Untitled?", type("n", "n"));
+    EXPECT_TRUE(app_->OnFileNew());
+    EXPECT_FALSE(doc().IsModified());
+    EXPECT_EQ(doc().saves, 1);
+    for (int i = 0; i < 3; ++i) app_->PumpOnce(false);
+    EXPECT_EQ(SDL_GetWindowTitle(window()), std::string("Untitled - appkit_boxes"));
+}
+
+TEST_F(AppKitBoxes, ClosingTheWindowWhileABoxWaitsEndsTheLoopAsCancel) {
+    view().user = [this] {
+        if (sent_ || capture_.text().find("message shown: Replace it?\n") == std::string::npos) return;
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = SDL_GetWindowID(window());
+        SDL_PushEvent(&e);
+        sent_ = true;
+    };
+    EXPECT_EQ(appkit::MessageBox("Replace it?", "", appkit::MB_OKCANCEL), appkit::IDCANCEL);
+    EXPECT_TRUE(sent_);
+    EXPECT_TRUE(app_->QuitRequested());
+}
+
+}  // namespace
