@@ -209,6 +209,7 @@ void zqStudioView::OnDraw3D() {
         if (zqModel* m = doc->GetModel(i))
             quads += draw_tag_tree(*g, *m, ShowTagPrimitives, HiddenTagColour, ClientHeight(), TagLabels);
     AnimatedTags = quads > 0;
+    AnimatedTagsStep = TagTickSource ? TagTickSource() : 0;
     if (ShowTagNames)
         for (const TagLabel& label : TagLabels)
             g->QueueText(label.text.c_str(), label.x, label.y, swap_red_blue(label.colour),
