@@ -6,6 +6,7 @@
 #include "platform/appkit/appkit.h"
 #include "platform/appkit/appkit_dialogs.h"
 #include "platform/clock.h"
+#include "platform/debugout.h"
 #include "studio/MainFrm.h"
 #include "studio/ViewDialogs.h"
 #include "studio/resource.h"
@@ -208,6 +209,7 @@ bool zqStudioView::DisplayCommand(int id) {
         restart_clock();
         animationFrame = 0;
         ShowAnimationFrame();
+        plat::debug_output(AnimClock.playing ? "animation playing\n" : "animation stopped\n");
         break;
     case ID_PAUSE:
         AnimClock.playing = !AnimClock.playing;
@@ -215,6 +217,7 @@ bool zqStudioView::DisplayCommand(int id) {
             animationFrame = instance->GetFrame(1);
             ShowAnimationFrame();
         }
+        plat::debug_output(AnimClock.playing ? "animation playing\n" : "animation paused\n");
         return true;
     case ID_NEXT_FRAME:
     case ID_PREVIOUS_FRAME: {

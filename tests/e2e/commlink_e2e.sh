@@ -44,7 +44,7 @@ profile_prepare "$WORK/game" carrier:docked 0
 start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^dock screen shown at ASHBY DOCK$' 120
 sleep 1
-WID=$(window_id) || fail "no game window"
+find_window
 window_geometry "$WID"
 xdotool mousemove --window "$WID" 300 300 || fail "xdotool mousemove failed"
 sleep 1

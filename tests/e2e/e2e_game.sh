@@ -60,9 +60,11 @@ wait_launched() {
 # Prints the game's window id; status 1 without one.
 window_id() { window_of "Korvane Quelith"; }
 
-# Sets WID to the game's window; call it once frames run (the graphics start may replace the first
-# X window).
+# Sets WID to the game's window once the game has made it and started its graphics (the log's
+# "init() completed": a loaded machine may take minutes to get there, and the graphics start may
+# replace the first X window).
 find_window() {
+  wait_log '^init\(\) completed$' 240
   WID=$(window_id) || fail "no game window"
 }
 

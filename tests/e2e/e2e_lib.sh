@@ -105,12 +105,14 @@ wait_log_more() {
   fail "no new log line '$1' within $3 s"
 }
 
-# Prints the id of the program's window named $1 (waiting up to 30 s); status 1 without one.
+# Prints the id of the program's window named $1 (waiting up to 60 s while the program runs);
+# status 1 without one.
 window_of() {
   local i id
-  for ((i = 0; i < 300; i++)); do
+  for ((i = 0; i < 600; i++)); do
     id=$(xdotool search --all --pid "$APP_PID" --name "$1" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$APP_PID" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1

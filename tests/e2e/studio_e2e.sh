@@ -48,12 +48,12 @@ menu() {
   mark; press "$1" 9; since "^menu shown: $2\$"
   if [ $# -gt 4 ]; then mark; press "$3" "$4"; since "^menu shown: $5\$"; press "$6" "$7"; else press "$3" "$4"; fi
 }
-# Waits up to 30 s until a screen dump passes rule $1 (picture $2), for a view that is being
+# Waits up to 60 s until a screen dump passes rule $1 (picture $2), for a view that is being
 # redrawn after an action. With WIGGLE=1 the mouse moves over the view between dumps, which has
 # the editor draw frames (round window point WIGGLE_X, WIGGLE_Y: 300, 300 unless given).
 shot_wait() {
-  local i
-  for ((i = 0; i < 150; i++)); do
+  local i end=$((SECONDS + 60))
+  for ((i = 0; i < 3 || SECONDS < end; i++)); do
     [ "${WIGGLE:-0}" = 1 ] && xdotool mousemove "$((X + ${WIGGLE_X:-300} + i % 3 * 20))" "$((Y + ${WIGGLE_Y:-300}))"
     xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
     python3 "$HERE/studio_shot_check.py" "$1" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$2" "$X" "$Y" "$WIDTH" "$HEIGHT" \
@@ -61,7 +61,7 @@ shot_wait() {
     kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while waiting for '$1' on the screen"
     sleep 0.1
   done
-  fail "screen check '$1' within 30 s: $(cat "$WORK/check.txt")"
+  fail "screen check '$1' within 60 s: $(cat "$WORK/check.txt")"
 }
 # The editor's window once it shows what it was started with, by screen rule $1 (model when not
 # given); its size and place in X, Y, WIDTH, HEIGHT.
@@ -69,21 +69,18 @@ window() {
   LOG="$GAME/zqgfxdebug.log" wait_log "SetRenderTarget Done" 60
   WID=$(window_of "zqStudio") || fail "no editor window"
   window_geometry "$WID"
+  settle
   SHOT_DIR="$WORK" shot_wait "${1:-model}" ready.png
 }
-# Waits up to 30 s until the view stands still: two screen dumps in a row, a few frames apart,
-# differ by at most 50 pixels (after the mouse moved or a menu or dialog closed).
+# Moves the pointer onto the view at window point $1, $2 (700, 520: off the model) and waits until
+# the editor has drawn a view that shows everything asked of it so far (its "view drawn" line
+# after the move): after a menu, a dialog or a command, before a screen check.
 settle() {
-  local i
-  xwd -root -silent >"$WORK/settle.xwd" || fail "xwd failed"
-  for ((i = 0; i < 100; i++)); do
-    sleep 0.2
-    xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
-    PREV_XWD="$WORK/settle.xwd" python3 "$HERE/studio_shot_check.py" still "$WORK/screen.xwd" "$WORK/settle.png" \
-      "$X" "$Y" "$WIDTH" "$HEIGHT" >"$WORK/check.txt" 2>&1 && return 0
-    mv "$WORK/screen.xwd" "$WORK/settle.xwd"
-  done
-  fail "the view did not stand still within 30 s: $(cat "$WORK/check.txt")"
+  local x="${1:-700}" y="${2:-520}"
+  mark
+  # Two moves: the pointer may already stand at the place, and a move is what makes a frame.
+  xdotool mousemove "$((X + x + 1))" "$((Y + y))" mousemove "$((X + x))" "$((Y + y))" || fail "xdotool failed"
+  since '^view drawn$'
 }
 # File > Open (Ctrl+O) of path $1, waiting until the editor has opened it.
 open_file() {
@@ -196,7 +193,7 @@ fx_item() {  # popup row and name (0 and "": an item of the menu itself), item r
 # The model shot with the mouse off the view, an Effects item, then shots until one passes the rule
 # against the first.
 fx_shots() {  # popup row, popup name, item row, dumps, rule, picture before, picture after
-  xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
+  settle
   shot window "$6"; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
   fx_item "$1" "$2" "$3"
   PREV_XWD="$WORK/prev.xwd" shots_until "$4" "$5" "$7"
@@ -271,6 +268,7 @@ case "$CASE" in
     # The frame-rate text is first measured 2 s after the first frame; moving the mouse over the
     # view draws frames.
     WIGGLE=1 shot_wait overlays studio_overlays.png
+    settle
     shot model studio_lit.png
     close_editor
     INI="$WORK/config/zqStudio/zqStudio.ini"
@@ -286,8 +284,9 @@ case "$CASE" in
     window
     shot_wait toolbar studio_toolbar.png
     shot model studio_before_open.png
-    xdotool mousemove "$((X + 400))" "$((Y + 500))"
+    settle 400 500
     mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+    settle 400 500
     shot blank_preview studio_dialog.png
     press 355 197             # the list's first file, icmk2.3d, below ".."
     shot_wait preview studio_preview.png
@@ -475,7 +474,7 @@ PY
     cp "$GAME/models/icmk2.3d" "$GAME/models/fighter.3d"
     start models/fighter.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 500))"
+    settle 700 500
     shot no_tag_line studio_tags_before.png
     line_tag /LANE:5
     file_save fighter.3d
@@ -530,7 +529,7 @@ PY
     start models/icmk2.3d
     window
     menu 366 Lights 376 33
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
+    settle
     shot_pair model studio_lit_still.png still studio_lit_still.png 1
     menu 366 Lights 376 50
     dialog_wait shown "Lights Setup"
@@ -542,9 +541,10 @@ PY
     dialog_wait closed "Orbit Properties"
     press 480 411                                                                # OK
     dialog_wait closed "Lights Setup"
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"
-    shot_wait model studio_revolving1.png   # the first frames without the dialog
-    shot_pair model studio_revolving1.png moved studio_revolving2.png 1
+    settle
+    shot window studio_revolving1.png   # the lit side moves round the model: any picture of it
+    cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+    PREV_XWD="$WORK/prev.xwd" shot_wait moved studio_revolving2.png
     close_editor
     ;;
   model_info)
@@ -638,19 +638,13 @@ PY
     # then its arm turns and the view changes between two shots.
     start models/rotor.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
+    settle
     shot_pair model studio_rotor.png still studio_rotor.png 1
-    press 518 30   # toolbar: Play/Stop Animation
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"
-    # Pairs of shots until one shows the arm turned (the animation starts with the next frames).
-    for ((try = 1; ; try++)); do
-      shot window studio_rotor_playing1.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-      sleep 0.6
-      xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
-      PREV_XWD="$WORK/prev.xwd" python3 "$HERE/studio_shot_check.py" moved "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/studio_rotor_playing2.png" \
-        "$X" "$Y" "$WIDTH" "$HEIGHT" >"$WORK/check.txt" 2>&1 && break
-      [ "$try" -lt 30 ] || fail "screen check 'moved' in none of 30 pairs: $(cat "$WORK/check.txt")"
-    done
+    mark; press 518 30; since '^animation playing$'   # toolbar: Play/Stop Animation
+    settle
+    # From here on the arm turns: a later shot differs from this one.
+    shot window studio_rotor_playing1.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
+    PREV_XWD="$WORK/prev.xwd" shot_wait moved studio_rotor_playing2.png
     close_editor
     ;;
   shots)
@@ -725,7 +719,7 @@ PY
     # the hit's mark.
     start models/icmk2.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
+    settle
     shot window studio_fx_unshielded.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
     fx_item "$SHIELD_Y" Shield "$SHIELD_ON_Y"   # menu() notes the mark before the item is picked
     for picture in studio_fx_shield_hit.png studio_fx_shield_later_hit.png; do
@@ -741,7 +735,7 @@ PY
     # moment later the model's pixels span more of the view than the whole model did.
     start models/icmk2.3d
     window
-    xdotool mousemove "$((X + 700))" "$((Y + 520))"; settle
+    settle
     shot model studio_fx_whole.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
     fx_item 0 "" "$DESTROY_Y"
     PREV_XWD="$WORK/prev.xwd" LAST_FIRST=1 shots_until 15 apart studio_fx_apart.png

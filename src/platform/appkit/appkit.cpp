@@ -11,6 +11,7 @@
 #include "platform/appkit/appkit_ui.h"
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
+#include "platform/debugout.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
 
@@ -747,7 +748,12 @@ bool App::PumpOnce(bool wait) {
         if (ui_frames_ > 0) --ui_frames_;
         paint_ = false;
         frame_owed_ = false;
-        if (view_ && view_->width_ > 0) view_->OnDraw();
+        if (view_ && view_->width_ > 0) {
+            view_->OnDraw();
+            // The debugger output tells when the view shows everything asked of it so far: the
+            // last frame of a series, with no input, command or paint left waiting.
+            if (!paint_ && ui_frames_ == 0 && posted_.empty() && deferred_.empty()) plat::debug_output("view drawn\n");
+        }
         return !quit_;
     }
     if (!paint && idle_ && (!idle_more_ || frame_wait == 0)) {
