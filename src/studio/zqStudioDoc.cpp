@@ -141,6 +141,10 @@ bool zqStudioDoc::OnOpenDocument(const std::string& path) {
 
     if (same_text(ext, ".3dg")) {
         const std::string name = studio_bare_name(path);
+        if (const std::string damage = ModelGroupFileDamage(name.c_str()); !damage.empty()) {
+            appkit::MessageBox("Cannot load the group file " + path + ": " + damage + ".", "", appkit::MB_ICONERROR);
+            return false;
+        }
         std::vector<std::unique_ptr<zqModel>> group = LoadModelGroup(name.c_str());
         const std::vector<std::string> groupNames = LoadModelNameList(name.c_str());
         if (group.empty()) {
