@@ -184,6 +184,7 @@ int main_menu_loop(int texture) {
     log("Main menu shown at " + std::to_string(w0) + "x" + std::to_string(h0));
     for (const std::string& notice : notices_waiting()) log("Main menu notice: " + notice);
     bool drawn = false;
+    int drawn_x = 0, drawn_y = 0, lit = -1;
     for (;;) {
         pump();
         if (host.close_requested && host.close_requested()) return 1;
@@ -191,16 +192,29 @@ int main_menu_loop(int texture) {
         int w = 0, h = 0;
         screen_size(w, h);
         if (w != w0 || h != h0) return 3;
-        int id = main_menu_draw(texture, 0, nullptr);
-        if (!drawn) log("Main menu drawn");  // the first frame is on the screen
-        drawn = true;
+        // Only the mouse changes the picture (the hot spot under it lights).
+        int x = 0, y = 0, b = 0;
+        if (host.mouse) host.mouse(x, y, b);
+        if (!drawn || x != drawn_x || y != drawn_y) {
+            if (host.pace) host.pace();
+            lit = main_menu_draw(texture, 0, nullptr);
+            if (!drawn) log("Main menu drawn");  // the first frame is on the screen
+            drawn = true;
+            drawn_x = x;
+            drawn_y = y;
+        }
+        int id = lit;
         if ((mouse_buttons() & 1) == 0 || id == -1) id = 0;
         if (id == 0 && host.key_next) id = host.key_next();
-        if (id == 0) continue;
+        if (id == 0) {
+            if (host.wait_input) host.wait_input(kMenuInputWaitMs);
+            continue;
+        }
         const int choice = id % 100;
         if (choice == kMenuQuit || choice == kMenuQuickStart || choice == kMenuOptions || choice == kMenuSavedGames)
             log("Main menu choice " + std::to_string(choice));
         if (choice == kMenuQuit) {
+            if (host.pace) host.pace();
             main_menu_draw(texture, kQuitFade, nullptr);
             return 1;
         }
@@ -212,6 +226,7 @@ int main_menu_loop(int texture) {
         }
         if (choice == kMenuOptions) break;
     }
+    if (host.pace) host.pace();
     main_menu_draw(texture, kQuitFade, "PLEASE WAIT...");
     for (int i = 0; i < 100000 && mouse_buttons() != 0; ++i) pump();
     if (host.options_screen_run) host.options_screen_run();
