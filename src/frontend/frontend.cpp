@@ -151,6 +151,8 @@ bool message_box(const std::vector<std::string>& texts, bool question) {
     set_colour_rgb(170, 170, 170);
     DrawText(top + rows - kMargin - step + 4, 320, kAlignCentre, footer);
     bool yes = false;
+    // Keys typed before the box showed (a menu key pressed twice) do not close it unseen.
+    while (key_waiting()) key_read();
     g_message_box_open = true;
     for (;;) {
         const int key = key_or_click_wait(0);

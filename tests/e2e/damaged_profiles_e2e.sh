@@ -40,18 +40,7 @@ same_bytes() {
 
 # Presses key $2 until the log holds a new line matching $1 (a key pressed before the box
 # waits is taken as no answer).
-answer() {
-  local n i j
-  n=$(log_count "$1")
-  for ((i = 0; i < 20; i++)); do
-    xdotool key --window "$WID" "$2" || fail "xdotool key failed"
-    for ((j = 0; j < 10; j++)); do
-      [ "$(log_count "$1")" -gt "$n" ] && return 0
-      sleep 0.1
-    done
-  done
-  fail "no new '$1' after pressing $2"
-}
+answer() { key_until_more "$2" "$1" "no new '$1' after pressing $2"; }
 
 # A copy of file $1 as $2, to compare with later.
 keep_copy() { cp "$1" "$2" || fail "cannot copy $1"; }
@@ -196,13 +185,7 @@ slots_case() {
   grep -q '^message box: SAVED GAME NOT LOADED: .*PLAYER0.SG3: THE FLIGHT SAVE IN IT CANNOT BE READ' "$LOG" ||
     fail "slot 3's reason is not on the screen"
   [ "$(log_count "^message box: THE PROFILE'S OWN FILE IS TAKEN INSTEAD")" -eq 2 ] || fail "no fallback said"
-  for ((i = 0; i < 20; i++)); do
-    grep -q '^Main menu choice 16' "$LOG" && break
-    xdotool key --window "$WID" q
-    sleep 0.5
-  done
-  wait_exit 60
-  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  menu_quit
   for f in player0.sg2 player0.sg3; do same_bytes "$SAVE/$f" "$WORK/kept/$f"; done
 }
 
@@ -267,13 +250,7 @@ unsaved_case() {
   window_geometry "$WID"
   python3 "$HERE/notice_shot_check.py" "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
     "${SHOT_DIR:-$WORK}/kvl_notice.png" >"$WORK/check.txt" 2>&1 || fail "the notice is not on the main menu: $(cat "$WORK/check.txt")"
-  for ((i = 0; i < 20; i++)); do
-    grep -q '^Main menu choice 16' "$LOG" && break
-    xdotool key --window "$WID" q
-    sleep 0.5
-  done
-  wait_exit 60
-  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  menu_quit
   same_bytes "$SAVE/player0.sgd" "$WORK/before.sgd"
   chmod 644 "$SAVE/player0.sgd"
 }

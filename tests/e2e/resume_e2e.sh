@@ -85,11 +85,7 @@ find_window
 wait_log '^Loaded player 0, status is [0-9-]+$' 60
 # A box names the file and the reason before the profiles screen; a key closes it.
 wait_log '^message box: \.\\SAVE\\PLAYER0\.SGD: NOT A SAVED GAME OF THIS PROGRAM' 60
-for ((i = 0; i < 20; i++)); do
-  grep -q '^message box closed$' "$LOG" && break
-  xdotool key --window "$WID" space
-  sleep 0.5
-done
+key_until '^message box closed$' space 20 0.5
 wait_log '^profiles screen shown \(mode 1\)$' 60
 grep -qx 'ExitOption=16384' "$CONFIG" || fail "kvlconfig.ini has no ExitOption=16384: $(grep -i exit "$CONFIG")"
 grep -q 'player0.sgd' "$WORK/game/kvlgendebug.log" || fail "the refusal is not in kvlgendebug.log"
