@@ -1,5 +1,10 @@
 #include "core/data_error.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <utility>
+
 #include "core/game_exit.h"
 #include "core/game_log.h"
 #include "core/language.h"
@@ -15,3 +20,31 @@ void data_file_fatal(std::string_view file, std::string_view why) {
     game_log_printf("%s", m.c_str());
     throw GameExit(m, 1);
 }
+
+namespace {
+std::vector<std::string> g_notices;
+}  // namespace
+
+void file_refusal_report(std::string_view file, std::string_view why) {
+    const std::string line = std::string(file) + ": " + std::string(why);
+    // A file asked for again and again (a picture each time its region loads) is told once.
+    static std::set<std::string> told;
+    if (!told.insert(line).second) return;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    game_log_printf("%s\n", line.c_str());
+}
+
+void notice_post(std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    game_log_printf("%.*s\n", static_cast<int>(text.size()), text.data());
+    // The same file read twice before a screen showed it is told once.
+    if (std::find(g_notices.begin(), g_notices.end(), text) == g_notices.end()) g_notices.emplace_back(text);
+}
+
+void notices_keep(size_t count) {
+    if (g_notices.size() > count) g_notices.resize(count);
+}
+
+const std::vector<std::string>& notices_waiting() { return g_notices; }
+
+std::vector<std::string> notices_take() { return std::exchange(g_notices, {}); }

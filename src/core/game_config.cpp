@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/game_log.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
 
@@ -295,6 +296,11 @@ bool ConfigFile::Load() {
     plat::ProfileFile file(path_);
     const plat::ProfileFile none;
     Read(file.ok() ? file : none);
+    // A text in an encoding the settings cannot be read in: the defaults in memory, the file as it is.
+    if (file.text_refused()) {
+        Refused("Cannot read " + path_ + ": " + file.error() + " (the default settings are used; the file is left as it is)");
+        return false;
+    }
     if (!file.ok()) return SaveFailed(file.error());  // unreadable (a folder, no permission): defaults in memory
     if (!file.existed()) return Save();
     return true;
@@ -353,14 +359,23 @@ bool ConfigFile::Save() {
     Write(file);
     std::string why;
     if (!file.save(path_, &why)) return SaveFailed(why);
-    save_failure_.clear();
+    reported_.clear();
+    logged_.clear();
     return true;
 }
 
 bool ConfigFile::SaveFailed(const std::string& why) {
-    if (why != save_failure_) std::fprintf(stderr, "Cannot write %s: %s\n", path_.c_str(), why.c_str());
-    save_failure_ = why;
+    Refused("Cannot write " + path_ + ": " + why);
     return false;
+}
+
+void ConfigFile::Refused(const std::string& line) {
+    if (line != reported_) std::fprintf(stderr, "%s\n", line.c_str());
+    reported_ = line;
+    if (game_log() && line != logged_) {
+        game_log_printf("%s\n", line.c_str());
+        logged_ = line;
+    }
 }
 
 std::string ConfigFile::WriteHeader() const { return ""; }

@@ -222,8 +222,11 @@ private:
     bool modifier_parsing_ = true;
     std::vector<KeyBinding> bindings_;
     std::string path_;
-    std::string save_failure_;  // the last reported reason a save failed
-    bool SaveFailed(const std::string& why);  // reports it on standard error; false
+    // The settings file refused or not written: the line goes to standard error once until it
+    // changes, and to the game log once it is open (a save that works clears both).
+    std::string reported_, logged_;
+    void Refused(const std::string& line);
+    bool SaveFailed(const std::string& why);  // reports "Cannot write <file>: <why>"; false
     std::vector<ConfigSetting> settings_;
 
     plat::Input* input_ = nullptr;

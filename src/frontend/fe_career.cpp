@@ -43,11 +43,6 @@ constexpr int kCasteEarthcom = 0, kCasteInsurgent = 1, kCasteMilitary = 2, kCast
 
 bool caste_any_race(int caste) { return caste == kCasteRaider || caste == kCasteAssassin || caste == kCasteMercenary; }
 
-bool region_is_station(const char* region) {
-    const size_t n = std::char_traits<char>::length(region);
-    return n > 0 && region[n - 1] == 'Z';
-}
-
 // The asset map of the planet whose station or starbase is the base; fatal when none.
 const StationAssetMap& base_asset_map(const LaunchBaseRow& base) {
     const auto& planets = data_tables().planets;
@@ -215,7 +210,7 @@ bool launch_base_allowed(const LaunchBaseRow& base, int caste, int race, int car
     const bool race_fits = caste_any_race(caste) || same_text(base.race, "MIXED") ||
                            relation_table_get(race_number(base.race), race) >= 100;
     if (!race_fits) return false;
-    return (kBaseKinds[career] & (region_is_station(base.start_region) ? 1 : 2)) != 0;
+    return (kBaseKinds[career] & (start_region_is_station(base.start_region) ? 1 : 2)) != 0;
 }
 
 std::vector<const LaunchBaseRow*> launch_base_list(int caste, int race, int career) {
@@ -390,7 +385,7 @@ void career_form_apply(const CareerForm& f, PlayerRecord& p) {
     c.SetArmor(chosen(t.armor, f.armor) ? chosen(t.armor, f.armor)->name : "NONE (0.0)");
     c.SetAmmo(gear_ammo_text(f).c_str());
 
-    p.Name = f.name;
+    if (!f.name.empty()) p.Name = f.name;  // a name left empty on a profile row keeps the record's
     p.Sex = static_cast<uint16_t>(f.sex);
     p.Race = static_cast<uint16_t>(f.race);
     p.Caste = static_cast<uint16_t>(f.caste);
@@ -514,4 +509,4 @@ int64_t career_start_finances(int caste, int32_t salary) {
     }
 }
 
-int career_return_screen(const LaunchBaseRow& base) { return region_is_station(base.start_region) ? 5 : 4; }
+int career_return_screen(const LaunchBaseRow& base) { return launch_base_dock_screen(base); }

@@ -1,11 +1,14 @@
 // The profiles screen: the ten player profiles with their saved-game slots; resume (from the
 // player file or a slot), delete, start a new career (fe_newcareer), leave.
+#include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "core/display.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
 #include "core/game_exit.h"
+#include "core/data_error.h"
 #include "core/game_log.h"
 #include "frontend/fe_background.h"
 #include "frontend/fe_career.h"
@@ -34,6 +37,28 @@ namespace {
 bool g_name_editing = false;
 
 constexpr int kNoProfile = 99;
+constexpr const char* kDamagedRow = "<DAMAGED>";
+// The chosen damaged row's reason is written in two lines under the rows, above the buttons.
+constexpr int kStatusRow = 386, kStatusRows = 36;
+constexpr const char* kNewCareerOverDamaged =
+    "Start a new career on this row? The damaged file is replaced when the new career is saved; the row's saved games "
+    "stay.";
+
+bool row_damaged(int profile) {
+    return profile >= 0 && profile < kProfileCount && !slot_screen_state().damage[static_cast<size_t>(profile)].empty();
+}
+
+// The status lines under the rows: the text (upper-cased, at most two lines) or nothing.
+void status_line(const std::string& text) {
+    image_draw_part(ScreenBackground, kStatusRow, 0, kStatusRows, 640, kStatusRow, 0, false);
+    if (text.empty()) return;
+    set_colour_rgb(255, 85, 85);
+    std::string shout = text;
+    for (char& c : shout) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::vector<std::string> lines = text_wrap(shout, 600);
+    for (size_t i = 0; i < lines.size() && i < 2; ++i) DrawText(kStatusRow + 2 + 16 * static_cast<int>(i), 320, kAlignCentre, lines[i]);
+    game_log_printf("profiles screen says: %s\n", text.c_str());
+}
 
 void settings_profile_set(int profile) {
     game_config().SetPlayerProfile(profile);
@@ -81,13 +106,19 @@ int32_t profile_row_click(HotSpot spot) {
     row_marker(row, true, false);
     slot_list(s.mode, row);
     button_bar();
-    return s.profile_state[static_cast<size_t>(row)] == 3 && s.mode == kSlotsReplace ? 2 : 0;
+    status_line(s.damage[static_cast<size_t>(row)]);
+    if (s.profile_state[static_cast<size_t>(row)] != 3 || s.mode != kSlotsReplace) return 0;
+    // A new career over a damaged file only when the player says so.
+    if (row_damaged(row) && !message_box({s.damage[static_cast<size_t>(row)], kNewCareerOverDamaged}, true)) return 0;
+    return 2;
 }
 
+// The rows; when resuming, a free row takes no click (it has nothing to resume).
 void profile_rows_draw() {
     SlotScreenState& s = slot_screen_state();
     for (int p = 0; p < kProfileCount; ++p) {
         const int top = row_marker(p, p == s.chosen_profile, false);
+        if (s.mode == kSlotsResume && s.profile_state[static_cast<size_t>(p)] != 1 && !row_damaged(p)) continue;
         HotSpot* h = hotspot_add(2, top, kProfileColumn, top + s.button.rows - 1, kProfileColumn + s.button.columns - 1, p,
                                  profile_row_click);
         if (h) h->flags |= kHotReturnResult;
@@ -110,7 +141,11 @@ void profile_exit(int start_profile) {
 void career_start(const CareerForm& form, int profile, int mode, bool free_row, int start_profile) {
     SlotScreenState& s = slot_screen_state();
     player_save_and_drop();
-    if (mode == 1) DeleteProfileFiles(profile);
+    // A damaged row keeps its files: its player file is replaced only when the new career is
+    // saved, and its saved games stay.
+    if (mode == 1 && !row_damaged(profile)) DeleteProfileFiles(profile);
+    // A new career starts with no world and an empty log, whoever flew before.
+    career_files_remove();
     settings_profile_set(profile);
     PlayerRecord& p = player_new();
     if (p.ReadPlayerFile(profile) != 0) p.Career = static_cast<uint16_t>(form.career());
@@ -155,13 +190,17 @@ int profiles_screen(int mode) {
     hotspots_clear(1, true);
     hover_highlight_forget();
     const int slot_mode = mode == 1 ? kSlotsReplace : kSlotsResume;
-    auto career_files_delete = [] {
-        plat::fs_remove(save_file_path(kFlightSaveName));
-        plat::fs_remove(save_file_path(kCareerLogName));
+    // The flight saved game and career log on disk belong to the profile the screen opened with.
+    // When its player file cannot be read they may be all that is left of it: they stay until a
+    // career is started or resumed.
+    const bool keep_career_files = !player_file_damage(start_profile).empty();
+    auto replaced_career_files_delete = [&] {
+        if (keep_career_files) game_log_printf("profiles screen: the career files of damaged profile %d are kept\n", start_profile);
+        else career_files_remove();
     };
     if (mode == 1) {
         LoadScreenBackground("srs3.bmp");
-        career_files_delete();
+        replaced_career_files_delete();
     } else {
         LoadScreenBackground("srs0.bmp");
     }
@@ -183,15 +222,25 @@ int profiles_screen(int mode) {
         else player_record_destroy();
         first_pass = false;
         for (int p = 0; p < kProfileCount; ++p) {
-            auto name = player_file_player_name(p);
-            s.profile_state[static_cast<size_t>(p)] = name ? 1 : slot_mode == kSlotsReplace ? 3 : 0;
-            s.names[static_cast<size_t>(p)] = name ? *name : "<AVAILABLE>";
+            const size_t i = static_cast<size_t>(p);
+            std::string why;
+            auto name = player_file_player_name(p, &why);
+            const bool damaged = !name && plat::fs_exists(player_file_path(p));
+            s.damage[i] = damaged ? why : std::string();
+            s.profile_state[i] = name ? 1 : slot_mode == kSlotsReplace ? 3 : 0;
+            s.names[i] = name ? *name : damaged ? kDamagedRow : "<AVAILABLE>";
+            game_log_above(1, "profile row %d shows '%s'%s%s\n", p, s.names[i].c_str(), damaged ? ": " : "", s.damage[i].c_str());
         }
         profile_rows_draw();
         slot_list(slot_mode, -1);
         button_bar();
+        status_line({});
+        // What the current profile's read would tell (its flight save left out) is told again by
+        // the read that resumes it.
+        const size_t notices_before = notices_waiting().size();
         current_player_read();
-        if (mode == 1) career_files_delete();
+        notices_keep(notices_before);
+        if (mode == 1) replaced_career_files_delete();
         game_log_printf("profiles screen shown (mode %d)\n", mode);
         button_release_wait();
         const int32_t choice = choice_wait();
@@ -209,34 +258,45 @@ int profiles_screen(int mode) {
         case 1: {
             if (s.chosen_profile < 0) break;
             const int profile = s.chosen_profile, slot = s.chosen_slot;
+            // A chosen slot is read whole first; one that would not load is named on the screen and
+            // the profile's own file is taken instead.
+            bool from_slot = false;
+            if (slot >= 0) {
+                std::string error;
+                from_slot = saved_game_read(profile, slot, &error).has_value();
+                if (!from_slot) {
+                    game_log_printf("resume: %s\n", error.c_str());
+                    message_box({"Saved game not loaded: " + error, "The profile's own file is taken instead."}, false);
+                }
+            }
+            if (!from_slot && row_damaged(profile)) {
+                // Nothing to resume: a new career on the row, when the player says so.
+                if (!message_box({s.damage[static_cast<size_t>(profile)], kNewCareerOverDamaged}, true)) break;
+                // The name on the row (Enter takes it, Esc keeps the default), then the career with
+                // the form's first choices.
+                ProfileLine::BeginEdit(profile);
+                CareerForm form;
+                form.name = ProfileLine::TakeName();
+                if (EntityTable.castes.empty()) entities_load("entity.ini");
+                career_field_change(form, kFieldStart);
+                game_log_printf("profile %d named '%s'\n", profile, form.name.c_str());
+                career_start(form, profile, mode, true, start_profile);
+                done = true;
+                break;
+            }
             player_record_destroy();  // read by this screen from its file: nothing to save
             settings_profile_set(profile);
             PlayerRecord& p = player_new();
-            if (slot < 0) {
-                if (p.ReadPlayerFile(profile) != 0) {
-                    p.DefaultAsset();  // a new career needs the asset it commands
-                    p.SetupNewPlayer(0);
-                    // A dock the star chart does not know binds no base.
-                    const int planet = planet_index(p.DockLocation);
-                    if (planet >= 0) p.BindBaseProperties(planet);
-                    else game_log_printf("profile %d: no planet named '%s' to bind\n", profile, p.DockLocation.c_str());
-                    // The new profile's name: the edit takes keys until Enter or Esc; an empty
-                    // text or Esc keeps the name the set-up gave.
-                    ProfileLine::BeginEdit(profile);
-                    const std::string name = ProfileLine::TakeName();
-                    if (!name.empty()) p.Name = name;
-                    game_log_printf("profile %d named '%s'\n", profile, p.Name.c_str());
-                }
-            } else if (!saved_game_load(slot)) {
-                // The slot was refused: the profile's own file is the player.
-                if (p.ReadPlayerFile(profile) != 0) {
-                    p.DefaultAsset();
-                    p.SetupNewPlayer(0);
-                }
-                game_log_printf("resume: %s\n", s.last_error.c_str());
+            if (from_slot ? !saved_game_load(slot) : p.ReadPlayerFile(profile) != 0) {
+                // Changed on disk since the screen read it.
+                const std::string why = player_file_damage(profile);
+                message_box({"Not resumed: " + (from_slot ? s.last_error : why.empty() ? player_file_path(profile) : why)},
+                            false);
+                break;
             }
+            notices_show();  // a flight save left out, named
             profile_exit(start_profile);
-            ActiveScreen = ReturnScreen = kScreenFlight;
+            ActiveScreen = ReturnScreen = gamer->FlightSaveLeftOut ? ReturnScreen : kScreenFlight;
             done = true;
             break;
         }
@@ -295,6 +355,7 @@ void ProfileLine::BeginEdit(int line) {
     set_colour_rgb(255, 255, 255);
     line_edit_start("XXXXXXXXXXXXX", 110, line * 31 + 88);
     g_name_editing = true;
+    game_log_printf("profile %d name edit started\n", line);
 }
 bool ProfileLine::Editing() { return g_name_editing; }
 

@@ -243,15 +243,23 @@ bool saved_game_save(int slot, const std::string& title) {
     return true;
 }
 
+std::optional<PlayerFileContents> saved_game_read(int profile, int slot, std::string* error) {
+    if (profile < 0 || profile > 9 || slot < 0 || slot >= kSlotCount) {
+        if (error) *error = "no saved game is chosen";
+        return std::nullopt;
+    }
+    auto contents = player_file_load(saved_game_path(profile, slot), error);
+    if (contents && !contents->flight_error.empty()) {
+        if (error) *error = saved_game_path(profile, slot) + ": " + contents->flight_error;
+        return std::nullopt;
+    }
+    return contents;
+}
+
 bool saved_game_load(int slot) {
     SlotScreenState& s = g_state;
-    const int profile = game_config().GetPlayerProfile();
-    if (profile < 0 || profile > 9 || slot < 0 || slot >= kSlotCount) {
-        s.last_error = "no saved game is chosen";
-        return false;
-    }
     std::string error;
-    auto contents = player_file_load(saved_game_path(profile, slot), &error);
+    auto contents = saved_game_read(game_config().GetPlayerProfile(), slot, &error);
     if (!contents) {
         s.last_error = error;
         game_log_printf("saved game refused: %s\n", error.c_str());

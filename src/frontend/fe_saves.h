@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "frontend/fe_image.h"
+#include "player/player_file.h"
 
 // Slot-list modes: 0 profiles screen, 1 save screen, 2 profiles screen while a profile is being
 // replaced (slots listed, none can be chosen).
@@ -23,6 +25,9 @@ struct SlotScreenState {
     // Row state of each profile: 1 readable, 3 free or unreadable while replacing, 0 otherwise.
     std::array<int, kProfileCount> profile_state{};
     std::array<std::string, kProfileCount> names;  // of the profile rows
+    // Why a profile's player file, which is there, cannot be read (naming the file); empty for a
+    // readable or a free row. Such a row is listed as damaged and its files are kept.
+    std::array<std::string, kProfileCount> damage;
 
     int mode = kSlotsResume;
     int chosen_profile = -1;
@@ -58,9 +63,12 @@ void button_release_wait();
 // profile" in the general debug log) when there is no profile 0..9 or the file is not written
 // whole; an earlier slot file then stays as it was.
 bool saved_game_save(int slot, const std::string& title);
+// A slot's file read and checked whole, its flight saved game included; empty with the reason
+// (naming the file) in error when it is missing, foreign or damaged anywhere.
+std::optional<PlayerFileContents> saved_game_read(int profile, int slot, std::string* error);
 // Replaces the player record with a slot of the current profile and restores the career log and
-// the flight saved game. The whole file is checked first: a missing, foreign or damaged file is
-// refused (false, reason naming the file in last_error) and nothing changes.
+// the flight saved game. The whole file is checked first (saved_game_read): a missing, foreign
+// or damaged file is refused (false, reason naming the file in last_error) and nothing changes.
 bool saved_game_load(int slot);
 
 // The save screen: returns 0 with ActiveScreen 20 and FlightState 2.

@@ -11,6 +11,7 @@
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
+#include "frontend/fe_input.h"
 #include "frontend/fe_records.h"
 #include "frontend/fe_roster.h"
 #include "frontend/fe_saves.h"
@@ -27,6 +28,7 @@
 #include "player/datatables.h"
 #include "player/pl_profile.h"
 #include "player/player.h"
+#include "core/data_error.h"
 #include "core/game_config.h"
 #include "core/game_exit.h"
 #include "core/display.h"
@@ -86,6 +88,92 @@ void message_show_centred(const std::string& text) {
     SelectFont(nullptr);
     set_colour_rgb(170, 0, 0);
     DrawText(240, 320, kAlignCentre, upper(text));
+}
+
+std::vector<std::string> text_wrap(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && text_width(longer) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        // A word wider than the line on its own is cut where it fills one.
+        while (text_width(line) > width && line.size() > 1) {
+            size_t n = line.size() - 1;
+            while (n > 1 && text_width(line.substr(0, n)) > width) --n;
+            lines.push_back(line.substr(0, n));
+            line.erase(0, n);
+        }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+namespace {
+bool g_message_box_open = false;
+}  // namespace
+
+bool message_box_open() { return g_message_box_open; }
+
+bool message_box(const std::vector<std::string>& texts, bool question) {
+    constexpr int kWidth = 560, kMargin = 14;
+    std::vector<std::string> lines;
+    for (const std::string& t : texts) {
+        game_log_printf("message box: %s\n", upper(t).c_str());
+        for (std::string& l : text_wrap(upper(t), kWidth - 2 * kMargin)) lines.push_back(std::move(l));
+    }
+    const std::string footer = question ? "Y: YES     N: NO" : "PRESS A KEY OR CLICK";
+    const int step = text_height() + 4;
+    const int rows = std::min(440, static_cast<int>(lines.size() + 2) * step + 2 * kMargin);
+    const int top = 240 - rows / 2, left = 320 - kWidth / 2;
+    ScreenImage under;
+    GrabScreenRect(under, top, left, rows, kWidth, 0);
+    fill_box(top, left, top + rows - 1, left + kWidth - 1, 0, 0, 0);
+    set_colour_rgb(8, 91, 207);
+    plat::kit2d().outline_rect(left, left + kWidth - 1, top, top + rows - 1);
+    set_colour_rgb(255, 255, 85);
+    int row = top + kMargin;
+    for (const std::string& l : lines) {
+        if (row + step > top + rows - kMargin - step) break;
+        DrawText(row, 320, kAlignCentre, l);
+        row += step;
+    }
+    set_colour_rgb(170, 170, 170);
+    DrawText(top + rows - kMargin - step + 4, 320, kAlignCentre, footer);
+    bool yes = false;
+    // Keys typed before the box showed (a menu key pressed twice) do not close it unseen.
+    while (key_waiting()) key_read();
+    g_message_box_open = true;
+    for (;;) {
+        const int key = key_or_click_wait(0);
+        if (window_close_requested()) break;
+        if (!question) break;
+        if (key == 'Y' || key == 'y') {
+            yes = true;
+            break;
+        }
+        if (key == 'N' || key == 'n' || key == 27) break;
+    }
+    g_message_box_open = false;
+    game_log_printf("message box closed%s\n", question ? (yes ? " with yes" : " with no") : "");
+    DrawImage(under, top, left, false);
+    FreeImage(under);
+    return yes;
+}
+
+void notices_show() {
+    std::vector<std::string> waiting = notices_take();
+    if (!waiting.empty()) message_box(waiting, false);
 }
 
 void frontend_assets_load() {
@@ -235,7 +323,15 @@ void frontend_enter(uint16_t screen) {
 
 uint16_t frontend_dispatch(uint16_t screen) {
     current_craft_refresh();
-    if (FrontEndDepth == 0) frontend_assets_load();
+    if (FrontEndDepth == 0) {
+        frontend_assets_load();
+        // What the game could not read or write is shown before the first screen.
+        if (!notices_waiting().empty()) {
+            plat::kit2d().erase();
+            SelectFont(nullptr);
+            notices_show();
+        }
+    }
     ++FrontEndDepth;
     bool return_mark = false;
     uint16_t remembered = 0;

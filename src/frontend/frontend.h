@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct PlanetRecord;
 struct StarRecord;
@@ -45,6 +46,16 @@ bool exit_confirm();
 void location_resolve();
 // Draws an upper-cased message centred at row 240 in dark red.
 void message_show_centred(const std::string& text);
+// The text cut at blanks into lines of at most `width` pixels in the current font.
+std::vector<std::string> text_wrap(const std::string& text, int width);
+// A box over the middle of the screen with the texts (upper-cased, wrapped; each text also goes
+// to the game log as "message box: <TEXT>"), kept until a key or a click, or for a question until
+// Y (true) or N or Esc (false); the screen under it is put back. The current font is used.
+bool message_box(const std::vector<std::string>& texts, bool question);
+// Whether a message box waits for its key.
+bool message_box_open();
+// The waiting notices (core/data_error.h) in one message box, taken; nothing when none wait.
+void notices_show();
 
 // How many frontend_dispatch calls are active.
 extern int32_t FrontEndDepth;

@@ -165,11 +165,16 @@ std::unique_ptr<GfxBitmap> GfxDevice::LoadBitmap(const char* path, int& w, int& 
     std::vector<uint8_t> bytes;
     const bool found = shell.read_file && ((mainArchive > 0 && shell.read_file(mainArchive, name, bytes)) ||
                                            (supplementalArchive > 0 && shell.read_file(supplementalArchive, name, bytes)));
-    if (!found) return nullptr;
+    loadError.clear();
+    if (!found) {
+        loadError = "not in the resource libraries";
+        return nullptr;
+    }
     if (auto b = ReadBmp(bytes.data(), bytes.size(), w, h)) return b;
     if (auto b = ReadPcx(bytes.data(), bytes.size(), w, h)) return b;
     if (auto b = ReadTga(bytes.data(), bytes.size(), w, h, alpha)) return b;
     GfxLog.Write("file");
     GfxLog.Write("is not a TGA, BMP or PCX bitmap");
+    loadError = "damaged: it reads as no TGA, BMP or PCX picture";
     return nullptr;
 }

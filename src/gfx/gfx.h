@@ -241,6 +241,9 @@ public:
     // then the supplemental one, and reads it as BMP, PCX or TGA. None when it is missing
     // (silently) or no reader takes it (logged). w, h: its size; alpha: a TGA named alpha bits.
     std::unique_ptr<GfxBitmap> LoadBitmap(const char* path, int& w, int& h, bool& alpha);
+    // Why the last LoadBitmap (or LoadTexture) found no picture: not in the libraries, or not
+    // one it can read; empty after one that loaded.
+    std::string loadError;
 
     // Stores the display mode for the next Initialize (full screen = not windowed). Returns 0.
     int SetDisplayMode(bool windowed, int width, int height, int bitsPerPixel, int backBuffers, bool vsync);

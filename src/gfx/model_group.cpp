@@ -2,8 +2,10 @@
 // extension.
 #include "gfx/model_group.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "gfx/gfxdebug.h"
@@ -59,27 +61,31 @@ private:
     size_t at_ = 0;
 };
 
-bool read_group_file(const char* fileName, std::vector<ModelGroupInstance>& out) {
-    std::vector<uint8_t> bytes;
-    if (!fileName || !ReadModelLibraryFile(fileName, bytes)) return false;
-    out = ReadModelGroupText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName);
-    return true;
-}
-
 std::string format_number(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
     return buf;
 }
 
+bool read_group_file(const char* fileName, std::vector<ModelGroupInstance>& out, std::string* damage = nullptr) {
+    std::vector<uint8_t> bytes;
+    if (!fileName || !ReadModelLibraryFile(fileName, bytes)) return false;
+    out = ReadModelGroupText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName, damage);
+    return true;
+}
+
 }  // namespace
 
-std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const std::string& fileName) {
+std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const std::string& fileName, std::string* damage) {
     std::vector<ModelGroupInstance> out;
+    auto damaged = [&](const std::string& why) {
+        GfxLog.Write("Damaged model group file " + fileName + ": " + why);
+        if (damage && damage->empty()) *damage = why;
+    };
     GroupText t(text);
     long long count = 0;
     if (!t.number(count) || count < 0) {
-        GfxLog.Write("Damaged model group file " + fileName + ": no record count");
+        damaged("no record count");
         return out;
     }
     for (long long i = 0; i < count; ++i) {
@@ -90,9 +96,13 @@ std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const 
         bool ok = !inst.modelFile.empty();
         for (int k = 0; ok && k < 6; ++k) ok = t.number(v[k]);
         if (!ok) {
-            if (!t.at_end())
-                GfxLog.Write("Damaged model group file " + fileName + ": record " + std::to_string(i + 1) +
-                             " does not read");
+            if (!t.at_end()) damaged("record " + std::to_string(i + 1) + " does not read");
+            break;
+        }
+        // A rotation or position the view cannot place ends the reading as a damaged record does.
+        if (!std::all_of(std::begin(v), std::end(v), [](float x) { return std::isfinite(x) && std::fabs(x) <= kMaxGroupNumber; })) {
+            damaged("record " + std::to_string(i + 1) + " holds a number that is not finite or beyond " +
+                    format_number(kMaxGroupNumber));
             break;
         }
         inst.rotation = Vector3(v[0], v[1], v[2]);
@@ -132,6 +142,13 @@ std::vector<std::unique_ptr<zqModel>> LoadModelGroup(const char* fileName) {
         models.push_back(std::move(model));
     }
     return models;
+}
+
+std::string ModelGroupFileDamage(const char* fileName) {
+    std::vector<ModelGroupInstance> instances;
+    std::string damage;
+    read_group_file(fileName, instances, &damage);
+    return damage;
 }
 
 std::vector<std::string> LoadModelNameList(const char* fileName) {

@@ -6,7 +6,8 @@
 //   COUNT instance records, each: anything up to and including "{", the model file name (one
 //   word), rotation x y z in degrees, position x y z, anything up to and including "}".
 // Text outside the braces is ignored. A file that ends before COUNT records are complete yields
-// the complete records only; a record whose numbers do not read ends the reading there (logged).
+// the complete records only; a record whose numbers do not read, or are not finite or huge, ends
+// the reading there (logged).
 #pragma once
 
 #include <memory>
@@ -25,8 +26,16 @@ struct ModelGroupInstance {
     Vector3 position;       // model-space position (as zqModel::SetPosition takes it)
 };
 
-// Reads the records of a group file's text. fileName names the file in log lines.
-std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const std::string& fileName);
+// Largest magnitude of a record's rotation and position numbers.
+constexpr float kMaxGroupNumber = 1.0e7f;
+// Reads the records of a group file's text. fileName names the file in log lines. A record whose
+// numbers do not read, or are not finite or beyond kMaxGroupNumber, ends the reading; the first
+// damage found goes to `damage` (when given).
+std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const std::string& fileName,
+                                                   std::string* damage = nullptr);
+// The first damage found in a group file's records (as ReadModelGroupText gives it); empty when
+// there is none or the file is missing.
+std::string ModelGroupFileDamage(const char* fileName);
 
 // The text of a group file holding these instances (readable by ReadModelGroupText).
 std::string WriteModelGroupText(const std::vector<ModelGroupInstance>& instances);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "gfx/GfxD3D.h"
@@ -179,6 +180,22 @@ int zqModel::LoadFromMemory(std::span<const uint8_t> bytes, const char* fileName
     return 1;
 }
 
+std::string zqModel::PivotRefusal(const Matrix4& pivot) {
+    for (int row = 0; row < 4; ++row)
+        for (int c = 0; c < 3; ++c) {
+            const float v = pivot.m[row * 4 + c];
+            if (!std::isfinite(v)) return "its pivot holds a number that is not finite";
+            if (std::fabs(v) > (row < 3 ? kMaxPivotScale : kMaxPivotOffset))
+                return "its pivot holds " + std::to_string(v) + ", out of range";
+        }
+    const float* m = pivot.m;
+    const double det = static_cast<double>(m[0]) * (static_cast<double>(m[5]) * m[10] - static_cast<double>(m[6]) * m[9]) -
+                       static_cast<double>(m[1]) * (static_cast<double>(m[4]) * m[10] - static_cast<double>(m[6]) * m[8]) +
+                       static_cast<double>(m[2]) * (static_cast<double>(m[4]) * m[9] - static_cast<double>(m[5]) * m[8]);
+    if (std::fabs(det) < 1e-12) return "its pivot is flat (a zero scale: it has no volume to draw)";
+    return {};
+}
+
 bool zqModel::ReadNode(plat::ByteReader& r, const std::string& path, const std::string& file,
                        const char* textureOverrideName, int depth, std::vector<zqMesh*>& created, std::string& error) {
     if (depth >= kMaxModelDepth) {
@@ -203,6 +220,11 @@ bool zqModel::ReadNode(plat::ByteReader& r, const std::string& path, const std::
     }
     if (count > kMaxModelChildren) {
         error = "node \"" + mesh->name + "\" has " + std::to_string(count) + " children (at most 100)";
+        delete mesh;
+        return false;
+    }
+    if (const std::string bad = PivotRefusal(PivotTM); !bad.empty()) {
+        error = "node \"" + mesh->name + "\": " + bad;
         delete mesh;
         return false;
     }

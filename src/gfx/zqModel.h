@@ -31,6 +31,9 @@ constexpr uint32_t kTagSectionMagic = 0x0023441E;
 constexpr int kMaxModelChildren = 100;
 // Deepest node nesting a model file may have.
 constexpr int kMaxModelDepth = 64;
+// Largest magnitude a node pivot's rotation and scale part, and its offset, may hold: beyond them
+// a model cannot be framed or drawn.
+constexpr float kMaxPivotScale = 1.0e4f, kMaxPivotOffset = 1.0e7f;
 
 // Tag types.
 enum ModelTagType : int32_t {
@@ -450,6 +453,9 @@ public:
     SpecialEffect* attachedEffect = nullptr;  // the one effect the node deletes itself
     // Why the last Load failed (empty after a success).
     std::string loadError;
+    // Why a node pivot is refused on loading (a number that is not finite, out of range, or a
+    // rotation and scale part without volume); empty when it is taken.
+    static std::string PivotRefusal(const Matrix4& pivot);
 
 private:
     bool ReadNode(plat::ByteReader& r, const std::string& path, const std::string& file, const char* textureOverride,

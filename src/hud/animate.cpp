@@ -14,6 +14,7 @@
 #include "platform/image/pcx.h"
 #include "platform/image/tga.h"
 #include "resource/mfs.h"
+#include "core/data_error.h"
 #include "core/game_log.h"
 #include "core/palette.h"
 
@@ -30,8 +31,11 @@ void link_head(Bitmap* b) {
 }
 
 // A refused picture: one line in the game log naming the file and why.
+std::string g_load_error;  // why the last texture_load found no picture
+
 Bitmap* refuse(const char* name, const std::string& why) {
-    game_log_printf("texture %s not loaded: %s\n", name, why.c_str());
+    g_load_error = why;
+    file_refusal_report(name, why);
     return nullptr;
 }
 
@@ -170,15 +174,21 @@ void resource_file_reader_set(ResourceFileReader reader) { g_reader = std::move(
 
 Bitmap* texture_cache_head() { return g_head; }
 
+const std::string& texture_load_error() { return g_load_error; }
+
 Bitmap* texture_load(const char* name, int type, int format) {
     if (!name) return nullptr;
+    g_load_error.clear();
     for (Bitmap* b = g_head; b; b = b->next)
         if (strcasecmp(b->name.c_str(), name) == 0) return b;
     if (type < kImagePcx || type > kImageBmp) return nullptr;
     if (format != kFormatIndexed && flags_for(format) < 0) return nullptr;
     size_t size = 0;
     const uint8_t* data = resource_file_read(name, &size);
-    if (!data) return nullptr;
+    if (!data) {
+        g_load_error = "not in the resource libraries";
+        return nullptr;
+    }
     // The library's buffer is only good until its next read: decode from a copy.
     const std::vector<uint8_t> bytes(data, data + size);
     Bitmap* b = nullptr;

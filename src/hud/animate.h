@@ -44,6 +44,9 @@ struct Bitmap {
 // into the format (0 keep 8-bit indices, 0x613 1555, 0x22B8 8888, 0x235 565). Null when the file
 // is missing, damaged or of an unsupported type or format.
 Bitmap* texture_load(const char* name, int type, int format);
+// Why the last texture_load found no picture (a damaged one is also reported on standard error
+// and in the game log); empty after one that loaded or was cached.
+const std::string& texture_load_error();
 // A new bitmap with its pixel block (none when noPixels is set: rows are the caller's).
 Bitmap* bitmap_create(int width, int height, const char* name, int flags, int noPixels);
 // Frees a bitmap (unlinking it from the cache list) and its tiles.

@@ -13,6 +13,7 @@
 #include "hud/hud_host.h"
 #include "platform/font.h"
 #include "platform/fs.h"
+#include "core/data_error.h"
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "core/palette.h"
@@ -522,7 +523,7 @@ FontSlot& font_slot(int slot) {
         ++g_files_added;
         std::string error;
         s.font = plat::Font::load_cell(s.info.file, s.info.height, s.info.width, &error);
-        if (!s.font) game_log_printf("font %s: %s\n", s.info.file, error.c_str());
+        if (!s.font) file_refusal_report(s.info.file, error);
         s.info.handle = s.font.get();
         s.info.created = true;
     }

@@ -345,11 +345,14 @@ void mesh_draw(GfxD3D& r, const Placement& view, const RegionObject& object, boo
     r.PopWorld();
 }
 
-bool load_named(const char* name) {
+// The picture "<name>.bmp" as the planet's surface; false with the file and the reason in why.
+bool load_named(const char* name, std::string& why) {
     if (!name || !*name) return false;
     const std::string file = std::string(name) + ".bmp";
     Bitmap* b = texture_load(file.c_str(), 2, 0x22B8);
-    return planet_image_prepare(b);
+    if (planet_image_prepare(b)) return true;
+    why = file + " (" + (b ? "not a 24-bit picture" : texture_load_error()) + ")";
+    return false;
 }
 
 }  // namespace
@@ -442,9 +445,10 @@ int planet_texture_load(RegionRecord* region) {
     surface_cache_root_free();
     const char* name = region ? region->name : nullptr;
     const char* other = region ? region->body_picture : nullptr;
-    if (load_named(name) || load_named(other))
+    std::string why_name = "no name", why_other = "no picture";
+    if (load_named(name, why_name) || load_named(other, why_other))
         return 1;
-    throw GameExit(std::string("Error opening ") + (name ? name : "") + "/" + (other ? other : "") + "\n", 1);
+    throw GameExit("Error opening the planet's surface picture: " + why_name + " nor " + why_other + "\n", 1);
 }
 
 void planet_draw(const Placement& view, RegionObject* planet) {

@@ -57,6 +57,18 @@ ProfileFile::ProfileFile(std::string_view file_name) {
         return;
     }
     existed_ = true;
+    // Sections and keys are 8-bit text: a file in UTF-16 would read as nothing and be written
+    // over in another encoding, so it is refused as it stands. Without its byte-order mark it is
+    // known by its first character: an ASCII one beside a NUL byte.
+    auto ascii = [](char c) { return c >= 0x20 && c < 0x7F; };
+    const bool utf16_mark = text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
+    const bool utf16_bare = text.size() >= 2 && ((ascii(text[0]) && text[1] == '\0') || (text[0] == '\0' && ascii(text[1])));
+    if (utf16_mark || utf16_bare) {
+        ok_ = false;
+        text_refused_ = true;
+        error_ = "it is written in UTF-16; save it as UTF-8 or plain text";
+        return;
+    }
     parse(text);
 }
 
@@ -89,6 +101,9 @@ ProfileFile::Line ProfileFile::make_line(std::string raw) {
 }
 
 void ProfileFile::parse(std::string_view text) {
+    // A UTF-8 byte-order mark is not part of the first line; it is written back.
+    utf8_mark_ = text.substr(0, 3) == "\xEF\xBB\xBF";
+    if (utf8_mark_) text.remove_prefix(3);
     lines_.clear();
     found_valid_ = false;
     indexed_ = false;
@@ -109,7 +124,7 @@ void ProfileFile::parse(std::string_view text) {
 }
 
 std::string ProfileFile::text() const {
-    std::string out;
+    std::string out = utf8_mark_ ? "\xEF\xBB\xBF" : "";
     for (size_t i = 0; i < lines_.size(); ++i) {
         out += lines_[i].raw;
         if (i + 1 < lines_.size() || final_newline_) out += eol_;
@@ -417,14 +432,8 @@ bool ProfileFile::save(std::string_view file_name, std::string* error) const {
     };
     auto path = fs_resolve_for_create(file_name);
     if (!path) return fail("its folder does not exist");
-    // The rename below would replace a read-only file: its write permission is honoured here
-    // (by the mode bits too, which a privileged user's access check ignores).
-    struct stat st;
-    if (::stat(path->c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return fail("a folder has its name");
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path->c_str(), W_OK) != 0)
-            return fail("the file is read-only");
-    }
+    // The rename below would replace a read-only file: its write permission is honoured here.
+    if (const char* refused = fs_replace_refused(*path)) return fail(refused);
     std::string tmp = *path + ".tmp" + std::to_string(::getpid());
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return fail(std::strerror(errno));

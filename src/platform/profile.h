@@ -27,6 +27,10 @@ public:
     bool ok() const { return ok_; }
     // Why the file could not be read when ok() is false.
     const std::string& error() const { return error_; }
+    // The file could be read but its text is refused (UTF-16, with or without its byte-order
+    // mark): ok() is false and the file is never written over. A UTF-8 byte-order mark is read
+    // past and kept.
+    bool text_refused() const { return text_refused_; }
     bool existed() const { return existed_; }
 
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
@@ -99,6 +103,8 @@ private:
     mutable bool indexed_ = false;
     std::string eol_ = "\n";
     bool ok_ = true;
+    bool text_refused_ = false;
+    bool utf8_mark_ = false;
     std::string error_;
     bool existed_ = false;
     bool final_newline_ = true;

@@ -308,6 +308,8 @@ std::array<int16_t, 4> AssetClass::BayCapacities() const {
     return bays;
 }
 
+bool asset_model_is_none(std::string_view model) { return iequal(model, "NONE"); }
+
 int AssetManager::Load(const char* name) {
     SignedTable t = signed_table_read(g_library, name);
     if (t.result == SignedTable::kMissing) return -1;

@@ -140,6 +140,8 @@ private:
 
 // The global manager, filled once at start-up.
 AssetManager& asset_manager();
+// A model text that names no craft ("NONE", any case): a person career plays without one.
+bool asset_model_is_none(std::string_view model);
 // The resource library handle that holds the player module's data tables.
 void player_library_set(int handle);
 int player_library();

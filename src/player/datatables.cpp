@@ -134,7 +134,10 @@ const char* const kSystemRowNames[kSystemRows] = {
     "NUCLEAR REACTOR", "ENGINE", "NAVIGATION COMPUTER", "GUN", "HULL INTEGRITY DISPLAY", "TACSCAN COMPUTER",
     "MAIN COMPUTER", "MAIN LIFE SUPPORT", "HULL/ARMOR"};
 
-// Common loading steps: read, check the digest, parse; failures go to the general debug log.
+std::string g_load_error;  // the last table refused: "<FILE>: <reason>"
+
+// Common loading steps: read, check the digest, parse; failures go to the general debug log and
+// are kept for data_tables_error.
 template <class Parse>
 int load_table(int library, const char* name, bool& loaded, Parse parse) {
     if (loaded) return 0;
@@ -142,15 +145,18 @@ int load_table(int library, const char* name, bool& loaded, Parse parse) {
     SignedTable t = signed_table_read(library, name);
     if (t.result == SignedTable::kMissing) {
         debug_log_write("unable to access " + upper);
+        g_load_error = upper + ": " + kTableMissing;
         return 1;
     }
     if (t.result == SignedTable::kBadDigest) {
         debug_log_write("File " + upper + " authenticity verification failed");
+        g_load_error = upper + ": " + kTableDigestMismatch;
         return 1;
     }
     std::string error;
     if (!parse(t.text, &error)) {
         debug_log_write(upper + " " + error);
+        g_load_error = upper + ": " + error;
         return 1;
     }
     loaded = true;
@@ -551,6 +557,8 @@ int assetsmp_ini_load(int library) {
         return assetsmp_ini_parse(t, g_tables.planets, g_tables.station_maps, g_tables.base_maps, e);
     });
 }
+
+const std::string& data_tables_error() { return g_load_error; }
 
 int16_t data_tables_load(int library) {
     for (auto load : {systems_ini_load, items_ini_load, navchart_ini_load, navdata_ini_load, soundfx_ini_load,

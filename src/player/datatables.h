@@ -29,6 +29,11 @@ struct SignedTable {
 };
 // Reads a file by name from a library and checks its digest line.
 SignedTable signed_table_read(int library, std::string_view name);
+// Why a signed table is refused, as the loaders report it.
+inline constexpr const char* kTableMissing = "missing from the resource libraries";
+inline constexpr const char* kTableDigestMismatch =
+    "its signature line does not match its text (changed without signing it again with kvlsign, or signed with "
+    "another DataKey)";
 // The name in upper case ("systems.ini" -> "SYSTEMS.INI").
 std::string upper_name(std::string_view name);
 
@@ -212,6 +217,8 @@ int assetsmp_ini_load(int library);
 // Loads the six tables in order; the first failure ends the sequence with its value; 0 when all
 // are loaded, after the base markets are drawn (once per run, BasePropertiesTable::Init).
 int16_t data_tables_load(int library);
+// The last table a loader refused, "<FILE>: <reason>"; empty when none was.
+const std::string& data_tables_error();
 // Frees every table and the base markets (the game's shutdown).
 void data_tables_free();
 

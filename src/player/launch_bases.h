@@ -22,5 +22,11 @@ struct LaunchBaseRow {
 extern const LaunchBaseRow launch_bases[];
 // The row of a base name (exact); null when the table has none.
 const LaunchBaseRow* launch_base_find(const std::string& name);
+// The first row whose start region is `region` (exact); null when none.
+const LaunchBaseRow* launch_base_of_start_region(const std::string& region);
 // The number of rows before the ending row.
 int launch_base_count();
+// Whether a start region is a station's (its name ends in "Z"): the career starts docked in space.
+bool start_region_is_station(const char* region);
+// The dock screen a career starting at the base opens with: 5 for a station, 4 for a starbase.
+int launch_base_dock_screen(const LaunchBaseRow& base);

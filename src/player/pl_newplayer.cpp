@@ -42,7 +42,7 @@ namespace {
 bool same_text(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // A person career plays without a craft: its model text is "NONE".
-bool without_craft(const std::string& model) { return same_text(model, "NONE"); }
+bool without_craft(const std::string& model) { return asset_model_is_none(model); }
 
 // Puts the member into compartment id (it stands in one crew list at a time).
 void place(PlayerRecord& pr, CrewMember& m, int compartment_id) {
@@ -219,15 +219,10 @@ int PlayerRecord::PlayerAge() const {
     return 25 + years;
 }
 
-void career_save_files_remove() {
-    plat::fs_remove(save_file_path(kCareerLogName));
-    plat::fs_remove(save_file_path(kFlightSaveName));
-}
-
 int restart_player() {
     const uint8_t new_player = new_player_flag;
     // The old career's log and flight save are gone with it (they live in the home folder's save\).
-    career_save_files_remove();
+    career_files_remove();
     if (!gamer) throw assertion_failed_error("gamer != 0");
     const PlayerRecord& old = *gamer;
     const std::string scenario = old.ScenarioFile, model = old.AssetModel, class_text = old.AssetClass,

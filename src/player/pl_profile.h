@@ -25,9 +25,6 @@ int save_player_profile();
 // any other career.
 const char* scenario_prefix(int career);
 
-// A new career begins: the home folder's career log (save\player.log) and flight saved game
-// (save\player.sav) of the one before are deleted.
-void career_save_files_remove();
 
 // Rebuilds the record for an arcade restart: a new career of the same asset, scenario, places,
 // self model, career and rank (arcade game type, the default name), the player's craft chosen by

@@ -9,7 +9,6 @@ namespace {
 constexpr int kCourtMartialled = 1;
 constexpr int kCampaign = 1;
 constexpr int kRanks = 5;
-constexpr int kPayMinutes = 720;
 
 // Experience from which ranks 1..4 are held: commanders (careers 0, 6, 7), then everybody else.
 constexpr int32_t kCommanderRanks[4] = {25000, 50000, 100000, 200000};
@@ -54,7 +53,8 @@ void PlayerRecord::PayTick() {
     // Experience x 5 passes 32 bits long before experience does; the pay itself is a 32-bit amount.
     const uint32_t half_salary = static_cast<uint32_t>(Salary) / 2;
     const auto bonus = static_cast<uint32_t>(static_cast<int64_t>(Experience) * 5 / 2);
-    Finances += static_cast<uint32_t>(half_salary + bonus);
+    const int64_t pay = static_cast<uint32_t>(half_salary + bonus);
+    Finances = Finances > INT64_MAX - pay ? INT64_MAX : Finances + pay;
 }
 
 const char* PlayerRecord::RankName() const {

@@ -185,7 +185,7 @@ int32_t PlayerRecord::GetFcReadyTime(int f) const {
     int32_t done = 0;
     if (fc.Status == CRAFT_READYING) {
         const int readiers = (FindFcReadier(f, 0) != kNobody) + (FindFcReadier(f, 1) != kNobody);
-        if (readiers > 0) done = fc.ReadyTimeLeft / readiers + GameClock;
+        if (readiers > 0) done = game_minute_after(GameClock, fc.ReadyTimeLeft / readiers);
     } else if (fc.Status == CRAFT_ENGINEERING) {
         // The repair estimate only reads the record; it is not const because it looks the system up.
         auto& self = const_cast<PlayerRecord&>(*this);

@@ -244,7 +244,7 @@ void PlayerRecord::AddRepairUnits(int code, int delta) { AddWorkers(kFirstRepair
 int32_t PlayerRecord::GetRepairDoneTime(int system) {
     const int workers = CountEngineersOnSystem(system) + CountRepairUnitsOnSystem(system);
     if (workers == 0) return 0;
-    return GetSystemRecord(system).GetWorkLeft() / workers + GameClock;
+    return game_minute_after(GameClock, GetSystemRecord(system).GetWorkLeft() / workers);
 }
 
 // ---- hits on the own ship ----

@@ -8,6 +8,8 @@
 #include "core/random.h"
 #include "player/assetmgr.h"
 #include "player/crew_member.h"
+#include <cstdint>
+
 #include "player/player.h"
 
 int16_t TickPhase = 0;
@@ -59,8 +61,9 @@ int PlayerRecord::Tick() {
     int result = 0;
     switch (TickPhase) {
     case 0:
-        ++GameClock;
-        ++MinutesElapsed;
+        // The calendar's last minute holds; the count of minutes flown stops at its largest.
+        if (GameClock < kLastGameMinute) ++GameClock;
+        if (MinutesElapsed < INT32_MAX) ++MinutesElapsed;
         game_log_above(1, "game minute %d (%d elapsed)\n", GameClock, MinutesElapsed);
         if (--DateHeaderCountdown == 0) {
             LogDateHeader();

@@ -28,6 +28,14 @@ inline constexpr int kItemCount = 403;
 inline constexpr int kCrewSlots = 247;
 inline constexpr int kCargoPods = 20;
 inline constexpr int kCargoPodCaps = 500;  // units the cargo pods hold in all
+// The game clock's last minute (in the year 5041): a player file's clock lies within 0..it and
+// the minute tick holds it there.
+inline constexpr int32_t kLastGameMinute = 0x3FFFFFFF;
+// The game minute `minutes` after `clock` (a done time), held within 0..kLastGameMinute.
+inline int32_t game_minute_after(int32_t clock, int64_t minutes) {
+    const int64_t at = static_cast<int64_t>(clock) + minutes;
+    return static_cast<int32_t>(at < 0 ? 0 : at > kLastGameMinute ? kLastGameMinute : at);
+}
 
 // First slot of each crew group in PlayerRecord::Crew, and the group sizes.
 enum CrewGroupSlot : int {
@@ -64,7 +72,7 @@ public:
 
     std::string Name;                         // char[28]
     uint16_t Violations = 0;
-    int32_t GameClock = 0;                    // minutes since 1 January 3000 00:00
+    int32_t GameClock = 0;                    // minutes since 1 January 3000 00:00, 0..kLastGameMinute
     int16_t DateHeaderCountdown = 0;
     int16_t LaunchBaseIndex = 0;
     std::array<uint16_t, kItemCount> Stock{};
@@ -229,7 +237,8 @@ public:
     int UpdateRank();
     // One game minute toward the half-day pay: every 720 minutes half the salary plus
     // Experience x 5 / 2 go to Finances (not while court-martialled, with negative experience or
-    // in an unsalaried caste).
+    // in an unsalaried caste). PayCountdown counts the minutes, 0..719.
+    static constexpr int kPayMinutes = 720;
     void PayTick();
     // Whether a caste draws a salary (EARTHCOM, INSURGENT, MILITARY, POLICE).
     static bool IsSalariedCaste(int caste);
@@ -412,6 +421,9 @@ public:
     int32_t PrisonerDeliveryScore = 0;
     // While set, neither the flight saved game nor the player file is written; clear unless set.
     bool NoSave = false;
+    // Set by LoadFromFile when the file's flight saved game would not restore and the player was
+    // put at its launch base's dock instead.
+    bool FlightSaveLeftOut = false;
     // ---- Crew roster (crew_roster.cpp) ----
     // Crew holds CrewIndex 0..36 in slots 0..36, ten reserve system engineers in slots 37..46
     // (no CrewIndex) and CrewIndex 37..236 in slots 47..246. Per-index operations take 255 as
@@ -641,11 +653,18 @@ public:
     int ReadBody(plat::ByteReader& in, std::string* error = nullptr);
     // Writes the player file of a profile 0..9 (and the flight saved game first): 0; 1 when the
     // profile is another number (nothing written) or the file could not be written whole (logged
-    // to the general debug log; an earlier file stays).
+    // to the general debug log and posted as a notice naming the file; an earlier file stays).
     int SaveToFile(int profile);
     // Reads the player file of a profile into this record and puts back its career log and
     // flight saved game: 0; 1 when it is missing, damaged or of another program (nothing changes).
+    // A flight saved game that would not restore is left out: the player goes to its launch
+    // base's dock (DockAtLaunchBase) and a notice names the file and the reason.
     int LoadFromFile(int profile);
+    // Puts the player at the dock of its launch base (PrimaryLaunchBase; else the base of its
+    // DockLocation or of its StartRegion), the screen a new career starts with: DockLocation and
+    // the return screen (5 for a station, 4 for a starbase). False, nothing changed, when the
+    // launch-base table has none of them.
+    bool DockAtLaunchBase();
     int WritePlayerFile(int profile) { return SaveToFile(profile); }
     int ReadPlayerFile(int profile) { return LoadFromFile(profile); }
     // The profile the PlayerProfile setting names: saved (0 or 1 as SaveToFile); loaded, with a

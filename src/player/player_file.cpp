@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
 #include "platform/fs.h"
+#include "player/assetmgr.h"
 #include "player/baseprop.h"
 #include "player/compartment.h"
 #include "player/crew_member.h"
+#include "player/launch_bases.h"
 #include "player/pl_log.h"
 #include "player/player.h"
 #include "player/setup_paths.h"
@@ -23,6 +26,7 @@ constexpr uint16_t kCompartmentEnd = kCompartmentLinksEnd;
 constexpr const char* kPlayerFileTitle = "AUTOSAVE";
 
 void (*g_flight_save_writer)() = nullptr;
+bool (*g_flight_save_checker)(std::span<const uint8_t>, std::string*) = nullptr;
 
 std::string home_base() {
     std::string home = home_folder();
@@ -84,6 +88,9 @@ std::string saved_game_title(const std::string& title) {
 }
 
 void player_file_set_flight_save_writer(void (*writer)()) { g_flight_save_writer = writer; }
+void player_file_set_flight_save_checker(bool (*checker)(std::span<const uint8_t>, std::string*)) {
+    g_flight_save_checker = checker;
+}
 void player_file_flight_save_write() {
     if (g_flight_save_writer) g_flight_save_writer();
 }
@@ -111,6 +118,23 @@ void compartments_write(const PlayerRecord& rec, plat::ByteWriter& out) {
     out.u16(kCompartmentEnd);
 }
 
+// The record's values that the game would fail on later, far from the file (an assertion in
+// flight, the program ending at once, counters that overflow): the field and why, or empty.
+std::string record_values_refused(const PlayerRecord& rec) {
+    const uint16_t screen = static_cast<uint16_t>(rec.SavedReturnScreen);
+    if (!screen_known(screen)) return "SavedReturnScreen " + std::to_string(rec.SavedReturnScreen) + " is no screen of the game";
+    if (rec.GameClock < 0 || rec.GameClock > kLastGameMinute)
+        return "GameClock " + std::to_string(rec.GameClock) + " lies outside 0.." + std::to_string(kLastGameMinute);
+    if (rec.MinutesElapsed < 0) return "MinutesElapsed " + std::to_string(rec.MinutesElapsed) + " is negative";
+    if (rec.PayCountdown < 0 || rec.PayCountdown >= PlayerRecord::kPayMinutes)
+        return "PayCountdown " + std::to_string(rec.PayCountdown) + " lies outside 0.." +
+               std::to_string(PlayerRecord::kPayMinutes - 1);
+    // Checked against the asset table the game loaded (none loaded: nothing to check against).
+    if (asset_manager().Count() > 0 && !asset_model_is_none(rec.AssetModel) && !asset_manager().FindByModel(rec.AssetModel))
+        return "AssetModel '" + rec.AssetModel + "' names no asset class of ASSETS.INI";
+    return {};
+}
+
 // Reads a body into rec: the record image, new lists, a new crew and new compartments bound to
 // rec's fields, every system and member placed by its compartment id; the base markets go to
 // `bases` (all or none, the table's service state kept), or are only checked when it is null. A body cut short or inconsistent anywhere fails with the reason and leaves rec partly
@@ -127,6 +151,7 @@ bool body_load(PlayerRecord& rec, plat::ByteReader& in, BasePropertiesTable* bas
     const uint8_t* image = in.take(kPlayerRecordSize);
     if (!image) return fail("the file ends inside the player record");
     if (!player_record_read(rec, std::span<const uint8_t>(image, kPlayerRecordSize), error)) return false;
+    if (const std::string refused = record_values_refused(rec); !refused.empty()) return fail(refused);
     rec.AssetClassCache = nullptr;
     rec.Commands = std::make_unique<CommandList>();
     rec.Checks = std::make_unique<CheckList>();
@@ -265,7 +290,7 @@ std::vector<uint8_t> player_file_image(PlayerRecord& rec, const std::string& tit
     return std::move(out.data());
 }
 
-bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, std::string* error) {
+bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, std::string* error, bool check_flight) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -301,18 +326,22 @@ bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, 
     out.body = std::move(body);
     out.log = std::move(log);
     out.flight.assign(bytes.begin() + static_cast<ptrdiff_t>(in.pos()), bytes.end());
+    out.flight_error.clear();
+    // Fewer than 2 bytes are no flight save: restoring them deletes save\player.sav.
+    if (check_flight && g_flight_save_checker && out.flight.size() >= 2 && !g_flight_save_checker(out.flight, &why))
+        out.flight_error = "the flight save in it cannot be read: " + why;
     return true;
 }
 
-std::optional<PlayerFileContents> player_file_load(const std::string& name, std::string* error) {
+std::optional<PlayerFileContents> player_file_load(const std::string& name, std::string* error, bool check_flight) {
     auto bytes = file_read_whole(name);
     if (!bytes) {
-        if (error) *error = name + ": cannot be read";
+        if (error) *error = name + ": " + (plat::fs_exists(name) ? "cannot be read" : "there is no such file");
         return std::nullopt;
     }
     PlayerFileContents contents;
     std::string why;
-    if (!player_file_parse(*bytes, contents, &why)) {
+    if (!player_file_parse(*bytes, contents, &why, check_flight)) {
         if (error) *error = name + ": " + why;
         return std::nullopt;
     }
@@ -339,6 +368,17 @@ bool career_files_restore(const PlayerFileContents& contents, std::string* error
     return file_write_whole(flight_name, contents.flight, error);
 }
 
+void career_files_remove() {
+    plat::fs_remove(save_file_path(kFlightSaveName));
+    plat::fs_remove(save_file_path(kCareerLogName));
+}
+
+std::string player_file_damage(int profile) {
+    if (profile < 0 || profile > 9 || !plat::fs_exists(player_file_path(profile))) return {};
+    std::string why;
+    return player_file_load(player_file_path(profile), &why, false) ? std::string() : why;
+}
+
 bool file_write_whole(const std::string& name, std::span<const uint8_t> bytes, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = name + ": " + why;
@@ -350,6 +390,9 @@ bool file_write_whole(const std::string& name, std::span<const uint8_t> bytes, s
         target = plat::fs_resolve_for_create(name);
     }
     if (!target) return fail("its folder does not exist");
+    // The rename below would replace a read-only file: its write permission is honoured here, as
+    // the settings file's is.
+    if (const char* refused = plat::fs_replace_refused(*target)) return fail(refused);
     const std::string temporary = *target + ".new";
     std::FILE* f = std::fopen(temporary.c_str(), "wb");
     if (!f) return fail("cannot be created");
@@ -389,6 +432,7 @@ int PlayerRecord::SaveToFile(int profile) {
     std::string error;
     if (!file_write_whole(player_file_path(profile), player_file_image(*this, kPlayerFileTitle), &error)) {
         debug_log_write("Error saving profile: " + error);
+        notice_post("CAREER NOT SAVED: " + error);
         return 1;
     }
     return 0;
@@ -404,8 +448,28 @@ int PlayerRecord::LoadFromFile(int profile) {
     }
     plat::ByteReader in(contents->body);
     if (ReadBody(in, &error) != 0) return 1;
+    FlightSaveLeftOut = !contents->flight_error.empty();
+    if (FlightSaveLeftOut) {
+        // The record is whole; the world it flew in is not: the career goes on from its base.
+        contents->flight.clear();
+        const std::string base = DockAtLaunchBase() ? "docked at " + DockLocation : "from its start region";
+        debug_log_write(player_file_path(profile) + ": " + contents->flight_error);
+        notice_post(player_file_path(profile) + ": " + contents->flight_error + ". The career goes on " + base + ".");
+    }
     if (!career_files_restore(*contents, &error)) debug_log_write(error);
     return 0;
+}
+
+bool PlayerRecord::DockAtLaunchBase() {
+    // The career's own base; else the base it was docked at, or the base of its start region.
+    const LaunchBaseRow* base = launch_base_find(PrimaryLaunchBase);
+    if (!base) base = launch_base_find(DockLocation);
+    if (!base) base = launch_base_of_start_region(StartRegion);
+    if (!base) return false;
+    DockLocation = base->launch_base;
+    ReturnScreen = static_cast<uint16_t>(launch_base_dock_screen(*base));
+    SavedReturnScreen = static_cast<int16_t>(ReturnScreen);
+    return true;
 }
 
 int PlayerRecord::SaveProfileSlot() { return SaveToFile(game_config().GetPlayerProfile()); }
@@ -424,8 +488,8 @@ int PlayerRecord::LoadProfileSlot() {
     return 0;
 }
 
-std::optional<std::string> player_file_player_name(int profile) {
-    auto contents = player_file_load(player_file_path(profile), nullptr);
+std::optional<std::string> player_file_player_name(int profile, std::string* error) {
+    auto contents = player_file_load(player_file_path(profile), error, false);
     if (!contents) return std::nullopt;
     plat::ByteReader in(contents->body);
     return in.fixed_text(28);  // the record's first field

@@ -10,6 +10,9 @@
 // entry's marker belongs: that byte is skipped, the file loads, and the read that loads it writes
 // "error loading COMLST" (CHKLST) once per stray byte to the general debug log. A file is written
 // under a temporary name and renamed over the old one.
+// A player file whose flight saved game would not restore still loads its career: the flight
+// save is left out (save\player.sav deleted), the player is put at its launch base's dock, and a
+// notice names the file. A saved-game slot with such a flight save is refused whole.
 #pragma once
 
 #include <cstdint>
@@ -50,16 +53,28 @@ struct PlayerFileContents {
     std::vector<uint8_t> body;               // the player body's bytes
     std::vector<std::string> log;            // career log entries
     std::vector<uint8_t> flight;             // the flight saved game's bytes
+    // Why the flight saved game in the file would not restore (check_flight, with a checker
+    // installed); empty when it would, or when there is none.
+    std::string flight_error;
 };
 // Checks the bytes of a player or saved-game file; false with the reason in error when the check
-// value differs, the body is incomplete or damaged, or the log has no end marker. Logs nothing.
-bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, std::string* error);
+// value differs, the body is incomplete or damaged, or the log has no end marker. With
+// check_flight the flight saved game is read through by the installed checker as well; a flight
+// save that would not restore leaves the file accepted with the reason in flight_error. Logs
+// nothing.
+bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, std::string* error,
+                       bool check_flight = true);
 // Reads a file and checks it; empty with the reason (naming the file) in error when it cannot be
 // read or is refused.
-std::optional<PlayerFileContents> player_file_load(const std::string& name, std::string* error);
+std::optional<PlayerFileContents> player_file_load(const std::string& name, std::string* error, bool check_flight = true);
 // Puts back the career log (deleted when it has no entry) and the flight saved game (deleted
 // below 2 bytes). False with the reason in error when a file cannot be written.
 bool career_files_restore(const PlayerFileContents& contents, std::string* error);
+// Deletes save\player.sav and save\player.log: a new career starts with no world and no log.
+void career_files_remove();
+// Why a profile's player file, which is there, cannot be read (naming the file); empty when it
+// reads or there is none.
+std::string player_file_damage(int profile);
 
 // Writes bytes whole under a temporary name and renames it over `name`; false (the old file
 // kept, reason in error) when that fails.
@@ -70,7 +85,11 @@ std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name);
 // Writes the flight saved game before a player file copies it (the shell installs its writer).
 void player_file_set_flight_save_writer(void (*writer)());
 void player_file_flight_save_write();
+// Reads a flight saved game's bytes through without restoring them: true when they would
+// restore, else false with the reason (the shell installs its checker; without one every flight
+// save is taken as it is).
+void player_file_set_flight_save_checker(bool (*checker)(std::span<const uint8_t>, std::string*));
 
-// The player's name in a profile's player file; empty when the file is missing or refused. Logs
-// nothing.
-std::optional<std::string> player_file_player_name(int profile);
+// The player's name in a profile's player file; empty when the file is missing or refused, with
+// the reason naming the file in error. Logs nothing.
+std::optional<std::string> player_file_player_name(int profile, std::string* error = nullptr);

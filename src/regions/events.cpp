@@ -48,8 +48,8 @@ int16_t object_key(const RegionObject* o) {
     return d->script_id != 0 ? d->script_id : d->script_group;
 }
 
-[[noreturn]] void load_fatal(std::string_view file, const std::string& what) {
-    game_log_printf("%s", what.c_str());
+[[noreturn]] void load_fatal(std::string_view file, const std::string& what, bool quiet = false) {
+    if (!quiet) game_log_printf("%s", what.c_str());
     throw GameExit(what + (file.empty() ? std::string() : "(" + std::string(file) + ")\n"), 1);
 }
 
@@ -223,10 +223,22 @@ void events_save(plat::ByteWriter& out, const EventNode* queue) {
     }
 }
 
-void events_load(plat::ByteReader& in, EventNode*& queue, std::string_view file) {
+void events_load(plat::ByteReader& in, EventNode*& queue, std::string_view file, bool check_only) {
     queue = nullptr;
     const int32_t count = in.i32();
     EventNode** tail = &queue;
+    auto region_of = [&](int16_t region, EventNode* e) {
+        RegionRecord* r = region_at(region);
+        if (!r) {
+            delete e;
+            events_free(queue);
+            load_fatal(file,
+                       "Loading out of bounds region (" + std::to_string(region) + " of " +
+                           std::to_string(region_count()) + ")\n",
+                       check_only);
+        }
+        return r;
+    };
     for (int32_t i = 0; i < count && in.ok(); ++i) {
         auto* e = new EventNode();
         e->type = in.u32();
@@ -235,14 +247,12 @@ void events_load(plat::ByteReader& in, EventNode*& queue, std::string_view file)
         case kEventAG: {
             const int16_t region = in.i16();
             const int32_t place = in.i32();
-            RegionRecord* r = region_at(region);
-            if (!r) {
-                delete e;
-                load_fatal(file, "Loading out of bounds region (" + std::to_string(region) + " of " +
-                                     std::to_string(region_count()) + ")\n");
-            }
+            RegionRecord* r = region_of(region, e);
+            // The generators are the scenario's: only a restore into its world can place them.
+            if (check_only) break;
             if (place < 0 || place >= r->generator_count || !r->generators) {
                 delete e;
+                events_free(queue);
                 load_fatal(file, "Loading out of bounds index (" + std::to_string(place) + "," +
                                      (r->name ? r->name : "") + "," + std::to_string(r->generator_count) + ")\n");
             }
@@ -262,12 +272,8 @@ void events_load(plat::ByteReader& in, EventNode*& queue, std::string_view file)
             const int16_t region = in.i16();
             const int16_t key = in.i16();
             e->flags = in.i32();
-            RegionRecord* r = region_at(region);
-            if (!r) {
-                delete e;
-                load_fatal(file, "Loading out of bounds region (" + std::to_string(region) + " of " +
-                                     std::to_string(region_count()) + ")\n");
-            }
+            RegionRecord* r = region_of(region, e);
+            if (check_only) break;
             for (RegionObject* o = r->objects; o; o = o->next)
                 if (object_key(o) == key) {
                     e->object = o;
@@ -287,6 +293,6 @@ void events_load(plat::ByteReader& in, EventNode*& queue, std::string_view file)
     }
     if (!in.ok()) {
         events_free(queue);
-        load_fatal(file, "The event queue is cut short\n");
+        load_fatal(file, "The event queue is cut short\n", check_only);
     }
 }

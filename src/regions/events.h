@@ -62,6 +62,8 @@ void events_free(EventNode*& queue);
 // The queue's section of the flight saved game. An RST detect event without an object is not
 // written. events_load empties the queue first; an AG event naming a region or generator that
 // does not exist is fatal (GameExit, exit status 1, naming the file); an object's event takes
-// the first object of its region whose script key matches, or none.
+// the first object of its region whose script key matches, or none. check_only reads the
+// section through without the world (a flight save's check before it is restored): its events
+// take no generator and no object, only their regions are checked, and nothing is logged.
 void events_save(plat::ByteWriter& out, const EventNode* queue);
-void events_load(plat::ByteReader& in, EventNode*& queue, std::string_view file);
+void events_load(plat::ByteReader& in, EventNode*& queue, std::string_view file, bool check_only = false);

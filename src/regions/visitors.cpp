@@ -75,13 +75,14 @@ void visitors_save(plat::ByteWriter& out) {
     }
 }
 
-bool visitors_load(plat::ByteReader& in, std::string_view file) {
+bool visitors_load(plat::ByteReader& in, std::string_view file, bool apply) {
     std::array<std::vector<Visitor>, 3> read;
     std::array<bool, 3> given{};
     for (int kind = 0; kind < 3; ++kind) {
         const uint16_t count = in.u16();
         if (!in.ok() || !in.has(uint64_t{count} * 4)) {
-            game_log_printf("visitor list %d is short (%.*s)\n", kind, static_cast<int>(file.size()), file.data());
+            if (apply)
+                game_log_printf("visitor list %d is short (%.*s)\n", kind, static_cast<int>(file.size()), file.data());
             in.fail();
             return false;
         }
@@ -91,14 +92,16 @@ bool visitors_load(plat::ByteReader& in, std::string_view file) {
             v.key = in.i16();
             v.crew_index = in.i16();
             if (!index_fits(kind, v.crew_index)) {
-                game_log_printf("visitor of crew index %d out of range (%.*s)\n", v.crew_index,
-                                static_cast<int>(file.size()), file.data());
+                if (apply)
+                    game_log_printf("visitor of crew index %d out of range (%.*s)\n", v.crew_index,
+                                    static_cast<int>(file.size()), file.data());
                 in.fail();
                 return false;
             }
             read[static_cast<size_t>(kind)].push_back(v);
         }
     }
+    if (!apply) return true;
     for (size_t kind = 0; kind < 3; ++kind)
         if (given[kind]) g_lists[kind] = std::move(read[kind]);
     return true;

@@ -35,5 +35,6 @@ void visitors_free();
 void visitors_save(plat::ByteWriter& out);
 // Reads the saved form. A count of 0 leaves that list as it is; otherwise the list is rebuilt.
 // False (and every list unchanged) when the data is short or a crew index lies outside its
-// kind's range; file names the file for the log line.
-bool visitors_load(plat::ByteReader& in, std::string_view file);
+// kind's range; file names the file for the log line. Without apply the data is only checked
+// (no list changes, nothing logged).
+bool visitors_load(plat::ByteReader& in, std::string_view file, bool apply = true);

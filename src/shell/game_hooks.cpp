@@ -110,6 +110,7 @@ void game_hooks_install() {
     game_time_step_install(game_time_step_run);
     pte_host_install();
     player_file_set_flight_save_writer(savegame_write);
+    player_file_set_flight_save_checker(savegame_check);
     crew_message_outputs_reset();  // the message strip's voices and texts
 
     WorldHooks& w = world_hooks();

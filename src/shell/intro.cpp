@@ -1,7 +1,9 @@
 #include "shell/intro.h"
 
+#include <string>
 #include <vector>
 
+#include "core/data_error.h"
 #include "gfx/GfxD3D.h"
 #include "platform/d3d/overlay.h"
 #include "shell/film.h"
@@ -87,6 +89,21 @@ void bevel_box(GfxD3D& r, int l, int t, int rr, int b, uint32_t colour) {
     draw_quads(r, v);
 }
 
+// A notice in lines of at most 64 characters, cut at blanks.
+std::vector<std::string> notice_lines(const std::string& text) {
+    constexpr size_t kLine = 64;
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (rest.size() > kLine) {
+        size_t cut = rest.rfind(' ', kLine);
+        if (cut == std::string::npos || cut == 0) cut = kLine;
+        lines.push_back(rest.substr(0, cut));
+        rest.erase(0, rest[cut] == ' ' ? cut + 1 : cut);
+    }
+    lines.push_back(rest);
+    return lines;
+}
+
 }  // namespace
 
 int menu_hotspot_hit(const MenuHotspot& spot, int x, int y, int screen_width, int screen_height) {
@@ -123,6 +140,17 @@ int main_menu_draw(int texture, uint32_t fade_colour, const char* message) {
                          palette_colorref(15));
             r->FlushText();
         }
+        // What the game could not read or write, at the top left, clear of the menu's buttons.
+        if (!fade_colour) {
+            int y = 8;
+            for (const std::string& notice : notices_waiting())
+                for (const std::string& line : notice_lines(notice)) {
+                    r->QueueText(line.c_str(), 8, y, palette_colorref(14), nullptr, 0x100, false, 0, 0, 0, 0,
+                                 palette_colorref(0));
+                    y += 16;
+                }
+            r->FlushText();
+        }
     }
     int id = -1;
     if (!fade_colour) {
@@ -154,6 +182,7 @@ int main_menu_loop(int texture) {
     if (host.set_return_screen) host.set_return_screen(20);
     if (host.renderer) host.renderer->Clear(2);
     log("Main menu shown at " + std::to_string(w0) + "x" + std::to_string(h0));
+    for (const std::string& notice : notices_waiting()) log("Main menu notice: " + notice);
     bool drawn = false;
     int drawn_x = 0, drawn_y = 0, lit = -1;
     for (;;) {
@@ -169,6 +198,7 @@ int main_menu_loop(int texture) {
         if (!drawn || x != drawn_x || y != drawn_y) {
             if (host.pace) host.pace();
             lit = main_menu_draw(texture, 0, nullptr);
+            if (!drawn) log("Main menu drawn");  // the first frame is on the screen
             drawn = true;
             drawn_x = x;
             drawn_y = y;
@@ -209,6 +239,7 @@ int main_menu_run() {
     int result = 0;
     do {
         const int texture = host.renderer ? host.renderer->LoadTexture("mmenu.tga", 0, 8) : -1;
+        if (host.renderer && texture < 0) file_refusal_report("mmenu.tga", host.renderer->loadError);
         result = main_menu_loop(texture);
         for (int i = 0; i < 100000 && mouse_buttons() != 0; ++i) pump();
         if (host.renderer && texture >= 0) host.renderer->ReleaseTexture(texture);
@@ -216,6 +247,7 @@ int main_menu_run() {
     } while (result == 3);
     if (host.restore_player_craft) host.restore_player_craft();
     if (host.forget_engine_sound) host.forget_engine_sound();
+    notices_take();  // shown while the menu was open
     return result;
 }
 

@@ -30,6 +30,7 @@
 #include "player/assetmgr.h"
 #include "player/pl_profile.h"
 #include "player/player.h"
+#include "player/player_file.h"
 #include "regions/order_queue.h"
 #include "regions/region.h"
 #include "regions/docking.h"
@@ -37,6 +38,7 @@
 #include "regions/jump.h"
 #include "regions/mission.h"
 #include "regions/region_load.h"
+#include "core/data_error.h"
 #include "core/types.h"
 #include "world/collision.h"
 #include "world/npc_weapons.h"
@@ -514,7 +516,17 @@ void station_launch() {
 // ---- Quick start ----
 
 void quick_player_create() {
-    // The quick start always plays a fresh record (there is none after a profile failed to load).
+    // The quick start always plays a fresh record (there is none after a profile failed to load),
+    // in a fresh world with an empty log.
+    career_files_remove();
+    // It is saved as the current profile, unless that profile's file is there and cannot be read:
+    // that file is kept as it is and the quick start is not saved.
+    const int profile = game_config().GetPlayerProfile();
+    if (const std::string damage = player_file_damage(profile); !damage.empty()) {
+        notice_post("The quick start is not saved: " + damage + " (the file is kept as it is).");
+        game_config().SetPlayerProfile(99);
+        game_config().Save();
+    }
     GameExit fatal;
     if (!player_record_create(player_library(), &fatal)) throw fatal;
     // The model first: the set-up takes everything else from its asset class.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -151,18 +152,33 @@ struct PendingLink {
     DynamicObject** dynamic_field = nullptr;
 };
 
+// A fault found while only checking a file: where the reader stopped.
+struct CheckFault {
+    size_t at = 0;
+    bool ended = false;  // a read went past the end of the bytes
+};
+
+// Reads a file into the world, or (checking) only reads it through: then the world stays as it
+// is, every record goes into scratch objects that are thrown away, and a fault throws CheckFault
+// instead of ending the program.
 class SaveIn {
 public:
     static constexpr bool reading = true;
-    SaveIn(std::span<const uint8_t> bytes, std::string file) : r(bytes.data(), bytes.size()), data(bytes), file(std::move(file)) {}
+    SaveIn(std::span<const uint8_t> bytes, std::string file, bool checking)
+        : r(bytes.data(), bytes.size()), data(bytes), file(std::move(file)), checking(checking) {}
 
     plat::ByteReader r;
     std::span<const uint8_t> data;
     std::string file;
+    const bool checking;
     std::vector<PendingLink> links;
     std::vector<AnomalyNode*> region_rifts;  // rifts of the region being read, by number - 1
+    std::vector<std::unique_ptr<AnomalyNode>> scratch_rifts;  // checking: the rifts read
 
-    [[noreturn]] void fail() { savegame_format_error(kFormatError, data, r.pos()); }
+    [[noreturn]] void fail() {
+        if (checking) throw CheckFault{r.pos(), !r.ok()};
+        savegame_format_error(kFormatError, data, r.pos());
+    }
     void check() {
         if (!r.ok()) fail();
     }
@@ -198,14 +214,17 @@ public:
         return index;
     }
     // Notes a pending link; the field stays null until the links are resolved.
+    // Checking leaves the fields as they are and notes nothing.
     void ref_into(RegionObject** field, DynamicObject** dynamic_field) {
         const int32_t number = r.i32();
-        if (field) *field = nullptr;
-        if (dynamic_field) *dynamic_field = nullptr;
+        if (!checking) {
+            if (field) *field = nullptr;
+            if (dynamic_field) *dynamic_field = nullptr;
+        }
         if (number == 0) return;
         const int region = region_index();
         if (number < 0) fail();
-        links.push_back({region, number, field, dynamic_field});
+        if (!checking) links.push_back({region, number, field, dynamic_field});
     }
     void ref_field(RegionObject*& o) { ref_into(&o, nullptr); }
     void ref_field(DynamicObject*& o) { ref_into(nullptr, &o); }
@@ -601,9 +620,7 @@ bool group_record_kept(const RegionObject* o) {
 // ---- The order queues, the tail ----
 
 template <class Io>
-void queues_io(Io& io) {
-    OrderQueue* table = order_queue_table();
-    int8_t* team = order_team_map();
+void queues_io(Io& io, OrderQueue* table, int8_t* team) {
     for (int q = 0; q < kOrderQueueCount; ++q) {
         OrderQueue& queue = table[q];
         for (int i = 0; i < kOrderQueueEntries; ++i) {
@@ -806,7 +823,7 @@ std::vector<uint8_t> savegame_image() {
     out.marker("\n==== EVENTS ====");
     events_save(out.w, event_queue);
     out.marker("\n== WAYPOINTS ====");
-    queues_io(out);
+    queues_io(out, order_queue_table(), order_team_map());
 
     // The tail.
     out.u8(static_cast<uint8_t>(g_player_race));
@@ -896,21 +913,28 @@ void person_after_load(DynamicObject& person) {
     if (held >= 0 && held <= 17) person_item_select(&person, held);
 }
 
-// Reads one object record ('D' or 'C', the byte already read) into region after prev.
+// Reads one object record ('D' or 'C', the byte already read) into region after prev. Checking
+// reads it into a scratch object (a scratch craft record for 'C') that is thrown away.
 DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev, bool craft_record,
                            std::vector<bool>& slots_read) {
     plat::ByteReader& r = in.r;
     in.marker(nullptr);
     FleetCraftRecord* craft = nullptr;
+    std::unique_ptr<FleetCraftRecord> scratch_craft;
     if (craft_record) {
         const uint16_t slot = r.u16();
         in.check();
         if (slot >= kFleetCraftCount || slots_read[slot]) in.fail();
         slots_read[slot] = true;
-        craft = &fleet_craft(slot);
+        if (in.checking) {
+            scratch_craft = std::make_unique<FleetCraftRecord>();
+            craft = scratch_craft.get();
+        } else {
+            craft = &fleet_craft(slot);
+        }
         if (!r.has(kCraftRecordSize)) in.fail();
         const size_t start = r.pos();
-        const std::vector<WeaponLock> locks = craft->weapon_locks;  // the record keeps its own
+        const std::vector<WeaponLock> locks = fleet_craft(slot).weapon_locks;  // the record keeps its own
         std::string error;
         if (!dynamic_image_read(r, *craft, &error)) in.fail();
         plat::FieldReader fr{r};
@@ -925,50 +949,69 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
     if (kind >= object_data().size()) in.fail();
     std::unique_ptr<DynamicObject> made(craft ? nullptr : new DynamicObject);
     DynamicObject* o = craft ? craft : made.get();
+    // A scratch object's model goes with it.
+    struct ModelDrop {
+        DynamicObject* o;
+        ~ModelDrop() {
+            if (o) {
+                delete o->model;
+                o->model = nullptr;
+            }
+        }
+    } model_drop{in.checking ? o : nullptr};
     dynamic_init(o, &region, kind, nullptr, craft != nullptr);
     // A craft keeps the flags of its record (the set-up's region bits among them).
     if (craft) craft->flags = (craft_flags & ~kFlagProjectile) | kFlagRegionObject | kFlagDynamic;
-    region_object_insert(region, o, prev);
-    made.release();  // the region's list owns it now
+    if (!in.checking) {
+        region_object_insert(region, o, prev);
+        made.release();  // the region's list owns it now
+    }
     std::string model_name;
     header_io(in, *o, model_name);
     in.check();
     if (o->kind != static_cast<int16_t>(kind)) in.fail();
-    if (!model_name.empty()) {
-        if (ModelGroup* g = group_find(model_name.c_str())) {
-            if (g != o->model_group) {
-                delete o->model;
-                o->model = nullptr;
+    if (!in.checking) {
+        if (!model_name.empty()) {
+            if (ModelGroup* g = group_find(model_name.c_str())) {
+                if (g != o->model_group) {
+                    delete o->model;
+                    o->model = nullptr;
+                }
+                o->model_group = g;
             }
-            o->model_group = g;
         }
+        dynamic_model_create(o);
     }
-    dynamic_model_create(o);
     o->attached_item = nullptr;
     body_io(in, *o);
     in.check();
-    o->object_data = o->object_data_p;
-    o->air_draining = 0;
-    o->person_anim = -1;
-    o->embedded_model = nullptr;
-    o->weapon_model = nullptr;
-    if (o->craft_slot == kSlotAlterEgo) person_after_load(*o);
-    if (o->anomaly) {
-        if (o->anomaly->state == kRiftEntryEffect) o->anomaly->state = kRiftTravelling;
-        if (o->anomaly->state == kRiftExitEffect) o->anomaly->state = kRiftFinished;
+    if (!in.checking) {
+        o->object_data = o->object_data_p;
+        o->air_draining = 0;
+        o->person_anim = -1;
+        o->embedded_model = nullptr;
+        o->weapon_model = nullptr;
+        if (o->craft_slot == kSlotAlterEgo) person_after_load(*o);
+        if (o->anomaly) {
+            if (o->anomaly->state == kRiftEntryEffect) o->anomaly->state = kRiftTravelling;
+            if (o->anomaly->state == kRiftExitEffect) o->anomaly->state = kRiftFinished;
+        }
+        o->cloak_after_load();
     }
-    o->cloak_after_load();
     if (craft) {
         in.region_ref();  // the list the record was read into is its region
-        craft->region = &region;
         const int16_t structure = r.i16();
         const int16_t holder = r.i16();
         in.check();
-        craft->orbit_structure = nullptr;
+        StaticStructure* orbit = nullptr;
         if (structure >= 0 && holder >= 0) {
             RegionRecord* h = region_at(holder);
             if (!h || static_cast<size_t>(structure) >= h->structures.size()) in.fail();
-            craft->orbit_structure = &h->structures[static_cast<size_t>(structure)];
+            orbit = &h->structures[static_cast<size_t>(structure)];
+        }
+        if (!in.checking) {
+            craft->region = &region;
+            craft->orbit_structure = orbit;
         }
         in.ref_field(craft->selected_target);
         if (craft->is_command_ship) {
@@ -990,17 +1033,19 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
             }
         }
         in.check();
-        game_log_above(2, "loaded ship %d,%s\n", craft->craft_slot, model_name.c_str());
-    } else {
+        if (!in.checking) game_log_above(2, "loaded ship %d,%s\n", craft->craft_slot, model_name.c_str());
+    } else if (!in.checking) {
         game_log_above(2, "loaded %s\n", model_name.c_str());
     }
-    return o;
+    return in.checking ? prev : o;
 }
 
 void region_contents_read(SaveIn& in, RegionRecord& region, std::vector<bool>& slots_read) {
     plat::ByteReader& r = in.r;
-    const std::string where = std::string("LOCATION: ") + (region.name ? region.name : "");
-    loading_screen_show("RESTORING GAME, PLEASE WAIT...", where.c_str());
+    if (!in.checking) {
+        const std::string where = std::string("LOCATION: ") + (region.name ? region.name : "");
+        loading_screen_show("RESTORING GAME, PLEASE WAIT...", where.c_str());
+    }
     uint16_t rifts = 0;
     in.count16(rifts, 62, 0xffff);
     in.region_rifts.clear();
@@ -1010,13 +1055,17 @@ void region_contents_read(SaveIn& in, RegionRecord& region, std::vector<bool>& s
         in.u16(number);
         if (number != i + 1) in.fail();
         auto* a = new AnomalyNode;
+        if (in.checking) {
+            in.scratch_rifts.emplace_back(a);
+        } else {
+            *rift_tail = a;  // kept in file order, so that the numbers stay the same
+            rift_tail = &a->next;
+        }
         a->elapsed = r.i32();
         a->duration = r.i32();
         a->state = r.i32();
         vec3(in, a->entry);
         vec3(in, a->exit);
-        *rift_tail = a;  // kept in file order, so that the numbers stay the same
-        rift_tail = &a->next;
         in.region_rifts.push_back(a);
     }
     in.check();
@@ -1024,15 +1073,17 @@ void region_contents_read(SaveIn& in, RegionRecord& region, std::vector<bool>& s
     in.count16(refs, 44, 0xffff);
     SurfaceRef** ref_tail = &region.surface_refs;
     for (uint16_t i = 0; i < refs; ++i) {
-        auto* s = new SurfaceRef;
-        *ref_tail = s;
-        ref_tail = &s->next;
+        auto s = std::make_unique<SurfaceRef>();
         vec3(in, s->position);
         s->first_id = r.i32();
         s->second_id = r.i32();
         s->keep_alive = r.i32();
         s->flags = r.u32();
         in.ref_field(s->object);
+        if (!in.checking) {
+            *ref_tail = s.release();
+            ref_tail = &(*ref_tail)->next;
+        }
         in.check();
     }
     DynamicObject* prev = nullptr;
@@ -1047,55 +1098,59 @@ void region_contents_read(SaveIn& in, RegionRecord& region, std::vector<bool>& s
             prev = object_read(in, region, prev, b == kRecordCraft, slots_read);
             continue;
         }
-        game_log_printf("Extra byte %02X skipped\n", b);
+        if (!in.checking) game_log_printf("Extra byte %02X skipped\n", b);
         if (++stray > kStrayBytesMax) {
             r.seek(at);
             in.fail();
         }
     }
+    if (in.checking) return;
     int16_t count = 0;
     for (DynamicObject* o = region.objects; o; o = static_cast<DynamicObject*>(o->next)) ++count;
     region.object_count = count;
 }
 
-}  // namespace
-
-bool savegame_restore(std::span<const uint8_t> bytes, const std::string& file) {
-    script_states_clear();
-    if (bytes.empty()) return false;
-    SaveIn in(bytes, file);
+// The whole file, through `in`: restored into the world, or (checking) only read through. False
+// for another format version.
+bool savegame_parse(SaveIn& in) {
+    const bool apply = !in.checking;
     plat::ByteReader& r = in.r;
     while (!r.at_end() && r.u8() != 0x1a) {
     }
     const int32_t version = r.i32();
-    game_log_above(1, "Misc\n");
+    if (apply) game_log_above(1, "Misc\n");
     if (!r.ok() || version != kSaveFormatVersion) return false;
     r.i32();
     r.i32();
-    game_log_above(1, "Regions\n");
+    if (apply) game_log_above(1, "Regions\n");
 
     // REGIONS.
     in.marker(nullptr);
-    region_live_head() = nullptr;
-    for (RegionRecord& region : region_array()) {
-        region.next_live = nullptr;
-        region.objects = nullptr;
-        region.objects_tail = nullptr;
-        region.transients = nullptr;
-        region.group = nullptr;
-        region.anomalies = nullptr;
-        region.object_count = 0;
-        region.list_stamp = 0;
-        region.surface_refs = nullptr;
+    if (apply) {
+        region_live_head() = nullptr;
+        for (RegionRecord& region : region_array()) {
+            region.next_live = nullptr;
+            region.objects = nullptr;
+            region.objects_tail = nullptr;
+            region.transients = nullptr;
+            region.group = nullptr;
+            region.anomalies = nullptr;
+            region.object_count = 0;
+            region.list_stamp = 0;
+            region.surface_refs = nullptr;
+        }
     }
     for (RegionRecord& region : region_array()) {
-        region.loaded = 0;
+        if (apply) region.loaded = 0;
         const uint8_t loaded = r.u8();
         in.check();
         if (loaded > 1) in.fail();
         if (loaded) {
-            region_load(&region, 0, 0);
-            const std::vector<RegionObject*> numbered = group_numbered(region.group);
+            std::vector<RegionObject*> numbered;
+            if (apply) {
+                region_load(&region, 0, 0);
+                numbered = group_numbered(region.group);
+            }
             // Every record up to the terminating 0; those that find no object are skipped.
             for (;;) {
                 const uint16_t number = r.u16();
@@ -1110,15 +1165,19 @@ bool savegame_restore(std::span<const uint8_t> bytes, const std::string& file) {
                 }
             }
         }
-        region.flags = r.i16();
-        region.save_value = r.i32();
-        region_items_free(region);
+        const int16_t flags = r.i16();
+        const int32_t save_value = r.i32();
         in.check();
+        if (apply) {
+            region.flags = flags;
+            region.save_value = save_value;
+            region_items_free(region);
+        }
     }
 
     // ROUTES.
     in.marker(nullptr);
-    route_cache_free();
+    if (apply) route_cache_free();
     uint16_t routes = 0;
     in.count16(routes, 8 + 6 * kRouteMaxSteps, 0xffff);
     std::vector<std::unique_ptr<RouteNode>> read_routes;
@@ -1136,7 +1195,8 @@ bool savegame_restore(std::span<const uint8_t> bytes, const std::string& file) {
     }
     // The cache takes each at its head: the last first keeps the file's order.
     in.check();
-    for (auto it = read_routes.rbegin(); it != read_routes.rend(); ++it) route_cache_push(it->release());
+    if (apply)
+        for (auto it = read_routes.rbegin(); it != read_routes.rend(); ++it) route_cache_push(it->release());
 
     // CONTENTS.
     in.marker(nullptr);
@@ -1145,94 +1205,174 @@ bool savegame_restore(std::span<const uint8_t> bytes, const std::string& file) {
 
     // Renumbering: what the links resolve against.
     std::map<std::pair<int, int32_t>, RegionObject*> by_number;
-    std::vector<bool> live(region_array().size(), false);
-    for (RegionRecord* l = region_live_head(); l; l = l->next_live) live[static_cast<size_t>(l->index)] = true;
-    number_objects([&](RegionObject* o, int32_t number, RegionRecord& region) {
-        o->region = &region;
-        if (live[static_cast<size_t>(region.index)]) by_number[{region.index, number}] = o;
-    });
+    if (apply) {
+        std::vector<bool> live(region_array().size(), false);
+        for (RegionRecord* l = region_live_head(); l; l = l->next_live) live[static_cast<size_t>(l->index)] = true;
+        number_objects([&](RegionObject* o, int32_t number, RegionRecord& region) {
+            o->region = &region;
+            if (live[static_cast<size_t>(region.index)]) by_number[{region.index, number}] = o;
+        });
+    }
 
     in.marker(nullptr);
-    events_free(event_queue);
-    events_load(r, event_queue, file);
+    if (apply) {
+        events_free(event_queue);
+        events_load(r, event_queue, in.file);
+    } else {
+        EventNode* scratch = nullptr;
+        events_load(r, scratch, in.file, true);
+        events_free(scratch);
+    }
     in.check();
-    game_log_above(1, "Load Waypoints\n");
+    if (apply) game_log_above(1, "Load Waypoints\n");
     in.marker(nullptr);
-    queues_io(in);
+    if (apply) {
+        queues_io(in, order_queue_table(), order_team_map());
+    } else {
+        std::vector<OrderQueue> table(kOrderQueueCount);
+        std::vector<int8_t> team(kTeamMapSize);
+        queues_io(in, table.data(), team.data());
+    }
     in.check();
 
-    // The tail.
-    g_player_race = r.u8();
-    g_player_caste = r.u8();
+    // The tail: read whole, then applied.
+    const uint8_t race = r.u8();
+    const uint8_t caste = r.u8();
     const int16_t player_slot = r.i16();
     in.check();
     if (player_slot < -1 || player_slot >= kFleetCraftCount) in.fail();
-    PlayerCraft = player_slot >= 0 ? &fleet_craft(player_slot) : nullptr;
-    WingGenerationOn = static_cast<uint8_t>(r.u16());
-    ViewState = r.i16();
-    HideCockpit = r.u16() ? 1 : 0;
-    ExternalCameraMode = r.i16();
-    CameraYaw = r.u32();
-    CameraPitch = r.u32();
-    CameraZoom = r.f32();
-    in.ref_field(ViewTarget);
-    acm_timeline().skip_allowed = r.u8() ? 1 : 0;
-    capture_count = r.u8();
+    const uint16_t wing_generation = r.u16();
+    const int16_t view_state = r.i16();
+    const uint16_t hide_cockpit = r.u16();
+    const int16_t camera_mode = r.i16();
+    const uint32_t camera_yaw = r.u32();
+    const uint32_t camera_pitch = r.u32();
+    const float camera_zoom = r.f32();
+    DynamicObject* view_target = nullptr;
+    in.ref_field(apply ? ViewTarget : view_target);
+    const uint8_t skip_allowed = r.u8();
+    const uint8_t captures = r.u8();
     r.u8();
     r.u8();
-    acm_timeline().current = r.i32();
-    acm_timeline().due = r.i32();
+    const int32_t timeline_current = r.i32();
+    const int32_t timeline_due = r.i32();
     const int32_t entries = r.i32();
     in.check();
     if (entries < 0) in.fail();
-    if (static_cast<size_t>(entries) < acm_timeline().entries.size())
-        acm_timeline().entries.resize(static_cast<size_t>(entries));
-    if (acm_timeline().current >= static_cast<int>(acm_timeline().entries.size())) acm_timeline().current = -1;
-    for (RegionObject*& o : ordered_list) in.ref_field(o);
-    for (RegionObject*& o : observed_list) in.ref_field(o);
-    for (RegionObject*& o : priority_list) in.ref_field(o);
+    auto list_read = [&](auto& list) {
+        for (RegionObject*& o : list) {
+            RegionObject* scratch = nullptr;
+            in.ref_field(apply ? o : scratch);
+        }
+    };
+    list_read(ordered_list);
+    list_read(observed_list);
+    list_read(priority_list);
     in.check();
+    if (apply) {
+        g_player_race = race;
+        g_player_caste = caste;
+        PlayerCraft = player_slot >= 0 ? &fleet_craft(player_slot) : nullptr;
+        WingGenerationOn = static_cast<uint8_t>(wing_generation);
+        ViewState = view_state;
+        HideCockpit = hide_cockpit ? 1 : 0;
+        ExternalCameraMode = camera_mode;
+        CameraYaw = camera_yaw;
+        CameraPitch = camera_pitch;
+        CameraZoom = camera_zoom;
+        acm_timeline().skip_allowed = skip_allowed ? 1 : 0;
+        capture_count = captures;
+        acm_timeline().current = timeline_current;
+        acm_timeline().due = timeline_due;
+        if (static_cast<size_t>(entries) < acm_timeline().entries.size())
+            acm_timeline().entries.resize(static_cast<size_t>(entries));
+        if (acm_timeline().current >= static_cast<int>(acm_timeline().entries.size())) acm_timeline().current = -1;
 
-    // Linking.
-    game_log_above(1, "Re-link instances\n");
-    loading_screen_show("RESTORING GAME, PLEASE WAIT...", "LINKING OBJECTS");
-    for (const PendingLink& link : in.links) {
-        auto it = by_number.find({link.region, link.number});
-        RegionObject* o = it == by_number.end() ? nullptr : it->second;
-        if (link.field) *link.field = o;
-        if (link.dynamic_field) *link.dynamic_field = o ? o->as_dynamic() : nullptr;
-    }
-    in.links.clear();
-    loading_screen_show("RESTORING GAME, PLEASE WAIT...", "LINKING SURFACE STRUCTURES");
-    for (RegionRecord& region : region_array()) {
-        for (SurfaceRef* s = region.surface_refs; s; s = s->next) {
-            if (s->object) {
-                s->object->attached_item = s;
-                game_log_printf("PIO %d,%d,%02X linked to %s\n", s->first_id, s->second_id, s->flags,
-                               s->object->model_group ? s->object->model_group->name.c_str() : "");
-            } else {
-                game_log_printf("PIO NULL object reference %d,%d,%02X\n", s->first_id, s->second_id, s->flags);
+        // Linking.
+        game_log_above(1, "Re-link instances\n");
+        loading_screen_show("RESTORING GAME, PLEASE WAIT...", "LINKING OBJECTS");
+        for (const PendingLink& link : in.links) {
+            auto it = by_number.find({link.region, link.number});
+            RegionObject* o = it == by_number.end() ? nullptr : it->second;
+            if (link.field) *link.field = o;
+            if (link.dynamic_field) *link.dynamic_field = o ? o->as_dynamic() : nullptr;
+        }
+        in.links.clear();
+        loading_screen_show("RESTORING GAME, PLEASE WAIT...", "LINKING SURFACE STRUCTURES");
+        for (RegionRecord& region : region_array()) {
+            for (SurfaceRef* s = region.surface_refs; s; s = s->next) {
+                if (s->object) {
+                    s->object->attached_item = s;
+                    game_log_printf("PIO %d,%d,%02X linked to %s\n", s->first_id, s->second_id, s->flags,
+                                   s->object->model_group ? s->object->model_group->name.c_str() : "");
+                } else {
+                    game_log_printf("PIO NULL object reference %d,%d,%02X\n", s->first_id, s->second_id, s->flags);
+                }
             }
         }
     }
 
-    for (auto& row : race_matrix) in.raw(row, kRaceCount);
+    uint8_t scratch_matrix[kRaceCount][kRaceCount];
+    for (size_t row = 0; row < kRaceCount; ++row) in.raw(apply ? race_matrix[row] : scratch_matrix[row], kRaceCount);
     in.check();
-    if (!visitors_load(r, file)) in.fail();
-    for (int id = kScriptStateFirst; id < kScriptStateEnd; ++id) script_state_set(nullptr, id, r.u16());
-    MessageDelay = r.i32();
-    MessageIcons = r.i32();
-    MessageLines = r.i32();
+    if (!visitors_load(r, in.file, apply)) in.fail();
+    for (int id = kScriptStateFirst; id < kScriptStateEnd; ++id) {
+        const uint16_t state = r.u16();
+        if (apply) script_state_set(nullptr, id, state);
+    }
+    const int32_t delay = r.i32();
+    const int32_t icons = r.i32();
+    const int32_t line_setting = r.i32();
     const int32_t lines = r.i32();
     in.check();
     if (lines < 0 || lines > kMessageLogLines) in.fail();
-    for (std::string& line : MessageLog) line.clear();
-    for (int32_t i = 0; i < lines; ++i) in.str(MessageLog[static_cast<size_t>(i)]);
-    TacopsDisplay = r.u32();
-    TacopsFilter = r.u32();
+    std::vector<std::string> read_lines(static_cast<size_t>(lines));
+    for (std::string& line : read_lines) in.str(line);
+    const uint32_t tacops_display = r.u32();
+    const uint32_t tacops_filter = r.u32();
     in.check();
-    game_log_above(0, "Loaded %s\n", file.c_str());
+    if (!apply) return true;
+    MessageDelay = delay;
+    MessageIcons = icons;
+    MessageLines = line_setting;
+    for (std::string& line : MessageLog) line.clear();
+    for (size_t i = 0; i < read_lines.size(); ++i) MessageLog[i] = std::move(read_lines[i]);
+    TacopsDisplay = tacops_display;
+    TacopsFilter = tacops_filter;
+    game_log_above(0, "Loaded %s\n", in.file.c_str());
     loading_screen_show("RESTORING GAME, PLEASE WAIT...", "GAME LOADED OK");
+    return true;
+}
+
+}  // namespace
+
+bool savegame_restore(std::span<const uint8_t> bytes, const std::string& file) {
+    script_states_clear();
+    if (bytes.empty()) return false;
+    SaveIn in(bytes, file, false);
+    return savegame_parse(in);
+}
+
+bool savegame_check(std::span<const uint8_t> bytes, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (bytes.empty()) return true;
+    SaveIn in(bytes, std::string(), true);
+    try {
+        if (!savegame_parse(in)) return fail("it is not a flight save of format version " + std::to_string(kSaveFormatVersion));
+    } catch (const CheckFault& f) {
+        const std::string where = "byte " + std::to_string(f.at) + " of " + std::to_string(bytes.size());
+        return fail(f.ended ? "it ends inside a record (at " + where + "): cut short, or a count in it is wrong"
+                            : "it is damaged at " + where);
+    } catch (const GameExit& e) {
+        std::string why = e.message;
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+        return fail(why);
+    } catch (const std::exception& e) {  // a world without its tables cannot judge a file
+        return fail(std::string("it cannot be checked: ") + e.what());
+    }
     return true;
 }
 

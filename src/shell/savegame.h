@@ -32,6 +32,12 @@ std::vector<uint8_t> savegame_image();
 // False for an empty file or another format version; GameExit (status 1) for a damaged one.
 bool savegame_restore(std::span<const uint8_t> bytes, const std::string& file);
 
+// Reads a file's bytes through without touching the world: true when savegame_restore would
+// restore them (or they are empty); false with the reason in error when the file is damaged, cut
+// short or of another format version. The one thing it cannot judge is an AG event's generator,
+// which only the scenario's own world holds.
+bool savegame_check(std::span<const uint8_t> bytes, std::string* error);
+
 // The format error: the text and a dump of the bytes from at (at most 20 lines of 16, each byte
 // in hex, then the printable ones as characters, others as '.') go to the game log; then
 // GameExit with exit status 1. Later savegame_write calls write nothing.

@@ -17,6 +17,7 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/probes.h"
+#include "core/flight_state.h"
 #include "core/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
@@ -53,15 +54,6 @@ void wait_mouse_released() {
     for (int i = 0; i < 1000 && mouse_buttons_read(); ++i) pump_messages();
 }
 
-bool is_management_screen(uint16_t s) {
-    switch (s) {
-    case 1: case 2: case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 13:
-    case 17: case 18: case 19: case 25: case 26: case 27:
-        return true;
-    default:
-        return false;
-    }
-}
 }  // namespace
 
 void screen_switch_reset() {
@@ -99,7 +91,7 @@ int32_t screen_switch() {
         g_screen_entry = 1;
         g_screen_changed = 1;
     }
-    if (is_management_screen(ActiveScreen)) {
+    if (management_screen(ActiveScreen)) {
         NavigationChanged = 0;
         key_flush();
         // The commlink's official message of the player's death goes to the front end with the
@@ -194,13 +186,17 @@ void options_screen_run() {
     LastMenuViewKey = -1;
 }
 
-void profile_save() {
-    if (!gamer || gamer->NoSave) return;
+bool profile_save() {
+    if (!gamer || gamer->NoSave) return true;
     elapse_time();
     ReturnScreen = ActiveScreen;
     const int32_t profile = game_config().GetPlayerProfile();
-    if (profile >= 0 && profile <= 9 && gamer->SaveProfileSlot() != 0)
+    bool saved = true;
+    if (profile >= 0 && profile <= 9 && gamer->SaveProfileSlot() != 0) {
         game_log_printf("Player profile %d could not be written\n", profile);
+        saved = false;
+    }
     game_log_above(0, "Writing kvlconfig.ini with index %d\n", profile);
     game_config().Save();
+    return saved;
 }

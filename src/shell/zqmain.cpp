@@ -15,6 +15,7 @@
 #include "hud/animate.h"
 #include "hud/hud.h"
 #include "hud/object_debug.h"
+#include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/frame_clock.h"
 #include "core/mathlib.h"
@@ -39,6 +40,7 @@
 #include "player/datatables.h"
 #include "player/pl_log.h"
 #include "player/player.h"
+#include "player/player_file.h"
 #include "player/setup_paths.h"
 #include "resource/digest.h"
 #include "resource/mfs.h"
@@ -117,9 +119,11 @@ void init(int argc, char** argv) {
     // 5. Asset table.
     game_log_above(1, "Resource files loaded ok\n");
     player_library_set(LibraryHandles[0]);
-    asset_manager().Load("assets.ini");
-    std::fprintf(stderr, "Resource files loaded ok\n");
+    const int assets = asset_manager().Load("assets.ini");
     ResourcesLoaded = 1;
+    // The asset classes are every craft's and career's: the game does not start without them.
+    if (assets != 0) data_file_fatal("ASSETS.INI", assets < 0 ? kTableMissing : kTableDigestMismatch);
+    std::fprintf(stderr, "Resource files loaded ok\n");
 
     // 6. Seed, language again.
     kvl::srand(static_cast<uint32_t>(plat::clock_calendar_seconds()));
@@ -152,6 +156,12 @@ void init(int argc, char** argv) {
         game_log_above(1, "new PLAYER\n");
         GameExit fatal;
         if (!player_record_create(player_library(), &fatal)) throw fatal;
+        // The player's data tables, read with the record: none may be missing or refused.
+        if (data_tables_load(player_library()) != 0) {
+            const std::string& refused = data_tables_error();
+            const size_t colon = refused.find(": ");
+            data_file_fatal(refused.substr(0, colon), colon == std::string::npos ? "" : refused.substr(colon + 2));
+        }
     }
 
     // 12. Settings.
@@ -281,11 +291,18 @@ int game_main(int argc, char** argv) {
     intro_connect_shell();
     intro_play();
     bool skip_menu = Options.skip_menu;
+    // A career whose file could not be written at the end of its flight stays in memory: it is
+    // not read back from the older file, and the next flight's end writes it again.
+    bool unsaved = false;
     for (;;) {
         bool back_to_profiles = false;
-        if (gamer) {
+        if (gamer && unsaved) {
+            ActiveScreen = ReturnScreen == 25 ? kScreenFlight : ReturnScreen;
+        } else if (gamer) {
             if (gamer->LoadProfileSlot() != 0) {
                 game_log_printf("Loaded player %d, status is %d\n", game_config().GetPlayerProfile(), gamer->Status);
+                if (const std::string damage = player_file_damage(game_config().GetPlayerProfile()); !damage.empty())
+                    notice_post(damage + " (the file is kept as it is; L on the main menu lists it).");
                 player_record_destroy();
                 back_to_profiles = true;
             } else {
@@ -297,6 +314,10 @@ int game_main(int argc, char** argv) {
         } else {
             back_to_profiles = true;
         }
+        // What could not be read or written is shown before a flight: a resumed career that goes
+        // straight into flight shows the main menu first when something is to be told (the
+        // management screens, the profiles screen among them, show it in a box themselves).
+        if (skip_menu && !back_to_profiles && !notices_waiting().empty() && ActiveScreen == kScreenFlight) skip_menu = false;
         int result = 0;
         if (!skip_menu) {
             music_restart();
@@ -309,7 +330,7 @@ int game_main(int argc, char** argv) {
         if (result == 5 || result == 6 || (skip_menu && gamer && gamer->StartRegion.empty())) {
             // The menu's quick start is a new game: the world and the career log of the game
             // before are not the new player's, and its scenario starts anew.
-            if (result == 5 || result == 6) career_save_files_remove();
+            if (result == 5 || result == 6) career_files_remove();
             quick_player_create();
             back_to_profiles = false;
         }
@@ -320,8 +341,10 @@ int game_main(int argc, char** argv) {
         sound_close();
         savegame_write();
         SavedGameSlot = -1;
-        profile_save();
-        if (FlightState == 1 || window_close_requested()) break;
+        unsaved = !profile_save();
+        // Quitting with a career that could not be written shows the main menu first, which
+        // says so; closing the window leaves at once (the message is on standard error).
+        if ((FlightState == 1 && !unsaved) || window_close_requested()) break;
         sound_init();
     }
     game_shutdown();

@@ -1,6 +1,7 @@
 #include "sound/audio_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/fs.h"
@@ -84,6 +85,8 @@ void AudioStream::apply_fill(uint8_t* dst, int32_t got, int32_t count) {
 }
 
 int32_t AudioStream::read_buffered(uint8_t* dst, int32_t count) {
+    // Positions are 32-bit: a stream ends where they end (2 GB in).
+    count = std::min(count, INT32_MAX - std::max(position_, 0));
     int32_t done = std::min(read_held_ - read_offset_, count);
     if (done > 0) {
         std::memcpy(dst, read_buf_ + read_offset_, static_cast<size_t>(done));

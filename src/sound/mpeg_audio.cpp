@@ -258,7 +258,10 @@ int MpegAudioDecoder::Open(AudioStream* input, int* out_rate, bool* out_stereo, 
     if (out_rate) *out_rate = out_rate_;
     if (out_stereo) *out_stereo = out_channels_ == 2;
     uint32_t flags = kReadable | ((input_->GetFlags() & kRandomAccess) ? kRandomAccess : 0);
-    Init(flags, 0, blocks_ * block_bytes_);
+    // The length estimate in 64 bits, held to the whole blocks a 32-bit stream position reaches
+    // (a sound longer than that, some hours, ends there).
+    const int64_t length = std::min<int64_t>(static_cast<int64_t>(blocks_) * block_bytes_, INT32_MAX / block_bytes_ * block_bytes_);
+    Init(flags, 0, static_cast<int32_t>(length));
     return 0;
 }
 

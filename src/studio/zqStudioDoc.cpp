@@ -153,6 +153,10 @@ bool zqStudioDoc::OpenModelFile(const std::string& path) {
 
 bool zqStudioDoc::OpenGroupFile(const std::string& path) {
     const std::string name = studio_bare_name(path);
+    if (const std::string damage = ModelGroupFileDamage(name.c_str()); !damage.empty()) {
+        appkit::MessageBox("Cannot load the group file " + path + ": " + damage + ".", "", appkit::MB_ICONERROR);
+        return false;
+    }
     std::vector<std::unique_ptr<zqModel>> group = LoadModelGroup(name.c_str());
     const std::vector<std::string> groupNames = LoadModelNameList(name.c_str());
     if (group.empty()) {

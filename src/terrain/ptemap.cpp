@@ -166,8 +166,9 @@ bool pte_parse_map(const uint8_t* data, size_t size, const char* reader, const s
         h.second_name.clear();
         r.skip(1016);
     }
-    if (h.version < 2 || h.version > 5) return error = who + "invalid ptefile version", false;
-    if (check_magic && h.magic != kPteMapMagic) return error = who + "not a valid .pte file", false;
+    if (h.version < 2 || h.version > 5)
+        return error = who + "invalid ptefile version " + std::to_string(h.version) + " of " + file + " (2 to 5 are read)", false;
+    if (check_magic && h.magic != kPteMapMagic) return error = who + file + " is not a valid .pte file", false;
     const int64_t extended = h.version >= 3 ? h.extended_count : 0;
     if (h.object_count < 0 || extended < 0)
         return error = who + file + " has a negative object or extended texture count", false;

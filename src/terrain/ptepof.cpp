@@ -165,7 +165,8 @@ std::FILE* ptePofOpenFile(const char* planet, PofHeader& header) {
     }
     if (h.version != kPofVersion) {
         std::fclose(f);
-        pteFatalError("ptePofOpenFile(): Invalid .POF version, probably old or corrupted file");
+        pteFatalError("ptePofOpenFile(): Invalid .POF version " + std::to_string(h.version) + " of " + path +
+                      ", probably old or corrupted file");
     }
     h.closed = 0;
     header = h;

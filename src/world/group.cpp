@@ -11,6 +11,7 @@
 #include "gfx/zqModel.h"
 #include "platform/bytes.h"
 #include "regions/region.h"
+#include "core/data_error.h"
 #include "core/console.h"
 #include "core/input_state.h"
 #include "core/game_exit.h"
@@ -313,7 +314,15 @@ ModelGroup* model_group_load(const char* name) {
     if (strcasecmp(file.c_str(), "mcmdr.3d") == 0 || strcasecmp(file.c_str(), "fcmdr.3d") == 0)
         skin = player_person_skin();
     auto model = std::make_unique<zqModel>();
-    if (!model->Load(file.c_str(), skin)) return group_file_load(name, nullptr);
+    if (!model->Load(file.c_str(), skin)) {
+        // A model name (not a group's ".3DC") whose file was read and refused is a damaged model,
+        // not a group file.
+        if (file.size() == std::strlen(name) && !model->loadError.empty()) {
+            file_refusal_report(file, model->loadError);
+            return nullptr;
+        }
+        return group_file_load(name, nullptr);
+    }
     game_log_above(1, "Loading group %s\n", name);
     auto* g = new ModelGroup();
     g->name = name;
@@ -336,7 +345,7 @@ ModelGroup* group_file_load(const char* name, RegionRecord* region) {
     ModelGroup* g = group_file_parse(bytes, file, &error);
     if (!g) {
         if (region) bad_group(file, error);
-        game_log_printf("Damaged group file %s: %s\n", file.c_str(), error.c_str());
+        file_refusal_report(file, "damaged group file: " + error);
         return nullptr;
     }
     if (!region) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/profile.h"
+#include "support/gamefix.h"
 #include "support/support.h"
 
 using testsupport::read_file;
@@ -270,6 +271,39 @@ TEST_F(ConfigTest, FileThatCannotBeWrittenIsReportedOnStandardError) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + file + ": the file is read-only\n")
         << "reported again after a save that worked";
     ::chmod(file.c_str(), 0644);
+}
+
+// A settings file with a UTF-8 byte-order mark is read (its [config] section counts) and saved
+// once, with no second [config] section; one in UTF-16 is refused with the file and the reason on
+// standard error and in the game log, the defaults hold, and the file is never written over.
+TEST_F(ConfigTest, AUtf8MarkIsReadAndUtf16IsRefusedAndLeftAlone) {
+    const std::string file = dir / "kvlconfig.ini";
+    write_file(file, "\xEF\xBB\xBF[config]\nResolution=1024x768\nEffects=FALSE\n");
+    {
+        GameConfig cfg(file);
+        EXPECT_STREQ(cfg.GetString("Resolution"), "1024x768");
+        EXPECT_FALSE(cfg.GetBool("Effects"));
+        ASSERT_TRUE(cfg.Save());
+        const std::string saved = read_file(file);
+        EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[config]\n", 0), 0u);
+        EXPECT_EQ(saved.find("[config]"), saved.rfind("[config]")) << "one [config] section:\n" << saved;
+    }
+    std::string wide = "\xFF\xFE";
+    for (char c : std::string("[config]\r\nEffects=FALSE\r\n")) wide += std::string(1, c) + '\0';
+    write_file(file, wide);
+    testsupport::CapturedLog log(1);
+    testing::internal::CaptureStderr();
+    GameConfig cfg(file);
+    EXPECT_FALSE(cfg.Load());
+    EXPECT_TRUE(cfg.GetBool("Effects")) << "the defaults";
+    cfg.SetBool("Effects", false);
+    EXPECT_FALSE(cfg.Save());
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "Cannot read " + file + ": it is written in UTF-16; save it as UTF-8 or plain text";
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << "once on standard error";
+    EXPECT_TRUE(log.has(line)) << log.text();
+    EXPECT_TRUE(read_file(file) == wide);
 }
 
 TEST_F(ConfigTest, RelativeNameIsInTheCurrentFolder) {

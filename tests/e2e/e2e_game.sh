@@ -117,13 +117,10 @@ leave_flight() {
   wait_log_more '^flight_run\(\) ends with FlightState 2' "$left" 10
 }
 
-# Leaves the flight, then Q on the main menu quits; kvl must end with exit code 0.
-quit_game() {
-  local i menus chosen
-  menus=$(log_count '^Main menu shown')
+# Q on the main menu (shown) quits; kvl must end with exit code 0.
+menu_quit() {
+  local i chosen
   chosen=$(log_count '^Main menu choice 16')
-  leave_flight "$@"
-  wait_log_more '^Main menu shown' "$menus" 60
   for ((i = 0; i < 20; i++)); do
     [ "$(log_count '^Main menu choice 16')" -gt "$chosen" ] && break
     xdotool key --window "$WID" q
@@ -131,6 +128,15 @@ quit_game() {
   done
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
+}
+
+# Leaves the flight, then Q on the main menu quits; kvl must end with exit code 0.
+quit_game() {
+  local menus
+  menus=$(log_count '^Main menu shown')
+  leave_flight "$@"
+  wait_log_more '^Main menu shown' "$menus" 60
+  menu_quit
 }
 
 # Ctrl+G until the folder's first shot, $WORK/game/SHOTS/PHOTO000.TGA, exists.

@@ -2,9 +2,9 @@
 # A career saved and resumed in the real kvl: a quick start from the main menu (I) flies and, on
 # quitting, writes save/player0.sgd; a second run with -R resumes that player straight into
 # flight; a copy with a stray byte where the command list starts still resumes into flight, the
-# byte reported once in kvlgendebug.log; a copy whose first byte was changed is refused: the game
-# log says so, kvlconfig.ini carries the failed-load signal (ExitOption 0x4000) and the profiles
-# screen shows.
+# byte reported once in kvlgendebug.log; a copy whose first byte was changed is refused: a box
+# names the file and the reason, kvlconfig.ini carries the failed-load signal (ExitOption 0x4000)
+# and the profiles screen shows.
 # Usage: resume_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -83,6 +83,9 @@ PY
 start_kvl "$WORK/game" -w -N -R -d 2
 find_window
 wait_log '^Loaded player 0, status is [0-9-]+$' 60
+# A box names the file and the reason before the profiles screen; a key closes it.
+wait_log '^message box: \.\\SAVE\\PLAYER0\.SGD: NOT A SAVED GAME OF THIS PROGRAM' 60
+key_until '^message box closed$' space 20 0.5
 wait_log '^profiles screen shown \(mode 1\)$' 60
 grep -qx 'ExitOption=16384' "$CONFIG" || fail "kvlconfig.ini has no ExitOption=16384: $(grep -i exit "$CONFIG")"
 grep -q 'player0.sgd' "$WORK/game/kvlgendebug.log" || fail "the refusal is not in kvlgendebug.log"

@@ -1,10 +1,13 @@
 // The saved-game slots, the save screen and the profiles screen, over a home folder in the test's
 // own working folder.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 
+#include "core/data_error.h"
 #include "core/game_config.h"
 #include "core/game_log.h"
 #include "fe_fixture.h"
@@ -15,6 +18,7 @@
 #include "player/setup_paths.h"
 #include "shell/savegame.h"
 #include "shell/screens.h"
+#include "support/gamefix.h"
 #include "support/support.h"
 
 namespace fetest {
@@ -23,6 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::read_file;
 using testsupport::write_file;
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 // Rows of the 640 x 480 page: row n of a column is 24 high from 80 + 30 n.
 int row_middle(int n) { return kFirstRowTop + kRowStep * n + 12; }
@@ -42,7 +51,8 @@ protected:
         keep_flight_ = FlightState;
         game_config().SetPlayerProfile(2);
         player_.Name = "Ada Vance";
-        // Keys typed once a text field is active (the field drains what came before).
+        // Keys typed once a text field is active (the field drains what came before); a message
+        // box takes the next of its answers.
         auto scripted = frontend_input().read_mouse;
         frontend_input().read_mouse = [this, scripted](int& r, int& c, int& b) {
             scripted(r, c, b);
@@ -50,9 +60,17 @@ protected:
                 for (char k : typed_) plat::kit2d().push_key(static_cast<unsigned char>(k));
                 typed_.clear();
             }
+            if (!answers_.empty() && message_box_open() && !plat::kit2d().key_waiting()) {
+                plat::kit2d().push_key(static_cast<unsigned char>(answers_.front()));
+                answers_.erase(0, 1);
+            }
         };
+        // The flight saves of these tests are the fixture's own bytes, no world's.
+        player_file_set_flight_save_checker(nullptr);
     }
     void TearDown() override {
+        player_file_set_flight_save_checker(savegame_check);
+        notices_take();
         if (gamer != &player_) player_record_destroy();
         game_config().SetPlayerProfile(keep_profile_);
         game_config().SetExitOption(keep_exit_);
@@ -76,6 +94,7 @@ protected:
     }
 
     std::string typed_;
+    std::string answers_;  // keys for the message boxes, one a box
     int keep_profile_ = 0, keep_exit_ = 0;
     int32_t keep_flight_ = 0;
 };
@@ -300,49 +319,255 @@ TEST_F(ProfilesTest, StartResumesTheChosenProfileFromItsFileOrASlot) {
     }
 }
 
-TEST_F(ProfilesTest, ResumingAFreeProfileStartsANewPlayerAndBindsNoPlanetOutsideTheChart) {
-    click(row_middle(6), kProfileMiddle);
-    click(kBarMiddle, 130 + 32);
-    typed_ = "\r";
-    EXPECT_EQ(profiles_screen(0), 20);
-    ASSERT_NE(gamer, nullptr);
-    EXPECT_EQ(game_config().GetPlayerProfile(), 6);
-    EXPECT_EQ(gamer->BoundBasePlanet(), -1);
-    EXPECT_EQ(gamer->ScenarioFile, "cmdr_ZQR0000");
-    EXPECT_FALSE(ProfileLine::Editing()) << "the name edit ends before the screen does";
-    EXPECT_FALSE(line_edit_active());
+// When resuming (screen 26), a free row has nothing to resume and takes no click: in a fresh
+// folder, and after another profile has flown (its flight save and career log stay as they are,
+// and no new player is made on the free row).
+TEST_F(ProfilesTest, AFreeRowTakesNoClickWhenResuming) {
+    for (const bool flown : {false, true}) {
+        if (!flown) {
+            DeleteProfileFiles(1);
+            DeleteProfileFiles(4);
+            game_config().SetPlayerProfile(99);
+        } else {
+            // Profile 1 has flown: its file holds the flight save and log on disk.
+            write_file("save/player.sav", std::string("ONE'S WORLD"));
+            write_file("save/player.log", std::string("ONE'S LOG\0", 10));
+            PlayerRecord r;
+            r.Name = "ONE";
+            ASSERT_EQ(r.SaveToFile(1), 0);
+            game_config().SetPlayerProfile(1);
+        }
+        testsupport::CapturedLog log(2);
+        click(row_middle(6), kProfileMiddle);
+        click(kBarMiddle, 130 + 32);  // where START stands, not enabled without a chosen row
+        click(kBarMiddle, 200 + 32);  // exit
+        profiles_screen(0);
+        EXPECT_FALSE(log.has("profile row 6 chosen")) << flown;
+        EXPECT_FALSE(log.has("profiles screen choice 1")) << flown;
+        EXPECT_EQ(FlightState, 2) << flown;
+        EXPECT_FALSE(fs::exists("save/player6.sgd")) << flown;
+        EXPECT_EQ(game_config().GetPlayerProfile(), flown ? 1 : 99) << flown;
+        if (flown) {
+            EXPECT_EQ(read_file("save/player.sav"), "ONE'S WORLD");
+            ASSERT_NE(gamer, nullptr);
+            EXPECT_EQ(gamer->Name, "ONE");
+        }
+    }
 }
 
-// A resumed free profile takes its name from the keys typed into the row's edit: Backspace
-// removes a letter, Enter takes a non-empty text; Esc, or Enter on nothing, keeps the set-up's.
-TEST_F(ProfilesTest, TheNewProfilesNameEditTakesKeysUntilEnterOrEsc) {
-    std::string setup_name;
+// Damaged or unreadable player files, each as profile 3 with a saved game of its own: the row
+// shows "<DAMAGED>", a click on it names the file and the reason under the rows, and whatever
+// the screen's mode, leaving it keeps every file of the profile byte for byte; with the damaged
+// profile current, the flight save and career log on disk stay too.
+TEST_F(ProfilesTest, DamagedProfilesAreListedAsDamagedAndKeptWhole) {
+    PlayerRecord three;
+    three.Name = "THREE";
+    ASSERT_EQ(three.SaveToFile(3), 0);
+    const std::string good = read_file("save/player3.sgd");
+    {
+        game_config().SetPlayerProfile(3);
+        gamer = &three;
+        ASSERT_TRUE(saved_game_save(0, "THREE'S SAVE"));
+        gamer = nullptr;
+    }
+    const std::string slot = read_file("save/player3.sg0");
+    std::string foreign = good;
+    foreign[0] ^= 0x5A;
+    PlayerRecord lost;
+    lost.Name = "LOST";
+    ReturnScreen = 999;
+    ASSERT_EQ(lost.SaveToFile(5), 0);
+    ReturnScreen = 20;
+    const std::string bad_screen = read_file("save/player5.sgd");
+    fs::remove("save/player5.sgd");
+    struct Case {
+        const char* what;
+        std::string bytes;  // empty: a folder in the file's place
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut inside the record", good.substr(0, 36 + 1000), "the file ends inside the player record"},
+        {"another program's check value", foreign, "not a saved game of this program"},
+        {"a return screen the game has not", bad_screen, "SavedReturnScreen 999 is no screen of the game"},
+        {"a folder in its place", "", "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        for (const int mode : {0, 1}) {
+            fs::remove_all("save/player3.sgd");
+            if (c.bytes.empty()) fs::create_directories("save/player3.sgd/inside");
+            else write_file("save/player3.sgd", c.bytes);
+            write_file("save/player.sav", std::string("THREE'S WORLD"));
+            write_file("save/player.log", std::string("THREE'S LOG\0", 12));
+            game_config().SetPlayerProfile(3);
+            testsupport::CapturedLog log(2);
+            click(row_middle(3), kProfileMiddle);
+            answers_ = "n";  // replacing: the question before a new career over it
+            click(kBarMiddle, 200 + 32);  // exit
+            profiles_screen(mode);
+            const std::string where = std::string(c.what) + ", mode " + std::to_string(mode);
+            EXPECT_EQ(slot_screen_state().names[3], "<DAMAGED>") << where;
+            EXPECT_TRUE(log.has("profile row 3 shows '<DAMAGED>': .\\save\\player3.sgd: ")) << where;
+            EXPECT_TRUE(log.has(std::string("profiles screen says: .\\save\\player3.sgd: ") + c.reason)) << where << log.text();
+            EXPECT_EQ(log.has("message box: START A NEW CAREER ON THIS ROW?"), mode == 1) << where;
+            EXPECT_TRUE(answers_.empty() || mode == 0) << where;
+            answers_.clear();
+            if (c.bytes.empty()) EXPECT_TRUE(fs::is_directory("save/player3.sgd/inside")) << where;
+            else EXPECT_TRUE(read_file("save/player3.sgd") == c.bytes) << where;
+            EXPECT_TRUE(read_file("save/player3.sg0") == slot) << where;
+            EXPECT_EQ(read_file("save/player.sav"), "THREE'S WORLD") << where;
+            EXPECT_TRUE(read_file("save/player.log") == std::string("THREE'S LOG\0", 12)) << where;
+            EXPECT_EQ(read_file("save/player1.sgd").empty(), false);
+        }
+    }
+    fs::remove_all("save/player3.sgd");
+}
+
+// START on a damaged row with no saved game chosen asks before a new career is made over the file;
+// "N" changes nothing: the screen goes on with every file and the current profile as they were.
+TEST_F(ProfilesTest, StartOnADamagedRowAsksFirstAndNoChangesNothing) {
+    write_file("save/player3.sgd", std::string("not a player file"));
+    write_file("save/player3.sg4", std::string("not a saved game"));
+    // Profile 4, current, has flown: its world is on disk and in its file.
+    write_file("save/player.sav", std::string("FOUR'S WORLD"));
+    PlayerRecord four;
+    four.Name = "FOUR";
+    ASSERT_EQ(four.SaveToFile(4), 0);
+    game_config().SetPlayerProfile(4);
+    testsupport::CapturedLog log(2);
+    click(row_middle(3), kProfileMiddle);
+    click(kBarMiddle, 130 + 32);  // start
+    answers_ = "n";
+    mouse(0, 0, 0, 20);
+    click(kBarMiddle, 200 + 32);  // exit, on the next pass
+    profiles_screen(0);
+    EXPECT_TRUE(log.has("message box: START A NEW CAREER ON THIS ROW?")) << log.text();
+    EXPECT_TRUE(log.has("message box closed with no"));
+    EXPECT_TRUE(log.has("profiles screen choice -1"));
+    EXPECT_EQ(game_config().GetPlayerProfile(), 4);
+    EXPECT_EQ(read_file("save/player3.sgd"), "not a player file");
+    EXPECT_EQ(read_file("save/player3.sg4"), "not a saved game");
+    EXPECT_EQ(read_file("save/player.sav"), "FOUR'S WORLD");
+    ASSERT_NE(gamer, nullptr);
+    EXPECT_EQ(gamer->Name, "FOUR");
+}
+
+// A saved game that would not load (damaged in its record, cut in its flight save, or with a
+// flight save the check refuses) is named on the profiles screen, and the profile's own file is
+// resumed instead; the slot's file stays byte for byte.
+TEST_F(ProfilesTest, ARefusedSlotIsNamedOnTheScreenBeforeTheProfilesOwnFile) {
+    player_file_set_flight_save_checker([](std::span<const uint8_t> bytes, std::string* why) {
+        if (bytes.size() >= 3 && bytes[0] == 'B' && bytes[1] == 'A' && bytes[2] == 'D') {
+            *why = "it is damaged at byte 3 of 9";
+            return false;
+        }
+        return true;
+    });
+    game_config().SetPlayerProfile(1);
+    PlayerRecord r;
+    r.Name = "SLOTTED";
+    gamer = &r;
+    write_file("save/player.sav", std::string("GOODWORLD"));
+    ASSERT_TRUE(saved_game_save(2, "WHOLE"));
+    const std::string whole = read_file("save/player1.sg2");
+    write_file("save/player.sav", std::string("BADWORLD!"));
+    ASSERT_TRUE(saved_game_save(2, "BAD FLIGHT"));
+    const std::string bad_flight = read_file("save/player1.sg2");
+    gamer = nullptr;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut in its record", whole.substr(0, 36 + 5000), "the file ends inside the player record"},
+        {"a flight save the check refuses", bad_flight, "the flight save in it cannot be read: it is damaged at byte 3 of 9"},
+    };
+    for (const auto& c : cases) {
+        write_file("save/player1.sg2", c.bytes);
+        game_config().SetPlayerProfile(99);
+        testsupport::CapturedLog log(2);
+        click(row_middle(1), kProfileMiddle);
+        click(row_middle(2), kSlotMiddle);
+        click(kBarMiddle, 130 + 32);  // start
+        answers_ = " ";
+        EXPECT_EQ(profiles_screen(0), 20) << c.what;
+        EXPECT_TRUE(log.has(std::string("message box: SAVED GAME NOT LOADED: .\\SAVE\\PLAYER1.SG2: ") +
+                            upper(c.reason)))
+            << c.what << "\n" << log.text();
+        EXPECT_TRUE(log.has("message box: THE PROFILE'S OWN FILE IS TAKEN INSTEAD.")) << c.what;
+        ASSERT_NE(gamer, nullptr);
+        EXPECT_EQ(gamer->Name, "ONE") << c.what;
+        EXPECT_TRUE(read_file("save/player1.sg2") == c.bytes) << c.what;
+        answers_.clear();
+    }
+}
+
+// A profile whose flight save would not restore resumes its career at its launch base's dock: a
+// box names the file and the reason before the screen ends, the screen returns the dock screen,
+// and save\player.sav holds no damaged world.
+TEST_F(ProfilesTest, AProfileWhoseFlightSaveIsRefusedResumesDockedAtItsBase) {
+    player_file_set_flight_save_checker([](std::span<const uint8_t> bytes, std::string* why) {
+        *why = "it is cut short (9 bytes)";
+        return bytes.size() < 3 || bytes[0] != 'B';
+    });
+    PlayerRecord r;
+    r.Name = "DOCKED";
+    r.PrimaryLaunchBase = "ASHBY DOCK";
+    write_file("save/player.sav", std::string("BADWORLD!"));
+    ASSERT_EQ(r.SaveToFile(4), 0);
+    const std::string file = read_file("save/player4.sgd");
+    testsupport::CapturedLog log(2);
+    click(row_middle(4), kProfileMiddle);
+    click(kBarMiddle, 130 + 32);  // start
+    answers_ = " ";
+    EXPECT_EQ(profiles_screen(0), 5);
+    EXPECT_EQ(ReturnScreen, 5);
+    EXPECT_TRUE(log.has("message box: .\\SAVE\\PLAYER4.SGD: THE FLIGHT SAVE IN IT CANNOT BE READ: IT IS CUT SHORT")) << log.text();
+    ASSERT_NE(gamer, nullptr);
+    EXPECT_EQ(gamer->Name, "DOCKED");
+    EXPECT_EQ(gamer->DockLocation, "ASHBY DOCK");
+    EXPECT_FALSE(fs::exists("save/player.sav"));
+    EXPECT_TRUE(read_file("save/player4.sgd") == file);
+    EXPECT_TRUE(notices_waiting().empty()) << "shown, not left for another screen";
+}
+
+// The name edit of a profile row (a new career over a damaged row takes its name there) takes
+// keys until Enter or Esc: Backspace removes a letter, Enter takes the text (nothing after Esc).
+TEST_F(ProfilesTest, TheProfileRowsNameEditTakesKeysUntilEnterOrEsc) {
     struct Case {
         const char* keys;
-        const char* name;  // null: the set-up's
+        const char* name;
     } cases[] = {
-        {"\x1b", nullptr},          // Esc at once: the set-up's name, as every later case compares
+        {"\x1b", ""},
         {"NOVAX\bK\r", "NOVAK"},
         {"Kira Dune\r", "Kira Dune"},
         {"ABCDEFGHIJKLMNOP\r", "ABCDEFGHIJKLM"},  // thirteen letters at most
-        {"REJECTED\x1b", nullptr},
-        {"AB\b\b\r", nullptr},     // empty after Backspace: Enter keeps the set-up's
-        {"\b\bZ\r", "Z"},          // Backspace on nothing does nothing
+        {"REJECTED\x1b", ""},
+        {"AB\b\b\r", ""},
+        {"\b\bZ\r", "Z"},  // Backspace on nothing does nothing
     };
+    ready_to_draw();
     for (const Case& c : cases) {
-        DeleteProfileFiles(6);
-        click(row_middle(6), kProfileMiddle);
-        click(kBarMiddle, 130 + 32);
+        ProfileLine::BeginEdit(6);
+        EXPECT_TRUE(ProfileLine::Editing());
         typed_ = c.keys;
-        EXPECT_EQ(profiles_screen(0), 20) << c.keys;
-        ASSERT_NE(gamer, nullptr);
-        if (setup_name.empty()) setup_name = gamer->Name;
-        EXPECT_EQ(gamer->Name, c.name ? std::string(c.name) : setup_name) << c.keys;
+        EXPECT_EQ(ProfileLine::TakeName(), c.name) << c.keys;
+        EXPECT_FALSE(ProfileLine::Editing()) << c.keys;
         EXPECT_FALSE(line_edit_active()) << c.keys;
         EXPECT_TRUE(typed_.empty()) << "every key reached the edit: " << c.keys;
-        game_config().SetPlayerProfile(99);
     }
-    EXPECT_FALSE(setup_name.empty());
+    slot_pictures_free();
+}
+
+// A saved game made read-only is not written over: the save screen says so and the file stays.
+TEST_F(SavesTest, AReadOnlySlotIsLeftAsItIs) {
+    ASSERT_TRUE(saved_game_save(5, "FIRST"));
+    const std::string first = read_file("save/player2.sg5");
+    fs::permissions("save/player2.sg5", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(saved_game_save(5, "SECOND"));
+    EXPECT_NE(slot_screen_state().last_error.find("player2.sg5: the file is read-only"), std::string::npos)
+        << slot_screen_state().last_error;
+    EXPECT_EQ(read_file("save/player2.sg5"), first);
+    fs::permissions("save/player2.sg5", fs::perms::owner_write, fs::perm_options::add);
 }
 
 // A slot resumed on the profiles screen in mode 0 (screen 26, as the main menu's saved-games entry

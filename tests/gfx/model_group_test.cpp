@@ -82,6 +82,10 @@ TEST(ModelGroupText, ReadsWhatItCanAndSaysWhy) {
         {"no count", "{ a.3d 1 2 3 4 5 6 }", {}, "no record count"},
         {"negative count", "-4 { a.3d 1 2 3 4 5 6 }", {}, "no record count"},
         {"huge count, short text", "2000000000 { a.3d 1 2 3 4 5 6 }", {"a.3d"}, nullptr},
+        {"nan", "2 { a.3d 1 2 3 4 5 6 } { b.3d 1 nan 3 4 5 6 }", {"a.3d"},
+         "record 2 holds a number that is not finite or beyond 1e+07"},
+        {"inf", "1 { a.3d 1 2 3 inf 5 6 }", {}, "record 1 holds a number that is not finite or beyond 1e+07"},
+        {"huge", "1 { a.3d 1 2 3 4 5 3e30 }", {}, "record 1 holds a number that is not finite or beyond 1e+07"},
         {"empty", "", {}, "no record count"},
     };
     for (const Case& c : cases) {
@@ -93,7 +97,10 @@ TEST(ModelGroupText, ReadsWhatItCanAndSaysWhy) {
                                  std::string::npos) << c.what << ": " << out.text();
         else EXPECT_EQ(out.text().find("Damaged"), std::string::npos) << c.what;
     }
-    const auto parsed = ReadModelGroupText("1 {b.3d -1 -2.5 +3 4e1 .5 6}", "g.3dg");
+    std::string damage;
+    ReadModelGroupText("1 { a.3d 1 2 3 -inf 5 6 }", "g.3dg", &damage);
+    EXPECT_EQ(damage, "record 1 holds a number that is not finite or beyond 1e+07");
+    const auto parsed = ReadModelGroupText("1 {b.3d -1 -2.5 +3 4e1 .5 6}", "g.3dg", &damage);
     ASSERT_EQ(parsed.size(), 1u);
     EXPECT_TRUE(near(parsed[0].rotation, Vector3(-1, -2.5f, 3)));
     EXPECT_TRUE(near(parsed[0].position, Vector3(40, 0.5f, 6)));

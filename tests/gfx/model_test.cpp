@@ -404,6 +404,43 @@ TEST_F(ModelTest, NonFiniteValuesAreRefusedWithTheirName) {
     EXPECT_EQ(model->GetChild(1)->GetMesh()->vertices[0].colour >> 24, 0u);
 }
 
+// A node pivot the view could not place or draw is refused with the node's name and the reason:
+// a number that is not finite, one out of range, or a rotation and scale part without volume.
+TEST_F(ModelTest, PivotsThatCannotBeDrawnAreRefusedWithTheNode) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        int row, column;  // the element of the pivot changed
+        float value;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"NaN in the rotation", 0, 1, nan, "its pivot holds a number that is not finite"},
+        {"infinity in the offset", 3, 2, inf, "its pivot holds a number that is not finite"},
+        {"a huge offset", 3, 0, 3.0e9f, "out of range"},
+        {"a huge scale", 1, 1, 1.0e6f, "out of range"},
+        {"a zero scale", 2, 2, 0.0f, "its pivot is flat"},
+    };
+    for (const Case& c : cases) {
+        ModelWriterNode root = small_ship();
+        root.children[1].pivot.m[c.row * 4 + c.column] = c.value;
+        plat::DebugOutputCapture out;
+        zqModel m;
+        EXPECT_EQ(m.LoadFromMemory(write_model(root), "pivot.3d", nullptr), 0) << c.what;
+        EXPECT_NE(m.loadError.find("node \"cockpit\": "), std::string::npos) << c.what << ": " << m.loadError;
+        EXPECT_NE(m.loadError.find(c.expect), std::string::npos) << c.what << ": " << m.loadError;
+        EXPECT_NE(out.text().find("Damaged model file pivot.3d"), std::string::npos) << c.what;
+        EXPECT_EQ(m.GetMesh(), nullptr);
+        EXPECT_TRUE(meshBase.empty()) << c.what;
+    }
+    // A large but usable offset and a scaled node load.
+    ModelWriterNode root = small_ship();
+    root.children[1].pivot.m[12] = 5.0e6f;
+    root.children[1].pivot.m[0] = 40.0f;
+    auto model = load(write_model(root), "far.3d");
+    EXPECT_NE(model->GetMesh(), nullptr) << model->loadError;
+}
+
 TEST_F(ModelTest, BadIndicesAreRefused) {
     struct Case {
         const char* what;

@@ -203,6 +203,7 @@ TEST_F(PlanetTest, TheSameBodyLoadsItsImageOnceUntilCleared) {
     EXPECT_EQ(planet_image_loads(), loads + 2);
 }
 
+// The fatal message names both files tried and why each failed.
 TEST_F(PlanetTest, NeitherImageNameLoadsIsFatal) {
     RegionRecord surface;
     surface.name = "NOWHEREZ";
@@ -212,7 +213,8 @@ TEST_F(PlanetTest, NeitherImageNameLoadsIsFatal) {
         FAIL() << "no exit";
     } catch (const GameExit& e) {
         EXPECT_EQ(e.exit_code, 1);
-        EXPECT_EQ(e.message, "Error opening NOWHEREZ/nowhere\n");
+        EXPECT_EQ(e.message, "Error opening the planet's surface picture: NOWHEREZ.bmp (not in the resource libraries) nor "
+                             "nowhere.bmp (not in the resource libraries)\n");
     }
 }
 

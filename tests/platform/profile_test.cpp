@@ -153,6 +153,46 @@ TEST(Profile, ReadOnlyFileInAWritableFolderIsNotReplaced) {
     EXPECT_EQ(read_file(file), "[setup]\nhome=y\n");
 }
 
+// A UTF-8 byte-order mark is read past (the first section is found) and written back; a file in
+// UTF-16, with or without its mark (its first character beside a NUL byte), is refused with the
+// reason and never written over.
+TEST(Profile, AUtf8MarkIsReadAndKeptUtf16IsRefused) {
+    TempDir dir;
+    const std::string marked = dir / "marked.ini";
+    write_file(marked, "\xEF\xBB\xBF[config]\nWidth=800\n");
+    ProfileFile p(marked);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.get_int("config", "Width", 0), 800);
+    p.set("config", "Height", "600");
+    ASSERT_TRUE(p.save(marked));
+    EXPECT_EQ(read_file(marked), "\xEF\xBB\xBF[config]\nWidth=800\nHeight=600\n") << "one section, the mark kept";
+
+    auto utf16 = [](const std::string& ascii, bool mark) {
+        std::string out = mark ? std::string("\xFF\xFE") : std::string();
+        for (char c : ascii) out += std::string(1, c) + '\0';
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"UTF-16 with its mark", utf16("[config]\r\nWidth=800\r\n", true), "it is written in UTF-16; save it as UTF-8 or plain text"},
+        {"UTF-16 big-endian", "\xFE\xFF" + utf16("x", false), "it is written in UTF-16; save it as UTF-8 or plain text"},
+        {"UTF-16 without a mark", utf16("[config]\r\nWidth=800\r\n", false), "it is written in UTF-16; save it as UTF-8 or plain text"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir / "wide.ini";
+        write_file(file, c.bytes);
+        ProfileFile w(file);
+        EXPECT_FALSE(w.ok()) << c.what;
+        EXPECT_TRUE(w.text_refused()) << c.what;
+        EXPECT_EQ(w.error(), c.error) << c.what;
+        EXPECT_FALSE(profile_write_string(file, "config", "Width", "1024")) << c.what;
+        EXPECT_TRUE(read_file(file) == c.bytes) << c.what;
+    }
+}
+
 // Lookups go through an index kept across edits: every edit that moves lines must leave
 // lookups answering as a scan of the file would.
 TEST(Profile, LookupsFollowEveryEdit) {

@@ -3,6 +3,7 @@
 // the marines' readiness report, deck crews released, the ship's loss and a saved minute.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -225,6 +226,34 @@ TEST_F(Tick, DeckCrewsGoWhenTheirDeckIsClean) {
     rec_.ReleaseDeckCrews();
     EXPECT_EQ(rec_.CountEngineersOnSystem(739), 0);
     EXPECT_EQ(rec_.DeckCleanupPending[1], 0);
+}
+
+// A career at the ends of its counters (the largest values a player file may hold) ticks on
+// without an overflow: the clock stays at its last minute, the minutes flown and the finances
+// stay at their largest, and the done times of the readying and the repairs stay on the calendar.
+TEST_F(Tick, CountersAtTheirLargestHoldWithoutOverflow) {
+    rec_.GameClock = kLastGameMinute;
+    rec_.MinutesElapsed = INT32_MAX;
+    rec_.PayCountdown = PlayerRecord::kPayMinutes - 1;
+    rec_.Caste = 0;
+    rec_.Experience = INT32_MAX;
+    rec_.Salary = INT32_MAX;
+    rec_.Finances = INT64_MAX - 5;
+    ticks(5 * 3);
+    EXPECT_EQ(rec_.GameClock, kLastGameMinute);
+    EXPECT_EQ(rec_.MinutesElapsed, INT32_MAX);
+    EXPECT_EQ(rec_.Finances, INT64_MAX) << "the pay fills the finances up to their largest";
+    rec_.PayCountdown = PlayerRecord::kPayMinutes - 1;
+    rec_.PayTick();
+    EXPECT_EQ(rec_.Finances, INT64_MAX);
+
+    // Done times: a clock at its last minute plus the work left is held there.
+    EXPECT_EQ(game_minute_after(kLastGameMinute, INT32_MAX), kLastGameMinute);
+    EXPECT_EQ(game_minute_after(100, 20), 120);
+    EXPECT_EQ(game_minute_after(5, -10), 0);
+    sys(12).WorkLeft = INT16_MAX;
+    rec_.AddEngineers(12, 1);
+    EXPECT_EQ(rec_.GetRepairDoneTime(12), kLastGameMinute);
 }
 
 TEST_F(Tick, SavingCompletesTheMinuteBegun) {

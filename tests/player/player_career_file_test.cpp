@@ -124,6 +124,7 @@ protected:
         keep_markets_ = text_of(markets());
         // The flight save on disk is the fixture's own bytes: the shell's writer stays out.
         player_file_set_flight_save_writer(nullptr);
+        player_file_set_flight_save_checker(nullptr);
     }
     void TearDown() override {
         game_hooks_install();
@@ -405,6 +406,7 @@ class CareerLog : public CareerFile {};
 
 TEST_F(CareerLog, HeadersAndEntriesAreNulEndedRecordsCutAt254) {
     PlayerRecord p;
+    p.AssetModel = "NONE";  // a career without a craft: the file loads with the table's classes
     p.GameClock = 5406540;  // 04/13/3010 13:00
     p.LogEntry("BRIDGE", "ALL HANDS");
     p.GameClock += 61;

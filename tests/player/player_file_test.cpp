@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
 #include "platform/bytes.h"
+#include "player/assetmgr.h"
 #include "player/player.h"
 #include "player/player_file.h"
 #include "shell/game_hooks.h"
@@ -33,8 +37,10 @@ protected:
         keep_exit_ = game_config().GetExitOption();
         game_config().SetPlayerProfile(3);
         keep_return_ = ReturnScreen;
-        // The flight save on disk is the fixture's own bytes: the shell's writer stays out.
+        // The flight save on disk is the fixture's own bytes: the shell's writer and checker
+        // stay out (its bytes are no world's).
         player_file_set_flight_save_writer(nullptr);
+        player_file_set_flight_save_checker(nullptr);
     }
     void TearDown() override {
         game_hooks_install();
@@ -199,6 +205,139 @@ TEST_F(PlayerFileTest, AWriteThatFailsKeepsTheEarlierFile) {
     EXPECT_EQ(p.SaveToFile(3), 1);
     EXPECT_EQ(read_file(save("player3.sgd")), first);
     EXPECT_NE(read_file("kvlgendebug.log").find("Error saving profile"), std::string::npos);
+}
+
+// Values the game would fail on far from the file (an assertion in flight, the game ending at
+// once, a counter that overflows) refuse the file at load, naming it and the field; nothing
+// changes and the file stays as it is.
+TEST_F(PlayerFileTest, ValuesOutOfRangeAreRefusedWithTheFileAndTheField) {
+    asset_manager().ParseClasses("CLASS {\n ASSET { FIGHTER, scout, SCOUT, scout.3d }\n}\n");
+    struct Case {
+        const char* field;
+        std::function<void(PlayerRecord&)> set;
+    };
+    const Case cases[] = {
+        {"SavedReturnScreen 999", [](PlayerRecord&) { ReturnScreen = 999; }},
+        {"SavedReturnScreen 0", [](PlayerRecord&) { ReturnScreen = 0; }},
+        {"GameClock -1", [](PlayerRecord& p) { p.GameClock = -1; }},
+        {"GameClock 1073741824", [](PlayerRecord& p) { p.GameClock = kLastGameMinute + 1; }},
+        {"MinutesElapsed -5", [](PlayerRecord& p) { p.MinutesElapsed = -5; }},
+        {"PayCountdown 720", [](PlayerRecord& p) { p.PayCountdown = 720; }},
+        {"PayCountdown -1", [](PlayerRecord& p) { p.PayCountdown = -1; }},
+        {"AssetModel 'nothing.3d'", [](PlayerRecord& p) { p.AssetModel = "nothing.3d"; }},
+    };
+    career_files(40);
+    const std::string log = read_file(save("player.log"));
+    const std::string flight = read_file(save("player.sav"));
+    for (const Case& c : cases) {
+        PlayerRecord p;
+        p.Name = "Edited";
+        p.AssetModel = "SCOUT.3D";
+        ReturnScreen = 20;
+        c.set(p);
+        ASSERT_EQ(p.SaveToFile(3), 0) << c.field;
+        const std::string file = read_file(save("player3.sgd"));
+        ReturnScreen = 20;
+        PlayerRecord q;
+        q.Name = "Current";
+        EXPECT_EQ(q.LoadFromFile(3), 1) << c.field;
+        EXPECT_EQ(q.Name, "Current") << c.field;
+        std::string error;
+        EXPECT_FALSE(player_file_load(save("player3.sgd"), &error)) << c.field;
+        EXPECT_NE(error.find("player3.sgd: " + std::string(c.field)), std::string::npos) << error;
+        EXPECT_EQ(read_file(save("player3.sgd")), file) << c.field;
+        EXPECT_EQ(read_file(save("player.log")), log) << c.field;
+        EXPECT_EQ(read_file(save("player.sav")), flight) << c.field;
+    }
+    // The ends of each range load.
+    PlayerRecord p;
+    p.AssetModel = "none";
+    p.GameClock = kLastGameMinute;
+    p.PayCountdown = PlayerRecord::kPayMinutes - 1;
+    ReturnScreen = 27;
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    PlayerRecord q;
+    EXPECT_EQ(q.LoadFromFile(3), 0);
+    EXPECT_EQ(q.GameClock, kLastGameMinute);
+    asset_manager().Clear();
+}
+
+// A player file made read-only is not written over, as the settings file is not: the save fails
+// with the reason, a notice names the file, and the file stays byte for byte.
+TEST_F(PlayerFileTest, AReadOnlyPlayerFileIsLeftAsItIs) {
+    PlayerRecord p;
+    p.Name = "First";
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    const std::string first = read_file(save("player3.sgd"));
+    fs::permissions(save("player3.sgd"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    notices_take();
+    p.Name = "Second";
+    EXPECT_EQ(p.SaveToFile(3), 1);
+    EXPECT_EQ(read_file(save("player3.sgd")), first);
+    const std::vector<std::string> notices = notices_take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("player3.sgd: the file is read-only"), std::string::npos) << notices[0];
+    EXPECT_NE(read_file("kvlgendebug.log").find("player3.sgd: the file is read-only"), std::string::npos);
+    fs::permissions(save("player3.sgd"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(p.SaveToFile(3), 0) << "writable again, it is written";
+}
+
+// A player file whose flight save would not restore keeps its career: the record, the log and
+// the player's place at its launch base's dock; the flight save is left out (save\player.sav
+// deleted, not replaced by the damaged bytes), a notice names the file and the reason, and the
+// player file itself stays byte for byte.
+TEST_F(PlayerFileTest, AFlightSaveThatWouldNotRestoreIsLeftOutAndTheCareerGoesOnDocked) {
+    player_file_set_flight_save_checker([](std::span<const uint8_t> bytes, std::string* why) {
+        if (bytes.size() >= 3 && bytes[0] == 'B' && bytes[1] == 'A' && bytes[2] == 'D') {
+            *why = "it is cut short (9 bytes)";
+            return false;
+        }
+        return true;
+    });
+    struct Case {
+        const char* base;
+        int screen;           // the return screen after the load
+        const char* dock;     // DockLocation after the load
+    };
+    const Case cases[] = {{"ASHBY DOCK", 5, "ASHBY DOCK"}, {"BRISK FORT", 4, "BRISK FORT"}, {"NOWHERE", 20, "OLD DOCK"}};
+    for (const Case& c : cases) {
+        PlayerRecord p;
+        p.Name = "Docked";
+        p.PrimaryLaunchBase = c.base;
+        p.DockLocation = "OLD DOCK";
+        write_file(save("player.log"), std::string("[01/01/3010]\0 \0", 15));
+        write_file(save("player.sav"), std::string("BADFLIGHT"));
+        ReturnScreen = 20;
+        ASSERT_EQ(p.SaveToFile(3), 0);
+        const std::string file = read_file(save("player3.sgd"));
+        write_file(save("player.sav"), std::string("ANOTHER PROFILE'S WORLD"));
+        fs::remove(save("player.log"));
+        notices_take();
+        PlayerRecord q;
+        ASSERT_EQ(q.LoadFromFile(3), 0) << c.base;
+        EXPECT_EQ(q.Name, "Docked");
+        EXPECT_TRUE(q.FlightSaveLeftOut);
+        EXPECT_EQ(ReturnScreen, c.screen) << c.base;
+        EXPECT_EQ(q.DockLocation, c.dock) << c.base;
+        EXPECT_FALSE(fs::exists(save("player.sav"))) << "neither the damaged bytes nor another world";
+        EXPECT_EQ(read_file(save("player.log")), std::string("[01/01/3010]\0 \0", 15));
+        EXPECT_EQ(read_file(save("player3.sgd")), file);
+        const std::vector<std::string> notices = notices_take();
+        ASSERT_EQ(notices.size(), 1u) << c.base;
+        EXPECT_NE(notices[0].find("player3.sgd: the flight save in it cannot be read: it is cut short (9 bytes)"),
+                  std::string::npos)
+            << notices[0];
+    }
+    // A whole flight save is put back as before.
+    PlayerRecord p;
+    write_file(save("player.sav"), std::string("GOODFLIGHT"));
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    fs::remove(save("player.sav"));
+    PlayerRecord q;
+    ASSERT_EQ(q.LoadFromFile(3), 0);
+    EXPECT_FALSE(q.FlightSaveLeftOut);
+    EXPECT_EQ(read_file(save("player.sav")), "GOODFLIGHT");
+    EXPECT_TRUE(notices_take().empty());
 }
 
 TEST(SavedGameTitle, KeepsTwentyFiveCharactersWithoutTrailingBlanksOrControls) {

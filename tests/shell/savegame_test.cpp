@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "controls/crew_messages.h"
 #include "controls/object_lists.h"
+#include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
 #include "core/view_state.h"
@@ -17,12 +20,14 @@
 #include "hud/horizon.h"
 #include "player/player.h"
 #include "player/player_file.h"
+#include "player/setup_paths.h"
 #include "regions/connect.h"
 #include "regions/order_queue.h"
 #include "regions/region.h"
 #include "regions/script_handlers.h"
 #include "regions/surface_ref.h"
 #include "shell/restart.h"
+#include "shell/game_hooks.h"
 #include "shell/savegame.h"
 #include "shell/screens.h"
 #include "support/gamefix.h"
@@ -106,7 +111,12 @@ TEST_F(SaveGame, CraftSlotGroups) {
     }
 }
 
-TEST_F(SaveGame, AFixtureWorldComesBackByteForByte) {
+// A world with something of every section: fleet craft in two regions with their drones,
+// probes, locks and orbit; contacts across regions, a tow, relations, bays, stores, a script, a
+// rift, surface references, a hit group object, script states, waypoints, the object lists, the
+// commlink and the view target.
+void rich_world(testsupport::SaveGameWorld& world) {
+    auto add = [&](int region, int kind, const Vector3d& at) { return world.add(region, kind, at); };
     RegionRecord& start = *region_at(1);
     RegionRecord& other = *region_at(3);
     FleetCraftRecord& fighter = fleet_craft(1);
@@ -185,6 +195,10 @@ TEST_F(SaveGame, AFixtureWorldComesBackByteForByte) {
     message_log_add("SECOND LINE");
     ViewTarget = carrier;
 
+}
+
+TEST_F(SaveGame, AFixtureWorldComesBackByteForByte) {
+    rich_world(world);
     const std::vector<uint8_t> first = savegame_image();
     ASSERT_TRUE(reload(first));
     const std::vector<uint8_t> second = savegame_image();
@@ -316,6 +330,101 @@ TEST_F(SaveGame, ATruncatedFileIsTheFormatError) {
         GameExit e = testsupport::expect_game_exit([&] { reload(b); });
         EXPECT_EQ(e.exit_code, 1) << keep;
     }
+}
+
+// The check before a flight save is restored (a player file's or a saved game's) reads the file
+// through without the world: the world stays as it was, a whole file passes, every cut is
+// refused with the reason, and a changed byte is refused exactly when the reader would end the
+// game over it.
+TEST_F(SaveGame, TheCheckRefusesWhatTheReaderWouldEndTheGameOverAndTouchesNothing) {
+    rich_world(world);
+    const std::vector<uint8_t> bytes = savegame_image();
+    std::string why;
+    ASSERT_TRUE(savegame_check(bytes, &why)) << why;
+    EXPECT_TRUE(savegame_image() == bytes) << "the world is as it was";
+    EXPECT_TRUE(savegame_check({}, &why)) << "no flight save is nothing to refuse";
+
+    // Cuts: every one of the first 3000 lengths and then a spread, up to one byte short.
+    std::vector<size_t> cuts;
+    for (size_t n = 1; n < bytes.size() && n < 3000; ++n) cuts.push_back(n);
+    for (size_t n = 3000; n < bytes.size(); n += 211) cuts.push_back(n);
+    cuts.push_back(bytes.size() - 1);
+    for (size_t n : cuts) {
+        why.clear();
+        EXPECT_FALSE(savegame_check(std::span(bytes.data(), n), &why)) << n;
+        EXPECT_FALSE(why.empty()) << n;
+    }
+    EXPECT_TRUE(savegame_image() == bytes) << "no check changed the world";
+
+    // Changed bytes, a spread over the file: the check and the reader agree on each.
+    int refused = 0, taken = 0;
+    for (size_t at = std::strlen(kBanner); at < bytes.size(); at += 37) {
+        std::vector<uint8_t> b = bytes;
+        b[at] ^= 0xA5;
+        const bool checked = savegame_check(b, &why);
+        bool read = false;
+        try {
+            read = reload(b);
+        } catch (const GameExit&) {
+            read = false;
+        }
+        savegame_blocked() = false;
+        EXPECT_EQ(checked, read) << "byte " << at << ": " << why;
+        ++(checked ? taken : refused);
+        ASSERT_TRUE(reload(bytes)) << "the whole file after byte " << at;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(taken, 0);
+}
+
+// A player file whose flight save is cut, even by one byte, or has a count changed, loads its
+// career without it (the reason names the file); a saved-game file's reader sees the same
+// damage and refuses it. The world in memory stays as it was.
+TEST_F(SaveGame, APlayerFileWithADamagedFlightSaveLoadsItsCareerWithoutIt) {
+    testsupport::write_file("kvlsetup.ini", std::string("[setup]\nhome=.\\\ncdrom=D\n"));
+    ASSERT_EQ(setup_paths_load(), 0);
+    player_file_set_flight_save_writer(nullptr);  // the flight save on disk is the test's
+    rich_world(world);
+    const std::vector<uint8_t> flight = savegame_image();
+    const std::string marker = "\n==== EVENTS ====";
+    const std::string text(flight.begin(), flight.end());
+    const size_t events = text.find(marker) + marker.size() + 1;  // the event count
+    std::vector<uint8_t> counted = flight;
+    counted[events + 3] = 0x40;  // a count of 2^30 events
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cut by one byte", std::vector<uint8_t>(flight.begin(), flight.end() - 1)},
+        {"cut in half", std::vector<uint8_t>(flight.begin(), flight.begin() + static_cast<long>(flight.size() / 2))},
+        {"a changed count", counted},
+    };
+    world.player.Name = "Whole";
+    game_config().SetPlayerProfile(2);
+    for (const auto& c : cases) {
+        testsupport::write_file("save/player.sav", std::string(c.bytes.begin(), c.bytes.end()));
+        ASSERT_EQ(world.player.SaveToFile(2), 0) << c.what;
+        std::string error;
+        auto contents = player_file_load(player_file_path(2), &error);
+        ASSERT_TRUE(contents) << c.what << ": " << error;
+        EXPECT_NE(contents->flight_error.find("the flight save in it cannot be read"), std::string::npos) << c.what;
+        const std::vector<uint8_t> before = savegame_image();
+        PlayerRecord q;
+        EXPECT_EQ(q.LoadFromFile(2), 0) << c.what;
+        EXPECT_EQ(q.Name, "Whole") << c.what;
+        EXPECT_TRUE(q.FlightSaveLeftOut) << c.what;
+        EXPECT_FALSE(std::filesystem::exists("save/player.sav")) << c.what;
+        EXPECT_TRUE(savegame_image() == before) << c.what;
+        notices_take();
+    }
+    testsupport::write_file("save/player.sav", std::string(flight.begin(), flight.end()));
+    ASSERT_EQ(world.player.SaveToFile(2), 0);
+    PlayerRecord q;
+    ASSERT_EQ(q.LoadFromFile(2), 0);
+    EXPECT_FALSE(q.FlightSaveLeftOut) << "a whole flight save is put back";
+    EXPECT_TRUE(testsupport::read_file("save/player.sav") == std::string(flight.begin(), flight.end()));
+    game_hooks_install();
+    setup_paths_free();
 }
 
 TEST_F(SaveGame, GroupRecordsThatFindNoObjectAreSkippedAndTheRestStillApply) {

@@ -2,7 +2,9 @@
 // seeking, damaged and truncated input, and the mp3dec tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -263,6 +265,63 @@ TEST_F(MpegDecoderFiles, LengthEstimateMatchesTheDecodedLength) {
         EXPECT_EQ(o->dec.AtEnd(), 1) << name;
         uint8_t b[4];
         EXPECT_EQ(o->dec.Read(b, 4), 0) << name;
+    }
+}
+
+// A random-access input of `length` bytes that holds a small file over and over: the size of a
+// music file of some hundred megabytes without its bytes.
+class RepeatingStream : public AudioStream {
+public:
+    RepeatingStream(std::vector<uint8_t> pattern, int32_t length) : pattern_(std::move(pattern)) {
+        Init(kReadable | kRandomAccess, 0, length);
+    }
+
+protected:
+    int32_t v_fill(uint8_t* dst, int32_t count) override {
+        const int32_t n = v_peek(dst, count);
+        at_ += n;
+        return n;
+    }
+    int32_t v_peek(uint8_t* dst, int32_t count) override {
+        const int32_t n = std::clamp(count, 0, std::max(end_ - at_, 0));
+        for (int32_t i = 0; i < n; ++i) dst[i] = pattern_[static_cast<size_t>(at_ + i) % pattern_.size()];
+        return n;
+    }
+    int32_t v_seek(int32_t position) override { return at_ = std::clamp(position, 0, end_); }
+
+private:
+    std::vector<uint8_t> pattern_;
+    int32_t at_ = 0;
+};
+
+// Music of 101 MB as floats, or 203 MB as 16-bit samples, decodes to more than a 32-bit stream
+// position holds: its length is held to the whole blocks below 2 GB, and the stream ends there
+// without a position passing it.
+TEST_F(MpegDecoderFiles, MusicLongerThanTwoGigabytesDecodedEndsThere) {
+    const std::vector<uint8_t> stereo = file_bytes(path("stereo.mp3"));
+    const struct {
+        int32_t megabytes;
+        bool sixteen;
+    } cases[] = {{101, false}, {203, true}};
+    for (const auto& c : cases) {
+        RepeatingStream in(stereo, c.megabytes * 1000 * 1000);
+        MpegAudioDecoder dec;
+        int rate = 0;
+        bool two = false;
+        ASSERT_EQ(dec.Open(&in, &rate, &two, c.sixteen, 0, 0), 0) << c.megabytes;
+        const int32_t length = dec.Length();
+        EXPECT_GT(length, INT32_MAX - (1 << 20)) << c.megabytes;
+        std::vector<uint8_t> buf(1 << 16);
+        EXPECT_EQ(dec.Seek(length - 100000), length - 100000) << c.megabytes;
+        int32_t total = 0;
+        for (int i = 0; i < 100; ++i) {
+            const int32_t n = dec.Read(buf.data(), static_cast<int32_t>(buf.size()));
+            total += std::max(n, 0);
+            if (n < static_cast<int32_t>(buf.size())) break;
+        }
+        EXPECT_LE(dec.Position(), INT32_MAX) << c.megabytes;
+        EXPECT_LE(total, INT32_MAX - (length - 100000)) << c.megabytes;
+        EXPECT_EQ(dec.Read(buf.data(), 4), 0) << c.megabytes << ": nothing past the last position";
     }
 }
 

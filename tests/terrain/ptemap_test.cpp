@@ -156,11 +156,12 @@ TEST_F(MapTest, ReadersCheckInOrderAndNameTheFile) {
     } cases[] = {
         {std::vector<uint8_t>(good.begin(), good.begin() + 1000), "pteReadPteFile(): " + file + " is shorter than its header and counts require",
          "pteReadGlobalSection(): " + file + " is shorter than its header and counts require"},
-        {with([](auto& b) { put32(b, 4, 6); }), "pteReadPteFile(): invalid ptefile version", "pteReadGlobalSection(): invalid ptefile version"},
+        {with([](auto& b) { put32(b, 4, 6); }), "pteReadPteFile(): invalid ptefile version 6 of " + file + " (2 to 5 are read)",
+         "pteReadGlobalSection(): invalid ptefile version 6 of " + file + " (2 to 5 are read)"},
         // The version is tested before the magic; the section reader does not test the magic.
-        {with([](auto& b) { put32(b, 4, 1); put32(b, 0, 0); }), "pteReadPteFile(): invalid ptefile version",
-         "pteReadGlobalSection(): invalid ptefile version"},
-        {with([](auto& b) { put32(b, 0, 0x12345678); }), "pteReadPteFile(): not a valid .pte file", ""},
+        {with([](auto& b) { put32(b, 4, 1); put32(b, 0, 0); }), "pteReadPteFile(): invalid ptefile version 1 of " + file + " (2 to 5 are read)",
+         "pteReadGlobalSection(): invalid ptefile version 1 of " + file + " (2 to 5 are read)"},
+        {with([](auto& b) { put32(b, 0, 0x12345678); }), "pteReadPteFile(): " + file + " is not a valid .pte file", ""},
         {with([](auto& b) { put32(b, 20, 3); }), "pteReadPteFile(): " + file + " is shorter than its header and counts require",
          "pteReadGlobalSection(): " + file + " is shorter than its header and counts require"},
         {with([](auto& b) { put32(b, 33, 0xffffffff); }), "pteReadPteFile(): " + file + " has a negative object or extended texture count",

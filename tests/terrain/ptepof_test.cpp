@@ -210,7 +210,7 @@ TEST_F(PofTest, RefusalsAreLoggedFlagAndVersionPaths) {
     b[8] = 1;
     b[4] = 2;  // version 2
     testsupport::write_file(dir / "pof/rook.pof", b);
-    EXPECT_EQ(fatal_text([&] { ptePofOpenFile("rook", h); }), fatal("ptePofOpenFile(): Invalid .POF version, probably old or corrupted file"));
+    EXPECT_EQ(fatal_text([&] { ptePofOpenFile("rook", h); }), fatal("ptePofOpenFile(): Invalid .POF version 2 of .\\pof\\rook.pof, probably old or corrupted file"));
     pteConfigure("kvlsetup.ini");
     testsupport::write_file(dir / "pof/rook.pof", std::vector<uint8_t>(b.begin(), b.begin() + 100));
     EXPECT_EQ(fatal_text([&] { ptePofOpenFile("rook", h); }), fatal("ptePofOpenFile(): .\\pof\\rook.pof is shorter than its header"));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "gfx/GfxD3D.h"
@@ -209,6 +210,80 @@ TEST(Mkdata, RefusesAStructureShowLineWithoutAUsableSize) {
         const std::string said = testsupport::read_file(out);
         EXPECT_NE(said.find("data/world/groups.txt:" + std::to_string(line) + ": "), std::string::npos) << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+}
+
+// A file name in a source that would leave the game folder ("..", or an absolute path), an
+// animation of more frames than any sample needs, and a galaxy without regions (an empty file,
+// or a folder in its place) stop the build with exit status 1, the source's file and line and
+// the reason; nothing is written outside the game folder.
+TEST(Mkdata, RefusesPathsOutOfTheGameFolderAndSizesItCannotMake) {
+    testsupport::TempDir dir;
+    const std::filesystem::path data = std::filesystem::path(dir.path()) / "data";
+    std::filesystem::copy(testsupport::source_dir() + "/data", data, std::filesystem::copy_options::recursive);
+    // The game folder is <dir>/game/x/y: four steps up from its models/ folder is <dir>.
+    const std::string outside = dir.path() + "/outside";
+    enum Change { kLine, kEmpty, kFolder };
+    struct Case {
+        const char* file;  // under data/
+        Change change;
+        const char* find;  // kLine: the start of the line replaced
+        std::string line;
+        std::string says;  // after "mkdata: "; %d stands for the line's number
+    };
+    const Case cases[] = {
+        {"studio/display.txt", kLine, "picture backdrop.bmp", "picture ../../../../outside.bmp 4 4 000000 FFFFFF",
+         "studio/display.txt:%d: the file name \"../../../../outside.bmp\" climbs out"},
+        {"studio/display.txt", kLine, "picture backdrop.bmp", "picture " + outside + ".bmp 4 4 000000 FFFFFF",
+         "studio/display.txt:%d: the file name \"" + outside + ".bmp\" is absolute"},
+        {"studio/display.txt", kLine, "model rotor.3d", "model ../../../../outside.3d rotorhull.bmp rotorarm.bmp",
+         "studio/display.txt:%d: the file name \"../../../../outside.3d\" climbs out"},
+        {"studio/display.txt", kLine, "animation rotor_spin", "animation rotor_spin Spin 2147483647 12 y 360",
+         "studio/display.txt:%d: 2147483647 frames; an animation has at most 3600"},
+        {"studio/loose.txt", kLine, "group convoy.3dg", "group ../../../../outside.3dg",
+         "studio/loose.txt:%d: the file name \"../../../../outside.3dg\" climbs out"},
+        {"hud/fonts.txt", kLine, "MICROGBE.TTF ", "../../../outside.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+         "hud/fonts.txt:%d: the file name \"../../../outside.ttf\" climbs out"},
+        {"hud/fonts.txt", kLine, "MICROGBE.TTF ", outside + ".ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+         "hud/fonts.txt:%d: the file name \"" + outside + ".ttf\" is absolute"},
+        {"terrain/pte.cfg", kLine, "map=korrun2", "map=../x", "terrain/pte.cfg:%d: the file name \"../x\" climbs out"},
+        {"world/galaxy.txt", kEmpty, "", "", "data/world/galaxy.txt: no region line"},
+        {"world/galaxy.txt", kFolder, "", "", "world/galaxy.txt: a folder, where a file is expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.line);
+        const std::filesystem::path source = data / c.file;
+        const std::string before = testsupport::read_file(source.string());
+        size_t line = 0;
+        if (c.change == kFolder) {
+            std::filesystem::remove(source);
+            std::filesystem::create_directories(source / "inside");
+        } else if (c.change == kEmpty) {
+            testsupport::write_file(source.string(), std::string());
+        } else {
+            std::string text = before;
+            const size_t at = text.find(c.find);
+            ASSERT_NE(at, std::string::npos);
+            const size_t end = text.find('\n', at);
+            text.replace(at, (end == std::string::npos ? text.size() : end) - at, c.line);
+            line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+            testsupport::write_file(source.string(), text);
+        }
+        const std::string out = dir.path() + "/mkdata.out";
+        const std::string cmd = testsupport::binary_dir() + "/tools/mkdata " + data.string() + " " + dir.path() +
+                                "/game/x/y > " + out + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::string says = c.says;
+        if (const size_t at = says.find("%d"); at != std::string::npos) says.replace(at, 2, std::to_string(line));
+        const std::string said = testsupport::read_file(out);
+        EXPECT_NE(said.find("mkdata: "), std::string::npos) << said;
+        EXPECT_NE(said.find(says), std::string::npos) << said;
+        for (const char* ext : {".bmp", ".3d", ".3dg", ".ttf"}) EXPECT_FALSE(std::filesystem::exists(outside + ext)) << ext;
+        std::filesystem::remove_all(source);
+        testsupport::write_file(source.string(), before);
+        std::filesystem::remove_all(dir.path() + "/game");
     }
 }
 

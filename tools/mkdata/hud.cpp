@@ -51,11 +51,13 @@ void make_hud(Mkdata& m) {
     for (const auto& [n, line] : lines_of(m.read_source("hud/fonts.txt"))) {
         std::istringstream in(line);
         std::string name, source;
-        if (!(in >> name >> source)) throw std::runtime_error("hud/fonts.txt:" + std::to_string(n) + ": name and font expected");
+        const std::string where = "hud/fonts.txt:" + std::to_string(n);
+        if (!(in >> name >> source)) throw std::runtime_error(where + ": name and font expected");
+        loose_path_check(name, where);
         std::ifstream f(source, std::ios::binary);
-        if (!f) throw std::runtime_error("hud/fonts.txt:" + std::to_string(n) + ": cannot read " + source);
+        if (!f) throw std::runtime_error(where + ": cannot read " + source);
         const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        m.write_loose(name, bytes);
+        m.write_loose(name, bytes, where);
     }
     // Sheets in file order; cell lines draw into a sheet named above them.
     std::vector<std::pair<std::string, std::vector<uint32_t>>> sheets;

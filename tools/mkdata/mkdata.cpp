@@ -1,6 +1,7 @@
 #include "mkdata.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +22,13 @@ std::vector<MkdataStep>& mkdata_steps() {
 std::string Mkdata::source(std::string_view rel) const { return data_dir_ + "/" + std::string(rel); }
 
 std::string Mkdata::read_source(std::string_view rel) const {
+    std::error_code ec;
+    if (fs::is_directory(source(rel), ec)) throw std::runtime_error(source(rel) + ": a folder, where a file is expected");
     std::ifstream in(source(rel), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + source(rel));
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) throw std::runtime_error("cannot read " + source(rel));
     return ss.str();
 }
 
@@ -75,7 +79,37 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-void Mkdata::write_loose(std::string_view rel, std::string_view bytes) { write_atomic(fs::path(out_dir_) / rel, bytes); }
+void loose_path_check(std::string_view rel, const std::string& where) {
+    auto refuse = [&](const std::string& why) {
+        return std::runtime_error((where.empty() ? std::string() : where + ": ") + "the file name \"" + std::string(rel) +
+                                  "\" " + why);
+    };
+    const bool drive = rel.size() >= 2 && rel[1] == ':' && std::isalpha(static_cast<unsigned char>(rel[0]));
+    if (rel.empty() || rel[0] == '/' || rel[0] == '\\' || drive) throw refuse("is absolute; it must stay inside the game folder");
+    size_t at = 0;
+    while (at <= rel.size()) {
+        size_t end = rel.find_first_of("/\\", at);
+        if (end == std::string_view::npos) end = rel.size();
+        if (rel.substr(at, end - at) == "..") throw refuse("climbs out with \"..\"; it must stay inside the game folder");
+        at = end + 1;
+    }
+}
+
+int line_of_word(std::string_view text, std::string_view word) {
+    if (word.empty()) return 0;
+    auto edge = [](char c) { return c == ' ' || c == '\t' || c == '=' || c == ',' || c == '\r' || c == '\n'; };
+    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if ((at == 0 || edge(text[at - 1])) && (end == text.size() || edge(text[end])))
+            return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    }
+    return 0;
+}
+
+void Mkdata::write_loose(std::string_view rel, std::string_view bytes, const std::string& where) {
+    loose_path_check(rel, where);
+    write_atomic(fs::path(out_dir_) / rel, bytes);
+}
 
 const std::string& Mkdata::scratch_dir() {
     if (scratch_.empty()) {

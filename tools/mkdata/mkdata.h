@@ -40,8 +40,10 @@ public:
     const std::string& library_file(std::string_view library, std::string_view name) const;
     // Signs a data table with the digest (a first line of 32 hex digits) and adds it.
     void add_signed(std::string_view library, std::string_view name, std::string_view text);
-    // Writes a loose file into the game folder (rel may hold '/'), replacing it atomically.
-    void write_loose(std::string_view rel, std::string_view bytes);
+    // Writes a loose file into the game folder (rel may hold '/'), replacing it atomically. A
+    // path that would leave the folder is refused (loose_path_check); `where` names the source
+    // line the name comes from.
+    void write_loose(std::string_view rel, std::string_view bytes, const std::string& where = {});
 
     // Adds a line to the [setup] section of kvlsetup.ini (after home= and cdrom=).
     void add_setup_line(std::string_view line) { setup_lines_.emplace_back(line); }
@@ -60,6 +62,14 @@ private:
     std::vector<std::string> setup_lines_;
     std::map<std::string, std::map<std::string, std::pair<std::string, bool>>> libraries_;
 };
+
+// Refuses (std::runtime_error "<where>: ...") a file name taken from a source that is absolute (a
+// leading '/' or '\\', or a drive letter) or has a ".." part (between '/' or '\\'): every file
+// mkdata writes stays inside the game folder.
+void loose_path_check(std::string_view rel, const std::string& where);
+// The number of the first line of a text that holds the word (a whole word: what stands next to
+// it is a blank, '=', ',' or a line end); 0 when none.
+int line_of_word(std::string_view text, std::string_view word);
 
 struct MkdataStep {
     int order;

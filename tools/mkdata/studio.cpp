@@ -18,9 +18,11 @@ void make_studio_samples(Mkdata& m) {
         std::istringstream words(line);
         std::string kind, name;
         if (!(words >> kind) || kind[0] == '#') continue;
-        if (!(words >> name)) throw std::runtime_error("studio/loose.txt:" + std::to_string(number) + ": no file name");
-        if (kind == "model") m.write_loose("models/" + name, m.library_file("RESLIB4.RES", name));
-        else if (kind == "group") m.write_loose("models/" + name, m.read_source("studio/" + name));
+        const std::string where = "studio/loose.txt:" + std::to_string(number);
+        if (!(words >> name)) throw std::runtime_error(where + ": no file name");
+        loose_path_check(name, where);
+        if (kind == "model") m.write_loose("models/" + name, m.library_file("RESLIB4.RES", name), where);
+        else if (kind == "group") m.write_loose("models/" + name, m.read_source("studio/" + name), where);
         else throw std::runtime_error("studio/loose.txt:" + std::to_string(number) + ": unknown kind " + kind);
     }
 }

@@ -74,6 +74,9 @@ std::vector<uint8_t> rotor_animation(int frames, int rate, char axis, float degr
     return write_animation(nodes, rate);
 }
 
+// An editor sample animation: a minute of frames at 60 a second is more than any sample needs.
+constexpr int kMaxAnimationFrames = 3600;
+
 uint32_t colour_of(const std::string& hex, int line) {
     size_t used = 0;
     unsigned long v = 0;
@@ -98,19 +101,21 @@ void make_display_samples(Mkdata& m) {
         std::istringstream words(line);
         std::string kind;
         if (!(words >> kind) || kind[0] == '#') continue;
-        auto bad = [&](const std::string& why) {
-            return std::runtime_error("studio/display.txt:" + std::to_string(number) + ": " + why);
-        };
+        const std::string where = "studio/display.txt:" + std::to_string(number);
+        auto bad = [&](const std::string& why) { return std::runtime_error(where + ": " + why); };
         if (kind == "picture" || kind == "texture") {
             std::string name, top, bottom;
             int w = 0, h = 0;
             if (!(words >> name >> w >> h >> top >> bottom) || w < 1 || h < 1 || w > 4096 || h > 4096)
                 throw bad("expected NAME WIDTH HEIGHT TOP BOTTOM");
+            loose_path_check(name, where);
             m.write_loose("models/" + name,
-                          bytes_of(blend_picture(w, h, colour_of(top, number), colour_of(bottom, number), kind == "picture")));
+                          bytes_of(blend_picture(w, h, colour_of(top, number), colour_of(bottom, number), kind == "picture")),
+                          where);
         } else if (kind == "model") {
             if (!(words >> rotor.name >> rotor.hull >> rotor.arm)) throw bad("expected NAME HULL ARM");
-            m.write_loose("models/" + rotor.name, bytes_of(write_model(rotor_model(rotor))));
+            loose_path_check(rotor.name, where);
+            m.write_loose("models/" + rotor.name, bytes_of(write_model(rotor_model(rotor))), where);
         } else if (kind == "animation") {
             std::string file, name, axis;
             int frames = 0, rate = 0;
@@ -118,8 +123,11 @@ void make_display_samples(Mkdata& m) {
             if (!(words >> file >> name >> frames >> rate >> axis >> degrees) || frames < 2 || rate < 1 ||
                 (axis != "x" && axis != "y"))
                 throw bad("expected FILE NAME FRAMES RATE x|y DEGREES");
+            if (frames > kMaxAnimationFrames)
+                throw bad(std::to_string(frames) + " frames; an animation has at most " + std::to_string(kMaxAnimationFrames));
             if (rotor.name.empty()) throw bad("an animation before its model");
-            m.write_loose("models/" + file + ".3D", bytes_of(rotor_animation(frames, rate, axis[0], degrees)));
+            loose_path_check(file, where);
+            m.write_loose("models/" + file + ".3D", bytes_of(rotor_animation(frames, rate, axis[0], degrees)), where);
             list.emplace_back(file, name);
         } else {
             throw bad("unknown kind " + kind);

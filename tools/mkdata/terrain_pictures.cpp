@@ -256,9 +256,14 @@ void make_terrain_pictures(Mkdata& m) {
     std::vector<std::string> types;
     for (const auto& o : config.objects) types.push_back(o.type);
     std::set<std::string> done;
+    // Names from pte.cfg become file names: each must stay inside the game folder.
+    auto where = [&](const std::string& name) { return "terrain/pte.cfg:" + std::to_string(line_of_word(cfg_text, name)); };
     for (const auto& p : config.planets)
         for (const auto& map : p.maps)
-            if (done.insert(map).second) m.write_loose("pte/" + map + ".pte", sample_map(map, types, map == p.maps.front()));
+            if (done.insert(map).second) {
+                loose_path_check(map, where(map));
+                m.write_loose("pte/" + map + ".pte", sample_map(map, types, map == p.maps.front()), where(map));
+            }
     m.write_loose("pte/default.pte", sample_map("default", {}, false));
 
     // An empty, properly closed AutoGen file for every planet: AutoGen adds to existing files.
@@ -268,7 +273,8 @@ void make_terrain_pictures(Mkdata& m) {
         h.next_id = 1;
         h.name = p.name;
         const std::vector<uint8_t> bytes = pte_pof_header_bytes(h);
-        m.write_loose("pof/" + p.name + ".pof", std::string(bytes.begin(), bytes.end()));
+        loose_path_check(p.name, where(p.name));
+        m.write_loose("pof/" + p.name + ".pof", std::string(bytes.begin(), bytes.end()), where(p.name));
     }
 }
 

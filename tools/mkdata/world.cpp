@@ -424,6 +424,8 @@ std::vector<RegionDesc> compile_galaxy(const std::string& text) {
             g.structures.push_back(std::move(s));
         }
     }
+    // The game's world is its regions: a galaxy without one would only fail later, elsewhere.
+    if (out.empty()) throw SourceError("data/world/galaxy.txt: no region line (region=NAME|SYSTEM|BACKDROP|SECTOR|QUADRANT)");
     // Every structure id must lie in its region's table.
     for (const auto& g : out) {
         for (const auto& s : g.structures) {

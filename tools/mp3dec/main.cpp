@@ -7,6 +7,7 @@
 //     --mono    mix two channels into one      --stereo   duplicate a single channel
 //     --float   32-bit float samples (16-bit scale) instead of 16-bit integers
 //     --shift N halve the output rate N times (0..2)
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
         total += static_cast<uint32_t>(n);
         if (n < static_cast<int32_t>(buf.size())) break;
     }
+    // A stream's positions are 32-bit: a sound longer than that ends there.
+    if (ok && dec.Position() == INT32_MAX)
+        std::fprintf(stderr, "mp3dec: %s: the decoded sound is longer than 2 GB; %s holds its first 2 GB\n", files[0].c_str(),
+                     files[1].c_str());
     dec.Close();
     if (ok && !raw && !to_stdout) {
         header = wav_header(total, rate, channels, bps);
