@@ -600,7 +600,7 @@ uint32_t indicator_lamp_tint(const FleetCraftRecord& c, int lamp) {
         case 6:
             if (!object_weapons_ready(&c)) return 0;
             return (c.state_bits & kStateEmd) && !blink_phase() ? kYellow : kBlue;
-        case 7: return c.is_command_ship || c.is_shuttle ? (c.tractor_target ? kYellow : kBlue) : 0;
+        case 7: return c.is_command_ship || c.is_shuttle ? (c.tow_target ? kYellow : kBlue) : 0;
         case 8: {
             const bool ai = (c.autopilot_bits & kAutopilotReviews) != 0;
             return autopilot_lamp() ? (ai ? kYellow : kGreen) : kBlue;

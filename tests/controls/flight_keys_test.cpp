@@ -22,7 +22,9 @@
 #include "hud/hud_fixture.h"
 #include "hud/hud_world.h"
 #include "hud/tacops.h"
+#include "hud/view.h"
 #include "platform/input.h"
+#include "player/assetmgr.h"
 #include "player/datatables.h"
 #include "player/player.h"
 #include "regions/region.h"
@@ -620,6 +622,10 @@ protected:
         saved_gamer_ = gamer;
         gamer = &record_;
         record_.BayFree = {0, 0, 200, 0};
+        // The carrier of the row: four fighters, then two shuttles on the support page.
+        carrier_.fighters.assign(4, nullptr);
+        carrier_.shuttles.assign(2, nullptr);
+        record_.AssetClassCache = &carrier_;
     }
     void TearDown() override {
         gamer = saved_gamer_;
@@ -633,6 +639,7 @@ protected:
     }
 
     PlayerRecord record_;
+    AssetClass carrier_;
     PlayerRecord* saved_gamer_ = nullptr;
     std::vector<ItemRecord> saved_items_;
 };
@@ -731,6 +738,57 @@ TEST_F(MissionKeysTest, ShiftDotOnTheFighterPageStepsTheMarkedFighterAndLogsTheC
     f.Status = CRAFT_DEPLOYED;
     Keys({151});
     EXPECT_EQ(f.Mission, 2);
+}
+
+// The support page's rows run over the class's four fighters, then its two shuttles: the mission
+// keys on a shuttle's row (SC-1 is row 4), on a fighter slot beyond the class's count or on a
+// fighter that is not aboard move no item between the stock and any craft.
+TEST_F(MissionKeysTest, TheMissionKeysLeaveRowsWithoutAFighterAboardAlone) {
+    FleetCraftRecord& c = Fly(kSlotCommandCraft);
+    c.hud_focus = 2;
+    c.cvd_page = 5;
+    struct Case {
+        const char* what;
+        int row;
+        uint16_t status;  // of the fighter record of that number
+    } const cases[] = {
+        {"SC-1, the first shuttle", 4, CRAFT_READY},
+        {"SC-2", 5, CRAFT_READY},
+        {"beyond every craft of the class", 9, CRAFT_READY},
+        {"a deployed fighter", 1, CRAFT_DEPLOYED},
+        {"a stolen fighter", 2, CRAFT_STOLEN},
+        {"a destroyed fighter", 3, CRAFT_DESTROYED},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        record_.Stock = {};
+        record_.Stock[272] = 4;
+        record_.Stock[267] = 2;
+        record_.Stock[257] = 2;
+        record_.Stock[262] = 2;
+        for (FlightCraftRecord& f : record_.FlightCraft) {
+            f.Status = CRAFT_READY;
+            f.LoadoutMode = LOADOUT_AUTO;
+            f.Mission = 1;
+            f.WeaponSlot = kIntercept;
+        }
+        record_.FlightCraft[static_cast<size_t>(k.row)].Status = k.status;
+        const auto stock = record_.Stock;
+        c.cvd_mark[5] = static_cast<uint8_t>(k.row);
+        for (int key : {152, 151}) {
+            Keys({key});
+            EXPECT_EQ(record_.Stock, stock) << "key " << key;
+            for (int f = 0; f < 16; ++f) {
+                EXPECT_EQ(record_.FlightCraft[static_cast<size_t>(f)].Mission, 1) << "fighter " << f << ", key " << key;
+                EXPECT_EQ(record_.FlightCraft[static_cast<size_t>(f)].WeaponSlot, kIntercept) << "fighter " << f;
+            }
+        }
+    }
+    // The last fighter of the class, aboard, is still stepped.
+    c.cvd_mark[5] = 3;
+    record_.FlightCraft[3].Status = CRAFT_READY;
+    Keys({152});
+    EXPECT_EQ(record_.FlightCraft[3].Mission, 2);
 }
 
 TEST_F(FlightKeysTest, ShiftXOnTheWaypointPageClearsTheNavPoint) {
