@@ -439,6 +439,12 @@ Row flight_row(FleetCraftRecord* c, int code) {
         if (!c || c->craft_status != 2) cockpit_view_select(code - 58);
         return kNext;
     }
+    // Shift+F1..F3: the command craft's weapon stations 1-3, from its forward view or another
+    // station; the manned station's key again goes back to the cockpit.
+    if (code >= 159 && code <= 161) {
+        if ((!c || c->craft_status != 2) && (ViewState == 0 || ViewState == 33)) station_view_select(code - 158);
+        return kNext;
+    }
     // ---- rows on the player's craft ----
     static constexpr int kCraftRows[] = {30, 130, 118, 119, 74, 12, 78, 13, 33, 24, 232, 218, 418, 20, 146, 26, 27,
                                          126, 127, 17, 25, 14, 18, 28, 57, 58, 70, 31, 51, 52, 151, 152, 45, 145,

@@ -212,6 +212,50 @@ TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
     crew_messages_reset();
 }
 
+// Shift+F1..F3 man the command craft's weapon stations from its forward view: the view turns to
+// state 33 along the station's aim, another station's key moves to it, the manned station's key
+// goes back to the cockpit. Keys beyond the station count, typed in another view or in another
+// craft change nothing.
+TEST_F(FlightKeysTest, ShiftF1ToF3ManTheCommandCraftsWeaponStations) {
+    FleetCraftRecord& c = Fly(kSlotCommandCraft);
+    c.view.stationCount = 2;
+    c.view.stationEye[0] = {0, 0, 2}, c.view.stationAim[0] = {1, 0, 2};
+    c.view.stationEye[1] = {0, 0, -2}, c.view.stationAim[1] = {0, 0, -1};
+    struct Step {
+        int view;     // ViewState before the key
+        int key;      // 159 Shift+F1, 160 Shift+F2, 161 Shift+F3
+        int state;    // ViewState after
+        int station;  // station manned after
+    } const steps[] = {
+        {0, 159, 33, 1},   // forward view: station 1
+        {33, 160, 33, 2},  // from station 1 to station 2
+        {33, 160, 0, 0},   // station 2's key again: the forward view
+        {0, 161, 0, 0},    // no third station
+        {2, 159, 2, 0},    // the left look: nothing
+        {31, 159, 31, 0},  // the outside view: nothing
+        {0, 160, 33, 2},
+        {33, 59, 0, 0},    // F1 leaves the station for the cockpit too
+    };
+    for (const Step& k : steps) {
+        ViewState = k.view;
+        Keys({k.key});
+        EXPECT_EQ(ViewState, k.state) << "key " << k.key << " in view " << k.view;
+        EXPECT_EQ(c.view.station, k.station) << "key " << k.key << " in view " << k.view;
+    }
+    EXPECT_EQ(HideCockpit, 0) << "the cockpit stays shown";
+    // Station 2 looks along its turret's facing, up.
+    ViewState = 0;
+    Keys({160});
+    EXPECT_FLOAT_EQ(c.view.stationPlacement[1].rot[2][0], 1.0f);
+    // A fighter has no station to man.
+    FleetCraftRecord& f = Fly(kSlotFirstFighter);
+    f.view.stationCount = 2;
+    ViewState = 6;
+    Keys({159});
+    EXPECT_EQ(ViewState, 6);
+    EXPECT_EQ(f.view.station, 0);
+}
+
 TEST_F(FlightKeysTest, ClampsAndWraps) {
     FleetCraftRecord& c = Fly(1);
     struct Case {
