@@ -788,6 +788,14 @@ void present(int width, int height) {
     }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // While the pointer is over the window its place comes from the window's own motion events:
+    // the back end reads the desktop's pointer, which some X servers report late (it stayed where
+    // a menu item was clicked, so the menus went on taking the motion meant for the view).
+    if (SDL_GetMouseFocus() == s.window) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    }
     ImGui::NewFrame();
     App& app = *s.app;
     if (app.MainFrame()) app.MainFrame()->OnInitMenu();
