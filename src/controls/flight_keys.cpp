@@ -1,6 +1,7 @@
 // The in-flight key dispatcher and the on-foot one.
 #include "controls/flight_keys.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/controller.h"
@@ -10,6 +11,7 @@
 #include "controls/roster_window.h"
 #include "regions/docking.h"
 #include "regions/rescue.h"
+#include "player/assetmgr.h"
 #include "player/crew_stations.h"
 #include "controls/info.h"
 #include "controls/object_lists.h"
@@ -179,8 +181,11 @@ void cursor_keys(FleetCraftRecord* c, int code) {
         if (c->nid_page == 0) target_cycle(dir < 0 ? 3 : 4);
         else c->nid_scroll = static_cast<uint8_t>(c->nid_scroll + dir);
     } else if (c->is_command_ship && p == 5) {
+        // The page's rows run over the class's fighters, then its shuttles and other craft: only
+        // a fighter row whose fighter is aboard has a mission to step.
         const int row = c->cvd_mark[5];
-        if (row < 16 && gamer && gamer->FlightCraft[static_cast<size_t>(row)].Status != 10)
+        const AssetClass* a = gamer ? gamer->GetAssetClass() : nullptr;
+        if (a && row < std::min(asset_fighter_count(*a), 16) && gamer->FlightCraft[static_cast<size_t>(row)].IsAboard())
             dir < 0 ? fighter_mission_prev(row) : fighter_mission_next(row);
     } else {
         if (p == 1) target_cycle(dir < 0 ? 3 : 4);
@@ -437,6 +442,12 @@ Row flight_row(FleetCraftRecord* c, int code) {
     }
     if (code >= 59 && code <= 64) {
         if (!c || c->craft_status != 2) cockpit_view_select(code - 58);
+        return kNext;
+    }
+    // Shift+F1..F3: the command craft's weapon stations 1-3, from its forward view or another
+    // station; the manned station's key again goes back to the cockpit.
+    if (code >= 159 && code <= 161) {
+        if ((!c || c->craft_status != 2) && (ViewState == 0 || ViewState == 33)) station_view_select(code - 158);
         return kNext;
     }
     // ---- rows on the player's craft ----

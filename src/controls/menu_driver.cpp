@@ -1,6 +1,7 @@
 #include "controls/menu_driver.h"
 
 #include <new>
+#include <string>
 
 #include "controls/controls.h"
 #include "gfx/GfxD3D.h"
@@ -94,17 +95,37 @@ PopupMenu* menu_open_child(PopupMenu* menu, MenuBuilder child) {
     return menu;
 }
 
+namespace {
+
+// The hover status box is drawn in the frame the HUD built it, whether or not a menu is open, and
+// freed there, so that the next hover builds its own.
+void status_panel_flush() {
+    if (!status_panel) return;
+    status_panel->draw();
+    // The box as drawn, in the game log once each time it reads differently.
+    if (game_log_level() >= 2) {
+        static std::string last;
+        std::string text;
+        for (int32_t i = 0; i < status_panel->count; ++i) {
+            const PopupMenuItem& row = status_panel->items[i];
+            text += (i ? " | " : "") + (row.kind == kRowSeparator ? std::string("-") : row.text);
+        }
+        if (text != last) game_log_above(1, "status box drawn: %s\n", text.c_str());
+        last = text;
+    }
+    delete status_panel;
+    status_panel = nullptr;
+}
+
+}  // namespace
+
 void menus_frame() {
     ++g_frames;
     menu_from_object = 0;
     mouse_copy();
     if (menu_root) menu_root->draw();
     if (menu_current) popup_menu_click(menu_current, menu_buttons);
-    if (status_panel) {
-        status_panel->draw();
-        delete status_panel;
-        status_panel = nullptr;
-    }
+    status_panel_flush();
 }
 
 int64_t menus_frame_count() { return g_frames; }
@@ -156,9 +177,9 @@ void menu_frame_gate() {
     if (HideCockpit) MenuViewKey = 30;
     if (MenuViewKey != LastMenuViewKey) {
         LastMenuViewKey = MenuViewKey;
-        return;
+    } else if (!(PlayerCraft && PlayerCraft->manoeuvre == kManBeamUp) && menu_chain_open()) {
+        // A craft beaming up runs no menus.
+        menus_frame();
     }
-    // A craft beaming up runs no menus.
-    if (PlayerCraft && PlayerCraft->manoeuvre == kManBeamUp) return;
-    if (menu_chain_open()) menus_frame();
+    status_panel_flush();
 }

@@ -20,14 +20,15 @@ extern int32_t menu_buttons_previous;
 extern int32_t menu_from_object;
 // The help text due beside the pointer (set by the hot-spot pass after a 500 ms rest); null none.
 extern const char* hover_help;
-// A passive panel (PopupMenu::panel) built by the HUD this frame; menus_frame draws it once and
-// deletes it.
+// A passive panel (PopupMenu::panel) built by the HUD this frame; the frame's menu pass
+// (menu_frame_gate, menus_frame) draws it once and deletes it, with or without an open menu.
 extern PopupMenu* status_panel;
 
 // Menu view keys: the view in which the pop-up menus are drawn this frame.
 extern int32_t MenuViewKey;
 extern int32_t LastMenuViewKey;
-// Decides whether the pop-up menu driver runs this frame (after the view stored its key).
+// Decides whether the pop-up menu driver runs this frame (after the view stored its key), then
+// draws and frees the status panel built this frame.
 void menu_frame_gate();
 
 // The builder's side of the contract for a call with no menu: a new menu of the style joined to

@@ -58,6 +58,7 @@
 #include "world/probes.h"
 #include "world/target_list.h"
 #include "world/dynamic.h"
+#include "world/itemmgr/zqitemmgr.h"
 #include "world/kills.h"
 #include "core/input_state.h"
 #include "player/assetmgr.h"
@@ -79,6 +80,14 @@ void cell_draw(int sheet, int x0, int y0, int x1, int y1, int r0, int r1, int c0
     Bitmap* b = hud_icon_sheet(sheet);
     if (!b) return;
     g2d_quad_textured(sy(y0), sy(y1), sx(x0), sx(x1), b, r0, r1, c0, c1, 3, tint);
+}
+
+// An item's icon over a layout rectangle: cells of 64 x 64, four to a row, items 0..15 on sheet 1
+// and the rest on sheet 4.
+void item_icon_draw(int item, int x0, int y0, int x1, int y1) {
+    if (item < 0) return;
+    const int cell = item % 16, r0 = (cell / 4) * 64, c0 = (cell % 4) * 64;
+    cell_draw(item < 16 ? 1 : 4, x0, y0, x1, y1, r0, r0 + 63, c0, c0 + 63, 0xFFFFFFFF);
 }
 
 void text_at(const char* s, int x, int y, int flags, int colour) {
@@ -245,7 +254,7 @@ void gauges_draw(FleetCraftRecord& c) {
         last = text;
     }
     for (GaugeRow row : rows) {
-        int r0 = 0, c0 = 0, sheet = 3;
+        int r0 = 0, c0 = 0;
         int value = gauge_value(c, row);
         switch (row) {
             case GaugeRow::Nuclear: r0 = 0, c0 = 0; break;
@@ -257,21 +266,24 @@ void gauges_draw(FleetCraftRecord& c) {
             case GaugeRow::Hyperdrive: r0 = 32, c0 = 192; break;
             case GaugeRow::MainGun: r0 = 64, c0 = 0; break;
             case GaugeRow::Pta: r0 = 64, c0 = 64; break;
-            case GaugeRow::HeldItem: {
-                // Cells of 64 x 64, four to a row: person slots 0..15 on sheet 1, the rest on sheet 4.
-                const int index = c.held_item;
-                sheet = index < 16 ? 1 : 4;
-                const int cell = index % 16;
-                r0 = (cell / 4) * 64, c0 = (cell % 4) * 64;
-                cell_draw(sheet, 0, y, 2 * row_h, y + row_h, r0, r0 + 63, c0, c0 + 63, 0xFFFFFFFF);
+            case GaugeRow::HeldItem:
+                item_icon_draw(c.held_item, 0, y, 2 * row_h, y + row_h);
                 y += row_h;
                 continue;
+            case GaugeRow::Equipment: {
+                // The first three carried item groups in the square left of the bar (two above,
+                // one below), each as its first owned item.
+                const std::vector<int> icons = person_group_icons(c);
+                const int half = row_h / 2;
+                for (size_t k = 0; k < icons.size() && k < 3; ++k) {
+                    const int x = static_cast<int>(k % 2) * half, top = y + static_cast<int>(k / 2) * half;
+                    item_icon_draw(icons[k], x, top, x + half, top + half);
+                }
+                break;
             }
-            case GaugeRow::Equipment: r0 = 0, c0 = 0, sheet = 1; break;
         }
-        // The equipment row's item-group cells have no source yet: only its suit-timer bar shows.
         if (row != GaugeRow::Equipment)
-            cell_draw(sheet, 0, y, 2 * row_h, y + row_h, r0, r0 + 32, c0, c0 + 64, 0xFFFFFFFF);
+            cell_draw(3, 0, y, 2 * row_h, y + row_h, r0, r0 + 32, c0, c0 + 64, 0xFFFFFFFF);
         const int request = gauge_label_request_of(row);
         if (request >= 0 && GaugeLabelRequest[request] && row == GaugeRow::Pta) {
             GaugeLabelRequest[request] = 0;
@@ -367,6 +379,20 @@ void control_column_draw(FleetCraftRecord& c) {
         const ClassRecord* carried_class = name ? class_named(name) : nullptr;
         if (carried_class) class_icon_draw(sy(140), sy(180), sx(599), sx(639), carried_class);
         else sheet4(140, 128, 0);
+    } else if (c.is_person) {
+        // The carried item groups, one row each from the top row down.
+        const std::vector<int> icons = person_group_icons(c);
+        for (size_t k = 0; k < icons.size(); ++k) {
+            const int row_y = 300 - 40 * static_cast<int>(k);
+            item_icon_draw(icons[k], 599, row_y, 639, row_y + 40);
+        }
+        // The groups in the game log, once each time they change.
+        if (game_log_level() >= 2) {
+            static std::string last;
+            const std::string text = person_groups_text(c);
+            if (text != last) game_log_above(1, "person item groups drawn: %s\n", text.c_str());
+            last = text;
+        }
     }
     if (game_log() && CheatFlag) g2d_text_palette("CHEATS", hud_screen_width() - 1, sy(14), 4, 0, 15);
 }
@@ -583,6 +609,27 @@ std::vector<ColouredText> pta_label_parts(const FleetCraftRecord& c) {
     return parts;
 }
 
+std::vector<int> person_group_icons(const FleetCraftRecord& person) {
+    std::vector<int> icons;
+    if (!person.item_manager) return icons;
+    for (const ItemGroupTally& g : person.item_manager->Groups())
+        if (g.count > 0) icons.push_back(g.first);
+    return icons;
+}
+
+std::string person_groups_text(const FleetCraftRecord& person) {
+    static const char* const kNames[kItemGroups] = {"1hw", "2hw", "grenades", "equipment"};
+    std::string text;
+    if (!person.item_manager) return text;
+    const auto groups = person.item_manager->Groups();
+    for (int g = 0; g < kItemGroups; ++g) {
+        const ItemGroupTally& t = groups[static_cast<size_t>(g)];
+        text += (g ? ", " : "") + std::string(kNames[g]) + " " + std::to_string(t.count);
+        if (t.count > 0) text += " (item " + std::to_string(t.first) + ")";
+    }
+    return text;
+}
+
 int craft_group_number(int slot) {
     if (slot >= kSlotFirstFighter && slot <= kSlotLastFighter) return slot - kSlotFirstFighter + 1;
     if (slot >= kSlotFirstShuttle && slot <= kSlotLastShuttle) return slot - kSlotFirstShuttle + 1;
@@ -615,7 +662,7 @@ uint32_t indicator_lamp_tint(const FleetCraftRecord& c, int lamp) {
         case 6:
             if (!object_weapons_ready(&c)) return 0;
             return (c.state_bits & kStateEmd) && !blink_phase() ? kYellow : kBlue;
-        case 7: return c.is_command_ship || c.is_shuttle ? (c.tractor_target ? kYellow : kBlue) : 0;
+        case 7: return c.is_command_ship || c.is_shuttle ? (c.tow_target ? kYellow : kBlue) : 0;
         case 8: {
             const bool ai = (c.autopilot_bits & kAutopilotReviews) != 0;
             return autopilot_lamp() ? (ai ? kYellow : kGreen) : kBlue;
@@ -684,6 +731,13 @@ void station_panel_draw(Placement& camera) {
     g2d_clip_full();
     turret_view_hud(camera, c->view.station);
     g2d_clip_full();
+    // The station shown, in the game log on the first frame of each station's view (the frame
+    // before drew another view or another station).
+    if (game_log_level() >= 2) {
+        static int last = -1;
+        if (c->view.station != last || DrawnViewState != 33) game_log_above(1, "station panel drawn: station %d of %d\n", c->view.station, c->view.stationCount);
+        last = c->view.station;
+    }
     const uint32_t lit = palette_argb(79, 255), dark = palette_argb(213, 255);
     const bool on[3] = {c->station_lamps[0] != 0, c->station_lamps[1] && !blink_phase(), HudBlink && c->station_lamps[2]};
     static constexpr int kX[3][2] = {{283, 297}, {313, 326}, {344, 357}};

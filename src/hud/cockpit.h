@@ -62,6 +62,14 @@ struct ColouredText {
     int colour = 15;
 };
 std::vector<ColouredText> pta_label_parts(const FleetCraftRecord& craft);
+// A person's carried item groups (world/itemmgr: one-handed weapons, two-handed weapons, grenades,
+// equipment) that hold an owned item, in that order, each as its first owned item, whose icon
+// stands for the group: the right column shows them all, the equipment row the first three.
+// Empty without an item manager.
+std::vector<int> person_group_icons(const FleetCraftRecord& person);
+// The four groups as the game log names them: "1hw N (item I), 2hw N, grenades N, equipment N
+// (item I)", the first owned item after each count above 0.
+std::string person_groups_text(const FleetCraftRecord& person);
 // The number over a fighter's, shuttle's or other craft's column: its place in its group, 1..16.
 int craft_group_number(int craft_slot);
 // The objects of the region's short-lived list (shots and the like).

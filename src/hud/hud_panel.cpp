@@ -472,9 +472,10 @@ std::vector<std::string> craft_status_lines(FleetCraftRecord& craft) {
         const int64_t iod = std::clamp<int64_t>(100LL * craft.iod_charge / 30000, -0x7fffffff, 0x7fffffff);
         out.push_back(line("WEA: %s\tPTA: %s\tIOD: %03d%%", craft.weapons_armed ? "On" : "Off",
                            craft.pta_setting[0] && craft.pta_setting[1] ? "On" : "Off", static_cast<int>(iod)));
-        const char* tractor = !craft.tractor_target ? "OFF"
-                              : craft.tractor_target->is_dynamic() &&
-                                        static_cast<const DynamicObject*>(craft.tractor_target)->towed_by == &craft
+        // The tractor beam's hold: seeking while it pulls, locked once the object is towed.
+        const char* tractor = !craft.tow_target ? "OFF"
+                              : craft.tow_target->is_dynamic() &&
+                                        static_cast<const DynamicObject*>(craft.tow_target)->towed_by == &craft
                                   ? "Locked"
                                   : "Seeking";
         out.push_back(line("EMD: %s\tTRB: %s\tCloak: %s", craft.state_bits & kStateEmd ? "On" : "Off", tractor,

@@ -1,6 +1,7 @@
 // Least behaviour of the neighbour services (see hud_world.h).
 #include "hud/hud_world.h"
 
+#include "controls/flight_control.h"
 #include "hud/view.h"
 #include "core/flight_state.h"
 #include "world/dynamic.h"
@@ -23,4 +24,6 @@ CraftViewFields* craft_view_fields(DynamicObject* craft) {
     FleetCraftRecord* r = fleet_record(craft);
     return r ? &r->view : nullptr;
 }
-void flight_control_step(DynamicObject*) {}
+void flight_control_step(DynamicObject* craft) {
+    if (craft && craft == PlayerCraft) flight_input(100);
+}

@@ -26,7 +26,8 @@ DynamicObject* object_destination(DynamicObject* object);
 DynamicObject* craft_target(DynamicObject* craft);
 // The craft's player-fleet fields, null for an object that is not a fleet craft.
 CraftViewFields* craft_view_fields(DynamicObject* craft);
-// One 100 ms step of the player craft's flight control.
+// One 100 ms step of the player craft's flight control (controls/flight_control.h); nothing for
+// another craft.
 void flight_control_step(DynamicObject* craft);
 
 // --- Tactical map and menus ---

@@ -219,6 +219,7 @@ void station_view_select(int n) {
     if (n == f->station) {
         f->station = 0;
         cockpit_view_select(1);
+        game_log_above(1, "station view off\n");
     } else {
         f->stationSelect = 0;
         cockpit_view_select(1);
@@ -228,6 +229,7 @@ void station_view_select(int n) {
         vec3d_sub(d, f->stationAim[n - 1], f->stationEye[n - 1]);
         orient_along(f->stationPlacement[n - 1], d);
         flight_control_step(pc);
+        game_log_above(1, "station view %d\n", n);
     }
     HideCockpit = hidden;
 }

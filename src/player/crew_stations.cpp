@@ -94,9 +94,9 @@ bool power_ensure(const DynamicObject* craft, int consumer, int level) {
     const FleetCraftRecord* r = fleet_record(craft);
     if (!r) return false;
     if (command_craft(craft)) {
-        // Without a player record (no game loaded) nothing is powered.
-        if (!r->power_on || !gamer) return false;
-        if (!gamer->GetAssetClass()) throw assertion_failed_error("ass != 0");
+        // Without a player record (no game loaded), or one whose asset class is not in the table
+        // (the flight's start refuses such a career), nothing is powered.
+        if (!r->power_on || !gamer || !gamer->GetAssetClass()) return false;
         const int shortfall = level - gamer->GetConsumerPower(consumer);
         if (shortfall <= 0) return true;
         if (shortfall > gamer->NetPower()) return false;

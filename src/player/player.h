@@ -324,8 +324,8 @@ public:
     // taken from the probe's health while more than 14 would remain; otherwise the probe is lost
     // (state 3). A lost probe takes no more.
     void DamageProbe(int slot, uint8_t damage);
-    // Health of the probe launched from each slot: 100 at launch (memory only, the player file
-    // has no place for it).
+    // Health of the probe launched from each slot: 100 at launch. The player file has no place
+    // for it; the flight save keeps it with the probe (world/probes.h).
     std::array<uint8_t, 10> ProbeHealth{};
     // NavPoint (HsdNavPoint) becomes the name, or empty when it already is exactly that name.
     void ToggleNavPoint(const std::string& name);

@@ -58,6 +58,7 @@
 #include "world/kills.h"
 #include "world/probes.h"
 #include "core/game_config.h"
+#include "core/data_error.h"
 #include "core/game_exit.h"
 #include "core/game_log.h"
 #include "shell/mainloop.h"
@@ -379,6 +380,7 @@ void restart() {
     }
     world_reset();
     for (FleetCraftRecord& r : fleet_craft_records()) fleet_record_reset(r);
+    upkeep_career_reset();
     capture_count = 0;
     game_log_above(1, "alliance_init()\n");
     alliance_init();
@@ -443,6 +445,11 @@ void restart() {
         scripted_craft_start();
         loading_screen_show("LOAD COMPLETED, STANDBY", "LOADING SCENARIO, PLEASE WAIT...");
     }
+    // The command craft runs on the career's asset class (its power list, crew and systems): a
+    // model the asset table lacks is refused here, before the first frame, naming the table.
+    const FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
+    if (Options.interactive && gamer && (command.in_service || command.region) && !gamer->GetAssetClass())
+        data_file_fatal("assets.ini", "no asset class for the command craft's model '" + gamer->AssetModel + "'");
     Clock.game_minutes = 0;
     Clock.minute_countdown = 30000;
     if (Options.interactive && PlayerCraft) {

@@ -43,6 +43,7 @@
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/probes.h"
 #include "world/formation.h"
 #include "world/kills.h"
 #include "world/model_group.h"
@@ -772,6 +773,7 @@ std::vector<uint8_t> savegame_image() {
                 out.marker("\n==== CRAFT ====");
                 out.u16(craft->craft_slot);
                 const size_t start = out.w.size();
+                if (craft->craft_slot == kSlotCommandCraft) probe_health_store(*craft);
                 dynamic_image_write(out.w, *craft);
                 plat::FieldWriter fw{out.w};
                 craft_fields_io(fw, *craft);
@@ -942,6 +944,7 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
         r.seek(start + kCraftRecordSize);
         craft->weapon_locks = locks;
         craft->craft_slot = static_cast<int16_t>(slot);
+        if (slot == kSlotCommandCraft) probe_health_restore(*craft);
     }
     const uint32_t craft_flags = craft ? craft->flags : 0;
     const uint16_t kind = r.u16();

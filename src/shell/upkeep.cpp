@@ -288,6 +288,8 @@ void command_launchers_fire() {
     }
 }
 
+void upkeep_career_reset() { player_compartment = -1; }
+
 void elapse_time() {
     if (!gamer) {
         trigger_region_clear_fire();

@@ -18,6 +18,9 @@ void fighter_crew_check();
 void power_check();
 // The command ship's weapon stations 1-8 launch at their complete locks.
 void command_launchers_fire();
+// A career (re)starts: the world step forgets the commander's compartment of the career that
+// flew before, so that its first step only remembers where the new commander is.
+void upkeep_career_reset();
 // The world step, every 12 s of frame time (also at profile save, in the front end and n times
 // by the debug time skip).
 void elapse_time();

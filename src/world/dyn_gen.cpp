@@ -770,6 +770,8 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
         explosion_preset_open();
         if (obj.model) explosion_preset_apply(obj.model, od);
     }
+    // A fleet craft's weapon stations follow the turrets its kind now has.
+    if (FleetCraftRecord* f = fleet_record(&obj)) fleet_craft_stations_bind(*f);
 }
 
 // ---- Creation ----

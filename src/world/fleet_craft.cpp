@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "world/dyn_gen.h"
+#include "world/objects.h"
 #include "world/probes.h"
 #include "world/target_list.h"
 #include "world/world_events.h"
 #include "core/flight_state.h"
+#include "core/mathlib.h"
 #include "player/player.h"
 
 
@@ -116,6 +119,22 @@ void fleet_craft_hud_reset(FleetCraftRecord& r) {
     for (int i = 0; i < 8; ++i) r.cvd_line[i] = r.cvd_mark[i] = 0;
     r.waypoint_object = nullptr;
     r.waypoint_index = -1;
+}
+
+void fleet_craft_stations_bind(FleetCraftRecord& r) {
+    CraftViewFields& v = r.view;
+    const std::vector<MountPlacement>* turrets =
+        r.is_command_ship && r.object_data ? &r.object_data->turrets.placements : nullptr;
+    const int n = turrets ? std::min(3, static_cast<int>(turrets->size())) : 0;
+    for (int i = 0; i < n; ++i) {
+        const MountPlacement& m = (*turrets)[static_cast<size_t>(i)];
+        v.stationEye[i] = m.position;
+        v.stationAim[i] = m.direction;
+        Vector3d facing;
+        matrix_from_direction(v.stationPlacement[i], vec3d_sub(facing, m.direction, m.position));
+    }
+    v.stationCount = n;
+    if (v.station > n) v.station = 0;
 }
 
 void WeaponLock::Clear(WeaponLock* lock) {

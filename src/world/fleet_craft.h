@@ -286,3 +286,8 @@ void fleet_craft_records_init();
 // the three displays on, TACSCAN focused in space mode, every scanner filter option on, every
 // panel group on screen (left, right and centre) and none expanded.
 void fleet_craft_hud_reset(FleetCraftRecord& r);
+// The weapon stations of a craft whose kind has just been bound (dynamic_init): the command
+// craft's are its kind's turret placements in model order, at most three, each with its eye at
+// the turret and its aim point one unit along the turret's facing, its placement oriented along
+// that facing; every other craft has none. A manned station beyond the new count is left (0).
+void fleet_craft_stations_bind(FleetCraftRecord& r);

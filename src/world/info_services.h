@@ -91,7 +91,8 @@ bool guns_release_allowed(DynamicObject* object);
 bool missiles_release_allowed(DynamicObject* object);
 // Power consumer 0..18 of a craft served at level or above: on the command craft spare reactor
 // power is moved to it when it falls short (false when not enough is spare); another craft has
-// it when its unlimited-power flag is set or consumer x level is below its fuel / 5000.
+// it when its unlimited-power flag is set or consumer x level is below its fuel / 5000. Nothing is
+// powered on the command craft without a player record or without its asset class.
 bool power_ensure(const DynamicObject* craft, int consumer, int level);
 
 // ---- Craft stores ----

@@ -205,7 +205,7 @@ uint16_t target_colour(const RegionObject* o, uint32_t c) {
     if (const FleetCraftRecord* command = player_record(); command && command->is_command_ship)
         for (size_t i = 1; i < command->weapon_locks.size() && i < kCommandShipWeaponLocks; ++i)
             if (command->weapon_locks[i].target == o) colour = 14;
-    if (player && player->tractor_target == o) colour = 11;
+    if (player && player->tow_target == o) colour = 11;
     return colour;
 }
 

@@ -22,7 +22,9 @@
 #include "hud/hud_fixture.h"
 #include "hud/hud_world.h"
 #include "hud/tacops.h"
+#include "hud/view.h"
 #include "platform/input.h"
+#include "player/assetmgr.h"
 #include "player/datatables.h"
 #include "player/player.h"
 #include "regions/region.h"
@@ -214,6 +216,50 @@ TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
     EXPECT_EQ(said(log_text(log)), 1);
     std::fclose(log);
     crew_messages_reset();
+}
+
+// Shift+F1..F3 man the command craft's weapon stations from its forward view: the view turns to
+// state 33 along the station's aim, another station's key moves to it, the manned station's key
+// goes back to the cockpit. Keys beyond the station count, typed in another view or in another
+// craft change nothing.
+TEST_F(FlightKeysTest, ShiftF1ToF3ManTheCommandCraftsWeaponStations) {
+    FleetCraftRecord& c = Fly(kSlotCommandCraft);
+    c.view.stationCount = 2;
+    c.view.stationEye[0] = {0, 0, 2}, c.view.stationAim[0] = {1, 0, 2};
+    c.view.stationEye[1] = {0, 0, -2}, c.view.stationAim[1] = {0, 0, -1};
+    struct Step {
+        int view;     // ViewState before the key
+        int key;      // 159 Shift+F1, 160 Shift+F2, 161 Shift+F3
+        int state;    // ViewState after
+        int station;  // station manned after
+    } const steps[] = {
+        {0, 159, 33, 1},   // forward view: station 1
+        {33, 160, 33, 2},  // from station 1 to station 2
+        {33, 160, 0, 0},   // station 2's key again: the forward view
+        {0, 161, 0, 0},    // no third station
+        {2, 159, 2, 0},    // the left look: nothing
+        {31, 159, 31, 0},  // the outside view: nothing
+        {0, 160, 33, 2},
+        {33, 59, 0, 0},    // F1 leaves the station for the cockpit too
+    };
+    for (const Step& k : steps) {
+        ViewState = k.view;
+        Keys({k.key});
+        EXPECT_EQ(ViewState, k.state) << "key " << k.key << " in view " << k.view;
+        EXPECT_EQ(c.view.station, k.station) << "key " << k.key << " in view " << k.view;
+    }
+    EXPECT_EQ(HideCockpit, 0) << "the cockpit stays shown";
+    // Station 2 looks along its turret's facing, up.
+    ViewState = 0;
+    Keys({160});
+    EXPECT_FLOAT_EQ(c.view.stationPlacement[1].rot[2][0], 1.0f);
+    // A fighter has no station to man.
+    FleetCraftRecord& f = Fly(kSlotFirstFighter);
+    f.view.stationCount = 2;
+    ViewState = 6;
+    Keys({159});
+    EXPECT_EQ(ViewState, 6);
+    EXPECT_EQ(f.view.station, 0);
 }
 
 TEST_F(FlightKeysTest, ClampsAndWraps) {
@@ -648,6 +694,10 @@ protected:
         saved_gamer_ = gamer;
         gamer = &record_;
         record_.BayFree = {0, 0, 200, 0};
+        // The carrier of the row: four fighters, then two shuttles on the support page.
+        carrier_.fighters.assign(4, nullptr);
+        carrier_.shuttles.assign(2, nullptr);
+        record_.AssetClassCache = &carrier_;
     }
     void TearDown() override {
         gamer = saved_gamer_;
@@ -661,6 +711,7 @@ protected:
     }
 
     PlayerRecord record_;
+    AssetClass carrier_;
     PlayerRecord* saved_gamer_ = nullptr;
     std::vector<ItemRecord> saved_items_;
 };
@@ -759,6 +810,57 @@ TEST_F(MissionKeysTest, ShiftDotOnTheFighterPageStepsTheMarkedFighterAndLogsTheC
     f.Status = CRAFT_DEPLOYED;
     Keys({151});
     EXPECT_EQ(f.Mission, 2);
+}
+
+// The support page's rows run over the class's four fighters, then its two shuttles: the mission
+// keys on a shuttle's row (SC-1 is row 4), on a fighter slot beyond the class's count or on a
+// fighter that is not aboard move no item between the stock and any craft.
+TEST_F(MissionKeysTest, TheMissionKeysLeaveRowsWithoutAFighterAboardAlone) {
+    FleetCraftRecord& c = Fly(kSlotCommandCraft);
+    c.hud_focus = 2;
+    c.cvd_page = 5;
+    struct Case {
+        const char* what;
+        int row;
+        uint16_t status;  // of the fighter record of that number
+    } const cases[] = {
+        {"SC-1, the first shuttle", 4, CRAFT_READY},
+        {"SC-2", 5, CRAFT_READY},
+        {"beyond every craft of the class", 9, CRAFT_READY},
+        {"a deployed fighter", 1, CRAFT_DEPLOYED},
+        {"a stolen fighter", 2, CRAFT_STOLEN},
+        {"a destroyed fighter", 3, CRAFT_DESTROYED},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        record_.Stock = {};
+        record_.Stock[272] = 4;
+        record_.Stock[267] = 2;
+        record_.Stock[257] = 2;
+        record_.Stock[262] = 2;
+        for (FlightCraftRecord& f : record_.FlightCraft) {
+            f.Status = CRAFT_READY;
+            f.LoadoutMode = LOADOUT_AUTO;
+            f.Mission = 1;
+            f.WeaponSlot = kIntercept;
+        }
+        record_.FlightCraft[static_cast<size_t>(k.row)].Status = k.status;
+        const auto stock = record_.Stock;
+        c.cvd_mark[5] = static_cast<uint8_t>(k.row);
+        for (int key : {152, 151}) {
+            Keys({key});
+            EXPECT_EQ(record_.Stock, stock) << "key " << key;
+            for (int f = 0; f < 16; ++f) {
+                EXPECT_EQ(record_.FlightCraft[static_cast<size_t>(f)].Mission, 1) << "fighter " << f << ", key " << key;
+                EXPECT_EQ(record_.FlightCraft[static_cast<size_t>(f)].WeaponSlot, kIntercept) << "fighter " << f;
+            }
+        }
+    }
+    // The last fighter of the class, aboard, is still stepped.
+    c.cvd_mark[5] = 3;
+    record_.FlightCraft[3].Status = CRAFT_READY;
+    Keys({152});
+    EXPECT_EQ(record_.FlightCraft[3].Mission, 2);
 }
 
 TEST_F(FlightKeysTest, ShiftXOnTheWaypointPageClearsTheNavPoint) {

@@ -1,9 +1,14 @@
 // The menu driver (status panel, close inside a pick, hover help) and safe menu texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "controls/menu_fixture.h"
 #include "controls/menu_driver.h"
 #include "controls/menu_text.h"
+#include "core/game_log.h"
+#include "hud/view.h"
 #include "hud/hud_world.h"
 
 namespace {
@@ -83,6 +88,45 @@ TEST_F(MenuTest, ViewChangesSkipOneMenuFrame) {
     EXPECT_EQ(menus_frame_count(), start + 1);
     menus_frame_guarded();
     EXPECT_EQ(menus_frame_count(), start + 2);
+}
+
+// A hover status box is built by the HUD when no menu is open: the flight view's menu pass draws
+// it in that frame and frees it, in a frame that changed the view, in a steady one and with the
+// cockpit hidden alike, so that each frame's hover builds and shows its own box; the game log
+// (level 2) names the box where it is drawn.
+TEST_F(MenuTest, TheHoverStatusBoxIsDrawnAndFreedInTheFrameItIsBuilt) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 2);
+    ASSERT_EQ(menu_root, nullptr);
+    LastMenuViewKey = -1;
+    gfx->BeginScene();
+    in_scene_ = true;
+    const struct {
+        const char* what;
+        uint8_t hidden;
+        const char* line;
+    } frames[] = {{"the view changed", 0, "Range: 100"}, {"the same view", 0, "Range: 90"}, {"cockpit hidden", 1, "Range: 80"}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.what);
+        HideCockpit = f.hidden;
+        DrawnViewState = 0;
+        TextQueue.clear();
+        status_panel = PopupMenu::panel(kMenuNormal);
+        status_panel->add_item(kRowItem, f.line, 0);
+        status_panel->layout_column(50, 50);
+        menus_frame_guarded();
+        EXPECT_EQ(status_panel, nullptr);
+        EXPECT_EQ(Texts(f.line).size(), 1u);
+    }
+    HideCockpit = 0;
+    game_log_set(nullptr, 0);
+    std::rewind(log);
+    std::string text;
+    for (int ch; (ch = std::fgetc(log)) != EOF;) text += static_cast<char>(ch);
+    std::fclose(log);
+    for (const char* line : {"status box drawn: Range: 100\n", "status box drawn: Range: 90\n", "status box drawn: Range: 80\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << text;
 }
 
 TEST(MenuText, DataTextsCannotAddRowsMarkersColoursOrColumns) {

@@ -2,7 +2,8 @@
 # The command craft's cockpit in the real kvl (carrier profile, log level 2): the left gauge column
 # reads the player record's reactor outputs and the craft's hyperdrive recharge, the same values
 # its status box shows when the pointer rests on the Command Craft Control button. The game log
-# names both (lines "gauge column:" and "status box:"); this script compares them.
+# names both as they are drawn (lines "gauge column:" and "status box drawn:"); this script
+# compares them.
 # Usage: cockpit_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -16,13 +17,13 @@ wait_log '^gauge column: nuclear [0-9]+, solar [0-9]+, .*system63 [0-9]+' 20
 # The pointer on the Command Craft Control button (the right column's top row) shows the box; a
 # pointer event may be lost while a frame draws, so it moves within the button until it shows.
 for ((i = 0; i < 20; i++)); do
-  grep -q '^status box: Command Craft ' "$LOG" && break
+  grep -q '^status box drawn: Command Craft ' "$LOG" && break
   xdotool mousemove --window "$WID" $((614 + i % 5)) 320 || fail "xdotool mousemove failed"
   sleep 0.5
 done
-wait_log '^status box: Command Craft .*SRE: [0-9]+%.*NRE: [0-9]+%.*HJ: [0-9]+%' 10
+wait_log '^status box drawn: Command Craft .*SRE: [0-9]+%.*NRE: [0-9]+%.*HJ: [0-9]+%' 10
 
-box=$(grep '^status box: Command Craft ' "$LOG" | tail -1)
+box=$(grep '^status box drawn: Command Craft ' "$LOG" | tail -1)
 gauges=$(grep '^gauge column: ' "$LOG" | tail -1)
 value() { sed -nE "s/.*$2([0-9]+).*/\1/p" <<<"$1" | head -1; }
 sre=$((10#$(value "$box" 'SRE: ')))

@@ -27,6 +27,7 @@
 #include "world/objects.h"
 #include "regions/region.h"
 #include "world/dynamic.h"
+#include "world/itemmgr/zqitemmgr.h"
 #include "world/anomaly.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
@@ -415,6 +416,26 @@ TEST_F(GaugeFixture, PersonShowsHeldItemAndSuitTimer) {
     p.air = 30000;
     EXPECT_EQ(gauge_value(p, R::Equipment), 50);
     EXPECT_EQ(gauge_value(p, R::HeldItem), -1);
+}
+
+// The person's carried item groups stand for themselves by their first owned item, in the item
+// table's order; the game log names each group's count.
+TEST_F(GaugeFixture, APersonsItemGroupsShowTheirFirstOwnedItems) {
+    FleetCraftRecord& p = fly_craft(kSlotAlterEgo, 4);
+    EXPECT_TRUE(person_group_icons(p).empty()) << "no item manager";
+    std::vector<int16_t> stock(kItemStockKinds, 0);
+    for (int item : {12, 6, 0, 8, 9}) stock[static_cast<size_t>(item_table()[static_cast<size_t>(item)].owned_kind)] = 1;
+    auto* items = new ItemManager();
+    items->Init(stock.data());
+    p.item_manager = items;
+    EXPECT_EQ(person_group_icons(p), (std::vector<int>{0, 6, 8, 9}));
+    EXPECT_EQ(person_groups_text(p), "1hw 1 (item 0), 2hw 1 (item 6), grenades 1 (item 8), equipment 2 (item 9)");
+    // Without a grenade the groups close up: the equipment comes third.
+    stock[static_cast<size_t>(item_table()[8].owned_kind)] = 0;
+    EXPECT_EQ(person_group_icons(p), (std::vector<int>{0, 6, 9}));
+    EXPECT_EQ(person_groups_text(p), "1hw 1 (item 0), 2hw 1 (item 6), grenades 0, equipment 2 (item 9)");
+    p.item_manager = nullptr;
+    delete items;
 }
 
 TEST_F(GaugeFixture, LampsAndCraftNumbers) {

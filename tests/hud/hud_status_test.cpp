@@ -12,6 +12,7 @@
 #include "core/flight_state.h"
 #include "core/frame_clock.h"
 #include "core/language.h"
+#include "hud/cockpit.h"
 #include "hud/hud_panel.h"
 #include "hud/tacscan.h"
 #include "hud_fixture.h"
@@ -91,6 +92,33 @@ TEST_F(StatusBoxTest, HyperjumpReadsTheRechargeOverTheKindsRechargeTime) {
         c.jump_countdown = k.left;
         EXPECT_TRUE(has(craft_status_lines(c), k.line)) << k.left;
     }
+}
+
+// The tractor beam's hold (the craft's tow target, set by the tractor key) is what the box's TRB
+// word and the tractor lamp read: seeking while the beam pulls, locked once the object is towed.
+TEST_F(StatusBoxTest, TheTractorWordAndLampFollowTheTow) {
+    FleetCraftRecord& c = fly(kSlotCommandCraft, 0);
+    DynamicObject& pod = object(here, {100, 0, 0}, 2);
+    const struct {
+        const char* what;
+        RegionObject* tow;
+        RegionObject* towed_by;
+        const char* word;
+        uint32_t lamp;
+    } cases[] = {
+        {"no hold", nullptr, nullptr, "OFF", 0xFF3F3FFF},
+        {"the beam reaches out", &pod, nullptr, "Seeking", 0xFFFFFF3F},
+        {"the pod is towed", &pod, &c, "Locked", 0xFFFFFF3F},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.tow_target = k.tow;
+        pod.towed_by = k.towed_by;
+        EXPECT_TRUE(has_prefix(craft_status_lines(c), std::string("EMD: Off\tTRB: ") + k.word + "\t"));
+        EXPECT_EQ(indicator_lamp_tint(c, 7), k.lamp);
+    }
+    c.tow_target = nullptr;
+    pod.towed_by = nullptr;
 }
 
 TEST_F(StatusBoxTest, RangeTakesTheNextWaypointInTheRegionFirst) {

@@ -346,11 +346,13 @@ TEST_F(CrewStationsTest, PowerEnsureRaisesTheCommandCraftsConsumer) {
     fighter.unlimited_power = 1;
     EXPECT_TRUE(stores_consume(&fighter, 4, 5));
     EXPECT_FALSE(stores_consume(nullptr, 4, 5));
-    // The command craft without an asset class breaks an invariant.
+    // The command craft whose asset class is not in the table (the flight's start refuses such a
+    // career) has no power in play; nothing ends the game.
     fleet_craft(0).power_on = 1;
     asset_manager().Clear();
     player.AssetClassCache = nullptr;
-    EXPECT_THROW(power_ensure(&fleet_craft(0), kPowerComms, 9), GameExit);
+    EXPECT_FALSE(power_ensure(&fleet_craft(0), kPowerComms, 9));
+    EXPECT_FALSE(power_ensure(kPowerComms, 1));
 }
 
 TEST_F(CrewStationsTest, OfficersCanActNeedsEveryCondition) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "core/game_log.h"
 #include "core/options.h"
 #include "player/assetmgr.h"
 #include "player/crew_member.h"
@@ -165,6 +167,53 @@ TEST_F(RestartData, TheSampleFighterAndShuttleCareersLaunchTheirOwnCraft) {
             EXPECT_EQ(gamer->FlightCraft[0].Status, CRAFT_DEPLOYED) << model;
         }
     }
+}
+
+// A command craft career whose model the asset table lacks is refused when its flight starts,
+// naming the table and the model, before any frame could ask for the craft's power.
+TEST_F(RestartData, ACommandCraftWithoutItsAssetClassIsRefusedAtTheStart) {
+    quick_player_create();
+    gamer->AssetClass = "KORVANE";
+    gamer->AssetModel = "nosuch.3d";
+    gamer->AssetClassCache = nullptr;
+    const GameExit e = testsupport::expect_game_exit([] { restart(); });
+    EXPECT_NE(e.message.find("assets.ini"), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find("nosuch.3d"), std::string::npos) << e.message;
+    EXPECT_EQ(e.exit_code, 1);
+}
+
+// The commander's arrival on the bridge is told between two world steps of one career: a career
+// begun after another in the same run starts with nothing remembered, so a commander who is on
+// the bridge from the start is not announced.
+TEST_F(RestartData, ANewCareerInTheSameRunIsNotAnnouncedOnStation) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 0);
+    const auto announced = [log] {
+        std::fflush(log);
+        std::rewind(log);
+        std::string text;
+        for (int ch; (ch = std::fgetc(log)) != EOF;) text += static_cast<char>(ch);
+        std::fseek(log, 0, SEEK_END);
+        return text.find("is now On-Station") != std::string::npos;
+    };
+    quick_player_create();
+    restart();
+    ASSERT_NE(gamer->CrewTask(0), 3) << "the first commander flies a fighter, off the bridge";
+    elapse_time();
+    quick_player_create();
+    restart();
+    gamer->MoveCrewToTask(0, 3, DUTY_ON_STATION);
+    elapse_time();
+    EXPECT_FALSE(announced());
+    // Within one career the arrival is still told.
+    gamer->MoveCrewToTask(0, 5, DUTY_NONE);
+    elapse_time();
+    gamer->MoveCrewToTask(0, 3, DUTY_ON_STATION);
+    elapse_time();
+    EXPECT_TRUE(announced());
+    game_log_set(nullptr, 0);
+    std::fclose(log);
 }
 
 TEST_F(RestartData, AStartRegionNothingFitsEndsTheGameNamingIt) {

@@ -37,6 +37,7 @@
 #include "support/support.h"
 #include "world/anomaly.h"
 #include "world/class.h"
+#include "world/damage.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
@@ -263,6 +264,42 @@ TEST_F(SaveGame, StoresHandedOverOnASupplyRunSurviveASaveAndLoad) {
     EXPECT_EQ(k->stores[3].count, 1);
     EXPECT_TRUE(o->stores.empty());
     EXPECT_EQ(o->store_count, 0);
+}
+
+// A probe out in space keeps its health across a save and a resume (the resumed career's player
+// record knows nothing of it): at 60 it takes a hit of 1 and stays out at 59. A save written
+// before the health was kept (the spare word 0) gives full health, and a hit of 1 leaves the
+// probe out at 99.
+TEST_F(SaveGame, AProbeOutInSpaceKeepsItsHealthAcrossASaveAndAResume) {
+    RegionRecord& other = *region_at(3);
+    FleetCraftRecord& command = fleet_craft(0);
+    dynamic_init(&command, &other, kCarrier, nullptr, true);
+    region_object_insert(other, &command, nullptr);
+    const struct {
+        const char* what;
+        uint8_t health;  // when saved (0: as an older save has it)
+        uint8_t read, after_hit;
+    } cases[] = {{"a worn probe", 60, 60, 59}, {"an older save", 0, 100, 99}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        DynamicObject* probe = add(3, testsupport::SaveGameWorld::kFighter, {0, 0, 300});
+        ProbeSlot& slot = fleet_craft(0).probe_slots[4];
+        slot.probe = probe;
+        slot.state = 2;
+        gamer->ProbeSlotState[4] = 10;
+        gamer->ProbeHealth[4] = k.health;
+        const std::vector<uint8_t> bytes = savegame_image();
+        gamer->ProbeHealth.fill(0);
+        ASSERT_TRUE(reload(bytes));
+        EXPECT_EQ(gamer->ProbeHealth[4], k.read);
+        DynamicObject* back = fleet_craft(0).probe_slots[4].probe ? fleet_craft(0).probe_slots[4].probe->as_dynamic() : nullptr;
+        ASSERT_NE(back, nullptr);
+        dynamic_hit(back, 1, nullptr, nullptr, 0);
+        EXPECT_EQ(gamer->ProbeSlotState[4], 10) << "the probe is not lost";
+        EXPECT_EQ(fleet_craft(0).probe_slots[4].probe, back);
+        EXPECT_EQ(gamer->ProbeHealth[4], k.after_hit);
+        fleet_craft(0).probe_slots[4].probe = nullptr;
+    }
 }
 
 TEST_F(SaveGame, ReferencesIntoARegionThatIsNotLoadedReadAsNull) {

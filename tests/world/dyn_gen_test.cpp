@@ -278,6 +278,62 @@ TEST_F(Creation, ATurretListOfTheWrongLengthRemovesTheKindsTurretsForGood) {
     EXPECT_EQ(dynamic_create(&region, kCreateTurretAim, 0, nullptr, &second, 0, ""), nullptr);
 }
 
+// The command craft mans its kind's turrets as weapon stations, in model order: the eye at the
+// turret, the aim one unit along its facing, the station's placement along that facing. Another
+// fleet craft of the same kind has none; a kind without turrets leaves none.
+TEST_F(Creation, TheCommandCraftsWeaponStationsAreItsKindsTurrets) {
+    fleet_craft_records_init();
+    FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
+    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+    const auto release = [](FleetCraftRecord& r) {
+        delete r.model;
+        r.model = nullptr;
+        r.model_group = nullptr;
+        r.object_data = r.object_data_p = nullptr;
+    };
+    dynamic_init(&command, &region, kGunship, nullptr, true);
+    dynamic_init(&fighter, &region, kGunship, nullptr, true);
+    const CraftViewFields& v = command.view;
+    ASSERT_EQ(v.stationCount, 2);
+    EXPECT_TRUE(near(v.stationEye[0], {0, 0, 2}));
+    EXPECT_TRUE(near(v.stationAim[0], {1, 0, 2}));  // the first turret faces forward
+    EXPECT_TRUE(near(v.stationEye[1], {0, 0, -2}));
+    EXPECT_TRUE(near(v.stationAim[1], {0, 0, -1}));  // the second, under its turned node, up
+    EXPECT_FLOAT_EQ(v.stationPlacement[0].rot[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(v.stationPlacement[1].rot[2][0], 1.0f);
+    EXPECT_EQ(fighter.view.stationCount, 0);
+    // The same record bound again to a kind without turrets: no station, and the one manned is
+    // left.
+    command.view.station = 2;
+    release(command);
+    dynamic_init(&command, &region, kBare, nullptr, true);
+    EXPECT_EQ(command.view.stationCount, 0);
+    EXPECT_EQ(command.view.station, 0);
+    release(command);
+    release(fighter);
+    command.view = fighter.view = CraftViewFields{};
+    fleet_craft_records_init();
+}
+
+// At most three stations, whatever the kind's turrets; a manned station within the count stays.
+TEST_F(Creation, NoMoreThanThreeWeaponStations) {
+    fleet_craft_records_init();
+    FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
+    ObjectData kind;
+    for (int i = 0; i < 5; ++i)
+        kind.turrets.placements.push_back(MountPlacement{{static_cast<double>(i), 0, 0}, {static_cast<double>(i), 1, 0}});
+    command.object_data = &kind;
+    command.view.station = 3;
+    fleet_craft_stations_bind(command);
+    EXPECT_EQ(command.view.stationCount, 3);
+    EXPECT_EQ(command.view.station, 3);
+    EXPECT_TRUE(near(command.view.stationEye[2], {2, 0, 0}));
+    EXPECT_TRUE(near(command.view.stationAim[2], {2, 1, 0}));
+    EXPECT_FLOAT_EQ(command.view.stationPlacement[2].rot[1][0], 1.0f);  // faces the side
+    command.object_data = nullptr;
+    command.view = CraftViewFields{};
+}
+
 TEST_F(Creation, LaunchersRelationsOfEnmityPassToWhatTheyLaunch) {
     DynamicObject& s = ship();
     DynamicObject enemy;

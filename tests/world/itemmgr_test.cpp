@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -137,6 +138,38 @@ TEST_F(ItemManagerTest, InitLoadsFromStockAndLeavesMissingModelsEmpty) {
     EXPECT_FLOAT_EQ(manager->BodyModel(1)->PivotTM.m[13], 0.1f);
     EXPECT_FLOAT_EQ(manager->BodyModel(1)->PivotTM.m[14], 0.05f);
     EXPECT_FLOAT_EQ(manager->BodyModel(0)->PivotTM.m[13], 0.0f);
+}
+
+// The item table's groups: one-handed weapons 0-1, two-handed weapons 2-6, grenades 7-8,
+// equipment 9-13; a group counts the items of it the person owns and names the first.
+TEST_F(ItemManagerTest, ItemGroupsCountTheOwnedItemsOfEachGroup) {
+    const int groups[] = {-1, 0, 0, 1, 1, 1, 1, 1, 2, 2, 3, 3, 3, 3, 3, -1};
+    for (int item = -1; item <= kManagedItems; ++item) EXPECT_EQ(item_group(item), groups[item + 1]) << item;
+    struct Case {
+        const char* what;
+        std::vector<int> owned;
+        std::array<ItemGroupTally, kItemGroups> groups;
+    } const cases[] = {
+        {"nothing owned", {}, {{{0, -1}, {0, -1}, {0, -1}, {0, -1}}}},
+        {"a spread", {6, 12, 0, 3, 9}, {{{1, 0}, {2, 3}, {0, -1}, {2, 9}}}},
+        {"the grenades and the last of each", {8, 7, 1, 13}, {{{1, 1}, {0, -1}, {2, 7}, {1, 13}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Owned after the set-up, which loads weapons from the stock (the ZS10's grenade mode
+        // would take a grenade).
+        stock.assign(kItemStockKinds, 0);
+        Start();
+        for (int item : c.owned) Own(item);
+        const auto got = manager->Groups();
+        for (int g = 0; g < kItemGroups; ++g) {
+            EXPECT_EQ(got[static_cast<size_t>(g)].count, c.groups[static_cast<size_t>(g)].count) << "group " << g;
+            EXPECT_EQ(got[static_cast<size_t>(g)].first, c.groups[static_cast<size_t>(g)].first) << "group " << g;
+        }
+    }
+    // A stock kind that falls to 0 is no longer owned.
+    stock[static_cast<size_t>(item_table()[13].owned_kind)] = 0;
+    EXPECT_EQ(manager->Groups()[3].count, 0);
 }
 
 TEST_F(ItemManagerTest, FiringFollowsTheClipBoundary) {

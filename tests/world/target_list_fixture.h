@@ -48,7 +48,7 @@ struct World {
             fleet_record_reset(r);
             r.next = nullptr;
             r.relations.clear();
-            r.selected_target = r.tractor_target = r.dock_target = nullptr;
+            r.selected_target = r.tractor_target = r.tow_target = r.dock_target = nullptr;
             r.life_state = kLifeLive;
             r.drones.fill(nullptr);
             for (ProbeSlot& p : r.probe_slots) p.probe = nullptr;

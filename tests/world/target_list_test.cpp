@@ -57,11 +57,18 @@ TEST(TargetListTest, ColourRules) {
              o.disabled = 1;
              return &o;
          }},
-        {"tractor target, even a hostile missile", 11,
+        {"held by the player's tractor beam, even a hostile missile", 11,
          [](World& w) {
              DynamicObject& o = w.add(kMissile, {100, 0, 0});
              w.hostile(o);
-             w.player->tractor_target = &o;
+             w.player->tow_target = &o;
+             return &o;
+         }},
+        {"towed by the player", 11,
+         [](World& w) {
+             DynamicObject& o = w.add(kCraft, {100, 0, 0});
+             w.player->tow_target = &o;
+             o.towed_by = w.player;
              return &o;
          }},
     };

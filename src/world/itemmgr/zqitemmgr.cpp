@@ -196,6 +196,21 @@ bool ItemManager::Owned(int item) const {
     return stock(kItems[static_cast<size_t>(item)].owned_kind) > 0;
 }
 
+int item_group(int item) {
+    if (!valid_item(item)) return -1;
+    return item <= 1 ? 0 : item <= 6 ? 1 : item <= 8 ? 2 : 3;
+}
+
+std::array<ItemGroupTally, kItemGroups> ItemManager::Groups() const {
+    std::array<ItemGroupTally, kItemGroups> groups{};
+    for (int item = 0; item < kManagedItems; ++item) {
+        if (!Owned(item)) continue;
+        ItemGroupTally& g = groups[static_cast<size_t>(item_group(item))];
+        if (g.count++ == 0) g.first = item;
+    }
+    return groups;
+}
+
 // ---- Selection and firing ----
 
 bool ItemManager::Select(int item) {

@@ -71,6 +71,17 @@ struct ItemRow {
     const char* sounds[6];  // fire, clip in, draw, holster, mode switch, empty; null none
 };
 
+// The groups of items a person carries, by item index: 0 one-handed weapons (items 0-1, the
+// "1hw" rows), 1 two-handed weapons (2-6, "2hw"), 2 grenades (7-8), 3 equipment (9-13); -1
+// outside the table.
+constexpr int kItemGroups = 4;
+int item_group(int item);
+// One group as a person has it: how many of its items are owned, and the first owned (-1 none).
+struct ItemGroupTally {
+    int count = 0;
+    int first = -1;
+};
+
 // Hangs model at node (it stays its owner's, not freed with the node). A node whose name begins
 // with '~' has no box of its own, so drawing would cull it and whatever hangs there: the node
 // takes the model's radius.
@@ -141,6 +152,8 @@ struct ItemManager {
     int CurrentShots() const;
     void StepSight();
     bool Owned(int item) const;
+    // The four item groups (item_group) as this person owns them.
+    std::array<ItemGroupTally, kItemGroups> Groups() const;
 
     // ---- State (read by tests and the person code) ----
     int State() const { return state_; }
