@@ -69,7 +69,10 @@ void game_show() {
     screen_repaint();
 }
 
-FrontEndInput game_input() { return {game_read_mouse, [] { return game_config().NextCommand(); }, game_show}; }
+FrontEndInput game_input() {
+    return {game_read_mouse, [] { return game_config().NextCommand(); }, [] { game_config().ReadDevices(); },
+            game_show};
+}
 
 FrontEndInput g_input = game_input();
 

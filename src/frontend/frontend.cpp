@@ -235,7 +235,12 @@ void frontend_enter(uint16_t screen) {
 
 uint16_t frontend_dispatch(uint16_t screen) {
     current_craft_refresh();
-    if (FrontEndDepth == 0) frontend_assets_load();
+    if (FrontEndDepth == 0) {
+        // Keys pressed in flight and not read there belong to the flight, whose key rings are
+        // emptied on the way here.
+        if (frontend_input().drop_presses) frontend_input().drop_presses();
+        frontend_assets_load();
+    }
     ++FrontEndDepth;
     bool return_mark = false;
     uint16_t remembered = 0;
