@@ -39,6 +39,8 @@ inline std::string game_folder() {
 // KVL_BENCH_REGION names another start region; KVL_BENCH_TACOPS=1 opens the tactical map.
 inline bool flight_start(std::unique_ptr<plat::Window>& window, const char* title, int width, int height,
                          std::string& error) {
+    // The drawing itself is measured: presents wait neither for the display nor for its pace.
+    setenv("KVL_UNPACED", "1", 1);
     game_hooks_install();
     game_config();
     if (!MFSinit("kvlsetup.ini", &error)) {

@@ -17,6 +17,8 @@
 // measures frames with the terrain, its objects and the craft standing on the ground.
 // KVL_BENCH_TACOPS=1 opens the tactical map over the start region first (as Alt+S does), so the
 // frames measured are the map's: the grid, the markers, the region scene from above.
+// The bench sets KVL_UNPACED=1 (platform/pacing.h): its presents do not wait for the display's
+// vertical blank, so a display with a pace measures the frames, not the refresh.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

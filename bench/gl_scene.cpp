@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@ namespace {
 namespace d3d = plat::d3d;
 
 void BM_GlScene(benchmark::State& state) {
+    setenv("KVL_UNPACED", "1", 1);  // presents do not wait for the display: the drawing is measured
     const auto w = static_cast<uint32_t>(state.range(0)), h = static_cast<uint32_t>(state.range(1));
     plat::WindowOptions o;
     o.title = "bench_gl_scene";

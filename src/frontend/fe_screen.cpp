@@ -38,21 +38,24 @@ void keys_from_ring() {
     }
 }
 
-// Puts the page on the render target; screen_repaint then shows it.
+// Puts the page on the render target when it changed since it was last put there (or the window
+// must be shown again); screen_repaint then shows it. True when it drew.
 std::unique_ptr<plat::PagePresenter> g_presenter;  // lives while the front end is open
 
-void page_present() {
+bool page_present() {
     const plat::PageView page = plat::kit2d().page_view();
-    if (!Renderer || !Renderer->pDD || !Renderer->pd3dDevice || !page.bgra) return;
+    if (!Renderer || !Renderer->pDD || !Renderer->pd3dDevice || !page.bgra) return false;
     if (!g_presenter) g_presenter = std::make_unique<plat::PagePresenter>();
-    if (g_presenter->update(*Renderer->pDD, page) != plat::d3d::kOk) return;
+    if (!RepaintWanted && !g_presenter->stale(*Renderer->pDD, page)) return false;
+    if (g_presenter->update(*Renderer->pDD, page) != plat::d3d::kOk) return false;
+    RepaintWanted = 0;
     g_presenter->draw(*Renderer->pd3dDevice, plat::page_rect(ClientWidth > 0 ? ClientWidth : 640,
                                                           ClientHeight > 0 ? ClientHeight : 480));
+    return true;
 }
 
 void game_read_mouse(int& row, int& column, int& buttons) {
-    page_present();
-    screen_repaint();
+    screen_repaint(page_present());
     keys_from_ring();
     int x = 0, y = 0;
     plat::map_mouse_to_page(MouseX < 0 ? 0 : MouseX, MouseY < 0 ? 0 : MouseY, ClientWidth > 0 ? ClientWidth : 640,
@@ -64,10 +67,7 @@ void game_read_mouse(int& row, int& column, int& buttons) {
     buttons = (held & 1) ? 1 : (held & 2) ? 2 : 0;
 }
 
-void game_show() {
-    page_present();
-    screen_repaint();
-}
+void game_show() { screen_repaint(page_present()); }
 
 FrontEndInput game_input() {
     return {game_read_mouse, [] { return game_config().NextCommand(); }, [] { game_config().ReadDevices(); },

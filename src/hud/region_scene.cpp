@@ -254,7 +254,7 @@ Vector3d world_to_view(const Placement& camera, const Vector3d& p) {
 void placement_to_matrix(Matrix4& out, const Placement& p) {
     float* m = out.m;
     for (int j = 0; j < 3; ++j) {
-        m[0 + j] = -p.rot[j][1];
+        m[0 + j] = p.rot[j][1];
         m[4 + j] = p.rot[j][2];
         m[8 + j] = p.rot[j][0];
     }
@@ -338,7 +338,8 @@ void object_draw(RegionRecord* region, RegionObject* object, const Placement& vi
             object->model_group->model->GetWorldMatrix(lent);
             object->model->SetWorldMatrix(lent);
         }
-        r->PushState(RS_CULLMODE, 1);
+        // The model's front faces show clockwise: the counter-clockwise ones are its backs.
+        r->PushState(RS_CULLMODE, 2);
         const bool overlay = d && d->build_countdown != 0;
         if (overlay) {
             if (g_gridwork == -2) g_gridwork = r->LoadTexture("gridwork.tga", 0, 0);

@@ -37,7 +37,8 @@ void region_scene_draw(RegionRecord* region, const Placement& camera);
 // with g2d_begin and g2d_end. draw_meshes and start_effects go to the model drawing.
 void object_draw(RegionRecord* region, RegionObject* object, const Placement& view, int lit, int draw_meshes,
                  int start_effects);
-// The object matrix of a placement: rows -(column 1), column 2, column 0, and the position.
+// The object matrix of a placement: rows column 1, column 2, column 0 (the model's x, y, z are
+// the object's lateral, up and forward axes), and the position.
 void placement_to_matrix(Matrix4& out, const Placement& p);
 // A world point in view space: V . (p - EyePosition) + t.
 Vector3d world_to_view(const Placement& camera, const Vector3d& p);

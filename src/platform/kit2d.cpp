@@ -154,6 +154,11 @@ Kit2d::Buffer* Kit2d::buffer(int handle) const {
     return buffers_[static_cast<size_t>(handle)].get();
 }
 
+Kit2d::Buffer* Kit2d::drawing_target() {
+    if (active_ >= 0 && active_ == page_) ++page_version_;
+    return active();
+}
+
 int Kit2d::vb_alloc(int width, int height) {
     auto free_slot = std::find(buffers_.begin(), buffers_.end(), nullptr);
     if (free_slot == buffers_.end()) return kVbTableFull;
@@ -182,7 +187,10 @@ bool Kit2d::vb_free(int handle) {
     if (!buffer(handle)) return false;
     buffers_[static_cast<size_t>(handle)].reset();
     if (active_ == handle) active_ = -1;
-    if (page_ == handle) page_ = -1;
+    if (page_ == handle) {
+        page_ = -1;
+        ++page_version_;
+    }
     return true;
 }
 
@@ -201,6 +209,7 @@ int Kit2d::open_page() {
 
 bool Kit2d::set_page(int handle) {
     if (!buffer(handle)) return false;
+    if (page_ != handle) ++page_version_;
     page_ = handle;
     return true;
 }
@@ -213,6 +222,7 @@ PageView Kit2d::page_view() const {
     v.height = b->height;
     v.pitch = static_cast<size_t>(b->width) * 4;
     v.bgra = reinterpret_cast<const uint8_t*>(b->pixels.data());
+    v.version = page_version_;
     return v;
 }
 
@@ -225,20 +235,20 @@ int64_t Kit2d::read_pixel(int x, int y) const {
 }
 
 void Kit2d::put_pixel(int x, int y) {
-    Buffer* b = active();
+    Buffer* b = drawing_target();
     if (b && b->contains(x, y)) b->row(y)[x] = b->stored(rgb_of(colour_));
 }
 
 void Kit2d::erase() {
-    if (Buffer* b = active()) std::fill(b->pixels.begin(), b->pixels.end(), 0xFF000000u);
+    if (Buffer* b = drawing_target()) std::fill(b->pixels.begin(), b->pixels.end(), 0xFF000000u);
 }
 
 void Kit2d::fill_page() {
-    if (Buffer* b = active()) std::fill(b->pixels.begin(), b->pixels.end(), b->stored(rgb_of(colour_)));
+    if (Buffer* b = drawing_target()) std::fill(b->pixels.begin(), b->pixels.end(), b->stored(rgb_of(colour_)));
 }
 
 void Kit2d::fill_rect(int min_x, int max_x, int min_y, int max_y) {
-    Buffer* b = active();
+    Buffer* b = drawing_target();
     if (!b) return;
     if (min_x > max_x) std::swap(min_x, max_x);
     if (min_y > max_y) std::swap(min_y, max_y);
@@ -261,7 +271,7 @@ void Kit2d::outline_rect(int min_x, int max_x, int min_y, int max_y) {
 }
 
 void Kit2d::line(int x0, int y0, int x1, int y1) {
-    Buffer* b = active();
+    Buffer* b = drawing_target();
     if (!b) return;
     x0 = clamp16(x0);
     y0 = clamp16(y0);
@@ -309,7 +319,7 @@ bool Kit2d::get_image(std::span<uint8_t> out, int width, int height) const {
 
 void Kit2d::put_image(std::span<const uint8_t> image, int width, int height, bool keyed) {
     size_t size = image_size(width, height);
-    Buffer* b = active();
+    Buffer* b = drawing_target();
     Block k;
     if (size == 0 || image.size() < size || !b ||
         !clip_block(0, 0, pos_x_, static_cast<int64_t>(pos_y_) - height + 1, width, height, width, height, b->width,
@@ -349,6 +359,7 @@ bool Kit2d::vb_copy(int source, int min_x, int max_x, int min_y, int max_y, int 
     const Buffer* s = buffer(source);
     Buffer* d = buffer(dest);
     if (!s || !d) return false;
+    if (dest == page_) ++page_version_;
     if (min_x > max_x) std::swap(min_x, max_x);
     if (min_y > max_y) std::swap(min_y, max_y);
     int64_t w = static_cast<int64_t>(max_x) - min_x + 1, h = static_cast<int64_t>(max_y) - min_y + 1;
@@ -380,7 +391,7 @@ bool Kit2d::bmp_size(std::span<const uint8_t> file, int& width, int& height) con
 }
 
 bool Kit2d::bmp_show(std::span<const uint8_t> file, std::string* error) {
-    Buffer* b = active();
+    Buffer* b = drawing_target();
     if (!b) {
         if (error) *error = "no active buffer";
         return false;
@@ -447,7 +458,7 @@ void Kit2d::draw_text(std::string_view text) {
     if (vjust_ == VJustify::Centre) top -= f.height / 2;
     pos_x_ = static_cast<int>(std::clamp<int64_t>(left + width, INT32_MIN, INT32_MAX));
 
-    Buffer* b = active();
+    Buffer* b = drawing_target();
     if (!b) return;
     const uint32_t c = b->stored(rgb_of(colour_));
     int64_t pen = left;

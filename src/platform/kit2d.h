@@ -73,6 +73,9 @@ struct PageView {
     int height = 0;
     size_t pitch = 0;
     const uint8_t* bgra = nullptr;  // null when no page is set
+    // Counts the drawing calls into the page (and changes of the page buffer): while it stays
+    // the same, so do the pixels. A call may leave the pixels as they were.
+    uint64_t version = 0;
 };
 
 class Kit2d {
@@ -210,6 +213,8 @@ private:
     struct Buffer;
     Buffer* buffer(int handle) const;
     Buffer* active() const { return buffer(active_); }
+    // The active buffer, for a call that draws into it (a draw into the page counts a version).
+    Buffer* drawing_target();
     uint32_t colour_value_of_rgb(uint32_t rgb) const;
     uint32_t read_image_pixel(const uint8_t* p) const;
     void write_image_pixel(uint8_t* p, uint32_t value) const;
@@ -220,6 +225,7 @@ private:
     std::array<std::unique_ptr<Buffer>, kMaxVirtualBuffers> buffers_;
     int active_ = -1;
     int page_ = -1;
+    uint64_t page_version_ = 0;
     int pos_x_ = 0;
     int pos_y_ = 0;
     std::vector<std::unique_ptr<FgfFont>> fonts_;  // handle = index + 1

@@ -16,6 +16,7 @@ d3d::Result PagePresenter::update(d3d::Driver& driver, const PageView& page) {
     if (!texture_ || driver_ != &driver || width_ != page.width || height_ != page.height) {
         if (texture_) texture_->Release();
         texture_ = nullptr;
+        copied_ = false;
         d3d::SurfaceDesc desc;
         desc.width = static_cast<uint32_t>(page.width);
         desc.height = static_cast<uint32_t>(page.height);
@@ -31,10 +32,29 @@ d3d::Result PagePresenter::update(d3d::Driver& driver, const PageView& page) {
     d3d::LockedRect lr;
     const d3d::Result r = texture_->Lock(nullptr, lr, d3d::kLockWait | d3d::kLockWriteOnly);
     if (d3d::failed(r)) return r;
-    for (int y = 0; y < page.height; ++y)
-        std::memcpy(static_cast<uint8_t*>(lr.bits) + static_cast<ptrdiff_t>(y) * lr.pitch,
-                    page.bgra + static_cast<size_t>(y) * page.pitch, static_cast<size_t>(page.width) * 4);
+    const size_t row = static_cast<size_t>(page.width) * 4;
+    pixels_.resize(row * static_cast<size_t>(page.height));
+    for (int y = 0; y < page.height; ++y) {
+        const uint8_t* src = page.bgra + static_cast<size_t>(y) * page.pitch;
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + static_cast<ptrdiff_t>(y) * lr.pitch, src, row);
+        std::memcpy(pixels_.data() + static_cast<size_t>(y) * row, src, row);
+    }
+    copied_ = true;
+    version_ = page.version;
     return texture_->Unlock();
+}
+
+bool PagePresenter::stale(const d3d::Driver& driver, const PageView& page) {
+    if (!copied_ || !texture_ || driver_ != &driver || width_ != page.width || height_ != page.height || !page.bgra)
+        return true;
+    if (page.version == version_) return false;
+    const size_t row = static_cast<size_t>(page.width) * 4;
+    for (int y = 0; y < page.height; ++y)
+        if (std::memcmp(pixels_.data() + static_cast<size_t>(y) * row, page.bgra + static_cast<size_t>(y) * page.pitch,
+                        row) != 0)
+            return true;
+    version_ = page.version;  // drawn again as it was
+    return false;
 }
 
 d3d::Result PagePresenter::draw(d3d::Device& device, const WindowRect& rect) {

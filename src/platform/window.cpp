@@ -228,10 +228,28 @@ int EventPump::pump() {
 
 // --- Window ---
 
+const char* const kNoDisplayMessage = "no display: set DISPLAY or run it on a desktop";
+
+bool video_driver_shows(const char* driver, const char* requested) {
+    if (requested && *requested) return true;
+    if (!driver) return false;
+    for (const char* headless : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, headless) == 0) return false;
+    return true;
+}
+
 bool video_start(std::string* error) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    if (error) *error = std::string("cannot start the video subsystem: ") + SDL_GetError();
-    return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("cannot start the video subsystem: ") + SDL_GetError();
+        return false;
+    }
+    if (!video_driver_shows(SDL_GetCurrentVideoDriver(), SDL_GetHint("SDL_VIDEODRIVER"))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error) *error = kNoDisplayMessage;
+        return false;
+    }
+    return true;
 }
 
 bool display_largest_mode(int& width, int& height) {

@@ -94,7 +94,16 @@ struct WindowOptions {
 };
 
 // Starts SDL's video subsystem when it is not running; false with `error` set when it cannot.
+// Without a display SDL would fall back to a driver that shows nothing: unless SDL_VIDEODRIVER
+// asks for a driver by name, that is refused with kNoDisplayMessage (the subsystem is stopped
+// again).
 bool video_start(std::string* error = nullptr);
+// What video_start says when there is no display to show the window on.
+extern const char* const kNoDisplayMessage;
+// Whether a video driver shows windows to a person: false for SDL's drivers without a display
+// ("offscreen", "dummy", "evdev"), unless `requested` (SDL_VIDEODRIVER; null or empty when
+// unset) named a driver on purpose.
+bool video_driver_shows(const char* driver, const char* requested);
 // The largest mode the first display offers; false while the video subsystem is not running or
 // the display reports no mode.
 bool display_largest_mode(int& width, int& height);

@@ -154,6 +154,8 @@ int main_menu_loop(int texture) {
     if (host.set_return_screen) host.set_return_screen(20);
     if (host.renderer) host.renderer->Clear(2);
     log("Main menu shown at " + std::to_string(w0) + "x" + std::to_string(h0));
+    bool drawn = false;
+    int drawn_x = 0, drawn_y = 0, lit = -1;
     for (;;) {
         pump();
         if (host.close_requested && host.close_requested()) return 1;
@@ -161,14 +163,28 @@ int main_menu_loop(int texture) {
         int w = 0, h = 0;
         screen_size(w, h);
         if (w != w0 || h != h0) return 3;
-        int id = main_menu_draw(texture, 0, nullptr);
+        // Only the mouse changes the picture (the hot spot under it lights).
+        int x = 0, y = 0, b = 0;
+        if (host.mouse) host.mouse(x, y, b);
+        if (!drawn || x != drawn_x || y != drawn_y) {
+            if (host.pace) host.pace();
+            lit = main_menu_draw(texture, 0, nullptr);
+            drawn = true;
+            drawn_x = x;
+            drawn_y = y;
+        }
+        int id = lit;
         if ((mouse_buttons() & 1) == 0 || id == -1) id = 0;
         if (id == 0 && host.key_next) id = host.key_next();
-        if (id == 0) continue;
+        if (id == 0) {
+            if (host.wait_input) host.wait_input(kMenuInputWaitMs);
+            continue;
+        }
         const int choice = id % 100;
         if (choice == kMenuQuit || choice == kMenuQuickStart || choice == kMenuOptions || choice == kMenuSavedGames)
             log("Main menu choice " + std::to_string(choice));
         if (choice == kMenuQuit) {
+            if (host.pace) host.pace();
             main_menu_draw(texture, kQuitFade, nullptr);
             return 1;
         }
@@ -180,6 +196,7 @@ int main_menu_loop(int texture) {
         }
         if (choice == kMenuOptions) break;
     }
+    if (host.pace) host.pace();
     main_menu_draw(texture, kQuitFade, "PLEASE WAIT...");
     for (int i = 0; i < 100000 && mouse_buttons() != 0; ++i) pump();
     if (host.options_screen_run) host.options_screen_run();

@@ -46,6 +46,8 @@ struct MenuHost {
     std::function<void()> forget_engine_sound;
     std::function<void(bool)> raise_priority;            // true: raise (remembering), false: restore
     std::function<void(const std::string&)> log;         // the game log: what the menu did
+    std::function<void()> pace;                          // holds a frame to the display's pace
+    std::function<void(int)> wait_input;                 // sleeps until input or timeout ms
     std::string version_text = "2.2.09.02";
     std::string release_label;
     bool full_screen = false;
@@ -59,8 +61,11 @@ void intro_play();
 int main_menu_run();
 // One showing of the menu over the background texture: 1 quit (also when the window is
 // closed), 3 options shown or screen size changed (show again), 4 saved games (ReturnScreen
-// set to 26), 5 quick start.
+// set to 26), 5 quick start. The menu is drawn when it shows first and again when the mouse
+// moved (the hot spot under it lights), at the display's pace; between passes that choose
+// nothing it waits for input (at most kMenuInputWaitMs, so the music is kept fed).
 int main_menu_loop(int texture);
+constexpr int kMenuInputWaitMs = 50;
 // Draws the menu (fade colour 0: none; message null: none); the id of the hot spot under the
 // mouse, -1 when none.
 int main_menu_draw(int texture, uint32_t fade_colour, const char* message);

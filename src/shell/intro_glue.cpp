@@ -45,6 +45,8 @@ void intro_connect_shell() {
         g_hidden_craft = nullptr;
     };
     h.log = [](const std::string& line) { game_log_printf("%s\n", line.c_str()); };
+    h.pace = [] { game_frame_pace(); };
+    h.wait_input = [](int ms) { game_wait_input(ms); };
     h.version_text = kVersionText;
     h.release_label = kReleaseLabel;
     h.full_screen = FullScreen != 0;

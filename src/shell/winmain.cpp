@@ -23,6 +23,7 @@
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/fs.h"
 #include "platform/input.h"
+#include "platform/pacing.h"
 #include "platform/window.h"
 #include "resource/mfs.h"
 #include "core/game_config.h"
@@ -129,6 +130,7 @@ void window_message(const plat::WindowMessage& m) {
         return;
     case K::SetFocus:
         ActiveFlag = 1;
+        RepaintWanted = 1;
         if (!FullScreen) {
             FocusLost = 0;
             if (Renderer && GraphicsReady) Renderer->Flip();
@@ -146,14 +148,19 @@ void window_message(const plat::WindowMessage& m) {
         ClientWidth = m.x;
         ClientHeight = m.y;
         WindowResize(ClientWidth, ClientHeight);
+        RepaintWanted = 1;
         return;
     case K::Paint:
+        RepaintWanted = 1;
         if (!FrontEndDrawing && Renderer && GraphicsReady) Renderer->Flip();
         return;
     }
 }
 
 namespace {
+// The frames of the main menu and the management screens, paced to the game window's display.
+plat::FramePacer g_frame_pacer;
+
 // The shell's pump (core/input_state.h runs it through pump_messages).
 void shell_pump() {
     mouse_buttons_pump();
@@ -193,8 +200,16 @@ void WindowResize(int32_t width, int32_t height) {
     }
 }
 
+void game_frame_pace() { plat::frame_pace(g_frame_pacer); }
+
+void game_wait_input(int timeout_ms) {
+    sndDevice::ServiceStreams();
+    plat::wait_for_event(timeout_ms);
+}
+
 void window_graphics_start(plat::Window& window) {
     GameWindow = &window;
+    g_frame_pacer = plat::FramePacer::for_window(window.sdl());
     window.events().set_handler(window_message);
     window.client_size(ClientWidth, ClientHeight);
     ScreenWidth = ClientWidth;
@@ -271,10 +286,14 @@ void resolution_setting(int32_t& width, int32_t& height) {
 }
 
 namespace {
-// The shell's repaint (core/display.h runs it through screen_repaint).
-void shell_repaint() {
+// The shell's repaint (core/display.h runs it through screen_repaint): a page drawn into the
+// target is shown at the display's pace; an unchanged one is already on the window.
+void shell_repaint(bool drawn) {
     sndDevice::ServiceStreams();
-    if (Renderer && GraphicsReady && ActiveFlag) Renderer->Flip();
+    if (drawn && Renderer && GraphicsReady && ActiveFlag) {
+        game_frame_pace();
+        Renderer->Flip();
+    }
     pump_messages();
 }
 }  // namespace
@@ -321,10 +340,15 @@ bool equals_nocase(const std::string& a, const char* b) {
 }  // namespace
 
 int kvl_entry(int argc, char** argv) {
+    // Without a display there is nothing to play on: say so at once.
+    std::string error;
+    if (!plat::video_start(&error)) {
+        std::fprintf(stderr, "kvl: %s\n", error.c_str());
+        return 1;
+    }
     game_hooks_install();
     // Static initialisation: the settings object, then the library definitions.
     game_config();
-    std::string error;
     if (!MFSinit("kvlsetup.ini", &error)) {
         std::fprintf(stderr, "Could not open %s\n", "kvlsetup.ini");
         return -1;
@@ -351,7 +375,6 @@ int kvl_entry(int argc, char** argv) {
     std::unique_ptr<plat::Window> window;
     try {
         game_config().Load();
-        plat::video_start();  // the display's modes bound the window's size
         int32_t width = 640, height = 480;
         resolution_setting(width, height);
         plat::WindowOptions o;

@@ -26,6 +26,13 @@ extern plat::Window* GameWindow;
 // Installs the shell's message pump and repaint under core's pump_messages and screen_repaint.
 void shell_window_hooks_install();
 
+// The pace of the frames of the main menu and the management screens (platform/pacing.h): holds
+// the caller until one refresh of the display has passed since the previous such frame.
+void game_frame_pace();
+// Waits for the player: until a window event arrives or timeout_ms have passed, servicing the
+// streaming sound first.
+void game_wait_input(int timeout_ms);
+
 // The program: splits the command line, opens the game log, loads the settings, creates the
 // window and runs game_main. Returns the process exit status (fatal paths included).
 int kvl_entry(int argc, char** argv);

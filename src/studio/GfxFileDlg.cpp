@@ -220,7 +220,9 @@ void CGfxFileDlg::DrawPreview() {
     turn.RotateZ(camera_.angleZ);
     g.MultiplyView(turn);
     g.Clear(3);
+    g.PushState(RS_CULLMODE, 2);  // the models' backs (counter-clockwise as seen) are culled
     for (zqModel* m : models_) m->Draw(0, 1);
+    g.PopState(RS_CULLMODE);
     g.EndScene();
     // The panel shows the picture read back from the renderer's target (the viewport's corner).
     std::vector<uint8_t> bgra;

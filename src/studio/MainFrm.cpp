@@ -159,7 +159,9 @@ StatusLineState CMainFrame::StatusState() const {
     s.viewName = type >= 0 && type < 8 ? ViewPresets[type].name : "";
     if (view->selectedNode) {
         s.selectedName = view->selectedNode->name.c_str();
-        if (const zqStudioDoc* doc = view->GetDocument()) s.modelName = doc->GetModelName(view->currentModel);
+        // The instance the selection belongs to (the one that shows the selection box).
+        const int instance = view->selectedIndex >= 0 ? view->selectedIndex : view->currentModel;
+        if (const zqStudioDoc* doc = view->GetDocument()) s.modelName = doc->GetModelName(instance);
         if (view->selectedNode->GetAnimationName(0))
             s.animationName = view->selectedNode->GetAnimationName(view->selectedNode->currentAnimation);
     }

@@ -2,28 +2,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "studio/studio_camera.h"
 #include "studio/studio_display.h"
 #include "studio/zqStudioView.h"
 
 ViewPreset ViewPresets[8] = {
-    {"Free", 1, Vector3(45, 45, 0)},   {"Top", 0, Vector3(90, 0, 0)},     {"Bottom", 0, Vector3(-90, 180, 0)},
+    {"Free", 1, Vector3(45, 45, 0)},   {"Top", 0, Vector3(90, 180, 0)},   {"Bottom", 0, Vector3(-90, 180, 0)},
     {"Left", 0, Vector3(0, -90, 0)},   {"Right", 0, Vector3(0, 90, 0)},   {"Front", 0, Vector3(0, 0, 0)},
     {"Back", 0, Vector3(0, 180, 0)},   {"Isometric", 0, Vector3(45, 45, 0)},
 };
-
-namespace {
-
-enum { kTop = 1, kBottom = 2, kLeft = 3, kRight = 4, kFront = 5, kBack = 6 };
-
-Matrix4 rotation(int axis, float degrees) {
-    Matrix4 m;
-    if (axis == 0) m.RotateX(degrees);
-    else if (axis == 1) m.RotateY(degrees);
-    else m.RotateZ(degrees);
-    return m;
-}
-
-}  // namespace
 
 void zqStudioView::LayoutViewports() {
     const int w = ClientWidth(), h = ClientHeight();
@@ -53,35 +40,10 @@ void zqStudioView::LayoutViewports() {
 
 void zqStudioView::SetCameraView() {
     GfxD3D* g = CurrentRenderer;
-    g->LoadViewIdentity();
     const int vp = drawnViewport;
-    const Vector3 c = cameras[linkViews ? 0 : vp];
     const int type = std::clamp(viewTypes[vp], 0, 7);
     const Vector3 a = ViewPresets[type].useCameraAngles ? cameraAngles : ViewPresets[type].angles;
-    Matrix4 move;
-    move.SetTranslation(Vector3(-c.x, -c.y, -c.z));
-    if (flyCamera) {
-        g->MultiplyView(rotation(0, -a.x));
-        g->MultiplyView(rotation(1, -a.y));
-        g->MultiplyView(move);
-    } else {
-        g->MultiplyView(move);
-        const bool sideways = type == kLeft || type == kRight;
-        const bool vertical = type == kTop || type == kBottom;
-        const bool facing = type == kFront || type == kBack;
-        if (!sideways) g->MultiplyView(rotation(0, -a.x));
-        if (!vertical) g->MultiplyView(rotation(1, -a.y));
-        if (!facing) g->MultiplyView(rotation(2, a.z));
-        // The in-plane angle of an axis view comes last.
-        if (sideways) g->MultiplyView(rotation(0, -a.x));
-        if (vertical) g->MultiplyView(rotation(1, -a.y));
-        if (facing) g->MultiplyView(rotation(2, a.z));
-    }
-    Matrix4 view;
-    g->GetView(view);
-    for (int i = 0; i < 15; ++i) view.m[i] = -view.m[i];
-    view.PostRotateZ(180.0f);
-    g->LoadView(view);
+    g->LoadView(studio_view_matrix(type, a, flyCamera, cameras[linkViews ? 0 : vp]));
 }
 
 namespace {

@@ -1,4 +1,5 @@
-// The arithmetic of the view's camera keys, its orbit and the revolving lights, apart from the view.
+// The arithmetic of the view's camera keys, its orbit, the revolving lights, the view types' turns
+// and the camera that frames a scene, apart from the view.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +25,29 @@ int second_type_of_command(int id);
 // The angle of a view type's table entry that 2D Rotation Angle edits: 1 (y) for Top and Bottom, 0
 // (x) for Left and Right, 2 (z) for Front and Back; -1 for Free and Isometric.
 int rotation_angle_axis(int viewType);
+
+// The view types' turns. The eye looks along its +z with +x to the right and +y up (left-handed,
+// as the scene). A scene point is first turned half round the y axis, so that with no angles the
+// eye faces the model's nose from in front of it (the model's +x on the left), then by the type's
+// angles in degrees: Fly about y by -y, then about x by -x; Track about z by z, y by -y, then x by
+// -x, except that the in-plane angle of an axis view (y of Top and Bottom, x of Left and Right, z
+// of Front and Back) comes first. Rotation only, without the camera's place.
+Matrix4 studio_view_rotation(int viewType, const Vector3& angles, bool fly);
+// The view matrix of a camera at `camera`: Fly, the eye at that scene point; Track, the turned
+// scene moved by -x and -y across the screen and pushed z away from the eye.
+Matrix4 studio_view_matrix(int viewType, const Vector3& angles, bool fly, const Vector3& camera);
+
+// Where a camera of a view type frames the scene's box lo..hi in a viewport of the given aspect
+// (width / height; the perspective's height spans 60 degrees, a parallel view's width is
+// 2 x distance x tan 30 degrees): every corner inside with a tenth to spare, the outermost ones
+// equally far either side of the middle, the near side in front of the eye. The camera as the
+// view matrix takes it, the distance from the eye to the depth of the scene's origin (it may be
+// negative when the scene lies far beyond the origin), and the depths of the box's near and far
+// sides.
+struct CameraFit {
+    Vector3 camera;
+    float distance = 0.0f;
+    float nearest = 0.0f, farthest = 0.0f;
+};
+CameraFit studio_fit_camera(const Vector3& lo, const Vector3& hi, int viewType, const Vector3& angles, bool fly,
+                            float aspect, bool parallel);

@@ -1,4 +1,6 @@
-// The arithmetic of the camera keys, the orbit and the revolving lights.
+// The arithmetic of the camera keys, the orbit, the revolving lights, the view types' turns and the
+// camera that frames a scene.
+#include <algorithm>
 #include <cmath>
 
 #include "studio/resource.h"
@@ -61,4 +63,132 @@ int rotation_angle_axis(int viewType) {
     case 6: return 2;
     default: return -1;
     }
+}
+
+namespace {
+
+enum { kTop = 1, kBottom = 2, kLeft = 3, kRight = 4, kFront = 5, kBack = 6 };
+
+Matrix4 turn(int axis, float degrees) {
+    Matrix4 m;
+    if (axis == 0) m.RotateX(degrees);
+    else if (axis == 1) m.RotateY(degrees);
+    else m.RotateZ(degrees);
+    return m;
+}
+
+}  // namespace
+
+Matrix4 studio_view_rotation(int type, const Vector3& a, bool fly) {
+    // The turns in the order they are multiplied; each one multiplied later meets the point first.
+    Matrix4 m;
+    auto then = [&m](int axis, float degrees) { m = turn(axis, degrees) * m; };
+    if (fly) {
+        then(0, -a.x);
+        then(1, -a.y);
+    } else {
+        const bool sideways = type == kLeft || type == kRight;
+        const bool vertical = type == kTop || type == kBottom;
+        const bool facing = type == kFront || type == kBack;
+        if (!sideways) then(0, -a.x);
+        if (!vertical) then(1, -a.y);
+        if (!facing) then(2, a.z);
+        if (sideways) then(0, -a.x);
+        if (vertical) then(1, -a.y);
+        if (facing) then(2, a.z);
+    }
+    // Half a turn about y before all of them: the eye stands in front of the model looking back at
+    // it. (A mirror in z at the end instead would show every view the wrong way round.)
+    then(1, 180.0f);
+    return m;
+}
+
+Matrix4 studio_view_matrix(int type, const Vector3& angles, bool fly, const Vector3& c) {
+    const Matrix4 rotation = studio_view_rotation(type, angles, fly);
+    Matrix4 move;
+    if (fly) {
+        move.SetTranslation(Vector3(-c.x, -c.y, -c.z));
+        return move * rotation;
+    }
+    move.SetTranslation(Vector3(-c.x, -c.y, c.z));
+    return rotation * move;
+}
+
+namespace {
+
+// The offset across the screen (along one eye axis: e the corners' coordinates on it, z their
+// depths from the eye) that puts the corners' outermost projections at equal distances either
+// side of the middle.
+float balanced_offset(const float e[8], const float z[8]) {
+    float a = -1e30f, b = 1e30f;
+    for (int i = 0; i < 8; ++i) {
+        a = std::max(a, e[i]);
+        b = std::min(b, e[i]);
+    }
+    for (int step = 0; step < 60; ++step) {
+        const float c = (a + b) * 0.5f;
+        float high = -1e30f, low = 1e30f;
+        for (int i = 0; i < 8; ++i) {
+            high = std::max(high, (e[i] - c) / z[i]);
+            low = std::min(low, (e[i] - c) / z[i]);
+        }
+        if (high + low > 0.0f) b = c;
+        else a = c;
+    }
+    return (a + b) * 0.5f;
+}
+
+}  // namespace
+
+CameraFit studio_fit_camera(const Vector3& lo, const Vector3& hi, int type, const Vector3& angles, bool fly,
+                            float aspect, bool parallel) {
+    const Matrix4 rotation = studio_view_rotation(type, angles, fly);
+    float ex[8], ey[8], ez[8];
+    Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 e = rotation.Transform(Vector3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z));
+        ex[i] = e.x;
+        ey[i] = e.y;
+        ez[i] = e.z;
+        low.KeepMin(e);
+        high.KeepMax(e);
+    }
+    const float tan30 = std::tan(30.0f * 0.017453292f);
+    const float spare = 1.1f;
+    const float wide = aspect > 0.0f ? aspect : 1.0f;
+    const float across = tan30 * wide / spare, down = tan30 / spare;
+    // The near side in front of the eye by a twentieth of what the view spans of the scene.
+    const float nearSide = std::max(0.05f * std::max(high.x - low.x, high.y - low.y), 0.001f) - low.z;
+    float d = 0.0f, mx = (low.x + high.x) * 0.5f, my = (low.y + high.y) * 0.5f;
+    if (parallel) {
+        // The view is as wide as 2 x distance x tan 30: the distance sets the width too.
+        d = std::max({(high.x - low.x) * 0.5f * spare / tan30, (high.y - low.y) * 0.5f * spare * wide / tan30, nearSide});
+    } else {
+        // Corner i shows inside the pane when |e - offset| <= half angle x (z + d) on each axis;
+        // the least distance for which some offset holds every corner, on either axis.
+        float ax = -1e30f, bx = 1e30f, ay = -1e30f, by = 1e30f;
+        for (int i = 0; i < 8; ++i) {
+            ax = std::max(ax, ex[i] - across * ez[i]);
+            bx = std::min(bx, ex[i] + across * ez[i]);
+            ay = std::max(ay, ey[i] - down * ez[i]);
+            by = std::min(by, ey[i] + down * ez[i]);
+        }
+        d = std::max({(ax - bx) / (2.0f * across), (ay - by) / (2.0f * down), nearSide});
+        float z[8];
+        for (int i = 0; i < 8; ++i) z[i] = ez[i] + d;
+        mx = balanced_offset(ex, z);
+        my = balanced_offset(ey, z);
+    }
+    CameraFit fit;
+    fit.distance = d;
+    fit.nearest = d + low.z;
+    fit.farthest = d + high.z;
+    if (fly) {
+        Matrix4 back;
+        back.SetTransposedRotation(rotation);
+        fit.camera = back.Transform(Vector3(mx, my, -d));
+    } else {
+        fit.camera = Vector3(mx, my, d);
+    }
+    return fit;
 }

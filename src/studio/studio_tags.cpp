@@ -91,9 +91,11 @@ int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColo
 }
 
 int finished_point_count(int32_t kind, int drawn) {
-    int n = 1;
+    // Any other kind shows as the line from its first point to its second.
+    int n = 2;
     if (kind == TAG_ANIMATE || kind == TAG_SINGLEFRAME || kind == TAG_IG) n = 4;
     else if (kind == TAG_LANE) n = drawn;
+    else if (kind == TAG_STROBE) n = 1;
     // A tag holds four point slots.
     return std::clamp(std::min(n, drawn), 0, 4);
 }
@@ -128,6 +130,18 @@ std::vector<TagRef> collect_tag_refs(zqModel* root) {
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     return out;
+}
+
+zqModel* tag_node(zqModel* root, const ModelTag* tag) {
+    for (const TagRef& r : collect_tag_refs(root))
+        if (r.node->GetTag(r.position) == tag) return r.node;
+    return nullptr;
+}
+
+Matrix4 node_to_model(const zqModel& node, const zqModel& root) {
+    Matrix4 back;
+    back.Invert(root.worldMatrix);
+    return node.worldMatrix * back;
 }
 
 void remove_all_tags(zqModel* root) {

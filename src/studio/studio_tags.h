@@ -45,8 +45,8 @@ int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColo
                   std::vector<TagLabel>& labels);
 
 // The number of points a finished tag keeps: 4 for kinds ANIMATE, SINGLEFRAME and IG, all for a
-// polygon (LANE) tag, 1 for any other, never more than drawn and never more than the four point
-// slots of a tag.
+// polygon (LANE) tag, 1 for a STROBE, the two ends of its line for any other (a gun's place and
+// direction), never more than drawn and never more than the four point slots of a tag.
 int finished_point_count(int32_t kind, int drawn);
 // The tag the drawing tools make from a name, a colour (0xAARRGGBB) and the drawn points.
 ModelTag make_drawn_tag(const std::string& name, uint32_t colour, const std::vector<Vector3>& points);
@@ -58,6 +58,12 @@ void resize_polygon_points(std::vector<Vector3>& points, int sides);
 // mouse and one pixel to its right, and d2 the squared distance between the 3D cursor and the
 // scene point under the mouse, the cursor jumps to the mouse when d2 > 100 x d1.
 bool cursor_jumps(float d1, float d2);
+
+// The node of a model tree that holds a tag (null when none does).
+zqModel* tag_node(zqModel* root, const ModelTag* tag);
+// Points of a node's space into its model's space (the root node's, where the drawing tools
+// work): the node's full transform, then back through the root's.
+Matrix4 node_to_model(const zqModel& node, const zqModel& root);
 
 // The tags of a model tree as the Tags List shows them: depth first, a node's tags in order, then
 // its children in order.

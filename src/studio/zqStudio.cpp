@@ -3,15 +3,20 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "gfx/AviTexture.h"
 #include "gfx/gfxdebug.h"
+#include "gfx/zqModel.h"
+#include "gfx/zqSpecialFX.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/window.h"
 #include "core/random.h"
 #include "studio/MainFrm.h"
+#include "studio/studio_effect_drivers.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudioDoc.h"
 #include "studio/zqStudioView.h"
@@ -26,6 +31,7 @@ AnimationClock AnimClock;
 bool OrbitOn = false;
 bool LightsMoving = false;
 bool AnimatedTags = false;
+int64_t AnimatedTagsStep = 0;
 bool DestroyObjectRunning = false;
 
 namespace {
@@ -50,8 +56,25 @@ void AnimationClock::Tick(uint32_t now) {
     previous = now;
 }
 
-bool continuous_redraw_wanted() {
-    return OrbitOn || LightsMoving || AnimatedTags || AnimClock.playing || DestroyObjectRunning;
+bool effects_running() {
+    if (GlobalEffectList().Count() > 0) return true;
+    if (Effects.electricity || Effects.sparks || Effects.laserType != 0 || Effects.shockwaveSingle || Effects.blood ||
+        Effects.decals || Effects.destroy)
+        return true;
+    if (SceneEffects.contrailType != 0 || SceneEffects.shockwave || SceneEffects.shield) return true;
+    auto* app = appkit::App::Current();
+    auto* doc = app ? dynamic_cast<zqStudioDoc*>(app->ActiveDocument()) : nullptr;
+    for (int i = 0; doc && i < doc->GetModelCount(); ++i)
+        if (const zqModel* m = doc->GetModel(i); m && m->fadeKind != FADE_NONE && m->GetHyperJumpProgress() < 1.0f)
+            return true;
+    return false;
+}
+
+IdleRedraw idle_redraw(int64_t tagStep) {
+    if (OrbitOn || LightsMoving || AnimClock.playing || DestroyObjectRunning || effects_running())
+        return IdleRedraw::Draw;
+    if (AnimatedTags) return tagStep != AnimatedTagsStep ? IdleRedraw::Draw : IdleRedraw::Wait;
+    return IdleRedraw::None;
 }
 
 void studio_start_folders() {
@@ -101,10 +124,13 @@ bool zqStudioApp::InitInstance() {
 int zqStudioApp::OnIdle(long count) {
     const int more = App::OnIdle(count);
     AnimClock.Tick(static_cast<uint32_t>(plat::clock_ms()));
-    if (continuous_redraw_wanted()) {
+    switch (idle_redraw(TagTickSource ? TagTickSource() : 0)) {
+    case IdleRedraw::Draw:
         if (auto* view = dynamic_cast<zqStudioView*>(ActiveView())) view->RenderFrame();
         ++idleFrames;
         return 1;
+    case IdleRedraw::Wait: return 1;
+    case IdleRedraw::None: break;
     }
     return more;
 }
@@ -126,6 +152,12 @@ bool zqStudioApp::OnUpdateCommand(appkit::CmdUI& ui) {
 }
 
 int zqstudio_main(int argc, char** argv) {
+    // Without a display there is nothing to edit on: say so before anything is made.
+    std::string error;
+    if (!plat::video_start(&error)) {
+        std::fprintf(stderr, "zqStudio: %s\n", error.c_str());
+        return 1;
+    }
     // The graphics debug log is made in the folder the editor starts in.
     GraphicsLoggingFlag = 1;
     GfxLog.Open();

@@ -33,8 +33,24 @@ extern AnimationClock AnimClock;
 extern bool OrbitOn;               // the camera orbits the scene
 extern bool LightsMoving;          // revolving lights turn
 extern bool AnimatedTags;          // a tag of the scene is animated (set by every scene pass)
+extern int64_t AnimatedTagsStep;   // the tags' animation step (TagTickSource) that pass drew
 extern bool DestroyObjectRunning;  // the break-up effect runs
-bool continuous_redraw_wanted();
+
+// An effect runs: the effect list holds effects, an effect switch that makes effects from frame
+// to frame is on (electricity, sparks, laser, contrail, shock waves, shield, blood, decals,
+// Destroy Object), or a model of the scene is in a hyper-jump or cloaking fade.
+bool effects_running();
+// What the idle handler does about the scene (it is called once per display refresh while it
+// asks for more).
+enum class IdleRedraw {
+    None,  // nothing moves: frames come from events and commands only
+    Wait,  // the animated tags show the step already drawn: ask again at the next refresh
+    Draw,  // draw a frame
+};
+// Draw while something moves from frame to frame (the orbit, revolving lights, playback, a
+// running effect); with animated tags alone, Draw once their step (tagStep) differs from the
+// step last drawn (AnimatedTagsStep), else Wait; None otherwise.
+IdleRedraw idle_redraw(int64_t tagStep);
 
 // The program's version text and maker lines of the About box.
 constexpr const char* kStudioVersion = "1.37";

@@ -271,6 +271,7 @@ bool zqStudioView::OnCommand(int id) {
         break;
     case ID_CANCEL:
         editedTag = nullptr;
+        editedTagNode = nullptr;
         if (selectionMode == 5 && placedObject) {
             selectionMode = 0;
             UnloadSelected();

@@ -242,11 +242,13 @@ public:
     int prevMouseX = 0, prevMouseY = 0;
     int pickedLight = -1;          // renderer light index picked by a click, -1 none
     // The drawing tools' rubber band: the anchor (window pixels) and whether a click fixed it,
-    // the polygon's angle step (radians), the tag being edited (null when none).
+    // the polygon's angle step (radians), the tag being edited and its node (null when none; its
+    // points are edited in the first model's space, as every drawing is).
     int anchorX = 0, anchorY = 0;
     bool anchorFixed = false;
     float polygonStep = 1.0471976f;
     ModelTag* editedTag = nullptr;
+    zqModel* editedTagNode = nullptr;
 
     // --- tags and the drawing tools (zqStudioView_tags.cpp) ---
     // The point of the first model's space under client pixel (x, y) at the 3D cursor's depth:

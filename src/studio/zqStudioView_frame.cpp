@@ -5,6 +5,7 @@
 
 #include "gfx/zqSpecialFX.h"
 #include "platform/clock.h"
+#include "studio/studio_camera.h"
 #include "studio/studio_capture.h"
 #include "studio/studio_tags.h"
 #include "studio/zqStudio.h"
@@ -14,6 +15,9 @@
 namespace {
 
 uint32_t now_ms() { return static_cast<uint32_t>(plat::clock_ms()); }
+
+// The colour of a tag picked from the Tags List while it is moved (yellow).
+constexpr uint32_t kPickedTagColour = 0xFFFFFF00;
 
 // The five render states the overlays of the scene pass push (additive drawing).
 constexpr int kOverlayStates[] = {RS_CULLMODE, RS_LIGHTING, RS_ALPHABLENDENABLE, RS_SRCBLEND, RS_DESTBLEND};
@@ -145,12 +149,15 @@ void zqStudioView::OnDraw3D() {
         g->SetTextureStageState(1, static_cast<int>(TS::TexCoordIndex), 0);
     }
     g->PushView();
+    // The models' front faces show clockwise: the counter-clockwise ones are their backs.
+    g->PushState(RS_CULLMODE, 2);
     for (int i = 0; i < n; ++i) {
         zqModel* m = doc->GetModel(i);
         if (!m) continue;
         m->SetOpacity(ModelOpacity, 1);
         m->Draw(1, 1);
     }
+    g->PopState(RS_CULLMODE);
     if (overlay) {
         using TS = plat::d3d::TextureStageState;
         g->SetTextureStageState(1, static_cast<int>(TS::ColorOp), plat::d3d::kTopDisable);
@@ -175,10 +182,23 @@ void zqStudioView::OnDraw3D() {
     g->PushWorld();
     if (first) {
         g->LoadWorld(first->worldMatrix);
-        for (size_t i = 1; i < DrawingPoints.size(); ++i)
-            g->DrawLine(DrawingPoints[i - 1], DrawingPoints[i], DrawingColour);
+        // A tag picked from the Tags List shows where it goes in the highlight colour, through
+        // the hull, with a cross at each of its points.
+        const bool picked = editedTag != nullptr;
+        const uint32_t colour = picked ? kPickedTagColour : DrawingColour;
+        if (picked) g->PushState(RS_ZENABLE, 0);
+        for (size_t i = 1; i < DrawingPoints.size(); ++i) g->DrawLine(DrawingPoints[i - 1], DrawingPoints[i], colour);
         if ((DrawingMode == 2 || DrawingMode == 3) && DrawingPoints.size() > 1)
-            g->DrawLine(DrawingPoints.back(), DrawingPoints.front(), 0xFFFFFFFF);
+            g->DrawLine(DrawingPoints.back(), DrawingPoints.front(), picked ? colour : 0xFFFFFFFF);
+        if (picked) {
+            const float r = std::max(movementSpeed * 3.0f, 0.01f);
+            for (const Vector3& p : DrawingPoints) {
+                g->DrawLine(p - Vector3(r, 0, 0), p + Vector3(r, 0, 0), colour);
+                g->DrawLine(p - Vector3(0, r, 0), p + Vector3(0, r, 0), colour);
+                g->DrawLine(p - Vector3(0, 0, r), p + Vector3(0, 0, r), colour);
+            }
+            g->PopState(RS_ZENABLE);
+        }
     }
     g->PopWorld();
 
@@ -189,6 +209,7 @@ void zqStudioView::OnDraw3D() {
         if (zqModel* m = doc->GetModel(i))
             quads += draw_tag_tree(*g, *m, ShowTagPrimitives, HiddenTagColour, ClientHeight(), TagLabels);
     AnimatedTags = quads > 0;
+    AnimatedTagsStep = TagTickSource ? TagTickSource() : 0;
     if (ShowTagNames)
         for (const TagLabel& label : TagLabels)
             g->QueueText(label.text.c_str(), label.x, label.y, swap_red_blue(label.colour),
@@ -226,15 +247,17 @@ void zqStudioView::FitCameraToScene() {
         camera.z = 5.0f;
         return;
     }
-    camera.x = (lo.x + hi.x) * 0.5f;
-    camera.y = (lo.y + hi.y) * 0.5f;
-    camera.z = hi.z;
-    if (hi.x > camera.z) camera.z = hi.x;
-    if (hi.y > camera.z) camera.z = hi.y;
+    // The whole box, framed as the active pane's view type sees it.
+    const int type = std::clamp(ActiveViewType(), 0, 7);
+    const Viewport& pane = viewports[split ? activePane : 0];
+    const float aspect = pane.height > 0 ? static_cast<float>(pane.width) / static_cast<float>(pane.height) : 1.0f;
+    const Vector3 angles = ViewPresets[type].useCameraAngles ? cameraAngles : ViewPresets[type].angles;
+    const CameraFit fit = studio_fit_camera(lo, hi, type, angles, flyCamera, aspect, parallel);
+    camera = fit.camera;
     rotationSpeed = 0.3f;
     movementSpeed = std::max({std::fabs(hi.z - lo.z), std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y)}) * 0.01f;
-    camera.z = std::max(camera.z * (std::tan(30.0f * 0.017453292f) + 1.0f), 0.001f);
-    nearClip = std::max(camera.z * 0.001f, 0.001f);
-    farClip = std::max(camera.z * 10.0f, 1000.0f);
+    // The clip planes hold the whole scene.
+    nearClip = std::max(std::min(fit.distance * 0.001f, fit.nearest * 0.5f), 0.001f);
+    farClip = std::max({fit.distance * 10.0f, fit.farthest * 2.0f, 1000.0f});
     LayoutViewports();
 }

@@ -140,6 +140,7 @@ zqModel* zqStudioView::AddCopy(int source, int count) {
         return nullptr;
     }
     auto copy = std::make_unique<zqModel>(*from);
+    copy->name = from->name;  // the root's name, which the status line shows for the selection
     zqModel* added = copy.get();
     doc->AddModel(copy.release(), name);
     added->SetRotation(from->rotation);

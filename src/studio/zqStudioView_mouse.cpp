@@ -160,8 +160,10 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
             move_node_to(*selectedNode, p);
         } else {
             Vector3 r = selectedNode->rotation;
+            // A drag down turns the node's nose down; a drag to the right turns its side that
+            // faces the eye to the right, in any view.
             r.x += -dy * moveStep * rotationSpeed;
-            r.y += -dx * moveStep * rotationSpeed;
+            r.y += dx * moveStep * rotationSpeed;
             selectedNode->SetRotation(r);
             selectedNode->Update(0.0f);
         }
@@ -295,10 +297,11 @@ void zqStudioView::SetCameraMode(bool fly) {
         flyCamera = fly;
         std::swap(cameras[CameraSlot()], savedPosition);
         std::swap(cameraAngles, savedAngles);
-        const Vector3 c = cameras[CameraSlot()];
-        if (c.x == 0.0f && c.y == 0.0f && c.z == 0.0f) FitCameraToScene();
+        // Fly shows every pane Free; the fit frames the scene as the pane shows it.
         if (fly)
             for (int& type : viewTypes) type = 0;
+        const Vector3 c = cameras[CameraSlot()];
+        if (c.x == 0.0f && c.y == 0.0f && c.z == 0.0f) FitCameraToScene();
     }
     RenderFrame();
 }

@@ -65,11 +65,13 @@ void zqStudioView::EndTool() {
     DrawingMode = 0;
     anchorFixed = false;
     editedTag = nullptr;
+    editedTagNode = nullptr;
 }
 
 void zqStudioView::StartTool(int mode) {
     DrawingPoints.clear();
     editedTag = nullptr;
+    editedTagNode = nullptr;
     anchorFixed = false;
     ShowTagPrimitives = true;
     if (mode == 1) {
@@ -86,7 +88,11 @@ void zqStudioView::StartTool(int mode) {
 
 void zqStudioView::TagEnter() {
     if (editedTag) {
-        for (size_t i = 0; i < DrawingPoints.size() && i < 4; ++i) editedTag->quad[i] = DrawingPoints[i];
+        // The points go back into the space of the tag's own node.
+        zqModel* first = first_model(*this);
+        Matrix4 back;
+        if (first && editedTagNode) back.Invert(node_to_model(*editedTagNode, *first));
+        for (size_t i = 0; i < DrawingPoints.size() && i < 4; ++i) editedTag->quad[i] = back.Transform(DrawingPoints[i]);
         EndTool();
         if (zqStudioDoc* doc = GetDocument()) doc->SetModifiedFlag();
     } else if (DrawingMode == 1) {
@@ -133,8 +139,10 @@ void zqStudioView::FinishTag() {
 }
 
 void zqStudioView::TagsListCommand() {
-    TagsListDialog dialog(first_model(*this));
-    if (dialog.DoModal() != appkit::IDOK || !dialog.picked) {
+    zqModel* first = first_model(*this);
+    TagsListDialog dialog(first);
+    zqModel* node = nullptr;
+    if (dialog.DoModal() != appkit::IDOK || !dialog.picked || !(node = tag_node(first, dialog.picked))) {
         RenderFrame();
         return;
     }
@@ -144,10 +152,16 @@ void zqStudioView::TagsListCommand() {
     DrawingMode = tag->type == TAG_ANIMATE ? 2 : 1;
     anchorFixed = false;
     editedTag = tag;
+    editedTagNode = node;
+    // The tag shows (highlighted while it moves) with the other tags.
+    ShowTagPrimitives = true;
+    // Its points in the first model's space, where the pointer's places are taken.
+    first->Update(0.0f);
+    const Matrix4 toModel = node_to_model(*node, *first);
     Vector3 sum(0, 0, 0);
     for (int i = 0; i < n; ++i) {
-        DrawingPoints.push_back(tag->quad[i]);
-        sum = sum + tag->quad[i];
+        DrawingPoints.push_back(toModel.Transform(tag->quad[i]));
+        sum = sum + DrawingPoints.back();
     }
     Cursor3D = sum * (1.0f / static_cast<float>(n));
     MoveMouseToCursor();

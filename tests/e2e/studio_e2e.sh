@@ -50,11 +50,11 @@ menu() {
 }
 # Waits up to 30 s until a screen dump passes rule $1 (picture $2), for a view that is being
 # redrawn after an action. With WIGGLE=1 the mouse moves over the view between dumps, which has
-# the editor draw frames.
+# the editor draw frames (round window point WIGGLE_X, WIGGLE_Y: 300, 300 unless given).
 shot_wait() {
   local i
   for ((i = 0; i < 150; i++)); do
-    [ "${WIGGLE:-0}" = 1 ] && xdotool mousemove "$((X + 300 + i % 3 * 20))" "$((Y + 300))"
+    [ "${WIGGLE:-0}" = 1 ] && xdotool mousemove "$((X + ${WIGGLE_X:-300} + i % 3 * 20))" "$((Y + ${WIGGLE_Y:-300}))"
     xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
     python3 "$HERE/studio_shot_check.py" "$1" "$WORK/screen.xwd" "${SHOT_DIR:-$WORK}/$2" "$X" "$Y" "$WIDTH" "$HEIGHT" \
       >"$WORK/check.txt" 2>&1 && return 0
@@ -376,17 +376,13 @@ PY
     close_editor
     ;;
   views)
-    # View > Split View shows four panes with the divider cross; the pane under the mouse, the
-    # lower right (Isometric), is the active one, and Alt+F2 turns it into a Top view like the
-    # lower left's.
+    # View > Split View shows four panes with the divider cross; the pointer moved onto the lower
+    # right (Isometric) right after the menu, without a click, makes it the active pane, and
+    # Alt+F2 turns that pane into a Top view like the lower left's.
     start models/icmk2.3d
     window
     menu 250 View 260 33
-    # Motion over the view moves the active pane; the menus keep the pointer until a click in
-    # the view after their item was chosen.
-    press 780 560
-    for p in 760 770 780; do xdotool mousemove "$((X + p))" "$((Y + 560))"; done
-    shot_wait split studio_split.png
+    WIGGLE=1 WIGGLE_X=720 WIGGLE_Y=520 shot_wait split_lower_right studio_split.png
     xdotool key alt+F2
     shot_wait split_top studio_split_top.png
     close_editor

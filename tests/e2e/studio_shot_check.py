@@ -23,6 +23,8 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
   split:    the split view: a white divider cross through the view's middle and a model in each
             quarter; the lower right quarter shows another view than the lower left (Top) one.
   split_top: the same, with the lower right quarter showing what the lower left shows (Top).
+  split_lower_right: "split", and the lower right quarter is the active pane: its yellow marks at
+            its lower left and upper right corners.
   still, moved: against the screen dump named by PREV_XWD, the view changed by at most 50 pixels,
             or by at least 500.
   window:   the whole window is kept (an open dialog, for the record); it is not one colour.
@@ -116,6 +118,14 @@ def split_rule(rule, view, w, vh):
         sys.exit("studio_shot_check: the active pane already shows the Top view (overlap %.2f)" % overlap)
     if rule == "split_top" and overlap < 0.9:
         sys.exit("studio_shot_check: the active pane does not show the Top view (overlap %.2f)" % overlap)
+    if rule == "split_lower_right":
+        def yellow(px):
+            return px[0] > 200 and px[1] > 200 and px[2] < 80
+        for name, (cx, cy) in (("lower left", (hw, vh - 14)), ("upper right", (w - 14, hh))):
+            marks = sum(1 for j in range(cy, cy + 14) for i in range(cx, cx + 14) if yellow(view[j][i]))
+            print("active pane mark at the lower right quarter's %s corner: %d yellow pixels" % (name, marks))
+            if marks < 5:
+                sys.exit("studio_shot_check: the lower right quarter is not the active pane")
 
 
 def previous_view(x, y, w, vh):
@@ -241,7 +251,7 @@ def main():
             sys.exit("studio_shot_check: no white tag line along row 300 (%d columns)" % lit)
         if rule == "no_tag_line" and lit > len(columns) // 2:
             sys.exit("studio_shot_check: row 300 is white before any tag is drawn (%d columns)" % lit)
-    elif rule in ("split", "split_top"):
+    elif rule in ("split", "split_top", "split_lower_right"):
         split_rule(rule, view, w, vh)
     elif rule == "background":
         def backdrop(px):

@@ -118,7 +118,8 @@ TEST(RegionSceneOnOpenGL, StationStraightAheadIsDrawnOnTheBlackSky) {
 // An asymmetric station: its near face red, its far face blue, the other faces grey, and a green
 // marker on its model +x side. Seen from straight ahead the near face covers the centre (the far
 // face would show through if fronts were culled), and the marker lies on the side the object
-// matrix puts model +x: screen left (model x is minus the lateral axis, the view's x the lateral).
+// matrix puts model +x: the station is seen from behind, so its right, model +x, is on the screen's
+// right (model x is the lateral axis, as its mount points take it, and so is the view's x).
 TEST(RegionSceneOnOpenGL, AsymmetricStationShowsItsNearFaceAndTheMarkerOnItsSide) {
     testsupport::GfxFiles files;
     testsupport::asymmetric_model(files.main, "STATION");
@@ -133,8 +134,8 @@ TEST(RegionSceneOnOpenGL, AsymmetricStationShowsItsNearFaceAndTheMarkerOnItsSide
     for (auto [dx, dy] : {std::pair{0, 0}, {-15, -15}, {15, 15}})
         EXPECT_TRUE(dominant(320 + dx, 240 + dy, 0)) << "near face not red at " << dx << "," << dy << ": " << std::hex
                                                      << f.rgb(320 + dx, 240 + dy);
-    EXPECT_TRUE(dominant(283, 240, 1)) << "no marker on the left";
-    EXPECT_FALSE(dominant(357, 240, 1)) << "marker on the right";
+    EXPECT_TRUE(dominant(357, 240, 1)) << "no marker on the right";
+    EXPECT_FALSE(dominant(283, 240, 1)) << "marker on the left: the station is drawn mirrored";
 }
 
 // A ringed planet below the eye: its sunlit side shows the surface image's orange, the ring its

@@ -113,15 +113,46 @@ TEST_F(RegionScene, ViewAxisLandsOnTheScreenCentreAndScreenToViewInvertsIt) {
     EXPECT_DOUBLE_EQ(v.z, 502);
 }
 
-TEST_F(RegionScene, ObjectMatrixRowsAreLateralNegatedUpAndForward) {
+// A model point in view space through the object matrix is the placement applied to its object
+// point, (x, y, z) of the object = (z, x, y) of the model, as the mount points take it; so a craft
+// seen from behind shows its right (model +x) on the right and its top above, not mirrored.
+TEST_F(RegionScene, ObjectMatrixTakesModelPointsToTheirObjectPointsAndDoesNotMirror) {
     Placement p;
     const float r[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};  // forward = +y, lateral = -x
     std::memcpy(p.rot, r, sizeof r);
     p.position = {10, 20, 30};
     Matrix4 m;
     placement_to_matrix(m, p);
-    const float want[16] = {1, 0, 0, 0, /**/ 0, 0, 1, 0, /**/ 0, 1, 0, 0, /**/ 10, 20, 30, 1};
+    const float want[16] = {-1, 0, 0, 0, /**/ 0, 0, 1, 0, /**/ 0, 1, 0, 0, /**/ 10, 20, 30, 1};
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m.m[i], want[i]) << i;
+    // Any turn: the model point through the matrix, and its object point through the placement.
+    placement_rotate_z(p, 0x12345678u);
+    placement_rotate_y(p, 0x2468ACE0u);
+    placement_rotate_x(p, 0x0F0F0F0Fu);
+    placement_to_matrix(m, p);
+    for (const Vector3& v : {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(3, -2, 5)}) {
+        Vector3d object{v.z, v.x, v.y}, q;
+        vec3d_mul_matrix(q, object, p.rot);
+        q += p.position;
+        const Vector3 drawn = m.Transform(v);
+        EXPECT_NEAR(drawn.x, q.x, 1e-4) << v.x << v.y << v.z;
+        EXPECT_NEAR(drawn.y, q.y, 1e-4);
+        EXPECT_NEAR(drawn.z, q.z, 1e-4);
+    }
+    // An unturned craft 100 ahead of the unturned camera, seen from behind.
+    DynamicObject* craft = object(5, {100, 0, 0}, false);
+    Placement seen;
+    placement_compose(seen, forward_camera(), craft->placement);
+    seen.position = world_to_view(forward_camera(), craft->position);
+    placement_to_matrix(m, seen);
+    int cx = 0, cy = 0, rx = 0, ry = 0, ux = 0, uy = 0;
+    const auto screen = [](const Vector3& v, int& x, int& y) { view_to_screen(v.x, v.y, v.z, x, y); };
+    screen(m.Transform(Vector3(0, 0, 0)), cx, cy);
+    screen(m.Transform(Vector3(5, 0, 0)), rx, ry);
+    screen(m.Transform(Vector3(0, 5, 0)), ux, uy);
+    EXPECT_GT(rx, cx) << "the model's right shows on the screen's right";
+    EXPECT_EQ(ry, cy);
+    EXPECT_LT(uy, cy) << "its top above";
 }
 
 TEST_F(RegionScene, FarLineIsPulledToHalfScaleAndKeepsItsScreenPosition) {
@@ -196,6 +227,18 @@ TEST_F(RegionScene, StationAndObjectsAreDrawnWithTheirMeshes) {
     object(50, {800, 0, 0}, false);  // a craft of the object list
     draw();
     EXPECT_EQ(mesh_draws(), 3u);
+    // Drawn with their back faces culled: those the eye sees counter-clockwise (the models' fronts
+    // are wound clockwise).
+    uint32_t cull = 0;
+    size_t checked = 0;
+    for (const auto& c : dev().calls()) {
+        if (c.op == "SetRenderState" && c.a == static_cast<uint32_t>(plat::d3d::RenderState::CullMode)) cull = c.b;
+        if (c.op == "DrawIndexedPrimitiveStrided") {
+            EXPECT_EQ(cull, static_cast<uint32_t>(plat::d3d::kCullCCW));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3u);
 }
 
 TEST_F(RegionScene, ZoneStructureIsDrawnOnlyOnTheMapOrWithTheLog) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/appkit/appkit.h"
+#include "platform/clock.h"
 #include "platform/profile.h"
 #include "support/support.h"
 
@@ -79,6 +80,12 @@ public:
         AddDocTemplate(std::move(t));
     }
     bool InitInstance() override { return ProcessShellCommand(); }
+    int OnIdle(long) override {
+        ++idle_calls;
+        return idle_answer;
+    }
+    int idle_calls = 0;
+    int idle_answer = 0;  // 1: something moves, call again
     bool OnCommand(int id) override {
         if (id == 4 || id == 100) {
             note("app " + std::to_string(id));
@@ -194,6 +201,45 @@ TEST_F(AppKit, PostedCommandsPaintsAndKeysRunInTheLoop) {
     EXPECT_TRUE(noted("frame 3"));
     EXPECT_FALSE(noted("frame 9"));
     EXPECT_TRUE(noted("new"));
+}
+
+// While OnIdle asks for more, its calls are frames: one per refresh of the display, and a paint
+// asked for between them waits for the refresh as well.
+TEST_F(AppKit, IdleFramesAndPaintsKeepTheDisplaysPace) {
+    ASSERT_TRUE(start());
+    pump(10);
+    plat::TestClock clock(100000);
+    const int64_t period = app_->FramePeriodMs();
+    if (period == 0) GTEST_SKIP() << "unpaced (KVL_UNPACED=1)";
+    app_->idle_answer = 1;
+    app_->idle_calls = 0;
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);  // input starts idle processing again
+    pump(10);           // the paints owed to the menus after input (this view presents nothing), then idle
+    EXPECT_EQ(app_->idle_calls, 1);
+    clock.advance(period - 1);
+    pump(3);
+    EXPECT_EQ(app_->idle_calls, 1) << "held until a refresh has passed";
+    clock.advance(1);
+    pump(3);
+    EXPECT_EQ(app_->idle_calls, 2);
+
+    journal_.clear();
+    app_->ActiveView()->Invalidate();
+    pump(3);
+    EXPECT_FALSE(noted("draw"));
+    EXPECT_EQ(app_->idle_calls, 2) << "the paint comes first";
+    clock.advance(period);
+    pump(1);
+    EXPECT_TRUE(noted("draw"));
+
+    // An idle call that asks for nothing more is not held: it only waits for the refresh when the
+    // one before asked for more.
+    app_->idle_answer = 0;
+    clock.advance(period);
+    pump(1);
+    EXPECT_EQ(app_->idle_calls, 3);
 }
 
 TEST_F(AppKit, TimersFireUntilKilled) {

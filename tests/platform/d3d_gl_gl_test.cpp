@@ -17,6 +17,7 @@
 #include "platform/d3d/null/d3d_null.h"
 #include "platform/font.h"
 #include "platform/kit2d.h"
+#include "platform/clock.h"
 #include "platform/page_present.h"
 #include "platform/window.h"
 #include "support/d3d_scene.h"
@@ -536,7 +537,11 @@ TEST_F(GlTest, PresentingShowsTheTargetInTheWindow) {
     ASSERT_EQ(driver->CreateSurface(pd, &primary), d3d::kOk);
     testscene::Options o;
     testscene::draw(*driver, *target->device, texture, font.get(), kW, kH, o);
-    EXPECT_EQ(primary->Blt(nullptr, target->surface, nullptr, d3d::kBltWait), d3d::kOk);
+    {
+        plat::TestClock clock(123456);
+        EXPECT_EQ(primary->Blt(nullptr, target->surface, nullptr, d3d::kBltWait), d3d::kOk);
+        EXPECT_EQ(d3d::gl_last_present_ms(window->sdl()), 123456) << "the pace of the window's loops counts it";
+    }
     d3d::SurfaceDesc d;
     primary->GetDesc(d);
     EXPECT_EQ(d.width, kW);

@@ -304,6 +304,48 @@ TEST_F(MenuDraw, HighlightsTheHotSpotUnderTheMouseInAScene) {
     EXPECT_TRUE(dev().draws().empty());
 }
 
+// The menu's picture changes only with the mouse: it is drawn when it shows, again when the mouse
+// moved, each frame held to the display's pace; a pass that draws nothing and chooses nothing waits
+// for input instead of going round again at once.
+TEST_F(MenuDraw, TheMenuIsDrawnAgainOnlyWhenTheMouseMovesAndWaitsForInputBetween) {
+    std::vector<int> waits;
+    int paced = 0;
+    menu_host().wait_input = [&](int ms) { waits.push_back(ms); };
+    menu_host().pace = [&] { ++paced; };
+    auto lit_boxes = [&] {
+        int n = 0;
+        for (size_t i = 0; i < dev().draws().size(); ++i)
+            for (const d3d::TLVertex& p : drawn(i))
+                if (p.diffuse == 0xc000007fu) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    mouse = {512, 331, 0};  // resting over quick start, no button
+    keys = {0, 0, 0, 0, 16};
+    EXPECT_EQ(main_menu_loop(-1), 1);
+    EXPECT_EQ(lit_boxes(), 1) << "one frame for five passes with the mouse still";
+    EXPECT_EQ(paced, 2) << "that frame and the quit fade";
+    EXPECT_EQ(waits, std::vector<int>(4, kMenuInputWaitMs));
+
+    // Moves draw; a pass where the mouse stayed does not.
+    mouse_script = {{100, 100, 0}, {101, 100, 0}, {101, 100, 0}, {512, 331, 0}};
+    keys = {0, 0, 0, 0, 16};
+    paced = 0;
+    dev().clear_record();
+    EXPECT_EQ(main_menu_loop(-1), 1);
+    EXPECT_EQ(paced, 4) << "three places, then the fade";
+    EXPECT_EQ(lit_boxes(), 1) << "only the last place lights a hot spot";
+
+    // A press on the lit hot spot chooses it without a frame of its own.
+    mouse_script = {{512, 331, 0}, {512, 331, 1}};
+    keys.clear();
+    paced = 0;
+    EXPECT_EQ(main_menu_loop(-1), 5);
+    EXPECT_EQ(paced, 1);
+}
+
 TEST_F(MenuDraw, AFadeCoversTheScreenAndTestsNoHotSpot) {
     mouse = {480, 320, 0};
     EXPECT_EQ(main_menu_draw(-1, 0xc0000018u, "PLEASE WAIT..."), -1);

@@ -5,8 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/fs.h"
+#include "gfx/zqModel.h"
+#include "gfx/zqSpecialFX.h"
+#include "studio/studio_effect_drivers.h"
 #include "studio/zqStudio.h"
+#include "studio/zqStudioDoc.h"
 #include "support/support.h"
 
 namespace {
@@ -83,15 +88,65 @@ TEST(StudioIdle, FramesAreDrawnFromIdleTimeOnlyWhileSomethingMoves) {
     EXPECT_EQ(app.OnIdle(0), 0);
     EXPECT_EQ(app.OnIdle(1), 0);
     EXPECT_EQ(app.idleFrames, 0);
-    bool* conditions[] = {&OrbitOn, &LightsMoving, &AnimatedTags, &DestroyObjectRunning, &AnimClock.playing};
+    // Each of these moves the picture from frame to frame: a frame every idle call.
+    bool* conditions[] = {&OrbitOn,          &LightsMoving,        &DestroyObjectRunning, &AnimClock.playing,
+                          &Effects.electricity, &Effects.sparks,   &Effects.blood,        &Effects.decals,
+                          &Effects.destroy,  &Effects.shockwaveSingle, &SceneEffects.shockwave,
+                          &SceneEffects.shield};
+    long frames = 0;
     for (bool* c : conditions) {
         *c = true;
         EXPECT_EQ(app.OnIdle(2), 1);
+        EXPECT_EQ(app.idleFrames, ++frames);
         *c = false;
     }
-    EXPECT_EQ(app.idleFrames, 5);
+    int* types[] = {&Effects.laserType, &SceneEffects.contrailType};
+    for (int* t : types) {
+        *t = 1;
+        EXPECT_EQ(app.OnIdle(2), 1);
+        EXPECT_EQ(app.idleFrames, ++frames);
+        *t = 0;
+    }
+    // An effect still in the list (a decal fading, sparks flying) runs on its own.
+    SpecialEffect* effect = GlobalEffectList().Add(new SpecialEffect(0, Vector3(0, 0, 0), 0, "", 0, 0));
+    EXPECT_EQ(app.OnIdle(2), 1);
+    EXPECT_EQ(app.idleFrames, ++frames);
+    GlobalEffectList().Remove(effect);
     EXPECT_EQ(app.OnIdle(3), 0);
+    EXPECT_EQ(app.idleFrames, frames);
     AnimClock = AnimationClock{};
+}
+
+// The animated tags alone show a new picture once a tag tick: a frame then, and between ticks the
+// handler only asks to be called again (at the next refresh) without drawing.
+TEST(StudioIdle, AnimatedTagsAloneDrawOncePerStepOfTheirAnimation) {
+    struct Case {
+        bool tags;
+        int64_t step, drawn;
+        IdleRedraw wanted;
+    } cases[] = {
+        {false, 7, 3, IdleRedraw::None},  // no animated tag: nothing moves
+        {true, 7, 7, IdleRedraw::Wait},   // the step on screen already
+        {true, 8, 7, IdleRedraw::Draw},   // the next step
+        {true, 3, 7, IdleRedraw::Draw},   // a clock that went back draws too
+    };
+    for (const Case& c : cases) {
+        AnimatedTags = c.tags;
+        AnimatedTagsStep = c.drawn;
+        EXPECT_EQ(idle_redraw(c.step), c.wanted) << c.tags << " " << c.step << " " << c.drawn;
+        OrbitOn = true;  // something else moving draws whatever the tags show
+        EXPECT_EQ(idle_redraw(c.step), IdleRedraw::Draw);
+        OrbitOn = false;
+    }
+    plat::TestClock clock(5000);  // the tags' steps follow the program clock: it stands still
+    zqStudioApp app;
+    AnimClock = AnimationClock{};
+    AnimatedTags = true;
+    AnimatedTagsStep = TagTickSource();
+    EXPECT_EQ(app.OnIdle(0), 1) << "waiting for the next step still asks for idle calls";
+    EXPECT_EQ(app.idleFrames, 0);
+    AnimatedTags = false;
+    AnimatedTagsStep = 0;
 }
 
 }  // namespace

@@ -72,11 +72,62 @@ TEST_F(StudioCamera, EachAxisViewLooksAlongItsAxisInTrackAndFly) {
     }
 }
 
+// The model's axes on the screen of each view type: which one points right, which up, which at
+// the eye (view space: x right, y up, z away from the eye). A mirrored view gets one of them the
+// wrong way round; a view from the wrong side gets the last.
+TEST_F(StudioCamera, EachViewTypeShowsItsSideOfTheModelTheRightWayRound) {
+    struct Case {
+        int type;
+        Vector3 right, up, towardEye;
+    } const cases[] = {
+        {1, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},     // Top: from above, the nose up the screen
+        {2, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}},   // Bottom: from below, turned over about x
+        {3, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},   // Left: from the model's left (-x)
+        {4, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},     // Right: from its right (+x)
+        {5, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    // Front: facing the nose, its right wing on the left
+        {6, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},    // Back: behind it, its right wing on the right
+        {0, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    // Free without angles: the Front view
+    };
+    view()->cameraAngles = Vector3(0, 0, 0);
+    for (bool fly : {false, true}) {
+        for (const Case& c : cases) {
+            if (fly && c.type != 0) continue;  // Fly shows the Free view only
+            view()->flyCamera = fly;
+            view()->viewTypes[0] = c.type;
+            view()->cameras[0] = Vector3(1, 2, 30);
+            const Matrix4 m = view_matrix();
+            const std::string what = std::string(ViewPresets[c.type].name) + (fly ? " fly" : " track");
+            EXPECT_TRUE(near(direction(m, c.right), Vector3(1, 0, 0))) << what << " right";
+            EXPECT_TRUE(near(direction(m, c.up), Vector3(0, 1, 0))) << what << " up";
+            EXPECT_TRUE(near(direction(m, c.towardEye), Vector3(0, 0, -1))) << what << " toward the eye";
+        }
+    }
+    // Isometric: from above, in front and to the right, the model's up still upwards.
+    view()->flyCamera = false;
+    view()->viewTypes[0] = 7;
+    const Matrix4 iso = view_matrix();
+    for (const Vector3& axis : {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)})
+        EXPECT_LT(direction(iso, axis).z, -0.3f) << axis.x << axis.y << axis.z;
+    EXPECT_GT(direction(iso, Vector3(0, 1, 0)).y, 0.3f);
+    // No angles of any type turn a view into a mirror: the turn keeps its handedness.
+    for (bool fly : {false, true})
+        for (int type = 0; type < 8; ++type)
+            for (const Vector3& a : {Vector3(10, 20, 30), Vector3(-75, 140, -20), Vector3(90, -90, 180)}) {
+                view()->flyCamera = fly;
+                view()->viewTypes[0] = type;
+                view()->cameraAngles = a;
+                const Matrix4 m = view_matrix();
+                const Vector3 x = direction(m, Vector3(1, 0, 0)), y = direction(m, Vector3(0, 1, 0)),
+                              z = direction(m, Vector3(0, 0, 1));
+                EXPECT_NEAR(x.Cross(y).Dot(z), 1.0f, 1e-4f) << type << (fly ? " fly" : " track");
+            }
+}
+
 TEST_F(StudioCamera, TheInPlaneAngleOfAnAxisViewTurnsTheScreenButNotTheDepth) {
     view()->viewTypes[0] = 1;  // Top
     view()->cameras[0] = Vector3(0, 0, 10);
     const Vector3 before = direction(view_matrix(), Vector3(1, 0, 0));
-    ViewPresets[1].angles.y = 30.0f;
+    ViewPresets[1].angles.y += 30.0f;
     const Matrix4 turned = view_matrix();
     EXPECT_NEAR(std::fabs(direction(turned, Vector3(0, 1, 0)).z), 1.0f, 1e-4f);  // still looks down y
     const Vector3 after = direction(turned, Vector3(1, 0, 0));

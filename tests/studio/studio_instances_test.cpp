@@ -141,6 +141,29 @@ TEST_F(StudioInstances, TheSelectionSetsAndClearsItsFlags) {
     EXPECT_NEAR(view()->movementSpeed, 0.02f, 1e-5f);
 }
 
+// The status line names the instance whose selection box shows: a model loaded with I, then
+// each instance chosen from Instance > Select, not the last model of the opened group.
+TEST_F(StudioInstances, TheStatusLineNamesTheInstanceOfTheSelection) {
+    ASSERT_NE(app_->OpenDocumentFile(path("pair.3dg")), nullptr);
+    const auto shown = [&] {
+        const std::string line = studio_status_line(frame()->StatusState());
+        return line.substr(0, line.find("  ANIM:"));
+    };
+    EXPECT_EQ(shown(), "SEL: None ");
+    load(path("far.3d"));
+    ASSERT_EQ(view()->selectedNode, doc()->GetModel(2));
+    EXPECT_EQ(shown(), "SEL: far (far.3d)");
+    drop();
+    load(path("ship.3d"));
+    ASSERT_EQ(view()->selectedNode, doc()->GetModel(3));
+    EXPECT_EQ(shown(), "SEL: ship (ship.3d(2))");  // two names began with ship.3d
+    drop();
+    for (int i : {3, 2, 0}) {
+        EXPECT_TRUE(app_->RouteCommand(2000 + i));
+        EXPECT_EQ(shown(), std::string("SEL: ") + (i == 2 ? "far" : "ship") + " (" + doc()->GetModelName(i) + ")") << i;
+    }
+}
+
 TEST_F(StudioInstances, ModesAndTheirCheckMarks) {
     struct Case {
         int command, before, after;

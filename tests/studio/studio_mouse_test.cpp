@@ -172,7 +172,7 @@ TEST_F(StudioViewMouse, RightDragOrbitsAndFlags14DoNothing) {
 
 TEST_F(StudioViewMouse, AClickOnALightPicksItAndADragMovesItAndItsRecord) {
     GfxD3D* g = CurrentRenderer;
-    view_->cameras[0] = Vector3(0, 0, 10);  // the view looks down -z
+    view_->cameras[0] = Vector3(0, 0, 10);  // the view looks down -z at the model's nose
     view_->cameraAngles = Vector3(0, 0, 0);
     const int index = g->AddLight();
     const Vector3 at(0, 0, 0);
@@ -192,7 +192,7 @@ TEST_F(StudioViewMouse, AClickOnALightPicksItAndADragMovesItAndItsRecord) {
     view_->OnMouseMove(appkit::MK_LBUTTON, x + 40, y);
     Vector3 moved;
     g->GetLightPosition(index, moved);
-    EXPECT_GT(moved.x - at.x, 0.0f) << "the light follows the cursor to the right";
+    EXPECT_LT(moved.x - at.x, 0.0f) << "the light follows the cursor to the right, the model's -x seen from the front";
     EXPECT_TRUE(near(RevolvingLightList[0].position, moved));
     int mx = 0, my = 0;
     screen_of(moved, mx, my);
@@ -230,6 +230,51 @@ TEST_F(StudioViewMouse, CameraModesSwapTheSavedCameraAndFlySetsEveryPaneFree) {
     ui.id = ID_CAMERA_TRACK;
     EXPECT_TRUE(view_->OnUpdateCommand(ui));
     EXPECT_TRUE(ui.checked);
+}
+
+// A right drag turns the camera and, in Rotate mode, a left drag turns the selection so that the
+// side facing the eye follows the mouse: to the right with a drag to the right, down with a drag
+// down (the model's nose faces the Free view after a fit; its tail faces the Back view).
+TEST_F(StudioViewMouse, DragsTurnTheSideFacingTheEyeWithTheMouse) {
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    zqModel* ship = doc_->GetModel(0);
+    const auto near_side = [&](const Vector3& p, int& x, int& y) {
+        ship->Update(0.0f);
+        screen_of(ship->worldMatrix.Transform(p), x, y);
+    };
+    const auto drag = [&](int flags, int dx, int dy) {
+        view_->OnMouseMove(0, 200, 150);
+        view_->OnMouseMove(flags, 200 + dx, 150 + dy);
+    };
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // The camera.
+    view_->FitCameraToScene();
+    near_side(Vector3(0, 0, 1), x0, y0);
+    drag(appkit::MK_RBUTTON, 20, 0);
+    near_side(Vector3(0, 0, 1), x1, y1);
+    EXPECT_GT(x1, x0) << "a drag right turns the camera's near side right";
+    drag(appkit::MK_RBUTTON, 0, 20);
+    near_side(Vector3(0, 0, 1), x0, y0);
+    EXPECT_GT(y0, y1) << "a drag down turns it down";
+    // The selection in Rotate mode, seen from the front and from behind.
+    for (int type : {0, 6}) {
+        const Vector3 side(0, 0, type == 0 ? 1.0f : -1.0f);
+        view_->viewTypes[0] = type;
+        view_->FitCameraToScene();
+        ship->SetRotation(Vector3(0, 0, 0));
+        view_->OnCommand(ID_MODE_ROTATE);
+        view_->SelectObject(ship, 0);
+        near_side(side, x0, y0);
+        drag(appkit::MK_LBUTTON, 20, 0);
+        near_side(side, x1, y1);
+        EXPECT_GT(x1, x0) << ViewPresets[type].name << ": a drag right turns the near side right";
+        if (type == 0) {
+            drag(appkit::MK_LBUTTON, 0, 20);
+            near_side(side, x0, y0);
+            EXPECT_GT(y0, y1) << "a drag down turns the nose down";
+        }
+        view_->OnCommand(ID_MODE_ROTATE);
+    }
 }
 
 TEST_F(StudioViewMouse, SplitViewMakesThePaneUnderTheCursorActive) {

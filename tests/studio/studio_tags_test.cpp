@@ -41,8 +41,11 @@ TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverPastFourSlotsOrWhatWasDrawn
         {"/STROBE:RED", 4, TAG_STROBE, 1},           // a quad when drawn, one point when finished
         {"/LANE:1", 3, TAG_LANE, 3},                 // a triangle keeps all its points
         {"/LANE:1", 100, TAG_LANE, 4},               // a polygon keeps the four slots a tag holds
-        {"/GUN:1,LASER", 16, TAG_GUN, 1},            // the 16th line point
-        {"Unnamed", 2, TAG_UNKNOWN, 1},
+        {"/GUN:1,LASER", 2, TAG_GUN, 2},             // a gun's place and direction
+        {"/GUN:1,LASER", 16, TAG_GUN, 2},            // the ends of the first segment of 16 points
+        {"/GUN:1,LASER", 1, TAG_GUN, 1},
+        {"/COCKPIT", 2, TAG_COCKPIT, 2},
+        {"Unnamed", 2, TAG_UNKNOWN, 2},
         {"/GUN:1,LASER", 0, TAG_GUN, 0},
     };
     for (const Case& c : cases) {
@@ -207,7 +210,7 @@ TEST_F(StudioTagView, TheToolsStartWithTheirPointListsAndPrimitivesOn) {
     EXPECT_FALSE(messages_.empty());
 }
 
-TEST_F(StudioTagView, TheSixteenthLineEnterOpensThePropertiesAndTheTagGetsOnePoint) {
+TEST_F(StudioTagView, TheSixteenthLineEnterOpensThePropertiesAndTheGunKeepsItsFirstTwoPoints) {
     answer_properties("/GUN:2,BLASTER");
     const int before = model()->GetTagCount();
     move(100, 100);
@@ -218,14 +221,15 @@ TEST_F(StudioTagView, TheSixteenthLineEnterOpensThePropertiesAndTheTagGetsOnePoi
     }
     EXPECT_EQ(DrawingPoints.size(), 16u);
     EXPECT_EQ(dialogs_, 0);
-    const Vector3 first = DrawingPoints[0];
+    const Vector3 first = DrawingPoints[0], second = DrawingPoints[1];
     view_->OnCommand(ID_PLACE_POINT);
     EXPECT_EQ(dialogs_, 1);
     ASSERT_EQ(model()->GetTagCount(), before + 1);
     const ModelTag* tag = model()->GetTag(before);
     EXPECT_EQ(tag->type, TAG_GUN);
-    EXPECT_EQ(tag->pointCount, 1);
+    EXPECT_EQ(tag->pointCount, 2);
     EXPECT_TRUE(near(tag->quad[0], first));
+    EXPECT_TRUE(near(tag->quad[1], second));
     EXPECT_EQ(DrawingMode, 0);
     EXPECT_TRUE(DrawingPoints.empty());
     EXPECT_TRUE(doc_->IsModified());
@@ -407,6 +411,144 @@ TEST_F(StudioTagView, APickedTagIsReshapedAndEnterWritesItsPointsBack) {
     EXPECT_TRUE(near(gun->quad[1], Vector3(0.5f, 0.5f, 3)));
     EXPECT_EQ(view_->editedTag, nullptr);
     EXPECT_EQ(DrawingMode, 0);
+}
+
+// A model whose gun sits on a node turned a quarter round y and set off by (3.5, 0, -0.5): its two
+// points (0, 0, 0.9) and (0, 0, 1.9) in the node are (4.4, 0, -0.5) and (5.4, 0, -0.5) in the model.
+std::vector<uint8_t> turned_node_model() {
+    ModelWriterNode root = studiotest::box_node("hull");
+    ModelWriterNode wing = studiotest::box_node("wing", Vector3(0, 0, 1), Vector3(0.3f, 0.1f, 0.5f));
+    wing.pivot.RotateY(90.0f);
+    wing.pivot.SetTranslation(Vector3(3.5f, 0, -0.5f));
+    wing.tags = {{"/GUN:1,LASER", 0xFFFF0000, {{0, 0, 0.9f}, {0, 0, 1.9f}}}};
+    root.children = {wing};
+    return write_model(root);
+}
+
+class StudioTurnedTag : public StudioTagView {
+protected:
+    void SetUp() override {
+        StudioTagView::SetUp();
+        testsupport::write_file(dir_ / "turned.3d", turned_node_model());
+        reopen();
+    }
+    void reopen() {
+        doc_->OnNewDocument();
+        ASSERT_TRUE(doc_->OnOpenDocument(path("turned.3d")));
+        view_->FitCameraToScene();
+        model()->Update(0.0f);
+    }
+    zqModel* wing() const { return model()->children[0]; }
+    ModelTag* gun() const { return wing()->GetTag(0); }
+    // The client pixel (y down) where a point of the model's space shows.
+    Vector3 pixel_of(const Vector3& p) {
+        view_->PreparePick();
+        CurrentRenderer->LoadWorld(model()->worldMatrix);
+        Vector3 s;
+        CurrentRenderer->Project(s, p);
+        return Vector3(s.x, static_cast<float>(view_->ClientHeight()) - s.y, 0);
+    }
+    // Picks line `line` of the Tags List with Select And Move.
+    void pick(int line) {
+        appkit::SetDialogHandler([line](appkit::Dialog& d) {
+            dynamic_cast<TagsListDialog&>(d).ChooseLine(TagsListDialog::kList, line);
+            d.Click(TagsListDialog::kSelectAndMove);
+        });
+        view_->OnCommand(ID_TAGS_LIST);
+        appkit::SetDialogHandler(nullptr);
+    }
+    void save() {
+        std::string error;
+        ASSERT_TRUE(model()->WriteTagSection(path("turned.3d"), "", &error)) << error;
+    }
+};
+
+// Select And Move on a tag of a turned, offset node: its points are moved in the model's space,
+// where the pointer is, and written back into the node's, so that the tag ends under the pointer
+// with its shape in the node kept, and stays there once saved and opened again.
+TEST_F(StudioTurnedTag, APickedTagMovesUnderThePointerAndIsKeptInItsNodesSpace) {
+    ASSERT_EQ(gun()->pointCount, 2);
+    pick(0);
+    ASSERT_EQ(view_->editedTag, gun());
+    ASSERT_EQ(DrawingPoints.size(), 2u);
+    EXPECT_TRUE(near(DrawingPoints[0], Vector3(4.4f, 0, -0.5f))) << DrawingPoints[0].x << " " << DrawingPoints[0].z;
+    EXPECT_TRUE(near(DrawingPoints[1], Vector3(5.4f, 0, -0.5f)));
+    EXPECT_TRUE(near(Cursor3D, Vector3(4.9f, 0, -0.5f)));
+    EXPECT_TRUE(ShowTagPrimitives);
+    // The mouse is put on the tag; the tag follows it.
+    const Vector3 at = pixel_of(Cursor3D);
+    EXPECT_NEAR(view_->prevMouseX, at.x, 1.0f);
+    EXPECT_NEAR(view_->prevMouseY, at.y, 1.0f);
+    const int tx = view_->prevMouseX - 60, ty = view_->prevMouseY + 40;
+    move(tx, ty);
+    const Vector3 preview = pixel_of((DrawingPoints[0] + DrawingPoints[1]) * 0.5f);
+    EXPECT_NEAR(preview.x, tx, 1.0f);
+    EXPECT_NEAR(preview.y, ty, 1.0f);
+    view_->OnCommand(ID_PLACE_POINT);
+    EXPECT_EQ(view_->editedTag, nullptr);
+    EXPECT_EQ(view_->editedTagNode, nullptr);
+    EXPECT_TRUE(doc_->IsModified());
+    // In the node the line still runs one unit along z; through the node it shows under the pointer.
+    EXPECT_TRUE(near(gun()->quad[1] - gun()->quad[0], Vector3(0, 0, 1))) << gun()->quad[1].x - gun()->quad[0].x;
+    const Matrix4 toModel = node_to_model(*wing(), *model());
+    const Vector3 placed = pixel_of((toModel.Transform(gun()->quad[0]) + toModel.Transform(gun()->quad[1])) * 0.5f);
+    EXPECT_NEAR(placed.x, tx, 1.0f);
+    EXPECT_NEAR(placed.y, ty, 1.0f);
+    const Vector3 q0 = gun()->quad[0], q1 = gun()->quad[1];
+    save();
+    reopen();
+    ASSERT_EQ(gun()->pointCount, 2);
+    EXPECT_TRUE(near(gun()->quad[0], q0, 2e-3f));
+    EXPECT_TRUE(near(gun()->quad[1], q1, 2e-3f));
+}
+
+// The right button and Esc leave a picked tag where it was.
+TEST_F(StudioTurnedTag, ACancelledMoveLeavesTheTagInPlace) {
+    for (int how = 0; how < 2; ++how) {
+        pick(0);
+        ASSERT_EQ(view_->editedTag, gun());
+        move(view_->prevMouseX + 50, view_->prevMouseY);
+        if (how == 0) view_->OnRButtonDown(appkit::MK_RBUTTON, view_->prevMouseX, view_->prevMouseY);
+        else view_->OnCommand(ID_CANCEL);
+        EXPECT_EQ(view_->editedTag, nullptr);
+        EXPECT_EQ(view_->editedTagNode, nullptr);
+        EXPECT_TRUE(near(gun()->quad[0], Vector3(0, 0, 0.9f)));
+        EXPECT_TRUE(near(gun()->quad[1], Vector3(0, 0, 1.9f)));
+    }
+}
+
+// A gun drawn as a line of two points (L, two clicks, the right button) keeps both through File
+// Save and a new opening: its place and its direction.
+TEST_F(StudioTurnedTag, ALineGunKeepsBothPointsThroughSaveAndReopen) {
+    answer_properties("/GUN:3,LASER");
+    const int before = model()->GetTagCount();
+    move(150, 120);
+    view_->OnCommand(ID_DRAW_LINE);
+    view_->OnLButtonDown(appkit::MK_LBUTTON, 150, 120);
+    move(230, 160);
+    view_->OnLButtonDown(appkit::MK_LBUTTON, 230, 160);
+    move(260, 170);
+    view_->OnRButtonDown(appkit::MK_RBUTTON, 260, 170);
+    ASSERT_EQ(model()->GetTagCount(), before + 1);
+    const ModelTag* drawn = model()->GetTag(before);
+    ASSERT_EQ(drawn->type, TAG_GUN);
+    ASSERT_EQ(drawn->pointCount, 2);
+    const Vector3 a = drawn->quad[0], b = drawn->quad[1];
+    EXPECT_FALSE(near(a, b));
+    const Vector3 pa = pixel_of(a), pb = pixel_of(b);
+    EXPECT_NEAR(pa.x, 150, 1.0f);
+    EXPECT_NEAR(pa.y, 120, 1.0f);
+    EXPECT_NEAR(pb.x, 230, 1.0f);
+    EXPECT_NEAR(pb.y, 160, 1.0f);
+    save();
+    reopen();
+    ASSERT_EQ(model()->GetTagCount(), before + 1);
+    const ModelTag* read = model()->GetTag(before);
+    EXPECT_EQ(read->type, TAG_GUN);
+    EXPECT_EQ(read->Number(), 3);
+    ASSERT_EQ(read->pointCount, 2);
+    EXPECT_TRUE(near(read->quad[0], a, 2e-3f));
+    EXPECT_TRUE(near(read->quad[1], b, 2e-3f));
 }
 
 TEST_F(StudioTagView, CursorKeysMoveByTheStepAfterJumpingToAFarMouse) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 namespace {
 
 namespace d3d = plat::d3d;
+using studiotest::near;
 
 class StudioView : public studiotest::StudioFiles {
 protected:
@@ -98,20 +100,89 @@ TEST_F(StudioView, AFrameDrawsTheSceneBetweenBeginAndEndOfTheSceneThenPresents) 
     EXPECT_EQ(device()->count("Clear", 2), 0u);  // no background picture: target and depth cleared together
 }
 
+// Whether the camera of the active pane frames the scene: every corner of the models' boxes
+// projects inside the pane, in front of the eye and between the clip planes, the box's middle
+// near the pane's middle, and (in perspective) the box not lost in it (at least a third of the
+// pane across or down). The failures name what is wrong.
+std::string framing(zqStudioView& view, zqStudioDoc& doc) {
+    Vector3 lo(1e21f, 1e21f, 1e21f), hi(-1e21f, -1e21f, -1e21f);
+    for (int i = 0; i < doc.GetModelCount(); ++i) {
+        Vector3 a, b;
+        doc.GetModel(i)->GetWorldTreeBox(a, b);
+        lo.KeepMin(a);
+        hi.KeepMax(b);
+    }
+    view.PreparePick();
+    const Viewport& pane = view.viewports[view.split ? view.activePane : 0];
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    std::string out;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+        Vector3 s;
+        CurrentRenderer->Project(s, corner);
+        left = std::min(left, s.x);
+        right = std::max(right, s.x);
+        bottom = std::min(bottom, s.y);
+        top = std::max(top, s.y);
+        if (!(s.z > 0.0f && s.z < 1.0f)) out += " corner " + std::to_string(i) + " outside the clip planes;";
+    }
+    if (left < pane.x || right > pane.x + pane.width || bottom < pane.y || top > pane.y + pane.height)
+        out += " the box reaches past the pane;";
+    const float cx = (left + right) / 2 - (pane.x + pane.width / 2.0f), cy = (bottom + top) / 2 - (pane.y + pane.height / 2.0f);
+    if (std::fabs(cx) > pane.width * 0.02f || std::fabs(cy) > pane.height * 0.02f)
+        out += " the box's middle is " + std::to_string(cx) + ", " + std::to_string(cy) + " off the pane's;";
+    // A parallel view is as wide as its camera is far, and the camera stays in front of the scene.
+    if (!view.parallel && right - left < pane.width / 3.0f && top - bottom < pane.height / 3.0f)
+        out += " the box is lost in the pane;";
+    return out;
+}
+
 TEST_F(StudioView, TheFirstFrameAfterAnOpenFitsTheCamera) {
     size(640, 480);
     ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
     ASSERT_EQ(doc_->loaded, 1);
     view_->RenderFrame();
     EXPECT_EQ(doc_->loaded, 0);
-    // A box of half size 1 at the origin: camera on its centre, z = 1 x (tan 30 + 1).
+    // A box of half size 1 at the origin: the camera on its middle, the angles none.
     EXPECT_NEAR(view_->cameras[0].x, 0.0f, 1e-5f);
     EXPECT_NEAR(view_->cameras[0].y, 0.0f, 1e-5f);
-    EXPECT_NEAR(view_->cameras[0].z, 1.57735f, 1e-4f);
+    EXPECT_TRUE(near(view_->cameraAngles, Vector3(0, 0, 0)));
+    EXPECT_EQ(framing(*view_, *doc_), "");
     EXPECT_NEAR(view_->movementSpeed, 0.02f, 1e-5f);
     EXPECT_FLOAT_EQ(view_->nearClip, view_->cameras[0].z * 0.001f);
     EXPECT_FLOAT_EQ(view_->farClip, 1000.0f);
     EXPECT_FLOAT_EQ(view_->viewports[0].far, 1000.0f);
+}
+
+// Zoom Extents in every view type frames the whole scene in the active pane: a group whose models
+// lie far apart (half of them would fall outside), a model away from the origin, a long thin one
+// seen along its length. So the middle of the scene is the middle of a Top or Bottom view too.
+TEST_F(StudioView, ZoomExtentsFramesTheWholeSceneInEveryViewType) {
+    testsupport::write_file(dir_ / "wide.3dg", "2\n{\nship.3d\n0 0 0\n-40 3 2\n}\n\n{\nship.3d\n0 30 0\n40 -3 9\n}\n\n");
+    testsupport::write_file(dir_ / "rod.3d", studiotest::box_model(Vector3(0, 0, 20), Vector3(0.2f, 0.2f, 30)));
+    size(640, 480);
+    for (const char* scene : {"wide.3dg", "far.3d", "rod.3d"}) {
+        doc_->OnNewDocument();
+        ASSERT_TRUE(doc_->OnOpenDocument(path(scene))) << scene;
+        for (bool split : {false, true})
+            for (bool parallel : {false, true})
+                for (int type = 0; type < 8; ++type) {
+                    if (view_->split != split) view_->OnCommand(ID_SPLIT_VIEW);
+                    if (split) view_->activePane = 3;
+                    view_->parallel = parallel;
+                    view_->OnCommand(ID_VIEW_TYPE_FIRST + type);
+                    EXPECT_EQ(framing(*view_, *doc_), "") << scene << " " << ViewPresets[type].name
+                                                          << (split ? " split" : "") << (parallel ? " parallel" : "");
+                }
+        // The Fly camera, as Fly switches to it with nothing saved, and again by Zoom Extents.
+        view_->parallel = false;
+        view_->savedPosition = Vector3(0, 0, 0);
+        view_->OnCommand(ID_CAMERA_FLY);
+        EXPECT_EQ(framing(*view_, *doc_), "") << scene << " fly";
+        view_->OnCommand(ID_ZOOM_EXTENTS);
+        EXPECT_EQ(framing(*view_, *doc_), "") << scene << " fly, Zoom Extents";
+        view_->OnCommand(ID_CAMERA_TRACK);
+    }
 }
 
 TEST_F(StudioView, TheFitMeasuresGroupInstancesWhereTheyArePlaced) {
@@ -119,8 +190,8 @@ TEST_F(StudioView, TheFitMeasuresGroupInstancesWhereTheyArePlaced) {
     ASSERT_TRUE(doc_->OnOpenDocument(path("pair.3dg")));  // boxes of half size 1 at x = -5 and 5
     view_->FitCameraToScene();
     EXPECT_NEAR(view_->cameras[0].x, 0.0f, 1e-4f);
-    EXPECT_NEAR(view_->cameras[0].z, 6.0f * 1.57735f, 1e-3f);  // the largest x, 6
-    EXPECT_NEAR(view_->movementSpeed, 0.12f, 1e-5f);          // the box is 12 wide
+    EXPECT_EQ(framing(*view_, *doc_), "");
+    EXPECT_NEAR(view_->movementSpeed, 0.12f, 1e-5f);  // the box is 12 wide
 }
 
 TEST_F(StudioView, AnEmptySceneAndASceneBehindTheOriginStillGetUsableClipPlanes) {
@@ -129,9 +200,9 @@ TEST_F(StudioView, AnEmptySceneAndASceneBehindTheOriginStillGetUsableClipPlanes)
     EXPECT_FLOAT_EQ(view_->cameras[0].z, 5.0f);
     ASSERT_TRUE(doc_->OnOpenDocument(path("far.3d")));  // a box round (-500, -500, -500)
     view_->FitCameraToScene();
-    EXPECT_FLOAT_EQ(view_->cameras[0].z, 0.001f);
-    EXPECT_FLOAT_EQ(view_->nearClip, 0.001f);
-    EXPECT_FLOAT_EQ(view_->farClip, 1000.0f);
+    EXPECT_EQ(framing(*view_, *doc_), "");
+    EXPECT_GE(view_->nearClip, 0.001f);
+    EXPECT_GE(view_->farClip, 1000.0f);
 }
 
 TEST_F(StudioView, SplitViewRunsTheScenePassInEachOfTheFourPanes) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/appkit/appkit_ui.h"
+#include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
@@ -415,19 +416,23 @@ bool App::CreateFrame() {
     CreateStruct cs;
     cs.cx = std::max(320, GetProfileInt("Settings", "WindowWidth", 800));
     cs.cy = std::max(240, GetProfileInt("Settings", "WindowHeight", 600));
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_InitSubSystem(SDL_INIT_VIDEO);  // the display's size for the frame
+    std::string error;
+    if (!plat::video_start(&error)) {  // the display's size for the frame
+        std::fprintf(stderr, "%s: %s\n", name_.c_str(), error.c_str());
+        return false;
+    }
     frame_->PreCreateWindow(cs);
     plat::WindowOptions o;
     o.title = template_.title.empty() ? name_ : template_.title;
     o.width = std::max(320, cs.cx);
     o.height = std::max(240, cs.cy);
     o.hidden = true;
-    std::string error;
     window_ = plat::Window::create(o, &error);
     if (!window_) {
         std::fprintf(stderr, "%s: cannot make the window: %s\n", name_.c_str(), error.c_str());
         return false;
     }
+    pacer_ = FramePacer::for_window(window_->sdl());
     SDL_SetWindowResizable(window_->sdl(), SDL_TRUE);
     if (cs.x >= 0 && cs.y >= 0) SDL_SetWindowPosition(window_->sdl(), cs.x, cs.y);
     window_->events().set_handler([this](const WindowMessage& m) { DispatchMessage(m); });
@@ -652,7 +657,12 @@ bool App::PumpOnce(bool wait) {
     bool input = false;
     SDL_Event e;
     bool hold = false;
-    while (!hold && window_ && SDL_PollEvent(&e)) {
+    // The window system's queue is read once a pass, unless the wait that ended the last pass
+    // has just found it empty.
+    if (window_ && !queue_read_) SDL_PumpEvents();
+    queue_read_ = false;
+    // A key the menus took waits for its frame before any further event is taken.
+    while (!hold && !frame_owed_ && window_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         input = true;
         const bool menus = ui::take_event(e);
         // The menus see keys as held or not once a frame: a key they take must be seen down in
@@ -696,6 +706,7 @@ bool App::PumpOnce(bool wait) {
         idle_count_ = 0;
         ui_frames_ = 4;  // the menus need a few frames to follow the input
     }
+    if (hold) frame_owed_ = true;
     while (!deferred_.empty() && !quit_) {
         const std::function<void()> work = std::move(deferred_.front());
         deferred_.pop_front();
@@ -709,26 +720,43 @@ bool App::PumpOnce(bool wait) {
     }
     if (quit_) return false;
     RunTimers();
-    if (ui_frames_ > 0) {
-        --ui_frames_;
-        paint_ = true;
+    // Every present of the window is a frame, whoever drew it (a command, the mouse, a paint).
+    if (window_) {
+        const int64_t shown = plat::d3d::gl_last_present_ms(window_->sdl());
+        if (shown > present_seen_) {
+            present_seen_ = shown;
+            pacer_.frame_started(shown);
+        }
     }
-    if (paint_) {
+    const int64_t frame_wait = pacer_.wait_ms(plat::clock_ms());
+    const bool paint = paint_ || ui_frames_ > 0;
+    if (paint && frame_wait == 0) {
+        if (ui_frames_ > 0) --ui_frames_;
         paint_ = false;
+        frame_owed_ = false;
         if (view_ && view_->width_ > 0) view_->OnDraw();
         return !quit_;
     }
-    if (idle_) {
-        if (OnIdle(idle_count_++) == 0) idle_ = false;
-        return !quit_;
+    if (!paint && idle_ && (!idle_more_ || frame_wait == 0)) {
+        idle_more_ = OnIdle(idle_count_++) != 0;
+        if (idle_more_) {
+            pacer_.frame_started(plat::clock_ms());
+            return !quit_;
+        }
+        idle_ = false;
+        // Idle work done and nothing new asked for: the pass goes on to wait.
+        if (quit_ || paint_ || !posted_.empty() || !deferred_.empty()) return !quit_;
     }
     if (wait && window_) {
-        int ms = 100;
+        int64_t ms = 100;
         const auto now = std::chrono::steady_clock::now();
         for (const auto& [id, t] : timers_)
-            ms = std::min<int>(ms, static_cast<int>(std::max<long long>(
-                                       0, std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count())));
-        if (SDL_WaitEventTimeout(nullptr, ms)) idle_ = true;
+            ms = std::min<int64_t>(ms, std::max<int64_t>(
+                                           0, std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count()));
+        if (paint || (idle_ && idle_more_)) ms = std::min(ms, frame_wait);
+        if (frame_owed_) plat::clock_sleep_ms(ms);  // the waiting events are not to be taken yet
+        else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms))) idle_ = true;
+        else queue_read_ = true;
     }
     return !quit_;
 }

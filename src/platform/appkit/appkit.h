@@ -14,7 +14,9 @@
 //
 // The message loop pumps SDL events, runs posted commands and due timers, paints the view when it
 // was invalidated, and otherwise calls OnIdle with a rising count until it returns 0; it then
-// sleeps until the next event or timer.
+// sleeps until the next event or timer. Paints, and idle calls while OnIdle asks for more, keep
+// the display's pace (platform/pacing.h): each waits until one refresh has passed since the
+// window's last present or the last such idle call, sleeping until then unless an event comes.
 //
 // Settings (the framework's profile) live in an INI file: $XDG_CONFIG_HOME/<program>/<program>.ini
 // ($HOME/.config when XDG_CONFIG_HOME is not set).
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pacing.h"
 #include "platform/window.h"
 
 namespace plat::appkit {
@@ -410,6 +413,8 @@ public:
     // One pass of the message loop (for tests): pumps events, runs commands and timers, paints
     // or idles. True while the loop should go on.
     bool PumpOnce(bool wait);
+    // The shortest time between two frames of the window (its display's refresh; 0 unpaced).
+    int64_t FramePeriodMs() const { return pacer_.period_ms(); }
     // Asks for a paint of the view on the next pass (the menus and dialogs are drawn with it).
     void RequestPaint() { paint_ = true; }
     // The pop-up menu opened at the mouse and its place in window pixels (TrackPopupMenu); the
@@ -458,6 +463,11 @@ private:
     int ui_frames_ = 0;  // presents still owed to the menus after input
     long idle_count_ = 0;
     bool idle_ = true;
+    bool idle_more_ = false;      // the last OnIdle asked for more: its calls are frames
+    FramePacer pacer_;            // the window's frames: presents and such idle calls
+    int64_t present_seen_ = -1;   // the window's last present the pacer has taken
+    bool queue_read_ = false;     // the last pass's wait found the window system's queue empty
+    bool frame_owed_ = false;     // a key the menus took is still to be seen in a frame
     struct Timer {
         int period = 0;
         std::chrono::steady_clock::time_point due;

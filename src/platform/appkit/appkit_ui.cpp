@@ -182,6 +182,11 @@ void draw_toolbar(App& app, int width) {
                                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus;
     if (ImGui::Begin("##toolbar", nullptr, flags)) {
         const bool blocked = !s.dialogs.empty() || !s.modals.empty();
+        // The buttons' frames go to one channel and their pictures to another: the bar is then
+        // two draws of one texture each instead of two a button (every draw costs a software
+        // renderer dearly).
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        draw->ChannelsSplit(2);
         int picture = 0;
         int n = 0;
         for (const ToolbarButton& b : frame->Toolbar()) {
@@ -208,9 +213,16 @@ void draw_toolbar(App& app, int width) {
                 const float u0 = static_cast<float>(picture * image.buttonWidth) / static_cast<float>(image.width);
                 const float u1 = static_cast<float>((picture + 1) * image.buttonWidth) / static_cast<float>(image.width);
                 const float v1 = static_cast<float>(image.buttonHeight) / static_cast<float>(std::max(1, image.height));
-                pressed = ImGui::ImageButton(texture_id(s.toolbar_texture), size, ImVec2(u0, 0), ImVec2(u1, v1), 2,
-                                             ImVec4(0, 0, 0, 0),
-                                             ui.enabled ? ImVec4(1, 1, 1, 1) : ImVec4(0.5f, 0.5f, 0.5f, 0.6f));
+                // The button draws its frame only (a clear tint draws no picture); the picture follows.
+                constexpr float kPad = 2;
+                pressed = ImGui::ImageButton(texture_id(s.toolbar_texture), size, ImVec2(u0, 0), ImVec2(u1, v1),
+                                             static_cast<int>(kPad), ImVec4(0, 0, 0, 0), ImVec4(0, 0, 0, 0));
+                const ImVec4 tint = ui.enabled ? ImVec4(1, 1, 1, 1) : ImVec4(0.5f, 0.5f, 0.5f, 0.6f);
+                const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+                draw->ChannelsSetCurrent(1);
+                draw->AddImage(texture_id(s.toolbar_texture), ImVec2(lo.x + kPad, lo.y + kPad),
+                               ImVec2(hi.x - kPad, hi.y - kPad), ImVec2(u0, 0), ImVec2(u1, v1), ImGui::GetColorU32(tint));
+                draw->ChannelsSetCurrent(0);
             } else {
                 const std::string label = b.tooltip.empty() ? std::to_string(b.id) : b.tooltip.substr(0, 2);
                 pressed = ImGui::Button(label.c_str(), ImVec2(size.x + 4, size.y + 4));
@@ -223,6 +235,7 @@ void draw_toolbar(App& app, int width) {
             ++picture;
             ImGui::PopID();
         }
+        draw->ChannelsMerge();
     }
     ImGui::End();
     ImGui::PopStyleColor();
@@ -788,6 +801,14 @@ void present(int width, int height) {
     }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // While the pointer is over the window its place comes from the window's own motion events:
+    // the back end reads the desktop's pointer, which some X servers report late (it stayed where
+    // a menu item was clicked, so the menus went on taking the motion meant for the view).
+    if (SDL_GetMouseFocus() == s.window) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    }
     ImGui::NewFrame();
     App& app = *s.app;
     if (app.MainFrame()) app.MainFrame()->OnInitMenu();

@@ -12,7 +12,9 @@
 
 #include "platform/d3d/gl/gl_objects.h"
 #include "platform/d3d/null/d3d_null.h"
+#include "platform/clock.h"
 #include "platform/font.h"
+#include "platform/pacing.h"
 
 namespace plat::d3d {
 namespace gl {
@@ -34,6 +36,7 @@ namespace {
 struct Presentation {
     Rect area;  // empty: the whole window
     std::function<void(int, int)> hook;
+    int64_t shown_ms = -1;  // program clock at the last present, -1 before the first
 };
 
 std::map<SDL_Window*, Presentation>& presentations() {
@@ -251,7 +254,11 @@ void GlSurface::present_from(GlSurface* target) {
         a.BindFramebuffer(GL_FRAMEBUFFER, 0);
         p->hook(ww, wh);
     }
-    SDL_GL_SwapWindow(ctx_->window);
+    // A window that is not on screen takes no swap: one that waits for the display's blank might
+    // wait there for good.
+    const uint32_t off_screen = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
+    if (!(SDL_GetWindowFlags(ctx_->window) & off_screen)) SDL_GL_SwapWindow(ctx_->window);
+    presentations()[ctx_->window].shown_ms = plat::clock_ms();
     a.BindFramebuffer(GL_FRAMEBUFFER, target->fbo_);
 }
 
@@ -662,7 +669,11 @@ Result create_gl_driver(SDL_Window* window, Driver** out) {
     ctx->context = c;
     ctx->make_current();
     if (!gl::load_api(ctx->api)) return kErrUnsupported;  // the context goes with ctx
-    SDL_GL_SetSwapInterval(0);
+    // Presents wait for the display's vertical blank where the driver offers it: adaptive first
+    // (a late frame is shown at once instead of a whole refresh later), else every blank. Drivers
+    // without it (a virtual display) present at once; KVL_UNPACED=1 asks for that everywhere.
+    if (plat::frames_unpaced() || (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0))
+        SDL_GL_SetSwapInterval(0);
     GLint units = 1, size = 1024;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -692,6 +703,11 @@ Rect gl_view_area(SDL_Window* window) {
 
 void set_gl_present_hook(SDL_Window* window, std::function<void(int, int)> hook) {
     gl::presentations()[window].hook = std::move(hook);
+}
+
+int64_t gl_last_present_ms(SDL_Window* window) {
+    const gl::Presentation* p = gl::presentation(window);
+    return p ? p->shown_ms : -1;
 }
 
 }  // namespace plat::d3d

@@ -4,7 +4,9 @@
 // Every render target (the windowed target, the back buffers of a full-screen flip chain) is an
 // off-screen frame buffer whose rows are stored top row first, as the device's rectangles and
 // pre-transformed vertices count them; presenting (Flip of the primary surface, or a Blt into
-// it) copies the target into the window and swaps. Textures keep their pixels in memory in
+// it) copies the target into the window and swaps; the swap waits for the display's vertical
+// blank where the driver offers that (platform/pacing.h), and a hidden or minimised window takes
+// none. Textures keep their pixels in memory in
 // their own format and go to OpenGL when first drawn after a change; colour-keyed texels become
 // transparent. Locking a render target reads its pixels back (screen shots).
 //
@@ -13,6 +15,7 @@
 // display's own sizes and the usual window sizes that fit on it, each at 16 and 32 bits.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/d3d/d3d.h"
@@ -37,5 +40,8 @@ Rect gl_view_area(SDL_Window* window);
 // window's drawable size and its OpenGL context current (the menus and bars draw there). The
 // hook must leave the texture units and client arrays as it found them. Null removes it.
 void set_gl_present_hook(SDL_Window* window, std::function<void(int width, int height)> hook);
+// The program clock (plat::clock_ms) at the window's last present; -1 before the first. Loops
+// that keep the display's pace (platform/pacing.h) count every present, wherever it came from.
+int64_t gl_last_present_ms(SDL_Window* window);
 
 }  // namespace plat::d3d
