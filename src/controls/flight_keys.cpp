@@ -729,7 +729,8 @@ void flight_keys() {
     RollModifier = 0;
     bound_commands(craft());
     for (;;) {
-        int code = key_next();
+        int code = answer_typed_ahead();
+        if (!code) code = key_next();
         if (code) game_log_above(1, "key %d\n", code);
         if (!keeps_menus(code)) {
             // The key that closes the personnel scanner does nothing else (Space would fire).
@@ -742,6 +743,8 @@ void flight_keys() {
             question_answer(code % 100);
             return;
         }
+        // An answer typed before its question shows is kept for it.
+        if (answer_held(code)) continue;
         if (TacOpsRegion) code = tacops_key(code);
         if (code >= 2 && code <= 11) {
             digit_key(code - 2);
@@ -760,7 +763,8 @@ void system_keys() { flight_keys(); }
 void person_keys() {
     FleetCraftRecord* c = craft();
     for (;;) {
-        const int typed = key_next();
+        int typed = answer_typed_ahead();
+        if (!typed) typed = key_next();
         int code = typed;
         if (code && code != 56 && code != 29 && code != 42 && code != 54 && code != 120 && code != 125) {
             RosterWindowFlag = 0;
@@ -770,6 +774,7 @@ void person_keys() {
             question_answer(code % 100);
             break;
         }
+        if (answer_held(code)) continue;
         if (TacOpsRegion) code = tacops_key(code);
         if (code >= 2 && code <= 11) {
             digit_key(code - 2);

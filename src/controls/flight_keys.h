@@ -36,6 +36,12 @@ void digit_key(int d);
 void hyperjump_key();
 // The answer (key code modulo 100; 21 Y, 49 N, 0 none) to the question that waits.
 void question_answer(int key);
+// A Y or N typed while a question that takes it is on its way to the message strip (posted, or
+// still coming in) and none waits yet is kept as its answer (true returned); the other keys go on
+// to the dispatcher. answer_typed_ahead gives the kept answer once the question waits (else 0), and
+// forgets it when no such question is coming any more.
+bool answer_held(int code);
+int answer_typed_ahead();
 // K: the centre display's cursor and mode; Shift+M on the filter page: back where it was.
 void view_cycle();
 void view_restore();

@@ -351,14 +351,15 @@ int32_t screen_loop_run(int flags) {
         MouseColumn = column;
         MouseButtonState = buttons;
 
-        if (key_waiting()) {
-            const int32_t command = frontend_input().next_command();
-            if (command == 12 || command == 13) {
-                advance_time(command);
-            } else if (command != 0) {
-                const int32_t s = command_screen(command, ActiveScreen);
-                if (s != ActiveScreen) return s;
-            }
+        // The bound commands come from the devices' state, which holds every press until it is
+        // read: read on every pass, a press is never left for a later key to be read with (a
+        // key whose character a text button drained while the screen was drawn, or a modifier
+        // let go long before, which would be taken as held with the next key).
+        if (const int32_t command = frontend_input().next_command(); command == 12 || command == 13) {
+            advance_time(command);
+        } else if (command != 0) {
+            const int32_t s = command_screen(command, ActiveScreen);
+            if (s != ActiveScreen) return s;
         }
 
         if (g_active_field && key_waiting()) {

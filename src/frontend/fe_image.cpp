@@ -272,6 +272,11 @@ void DrawText(int row, int column, int alignment, std::string_view text) {
 int text_width(std::string_view text) { return plat::kit2d().text_width(text); }
 int text_height() { return plat::kit2d().text_height(); }
 
+std::string_view text_fitting(std::string_view text, int width) {
+    while (!text.empty() && text_width(text) > width) text.remove_suffix(1);
+    return text;
+}
+
 void set_colour_rgb(int red, int green, int blue) {
     auto& kit = plat::kit2d();
     kit.set_colour(kit.colour_from_rgb(red, green, blue));

@@ -87,6 +87,9 @@ inline void DrawTextCentre(std::string_view t, int row, int column) { DrawText(r
 // Width and height in pixels of a text in the current font.
 int text_width(std::string_view text);
 int text_height();
+// The longest start of a text, in whole characters, no wider than `width` pixels in the current
+// font: what a column of that width shows of it.
+std::string_view text_fitting(std::string_view text, int width);
 // The kit colour of red, green, blue (0..255) made current.
 void set_colour_rgb(int red, int green, int blue);
 

@@ -220,7 +220,8 @@ void values_draw() {
         const int row = line_row(field_line(field));
         fill_box(row - 2, kValueColumn, row + 16, kArrowColumn - 2, 0, 0, 0);
         set_colour_rgb(170, 170, 170);
-        DrawText(row, kValueColumn, kAlignLeft, field_text(f, field));
+        // A long value is cut before the arrow.
+        DrawText(row, kValueColumn, kAlignLeft, text_fitting(field_text(f, field), kArrowColumn - 2 - kValueColumn));
     }
 }
 
@@ -267,7 +268,8 @@ int32_t choice_popup(HotSpot spot) {
     const int field = spot.value;
     const auto items = field_items(f, field);
     if (items.empty()) return 0;
-    const int chosen = PopupList(items, spot.top, spot.right + 2, 0, -1);
+    game_log_printf("new career: list of field %d opened, %zu lines\n", field, items.size());
+    const int chosen = PopupList(items, spot.top, spot.right + 2, 0, -1, &spot);
     if (chosen < 0 || items[static_cast<size_t>(chosen)].empty()) {
         area_draw();
         return 0;
@@ -280,7 +282,7 @@ int32_t choice_popup(HotSpot spot) {
 int32_t gear_popup(HotSpot spot) {
     CareerForm& f = *g_screen.form;
     const auto items = field_items(f, spot.value);
-    const int chosen = PopupList(items, spot.top, spot.right + 2, 1, -1);
+    const int chosen = PopupList(items, spot.top, spot.right + 2, 1, -1, &spot);
     if (chosen >= 0) {
         field_choice(f, spot.value) = chosen;
         career_field_change(f, spot.value);

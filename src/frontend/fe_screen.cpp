@@ -69,7 +69,10 @@ void game_read_mouse(int& row, int& column, int& buttons) {
 
 void game_show() { screen_repaint(page_present()); }
 
-FrontEndInput game_input() { return {game_read_mouse, [] { return game_config().NextCommand(); }, game_show}; }
+FrontEndInput game_input() {
+    return {game_read_mouse, [] { return game_config().NextCommand(); }, [] { game_config().ReadDevices(); },
+            game_show};
+}
 
 FrontEndInput g_input = game_input();
 

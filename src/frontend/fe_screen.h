@@ -24,6 +24,9 @@ struct FrontEndInput {
     std::function<void(int& row, int& column, int& buttons)> read_mouse;
     // The next bound command that fired (GameConfig::NextCommand in the game); 0 none.
     std::function<int32_t()> next_command;
+    // Forgets the key and button presses the devices hold unread (GameConfig::ReadDevices in
+    // the game): what was pressed before the screens opened is not read with a later key.
+    std::function<void()> drop_presses;
     // Puts the page on the window without reading input (the passes of a wipe).
     std::function<void()> show;
 };

@@ -198,7 +198,8 @@ void popup_item_draw(const PopupGeometry& g, const std::string& text, int positi
 
 }  // namespace
 
-int PopupList(const std::vector<std::string>& items, int row, int column, int anchor, int width) {
+int PopupList(const std::vector<std::string>& items, int row, int column, int anchor, int width,
+              const HotSpot* opener) {
     const PopupGeometry g = popup_geometry(items, row, column, anchor, width);
     if (g.shown.empty() || g.width <= 0) return -1;
     auto& kit = plat::kit2d();
@@ -226,18 +227,29 @@ int PopupList(const std::vector<std::string>& items, int row, int column, int an
     }
     for (int p = 0; p < n; ++p) popup_item_draw(g, items[static_cast<size_t>(g.shown[static_cast<size_t>(p)])], p, false);
 
+    // Where the mouse keeps the list open: the list, and with an opener the rectangle that spans
+    // the opener and the list (the way from the one to the other).
+    const int bottom = g.row + g.height() - 1, right = g.column + g.area_width() - 1;
+    int zone_top = g.row, zone_left = g.column, zone_bottom = bottom, zone_right = right;
+    if (opener) {
+        zone_top = std::min(zone_top, opener->top);
+        zone_left = std::min(zone_left, opener->left);
+        zone_bottom = std::max(zone_bottom, opener->bottom);
+        zone_right = std::max(zone_right, opener->right);
+    }
     int highlighted = -1, chosen = -1;
     int mrow = 0, mcolumn = 0, buttons = 0;
     for (;;) {
         plat::clock_sleep_ms(10);
         pass_read(mrow, mcolumn, buttons);
-        if (!in_zone(mrow, mcolumn, g.row, g.column, g.row + g.height() - 1, g.column + g.area_width() - 1) ||
-            window_close_requested())
-            break;
-        const int line = std::clamp((mrow - g.row - 2 * ch) / g.line_height, 0, g.rows_per_column - 1);
-        const int k = std::clamp((mcolumn - g.column) / (g.width + 1), 0, g.columns - 1);
-        const int position = k * g.rows_per_column + line;
-        const int now = position < n ? position : -1;
+        if (!in_zone(mrow, mcolumn, zone_top, zone_left, zone_bottom, zone_right) || window_close_requested()) break;
+        int now = -1;
+        if (in_zone(mrow, mcolumn, g.row, g.column, bottom, right)) {
+            const int line = std::clamp((mrow - g.row - 2 * ch) / g.line_height, 0, g.rows_per_column - 1);
+            const int k = std::clamp((mcolumn - g.column) / (g.width + 1), 0, g.columns - 1);
+            const int position = k * g.rows_per_column + line;
+            if (position < n) now = position;
+        }
         if (now != highlighted) {
             if (highlighted >= 0)
                 popup_item_draw(g, items[static_cast<size_t>(g.shown[static_cast<size_t>(highlighted)])], highlighted, false);

@@ -9,6 +9,8 @@
 
 #include "frontend/fe_image.h"
 
+struct HotSpot;
+
 // ---- Icon menu bar ----
 // Sets the lock (while set the bar does not open); returns the previous value.
 int32_t icon_menu_lock(int32_t value);
@@ -50,8 +52,11 @@ struct PopupGeometry {
 // left; width -1 takes the widest text + 20. No shown items: shown is empty.
 PopupGeometry popup_geometry(const std::vector<std::string>& items, int row, int column, int anchor, int width);
 // Shows the list framed with the menu corners and lets the mouse pick a text; returns the index
-// in items of the clicked text, -1 when the mouse leaves the list or nothing is shown.
-int PopupList(const std::vector<std::string>& items, int row, int column, int anchor, int width);
+// in items of the clicked text, -1 when the mouse leaves the list or nothing is shown. With the
+// hot spot that opened the list (`opener`), the list stays open while the mouse rests on that
+// hot spot or crosses from it into the list: the list's area then reaches over to it.
+int PopupList(const std::vector<std::string>& items, int row, int column, int anchor, int width,
+              const HotSpot* opener = nullptr);
 
 // ---- State sprites ----
 // A sprite drawn from rectangles of a virtual buffer: lit, unlit, pressed and a fourth form.

@@ -324,6 +324,9 @@ void frontend_enter(uint16_t screen) {
 uint16_t frontend_dispatch(uint16_t screen) {
     current_craft_refresh();
     if (FrontEndDepth == 0) {
+        // Keys pressed in flight and not read there belong to the flight, whose key rings are
+        // emptied on the way here.
+        if (frontend_input().drop_presses) frontend_input().drop_presses();
         frontend_assets_load();
         // What the game could not read or write is shown before the first screen.
         if (!notices_waiting().empty()) {

@@ -279,7 +279,10 @@ void PartsPanel(int system, int flags) {
             return 0;
         });
     }
-    if (count == 1) text_at(2 * h + 272, 172, kAlignCentre, kLxGrey, "<SYSTEM CAN ONLY BE REPLACED>");
+    // A system whose unit is all it has can only be replaced, unless that unit cannot be: then
+    // the engineers repair it without parts, and the note above says so.
+    if (count == 1 && row->Component(0) != 999)
+        text_at(2 * h + 272, 172, kAlignCentre, kLxGrey, "<SYSTEM CAN ONLY BE REPLACED>");
     const int first = count > 8 && g_component_page == 1 ? 8 : 1;
     const int last = count > 8 && g_component_page == 0 ? 7 : count - 1;
     for (int c = first; c <= last; ++c)

@@ -40,6 +40,15 @@ struct NavScreenState {
 };
 NavScreenState g_nav;
 
+bool is_alt_q(int key) { return key == kAltQ || (key & ~0x200) == kAltQExtended; }
+
+// Whether an Alt+Q waits among the keys typed; the keys before it are read and dropped.
+bool alt_q_waiting() {
+    while (key_waiting())
+        if (is_alt_q(key_with_modifiers())) return true;
+    return false;
+}
+
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -159,14 +168,17 @@ int pass(int32_t& result) {
     }
     g_nav.dragging = false;
     const int32_t r = screen_loop_run(kLoopOnePass | kLoopIconMenu);
-    if (r >= 0) {
+    // The event loop reads Alt+Q as the bound exit command (the question "Leave the game?")
+    // before this screen reads the key; here Alt+Q is the way back, so the question is not put.
+    const bool alt_q = r == kFeExit && alt_q_waiting();
+    if (r >= 0 && !alt_q) {
         result = r;
         return 0;
     }
     if (g_nav.state != kNavDestroyed && nav_arrows_step(g_nav.scroll, key_is_down, plat::clock_ms())) scrolled();
-    const int key = key_with_modifiers();
+    const int key = alt_q ? kAltQ : key_with_modifiers();
     if (key == 0) return 1;
-    const bool leave = g_nav.state == kNavDestroyed || key == kAltQ || (key & ~0x200) == kAltQExtended;
+    const bool leave = g_nav.state == kNavDestroyed || is_alt_q(key);
     if (leave) {
         // The dispatcher makes the last screen it ran the active one; handing it the return
         // screen takes the player there instead of back into this screen.

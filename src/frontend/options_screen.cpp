@@ -509,9 +509,11 @@ int OptionsScreen() {
     add_tab(401, 480, 1, tab_exit);
     if (HoverHighlight) HoverHighlight(nullptr);
     show_options_page();
-    // Only the exit tab ends the screen (a closed window too).
-    while (choice_wait() != 1 && !window_close_requested()) {
-    }
+    // The exit tab ends the wait, and so does a bound key (Esc, a screen's function key, Alt+Q)
+    // or a closed window: each leaves the way EXIT does. The other tabs and buttons act in
+    // their handlers and end nothing.
+    const int32_t ended_by = choice_wait();
+    game_log_printf("options left with %d\n", ended_by);
     for (ScreenImage& b : screen.page_buttons) FreeImage(b);
     g_screen = nullptr;
     hotspots_clear(1, true);

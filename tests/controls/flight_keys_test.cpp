@@ -325,6 +325,53 @@ TEST_F(FlightKeysTest, OneQuestionAnswerPerFrame) {
     EXPECT_EQ(PendingQuestion, 0);
 }
 
+// Y or N typed right after Alt+Q, before the question has come in on the strip (it may wait
+// behind other messages), is kept as its answer and given once the question waits; the keys typed
+// after it still fly the craft meanwhile. The pause (answered by any key) keeps nothing.
+TEST_F(FlightKeysTest, AnAnswerTypedBeforeItsQuestionShowsWaitsForIt) {
+    FleetCraftRecord& c = Fly(0);
+    struct Case {
+        int answer;
+        int state_after, time_after;
+    } const cases[] = {
+        {21, 2, 0},   // Y: back to the main menu
+        {49, 0, -1},  // N: the question fades
+    };
+    for (const Case& k : cases) {
+        crew_messages_free();
+        keyboard_open();
+        FlightState = 0;
+        crew_message_post(0, "before", nullptr, nullptr, 1000, 15, 0);  // shown first
+        const auto thrust = c.engine_thrust;
+        Keys({216, k.answer, 13});
+        ASSERT_NE(MessageQueue[0], nullptr);
+        CrewMessage* m = MessageQueue[0]->next;
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->question, 1);
+        EXPECT_NE(c.engine_thrust, thrust) << "= after the answer raised the thrust";
+        flight_keys();  // the question still waits for its turn
+        EXPECT_EQ(FlightState, 0) << k.answer;
+        EXPECT_EQ(m->timeLeft, 0) << k.answer;
+        // The strip shows the question and publishes it.
+        MessageShown[0] = m;
+        m->phase = 0;
+        PendingQuestion = m->question;
+        flight_keys();
+        EXPECT_EQ(FlightState, k.state_after) << k.answer;
+        EXPECT_EQ(m->timeLeft, k.time_after) << k.answer;
+        flight_keys();
+        EXPECT_EQ(answer_typed_ahead(), 0) << "the answer was given once";
+    }
+    FlightState = 0;
+    // Nothing is kept without a question coming, nor for the pause.
+    crew_messages_free();
+    EXPECT_FALSE(answer_held(21));
+    Keys({425});
+    ASSERT_NE(MessageQueue[0], nullptr);
+    EXPECT_EQ(MessageQueue[0]->question, 2);
+    EXPECT_FALSE(answer_held(21));
+}
+
 TEST_F(FlightKeysTest, QuestionKinds) {
     FleetCraftRecord& c = Fly(0);
     struct Case {

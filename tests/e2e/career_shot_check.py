@@ -3,7 +3,9 @@
 the 640 x 480 page) is framed in RGB(8,91,207) and black inside; its labels are drawn in
 RGB(85,85,255), right-aligned at column 120 (label pixels in columns 40-120 of the label lines,
 none between columns 122 and 128). Writes a PNG of the window when a path is given.
-Usage: career_shot_check.py SCREEN.xwd X Y WIDTH HEIGHT [OUT.png]"""
+With "arrows" first: every choice line's arrow (columns 276-291, lines from row 85, 20 apart) looks as
+the SEX line's does, so no value runs into it, and grey value text stands left of each.
+Usage: career_shot_check.py [arrows] SCREEN.xwd X Y WIDTH HEIGHT [OUT.png]"""
 import os
 import sys
 
@@ -11,7 +13,42 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xwd_check import read_xwd  # noqa: E402
 
 
+def arrows(args):
+    src = args[0]
+    x, y, w, h = (int(v) for v in args[1:5])
+    _, _, rows = read_xwd(src)
+    sx, sy = w / 640.0, h / 480.0
+
+    def px(r, c):
+        return rows[y + int(r * sy)][x + int(c * sx)]
+
+    def block(line):
+        top = 85 + 20 * line
+        return [px(r, c) for r in range(top, top + 14) for c in range(276, 292)]
+
+    if len(args) > 5:
+        from xwd_check import write_png  # noqa: E402
+        write_png(args[5], w, h, [row[x:x + w] for row in rows[y:y + h]])
+    sex = block(1)
+    if sum(1 for p in sex if p != (0, 0, 0)) < 40:
+        sys.exit("career_shot_check: no arrow beside SEX")
+    for line in (2, 3, 4, 5, 6, 7, 9):
+        other = block(line)
+        differ = sum(1 for a, b in zip(sex, other) if any(abs(i - j) > 24 for i, j in zip(a, b)))
+        if differ > len(sex) // 20:
+            sys.exit("career_shot_check: the arrow of line %d differs from SEX's (%d pixels): a value runs into it" % (line, differ))
+        top = 85 + 20 * line
+        grey = sum(1 for r in range(top, top + 14) for c in range(130, 275)
+                   if all(abs(v - 170) <= 24 for v in px(r, c)))
+        if grey < 20:
+            sys.exit("career_shot_check: no grey value on line %d" % line)
+    print("career_shot_check: every value ends before its arrow")
+
+
 def main():
+    if sys.argv[1] == "arrows":
+        arrows(sys.argv[2:])
+        return
     src = sys.argv[1]
     x, y, w, h = (int(v) for v in sys.argv[2:6])
     _, _, rows = read_xwd(src)

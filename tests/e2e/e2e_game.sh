@@ -89,8 +89,8 @@ left_target() {
   key_until "$1" period 60 0.5
 }
 
-# Leaves the flight: Alt+Q asks (the question shows in the message strip), Y answers once the
-# question waits (a Y typed before is taken as no answer, so it is repeated), and the flight ends
+# Leaves the flight: Alt+Q asks (the question shows in the message strip), Y answers it (a Y typed
+# before the question shows waits for it; Y is repeated until the flight ends), and the flight ends
 # with FlightState 2 back at the main menu.
 leave_flight() {
   # Only lines written from now on count: a run that left a flight before (a save screen, a

@@ -7,7 +7,8 @@
 # whole stock of an item into the pod changes the pod's gauge and the item's line; the decks tab
 # slides in the category strip; decks, deck 1 and the bridge's row highlight the row and show the
 # parts panel; its repair button opens the status panel with a commencement time and the parts
-# leave the ship's stock; a window close then ends the game with status 0.
+# leave the ship's stock; the bridge proper's panel notes only that it cannot be replaced, with
+# the viewer's picture clear of the title band; a window close then ends the game with status 0.
 # Usage: logistix_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -77,6 +78,13 @@ click_until 100 286 '^decks: status panel of system 0, commenced [0-9]'
 grep -q '^decks: repair mode 1 ordered on system 0$' "$LOG" || fail "no repair ordered"
 grep -q '^decks: part 61 stock 3$' "$LOG" || fail "part 61's stock did not fall from 5 to 3"
 grep -q '^decks: part 42 stock 3$' "$LOG" || fail "part 42's stock did not fall from 4 to 3"
+# The bridge proper (deck 1's second row), whose unit is all it has and cannot be replaced: its
+# row is highlighted, the panel notes only that the system cannot be replaced, and the viewer
+# keeps the carrier's picture clear of the title band.
+click_until 400 97 '^decks: parts panel of system 1$'
+sleep 0.5
+shot notes
+check notes "$WORK/notes.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_logistix_notes.png"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60

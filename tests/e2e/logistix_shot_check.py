@@ -12,6 +12,15 @@ the 640 x 480 page, scaled to the window).
   parts SHOT X Y W H [PNG]: the selected first system row's highlight bar (yellow, a damaged
     system) from column 330 at rows 73-86 with black text on it, and the repair panel's header
     image (its frame (72, 76, 80) or lit (192, 224, 255)) along row 250 from column 45.
+  notes SHOT X Y W H [PNG]: deck 1's second row (the bridge, a sound system) chosen: its bar is green
+    (85, 255, 85) from column 330 at rows 91-102 with black text on it; the repair panel says
+    "<SYSTEM CANNOT BE REPLACED>" (grey under the replace button, rows 272-285) and nothing grey
+    where "<SYSTEM CAN ONLY BE REPLACED>" would stand (rows 306-321); the viewer above the
+    category strip (rows 24-200, columns 42-314) shows none of the title band's blue (28, 44, 64)
+    or its edge (112, 160, 208): the item's picture and title stand on a panel of their own.
+  vehicle SHOT X Y W H [PNG]: the decks page of a craft the player is aboard: the power charge's
+    figure (green, right-aligned at column 265, rows 270-283) stands clear of its gauge, which ends
+    before column 241.
   changed A B X Y W H ROW0 ROW1 COL0 COL1 WHAT: the region differs between the two dumps.
 Usage: logistix_shot_check.py MODE ..."""
 import os
@@ -108,6 +117,39 @@ def parts(args):
     print("logistix_shot_check: highlight bar and parts panel shown")
 
 
+def notes(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    shot.save(args[5] if len(args) > 5 else None)
+    bar = shot.band(91, 103, 330, 600)
+    green = sum(1 for p in bar if near(p, (85, 255, 85), 12))
+    black = sum(1 for p in bar if near(p, (0, 0, 0), 12))
+    if green < len(bar) // 2 or black < 20:
+        sys.exit("logistix_shot_check: the bridge's bar is not green with black text (%d green, %d black of %d)"
+                 % (green, black, len(bar)))
+    cannot = sum(1 for p in shot.band(272, 286, 45, 300) if near(p, GREY))
+    if cannot < 30:
+        sys.exit("logistix_shot_check: no '<SYSTEM CANNOT BE REPLACED>' under the replace button (%d grey)" % cannot)
+    only = sum(1 for p in shot.band(306, 322, 45, 300) if near(p, GREY))
+    if only:
+        sys.exit("logistix_shot_check: a second note below the repair button (%d grey pixels)" % only)
+    band = sum(1 for p in shot.band(24, 201, 42, 315) if near(p, (28, 44, 64), 6) or near(p, (112, 160, 208), 6))
+    if band:
+        sys.exit("logistix_shot_check: the title band shows in the viewer (%d pixels)" % band)
+    print("logistix_shot_check: one note, the bar and the viewer as drawn")
+
+
+def vehicle(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    shot.save(args[5] if len(args) > 5 else None)
+    figure = sum(1 for p in shot.band(270, 284, 241, 266) if near(p, (0, 170, 0), 12))
+    if figure < 25:
+        sys.exit("logistix_shot_check: the power charge's figure is hidden (%d green pixels)" % figure)
+    gauge = sum(1 for r in range(270, 284) if near(shot.at(r, 245), GAUGE_EDGE, 24))
+    if gauge:
+        sys.exit("logistix_shot_check: the gauge reaches column 245")
+    print("logistix_shot_check: the power charge's figure beside its gauge")
+
+
 def changed(args):
     x, y, w, h = (int(v) for v in args[2:6])
     a, b = Shot(args[0], x, y, w, h), Shot(args[1], x, y, w, h)
@@ -118,7 +160,8 @@ def changed(args):
 
 
 def main():
-    modes = {"tabs": tabs, "power": power, "strip": strip, "parts": parts, "changed": changed}
+    modes = {"tabs": tabs, "power": power, "strip": strip, "parts": parts, "notes": notes, "vehicle": vehicle,
+             "changed": changed}
     if len(sys.argv) < 2 or sys.argv[1] not in modes:
         sys.exit(__doc__)
     modes[sys.argv[1]](sys.argv[2:])

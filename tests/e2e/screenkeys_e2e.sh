@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The in-flight screen keys in the real kvl.
 # fighter: the main menu's quick start (I) flies the interceptor. After the launch run Alt+R
-#   opens the roster and Esc returns to flight; there, and after F1, Alt+L, Alt+T and Alt+N are
+#   opens the roster and one Esc returns to flight; there, and after F1, Alt+L, Alt+T and Alt+N are
 #   refused aloud ("Only from the command craft's forward view.") and open nothing; Alt+Q asks
 #   to leave the flight, and a window close ends the game with status 0.
+# leave: the quick start's interceptor after its launch run: Alt+Q and Y typed at once leave the
+#   flight (the Y, typed before the question has come in on the message strip, waits for it and
+#   answers it); the main menu shows, and a window close ends the game with status 0.
 # carrier: a prepared commander aboard the sample carrier, in the forward view (F1), opens the
-#   logistics (Alt+L), tactical (Alt+T) and navigation (Alt+N) computers and the roster (Alt+R);
-#   each goes back to flight (Alt+Q from the navigation computer, Esc from the others).
-# Usage: screenkeys_e2e.sh KVL MKDATA DATA-DIR fighter|carrier
+#   logistics (Alt+L), tactical (Alt+T) and navigation (Alt+N) computers, the roster (Alt+R), the
+#   missions (Alt+M), the commlink (Alt+C) and the options (Alt+O); each goes back to flight at the
+#   first press of its key (Alt+Q from the navigation computer, without the question to leave the
+#   game; Esc from the others).
+# Usage: screenkeys_e2e.sh KVL MKDATA DATA-DIR fighter|leave|carrier
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"; CASE="$4"
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -47,12 +52,19 @@ refused() {
   [ "$(count '^Initializing frontend with ')" -eq "$opened" ] || fail "$1 opened a screen in the fighter"
 }
 
-# Key $1 opens the screen whose log line matches $2 (F1 first when $4 is "F1"); key $3 goes back
-# to flight.
+# Key $1 opens the screen whose log line matches $2 (F1 first when $4 is "F1"); key $3, pressed
+# once after the screen has logged that it shows, goes back to flight.
 opens_and_returns() {
+  local n i
   press_until_more "$1" "$2" "${4:-}"
-  sleep 0.5
-  press_until_more "$3" "$FLIGHT"
+  n=$(count "$FLIGHT")
+  xdotool key --window "$WID" "$3" || fail "xdotool key failed"
+  for ((i = 0; i < 300; i++)); do
+    [ "$(count "$FLIGHT")" -gt "$n" ] && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $3"
+    sleep 0.1
+  done
+  fail "$3 pressed once on the screen of $1 did not go back to flight"
 }
 
 case "$CASE" in
@@ -80,13 +92,37 @@ fighter)
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
   ;;
+leave)
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -N -d 2
+  find_window
+  wait_log '^Main menu shown at 640x480' 60
+  key_until '^Main menu choice 23' i 20 0.5
+  wait_log '^frame 101,' 120
+  wait_launched
+  find_window
+  xdotool key --window "$WID" alt+q y || fail "xdotool key failed"
+  wait_log '^crew message 0: Leave the flight\? \(Y/N\)$' 30
+  # The question may wait behind the messages the strip already holds.
+  wait_log '^flight_run\(\) ends with FlightState 2$' 120
+  wait_log_more '^Main menu shown' 1 60
+  python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+  wait_exit 60
+  [ "$RC" -eq 0 ] || fail "exit code $RC"
+  ;;
 carrier)
   start_flight carrier
   opens_and_returns alt+l '^logistix shown$' Escape F1
   opens_and_returns alt+t '^tactical shown$' Escape F1
   opens_and_returns alt+n '^navitron shown at ' alt+q F1
   wait_log '^navitron left with 20$' 10
+  [ "$(count '^frontend_dispatch: screen 98$')" -eq 0 ] || fail "Alt+Q on the navigation computer asked to leave the game"
   opens_and_returns alt+r '^roster screen shown$' Escape F1
+  opens_and_returns alt+m '^mission screen shown' Escape
+  opens_and_returns alt+c '^commlink shown' Escape
+  opens_and_returns alt+o '^options page shown$' Escape
+  wait_log '^options left with 20$' 10
   [ "$(count "$REFUSAL")" -eq 0 ] || fail "a screen key was refused in the command craft's forward view"
   quit_game
   ;;

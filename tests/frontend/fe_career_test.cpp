@@ -348,10 +348,10 @@ TEST_F(CareerData, EveryOfferedShipAndTheQuickStartBeginWithRoomInTheBays) {
                 }
             }
         }
-    // No sample base offers the HORNET, and the space marines (MULE, ROVER) start without a ship;
-    // the sample tables' own test checks every class's bays.
+    // The space marines (MULE, ROVER) start without a ship; the sample tables' own test checks
+    // every class's bays.
     std::sort(started.begin(), started.end());
-    EXPECT_EQ(started, (std::vector<std::string>{"HAULER", "KORVANE", "NONE", "ROVER", "WASP"}));
+    EXPECT_EQ(started, (std::vector<std::string>{"HAULER", "HORNET", "KORVANE", "NONE", "ROVER", "WASP"}));
 
     // The carrier's own figures: its cargo and weapon bays as the trade screen draws them.
     PlayerRecord& p = *gamer;

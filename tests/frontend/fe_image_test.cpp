@@ -143,6 +143,17 @@ TEST_F(TextTest, AlignmentMovesTheStartColumn) {
     EXPECT_EQ(aligned_column(100, kAlignCentre, "abi"), 93);  // 15 / 2 = 7: half a pixel further left
 }
 
+TEST_F(TextTest, FittingKeepsTheWholeCharactersThatFitTheWidth) {
+    // Characters are 6 wide, 'i' 3: "abc" 18, "abi" 15.
+    const struct {
+        const char* text;
+        int width;
+        const char* shown;
+    } cases[] = {{"abc", 18, "abc"}, {"abc", 17, "ab"}, {"abi", 15, "abi"}, {"abcd", 13, "ab"},
+                 {"abc", 5, ""}, {"", 10, ""}, {"abc", -1, ""}};
+    for (const auto& c : cases) EXPECT_EQ(text_fitting(c.text, c.width), c.shown) << c.text << " in " << c.width;
+}
+
 TEST_F(TextTest, DrawTextPutsTheTopAtTheRowAndRestoresJustification) {
     auto& kit = plat::kit2d();
     kit.set_justify(plat::HJustify::Right, plat::VJustify::Bottom);

@@ -12,6 +12,7 @@
 #include "frontend/fe_entity.h"
 #include "frontend/fe_newcareer.h"
 #include "frontend/fe_saves.h"
+#include "frontend/fe_widgets.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
 #include "resource/mfs.h"
@@ -177,6 +178,54 @@ TEST_F(NewCareerForm, TheButtonsUnderTheFormAreDisabledWhileItIsOpen) {
     EXPECT_EQ(face(60), kEnabled);
     EXPECT_EQ(face(200), kEnabled);
     EXPECT_EQ(hotspot_count(4), 2) << "delete and exit answer again";
+}
+
+// Every list of the form is picked with the mouse as a player picks it: the pointer rests on the
+// field's arrow (the list opens beside it), crosses the gap into the list, goes to the last line
+// and clicks. The list stays open all the way, and the choice is the line clicked.
+TEST_F(NewCareerForm, EachListIsPickedByRestingOnItsArrowAndMovingIntoIt) {
+    frontend_assets_load();
+    CareerForm start;
+    career_field_change(start, kFieldStart);
+    ASSERT_GT(start.careers.size(), 1u);
+    struct Case {
+        int field, line;
+        std::vector<std::string> items;
+        int CareerForm::*choice;
+    } cases[] = {
+        {kFieldSex, 1, sex_choices(), &CareerForm::sex},
+        {kFieldRace, 2, race_choices(), &CareerForm::race},
+        {kFieldCaste, 3, caste_choices(), &CareerForm::caste},
+        {kFieldCareer, 4, start.careers, &CareerForm::career_choice},
+        {kFieldAssignment, 9, assignment_choices(), &CareerForm::assignment},
+    };
+    const ScreenImage& arrow = frontend_pictures().arrows[3][1];
+    ASSERT_GT(arrow.columns, 0);
+    for (const Case& c : cases) {
+        ASSERT_GT(c.items.size(), 1u) << c.field;
+        const int top = line_row(c.line), left = 276, right = left + arrow.columns;
+        SelectFont(&slot_screen_state().font);
+        const PopupGeometry g = popup_geometry(c.items, top, right + 2, 0, -1);
+        const int last = static_cast<int>(g.shown.size()) - 1;
+        const int k = last / g.rows_per_column, line = last % g.rows_per_column;
+        const int item_row = g.row + 2 * g.corner_height + line * g.line_height + g.line_height / 2;
+        const int item_column = g.column + (g.width + 1) * k + 12;
+        script_.clear();
+        mouse(0, 0, 0, 2);
+        mouse(top + arrow.rows / 2, left + arrow.columns / 2, 0, 6);  // resting on the arrow
+        mouse(top + arrow.rows / 2, right + 1, 0, 1);                 // between arrow and list
+        mouse(item_row, g.column + 3, 0, 1);                          // at the list's edge
+        mouse(item_row, item_column, 0, 2);
+        mouse(item_row, item_column, 1, 1);
+        mouse(item_row, item_column, 0, 3);
+        mouse(350 + 12, 470 + 32, 0, 2);
+        mouse(350 + 12, 470 + 32, 1, 2);  // EXIT
+        mouse(0, 0, 0, 4);
+        CareerForm form;
+        EXPECT_FALSE(new_career_form(form));
+        EXPECT_EQ(form.*c.choice, g.shown[static_cast<size_t>(last)]) << "field " << c.field;
+    }
+    frontend_assets_free();
 }
 
 }  // namespace

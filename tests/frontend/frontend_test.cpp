@@ -9,6 +9,8 @@
 #include "core/game_config.h"
 #include "shell/mainloop.h"
 #include "shell/winmain.h"
+#include "support/sdl_events.h"
+#include "support/support.h"
 
 namespace {
 
@@ -341,6 +343,93 @@ TEST_F(DispatchTest, SharedAssetsLoadTheirPicturesAndFontAndAMissingOneIsFatal) 
     const GameExit e = testsupport::expect_game_exit([] { frontend_assets_load(); });
     EXPECT_NE(e.message.find("Could not find imenu7.bmp"), std::string::npos);
     frontend_assets_free();
+}
+
+// The screens' keys read as the game reads them: the settings object's command scan over the
+// input devices, which hold each press until a read shows it.
+class DeviceKeysTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        input_.focus_gained();
+        ASSERT_TRUE(config_.OpenInputDevices(&input_));
+        frontend_input().next_command = [this] { return config_.NextCommand(); };
+        frontend_input().drop_presses = [this] { config_.ReadDevices(); };
+        mouse(300, 300, 0, 1000000);
+    }
+
+public:
+    void down(SDL_Scancode key) { input_.handle_event(testsupport::sdl_key(true, key)); }
+    void up(SDL_Scancode key) { input_.handle_event(testsupport::sdl_key(false, key)); }
+    // A key pressed and let go between two reads; its character (when it types one) waits in
+    // the key queue as the window's pump leaves it.
+    void tap(SDL_Scancode key, int character) {
+        down(key);
+        up(key);
+        if (character) plat::kit2d().push_key(character);
+    }
+    // Up to 50 passes of the screen's event loop: the first result, or -1.
+    static int32_t passes() {
+        for (int i = 0; i < 50; ++i)
+            if (const int32_t r = screen_loop_run(kLoopOnePass); r != -1) return r;
+        return -1;
+    }
+
+protected:
+    testsupport::TempDir dir_;
+    GameConfig config_{dir_ / "kvlconfig.ini"};
+    plat::Input input_;
+};
+
+TEST_F(DeviceKeysTest, EscOnAScreenCountsAtTheFirstPress) {
+    struct Case {
+        const char* what;
+        std::function<void(DeviceKeysTest&)> before;  // in flight, read by nothing
+        std::function<void(DeviceKeysTest&)> drawing;  // while the screen draws, after the Esc
+    };
+    const Case cases[] = {
+        {"after Alt+M opened the screen",
+         [](DeviceKeysTest& t) {
+             t.down(SDL_SCANCODE_LALT);
+             t.tap(SDL_SCANCODE_M, 0);
+             t.up(SDL_SCANCODE_LALT);
+         },
+         [](DeviceKeysTest&) {}},
+        {"while a text button drains the key queue", [](DeviceKeysTest&) {},
+         [](DeviceKeysTest&) { AddTextButton(2, 100, 100, kAlignLeft, "SCENARIO", 1, {}); }},
+    };
+    for (const Case& c : cases) {
+        int32_t result = 0;
+        frontend_screens().missions = [&] {
+            tap(SDL_SCANCODE_ESCAPE, 27);
+            c.drawing(*this);
+            result = passes();
+            hotspots_clear(1, true);
+            return 20;
+        };
+        c.before(*this);
+        frontend_dispatch(10);
+        EXPECT_EQ(result, 20) << c.what;
+        plat::kit2d().clear_keys();
+    }
+}
+
+TEST_F(DeviceKeysTest, AKeyPressedInFlightAndNotReadThereDoesNothingOnTheScreen) {
+    int32_t result = 0;
+    frontend_screens().missions = [&] {
+        result = passes();
+        return 20;
+    };
+    tap(SDL_SCANCODE_F1, 0);  // logistics on a screen; the flight's key ring has been emptied
+    frontend_dispatch(10);
+    EXPECT_EQ(result, -1);
+    frontend_screens().missions = [&] {
+        tap(SDL_SCANCODE_F1, 256 + 59);
+        result = passes();
+        return 20;
+    };
+    frontend_dispatch(10);
+    EXPECT_EQ(result, 18) << "pressed on the screen, it opens the logistics computer";
 }
 
 }  // namespace

@@ -444,6 +444,48 @@ TEST_F(Decks, RadiationCleanUpOnlyWhileItemThirtyThreeCanBeTaken) {
     EXPECT_FALSE(DeckRepairBlocked(1));
 }
 
+// The repair panel's notes: "<SYSTEM CANNOT BE REPLACED>" under the replace button when the unit
+// is marked so, "<SYSTEM CAN ONLY BE REPLACED>" lower down when the unit is all the system has. A
+// system that has nothing but a unit that cannot be replaced is repaired without parts: only the
+// first note, never both.
+TEST_F(Decks, RepairPanelNotesNeverContradictEachOther) {
+    auto& buttons = decks_images().buttons;
+    for (int b = 0; b < 5; ++b)
+        for (int lit = 0; lit < 2; ++lit)
+            res_bitmap_load(frontend_library(),
+                            ("lxcbut" + std::to_string(b) + std::to_string(lit) + ".bmp").c_str(),
+                            buttons[static_cast<size_t>(b)][static_cast<size_t>(lit)]);
+    screen_background_draw("lx-cra.bmp");
+    const int h = buttons[0][0].rows;
+    // Whether grey text stands in the text line at row y.
+    auto grey_line = [](int y) {
+        for (int row = y; row < y + text_height(); ++row)
+            for (int x = 45; x <= 300; ++x)
+                if (rgb_at(x, row) == 0xAAAAAAu) return true;
+        return false;
+    };
+    struct Case {
+        std::vector<int16_t> components;
+        bool cannot, only;
+    } cases[] = {
+        {{999}, true, false},
+        {{80}, false, true},
+        {{999, 61}, true, false},
+        {{80, 61, 42}, false, false},
+    };
+    for (const Case& c : cases) {
+        data_tables().systems[5] = row_of(c.components, 4);
+        system(5).SetCondition(50);
+        system(5).SetStatus(SYSTEM_DAMAGED);
+        plat::kit2d().erase();
+        PartsPanel(5, 0);
+        EXPECT_EQ(grey_line(250 + h + 4), c.cannot) << c.components.size() << " components, unit " << c.components[0];
+        EXPECT_EQ(grey_line(2 * h + 272), c.only) << c.components.size() << " components, unit " << c.components[0];
+    }
+    for (auto& b : buttons)
+        for (ScreenImage& i : b) FreeImage(i);
+}
+
 // The screen run; the strips slide by real time, so every mouse read moves the clock on 10 ms.
 class DecksRun : public fetest::ScreenRun<Decks> {
 protected:

@@ -239,19 +239,29 @@ TEST_F(NavitronRun, ADestroyedComputerLeavesOnAnyClick) {
 }
 
 TEST_F(NavitronRun, AltQGoesOnToTheReturnScreen) {
+    // Alt+Q is also the bound exit command, which the event loop reads first: on this screen
+    // Alt+Q still goes back, and only another key bound to exit asks the question (98).
+    const auto scripted = frontend_input().next_command;
+    bool exit_bound = true;
+    frontend_input().next_command = [&] { return exit_bound && key_waiting() ? 11 : scripted(); };
     // The letter under Alt, and the window's form of a key pressed under Alt (Alt already up).
     struct Case {
         int key, alt;
+        bool bound;
+        int expected;
     };
-    for (const Case c : {Case{'q', 8}, Case{256 + 0x10, 0}, Case{256 + 0x10, 8}}) {
+    for (const Case c : {Case{'q', 8, true, 18}, Case{256 + 0x10, 0, true, 18}, Case{256 + 0x10, 8, true, 18},
+                         Case{256 + 0x10, 0, false, 18}, Case{'x', 8, true, 98}}) {
         mouse(100, 100, 0, 20);
         plat::kit2d().push_key(c.key);
         AltFlag = c.alt;
+        exit_bound = c.bound;
         ActiveScreen = kFeNavitron;
-        EXPECT_EQ(NavitronScreen(), 18) << c.key;
-        EXPECT_EQ(ActiveScreen, 18) << c.key;
+        EXPECT_EQ(NavitronScreen(), c.expected) << c.key;
+        EXPECT_EQ(ActiveScreen, c.expected == 98 ? kFeNavitron : 18) << c.key;
         AltFlag = 0;
         script_.clear();
+        plat::kit2d().clear_keys();
     }
 }
 

@@ -303,4 +303,27 @@ TEST_F(OptionsScreenTest, AVisitWithoutSaveChangesNothingAndExitReturns) {
     frontend_assets_free();
 }
 
+// A bound key ends the screen as EXIT does: Esc, another screen's key and Alt+Q all go back to
+// the return screen; F8, the options screen's own key, changes nothing.
+TEST_F(OptionsScreenTest, BoundKeysLeaveAsExitDoes) {
+    frontend_assets_load();
+    HoverHighlight = [](const HotSpot*) {};
+    frontend_input().show = [] {};
+    mouse(300, 600, 0, 1000000);
+    const struct {
+        const char* key;
+        std::deque<int> commands;
+    } cases[] = {{"Esc", {15}}, {"F1", {1}}, {"Alt+Q", {11}}, {"F8, then Esc", {8, 8, 15}}};
+    for (const auto& c : cases) {
+        ReturnScreen = 18;
+        ActiveScreen = 7;
+        commands_ = c.commands;
+        EXPECT_EQ(OptionsScreen(), 18) << c.key;
+        EXPECT_TRUE(commands_.empty()) << c.key;
+        EXPECT_EQ(ActiveScreen, 18) << c.key;
+    }
+    HoverHighlight = hover_highlight_hook;
+    frontend_assets_free();
+}
+
 }  // namespace

@@ -78,7 +78,14 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
         {"lx-on.bmp", ""}, {"lx-cra.bmp", "DECKS"}, {"lx-car.bmp", "CARGO"}, {"lx-pow.bmp", "POWER"}};
     for (auto& o : overlays) {
         Canvas c(kit, 640, 480);
-        c.text_centre(20, "LOGISTICS COMPUTER", 0xE0E8F0);
+        // The caption stands above the decks page's viewer.
+        c.text_centre(4, "LOGISTICS COMPUTER", 0xE0E8F0);
+        if (std::string(o[1]) == "DECKS") {
+            // The viewer of the decks page: the title line (row 24) and the item's picture (256 x
+            // 160 at row 40, column 50) on a panel of their own over the title band.
+            c.fill(40, 22, 316, 202, 0x0A1420);
+            c.frame(40, 22, 316, 202, 0x30485C);
+        }
         for (const Tab& t : kTabs) c.tab(t.left, 427, t.right, 459, t.caption, std::string(t.caption) == o[1]);
         add_picture(m, o[0], c);
     }
@@ -114,12 +121,14 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
         c.text_centre(3, buttons[b].caption, 0xF0F0F0);
         add_picture(m, ("lxrb" + std::to_string(b) + ".bmp").c_str(), c);
     }
-    // Gauges: a frame with its bar from column 12, and the fill drawn at (3, 14) of it.
+    // Gauges: a frame with its bar from column 12, and the fill drawn at (3, 14) of it. The decks
+    // page draws a vehicle's gauges from column 165 with their figures right-aligned at 265: the
+    // cargo and craft gauge ends before the figure.
     const struct {
         const char* frame;
         const char* fill;
         int width;
-    } gauges[2] = {{"slider01.bmp", "slider02.bmp", 60}, {"slider05.bmp", "slider06.bmp", 96}};
+    } gauges[2] = {{"slider01.bmp", "slider02.bmp", 60}, {"slider05.bmp", "slider06.bmp", 76}};
     for (const auto& g : gauges) {
         Canvas f(kit, g.width, 14);
         f.fill(0, 0, g.width - 1, 13, 0x0C1620);
