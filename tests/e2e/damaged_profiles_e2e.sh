@@ -45,25 +45,6 @@ answer() { key_until_more "$2" "$1" "no new '$1' after pressing $2"; }
 # A copy of file $1 as $2, to compare with later.
 keep_copy() { cp "$1" "$2" || fail "cannot copy $1"; }
 
-# hold_click for a line the run may have written before: holds the press at ($1, $2) until one
-# more line matches $3.
-hold_click_more() {
-  local n i j
-  n=$(log_count "$3")
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-  for ((i = 0; i < 10; i++)); do
-    xdotool mousedown --window "$WID" 1
-    for ((j = 0; j < 50; j++)); do
-      [ "$(log_count "$3")" -gt "$n" ] && break
-      sleep 0.1
-    done
-    xdotool mouseup --window "$WID" 1
-    [ "$(log_count "$3")" -gt "$n" ] && return 0
-    sleep 0.5
-  done
-  fail "no new '$3' after pressing at $1,$2"
-}
-
 # A press held a second at ($1, $2) where no reaction is expected: long enough for the screen's
 # loop to see it on a busy machine, so that a row that took clicks would log its choice.
 press_only() {

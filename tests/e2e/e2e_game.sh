@@ -275,23 +275,40 @@ click_until() {
   wait_log "$3" 5
 }
 
-# Presses at (x, y) of the window and holds the button until the log matches $3 (or 5 s); tries
-# up to $4 presses (ten by default): a slow frame under load still sees one.
-hold_click() {
-  local i j
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+# Presses at ($1, $2) of the window and holds the button until the command that follows $3 and $4
+# succeeds (or 5 s); tries up to $3 presses: a slow frame under load still sees one. $4 names
+# what was awaited in the failure.
+hold_click_until() {
+  local x="$1" y="$2" tries="$3" what="$4" i j
+  shift 4
+  xdotool mousemove --window "$WID" "$x" "$y" || fail "xdotool mousemove failed"
   sleep 0.3
-  for ((i = 0; i < ${4:-10}; i++)); do
+  for ((i = 0; i < tries; i++)); do
     xdotool mousedown --window "$WID" 1
     for ((j = 0; j < 50; j++)); do
-      grep -qE "$3" "$LOG" && break
+      "$@" && break
       sleep 0.1
     done
     xdotool mouseup --window "$WID" 1
-    grep -qE "$3" "$LOG" && return 0
+    "$@" && return 0
     sleep 0.5
   done
-  fail "no '$3' after pressing at $1,$2"
+  fail "no $what after pressing at $x,$y"
+}
+
+# Presses at (x, y) of the window and holds the button until the log matches $3 (or 5 s); tries
+# up to $4 presses (ten by default).
+hold_click() { hold_click_until "$1" "$2" "${4:-10}" "'$3'" grep -qE "$3" "$LOG"; }
+
+# Whether more than $2 lines of the log match $1.
+log_more_than() { [ "$(log_count "$1")" -gt "$2" ]; }
+
+# hold_click for a line the run may have written before: holds the press at ($1, $2) until one
+# more line matches $3.
+hold_click_more() {
+  local n
+  n=$(log_count "$3")
+  hold_click_until "$1" "$2" 10 "new '$3'" log_more_than "$3" "$n"
 }
 
 # A fresh game folder (640x480) started with no profile, on the profiles screen; profile row 0

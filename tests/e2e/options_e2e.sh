@@ -84,10 +84,16 @@ open_options 3
 xwd -root -silent >"$WORK/before_step.xwd" || fail "xwd failed"
 click_at 226 87
 wait_count 'options: Effects shows OFF' 2
-sleep 0.5
-xwd -root -silent >"$WORK/after_step.xwd" || fail "xwd failed"
-python3 "$HERE/options_shot_check.py" "$WORK/before_step.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" - "$WORK/after_step.xwd" ||
-  fail "the arrow did not change the value shown"
+# The page goes to the window with the screen's next present: dumps until one shows the change
+# (a loaded machine may take a while), bounded.
+changed=0
+for ((end = SECONDS + 30; SECONDS < end; )); do
+  xwd -root -silent >"$WORK/after_step.xwd" || fail "xwd failed"
+  if python3 "$HERE/options_shot_check.py" "$WORK/before_step.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" - "$WORK/after_step.xwd" \
+    >"$WORK/step_check.txt" 2>&1; then changed=1; break; fi
+  sleep 0.2
+done
+[ "$changed" = 1 ] || fail "the arrow did not change the value shown: $(cat "$WORK/step_check.txt")"
 # The save tab (idempotent), clicked again when a loaded machine's screen did not take the click.
 click_until 266 443 '^options saved$'
 grep -qi '^Effects=false' "$CONFIG" || fail "the save tab did not write the changed value: $(grep -i '^Effects' "$CONFIG")"

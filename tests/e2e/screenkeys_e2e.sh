@@ -67,8 +67,9 @@ opens_and_returns() {
   fail "$3 pressed once on the screen of $1 did not go back to flight"
 }
 
-case "$CASE" in
-fighter)
+# A fresh game folder at 640 x 480: the main menu's quick start (I), flying once its launch run
+# has ended.
+quick_start_640() {
   make_game
   printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
   start_kvl "$WORK/game" -w -N -d 2
@@ -78,6 +79,11 @@ fighter)
   wait_log '^frame 101,' 120
   wait_launched
   find_window
+}
+
+case "$CASE" in
+fighter)
+  quick_start_640
   opens_and_returns alt+r '^roster screen shown$' Escape
   wait_log '^roster screen left with 20$' 10
   # The view the launch run ends in, then the cockpit's forward view (F1).
@@ -93,15 +99,7 @@ fighter)
   [ "$RC" -eq 0 ] || fail "exit code $RC"
   ;;
 leave)
-  make_game
-  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
-  start_kvl "$WORK/game" -w -N -d 2
-  find_window
-  wait_log '^Main menu shown at 640x480' 60
-  key_until '^Main menu choice 23' i 20 0.5
-  wait_log '^frame 101,' 120
-  wait_launched
-  find_window
+  quick_start_640
   xdotool key --window "$WID" alt+q y || fail "xdotool key failed"
   wait_log '^crew message 0: Leave the flight\? \(Y/N\)$' 30
   # The question may wait behind the messages the strip already holds.

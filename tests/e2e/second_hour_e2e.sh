@@ -22,25 +22,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_second_hour_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# Presses at ($1, $2) (held, as hold_click does) until one more log line than before matches $3.
-hold_click_more() {
-  local n i j
-  n=$(log_count "$3")
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-  sleep 0.3
-  for ((i = 0; i < 10; i++)); do
-    xdotool mousedown --window "$WID" 1
-    for ((j = 0; j < 50; j++)); do
-      [ "$(log_count "$3")" -gt "$n" ] && break
-      sleep 0.1
-    done
-    xdotool mouseup --window "$WID" 1
-    [ "$(log_count "$3")" -gt "$n" ] && return 0
-    sleep 0.5
-  done
-  fail "no new '$3' after pressing at $1,$2"
-}
-
 # Opens the icon bar (its tab at rows 24-50, columns 452-564) and picks entry $1 (rows 61 + 19 x
 # $1 on) until one more line than before matches $2.
 bar_pick() {
