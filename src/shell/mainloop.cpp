@@ -96,14 +96,17 @@ void command_list_drain() {
 
 void player_loss_check() {
     if (!gamer) return;
-    if (const CrewMember* me = gamer->GetCrewMember(0); me && me->GetCondition() <= 0) gamer->Status = 2;
+    const CrewMember* me = gamer->GetCrewMember(0);
+    const bool dead = me && me->GetCondition() <= 0;
     const FleetCraftRecord* craft = fleet_record(PlayerCraft);
-    const bool craft_lost = craft && craft->in_service == 0 && !transition_sequence_running();
-    if (!craft_lost && gamer->Status != 2) return;
+    const bool craft_lost = craft && craft->in_service == 0;
+    if (!dead && !craft_lost && gamer->Status != 2) return;
+    // The player sees the loss first: the sequence that shows the craft's end runs to its end.
+    if (transition_sequence_running()) return;
     // The commlink tells it: the commander killed in action ("K" while the command ship is in
     // service, "D" without it; in an arcade game the player's own page).
     std::snprintf(CommlinkLetter, sizeof CommlinkLetter, "%s", fleet_craft(kSlotCommandCraft).in_service ? "K" : "D");
-    game_log_printf("player lost: %s, status 2, commlink %s\n", craft_lost ? "craft out of service" : "crew member 0 dead",
+    game_log_printf("player lost: %s, status 2, commlink %s\n", dead || !craft_lost ? "crew member 0 dead" : "craft out of service",
                     CommlinkLetter);
     ActiveScreen = 17;
     gamer->Status = 2;

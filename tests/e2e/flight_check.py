@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Judges two flight screen shots of the sample start region taken before and after the player
-held the Right key, by rules:
-- before: the station is drawn, the largest 8-connected patch of lit pixels (any channel above
-  40) covering at least 0.3% of the picture;
-- after: the view has turned off it, fewer than a third of that patch's pixels are still lit.
+"""Judges two forward-view flight screen shots taken before and after the player held the Right
+key, by the HUD's heading tape (the green scale of headings across the top of the view, rows
+112-140 and columns 200-440 of a 640 x 480 picture, scaled for other sizes):
+- before: the tape is drawn, at least 200 of its pixels bright green;
+- after: the craft has turned, so the tape's marks and figures have moved: at least 100 of its
+  pixels changed their green by more than 60.
 Usage: flight_check.py BEFORE.tga AFTER.tga"""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from start_region_check import lit_map, lit_patches, read_tga  # noqa: E402
+from start_region_check import read_tga  # noqa: E402
 
 
 def main():
@@ -19,14 +20,15 @@ def main():
     w2, h2, after = read_tga(sys.argv[2])
     if (w2, h2) != (width, height):
         sys.exit("flight_check: the shots differ in size")
-    station = max(lit_patches(width, height, lit_map(before)), key=len, default=[])
-    if len(station) < width * height * 0.003:
-        sys.exit("flight_check: no station in the first shot (largest patch %d pixels)" % len(station))
-    lit_after = lit_map(after)
-    still = sum(1 for (x, y) in station if lit_after[y][x])
-    print("station patch %d pixels, %d still lit after the turn" % (len(station), still))
-    if still * 3 >= len(station):
-        sys.exit("flight_check: the view did not turn off the station")
+    xs = range(width * 200 // 640, width * 440 // 640)
+    ys = range(height * 112 // 480, height * 140 // 480)
+    tape = sum(1 for y in ys for x in xs if before[y][x][1] > 150 and before[y][x][0] < 120)
+    moved = sum(1 for y in ys for x in xs if abs(before[y][x][1] - after[y][x][1]) > 60)
+    print("heading tape %d pixels, %d changed after the turn" % (tape, moved))
+    if tape < 200:
+        sys.exit("flight_check: no heading tape in the first shot")
+    if moved < 100:
+        sys.exit("flight_check: the heading tape did not move: the craft did not turn")
 
 
 if __name__ == "__main__":

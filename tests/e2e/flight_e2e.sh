@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Flying the craft in the real kvl: holding Right turns the view off the station (two screen shots
-# judged by flight_check.py), and holding '=' raises the engine thrust the game log writes.
+# Flying the craft in the real kvl: holding Right turns the craft, so the HUD's heading tape moves
+# (two screen shots judged by flight_check.py), and holding '=' raises the engine thrust the game
+# log writes.
 # Usage: flight_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -32,7 +33,7 @@ last=$(grep -aoE 'thrust [0-9]+$' "$LOG" | tail -1 | awk '{print $2}')
 first=$(grep -aoE 'thrust [0-9]+$' "$LOG" | head -1 | awk '{print $2}')
 [ "$first" -lt "$last" ] || fail "thrust did not rise ($first to $last)"
 
-# Right held turns the craft: short holds until a shot shows the view off the station (the turn
+# Right held turns the craft: short holds until a shot shows the heading tape moved (the turn
 # rate depends on the frame rate the machine manages).
 turned=0
 for ((n = 1; n <= 20 && !turned; n++)); do
@@ -43,7 +44,7 @@ for ((n = 1; n <= 20 && !turned; n++)); do
   shoot
   python3 "$HERE/flight_check.py" "$FIRST" "$SHOT" && turned=1
 done
-[ "$turned" -eq 1 ] || fail "the view did not turn off the station"
+[ "$turned" -eq 1 ] || fail "the craft did not turn: the heading tape stood still"
 
 quit_game
 echo "PASS"
