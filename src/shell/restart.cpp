@@ -448,7 +448,8 @@ void restart() {
     // The command craft runs on the career's asset class (its power list, crew and systems): a
     // model the asset table lacks is refused here, before the first frame, naming the table.
     const FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
-    if (Options.interactive && gamer && (command.in_service || command.region) && !gamer->GetAssetClass())
+    if (Options.interactive && gamer && !gamer->AssetModel.empty() && (command.in_service || command.region) &&
+        !gamer->GetAssetClass())
         data_file_fatal("assets.ini", "no asset class for the command craft's model '" + gamer->AssetModel + "'");
     Clock.game_minutes = 0;
     Clock.minute_countdown = 30000;

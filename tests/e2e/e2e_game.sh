@@ -260,13 +260,15 @@ key_hold_until() {
 }
 # Clicks at a point (column, row) of the 640 x 480 page (the window's size) until the log holds a
 # line matching $3: a click the screen reads while it is still drawing can be lost under load.
+# The button is held 50 ms: held for five ticks of the front end's clock (160 ms) a button
+# repeats its action, and the window keeps a short press until a frame has read it.
 click_until() {
   local i j
   for ((i = 0; i < 6; i++)); do
     grep -qE -- "$3" "$LOG" && return 0
     xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
     sleep 0.3
-    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+    xdotool mousedown 1; sleep 0.05; xdotool mouseup 1
     for ((j = 0; j < 40; j++)); do
       grep -qE -- "$3" "$LOG" && return 0
       sleep 0.1

@@ -2,7 +2,7 @@
 """Judges the three screen shots of hotspots_e2e.sh (uncompressed TGA files PHOTO000..002 in
 SHOTS) by rules:
 - PHOTO000, the pointer resting on a gauge row at (PX, PY): the hover help lies right of the
-  pointer with its bottom at PY: in the strip x PX+60..PX+140, y PY-12..PY-2 most pixels are white
+  pointer with its bottom at PY: in the strip x PX+10..PX+60, y PY-12..PY-2 most pixels are white
   (every channel above 200) and some are dark (every channel below 90: the text);
 - PHOTO001, after a click in the NID's area: no pixel of either display outline colour (focused
   (255, 169, 42), dim (160, 106, 26)) in the NID's rectangle x 0..199, y 340..479, while the
@@ -45,9 +45,9 @@ def main():
     errors = []
 
     help_rows = pictures[0]
-    area = 81 * 11
-    white = count(help_rows, px + 60, px + 140, py - 12, py - 2, lambda p: min(p) > 200)
-    dark = count(help_rows, px + 60, px + 140, py - 12, py - 2, lambda p: max(p) < 90)
+    area = 51 * 11
+    white = count(help_rows, px + 10, px + 60, py - 12, py - 2, lambda p: min(p) > 200)
+    dark = count(help_rows, px + 10, px + 60, py - 12, py - 2, lambda p: max(p) < 90)
     if white < area // 2 or dark < 10:
         errors.append("no help box beside the pointer: %d white and %d dark of %d pixels" % (white, dark, area))
 

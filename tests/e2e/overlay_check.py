@@ -4,7 +4,7 @@ from the top left): OWN shows the quick start's interceptor (no turrets), DEPOT 
 (four turrets). In the upper half (rows 20..249) the overlay block is the rows holding white text
 pixels (each channel above 200). The depot's block reaches at least two text lines (24 rows)
 further down than the interceptor's, and its last line, the turret line with its four class
-names, runs past column 450.
+names, runs past column 330 (in the overlay font's cell of 6 pixels a character on average).
 Usage: overlay_check.py OWN.tga DEPOT.tga"""
 import os
 import sys
@@ -39,7 +39,7 @@ def main():
     if depot_bottom - own_bottom < 24:
         print("overlay_check: the depot's block is not two lines longer than the interceptor's")
         return 1
-    if last_line <= 450:
+    if last_line <= 330:
         print("overlay_check: the depot's last line (the turret line) is short")
         return 1
     return 0

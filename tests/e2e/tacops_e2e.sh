@@ -43,15 +43,16 @@ read -r date_y location_y caption_y < <(sed -E 's/.*date at (-?[0-9]+), location
   fail "the right column's lines overlap: $column"
 
 # Every marked object on screen, the region's thirteen objects spread over it on points of their
-# own. The player's interceptor is still at the station after the launch run, and the depot's
-# first two raiders beside the depot that has just launched them.
+# own. The player's interceptor is still at the station after the launch run, the depot's
+# first two raiders beside the depot that has just launched them, and the Videzo courier, which
+# plies the lane to Helios Minor, may be passing through that gate.
 wait_log '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' 30
 ok=0
 for ((i = 0; i < 5 && !ok; i++)); do
   shoot
   [ -z "${TACOPS_SHOT_DIR:-}" ] || cp "$SHOT" "$TACOPS_SHOT_DIR/tacops.tga"
   python3 "$HERE/tacops_check.py" markers "$SHOT" "$LOG" 13 --share FC-1=VIDEZOHQ \
-    --share "DIP raider=Videzo depot" Videzo && ok=1
+    --share "DIP raider=Videzo depot" --share "Videzo courier=to Helios Minor" Videzo && ok=1
 done
 [ "$ok" -eq 1 ] || fail "the map's markers do not stand apart, spread over the screen"
 
