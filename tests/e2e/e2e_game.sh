@@ -268,7 +268,7 @@ click_until() {
     grep -qE -- "$3" "$LOG" && return 0
     xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
     sleep 0.3
-    xdotool mousedown 1; sleep 0.05; xdotool mouseup 1
+    xdotool mousedown 1 sleep 0.05 mouseup 1  # one process: a loaded machine cannot stretch the press
     for ((j = 0; j < 40; j++)); do
       grep -qE -- "$3" "$LOG" && return 0
       sleep 0.1

@@ -20,7 +20,7 @@ CONFIG="$WORK/game/kvlconfig.ini"
 click_at() {
   xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
   sleep 0.3
-  xdotool mousedown 1; sleep 0.05; xdotool mouseup 1
+  xdotool mousedown 1 sleep 0.05 mouseup 1  # one process: a loaded machine cannot stretch the press
   sleep 0.5
 }
 

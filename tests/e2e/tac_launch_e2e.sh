@@ -20,7 +20,7 @@ changed() { python3 "$HERE/logistix_shot_check.py" changed "$@" || fail "screen 
 click_once() {
   xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
   sleep 0.3
-  xdotool mousedown 1; sleep 0.05; xdotool mouseup 1
+  xdotool mousedown 1 sleep 0.05 mouseup 1  # one process: a loaded machine cannot stretch the press
 }
 
 make_game
