@@ -106,7 +106,7 @@ void player_loss_check() {
     // The commlink tells it: the commander killed in action ("K" while the command ship is in
     // service, "D" without it; in an arcade game the player's own page).
     std::snprintf(CommlinkLetter, sizeof CommlinkLetter, "%s", fleet_craft(kSlotCommandCraft).in_service ? "K" : "D");
-    game_log_printf("player lost: %s, status 2, commlink %s\n", dead || !craft_lost ? "crew member 0 dead" : "craft out of service",
+    game_log_printf("player lost: %s, status 2, commlink %s\n", craft_lost ? "craft out of service" : "crew member 0 dead",
                     CommlinkLetter);
     ActiveScreen = 17;
     gamer->Status = 2;
