@@ -123,7 +123,10 @@ void PlayerRecord::ConsumeRepairParts(int system, bool on_base) {
             needed = static_cast<uint8_t>(needed - taken);
         }
         if (missing == 0) r.PartsNeeded[0] = 0;
-        r.PlanRepair(found, missing);
+        // A system that needs no parts at all (a unit with no parts of its own, or hits that drew
+        // none) is repaired by the engineers' work alone, as the lit repair button promises.
+        if (found == 0 && missing == 0) r.PlanRepair(1, 0);
+        else r.PlanRepair(found, missing);
         extra = found > 0;
         break;
     }

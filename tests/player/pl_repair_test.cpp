@@ -67,6 +67,33 @@ TEST_F(Repair, ModeOneWithNothingFoundPlansNothing) {
     EXPECT_EQ(r.Status(), SYSTEM_NOT_SCHEDULED) << "the status still becomes NOT SCHEDULED";
 }
 
+TEST_F(Repair, ModeOneWithNoPartsNeededRepairsByWorkAlone) {
+    // A unit with no parts of its own draws none when hit; nor does a later small hit on a system
+    // whose needs are all met. The repair the screen offers then runs to 100 on work alone.
+    row(15, {150}, 3);
+    struct Case {
+        const char* what;
+        int system;
+        int condition;
+        int work;
+    } const cases[] = {
+        {"a system that is one unit only", 15, 98, 2 * 3 * 60 / 100},
+        {"a system whose parts are all at hand", kSystem, 40, 60 * 10 * 60 / 100},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < kItemCount; ++i) stock(i, 3);
+        SystemRecord& r = damaged(c.system, c.condition, {0, 0, 0, 0, 0}, 1);
+        r.WorkLeft = 0;
+        rec_.ConsumeRepairParts(c.system, false);
+        for (int i = 0; i < kItemCount; ++i) ASSERT_EQ(stock(i), 3) << c.what << ": item " << i;
+        EXPECT_EQ(r.RepairTarget, 100) << c.what;
+        EXPECT_EQ(r.GetWorkLeft(), c.work) << c.what;
+        int steps = 0;
+        while (r.RepairStep() == 0 && steps < 10000) ++steps;
+        EXPECT_EQ(r.Condition(), 100) << c.what << ": the work done raises it";
+    }
+}
+
 TEST_F(Repair, ModeTwoReplacesTheMainComponent) {
     stock(150, 2);
     SystemRecord& r = damaged(kSystem, 40, {1, 1, 1, 0, 0}, 2);
