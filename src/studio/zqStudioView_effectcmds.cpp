@@ -5,6 +5,7 @@
 #include "gfx/zqSpecialFX.h"
 #include "platform/appkit/appkit.h"
 #include "platform/clock.h"
+#include "platform/debugout.h"
 #include "studio/EffectDialogs.h"
 #include "studio/resource.h"
 #include "studio/studio_effect_drivers.h"
@@ -96,6 +97,7 @@ bool zqStudioView::EffectToggleCommand(int id) {
         Effects.destroy = !Effects.destroy;
         DestroyObjectRunning = Effects.destroy;  // the pieces move from frame to frame
         if (zqStudioDoc* doc = GetDocument()) StartDestroy(*doc, Effects.destroy);
+        plat::debug_output(Effects.destroy ? "destroy object started\n" : "destroy object reset\n");
         break;
     case ID_BUMP_ON:
         if (!BumpMapping.on && !(BumpMapping.deviceTextureOps & kTextureOpBumpEnvMapLuminance)) {

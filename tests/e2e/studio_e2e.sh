@@ -165,13 +165,11 @@ shots_dir() {
   echo "$GAME/shots"
 }
 # Screen dumps taken one after another right away, then judged in turn until one passes the rule
-# (for effects that last a fraction of a second); with LAST_FIRST=1 from the last dump back (for
-# an effect that grows).
+# (for effects that last a fraction of a second).
 shots_until() {  # count, rule, picture name
-  local i k
+  local i
   for ((i = 1; i <= $1; i++)); do xwd -root -silent >"$WORK/dump$i.xwd" || fail "xwd failed"; sleep 0.1; done
-  for ((k = 1; k <= $1; k++)); do
-    i=$k; [ "${LAST_FIRST:-0}" = 1 ] && i=$(($1 + 1 - k))
+  for ((i = 1; i <= $1; i++)); do
     python3 "$HERE/studio_shot_check.py" "$2" "$WORK/dump$i.xwd" "${SHOT_DIR:-$WORK}/$3" "$X" "$Y" "$WIDTH" "$HEIGHT" \
       >"$WORK/check.txt" 2>&1 && return 0
   done
@@ -737,8 +735,8 @@ PY
     window
     settle
     shot model studio_fx_whole.png; cp "$WORK/screen.xwd" "$WORK/prev.xwd"
-    fx_item 0 "" "$DESTROY_Y"
-    PREV_XWD="$WORK/prev.xwd" LAST_FIRST=1 shots_until 15 apart studio_fx_apart.png
+    mark; fx_item 0 "" "$DESTROY_Y"; since "^destroy object started\$"
+    PREV_XWD="$WORK/prev.xwd" shot_wait apart studio_fx_apart.png
     close_editor
     ;;
   *) fail "unknown case" ;;
