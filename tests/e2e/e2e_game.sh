@@ -258,17 +258,22 @@ key_hold_until() {
   done
   wait_log "$2" "${3:-10}"
 }
-# Clicks at a point (column, row) of the 640 x 480 page (the window's size) until the log holds a
-# line matching $3: a click the screen reads while it is still drawing can be lost under load.
-# The button is held 50 ms: held for five ticks of the front end's clock (160 ms) a button
-# repeats its action, and the window keeps a short press until a frame has read it.
+# One short click at a point (column, row) of the 640 x 480 page (the window's size), not waiting
+# for what it does. The button is held 50 ms: held for five ticks of the front end's clock
+# (160 ms) a button repeats its action, and the window keeps a short press until a frame has read
+# it. Press and release are one xdotool call, so a loaded machine cannot stretch the press.
+click_once() {
+  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
+  sleep 0.3
+  xdotool mousedown 1 sleep 0.05 mouseup 1 || fail "xdotool click failed"
+}
+# Clicks at a point of the page until the log holds a line matching $3: a click the screen reads
+# while it is still drawing can be lost under load.
 click_until() {
   local i j
   for ((i = 0; i < 6; i++)); do
     grep -qE -- "$3" "$LOG" && return 0
-    xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-    sleep 0.3
-    xdotool mousedown 1 sleep 0.05 mouseup 1  # one process: a loaded machine cannot stretch the press
+    click_once "$1" "$2"
     for ((j = 0; j < 40; j++)); do
       grep -qE -- "$3" "$LOG" && return 0
       sleep 0.1

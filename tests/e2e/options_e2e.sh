@@ -15,12 +15,9 @@ source "$HERE/e2e_game.sh"
 count_frames() { grep -cE '^frame [0-9]+,' "$LOG"; }
 CONFIG="$WORK/game/kvlconfig.ini"
 
-# Clicks at a point of the 640 x 480 page (the window's size). The button is held for 50 ms: a
-# button held for five ticks of the front end's clock (160 ms) repeats its action.
+# A short click (click_once) at a point of the page, then half a second for the screen.
 click_at() {
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-  sleep 0.3
-  xdotool mousedown 1 sleep 0.05 mouseup 1  # one process: a loaded machine cannot stretch the press
+  click_once "$1" "$2"
   sleep 0.5
 }
 

@@ -16,12 +16,7 @@ source "$HERE/e2e_game.sh"
 shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
 check() { python3 "$HERE/tactical_shot_check.py" "$@" || fail "screen check '$1' failed"; }
 changed() { python3 "$HERE/logistix_shot_check.py" changed "$@" || fail "screen check '$*' failed"; }
-# A quick click: a held button repeats the load buttons.
-click_once() {
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-  sleep 0.3
-  xdotool mousedown 1 sleep 0.05 mouseup 1  # one process: a loaded machine cannot stretch the press
-}
+# Clicks are click_once (e2e_game.sh): a held button repeats the load buttons.
 
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
