@@ -254,9 +254,11 @@ void PartsPanel(int system, int flags) {
     const SystemIndexRow* row = system_index_row(system);
     if (!row) return;
     const int h = button_height();
+    // The hot spots go first: forgetting the one under the pointer puts its plain picture back,
+    // which the wipe then removes instead of leaving it over the new panel.
+    hotspots_clear(4, true);
     if (flags & 16) background_restore(2 * h + 270, 45, 84, 255);
     else details_clear();
-    hotspots_clear(4, true);
     const LogistixState& g = logistix_state();
     if (PlayerVehicleKind() == 0 && !ItemAboard(g.category, g.item)) {
         text_at(300, 172, kAlignCentre, kRed, ItemLabel(g.category, g.item) + " - NOT ON-BOARD");
@@ -313,8 +315,8 @@ void RepairStatusPanel(int system, bool values_only) {
         background_restore(h + 254, 180, 7 * 14, 140);
         hotspots_clear(4, true);
     } else {
-        details_clear();
         hotspots_clear(4, true);
+        details_clear();
         DrawImage(button(4, false), 250, 45, true);
         static const char* const kLabels[7] = {"COMMENCED:", "EST. COMPLETION:", "OPR STATUS:", "COMPLETED:",
                                                "ASSIGNED:",  "STANDBY:",         "STATUS:"};
@@ -354,8 +356,8 @@ void RepairStatusPanel(int system, bool values_only) {
 void VariantList(int system) {
     const SystemIndexRow* row = system_index_row(system);
     if (!row || row->Component(0) < 990 || row->Component(0) > 993) return;
-    details_clear();
     hotspots_clear(4, true);
+    details_clear();
     const int h = button_height();
     DrawImage(button(2, false), 250, 45, true);
     const int installed = installed_unit_item(row->Component(0));
