@@ -13,8 +13,13 @@
 # - the first hit past it takes HULL/ARMOR below 36 ("craft 0 system 63 damaged by D to L") and
 #   rates the ship YELLOW ("ship condition YELLOW"); the logistics computer opened at once (the
 #   world stands still while it shows) draws the condition line with the rating the hits left;
-#   hostile_check.py judges the log. (The same hit may also draw HULL/ARMOR itself, one hit in
-#   65, and take the rating on to RED or EVACUATE: the line then shows that.)
+#   hostile_check.py judges the log;
+# - a hit past the shield also damages one system drawn from the 64 the class fits: when that is
+#   HULL/ARMOR itself (one hit in 64, before or with the hit that rates YELLOW), it takes the hull
+#   from 36 or 35 to 0 and the carrier is lost ("player lost: ..."), as the game's rules say. Then
+#   there is no ship left to look at: the case closes the game and flies again from a fresh game
+#   folder (the random numbers are seeded from the clock), at most four flights; the lost
+#   flight's log stays beside it (lost-N.log);
 # - its decks page lists deck 4 (S-DECK), where HULL/ARMOR stands on line 7, in the damaged colour.
 # Usage: condition_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
@@ -23,19 +28,51 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_condition_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-start_flight carrier:hull36@KESTRELZ
-logistix_open
-wait_log '^condition line: GREEN$' 10
-flight_back
-# The cockpit's forward view (F1), where Alt+L opens the logistics computer at once.
-forward_view
-turn_on_player Kestrel marauder
-turn_on_player Kestrel cutthroat
-key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
-# The screen as soon as the hit is logged: the raiders keep firing until it shows.
-drawn=$(log_count '^condition line: ')
-wait_log_fast '^craft 0 system 63 damaged by [0-9]+ to ([0-9]|[12][0-9]|3[0-5])$' 300
-logistix_open_now
+# Alt+L at once after the hit: 0 when the logistics computer shows, 1 when the hit lost the
+# carrier (its hull at 0 before the computer opened; the game then ends the flight).
+logistix_open_or_lost() {
+  local n i; n=$(log_count '^logistix (destroyed )?shown$')
+  xdotool key --window "$WID" alt+l || fail "xdotool key failed"
+  for ((i = 0; i < 40; i++)); do
+    [ "$(log_count '^logistix (destroyed )?shown$')" -gt "$n" ] && return 0
+    grep -qE '^player lost: ' "$LOG" && return 1
+    sleep 0.05
+  done
+  if grep -qE '^craft 0 system 63 damaged by [0-9]+ to 0$' "$LOG"; then
+    wait_log '^player lost: ' 60
+    return 1
+  fi
+  logistix_open
+}
+
+# One flight from a fresh game folder up to the logistics computer opened after the hit; status 1
+# when the carrier was lost instead.
+fly_until_hit() {
+  rm -rf "$WORK/game"
+  start_flight carrier:hull36@KESTRELZ
+  logistix_open
+  wait_log '^condition line: GREEN$' 10
+  flight_back
+  # The cockpit's forward view (F1), where Alt+L opens the logistics computer at once.
+  forward_view
+  turn_on_player Kestrel marauder
+  turn_on_player Kestrel cutthroat
+  key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
+  # The screen as soon as the hit is logged: the raiders keep firing until it shows.
+  drawn=$(log_count '^condition line: ')
+  wait_log_fast '^craft 0 system 63 damaged by [0-9]+ to ([0-9]|[12][0-9]|3[0-5])$' 300
+  logistix_open_or_lost
+}
+
+for ((flight = 1; ; flight++)); do
+  fly_until_hit && break
+  grep -aE '^(craft 0 system 63|ship condition|player lost)' "$LOG"
+  [ "$flight" -lt 4 ] || fail "the carrier was lost in each of $flight flights"
+  echo "flight $flight: a hit drew HULL/ARMOR itself and the carrier was lost; flying again"
+  python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+  wait_exit 60
+  cp "$LOG" "$WORK/lost-$flight.log"
+done
 wait_log_more '^condition line: ' "$drawn" 10
 grep -aE '^(craft 0 system|ship condition|condition line)' "$LOG"
 python3 "$HERE/hostile_check.py" condition "$LOG" || fail "the condition line did not change with the hits"
