@@ -45,13 +45,19 @@ read -r date_y location_y caption_y < <(sed -E 's/.*date at (-?[0-9]+), location
 # Every marked object on screen, the region's thirteen objects spread over it on points of their
 # own. The player's interceptor is still at the station after the launch run, the depot's
 # first two raiders beside the depot that has just launched them, and the Videzo courier, which
-# plies the lane to Helios Minor, may be passing through that gate.
+# plies the lane to Helios Minor, may be passing through that gate. The courier leaves through it
+# some seconds after the launch run: on a loaded machine the map may open after it has gone
+# ("has left XC1" before the first view), and the region then holds twelve.
 wait_log '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' 30
+objects=13
+left=$(grep -an -m1 '^MUL/MIL Videzo courier has left XC1$' "$LOG" | cut -d: -f1)
+viewed=$(grep -an -m1 '^tacops first view ' "$LOG" | cut -d: -f1)
+[ -n "$left" ] && [ "$left" -lt "$viewed" ] && objects=12
 ok=0
 for ((i = 0; i < 5 && !ok; i++)); do
   shoot
   [ -z "${TACOPS_SHOT_DIR:-}" ] || cp "$SHOT" "$TACOPS_SHOT_DIR/tacops.tga"
-  python3 "$HERE/tacops_check.py" markers "$SHOT" "$LOG" 13 --share FC-1=VIDEZOHQ \
+  python3 "$HERE/tacops_check.py" markers "$SHOT" "$LOG" "$objects" --share FC-1=VIDEZOHQ \
     --share "DIP raider=Videzo depot" --share "Videzo courier=to Helios Minor" Videzo && ok=1
 done
 [ "$ok" -eq 1 ] || fail "the map's markers do not stand apart, spread over the screen"
