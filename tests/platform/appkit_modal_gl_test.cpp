@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/appkit/appkit.h"
+#include "platform/appkit/appkit_dialogs.h"
 #include "platform/d3d/d3d.h"
 #include "platform/debugout.h"
 #include "support/support.h"
@@ -38,7 +39,12 @@ public:
         primary_->Blt(nullptr, target_, nullptr, d3d::kBltWait);
         if (user) user();
     }
+    void OnMessage(const plat::WindowMessage& m) override {
+        if (m.kind == plat::WindowMessageKind::KeyDown) keys += static_cast<char>(m.key_char);
+        View::OnMessage(m);
+    }
     int draws = 0;
+    std::string keys;  // the keys that reached the view, by their characters
     std::function<void()> user;
 
 private:
@@ -208,6 +214,29 @@ TEST_F(AppKitBoxes, NewAsksBeforeUnsavedChangesAreDropped) {
     EXPECT_EQ(doc().saves, 1);
     for (int i = 0; i < 3; ++i) app_->PumpOnce(false);
     EXPECT_EQ(SDL_GetWindowTitle(window()), std::string("Untitled - appkit_boxes"));
+}
+
+// A key typed right after Enter has closed a dialog belongs to the view, even before a frame has
+// been drawn without the dialog's text field (the typist is a frame ahead of the screen).
+TEST_F(AppKitBoxes, AKeyTypedRightAfterADialogClosesReachesTheView) {
+    std::string name;
+    appkit::Dialog d("Name it");
+    d.AddText(1000, "Name:", &name);
+    view().user = [this] {
+        if (sent_ || capture_.text().find("dialog shown: Name it\n") == std::string::npos) return;
+        const Answer typed = type("ab", "ab");
+        const Answer enter = press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN);
+        const Answer next = press("l", SDLK_l, SDL_SCANCODE_L);
+        for (const Answer* a : {&typed, &enter, &next})
+            for (SDL_Event e : a->events) SDL_PushEvent(&e);
+        sent_ = true;
+    };
+    EXPECT_EQ(d.DoModal(), appkit::kIdOk);
+    EXPECT_TRUE(sent_);
+    EXPECT_EQ(name, "ab");
+    view().keys.clear();
+    for (int i = 0; i < 3; ++i) app_->PumpOnce(false);
+    EXPECT_EQ(view().keys, "l");
 }
 
 TEST_F(AppKitBoxes, ClosingTheWindowWhileABoxWaitsEndsTheLoopAsCancel) {

@@ -995,7 +995,9 @@ bool take_event(const SDL_Event& event) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-    case SDL_TEXTINPUT: return !s.modals.empty() || !s.dialogs.empty() || io.WantTextInput;
+    // Text is typed only into dialogs and message boxes. ImGui's own wish for text is a frame
+    // old: just after Enter has closed a dialog it would still take the next key from the view.
+    case SDL_TEXTINPUT: return !s.modals.empty() || !s.dialogs.empty();
     default: return false;
     }
 }
