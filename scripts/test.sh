@@ -40,7 +40,7 @@ cleanup() {
   rm -f "$DISPLAY_FILE"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 1 100); do
   [ -s "$DISPLAY_FILE" ] && break

@@ -29,8 +29,12 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Every driver has an X server of its own: the windows of tests running beside it (the GL tests
 # share the suite's display) can neither cover its window nor take its pointer presses.
+# -noreset: by default an X server resets when its last client leaves, and the reset drops every
+# connection still being set up. A program starting just as the previous one (or an xdotool call)
+# left then finds no display: the editor's second start in a case said "no display" so, its
+# window search's xdotool calls coming and going while it connected.
 command -v Xvfb >/dev/null || fail "Xvfb is not installed (scripts/setup.sh installs it)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
 XVFB_PID=$!
 for ((i = 0; i < 100; i++)); do
   [ -s "$WORK/display" ] && break

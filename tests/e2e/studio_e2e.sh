@@ -13,7 +13,9 @@ source "$HERE/e2e_lib.sh"
 export XDG_CONFIG_HOME="$WORK/config"
 make_game
 
-start() { start_app "$GAME" "$STUDIO" "$@"; }  # arguments for the editor, run in the game folder
+# Arguments for the editor, run in the game folder. The graphics log of an earlier start goes
+# first: its lines would answer the waits of this one before the editor has even opened a window.
+start() { rm -f "$GAME/zqgfxdebug.log"; start_app "$GAME" "$STUDIO" "$@"; }
 
 # With KVL_DEBUG_OUTPUT=1 the editor says on the debugger output (its standard error here) when
 # a dialog, menu or message box is shown ("dialog shown: TITLE", "menu shown: NAME", "message
