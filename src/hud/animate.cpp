@@ -340,19 +340,25 @@ void material_set(const d3d::Material* material) {
     CurrentMaterial = material;
 }
 
+int surface_cache_bind_cached(const std::string& name) {
+    GfxD3D* r = hud_renderer();
+    if (!r || !r->pd3dDevice) return 0;
+    if (g_has_bound && g_bound == name) return 1;
+    const auto it = g_surfaces.find(name);
+    if (it == g_surfaces.end() || !it->second || !it->second->surface) return 0;
+    bind_surface(*r, it->second->surface, false);
+    g_bound = name, g_has_bound = true;
+    return 1;
+}
+
 int surface_cache_bind(Bitmap* bitmap, const d3d::Material* material) {
     GfxD3D* r = hud_renderer();
     if (!bitmap || !r || !r->pd3dDevice) return 0;
-    if (g_has_bound && g_bound == bitmap->name) return 1;
+    if (surface_cache_bind_cached(bitmap->name)) return 1;
     auto& node = g_surfaces[bitmap->name];
     if (!node) {
         node = std::make_unique<SurfaceNode>();
         node->material = material;
-    }
-    if (node->surface) {
-        bind_surface(*r, node->surface, false);
-        g_bound = bitmap->name, g_has_bound = true;
-        return 1;
     }
     d3d::Surface* s = make_surface(*r, *bitmap);
     if (!s) {

@@ -74,6 +74,9 @@ extern const plat::d3d::Material* CurrentMaterial;
 // Binds the bitmap's surface to texture stage 0, creating it on first use: 1, or 0 when the
 // surface could not be made (the whole cache is then dropped; callers try once more).
 int surface_cache_bind(Bitmap* bitmap, const plat::d3d::Material* material);
+// Binds the cached surface of the bitmap named NAME: 1, or 0 when none is cached yet (a caller
+// whose bitmap is costly to make asks this first).
+int surface_cache_bind_cached(const std::string& name);
 // Frees every surface and forgets the bound name.
 void g2d_surface_cache_free();
 // Frees the surfaces only.

@@ -60,6 +60,17 @@ void terrain_polygons_draw(RegionRecord* region, const Placement& camera) {
     std::memcpy(m.m, rows, sizeof rows);
     r->LoadWorld(m);
     r->ApplyStates();
+    // The visible polygons in the mesh's order, each run of one texture drawn as one triangle
+    // list: the same triangles in the same order as one draw each, at a fraction of the calls.
+    static std::vector<TerrainVertex> run;
+    run.clear();
+    const auto flush = [&] {
+        if (!run.empty() && r->pd3dDevice)
+            r->pd3dDevice->DrawPrimitive(plat::d3d::PrimitiveType::TriangleList,
+                                         plat::d3d::kFvfXyz | plat::d3d::kFvfNormal | plat::d3d::kFvfDiffuse | plat::d3d::kFvfTex1,
+                                         run.data(), static_cast<uint32_t>(run.size()), 0);
+        run.clear();
+    };
     int bound = -1;
     bool have_texture = false;
     for (int at = mesh.first_visible; at >= 0; at = mesh.polygons[static_cast<size_t>(at)].next) {
@@ -68,21 +79,23 @@ void terrain_polygons_draw(RegionRecord* region, const Placement& camera) {
         const Vector3 centre(static_cast<float>(p.centre[1]), static_cast<float>(p.centre[2]), static_cast<float>(p.centre[0]));
         if (!r->IsSphereVisible(m, centre, p.radius, 0)) continue;
         if (p.texture != bound) {
+            flush();
             bound = p.texture;
-            Bitmap* b = pte_texture_get(p.texture & 0xfff);
-            have_texture = b && (surface_cache_bind(b, &SceneMaterials[2]) || surface_cache_bind(b, &SceneMaterials[2]));
+            // A texture's pixels are converted only when its surface is not cached yet.
+            const int id = p.texture & 0xfff;
+            have_texture = surface_cache_bind_cached(pte_texture_name(id));
+            if (!have_texture) {
+                Bitmap* b = pte_texture_get(id);
+                have_texture = b && (surface_cache_bind(b, &SceneMaterials[2]) || surface_cache_bind(b, &SceneMaterials[2]));
+            }
         }
         if (!have_texture) continue;
-        TerrainVertex v[3];
         for (int c = 0; c < 3; ++c) {
             const PteMeshVertex& s = mesh.vertices[static_cast<size_t>(p.v[c])];
-            v[c] = {s.x, s.y, s.z, s.nx, s.ny, s.nz, s.colour, p.uv[c][0], p.uv[c][1]};
+            run.push_back({s.x, s.y, s.z, s.nx, s.ny, s.nz, s.colour, p.uv[c][0], p.uv[c][1]});
         }
-        if (r->pd3dDevice)
-            r->pd3dDevice->DrawPrimitive(plat::d3d::PrimitiveType::TriangleList,
-                                         plat::d3d::kFvfXyz | plat::d3d::kFvfNormal | plat::d3d::kFvfDiffuse | plat::d3d::kFvfTex1,
-                                         v, 3, 0);
     }
+    flush();
     r->PopState(RS_CULLMODE);
     r->PopWorld();
 }

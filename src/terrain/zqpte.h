@@ -77,6 +77,8 @@ void pte_map_draw(int left, int bottom, int right, int top, int zoom);
 // 64 x 64, 5-6-5, pixels replaced on each call); null when the engine has no texture.
 Bitmap* pte_map_bitmap();
 Bitmap* pte_texture_get(int id);
+// The name pte_texture_get gives the texture of an id, under which the drawing caches its surface.
+std::string pte_texture_name(int id);
 // The 5-6-5 colour of a palette index from the glue's table (built from the game palette).
 uint16_t pte_colour_565(int index);
 // The tactical map's height image "TacHgt" (256 x 256, 5-6-5: the terrain map image as it was

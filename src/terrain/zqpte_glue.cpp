@@ -457,9 +457,11 @@ Bitmap* pte_texture_get(int id) {
         g.texture.pixels[static_cast<size_t>(i) * 2] = static_cast<uint8_t>(p & 0xff);
         g.texture.pixels[static_cast<size_t>(i) * 2 + 1] = static_cast<uint8_t>(p >> 8);
     }
-    g.texture.name = std::to_string(id) + ".pte";
+    g.texture.name = pte_texture_name(id);
     return &g.texture;
 }
+
+std::string pte_texture_name(int id) { return std::to_string(id) + ".pte"; }
 
 // ---- Diagnostics ----
 
