@@ -1,7 +1,7 @@
 // Frames per second of the OpenGL test scene (a textured, lit, fogged cube, a line, a box and
 // text), drawn and presented in a window of 640 x 480 and of 1024 x 768. Needs a display; under
 // a headless machine run it as
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -s "-screen 0 1280x1024x24" build-test/bench/bench_gl_scene
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -s "-screen 0 1280x1024x24" build-rel/bench/bench_gl_scene
 // The "fps" counter is the figure to compare between runs.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
