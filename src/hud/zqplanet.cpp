@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "gfx/GfxD3D.h"
 #include "hud/animate.h"
@@ -275,28 +276,54 @@ struct PlanetVertex {
     float u, v;
 };
 
-void triangle_draw(GfxD3D& r, const GroupFace& f, uint32_t colour, const d3d::Material* material) {
-    const ModelGroup& g = *planet_mesh;
-    const int slot = f.texture - 1;
-    Bitmap* b = slot >= 0 && slot < static_cast<int>(g.slots.size()) ? static_cast<Bitmap*>(g.slots[static_cast<size_t>(slot)]) : nullptr;
-    if (b) {
-        if (!surface_cache_bind(b, material)) surface_cache_bind(b, material);
-    } else {
-        r.SetTexture(-1, 0);  // no picture: the body is drawn in its vertex colour
+// The faces of one pass, each run of faces with one picture drawn as one triangle list: the same
+// triangles in the same order as a draw each, without the device's set-up for every triangle.
+class FaceRun {
+public:
+    FaceRun(GfxD3D& r, uint32_t colour, const d3d::Material* material) : r_(r), colour_(colour), material_(material) {}
+    ~FaceRun() { flush(); }
+
+    void add(const GroupFace& f) {
+        const ModelGroup& g = *planet_mesh;
+        const int slot = f.texture - 1;
+        Bitmap* b = slot >= 0 && slot < static_cast<int>(g.slots.size()) ? static_cast<Bitmap*>(g.slots[static_cast<size_t>(slot)]) : nullptr;
+        if (!started_ || b != bitmap_) {
+            flush();
+            if (b) {
+                if (!surface_cache_bind(b, material_)) surface_cache_bind(b, material_);
+            } else {
+                r_.SetTexture(-1, 0);  // no picture: the body is drawn in its vertex colour
+            }
+            bitmap_ = b;
+            started_ = true;
+        }
+        const float w = b && b->width > 0 ? static_cast<float>(b->width) : 256.0f;
+        const float h = b && b->height > 0 ? static_cast<float>(b->height) : 256.0f;
+        for (int k = 0; k < 3; ++k) {
+            const MeshVertexFloat& p = g.vertices.floats[static_cast<size_t>(f.points[static_cast<size_t>(k)])];
+            vertices_.push_back({p.x, p.y, p.z, bits_float(p.v[0]), bits_float(p.v[1]), bits_float(p.v[2]), colour_,
+                                 f.texels[static_cast<size_t>(k)][0] * 0.998f / w, f.texels[static_cast<size_t>(k)][1] * 0.998f / h});
+        }
     }
-    const float w = b && b->width > 0 ? static_cast<float>(b->width) : 256.0f;
-    const float h = b && b->height > 0 ? static_cast<float>(b->height) : 256.0f;
-    PlanetVertex v[3];
-    for (int k = 0; k < 3; ++k) {
-        const MeshVertexFloat& p = g.vertices.floats[static_cast<size_t>(f.points[static_cast<size_t>(k)])];
-        v[k] = {p.x, p.y, p.z, bits_float(p.v[0]), bits_float(p.v[1]), bits_float(p.v[2]), colour,
-                f.texels[static_cast<size_t>(k)][0] * 0.998f / w, f.texels[static_cast<size_t>(k)][1] * 0.998f / h};
+
+    // Draws what was added since the last flush; a pass flushes before changing the device's states.
+    void flush() {
+        if (vertices_.empty()) return;
+        r_.ApplyStates();
+        if (r_.pd3dDevice)
+            r_.pd3dDevice->DrawPrimitive(d3d::PrimitiveType::TriangleList, d3d::kFvfXyz | d3d::kFvfNormal | d3d::kFvfDiffuse | d3d::kFvfTex1,
+                                         vertices_.data(), static_cast<uint32_t>(vertices_.size()), 0);
+        vertices_.clear();
     }
-    r.ApplyStates();
-    if (r.pd3dDevice)
-        r.pd3dDevice->DrawPrimitive(d3d::PrimitiveType::TriangleList, d3d::kFvfXyz | d3d::kFvfNormal | d3d::kFvfDiffuse | d3d::kFvfTex1, v,
-                                    3, 0);
-}
+
+private:
+    GfxD3D& r_;
+    uint32_t colour_;
+    const d3d::Material* material_;
+    Bitmap* bitmap_ = nullptr;
+    bool started_ = false;
+    std::vector<PlanetVertex> vertices_;
+};
 
 void mesh_draw(GfxD3D& r, const Placement& view, const RegionObject& object, bool ring) {
     Vector3d rel, p;
@@ -315,10 +342,13 @@ void mesh_draw(GfxD3D& r, const Placement& view, const RegionObject& object, boo
     r.PushState(RS_CULLMODE, 1);
     material_set(&SceneMaterials[1]);
     r.SetTextureStageState(0, static_cast<int>(d3d::TextureStageState::Address), d3d::kTaddressClamp);
-    for (const GroupFace& f : planet_mesh->faces) {
-        if (f.flags & kTranslucent) continue;
-        if (!r.IsSphereVisible(world, float_axes(f.centre), f.radius, 0)) continue;
-        triangle_draw(r, f, 0xFF000000u | rgb, &SceneMaterials[1]);
+    {
+        FaceRun run(r, 0xFF000000u | rgb, &SceneMaterials[1]);
+        for (const GroupFace& f : planet_mesh->faces) {
+            if (f.flags & kTranslucent) continue;
+            if (!r.IsSphereVisible(world, float_axes(f.centre), f.radius, 0)) continue;
+            run.add(f);
+        }
     }
     r.SetTextureStageState(0, static_cast<int>(d3d::TextureStageState::MagFilter), d3d::kTfLinear);
     r.SetTextureStageState(0, static_cast<int>(d3d::TextureStageState::Address), d3d::kTaddressWrap);
@@ -327,10 +357,13 @@ void mesh_draw(GfxD3D& r, const Placement& view, const RegionObject& object, boo
         r.PushState(RS_SRCBLEND, 4);
         r.PushState(RS_DESTBLEND, 1);
         r.PushState(RS_CULLMODE, 0);
-        for (const GroupFace& f : planet_mesh->faces) {
-            if (!(f.flags & kTranslucent)) continue;
-            if (!r.IsSphereVisible(world, float_axes(f.centre), f.radius, 0)) continue;
-            triangle_draw(r, f, 0x80000000u | rgb, &SceneMaterials[1]);
+        {
+            FaceRun run(r, 0x80000000u | rgb, &SceneMaterials[1]);
+            for (const GroupFace& f : planet_mesh->faces) {
+                if (!(f.flags & kTranslucent)) continue;
+                if (!r.IsSphereVisible(world, float_axes(f.centre), f.radius, 0)) continue;
+                run.add(f);
+            }
         }
         r.PopState(RS_CULLMODE);
         r.PopState(RS_DESTBLEND);

@@ -188,7 +188,9 @@ TEST_F(PlanetTest, TheSameBodyLoadsItsImageOnceUntilCleared) {
     planet_draw(view, &body);
     gfx->EndScene();
     for (int i = 0; i < RS_COUNT; ++i) EXPECT_EQ(gfx->rstates[static_cast<size_t>(i)].value, before[i]) << "state " << i;
-    EXPECT_GT(dev().draws().size(), 100u);  // the near half of the sphere and the ring
+    size_t triangles = 0;
+    for (const auto& d : dev().draws()) triangles += d.vertex_count / 3;
+    EXPECT_GT(triangles, 100u);  // the near half of the sphere and the ring
     EXPECT_EQ(planet_image_loads(), loads + 1);
     EXPECT_EQ(planet_current_region, &surface);
     EXPECT_EQ(planet_average_colour(), 0x3F7FFFu);  // blue 0x80 is the largest channel: 255
