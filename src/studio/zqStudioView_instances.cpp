@@ -120,7 +120,7 @@ bool zqStudioView::LoadInstance(const std::string& path) {
         return false;
     }
     zqModel* added = model.get();
-    selectedIndex = doc->AddModel(model.release(), file);
+    selectedIndex = doc->AddModel(model.release(), file, studio_disk_path(path));
     placedObject = added;
     selectionMode = 5;
     SelectObject(added, 0);
@@ -142,7 +142,7 @@ zqModel* zqStudioView::AddCopy(int source, int count) {
     auto copy = std::make_unique<zqModel>(*from);
     copy->name = from->name;  // the root's name, which the status line shows for the selection
     zqModel* added = copy.get();
-    doc->AddModel(copy.release(), name);
+    doc->AddModel(copy.release(), name, doc->GetModelSource(source));
     added->SetRotation(from->rotation);
     // Under the mouse, at the source's screen depth.
     Vector3 p = from->position;
