@@ -12,6 +12,7 @@
 #include "studio/studio_effect_drivers.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudio.h"
+#include "studio/zqStudioView.h"
 
 namespace appkit = plat::appkit;
 
@@ -106,7 +107,7 @@ std::string zqStudioDoc::SaveQuestion() const {
     if (unsaved.empty()) return question;
     std::string list;
     for (const std::string& name : unsaved) list += (list.empty() ? "" : ", ") + name;
-    return question + "\nThe tag changes of " + list + " are not saved: " +
+    return question + "\nThe tag changes of " + list + " are not saved:\n" +
            (unsaved.size() == 1 ? "Save of that model's own file writes them." : "Save of each model's own file writes them.") +
            "\nYes saves " + GetTitle() + " without them.";
 }
@@ -139,6 +140,9 @@ bool zqStudioDoc::OnNewDocument() {
     GlobalEffectList().Clear();
     scene_effects_reset();
     EmptyScene();
+    // The view may draw before the open that emptied the scene is through (its messages wait
+    // for an answer): it must not point at the models that went.
+    if (auto* view = dynamic_cast<zqStudioView*>(GetFirstView())) view->SceneEmptied();
     return true;
 }
 

@@ -40,11 +40,9 @@ bool is_model_path(const std::string& path) { return !path.empty() && (path.back
 bool group_names_accepted(const zqStudioDoc& doc, const std::string& path) {
     const std::string lost = doc.GroupNamesNotFound(path);
     if (lost.empty()) return true;
-    return appkit::MessageBox("Opening " + path +
-                                  " again, the editor would not find these models as they are now (a group names "
-                                  "a model by its file name, found beside the group, in the models folder or in "
-                                  "the game's libraries):\n" +
-                                  lost + "Save it anyway?",
+    return appkit::MessageBox("Opening " + path + " again, the editor would not find these models:\n" + lost +
+                                  "(A group names a model by its file name alone, found beside the group,\n"
+                                  "in the models folder or in the game's libraries.)\nSave it anyway?",
                               "", appkit::MB_YESNO) == appkit::IDYES;
 }
 
@@ -63,7 +61,7 @@ protected:
                            plat::fs_name_equal(path.substr(dot), ".3dg");
         if (!group) {
             appkit::MessageBox("Cannot save the scene as " + path +
-                                   ": Save As writes a group file, whose name ends in .3dg.",
+                                   ":\nSave As writes a group file, whose name ends in .3dg.",
                                Title(), appkit::MB_ICONERROR);
             return false;
         }
@@ -185,8 +183,8 @@ bool zqStudioDoc::Save() {
     }
     if (modelFile && !fileModel) {
         const std::string question = "The model of " + path +
-                                     " is no longer in the scene: Save would write another model's tags into "
-                                     "it.\nSave the scene as a group file instead?";
+                                     " is no longer in the scene.\nThe file takes the tags of that model only.\n"
+                                     "Save the scene as a group file instead?";
         if (appkit::MessageBox(question, "", appkit::MB_OKCANCEL) == appkit::IDOK) return SaveAs();
         return false;
     }
@@ -196,7 +194,7 @@ bool zqStudioDoc::Save() {
         for (const KeptRecord& k : keptRecords) kept += (kept.empty() ? "" : ", ") + k.record.modelFile;
         const size_t n = keptRecords.size();
         question += "\n" + std::to_string(n) + (n == 1 ? " instance" : " instances") + " that did not load (" + kept +
-                    ") " + (n == 1 ? "is" : "are") + " kept in the file as " + (n == 1 ? "it was." : "they were.");
+                    ")\n" + (n == 1 ? "is" : "are") + " kept in the file as " + (n == 1 ? "it was." : "they were.");
     }
     if (appkit::MessageBox(question, "", appkit::MB_OKCANCEL) != appkit::IDOK) return false;
     if (!modelFile && !group_names_accepted(*this, path)) return false;

@@ -75,6 +75,14 @@ void zqStudioView::SelectObject(zqModel* object, int subObject) {
     }
 }
 
+void zqStudioView::SceneEmptied() {
+    selectedNode = nullptr;
+    placedObject = nullptr;
+    selectedIndex = -1;
+    if (selectionMode == 5) selectionMode = 0;
+    if (editedTag) EndTool();
+}
+
 bool zqStudioView::LoadInstance(const std::string& path) {
     zqStudioDoc* doc = GetDocument();
     if (!doc) return false;

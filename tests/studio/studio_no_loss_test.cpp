@@ -45,6 +45,10 @@ protected:
         ModelsFolder = StartFolder;
         testsupport::write_file(dir_ / "fighter.3d", fighter_model());
         testsupport::write_file(dir_ / "rotor.3d", rotor_model());
+        answer();
+    }
+    // The user: every message kept in asked_, questions answered by ok_ and yes_.
+    void answer() {
         appkit::SetMessageHandler([this](const std::string& text, const std::string&, int kind) {
             asked_.push_back(text);
             switch (kind & 0xF) {
@@ -165,13 +169,25 @@ TEST_F(StudioNoLoss, AGroupKeepsTheRecordsWhoseModelsDidNotLoad) {
     const std::string text =
         "3\n{\nship.3d\n0 0 0\n1 2 3\n}\n\n{\nmissing_ship.3d\n0 45 0\n30 0 -4.5\n}\n\n{\nship.3d\n0 0 0\n9 9 9\n}\n\n";
     testsupport::write_file(dir_ / "partial.3dg", text);
+    // The message about the missing model waits for its answer while the view draws: the view
+    // has let go of the models of the scene that the open replaced.
+    open("fighter.3d");
+    view()->SelectObject(doc()->GetModel(0), 0);
+    bool pointsAtOldScene = false;
+    appkit::SetMessageHandler([&](const std::string& text, const std::string&, int) {
+        asked_.push_back(text);
+        pointsAtOldScene = view()->selectedNode != nullptr;
+        return static_cast<int>(appkit::IDOK);
+    });
     open("partial.3dg");
+    answer();
+    EXPECT_FALSE(pointsAtOldScene);
     EXPECT_TRUE(asked_about("could not be loaded: missing_ship.3d."));
     ASSERT_EQ(doc()->GetModelCount(), 2);
     asked_.clear();
     app_->RouteCommand(ID_FILE_SAVE_GROUP);
     EXPECT_EQ(asked_, (std::vector<std::string>{"Save update to file " + path("partial.3dg") +
-                                                "?\n1 instance that did not load (missing_ship.3d) is kept in the "
+                                                "?\n1 instance that did not load (missing_ship.3d)\nis kept in the "
                                                 "file as it was."}));
     EXPECT_EQ(file("partial.3dg"), text);
     unload(0);
@@ -195,7 +211,7 @@ TEST_F(StudioNoLoss, SaveAsWritesGroupFilesOnly) {
     EXPECT_EQ(file("ship.3d"), ship);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "notes.txt"));
     EXPECT_TRUE(asked_about("Cannot save the scene as " + path("ship.3d") +
-                            ": Save As writes a group file, whose name ends in .3dg."));
+                            ":\nSave As writes a group file, whose name ends in .3dg."));
     EXPECT_FALSE(asked_about("already exists")) << "refused before the replace question";
     EXPECT_EQ(doc()->GetPathName(), path("pair.3dg"));
     EXPECT_EQ(save_as_typing({"ship.3d", "ship2"}), 1);  // the default extension makes it a group
@@ -313,7 +329,7 @@ TEST_F(StudioNoLoss, TagEditsInAGroupKeepTheMarkAndAreNamedWhenClosing) {
     EXPECT_TRUE(app_->RouteCommand(appkit::ID_APP_EXIT));
     EXPECT_FALSE(app_->QuitRequested());
     EXPECT_EQ(asked_, (std::vector<std::string>{"Save changes to fleet2.3dg?\nThe tag changes of fighter.3d are not "
-                                                "saved: Save of that model's own file writes them.\nYes saves "
+                                                "saved:\nSave of that model's own file writes them.\nYes saves "
                                                 "fleet2.3dg without them."}));
     // Once the model with the edit is unloaded, nothing is left unsaved but the unload itself.
     unload(doc()->GetModel(0)->GetName() == std::string("hull") ? 0 : 1);
