@@ -151,11 +151,15 @@ std::string ModelGroupFileDamage(const char* fileName) {
     return damage;
 }
 
+std::vector<ModelGroupInstance> LoadModelGroupRecords(const char* fileName) {
+    std::vector<ModelGroupInstance> instances;
+    read_group_file(fileName, instances);
+    return instances;
+}
+
 std::vector<std::string> LoadModelNameList(const char* fileName) {
     std::vector<std::string> names;
-    std::vector<ModelGroupInstance> instances;
-    if (!read_group_file(fileName, instances)) return names;
-    for (ModelGroupInstance& inst : instances) names.push_back(std::move(inst.modelFile));
+    for (ModelGroupInstance& inst : LoadModelGroupRecords(fileName)) names.push_back(std::move(inst.modelFile));
     return names;
 }
 

@@ -49,6 +49,9 @@ std::vector<std::unique_ptr<zqModel>> LoadModelGroup(const char* fileName);
 
 // The model file names of a group file's records, in file order; empty when the file is missing.
 std::vector<std::string> LoadModelNameList(const char* fileName);
+// A group file's records (model file, rotation, position) as LoadModelGroup reads them, in file
+// order; empty when the file is missing.
+std::vector<ModelGroupInstance> LoadModelGroupRecords(const char* fileName);
 
 // The names of the files of the current folder that match "*.<extension>" (any case), in the
 // order the folder search returns them; empty when none match.

@@ -431,6 +431,7 @@ SfxPresetSaveDialog::SfxPresetSaveDialog() : Dialog("SFX Preset Save") {
     EnableItem(kFx, false);
     AddText(kPreset, "Preset Name", &preset);
     AddButton(kSave, "Save", [this] { Save(); });
+    AddStatic(kSaved, "");
 }
 
 bool SfxPresetSaveDialog::Store() {
@@ -446,6 +447,7 @@ void SfxPresetSaveDialog::Load() {
 
 bool SfxPresetSaveDialog::OnInitDialog() {
     ReadPresetFile();
+    SetItemText(kSaved, "");
     Dialog::OnInitDialog();
     Load();
     PresetTreeFill();
@@ -500,6 +502,13 @@ bool SfxPresetSaveDialog::Save() {
         appkit::MessageBox(kPresetNamesMissing);
         return false;
     }
+    const std::string type = kind >= 0 && kind < kSfxPresetKindCount ? kSfxPresetKinds[kind].fxName : "";
+    const std::string full = model + "." + type + "." + preset;
+    // The tree's names only fill the fields: the dialog's values are what Save writes, so an
+    // existing preset loses its own values only when the user says so.
+    if (PresetDatabase.FindSection(model.c_str(), type.c_str(), preset.c_str()) &&
+        appkit::MessageBox("Preset " + full + " exists. Replace its values?", Title(), appkit::MB_YESNO) != appkit::IDYES)
+        return false;
     if (StorePreset(kind, model, preset) != 0) {
         appkit::MessageBox(kPresetNamesRefused);
         return false;
@@ -516,11 +525,12 @@ bool SfxPresetSaveDialog::Save() {
         }
         file.assign(bytes.begin(), bytes.end());
     }
-    if (!studio_write_file(path, PresetFileWithSection(file, model, kSfxPresetKinds[kind].fxName, preset), error)) {
+    if (!studio_write_file(path, PresetFileWithSection(file, model, type, preset), error)) {
         appkit::MessageBox("Can't write file " + path);
         return false;
     }
-    GfxLog.Write("Preset saved: " + model + "." + kSfxPresetKinds[kind].fxName + "." + preset);
+    GfxLog.Write("Preset saved: " + full);
+    SetItemText(kSaved, "Saved " + full);
     return true;
 }
 

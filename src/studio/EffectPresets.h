@@ -81,10 +81,11 @@ constexpr const char* kPresetNamesRefused =
     "The preset cannot be saved under these names: a model name may not contain \".\", a preset name may "
     "not contain \"]\", and no name may contain a line break.";
 
-// "SFX Preset Save".
+// "SFX Preset Save". Its line under Save tells what the last save wrote ("Saved model.type.name").
 class SfxPresetSaveDialog : public plat::appkit::Dialog {
 public:
-    static constexpr int kKind = 1153, kTree = 1154, kModel = 1155, kFx = 1156, kPreset = 1157, kSave = 32987;
+    static constexpr int kKind = 1153, kTree = 1154, kModel = 1155, kFx = 1156, kPreset = 1157, kSave = 32987,
+                         kSaved = 1160;
     SfxPresetSaveDialog();
 
     int kind = 0;
@@ -96,7 +97,9 @@ public:
     void TreeItemChosen();
     // An entry of the list chosen: its FX name.
     void KindChosen();
-    // "Save": the preset stored and the whole file written; false with a message when not.
+    // "Save": the preset stored and the whole file written; false with a message when not. A
+    // preset the database holds already is replaced only after the user said yes (No: false,
+    // nothing written).
     bool Save();
 
 protected:

@@ -78,6 +78,7 @@ void TagsListDialog::OnClick(int id) {
             ListDelete(kList, line);
             r.node->RemoveTag(r.position);
         }
+        changed = true;
         Refill();
         return;
     case kSet:
@@ -85,12 +86,21 @@ void TagsListDialog::OnClick(int id) {
         UpdateData(true);
         tag->Parse(name);
         tag->colour = colour;
+        changed = true;
         Refill();
         return;
-    case kDelAll:
+    case kDelAll: {
+        const size_t n = TagListPairs.size();
+        if (n == 0) return;
+        const std::string question = "Delete all " + std::to_string(n) + (n == 1 ? " tag" : " tags") + " of " +
+                                     (model_ && model_->GetName() && *model_->GetName() ? model_->GetName() : "the model") +
+                                     "?";
+        if (appkit::MessageBox(question, Title(), appkit::MB_YESNO) != appkit::IDYES) return;
         remove_all_tags(model_);
+        changed = true;
         Refill();
         return;
+    }
     case kSelectAndMove:
         if (!tag) return;
         UpdateData(true);

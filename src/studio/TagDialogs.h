@@ -33,8 +33,8 @@ extern std::vector<TagRef> TagListPairs;
 
 // "Tags List": the tags of a model tree, one line each in walking order. Choosing a line loads its
 // text and colour; "&Del" removes its tag, "&Set" gives it the name and colour of the fields, "Del
-// &All" removes every tag, "Select And Move" (Enter) picks the chosen tag and closes with OK.
-// Changes act on the model at once.
+// &All" removes every tag once the user said yes, "Select And Move" (Enter) picks the chosen tag
+// and closes with OK. Changes act on the model at once; `changed` tells that one was made.
 class TagsListDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kList = 1002, kTagName = 1141, kTagColour = 1138, kDel = 1144, kSet = 1145, kDelAll = 1146,
@@ -43,6 +43,7 @@ public:
     std::string name;
     uint32_t colour = 0xFFFFFFFF;
     ModelTag* picked = nullptr;
+    bool changed = false;
     // Empties the table and the list and fills both from the model.
     void Refill();
     // The tag of a list line (null for none).

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
+#include "gfx/GfxD3D.h"
 #include "gfx/gfx.h"
 #include "platform/fs.h"
 #include "resource/mfs.h"
@@ -23,12 +26,23 @@ Folders& folders() {
     return f;
 }
 
+// The disk path of a loose file `bare` in folder (found in any case).
+std::optional<std::string> loose_file(const std::string& folder, const std::string& bare) {
+    if (folder.empty() || bare.empty()) return std::nullopt;
+    auto path = plat::fs_resolve(folder + "/" + bare);
+    if (!path || plat::fs_is_directory(*path)) return std::nullopt;
+    return path;
+}
+
 bool read_loose(const std::string& folder, const std::string& bare, std::vector<uint8_t>& out) {
-    if (folder.empty() || bare.empty()) return false;
-    const auto path = plat::fs_resolve(folder + "/" + bare);
-    if (!path || plat::fs_is_directory(*path)) return false;
+    const auto path = loose_file(folder, bare);
     std::string error;
-    return studio_read_disk_file(*path, out, error);
+    return path && studio_read_disk_file(*path, out, error);
+}
+
+ResourceEntry* library_entry(int library, const std::string& bare) {
+    if (!folders().libraries || library <= 0 || library > kMfsSlots) return nullptr;
+    return MFSstat(library, bare.c_str());
 }
 
 }  // namespace
@@ -84,8 +98,7 @@ bool studio_files_start(const std::string& startFolder, const std::string& model
         if (!name) return false;
         const std::string bare = studio_bare_name(name);
         if (read_loose(folders().document, bare, out) || read_loose(folders().models, bare, out)) return true;
-        if (library <= 0 || library > kMfsSlots) return false;
-        ResourceEntry* entry = MFSstat(library, bare.c_str());
+        ResourceEntry* entry = library_entry(library, bare);
         const uint8_t* bytes = entry ? MFSread(library, entry) : nullptr;
         if (!bytes) return false;
         out.assign(bytes, bytes + entry->size);
@@ -93,6 +106,25 @@ bool studio_files_start(const std::string& startFolder, const std::string& model
     };
     gfx_set_shell_services(std::move(s));
     return f.libraries;
+}
+
+std::string studio_disk_path(const std::string& path) {
+    const auto found = plat::fs_resolve(path);
+    if (!found) return std::string();
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(*found, ec);
+    return ec ? *found : whole.lexically_normal().string();
+}
+
+bool studio_find_group_model(const std::string& groupFolder, const std::string& name, std::string& diskPath) {
+    const std::string bare = studio_bare_name(name);
+    diskPath.clear();
+    for (const std::string& folder : {groupFolder, folders().models})
+        if (const auto path = loose_file(folder, bare)) {
+            diskPath = studio_disk_path(*path);
+            return true;
+        }
+    return RendererList && library_entry(RendererList->mainArchive, bare) != nullptr;
 }
 
 void studio_files_stop() {

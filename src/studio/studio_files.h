@@ -20,6 +20,12 @@ void studio_files_stop();
 // The folder searched first (the folder of the document being opened); "" for none.
 void studio_files_set_document_folder(const std::string& folder);
 std::string studio_files_document_folder();
+// Where opening a group file of groupFolder finds the model file `name` (by its bare name, as the
+// open does): true with the disk path of a loose file beside the group or in the models folder,
+// true with "" for a file of the resource libraries, false when it is found nowhere.
+bool studio_find_group_model(const std::string& groupFolder, const std::string& name, std::string& diskPath);
+// The absolute path of a file on disk (found in any case); "" when there is none.
+std::string studio_disk_path(const std::string& path);
 // Reads a whole file from disk by its path: false with a reason when it cannot be read.
 bool studio_read_disk_file(const std::string& path, std::vector<uint8_t>& out, std::string& error);
 // Writes a file (found in any case) through a temporary copy beside it, so that a failure leaves

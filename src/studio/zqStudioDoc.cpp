@@ -1,6 +1,7 @@
 // The editor's document: the scene of models.
 #include "studio/zqStudioDoc.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "studio/studio_effect_drivers.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudio.h"
+#include "studio/zqStudioView.h"
 
 namespace appkit = plat::appkit;
 
@@ -58,33 +60,75 @@ void zqStudioDoc::FreeSlot(int slot) {
     delete models[slot];
     models[slot] = nullptr;
     names[slot].clear();
+    sources[slot].clear();
 }
 
 void zqStudioDoc::EmptyScene() {
     for (int i = 0; i < count; ++i) FreeSlot(i);
     count = 0;
+    fileModel = nullptr;
+    tagEdits.clear();
+    keptRecords.clear();
 }
 
-int zqStudioDoc::AddModel(zqModel* model, const std::string& name) {
+int zqStudioDoc::AddModel(zqModel* model, const std::string& name, const std::string& source) {
     if (count >= kSceneModelLimit) return 0;
     FreeSlot(count);
     models[count] = model;
     names[count] = name;
+    sources[count] = source;
     return count++;
+}
+
+std::string zqStudioDoc::GetModelSource(int index) const {
+    return index >= 0 && index < count ? sources[index] : std::string();
+}
+
+void zqStudioDoc::NoteTagEdit(const zqModel* model) {
+    SetModifiedFlag();
+    if (model && std::find(tagEdits.begin(), tagEdits.end(), model) == tagEdits.end()) tagEdits.push_back(model);
+}
+
+std::vector<std::string> zqStudioDoc::UnsavedTagModels() const {
+    // Save writes tags only into a model file, and only those of its own model.
+    const std::string& path = GetPathName();
+    const bool modelFile = !path.empty() && (path.back() == 'd' || path.back() == 'D');
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        if (std::find(tagEdits.begin(), tagEdits.end(), models[i]) != tagEdits.end() &&
+            !(modelFile && models[i] == fileModel && count == 1))
+            out.push_back(names[i]);
+    return out;
+}
+
+std::string zqStudioDoc::SaveQuestion() const {
+    std::string question = Document::SaveQuestion();
+    const std::vector<std::string> unsaved = UnsavedTagModels();
+    if (unsaved.empty()) return question;
+    std::string list;
+    for (const std::string& name : unsaved) list += (list.empty() ? "" : ", ") + name;
+    return question + "\nThe tag changes of " + list + " are not saved:\n" +
+           (unsaved.size() == 1 ? "Save of that model's own file writes them." : "Save of each model's own file writes them.") +
+           "\nYes saves " + GetTitle() + " without them.";
 }
 
 int zqStudioDoc::RemoveModel(zqModel* model) {
     if (!model || count == 0) return 0;
     const int slot = FindModel(model);
     if (models[slot] != model) return 0;  // not in the table
+    if (model == fileModel) fileModel = nullptr;
+    // Its tag changes go with it.
+    tagEdits.erase(std::remove(tagEdits.begin(), tagEdits.end(), model), tagEdits.end());
     FreeSlot(slot);
     const int last = count - 1;
     int result = last - 1;
     if (slot != last) {
         models[slot] = models[last];
         names[slot] = std::move(names[last]);
+        sources[slot] = std::move(sources[last]);
         models[last] = nullptr;
         names[last].clear();
+        sources[last].clear();
         result = slot;
     }
     --count;
@@ -96,6 +140,9 @@ bool zqStudioDoc::OnNewDocument() {
     GlobalEffectList().Clear();
     scene_effects_reset();
     EmptyScene();
+    // The view may draw before the open that emptied the scene is through (its messages wait
+    // for an answer): it must not point at the models that went.
+    if (auto* view = dynamic_cast<zqStudioView*>(GetFirstView())) view->SceneEmptied();
     return true;
 }
 
@@ -145,7 +192,9 @@ bool zqStudioDoc::OpenModelFile(const std::string& path) {
         model->ReleaseMeshes();
         return false;
     }
-    AddModel(model.release(), name);
+    // This open names the document after the file: its model is the one Save writes back.
+    fileModel = model.get();
+    AddModel(model.release(), name, studio_disk_path(path));
     loaded = 1;
     plat::debug_output("file opened: " + path + "\n");
     return true;
@@ -158,7 +207,8 @@ bool zqStudioDoc::OpenGroupFile(const std::string& path) {
         return false;
     }
     std::vector<std::unique_ptr<zqModel>> group = LoadModelGroup(name.c_str());
-    const std::vector<std::string> groupNames = LoadModelNameList(name.c_str());
+    const std::vector<ModelGroupInstance> records = LoadModelGroupRecords(name.c_str());
+    auto record_name = [&](size_t i) { return i < records.size() ? records[i].modelFile : std::string("?"); };
     if (group.empty()) {
         appkit::MessageBox("Cannot load the group file " + path + ": it holds no instances.", "",
                            appkit::MB_ICONERROR);
@@ -175,7 +225,7 @@ bool zqStudioDoc::OpenGroupFile(const std::string& path) {
             ++loadedCount;
         } else {
             if (!missing.empty()) missing += ", ";
-            missing += i < groupNames.size() ? groupNames[i] : "?";
+            missing += record_name(i);
         }
     }
     if (loadedCount == 0) {
@@ -184,15 +234,25 @@ bool zqStudioDoc::OpenGroupFile(const std::string& path) {
         return false;
     }
     if (replaceOnOpen) OnNewDocument();
+    // The group names the document now: no model file's model, and the records that did not load
+    // are kept for the group's saves.
+    fileModel = nullptr;
+    keptRecords.clear();
+    const std::string folder = studio_folder_of(path);
     int refused = 0;
     for (size_t i = 0; i < group.size(); ++i) {
-        if (!group[i]) continue;
+        if (!group[i]) {
+            if (i < records.size()) keptRecords.push_back({i, records[i]});
+            continue;
+        }
         if (count >= kSceneModelLimit) {
             group[i]->ReleaseMeshes();
             ++refused;
             continue;
         }
-        AddModel(group[i].release(), i < groupNames.size() ? groupNames[i] : "");
+        std::string source;
+        studio_find_group_model(folder, record_name(i), source);
+        AddModel(group[i].release(), i < records.size() ? records[i].modelFile : "", source);
     }
     loaded = 1;
     if (!missing.empty())

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "gfx/model_group.h"
 #include "gfx/zqModel.h"
 #include "platform/appkit/appkit.h"
 
@@ -29,12 +31,35 @@ public:
     // The slot holding the model; 0 when it is not in the table.
     int FindModel(const zqModel* model) const;
     // Stores a model (the document takes it) and its name in slot count: the slot's index, or 0
-    // (the model is not taken) when the scene already holds kSceneModelLimit models.
-    int AddModel(zqModel* model, const std::string& name);
+    // (the model is not taken) when the scene already holds kSceneModelLimit models. source is the
+    // disk path the model was read from ("" when it came from a library or is not known).
+    int AddModel(zqModel* model, const std::string& name, const std::string& source = "");
+    // The disk path slot index was read from ("" when not known or outside the table).
+    std::string GetModelSource(int index) const;
     // Deletes a model of the table, moving the last model into its slot: the removed slot's index
     // when it was not the last, else old count - 2. Null (or a model not in the table) does nothing
     // and returns 0.
     int RemoveModel(zqModel* model);
+
+    // The model an open of a model file (.3d) read from the document's file: the only model whose
+    // tags Save writes into that file. Null for a group document and once that model has been
+    // unloaded.
+    const zqModel* FileModel() const { return fileModel; }
+    // A tag of the model tree `model` (a scene model) was added, changed or deleted: the document
+    // is marked, and stays marked after saves that cannot write the tags (a group file holds none)
+    // until that model's own file is saved.
+    void NoteTagEdit(const zqModel* model);
+    // The names of the scene's models whose tag changes Save of this document cannot write.
+    std::vector<std::string> UnsavedTagModels() const;
+    // Adds to the base question what a save would not keep: the models whose tags are not saved.
+    std::string SaveQuestion() const override;
+
+    // A record of the opened group file whose model did not load: kept and written back as it was.
+    struct KeptRecord {
+        size_t index = 0;  // its place among the file's records
+        ModelGroupInstance record;
+    };
+    const std::vector<KeptRecord>& KeptRecords() const { return keptRecords; }
 
     // Empties the scene and the effect list and resets the scene-wide effect switches. TRUE.
     bool OnNewDocument() override;
@@ -43,23 +68,29 @@ public:
     // model file the loader refuses and a group with no instance that loads give a message naming
     // the file and false, and leave the document as it was (scene, path, modified flag).
     bool OnOpenDocument(const std::string& path) override;
-    // Writes the scene to path: a group file, or (path ending in "d" or "D", one model) model 0's
-    // tag section into that model file. False, with a message naming the file, when it cannot be
-    // written; the file is then left as it was.
+    // Writes the scene to path: a group file, or (path ending in "d" or "D") the file model's tag
+    // section into that model file. False, with a message naming the file, when it cannot be
+    // written (or there is no file model); the file is then left as it was.
     bool OnSaveDocument(const std::string& path) override;
-    // Saves before changes would be lost: Save As for a document without a path or a model file
-    // holding more than one model, else the document's own file without a question.
+    // Saves before changes would be lost: Save As for a document without a path, or a model file
+    // holding more than one model or no longer holding its file model, else the document's own
+    // file without a question.
     bool DoFileSave() override;
     // Save As (57603) and Save (32987).
     bool OnCommand(int id) override;
     bool OnUpdateCommand(plat::appkit::CmdUI& ui) override;
     // Save As: the group-file dialog in the models folder, then the group file under the chosen
-    // name (which becomes the document's path). False on Cancel or failure.
+    // name (which becomes the document's path). A name of another kind than ".3dg" is refused, and
+    // one whose group would name models the editor cannot open again from there is asked about,
+    // both in the dialog. False on Cancel or failure.
     bool SaveAs();
     // Save: the document's own file rewritten after the question (see the implementation).
     bool Save();
     // Writes the scene as a group file (false with a message naming it when it cannot).
     bool WriteGroupFile(const std::string& path);
+    // The models a group file at path would name that opening it would not find again (or would
+    // find as another file), one line each ("" when every one is found as the file it came from).
+    std::string GroupNamesNotFound(const std::string& path) const;
 
     // Set to 1 by every open; the view fits its camera to the scene on the next frame and clears it.
     int loaded = 0;
@@ -74,12 +105,17 @@ private:
 
     zqModel* models[kSceneSlots] = {};
     std::string names[kSceneSlots];
+    std::string sources[kSceneSlots];
     int count = 0;
+    zqModel* fileModel = nullptr;
+    std::vector<const zqModel*> tagEdits;  // models with unsaved tag changes
+    std::vector<KeptRecord> keptRecords;
 };
 
 // The text of a group file for the scene's models: the number of records, then per model "{",
 // its name without its copy suffix, rotation x y z, position x y z ("%g" each), "}" and an empty
-// line; lines end with a line feed alone.
+// line; lines end with a line feed alone. The kept records of models that did not load go back
+// to their places among the file's records (after the scene's models when the scene is smaller).
 std::string studio_group_text(const zqStudioDoc& doc);
 
 // The scene-wide effect switches that a new document resets (their commands come with the effect

@@ -1,8 +1,11 @@
 // Saving the scene: group files (Save As, Save) and a single model's tags back into its model file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gfx/gfxdebug.h"
 #include "platform/appkit/appkit_dialogs.h"
@@ -30,22 +33,90 @@ void enter_models_folder() {
         GfxLog.Write("Cannot make " + ModelsFolder + " the current folder");
 }
 
+bool is_model_path(const std::string& path) { return !path.empty() && (path.back() == 'd' || path.back() == 'D'); }
+
+// The question before a group whose models would not open again from it is written: true to
+// write it anyway.
+bool group_names_accepted(const zqStudioDoc& doc, const std::string& path) {
+    const std::string lost = doc.GroupNamesNotFound(path);
+    if (lost.empty()) return true;
+    return appkit::MessageBox("Opening " + path + " again, the editor would not find these models:\n" + lost +
+                                  "(A group names a model by its file name alone, found beside the group,\n"
+                                  "in the models folder or in the game's libraries.)\nSave it anyway?",
+                              "", appkit::MB_YESNO) == appkit::IDYES;
+}
+
+// Save As's dialog: a group file only, and one the editor can open again (or the user said so).
+class GroupSaveDialog : public appkit::FileDialog {
+public:
+    explicit GroupSaveDialog(const zqStudioDoc& doc)
+        : FileDialog(false, ".3dg", "", appkit::OFN_HIDEREADONLY | appkit::OFN_OVERWRITEPROMPT,
+                     "Group Files (*.3dg)|*.3dg|All Files (*.*)|*.*||"),
+          doc_(doc) {}
+
+protected:
+    bool AcceptPath(const std::string& path) override {
+        const size_t dot = path.rfind('.');
+        const bool group = dot != std::string::npos && path.find_first_of("/\\", dot) == std::string::npos &&
+                           plat::fs_name_equal(path.substr(dot), ".3dg");
+        if (!group) {
+            appkit::MessageBox("Cannot save the scene as " + path +
+                                   ":\nSave As writes a group file, whose name ends in .3dg.",
+                               Title(), appkit::MB_ICONERROR);
+            return false;
+        }
+        return group_names_accepted(doc_, path);
+    }
+
+private:
+    const zqStudioDoc& doc_;
+};
+
 }  // namespace
 
 std::string studio_group_text(const zqStudioDoc& doc) {
-    std::string body;
-    int records = 0;
+    std::vector<std::string> records;
     for (int i = 0; i < doc.GetModelCount(); ++i) {
         const zqModel* m = doc.GetModel(i);
         if (!m) continue;
-        ++records;
-        body += "{\n";
-        body += instance_base_name(doc.GetModelName(i)) + "\n";
-        body += number(m->rotation.x) + " " + number(m->rotation.y) + " " + number(m->rotation.z) + "\n";
-        body += number(m->position.x) + " " + number(m->position.y) + " " + number(m->position.z) + "\n";
-        body += "}\n\n";
+        records.push_back(instance_base_name(doc.GetModelName(i)) + "\n" + number(m->rotation.x) + " " +
+                          number(m->rotation.y) + " " + number(m->rotation.z) + "\n" + number(m->position.x) + " " +
+                          number(m->position.y) + " " + number(m->position.z) + "\n");
     }
-    return std::to_string(records) + "\n" + body;
+    // The records kept from the file go back to their places (in the order they had).
+    for (const zqStudioDoc::KeptRecord& k : doc.KeptRecords()) {
+        const ModelGroupInstance& r = k.record;
+        const std::string text = r.modelFile + "\n" + number(r.rotation.x) + " " + number(r.rotation.y) + " " +
+                                 number(r.rotation.z) + "\n" + number(r.position.x) + " " + number(r.position.y) +
+                                 " " + number(r.position.z) + "\n";
+        records.insert(records.begin() + static_cast<std::ptrdiff_t>(std::min(k.index, records.size())), text);
+    }
+    std::string text = std::to_string(records.size()) + "\n";
+    for (const std::string& r : records) text += "{\n" + r + "}\n\n";
+    return text;
+}
+
+std::string zqStudioDoc::GroupNamesNotFound(const std::string& path) const {
+    const std::string folder = studio_folder_of(path);
+    std::string lines;
+    std::vector<std::string> named;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = instance_base_name(names[i]);
+        if (std::find(named.begin(), named.end(), name + "\n" + sources[i]) != named.end()) continue;
+        named.push_back(name + "\n" + sources[i]);
+        std::string found;
+        if (!studio_find_group_model(folder, name, found)) {
+            lines += name + (sources[i].empty() ? "" : " (read from " + sources[i] + ")") + "\n";
+            continue;
+        }
+        // Found, but as another file than the one the model was read from.
+        if (sources[i].empty()) continue;
+        std::error_code ec;
+        if (!found.empty() && std::filesystem::equivalent(found, sources[i], ec)) continue;
+        lines += name + " (read from " + sources[i] + ", but it would find " +
+                 (found.empty() ? "the one in the game's libraries" : found) + ")\n";
+    }
+    return lines;
 }
 
 bool zqStudioDoc::WriteGroupFile(const std::string& path) {
@@ -54,22 +125,28 @@ bool zqStudioDoc::WriteGroupFile(const std::string& path) {
         appkit::MessageBox("Cannot save the group file " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
         return false;
     }
-    SetModifiedFlag(false);
+    // Tag changes are not in a group file: they keep the document marked.
+    SetModifiedFlag(!tagEdits.empty());
     plat::debug_output("file saved: " + path + "\n");
     return true;
 }
 
 bool zqStudioDoc::OnSaveDocument(const std::string& path) {
-    const bool modelFile = !path.empty() && (path.back() == 'd' || path.back() == 'D');
-    if (!modelFile) return WriteGroupFile(path);
-    zqModel* model = GetModel(0);
-    if (!model) return true;
+    if (!is_model_path(path)) return WriteGroupFile(path);
+    // Only the model this file was opened into has its tag section at its own offset there.
+    zqModel* model = fileModel;
+    if (!model) {
+        appkit::MessageBox("Cannot save the tags of " + path + ": its model is no longer in the scene.", "",
+                           appkit::MB_ICONERROR);
+        return false;
+    }
     std::string error;
     if (!model->WriteTagSection(path, StartFolder.empty() ? "default.pal" : StartFolder + "/default.pal", &error)) {
         appkit::MessageBox("Cannot save the tags of " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
         return false;
     }
-    SetModifiedFlag(false);
+    tagEdits.erase(std::remove(tagEdits.begin(), tagEdits.end(), model), tagEdits.end());
+    SetModifiedFlag(!tagEdits.empty());
     plat::debug_output("file saved: " + path + "\n");
     return true;
 }
@@ -77,8 +154,7 @@ bool zqStudioDoc::OnSaveDocument(const std::string& path) {
 bool zqStudioDoc::SaveAs() {
     enter_models_folder();
     // An existing file is replaced only after the user said so (No returns to the dialog).
-    appkit::FileDialog dialog(false, ".3dg", "", appkit::OFN_HIDEREADONLY | appkit::OFN_OVERWRITEPROMPT,
-                              "Group Files (*.3dg)|*.3dg|All Files (*.*)|*.*||");
+    GroupSaveDialog dialog(*this);
     if (dialog.DoModal() != appkit::IDOK || dialog.GetPathName().empty()) return false;
     const std::string path = dialog.GetPathName();
     // The document takes the new name only once the file is written.
@@ -89,12 +165,15 @@ bool zqStudioDoc::SaveAs() {
 
 // Save, in this order: nothing for an "untitled" path; the models folder becomes current; a path
 // ending in "d" or "D" is a model file, any other a group file; a model file with two or more
-// models asks to save a group instead (OK runs Save As); otherwise the update is confirmed.
+// models asks to save a group instead (OK runs Save As), and so does one whose own model has been
+// unloaded (its file holds no other model's tags); otherwise the update is confirmed, saying how
+// many records of a group did not load and are kept, and a group whose models would not open
+// again from it is asked about.
 bool zqStudioDoc::Save() {
     const std::string path = GetPathName();
     if (path.empty() || plat::fs_name_equal(path, "untitled")) return false;
     enter_models_folder();
-    const bool modelFile = path.back() == 'd' || path.back() == 'D';
+    const bool modelFile = is_model_path(path);
     if (modelFile && GetModelCount() >= 2) {
         const std::string question = "Save update to file " + path +
                                      "?\nNOTE: Current type is .3d\nand there're more than one model in scene.\n"
@@ -102,15 +181,33 @@ bool zqStudioDoc::Save() {
         if (appkit::MessageBox(question, "", appkit::MB_OKCANCEL) == appkit::IDOK) return SaveAs();
         return false;
     }
-    if (appkit::MessageBox("Save update to file " + path + "?", "", appkit::MB_OKCANCEL) != appkit::IDOK) return false;
+    if (modelFile && !fileModel) {
+        const std::string question = "The model of " + path +
+                                     " is no longer in the scene.\nThe file takes the tags of that model only.\n"
+                                     "Save the scene as a group file instead?";
+        if (appkit::MessageBox(question, "", appkit::MB_OKCANCEL) == appkit::IDOK) return SaveAs();
+        return false;
+    }
+    std::string question = "Save update to file " + path + "?";
+    if (!modelFile && !keptRecords.empty()) {
+        std::string kept;
+        for (const KeptRecord& k : keptRecords) kept += (kept.empty() ? "" : ", ") + k.record.modelFile;
+        const size_t n = keptRecords.size();
+        question += "\n" + std::to_string(n) + (n == 1 ? " instance" : " instances") + " that did not load (" + kept +
+                    ")\n" + (n == 1 ? "is" : "are") + " kept in the file as " + (n == 1 ? "it was." : "they were.");
+    }
+    if (appkit::MessageBox(question, "", appkit::MB_OKCANCEL) != appkit::IDOK) return false;
+    if (!modelFile && !group_names_accepted(*this, path)) return false;
     return OnSaveDocument(path);
 }
 
 bool zqStudioDoc::DoFileSave() {
     const std::string path = GetPathName();
-    const bool modelFile = !path.empty() && (path.back() == 'd' || path.back() == 'D');
-    if (path.empty() || plat::fs_name_equal(path, "untitled") || (modelFile && GetModelCount() >= 2)) return SaveAs();
+    const bool modelFile = is_model_path(path);
+    if (path.empty() || plat::fs_name_equal(path, "untitled") || (modelFile && (GetModelCount() >= 2 || !fileModel)))
+        return SaveAs();
     enter_models_folder();
+    if (!modelFile && !group_names_accepted(*this, path)) return false;
     return OnSaveDocument(path);
 }
 

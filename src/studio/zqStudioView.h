@@ -212,6 +212,9 @@ public:
 
     // Makes an object (or none) the selection; subObject 1 highlights node 0 instead of none.
     void SelectObject(zqModel* object, int subObject);
+    // The document emptied its scene: the view lets go of the models it pointed at (the
+    // selection, the instance following the mouse, a tag being moved), before it draws again.
+    void SceneEmptied();
     // Loads a model file as an instance, or spawns a copy when one of that name is in the scene;
     // the new instance follows the mouse. False (a message names the file) when it cannot load.
     bool LoadInstance(const std::string& path);

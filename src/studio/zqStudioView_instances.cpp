@@ -75,6 +75,14 @@ void zqStudioView::SelectObject(zqModel* object, int subObject) {
     }
 }
 
+void zqStudioView::SceneEmptied() {
+    selectedNode = nullptr;
+    placedObject = nullptr;
+    selectedIndex = -1;
+    if (selectionMode == 5) selectionMode = 0;
+    if (editedTag) EndTool();
+}
+
 bool zqStudioView::LoadInstance(const std::string& path) {
     zqStudioDoc* doc = GetDocument();
     if (!doc) return false;
@@ -120,7 +128,7 @@ bool zqStudioView::LoadInstance(const std::string& path) {
         return false;
     }
     zqModel* added = model.get();
-    selectedIndex = doc->AddModel(model.release(), file);
+    selectedIndex = doc->AddModel(model.release(), file, studio_disk_path(path));
     placedObject = added;
     selectionMode = 5;
     SelectObject(added, 0);
@@ -142,7 +150,7 @@ zqModel* zqStudioView::AddCopy(int source, int count) {
     auto copy = std::make_unique<zqModel>(*from);
     copy->name = from->name;  // the root's name, which the status line shows for the selection
     zqModel* added = copy.get();
-    doc->AddModel(copy.release(), name);
+    doc->AddModel(copy.release(), name, doc->GetModelSource(source));
     added->SetRotation(from->rotation);
     // Under the mouse, at the source's screen depth.
     Vector3 p = from->position;

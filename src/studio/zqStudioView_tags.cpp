@@ -94,7 +94,7 @@ void zqStudioView::TagEnter() {
         if (first && editedTagNode) back.Invert(node_to_model(*editedTagNode, *first));
         for (size_t i = 0; i < DrawingPoints.size() && i < 4; ++i) editedTag->quad[i] = back.Transform(DrawingPoints[i]);
         EndTool();
-        if (zqStudioDoc* doc = GetDocument()) doc->SetModifiedFlag();
+        if (zqStudioDoc* doc = GetDocument()) doc->NoteTagEdit(first);
     } else if (DrawingMode == 1) {
         if (DrawingPoints.size() >= 16) FinishTag();
         else DrawingPoints.push_back(MouseWorldPoint());
@@ -130,7 +130,7 @@ void zqStudioView::FinishTag() {
         if (zqModel* first = first_model(*this)) {
             first->AddTag(make_drawn_tag(properties.name, properties.colour, DrawingPoints));
             GfxLog.Write2("Tag added: ", properties.name);
-            if (zqStudioDoc* doc = GetDocument()) doc->SetModifiedFlag();
+            if (zqStudioDoc* doc = GetDocument()) doc->NoteTagEdit(first);
         }
     }
     DrawingPoints.clear();
@@ -142,7 +142,11 @@ void zqStudioView::TagsListCommand() {
     zqModel* first = first_model(*this);
     TagsListDialog dialog(first);
     zqModel* node = nullptr;
-    if (dialog.DoModal() != appkit::IDOK || !dialog.picked || !(node = tag_node(first, dialog.picked))) {
+    const int result = dialog.DoModal();
+    // Its renames and deletions acted on the model at once, whichever way it closed.
+    if (dialog.changed)
+        if (zqStudioDoc* doc = GetDocument()) doc->NoteTagEdit(first);
+    if (result != appkit::IDOK || !dialog.picked || !(node = tag_node(first, dialog.picked))) {
         RenderFrame();
         return;
     }

@@ -334,11 +334,22 @@ case "$CASE" in
     # kind typed in File > Open is refused and File > Save still means the model; Cancel to the
     # save question writes nothing; after I (a loaded instance) File > Open and the recent list
     # replace the scene; Save As onto an existing group asks, and No returns to the dialog; a
-    # failed open keeps the unsaved changes, which closing the window asks about.
+    # failed open keeps the unsaved changes, which closing the window asks about once (Cancel
+    # there, or in the Save As its Yes opens, keeps the editor); with the fighter unloaded, File >
+    # Save writes no other model's tags into its file; a group keeps the record whose model is
+    # missing; the Tags List's Del All asks and marks the document, which stays marked after the
+    # group's save (a group holds no tags) and the close question names the model.
     mkdir -p "$WORK/orig"
-    cp "$GAME/kvlsfx.ini" "$GAME/models/convoy.3dg" "$GAME/models/icmk2.3d" "$WORK/orig/"
+    printf '2\n{\nicmk2.3d\n0 0 0\n0 0 0\n}\n\n{\nmissing_ship.3d\n0 45 0\n30 0 -4.5\n}\n\n' >"$GAME/models/partial.3dg"
+    cp "$GAME/kvlsfx.ini" "$GAME/models/convoy.3dg" "$GAME/models/icmk2.3d" "$GAME/models/partial.3dg" "$WORK/orig/"
     head -c 300 /dev/urandom >"$GAME/models/broken.3d"
     INI="$WORK/config/zqStudio/zqStudio.ini"
+    ask_close() { mark; python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window"; }
+    # After the mark $1, no message box was shown.
+    no_box_since() {
+      tail -n +"$(($1 + 1))" "$WORK/err.txt" | grep -q "^message shown: " && fail "$2: $(tail -n +"$(($1 + 1))" "$WORK/err.txt" | grep "^message shown: ")"
+      return 0
+    }
     start models/icmk2.3d
     window
     title_wait "^icmk2\.3d - zqStudio\$"
@@ -354,6 +365,24 @@ case "$CASE" in
     mark; xdotool key Escape; since "^message closed: Save update to file "
     grep -q "^file saved: " "$WORK/err.txt" && fail "a file was saved though the answer was Cancel"
     unchanged kvlsfx.ini models/icmk2.3d
+
+    # The rotor loaded with I and dropped, the fighter clicked and unloaded with D: File > Save
+    # says the file's model has gone and offers Save As (cancelled); the fighter's file is as it was.
+    xdotool mousemove "$((X + 300))" "$((Y + 300))"
+    mark; xdotool key i; since "^dialog shown: Open\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/rotor.3d"
+    mark; xdotool key Return; since "^instance loaded: .*rotor\.3d\$"
+    xdotool mousemove "$((X + 150))" "$((Y + 150))"
+    press 150 150
+    press 400 314
+    settle
+    xdotool key d
+    menu 15 File 25 67
+    since "^message shown: The model of .*/models/icmk2\.3d is no longer in the scene\.\$"
+    mark; xdotool key Return; since "^dialog shown: Save As\$"
+    mark; xdotool key Escape; since "^dialog closed: Save As\$"
+    unchanged models/icmk2.3d
+    title_wait "^icmk2\.3d\* - zqStudio\$"
 
     place_copy
     title_wait "^icmk2\.3d\* - zqStudio\$"
@@ -394,17 +423,56 @@ case "$CASE" in
     mark; xdotool key n; since "^message shown: Cannot load the model file .*broken\.3d: "
     mark; xdotool key Return; since "^message closed: Cannot load"
     title_wait "^one\.3dg\* - zqStudio\$"
-    mark; python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window"
-    since "^message shown: Save changes to one\.3dg\?\$"
+    ask_close; since "^message shown: Save changes to one\.3dg\?\$"
     mark; xdotool key Escape; since "^message closed: Save changes"
+    CANCELLED=$MARK
+    settle
+    no_box_since "$CANCELLED" "closing the window asked again after Cancel"
     title_wait "^one\.3dg\* - zqStudio\$"   # still running, changes kept
-    mark; python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window"
-    since "^message shown: Save changes to one\.3dg\?\$"
+
+    # The group whose second model is missing: Open names it, File > Save writes its record back.
+    mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+    xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/partial.3dg"
+    mark; xdotool key Return; since "^message shown: Save changes to one\.3dg\?\$"
+    mark; xdotool key n; since "^message shown: Some instances of .*partial\.3dg could not be loaded: missing_ship\.3d\.\$"
+    mark; xdotool key Return; since "^message closed: Some instances"
+    title_wait "^partial\.3dg - zqStudio\$"
+    file_save partial.3dg
+    unchanged models/partial.3dg
+    # Del All in the Tags List asks, then marks the document; the group's save keeps the mark.
+    xdotool mousemove "$((X + 600))" "$((Y + 450))"
+    mark; xdotool key t; since "^dialog shown: Tags List\$"
+    mark; press 247 412; since "^message shown: Delete all [0-9]+ tags of "
+    mark; xdotool key y; since "^message closed: Delete all"
+    mark; xdotool key Escape; since "^dialog closed: Tags List\$"
+    title_wait "^partial\.3dg\* - zqStudio\$"
+    file_save partial.3dg
+    title_wait "^partial\.3dg\* - zqStudio\$"
+    unchanged models/partial.3dg
+    ask_close; since "^message shown: Save changes to partial\.3dg\?\$"
+    tail -n +"$((MARK + 1))" "$WORK/err.txt" | grep -q "^The tag changes of icmk2\.3d are not saved:\$" ||
+      fail "the close question does not name the model whose tags are not saved"
+    mark; xdotool key Escape; since "^message closed: Save changes"
+
+    # An untitled scene: closing asks once; Yes opens Save As, whose Cancel keeps the editor.
+    mark; xdotool key ctrl+n; since "^message shown: Save changes to partial\.3dg\?\$"
+    mark; xdotool key n; since "^message closed: Save changes"
+    title_wait "^Untitled - zqStudio\$"
+    place_copy
+    title_wait "^Untitled\* - zqStudio\$"
+    ask_close; since "^message shown: Save changes to Untitled\?\$"
+    mark; xdotool key y; since "^dialog shown: Save As\$"
+    mark; xdotool key Escape; since "^dialog closed: Save As\$"
+    CANCELLED=$MARK
+    settle
+    no_box_since "$CANCELLED" "Cancel in the close question's Save As"
+    title_wait "^Untitled\* - zqStudio\$"
+    ask_close; since "^message shown: Save changes to Untitled\?\$"
     xdotool key n
     wait_exit 60
     [ "$RC" -eq 0 ] || fail "exit status $RC after closing"
-    unchanged kvlsfx.ini models/convoy.3dg models/icmk2.3d models/one.3dg
-    [ "$(grep -c "^file saved: " "$WORK/err.txt")" = 2 ] || fail "files saved: $(grep "^file saved: " "$WORK/err.txt")"
+    unchanged kvlsfx.ini models/convoy.3dg models/icmk2.3d models/one.3dg models/partial.3dg
+    [ "$(grep -c "^file saved: " "$WORK/err.txt")" = 4 ] || fail "files saved: $(grep "^file saved: " "$WORK/err.txt")"
     ;;
   refraster)
     # The switch is not a file to open: the editor starts with an empty scene.

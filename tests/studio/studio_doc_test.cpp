@@ -188,9 +188,13 @@ TEST_F(StudioDoc, NewDocumentEmptiesTheSceneAndStopsPlayback) {
 }
 
 TEST_F(StudioDoc, SavingAModelFileRewritesItsTagsAndNothingBeforeThem) {
-    EXPECT_TRUE(doc_->OnSaveDocument(path("ship.3d")));  // an empty scene: nothing to write
-    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    // An empty scene has no model of the file: nothing is written, and the message says why.
     const std::string before = testsupport::read_file(path("ship.3d"));
+    EXPECT_FALSE(doc_->OnSaveDocument(path("ship.3d")));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("its model is no longer in the scene"), std::string::npos) << messages_[0];
+    messages_.clear();
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
     // The model's tags are unchanged: the file is the same byte for byte.
     EXPECT_TRUE(doc_->OnSaveDocument(path("ship.3d")));
     EXPECT_EQ(testsupport::read_file(path("ship.3d")), before);

@@ -36,6 +36,14 @@ protected:
         return out.str();
     }
     std::string file(const std::string& name) { return testsupport::read_file(dir_ / name); }
+    // The user answers Yes when Save asks to replace a preset; other messages are kept.
+    void replace_presets() {
+        appkit::SetMessageHandler([this](const std::string& text, const std::string&, int kind) {
+            if ((kind & 0xF) == appkit::MB_YESNO) return static_cast<int>(appkit::IDYES);
+            messages_.push_back(text);
+            return static_cast<int>(appkit::IDOK);
+        });
+    }
     // Runs a dialog with the user's actions (message boxes are answered by the fixture).
     void run(appkit::Dialog& dialog, const std::function<void(appkit::Dialog&)>& play) {
         appkit::SetDialogHandler([&](appkit::Dialog& d) {
@@ -286,6 +294,7 @@ TEST_F(StudioPresets, EachKindSavesItsTypeWithItsDialogsValuesIntoTheFile) {
         {14, FX_DECAL, 1149, 16.0f, "Decal", "Size", "16"},
     };
     for (const auto& c : cases) EffectDialog(c.dialog).SetFloat(c.control, c.value);
+    replace_presets();  // the rows of one kind save its preset again
     SfxPresetSaveDialog d;
     for (const auto& c : cases) {
         run(d, [&](appkit::Dialog& x) {
@@ -316,6 +325,7 @@ TEST_F(StudioPresets, EachKindSavesItsTypeWithItsDialogsValuesIntoTheFile) {
 // when it saves that type), so Save stores the kind the fields show.
 TEST_F(StudioPresets, TheKindFollowsTheTypeChosenInTheTree) {
     testsupport::write_file(dir_ / "kvlsfx.ini", "[ship.Laser.Gun]\nTiling=3\n\n[ship.Smoke.Trail]\nScaleSpeed=1\n");
+    replace_presets();  // Trail exists
     SfxPresetSaveDialog d;
     run(d, [&](appkit::Dialog& x) {
         const auto& items = *d.TreeItems(SfxPresetSaveDialog::kTree);
@@ -366,6 +376,49 @@ TEST_F(StudioPresets, SaveAddsTheNewPresetAndKeepsTheRestOfTheFile) {
     std::string lf = kTwoKinds;
     for (size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
     EXPECT_EQ(file("kvlsfx.ini"), "[cruiser.Sparks.Engine]\nSpeed=2\n\n" + lf);
+}
+
+// The tree only fills the names: Save over a preset the file holds asks first, No writes nothing,
+// Yes writes the dialog's values; the dialog then says what it saved. A new preset is not asked
+// about.
+TEST_F(StudioPresets, SaveOverAnExistingPresetAsksAndTheDialogSaysWhatItSaved) {
+    const std::string before = "; sample presets\r\n[icmk2.Sparks.GunHit]\r\nTexture=hit.tga\r\nNumParticles=7\r\n\r\n";
+    testsupport::write_file(dir_ / "kvlsfx.ini", before);
+    std::vector<std::string> asked;
+    int answer = appkit::IDNO;
+    appkit::SetMessageHandler([&](const std::string& text, const std::string&, int kind) {
+        asked.push_back(text);
+        return (kind & 0xF) == appkit::MB_YESNO ? answer : static_cast<int>(appkit::IDOK);
+    });
+    SfxPresetSaveDialog d;
+    const auto save_gun_hit = [&](appkit::Dialog& x) {
+        x.SelectTreeItem(SfxPresetSaveDialog::kTree, 2);  // icmk2 > Sparks > GunHit
+        x.RunPending();
+        ASSERT_EQ(x.GetItemText(SfxPresetSaveDialog::kPreset), "GunHit");
+        x.Click(SfxPresetSaveDialog::kSave);
+        x.RunPending();
+    };
+    run(d, [&](appkit::Dialog& x) {
+        save_gun_hit(x);
+        EXPECT_EQ(x.GetItemText(SfxPresetSaveDialog::kSaved), "");
+    });
+    EXPECT_EQ(asked, (std::vector<std::string>{"Preset icmk2.Sparks.GunHit exists. Replace its values?"}));
+    EXPECT_EQ(file("kvlsfx.ini"), before);
+    answer = appkit::IDYES;
+    run(d, [&](appkit::Dialog& x) {
+        save_gun_hit(x);
+        EXPECT_EQ(x.GetItemText(SfxPresetSaveDialog::kSaved), "Saved icmk2.Sparks.GunHit");
+        // A preset of a new name is saved without a question.
+        x.SetItemText(SfxPresetSaveDialog::kPreset, "Fresh");
+        x.Click(SfxPresetSaveDialog::kSave);
+        x.RunPending();
+        EXPECT_EQ(x.GetItemText(SfxPresetSaveDialog::kSaved), "Saved icmk2.Sparks.Fresh");
+    });
+    EXPECT_EQ(asked.size(), 2u);
+    const std::string after = file("kvlsfx.ini");
+    EXPECT_EQ(after.rfind("; sample presets\r\n[icmk2.Sparks.GunHit]\r\n", 0), 0u) << after;
+    EXPECT_EQ(after.find("Texture=hit.tga"), std::string::npos) << after;
+    EXPECT_NE(after.find("[icmk2.Sparks.Fresh]"), std::string::npos) << after;
 }
 
 TEST_F(StudioPresets, NamesTheFileCannotHoldAreRefusedAndAFileThatCannotBeWrittenStaysWhole) {

@@ -357,7 +357,8 @@ TEST_F(StudioTagView, TagsListOrderIsDepthFirstAndItsEditsActAtOnce) {
     ASSERT_NE(dialog.picked, nullptr);
     EXPECT_EQ(dialog.picked->type, TAG_COCKPIT);
     EXPECT_EQ(TagListPairs.size(), 4u);
-    // Del All empties every node; on an empty model it changes nothing.
+    // Del All (after its question's Yes) empties every node; on an empty model it changes nothing.
+    plat::appkit::SetMessageHandler([](const std::string&, const std::string&, int) { return appkit::IDYES; });
     for (int round = 0; round < 2; ++round) {
         TagsListDialog again(model());
         appkit::SetDialogHandler([](appkit::Dialog& d) {

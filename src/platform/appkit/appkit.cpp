@@ -60,6 +60,8 @@ bool Document::OnNewDocument() {
 
 bool Document::DoFileSave() { return !path_.empty() && OnSaveDocument(path_); }
 
+std::string Document::SaveQuestion() const { return "Save changes to " + GetTitle() + "?"; }
+
 bool Document::OnOpenDocument(const std::string& path) {
     FILE* f = plat::fs_is_directory(path) ? nullptr : plat::fs_fopen(path, "rb");
     if (!f) {
@@ -465,7 +467,12 @@ bool App::ProcessShellCommand() {
 
 bool App::SaveModified() {
     if (!document_ || !document_->IsModified()) return true;
-    const std::string text = "Save changes to " + document_->GetTitle() + "?";
+    struct Asking {
+        int& depth;
+        explicit Asking(int& d) : depth(d) { ++depth; }
+        ~Asking() { --depth; }
+    } asking(asking_);
+    const std::string text = document_->SaveQuestion();
     int answer = IDNO;  // without a window and a handler nothing is saved
     if (message_handler() || (ui::running() && window_)) answer = MessageBox(text, name_, MB_YESNOCANCEL);
     if (answer == IDCANCEL) return false;
@@ -647,7 +654,11 @@ void App::RunTimers() {
 
 void App::DispatchMessage(const WindowMessage& m) {
     switch (m.kind) {
-    case WindowMessageKind::Close: SaveModifiedThen([this] { PostQuit(0); }); return;
+    case WindowMessageKind::Close:
+        // One question per close: a close that comes while the question (or the save its Yes
+        // started) is up is the same close, or one the open question already answers.
+        if (asking_ == 0) SaveModifiedThen([this] { PostQuit(0); });
+        return;
     case WindowMessageKind::Size: LayoutView(); return;
     case WindowMessageKind::Paint: paint_ = true; return;
     default: break;

@@ -107,6 +107,9 @@ public:
     // Saves the document where it belongs (asked before its changes would be lost): the base
     // writes its own path (false without one).
     virtual bool DoFileSave();
+    // The question asked before unsaved changes would be lost: the base asks
+    // "Save changes to <title>?"; a document may add what a save would not keep.
+    virtual std::string SaveQuestion() const;
 
     const std::string& GetPathName() const { return path_; }
     // Sets the path (and puts it on the recent-file list when asked).
@@ -377,9 +380,9 @@ public:
     // File New: a new empty document (after the question below).
     bool OnFileNew();
     // Whether the document's changes are safe to drop: true at once when it is not modified, else
-    // after the question "Save changes to <title>?" (Yes saves first and is true only when the
-    // save succeeded, No is true, Cancel false). Without a window and without a message handler
-    // nothing is saved and the answer is true.
+    // after the document's question (Document::SaveQuestion: Yes saves first and is true only
+    // when the save succeeded, No is true, Cancel false). Without a window and without a message
+    // handler nothing is saved and the answer is true.
     bool SaveModified();
     // Runs `proceed` when SaveModified is true.
     void SaveModifiedThen(const std::function<void()>& proceed);
@@ -490,6 +493,9 @@ private:
     int64_t present_seen_ = -1;   // the window's last present the pacer has taken
     bool queue_read_ = false;     // the last pass's wait found the window system's queue empty
     bool frame_owed_ = false;     // a key the menus took is still to be seen in a frame
+    // SaveModified is running (its question, or the save it started): a close of the window then
+    // adds no second question (the window system sends a close and a quit for one close).
+    int asking_ = 0;
     struct Timer {
         int period = 0;
         std::chrono::steady_clock::time_point due;

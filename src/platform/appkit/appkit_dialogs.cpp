@@ -680,6 +680,10 @@ void FileDialog::AcceptName() {
                    MB_OK | MB_ICONERROR);
         return;
     }
+    if (!open_kind_ && !AcceptPath(path)) {
+        SetFocus(kNameField);
+        return;
+    }
     // A name is found in any case, as the program opens it.
     if (!open_kind_ && (flags_ & OFN_OVERWRITEPROMPT) && plat::fs_exists(path) &&
         MessageBox(path + " already exists.\nDo you want to replace it?", Title(), MB_YESNO) != IDYES)

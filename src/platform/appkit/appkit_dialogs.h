@@ -281,13 +281,17 @@ public:
     void ClickEntry(size_t n, bool doubleClick);
     // The name typed and Enter: a folder is entered; a file name (a relative one belongs to
     // the folder shown; the default extension is added when it has none) ends the dialog with
-    // IDOK. An open dialog with OFN_FILEMUSTEXIST refuses a missing file with a message.
+    // IDOK. An open dialog with OFN_FILEMUSTEXIST refuses a missing file with a message; a save
+    // dialog asks AcceptPath first.
     void AcceptName();
     // The selected file's whole path ("" for none).
     std::string SelectedPath() const;
 
     // Called when the selected file changes (the loop calls it between frames).
     virtual void OnFileNameChange() {}
+    // Called with the whole path of the chosen file before a save dialog asks whether to replace
+    // it: false keeps the dialog open with the name field focused (the override says why).
+    virtual bool AcceptPath(const std::string& /*path*/) { return true; }
 
     // The preview panel: present when its size is set; the picture (ARGB, top row first) is what
     // the dialog shows in it.

@@ -1,0 +1,350 @@
+// Saving never loses a modder's work: a model file takes only its own model's tags, a group keeps
+// the records whose models did not load, Save As writes group files only and asks before it writes
+// a group the editor could not open again, and tag edits mark the document, also where Save cannot
+// write them (a group file holds no tags), until the file that holds them is saved.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/appkit_dialogs.h"
+#include "studio/TagDialogs.h"
+#include "studio/resource.h"
+#include "studio/zqStudioDoc.h"
+#include "studio/zqStudioView.h"
+#include "studio_fix.h"
+
+namespace {
+
+namespace appkit = plat::appkit;
+
+// A box named hull with a gun tag.
+std::vector<uint8_t> fighter_model() {
+    ModelWriterNode hull = studiotest::box_node("hull", Vector3(0, 0, 0), Vector3(2, 1, 4));
+    hull.tags = {{"/GUN:1,LASER", 0xFFFF0000, {{0, 0, 4}, {0, 0, 5}}}};
+    return write_model(hull);
+}
+
+// A mast with an arm, a tag on each: its tag section lies elsewhere in its file than the fighter's.
+std::vector<uint8_t> rotor_model() {
+    ModelWriterNode mast = studiotest::box_node("mast", Vector3(0, 2, 0), Vector3(0.2f, 2, 0.2f));
+    mast.tags = {{"/LANE:1", 0xFF00FF00, {{0, 0, 0}, {0, 4, 0}}}};
+    ModelWriterNode arm = studiotest::box_node("arm", Vector3(1, 4, 0), Vector3(1, 0.1f, 0.1f));
+    arm.tags = {{"/WP:2", 0xFF0000FF, {{2, 4, 0}}}};
+    mast.children = {arm};
+    return write_model(mast);
+}
+
+class StudioNoLoss : public studiotest::StudioApp {
+protected:
+    void SetUp() override {
+        StudioApp::SetUp();
+        ModelsFolder = StartFolder;
+        testsupport::write_file(dir_ / "fighter.3d", fighter_model());
+        testsupport::write_file(dir_ / "rotor.3d", rotor_model());
+        answer();
+    }
+    // The user: every message kept in asked_, questions answered by ok_ and yes_.
+    void answer() {
+        appkit::SetMessageHandler([this](const std::string& text, const std::string&, int kind) {
+            asked_.push_back(text);
+            switch (kind & 0xF) {
+            case appkit::MB_OKCANCEL: return ok_;
+            case appkit::MB_YESNO:
+            case appkit::MB_YESNOCANCEL: return yes_;
+            default: return static_cast<int>(appkit::IDOK);
+            }
+        });
+    }
+    void TearDown() override {
+        ModelsFolder.clear();
+        StudioApp::TearDown();
+    }
+    std::string file(const std::string& name) const { return testsupport::read_file(dir_ / name); }
+    // Loads a model with I, typing its path, and drops it where the mouse is.
+    void load_and_drop(const std::string& typed) {
+        appkit::SetDialogHandler([typed](appkit::Dialog& d) {
+            dynamic_cast<appkit::FileDialog&>(d).NameText() = typed;
+            d.PressEnter();
+        });
+        EXPECT_TRUE(app_->RouteCommand(ID_INSTANCE_LOAD));
+        appkit::SetDialogHandler(nullptr);
+        view()->OnLButtonUp(0, 160, 120);
+    }
+    // File > Open's way: unsaved changes dropped (No), the scene replaced.
+    void open(const std::string& name) {
+        const int yes = yes_;
+        yes_ = appkit::IDNO;
+        ASSERT_TRUE(frame()->OpenReplacing(path(name))) << name;
+        yes_ = yes;
+    }
+    // D on scene model `index`.
+    void unload(int index) {
+        view()->SelectObject(doc()->GetModel(index), 0);
+        EXPECT_TRUE(app_->RouteCommand(ID_INSTANCE_UNLOAD));
+    }
+    // Save As answered by typing names in turn (Enter after each); the dialog is cancelled when it
+    // is still open after the last. The number of Save As dialogs shown.
+    int save_as_typing(std::vector<std::string> names, int command = appkit::ID_FILE_SAVE_AS) {
+        int shown = 0;
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            ++shown;
+            for (const std::string& name : names) {
+                dynamic_cast<appkit::FileDialog&>(d).NameText() = name;
+                d.PressEnter();
+                d.RunPending();
+                if (!d.IsOpen()) return;
+            }
+            d.PressEscape();
+        });
+        app_->RouteCommand(command);
+        appkit::SetDialogHandler(nullptr);
+        return shown;
+    }
+    // The Tags List run with the user's actions.
+    void tags_list(const std::function<void(TagsListDialog&)>& play) {
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            auto& t = dynamic_cast<TagsListDialog&>(d);
+            play(t);
+            t.RunPending();
+            t.PressEscape();
+        });
+        EXPECT_TRUE(app_->RouteCommand(ID_TAGS_LIST));
+        appkit::SetDialogHandler(nullptr);
+    }
+    bool asked_about(const std::string& part) const {
+        for (const std::string& a : asked_)
+            if (a.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> asked_;
+    int ok_ = appkit::IDOK;
+    int yes_ = appkit::IDYES;
+    testsupport::ScopedCwd cwd_{"."};  // Save and Save As change the current folder
+};
+
+// The rotor loaded with I, the fighter unloaded with D: File > Save of fighter.3d must not write
+// the rotor's tag section into it. Save says so and offers Save As; the close question's Yes
+// takes the same way. With the rotor unloaded instead, the fighter's own tags are written.
+TEST_F(StudioNoLoss, AModelFileTakesOnlyTheTagsOfItsOwnModel) {
+    const std::string before = file("fighter.3d");
+    open("fighter.3d");
+    load_and_drop(path("rotor.3d"));
+    ASSERT_EQ(doc()->GetModelCount(), 2);
+    unload(0);
+    ASSERT_EQ(doc()->GetModelCount(), 1);
+    ASSERT_STREQ(doc()->GetModelName(0), "rotor.3d");
+    EXPECT_EQ(save_as_typing({}, ID_FILE_SAVE_GROUP), 1);  // Save As offered, then cancelled
+    EXPECT_TRUE(asked_about("The model of " + path("fighter.3d") + " is no longer in the scene"));
+    EXPECT_EQ(file("fighter.3d"), before);
+    // Cancel there keeps the question's answer: nothing written, the changes still unsaved.
+    ok_ = appkit::IDCANCEL;
+    EXPECT_EQ(save_as_typing({}, ID_FILE_SAVE_GROUP), 0);
+    yes_ = appkit::IDYES;
+    EXPECT_EQ(save_as_typing({}, appkit::ID_APP_EXIT), 1);  // the close question's Yes: Save As
+    EXPECT_FALSE(app_->QuitRequested());
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(file("fighter.3d"), before);
+
+    // The rotor goes instead: Save writes the fighter's tags, its file as it was.
+    ok_ = appkit::IDOK;
+    open("fighter.3d");
+    load_and_drop(path("rotor.3d"));
+    unload(1);
+    ASSERT_STREQ(doc()->GetModelName(0), "fighter.3d");
+    asked_.clear();
+    EXPECT_EQ(save_as_typing({}, ID_FILE_SAVE_GROUP), 0);
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Save update to file " + path("fighter.3d") + "?"}));
+    EXPECT_EQ(file("fighter.3d"), before);
+    EXPECT_FALSE(doc()->IsModified());
+}
+
+// A group whose second record's model is missing: Save writes that record back as it was, at its
+// place, and the question says it is kept; it stays when other instances go, and Save As keeps it
+// too.
+TEST_F(StudioNoLoss, AGroupKeepsTheRecordsWhoseModelsDidNotLoad) {
+    const std::string text =
+        "3\n{\nship.3d\n0 0 0\n1 2 3\n}\n\n{\nmissing_ship.3d\n0 45 0\n30 0 -4.5\n}\n\n{\nship.3d\n0 0 0\n9 9 9\n}\n\n";
+    testsupport::write_file(dir_ / "partial.3dg", text);
+    // The message about the missing model waits for its answer while the view draws: the view
+    // has let go of the models of the scene that the open replaced.
+    open("fighter.3d");
+    view()->SelectObject(doc()->GetModel(0), 0);
+    bool pointsAtOldScene = false;
+    appkit::SetMessageHandler([&](const std::string& text, const std::string&, int) {
+        asked_.push_back(text);
+        pointsAtOldScene = view()->selectedNode != nullptr;
+        return static_cast<int>(appkit::IDOK);
+    });
+    open("partial.3dg");
+    answer();
+    EXPECT_FALSE(pointsAtOldScene);
+    EXPECT_TRUE(asked_about("could not be loaded: missing_ship.3d."));
+    ASSERT_EQ(doc()->GetModelCount(), 2);
+    asked_.clear();
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Save update to file " + path("partial.3dg") +
+                                                "?\n1 instance that did not load (missing_ship.3d)\nis kept in the "
+                                                "file as it was."}));
+    EXPECT_EQ(file("partial.3dg"), text);
+    unload(0);
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_EQ(file("partial.3dg"), "2\n{\nship.3d\n0 0 0\n9 9 9\n}\n\n{\nmissing_ship.3d\n0 45 0\n30 0 -4.5\n}\n\n");
+    EXPECT_EQ(save_as_typing({"copy.3dg"}), 1);
+    EXPECT_EQ(file("copy.3dg"), file("partial.3dg"));
+    // A new scene holds none of them.
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_NEW));
+    load_and_drop(path("ship.3d"));
+    EXPECT_EQ(save_as_typing({"fresh.3dg"}), 1);
+    EXPECT_EQ(file("fresh.3dg").find("missing_ship"), std::string::npos) << file("fresh.3dg");
+}
+
+// Save As writes a group file: any other name, a model file's above all, is refused with a message
+// and the dialog stays for another name.
+TEST_F(StudioNoLoss, SaveAsWritesGroupFilesOnly) {
+    open("pair.3dg");
+    const std::string ship = file("ship.3d");
+    EXPECT_EQ(save_as_typing({"ship.3d", "SHIP.3D", "notes.txt"}), 1);
+    EXPECT_EQ(file("ship.3d"), ship);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "notes.txt"));
+    EXPECT_TRUE(asked_about("Cannot save the scene as " + path("ship.3d") +
+                            ":\nSave As writes a group file, whose name ends in .3dg."));
+    EXPECT_FALSE(asked_about("already exists")) << "refused before the replace question";
+    EXPECT_EQ(doc()->GetPathName(), path("pair.3dg"));
+    EXPECT_EQ(save_as_typing({"ship.3d", "ship2"}), 1);  // the default extension makes it a group
+    EXPECT_EQ(file("ship2.3dg"), file("pair.3dg"));
+    EXPECT_EQ(doc()->GetPathName(), path("ship2.3dg"));
+}
+
+// A group names its models by file name alone and is opened by finding them beside it, in the
+// models folder and in the libraries: a group that would not find a model again, or would find
+// another file of that name, is written only after the user said yes.
+TEST_F(StudioNoLoss, AGroupTheEditorCouldNotOpenAgainIsAskedAbout) {
+    std::filesystem::create_directory(dir_ / "mymods");
+    testsupport::write_file(dir_ / "mymods/ship_a.3d", studiotest::box_model());
+    testsupport::write_file(dir_ / "mymods/ship.3d", studiotest::box_model(Vector3(0, 0, 0), Vector3(3, 3, 3)));
+    struct Case {
+        const char* opened;
+        const char* saved;  // in the start folder, which is the models folder here
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"mymods/ship_a.3d", "ship_group.3dg", "ship_a.3d (read from "},
+        {"mymods/ship.3d", "other.3dg", "it would find "},
+        {"ship.3d", "plain.3dg", ""},
+        {"mymods/ship_a.3d", "mymods/beside.3dg", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        open(c.opened);
+        asked_.clear();
+        yes_ = appkit::IDNO;  // No returns to the dialog
+        save_as_typing({path(c.saved)});
+        const bool warned = *c.warning != '\0';
+        EXPECT_EQ(asked_about(c.warning) && !asked_.empty(), warned) << (asked_.empty() ? "" : asked_[0]);
+        EXPECT_EQ(std::filesystem::exists(path(c.saved)), !warned);
+        yes_ = appkit::IDYES;
+        save_as_typing({path(c.saved)});
+        EXPECT_TRUE(std::filesystem::exists(path(c.saved)));
+    }
+    // File > Save of a group that gained such a model asks too.
+    open("pair.3dg");
+    const std::string pair = file("pair.3dg");
+    load_and_drop(path("mymods/ship_a.3d"));
+    asked_.clear();
+    yes_ = appkit::IDNO;
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_TRUE(asked_about("ship_a.3d (read from "));
+    EXPECT_EQ(file("pair.3dg"), pair);
+    EXPECT_TRUE(doc()->IsModified());
+}
+
+// The Tags List's Set, Del and Del All mark the document (Del All only after its question's Yes),
+// and File > Save of the model file clears the mark.
+TEST_F(StudioNoLoss, TagsListEditsMarkTheDocument) {
+    open("rotor.3d");
+    struct Step {
+        const char* what;
+        std::function<void(TagsListDialog&)> play;
+        int yes;
+        bool marks;
+        size_t tagsAfter;
+    } steps[] = {
+        {"nothing", [](TagsListDialog&) {}, appkit::IDYES, false, 2},
+        {"Set",
+         [](TagsListDialog& t) {
+             t.ChooseLine(TagsListDialog::kList, 0);
+             t.RunPending();
+             t.SetItemText(TagsListDialog::kTagName, "/LANE:4");
+             t.Click(TagsListDialog::kSet);
+         },
+         appkit::IDYES, true, 2},
+        {"Del",
+         [](TagsListDialog& t) {
+             t.ChooseLine(TagsListDialog::kList, 1);
+             t.Click(TagsListDialog::kDel);
+         },
+         appkit::IDYES, true, 1},
+        {"Del All, No", [](TagsListDialog& t) { t.Click(TagsListDialog::kDelAll); }, appkit::IDNO, false, 1},
+        {"Del All, Yes", [](TagsListDialog& t) { t.Click(TagsListDialog::kDelAll); }, appkit::IDYES, true, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        yes_ = s.yes;
+        asked_.clear();
+        tags_list(s.play);
+        EXPECT_EQ(doc()->IsModified(), s.marks);
+        EXPECT_EQ(app_->FrameTitle(), std::string("rotor.3d") + (s.marks ? "*" : "") + " - zqStudio");
+        EXPECT_EQ(collect_tag_refs(doc()->GetModel(0)).size(), s.tagsAfter);
+        if (std::string(s.what).rfind("Del All", 0) == 0)
+            EXPECT_EQ(asked_, (std::vector<std::string>{"Delete all 1 tag of mast?"}));
+        app_->RouteCommand(ID_FILE_SAVE_GROUP);
+        EXPECT_FALSE(doc()->IsModified());
+    }
+    open("rotor.3d");
+    EXPECT_TRUE(collect_tag_refs(doc()->GetModel(0)).empty());
+}
+
+// A tag edited in a group document: the group's Save cannot write it, so the mark stays after it,
+// and the question before the edit would be lost names the model whose tags are not saved.
+TEST_F(StudioNoLoss, TagEditsInAGroupKeepTheMarkAndAreNamedWhenClosing) {
+    testsupport::write_file(dir_ / "fleet.3dg", "2\n{\nfighter.3d\n0 0 0\n0 0 0\n}\n\n{\nship.3d\n0 0 0\n9 0 0\n}\n\n");
+    open("fleet.3dg");
+    tags_list([](TagsListDialog& t) {
+        t.ChooseLine(TagsListDialog::kList, 0);
+        t.Click(TagsListDialog::kDel);
+    });
+    ASSERT_TRUE(doc()->IsModified());
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_EQ(file("fleet.3dg").substr(0, 2), "2\n");
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(save_as_typing({"fleet2.3dg"}), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "fleet2.3dg"));
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(app_->FrameTitle(), "fleet2.3dg* - zqStudio");
+    asked_.clear();
+    yes_ = appkit::IDCANCEL;
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_APP_EXIT));
+    EXPECT_FALSE(app_->QuitRequested());
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Save changes to fleet2.3dg?\nThe tag changes of fighter.3d are not "
+                                                "saved:\nSave of that model's own file writes them.\nYes saves "
+                                                "fleet2.3dg without them."}));
+    // Once the model with the edit is unloaded, nothing is left unsaved but the unload itself.
+    unload(doc()->GetModel(0)->GetName() == std::string("hull") ? 0 : 1);
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_FALSE(doc()->IsModified());
+    EXPECT_NE(file("fighter.3d").find("/GUN:1,LASER"), std::string::npos) << "the model file was not touched";
+    // A model file saved as a group keeps its tag changes marked too.
+    open("fighter.3d");
+    tags_list([](TagsListDialog& t) {
+        t.ChooseLine(TagsListDialog::kList, 0);
+        t.Click(TagsListDialog::kDel);
+    });
+    EXPECT_EQ(save_as_typing({"alone.3dg"}), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "alone.3dg"));
+    EXPECT_TRUE(doc()->IsModified());
+}
+
+}  // namespace
