@@ -27,9 +27,6 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_damaged_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 SAVE="$WORK/game/save"
 
-# The middle of profile row $1 (column 25, 24 rows high from 80 + 30 n) and of slot row $1.
-row_y() { echo $((80 + 30 * $1 + 12)); }
-PROFILE_X=165
 SLOT_X=470
 BAR_Y=442
 
@@ -37,10 +34,6 @@ BAR_Y=442
 same_bytes() {
   cmp -s "$1" "$2" || fail "$1 changed"
 }
-
-# Presses key $2 until the log holds a new line matching $1 (a key pressed before the box
-# waits is taken as no answer).
-answer() { key_until_more "$2" "$1" "no new '$1' after pressing $2"; }
 
 # A copy of file $1 as $2, to compare with later.
 keep_copy() { cp "$1" "$2" || fail "cannot copy $1"; }

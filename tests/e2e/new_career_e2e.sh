@@ -20,13 +20,6 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_new_career_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 CONFIG="$WORK/game/kvlconfig.ini"
 
-# The middle of profile row $1 (column 25, 24 rows high from 80 + 30 n).
-row_y() { echo $((80 + 30 * $1 + 12)); }
-PROFILE_X=165
-
-# Presses key $2 until the log holds a new line matching $1.
-answer() { key_until_more "$2" "$1" "no new '$1' after pressing $2"; }
-
 # Closes the window; kvl must end with exit code 0.
 close_game() {
   python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window"
