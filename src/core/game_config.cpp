@@ -354,18 +354,23 @@ void ConfigFile::Write(plat::ProfileFile& file) const {
 bool ConfigFile::Save() {
     if (!initialised_) return false;
     plat::ProfileFile file(path_);
-    if (!file.ok()) return false;
+    if (!file.ok()) {
+        last_error_ = path_ + ": " + file.error();
+        return false;
+    }
     if (!file.existed()) file.parse(WriteHeader());
     Write(file);
     std::string why;
     if (!file.save(path_, &why)) return SaveFailed(why);
     reported_.clear();
     logged_.clear();
+    last_error_.clear();
     return true;
 }
 
 bool ConfigFile::SaveFailed(const std::string& why) {
-    Refused("Cannot write " + path_ + ": " + why);
+    last_error_ = path_ + ": " + why;
+    Refused("Cannot write " + last_error_);
     return false;
 }
 
@@ -580,6 +585,25 @@ std::optional<std::string> ConfigFile::GetCommandKeyName(int32_t command_id) con
     case KeyText::Nothing: break;
     }
     return std::nullopt;
+}
+
+int32_t ConfigFile::KeyTextCommand(std::string_view key_text) const {
+    const KeyText k = parse_key_text(key_text, modifier_parsing_);
+    switch (k.kind) {
+    case KeyText::Key: return KeyCommand(k.index, k.modifiers);
+    case KeyText::MouseButton: return MouseButtonCommand(k.index);
+    case KeyText::JoystickButton: return JoystickButtonCommand(k.index);
+    case KeyText::Nothing: break;
+    }
+    return 0;
+}
+
+bool ConfigFile::RowNamesInput(int32_t command_id, std::string_view key_text) const {
+    auto row = std::find_if(bindings_.begin(), bindings_.end(), [&](const KeyBinding& b) { return b.command_id == command_id; });
+    if (row == bindings_.end()) return false;
+    const KeyText a = parse_key_text(row->key_text, modifier_parsing_), b = parse_key_text(key_text, modifier_parsing_);
+    if (a.kind != b.kind) return false;
+    return a.kind == KeyText::Nothing || (a.index == b.index && (a.kind != KeyText::Key || a.modifiers == b.modifiers));
 }
 
 int32_t ConfigFile::KeyCommand(int scan_code, int modifiers) const {

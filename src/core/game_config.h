@@ -113,6 +113,9 @@ public:
     // the header first. False before Init or when the file cannot be written; a file that
     // cannot be written is named on standard error with the reason (once until it changes).
     bool Save();
+    // Why the last Save or Load did not write or read the file ("<file>: <reason>"); empty after
+    // one that worked.
+    const std::string& LastError() const { return last_error_; }
     // Load and Save over a profile held in memory: Read takes every binding and setting from it
     // (defaults for what it lacks); Write sets every binding and setting in it, keeping all else.
     void Read(const plat::ProfileFile& file);
@@ -151,6 +154,10 @@ public:
     // buttons "MBUTTON%02d", then joystick buttons "JBUTTON%d" counted from 1); empty when
     // the command is bound to nothing.
     std::optional<std::string> GetCommandKeyName(int32_t command_id) const;
+    // The command bound to the input a key text names (the one that delivers it); 0 for none.
+    int32_t KeyTextCommand(std::string_view key_text) const;
+    // The command's binding row names the same input as the key text (how it is written aside).
+    bool RowNamesInput(int32_t command_id, std::string_view key_text) const;
     // The command in a slot; 0 for none or an index out of range.
     int32_t KeyCommand(int scan_code, int modifiers) const;
     int32_t MouseButtonCommand(int button) const;
@@ -225,6 +232,7 @@ private:
     // The settings file refused or not written: the line goes to standard error once until it
     // changes, and to the game log once it is open (a save that works clears both).
     std::string reported_, logged_;
+    std::string last_error_;
     void Refused(const std::string& line);
     bool SaveFailed(const std::string& why);  // reports "Cannot write <file>: <why>"; false
     std::vector<ConfigSetting> settings_;

@@ -268,6 +268,8 @@ void screen_loop_idle() {
     if (g_idle) g_idle();
 }
 
+bool hotspot_press_first() { return g_press.count <= 1; }
+
 int32_t FrontEndTicks() {
     const int64_t now = plat::clock_ms();
     if (!g_ticks.started) {
@@ -430,10 +432,12 @@ int32_t screen_loop_run(int flags) {
                 ++g_press.count;
                 const HotSpot spot = *hit;  // the callback may clear the layers
                 ended = fire(spot, result);
+                // The wait for the next repeat counts from the end of this one's work: a callback
+                // that draws for a while does not eat the wait (a short click stays one step).
                 if (g_press.count < 55) {
                     const int c = g_press.count;
                     const int step = c < 5 ? 5 : c < 10 ? 4 : c < 20 ? 3 : c < 30 ? 2 : c < 40 ? 1 : 0;
-                    g_press.next_tick = now + step;
+                    g_press.next_tick = FrontEndTicks() + step;
                 }
             }
         } else {

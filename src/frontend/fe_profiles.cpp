@@ -35,6 +35,10 @@
 namespace {
 
 bool g_name_editing = false;
+// Free rows open the new-career form: always while a profile is being replaced; when resuming,
+// while the current profile has no career to go on with (none, one that is over, the quick
+// start's).
+bool g_new_careers = false;
 
 constexpr int kNoProfile = 99;
 constexpr const char* kDamagedRow = "<DAMAGED>";
@@ -98,6 +102,7 @@ void player_save_and_drop() {
 int32_t profile_row_click(HotSpot spot) {
     SlotScreenState& s = slot_screen_state();
     const int row = spot.value;
+    if (!hotspot_press_first()) return 0;  // a held button chooses the row once
     game_log_printf("profile row %d chosen\n", row);
     if (s.chosen_slot >= 0) row_marker(s.chosen_slot, false, true);
     s.chosen_slot = -1;
@@ -107,18 +112,19 @@ int32_t profile_row_click(HotSpot spot) {
     slot_list(s.mode, row);
     button_bar();
     status_line(s.damage[static_cast<size_t>(row)]);
-    if (s.profile_state[static_cast<size_t>(row)] != 3 || s.mode != kSlotsReplace) return 0;
+    if (s.profile_state[static_cast<size_t>(row)] != 3) return 0;
     // A new career over a damaged file only when the player says so.
     if (row_damaged(row) && !message_box({s.damage[static_cast<size_t>(row)], kNewCareerOverDamaged}, true)) return 0;
     return 2;
 }
 
-// The rows; when resuming, a free row takes no click (it has nothing to resume).
+// The rows; when resuming, a free row takes no click (it has nothing to resume) unless it offers
+// a new career.
 void profile_rows_draw() {
     SlotScreenState& s = slot_screen_state();
     for (int p = 0; p < kProfileCount; ++p) {
         const int top = row_marker(p, p == s.chosen_profile, false);
-        if (s.mode == kSlotsResume && s.profile_state[static_cast<size_t>(p)] != 1 && !row_damaged(p)) continue;
+        if (s.mode == kSlotsResume && s.profile_state[static_cast<size_t>(p)] == 0 && !row_damaged(p)) continue;
         HotSpot* h = hotspot_add(2, top, kProfileColumn, top + s.button.rows - 1, kProfileColumn + s.button.columns - 1, p,
                                  profile_row_click);
         if (h) h->flags |= kHotReturnResult;
@@ -221,13 +227,20 @@ int profiles_screen(int mode) {
         if (first_pass) player_save_and_drop();
         else player_record_destroy();
         first_pass = false;
+        // What the current profile's read would tell (its flight save left out) is told again by
+        // the read that resumes it.
+        const size_t notices_before = notices_waiting().size();
+        current_player_read();
+        notices_keep(notices_before);
+        g_new_careers = slot_mode == kSlotsReplace || start_profile < 0 || start_profile > 9 ||
+                        (gamer && (gamer->CareerOver() || gamer->IsQuickStart()));
         for (int p = 0; p < kProfileCount; ++p) {
             const size_t i = static_cast<size_t>(p);
             std::string why;
             auto name = player_file_player_name(p, &why);
             const bool damaged = !name && plat::fs_exists(player_file_path(p));
             s.damage[i] = damaged ? why : std::string();
-            s.profile_state[i] = name ? 1 : slot_mode == kSlotsReplace ? 3 : 0;
+            s.profile_state[i] = name ? 1 : slot_mode == kSlotsReplace || (g_new_careers && !damaged) ? 3 : 0;
             s.names[i] = name ? *name : damaged ? kDamagedRow : "<AVAILABLE>";
             game_log_above(1, "profile row %d shows '%s'%s%s\n", p, s.names[i].c_str(), damaged ? ": " : "", s.damage[i].c_str());
         }
@@ -235,12 +248,8 @@ int profiles_screen(int mode) {
         slot_list(slot_mode, -1);
         button_bar();
         status_line({});
-        // What the current profile's read would tell (its flight save left out) is told again by
-        // the read that resumes it.
-        const size_t notices_before = notices_waiting().size();
-        current_player_read();
-        notices_keep(notices_before);
         if (mode == 1) replaced_career_files_delete();
+        if (mode == 0 && g_new_careers) game_log_printf("profiles screen: free rows start new careers\n");
         game_log_printf("profiles screen shown (mode %d)\n", mode);
         button_release_wait();
         const int32_t choice = choice_wait();

@@ -165,6 +165,10 @@ bool message_box(const std::vector<std::string>& texts, bool question) {
         if (key == 'N' || key == 'n' || key == 27) break;
     }
     g_message_box_open = false;
+    // The key that answered is the box's alone: a bound key (Esc leaves a screen) pressed for the
+    // box does not also reach the screen under it.
+    for (int i = 0; i < 16 && frontend_input().next_command() != 0; ++i) {
+    }
     game_log_printf("message box closed%s\n", question ? (yes ? " with yes" : " with no") : "");
     DrawImage(under, top, left, false);
     FreeImage(under);

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "core/display.h"
@@ -15,8 +16,10 @@
 #include "frontend/fe_input.h"
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
+#include "frontend/frontend.h"
 #include "gfx/DeviceEnum.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -237,9 +240,31 @@ int32_t capture_handler(HotSpot spot) {
     g_tables.selected = spot.value;
     draw_entry(spot.value, false);
     frontend_show();
-    options_capture(entries[static_cast<size_t>(spot.value)], capture_input_game());
+    BindingEntry& entry = entries[static_cast<size_t>(spot.value)];
+    const std::string old_text = entry.key_text;
+    game_log_printf("options: capture for %s\n", entry.label);
+    bool others_changed = false;
+    if (options_capture(entry, capture_input_game()) && !same_input(entry.key_text, old_text)) {
+        // An input another action holds is not taken from it unseen: the player moves it or
+        // the entry keeps its binding.
+        const std::string wanted = entry.key_text;
+        const BindingHolder holder = binding_holder(game_config(), entry, wanted);
+        if (!holder.name.empty()) {
+            entry.key_text = old_text;
+            const std::string said = wanted + " is bound to " + holder.name + ".";
+            if (holder.in_tables && message_box({said, "Move it to " + std::string(entry.label) + "?"}, true)) {
+                binding_move(entry, wanted);
+                others_changed = true;
+                game_log_printf("options: %s moved from %s to %s\n", wanted.c_str(), holder.name.c_str(), entry.label);
+            } else {
+                if (!holder.in_tables) message_box({said, std::string(entry.label) + " keeps " + (old_text.empty() ? "no key" : old_text) + "."}, false);
+                game_log_printf("options: %s refused for %s: bound to %s\n", wanted.c_str(), entry.label, holder.name.c_str());
+            }
+        }
+    }
     g_tables.selected = -1;
-    draw_entry(spot.value, false);
+    if (others_changed) show_binding_page();
+    else draw_entry(spot.value, false);
     return 0;
 }
 
@@ -278,9 +303,11 @@ void show_binding_page() {
 }
 
 int32_t page_button_handler(HotSpot spot) {
+    if (!hotspot_press_first()) return 0;
     g_tables.page = std::clamp(spot.value, 0, 1);
     g_tables.scroll = 0;
     show_binding_page();
+    game_log_printf("options bindings page %d\n", g_tables.page);
     return 0;
 }
 
@@ -293,34 +320,49 @@ void show_binding_editor() {
         image_button_add(g_screen->page_buttons[1], 100, 500, 2, 1, page_button_handler);
     }
     show_binding_page();
+    game_log_printf("options bindings shown\n");
 }
 
 // ---- Tabs ----
 
 int32_t tab_bindings(HotSpot spot) {
     if (HoverHighlight) HoverHighlight(&spot);
-    if (left_down()) show_binding_editor();
+    if (left_down() && hotspot_press_first()) show_binding_editor();
     return 0;
 }
 
 int32_t tab_options(HotSpot spot) {
     if (HoverHighlight) HoverHighlight(&spot);
-    if (left_down()) show_options_page();
+    if (left_down() && hotspot_press_first()) show_options_page();
     return 0;
 }
 
 int32_t tab_save(HotSpot spot) {
     if (HoverHighlight) HoverHighlight(&spot);
-    if (left_down()) {
+    if (left_down() && hotspot_press_first()) {
         options_save(game_config());
-        game_log_printf(game_config().Save() ? "options saved\n" : "options not saved\n");
+        if (game_config().Save()) {
+            game_log_printf("options saved\n");
+            return 0;
+        }
+        // Not written: the screen says why and shows again what the file holds, and the game
+        // goes on with that.
+        const std::string why = game_config().LastError();
+        game_log_printf("options not saved: %s\n", why.c_str());
+        const plat::ProfileFile file(game_config().path()), none;
+        const GameConfig held(file.ok() ? file : none);
+        options_load(held);
+        options_save(game_config());
+        show_options_page();
+        game_log_printf("options page shows the file: Effects %s\n", option_value(g_tables.rows[0]).c_str());
+        message_box({"Settings not saved: " + why, "The screen shows what the file holds."}, false);
     }
     return 0;
 }
 
 int32_t tab_restore(HotSpot spot) {
     if (HoverHighlight) HoverHighlight(&spot);
-    if (left_down()) {
+    if (left_down() && hotspot_press_first()) {
         options_load(game_config());
         show_options_page();
     }
@@ -375,11 +417,56 @@ const std::string& option_value(const OptionRow& row) {
     return row.values[static_cast<size_t>(p)];
 }
 
-void options_load(const ConfigFile& config) {
+bool same_input(const std::string& a, const std::string& b) {
+    const KeyText x = parse_key_text(a), y = parse_key_text(b);
+    if (x.kind != y.kind) return false;
+    return x.kind == KeyText::Nothing || (x.index == y.index && (x.kind != KeyText::Key || x.modifiers == y.modifiers));
+}
+
+BindingHolder binding_holder(const ConfigFile& config, const BindingEntry& entry, const std::string& key_text) {
+    if (parse_key_text(key_text).kind == KeyText::Nothing) return {};
+    // The screen's own entries first: what they show is what SAVE will bind.
+    bool listed = false;
+    const int32_t command = config.KeyTextCommand(key_text);
+    for (const BindingPage& page : g_tables.pages)
+        for (const BindingEntry& e : page.entries) {
+            if (e.command == 0 || &e == &entry || e.command == entry.command) continue;
+            if (same_input(e.key_text, key_text)) return {e.label, true};
+            if (e.command == command) listed = true;
+        }
+    // Then an action the screen does not list (the management screens' keys).
+    if (command == 0 || command == entry.command || listed) return {};
+    for (const KeyBinding& b : config.Bindings())
+        if (b.command_id == command) {
+            std::string name = b.command;
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return {name, false};
+        }
+    return {};
+}
+
+void binding_move(BindingEntry& entry, const std::string& key_text) {
     for (BindingPage& page : g_tables.pages)
         for (BindingEntry& e : page.entries)
-            if (e.command != 0)
-                if (auto text = config.GetCommandKeyName(e.command)) e.key_text = *text;
+            if (&e != &entry && e.command != 0 && same_input(e.key_text, key_text)) e.key_text.clear();
+    entry.key_text = key_text;
+}
+
+void options_load(const ConfigFile& config) {
+    for (BindingPage& page : g_tables.pages)
+        for (BindingEntry& e : page.entries) {
+            if (e.command == 0) continue;
+            if (auto text = config.GetCommandKeyName(e.command)) {
+                e.key_text = *text;
+                continue;
+            }
+            // An input two defaults share delivers the later one; the earlier keeps its text.
+            for (const KeyBinding& b : config.Bindings())
+                if (b.command_id == e.command) {
+                    e.key_text = b.key_text;
+                    break;
+                }
+        }
     for (OptionRow& r : g_tables.rows) {
         std::string text;
         switch (config.GetType(r.name)) {
@@ -410,7 +497,9 @@ void options_load(const ConfigFile& config) {
 void options_save(ConfigFile& config) {
     for (const BindingPage& page : g_tables.pages)
         for (const BindingEntry& e : page.entries)
-            if (e.command != 0) config.BindKey(e.command, e.key_text);  // placeholders bind nothing
+            // Placeholders bind nothing; an entry its row already names is left as it is (two
+            // defaults that share a key keep both their texts).
+            if (e.command != 0 && !config.RowNamesInput(e.command, e.key_text)) config.BindKey(e.command, e.key_text);
     for (const OptionRow& r : g_tables.rows) {
         const int p = position_of(r);
         const std::string& text = option_value(r);

@@ -81,6 +81,18 @@ struct CaptureInput {
     std::function<bool()> closing;                           // the window is closing
 };
 CaptureInput capture_input_game();
+// Two key texts name the same input (as the settings read them).
+bool same_input(const std::string& a, const std::string& b);
+// Another action that holds the input a key text names: an entry of the screen (its label;
+// `in_tables`, which the player may move it from) or a binding the screen does not list (its
+// name, upper-cased); an empty name when the input is free or the entry's own.
+struct BindingHolder {
+    std::string name;
+    bool in_tables = false;
+};
+BindingHolder binding_holder(const ConfigFile& config, const BindingEntry& entry, const std::string& key_text);
+// Moves the input to the entry: every other entry that names it is left without a key.
+void binding_move(BindingEntry& entry, const std::string& key_text);
 // Waits out the click that chose the entry, then takes the first input held as its key text
 // (true), or ends without change on a click or a window close (false).
 bool options_capture(BindingEntry& entry, const CaptureInput& input);

@@ -1,4 +1,5 @@
 // The player record: construction, the packed image and the profile tables.
+#include <strings.h>
 #include <new>
 
 #include "platform/bytes.h"
@@ -147,6 +148,11 @@ PlayerRecord::~PlayerRecord() {
 int16_t PlayerRecord::GetPowerLevel(int n) const { return n >= 0 && n < 20 ? PowerLevel[n] : 0; }
 int16_t PlayerRecord::GetProbeSlot(int n) const { return n >= 0 && n < 10 ? ProbeSlot[n] : 9999; }
 bool PlayerRecord::IsArcadeCombat() const { return GameType == 2 && ArcadeMode == 0; }
+
+bool PlayerRecord::IsQuickStart() const {
+    return strcasecmp(AssetModel.c_str(), kQuickStartModel) == 0 && AssetName == kQuickStartCraftName &&
+           strcasecmp(AssetClass.c_str(), "NONE") == 0;
+}
 
 const ::AssetClass* PlayerRecord::GetAssetClass() {
     if (!AssetClassCache) AssetClassCache = asset_manager().FindByModel(AssetModel);

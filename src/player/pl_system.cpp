@@ -87,6 +87,12 @@ void SystemRecord::Damage(int amount) {
         total += w;
         for (int k = PartsNeeded[static_cast<size_t>(s)]; k < w; ++k) pool.push_back(s);
     }
+    // A system that is only its unit has no parts to draw: its unit is what a repair needs, so
+    // that it can be replaced (a destroyed system cannot be repaired).
+    if (count == 1 && r->Component(0) != 999) {
+        PartsNeeded[0] = 1;
+        return;
+    }
     const int p = static_cast<int>(pool.size());
     if (p <= 0) return;
     int n = (amount * p + 140) / 150;

@@ -28,6 +28,9 @@ inline constexpr int kItemCount = 403;
 inline constexpr int kCrewSlots = 247;
 inline constexpr int kCargoPods = 20;
 inline constexpr int kCargoPodCaps = 500;  // units the cargo pods hold in all
+// The quick start's craft: its model and name.
+inline constexpr const char* kQuickStartModel = "icmk2.3d";
+inline constexpr const char* kQuickStartCraftName = "interceptor mk2";
 // The game clock's last minute (in the year 5041): a player file's clock lies within 0..it and
 // the minute tick holds it there.
 inline constexpr int32_t kLastGameMinute = 0x3FFFFFFF;
@@ -158,6 +161,11 @@ public:
     int16_t GetProbeSlot(int n) const;
     // GameType 2 with ArcadeMode 0.
     bool IsArcadeCombat() const;
+    // The main menu's quick-start player: its interceptor (kQuickStartModel, kQuickStartCraftName)
+    // without an asset class of its own.
+    bool IsQuickStart() const;
+    // The career is over: killed in action, retired, missing or incarcerated (Status 2 to 5).
+    bool CareerOver() const { return Status >= 2 && Status <= 5; }
     // The asset class whose model is AssetModel (case-insensitive), cached in AssetClassCache;
     // null when the asset table has none.
     const ::AssetClass* GetAssetClass();

@@ -529,7 +529,15 @@ void quick_player_create() {
     career_files_remove();
     // It is saved as the current profile, unless that profile's file is there and cannot be read:
     // that file is kept as it is and the quick start is not saved.
-    const int profile = game_config().GetPlayerProfile();
+    int profile = game_config().GetPlayerProfile();
+    // With no current profile (a career lost, a profile deleted) it takes the first free row.
+    for (int row = 0; (profile < 0 || profile > 9) && row <= 9; ++row) {
+        if (plat::fs_exists(player_file_path(row))) continue;
+        profile = row;
+        game_log_printf("quick start: profile %d (a free row)\n", profile);
+        game_config().SetPlayerProfile(profile);
+        game_config().Save();
+    }
     if (const std::string damage = player_file_damage(profile); !damage.empty()) {
         notice_post("The quick start is not saved: " + damage + " (the file is kept as it is).");
         game_config().SetPlayerProfile(99);
@@ -538,10 +546,10 @@ void quick_player_create() {
     GameExit fatal;
     if (!player_record_create(player_library(), &fatal)) throw fatal;
     // The model first: the set-up takes everything else from its asset class.
-    gamer->AssetModel = "icmk2.3d";
+    gamer->AssetModel = kQuickStartModel;
     gamer->AssetClass = "NONE";
     gamer->SetupNewPlayer(33);
-    gamer->AssetName = "interceptor mk2";
+    gamer->AssetName = kQuickStartCraftName;
     gamer->DockLocation = "VIDEZOHQ";
     gamer->StartRegion = "XC1Z";
     gamer->Craft = 0;

@@ -298,6 +298,12 @@ int game_main(int argc, char** argv) {
         bool back_to_profiles = false;
         if (gamer && unsaved) {
             ActiveScreen = ReturnScreen == 25 ? kScreenFlight : ReturnScreen;
+        } else if (gamer && (game_config().GetPlayerProfile() < 0 || game_config().GetPlayerProfile() > 9)) {
+            // No current profile (99: a career lost, a profile deleted, a quick start not saved):
+            // nothing to resume, and no other profile's career is taken for it.
+            game_log_printf("No current profile (%d): the profiles screen\n", game_config().GetPlayerProfile());
+            player_record_destroy();
+            back_to_profiles = true;
         } else if (gamer) {
             if (gamer->LoadProfileSlot() != 0) {
                 game_log_printf("Loaded player %d, status is %d\n", game_config().GetPlayerProfile(), gamer->Status);

@@ -5,13 +5,13 @@
 #     a career log of its own beside it) and profile 1 whole. kvl -R shows the profiles screen
 #     (mode 1): row 0 reads "<DAMAGED>" and keeps every file; a click on it names the file and the
 #     reason under the rows and asks before a new career (N: nothing changes). EXIT, then the main
-#     menu's L (mode 0): the free row 5 takes no click; row 0's START asks again, Y and a name
+#     menu's L (mode 0): row 0's START asks again, Y and a name
 #     start a new career on it that keeps its saved game and takes no earlier flight save; closing
 #     the window saves the new career over the damaged file.
-#   slots: profile 0 flies the quick start and quits; the next run resumes it through L: the free
-#     row 6 takes no click (after a flight), a slot damaged in its record and one cut in its
-#     flight save are each named in a box on the profiles screen, and the profile's own file is
-#     flown instead; both slots stay byte for byte.
+#   slots: profile 0 flies the quick start and quits; the next run resumes it through L: a slot
+#     damaged in its record and one cut in its flight save are each named in a box on the profiles
+#     screen, and the profile's own file is flown instead; both slots stay byte for byte. (After
+#     the quick start a free row opens the new-career form: new_career_e2e.sh.)
 #   flight: profile 0's player file cut by one byte (inside its flight save): kvl -R resumes the
 #     career at its base's dock with a box naming the file, and the game does not end.
 #   unsaved: profile 0's player file made read-only while flying: leaving the flight keeps it
@@ -27,9 +27,6 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_damaged_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 SAVE="$WORK/game/save"
 
-# The middle of profile row $1 (column 25, 24 rows high from 80 + 30 n) and of slot row $1.
-row_y() { echo $((80 + 30 * $1 + 12)); }
-PROFILE_X=165
 SLOT_X=470
 BAR_Y=442
 
@@ -38,21 +35,8 @@ same_bytes() {
   cmp -s "$1" "$2" || fail "$1 changed"
 }
 
-# Presses key $2 until the log holds a new line matching $1 (a key pressed before the box
-# waits is taken as no answer).
-answer() { key_until_more "$2" "$1" "no new '$1' after pressing $2"; }
-
 # A copy of file $1 as $2, to compare with later.
 keep_copy() { cp "$1" "$2" || fail "cannot copy $1"; }
-
-# A press held a second at ($1, $2) where no reaction is expected: long enough for the screen's
-# loop to see it on a busy machine, so that a row that took clicks would log its choice.
-press_only() {
-  xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
-  xdotool mousedown --window "$WID" 1 || fail "xdotool mousedown failed"
-  sleep 1
-  xdotool mouseup --window "$WID" 1 || fail "xdotool mouseup failed"
-}
 
 rows_case() {
   make_game
@@ -93,11 +77,10 @@ rows_case() {
   wait_log '^Main menu shown' 60
   for f in player0.sgd player0.sg3 player.sav player.log player1.sgd; do same_bytes "$SAVE/$f" "$WORK/kept/$f"; done
 
-  # L: resuming. The free row 5 takes no click; row 0 does (the click on it comes after row 5's).
+  # L: resuming. Row 0 takes the click (with no current profile left, the free rows would open
+  # the new-career form: new_career_e2e.sh).
   key_until '^profiles screen shown \(mode 0\)$' l 40 0.5
-  press_only "$PROFILE_X" "$(row_y 5)"
   hold_click_more "$PROFILE_X" "$(row_y 0)" '^profile row 0 chosen$'
-  if grep -q '^profile row 5 chosen$' "$LOG"; then fail "the free row 5 took a click while resuming"; fi
   local asked
   asked=$(log_count '^message box: START A NEW CAREER ON THIS ROW\?')
   hold_click 162 "$BAR_Y" '^profiles screen choice 1 \(profile 0, slot -1\)'
@@ -146,10 +129,7 @@ slots_case() {
       sleep 0.5
     done
     wait_log_more '^profiles screen shown \(mode 0\)$' "$shown" 10
-    # After a flight a free row still takes no click.
-    [ "$slot" = 2 ] && press_only "$PROFILE_X" "$(row_y 6)"
     hold_click_more "$PROFILE_X" "$(row_y 0)" '^profile row 0 chosen$'
-    if grep -q '^profile row 6 chosen$' "$LOG"; then fail "the free row 6 took a click after a flight"; fi
     hold_click "$SLOT_X" "$(row_y "$slot")" "^slot $slot chosen\$"
     flights=$(log_count '^frame 101,')
     hold_click 162 "$BAR_Y" "^profiles screen choice 1 \\(profile 0, slot $slot\\)"

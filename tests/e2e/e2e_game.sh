@@ -331,3 +331,12 @@ new_career_form() {
   xdotool mousemove --window "$WID" 100 460 || fail "xdotool mousemove failed"
   sleep 1
 }
+
+# The profiles screen: the middle of profile row $1 (column 25, 24 rows high from 80 + 30 n), at
+# PROFILE_X.
+row_y() { echo $((80 + 30 * $1 + 12)); }
+PROFILE_X=165
+
+# Presses key $2 until the log holds a new line matching $1 (a key pressed before a message box
+# waits is taken as no answer).
+answer() { key_until_more "$2" "$1" "no new '$1' after pressing $2"; }

@@ -319,9 +319,10 @@ TEST_F(ProfilesTest, StartResumesTheChosenProfileFromItsFileOrASlot) {
     }
 }
 
-// When resuming (screen 26), a free row has nothing to resume and takes no click: in a fresh
-// folder, and after another profile has flown (its flight save and career log stay as they are,
-// and no new player is made on the free row).
+// When resuming (screen 26), a free row has nothing to resume and takes no click after another
+// profile has flown (its flight save and career log stay as they are, and no new player is made
+// on the free row). With no current profile (a fresh folder, a lost career) the free rows start
+// new careers instead.
 TEST_F(ProfilesTest, AFreeRowTakesNoClickWhenResuming) {
     for (const bool flown : {false, true}) {
         if (!flown) {
@@ -338,10 +339,11 @@ TEST_F(ProfilesTest, AFreeRowTakesNoClickWhenResuming) {
             game_config().SetPlayerProfile(1);
         }
         testsupport::CapturedLog log(2);
-        click(row_middle(6), kProfileMiddle);
+        if (flown) click(row_middle(6), kProfileMiddle);
         click(kBarMiddle, 130 + 32);  // where START stands, not enabled without a chosen row
         click(kBarMiddle, 200 + 32);  // exit
         profiles_screen(0);
+        EXPECT_EQ(log.has("profiles screen: free rows start new careers"), !flown) << flown;
         EXPECT_FALSE(log.has("profile row 6 chosen")) << flown;
         EXPECT_FALSE(log.has("profiles screen choice 1")) << flown;
         EXPECT_EQ(FlightState, 2) << flown;

@@ -154,6 +154,63 @@ TEST_F(OptionsTablesTest, SaveWritesEveryRowByTypeAndSkipsPlaceholders) {
     EXPECT_EQ(entry(0, 4).key_text, "JBUTTON12");
 }
 
+TEST_F(OptionsTablesTest, SaveKeepsDefaultsThatShareAKeyAndAMovedBindingReadsBack) {
+    GameConfig config = config_of("[config]\nEffects=ON\n");
+    options_load(config);
+    EXPECT_EQ(entry(1, 7).key_text, "F") << "MOVE UP keeps its text though HOVER delivers F";
+    options_save(config);
+    plat::ProfileFile file;
+    config.Write(file);
+    struct Written {
+        const char* key;
+        const char* text;
+    } shared[] = {{"MoveUp", "F"}, {"Hover", "F"}, {"PitchLeft", "SHIFT+W"}, {"Run", "SHIFT+W"},
+                  {"CameraPivot", "P"}, {"TDU", "P"}};
+    const int fp = file.section_handle("FP");
+    for (const Written& w : shared) EXPECT_EQ(file.peek(fp, w.key).value_or("?"), w.text) << w.key;
+
+    // CROUCH moved to V: CENTER VIEW is left without a key, in the file and after a new start.
+    BindingEntry& crouch = entry(1, 13);
+    ASSERT_STREQ(crouch.label, "CROUCH");
+    binding_move(crouch, "V");
+    EXPECT_EQ(entry(1, 26).key_text, "") << "CENTER VIEW";
+    options_save(config);
+    plat::ProfileFile moved;
+    config.Write(moved);
+    EXPECT_EQ(moved.peek(fp, "Crouch").value_or("?"), "V");
+    EXPECT_EQ(moved.peek(fp, "CenterView").value_or("?"), "");
+    options_tables_reset();
+    options_load(GameConfig(moved));
+    EXPECT_EQ(entry(1, 13).key_text, "V");
+    EXPECT_EQ(entry(1, 26).key_text, "");
+}
+
+TEST_F(OptionsTablesTest, AKeyAnotherActionHoldsIsNamed) {
+    GameConfig config = config_of("");
+    options_load(config);
+    BindingEntry& crouch = entry(1, 13);
+    struct Case {
+        const char* key;
+        const char* holder;
+        bool in_tables;
+    } cases[] = {
+        {"V", "CENTER VIEW", true},          // an entry of the screen
+        {"c", "", false},                    // its own key, in another case
+        {"F", "MOVE UP (JETPACK ON)", true}, // two entries share it: the first is named
+        {"F1", "LOGISTIX", false},           // a management screen's key the screen does not list
+        {"K", "", false},                    // free
+        {"", "", false},                     // nothing
+    };
+    for (const Case& c : cases) {
+        const BindingHolder h = binding_holder(config, crouch, c.key);
+        EXPECT_EQ(h.name, c.holder) << c.key;
+        EXPECT_EQ(h.in_tables, c.in_tables) << c.key;
+    }
+    // An entry moved away in this visit no longer holds its key, whatever the settings say.
+    entry(1, 26).key_text = "G";
+    EXPECT_EQ(binding_holder(config, crouch, "V").name, "");
+}
+
 TEST_F(OptionsTablesTest, StepsWrapBothWaysAndRowZerosArrowsBothStepBack) {
     struct Case {
         int first, count, start;

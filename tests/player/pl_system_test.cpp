@@ -192,6 +192,27 @@ TEST_F(SystemRows, AFirstSmallHitDrawsOnePartAndLaterOnesNone) {
     EXPECT_EQ(s.Condition(), 97) << "no amount, no change";
 }
 
+TEST_F(SystemRows, ASystemThatIsOnlyItsUnitNeedsTheUnitAfterAHit) {
+    struct Case {
+        const char* what;
+        std::vector<int16_t> components;
+        int amount;
+        int unit_needed;
+    } cases[] = {
+        {"a unit alone: the hit asks for it", {96}, 88, 1},
+        {"a small hit too", {96}, 1, 1},
+        {"no hit, nothing needed", {96}, 0, 0},
+        {"a unit that cannot be replaced", {999}, 88, 0},
+    };
+    for (const Case& c : cases) {
+        row(3, c.components, 10);
+        SystemRecord s(3, 3);
+        s.Damage(c.amount);
+        EXPECT_EQ(s.PartsNeeded[0], c.unit_needed) << c.what;
+        EXPECT_EQ(drawn(s), 0) << c.what;
+    }
+}
+
 TEST_F(SystemRows, HeavyComponentsAreDrawnMoreOften) {
     row(3, {50, 85, 20, 128}, 10);
     std::array<int, 4> hits{};

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
+#include "frontend/dock.h"
 #include "mkdata.h"
+#include "player/launch_bases.h"
 #include "mkdata_canvas.h"
 
 namespace {
@@ -94,19 +98,27 @@ void make_dock(Mkdata& m, plat::Kit2d& kit) {
         button(c, {545, 442, 639, 473, "LAUNCH"}, false);
         add_picture(m, "dock-but.bmp", c);
     }
+    // A picture a launch base docks at is titled with the base's name (the dock looks it up by
+    // the base's picture key); the others keep a plain title.
+    auto title = [](const char* picture, const char* plain) -> std::string {
+        for (const LaunchBaseRow* b = launch_bases; b->launch_base; ++b)
+            if (const char* p = station_picture(b->picture); p && strcasecmp(p, picture) == 0)
+                return strcasecmp(b->launch_base, "VIDEZOHQ") == 0 ? "VIDEZO HQ" : b->launch_base;
+        return plain;
+    };
     char name[32], label[32];
     for (int i = 1; i <= 11; ++i) {
         Canvas c(kit, 640, 480);
         std::snprintf(name, sizeof name, "STATION%02d.BMP", i);
         std::snprintf(label, sizeof label, "STAR STATION %d", i);
-        station_scene(c, i, false, i == 10 ? "VIDEZO HQ" : label);
+        station_scene(c, i, false, title(name, i == 10 ? "VIDEZO HQ" : label));
         add_picture(m, name, c);
     }
     for (int i = 1; i <= 8; ++i) {
         Canvas c(kit, 640, 480);
         std::snprintf(name, sizeof name, "STARBASE%02d.BMP", i);
         std::snprintf(label, sizeof label, "STARBASE %d", i);
-        station_scene(c, 20 + i, true, label);
+        station_scene(c, 20 + i, true, title(name, label));
         add_picture(m, name, c);
     }
 }

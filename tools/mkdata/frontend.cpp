@@ -515,13 +515,14 @@ void make_frontend(Mkdata& m) {
         add_picture(m, "ros-sa.bmp", c);
     }
     // The overlays of the profiles screen (srs0: resume, srs3: replace) and the save screen
-    // (srs1): a title over the two columns, black (the background shows) elsewhere.
+    // (srs1): a title over the two columns, black (the background shows) elsewhere. The column
+    // headers end above row 70, where the new-career form's panel begins.
     const char* overlays[3][2] = {{"srs0.bmp", "PLAYER PROFILES"}, {"srs1.bmp", "SAVE GAME"}, {"srs3.bmp", "SELECT A PROFILE"}};
     for (auto& o : overlays) {
         Canvas c(kit, 640, 480);
         c.text_centre(20, o[1], 0xE0E8F0);
-        c.text_at(165, 64, "PROFILES", 0x90A0B0);
-        c.text_at(470, 64, "SAVED GAMES", 0x90A0B0);
+        c.text_at(165, 57, "PROFILES", 0x90A0B0);
+        c.text_at(470, 57, "SAVED GAMES", 0x90A0B0);
         add_picture(m, o[0], c);
     }
     for (const char* name : {"febase.bmp", "locbak.bmp"}) {
