@@ -17,13 +17,7 @@ source "$HERE/e2e_game.sh"
 
 start_flight "quick@KESTRELZ"
 
-# '.' steps the targets until the log names the marauder.
-for ((i = 0; i < 60; i++)); do
-  grep -a '^target: ' "$LOG" | tail -1 | grep -q ' Kestrel marauder$' && break
-  xdotool key --window "$WID" period || fail "xdotool key failed"
-  sleep 0.5
-done
-grep -a '^target: ' "$LOG" | tail -1 | grep -q ' Kestrel marauder$' || fail "no target Kestrel marauder"
+target_step_to Kestrel marauder
 
 xdotool key --window "$WID" f || fail "xdotool key failed"
 sleep 0.3

@@ -166,6 +166,18 @@ protected:
         return s;
     }
     void pass() { region_collisions(space.objects, space.transients); }
+    // A gun mount of a (weapon kind 0) beaming along +x from 20 to 5000, for one pass at frame
+    // time 0.
+    void fire_beam(DynamicObject& a) {
+        GunMountRecord g;
+        g.weapon_kind = 0;
+        g.beam_time = 100;
+        g.beam_start = {20, 0, 0};
+        g.beam_end = {5000, 0, 0};
+        a.gun_mounts.push_back(g);
+        Clock.frame_time = 0;
+        pass();
+    }
     // Empties the region (the objects' hit marks are freed; the objects are the test's).
     void clear() {
         for (RegionObject* o = space.objects; o; o = o->next) damage_marks_free(static_cast<DynamicObject*>(o)->damage_marks);
@@ -564,14 +576,7 @@ TEST_F(CollisionWorld, BeamsHurtAtLeastOnePointAFrameAndEndOnTheirTarget) {
     make(a, ship, {0, 0, 0});
     make(b, ship, {500, 0, 0}, {}, 30);
     b.caste = 6;  // a raider: no friend of the shooter
-    GunMountRecord g;
-    g.weapon_kind = 0;
-    g.beam_time = 100;
-    g.beam_start = {20, 0, 0};
-    g.beam_end = {5000, 0, 0};
-    a.gun_mounts.push_back(g);
-    Clock.frame_time = 0;
-    pass();
+    fire_beam(a);
     EXPECT_EQ(b.hull, 999);
     EXPECT_NEAR(a.gun_mounts[0].beam_end.x, 450, 1e-6);  // where the beam met the sphere
     EXPECT_EQ(a.gun_mounts[0].timer, 50);
@@ -597,14 +602,7 @@ TEST_F(CollisionWorld, AGunBeamPassesThroughItsShootersOwnMissileButNotAnothers)
         m.home = c.own ? &a : &other;
         make(b, ship, {800, 0, 0}, {}, 30);
         PlayerCraft = &a;  // the player's guns
-        GunMountRecord g;
-        g.weapon_kind = 0;
-        g.beam_time = 100;
-        g.beam_start = {20, 0, 0};
-        g.beam_end = {5000, 0, 0};
-        a.gun_mounts.push_back(g);
-        Clock.frame_time = 0;
-        pass();
+        fire_beam(a);
         EXPECT_EQ(m.hull, c.own ? 1000 : 999) << c.what;
         EXPECT_EQ(b.hull, c.own ? 999 : 1000) << c.what;
         PlayerCraft = nullptr;
