@@ -2,6 +2,7 @@
 #include "controls/roster_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "core/game_log.h"
@@ -168,6 +169,18 @@ bool roster_line_step(int& x, int& y, int step) {
     return true;
 }
 
+// The pixel columns of a row whose values start at `values`: LF, FF, AI, LOCATION, ASSIGNMENT.
+// Each number column is 16 layout units wide, or as wide as "000" in the roster's font and a gap
+// when that is wider (the numbers would otherwise run together); LOCATION gives up the room, and
+// ASSIGNMENT starts where the layout puts it.
+std::array<int, 5> roster_columns(int values) {
+    const int number = std::max(hud_scale_x(16), g2d_text_width("000", RosterWindow.font) + hud_scale_x(5));
+    const int assignment = values + hud_scale_x(3 * 16 + 120);
+    std::array<int, 5> c{values, values + number, values + 2 * number, values + 3 * number, assignment};
+    c[3] = std::min(c[3], assignment - hud_scale_x(40));
+    return c;
+}
+
 void roster_headers(int& x, int& y, const std::string& title, int group) {
     RosterWindowState& w = RosterWindow;
     roster_frame_close(x, y);
@@ -193,12 +206,8 @@ void roster_headers(int& x, int& y, const std::string& title, int group) {
     if (w.heads_pending) {
         w.heads_pending = false;
         static const char* const kHeads[] = {"LF", "FF", "AI", "LOCATION", "ASSIGNMENT"};
-        static const int kSteps[] = {0, 16, 16, 16, 120};
-        int hx = x + hud_scale_x(70) + 2;
-        for (int i = 0; i < 5; ++i) {
-            hx += hud_scale_x(kSteps[i]);
-            text_palette(kHeads[i], hx, mid, 1, kPalette);
-        }
+        const std::array<int, 5> columns = roster_columns(x + hud_scale_x(70) + 2);
+        for (int i = 0; i < 5; ++i) text_palette(kHeads[i], columns[static_cast<size_t>(i)], mid, 1, kPalette);
     }
     y += height;
     w.frame_x = x, w.frame_y = y;
@@ -236,18 +245,16 @@ bool roster_rows(bool numbered, int x, int y, int crew_index, int ordinal) {
     struct Column {
         std::string text;
         uint32_t colour;
-        int width;  // layout units to the next column; 0 the last
     };
-    const Column columns[] = {{number(m->GetCondition()), colorref_of(m->GetConditionColour()), 16},
-                              {number(m->GetFatigue()), colorref_of(m->GetFatigueColour()), 16},
-                              {number(m->GetSkill()), 0xFFFFFFu, 16},
-                              {m->GetCompartment()->GetName(), colorref_of(m->GetSummaryColour()), 120},
-                              {duty, colorref_of(m->GetDutyColour()), 0}};
-    int cx = values;
-    for (const Column& c : columns) {
-        const int next = c.width ? cx + hud_scale_x(c.width) : x + hud_scale_x(kBoxWidth);
-        text(c.text.c_str(), cx, y, 0, c.colour, next - 3);
-        cx = next;
+    const Column columns[] = {{number(m->GetCondition()), colorref_of(m->GetConditionColour())},
+                              {number(m->GetFatigue()), colorref_of(m->GetFatigueColour())},
+                              {number(m->GetSkill()), 0xFFFFFFu},
+                              {m->GetCompartment()->GetName(), colorref_of(m->GetSummaryColour())},
+                              {duty, colorref_of(m->GetDutyColour())}};
+    const std::array<int, 5> starts = roster_columns(values);
+    for (size_t i = 0; i < 5; ++i) {
+        const int next = i + 1 < 5 ? starts[i + 1] : x + hud_scale_x(kBoxWidth);
+        text(columns[i].text.c_str(), starts[i], y, 0, columns[i].colour, next - 3);
     }
     return true;
 }

@@ -61,6 +61,9 @@ void roster_window();
 // The parts of a frame. Positions are screen pixels and advance as the list is drawn.
 // A header box with its title (group -1: a continuation header).
 void roster_headers(int& x, int& y, const std::string& title, int group);
+// The pixel columns where the texts of a row whose values start at pixel `values` begin: LF, FF,
+// AI, LOCATION, ASSIGNMENT (each number column at least as wide as "000" and a gap).
+std::array<int, 5> roster_columns(int values);
 // The row of a member; true when it was drawn (in the first frame: counted).
 bool roster_rows(bool numbered, int x, int y, int crew_index, int ordinal);
 // y advances by step; true when that started a new column.

@@ -513,7 +513,13 @@ void location_page(int left, int right, int top, int bottom) {
     if (!c) return;
     RegionRecord* region = c->region;
     const bool surface = region && region->surface;
-    const int L = line_height(), x = left + sx(60);
+    const int L = line_height();
+    // The labels end at the values' column: 60 units in, or further when the widest label would
+    // otherwise start outside the display ("UADRANT: RIM").
+    int labels = 0;
+    for (const char* key : {"HUD_L_QUAD", "HUD_L_SECTOR", "HUD_L_REGION", "HUD_L_DATE", "HUD_L_TIME"})
+        labels = std::max(labels, g2d_text_width(text_lookup(key), 0));
+    const int x = left + std::max(sx(60), labels + sx(3));
     int y = (top + bottom - (surface ? 9 : 6) * L) / 2;
     const RegionRecord* quadrant = surface && region->parent ? region->parent : region;
     const auto row = [&](const char* key, const std::string& value) {
@@ -526,9 +532,11 @@ void location_page(int left, int right, int top, int bottom) {
     row("HUD_L_SECTOR", field(quadrant ? quadrant->sector_name : nullptr));
     row(nullptr, field(region ? region->system_name : nullptr));
     row("HUD_L_REGION", region_text(region));
+    // The game's date text is "MM/DD/YYYY HH:MM": the date before the blank, the time after it.
     const std::string date = field(game_date_text());
-    row("HUD_L_DATE", date.substr(0, std::min<size_t>(14, date.size())));
-    row("HUD_L_TIME", date.size() > 15 ? date.substr(15) : std::string());
+    const size_t blank = date.find(' ');
+    row("HUD_L_DATE", date.substr(0, blank));
+    row("HUD_L_TIME", blank == std::string::npos ? std::string() : date.substr(blank + 1));
     if (surface) {
         row(nullptr, planet_time_text(region));
         const OffsetLine north = location_offset_line(pte_grid_y_get(), true);

@@ -525,16 +525,18 @@ void heading_tape_draw(int x, int y, int hw, int angle) {
     const int first = (deg / 10 + 1) * 10 % 360;
     SavedClip saved;
     g2d_clip_save(&saved);
+    // A label that the box or the tape's end would cut is left out: a cut "350" beside the box
+    // read as another heading ("34" next to "[347]").
+    const auto label = [&](int value, int lx, int left, int right) {
+        std::snprintf(buf, sizeof buf, "%d", value);
+        const int w = g2d_text_width(buf, 0);
+        if (lx - w / 2 < left || lx + (w + 1) / 2 > right) return;
+        text(buf, lx, ty, 9, colour);
+    };
     g2d_clip_set(x + b + 1, y - 2, x + hw, y + th + 4);
-    for (int j = 0; j < n; ++j) {
-        std::snprintf(buf, sizeof buf, "%d", (first + 10 * j) % 360);
-        text(buf, x0 + 32 * j, ty, 9, colour);
-    }
+    for (int j = 0; j < n; ++j) label((first + 10 * j) % 360, x0 + 32 * j, x + b + 1, x + hw);
     g2d_clip_set(x - hw, y - 2, x - b - 1, y + th + 4);
-    for (int j = 1; j <= n; ++j) {
-        std::snprintf(buf, sizeof buf, "%d", ((first - 10 * j) % 360 + 360) % 360);
-        text(buf, x0 - 32 * j, ty, 9, colour);
-    }
+    for (int j = 1; j <= n; ++j) label(((first - 10 * j) % 360 + 360) % 360, x0 - 32 * j, x - hw, x - b - 1);
     g2d_clip_set(x - hw, y - 2, x + hw, y + th + 4);
     for (int j = 0; j <= 2 * n; ++j) {
         const int xk = x0 - 32 * n + 32 * j;

@@ -47,6 +47,27 @@ namespace {
 TransitionState g_state;
 TransitionHooks g_hooks;
 
+// The course a planet entry interrupts: a body without a surface region takes nobody down, and
+// the craft comes out of the sequence in the region it was in, back on this course.
+struct InterruptedCourse {
+    RegionRecord* region = nullptr;
+    RegionObject* order_target = nullptr;
+    RegionObject* selected_target = nullptr;
+    uint8_t manoeuvre = 0;
+    uint8_t autopilot_bits = 0;
+    bool resume = false;  // set when the entry ended in space: the sequence's end takes it up
+} g_course;
+
+// True when o is still one of region r's objects or structures (o itself is not read before).
+bool still_in(const RegionRecord* r, const RegionObject* o) {
+    if (!r || !o) return false;
+    for (const DynamicObject* x = r->objects; x; x = static_cast<const DynamicObject*>(x->next))
+        if (x == o) return o->is_live();
+    for (const StaticStructure& st : r->structures)
+        if (st.object == o) return true;
+    return false;
+}
+
 
 // The unit vector of v; a zero vector gives +X so that no geometry turns into NaN.
 Vector3d unit_or_x(const Vector3d& v) { return unit_or(v, {1.0, 0.0, 0.0}); }
@@ -94,6 +115,22 @@ void common_end(FleetCraftRecord* c) {
     }
     target_cursors_reset();
     hook_target_cycle();
+}
+
+// After an entry that ended in space: the course and target the entry interrupted, where they
+// are still there.
+void course_resume(FleetCraftRecord* c) {
+    const InterruptedCourse course = g_course;
+    g_course = {};
+    if (!c || !course.resume || c->region != course.region) return;
+    if (still_in(c->region, course.selected_target)) c->selected_target = course.selected_target;
+    if (still_in(c->region, course.order_target)) {
+        c->order_target_set(course.order_target);
+        c->manoeuvre = course.manoeuvre;
+        c->autopilot_bits = course.autopilot_bits;
+    } else {
+        c->autopilot_bits &= static_cast<uint8_t>(~(kAutopilotEngaged | kAutopilotReviews));
+    }
 }
 
 void sequence_start(int32_t kind, int32_t countdown) {
@@ -284,6 +321,7 @@ void planet_entry_start(const Vector3d& q) {
     const Vector3d across{-d.y, d.x, 0.0};  // (0, 0, 1) x d
     const Vector3d e = plus(q, scaled(unit_or_x(across), 200000.0));
     g_state.to = e;
+    g_course = {c->region, c->order_target, c->selected_target, c->manoeuvre, c->autopilot_bits};
     sequence_camera(*c, s, e, 50);
     place_at(*c, s, e);
     sequence_fly(*c, s, e, 1000.0f);
@@ -385,7 +423,9 @@ void transition_end() {
     case kTransitionPlanetEntry:
         planet_entry_finish();
         if (c) c->sequence_autopilot = 0;
-        break;
+        common_end(c);
+        course_resume(c);
+        return;
     case kTransitionPlanetExit:
         if (c) {
             c->prev_position = c->position = c->planet_exit_point;
@@ -422,7 +462,15 @@ void planet_entry_finish() {
     if (g_hooks.terrain_planet_reset) g_hooks.terrain_planet_reset();
     if (!c) return;
     RegionObject* planet = c->orbit_structure ? c->orbit_structure->object : nullptr;
-    c->planetfall(planet, 0, order_queue_find(*c));
+    if (!c->planetfall(planet, 0, order_queue_find(*c)) && g_course.region && c->region == g_course.region) {
+        // Nowhere to land: the craft stays in space, out of the atmosphere, and goes on.
+        game_log_above(1, "planet entry: no surface, course kept\n");
+        crew_message_post(0, text_lookup("TRANSIT_NO_SURFACE"), nullptr, nullptr, 1000, 15, 0);
+        if (c->object_data) c->speed = static_cast<float>(c->object_data->cruise_speed);
+        g_course.resume = true;
+        return;
+    }
+    g_course = {};
     c->autopilot_bits &= static_cast<uint8_t>(~(kAutopilotEngaged | kAutopilotReviews));
     if (c->object_data) c->speed = static_cast<float>(c->object_data->cruise_speed);
     c->ground_height = -1.0f;

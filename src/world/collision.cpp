@@ -546,6 +546,21 @@ void obstacle_avoid(DynamicObject* a) {
     if (vec3d_dot(to, unit(minus(a->break_point, a->position))) < vec3d_dot(to, fwd)) a->autopilot = kAutoAvoidCollision;
 }
 
+// True when fire of the shooter passes object a: the shooter's own missiles, and for a
+// computer-flown shooter the craft it counts as friends (a wing attacking one target would
+// otherwise shoot down its own leader). The player's fire hits whatever else it meets.
+bool fire_passes(const DynamicObject* shooter, const DynamicObject* a) {
+    if (!shooter || a == shooter) return false;
+    if (a->home == shooter && guided(a)) return true;
+    return shooter != PlayerCraft && shooter->is_live() && shooter->is_friendly(a);
+}
+
+// A shot against object a: see fire_passes; the fragments of a blast hit whatever they meet.
+bool friendly_line_of_fire(const DynamicObject* a, const RegionObject* p) {
+    if (p->flags & kFlagFragment) return false;
+    return fire_passes(p->home ? p->home->as_dynamic() : nullptr, a);
+}
+
 // Quick rejection of a projectile by the swept boxes (the first test collision_test makes).
 bool sweeps_apart(const RegionObject* a, const RegionObject* p) {
     const double r = a->radius + p->radius + (mine_like(p) ? 50.0 : 0.0);
@@ -559,6 +574,7 @@ bool sweeps_apart(const RegionObject* a, const RegionObject* p) {
 bool projectile_step(DynamicObject* a, RegionObject* p) {
     if (!p->payload || (behaviour(p) & 0x800) || p->home == a) return false;
     if ((p->flags & kFlagFragment) && object_type_code(a) == 4) return false;
+    if (friendly_line_of_fire(a, p)) return false;
     if (sweeps_apart(a, p)) return false;
     const bool ga = guided(a);
     if (!collision_test(a, p, ga ? 1 : 2)) return false;
@@ -586,6 +602,7 @@ RegionObject* beam_trace(DynamicObject* objects, DynamicObject* shooter, bool in
     RegionObject* found = nullptr;
     for (DynamicObject* o = objects; o; o = static_cast<DynamicObject*>(o->next)) {
         if (!o->is_live() || (o == shooter && !include_self)) continue;
+        if (fire_passes(shooter, o)) continue;
         const Vector3d rel = minus(o->position, start);
         const double d2 = vec3d_dot(rel, rel);
         if (d2 >= best) continue;

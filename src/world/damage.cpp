@@ -579,7 +579,8 @@ void dynamic_destroy(RegionObject* obj, RegionObject* culprit, int explode) {
     if (obj->attached_item) obj->attached_item->flags |= 0x02;
     DynamicObject* o = obj->as_dynamic();
     // 2. Kill credit for the fleet's pilots and the command craft.
-    if (!obj->is_projectile() && culprit) {
+    // A craft that brings down what it launched itself scores nothing.
+    if (!obj->is_projectile() && culprit && obj->home != culprit) {
         if (DynamicObject* c = culprit->as_dynamic()) {
             const FleetCraftRecord* rec = fleet_record(c);
             if (c->IsFighterSlot() && rec && rec->in_service == 1) {

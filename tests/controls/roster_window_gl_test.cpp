@@ -4,6 +4,7 @@
 // columns never overprint. The frames are saved as /tmp/kvl_perscan_<width>.tga.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,7 @@ TEST_P(PerscanOnOpenGL, EveryTextStopsBeforeTheNextColumn) {
                                                    nullptr);
     RosterRect area;
     int x = 0;
+    std::array<int, 5> starts{};
     const hudgl::Frame f =
         hudgl::gl_frame("perscan gl test", w, h, "/tmp/kvl_perscan_" + std::to_string(w) + ".tga", [&](GfxD3D& g) {
             resource_file_reader_set([](const char*, size_t*) -> const uint8_t* { return nullptr; });
@@ -60,24 +62,28 @@ TEST_P(PerscanOnOpenGL, EveryTextStopsBeforeTheNextColumn) {
             }
             area = RosterGroups[0].area;
             x = RosterWindow.x;
+            starts = roster_columns(x + muldiv_saturate(70, w, 640) + 2);  // in the drawn fonts
             resource_file_reader_set({});
             texture_cache_free();
         });
     gamer = nullptr;
     language_free();
     ASSERT_EQ(f.width, static_cast<uint32_t>(w));
-    // The officers' nine rows, 9 pixels each from the area's top; the columns start at x + 70
-    // units + 2, then 16, 16, 16 and 120 units on (each step scaled on its own).
+    // The officers' nine rows, 9 pixels each from the area's top; the values start at x + 70
+    // units + 2. Before each column 2 pixels stay free, and after each number 4: a number cut
+    // just before the next column ("100" shown as "10") would read with its neighbours as one
+    // ("100000020").
     const auto u = [w = w](int v) { return muldiv_saturate(v, w, 640); };
     const int values = x + u(70) + 2;
-    const int starts[] = {values, values + u(16), values + 2 * u(16), values + 3 * u(16), values + 3 * u(16) + u(120)};
+    EXPECT_EQ(starts[4], values + u(3 * 16 + 120)) << "ASSIGNMENT starts where the layout puts it";
     int text = 0;
     for (int row = 0; row < 9; ++row) {
         const int y0 = area.y0 + 9 * row;
-        for (int k = 0; k < 5; ++k) {
+        for (size_t k = 0; k < 5; ++k) {
             int hits = 0;
+            const int gap = k >= 1 && k <= 3 ? 4 : 2;  // after each number column 4 pixels
             for (int y = y0; y < y0 + 9 && y < area.y1; ++y)
-                for (int px = starts[k] - 2; px < starts[k]; ++px) hits += ink(f.at(px, y));
+                for (int px = starts[k] - gap; px < starts[k]; ++px) hits += ink(f.at(px, y));
             EXPECT_EQ(hits, 0) << "row " << row << " runs into column " << k;
         }
         for (int y = y0; y < y0 + 9; ++y)

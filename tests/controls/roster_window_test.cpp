@@ -3,6 +3,8 @@
 // columns.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,9 +132,11 @@ TEST_F(RosterWindowTest, RowsShowNameOrNumberAndTheMembersColumns) {
     const TextItem* condition = at("060", 232, top + 9);
     ASSERT_NE(condition, nullptr);
     EXPECT_EQ(condition->colour, 0x0000FFFFu) << "yellow";
-    EXPECT_NE(at("007", 232 + 32, top + 9), nullptr) << "the skill";
-    const TextItem* location = at("BRIDGE", 232 + 48, top + 9);
+    const std::array<int, 5> columns = roster_columns(232);
+    EXPECT_NE(at("007", columns[2], top + 9), nullptr) << "the skill";
+    const TextItem* location = at("BRIDGE", columns[3], top + 9);
     ASSERT_NE(location, nullptr);
+    EXPECT_EQ(columns[4], 232 + 48 + 120) << "the duty column stays where the layout puts it";
     EXPECT_NE(at("ON-STATION", 232 + 48 + 120, top + 9), nullptr);
     // Medics are numbered, right-aligned at x + 70; off duty they read their compartment's name.
     const int medics = Group(2).area.y0;
@@ -141,7 +145,7 @@ TEST_F(RosterWindowTest, RowsShowNameOrNumberAndTheMembersColumns) {
     bool numbered = false;
     for (const TextItem& t : one) numbered |= t.x == 230 && t.y == medics && (t.flags & 0xC) != 0;
     EXPECT_TRUE(numbered);
-    EXPECT_NE(at("R17", 232 + 48, medics), nullptr);
+    EXPECT_NE(at("R17", columns[3], medics), nullptr);
     EXPECT_NE(at("R17", 232 + 48 + 120, medics), nullptr) << "off duty: the duty text is the compartment";
 }
 
@@ -232,10 +236,13 @@ TEST_F(RosterWindowTest, TheLastOfficerScrollsIntoViewAndLongTextsStopAtTheirCol
     EXPECT_EQ(Group(0).most_rows, 9);
     EXPECT_TRUE(Shown("OFFICERS (8)")) << "the header gives the complement";
     // Every text of the officers' rows ends before the column after it (values from x + 70 + 2,
-    // 16 units each, the place 120 units, the duty to the box's end at x + 318).
+    // the numbers' columns as wide as "000" and a gap, the duty from x + 240 to the box's end
+    // at x + 318).
     const int x = RosterWindow.x;
-    const int starts[] = {x + 2, x + 72, x + 88, x + 104, x + 120, x + 240};
-    const int ends[] = {x + 72, x + 88, x + 104, x + 120, x + 240, x + 318};
+    const std::array<int, 5> col = roster_columns(x + 72);
+    const int starts[] = {x + 2, col[0], col[1], col[2], col[3], col[4]};
+    const int ends[] = {col[0], col[1], col[2], col[3], col[4], x + 318};
+    EXPECT_EQ(col[4], x + 240);
     const RosterRect officers = Group(0).area;
     int checked = 0;
     for (const TextItem& t : TextQueue) {

@@ -211,16 +211,22 @@ wait_log_fast() {
   fail "no log line '$1' within $2 s"
 }
 
-# '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME"), and
-# Alt+/ (a debug key) turns it on the player: it takes the player's craft as its target.
-turn_on_player() {
-  local n i; n=$(log_count '^key 253$')
+# '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME").
+target_step_to() {
+  local i
   for ((i = 0; i < 60; i++)); do
     grep -a '^target: ' "$LOG" | tail -1 | grep -q " $*\$" && break
     xdotool key --window "$WID" period || fail "xdotool key failed"
     sleep 0.5
   done
   grep -a '^target: ' "$LOG" | tail -1 | grep -q " $*\$" || fail "no target $*"
+}
+
+# target_step_to, and Alt+/ (a debug key) turns the target on the player: it takes the player's
+# craft as its target.
+turn_on_player() {
+  local n; n=$(log_count '^key 253$')
+  target_step_to "$@"
   xdotool key --window "$WID" alt+slash || fail "xdotool key failed"
   wait_log_more '^key 253$' "$n" 10
 }

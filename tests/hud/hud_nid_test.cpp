@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/info.h"
 #include "core/flight_state.h"
 #include "core/frame_clock.h"
 #include "core/language.h"
@@ -236,6 +237,16 @@ TEST_F(Nid, LocationPageOnASurfaceNamesTheParentsQuadrantAndTheOffsets) {
     ASSERT_NE(quad, nullptr);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(quad->y, value->y);
+    // The widest label, right-aligned at the values' column, starts inside the display (left 4):
+    // none is cut at the left edge ("UADRANT: RIM").
+    EXPECT_GE(quad->x - g2d_text_width(text_lookup("HUD_L_QUAD"), 0), 4) << "label end " << quad->x;
+    EXPECT_EQ(quad->x, value->x);
+    // The date text "MM/DD/YYYY HH:MM" splits at its blank: the whole time on the TIME row.
+    const std::string date = game_date_text();
+    const size_t blank = date.find(' ');
+    ASSERT_NE(blank, std::string::npos) << date;
+    EXPECT_TRUE(has(date.substr(0, blank))) << date;
+    EXPECT_TRUE(has(date.substr(blank + 1))) << date;
     // In space the page has no surface lines.
     TextQueue.clear();
     c.region = &space;

@@ -218,6 +218,42 @@ double distance_of(const Vector3d& a, const Vector3d& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
+// A moon without a surface region takes nobody down: the entry sequence flies the craft across
+// it and out of its atmosphere, and the craft goes on with the course and target it had.
+TEST_F(Sequences, AnEntryWithNowhereToLandKeepsTheCourse) {
+    FleetCraftRecord& c = fleet_craft(1);
+    c.radius = 20.0f;
+    RegionRecord space;
+    space.loaded = 1;
+    DynamicObject moon, gate;
+    region_object_insert(space, &c, nullptr);
+    region_object_insert(space, &moon, nullptr);
+    space.structures.resize(2);
+    space.structures[0].kind = 2;  // a moon, with no surface region linked
+    space.structures[0].object = &moon;
+    space.structures[1].kind = 4;
+    space.structures[1].object = &gate;
+    moon.region = gate.region = &space;
+    c.position = {60000, 0, 0};
+    c.orbit_structure = &space.structures[0];
+    c.selected_target = &gate;
+    c.order_target_set(&gate);
+    c.manoeuvre = kManCollide;
+    c.autopilot_bits = kAutopilotEngaged;
+    LogCapture log;
+    planet_entry_start(moon.position);
+    EXPECT_EQ(c.order_target, nullptr) << "the sequence flies the craft with no target";
+    while (transition_sequence_running()) transition_step(1000);
+    EXPECT_EQ(c.region, &space);
+    EXPECT_EQ(c.order_target, &gate);
+    EXPECT_EQ(c.selected_target, &gate);
+    EXPECT_EQ(c.manoeuvre, kManCollide);
+    EXPECT_TRUE(c.autopilot_bits & kAutopilotEngaged);
+    EXPECT_NE(log.text().find("planet entry: no surface, course kept"), std::string::npos) << log.text();
+    region_object_remove(space, &moon, false);
+    region_object_remove(space, &c, false);
+}
+
 bool finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Straight above a planet the cross products of the entry path and the orbit point vanish; a

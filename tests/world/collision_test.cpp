@@ -166,6 +166,18 @@ protected:
         return s;
     }
     void pass() { region_collisions(space.objects, space.transients); }
+    // A gun mount of a (weapon kind 0) beaming along +x from 20 to 5000, for one pass at frame
+    // time 0.
+    void fire_beam(DynamicObject& a) {
+        GunMountRecord g;
+        g.weapon_kind = 0;
+        g.beam_time = 100;
+        g.beam_start = {20, 0, 0};
+        g.beam_end = {5000, 0, 0};
+        a.gun_mounts.push_back(g);
+        Clock.frame_time = 0;
+        pass();
+    }
     // Empties the region (the objects' hit marks are freed; the objects are the test's).
     void clear() {
         for (RegionObject* o = space.objects; o; o = o->next) damage_marks_free(static_cast<DynamicObject*>(o)->damage_marks);
@@ -484,6 +496,7 @@ TEST_F(CollisionWorld, ShotsHitObjectsButNotTheirShooter) {
     DynamicObject shooter, target;
     make(shooter, ship, {-500, 0, 0});
     make(target, ship, {0, 0, 0});
+    target.caste = 6;  // a raider: no friend of the shooter, whose shots would pass a friend
     Projectile own, hit;
     fire(own, {-600, 0, 0}, {-400, 0, 0});  // passes through its shooter
     own.home = &shooter;
@@ -562,19 +575,67 @@ TEST_F(CollisionWorld, BeamsHurtAtLeastOnePointAFrameAndEndOnTheirTarget) {
     DynamicObject a, b;
     make(a, ship, {0, 0, 0});
     make(b, ship, {500, 0, 0}, {}, 30);
-    GunMountRecord g;
-    g.weapon_kind = 0;
-    g.beam_time = 100;
-    g.beam_start = {20, 0, 0};
-    g.beam_end = {5000, 0, 0};
-    a.gun_mounts.push_back(g);
-    Clock.frame_time = 0;
-    pass();
+    b.caste = 6;  // a raider: no friend of the shooter
+    fire_beam(a);
     EXPECT_EQ(b.hull, 999);
     EXPECT_NEAR(a.gun_mounts[0].beam_end.x, 450, 1e-6);  // where the beam met the sphere
     EXPECT_EQ(a.gun_mounts[0].timer, 50);
     table = saved;
     clear();
+}
+
+TEST_F(CollisionWorld, AGunBeamPassesThroughItsShootersOwnMissileButNotAnothers) {
+    ObjectData beam_kind;
+    beam_kind.shot_damage = 0;
+    std::vector<ObjectData>& table = object_data();
+    const std::vector<ObjectData> saved = table;
+    table.assign(1, beam_kind);
+    struct Case {
+        const char* what;
+        bool own;
+    } cases[] = {{"the shooter's missile ahead of its guns", true}, {"another craft's missile", false}};
+    for (const Case& c : cases) {
+        DynamicObject a, other, m, b;
+        make(a, ship, {0, 0, 0});
+        make(other, ship, {0, 5000, 0});
+        make(m, missile, {200, 0, 0}, {}, 5);
+        m.home = c.own ? &a : &other;
+        make(b, ship, {800, 0, 0}, {}, 30);
+        PlayerCraft = &a;  // the player's guns
+        fire_beam(a);
+        EXPECT_EQ(m.hull, c.own ? 1000 : 999) << c.what;
+        EXPECT_EQ(b.hull, c.own ? 999 : 1000) << c.what;
+        PlayerCraft = nullptr;
+        clear();
+    }
+    table = saved;
+}
+
+TEST_F(CollisionWorld, ARaidersShotPassesItsWingmanAndTheirTargetIsHit) {
+    struct Case {
+        const char* what;
+        bool player_fires, wingman_hit;
+    } cases[] = {
+        {"a raider fires past its wingman", false, false},
+        {"the player's shot hits whatever it meets", true, true},
+    };
+    for (const Case& c : cases) {
+        DynamicObject shooter, wingman;
+        make(shooter, ship, {0, 0, 0});
+        make(wingman, ship, {300, 0, 0}, {}, 20);
+        for (DynamicObject* o : {&shooter, &wingman}) {
+            o->race = 10;
+            o->caste = 6;  // raiders of one race: friends by caste
+        }
+        PlayerCraft = c.player_fires ? &shooter : nullptr;
+        Projectile s;
+        fire(s, {100, 0, 0}, {500, 0, 0}, 90);
+        s.home = &shooter;
+        pass();
+        EXPECT_EQ(wingman.hull < 1000, c.wingman_hit) << c.what;
+        PlayerCraft = nullptr;
+        clear();
+    }
 }
 
 TEST_F(CollisionWorld, ATurretBeamThatMeetsItsOwnShipStops) {

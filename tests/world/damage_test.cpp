@@ -339,6 +339,19 @@ TEST_F(Damage, DestructionCreditsTheFleetAndIsAnnouncedOnce) {
     EXPECT_EQ(g_voices, std::vector<std::string>{"ZQV11.WAV"});
 }
 
+TEST_F(Damage, AFighterThatBringsDownItsOwnMissileScoresNoKill) {
+    DynamicObject own, foreign;
+    make(own, loose, nullptr, "Dart");
+    make(foreign, loose, nullptr, "Dart");
+    FleetCraftRecord& f = craft(1);
+    own.home = &f;
+    testsupport::CapturedLog log(1);
+    dynamic_destroy(&own, &f, 0);
+    EXPECT_EQ(count_of(log.text(), "PILOT_KILL"), 0u) << log.text();
+    dynamic_destroy(&foreign, &f, 0);
+    EXPECT_EQ(count_of(log.text(), "pilot 1: PILOT_KILL\n"), 1u) << log.text();
+}
+
 TEST_F(Damage, AWreckAgesOutOfTheRegion) {
     auto* o = new DynamicObject;
     make(*o, loose);
