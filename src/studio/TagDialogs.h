@@ -33,7 +33,8 @@ extern std::vector<TagRef> TagListPairs;
 
 // "Tags List": the tags of a model tree, one line each in walking order. Choosing a line loads its
 // text and colour; "&Del" removes its tag, "&Set" gives it the name and colour of the fields, "Del
-// &All" removes every tag, "Select And Move" (Enter) picks the chosen tag and closes with OK.
+// &All" removes every tag, "Select And Move" (Enter) picks the chosen tag and closes with OK. A
+// name of no tag kind is refused with a message.
 // Changes act on the model at once.
 class TagsListDialog : public plat::appkit::Dialog {
 public:
@@ -65,6 +66,10 @@ public:
     TagPropertiesDialog();
     std::string name = "Unnamed";
     uint32_t colour = 0xFFFFFFFF;
+
+protected:
+    // OK takes only a name of a tag kind; another is refused with a message (the dialog stays).
+    void OnOK() override;
 
 private:
     ColourButton colourButton_;

@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "studio/studio_effect_drivers.h"
 #include "studio/studio_files.h"
+#include "studio/studio_tags.h"
 #include "studio/zqStudio.h"
 
 namespace appkit = plat::appkit;
@@ -96,6 +97,7 @@ bool zqStudioDoc::OnNewDocument() {
     GlobalEffectList().Clear();
     scene_effects_reset();
     EmptyScene();
+    DrawnTags.clear();
     return true;
 }
 
