@@ -145,10 +145,20 @@ std::vector<std::unique_ptr<zqModel>> LoadModelGroup(const char* fileName) {
 }
 
 std::string ModelGroupFileDamage(const char* fileName) {
-    std::vector<ModelGroupInstance> instances;
+    std::vector<uint8_t> bytes;
+    if (!fileName || !ReadModelLibraryFile(fileName, bytes)) return std::string();
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string damage;
-    read_group_file(fileName, instances, &damage);
-    return damage;
+    const std::vector<ModelGroupInstance> instances = ReadModelGroupText(text, fileName, &damage);
+    if (!damage.empty()) return damage;
+    // A file that ends before its count of records (or inside a record) is read up to its last
+    // whole record; the check names the shortfall.
+    GroupText t(text);
+    long long count = 0;
+    if (t.number(count) && count > static_cast<long long>(instances.size()))
+        return "it announces " + std::to_string(count) + " records and holds " + std::to_string(instances.size()) +
+               " whole";
+    return std::string();
 }
 
 std::vector<ModelGroupInstance> LoadModelGroupRecords(const char* fileName) {

@@ -33,8 +33,9 @@ constexpr float kMaxGroupNumber = 1.0e7f;
 // damage found goes to `damage` (when given).
 std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const std::string& fileName,
                                                    std::string* damage = nullptr);
-// The first damage found in a group file's records (as ReadModelGroupText gives it); empty when
-// there is none or the file is missing.
+// The first damage found in a group file's records (as ReadModelGroupText gives it), or a count of
+// records above the whole records the file holds ("it announces 3 records and holds 1 whole");
+// empty when there is none or the file is missing.
 std::string ModelGroupFileDamage(const char* fileName);
 
 // The text of a group file holding these instances (readable by ReadModelGroupText).

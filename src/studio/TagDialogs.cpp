@@ -76,6 +76,7 @@ void TagsListDialog::OnClick(int id) {
         {
             const TagRef r = TagListPairs[static_cast<size_t>(ListData(kList, line))];
             ListDelete(kList, line);
+            DrawnTags.erase(r.node->GetTag(r.position));
             r.node->RemoveTag(r.position);
         }
         changed = true;
@@ -84,6 +85,11 @@ void TagsListDialog::OnClick(int id) {
     case kSet:
         if (!tag) return;
         UpdateData(true);
+        if (const std::string why = tag_name_refusal(name); !why.empty()) {
+            appkit::MessageBox(why, Title(), appkit::MB_OK | appkit::MB_ICONINFORMATION);
+            SetFocus(kTagName);
+            return;
+        }
         tag->Parse(name);
         tag->colour = colour;
         changed = true;
@@ -116,6 +122,16 @@ void TagsListDialog::OnClick(int id) {
 TagPropertiesDialog::TagPropertiesDialog() : Dialog("Tag Properties") {
     AddText(kTagName, "Tag name", &name);
     colourButton_.Attach(*this, kTagColour, "Tag color", &colour);
+}
+
+void TagPropertiesDialog::OnOK() {
+    if (!UpdateData(true)) return;
+    if (const std::string why = tag_name_refusal(name); !why.empty()) {
+        appkit::MessageBox(why, Title(), appkit::MB_OK | appkit::MB_ICONINFORMATION);
+        SetFocus(kTagName);
+        return;
+    }
+    EndDialog(appkit::kIdOk);
 }
 
 TagPropertiesDialog& TagProperties() {

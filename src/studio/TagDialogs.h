@@ -34,7 +34,8 @@ extern std::vector<TagRef> TagListPairs;
 // "Tags List": the tags of a model tree, one line each in walking order. Choosing a line loads its
 // text and colour; "&Del" removes its tag, "&Set" gives it the name and colour of the fields, "Del
 // &All" removes every tag once the user said yes, "Select And Move" (Enter) picks the chosen tag
-// and closes with OK. Changes act on the model at once; `changed` tells that one was made.
+// and closes with OK. A name of no tag kind is refused with a message. Changes act on the model at
+// once; `changed` tells that one was made.
 class TagsListDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kList = 1002, kTagName = 1141, kTagColour = 1138, kDel = 1144, kSet = 1145, kDelAll = 1146,
@@ -66,6 +67,10 @@ public:
     TagPropertiesDialog();
     std::string name = "Unnamed";
     uint32_t colour = 0xFFFFFFFF;
+
+protected:
+    // OK takes only a name of a tag kind; another is refused with a message (the dialog stays).
+    void OnOK() override;
 
 private:
     ColourButton colourButton_;

@@ -1,6 +1,7 @@
 // The small value dialogs of the view commands.
 #include "studio/ViewDialogs.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,9 +39,33 @@ bool ClipPlanesDialog::OnInitDialog() {
     return true;
 }
 
+bool studio_clip_planes(const std::string& nearText, const std::string& farText, float& nearClip, float& farClip) {
+    auto number = [](const std::string& text, float& out) {
+        const char* begin = text.c_str();
+        while (*begin == ' ') ++begin;
+        char* end = nullptr;
+        const double v = std::strtod(begin, &end);
+        if (end == begin) return false;
+        while (*end == ' ') ++end;
+        if (*end != '\0' || !std::isfinite(v) || std::fabs(v) > 1.0e30) return false;
+        out = static_cast<float>(v);
+        return true;
+    };
+    float n = 0.0f, f = 0.0f;
+    if (!number(nearText, n) || !number(farText, f) || !(n > 0.0f) || !(n < f)) return false;
+    nearClip = n;
+    farClip = f;
+    return true;
+}
+
 void ClipPlanesDialog::OnOK() {
-    view_.nearClip = studio_text_number(GetItemText(kNear));
-    view_.farClip = studio_text_number(GetItemText(kFar));
+    if (!studio_clip_planes(GetItemText(kNear), GetItemText(kFar), view_.nearClip, view_.farClip)) {
+        // The planes the view has stay; the dialog stays open for other values.
+        appkit::MessageBox("The clip planes must be numbers with 0 < Near < Far.", Title(),
+                           appkit::MB_OK | appkit::MB_ICONINFORMATION);
+        SetFocus(kNear);
+        return;
+    }
     EndDialog(appkit::kIdOk);
 }
 

@@ -16,7 +16,12 @@ float studio_text_number(const std::string& text);
 // A number with 4 significant digits ("%.4g").
 std::string studio_angle_text(float degrees);
 
-// "Set Clip Planes": 1008 "Near", 1009 "Far", shown with "%.6f"; OK stores both into the view.
+// The clip planes typed in "Set Clip Planes": true (and both stored) when each text is a finite
+// number and 0 < near < far; false leaves both as they were.
+bool studio_clip_planes(const std::string& nearText, const std::string& farText, float& nearClip, float& farClip);
+
+// "Set Clip Planes": 1008 "Near", 1009 "Far", shown with "%.6f"; OK stores both into the view
+// when studio_clip_planes takes them, else says what they must be and stays open.
 class ClipPlanesDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kNear = 1008, kFar = 1009;

@@ -10,8 +10,11 @@
 // below 0.1.
 float move_step_up(float step);
 float move_step_down(float step);
-// Ctrl+Shift+N: the near plane 0.01 closer, never below 0. Ctrl+Shift+F: the far plane 10 closer,
-// unless that would bring it to or in front of the near plane (then it stays).
+// Shift+N: the near plane 0.01 farther, unless that would bring it to or past the far plane.
+// Ctrl+Shift+N: the near plane 0.01 closer, unless that would bring it to 0 or below. Ctrl+Shift+F:
+// the far plane 10 closer, unless that would bring it to or in front of the near plane (each
+// stays where it was otherwise: always 0 < near < far).
+float near_clip_up(float nearClip, float farClip);
 float near_clip_down(float nearClip);
 float far_clip_down(float farClip, float nearClip);
 // Degrees the orbiting camera turns in `elapsedMs` at `speed` (6.283 degrees per second at 1).

@@ -16,9 +16,14 @@ float move_step_down(float step) {
     return next < 0.1f ? 0.1f : next;
 }
 
+float near_clip_up(float nearClip, float farClip) {
+    const float next = nearClip + 0.01f;
+    return next < farClip ? next : nearClip;
+}
+
 float near_clip_down(float nearClip) {
     const float next = nearClip - 0.01f;
-    return next < 0.0f ? 0.0f : next;
+    return next > 0.0f ? next : nearClip;
 }
 
 float far_clip_down(float farClip, float nearClip) {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 bool ShowTagNames = true;
 uint32_t HiddenTagColour = 0;
 int PolygonSides = 4;
+std::set<const ModelTag*> DrawnTags;
 std::vector<TagLabel> TagLabels;
 
 namespace {
@@ -64,9 +66,15 @@ int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColo
         if (tag_has_quad(t->type)) {
             ++count;
             if (!primitives) continue;
-            Vector3 r[4];
-            tag_facing_rectangle(t->quad, camera, r);
-            for (int i = 0; i < 4; ++i) g.DrawLine(r[i], r[(i + 1) % 4], colour);
+            if (DrawnTags.count(t) != 0) {
+                // A quad drawn with a tool shows as drawn: its points joined in order.
+                const int n = std::clamp(t->pointCount, 2, 4);
+                for (int i = 0; i < n; ++i) g.DrawLine(t->quad[i], t->quad[(i + 1) % n], colour);
+            } else {
+                Vector3 r[4];
+                tag_facing_rectangle(t->quad, camera, r);
+                for (int i = 0; i < 4; ++i) g.DrawLine(r[i], r[(i + 1) % 4], colour);
+            }
             at = scaled(t->quad[0] + t->quad[2], 0.5f);
         } else if (!primitives) {
             continue;
@@ -98,6 +106,13 @@ int finished_point_count(int32_t kind, int drawn) {
     else if (kind == TAG_STROBE) n = 1;
     // A tag holds four point slots.
     return std::clamp(std::min(n, drawn), 0, 4);
+}
+
+std::string tag_name_refusal(const std::string& name) {
+    ModelTag probe;
+    if (probe.Parse(name)) return std::string();
+    return "\"" + name + "\" names no tag kind (such as /GUN:1,LASER, /LANE:1, /COCKPIT or ANIMATE-FLAME): the tag would "
+           "keep no text. Please enter another name.";
 }
 
 ModelTag make_drawn_tag(const std::string& name, uint32_t colour, const std::vector<Vector3>& points) {
@@ -146,6 +161,7 @@ Matrix4 node_to_model(const zqModel& node, const zqModel& root) {
 
 void remove_all_tags(zqModel* root) {
     if (!root) return;
+    for (ModelTag* t = root->tags; t; t = t->next) DrawnTags.erase(t);
     while (root->GetTagCount() > 0) root->RemoveTag(0);
     std::vector<zqModel*> children;
     children_of(root, children);

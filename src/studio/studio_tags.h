@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct TagLabel {
     std::string text;
     int x = 0, y = 0;
 };
+// The tags drawn with a tool in this scene (the outline flag of the tags; the file keeps no such
+// mark): a four-point one shows as drawn, its points joined, instead of turned toward the camera.
+// Emptied when the scene is made anew; a tag leaves it when deleted.
+extern std::set<const ModelTag*> DrawnTags;
+
 // The labels collected by the tag drawing of the frame being drawn.
 extern std::vector<TagLabel> TagLabels;
 
@@ -38,7 +44,8 @@ bool tag_hidden(const ModelTag& tag, uint32_t hiddenColour);
 // normal, height |p1 - p0| across the normal and the direction to the camera (node space).
 void tag_facing_rectangle(const Vector3 quad[4], const Vector3& camera, Vector3 out[4]);
 
-// Draws the tags of a node and of its children (lines in the current renderer state, labels added
+// Draws the tags of a node and of its children (a quad as its camera-facing rectangle, or as its
+// points joined when it is one of DrawnTags; lines in the current renderer state, labels added
 // to `labels` when primitives are shown); returns the number of quad tags counted (every quad tag
 // not hidden: the model records no links between tags).
 int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColour, int clientHeight,
@@ -48,6 +55,9 @@ int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColo
 // polygon (LANE) tag, 1 for a STROBE, the two ends of its line for any other (a gun's place and
 // direction), never more than drawn and never more than the four point slots of a tag.
 int finished_point_count(int32_t kind, int drawn);
+// Why a tag name cannot be given to a tag (it names no kind the tag parser knows, and the tag
+// would keep no text); empty when it can.
+std::string tag_name_refusal(const std::string& name);
 // The tag the drawing tools make from a name, a colour (0xAARRGGBB) and the drawn points.
 ModelTag make_drawn_tag(const std::string& name, uint32_t colour, const std::vector<Vector3>& points);
 

@@ -133,6 +133,14 @@ bool zqStudioApp::InitInstance() {
     return true;
 }
 
+namespace {
+
+// The step of the tags' animations as the editor counts them (the graphics engine's default tag
+// tick: the program clock's 100 ms steps).
+constexpr int64_t kEditorTagTickMs = 100;
+
+}  // namespace
+
 int zqStudioApp::OnIdle(long count) {
     const int more = App::OnIdle(count);
     AnimClock.Tick(static_cast<uint32_t>(plat::clock_ms()));
@@ -141,7 +149,11 @@ int zqStudioApp::OnIdle(long count) {
         if (auto* view = dynamic_cast<zqStudioView*>(ActiveView())) view->RenderFrame();
         ++idleFrames;
         return 1;
-    case IdleRedraw::Wait: return 1;
+    case IdleRedraw::Wait:
+        // Nothing to draw before the tags' next step (the program clock's, as the editor counts
+        // them): the loop sleeps until then.
+        IdleAgainIn(kEditorTagTickMs - plat::clock_ms() % kEditorTagTickMs);
+        return more;
     case IdleRedraw::None: break;
     }
     return more;

@@ -44,7 +44,7 @@ bool effects_running();
 // asks for more).
 enum class IdleRedraw {
     None,  // nothing moves: frames come from events and commands only
-    Wait,  // the animated tags show the step already drawn: ask again at the next refresh
+    Wait,  // the animated tags show the step already drawn: ask again at their next step
     Draw,  // draw a frame
 };
 // Draw while something moves from frame to frame (the orbit, revolving lights, playback, a

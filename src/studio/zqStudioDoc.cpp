@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "studio/studio_effect_drivers.h"
 #include "studio/studio_files.h"
+#include "studio/studio_tags.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioView.h"
 
@@ -143,6 +144,7 @@ bool zqStudioDoc::OnNewDocument() {
     // The view may draw before the open that emptied the scene is through (its messages wait
     // for an answer): it must not point at the models that went.
     if (auto* view = dynamic_cast<zqStudioView*>(GetFirstView())) view->SceneEmptied();
+    DrawnTags.clear();
     return true;
 }
 

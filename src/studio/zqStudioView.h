@@ -120,6 +120,8 @@ public:
     void OnInitialUpdate() override;
     void OnDraw() override;
     void OnTimer(int id) override;
+    // The frame timer has work only while the camera orbits or lights revolve.
+    bool TimerIdle(int id) override;
     // Draws and presents one frame: 1, or 0 without a renderer.
     int RenderFrame();
     // The scene pass into the current viewport.

@@ -109,7 +109,7 @@ bool zqStudioView::CameraCommand(int id) {
         break;
     }
     // The clip-plane commands reach the viewport records but draw nothing themselves.
-    case ID_NEAR_UP: nearClip += 0.01f; LayoutViewports(); return true;
+    case ID_NEAR_UP: nearClip = near_clip_up(nearClip, farClip); LayoutViewports(); return true;
     case ID_NEAR_DOWN: nearClip = near_clip_down(nearClip); LayoutViewports(); return true;
     case ID_FAR_UP: farClip += 10.0f; LayoutViewports(); return true;
     case ID_FAR_DOWN: farClip = far_clip_down(farClip, nearClip); LayoutViewports(); return true;
@@ -246,6 +246,8 @@ void zqStudioView::ToggleDualHead() {
 }
 
 void zqStudioView::OnTimer(int) { TimerTick(plat::clock_ms()); }
+
+bool zqStudioView::TimerIdle(int) { return !OrbitOn && !LightsMoving; }
 
 void zqStudioView::TimerTick(int64_t now) {
     if (firstTick < 0) firstTick = lastTick = now;

@@ -186,10 +186,19 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
     if ((applied && !AnimClock.playing) || selectionMode == 5) RenderFrame();
 }
 
+namespace {
+
+// The left button went down on a tag being drawn or reshaped: its release is the tool's too (it
+// selects nothing, also when the click has just ended the tool).
+bool TagToolClick = false;
+
+}  // namespace
+
 void zqStudioView::OnLButtonDown(int flags, int x, int y) {
     (void)flags;
     // A click does what Enter does while drawing or reshaping a tag.
-    if (DrawingMode != 0 || editedTag) {
+    TagToolClick = DrawingMode != 0 || editedTag;
+    if (TagToolClick) {
         prevMouseX = x;
         prevMouseY = y;
         TagEnter();
@@ -225,7 +234,9 @@ void zqStudioView::OnLButtonDown(int flags, int x, int y) {
 void zqStudioView::OnLButtonUp(int flags, int x, int y) {
     (void)flags;
     pickedLight = -1;
-    if (DrawingMode >= 1 && DrawingMode <= 3) return;
+    const bool toolClick = TagToolClick;
+    TagToolClick = false;
+    if (toolClick || (DrawingMode >= 1 && DrawingMode <= 3)) return;
     GfxD3D* g = CurrentRenderer;
     if (!g) return;
     zqStudioDoc* doc = GetDocument();

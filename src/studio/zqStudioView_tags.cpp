@@ -129,6 +129,7 @@ void zqStudioView::FinishTag() {
     if (properties.DoModal() == appkit::IDOK) {
         if (zqModel* first = first_model(*this)) {
             first->AddTag(make_drawn_tag(properties.name, properties.colour, DrawingPoints));
+            DrawnTags.insert(first->GetTag(first->GetTagCount() - 1));
             GfxLog.Write2("Tag added: ", properties.name);
             if (zqStudioDoc* doc = GetDocument()) doc->NoteTagEdit(first);
         }

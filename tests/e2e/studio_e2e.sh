@@ -565,6 +565,64 @@ PY
     reopen_group_and_compare tagged.3dg tagged2.3dg
     close_editor
     ;;
+  type_ahead)
+    # Keys typed at once after the key that opens a dialog, before it shows, are the dialog's:
+    # Ctrl+S and a name with Enter save under that whole name; after No to replacing a file the
+    # name field has the keys again, its text selected, so that a name typed at once replaces it;
+    # Ctrl+O and a name with Enter open that file.
+    start models/icmk2.3d
+    window
+    xdotool mousemove "$((X + 700))" "$((Y + 500))"
+    mark; xdotool key ctrl+s type --delay 15 abc2; xdotool key Return
+    since "^file saved: .*/models/abc2\.3dg\$"
+    [ -f "$GAME/models/abc2.3dg" ] || fail "Save As did not write abc2.3dg: $(ls "$GAME/models")"
+    mark; xdotool key ctrl+s type --delay 15 abc2; xdotool key Return
+    since "^message shown: .*/models/abc2\.3dg already exists\.\$"
+    mark; xdotool key n type --delay 15 abc3; xdotool key Return
+    since "^file saved: .*/models/abc3\.3dg\$"
+    [ "$(tail -n +"$((MARK + 1))" "$WORK/err.txt" | grep -c "^message shown: ")" = 0 ] || fail "asked again after No"
+    mark; xdotool key ctrl+o type --delay 15 rotor.3d; xdotool key Return
+    since "^file opened: .*/models/rotor\.3d\$"
+    title_wait "^rotor\.3d - zqStudio\$"
+    close_editor
+    ;;
+  tag_names)
+    # Tag Properties opens with its name field's text selected, whatever tool finished the tag:
+    # a name typed at once replaces the last one.
+    cp "$GAME/models/icmk2.3d" "$GAME/models/fighter.3d"
+    start models/fighter.3d
+    window
+    settle 700 500
+    line_tag /LANE:5
+    # A rectangle: R, a click for its first corner, a click for the opposite one.
+    xdotool mousemove "$((X + 300))" "$((Y + 200))"
+    xdotool key r
+    press 300 200
+    for p in 320 340 360 380; do xdotool mousemove "$((X + p))" "$((Y + 260))"; done
+    mark; press 380 260; since "^dialog shown: Tag Properties\$"
+    mark; xdotool type --delay 15 "/LANE:3"; xdotool key Return
+    since "^dialog closed: Tag Properties\$"
+    grep -a "^Tag added: " "$GAME/zqgfxdebug.log" | tail -1 | tr -d '\r' | grep -qx "Tag added: /LANE:3 *" ||
+      fail "the rectangle's tag is $(grep -a "^Tag added: " "$GAME/zqgfxdebug.log" | tail -1)"
+    # A polygon: P, a click at its centre, a click 80 pixels to the right.
+    xdotool mousemove "$((X + 400))" "$((Y + 300))"
+    xdotool key p
+    press 400 300
+    for p in 420 440 460 480; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
+    mark; press 480 300; since "^dialog shown: Tag Properties\$"
+    mark; xdotool type --delay 15 "ANIMATE-FLARE"; xdotool key Return
+    since "^dialog closed: Tag Properties\$"
+    grep -a "^Tag added: " "$GAME/zqgfxdebug.log" | tail -1 | tr -d '\r' | grep -qx "Tag added: ANIMATE-FLARE *" ||
+      fail "the polygon's tag is $(grep -a "^Tag added: " "$GAME/zqgfxdebug.log" | tail -1)"
+    settle 700 500
+    shot window studio_tag_polygon.png
+    # The new tags are unsaved: closing asks, and No ends the editor.
+    mark; python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window"
+    since "^message shown: Save changes to fighter\.3d\?\$"
+    xdotool key n
+    wait_exit 60
+    [ "$RC" -eq 0 ] || fail "exit status $RC after closing"
+    ;;
   flame)
     # The default view faces the fighter's nose: a right drag of 600 pixels turns the camera half
     # a turn, so that the engine flame at its tail faces the view.

@@ -53,6 +53,23 @@ TEST_F(ModelGroup, InstancesLoadPlacedAndAMissingModelGivesANullEntry) {
     EXPECT_EQ(LoadModelNameList("station.3dg"), (std::vector<std::string>{"core.3d", "GONE.3D"}));
 }
 
+// The editor's check of a group file names a count above the whole records it holds (a file cut
+// short, also inside a record), as it names a record that does not read.
+TEST_F(ModelGroup, TheDamageCheckNamesAShortfallOfRecords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2 { a.3d 1 2 3 4 5 6 } { b.3d 1 2 3 4 5 6 }", ""},
+        {"3 { a.3d 1 2 3 4 5 6 }", "it announces 3 records and holds 1 whole"},
+        {"2 { a.3d 1 2 3 4 5 6 } { b.3d 1 2", "it announces 2 records and holds 1 whole"},
+        {"2 { a.3d 1 2 x 4 5 6 }", "record 1 does not read"},
+        {"0", ""},
+    };
+    for (const auto& [text, damage] : cases) {
+        files.main["g.3dg"] = bytes_of(text);
+        EXPECT_EQ(ModelGroupFileDamage("g.3dg"), damage) << text;
+    }
+    EXPECT_EQ(ModelGroupFileDamage("none.3dg"), "");
+}
+
 TEST_F(ModelGroup, MissingGroupFilesAndBrokenModels) {
     EXPECT_TRUE(LoadModelGroup("nothere.3dg").empty());
     EXPECT_TRUE(LoadModelNameList("nothere.3dg").empty());

@@ -82,10 +82,12 @@ public:
     bool InitInstance() override { return ProcessShellCommand(); }
     int OnIdle(long) override {
         ++idle_calls;
+        if (idle_again_in > 0) IdleAgainIn(idle_again_in);
         return idle_answer;
     }
     int idle_calls = 0;
     int idle_answer = 0;  // 1: something moves, call again
+    int64_t idle_again_in = 0;  // above 0: call again after so many milliseconds
     bool OnCommand(int id) override {
         if (id == 4 || id == 100) {
             note("app " + std::to_string(id));
@@ -240,6 +242,31 @@ TEST_F(AppKit, IdleFramesAndPaintsKeepTheDisplaysPace) {
     clock.advance(period);
     pump(1);
     EXPECT_EQ(app_->idle_calls, 3);
+}
+
+// An idle handler that has nothing to do until a later time is not called again before it (the
+// loop sleeps meanwhile), then called once it has come.
+TEST_F(AppKit, IdleCallsWaitForTheTimeTheHandlerNames) {
+    ASSERT_TRUE(start());
+    pump(10);
+    plat::TestClock clock(100000);
+    app_->idle_again_in = 100;
+    app_->idle_calls = 0;
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);  // input starts idle processing again
+    pump(10);
+    EXPECT_EQ(app_->idle_calls, 1);
+    clock.advance(99);
+    pump(5);
+    EXPECT_EQ(app_->idle_calls, 1) << "called before its time";
+    app_->idle_again_in = 0;  // the next call names no time
+    clock.advance(1);
+    pump(1);
+    EXPECT_EQ(app_->idle_calls, 2);
+    clock.advance(100);
+    pump(5);
+    EXPECT_EQ(app_->idle_calls, 2) << "no time named: no further call without a message";
 }
 
 TEST_F(AppKit, TimersFireUntilKilled) {

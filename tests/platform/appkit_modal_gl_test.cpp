@@ -74,12 +74,34 @@ public:
     bool saveWorks = true;
 };
 
+// Ctrl+S runs a command that asks for a name in a dialog, as a program's Save As does.
+class NamingFrame : public appkit::Frame {
+public:
+    static constexpr int kNameCommand = 40001;
+    bool OnCreate() override {
+        Accelerators().push_back({SDLK_s, appkit::Accelerator::Ctrl, kNameCommand});
+        return true;
+    }
+    bool OnCommand(int id) override {
+        if (id != kNameCommand) return false;
+        appkit::Dialog d("Name it");
+        d.AddText(1000, "Name:", &named);
+        ++asked;
+        result = d.DoModal();
+        return true;
+    }
+    bool OnUpdateCommand(appkit::CmdUI& ui) override { return ui.id == kNameCommand; }
+    std::string named;
+    int asked = 0;
+    int result = 0;
+};
+
 class BoxApp : public appkit::App {
 public:
     BoxApp() : App("appkit_boxes") {
         appkit::DocTemplate t;
         t.document = [] { return std::make_unique<SavingDoc>(); };
-        t.frame = [] { return std::make_unique<appkit::Frame>(); };
+        t.frame = [] { return std::make_unique<NamingFrame>(); };
         t.view = [] { return std::make_unique<PresentingView>(); };
         AddDocTemplate(std::move(t));
     }
@@ -128,6 +150,33 @@ protected:
 
     Answer press(const char* name, SDL_Keycode sym, SDL_Scancode code) {
         return {name, {key(window(), true, sym, code), key(window(), false, sym, code)}};
+    }
+    // Keys typed as a typist does: each letter's key down, its text, its key up (letters and
+    // digits only).
+    Answer typed_keys(const char* text) {
+        Answer a{text, {}};
+        for (const char* c = text; *c; ++c) {
+            const bool digit = *c >= '0' && *c <= '9';
+            const SDL_Keycode sym = digit ? SDLK_0 + (*c - '0') : SDLK_a + (*c - 'a');
+            const SDL_Scancode code = digit ? (*c == '0' ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (*c - '1')))
+                                            : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (*c - 'a'));
+            const char one[2] = {*c, 0};
+            a.events.push_back(key(window(), true, sym, code));
+            a.events.push_back(type(one, one).events[0]);
+            a.events.push_back(key(window(), false, sym, code));
+        }
+        return a;
+    }
+    static void push(const std::vector<Answer>& answers) {
+        for (const Answer& a : answers)
+            for (SDL_Event e : a.events) SDL_PushEvent(&e);
+    }
+    // Occurrences of a debugger line so far.
+    size_t lines(const std::string& line) {
+        const std::string text = capture_.text();
+        size_t n = 0;
+        for (size_t at = text.find(line + "\n"); at != std::string::npos; at = text.find(line + "\n", at + 1)) ++n;
+        return n;
     }
     Answer type(const char* name, const char* text) {
         SDL_Event e{};
@@ -237,6 +286,80 @@ TEST_F(AppKitBoxes, AKeyTypedRightAfterADialogClosesReachesTheView) {
     view().keys.clear();
     for (int i = 0; i < 3; ++i) app_->PumpOnce(false);
     EXPECT_EQ(view().keys, "l");
+}
+
+// Keys typed right after the key that opens a dialog, before the dialog is on screen, are the
+// dialog's: none goes to the view and none is lost.
+TEST_F(AppKitBoxes, KeysTypedWhileADialogOpensReachIt) {
+    SDL_Event ctrl_s = key(window(), true, SDLK_s, SDL_SCANCODE_S);
+    ctrl_s.key.keysym.mod = KMOD_LCTRL;
+    SDL_Event ctrl_s_up = key(window(), false, SDLK_s, SDL_SCANCODE_S);
+    ctrl_s_up.key.keysym.mod = KMOD_LCTRL;
+    auto& frame = *static_cast<NamingFrame*>(app_->MainFrame());
+    view().keys.clear();
+    push({{"Ctrl+S", {ctrl_s, ctrl_s_up}}, typed_keys("abc2"), press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
+    // A dialog still open some frames after every key has been taken lost its Enter: Esc ends it.
+    int idle_draws = 0;
+    view().user = [this, &idle_draws] {
+        if (lines("dialog shown: Name it") == 0 || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0) return;
+        if (++idle_draws == 10) push({press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)});
+    };
+    for (int i = 0; i < 200 && frame.result == 0; ++i) app_->PumpOnce(false);
+    EXPECT_EQ(frame.asked, 1);
+    EXPECT_EQ(frame.result, appkit::kIdOk);
+    EXPECT_EQ(frame.named, "abc2");
+    EXPECT_EQ(view().keys, "");
+}
+
+// A dialog opened again shows its field's text selected, whatever happened to the field when it
+// was last used: typing replaces the text instead of adding to it.
+TEST_F(AppKitBoxes, ADialogOpenedAgainShowsItsFieldSelected) {
+    std::string name = "first";
+    appkit::Dialog d("Name it");
+    d.AddText(1000, "Name:", &name);
+    for (const char* typed : {"abc", "xy"}) {
+        SCOPED_TRACE(typed);
+        const size_t shown = lines("dialog shown: Name it");
+        sent_ = false;
+        view().user = [this, shown, typed] {
+            if (sent_ || lines("dialog shown: Name it") == shown) return;
+            push({typed_keys(typed), press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
+            sent_ = true;
+        };
+        EXPECT_EQ(d.DoModal(), appkit::kIdOk);
+        EXPECT_TRUE(sent_);
+        EXPECT_EQ(name, typed);
+    }
+}
+
+// After No to "... already exists. Do you want to replace it?" the file name field has the
+// keyboard again with its text selected: a name typed at once replaces it and Enter takes it.
+TEST_F(AppKitBoxes, AfterNoToReplacingAFileTheNameFieldTakesTheKeysAgain) {
+    testsupport::TempDir dir;
+    const std::string taken = dir.path() + "/taken.txt";
+    std::FILE* f = std::fopen(taken.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    appkit::FileDialog d(false, "txt", taken, appkit::OFN_OVERWRITEPROMPT, "Text|*.txt||");
+    const std::string question = "message shown: " + taken + " already exists.";
+    bool gave_up = false;
+    view().user = [this, question, &gave_up] {
+        if (lines("dialog shown: Save As") == 1 && lines("message shown: ") == 0 && !sent_) {
+            push({press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
+            sent_ = true;
+        } else if (lines(question) == 1 && lines("message closed: ") == 0 && sent_) {
+            // No, then at once another name and Enter.
+            push({typed_keys("n"), typed_keys("fresh"), press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
+            sent_ = false;
+        } else if (lines(question) >= 2 && !gave_up) {
+            // Asked again about the same file: No, and the dialog is cancelled.
+            push({typed_keys("n"), press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)});
+            gave_up = true;
+        }
+    };
+    EXPECT_EQ(d.DoModal(), appkit::kIdOk);
+    EXPECT_EQ(lines(question), 1u);
+    EXPECT_EQ(d.GetPathName(), dir.path() + "/fresh.txt");
 }
 
 TEST_F(AppKitBoxes, ClosingTheWindowWhileABoxWaitsEndsTheLoopAsCancel) {

@@ -122,7 +122,7 @@ TEST(StudioIdle, FramesAreDrawnFromIdleTimeOnlyWhileSomethingMoves) {
 }
 
 // The animated tags alone show a new picture once a tag tick: a frame then, and between ticks the
-// handler only asks to be called again (at the next refresh) without drawing.
+// handler only asks to be called again (at the tags' next step) without drawing.
 TEST(StudioIdle, AnimatedTagsAloneDrawOncePerStepOfTheirAnimation) {
     struct Case {
         bool tags;
@@ -147,8 +147,13 @@ TEST(StudioIdle, AnimatedTagsAloneDrawOncePerStepOfTheirAnimation) {
     AnimClock = AnimationClock{};
     AnimatedTags = true;
     AnimatedTagsStep = TagTickSource();
-    EXPECT_EQ(app.OnIdle(0), 1) << "waiting for the next step still asks for idle calls";
+    // Waiting for the next step: no frame, and no idle call each refresh (the loop sleeps until
+    // the step is due, 5100 on the clock); at the step a frame is drawn.
+    EXPECT_EQ(app.OnIdle(0), 0);
     EXPECT_EQ(app.idleFrames, 0);
+    clock.advance(100);
+    EXPECT_EQ(app.OnIdle(1), 1);
+    EXPECT_EQ(app.idleFrames, 1);
     AnimatedTags = false;
     AnimatedTagsStep = 0;
 }

@@ -258,7 +258,9 @@ TEST_F(StudioCamera, KeyStepsAndTheirLimits) {
         {ID_MOVE_STEP_DOWN, 0.15f, 1, 100, 0.1f, 1, 100},
         {ID_MOVE_STEP_DOWN, 0.5f, 1, 100, 0.4f, 1, 100},
         {ID_NEAR_UP, 1, 0.5f, 100, 1, 0.51f, 100},
-        {ID_NEAR_DOWN, 1, 0.005f, 100, 1, 0.0f, 100},  // never below 0
+        {ID_NEAR_UP, 1, 99.995f, 100, 1, 99.995f, 100},  // would reach the far plane: stays
+        {ID_NEAR_DOWN, 1, 0.005f, 100, 1, 0.005f, 100},  // would reach 0: stays
+        {ID_NEAR_DOWN, 1, 0.01f, 100, 1, 0.01f, 100},
         {ID_NEAR_DOWN, 1, 0.5f, 100, 1, 0.49f, 100},
         {ID_FAR_UP, 1, 1, 100, 1, 1, 110},
         {ID_FAR_DOWN, 1, 1, 100, 1, 1, 90},
@@ -407,18 +409,43 @@ TEST_F(StudioCamera, TheValueDialogsReadAndWriteTheViewsClipPlanesAndMoveStep) {
     view()->nearClip = 0.25f;
     view()->farClip = 1500.0f;
     std::string shownNear, shownFar;
+    // Planes that are not finite numbers with 0 < near < far are refused with a message: the
+    // dialog stays open (here then cancelled) and the view keeps its planes.
+    struct Planes {
+        const char* nearText;
+        const char* farText;
+    } const refused[] = {{"nan", "1000"}, {"0.5", "-1"}, {"-1", "1000"}, {"0", "1000"}, {"10", "10"},
+                         {"20", "10"},    {"0.5", "far"}, {"0.5", "inf"}, {"0.5x", "1000"}, {"", "1000"}};
+    for (const Planes& p : refused) {
+        SCOPED_TRACE(std::string(p.nearText) + " " + p.farText);
+        std::vector<std::string> messages;
+        const appkit::MessageHandler old = appkit::SetMessageHandler([&](const std::string& text, const std::string&, int) {
+            messages.push_back(text);
+            return appkit::IDOK;
+        });
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            d.SetItemText(ClipPlanesDialog::kNear, p.nearText);
+            d.SetItemText(ClipPlanesDialog::kFar, p.farText);
+            d.Click(appkit::kIdOk);
+        });
+        run(ID_SET_CLIP_PLANES);
+        appkit::SetMessageHandler(old);
+        EXPECT_EQ(messages, std::vector<std::string>{"The clip planes must be numbers with 0 < Near < Far."});
+        EXPECT_FLOAT_EQ(view()->nearClip, 0.25f);
+        EXPECT_FLOAT_EQ(view()->farClip, 1500.0f);
+    }
     appkit::SetDialogHandler([&](appkit::Dialog& d) {
         shownNear = d.GetItemText(ClipPlanesDialog::kNear);
         shownFar = d.GetItemText(ClipPlanesDialog::kFar);
-        d.SetItemText(ClipPlanesDialog::kNear, "0.5");
-        d.SetItemText(ClipPlanesDialog::kFar, "far");  // not a number: 0
+        d.SetItemText(ClipPlanesDialog::kNear, " 0.5");
+        d.SetItemText(ClipPlanesDialog::kFar, "2e3 ");
         d.Click(appkit::kIdOk);
     });
     run(ID_SET_CLIP_PLANES);
     EXPECT_EQ(shownNear, "0.250000");
     EXPECT_EQ(shownFar, "1500.000000");
     EXPECT_FLOAT_EQ(view()->nearClip, 0.5f);
-    EXPECT_FLOAT_EQ(view()->farClip, 0.0f);
+    EXPECT_FLOAT_EQ(view()->farClip, 2000.0f);
     view()->moveStep = 1.234f;
     std::string shownStep;
     appkit::SetDialogHandler([&](appkit::Dialog& d) {

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/appkit.h"
+#include "platform/d3d/null/d3d_null.h"
 #include "platform/appkit/appkit_fonts.h"
 #include "studio/TagDialogs.h"
 #include "studio/resource.h"
@@ -24,6 +26,7 @@
 namespace {
 
 namespace appkit = plat::appkit;
+namespace d3d = plat::d3d;
 
 bool near(const Vector3& a, const Vector3& b, float eps = 1e-3f) { return studiotest::near(a, b, eps); }
 
@@ -259,6 +262,55 @@ TEST_F(StudioTagView, ClicksAndTheRightButtonFinishALineWithoutItsFollowingPoint
     EXPECT_EQ(DrawingMode, 0);
 }
 
+// A finished polygon or rectangle of a quad kind shows as it was drawn: each edge between two of
+// its drawn points is a line of the tag drawing, seen from any side.
+TEST_F(StudioTagView, AFinishedQuadShowsTheShapeThatWasDrawn) {
+    auto* device = dynamic_cast<d3d::NullDevice*>(CurrentRenderer->pd3dDevice);
+    ASSERT_NE(device, nullptr);
+    for (const int tool : {ID_DRAW_POLYGON, ID_DRAW_RECTANGLE}) {
+        SCOPED_TRACE(tool);
+        answer_properties("ANIMATE-FLARE");
+        const int before = model()->GetTagCount();
+        move(200, 150);
+        view_->OnCommand(tool);
+        view_->OnCommand(ID_PLACE_POINT);
+        move(280, 190);
+        const std::vector<Vector3> drawn = DrawingPoints;
+        ASSERT_EQ(drawn.size(), 4u);
+        view_->OnCommand(ID_PLACE_POINT);
+        ASSERT_EQ(model()->GetTagCount(), before + 1);
+        for (const float turn : {0.0f, 30.0f, 90.0f}) {
+            SCOPED_TRACE(turn);
+            view_->cameraAngles = Vector3(turn, turn, 0);
+            ShowTagPrimitives = true;
+            device->clear_record();
+            view_->RenderFrame();
+            std::vector<std::array<Vector3, 2>> lines;
+            for (const d3d::NullDraw& d : device->draws()) {
+                if (d.type != d3d::PrimitiveType::LineList || d.vertex_count != 2) continue;
+                const size_t stride = d.vertices.size() / 2;
+                std::array<Vector3, 2> l;
+                for (size_t k = 0; k < 2; ++k) {
+                    float xyz[3];
+                    std::memcpy(xyz, d.vertices.data() + k * stride, sizeof xyz);
+                    l[k] = Vector3(xyz[0], xyz[1], xyz[2]);
+                }
+                lines.push_back(l);
+            }
+            auto near = [](const Vector3& a, const Vector3& b) { return (a - b).Length() < 1e-4f; };
+            ASSERT_GE(lines.size(), 4u);
+            for (size_t i = 0; i < 4; ++i) {
+                const Vector3 &a = drawn[i], &b = drawn[(i + 1) % 4];
+                EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::array<Vector3, 2>& l) {
+                    return (near(l[0], a) && near(l[1], b)) || (near(l[0], b) && near(l[1], a));
+                })) << "edge " << i << " of " << lines.size() << " lines; " << a.x << "," << a.y << "," << a.z << " first line "
+                    << lines[0][0].x << "," << lines[0][0].y << "," << lines[0][0].z;
+            }
+        }
+        view_->cameraAngles = Vector3(0, 0, 0);
+    }
+}
+
 TEST_F(StudioTagView, EnterFixesTheAnchorThenFinishesAndRightButtonOrEscDropWithoutADialog) {
     answer_properties("ANIMATE-FLARE");
     const int before = model()->GetTagCount();
@@ -311,6 +363,41 @@ TEST_F(StudioTagView, APickedColourSurvivesCancelInTagProperties) {
     });
     EXPECT_EQ(TagProperties().DoModal(), appkit::IDCANCEL);
     EXPECT_EQ(TagProperties().colour, 0xFF4080FFu);
+}
+
+// A name that names no tag kind would leave the tag without its text: Tag Properties and the
+// Tags List's Set refuse it with a message, and nothing changes.
+TEST_F(StudioTagView, ANameOfNoTagKindIsRefused) {
+    std::vector<std::string> messages;
+    const appkit::MessageHandler old = appkit::SetMessageHandler([&](const std::string& text, const std::string&, int) {
+        messages.push_back(text);
+        return appkit::IDOK;
+    });
+    const int before = model()->GetTagCount();
+    answer_properties("/BAY:1");
+    move(100, 100);
+    view_->OnCommand(ID_DRAW_POLYGON);
+    view_->OnCommand(ID_PLACE_POINT);
+    move(140, 100);
+    view_->OnCommand(ID_PLACE_POINT);
+    EXPECT_EQ(model()->GetTagCount(), before);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("\"/BAY:1\" names no tag kind"), std::string::npos) << messages[0];
+    TagsListDialog dialog(model());
+    appkit::SetDialogHandler([&](appkit::Dialog& d) {
+        auto& t = dynamic_cast<TagsListDialog&>(d);
+        t.ChooseLine(TagsListDialog::kList, 0);
+        t.RunPending();
+        t.SetItemText(TagsListDialog::kTagName, "/BAY:1");
+        t.Click(TagsListDialog::kSet);
+        t.RunPending();
+        EXPECT_EQ(t.FindControl(TagsListDialog::kList)->lines[0], "/GUN:1,LASER");
+        t.PressEscape();
+    });
+    dialog.DoModal();
+    appkit::SetMessageHandler(old);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(model()->GetTag(0)->Format(), "/GUN:1,LASER");
 }
 
 TEST_F(StudioTagView, TagsListOrderIsDepthFirstAndItsEditsActAtOnce) {
@@ -501,6 +588,24 @@ TEST_F(StudioTurnedTag, APickedTagMovesUnderThePointerAndIsKeptInItsNodesSpace) 
     ASSERT_EQ(gun()->pointCount, 2);
     EXPECT_TRUE(near(gun()->quad[0], q0, 2e-3f));
     EXPECT_TRUE(near(gun()->quad[1], q1, 2e-3f));
+}
+
+// The click that puts a picked tag down over the hull places the tag only: it selects nothing.
+TEST_F(StudioTurnedTag, TheClickThatPlacesAPickedTagSelectsNothing) {
+    const Vector3 hull = pixel_of(Vector3(0, 0, 0));
+    const int x = static_cast<int>(hull.x), y = static_cast<int>(hull.y);
+    // A plain click there selects the model.
+    view_->OnLButtonDown(appkit::MK_LBUTTON, x, y);
+    view_->OnLButtonUp(0, x, y);
+    ASSERT_NE(view_->selectedNode, nullptr);
+    view_->SelectObject(nullptr, 0);
+    pick(0);
+    ASSERT_EQ(view_->editedTag, gun());
+    move(x, y);
+    view_->OnLButtonDown(appkit::MK_LBUTTON, x, y);
+    view_->OnLButtonUp(0, x, y);
+    EXPECT_EQ(view_->editedTag, nullptr);
+    EXPECT_EQ(view_->selectedNode, nullptr);
 }
 
 // The right button and Esc leave a picked tag where it was.

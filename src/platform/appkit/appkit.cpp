@@ -616,6 +616,8 @@ bool App::OnUpdateCommand(CmdUI& ui) {
     return false;
 }
 
+void App::IdleAgainIn(int64_t ms) { idle_wake_at_ = plat::clock_ms() + std::max<int64_t>(ms, 1); }
+
 void App::PostQuit(int exitCode) {
     quit_ = true;
     exit_code_ = exitCode;
@@ -673,6 +675,16 @@ void App::DispatchMessage(const WindowMessage& m) {
     view_->OnMessage(v);
 }
 
+bool App::KeysWait() {
+    // A command or work already asked for (an accelerator's, a menu's, an answered box's) may
+    // open a dialog: the keys typed after it are the dialog's. A dialog that is opening takes
+    // them once it is on screen. A dialog that never says so is waited for a few frames only.
+    const bool opening = ui::keys_wait() ||
+                         std::any_of(posted_.begin(), posted_.end(), [](int id) { return id != 0; }) || !deferred_.empty();
+    if (!opening) keys_held_frames_ = 0;
+    return opening && keys_held_frames_ < kKeysWaitFrames;
+}
+
 bool App::PumpOnce(bool wait) {
     if (quit_) return false;
     bool input = false;
@@ -683,7 +695,14 @@ bool App::PumpOnce(bool wait) {
     if (window_ && !queue_read_) SDL_PumpEvents();
     queue_read_ = false;
     // A key the menus took waits for its frame before any further event is taken.
-    while (!hold && !frame_owed_ && window_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    while (!hold && !frame_owed_ && window_ && SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) && KeysWait()) {
+            // Typed ahead of a dialog: the key stays queued until the dialog takes keys.
+            hold = true;
+            keys_held_ = true;
+            break;
+        }
+        SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         input = true;
         const bool menus = ui::take_event(e);
         // The menus see keys and buttons as held or not once a frame: a key or button they take
@@ -731,6 +750,7 @@ bool App::PumpOnce(bool wait) {
         ui_frames_ = 4;  // the menus need a few frames to follow the input
     }
     if (hold) frame_owed_ = true;
+    if (keys_held_) paint_ = true;  // the dialog the keys wait for comes with the frames
     while (!deferred_.empty() && !quit_) {
         const std::function<void()> work = std::move(deferred_.front());
         deferred_.pop_front();
@@ -759,6 +779,8 @@ bool App::PumpOnce(bool wait) {
         if (ui_frames_ > 0) --ui_frames_;
         paint_ = false;
         frame_owed_ = false;
+        if (keys_held_) ++keys_held_frames_;
+        keys_held_ = false;
         if (view_ && view_->width_ > 0) {
             view_->OnDraw();
             // The debugger output tells when the view shows everything asked of it so far: the
@@ -767,7 +789,12 @@ bool App::PumpOnce(bool wait) {
         }
         return !quit_;
     }
+    if (idle_wake_at_ >= 0 && plat::clock_ms() >= idle_wake_at_) {
+        idle_wake_at_ = -1;
+        idle_ = true;
+    }
     if (!paint && idle_ && (!idle_more_ || frame_wait == 0)) {
+        idle_wake_at_ = -1;
         idle_more_ = OnIdle(idle_count_++) != 0;
         if (idle_more_) {
             pacer_.frame_started(plat::clock_ms());
@@ -781,8 +808,10 @@ bool App::PumpOnce(bool wait) {
         int64_t ms = 100;
         const auto now = std::chrono::steady_clock::now();
         for (const auto& [id, t] : timers_)
-            ms = std::min<int64_t>(ms, std::max<int64_t>(
-                                           0, std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count()));
+            if (!view_ || !view_->TimerIdle(id))
+                ms = std::min<int64_t>(ms, std::max<int64_t>(
+                                               0, std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count()));
+        if (idle_wake_at_ >= 0) ms = std::min<int64_t>(ms, std::max<int64_t>(0, idle_wake_at_ - plat::clock_ms()));
         if (paint || (idle_ && idle_more_)) ms = std::min(ms, frame_wait);
         if (frame_owed_) plat::clock_sleep_ms(ms);  // the waiting events are not to be taken yet
         else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms))) idle_ = true;

@@ -142,6 +142,9 @@ public:
     virtual void OnDraw() {}
     // A timer started with SetTimer fired.
     virtual void OnTimer(int /*id*/) {}
+    // True while a timer has nothing to do: the loop does not wake for it (it still fires when
+    // due at the loop's next wake for anything else).
+    virtual bool TimerIdle(int /*id*/) { return false; }
     // Mouse and key messages over the view that no menu or dialog took (mouse positions in view
     // client pixels). The base turns mouse messages into the handlers below.
     virtual void OnMessage(const WindowMessage& message);
@@ -357,6 +360,9 @@ public:
     // Idle work while no message waits; the base does nothing and returns 0 (no more idle calls
     // wanted until the next message).
     virtual int OnIdle(long count);
+    // Called from OnIdle: no more idle calls until `ms` milliseconds have passed (or a message
+    // comes), instead of one each refresh; OnIdle then returns 0.
+    void IdleAgainIn(int64_t ms);
 
     // Keeps the command line, runs InitInstance, the message loop and ExitInstance; the exit
     // status (1 when InitInstance failed).
@@ -466,6 +472,8 @@ private:
     void UpdateFrameTitle();
     void Paint();
     void RunTimers();
+    // True while keys are to stay queued for a dialog a command or box is opening.
+    bool KeysWait();
 
     std::string name_;
     std::string registry_key_;
@@ -496,6 +504,12 @@ private:
     // SaveModified is running (its question, or the save it started): a close of the window then
     // adds no second question (the window system sends a close and a quit for one close).
     int asking_ = 0;
+    // Keys typed ahead of a dialog that is opening wait in the window system's queue (KeysWait),
+    // for at most kKeysWaitFrames frames.
+    static constexpr int kKeysWaitFrames = 8;
+    bool keys_held_ = false;      // this pass left a key queued for a dialog on its way
+    int64_t idle_wake_at_ = -1;   // clock time idle calls start again (IdleAgainIn), -1 none
+    int keys_held_frames_ = 0;    // frames drawn while keys waited
     struct Timer {
         int period = 0;
         std::chrono::steady_clock::time_point due;

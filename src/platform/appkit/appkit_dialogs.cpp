@@ -675,9 +675,11 @@ void FileDialog::AcceptName() {
     }
     const std::string name = name_of(path);
     if (!default_ext_.empty() && name.find('.') == std::string::npos) path += "." + default_ext_;
+    // After a refusal the name field has the keyboard again, its text selected for another name.
     if (open_kind_ && (flags_ & OFN_FILEMUSTEXIST) && !fs::exists(path, ec)) {
         MessageBox(path + "\nFile not found.\nPlease verify the correct file name was given.", Title(),
                    MB_OK | MB_ICONERROR);
+        SetFocus(kNameField);
         return;
     }
     if (!open_kind_ && !AcceptPath(path)) {
@@ -686,8 +688,10 @@ void FileDialog::AcceptName() {
     }
     // A name is found in any case, as the program opens it.
     if (!open_kind_ && (flags_ & OFN_OVERWRITEPROMPT) && plat::fs_exists(path) &&
-        MessageBox(path + " already exists.\nDo you want to replace it?", Title(), MB_YESNO) != IDYES)
+        MessageBox(path + " already exists.\nDo you want to replace it?", Title(), MB_YESNO) != IDYES) {
+        SetFocus(kNameField);
         return;
+    }
     path_ = path;
     EndDialog(kIdOk);
 }

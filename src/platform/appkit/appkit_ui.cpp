@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -51,6 +52,9 @@ struct State {
     int modal_serial = 0;
     std::vector<Dialog*> dialogs;
     std::map<const Dialog*, int> focus_seen;  // the focus request each dialog last acted on
+    // The dialog whose field was given the keyboard in the frame just drawn: the field takes it
+    // (and the keys) from the next frame on.
+    const Dialog* focus_landing = nullptr;
     std::map<const Dialog*, int> place_seen;  // the placing each laid-out dialog last acted on
     std::map<const Dialog*, int> frames_drawn;  // frames each dialog has been drawn in (up to 2)
     // Frames each open menu has been drawn in (up to 2), by its id; a menu not drawn in a frame
@@ -258,7 +262,8 @@ void draw_toolbar(App& app, int width) {
                 pressed = ImGui::Button(label.c_str(), ImVec2(size.x + 4, size.y + 4));
             }
             ImGui::PopStyleColor(3);
-            if (!b.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+            // No tooltip while a dialog or box is up: it would stand over the dialog.
+            if (!b.tooltip.empty() && !blocked && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
                 ImGui::SetTooltip("%s", b.tooltip.c_str());
             ImGui::EndDisabled();
             if (pressed && ui.enabled && !blocked) app.PostCommand(b.id);
@@ -311,8 +316,16 @@ bool text_field(Dialog& d, Dialog::Control& c, float width) {
     std::strncpy(buffer, c.text.c_str(), sizeof buffer - 1);
     buffer[sizeof buffer - 1] = 0;
     if (d.Focus() == c.id && s.focus_seen[&d] != d.FocusSerial()) {
+        // The field given the keyboard shows its whole text selected, so that typing replaces
+        // it: the text edit state it kept from its last use (the caret where it was) is
+        // dropped, as is the keyboard it may still hold.
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        const ImGuiID field = ImGui::GetID("##field");
+        if (g.ActiveId == field) ImGui::ClearActiveID();
+        if (g.InputTextState.ID == field) g.InputTextState.ID = 0;
         ImGui::SetKeyboardFocusHere();
         s.focus_seen[&d] = d.FocusSerial();
+        s.focus_landing = &d;
     }
     ImGui::SetNextItemWidth(width);
     const bool enter = ImGui::InputText("##field", buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue);
@@ -662,6 +675,7 @@ float title_width(const std::string& title) {
 
 void draw_dialogs() {
     State& s = state();
+    s.focus_landing = nullptr;  // a focus asked for in the last frame has landed in this one
     for (size_t k = 0; k < s.dialogs.size(); ++k) {
         Dialog& d = *s.dialogs[k];
         const bool top = k + 1 == s.dialogs.size() && s.modals.empty();
@@ -1054,5 +1068,22 @@ void queue_prompt(const std::string& title, const std::string& initial, std::fun
 }
 
 bool modal_open() { return !state().modals.empty() || !state().dialogs.empty(); }
+
+bool keys_wait() {
+    State& s = state();
+    if (!s.context) return false;
+    if (!s.modals.empty()) return s.modals.back().frames < 2;
+    if (s.dialogs.empty()) return false;
+    Dialog* top = s.dialogs.back();
+    auto drawn = s.frames_drawn.find(top);
+    if (drawn == s.frames_drawn.end() || drawn->second < 2) return true;
+    // A field given the keyboard since the last frame (after a question the dialog asked).
+    if (s.focus_landing == top) return true;
+    auto seen = s.focus_seen.find(top);
+    if (top->Focus() == 0 || (seen != s.focus_seen.end() && seen->second == top->FocusSerial())) return false;
+    const Dialog::Control* c = top->FindControl(top->Focus());
+    return c && (c->kind == Dialog::ControlKind::Text || c->kind == Dialog::ControlKind::Integer ||
+                 c->kind == Dialog::ControlKind::Number);
+}
 
 }  // namespace plat::appkit::ui

@@ -35,6 +35,10 @@ void queue_message(const std::string& text, const std::string& caption, int kind
 void queue_prompt(const std::string& title, const std::string& initial, std::function<void(const std::string&)> done);
 // True while a message box, prompt or dialog waits.
 bool modal_open();
+// True while the box or dialog on top is on its way to taking keys (not yet drawn on screen, or
+// its text field given the keyboard and not yet holding it): keys typed meanwhile are for it and
+// wait in the window system's queue.
+bool keys_wait();
 // A control's or menu item's text as shown: "&x" marks x as the mnemonic and shows x, "&&" shows
 // one '&'.
 std::string shown_label(const std::string& text);
