@@ -1,5 +1,6 @@
 #include "controls/menu_driver.h"
 
+#include <cctype>
 #include <new>
 #include <string>
 
@@ -102,16 +103,20 @@ namespace {
 void status_panel_flush() {
     if (!status_panel) return;
     status_panel->draw();
-    // The box as drawn, in the game log once each time it reads differently.
+    // The box as drawn, in the game log once each time it shows something else: its figures
+    // (ranges, percentages) move with every frame and do not count.
     if (game_log_level() >= 2) {
         static std::string last;
-        std::string text;
+        std::string text, shape;
         for (int32_t i = 0; i < status_panel->count; ++i) {
             const PopupMenuItem& row = status_panel->items[i];
             text += (i ? " | " : "") + (row.kind == kRowSeparator ? std::string("-") : row.text);
         }
-        if (text != last) game_log_above(1, "status box drawn: %s\n", text.c_str());
-        last = text;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(text[i])) || shape.empty() || shape.back() != '#')
+                shape += std::isdigit(static_cast<unsigned char>(text[i])) ? '#' : text[i];
+        if (shape != last) game_log_above(1, "status box drawn: %s\n", text.c_str());
+        last = shape;
     }
     delete status_panel;
     status_panel = nullptr;
