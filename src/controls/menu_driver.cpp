@@ -3,6 +3,7 @@
 #include <cctype>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "controls/controls.h"
 #include "gfx/GfxD3D.h"
@@ -96,6 +97,17 @@ PopupMenu* menu_open_child(PopupMenu* menu, MenuBuilder child) {
     return menu;
 }
 
+bool status_text_changed(const std::string& text, std::string& last) {
+    std::string shape;
+    for (char ch : text) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(ch)) != 0;
+        if (!digit || shape.empty() || shape.back() != '#') shape += digit ? '#' : ch;
+    }
+    if (shape == last) return false;
+    last = std::move(shape);
+    return true;
+}
+
 namespace {
 
 // The hover status box is drawn in the frame the HUD built it, whether or not a menu is open, and
@@ -107,16 +119,12 @@ void status_panel_flush() {
     // (ranges, percentages) move with every frame and do not count.
     if (game_log_level() >= 2) {
         static std::string last;
-        std::string text, shape;
+        std::string text;
         for (int32_t i = 0; i < status_panel->count; ++i) {
             const PopupMenuItem& row = status_panel->items[i];
             text += (i ? " | " : "") + (row.kind == kRowSeparator ? std::string("-") : row.text);
         }
-        for (size_t i = 0; i < text.size(); ++i)
-            if (!std::isdigit(static_cast<unsigned char>(text[i])) || shape.empty() || shape.back() != '#')
-                shape += std::isdigit(static_cast<unsigned char>(text[i])) ? '#' : text[i];
-        if (shape != last) game_log_above(1, "status box drawn: %s\n", text.c_str());
-        last = shape;
+        if (status_text_changed(text, last)) game_log_above(1, "status box drawn: %s\n", text.c_str());
     }
     delete status_panel;
     status_panel = nullptr;
