@@ -222,17 +222,7 @@ TEST_F(RestartData, ANewCareerInTheSameRunIsNotAnnouncedOnStation) {
 // record and then run the world step before any restart: the first step of the record that took
 // over only remembers where its commander is.
 TEST_F(RestartData, AReplacedPlayerRecordIsNotAnnouncedOnStationBeforeItsFlight) {
-    std::FILE* log = std::tmpfile();
-    ASSERT_NE(log, nullptr);
-    game_log_set(log, 0);
-    const auto announced = [log] {
-        std::fflush(log);
-        std::rewind(log);
-        std::string text;
-        for (int ch; (ch = std::fgetc(log)) != EOF;) text += static_cast<char>(ch);
-        std::fseek(log, 0, SEEK_END);
-        return text.find("is now On-Station") != std::string::npos;
-    };
+    testsupport::CapturedLog log(0);
     quick_player_create();
     restart();
     const struct {
@@ -257,10 +247,8 @@ TEST_F(RestartData, AReplacedPlayerRecordIsNotAnnouncedOnStationBeforeItsFlight)
         k.replace();
         gamer->MoveCrewToTask(0, 3, DUTY_ON_STATION);
         elapse_time();
-        EXPECT_FALSE(announced());
+        EXPECT_FALSE(log.has("is now On-Station"));
     }
-    game_log_set(nullptr, 0);
-    std::fclose(log);
 }
 
 TEST_F(RestartData, AStartRegionNothingFitsEndsTheGameNamingIt) {
