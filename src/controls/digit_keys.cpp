@@ -165,28 +165,27 @@ void hyperjump_key() {
     if (command) say(2, "ZQV81IFO", "ZQV81IFO.WAV", 250);
 }
 
-int g_typed_answer = 0;  // a Y or N typed before its question waited; 0 none
+int g_typed_answer = 0;  // a Y typed before the quit question waited; 0 none
+constexpr int kQuestionQuit = 1;
 
-// Whether a question that takes Y or N is on its way to the strip: posted on channel 0 and still
-// waiting for its turn or coming in (questions have no time of their own).
-bool question_coming() {
-    for (const CrewMessage* m = MessageQueue[0]; m; m = m->next) {
-        const int kind = m->question;
-        if (m->timeLeft == 0 && (kind == 1 || kind == 3 || kind == 6 || kind == 7 || kind == 9)) return true;
-    }
+// Whether the quit question (Alt+Q) is on its way to the strip: posted on channel 0 and still
+// waiting for its turn, coming in, or waiting for its answer (questions have no time of their own).
+bool quit_question_coming() {
+    for (const CrewMessage* m = MessageQueue[0]; m; m = m->next)
+        if (m->timeLeft == 0 && m->question == kQuestionQuit) return true;
     return false;
 }
 
 bool answer_held(int code) {
-    if (PendingQuestion || (code != kKeyY && code != kKeyN) || !question_coming()) return false;
+    if (PendingQuestion || code != kKeyY || !quit_question_coming()) return false;
     g_typed_answer = code;
     return true;
 }
 
 int answer_typed_ahead() {
     if (!g_typed_answer) return 0;
-    if (!PendingQuestion) {
-        if (!question_coming()) g_typed_answer = 0;
+    if (PendingQuestion != kQuestionQuit) {
+        if (!quit_question_coming()) g_typed_answer = 0;
         return 0;
     }
     return std::exchange(g_typed_answer, 0);

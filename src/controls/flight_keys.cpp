@@ -82,6 +82,7 @@ enum Row { kNoRow, kNext, kReturn };
 
 constexpr int kShift = kKeyShift, kAlt = kKeyAlt, kCtrl = kKeyCtrl;
 constexpr int kCentre = 0, kLeft = 1, kRight = 2;  // hud_focus
+constexpr int kKeySpace = 57, kKeyAltP = 25 + kAlt;  // fire (FireRequest bit 1); the personnel scanner
 constexpr int kScreenCommlink = 17, kScreenMiscon = 10, kScreenRoster = 11, kScreenLogistix = 18,
               kScreenTactical = 19, kScreenNavitron = 8;
 // Rows 0..8 of the crew page's officer group show these officers.
@@ -365,14 +366,12 @@ Row flight_row(FleetCraftRecord* c, int code) {
     switch (code) {
         // ---- screens, menus and sound (no craft needed) ----
         case 224: case 234: options_open(); return kNext;
-        // The personnel scanner lies over the command craft's forward view only.
-        case 225:
-            if (ViewState != 0) {
-                computers_refused();
-                return kNext;
-            }
+        // The personnel scanner flips in any view; it is drawn over the command craft's forward
+        // view only, which the player is told elsewhere.
+        case kKeyAltP:
             RosterWindowFlag = !RosterWindowFlag;
             if (RosterWindowFlag) roster_open();
+            if (RosterWindowFlag && ViewState != 0) computers_refused();
             return kNext;
         case 246: screen_open(kScreenCommlink); return kReturn;
         case 250: screen_open(kScreenMiscon); return kReturn;
@@ -552,7 +551,7 @@ Row flight_row(FleetCraftRecord* c, int code) {
             break;
         case 25:
             if (!c->is_command_ship) break;
-            c->pta_active = !c->pta_active;
+            pta_active_set(c, !c->pta_active);
             if (c->pta_active) {
                 pta_engage(c);
                 say(8, "ZQV87PTO", "ZQV87PTO.WAV", 500, 15, 4);
@@ -733,17 +732,18 @@ void flight_keys() {
         if (!code) code = key_next();
         if (code) game_log_above(1, "key %d\n", code);
         if (!keeps_menus(code)) {
-            // The key that closes the personnel scanner does nothing else (Space would fire).
+            // The key that closes the personnel scanner goes on to act, but for Space, which would
+            // fire, and Alt+P, which would open it again.
             const bool roster_closed = RosterWindowFlag != 0;
             RosterWindowFlag = 0;
             popup_menu_close_all();
-            if (roster_closed) continue;
+            if (roster_closed && (code == kKeySpace || code == kKeyAltP)) continue;
         }
         if (PendingQuestion) {
             question_answer(code % 100);
             return;
         }
-        // An answer typed before its question shows is kept for it.
+        // A Y typed after Alt+Q before the quit question shows is kept for it.
         if (answer_held(code)) continue;
         if (TacOpsRegion) code = tacops_key(code);
         if (code >= 2 && code <= 11) {

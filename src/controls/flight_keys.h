@@ -36,10 +36,11 @@ void digit_key(int d);
 void hyperjump_key();
 // The answer (key code modulo 100; 21 Y, 49 N, 0 none) to the question that waits.
 void question_answer(int key);
-// A Y or N typed while a question that takes it is on its way to the message strip (posted, or
-// still coming in) and none waits yet is kept as its answer (true returned); the other keys go on
-// to the dispatcher. answer_typed_ahead gives the kept answer once the question waits (else 0), and
-// forgets it when no such question is coming any more.
+// A Y typed after Alt+Q while its quit question is on its way to the message strip (posted, or
+// still coming in) and no question waits yet is kept as its answer (true returned); every other key
+// (N, the nearest attacker, among them) goes on to the dispatcher. answer_typed_ahead gives the
+// kept Y once the quit question waits (else 0; another question that waits first does not get it),
+// and forgets it when the quit question is gone.
 bool answer_held(int code);
 int answer_typed_ahead();
 // K: the centre display's cursor and mode; Shift+M on the filter page: back where it was.

@@ -163,11 +163,11 @@ PopupMenu* menu_pta_set(PopupMenu* menu, int row) {
         const int old = c->pta_active ? c->pta_level : 0;
         c->pta_level = static_cast<uint8_t>(row - 1);
         if (c->pta_level != 0 && old == 0) {
-            c->pta_active = 1;
+            pta_active_set(c, true);
             pta_engage(c);
             ship_system_outputs().message(8, text_lookup("ZQV87PTO"), "ZQV87PTO.WAV", 500, 15, 4);
         } else if (c->pta_level == 0) {
-            c->pta_active = 0;
+            pta_active_set(c, false);
         }
     }
     return close_all();

@@ -1,7 +1,9 @@
 #include "controls/menu_driver.h"
 
+#include <cctype>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "controls/controls.h"
 #include "gfx/GfxD3D.h"
@@ -95,6 +97,17 @@ PopupMenu* menu_open_child(PopupMenu* menu, MenuBuilder child) {
     return menu;
 }
 
+bool status_text_changed(const std::string& text, std::string& last) {
+    std::string shape;
+    for (char ch : text) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(ch)) != 0;
+        if (!digit || shape.empty() || shape.back() != '#') shape += digit ? '#' : ch;
+    }
+    if (shape == last) return false;
+    last = std::move(shape);
+    return true;
+}
+
 namespace {
 
 // The hover status box is drawn in the frame the HUD built it, whether or not a menu is open, and
@@ -102,7 +115,8 @@ namespace {
 void status_panel_flush() {
     if (!status_panel) return;
     status_panel->draw();
-    // The box as drawn, in the game log once each time it reads differently.
+    // The box as drawn, in the game log once each time it shows something else: its figures
+    // (ranges, percentages) move with every frame and do not count.
     if (game_log_level() >= 2) {
         static std::string last;
         std::string text;
@@ -110,8 +124,7 @@ void status_panel_flush() {
             const PopupMenuItem& row = status_panel->items[i];
             text += (i ? " | " : "") + (row.kind == kRowSeparator ? std::string("-") : row.text);
         }
-        if (text != last) game_log_above(1, "status box drawn: %s\n", text.c_str());
-        last = text;
+        if (status_text_changed(text, last)) game_log_above(1, "status box drawn: %s\n", text.c_str());
     }
     delete status_panel;
     status_panel = nullptr;

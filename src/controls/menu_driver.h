@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "controls/popup_menu.h"
@@ -23,6 +24,9 @@ extern const char* hover_help;
 // A passive panel (PopupMenu::panel) built by the HUD this frame; the frame's menu pass
 // (menu_frame_gate, menus_frame) draws it once and deletes it, with or without an open menu.
 extern PopupMenu* status_panel;
+// Whether a status box's text shows something else than the one before (its figures, which move
+// with every frame, do not count); last keeps what the text showed. For the game log's lines.
+bool status_text_changed(const std::string& text, std::string& last);
 
 // Menu view keys: the view in which the pop-up menus are drawn this frame.
 extern int32_t MenuViewKey;

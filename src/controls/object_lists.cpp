@@ -227,7 +227,6 @@ PopupMenu* menu_recently_observed(PopupMenu* menu, int row) {
         for (size_t i = 0; i < observed_list.size(); ++i) {
             const RegionObject* e = observed_list[i];
             if (!e || (observed_filter == 1 && e->is_dynamic()) || (observed_filter == 2 && !e->is_dynamic())) continue;
-            if (order_target_refused(pending_order.kind, e)) continue;
             g_observed_rows.push_back(static_cast<int>(i));
             object_list_line(t, e);
         }

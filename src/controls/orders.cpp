@@ -155,10 +155,6 @@ namespace {
 PopupMenu* execute(bool target_wanted);
 }  // namespace
 
-bool order_target_refused(int kind, const RegionObject* target) {
-    return kind == kPendingAttack && target && target == PlayerCraft;
-}
-
 PopupMenu* order_execute() { return execute(true); }
 
 PopupMenu* order_execute_without_target() {
@@ -183,10 +179,6 @@ PopupMenu* execute(bool target_wanted) {
         return nullptr;
     }
     if (needs_region(p.kind) && !p.region) return nullptr;
-    if (order_target_refused(p.kind, p.target)) {
-        game_log_printf("order %d refused: the target is the player's own craft\n", p.kind);
-        return nullptr;
-    }
     // 1. Launch first.
     if (p.create_kind != 0) {
         DynamicObject* launched = p.selection[0] ? fighters_launch(*p.selection[0], nullptr, 0, p.create_kind, 1) : nullptr;
@@ -243,12 +235,6 @@ PopupMenu* execute(bool target_wanted) {
     case kPendingOrdersFor: {
         p.kind = kPendingNone;
         DynamicObject* d = p.target->as_dynamic();
-        // A craft of the player's own fleet takes its orders from its own menu.
-        if (PopupMenu* own = d ? fleet_craft_menu(*d) : nullptr) {
-            game_log_printf("orders for %s: its own menu\n", object_name_long(d));
-            clear_selection();
-            return own;
-        }
         const int type = d && d->object_data ? d->object_data->type_code : 0;
         if (type >= 19 && type <= 26) {
             orders_for_object = p.target;

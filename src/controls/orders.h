@@ -60,9 +60,6 @@ extern PendingOrder pending_order;
 // orders-for menu) or null. A pick whose target has left the world (or was never set, for the
 // kinds that need one) is refused: nothing changes and null is returned.
 PopupMenu* order_execute();
-// Whether a pending order of that kind may not be given against target: the fleet is never sent
-// to attack the craft the player flies. The target menus leave such a target out.
-bool order_target_refused(int kind, const RegionObject* target);
 // The target menus' "Nothing (disable)" row: runs the pending order with no target on purpose,
 // which clears the escort, strike and tow targets of the selected objects.
 PopupMenu* order_execute_without_target();

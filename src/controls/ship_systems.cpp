@@ -224,6 +224,12 @@ void pta_release(FleetCraftRecord* craft) {
     if (craft) craft->pta_flag = 0;
 }
 
+void pta_active_set(FleetCraftRecord* craft, bool on) {
+    if (!craft) return;
+    craft->pta_active = on ? 1 : 0;
+    craft->pta_setting[0] = craft->pta_setting[1] = craft->pta_active;
+}
+
 void tow_request() {
     const FleetCraftRecord* craft = player_record();
     if (!gamer || !craft || !craft->IsCommandCraft()) return;

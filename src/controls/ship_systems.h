@@ -50,6 +50,10 @@ void tractor_engage(FleetCraftRecord* craft);
 void tractor_drop(FleetCraftRecord* craft);
 void pta_engage(FleetCraftRecord* craft);
 void pta_release(FleetCraftRecord* craft);
+// The command craft's PTA level in use (P, the PTA level menu): pta_active and, with it, both
+// alert switches (pta_setting), which let its turrets fire for the player, show the PTA gauge and
+// arm its crew's warnings. Every other fleet craft has its switches on from the start.
+void pta_active_set(FleetCraftRecord* craft, bool on);
 // Asks the tow service for a tow of the player's command craft (one draw of the game's generator).
 void tow_request();
 

@@ -111,7 +111,7 @@ PopupMenu* open_priority_pick(PopupMenu* menu, int filter) {
 }  // namespace
 
 bool target_entry_accepted(int mode, int kind, const RegionObject* object, int code) {
-    if (!object || order_target_refused(kind, object)) return false;
+    if (!object) return false;
     const uint32_t f = object_class_flags(object);
     const StaticStructure* st = object_structure(object);
     const bool structure_flags = (f & kClassNavigation) && (f & kClassSpace);

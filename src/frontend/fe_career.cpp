@@ -282,6 +282,11 @@ void career_field_change(CareerForm& f, int field) {
     default:
         break;
     }
+    // A ship that takes a name is offered its class's name, until the player writes another.
+    if (career_form_names_asset(f) && (f.asset_name.empty() || f.asset_name == f.asset_default)) {
+        const AssetClass* type = f.chosen_type();
+        f.asset_name = f.asset_default = type ? type->name : std::string();
+    }
 }
 
 bool career_form_names_asset(const CareerForm& f) {
@@ -398,9 +403,6 @@ void career_form_apply(const CareerForm& f, PlayerRecord& p) {
     if (!(same_text(category, "CARRIER") || same_text(category, "CRUISER") || same_text(category, "TRANSPORT") ||
           same_text(category, "STATION")))
         text.clear();
-    // A ship that takes a name and was given none is called after its class.
-    else if (text.empty() && type)
-        text = type->name;
     const char* prefix = f.caste == kCasteEarthcom                       ? "ECV-"
                          : f.caste == kCasteInsurgent                    ? "ICV-"
                          : f.caste == kCasteMilitary && f.race == 1      ? "GCV-"

@@ -59,6 +59,7 @@ std::array<GearCount, kGearCounts> gear_counts_default();
 struct CareerForm {
     std::string name;
     std::string asset_name;  // the text of the ASSET NAME field
+    std::string asset_default;  // the class name the field was last given as its default
     // The eight choices (defaults as a new form shows them).
     int sex = 0, race = 1, caste = 2, career_choice = 0, base = 0, asset_class = 1, asset_type = 2, assignment = 0;
     int primary = 0, secondary = 0, armor = 0;

@@ -452,6 +452,14 @@ void backdrop_free() {
     g_sky_region = nullptr;
 }
 
+void backdrop_matrix(Matrix4& out, const Placement& view) {
+    // The object matrix takes a model's x to the placement's second column; the sky box's faces
+    // are laid out for the other side (its "_LF" picture on the left, none of them reversed).
+    placement_to_matrix(out, view);
+    for (int j = 0; j < 3; ++j) out.m[j] = -out.m[j];
+    out.ClearTranslation();
+}
+
 void backdrop_draw(Placement& view, RegionRecord* region) {
     if (!g_sky) g_sky_region = nullptr;
     if (g_sky_region && region && g_sky) {
@@ -465,8 +473,7 @@ void backdrop_draw(Placement& view, RegionRecord* region) {
         g_sky->Load(region && region->backdrop_name ? region->backdrop_name : "", ".tga");
     }
     Matrix4 m;
-    placement_to_matrix(m, view);
-    m.ClearTranslation();
+    backdrop_matrix(m, view);
     g_sky->SetOrientation(m);
     if (GfxD3D* r = hud_renderer()) {
         r->SetState(RS_ZENABLE, 0);

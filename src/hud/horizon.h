@@ -18,6 +18,7 @@ struct RegionRecord;
 struct RegionObject;
 struct StaticStructure;
 class SkyBox;
+class Matrix4;
 
 constexpr int kDebrisSlots = 256;
 struct DebrisSlot {
@@ -59,6 +60,8 @@ void planet_horizon_draw(uint32_t ground, uint32_t sky, Placement& view, int sun
 void sun_draw();
 // The region's sky box, kept while the scenery key (the region's system name) stays the same.
 void backdrop_draw(Placement& view, RegionRecord* region);
+// The sky box's turn for a view placement (no translation).
+void backdrop_matrix(Matrix4& out, const Placement& view);
 // Deletes the sky box (2D layer shutdown).
 void backdrop_free();
 // The current sky box, or none.

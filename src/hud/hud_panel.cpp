@@ -194,13 +194,12 @@ void craft_box(int id) {
     if (status_panel) return;
     const std::vector<std::string> lines = craft_status_lines(craft);
     status_box(lines, false);
-    // The box as text in the game log, once each time it reads differently.
+    // The box as text in the game log, once each time it shows something else.
     if (game_log_level() >= 2) {
         static std::string last;
         std::string text;
         for (const std::string& l : lines) text += (text.empty() ? "" : " | ") + l;
-        if (text != last) game_log_above(1, "status box: %s\n", text.c_str());
-        last = text;
+        if (status_text_changed(text, last)) game_log_above(1, "status box: %s\n", text.c_str());
     }
 }
 

@@ -13,6 +13,7 @@ uint8_t new_player_flag = 0;
 namespace {
 
 std::unique_ptr<PlayerRecord> g_record;
+uint32_t g_record_serial = 0;
 
 constexpr const char* kDefaultName = "Commander";
 constexpr const char* kDefaultAssetName = "Korvane";
@@ -203,8 +204,12 @@ PlayerRecord* player_record_create(int library, GameExit* fatal) {
     data_tables_load(library);
     g_record = std::move(rec);
     gamer = g_record.get();
+    player_record_replaced();
     return gamer;
 }
+
+void player_record_replaced() { ++g_record_serial; }
+uint32_t player_record_serial() { return g_record_serial; }
 
 PlayerRecord& player_record_renew() {
     gamer = nullptr;
@@ -212,6 +217,7 @@ PlayerRecord& player_record_renew() {
     g_record.reset(new (std::nothrow) PlayerRecord);
     if (!g_record) throw alloc_failed_error("pl_init", __LINE__);
     gamer = g_record.get();
+    player_record_replaced();
     return *gamer;
 }
 

@@ -736,6 +736,10 @@ PlayerRecord* player_record_create(int library, GameExit* fatal);
 PlayerRecord& player_record_renew();
 // Destroys the record of `gamer` (the orderly shutdown).
 void player_record_destroy();
+// Counts the times `gamer` became another player's or another moment's (a new record, a file or
+// saved game read into it), so that what was remembered of the one before can be forgotten.
+void player_record_replaced();
+uint32_t player_record_serial();
 
 // The packed 70139-byte image; pointer fields are written as 4 zero bytes.
 std::vector<uint8_t> player_record_write(const PlayerRecord& rec);

@@ -271,6 +271,7 @@ int PlayerRecord::ReadBody(plat::ByteReader& in, std::string* error) {
     // keeps its own service state.
     if (!body_load(*this, in, &base_properties_table(), error, true)) return 1;
     ReturnScreen = static_cast<uint16_t>(SavedReturnScreen);
+    player_record_replaced();
     return 0;
 }
 

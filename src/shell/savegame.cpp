@@ -584,6 +584,8 @@ void craft_fields_io(Io& io, R& c) {
     io.i32(c.landing_hold);
     io.i16(c.pilot_condition);
     io.i16(c.copilot_condition);
+    // Written after every field the record held before; an older save has zeros here.
+    for (uint8_t& b : c.probe_health) io.u8(b);
 }
 
 // ---- Numbering ----
@@ -944,7 +946,7 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
         r.seek(start + kCraftRecordSize);
         craft->weapon_locks = locks;
         craft->craft_slot = static_cast<int16_t>(slot);
-        if (slot == kSlotCommandCraft) probe_health_restore(*craft);
+        if (slot == kSlotCommandCraft && !in.checking) probe_health_restore(*craft);
     }
     const uint32_t craft_flags = craft ? craft->flags : 0;
     const uint16_t kind = r.u16();

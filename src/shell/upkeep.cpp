@@ -10,6 +10,7 @@
 #include "controls/controls.h"
 #include "player/craft_stores.h"
 #include "player/crew_stations.h"
+#include "player/player.h"
 #include "controls/roster_window.h"
 #include "world/anomaly.h"
 #include "controls/menu_utils.h"
@@ -76,8 +77,10 @@ constexpr int kNoItem = 9999;
 
 // Mission-complete notice: 0 clear, else the game minute (+ 1) it was given.
 int32_t mission_notice = 0;
-// The player's compartment at the last world step (-1 before the first).
+// The player's compartment at the last world step (-1 before the first), and the player record
+// it was read from.
 int player_compartment = -1;
+uint32_t compartment_record = 0;
 constexpr int kBridge = 3;
 constexpr int16_t kCraftStatusStolen = 16;
 
@@ -319,7 +322,10 @@ void elapse_time() {
     trigger_region_clear_fire();
     // The ship lost in any of the ticks starts the loss sequence once.
     if (gamer->TimeStep(static_cast<int>(int64_t{minutes} * 60000 / 12000 + 1)) == 5) loss_sequence_start();
-    // The commander's arrival on the bridge since the last step (the first step only remembers).
+    // The commander's arrival on the bridge since the last step (the first step only remembers,
+    // also the first of a record that has been replaced: a new career, a load, a resume).
+    if (compartment_record != player_record_serial()) player_compartment = -1;
+    compartment_record = player_record_serial();
     const int compartment = gamer->CrewTask(0);
     if (compartment == kBridge && player_compartment >= 0 && player_compartment != kBridge) {
         char text[96];

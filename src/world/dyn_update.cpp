@@ -77,20 +77,18 @@ void post_keyed(int speaker, const char* key, int32_t ms, int colour, int priori
 }
 
 // ---- Step 4: the tractor beam's hold ----
+// The beam the player works holds tow_target (the tractor key's tow). Tows under a TOW order (a
+// tug, a fleet craft sent to tow, a script's tow) keep their own rules and are left alone.
 void tractor_check(DynamicObject& o) {
-    RegionObject* t = o.tractor_target;
-    if (!t) return;
+    RegionObject* t = o.tow_target;
+    if (!t || &o != PlayerCraft || o.order == kOrderTow) return;
     const DynamicObject* td = t->as_dynamic();
-    if (td && td->cloak != kCloakOff && !officers_can_act(&o)) {
-        o.tractor_target = nullptr;
-        return;
-    }
-    const bool towed = td && td->towed_by;
-    if (towed || !t->is_live() || !player_in_region(*t)) {
-        o.tractor_target = nullptr;
-        return;
-    }
-    if (const FleetCraftRecord* rec = fleet_record(&o); rec && rec->selected_target != t) o.tractor_target = nullptr;
+    bool keep = true;
+    if (td && td->cloak != kCloakOff && !officers_can_act(&o)) keep = false;
+    else if ((td && td->towed_by && td->towed_by != &o) || !t->is_live() || !player_in_region(*t)) keep = false;
+    else if (const FleetCraftRecord* rec = fleet_record(&o); rec && rec->selected_target != t) keep = false;
+    // A tow the beam had locked is then lost by the region step, which tells the player.
+    if (!keep) o.tow_target = nullptr;
 }
 
 // ---- Step 7: entering play when the arrival hold runs out; true when the update ends ----

@@ -89,6 +89,9 @@ void fleet_craft_records_init() {
         r.launch_request = 0;
         r.passengers = no_passengers();
         for (auto& b : r.defaults) b = slot == kSlotCommandCraft ? 0 : 1;
+        // The alert switches: the command craft's follow its PTA level (P, the PTA menu); every
+        // other craft's pilot reports and arms on contact.
+        r.pta_setting[0] = r.pta_setting[1] = slot == kSlotCommandCraft ? 0 : 1;
         fleet_craft_hud_reset(r);
     }
 }

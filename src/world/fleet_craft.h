@@ -121,7 +121,7 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t sequence_autopilot = 0;      // a transition sequence flies the craft
     uint8_t autopilot_bits = 0;          // bit 0 autopilot engaged, bit 1 computer pilot reviews
     uint8_t pta_flag = 0;                // point-defence turrets engaged
-    uint8_t pta_setting[2] = {};
+    uint8_t pta_setting[2] = {};         // alert switches A and B: the PTA level in use, for the command craft
     uint8_t look_around = 0;             // the cockpit looks elsewhere than forward
     uint8_t missile_lock_warnings = 0;   // locks held on this craft in this frame
     uint8_t missile_warnings[2] = {};    // guided weapons homing on this craft (counted per frame)
@@ -159,6 +159,9 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t weapons_armed = 0;           // cleared when the reactor stops
     // ---- Damage, probes and combat values (world/damage.h, world/probes.h) ----
     std::array<ProbeSlot, kProbeSlots> probe_slots{};  // used by the command ship
+    // Command ship: each launched probe's health as the flight save keeps it (0 for a slot
+    // without one); the live value is the player record's (world/probes.h).
+    std::array<uint8_t, kProbeSlots> probe_health{};
     uint8_t deployed = 0;                // command ship: 1 while its probes report and add detection
     int16_t last_damaged_system = -1;    // the system the last hit damaged
     int32_t last_damaged_time = 0;       // ms the mark stays shown

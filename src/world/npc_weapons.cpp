@@ -232,46 +232,51 @@ bool turret_target_valid(DynamicObject* obj, RegionObject* t, int i) {
     return c > 0.0 && c < 0.5;
 }
 
+RegionObject* turret_fire_one(DynamicObject* obj, int n) {
+    DynamicObject& o = *obj;
+    const ObjectData& k = *o.object_data;
+    TurretRecord& tr = o.turrets[static_cast<size_t>(n)];
+    if (turret_target_valid(&o, tr.target, n)) {
+        RegionObject* t = tr.target;
+        warn_if_player(t);
+        if (surface_distance(o, *t) >= k.weapon_range) return nullptr;
+        const ObjectData* w = object_kind_entry(tr.weapon_kind);
+        if (!w || !(w->behaviour_flags & 0x20000)) return create(o.region, kCreateTurretLead, n, t, &o, 0);
+        if (!o.IsCommandCraft() || turret_rate(&o, n) != 0) {
+            Vector3d side;
+            vec3d_cross(side, Vector3d{0, 0, 1}, column(t->placement, 0));
+            tr.aim_offset = scaled(unit(side), t->radius);
+            tr.beam_time = w->shot_lifetime;
+            tr.beam_start = mount_position(o, k.turrets.placements[static_cast<size_t>(n)]);
+            tr.beam_end = plus(tr.beam_start, scaled(unit(minus(t->placement.position, tr.beam_start)), k.weapon_range));
+        }
+        return nullptr;
+    }
+    tr.target = nullptr;
+    RegionObject* last = nullptr;
+    for (RegionObject* c : o.contacts) {
+        if (!turret_target_valid(&o, c, n)) continue;
+        last = c;
+        bool taken = false;
+        for (size_t j = 0; j < o.turrets.size(); ++j)
+            if (j != static_cast<size_t>(n) && o.turrets[j].target == c) taken = true;
+        if (!taken) {
+            tr.target = c;
+            break;
+        }
+    }
+    if (!tr.target) tr.target = last;
+    if (!tr.target) tr.ready_count = 300;
+    return nullptr;
+}
+
 void turret_fire_step(DynamicObject* obj) {
     DynamicObject& o = *obj;
     if ((o.cloak_mode && !(o.cloak_mode & 0x04)) || !weapons_ready(o) || o.turrets.empty() || !o.object_data) return;
-    const ObjectData& k = *o.object_data;
     for (size_t i = 0; i < o.turrets.size(); ++i) {
-        TurretRecord& tr = o.turrets[i];
+        const TurretRecord& tr = o.turrets[i];
         if (tr.ready_count || tr.reload || tr.beam_time) continue;
-        const int n = static_cast<int>(i);
-        if (turret_target_valid(&o, tr.target, n)) {
-            RegionObject* t = tr.target;
-            warn_if_player(t);
-            if (surface_distance(o, *t) >= k.weapon_range) continue;
-            const ObjectData* w = object_kind_entry(tr.weapon_kind);
-            if (!w || !(w->behaviour_flags & 0x20000)) {
-                create(o.region, kCreateTurretLead, n, t, &o, 0);
-            } else if (!o.IsCommandCraft() || turret_rate(&o, n) != 0) {
-                Vector3d side;
-                vec3d_cross(side, Vector3d{0, 0, 1}, column(t->placement, 0));
-                tr.aim_offset = scaled(unit(side), t->radius);
-                tr.beam_time = w->shot_lifetime;
-                tr.beam_start = mount_position(o, k.turrets.placements[i]);
-                tr.beam_end = plus(tr.beam_start, scaled(unit(minus(t->placement.position, tr.beam_start)), k.weapon_range));
-            }
-            continue;
-        }
-        tr.target = nullptr;
-        RegionObject* last = nullptr;
-        for (RegionObject* c : o.contacts) {
-            if (!turret_target_valid(&o, c, n)) continue;
-            last = c;
-            bool taken = false;
-            for (size_t j = 0; j < o.turrets.size(); ++j)
-                if (j != i && o.turrets[j].target == c) taken = true;
-            if (!taken) {
-                tr.target = c;
-                break;
-            }
-        }
-        if (!tr.target) tr.target = last;
-        if (!tr.target) tr.ready_count = 300;
+        turret_fire_one(&o, static_cast<int>(i));
     }
 }
 

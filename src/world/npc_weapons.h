@@ -37,6 +37,11 @@ extern uint8_t DisableGunTracking;
 void tube_fire_step(DynamicObject* obj);
 bool turret_target_valid(DynamicObject* obj, RegionObject* target, int turret);
 void turret_fire_step(DynamicObject* obj);
+// One turret's turn of turret_fire_step (n within the object's turrets and its kind's mounts): at
+// a valid target it fires (the shot at the lead point returned; a beam opens and null is
+// returned); without one it takes the next valid contact, or rests 300 ms. The manned weapon
+// station of the player's command craft fires its turret this way.
+RegionObject* turret_fire_one(DynamicObject* obj, int n);
 
 // The cockpit's warning counts about the player's craft: targeted (warnings) and fired at
 // (hit_warnings). The HUD reads and clears them.

@@ -126,15 +126,15 @@ bool probe_launched(int i) { return gamer->ProbeSlotState[static_cast<size_t>(i)
 void probe_health_store(FleetCraftRecord& cc) {
     if (!gamer) return;
     for (int i = 0; i < kProbeSlots; ++i)
-        cc.probe_slots[static_cast<size_t>(i)].spare = probe_launched(i) ? gamer->ProbeHealth[static_cast<size_t>(i)] : 0;
+        cc.probe_health[static_cast<size_t>(i)] = probe_launched(i) ? gamer->ProbeHealth[static_cast<size_t>(i)] : 0;
 }
 
 void probe_health_restore(const FleetCraftRecord& cc) {
     if (!gamer) return;
     for (int i = 0; i < kProbeSlots; ++i) {
         if (!probe_launched(i)) continue;
-        const int32_t word = cc.probe_slots[static_cast<size_t>(i)].spare;
-        gamer->ProbeHealth[static_cast<size_t>(i)] = static_cast<uint8_t>(word >= 1 && word <= 100 ? word : 100);
+        const uint8_t health = cc.probe_health[static_cast<size_t>(i)];
+        gamer->ProbeHealth[static_cast<size_t>(i)] = health >= 1 && health <= 100 ? health : 100;
     }
 }
 

@@ -36,10 +36,10 @@ void probe_detached(const RegionObject* obj);
 // The player record refills slot i from the ship's stock after its probe left the world.
 void probe_slot_reload(int i);
 // The flight save keeps each launched probe's health (PlayerRecord::ProbeHealth, 15..100) in the
-// spare word of its slot in the command craft's record: probe_health_store fills the words before
-// the record is written (0 for a slot without a launched probe), probe_health_restore takes them
-// back after it is read for the slots whose probe the player record has launched (status 10). A
-// word outside 1..100 (an older save's 0) reads as full health, 100. Nothing without a player
-// record.
+// command craft record's probe_health bytes (a slot's spare word is its jump count):
+// probe_health_store fills them before the record is written (0 for a slot without a launched
+// probe), probe_health_restore takes them back after it is read for the slots whose probe the
+// player record has launched (status 10). A byte outside 1..100 (an older save's 0) reads as full
+// health, 100. Nothing without a player record.
 void probe_health_store(FleetCraftRecord& command_craft);
 void probe_health_restore(const FleetCraftRecord& command_craft);

@@ -17,9 +17,12 @@
 #include "core/flight_state.h"
 #include "core/game_config.h"
 #include "core/game_log.h"
+#include "core/language.h"
 #include "core/frame_clock.h"
 #include "core/view_state.h"
 #include "hud/hud_fixture.h"
+#include "hud/cockpit.h"
+#include "hud/hud_panel.h"
 #include "hud/hud_world.h"
 #include "hud/tacops.h"
 #include "hud/view.h"
@@ -57,6 +60,7 @@
 #include "world/order_setters.h"
 #include "world/probes.h"
 #include "world/target_list.h"
+#include "world/target_list_fixture.h"
 #include "world/terrain_ground.h"
 #include "world/update.h"
 #include "world/world_events.h"
@@ -155,7 +159,8 @@ TEST_F(FlightKeysTest, CodeWithoutRowEndsTheFrameAndReturnRowsToo) {
 }
 
 // The computer screens open from the command craft's forward view, which the launch leaves the
-// player in and F1 gives back; in a fighter's views they refuse, while the roster opens from any view.
+// player in and F1 gives back; in a fighter's views they refuse, while the roster opens from any view
+// and the personnel scanner flips in any view (it shows over the forward view only, which is said).
 TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
     // The computers' keys open their screens in the command craft's forward view; elsewhere
     // they are refused with a spoken message, never in silence.
@@ -179,11 +184,11 @@ TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
         {kSlotCommandCraft, 225, 0, kScreenFlight, false, true},  // personnel scanner
         {kSlotCommandCraft, 238, 31, kScreenFlight, true},
         {kSlotCommandCraft, 249, 31, kScreenFlight, true},
-        {kSlotCommandCraft, 225, 31, kScreenFlight, true},
+        {kSlotCommandCraft, 225, 31, kScreenFlight, true, true},  // it flips, and shows nowhere here
         {kSlotFirstFighter, 238, 6, kScreenFlight, true},
         {kSlotFirstFighter, 220, 6, kScreenFlight, true},
         {kSlotFirstFighter, 249, 6, kScreenFlight, true},
-        {kSlotFirstFighter, 225, 6, kScreenFlight, true},
+        {kSlotFirstFighter, 225, 6, kScreenFlight, true, true},
         {kSlotFirstFighter, 219, 6, 11, false},
     };
     for (const Case& k : cases) {
@@ -325,44 +330,31 @@ TEST_F(FlightKeysTest, OneQuestionAnswerPerFrame) {
     EXPECT_EQ(PendingQuestion, 0);
 }
 
-// Y or N typed right after Alt+Q, before the question has come in on the strip (it may wait
+// Y typed right after Alt+Q, before the quit question has come in on the strip (it may wait
 // behind other messages), is kept as its answer and given once the question waits; the keys typed
-// after it still fly the craft meanwhile. The pause (answered by any key) keeps nothing.
-TEST_F(FlightKeysTest, AnAnswerTypedBeforeItsQuestionShowsWaitsForIt) {
+// after it still fly the craft meanwhile.
+TEST_F(FlightKeysTest, AYTypedBeforeTheQuitQuestionShowsWaitsForIt) {
     FleetCraftRecord& c = Fly(0);
-    struct Case {
-        int answer;
-        int state_after, time_after;
-    } const cases[] = {
-        {21, 2, 0},   // Y: back to the main menu
-        {49, 0, -1},  // N: the question fades
-    };
-    for (const Case& k : cases) {
-        crew_messages_free();
-        keyboard_open();
-        FlightState = 0;
-        crew_message_post(0, "before", nullptr, nullptr, 1000, 15, 0);  // shown first
-        const auto thrust = c.engine_thrust;
-        Keys({216, k.answer, 13});
-        ASSERT_NE(MessageQueue[0], nullptr);
-        CrewMessage* m = MessageQueue[0]->next;
-        ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->question, 1);
-        EXPECT_NE(c.engine_thrust, thrust) << "= after the answer raised the thrust";
-        flight_keys();  // the question still waits for its turn
-        EXPECT_EQ(FlightState, 0) << k.answer;
-        EXPECT_EQ(m->timeLeft, 0) << k.answer;
-        // The strip shows the question and publishes it.
-        MessageShown[0] = m;
-        m->phase = 0;
-        PendingQuestion = m->question;
-        flight_keys();
-        EXPECT_EQ(FlightState, k.state_after) << k.answer;
-        EXPECT_EQ(m->timeLeft, k.time_after) << k.answer;
-        flight_keys();
-        EXPECT_EQ(answer_typed_ahead(), 0) << "the answer was given once";
-    }
+    crew_message_post(0, "before", nullptr, nullptr, 1000, 15, 0);  // shown first
+    const auto thrust = c.engine_thrust;
+    Keys({216, 21, 13});
+    ASSERT_NE(MessageQueue[0], nullptr);
+    CrewMessage* m = MessageQueue[0]->next;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->question, 1);
+    EXPECT_NE(c.engine_thrust, thrust) << "= after the answer raised the thrust";
+    flight_keys();  // the question still waits for its turn
+    EXPECT_EQ(FlightState, 0);
+    EXPECT_EQ(m->timeLeft, 0);
+    // The strip shows the question and publishes it.
+    MessageShown[0] = m;
+    m->phase = 0;
+    PendingQuestion = m->question;
+    flight_keys();
+    EXPECT_EQ(FlightState, 2) << "Y: back to the main menu";
     FlightState = 0;
+    flight_keys();
+    EXPECT_EQ(answer_typed_ahead(), 0) << "the answer was given once";
     // Nothing is kept without a question coming, nor for the pause.
     crew_messages_free();
     EXPECT_FALSE(answer_held(21));
@@ -370,6 +362,129 @@ TEST_F(FlightKeysTest, AnAnswerTypedBeforeItsQuestionShowsWaitsForIt) {
     ASSERT_NE(MessageQueue[0], nullptr);
     EXPECT_EQ(MessageQueue[0]->question, 2);
     EXPECT_FALSE(answer_held(21));
+}
+
+// Only a Y for the quit question is held: N typed in a fight while a tow, delivery, cargo or
+// recovery question is on its way selects the nearest attacker, and the question, once it shows,
+// still waits for its answer; a Y typed then is no answer to it either. A Y kept for the quit
+// question is not given to another question that comes first.
+TEST_F(FlightKeysTest, OnlyAYAfterAltQIsKeptForTheQuestion) {
+    target_fixture::World w(kSlotCommandCraft);
+    DynamicObject& raider = w.add(target_fixture::kCraft, {0, 0, 300});
+    w.hostile(raider);
+    raider.order_target = w.player;
+    for (int kind : {3, 6, 9}) {
+        SCOPED_TRACE(kind);
+        crew_messages_free();
+        keyboard_open();
+        w.player->selected_target = nullptr;
+        crew_message_post(0, "before", nullptr, nullptr, 1000, 15, 0);  // shown first
+        crew_message_post(0, "question?", nullptr, nullptr, 0, 15, kind);
+        Keys({49});
+        EXPECT_EQ(w.player->selected_target, &raider) << "N selects the nearest attacker";
+        Keys({21});
+        EXPECT_EQ(answer_typed_ahead(), 0) << "nothing kept";
+        CrewMessage* q = MessageQueue[0]->next;
+        MessageShown[0] = q;
+        q->phase = 0;
+        PendingQuestion = kind;
+        if (kind != 3) w.player->selected_target = &raider;  // the object the question is about
+        flight_keys();  // no key: the question waits
+        EXPECT_EQ(PendingQuestion, kind);
+        EXPECT_EQ(q->timeLeft, 0) << "the question is left to be answered";
+    }
+    // Alt+Q, Y: a tow question shown first does not take the kept Y; the quit question does.
+    crew_messages_free();
+    keyboard_open();
+    crew_message_post(0, "tow?", nullptr, nullptr, 0, 15, 3);  // at the head, shown first
+    Keys({216, 21});
+    CrewMessage* tow = MessageQueue[0];
+    tow->phase = 0;
+    PendingQuestion = 3;
+    flight_keys();
+    EXPECT_EQ(tow->timeLeft, 0) << "the tow question got no answer";
+    Keys({49});  // the player answers it
+    EXPECT_EQ(tow->timeLeft, -1);
+    CrewMessage* quit = tow->next;
+    ASSERT_NE(quit, nullptr);
+    ASSERT_EQ(quit->question, 1);
+    MessageShown[0] = quit;
+    quit->phase = 0;
+    PendingQuestion = 1;
+    flight_keys();
+    EXPECT_EQ(FlightState, 2) << "the kept Y ends the flight";
+}
+
+// P works the command craft's PTA: with a level in use both alert switches are on, so the PTA
+// gauge shows its bar, the status box says "PTA: On" and the craft's turrets fire for the player
+// at a hostile in their cone; P again clears them and the turrets rest.
+TEST_F(FlightKeysTest, PWorksTheCommandCraftsAlertSwitchesTheGaugeAndTheTurrets) {
+    const std::vector<ObjectData> saved_data = object_data();
+    std::vector<ObjectData> kinds(2);
+    kinds[0].type_code = 24;
+    kinds[0].weapon_range = 3000;
+    kinds[0].turrets.count = 1;
+    kinds[0].turrets.placements = {{{0, 0, 0}, {1, 0, 0}}};
+    kinds[1].type_code = 7;  // a gun
+    object_data() = kinds;
+    std::vector<int> shots;
+    npc_weapons_services().create = [&](RegionRecord*, int type, int, RegionObject*, DynamicObject*, int) {
+        shots.push_back(type);
+        return static_cast<RegionObject*>(nullptr);
+    };
+    RegionRecord space;
+    region_record_clear(space);
+    FleetCraftRecord& c = Fly(kSlotCommandCraft);
+    c.Construct(&space, 0, nullptr, 0, 0);
+    c.craft_slot = kSlotCommandCraft;
+    c.flags |= kFlagDynamic;
+    c.object_data = c.object_data_p = &object_data()[0];
+    c.turrets.assign(1, TurretRecord{});
+    c.turrets[0].weapon_kind = 1;
+    c.view.stationCount = 1;
+    c.retarget_time = 100000;
+    region_object_insert(space, &c, nullptr);
+    DynamicObject raider;
+    raider.Construct(&space, 0, nullptr, 0, 0);
+    raider.flags |= kFlagDynamic;
+    raider.object_data = raider.object_data_p = &object_data()[0];
+    raider.position = raider.placement.position = {1000, 2000, 0};  // about 63 degrees off the mount
+    region_object_insert(space, &raider, nullptr);
+    c.relation_add(&raider, 1);
+    c.weapons_armed = 1;
+    const auto fire = [&] {
+        shots.clear();
+        c.contacts = {&raider};
+        for (int i = 0; i < 2; ++i) UpdateDynamic(&c, 10);  // the turret takes its target, then fires
+        return std::count(shots.begin(), shots.end(), static_cast<int>(kCreateTurretLead));
+    };
+    const auto says_pta_on = [&] {
+        const std::vector<std::string> lines = craft_status_lines(c);
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("PTA: On") != std::string::npos; });
+    };
+    EXPECT_EQ(fire(), 0) << "no PTA level in use";
+    EXPECT_EQ(gauge_value(c, GaugeRow::Pta), -1);
+    Keys({25});
+    EXPECT_EQ(c.pta_active, 1);
+    EXPECT_EQ(c.pta_setting[0], 1);
+    EXPECT_EQ(c.pta_setting[1], 1);
+    EXPECT_EQ(c.pta_flag, 1);
+    EXPECT_EQ(gauge_value(c, GaugeRow::Pta), 100) << "the PTA bar shows";
+    EXPECT_TRUE(says_pta_on());
+    EXPECT_EQ(fire(), 1) << "the turret fires for the player";
+    Keys({25});
+    EXPECT_EQ(c.pta_active, 0);
+    EXPECT_EQ(c.pta_setting[0], 0);
+    EXPECT_EQ(c.pta_setting[1], 0);
+    EXPECT_EQ(gauge_value(c, GaugeRow::Pta), -1);
+    EXPECT_FALSE(says_pta_on());
+    for (TurretRecord& t : c.turrets) t = TurretRecord{};
+    EXPECT_EQ(fire(), 0) << "P off: the turrets rest";
+    c.relations.clear();
+    space.objects = space.objects_tail = nullptr;
+    npc_weapons_services() = NpcWeaponsServices{};
+    object_data() = saved_data;
 }
 
 TEST_F(FlightKeysTest, QuestionKinds) {
@@ -486,9 +601,9 @@ TEST_F(FlightKeysTest, MenusCloseExceptForModifiersAndTheShot) {
     EXPECT_EQ(RosterWindowFlag, 1);
 }
 
-// Any key closes the personnel scanner and is used up by it: Space closing it fires nothing, Alt+P
-// closes it again (it toggles), and the keys after it in the same frame act as usual.
-TEST_F(FlightKeysTest, TheKeyThatClosesThePersonnelScannerDoesNothingElse) {
+// Any key closes the personnel scanner and then acts as usual, but for Space, which only closes
+// it (it would fire), and Alt+P, which closes the scanner it opened (it toggles).
+TEST_F(FlightKeysTest, TheKeyThatClosesThePersonnelScannerStillActsButSpaceOnlyClosesIt) {
     FleetCraftRecord& c = Fly(kSlotCommandCraft);
     c.launch_request = 0;
     Keys({225});
@@ -503,9 +618,42 @@ TEST_F(FlightKeysTest, TheKeyThatClosesThePersonnelScannerDoesNothingElse) {
     Keys({225});
     EXPECT_EQ(RosterWindowFlag, 0) << "Alt+P closes the scanner it opened";
     Keys({225});
-    Keys({28, 57});
+    Keys({28});
     EXPECT_EQ(RosterWindowFlag, 0);
-    EXPECT_EQ(c.launch_request, 2) << "Enter closed the scanner, the Space after it fired";
+    EXPECT_EQ(c.launch_request, 1) << "Enter closed the scanner and fired the guns";
+    c.launch_request = 0;
+    const auto thrust = c.engine_thrust;
+    Keys({225});
+    Keys({13});
+    EXPECT_EQ(RosterWindowFlag, 0);
+    EXPECT_NE(c.engine_thrust, thrust) << "= closed the scanner and raised the thrust";
+}
+
+// Alt+P flips the scanner in any view; only where it cannot show (any view but the command
+// craft's forward view) the player is told where it does.
+TEST_F(FlightKeysTest, AltPFlipsTheScannerInAnyViewAndSaysWhereItShows) {
+    const std::string refusal = text_lookup("MAINLOOP_COMPUTERS_FORWARD_VIEW");
+    const auto refused = [&refusal] {
+        for (const CrewMessage* m = MessageQueue[0]; m; m = m->next)
+            if (m->text == refusal) return true;
+        return false;
+    };
+    const struct {
+        int slot, view;
+        bool told;
+    } cases[] = {{kSlotCommandCraft, 0, false}, {kSlotCommandCraft, 2, true}, {kSlotFirstFighter, 6, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.view);
+        crew_messages_free();
+        Fly(k.slot);
+        ViewState = k.view;
+        RosterWindowFlag = 0;
+        Keys({225});
+        EXPECT_EQ(RosterWindowFlag, 1);
+        EXPECT_EQ(refused(), k.told);
+        Keys({225});
+        EXPECT_EQ(RosterWindowFlag, 0);
+    }
 }
 
 TEST_F(FlightKeysTest, DebugKeysNeedTheGameLog) {

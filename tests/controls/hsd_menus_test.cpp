@@ -172,13 +172,18 @@ TEST_F(HsdMenuTest, PtaLevelsAndTheVoiceCue) {
     Pick(Build(menu_pta_set), 3);
     EXPECT_EQ(c.pta_level, 2);
     EXPECT_EQ(c.pta_active, 1);
+    EXPECT_EQ(c.pta_setting[0], 1) << "alert switch A with the level in use";
+    EXPECT_EQ(c.pta_setting[1], 1) << "alert switch B with the level in use";
     EXPECT_EQ(c.pta_flag, 1) << "engaged";
     EXPECT_EQ(std::count(said.begin(), said.end(), "ZQV87PTO.WAV"), 1);
     Pick(Build(menu_pta_set), 6);
     EXPECT_EQ(std::count(said.begin(), said.end(), "ZQV87PTO.WAV"), 1) << "no cue between levels";
+    EXPECT_EQ(c.pta_setting[0], 1) << "a change of level keeps the switches";
     Pick(Build(menu_pta_set), 1);
     EXPECT_EQ(c.pta_level, 0);
     EXPECT_EQ(c.pta_active, 0);
+    EXPECT_EQ(c.pta_setting[0], 0);
+    EXPECT_EQ(c.pta_setting[1], 0);
     // An inactive level counts as 0: choosing a level again engages with a cue.
     c.pta_level = 5;
     Pick(Build(menu_pta_set), 2);

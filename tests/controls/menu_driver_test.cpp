@@ -10,6 +10,7 @@
 #include "core/game_log.h"
 #include "hud/view.h"
 #include "hud/hud_world.h"
+#include "support/gamefix.h"
 
 namespace {
 
@@ -50,6 +51,28 @@ TEST_F(MenuTest, FrameDrawsTheChainPicksAndDrawsTheStatusPanelOnce) {
     TextQueue.clear();
     menus_frame();
     EXPECT_TRUE(Texts("Close").empty());
+}
+
+// At log level 2 the hover status box goes to the game log when it shows something else, not with
+// every frame in which only its figures (a range closing in) moved.
+TEST_F(MenuTest, TheStatusBoxIsLoggedWhenItShowsSomethingElse) {
+    testsupport::CapturedLog log(2);
+    gfx->BeginScene();
+    in_scene_ = true;
+    const auto frame = [](const char* first, const char* second) {
+        status_panel = PopupMenu::panel(kMenuNormal);
+        status_panel->add_item(kRowItem, first, 0);
+        status_panel->add_item(kRowItem, second, 0);
+        status_panel->layout_column(50, 50);
+        menus_frame();
+    };
+    frame("GAM/RAI Vanta reaver", "Range to reaver: 4210.5");
+    frame("GAM/RAI Vanta reaver", "Range to reaver: 4180.2");
+    frame("GAM/RAI Vanta reaver", "Range to reaver: 998.0");
+    EXPECT_EQ(log.count("status box drawn:", "reaver"), 1) << log.text();
+    frame("GAM/RAI Vanta corsair", "Range to corsair: 998.0");
+    frame("GAM/RAI Vanta reaver", "Range to reaver: 950.0");
+    EXPECT_EQ(log.count("status box drawn:", "Vanta"), 3) << log.text();
 }
 
 TEST_F(MenuTest, HoverHelpStandsAbovethePointerOnTheSideOfTheScreenCentre) {
@@ -125,8 +148,10 @@ TEST_F(MenuTest, TheHoverStatusBoxIsDrawnAndFreedInTheFrameItIsBuilt) {
     std::string text;
     for (int ch; (ch = std::fgetc(log)) != EOF;) text += static_cast<char>(ch);
     std::fclose(log);
-    for (const char* line : {"status box drawn: Range: 100\n", "status box drawn: Range: 90\n", "status box drawn: Range: 80\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << text;
+    // Only its figures changed: the box is logged once.
+    EXPECT_NE(text.find("status box drawn: Range: 100\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("status box drawn: Range: 90\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("status box drawn: Range: 80\n"), std::string::npos) << text;
 }
 
 TEST(MenuText, DataTextsCannotAddRowsMarkersColoursOrColumns) {

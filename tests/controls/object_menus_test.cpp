@@ -307,10 +307,10 @@ TEST_F(ObjectMenus, OrdersForPicksOrderTheShipAndOpenTheTargetMenus) {
 }
 
 // Fleet Orders > Objects in region lists the player's own command craft among the friendly
-// craft: its row opens the command craft's own menu. The craft the player flies is never offered
-// as the target of an attack, neither in the class menus nor in the observed list, and an attack
-// picked against it by any other way is refused.
-TEST_F(ObjectMenus, FleetOrdersOpenTheCommandCraftsOwnMenuAndNoAttackOnThePlayersCraft) {
+// craft; it takes no orders (the player flies it), so its pick does nothing. The craft the player
+// flies may be the target of an attack: the class menus and the observed list offer it, and the
+// order is given.
+TEST_F(ObjectMenus, FleetOrdersMayAttackThePlayersCraftAndAPickOfACraftThatTakesNoOrdersDoesNothing) {
     DynamicObject& ship = Craft("Wayfarer", -1, 23);
     PopupMenu* fleet = Build(menu_fleet_orders);
     Pick(fleet, 1);
@@ -318,9 +318,8 @@ TEST_F(ObjectMenus, FleetOrdersOpenTheCommandCraftsOwnMenuAndNoAttackOnThePlayer
     const std::vector<std::string> friendly = Rows(fleet->child);
     ASSERT_EQ(friendly.size(), 2u) << "the command craft, then the stranger";
     EXPECT_EQ(friendly[1], "Wayfarer");
-    EXPECT_NE(Pick(fleet->child, 1), nullptr) << "the chain stays open";
-    EXPECT_EQ(Title(Deepest()), "Command Craft");
-    ASSERT_NE(menu_root, nullptr);
+    Pick(fleet->child, 1);
+    EXPECT_NE(Title(Deepest()), "Command Craft") << "no menu of its own";
     popup_menu_close_all();
 
     auto order = [&](int kind) {
@@ -331,21 +330,18 @@ TEST_F(ObjectMenus, FleetOrdersOpenTheCommandCraftsOwnMenuAndNoAttackOnThePlayer
         pending_order.target_menu_mode = kTargetFriendly;
     };
     order(kPendingAttack);
-    EXPECT_EQ(Rows(Build(menu_target_classes)), (std::vector<std::string>{"Wayfarer"})) << "no row for the player's craft";
+    EXPECT_EQ(Rows(Build(menu_target_classes)).size(), 2u) << "the player's craft and the Wayfarer";
     popup_menu_close_all();
     mru_touch(kListObserved, world->player);
     mru_touch(kListObserved, &ship);
     observed_filter = 2;
     order(kPendingAttack);
-    EXPECT_EQ(Rows(Build(menu_recently_observed)), (std::vector<std::string>{"Wayfarer"}));
+    EXPECT_EQ(Rows(Build(menu_recently_observed)).size(), 2u);
     popup_menu_close_all();
     order(kPendingAttack);
     pending_order.target = world->player;
-    EXPECT_EQ(order_execute(), nullptr);
-    EXPECT_EQ(ship.attack_target, nullptr) << "the attack on the player's craft is refused";
-    // A fly-to still lists the player's craft.
-    order(kPendingFlyTo);
-    EXPECT_EQ(Rows(Build(menu_target_classes)).size(), 2u);
+    order_execute();
+    EXPECT_EQ(ship.attack_target, world->player) << "your fleet will attack you";
 }
 
 TEST_F(ObjectMenus, BayRowsCountAboardCraftByClassAndTheKindMenuListsTheKinds) {

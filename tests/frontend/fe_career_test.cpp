@@ -220,6 +220,29 @@ TEST_F(CareerData, GearWeightMaximaAndReserve) {
     EXPECT_EQ(f.counts[0].count, 0);
 }
 
+// The form offers a ship that takes a name its class's name as the field's text, so a player who
+// leaves the field sees the name the ship gets; another class brings its own name unless the
+// player wrote one; a career without such a ship has an empty field.
+TEST_F(CareerData, TheAssetNameFieldStartsWithTheClassName) {
+    CareerForm f = form_for(kEarthcom, kTerran, "COMMANDER");
+    ASSERT_NE(f.chosen_type(), nullptr);
+    EXPECT_EQ(f.asset_name, f.chosen_type()->name);
+    f.asset_class = 1;
+    career_field_change(f, kFieldAssetClass);
+    ASSERT_NE(f.chosen_type(), nullptr);
+    EXPECT_EQ(f.asset_name, f.chosen_type()->name) << "the new class's name";
+    f.asset_name = "DAWN";
+    f.asset_class = 0;
+    career_field_change(f, kFieldAssetClass);
+    EXPECT_EQ(f.asset_name, "DAWN") << "the player's own name stays";
+    PlayerRecord& p = *gamer;
+    f.asset_name = f.chosen_type()->name;
+    career_form_apply(f, p);
+    EXPECT_EQ(p.AssetName, "ECV-" + f.chosen_type()->name);
+    CareerForm k = form_for(kMilitary, kTerran, "ELITE FORCE MARINE");
+    EXPECT_EQ(k.asset_name, "");
+}
+
 TEST_F(CareerData, ApplyFormAndPersonalStock) {
     CareerForm f = form_for(kEarthcom, kTerran, "COMMANDER");
     f.name = "JANE ROE";
@@ -273,12 +296,11 @@ TEST_F(CareerData, ApplyFormAndPersonalStock) {
     h.asset_name = "DAWN";
     career_form_apply(h, p);
     EXPECT_EQ(p.AssetName, "ECV-DAWN") << "a transport keeps its name";
-    // A carrier or transport left without a name is called after its class.
+    // A carrier or transport whose name field was emptied has none: "NONE".
     for (CareerForm* unnamed : {&f, &h}) {
         unnamed->asset_name.clear();
         career_form_apply(*unnamed, p);
-        EXPECT_EQ(p.AssetName, "ECV-" + unnamed->chosen_type()->name);
-        EXPECT_NE(p.AssetName, "NONE");
+        EXPECT_EQ(p.AssetName, "NONE");
     }
     CareerForm k = form_for(kMilitary, kTerran, "ELITE FORCE MARINE");
     k.name = "K";

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "core/game_log.h"
 #include "core/options.h"
+#include "platform/bytes.h"
 #include "player/assetmgr.h"
 #include "player/crew_member.h"
 #include "player/launch_bases.h"
@@ -214,6 +216,39 @@ TEST_F(RestartData, ANewCareerInTheSameRunIsNotAnnouncedOnStation) {
     EXPECT_TRUE(announced());
     game_log_set(nullptr, 0);
     std::fclose(log);
+}
+
+// The profiles screen's new career, a loaded saved game and a resumed profile replace the player
+// record and then run the world step before any restart: the first step of the record that took
+// over only remembers where its commander is.
+TEST_F(RestartData, AReplacedPlayerRecordIsNotAnnouncedOnStationBeforeItsFlight) {
+    testsupport::CapturedLog log(0);
+    quick_player_create();
+    restart();
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+    } cases[] = {
+        {"a new record", [] { quick_player_create(); }},
+        {"a record read from a file",
+         [] {
+             plat::ByteWriter out;
+             ASSERT_EQ(gamer->WriteBody(out), 0);
+             const std::vector<uint8_t> body = out.data();
+             plat::ByteReader in(body);
+             std::string error;
+             ASSERT_EQ(gamer->ReadBody(in, &error), 0) << error;
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        gamer->MoveCrewToTask(0, 5, DUTY_NONE);
+        elapse_time();  // the commander is remembered off the bridge
+        k.replace();
+        gamer->MoveCrewToTask(0, 3, DUTY_ON_STATION);
+        elapse_time();
+        EXPECT_FALSE(log.has("is now On-Station"));
+    }
 }
 
 TEST_F(RestartData, AStartRegionNothingFitsEndsTheGameNamingIt) {

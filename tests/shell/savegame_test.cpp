@@ -266,11 +266,12 @@ TEST_F(SaveGame, StoresHandedOverOnASupplyRunSurviveASaveAndLoad) {
     EXPECT_EQ(o->store_count, 0);
 }
 
-// A probe out in space keeps its health across a save and a resume (the resumed career's player
-// record knows nothing of it): at 60 it takes a hit of 1 and stays out at 59. A save written
-// before the health was kept (the spare word 0) gives full health, and a hit of 1 leaves the
-// probe out at 99.
-TEST_F(SaveGame, AProbeOutInSpaceKeepsItsHealthAcrossASaveAndAResume) {
+// A probe out in space keeps its health and its jumps across a save and a resume (the resumed
+// career's player record knows nothing of the health): at 60 after 3 jumps it comes back at 60
+// and 3, takes a hit of 1 and stays out at 59. A save written before the health was kept (zeros
+// where it now stands) gives full health with the jumps as they were. Only reading the file
+// through (the check before a load) changes nothing.
+TEST_F(SaveGame, AProbeOutInSpaceKeepsItsHealthAndItsJumpsAcrossASaveAndAResume) {
     RegionRecord& other = *region_at(3);
     FleetCraftRecord& command = fleet_craft(0);
     dynamic_init(&command, &other, kCarrier, nullptr, true);
@@ -286,12 +287,18 @@ TEST_F(SaveGame, AProbeOutInSpaceKeepsItsHealthAcrossASaveAndAResume) {
         ProbeSlot& slot = fleet_craft(0).probe_slots[4];
         slot.probe = probe;
         slot.state = 2;
+        slot.item = 196;
+        slot.spare = 3;  // jumps made
         gamer->ProbeSlotState[4] = 10;
         gamer->ProbeHealth[4] = k.health;
         const std::vector<uint8_t> bytes = savegame_image();
-        gamer->ProbeHealth.fill(0);
+        gamer->ProbeHealth.fill(7);
+        std::string error;
+        ASSERT_TRUE(savegame_check(bytes, &error)) << error;
+        EXPECT_EQ(gamer->ProbeHealth[4], 7) << "the check pass restores nothing";
         ASSERT_TRUE(reload(bytes));
         EXPECT_EQ(gamer->ProbeHealth[4], k.read);
+        EXPECT_EQ(fleet_craft(0).probe_slots[4].spare, 3) << "the jump count";
         DynamicObject* back = fleet_craft(0).probe_slots[4].probe ? fleet_craft(0).probe_slots[4].probe->as_dynamic() : nullptr;
         ASSERT_NE(back, nullptr);
         dynamic_hit(back, 1, nullptr, nullptr, 0);

@@ -24,6 +24,8 @@
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "support/gamefix.h"
+#include "world/npc_weapons.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 #include "controls/info.h"
@@ -787,6 +789,34 @@ TEST_F(Creation, CarrierAStationUnderThreatLaunchesTwoToSearchAndOneAtItsAttacke
     EXPECT_EQ(launched(quiet), 0);
 }
 
+// Every fleet craft but the command craft has both alert switches on from its record's set-up:
+// meeting its first hostile its pilot reports it and its shields go up.
+TEST_F(Creation, AFleetFighterReportsItsFirstHostileFromItsRecordsSetUp) {
+    alliance_init();
+    fleet_craft_records_init();
+    EXPECT_EQ(fleet_craft(kSlotCommandCraft).pta_setting[0], 0) << "the command craft's follow its PTA level";
+    FleetCraftRecord& f = fleet_craft(kSlotFirstFighter);
+    ASSERT_EQ(f.pta_setting[0], 1);
+    ASSERT_EQ(f.pta_setting[1], 1);
+    dynamic_init(&f, &region, kFighter, nullptr, true);
+    f.craft_slot = kSlotFirstFighter;
+    region_object_insert(region, &f, nullptr);
+    f.caste = kCasteDiplomat;
+    f.contact_capacity = 6;
+    f.shield_max = 500;
+    f.field_level = 0;
+    enemy(3000);
+    testsupport::CapturedLog log(1);
+    hostiles_scan(f);
+    EXPECT_NE(log.text().find("pilot 1: "), std::string::npos) << log.text();
+    EXPECT_EQ(f.field_level, 500) << "shields up";
+    region_object_remove(region, &f, false);  // the record is no object of the region's to free
+    delete f.model;
+    f.model = nullptr;
+    fleet_record_reset(f);
+    fleet_craft_records_init();
+}
+
 // ---- Formations ----
 
 TEST_F(Creation, CarrierAFormationOfFourStandsInTwoColumnsBehindItsLeader) {
@@ -897,6 +927,47 @@ struct CommandCraftScope {
     FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
     FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
 };
+
+// Enter in a manned weapon station fires that station's turret as the turrets fire on their own:
+// at the craft's target when the turret's arc holds it, one shot at its lead point, the turret
+// then reloading (the station's heat), and none of the craft's guns; at once again the turret
+// is still reloading; with nothing in its arc it holds its fire.
+TEST_F(Creation, AMannedWeaponStationFiresItsTurretAtTheTarget) {
+    alliance_init();
+    CommandCraftScope fleet(region);
+    FleetCraftRecord& cc = fleet.cc;
+    PlayerCraft = &cc;
+    cc.caste = kCasteDiplomat;
+    ASSERT_FALSE(cc.turrets.empty());
+    ASSERT_FALSE(cc.object_data->turrets.placements.empty());
+    DynamicObject& target = enemy(0);
+    // Somewhere 1000 out that turret 0's arc (60 to 90 degrees off its mount) holds.
+    bool placed = false;
+    for (int a = 0; a < 72 && !placed; ++a)
+        for (int e = -6; e <= 6 && !placed; ++e) {
+            const double az = a * 5.0 * M_PI / 180.0, el = e * 15.0 * M_PI / 180.0;
+            target.position_set({1000.0 * std::cos(el) * std::cos(az), 1000.0 * std::cos(el) * std::sin(az),
+                                 1000.0 * std::sin(el)});
+            placed = turret_target_valid(&cc, &target, 0);
+        }
+    ASSERT_TRUE(placed);
+    cc.selected_target = &target;
+    cc.view.station = 1;
+    fleet.asset.system_excludes = {27, 61, 62};  // no turret arrays: the turrets fire at full rate
+    RegionObject* shot = cc.LaunchWeapon(1);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->kind, kLaser) << "the turret's weapon";
+    EXPECT_GT(cc.turrets[0].reload, 0) << "the turret heats";
+    int shots = 0;
+    for (RegionObject* o = region.transients; o; o = o->next) shots += o->kind == kLaser;
+    EXPECT_EQ(shots, 1) << "one turret shot, no gunfire";
+    EXPECT_EQ(cc.LaunchWeapon(1), nullptr) << "still reloading";
+    cc.turrets[0].reload = 0;
+    target.position_set({0.0, 0.0, 900000.0});
+    cc.contacts.clear();
+    EXPECT_EQ(cc.LaunchWeapon(1), nullptr) << "nothing in the turret's arc";
+    cc.view.station = 0;
+}
 
 // The launchers of weapon stations 1-8 run on the command craft's power, whichever craft the
 // player flies: the ship powered and the fighter not, the locked station fires; the ship without

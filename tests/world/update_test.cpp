@@ -523,24 +523,50 @@ TEST_F(Update, JumpCountdownRunsAtThePilotSkill) {
 
 // ---- Tractor and tow ----
 
-TEST_F(Update, TractorTargetDroppedWhenOutOfReach) {
-    FleetCraftRecord player;
-    place(player, space);
-    player.craft_slot = 0;
-    PlayerCraft = &player;
-    DynamicObject held;
-    place(held, space);
-    obj.tractor_target = &held;
-    UpdateDynamic(&obj, 10);
-    EXPECT_EQ(obj.tractor_target, &held);
-    held.region = &surface;  // not in the player craft's region
-    UpdateDynamic(&obj, 10);
-    EXPECT_EQ(obj.tractor_target, nullptr);
-
-    held.region = &space;
-    player.tractor_target = &held;  // a fleet craft holds only its selected target
-    UpdateDynamic(&player, 10);
-    EXPECT_EQ(player.tractor_target, nullptr);
+// The player's tractor beam (the tow it holds) keeps its object only while that object is live,
+// in the player craft's region, towed by no one else, not cloaked from a crew that cannot follow
+// it, and the craft's selected target; a locked tow let go this way is then lost by the region
+// step. A tow under a TOW order (a tug, a fleet craft sent to tow) is none of the beam's business.
+TEST_F(Update, TheTractorBeamHoldsItsTowOnlyWhileTheHoldRulesAllow) {
+    const struct {
+        const char* what;
+        int change;  // 0 none, 1 another target selected, 2 held elsewhere, 3 towed by another,
+                     // 4 not live, 5 cloaked, 6 a TOW order held out of the region
+        bool locked, kept;
+    } cases[] = {
+        {"pulled in", 0, false, true},          {"locked in tow", 0, true, true},
+        {"another target selected", 1, true, false}, {"in another region", 2, false, false},
+        {"towed by another", 3, false, false},  {"destroyed", 4, true, false},
+        {"cloaked", 5, false, false},           {"a tow by order", 6, true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        FleetCraftRecord player;
+        place(player, space);
+        player.craft_slot = 0;
+        PlayerCraft = &player;
+        DynamicObject held, other;
+        place(held, space);
+        place(other, space);
+        held.position = {5000, 0, 0};  // beyond the capture distance: no lock of its own
+        player.tow_target = &held;
+        player.selected_target = &held;
+        if (k.locked) held.towed_by = &player;
+        switch (k.change) {
+            case 1: player.selected_target = &other; break;
+            case 2: held.region = &surface; break;
+            case 3: held.towed_by = &other; break;
+            case 4: held.life_state = kLifeExploding; break;
+            case 5: held.cloak = kCloakOn; break;
+            case 6:
+                player.order = kOrderTow;
+                held.region = &surface;
+                break;
+        }
+        UpdateDynamic(&player, 10);
+        EXPECT_EQ(player.tow_target, k.kept ? &held : nullptr);
+        PlayerCraft = nullptr;
+    }
 }
 
 TEST_F(Update, TractorLockTakesWithinTheCaptureDistance) {
