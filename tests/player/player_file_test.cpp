@@ -209,7 +209,7 @@ TEST_F(PlayerFileTest, AWriteThatFailsKeepsTheEarlierFileAndNamesTheBlockingTemp
     EXPECT_EQ(read_file(save("player3.sgd")), first);
     EXPECT_NE(read_file("kvlgendebug.log").find("Error saving profile"), std::string::npos);
     EXPECT_EQ(notices_take(), std::vector<std::string>{"CAREER NOT SAVED: .\\save\\player3.sgd: its temporary file "
-                                                       "./save/player3.sgd.new cannot be made (Is a directory)"});
+                                                       "save/player3.sgd.new cannot be made (Is a directory)"});
 }
 
 // A player file that is a link (to a file kept elsewhere) is written through: the file it leads
