@@ -18,7 +18,9 @@ std::string data_file_error_text(std::string_view file, std::string_view why) {
 void data_file_fatal(std::string_view file, std::string_view why) {
     std::string m = data_file_error_text(file, why);
     game_log_printf("%s", m.c_str());
-    throw GameExit(m, 1);
+    GameExit e(m, 1);
+    e.logged = true;
+    throw e;
 }
 
 namespace {

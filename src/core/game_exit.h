@@ -16,6 +16,7 @@ struct GameExit : std::exception {
 
     std::string message;  // the full text for standard error, line feed included
     int exit_code = 1;
+    bool logged = false;  // the thrower has written message to the game log already
 };
 
 // A failed allocation: "Memory allocation failed at <source>, line <line>", exit code 10

@@ -30,6 +30,8 @@ SlotScreenState g_state;
 
 constexpr const char* kAvailable = "<AVAILABLE>";
 constexpr const char* kBlank = "<BLANK>";
+// The rows of the centred message's line (its text stands on row 240).
+constexpr int kMessageTop = 224, kMessageRows = 20;
 
 void picture_load(const char* name, ScreenImage& image) { res_bitmap_load(frontend_library(), name, image); }
 
@@ -90,7 +92,8 @@ int32_t save_box(int slot) {
     DrawImage(box, top, left, true);
     game_log_printf("save box opened for slot %d\n", slot);
     hotspots_clear(1, true);
-    std::string title = s.titles[static_cast<size_t>(slot)] == kAvailable ? std::string() : s.titles[static_cast<size_t>(slot)];
+    const std::string& old_title = s.titles[static_cast<size_t>(slot)];
+    std::string title = old_title == kAvailable || old_title == kBlank ? std::string() : old_title;
     set_colour_rgb(255, 255, 255);
     text_field_add(top + 50, left + 89, std::string(25, 'X'), &title, 4, 1, {});
     image_button_add(s.bar[0][1], top + 77, left + 89, 4, 1, {});
@@ -109,7 +112,13 @@ int32_t save_box(int slot) {
     slot_list(s.mode, s.chosen_profile);
     if (s.chosen_slot >= 0) row_marker(s.chosen_slot, true, true);
     button_bar();
-    if (choice == 1) message_show_centred("SAVE FAILED: " + s.last_error);
+    if (choice == 1) {
+        // The message's line crosses the profile column, which the list above leaves as it was:
+        // an earlier message there goes first, and the current profile's row comes back over it.
+        image_draw_part(ScreenBackground, kMessageTop, 0, kMessageRows, kSlotColumn, kMessageTop, 0, false);
+        if (s.chosen_profile >= 0 && s.chosen_profile < kProfileCount) row_marker(s.chosen_profile, true, false);
+        message_show_centred("SAVE FAILED: " + s.last_error);
+    }
     return 0;
 }
 
@@ -236,9 +245,14 @@ bool saved_game_save(int slot, const std::string& title) {
     if (!gamer) return fail("no player");
     if (profile < 0 || profile > 9) return fail("no player profile is chosen");
     if (slot < 0 || slot >= kSlotCount) return fail("no such slot");
-    player_file_flight_save_write();
+    // The list reads these two titles as a free slot: a game saved under one could not be loaded.
+    if (const std::string stored = saved_game_title(title); stored == kAvailable || stored == kBlank)
+        return fail("the title " + stored + " marks a free slot; choose another title");
+    // A flight save that cannot be written fails the whole save: the slot would otherwise hold
+    // the flight of before.
     std::string error;
-    if (!file_write_whole(saved_game_path(profile, slot), player_file_image(*gamer, saved_game_title(title)), &error))
+    if (!player_file_flight_save_write(&error) ||
+        !file_write_whole(saved_game_path(profile, slot), player_file_image(*gamer, saved_game_title(title)), &error))
         return fail(error);
     return true;
 }

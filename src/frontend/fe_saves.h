@@ -60,8 +60,9 @@ void button_release_wait();
 
 // Writes the current game into a slot of the current profile under a title (trimmed; stored as
 // given, "SAVED GAME" is the caller's). False with the reason in last_error (and "Error saving
-// profile" in the general debug log) when there is no profile 0..9 or the file is not written
-// whole; an earlier slot file then stays as it was.
+// profile" in the general debug log) when there is no profile 0..9, the title is one the list
+// reads as a free slot ("<AVAILABLE>", "<BLANK>"), the flight saved game cannot be written or
+// the file is not written whole; an earlier slot file then stays as it was.
 bool saved_game_save(int slot, const std::string& title);
 // A slot's file read and checked whole, its flight saved game included; empty with the reason
 // (naming the file) in error when it is missing, foreign or damaged anywhere.

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 
 namespace {
@@ -243,25 +245,7 @@ bool ParamFileLoad(std::string_view file_name) {
 }
 
 bool ParamFileSave(std::string_view file_name, std::string_view lineEnd) {
-    const std::optional<std::string> path = plat::fs_resolve_for_create(file_name);
-    if (!path) return false;
-    const std::string temp = *path + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || WriteParamFile(out, lineEnd) != 0) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path->c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::ostringstream out;
+    if (WriteParamFile(out, lineEnd) != 0) return false;
+    return plat::fs_replace_file(file_name, out.str(), nullptr);
 }

@@ -1,5 +1,4 @@
 // The tag-section writer: a model's tags written back into its own model file.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "gfx/zqModel.h"
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 
 uint8_t EditorPalette[768] = {};
@@ -117,20 +117,10 @@ bool zqModel::WriteTagSection(const std::string& path, const std::string& palett
 
     const std::optional<std::string> real = plat::fs_resolve(path);
     if (!real) return fail("the file cannot be found");
-    const std::string temporary = *real + ".tmp";
-    FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) return fail("no temporary file can be made beside it");
-    struct stat st {};
-    if (::stat(real->c_str(), &st) == 0) ::chmod(temporary.c_str(), st.st_mode & 07777);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        std::remove(temporary.c_str());
-        return fail("the file cannot be written");
-    }
-    if (std::rename(temporary.c_str(), real->c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return fail("the file cannot be replaced");
-    }
+    plat::FileReplace out;
+    std::string why;
+    if (!out.open(*real, &why)) return fail(why);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size()) return fail("the file cannot be written");
+    if (!out.commit(&why)) return fail(why);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 
 namespace plat {
@@ -40,6 +41,14 @@ bool read_whole(const std::string& path, std::string& out) {
 
 }  // namespace
 
+bool text_is_utf16(std::string_view text) {
+    // Without its byte-order mark it is known by its first character: an ASCII one beside a NUL.
+    auto ascii = [](char c) { return c >= 0x20 && c < 0x7F; };
+    const bool mark = text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
+    const bool bare = text.size() >= 2 && ((ascii(text[0]) && text[1] == '\0') || (text[0] == '\0' && ascii(text[1])));
+    return mark || bare;
+}
+
 ProfileFile::ProfileFile(std::string_view file_name) {
     auto path = fs_resolve(file_name);
     if (!path) return;  // missing: empty profile
@@ -58,15 +67,11 @@ ProfileFile::ProfileFile(std::string_view file_name) {
     }
     existed_ = true;
     // Sections and keys are 8-bit text: a file in UTF-16 would read as nothing and be written
-    // over in another encoding, so it is refused as it stands. Without its byte-order mark it is
-    // known by its first character: an ASCII one beside a NUL byte.
-    auto ascii = [](char c) { return c >= 0x20 && c < 0x7F; };
-    const bool utf16_mark = text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
-    const bool utf16_bare = text.size() >= 2 && ((ascii(text[0]) && text[1] == '\0') || (text[0] == '\0' && ascii(text[1])));
-    if (utf16_mark || utf16_bare) {
+    // over in another encoding, so it is refused as it stands.
+    if (text_is_utf16(text)) {
         ok_ = false;
         text_refused_ = true;
-        error_ = "it is written in UTF-16; save it as UTF-8 or plain text";
+        error_ = kUtf16Refused;
         return;
     }
     parse(text);
@@ -426,32 +431,7 @@ void ProfileFile::remove_section(std::string_view section) {
 }
 
 bool ProfileFile::save(std::string_view file_name, std::string* error) const {
-    auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
-        return false;
-    };
-    auto path = fs_resolve_for_create(file_name);
-    if (!path) return fail("its folder does not exist");
-    // The rename below would replace a read-only file: its write permission is honoured here.
-    if (const char* refused = fs_replace_refused(*path)) return fail(refused);
-    std::string tmp = *path + ".tmp" + std::to_string(::getpid());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return fail(std::strerror(errno));
-    std::string t = text();
-    bool good = std::fwrite(t.data(), 1, t.size(), f) == t.size();
-    good = (std::fflush(f) == 0) && good;
-    good = (std::fclose(f) == 0) && good;
-    if (!good) {
-        const int e = errno;
-        std::remove(tmp.c_str());
-        return fail(std::strerror(e));
-    }
-    if (std::rename(tmp.c_str(), path->c_str()) != 0) {
-        const int e = errno;
-        std::remove(tmp.c_str());
-        return fail(std::strerror(e));
-    }
-    return true;
+    return fs_replace_file(file_name, text(), error);
 }
 
 std::string profile_get_string(std::string_view file, std::string_view section, std::string_view key, std::string_view def) {

@@ -16,6 +16,11 @@
 
 namespace plat {
 
+// Whether a settings text is in UTF-16 (by its byte-order mark, or by an ASCII first character
+// beside a NUL byte): such a file is refused as it stands, read as nothing and never written over.
+bool text_is_utf16(std::string_view text);
+inline constexpr const char* kUtf16Refused = "it is written in UTF-16; save it as UTF-8 or plain text";
+
 // An INI file loaded into memory, edited, and saved back.
 class ProfileFile {
 public:

@@ -3,12 +3,12 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 #include "player/assetmgr.h"
 #include "player/baseprop.h"
@@ -25,7 +25,7 @@ constexpr uint16_t kCompartmentLink = kCompartmentLinkMark;
 constexpr uint16_t kCompartmentEnd = kCompartmentLinksEnd;
 constexpr const char* kPlayerFileTitle = "AUTOSAVE";
 
-void (*g_flight_save_writer)() = nullptr;
+bool (*g_flight_save_writer)(std::string*) = nullptr;
 bool (*g_flight_save_checker)(std::span<const uint8_t>, std::string*) = nullptr;
 
 std::string home_base() {
@@ -87,13 +87,11 @@ std::string saved_game_title(const std::string& title) {
     return t;
 }
 
-void player_file_set_flight_save_writer(void (*writer)()) { g_flight_save_writer = writer; }
+void player_file_set_flight_save_writer(bool (*writer)(std::string*)) { g_flight_save_writer = writer; }
 void player_file_set_flight_save_checker(bool (*checker)(std::span<const uint8_t>, std::string*)) {
     g_flight_save_checker = checker;
 }
-void player_file_flight_save_write() {
-    if (g_flight_save_writer) g_flight_save_writer();
-}
+bool player_file_flight_save_write(std::string* error) { return !g_flight_save_writer || g_flight_save_writer(error); }
 
 // ---- The body ----
 
@@ -381,35 +379,11 @@ std::string player_file_damage(int profile) {
 }
 
 bool file_write_whole(const std::string& name, std::span<const uint8_t> bytes, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = name + ": " + why;
-        return false;
-    };
-    auto target = plat::fs_resolve_for_create(name);
-    if (!target) {
-        save_folder_make();
-        target = plat::fs_resolve_for_create(name);
-    }
-    if (!target) return fail("its folder does not exist");
-    // The rename below would replace a read-only file: its write permission is honoured here, as
-    // the settings file's is.
-    if (const char* refused = plat::fs_replace_refused(*target)) return fail(refused);
-    const std::string temporary = *target + ".new";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return fail("cannot be created");
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ec);
-        return fail("could not be written whole");
-    }
-    std::filesystem::rename(temporary, *target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return fail("could not replace the earlier file");
-    }
-    return true;
+    if (!plat::fs_resolve_for_create(name)) save_folder_make();
+    std::string why;
+    if (plat::fs_replace_file(name, bytes, &why)) return true;
+    if (error) *error = name + ": " + why;
+    return false;
 }
 
 std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name) {
@@ -429,9 +403,11 @@ std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name) {
 
 int PlayerRecord::SaveToFile(int profile) {
     if (profile < 0 || profile > 9) return 1;
-    player_file_flight_save_write();
+    // A flight save that cannot be written fails the whole save: the file would otherwise hold the
+    // flight of before.
     std::string error;
-    if (!file_write_whole(player_file_path(profile), player_file_image(*this, kPlayerFileTitle), &error)) {
+    if (!player_file_flight_save_write(&error) ||
+        !file_write_whole(player_file_path(profile), player_file_image(*this, kPlayerFileTitle), &error)) {
         debug_log_write("Error saving profile: " + error);
         notice_post("CAREER NOT SAVED: " + error);
         return 1;

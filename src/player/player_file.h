@@ -82,9 +82,11 @@ bool file_write_whole(const std::string& name, std::span<const uint8_t> bytes, s
 // A whole file; empty when it cannot be read.
 std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name);
 
-// Writes the flight saved game before a player file copies it (the shell installs its writer).
-void player_file_set_flight_save_writer(void (*writer)());
-void player_file_flight_save_write();
+// Writes the flight saved game before a player file copies it (the shell installs its writer):
+// false, with the reason naming the file in error, when it could not be written; the player or
+// saved-game file is then not written either.
+void player_file_set_flight_save_writer(bool (*writer)(std::string* error));
+bool player_file_flight_save_write(std::string* error);
 // Reads a flight saved game's bytes through without restoring them: true when they would
 // restore, else false with the reason (the shell installs its checker; without one every flight
 // save is taken as it is).

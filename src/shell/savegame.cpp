@@ -867,18 +867,18 @@ std::vector<uint8_t> savegame_image() {
     return std::move(out.w.data());
 }
 
-void savegame_write() {
+bool savegame_write(std::string* error) {
     const int slot = game_config().GetPlayerProfile();
     if (g_blocked) {
         game_log_printf("Flight save not written after a format error\n");
-        return;
+        return true;
     }
-    if (gamer && gamer->NoSave) return;
+    if (gamer && gamer->NoSave) return true;
     // Before the first flight of the run there is no world in memory: the file on disk (restored
     // from a player file or a saved game, or left by an earlier run) is the current one.
     if (!g_world_loaded) {
         game_log_above(0, "Flight save not written: no world loaded in this run\n");
-        return;
+        return true;
     }
     // The debris slots' objects are marked for removal and the slots emptied, so no debris craft
     // is saved: after a load none would belong to a slot.
@@ -886,14 +886,16 @@ void savegame_write() {
     stars_init();
     if (slot < 0 || slot > 9) {
         game_log_printf("Flight save not written: profile slot %d lies outside 0..9\n", slot);
-        return;
+        return true;
     }
     const std::string name = save_file_path(kFlightSaveName);
     game_log_above(0, "saving %s\n", name.c_str());
     const std::vector<uint8_t> bytes = savegame_image();
-    std::string error;
-    if (!file_write_whole(name, bytes, &error))
-        game_log_printf("Cannot write the flight save %s: %s\n", name.c_str(), error.c_str());
+    std::string why;
+    if (file_write_whole(name, bytes, &why)) return true;
+    game_log_printf("Cannot write the flight save %s: %s\n", name.c_str(), why.c_str());
+    if (error) *error = why;
+    return false;
 }
 
 // ---- Reading ----

@@ -19,8 +19,9 @@
 // Writes the flight saved game under a temporary name and renames it over save\player.sav.
 // Nothing (logged) when the profile slot lies outside 0..9, after a format error or while this
 // run has loaded no world (savegame_world_loaded); an open or write failure is logged with the
-// file name and leaves the old save as it was.
-void savegame_write();
+// file name, leaves the old save as it was and returns false with the reason (naming the file)
+// in error.
+bool savegame_write(std::string* error = nullptr);
 // Restores the world from save\player.sav (the caller has emptied it): true when a game was
 // restored; false when there is no player record, no file, an empty file or a file of another
 // format version (only the script states are cleared then).

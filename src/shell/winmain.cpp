@@ -8,7 +8,9 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "hud/hud_cvd.h"
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
+#include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/input.h"
 #include "platform/pacing.h"
@@ -339,6 +342,48 @@ bool equals_nocase(const std::string& a, const char* b) {
 
 }  // namespace
 
+namespace {
+// The locks of the game folder and, when it lies elsewhere, of the home folder.
+plat::FolderLock g_game_folder_lock, g_home_folder_lock;
+constexpr const char* kLockFileName = "kvl.lock";
+
+// The folder's real path (links and "." resolved); the name as given when it cannot be resolved.
+std::string real_folder(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(folder.empty() ? "." : folder, ec);
+    return ec ? folder : real.string();
+}
+
+bool folder_lock_take(plat::FolderLock& lock, const std::string& folder, std::string* message) {
+    std::string holder, error;
+    if (lock.take(folder, kLockFileName, "kvl", &holder, &error)) return true;
+    if (!error.empty()) {
+        // A folder the game cannot write to cannot be spoilt by a second copy either.
+        std::fprintf(stderr, "kvl: cannot lock the game folder: %s\n", error.c_str());
+        return true;
+    }
+    const size_t blank = holder.rfind(' ');
+    const std::string process = blank == std::string::npos ? std::string() : holder.substr(blank + 1);
+    *message = "kvl: " + folder + " is in use by another running copy of kvl" +
+               (process.empty() ? std::string() : " (process " + process + ")") +
+               "; only one copy at a time may use a game folder's settings and saved games";
+    return false;
+}
+}  // namespace
+
+bool game_folder_lock(std::string* message) {
+    return folder_lock_take(g_game_folder_lock, real_folder(plat::fs_current_directory()), message);
+}
+
+bool home_folder_lock(const std::string& home, std::string* message) {
+    if (!g_game_folder_lock.held()) return true;
+    const std::optional<std::string> native = plat::fs_resolve(home);
+    if (!native) return true;
+    const std::string folder = real_folder(*native);
+    if (folder == real_folder(plat::fs_current_directory())) return true;
+    return folder_lock_take(g_home_folder_lock, folder, message);
+}
+
 int kvl_entry(int argc, char** argv) {
     // Without a display there is nothing to play on: say so at once.
     std::string error;
@@ -352,6 +397,13 @@ int kvl_entry(int argc, char** argv) {
     if (!MFSinit("kvlsetup.ini", &error)) {
         std::fprintf(stderr, "Could not open %s\n", "kvlsetup.ini");
         return -1;
+    }
+    // Before anything in the folder is written (the log opens below): a second copy would delete
+    // and replace the running copy's career files under it.
+    std::string refused;
+    if (!game_folder_lock(&refused)) {
+        std::fprintf(stderr, "%s\n", refused.c_str());
+        return 1;
     }
 
     // The argument vector: "kvl", then at most 30 tokens of up to 255 characters.
@@ -398,7 +450,7 @@ int kvl_entry(int argc, char** argv) {
         RunningFlag = 0;
     } catch (const GameExit& e) {
         RunningFlag = 0;
-        if (!e.message.empty()) game_log_printf("%s", e.message.c_str());
+        if (!e.message.empty() && !e.logged) game_log_printf("%s", e.message.c_str());
         game_shutdown();
         if (!e.message.empty()) std::fputs(e.message.c_str(), stderr);
         status = e.exit_code;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/window.h"
 #include "core/display.h"
@@ -36,6 +37,13 @@ void game_wait_input(int timeout_ms);
 // The program: splits the command line, opens the game log, loads the settings, creates the
 // window and runs game_main. Returns the process exit status (fatal paths included).
 int kvl_entry(int argc, char** argv);
+
+// One running copy of the game per game folder (the start folder), and per home folder when the
+// install settings put it elsewhere: "kvl.lock" in the folder, held while the game runs. False,
+// with the message for the player naming the folder and the running copy, when another copy
+// holds it. The home folder is locked only by a game that holds its game folder.
+bool game_folder_lock(std::string* message);
+bool home_folder_lock(const std::string& home, std::string* message);
 
 // Handles one window message (the window procedure).
 void window_message(const plat::WindowMessage& m);

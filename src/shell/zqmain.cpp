@@ -98,6 +98,7 @@ void init(int argc, char** argv) {
     std::string error;
     if (!cdrom_path_load("kvlsetup.ini", &error)) throw GameExit("Could not open kvlsetup.ini\n", -1);
     if (setup_paths_load() != 0) throw GameExit("Cannot read [setup] of kvlsetup.ini\n", 1);
+    if (std::string refused; !home_folder_lock(home_folder(), &refused)) throw GameExit(refused + "\n", 1);
     digest_key_load("kvlsetup.ini");
 
     // 4. The five resource libraries.

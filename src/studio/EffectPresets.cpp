@@ -15,6 +15,7 @@
 #include "gfx/zqSpecialFX.h"
 #include "platform/appkit/appkit.h"
 #include "platform/fs.h"
+#include "platform/profile.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudio.h"
 
@@ -525,8 +526,14 @@ bool SfxPresetSaveDialog::Save() {
         }
         file.assign(bytes.begin(), bytes.end());
     }
+    // A file in UTF-16 would get a section in another encoding: it is refused as the game's
+    // settings file is, and stays as it is.
+    if (plat::text_is_utf16(file)) {
+        appkit::MessageBox("Can't write file " + path + ": " + plat::kUtf16Refused);
+        return false;
+    }
     if (!studio_write_file(path, PresetFileWithSection(file, model, type, preset), error)) {
-        appkit::MessageBox("Can't write file " + path);
+        appkit::MessageBox("Can't write file " + path + ": " + error);
         return false;
     }
     GfxLog.Write("Preset saved: " + full);

@@ -9,6 +9,7 @@
 
 #include "gfx/GfxD3D.h"
 #include "gfx/gfx.h"
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 #include "resource/mfs.h"
 #include "core/random.h"
@@ -134,27 +135,5 @@ void studio_files_stop() {
 }
 
 bool studio_write_file(const std::string& path, const std::string& bytes, std::string& error) {
-    const std::optional<std::string> real = plat::fs_resolve_for_create(path);
-    if (!real) {
-        error = "its folder cannot be found";
-        return false;
-    }
-    const std::string temporary = *real + ".tmp";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        error = "it cannot be created";
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::remove(temporary.c_str());
-        error = "it cannot be written";
-        return false;
-    }
-    if (std::rename(temporary.c_str(), real->c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = "it cannot be replaced";
-        return false;
-    }
-    return true;
+    return plat::fs_replace_file(path, bytes, &error);
 }

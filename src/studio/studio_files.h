@@ -28,8 +28,9 @@ bool studio_find_group_model(const std::string& groupFolder, const std::string& 
 std::string studio_disk_path(const std::string& path);
 // Reads a whole file from disk by its path: false with a reason when it cannot be read.
 bool studio_read_disk_file(const std::string& path, std::vector<uint8_t>& out, std::string& error);
-// Writes a file (found in any case) through a temporary copy beside it, so that a failure leaves
-// the old file as it was and no half-written one: false with the reason.
+// Writes a file (found in any case) as the game writes its own (platform/file_replace.h: a
+// temporary copy renamed over it; read-only files refused, links written through): false with
+// the reason.
 bool studio_write_file(const std::string& path, const std::string& bytes, std::string& error);
 // The folder part of a path ("" when it has none) and the name after the last '/' or '\\'.
 std::string studio_folder_of(const std::string& path);

@@ -18,7 +18,7 @@
 #     byte for byte, the main menu names it at its top left, and the game quits normally.
 #   pictures: a damaged main-menu picture and HUD font are named with the reason; the game goes on.
 #   tables: ASSETS.INI changed without signing, or another DataKey, stops the game at start with
-#     the file and the reason.
+#     the file and the reason, said once on standard error and once in the game log.
 # Usage: damaged_profiles_e2e.sh CASE KVL MKDATA DATA-DIR
 set -uo pipefail
 CASE="$1"; KVL="$2"; MKDATA="$3"; DATA="$4"
@@ -254,8 +254,9 @@ PY
   local why='ASSETS.INI: its signature line does not match its text'
   run_kvl "$WORK/game" -w -N -d 1
   [ "$RC" -eq 1 ] || fail "exit code $RC with a changed assets.ini"
-  grep -q "$why" "$WORK/err.txt" || fail "not on standard error: $(tail -3 "$WORK/err.txt")"
-  grep -q "$why" "$LOG" || fail "not in the game log"
+  # Said once on standard error and once in the game log.
+  [ "$(grep -c "$why" "$WORK/err.txt")" -eq 1 ] || fail "not once on standard error: $(tail -3 "$WORK/err.txt")"
+  [ "$(grep -c "$why" "$LOG")" -eq 1 ] || fail "not once in the game log: $(grep "$why" "$LOG")"
   rm "$WORK/game/mods/reslib1a/assets.ini"
   sed -i 's/^\[setup\]$/[setup]\nDataKey=somebody else'"'"'s key/' "$WORK/game/kvlsetup.ini"
   grep -q '^DataKey=' "$WORK/game/kvlsetup.ini" || fail "no DataKey set"

@@ -83,6 +83,44 @@ flight_case() {
   grep -q "^FlightPathTrails=" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini not written by the shutdown"
 }
 
+# Two copies in one game folder: while the first flies, a second copy (profile 1, as a player
+# would start a second game) stops at once with exit status 1, naming the folder and the first
+# copy, and writes nothing: the first copy's settings, career files and log stay as they were.
+# The first copy killed (no orderly end), a new copy starts in the folder and quits normally.
+second_copy_case() {
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -N -R -d 2
+  wait_log '^frame 101,' 120
+  local first="$APP_PID" folder
+  folder=$(realpath "$WORK/game")
+  [ "$(cat "$WORK/game/kvl.lock")" = "kvl $first" ] || fail "kvl.lock holds '$(cat "$WORK/game/kvl.lock")'"
+  ( cd "$WORK/game" && find save kvlconfig.ini -type f -exec md5sum {} + | sort ) >"$WORK/before.md5"
+  head -5 "$LOG" >"$WORK/log_head.txt"
+  # The second copy: bounded, in the background, its output apart from the first's.
+  ( cd "$WORK/game" && exec "$KVL" -w -N -d 2 >"$WORK/second_out.txt" 2>"$WORK/second_err.txt" </dev/null ) &
+  local second=$! i rc
+  for ((i = 0; i < 600; i++)); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$second" 2>/dev/null; then kill -9 "$second"; wait "$second"; fail "the second copy did not stop"; fi
+  wait "$second"; rc=$?
+  [ "$rc" -eq 1 ] || fail "the second copy's exit status is $rc"
+  grep -qxF "kvl: $folder is in use by another running copy of kvl (process $first); only one copy at a time may use a game folder's settings and saved games" \
+    "$WORK/second_err.txt" || fail "the second copy's message: $(cat "$WORK/second_err.txt")"
+  ( cd "$WORK/game" && md5sum -c --quiet "$WORK/before.md5" ) >"$WORK/changed.txt" 2>&1 || fail "files changed: $(cat "$WORK/changed.txt")"
+  head -5 "$LOG" | cmp -s - "$WORK/log_head.txt" || fail "the first copy's log was started anew"
+  kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+  # The first copy dies without its orderly end: the folder is free again.
+  kill -9 "$first"
+  wait "$first" 2>/dev/null
+  APP_PID=""
+  mv "$LOG" "$WORK/first.log"
+  start_kvl "$WORK/game" -w -N -d 2
+  wait_log '^Main menu shown' 120
+  find_window
+  [ "$(cat "$WORK/game/kvl.lock")" = "kvl $APP_PID" ] || fail "kvl.lock holds '$(cat "$WORK/game/kvl.lock")' after the restart"
+  menu_quit
+}
+
 # Runs kvl in folder $1 and expects exit code $2 ("nonzero" for any but 0) and message $3 on
 # standard error.
 expect_fatal() {
@@ -430,6 +468,7 @@ case "$CASE" in
   intro_menu) intro_menu_case ;;
   intro_skip) intro_skip_case ;;
   quick_start_keys) quick_start_keys_case ;;
+  second_copy) second_copy_case ;;
   *) fail "unknown case" ;;
 esac
 echo "PASS ($CASE)"

@@ -169,7 +169,10 @@ TEST_F(SavesTest, WhileTheBoxIsOpenOnlyItsFieldAndButtonsAnswer) {
 
 TEST_F(SavesTest, SlotStatesByMode) {
     ASSERT_TRUE(saved_game_save(0, "ALPHA"));
-    ASSERT_TRUE(saved_game_save(1, "<BLANK>"));
+    // A slot titled "<BLANK>" (the game refuses the title; such a file comes from elsewhere).
+    std::string blank = read_file("save/player2.sg0");
+    blank.replace(4, 32, std::string("<BLANK>") + std::string(25, '\0'));
+    write_file("save/player2.sg1", blank);
     std::string foreign = read_file("save/player2.sg0");
     foreign[1] ^= 0x11;
     write_file("save/player2.sg2", foreign);
@@ -558,6 +561,23 @@ TEST_F(ProfilesTest, TheProfileRowsNameEditTakesKeysUntilEnterOrEsc) {
         EXPECT_TRUE(typed_.empty()) << "every key reached the edit: " << c.keys;
     }
     slot_pictures_free();
+}
+
+// The two titles the slot list reads as a free slot are refused (with trailing blanks too), so
+// that no game is saved where it could not be loaded; the slot keeps what it held.
+TEST_F(SavesTest, TitlesThatMarkAFreeSlotAreRefused) {
+    ASSERT_TRUE(saved_game_save(6, "KEPT"));
+    const std::string kept = read_file("save/player2.sg6");
+    for (const char* title : {"<AVAILABLE>", "<BLANK>", "<BLANK>   "}) {
+        SCOPED_TRACE(title);
+        EXPECT_FALSE(saved_game_save(6, title));
+        EXPECT_FALSE(saved_game_save(7, title));
+        const std::string stored = saved_game_title(title);
+        EXPECT_EQ(slot_screen_state().last_error, "the title " + stored + " marks a free slot; choose another title");
+        EXPECT_EQ(read_file("save/player2.sg6"), kept);
+        EXPECT_FALSE(fs::exists("save/player2.sg7"));
+    }
+    EXPECT_TRUE(saved_game_save(7, "<AVAILABLE> NOW")) << "only the whole title is refused";
 }
 
 // A saved game made read-only is not written over: the save screen says so and the file stays.

@@ -236,7 +236,7 @@ TEST_F(TagWriter, AFileThatCannotBeWrittenIsLeftAsItWasWithAReason) {
     EXPECT_FALSE(model_.WriteTagSection(file(), palette(), &error));
     EXPECT_EQ(read().size(), 10u);
     // No temporary file stays behind.
-    EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(file() + ".new"));
 }
 
 }  // namespace

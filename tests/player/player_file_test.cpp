@@ -195,16 +195,37 @@ TEST_F(PlayerFileTest, ProfilesOutsideZeroToNineWriteNothingAndAFailedLoadSignal
     EXPECT_EQ(p.LoadProfileSlot(), 0);
 }
 
-TEST_F(PlayerFileTest, AWriteThatFailsKeepsTheEarlierFile) {
+// The temporary's place taken by a folder: the save fails, the notice names the temporary that
+// blocks it, and the earlier file stays.
+TEST_F(PlayerFileTest, AWriteThatFailsKeepsTheEarlierFileAndNamesTheBlockingTemporary) {
     PlayerRecord p;
     p.Name = "First";
     ASSERT_EQ(p.SaveToFile(3), 0);
     const std::string first = read_file(save("player3.sgd"));
     fs::create_directories(save("player3.sgd.new/blocker"));  // the temporary name cannot be created
     p.Name = "Second";
+    notices_take();
     EXPECT_EQ(p.SaveToFile(3), 1);
     EXPECT_EQ(read_file(save("player3.sgd")), first);
     EXPECT_NE(read_file("kvlgendebug.log").find("Error saving profile"), std::string::npos);
+    EXPECT_EQ(notices_take(), std::vector<std::string>{"CAREER NOT SAVED: .\\save\\player3.sgd: its temporary file "
+                                                       "save/player3.sgd.new cannot be made (Is a directory)"});
+}
+
+// A player file that is a link (to a file kept elsewhere) is written through: the file it leads
+// to holds the new career, and the link stays.
+TEST_F(PlayerFileTest, ALinkedPlayerFileIsWrittenThrough) {
+    PlayerRecord p;
+    p.Name = "Linked";
+    fs::create_directories(dir_ / "backup");
+    write_file(dir_ / "backup/player3.sgd", "old");
+    fs::create_symlink(dir_ / "backup/player3.sgd", save("player3.sgd"));
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    EXPECT_TRUE(fs::is_symlink(save("player3.sgd")));
+    PlayerRecord q;
+    ASSERT_EQ(q.LoadFromFile(3), 0);
+    EXPECT_EQ(q.Name, "Linked");
+    EXPECT_NE(read_file(dir_ / "backup/player3.sgd"), "old");
 }
 
 // Values the game would fail on far from the file (an assertion in flight, the game ending at

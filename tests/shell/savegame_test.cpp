@@ -17,6 +17,7 @@
 #include "core/game_config.h"
 #include "core/view_state.h"
 #include "gfx/GfxD3D.h"
+#include "frontend/fe_saves.h"
 #include "hud/horizon.h"
 #include "player/player.h"
 #include "player/player_file.h"
@@ -468,6 +469,35 @@ TEST_F(SaveGame, APlayerFileWithADamagedFlightSaveLoadsItsCareerWithoutIt) {
     EXPECT_FALSE(q.FlightSaveLeftOut) << "a whole flight save is put back";
     EXPECT_TRUE(testsupport::read_file("save/player.sav") == std::string(flight.begin(), flight.end()));
     game_hooks_install();
+    setup_paths_free();
+}
+
+// A flight save that cannot be written (save\player.sav made read-only) fails the profile save
+// and a slot save whole: the reason names the flight save, the player file stays as it was, and
+// no slot is written with the flight of before.
+TEST_F(SaveGame, AFlightSaveThatCannotBeWrittenFailsTheProfileAndTheSlotSaveWhole) {
+    testsupport::write_file("kvlsetup.ini", std::string("[setup]\nhome=.\\\ncdrom=D\n"));
+    ASSERT_EQ(setup_paths_load(), 0);
+    game_config().SetPlayerProfile(0);
+    ASSERT_EQ(world.player.SaveToFile(0), 0);
+    const std::string player_file = testsupport::read_file("save/player0.sgd");
+    const std::string flight = testsupport::read_file("save/player.sav");
+    std::filesystem::permissions("save/player.sav", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    add(1, kCarrier, {0, 0, 0});  // the world changes
+    std::string error;
+    EXPECT_FALSE(savegame_write(&error));
+    EXPECT_EQ(error, ".\\save\\player.sav: the file is read-only");
+    notices_take();
+    EXPECT_EQ(world.player.SaveToFile(0), 1);
+    EXPECT_EQ(notices_take(), std::vector<std::string>{"CAREER NOT SAVED: .\\save\\player.sav: the file is read-only"});
+    EXPECT_EQ(testsupport::read_file("save/player0.sgd"), player_file);
+    EXPECT_FALSE(saved_game_save(3, "AFTER THE FIGHT"));
+    EXPECT_EQ(slot_screen_state().last_error, ".\\save\\player.sav: the file is read-only");
+    EXPECT_FALSE(std::filesystem::exists("save/player0.sg3"));
+    EXPECT_EQ(testsupport::read_file("save/player.sav"), flight);
+    std::filesystem::permissions("save/player.sav", std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_TRUE(saved_game_save(3, "AFTER THE FIGHT")) << slot_screen_state().last_error;
+    EXPECT_NE(testsupport::read_file("save/player.sav"), flight);
     setup_paths_free();
 }
 

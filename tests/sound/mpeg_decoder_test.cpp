@@ -6,6 +6,7 @@
 #include <cmath>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -465,6 +466,37 @@ TEST_F(MpegDecoderFiles, Mp3decWritesWavAndRawOfTheSameDecode) {
     EXPECT_EQ(std::string(pcm.begin(), pcm.end()), raw);
     EXPECT_NE(run("'" + tool + "' '" + path("missing.mp3") + "' '" + path("x.wav") + "'"), 0);
     EXPECT_NE(run("'" + tool + "' '" + path("stereo.wav") + "' '" + path("x.wav") + "'"), 0);
+}
+
+// mp3dec never writes over its input, whatever names lead to it (the same name, another case, a
+// symbolic link, a hard link): it says so and the input keeps every byte. Its output goes through
+// a temporary renamed at the end: an earlier output is replaced whole, nothing is left beside it.
+TEST_F(MpegDecoderFiles, Mp3decRefusesItsInputAsOutputAndReplacesAnOutputWhole) {
+    namespace fs = std::filesystem;
+    const std::string tool = testsupport::binary_dir() + "/tools/mp3dec";
+    const std::string input = path("same.mp3");
+    fs::copy_file(path("stereo.mp3"), input, fs::copy_options::overwrite_existing);
+    const std::string bytes = testsupport::read_file(input);
+    fs::remove(path("link.wav"));
+    fs::remove(path("hard.wav"));
+    fs::create_symlink(input, path("link.wav"));
+    fs::create_hard_link(input, path("hard.wav"));
+    const std::string said = path("said.txt");
+    for (const std::string& out : {input, path("link.wav"), path("hard.wav")}) {
+        for (const std::string& in : {input, path("SAME.MP3")}) {
+            SCOPED_TRACE(in + " -> " + out);
+            EXPECT_NE(std::system(("'" + tool + "' '" + in + "' '" + out + "' 2>'" + said + "'").c_str()), 0);
+            EXPECT_EQ(testsupport::read_file(said), "mp3dec: " + out + " is the input file " + in + "; name another output\n");
+            EXPECT_EQ(testsupport::read_file(input), bytes);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(path("link.wav")));
+    testsupport::write_file(path("earlier.wav"), "an earlier output");
+    fs::remove(path("fresh.wav"));
+    ASSERT_EQ(run("'" + tool + "' '" + input + "' '" + path("fresh.wav") + "'"), 0);
+    ASSERT_EQ(run("'" + tool + "' '" + input + "' '" + path("earlier.wav") + "'"), 0);
+    EXPECT_EQ(testsupport::read_file(path("earlier.wav")), testsupport::read_file(path("fresh.wav")));
+    EXPECT_FALSE(fs::exists(path("earlier.wav.new")));
 }
 
 }  // namespace

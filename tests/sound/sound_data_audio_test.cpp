@@ -1,5 +1,6 @@
 // The sounds mkdata makes: the game folder is built, its sound library mounted, and the files
 // the game names are loaded through the sound device on the memory output.
+#include "player/datatables.h"
 #include "resource/mfs.h"
 #include "sound/sndFXMgr.h"
 #include "sound/sound_host.h"
@@ -52,6 +53,8 @@ const char* const kGameSounds[] = {
     "ZQV87MTO.WAV", "ZQV87NTO.WAV", "ZQV87PTO.WAV", "ZQV87STO.WAV", "ZQV88BTO.WAV", "ZQV88CTO.WAV",
     "ZQV88DTO.WAV", "ZQV88HTO.WAV", "ZQV88ITO.WAV", "ZQV89QCO.WAV", "ZQV92AMO.WAV", "ZQV96PCE.WAV",
     "ZQV97ACE.WAV", "ZQV97BCE.WAV", "ZQV97CCE.WAV", "ZQV98XRE.WAV",
+    // crew messages of the message table (soundfx.ini)
+    "SFXV000.WAV", "SFXV201.WAV", "SFXV203.WAV", "SFXV297.WAV", "SFXV298.WAV", "SFXV308.WAV", "SFXV428.WAV",
 };
 
 // The loudest sample of 16-bit PCM.
@@ -114,6 +117,22 @@ TEST_F(SoundData, EveryNamedSoundIsAudiblePcmOfTheDeviceFormat) {
         EXPECT_LE(seconds, 4.0);
         EXPECT_GT(peak16(file.data() + wav.data_offset, wav.data_size), 1000);
     }
+}
+
+// Every sound the message table names (the crew messages' voices, played as the name with
+// ".WAV") is in the sound library.
+TEST_F(SoundData, EverySoundTheMessageTableNamesIsMade) {
+    MessageTable messages;
+    std::string error;
+    ASSERT_TRUE(soundfx_ini_parse(read_file(testsupport::source_dir() + "/data/player/soundfx.ini"), messages, &error)) << error;
+    int named = 0;
+    for (const MessageEntry& m : messages) {
+        if (m.Sound().empty()) continue;
+        ++named;
+        const std::string name = m.Sound() + ".WAV";
+        EXPECT_NE(MFSstat(SoundLibrary, name.c_str()), nullptr) << name << " (\"" << m.Text() << "\")";
+    }
+    EXPECT_GT(named, 0);
 }
 
 TEST_F(SoundData, CrewVoicesOfEverySpeakerCodeAreMade) {

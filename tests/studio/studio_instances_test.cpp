@@ -541,7 +541,7 @@ TEST_F(StudioInstances, AGroupFileThatCannotBeWrittenIsNamedAndNotHalfWritten) {
     if (!std::filesystem::exists(dir_ / "locked/probe") && ::access((dir_ / "locked").c_str(), W_OK) != 0) {
         EXPECT_FALSE(doc()->WriteGroupFile(dir_ / "locked/x.3dg"));
         EXPECT_FALSE(std::filesystem::exists(dir_ / "locked/x.3dg"));
-        EXPECT_FALSE(std::filesystem::exists(dir_ / "locked/x.3dg.tmp"));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "locked/x.3dg.new"));
     }
     ::chmod((dir_ / "locked").c_str(), 0755);
 }

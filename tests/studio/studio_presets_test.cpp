@@ -441,15 +441,56 @@ TEST_F(StudioPresets, NamesTheFileCannotHoldAreRefusedAndAFileThatCannotBeWritte
     }
     // The file cannot be replaced (its temporary copy's place is taken by a folder): a message
     // names it and the old file stays as it was.
-    std::filesystem::create_directory(dir_ / "kvlsfx.ini.tmp");
+    std::filesystem::create_directory(dir_ / "kvlsfx.ini.new");
     messages_.clear();
     run(d, [&](appkit::Dialog& x) {
         x.SetItemText(SfxPresetSaveDialog::kModel, "ship");
         x.SetItemText(SfxPresetSaveDialog::kPreset, "hot");
         x.Click(SfxPresetSaveDialog::kSave);
     });
-    EXPECT_EQ(messages_, (std::vector<std::string>{"Can't write file " + path("kvlsfx.ini")}));
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Can't write file " + path("kvlsfx.ini") + ": its temporary file " +
+                                                    path("kvlsfx.ini") + ".new cannot be made (Is a directory)"}));
     EXPECT_EQ(file("kvlsfx.ini"), before);
+}
+
+// The preset file is written as the game writes its own files: a read-only one is refused with
+// the reason and keeps its bytes and mode, one in UTF-16 is refused as the settings file is, and
+// a link is written through (the file it leads to gets the section, the link stays).
+TEST_F(StudioPresets, AReadOnlyOrUtf16PresetFileIsRefusedAndALinkIsWrittenThrough) {
+    namespace fs = std::filesystem;
+    auto save = [&](const char* preset) {
+        messages_.clear();
+        SfxPresetSaveDialog d;
+        run(d, [&](appkit::Dialog& x) {
+            x.SetItemText(SfxPresetSaveDialog::kModel, "ship");
+            x.SetItemText(SfxPresetSaveDialog::kPreset, preset);
+            x.Click(SfxPresetSaveDialog::kSave);
+        });
+    };
+    testsupport::write_file(dir_ / "kvlsfx.ini", "[old.Sparks.One]\nSpeed=2\n");
+    fs::permissions(dir_ / "kvlsfx.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    save("hot");
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Can't write file " + path("kvlsfx.ini") + ": the file is read-only"}));
+    EXPECT_EQ(file("kvlsfx.ini"), "[old.Sparks.One]\nSpeed=2\n");
+    EXPECT_EQ(fs::status(dir_ / "kvlsfx.ini").permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_ / "kvlsfx.ini", fs::perms::owner_write, fs::perm_options::add);
+
+    const std::string utf16("\xFF\xFE[\0o\0l\0d\0.\0S\0p\0a\0r\0k\0s\0.\0O\0n\0e\0]\0\n\0", 34);
+    testsupport::write_file(dir_ / "kvlsfx.ini", utf16);
+    save("hot");
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Can't write file " + path("kvlsfx.ini") +
+                                                   ": it is written in UTF-16; save it as UTF-8 or plain text"}));
+    EXPECT_EQ(file("kvlsfx.ini"), utf16);
+
+    fs::remove(dir_ / "kvlsfx.ini");
+    fs::create_directories(dir_ / "shared");
+    testsupport::write_file(dir_ / "shared/presets.ini", "[old.Sparks.One]\nSpeed=2\n");
+    fs::create_symlink(dir_ / "shared/presets.ini", dir_ / "kvlsfx.ini");
+    save("hot");
+    EXPECT_TRUE(messages_.empty()) << messages_[0];
+    EXPECT_TRUE(fs::is_symlink(dir_ / "kvlsfx.ini"));
+    EXPECT_NE(file("shared/presets.ini").find("[ship."), std::string::npos) << file("shared/presets.ini");
 }
 
 TEST_F(StudioPresets, UseSfxPresetSelectsTheRememberedModelInAnyCaseFromTheListAsItWas) {

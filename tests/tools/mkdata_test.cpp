@@ -214,8 +214,8 @@ TEST(Mkdata, RefusesAStructureShowLineWithoutAUsableSize) {
 }
 
 // A file name in a source that would leave the game folder ("..", or an absolute path), an
-// animation of more frames than any sample needs, and a galaxy without regions (an empty file,
-// or a folder in its place) stop the build with exit status 1, the source's file and line and
+// animation of more frames than any sample needs, a source that is no plain file (a device), and
+// a galaxy without regions (an empty file, or a folder in its place) stop the build with exit status 1, the source's file and line and
 // the reason; nothing is written outside the game folder.
 TEST(Mkdata, RefusesPathsOutOfTheGameFolderAndSizesItCannotMake) {
     testsupport::TempDir dir;
@@ -247,6 +247,9 @@ TEST(Mkdata, RefusesPathsOutOfTheGameFolderAndSizesItCannotMake) {
         {"hud/fonts.txt", kLine, "MICROGBE.TTF ", outside + ".ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
          "hud/fonts.txt:%d: the file name \"" + outside + ".ttf\" is absolute"},
         {"terrain/pte.cfg", kLine, "map=korrun2", "map=../x", "terrain/pte.cfg:%d: the file name \"../x\" climbs out"},
+        // A device would be read for ever: only plain files are sources.
+        {"hud/fonts.txt", kLine, "MICROGBE.TTF ", "MICROGBE.TTF /dev/zero",
+         "hud/fonts.txt:%d: /dev/zero: not a plain file (a device, a pipe or a socket), where a file is expected"},
         {"world/galaxy.txt", kEmpty, "", "", "data/world/galaxy.txt: no region line"},
         {"world/galaxy.txt", kFolder, "", "", "world/galaxy.txt: a folder, where a file is expected"},
     };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 #include "resource/digest.h"
 
@@ -32,23 +33,17 @@ bool read_whole(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-bool write_replace(const std::string& path, const std::string& data) {
-    const std::string temp = path + ".kvlsign-tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
+// Replaces the file whole as the game's saves do (a link written through, a read-only file
+// refused); false with the reason.
+bool write_replace(const std::string& path, const std::string& data, std::string* error) {
+    plat::FileReplace out;
+    if (!out.open(path, error)) return false;
+    if (std::fwrite(data.data(), 1, data.size(), out.file()) != data.size()) {
+        out.abandon();
+        if (error) *error = "it could not be written whole";
         return false;
     }
-    return true;
+    return out.commit(error);
 }
 
 }  // namespace
@@ -88,8 +83,8 @@ int main(int argc, char** argv) {
             } else {
                 std::printf("%s: ok\n", name.c_str());
             }
-        } else if (!write_replace(*path, digest_sign_buffer(data))) {
-            std::fprintf(stderr, "kvlsign: cannot write %s\n", name.c_str());
+        } else if (std::string why; !write_replace(*path, digest_sign_buffer(data), &why)) {
+            std::fprintf(stderr, "kvlsign: cannot write %s: %s\n", name.c_str(), why.c_str());
             status = 1;
         } else {
             std::printf("%s: signed\n", name.c_str());

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "mkdata.h"
+#include "mkdata_tools.h"
 #include "platform/image/tga.h"
 
 namespace {
@@ -54,10 +54,13 @@ void make_hud(Mkdata& m) {
         const std::string where = "hud/fonts.txt:" + std::to_string(n);
         if (!(in >> name >> source)) throw std::runtime_error(where + ": name and font expected");
         loose_path_check(name, where);
-        std::ifstream f(source, std::ios::binary);
-        if (!f) throw std::runtime_error(where + ": cannot read " + source);
-        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        m.write_loose(name, bytes, where);
+        std::vector<uint8_t> bytes;
+        try {
+            bytes = mkdata_tools::read_whole(source);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(where + ": " + e.what());
+        }
+        m.write_loose(name, std::string(bytes.begin(), bytes.end()), where);
     }
     // Sheets in file order; cell lines draw into a sheet named above them.
     std::vector<std::pair<std::string, std::vector<uint32_t>>> sheets;

@@ -1,4 +1,5 @@
 #include "mkdata.h"
+#include "mkdata_tools.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,14 +23,8 @@ std::vector<MkdataStep>& mkdata_steps() {
 std::string Mkdata::source(std::string_view rel) const { return data_dir_ + "/" + std::string(rel); }
 
 std::string Mkdata::read_source(std::string_view rel) const {
-    std::error_code ec;
-    if (fs::is_directory(source(rel), ec)) throw std::runtime_error(source(rel) + ": a folder, where a file is expected");
-    std::ifstream in(source(rel), std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + source(rel));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("cannot read " + source(rel));
-    return ss.str();
+    const std::vector<uint8_t> bytes = mkdata_tools::read_whole(source(rel));
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void Mkdata::add(std::string_view library, std::string_view name, std::string_view bytes, bool deflate) {

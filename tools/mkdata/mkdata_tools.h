@@ -10,7 +10,8 @@
 
 namespace mkdata_tools {
 
-// The whole content of a native path; throws std::runtime_error naming it when it cannot be read.
+// The whole content of a native path; throws std::runtime_error naming it when it cannot be read
+// or is not a plain file (a folder, a device such as /dev/zero, a pipe).
 std::vector<uint8_t> read_whole(const std::string& path);
 // The full path of a program found in PATH; throws naming the program and what it makes.
 std::string require_program(const std::string& name, const char* purpose);

@@ -2,7 +2,8 @@
 //
 // effects.txt gives each sound effect as the sox effects that make it from nothing (tones,
 // sweeps, noise bursts, engine hums); voices.txt gives each crew voice as an espeak-ng voice
-// and a line of text. Each voice speaks all its lines in one run, with long pauses between
+// and a line of text; the crew messages of player/soundfx.ini are spoken from their own text in
+// one crew voice, under the sound name each message gives. Each voice speaks all its lines in one run, with long pauses between
 // them, and the recording is cut apart at those pauses (starting the speech synthesiser once
 // per line would cost most of mkdata's time). The tools run in parallel in the scratch folder;
 // every result becomes 22050 Hz 16-bit mono PCM in a plain WAV file of RESLIB5A.RES, the
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "player/datatables.h"
 #include "sound/sound_host.h"
 #include "sound/wav.h"
 
@@ -46,6 +48,8 @@ constexpr const char* kLineBreak = "<break time=\"1500ms\"/>";
 constexpr size_t kPartingFrames = 22050 * 9 / 10;
 // Samples within this level count as silence.
 constexpr int kSilence = 200;
+// The crew voice that speaks the message table's lines.
+constexpr const char* kMessageVoice = "en+m3";
 
 // A library file name: a bare name ending in ".wav" that the sound layer can keep whole.
 void check_name(const std::string& where, const std::string& name) {
@@ -82,7 +86,7 @@ public:
     }
 
     void voices(const std::string& table) {
-        const std::string espeak = require_program("espeak-ng", "crew voices");
+        require_program("espeak-ng", "crew voices");
         std::map<std::string, std::vector<std::pair<std::string, std::string>>> sets;  // set -> (code, voice)
         for (const auto& [number, line] : table_lines(m_.read_source(table))) {
             const std::string where = m_.source(table) + ":" + std::to_string(number);
@@ -120,7 +124,11 @@ public:
                 line_for(where, words[0], voice, text);
             }
         }
-        // A few lines per run, so that the runs share the processors evenly.
+    }
+
+    // Every voice's lines, a few per run, so that the runs share the processors evenly.
+    void voice_jobs() {
+        const std::string espeak = require_program("espeak-ng", "crew voices");
         constexpr size_t kLinesPerRun = 6;
         for (const auto& [voice, lines] : lines_) {
             for (size_t first = 0; first < lines.size(); first += kLinesPerRun) {
@@ -140,8 +148,33 @@ public:
         }
     }
 
+    // Every sound the message table names, spoken from the message's text (its format codes left
+    // out), unless voices.txt has made it already.
+    void messages(const std::string& table) {
+        MessageTable parsed;
+        std::string error;
+        if (!soundfx_ini_parse(m_.read_source(table), parsed, &error)) throw std::runtime_error(m_.source(table) + ": " + error);
+        for (const MessageEntry& e : parsed) {
+            if (e.Sound().empty()) continue;
+            const std::string name = e.Sound() + ".WAV";
+            std::string key = name;
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (names_.count(key)) continue;
+            std::string text;
+            for (size_t i = 0; i < e.Text().size(); ++i) {
+                if (e.Text()[i] == '%') {
+                    ++i;  // the code's letter
+                    continue;
+                }
+                text += static_cast<char>(std::tolower(static_cast<unsigned char>(e.Text()[i])));
+            }
+            line_for(m_.source(table) + ": " + name, name, kMessageVoice, text);
+        }
+    }
+
     // Runs every tool, a few at a time, and adds the sounds to the library.
     void finish() {
+        voice_jobs();
         run_all();
         for (const SoundJob& job : jobs_) {
             const std::string what = job.voice ? "the lines of " + job.argv[3] : job.names[0];
@@ -273,6 +306,7 @@ void make_sounds(Mkdata& m) {
     SoundMaker maker(m);
     maker.effects("sounds/effects.txt");
     maker.voices("sounds/voices.txt");
+    maker.messages("player/soundfx.ini");
     maker.finish();
 }
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "platform/file_replace.h"
 #include "platform/kit2d/fgf.h"
 #include "platform/kit2d/fontgen.h"
 
@@ -28,21 +28,17 @@ bool parse_int(const char* text, int& out) {
     return true;
 }
 
-// Writes the bytes to a temporary file beside the target and renames it, so a failure never
-// leaves half a font behind.
-bool write_whole(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
+// Writes the bytes whole as the game's saves do: a temporary beside the target renamed over it,
+// so a failure never leaves half a font behind; false with the reason.
+bool write_whole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    plat::FileReplace out;
+    if (!out.open(path, error)) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size()) {
+        out.abandon();
+        if (error) *error = "it could not be written whole";
         return false;
     }
-    return true;
+    return out.commit(error);
 }
 
 }  // namespace
@@ -68,8 +64,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> bytes = plat::fgf_write(font);
-    if (bytes.empty() || !write_whole(argv[i + 2], bytes)) {
-        std::fprintf(stderr, "mkfgf: cannot write %s\n", argv[i + 2]);
+    if (std::string why; bytes.empty() || !write_whole(argv[i + 2], bytes, &why)) {
+        std::fprintf(stderr, "mkfgf: cannot write %s%s%s\n", argv[i + 2], why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
     std::printf("mkfgf: %s: height %d, baseline %d, characters %d..%d\n", argv[i + 2], font.height, font.baseline,

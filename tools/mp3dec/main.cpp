@@ -2,18 +2,24 @@
 // game's own decoder.
 //
 //   mp3dec [options] INPUT OUTPUT
-//     OUTPUT    a file name; "-" writes to standard output
+//     OUTPUT    a file name; "-" writes to standard output. The file is written under a temporary
+//               name and renamed at the end, and never is the input (also through a link).
 //     --raw     raw interleaved samples instead of a WAV file
 //     --mono    mix two channels into one      --stereo   duplicate a single channel
 //     --float   32-bit float samples (16-bit scale) instead of 16-bit integers
 //     --shift N halve the output rate N times (0..2)
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
+#include "platform/fs.h"
 #include "sound/audio_stream.h"
 #include "sound/mpeg_audio.h"
 
@@ -70,6 +76,18 @@ int main(int argc, char** argv) {
         else files.push_back(a);
     }
     if (files.size() != 2) return usage();
+    bool to_stdout = files[1] == "-";
+    // Writing the input over itself would lose it: the same file by device and inode, whatever
+    // the names or links that lead to it.
+    if (!to_stdout) {
+        struct stat in_st {}, out_st {};
+        const std::optional<std::string> input = plat::fs_resolve(files[0]);
+        if (input && ::stat(input->c_str(), &in_st) == 0 && ::stat(files[1].c_str(), &out_st) == 0 &&
+            in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino) {
+            std::fprintf(stderr, "mp3dec: %s is the input file %s; name another output\n", files[1].c_str(), files[0].c_str());
+            return 1;
+        }
+    }
 
     AudioFileStream in;
     if (!open_music_file_stream(in, files[0])) {
@@ -86,12 +104,13 @@ int main(int argc, char** argv) {
     int channels = stereo ? 2 : 1;
     int bps = as_float ? 4 : 2;
 
-    bool to_stdout = files[1] == "-";
-    FILE* out = to_stdout ? stdout : std::fopen(files[1].c_str(), "wb");
-    if (!out) {
-        std::fprintf(stderr, "mp3dec: cannot write %s\n", files[1].c_str());
+    plat::FileReplace replace;
+    std::string why;
+    if (!to_stdout && !replace.open(files[1], &why)) {
+        std::fprintf(stderr, "mp3dec: cannot write %s: %s\n", files[1].c_str(), why.c_str());
         return 1;
     }
+    FILE* out = to_stdout ? stdout : replace.file();
     // The WAV sizes are patched in at the end (standard output gets the decoder's estimate).
     std::vector<uint8_t> header;
     if (!raw) header = wav_header(static_cast<uint32_t>(dec.Length()), rate, channels, bps);
@@ -114,11 +133,11 @@ int main(int argc, char** argv) {
         header = wav_header(total, rate, channels, bps);
         ok = std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), out) == header.size();
     }
-    if (!to_stdout) ok = std::fclose(out) == 0 && ok;
-    else ok = std::fflush(out) == 0 && ok;
+    if (to_stdout) ok = std::fflush(out) == 0 && ok;
+    else if (!ok) replace.abandon();
+    else ok = replace.commit(&why);
     if (!ok) {
-        std::fprintf(stderr, "mp3dec: write to %s failed\n", files[1].c_str());
-        if (!to_stdout) std::remove(files[1].c_str());
+        std::fprintf(stderr, "mp3dec: write to %s failed%s%s\n", files[1].c_str(), why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
     return 0;

@@ -1,0 +1,58 @@
+// Replacing a file whole: the new bytes go to a temporary file beside it, which is flushed to the
+// disk and renamed over the file at the end, so that a crash, a full disk or a failed write leaves
+// the earlier file as it was. Every writer of a player's or a modder's file goes through here.
+//
+// - A symbolic link is written through: the file it leads to is replaced (atomically, in that
+//   file's folder) and the link stays. A link that leads to no file is refused.
+// - A read-only file, a folder of that name and anything but a plain file (a device, a pipe) are
+//   refused: nothing is written.
+// - The temporary is "<file>.new" in the replaced file's folder; a folder or a link of that name
+//   refuses the write with the temporary's name in the reason.
+// - The replacement keeps the earlier file's permission bits.
+// - The file is flushed to the disk (fsync) before the rename and its folder after it, so a
+//   power loss leaves the old file or the new one, never an empty one.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+class FileReplace {
+public:
+    FileReplace() = default;
+    ~FileReplace();  // a write that was not finished removes its temporary
+    FileReplace(const FileReplace&) = delete;
+    FileReplace& operator=(const FileReplace&) = delete;
+
+    // Starts replacing (or creating) the file at a native path. False with the reason in error
+    // when it may not or cannot be written.
+    bool open(const std::string& path, std::string* error);
+    // The same for a Windows-style name (fs_resolve_for_create: any case, '\\' separators).
+    bool open_name(std::string_view name, std::string* error);
+    // The temporary file to write to; null before open.
+    std::FILE* file() const { return file_; }
+    // Puts the written bytes in place (flush, fsync, rename, fsync of the folder). False with the
+    // reason in error (the earlier file kept) when the bytes could not all be written or moved.
+    bool commit(std::string* error);
+    // Gives up: the temporary is removed, the file stays as it was.
+    void abandon();
+
+    const std::string& target() const { return target_; }        // the file replaced
+    const std::string& temporary() const { return temporary_; }  // where the bytes go first
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string target_, temporary_;
+    int mode_ = -1;  // the earlier file's permission bits; -1 for a new file
+};
+
+// Replaces the file that a Windows-style name resolves to with bytes, whole or not at all. False
+// with the reason in error (without the file's name).
+bool fs_replace_file(std::string_view name, std::span<const uint8_t> bytes, std::string* error);
+bool fs_replace_file(std::string_view name, std::string_view bytes, std::string* error);
+
+}  // namespace plat

@@ -1,0 +1,149 @@
+// Replacing a file whole: what is replaced, what is refused and what stays behind.
+#include "platform/file_replace.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/support.h"
+
+using namespace plat;
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// A new file and an earlier one are written whole; the earlier file's permission bits stay, and
+// no temporary is left beside it.
+TEST(FileReplace, WritesWholeKeepsTheModeAndLeavesNoTemporary) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(fs_replace_file(dir / "New.ini", "first", &error)) << error;
+    EXPECT_EQ(read_file(dir / "New.ini"), "first");
+    // Any case: the existing file is the one replaced.
+    write_file(dir / "Kept.ini", "old");
+    ::chmod((dir / "Kept.ini").c_str(), 0640);
+    ASSERT_TRUE(fs_replace_file(dir.path() + "\\KEPT.INI", "new bytes", &error)) << error;
+    EXPECT_EQ(read_file(dir / "Kept.ini"), "new bytes");
+    EXPECT_EQ(mode_of(dir / "Kept.ini"), 0640u);
+    EXPECT_FALSE(fs::exists(dir / "Kept.ini.new"));
+    EXPECT_FALSE(fs::exists(dir / "KEPT.INI"));
+    // A temporary left by a run that ended early is written over.
+    write_file(dir / "Kept.ini.new", "stale half");
+    ASSERT_TRUE(fs_replace_file(dir / "Kept.ini", "third", &error)) << error;
+    EXPECT_EQ(read_file(dir / "Kept.ini"), "third");
+    EXPECT_FALSE(fs::exists(dir / "Kept.ini.new"));
+    // An empty file is a file too.
+    ASSERT_TRUE(fs_replace_file(dir / "Kept.ini", "", &error)) << error;
+    EXPECT_EQ(read_file(dir / "Kept.ini"), "");
+}
+
+// A link is written through: the file it leads to gets the bytes (in its own folder) and the link
+// stays a link, also a link to a link.
+TEST(FileReplace, ALinkIsWrittenThroughAndStaysALink) {
+    TempDir dir;
+    fs::create_directories(dir / "elsewhere");
+    write_file(dir / "elsewhere/real.ini", "old");
+    ::chmod((dir / "elsewhere/real.ini").c_str(), 0600);
+    fs::create_symlink(dir / "elsewhere/real.ini", dir / "kvlconfig.ini");
+    fs::create_symlink("kvlconfig.ini", dir / "second.ini");
+    std::string error;
+    ASSERT_TRUE(fs_replace_file(dir / "kvlconfig.ini", "through", &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "kvlconfig.ini"));
+    EXPECT_EQ(read_file(dir / "elsewhere/real.ini"), "through");
+    EXPECT_EQ(mode_of(dir / "elsewhere/real.ini"), 0600u);
+    ASSERT_TRUE(fs_replace_file(dir / "second.ini", "twice through", &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "second.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir / "kvlconfig.ini"));
+    EXPECT_EQ(read_file(dir / "elsewhere/real.ini"), "twice through");
+    EXPECT_FALSE(fs::exists(dir / "elsewhere/real.ini.new"));
+    EXPECT_FALSE(fs::exists(dir / "kvlconfig.ini.new"));
+}
+
+// What is refused, with the reason, and left as it was.
+TEST(FileReplace, RefusesWhatItMayNotReplaceAndSaysWhy) {
+    TempDir dir;
+    write_file(dir / "readonly.ini", "kept");
+    ::chmod((dir / "readonly.ini").c_str(), 0444);
+    fs::create_directories(dir / "folder.ini");
+    fs::create_symlink(dir / "missing/target.ini", dir / "dangling.ini");
+    fs::create_symlink("/dev/null", dir / "device.ini");
+    write_file(dir / "blocked.ini", "kept");
+    fs::create_directories(dir / "blocked.ini.new");
+    // A link planted under the temporary's name is not followed.
+    write_file(dir / "victim.txt", "victim");
+    write_file(dir / "planted.ini", "kept");
+    fs::create_symlink(dir / "victim.txt", dir / "planted.ini.new");
+    const struct {
+        std::string name, why;
+    } cases[] = {
+        {"readonly.ini", "the file is read-only"},
+        {"folder.ini", "a folder has its name"},
+        {"dangling.ini", "it is a link to " + (dir / "missing/target.ini") + ", which leads to no file"},
+        {"device.ini", "it is not a plain file"},
+        {"blocked.ini", "its temporary file " + (dir / "blocked.ini.new") + " cannot be made (Is a directory)"},
+        {"planted.ini", "its temporary file " + (dir / "planted.ini.new") + " cannot be made"},
+        {"no/such/folder.ini", "its folder does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(fs_replace_file(dir / c.name, "NEW", &error));
+        EXPECT_EQ(error.substr(0, c.why.size()), c.why);
+    }
+    EXPECT_EQ(read_file(dir / "readonly.ini"), "kept");
+    EXPECT_EQ(mode_of(dir / "readonly.ini"), 0444u);
+    EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_EQ(read_file(dir / "blocked.ini"), "kept");
+    EXPECT_EQ(read_file(dir / "planted.ini"), "kept");
+    EXPECT_EQ(read_file(dir / "victim.txt"), "victim");
+    EXPECT_FALSE(fs::exists(dir / "readonly.ini.new"));
+}
+
+// A write given up on, or one whose bytes could not all be written, leaves the earlier file and
+// no temporary.
+TEST(FileReplace, AnUnfinishedWriteLeavesTheEarlierFile) {
+    TempDir dir;
+    write_file(dir / "player.sav", "earlier");
+    {
+        FileReplace out;
+        std::string error;
+        ASSERT_TRUE(out.open(dir / "player.sav", &error)) << error;
+        EXPECT_EQ(out.target(), dir / "player.sav");
+        EXPECT_EQ(out.temporary(), dir / "player.sav.new");
+        std::fputs("half", out.file());
+        // Left without commit.
+    }
+    EXPECT_EQ(read_file(dir / "player.sav"), "earlier");
+    EXPECT_FALSE(fs::exists(dir / "player.sav.new"));
+    if (fs::exists("/dev/full")) {
+        // A disk that is full: the bytes cannot be flushed, the earlier file stays.
+        FileReplace out;
+        std::string error;
+        ASSERT_TRUE(out.open(dir / "player.sav", &error)) << error;
+        std::FILE* full = std::fopen("/dev/full", "wb");
+        ASSERT_NE(full, nullptr);
+        ASSERT_GE(::dup2(::fileno(full), ::fileno(out.file())), 0);
+        std::fclose(full);
+        std::fputs("new bytes", out.file());
+        EXPECT_FALSE(out.commit(&error));
+        EXPECT_EQ(error, "it could not be written whole (No space left on device)");
+        EXPECT_EQ(read_file(dir / "player.sav"), "earlier");
+        EXPECT_FALSE(fs::exists(dir / "player.sav.new"));
+    }
+}
+
+}  // namespace
