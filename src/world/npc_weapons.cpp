@@ -249,6 +249,7 @@ RegionObject* turret_fire_one(DynamicObject* obj, int n) {
             tr.beam_time = w->shot_lifetime;
             tr.beam_start = mount_position(o, k.turrets.placements[static_cast<size_t>(n)]);
             tr.beam_end = plus(tr.beam_start, scaled(unit(minus(t->placement.position, tr.beam_start)), k.weapon_range));
+            game_log_above(1, "%s turret %d beam at %s\n", object_name_long(&o), n, object_name_long(t));
         }
         return nullptr;
     }

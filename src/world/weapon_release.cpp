@@ -43,9 +43,15 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
             const int station = aimed ? craft->turret_station : craft->view.station;
             if (station > 0) {
                 const size_t t = static_cast<size_t>(station) - 1u;
-                if (!power_ensure(this, kPowerWeapons, 5) || t >= turrets.size() || turret_rate(this, static_cast<int>(t)) == 0 ||
-                    turrets[t].reload > 0)
+                const char* refusal = !power_ensure(this, kPowerWeapons, 5)                 ? "no weapons power"
+                                      : t >= turrets.size()                                  ? "no such turret"
+                                      : turret_rate(this, static_cast<int>(t)) == 0         ? "no power on its array"
+                                      : turrets[t].reload > 0                                ? "reloading"
+                                                                                             : nullptr;
+                if (refusal) {
+                    game_log_above(1, "station %d turret release refused: %s\n", station, refusal);
                     return nullptr;
+                }
                 if (aimed) {
                     RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
                     if (shot) world_sound_play(WorldSound::Laser06, this);
