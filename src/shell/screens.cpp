@@ -17,6 +17,7 @@
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/probes.h"
+#include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
 #include "shell/mainloop.h"
@@ -197,6 +198,10 @@ bool profile_save() {
         saved = false;
     }
     game_log_above(0, "Writing kvlconfig.ini with index %d\n", profile);
-    game_config().Save();
+    // Settings that cannot be written are told on the main menu, as a career that cannot be.
+    if (!game_config().Save()) {
+        notice_post("SETTINGS NOT SAVED: " + game_config().LastError());
+        saved = false;
+    }
     return saved;
 }

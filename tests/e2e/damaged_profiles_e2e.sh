@@ -196,15 +196,19 @@ unsaved_case() {
   hold_click 162 "$BAR_Y" '^profiles screen choice 1 \(profile 0, slot -1\)'
   wait_log '^frame 101,' 120
   wait_launched
-  chmod 444 "$SAVE/player0.sgd"
+  chmod 444 "$SAVE/player0.sgd" "$WORK/game/kvlconfig.ini"
   cp "$SAVE/player0.sgd" "$WORK/before.sgd"
+  cp "$WORK/game/kvlconfig.ini" "$WORK/before.ini"
   local menus
   menus=$(log_count '^Main menu shown')
   leave_flight
   wait_log_more '^Main menu shown' "$menus" 60
   wait_log '^Main menu notice: CAREER NOT SAVED: \.\\save\\player0\.sgd: the file is read-only$' 10
   grep -q '^CAREER NOT SAVED: .\\save\\player0.sgd: the file is read-only$' "$WORK/err.txt" || fail "not on standard error"
+  # The settings file could not be written either: the menu says so beside the career.
+  wait_log '^Main menu notice: SETTINGS NOT SAVED: .*kvlconfig\.ini: the file is read-only$' 10
   same_bytes "$SAVE/player0.sgd" "$WORK/before.sgd"
+  same_bytes "$WORK/game/kvlconfig.ini" "$WORK/before.ini"
   # The main menu draws it at the top left, clear of its buttons.
   xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
   screen_dump "$WORK/after.xwd" 2
