@@ -218,7 +218,9 @@ public:
     // selection, the instance following the mouse, a tag being moved), before it draws again.
     void SceneEmptied();
     // Loads a model file as an instance, or spawns a copy when one of that name is in the scene;
-    // the new instance follows the mouse. False (a message names the file) when it cannot load.
+    // the new instance follows the mouse. A path that is no file on disk is looked up by its name
+    // beside the document, in the models folder and in the libraries. False (a message names the
+    // file) when it cannot load.
     bool LoadInstance(const std::string& path);
     // Adds a copy of the instance in slot source named "(count)", with its rotation, under the
     // mouse at its screen depth: the copy, or null (a message) when the scene is full.
@@ -226,7 +228,8 @@ public:
     // Places a copy of the spawn source along the view ray (Spawn mode's click), or drops the
     // placed instance (`count` instances placed so far).
     void PlaceInstance(zqModel* instance, int count);
-    // "D": unloads the placed, else the selected instance.
+    // "D": unloads the placed, else the selected instance. Unloading the only one starts a new
+    // document, after the question about unsaved changes (Cancel unloads nothing).
     void UnloadSelected();
     // Rebuilds the Instance > Select and Unload menus from the scene.
     void RebuildInstanceMenus();

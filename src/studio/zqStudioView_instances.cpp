@@ -52,6 +52,13 @@ void mark_modified(zqStudioDoc* doc) {
     if (doc) doc->SetModifiedFlag();
 }
 
+// Emptying the scene starts a new document: its unsaved changes (placements, tag edits) are asked
+// about first, as New asks. False on Cancel, also in the Save As that Yes opens.
+bool saved_or_dropped() {
+    appkit::App* app = appkit::App::Current();
+    return !app || app->SaveModified();
+}
+
 }  // namespace
 
 void zqStudioView::SelectObject(zqModel* object, int subObject) {
@@ -111,8 +118,15 @@ bool zqStudioView::LoadInstance(const std::string& path) {
     }
     std::vector<uint8_t> bytes;
     std::string error;
+    std::string diskPath = studio_disk_path(path);
     auto model = std::make_unique<zqModel>();
-    if (!studio_read_disk_file(path, bytes, error)) {
+    // A name that is no file on disk is found as a group's open finds its models: beside the
+    // document, in the models folder, then in the game's libraries (where the sample models are).
+    bool read = false;
+    if (diskPath.empty() && studio_find_group_model(studio_files_document_folder(), file, diskPath))
+        read = diskPath.empty() ? ReadModelLibraryFile(file.c_str(), bytes)
+                                : studio_read_disk_file(diskPath, bytes, error);
+    if (!read && !studio_read_disk_file(path, bytes, error)) {
         appkit::MessageBox("Cannot read the model file " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
         return false;
     }
@@ -128,7 +142,7 @@ bool zqStudioView::LoadInstance(const std::string& path) {
         return false;
     }
     zqModel* added = model.get();
-    selectedIndex = doc->AddModel(model.release(), file, studio_disk_path(path));
+    selectedIndex = doc->AddModel(model.release(), file, diskPath);
     placedObject = added;
     selectionMode = 5;
     SelectObject(added, 0);
@@ -192,6 +206,7 @@ void zqStudioView::PlaceInstance(zqModel* instance, int count) {
 void zqStudioView::UnloadSelected() {
     zqStudioDoc* doc = GetDocument();
     zqModel* target = placedObject ? placedObject : root_of(selectedNode);
+    if (target && doc && doc->GetModelCount() == 1 && doc->GetModel(0) == target && !saved_or_dropped()) return;
     SelectObject(nullptr, 0);
     placedObject = nullptr;
     if (!target || !doc) return;
@@ -203,7 +218,7 @@ void zqStudioView::UnloadSelected() {
     RenderFrame();
     RebuildInstanceMenus();
     if (doc->GetModelCount() == 0) {
-        doc->SetModifiedFlag(false);  // an empty scene holds nothing to save
+        doc->SetModifiedFlag(false);  // saved or dropped at the question above
         OnCommand(appkit::ID_FILE_NEW);
     }
 }
@@ -284,6 +299,7 @@ appkit::MenuItem zqStudioView::NodePopup() const {
 bool zqStudioView::InstanceCommand(int id) {
     zqStudioDoc* doc = GetDocument();
     if (id == ID_INSTANCE_UNLOAD_ALL) {
+        if (!saved_or_dropped()) return true;
         if (doc) doc->OnNewDocument();
         SelectObject(nullptr, 0);
         placedObject = nullptr;

@@ -347,4 +347,99 @@ TEST_F(StudioNoLoss, TagEditsInAGroupKeepTheMarkAndAreNamedWhenClosing) {
     EXPECT_TRUE(doc()->IsModified());
 }
 
+// D on the only model and Unload All empty the scene into a new document: unsaved changes are
+// asked about first, as New asks. Cancel keeps the scene and its mark, No drops the changes, Yes
+// saves them; a scene without changes goes without a question.
+TEST_F(StudioNoLoss, EmptyingTheSceneAsksBeforeUnsavedChangesGo) {
+    const std::string before = file("fighter.3d");
+    struct Case {
+        const char* what;
+        int command;  // ID_INSTANCE_UNLOAD (D on the model) or ID_INSTANCE_UNLOAD_ALL
+        int answer;
+        bool kept;
+    } cases[] = {
+        {"D, Cancel", ID_INSTANCE_UNLOAD, appkit::IDCANCEL, true},
+        {"D, No", ID_INSTANCE_UNLOAD, appkit::IDNO, false},
+        {"D, Yes", ID_INSTANCE_UNLOAD, appkit::IDYES, false},
+        {"Unload All, Cancel", ID_INSTANCE_UNLOAD_ALL, appkit::IDCANCEL, true},
+        {"Unload All, No", ID_INSTANCE_UNLOAD_ALL, appkit::IDNO, false},
+        {"Unload All, Yes", ID_INSTANCE_UNLOAD_ALL, appkit::IDYES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::write_file(dir_ / "fighter.3d", before);
+        open("fighter.3d");
+        tags_list([](TagsListDialog& t) {
+            t.ChooseLine(TagsListDialog::kList, 0);
+            t.Click(TagsListDialog::kDel);
+        });
+        ASSERT_TRUE(doc()->IsModified());
+        asked_.clear();
+        yes_ = c.answer;
+        view()->SelectObject(doc()->GetModel(0), 0);
+        EXPECT_TRUE(app_->RouteCommand(c.command));
+        EXPECT_EQ(asked_, (std::vector<std::string>{"Save changes to fighter.3d?"}));
+        EXPECT_EQ(doc()->GetModelCount(), c.kept ? 1 : 0);
+        EXPECT_EQ(app_->FrameTitle(), c.kept ? "fighter.3d* - zqStudio" : "Untitled - zqStudio");
+        // The file holds the deleted tag until Yes saved it.
+        open("fighter.3d");
+        EXPECT_EQ(collect_tag_refs(doc()->GetModel(0)).size(), c.answer == appkit::IDYES ? 0u : 1u);
+    }
+    // Nothing unsaved: no question.
+    testsupport::write_file(dir_ / "fighter.3d", before);
+    for (int command : {int(ID_INSTANCE_UNLOAD), int(ID_INSTANCE_UNLOAD_ALL)}) {
+        open("fighter.3d");
+        asked_.clear();
+        view()->SelectObject(doc()->GetModel(0), 0);
+        EXPECT_TRUE(app_->RouteCommand(command));
+        EXPECT_TRUE(asked_.empty()) << asked_[0];
+        EXPECT_EQ(doc()->GetModelCount(), 0);
+    }
+}
+
+// The sample game's models live in its libraries, where a group's open finds them: I finds a
+// model there too, by the name typed, also once no instance of it is left in the scene (which
+// would otherwise have given a copy).
+class StudioLibraryModels : public StudioNoLoss {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(dir_ / "pods");
+        testsupport::write_file(dir_ / "pods/cargo.3d", studiotest::box_model(Vector3(0, 0, 0), Vector3(1, 1, 2)));
+        testsupport::write_file(dir_ / "kvlsetup.ini",
+                                "[RESOURCE]\narchive=RESLIB4.RES\ndirectory=.\\pods\\\ninclude=*.*\n");
+        testsupport::write_file(dir_ / "outpost.3dg",
+                                "2\n{\nship.3d\n0 0 0\n0 0 0\n}\n\n{\ncargo.3d\n0 0 0\n9 0 0\n}\n\n");
+        StudioNoLoss::SetUp();
+    }
+};
+
+TEST_F(StudioLibraryModels, ILoadsAModelOfTheLibrariesByItsName) {
+    open("outpost.3dg");
+    ASSERT_EQ(doc()->GetModelCount(), 2);
+    ASSERT_STREQ(doc()->GetModelName(1), "cargo.3d");
+    unload(1);
+    ASSERT_EQ(doc()->GetModelCount(), 1);
+    asked_.clear();
+    for (const char* typed : {"cargo.3d", "CARGO.3D"}) {
+        SCOPED_TRACE(typed);
+        load_and_drop(path(typed));
+        EXPECT_TRUE(asked_.empty()) << asked_[0];
+        ASSERT_EQ(doc()->GetModelCount(), 2);
+        EXPECT_EQ(doc()->GetModel(1)->treeMax.z - doc()->GetModel(1)->treeMin.z, 4.0f);
+        EXPECT_EQ(doc()->GetModelSource(1), "");  // not a file on disk
+        unload(1);
+    }
+    // A name found nowhere is refused, naming it; the scene stays.
+    load_and_drop(path("gone.3d"));
+    EXPECT_TRUE(asked_about("Cannot read the model file " + path("gone.3d")));
+    EXPECT_EQ(doc()->GetModelCount(), 1);
+    // The group saved with the model loaded from the libraries opens again without a question.
+    load_and_drop(path("cargo.3d"));
+    asked_.clear();
+    EXPECT_EQ(save_as_typing({"again.3dg"}), 1);
+    EXPECT_TRUE(asked_.empty()) << asked_[0];
+    open("again.3dg");
+    EXPECT_EQ(doc()->GetModelCount(), 2);
+}
+
 }  // namespace
