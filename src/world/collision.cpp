@@ -552,7 +552,9 @@ void obstacle_avoid(DynamicObject* a) {
 bool fire_passes(const DynamicObject* shooter, const DynamicObject* a) {
     if (!shooter || a == shooter) return false;
     if (a->home == shooter && guided(a)) return true;
-    return shooter != PlayerCraft && shooter->is_live() && shooter->is_friendly(a);
+    // The player's craft is never passed: a craft that fires on it means to hit it, whatever
+    // the relations say.
+    return shooter != PlayerCraft && a != PlayerCraft && shooter->is_live() && shooter->is_friendly(a);
 }
 
 // A shot against object a: see fire_passes; the fragments of a blast hit whatever they meet.
