@@ -125,6 +125,9 @@ void SystemRecord::PlanRepair(int found, int missing) {
         RepairTarget = static_cast<int8_t>(RepairTarget + gain);
     }
     if (RepairMode != 1) minutes /= 2;
+    // A few points on a quickly mended system come to less than a minute: the engineers still
+    // need that minute, or the repair ordered would end without raising anything.
+    if (minutes <= 0 && RepairTarget > ConditionValue) minutes = 1;
     RepairStart = ConditionValue;
     WorkLeft = work_held(WorkLeft + std::clamp<int64_t>(minutes, 0, kWorkLimit));
     WorkTotal = WorkLeft;

@@ -254,6 +254,26 @@ TEST_F(SystemRows, RepairPlansFollowTheStatedCases) {
     EXPECT_EQ(full.GetWorkLeft(), 360);
 }
 
+TEST_F(SystemRows, ASmallHitOnAQuicklyMendedSystemIsRepairedInAMinute) {
+    // One point on a one-hour system is 0.6 minutes of work: still one step that raises it.
+    struct Case {
+        const char* what;
+        int mode, condition;
+    } cases[] = {{"repair", 1, 99}, {"outside mode 1, half of little", 2, 99}, {"already whole", 1, 100}};
+    for (const Case& c : cases) {
+        row(3, {50, 85}, 1);
+        SystemRecord s(3, 3);
+        s.SetCondition(c.condition);
+        s.SetRepairMode(c.mode);
+        s.PlanRepair(1, 0);
+        s.SetStatus(SYSTEM_UNDER_REPAIR);
+        EXPECT_EQ(s.GetWorkLeft(), c.condition < 100 ? 1 : 0) << c.what;
+        s.RepairStep();
+        EXPECT_EQ(s.Condition(), 100) << c.what;
+        EXPECT_EQ(s.RepairStep(), 1) << c.what << ": nothing left to do";
+    }
+}
+
 TEST_F(SystemRows, WorkIsHeldAt32767SoALongRepairDoesNotEndAtOnce) {
     row(3, {50, 85}, 999);
     SystemRecord s(3, 3);
