@@ -9,7 +9,8 @@
 #   menu     kvl at the main menu
 #   options  kvl on the options screen (C at the main menu)
 #   flight   kvl in flight after the quick start (I at the main menu), the launch run over
-#   studio   zqStudio with the sample fighter (models/icmk2.3d) open
+#   still    zqStudio with the sample rotor (models/rotor.3d) open: nothing in the scene moves
+#   studio   zqStudio with the sample fighter (models/icmk2.3d) open: its engine flame animates
 # Uses the release build in build/ (scripts/run.sh makes it; BUILD names another build folder) and
 # the end-to-end tests' helpers (tests/e2e/e2e_lib.sh). KVL_MIN_FRAME_MS and KVL_UNPACED are
 # cleared: the programs run as players run them. Prints one line a case:
@@ -96,9 +97,15 @@ sleep 2
 measure flight
 stop_app
 
-fresh_folder
-start_app "$RUN" "$STUDIO" models/icmk2.3d
-window_of "zqStudio" >/dev/null || fail "no editor window"
-sleep 3
-measure studio
-stop_app
+# The editor with one model, case $1, file $2.
+studio_case() {
+  fresh_folder
+  start_app "$RUN" "$STUDIO" "$2"
+  window_of "zqStudio" >/dev/null || fail "no editor window"
+  sleep 3
+  measure "$1"
+  stop_app
+}
+
+studio_case still models/rotor.3d
+studio_case studio models/icmk2.3d
