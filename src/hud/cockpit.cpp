@@ -170,7 +170,7 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
         }
         return;
     }
-    heading_tape_draw(hud_screen_width() / 2, sy(123), sx(100), c.view.heading);
+    heading_tape_draw(hud_screen_width() / 2, sy(kHeadingTapeTop), sx(100), c.view.heading);
     target_marker_draw(sy(240), camera, HudViewClip.left + 10, sy(128), HudViewClip.right - 10, sy(311));
     // The status words drawn below from x 220 reach into the ladder's box: its labels keep out
     // of each word's place (the weapon line's state word by its widest).
@@ -705,7 +705,10 @@ void cockpit_hud_draw(Placement& camera, RegionRecord*) {
     // The hot spots: their hover feedback lies over the displays and under the panels.
     g2d_clip_full();
     hud_hotspots();
-    g2d_clip_restore(&HudViewClip);
+    // A person's view has no view window: its instruments (the heading tape at the top) keep the
+    // whole screen, not the window a craft's HUD left behind.
+    if (c->is_person) g2d_clip_full();
+    else g2d_clip_restore(&HudViewClip);
     const int colour = hud_colour_index();
     const bool centre = (c->panel_display & 0x4) == 0 || (c->panel_popout & 0x4) != 0;
     if (centre) centre_draw(*c, camera);

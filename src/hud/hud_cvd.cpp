@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "hud/g2d.h"
 #include "hud/hud_host.h"
+#include "hud/mfd_frame.h"
 #include "player/datatables.h"
 #include "regions/order_queue.h"
 #include "regions/script_handlers.h"
@@ -129,7 +130,7 @@ void hud_cvd_draw(int left, int top, int right, int bottom) {
     if (!c) return;
     const G2dClip saved = g2d_clip_save();
     g2d_clip_full();
-    g2d_rect_blend(left, right, top, bottom, c->hud_focus == 2 ? 0x80181864u : 0x40181864u);
+    g2d_rect_blend(left, right, top, bottom, c->hud_focus == 2 ? kMfdFillFocus : kMfdFill);
     if (!stores_consume(c, 4, 5)) {
         cvd_text(text_lookup("MALFUNCTION"), (left + right) / 2, (top + bottom) / 2, 9, 1, 4);
         g2d_clip_restore(saved);

@@ -17,6 +17,7 @@
 #include "hud/g2d.h"
 #include "hud/hud_cvd.h"
 #include "hud/hud_host.h"
+#include "hud/mfd_frame.h"
 #include "player/datatables.h"
 #include "regions/script_handlers.h"
 #include "regions/transition.h"
@@ -265,7 +266,7 @@ void hud_nid_draw(int left, int right, int top, int bottom, const Placement& vie
     g2d_clip_set(left, top, right, bottom);
     g_view = view;
     if (c->nid_on) {
-        g2d_rect_blend(left, right, top, bottom, c->hud_focus == 1 ? 0x80181864u : 0x40181864u);
+        g2d_rect_blend(left, right, top, bottom, c->hud_focus == 1 ? kMfdFillFocus : kMfdFill);
         left += 2, right -= 2, top += 2, bottom -= 2;
         if (!stores_consume(c, 6, 5)) {
             text(text_lookup("MALFUNCTION"), (left + right) / 2, (top + bottom) / 2, 9, 1, 4);

@@ -77,6 +77,9 @@ void altitude_tape_draw(int x, int y, int hh);
 void speed_tape_draw(int x, int y, int hh);
 // The heading tape centred at x, top y, half width hw, for a heading angle.
 void heading_tape_draw(int x, int y, int hw, int angle);
+// The top of the heading tape of the cockpit and of a weapon station's view (480-high layout
+// units): below the eight lines of the crew messages at the top of the screen.
+constexpr int kHeadingTapeTop = 123;
 // One marker under the heading tape: kind 0 target, 1 destination, 2 waypoint; direction in the
 // craft's axes (forward, right, up).
 void tape_marker_draw(int x, int y, int hw, int th, int step, int kind, const Vector3d& direction);

@@ -16,6 +16,7 @@
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
+#include "hud/mfd_frame.h"
 #include "player/datatables.h"
 #include "regions/order_queue.h"
 #include "regions/script_handlers.h"
@@ -516,11 +517,11 @@ void hud_tacscan_draw(int left, int right, int top, int bottom, const Placement&
     SavedClip saved;
     g2d_clip_save(&saved);
     g2d_clip_set(left, top, right, bottom);
-    g2d_rect_fill(left, top, right, bottom, c->hud_focus == 0 ? 0x80181864u : 0x40181864u, 1);
+    g2d_rect_fill(left, top, right, bottom, c->hud_focus == 0 ? kMfdFillFocus : kMfdFill, 1);
     const int hud = hud_colour_index();
     const int cx = (left + right) / 2, cy = (top + bottom) / 2;
     if (!stores_consume(c, 4, 5)) {
-        g2d_text_palette("MALFUNCTION", cx, cy, 9, 1, 4);
+        g2d_text_palette(text_lookup("MALFUNCTION"), cx, cy, 9, 1, 4);
         g2d_clip_restore(&saved);
         return;
     }
@@ -650,7 +651,7 @@ void turret_view_hud(const Placement& view, int station) {
         const int32_t pitch = fixed_asin(ratio31(f.z, 1.0));
         int32_t heading = fixed_asin(ratio31(f.y, std::max(1e-9, std::hypot(f.x, f.y))));
         if (f.x < 0) heading = 0x8000 - heading;
-        heading_tape_draw(W / 2, sy(20), sx(100), heading & 0xFFFF);
+        heading_tape_draw(W / 2, sy(kHeadingTapeTop), sx(100), heading & 0xFFFF);
         pitch_scale_draw(sx(20), sy(144), pitch);
     }
     static const char* const kTitles[3] = {"HUD_FORE_TURRET", "HUD_MID_TURRET", "HUD_AFT_TURRET"};

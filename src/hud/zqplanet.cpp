@@ -37,6 +37,9 @@ constexpr uint32_t kLit = 2, kPaged = 4, kTranslucent = 8, kOpen = 0x100, kClose
 
 int g_ring_inner = 120, g_ring_outer = 180, g_ring_radius = 0;
 int g_image_loads = 0;
+// The body without a surface region whose own picture was last asked for (none after a surface's
+// image is loaded and after planet_current_clear).
+const StaticStructure* g_current_body = nullptr;
 
 void sincos16(int32_t& c, int32_t& s, uint32_t angle16) { fixed_sincos(c, s, static_cast<Angle>(angle16 << 16)); }
 
@@ -414,7 +417,10 @@ void planet_free() {
     planet_current_region = nullptr;
 }
 
-void planet_current_clear() { planet_current_region = nullptr; }
+void planet_current_clear() {
+    planet_current_region = nullptr;
+    g_current_body = nullptr;
+}
 
 int planet_image_loads() { return g_image_loads; }
 
@@ -494,10 +500,20 @@ void planet_draw(const Placement& view, RegionObject* planet) {
     if (home && slot >= 0 && slot < static_cast<int>(home->structures.size())) {
         const StaticStructure& s = home->structures[static_cast<size_t>(slot)];
         RegionRecord* surface = s.links.empty() ? nullptr : s.links[0];
-        // A body without a surface region keeps the image that is loaded.
         if (surface && surface != planet_current_region) {
             planet_current_region = surface;
+            g_current_body = nullptr;
             planet_texture_load(surface);
+        } else if (!surface && &s != g_current_body) {
+            // A body without a surface region (a moon nobody lands on) wears the picture named
+            // after the body, "<name>.bmp"; without one it keeps the image that is loaded (none
+            // at all would leave the sphere a blank white).
+            g_current_body = &s;
+            planet_current_region = nullptr;
+            surface_cache_root_free();
+            std::string why;
+            if (!load_named(s.name, why) && s.name)
+                game_log_above(1, "planet %s has no picture: %s\n", s.name, why.c_str());
         }
         if (s.inner_zone != s.outer_zone) {
             ring = true;

@@ -2,7 +2,8 @@
 # A person on foot in the real kvl: the prepared commander aboard the sample carrier leaves it in
 # space with Alt+E, in a suit with a jetpack. The game log (level 2) names the carried item groups
 # as the HUD draws them; the screen shot must show each group that holds an item: the first three
-# in the equipment row of the gauge column, all of them in the right column (person_check.py).
+# in the equipment row of the gauge column, all of them in the right column, and the heading tape
+# along the top of the view (shown with the game log open) its degrees in its box (person_check.py).
 # Usage: on_foot_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"

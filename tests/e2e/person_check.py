@@ -6,6 +6,8 @@ x 599..639, and the first three also in the gauge column's equipment row (its pl
 "gauge column:" line; person rows are 40 high from y 112), in 20 x 20 cells left of the bar: two
 above, one below. The places after the last group stay empty. Each group's two icons show the same
 item: the right column's icon, halved, matches its own equipment cell better than any other.
+With the game log open the heading tape runs along the top of the view: its box (x 303..337,
+y 18..31) holds the heading's degrees, at least 12 pixels of the HUD colour (84, 252, 84) inside it.
 Usage: person_check.py SHOT.tga "GAUGE COLUMN LINE" "ITEM GROUPS LINE"."""
 import os
 import re
@@ -78,6 +80,11 @@ def main():
         if own < 0.4 or any(own < o + 0.15 for o in others):
             errors.append(f"{shown[k]}: its equipment cell does not match its right column icon "
                           f"({own:.2f} against {[round(o, 2) for o in others]})")
+    degrees = sum(1 for y in range(20, 30) for x in range(306, 335)
+                  if all(abs(a - b) <= 24 for a, b in zip(rows[y][x], (84, 252, 84))))
+    print(f"heading box: {degrees} pixels of the HUD colour")
+    if degrees < 12:
+        errors.append(f"the heading tape's box is empty ({degrees} pixels of the HUD colour)")
     for e in errors:
         print(e)
     return 1 if errors else 0

@@ -6,7 +6,9 @@ row's icon (white pixels in x 0..40 of its 20-high row, the row's place taken fr
 "gauge column:" line, rows from y 112). The station shot must show the station panel instead:
 no display frame and no gauge icon, the sight (a square of side 28 around the screen's centre,
 its top and left edges in one colour) and the three station lamps (x 283..297, 313..326,
-344..357 at y 376..382), each of one colour, the three alike, unlike what lies above them.
+344..357 at y 376..382), each of one colour, the three alike, unlike what lies above them, and the
+heading tape where the cockpit has it, below the eight lines of the crew messages: its box's top
+edge (y 121, x 305..335) in the HUD colour (84, 252, 84).
 Usage: station_check.py FORWARD.tga STATION.tga BACK.tga "GAUGE COLUMN LINE"."""
 import os
 import sys
@@ -73,6 +75,9 @@ def station_errors(rows):
         colours.append(colour)
     if len(set(colours)) > 1:
         errors.append(f"station: the three lamps differ: {colours}")
+    edge = max(sum(1 for x in range(305, 336) if near(rows[y][x], (84, 252, 84), 24)) for y in (120, 121, 122))
+    if edge < 22:
+        errors.append(f"station: no heading tape box under the crew messages (its top edge at y 121: {edge} of 31)")
     return errors
 
 

@@ -1,5 +1,6 @@
 // Planets and rings: the shared mesh (counts, pages, ring), the planet image's preparation
-// (average colour, seams, other sizes), loading once per body and the fatal missing image.
+// (average colour, seams, other sizes), loading once per body, the picture of a body without a
+// surface region and the fatal missing image.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -203,6 +204,44 @@ TEST_F(PlanetTest, TheSameBodyLoadsItsImageOnceUntilCleared) {
     planet_current_clear();
     planet_draw(view, &body);
     EXPECT_EQ(planet_image_loads(), loads + 2);
+}
+
+// A moon without a surface region wears the picture named after itself, loaded once; a body with
+// neither keeps the image loaded before it (no exit: only a surface region's picture is required).
+TEST_F(PlanetTest, ABodyWithoutASurfaceRegionWearsThePictureOfItsName) {
+    std::vector<uint32_t> pixels(1024 * 512, 0xFF806040);
+    files["Pale.bmp"] = plat::bmp_write(1024, 512, pixels.data());
+    RegionRecord space;
+    space.structures.resize(2);
+    space.structure_count = 2;
+    space.structure_base = 1;
+    space.structures[0].kind = 2;
+    space.structures[0].name = "Pale";
+    space.structures[1].kind = 1;
+    space.structures[1].name = "Bare";
+    RegionObject pale, bare;
+    pale.kind = 1, bare.kind = 2;
+    pale.region = bare.region = &space;
+    pale.position = bare.position = Vector3d{0, 0, 700000};
+    Placement view;
+    EyePosition = {};
+    const int loads = planet_image_loads();
+    gfx->BeginScene();
+    planet_draw(view, &pale);
+    EXPECT_EQ(planet_image_loads(), loads + 1) << "the moon's own picture";
+    EXPECT_EQ(planet_average_colour(), 0xFFBF7Fu);
+    EXPECT_EQ(planet_current_region, nullptr);
+    planet_draw(view, &pale);
+    EXPECT_EQ(planet_image_loads(), loads + 1) << "loaded once";
+    planet_draw(view, &bare);
+    EXPECT_EQ(planet_image_loads(), loads + 1);
+    EXPECT_EQ(planet_average_colour(), 0xFFBF7Fu) << "a body without a picture keeps the loaded one";
+    planet_draw(view, &pale);
+    EXPECT_EQ(planet_image_loads(), loads + 2) << "another body was drawn between";
+    planet_current_clear();
+    planet_draw(view, &pale);
+    EXPECT_EQ(planet_image_loads(), loads + 3);
+    gfx->EndScene();
 }
 
 // The fatal message names both files tried and why each failed.

@@ -13,6 +13,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/ParamFile.h"
 #include "gfx/zqModel.h"
+#include "platform/image/bmp.h"
 #include "resource/mfs.h"
 #include "support/gfxfix.h"
 #include "support/mkdata_suite.h"
@@ -148,6 +149,36 @@ TEST_F(MkdataTest, SampleTexturesLoadThroughTheRenderer) {
         }
     }
     gfx_set_shell_services({});
+}
+
+// Pure magenta is what a picture that failed to load is taken for: no picture of the sample
+// libraries is mostly that colour (the suit's jetpack once was).
+TEST_F(MkdataTest, NoSamplePictureIsMostlyMagenta) {
+    ASSERT_EQ(status_, 0) << mkdata_output();
+    testsupport::ScopedCwd cwd(dir_->path());
+    ASSERT_TRUE(MFSinit("kvlsetup.ini"));
+    std::vector<std::string> magenta;
+    int pictures = 0;
+    for (const char* lib : {"RESLIB1A.RES", "RESLIB2.RES", "RESLIB3.RES", "RESLIB4.RES", "RESLIB5A.RES"}) {
+        const int h = MFSopen(0, lib);
+        ASSERT_GT(h, 0) << lib;
+        std::vector<std::string> names;
+        for (const char* n = MFSfindfirst(h, "*.bmp"); n; n = MFSfindnext(h)) names.emplace_back(n);
+        for (const std::string& name : names) {
+            ResourceEntry* e = MFSstat(h, name.c_str());
+            const uint8_t* data = e ? MFSread(h, e) : nullptr;
+            ASSERT_NE(data, nullptr) << lib << " " << name;
+            std::vector<uint32_t> pixels;
+            plat::BmpInfo info;
+            if (!plat::bmp_decode(data, e->size, pixels, info)) continue;
+            ++pictures;
+            const auto n = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0xFF00FF; });
+            if (2 * static_cast<size_t>(n) > pixels.size()) magenta.push_back(std::string(lib) + " " + name);
+        }
+    }
+    MFScloseall();
+    EXPECT_GT(pictures, 10);
+    EXPECT_EQ(magenta, std::vector<std::string>{});
 }
 
 // The editor's gun effects take the preset the gun tag names from the model's presets (Laser for

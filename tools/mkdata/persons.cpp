@@ -186,7 +186,7 @@ void make_persons(Mkdata& m) {
     m.add(kLibrary, "itemred.bmp", plain_texture(0xFFE02020));
     m.add(kLibrary, "itemgreen.bmp", plain_texture(0xFF408040));
     m.add(kLibrary, "itempack.bmp", plain_texture(0xFF806040));
-    m.add(kLibrary, "itemjet.bmp", plain_texture(0xFFFF00FF));
+    m.add(kLibrary, "itemjet.bmp", plain_texture(0xFF5C6470));
     const std::pair<const char*, const char*> bodies[] = {
         {"COMMANDER_A", "suitcmdr.bmp"}, {"PILOT_A", "suitpilot.bmp"}, {"MARINE_SPACE_A", "suitmarine.bmp"},
         // the crew on foot: away teams and transporter parties (B: prisoners and intruders)

@@ -1,7 +1,8 @@
 // The scenery pictures: six sky-box faces for every backdrop named in data/world/galaxy.txt
 // ("<backdrop>_BK.tga" ... "_UP.tga", RESLIB4.RES beside the models), the sun glow and lens
 // flare sprites ("flare6.bmp", "flare3.bmp", "flare4.bmp": radial, black edges) and a
-// 1024 x 512 surface image for every planet surface ("<body picture>.bmp"), both in RESLIB3.RES.
+// 1024 x 512 surface image for every planet surface ("<body picture>.bmp") and for every planet or
+// moon without a surface region ("<body name>.bmp"), both in RESLIB3.RES.
 //
 // The faces are dark (every channel below 40, so that screen checks still tell lit objects from
 // the sky) with a faint nebula tinted per backdrop and a sprinkle of stars.
@@ -94,6 +95,9 @@ void make_scenery(Mkdata& m) {
     for (const RegionDesc& r : galaxy) {
         if (!r.backdrop_name.empty()) backdrops.insert(r.backdrop_name);
         if (r.surface && !r.body_picture.empty()) pictures.insert(r.body_picture);
+        // A planet or moon without a surface region wears the picture named after itself.
+        for (const StructureDesc& s : r.structures)
+            if (s.kind >= 1 && s.kind <= 3 && s.links.empty() && !s.name.empty()) pictures.insert(s.name);
     }
     for (const std::string& b : backdrops)
         for (int f = 0; f < SkyBox::kFaces; ++f)
