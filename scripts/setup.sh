@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev libfontconfig-dev zlib1g-dev libimgui-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils mesa-utils
-  fonts-dejavu-core sox espeak-ng unzip zip
+  fonts-dejavu-core fonts-dejavu-extra sox espeak-ng unzip zip
   mpg123 lame twolame
   x11-apps
 )

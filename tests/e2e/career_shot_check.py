@@ -3,8 +3,9 @@
 the 640 x 480 page) is framed in RGB(8,91,207) and black inside; its labels are drawn in
 RGB(85,85,255), right-aligned at column 120 (label pixels in columns 40-120 of the label lines,
 none between columns 122 and 128). Writes a PNG of the window when a path is given.
-With "arrows" first: every choice line's arrow (columns 276-291, lines from row 85, 20 apart) looks as
-the SEX line's does, so no value runs into it, and grey value text stands left of each.
+With "arrows" first: every choice line's arrow (the sample's 12 x 12 arrow: columns 276-287, lines from
+row 85, 20 apart) looks as the SEX line's does, so no value runs into it, and grey value text stands
+left of each.
 Usage: career_shot_check.py [arrows] SCREEN.xwd X Y WIDTH HEIGHT [OUT.png]"""
 import os
 import sys
@@ -24,7 +25,7 @@ def arrows(args):
 
     def block(line):
         top = 85 + 20 * line
-        return [px(r, c) for r in range(top, top + 14) for c in range(276, 292)]
+        return [px(r, c) for r in range(top, top + 12) for c in range(276, 288)]
 
     if len(args) > 5:
         from xwd_check import write_png  # noqa: E402

@@ -5,7 +5,8 @@
 # with its three tabs; the power tab lists the carrier's 16 consumers with grey names and gauges; a click on a
 # consumer's raise area lifts its level and changes the level shown; on the cargo tab, moving the
 # whole stock of an item into the pod changes the pod's gauge and the item's line; the decks tab
-# slides in the category strip; decks, deck 1 and the bridge's row highlight the row and show the
+# slides in the category strip; decks and deck 1 show the item strip with its next arrow clear of
+# the system list; the bridge's row highlights the row and shows the
 # parts panel; its repair button opens the status panel with a commencement time and the parts
 # leave the ship's stock; the bridge proper's panel notes only that it cannot be replaced, with
 # the viewer's picture clear of the title band; a window close then ends the game with status 0.
@@ -66,6 +67,8 @@ click_until 105 225 '^decks: item strip of category 0 from 0$'
 sleep 0.5
 click_until 105 225 '^decks: item 0 of category 0 shown$'
 sleep 0.5
+shot items
+check next "$WORK/items.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_logistix_items.png"
 # The bridge is deck 1's first row.
 click_until 400 80 '^decks: parts panel of system 0$'
 sleep 0.5

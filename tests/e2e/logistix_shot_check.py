@@ -8,7 +8,10 @@ the 640 x 480 page, scaled to the window).
     (columns 290-318); each of the CONSUMERS rows has its gauge frame at column 505 (the frame's
     top edge from column 517), and no gauge follows the last row.
   strip SHOT X Y W H [PNG]: the decks page's category strip (fill (28, 48, 72)) stands at row 205
-    from column 72, across its four parts.
+    from column 72, across its four parts (58 columns apart).
+  next SHOT X Y W H [PNG]: the item strip's next arrow (its triangle, plain (160, 168, 176) or lit
+    (240, 240, 255)) shows at row 205 right of the strip and left of the system list (column 330),
+    whose rows would otherwise take its clicks.
   parts SHOT X Y W H [PNG]: the selected first system row's highlight bar (yellow, a damaged
     system) from column 330 at rows 73-86 with black text on it, and the repair panel's header
     image (its frame (72, 76, 80) or lit (192, 224, 255)) along row 250 from column 45.
@@ -94,11 +97,21 @@ def strip(args):
     shot = Shot(args[0], *(int(v) for v in args[1:5]))
     shot.save(args[5] if len(args) > 5 else None)
     for part in range(4):
-        left = 72 + part * 66
-        fill = sum(1 for p in shot.band(208, 242, left + 2, left + 62) if near(p, TAB))
+        left = 72 + part * 58
+        fill = sum(1 for p in shot.band(208, 234, left + 2, left + 54) if near(p, TAB))
         if fill < 300:
             sys.exit("logistix_shot_check: part %d of the category strip is missing (%d fill pixels)" % (part, fill))
     print("logistix_shot_check: the category strip stands at row 205")
+
+
+def next_arrow(args):
+    shot = Shot(args[0], *(int(v) for v in args[1:5]))
+    shot.save(args[5] if len(args) > 5 else None)
+    band = shot.band(205, 218, 250, 330)
+    triangle = sum(1 for p in band if near(p, (160, 168, 176)) or near(p, (240, 240, 255)))
+    if triangle < 8:
+        sys.exit("logistix_shot_check: no next arrow right of the item strip before column 330 (%d pixels)" % triangle)
+    print("logistix_shot_check: the item strip's next arrow stands left of the system list")
 
 
 def parts(args):
@@ -160,7 +173,7 @@ def changed(args):
 
 
 def main():
-    modes = {"tabs": tabs, "power": power, "strip": strip, "parts": parts, "notes": notes, "vehicle": vehicle,
+    modes = {"tabs": tabs, "power": power, "strip": strip, "next": next_arrow, "parts": parts, "notes": notes, "vehicle": vehicle,
              "changed": changed}
     if len(sys.argv) < 2 or sys.argv[1] not in modes:
         sys.exit(__doc__)

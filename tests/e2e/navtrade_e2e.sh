@@ -2,8 +2,8 @@
 # The navigation and trade computers in the real kvl, with a prepared commander aboard the sample
 # carrier starting at VANTA (a planet with a star station, whose law forbids contraband) with a
 # million credits: from the logistics computer (Alt+L in the cockpit view) F3 shows the navigation
-# computer with the galaxy map in its view (a planet mark among the map's pixels) and green status
-# captions at column 285 from row 420; a click on another planet's mark makes it the current
+# computer with the galaxy map in its view (a planet mark among the map's pixels), centred on VANTA,
+# and green status captions at column 285 from row 420; a click on another planet's mark makes it the current
 # destination, and once the screen is
 # left with Alt+Q (back to the logistics computer) the settings file names it as Setnavpoint. F4
 # shows the trade page; buying one unit of an item the base stocks lowers the finances line and
@@ -33,8 +33,12 @@ window_geometry "$WID"
 shot navitron
 python3 "$HERE/navtrade_shot_check.py" navitron "$WORK/navitron.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
   "${SHOT_DIR:-$WORK}/kvl_navitron.png" || fail "the navigation computer's screen is not as expected"
-# Another planet's mark inside the view (not the current location).
+# The view opens centred on the current location: its mark at the middle of the 590 x 350 view
+# from row 60, column 20.
 here=$(grep -m1 -oE '^navitron: current location .*' "$LOG" | sed 's/^navitron: current location //')
+grep -qx "navitron: mark ${here:-NONE} at 235,315" "$LOG" ||
+  fail "the view is not centred on ${here:-no location}: $(grep -m1 -E "^navitron: mark ${here:-NONE} " "$LOG")"
+# Another planet's mark inside the view (not the current location).
 mark=$(grep -E '^navitron: mark [A-Z]+ at [0-9]+,[0-9]+$' "$LOG" | grep -v " mark ${here:-NONE} " | head -1)
 [ -n "$mark" ] || fail "no other planet's mark in the view"
 name=$(echo "$mark" | awk '{print $3}')

@@ -35,8 +35,8 @@ click_until 136 444 '^launch shown: craft 1 0$'
 sleep 1
 shot launch
 check launch "$WORK/launch.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_tactical_launch.png"
-# The next button: the arrow pair right of the picture (caption 120 wide, picture 64, gaps 8 and 6).
-next_column=$((25 + 120 + 8 + 64 + 6 + 20 + 8))
+# The next button: the arrow pair right of the picture (caption 120 wide, picture 56, gaps 8 and 6).
+next_column=$((25 + 120 + 8 + 56 + 6 + 20 + 8))
 click_until "$next_column" 23 '^launch shown: craft 1 1$'
 sleep 0.5
 shot next

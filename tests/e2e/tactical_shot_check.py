@@ -8,7 +8,9 @@ the 640 x 480 page, scaled to the window).
   text SHOT X Y W H ROW COL0 COL1 [PNG]: grey text in the 14 rows from ROW between the columns.
   launch SHOT X Y W H [PNG]: the launch page: the kind caption (fill (28, 48, 72)) at row 15 from
     column 25, the craft's lit picture (fill (40, 72, 104)) beside it to its right on the same
-    rows, and system lines in the system colours from row 145 with none in the rows just above.
+    rows, and system lines in the system colours from row 145 with none in the rows just above; the
+    flight status line (rows 50-63, columns 25-240) holds grey text and nothing of a frame (the
+    title band's rule (112, 160, 208), the picture's lit edge (192, 224, 255)) runs through it.
 Usage: tactical_shot_check.py MODE ..."""
 import os
 import sys
@@ -67,6 +69,12 @@ def launch(args):
         sys.exit("tactical_shot_check: no system line at row 145 (%d pixels)" % first)
     if system_ink(140, 144) > 0:
         sys.exit("tactical_shot_check: system colours above row 145")
+    status = shot.band(50, 64, 25, 241)
+    if sum(1 for p in status if near(p, GREY)) < 30:
+        sys.exit("tactical_shot_check: no grey flight status line at row 50")
+    border = sum(1 for p in status if near(p, (112, 160, 208)) or near(p, (192, 224, 255)))
+    if border > 0:
+        sys.exit("tactical_shot_check: a frame runs through the flight status line (%d pixels)" % border)
     print("tactical_shot_check: caption, craft picture from column %d, systems from row 145" % columns[0])
 
 

@@ -39,8 +39,13 @@ protected:
 
 TEST_F(FrontEndData, SharedAssetsAndExitPicturesLoad) {
     frontend_assets_load();
+    // 12 x 12: the screens set pairs of arrows 12 pixels apart (the engineer list's up and down at
+    // rows 378 and 390, the options' left and right, the new-career form's count buttons).
     for (auto& a : frontend_pictures().arrows)
-        for (auto& p : a) EXPECT_EQ(p.rows, 16);
+        for (auto& p : a) {
+            EXPECT_EQ(p.rows, 12);
+            EXPECT_EQ(p.columns, 12);
+        }
     // The icon bar strips: 112 wide, a head of 11 rows, 19 rows an item and a foot of 5.
     const int items[6] = {8, 8, 6, 7, 5, 1};
     for (int i = 0; i < 12; ++i) {
@@ -88,6 +93,26 @@ TEST_F(FrontEndData, EntityDefinitionsAreSignedAndNameTheSampleClasses) {
         }
     EXPECT_TRUE(korvane_for_commander);
     entities_free();
+}
+
+TEST_F(FrontEndData, CraftPicturesLeaveTheirNeighboursFree) {
+    auto picture = [&](const char* name) {
+        ScreenImage im;
+        res_bitmap_load(lib_, name, im);
+        EXPECT_FALSE(im.empty()) << name;
+        return im;
+    };
+    const ScreenImage craft = picture("crabut011.bmp"), deck = picture("lx-deck1.bmp"), kinds = picture("lx-but.bmp"),
+                      next = picture("ar51.bmp"), back = picture("ar41.bmp");
+    // The launch page: the picture at row 15 ends above the flight status line at row 50.
+    EXPECT_LT(15 + craft.rows, 50);
+    // The decks page: the strip of four pictures from column 72 and its next arrow right of it end
+    // left of the system list's rows (column 330), whose clicks would otherwise take the arrow's;
+    // the previous arrow fits left of the strip.
+    EXPECT_EQ(deck.columns, craft.columns);
+    EXPECT_LE(72 + 4 * (craft.columns + 2) + next.columns, 330);
+    EXPECT_LE(72 + kinds.columns, 330);
+    EXPECT_LE(back.columns, 72);
 }
 
 TEST_F(FrontEndData, CareerAndRosterPicturesLoad) {
@@ -138,9 +163,13 @@ TEST_F(FrontEndData, NavigationAndTradePicturesLoad) {
     std::vector<PlanetRecord> planets;
     ASSERT_TRUE(navchart_ini_parse(chart.text, stars, planets, nullptr));
     ASSERT_FALSE(planets.empty());
+    // The navigation computer opens its view centred on the current place (295 and 175 pixels to
+    // either side): no place is so near an edge that the clamped view leaves it off centre.
     for (const PlanetRecord& p : planets) {
-        EXPECT_LT(p.XLoc() + 10, map.columns) << p.Name();
-        EXPECT_LT(p.YLoc() + 10, map.rows) << p.Name();
+        EXPECT_GE(p.XLoc(), 295) << p.Name();
+        EXPECT_GE(p.YLoc(), 175) << p.Name();
+        EXPECT_LE(p.XLoc() + 295, map.columns) << p.Name();
+        EXPECT_LE(p.YLoc() + 175, map.rows) << p.Name();
     }
 }
 

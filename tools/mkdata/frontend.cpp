@@ -23,6 +23,9 @@
 namespace {
 
 constexpr const char* kLibrary = "RESLIB1A.RES";
+// The craft and deck pictures of the launch and decks pages, and each part of the category strip.
+constexpr int kStripPictureWidth = 56, kStripPictureHeight = 32;
+constexpr int kStripRight = kStripPictureWidth - 1, kStripBottom = kStripPictureHeight - 1;
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
 struct FontJob {
@@ -32,7 +35,7 @@ struct FontJob {
 };
 constexpr FontJob kFonts[] = {
     {"small11.fgf", "DejaVuSans.ttf", 11},
-    {"cognac10.fgf", "DejaVuSans-Bold.ttf", 10},
+    {"cognac10.fgf", "DejaVuSansCondensed-Bold.ttf", 10},
     {"crystl14.fgf", "DejaVuSans-Bold.ttf", 14},
 };
 
@@ -140,15 +143,17 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
         for (int x = 0; x < fill_width; ++x) b.fill(x, 0, x, 7, x * 2 < fill_width ? 0x30A0F0 : 0x60C8FF);
         add_picture(m, g.fill, b);
     }
-    // Craft pictures 1-16, plain and lit: a craft's outline and its number.
+    // Craft pictures 1-16, plain and lit: a craft's outline and its number. 56 x 32: on the launch
+    // page the picture stands at row 15 above the flight status line (row 50), and on the decks
+    // page four of them and the strip's arrows end left of the system list (column 330).
     for (int n = 1; n <= 16; ++n)
         for (int s = 0; s < 2; ++s) {
-            Canvas c(kit, 64, 40);
-            c.fill(0, 0, 63, 39, s ? 0x284868 : 0x182430);
-            c.frame(0, 0, 63, 39, s ? 0xC0E0FF : 0x506070);
-            c.fill(14, 12, 50, 16, s ? 0xD0E0F0 : 0x8090A0);
-            c.fill(28, 6, 36, 22, s ? 0xD0E0F0 : 0x8090A0);
-            c.text_centre(24, std::to_string(n), s ? 0xFFFFFF : 0xA0A8B0);
+            Canvas c(kit, kStripPictureWidth, kStripPictureHeight);
+            c.fill(0, 0, kStripRight, kStripBottom, s ? 0x284868 : 0x182430);
+            c.frame(0, 0, kStripRight, kStripBottom, s ? 0xC0E0FF : 0x506070);
+            c.fill(12, 8, 44, 11, s ? 0xD0E0F0 : 0x8090A0);
+            c.fill(25, 4, 31, 16, s ? 0xD0E0F0 : 0x8090A0);
+            c.text_centre(18, std::to_string(n), s ? 0xFFFFFF : 0xA0A8B0);
             char name[40];
             std::snprintf(name, sizeof name, "crabut%02d%d.bmp", n, s);
             add_picture(m, name, c);
@@ -161,24 +166,25 @@ void make_logistix_pictures(Mkdata& m, plat::Kit2d& kit) {
 // panel's header.
 void make_decks_pictures(Mkdata& m, plat::Kit2d& kit) {
     {
-        const char* parts[4] = {"DECKS", "FLIGHT", "SHUTTLES", "VEHICLES"};
-        Canvas c(kit, 4 * 66, 40);
+        const char* parts[4] = {"DECKS", "FLIGHT", "SHUTTLE", "VEHICLE"};
+        constexpr int kPart = kStripPictureWidth + 2;
+        Canvas c(kit, 4 * kPart, kStripPictureHeight);
         for (int i = 0; i < 4; ++i) {
-            const int x = i * 66;
-            c.fill(x, 0, x + 63, 39, 0x1C3048);
-            c.frame(x, 0, x + 63, 39, 0x70A0D0);
-            c.fill(x + 16, 10, x + 47, 14, 0x8090A0);
-            c.text_at(x + 32, 22, parts[i], 0xD0E0F0);
+            const int x = i * kPart;
+            c.fill(x, 0, x + kStripRight, kStripBottom, 0x1C3048);
+            c.frame(x, 0, x + kStripRight, kStripBottom, 0x70A0D0);
+            c.fill(x + 14, 6, x + 41, 9, 0x8090A0);
+            c.text_at(x + 28, 16, parts[i], 0xD0E0F0);
         }
         add_picture(m, "lx-but.bmp", c);
     }
     const char* decks[4] = {"DECK 1", "DECK 2", "DECK 3", "S-DECK"};
     for (int d = 0; d < 4; ++d) {
-        Canvas c(kit, 64, 40);
-        c.fill(0, 0, 63, 39, 0x182430);
-        c.frame(0, 0, 63, 39, 0x506070);
-        for (int k = 0; k <= d; ++k) c.fill(10, 6 + 4 * k, 53, 7 + 4 * k, 0x8090A0);
-        c.text_centre(24, decks[d], 0xC0C8D0);
+        Canvas c(kit, kStripPictureWidth, kStripPictureHeight);
+        c.fill(0, 0, kStripRight, kStripBottom, 0x182430);
+        c.frame(0, 0, kStripRight, kStripBottom, 0x506070);
+        for (int k = 0; k <= d; ++k) c.fill(8, 4 + 3 * k, 47, 4 + 3 * k, 0x8090A0);
+        c.text_centre(18, decks[d], 0xC0C8D0);
         add_picture(m, ("lx-deck" + std::to_string(d + 1) + ".bmp").c_str(), c);
     }
     const char* buttons[5] = {"REPLACE UNIT", "REPAIR SYSTEM", "CHOOSE VARIANT", "", "REPAIR STATUS"};
@@ -334,6 +340,12 @@ void make_tactical_pictures(Mkdata& m, plat::Kit2d& kit) {
             c.frame(t.left, 429, t.right, 459, lit ? 0xC0E0FF : 0x70A0D0);
             c.text_at((t.left + t.right) / 2, 438, t.caption, 0xE0E8F0);
         }
+        // The launch page's craft lines (flight status at row 50 to the co-pilot or the crew
+        // count) stand in a box of their own below the craft's picture, clear of the title band.
+        if (std::string(o[1]) == "LAUNCH") {
+            c.fill(18, 47, 346, 143, 0x101828);
+            c.frame(18, 47, 346, 143, 0x30485C);
+        }
         add_picture(m, o[0], c);
     }
     const char* actions[4] = {"TREAT", "CLONE", "RELEASE", "CURE"};
@@ -367,10 +379,12 @@ void make_navtrade_pictures(Mkdata& m, plat::Kit2d& kit) {
         std::string error;
         if (!navchart_ini_parse(m.read_source("player/navchart.ini"), stars, planets, &error))
             throw std::runtime_error("navchart.ini: " + error);
+        // Half a view (and a little) beyond the farthest place, so that the view can be centred on
+        // any place; the chart keeps every place as far from the map's top and left edges.
         int width = 1000, height = 700;
         for (const PlanetRecord& p : planets) {
-            width = std::max(width, p.XLoc() + 160);
-            height = std::max(height, p.YLoc() + 60);
+            width = std::max(width, p.XLoc() + 300);
+            height = std::max(height, p.YLoc() + 180);
         }
         Canvas c(kit, width, height);
         c.fill(0, 0, width - 1, height - 1, 0x040814);
@@ -432,13 +446,15 @@ void make_frontend(Mkdata& m) {
     }
     kit.font_select(font_handle);
 
-    // Arrows: up, down, left, right, and the fast up and down; state 0 plain, 1 lit.
+    // Arrows: up, down, left, right, and the picture strips' previous (left) and next (right);
+    // state 0 plain, 1 lit. 12 x 12: the screens set pairs of them 12 pixels apart (the engineer
+    // list's up and down, the options' left and right, the new-career form's count buttons).
     for (int a = 0; a < 6; ++a)
         for (int s = 0; s < 2; ++s) {
-            Canvas c(kit, 16, 16);
-            c.fill(0, 0, 15, 15, s ? 0x305070 : 0x202830);
-            c.frame(0, 0, 15, 15, s ? 0x90C0F0 : 0x607080);
-            c.triangle(a < 4 ? a : a - 4, s ? 0xF0F0FF : 0xA0A8B0);
+            Canvas c(kit, 12, 12);
+            c.fill(0, 0, 11, 11, s ? 0x305070 : 0x202830);
+            c.frame(0, 0, 11, 11, s ? 0x90C0F0 : 0x607080);
+            c.triangle(a < 4 ? a : a - 2, s ? 0xF0F0FF : 0xA0A8B0);
             std::string name = "ar" + std::to_string(a) + std::to_string(s) + ".bmp";
             add_picture(m, name.c_str(), c);
         }
@@ -541,7 +557,6 @@ void make_frontend(Mkdata& m) {
             c.fill(452, 24, 564, 50, 0x2C4058);
             c.frame(452, 24, 564, 50, 0x90C0F0);
             c.text_at(508, 31, "SCREENS", 0xE0E8F0);
-            c.fill(320, 448, 620, 449, 0x30485C);
         }
         add_picture(m, name, c);
     }
