@@ -99,10 +99,12 @@ TEST_F(PersonOnOpenGL, TheJetpackAndTheHeldRifleHangBesideTheBody) {
     ASSERT_EQ(d3d::read_surface_bgra(gfx.pddsTarget, bgra_, w_, h_), d3d::kOk);
 
     double jx, jy, rx, ry, bx, by;
-    const int jet = find([](uint32_t c) { return r(c) > 120 && b(c) > 120 && g(c) < 80; }, jx, jy);
+    // The jetpack's dark steel is bluer than the suit's grey and than the edges where either fades
+    // into the black.
+    const int jet = find([](uint32_t c) { return r(c) >= 60 && r(c) <= 110 && b(c) - r(c) >= 14 && g(c) > r(c); }, jx, jy);
     const int rifle = find([](uint32_t c) { return g(c) > 120 && r(c) < 80 && b(c) < 80; }, rx, ry);
     const int body = find([](uint32_t c) { return r(c) > 120 && g(c) > 120 && b(c) > 120; }, bx, by);
-    EXPECT_GT(jet, 150) << "the jetpack's magenta";
+    EXPECT_GT(jet, 150) << "the jetpack's dark steel";
     EXPECT_GT(rifle, 100) << "the rifle's green";
     EXPECT_GT(body, 500) << "the suit's grey";
     // Each lies around the point its node projects to (screen y runs down), and apart.
