@@ -12,6 +12,7 @@
 #include "regions/route.h"
 #include "resource/mfs.h"
 #include "core/game_exit.h"
+#include "core/mathlib.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/zqModel.h"
 #include "support/gfxfix.h"
@@ -177,6 +178,56 @@ TEST_F(SampleWorld, EveryCraftKindHasAModelThatFitsItsClass) {
             EXPECT_GE(length, shortest) << file;
             EXPECT_LE(length, longest) << file;
         }
+        groups_flush_all();
+    }
+    gfx_set_shell_services({});
+}
+
+// A turret fires at what lies 60 to 90 degrees off its mount's facing (the cosine between the
+// facing and the direction to the target above 0 and below 0.5). The sample carrier's turrets
+// cover the raiders that come at it from ahead, where the forward view shows their beams: a
+// target ahead, a little above or below the ship's level, is in some turret's arc; a target
+// straight above or straight below is in none.
+TEST_F(SampleWorld, TheCarriersTurretsReachWhatLiesAheadOfIt) {
+    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
+    {
+        testsupport::NullDriverScope driver;
+        GfxD3D gfx;
+        ASSERT_EQ(gfx.Initialize(nullptr, nullptr), 1);
+        ModelGroup* g = model_group_load("KORVANE.3D");
+        ASSERT_TRUE(g && g->model);
+        int count = 0;
+        model_node_count(TAG_TURRET, count, g->model);
+        ASSERT_EQ(count, 2);
+        std::vector<MountPlacement> mounts(2);
+        MountPlacement* cursor = mounts.data();
+        model_node_positions(TAG_TURRET, cursor, cursor + 2, g->model, Matrix4());
+        // Object axes: x forward, y right, z up; 2 km out.
+        auto turrets_reaching = [&](const Vector3d& target) {
+            int n = 0;
+            for (const MountPlacement& m : mounts) {
+                Vector3d facing, to;
+                vec3d_sub(facing, m.direction, m.position);
+                vec3d_sub(to, target, m.position);
+                vec3d_normalise(facing, facing);
+                vec3d_normalise(to, to);
+                const double c = vec3d_dot(facing, to);
+                if (c > 0.0 && c < 0.5) ++n;
+            }
+            return n;
+        };
+        struct Case {
+            const char* where;
+            Vector3d target;
+            int reaching;
+        };
+        for (const Case& c : {Case{"ahead, 10 degrees up", {2000, 0, 350}, 1},
+                              Case{"ahead, 10 degrees down", {2000, 0, -350}, 1},
+                              Case{"ahead and to the left, 10 degrees up", {1400, -1400, 350}, 1},
+                              Case{"abeam, 20 degrees down", {0, 2000, -730}, 1},
+                              Case{"straight above", {0, 0, 2000}, 0},
+                              Case{"straight below", {0, 0, -2000}, 0}})
+            EXPECT_EQ(turrets_reaching(c.target), c.reaching) << c.where;
         groups_flush_all();
     }
     gfx_set_shell_services({});

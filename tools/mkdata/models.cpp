@@ -99,9 +99,20 @@ std::vector<Description> parse(const std::string& text) {
             std::string parent, word;
             float x = 0, y = 0, z = 0;
             if (!(words >> n.name >> parent >> x >> y >> z)) fail("node needs a name, a parent and an offset");
-            if (words >> word) {
-                if (word != "packed") fail("unknown node word " + word);
-                n.mesh.flags |= MESH_PACKED_POSITIONS | MESH_INDEXED_NORMALS;
+            while (words >> word) {
+                if (word == "packed") {
+                    n.mesh.flags |= MESH_PACKED_POSITIONS | MESH_INDEXED_NORMALS;
+                } else if (word == "turn") {
+                    // Degrees about X, Y and Z, in that order: the node's +Z (a mount's facing)
+                    // turns with it, e.g. "turn -90 0 0" faces up.
+                    float ax = 0, ay = 0, az = 0;
+                    if (!(words >> ax >> ay >> az)) fail("node turn needs three angles");
+                    n.pivot.RotateX(ax);
+                    n.pivot.RotateY(ay);
+                    n.pivot.RotateZ(az);
+                } else {
+                    fail("unknown node word " + word);
+                }
             }
             if (parent == "-" && !d.nodes.empty()) fail("a second root");
             if (parent != "-") node_of(parent);
