@@ -67,6 +67,18 @@ protected:
         return nullptr;
     }
 
+    // What the model loaders need: the sample libraries as the graphics' resources and a device
+    // on the null driver. The loaded model groups go with it.
+    struct ModelDevice {
+        struct Services {
+            Services() { gfx_set_shell_services(gfx_resource_library_services([] { return 0; })); }
+            ~Services() { gfx_set_shell_services({}); }
+        } services;
+        testsupport::NullDriverScope driver;
+        GfxD3D gfx;
+        ~ModelDevice() { groups_flush_all(); }
+    };
+
     static testsupport::TempDir* dir_;
     static int status_;
     std::unique_ptr<testsupport::ScopedCwd> cwd_;
@@ -124,11 +136,9 @@ TEST_F(SampleWorld, HoldsThePlayersCraftAndEveryClassTheGameNames) {
 // or a turret list that does not match the turrets, is dropped whole when the craft is made,
 // a class that carries craft needs a bay to launch them from, and a craft has one cockpit at most.
 TEST_F(SampleWorld, EveryCraftKindHasAModelThatFitsItsClass) {
-    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
     {
-        testsupport::NullDriverScope driver;
-        GfxD3D gfx;
-        ASSERT_EQ(gfx.Initialize(nullptr, nullptr), 1);
+        ModelDevice device;
+        ASSERT_EQ(device.gfx.Initialize(nullptr, nullptr), 1);
         auto list_size = [](const ClassRecord* c, int16_t attr) {
             std::vector<ClassListEntry> list;
             return class_list(c, attr, list) ? static_cast<int>(list.size()) : -1;
@@ -178,22 +188,18 @@ TEST_F(SampleWorld, EveryCraftKindHasAModelThatFitsItsClass) {
             EXPECT_GE(length, shortest) << file;
             EXPECT_LE(length, longest) << file;
         }
-        groups_flush_all();
     }
-    gfx_set_shell_services({});
 }
 
 // A turret fires at what lies 60 to 90 degrees off its mount's facing (the cosine between the
 // facing and the direction to the target above 0 and below 0.5). The sample carrier's turrets
-// cover the raiders that come at it from ahead, where the forward view shows their beams: a
+// cover the raiders that come at it from ahead, where the forward view looks: a
 // target ahead, a little above or below the ship's level, is in some turret's arc; a target
 // straight above or straight below is in none.
 TEST_F(SampleWorld, TheCarriersTurretsReachWhatLiesAheadOfIt) {
-    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
     {
-        testsupport::NullDriverScope driver;
-        GfxD3D gfx;
-        ASSERT_EQ(gfx.Initialize(nullptr, nullptr), 1);
+        ModelDevice device;
+        ASSERT_EQ(device.gfx.Initialize(nullptr, nullptr), 1);
         ModelGroup* g = model_group_load("KORVANE.3D");
         ASSERT_TRUE(g && g->model);
         int count = 0;
@@ -228,20 +234,16 @@ TEST_F(SampleWorld, TheCarriersTurretsReachWhatLiesAheadOfIt) {
                               Case{"straight above", {0, 0, 2000}, 0},
                               Case{"straight below", {0, 0, -2000}, 0}})
             EXPECT_EQ(turrets_reaching(c.target), c.reaching) << c.where;
-        groups_flush_all();
     }
-    gfx_set_shell_services({});
 }
 
 // Every structure of a made region group carries a size: one shown by a model has the radius the
 // game gives that model, an inline body the one its show line names. Craft launched from a
 // station are placed by it, so a station of radius 0 would launch them from inside its hull.
 TEST_F(SampleWorld, RegionGroupStructuresCarryTheirModelsRadius) {
-    gfx_set_shell_services(gfx_resource_library_services([] { return 0; }));
     {
-        testsupport::NullDriverScope driver;
-        GfxD3D gfx;
-        ASSERT_EQ(gfx.Initialize(nullptr, nullptr), 1);
+        ModelDevice device;
+        ASSERT_EQ(device.gfx.Initialize(nullptr, nullptr), 1);
         int modelled = 0;
         for (RegionRecord& r : region_array()) {
             if (r.surface != 0 || r.structures.empty()) continue;
@@ -270,9 +272,7 @@ TEST_F(SampleWorld, RegionGroupStructuresCarryTheirModelsRadius) {
         EXPECT_GT(hq->radius, 60.0f);
         EXPECT_LT(hq->radius, 200.0f);
         for (RegionRecord& r : region_array()) r.group = nullptr;
-        groups_flush_all();
     }
-    gfx_set_shell_services({});
 }
 
 TEST_F(SampleWorld, HasNulspaceAndRoutesBetweenItsSystems) {
