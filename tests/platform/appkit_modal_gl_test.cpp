@@ -80,6 +80,7 @@ public:
     static constexpr int kNameCommand = 40001;
     bool OnCreate() override {
         Accelerators().push_back({SDLK_s, appkit::Accelerator::Ctrl, kNameCommand});
+        Accelerators().push_back({SDLK_k, 0, kNameCommand});  // a plain letter, as the editor's I and T
         return true;
     }
     bool OnCommand(int id) override {
@@ -309,6 +310,23 @@ TEST_F(AppKitBoxes, KeysTypedWhileADialogOpensReachIt) {
     EXPECT_EQ(frame.result, appkit::kIdOk);
     EXPECT_EQ(frame.named, "abc2");
     EXPECT_EQ(view().keys, "");
+}
+
+// The letter that opens a dialog brings its own text with its key down: that text is the key's,
+// not the dialog's, so only what is typed after it lands in the field.
+TEST_F(AppKitBoxes, TheLetterThatOpensADialogIsNotTypedIntoIt) {
+    auto& frame = *static_cast<NamingFrame*>(app_->MainFrame());
+    view().keys.clear();
+    push({typed_keys("k"), typed_keys("abc2"), press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
+    int idle_draws = 0;
+    view().user = [this, &idle_draws] {
+        if (lines("dialog shown: Name it") == 0 || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0) return;
+        if (++idle_draws == 10) push({press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)});
+    };
+    for (int i = 0; i < 200 && frame.result == 0; ++i) app_->PumpOnce(false);
+    EXPECT_EQ(frame.asked, 1);
+    EXPECT_EQ(frame.result, appkit::kIdOk);
+    EXPECT_EQ(frame.named, "abc2");
 }
 
 // A dialog opened again shows its field's text selected, whatever happened to the field when it

@@ -696,7 +696,10 @@ bool App::PumpOnce(bool wait) {
     queue_read_ = false;
     // A key the menus took waits for its frame before any further event is taken.
     while (!hold && !frame_owed_ && window_ && SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-        if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) && KeysWait()) {
+        // The text a key down brings comes right after it and belongs to that key: the text of
+        // the key that opens a dialog (I, T, ...) is not typed into the dialog.
+        const bool key_text = e.type == SDL_TEXTINPUT && view_key_;
+        if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) && !key_text && KeysWait()) {
             // Typed ahead of a dialog: the key stays queued until the dialog takes keys.
             hold = true;
             keys_held_ = true;
@@ -704,7 +707,8 @@ bool App::PumpOnce(bool wait) {
         }
         SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         input = true;
-        const bool menus = ui::take_event(e);
+        const bool menus = !key_text && ui::take_event(e);
+        view_key_ = e.type == SDL_KEYDOWN && !menus;
         // The menus see keys and buttons as held or not once a frame: a key or button they take
         // must be seen in a frame of its own before what follows it is taken, so the pass ends
         // here and a frame is drawn.

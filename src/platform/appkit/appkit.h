@@ -508,6 +508,7 @@ private:
     // for at most kKeysWaitFrames frames.
     static constexpr int kKeysWaitFrames = 8;
     bool keys_held_ = false;      // this pass left a key queued for a dialog on its way
+    bool view_key_ = false;       // the last event taken was a key down the view or a shortcut took
     int64_t idle_wake_at_ = -1;   // clock time idle calls start again (IdleAgainIn), -1 none
     int keys_held_frames_ = 0;    // frames drawn while keys waited
     struct Timer {
