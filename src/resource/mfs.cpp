@@ -104,6 +104,7 @@ void expand_switches(ResourceDefinition& def, size_t src, bool sub, bool zips) {
         struct Walker {
             ResourceDefinition& def;
             const std::vector<std::string>& includes;
+            size_t written_from;
             std::set<std::string> seen;
             void walk(const std::string& path, const std::string& native) {
                 auto real = plat::fs_resolve(native);
@@ -125,20 +126,20 @@ void expand_switches(ResourceDefinition& def, size_t src, bool sub, bool zips) {
                     const bool known = !sub_canonical || seen.count(sub_canonical);
                     std::free(sub_canonical);
                     if (known) continue;
-                    ResourceSourceSpec s{path + lower(d.name) + "\\", native + d.name + "/", includes};
+                    ResourceSourceSpec s{path + lower(d.name) + "\\", native + d.name + "/", includes, written_from};
                     def.sources.push_back(s);
                     walk(s.path, s.native);
                 }
             }
         };
-        Walker{def, base.includes, {}}.walk(base.path, base.native);
+        Walker{def, base.includes, base.written_from, {}}.walk(base.path, base.native);
     }
     if (zips) {
         plat::FindData fd;
         if (auto h = plat::fs_find_first(base.native + "*.zip", fd)) {
             do {
                 if (!fd.is_directory)
-                    def.sources.push_back({base.path + lower(fd.name), base.native + fd.name, base.includes});
+                    def.sources.push_back({base.path + lower(fd.name), base.native + fd.name, base.includes, base.written_from});
             } while (plat::fs_find_next(h.get(), fd));
         }
     }
@@ -190,7 +191,7 @@ bool build(ResourceLibrary& lib, std::string_view requested) {
 
     for (const auto& src : def->sources) {
         if (g_message_hook) g_message_hook();
-        if (src.path.find(".zip") != std::string::npos) {
+        if (src.archive()) {
             std::unique_ptr<zppZipArchive> archive;
             std::string refusal;
             try {
@@ -365,16 +366,19 @@ bool MFSinit(std::string_view setup_file, std::string* error) {
                 native.pop_back();
             }
             if (path.empty()) continue;
+            size_t written_from = 0;
             if (!is_absolute(native)) {
                 native = cwd + "/" + native;
                 path = lower(native);
+                written_from = cwd.size() + 1;
             }
-            if (path.find(".zip") == std::string::npos && !ends_in_separator(path)) {
+            ResourceSourceSpec source{path, native, {}, written_from};
+            if (!source.archive() && !ends_in_separator(path)) {
                 // A folder must end in a separator for file names to join onto it.
-                path += '\\';
-                native += '/';
+                source.path += '\\';
+                source.native += '/';
             }
-            def.sources.push_back({path, native, {}});
+            def.sources.push_back(std::move(source));
             include_target = static_cast<int>(def.sources.size()) - 1;
             pending = Pending{current, def.sources.size() - 1, s != std::string::npos, z != std::string::npos};
         } else {

@@ -38,6 +38,11 @@ struct ResourceSourceSpec {
     std::string path;                    // absolute, lower case
     std::string native;                  // the same path in its written case (used to reach the disk)
     std::vector<std::string> includes;   // include patterns in file order
+    // Where the path begins as kvlsetup.ini wrote it: a relative path is joined to the start
+    // folder, whose own name says nothing of what the source is.
+    size_t written_from = 0;
+    // A zip archive: the path as written names ".zip" (any other source is a folder).
+    bool archive() const { return path.find(".zip", written_from) != std::string::npos; }
 };
 
 struct ResourceDefinition {

@@ -44,8 +44,10 @@ protected:
         MFScloseall();
         MFSset_message_hook(nullptr);
     }
-    void setup(const std::string& text) {
-        write_file(dir / "kvlsetup.ini", text);
+    void setup(const std::string& text) { setup_at(dir.path(), text); }
+    // Writes kvlsetup.ini into `folder`, the current folder, and reads it.
+    void setup_at(const std::filesystem::path& folder, const std::string& text) {
+        write_file(folder / "kvlsetup.ini", text);
         std::string error;
         ASSERT_TRUE(MFSinit("kvlsetup.ini", &error)) << error;
     }
@@ -145,6 +147,32 @@ TEST_F(MfsTest, SwitchesAddSubfoldersDepthFirstThenZipsOfTheFolder) {
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(lib->directories.size(), 4u);
     EXPECT_EQ(lib->archives.size(), 2u);
+}
+
+// Whether a source is a zip archive is read from its path as kvlsetup.ini writes it: a game
+// folder whose own name holds ".zip" (an unpacked download, a temporary folder) still reads its
+// folders as folders, and its archives as archives.
+TEST_F(MfsTest, TheStartFoldersOwnNameDoesNotMakeAFolderAnArchive) {
+    const std::filesystem::path game = dir / "kvl.ZIP.d";
+    write_file(game / "data/a.txt", "a");
+    write_file(game / "data/sub/b.txt", "b");
+    write_file(game / "loose/c.txt", "c");
+    testsupport::ScopedCwd inside{game.string()};
+    zipw::ZipWriter w;
+    w.add("p.txt", "p", at(2001));
+    write_file(game / "data/pack.zip", w.finish());
+    setup_at(game, "[RESOURCE]\narchive=lib.res\ndirectory=data\\ /s /z\ninclude=*.*\ndirectory=loose\ninclude=*.*\n");
+    std::vector<bool> archives;
+    for (const ResourceSourceSpec& s : MFSdefinitions().at(0).sources) archives.push_back(s.archive());
+    EXPECT_EQ(archives, (std::vector<bool>{false, false, true, false}));
+    const int h = MFSopen(0, "lib.res");
+    ASSERT_EQ(h, 1);
+    for (auto [name, text] : {std::pair{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"p.txt", "p"}}) EXPECT_EQ(contents(h, name), text) << name;
+    const ResourceLibrary* lib = MFSlibrary(h);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_TRUE(lib->refused.empty()) << lib->refused.front();
+    EXPECT_EQ(lib->directories.size(), 3u);
+    EXPECT_EQ(lib->archives.size(), 1u);
 }
 
 TEST_F(MfsTest, SubfolderLinksDoNotLoop) {
