@@ -186,6 +186,22 @@ protected:
         std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
         return {name, {e}};
     }
+    // Sends the keys at once, as a fast typist or xdotool does, to the frame whose dialog one of
+    // them opens, and runs the loop until the dialog has ended. A dialog still open some frames
+    // after every key has been taken lost its Enter: Esc ends it.
+    const NamingFrame& type_at_once(const std::vector<Answer>& keys) {
+        auto& frame = *static_cast<NamingFrame*>(app_->MainFrame());
+        view().keys.clear();
+        push(keys);
+        int idle_draws = 0;
+        view().user = [this, &idle_draws] {
+            if (lines("dialog shown: Name it") == 0 || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0) return;
+            if (++idle_draws == 10) push({press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)});
+        };
+        for (int i = 0; i < 200 && frame.result == 0; ++i) app_->PumpOnce(false);
+        view().user = nullptr;
+        return frame;
+    }
     // Plays the user of the box whose first line is `shown`: once it is on screen the answer's
     // events go in; the number of paints while it waited is counted.
     void answer_when_shown(const std::string& shown, const Answer& a) {
@@ -296,16 +312,7 @@ TEST_F(AppKitBoxes, KeysTypedWhileADialogOpensReachIt) {
     ctrl_s.key.keysym.mod = KMOD_LCTRL;
     SDL_Event ctrl_s_up = key(window(), false, SDLK_s, SDL_SCANCODE_S);
     ctrl_s_up.key.keysym.mod = KMOD_LCTRL;
-    auto& frame = *static_cast<NamingFrame*>(app_->MainFrame());
-    view().keys.clear();
-    push({{"Ctrl+S", {ctrl_s, ctrl_s_up}}, typed_keys("abc2"), press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
-    // A dialog still open some frames after every key has been taken lost its Enter: Esc ends it.
-    int idle_draws = 0;
-    view().user = [this, &idle_draws] {
-        if (lines("dialog shown: Name it") == 0 || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0) return;
-        if (++idle_draws == 10) push({press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)});
-    };
-    for (int i = 0; i < 200 && frame.result == 0; ++i) app_->PumpOnce(false);
+    const NamingFrame& frame = type_at_once({{"Ctrl+S", {ctrl_s, ctrl_s_up}}, typed_keys("abc2"), press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
     EXPECT_EQ(frame.asked, 1);
     EXPECT_EQ(frame.result, appkit::kIdOk);
     EXPECT_EQ(frame.named, "abc2");
@@ -315,15 +322,7 @@ TEST_F(AppKitBoxes, KeysTypedWhileADialogOpensReachIt) {
 // The letter that opens a dialog brings its own text with its key down: that text is the key's,
 // not the dialog's, so only what is typed after it lands in the field.
 TEST_F(AppKitBoxes, TheLetterThatOpensADialogIsNotTypedIntoIt) {
-    auto& frame = *static_cast<NamingFrame*>(app_->MainFrame());
-    view().keys.clear();
-    push({typed_keys("k"), typed_keys("abc2"), press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
-    int idle_draws = 0;
-    view().user = [this, &idle_draws] {
-        if (lines("dialog shown: Name it") == 0 || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0) return;
-        if (++idle_draws == 10) push({press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)});
-    };
-    for (int i = 0; i < 200 && frame.result == 0; ++i) app_->PumpOnce(false);
+    const NamingFrame& frame = type_at_once({typed_keys("k"), typed_keys("abc2"), press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
     EXPECT_EQ(frame.asked, 1);
     EXPECT_EQ(frame.result, appkit::kIdOk);
     EXPECT_EQ(frame.named, "abc2");
