@@ -195,15 +195,33 @@ bool model_segment_test(zqModel* node, SegmentHit& hit, const Vector3d& a0, cons
     return any;
 }
 
-bool object_segment_test(RegionObject* target, RegionObject* probe, const Vector3d& target_position, bool force) {
-    if (!force && (probe->radius * 4 > target->radius || target->radius < 80)) return true;
-    if (!target->model) return true;  // nothing finer than the sphere to test against
+namespace {
+
+// True when the segment start .. end passes within reach of centre; entry is then the first point
+// of the segment that far from it (the start when it starts nearer).
+bool sphere_entry(const Vector3d& start, const Vector3d& end, const Vector3d& centre, double reach, Vector3d& entry) {
+    const Vector3d w = minus(end, start);
+    const Vector3d rel = minus(centre, start);
+    const double ww = vec3d_dot(w, w);
+    const double t = ww > 0 ? std::clamp(vec3d_dot(rel, w) / ww, 0.0, 1.0) : 0.0;
+    const Vector3d closest = plus(start, scaled(w, t));
+    if (!vec3d_near(closest, centre, static_cast<float>(reach))) return false;
+    const double off2 = vec3d_dot(minus(closest, centre), minus(closest, centre));
+    const double back = ww > 0 ? std::sqrt(std::max(0.0, reach * reach - off2) / ww) : 0.0;
+    entry = plus(start, scaled(w, std::max(0.0, t - back)));
+    return true;
+}
+
+// The world segment from .. to, lengthened by `extend` at both ends, against the target's model
+// at target_position. A hit sets contact_point and contact_normal.
+bool model_crossed(RegionObject* target, const Vector3d& target_position, const Vector3d& from, const Vector3d& to,
+                   double extend) {
     const Placement& p = target->placement;
-    Vector3d a = object_to_model(to_object(p, minus(sweep_start(probe), target_position)));
-    Vector3d b = object_to_model(to_object(p, minus(sweep_end(probe), target_position)));
+    Vector3d a = object_to_model(to_object(p, minus(from, target_position)));
+    Vector3d b = object_to_model(to_object(p, minus(to, target_position)));
     const Vector3d along = unit(minus(b, a));
-    a = minus(a, scaled(along, probe->radius));
-    b = plus(b, scaled(along, probe->radius));
+    a = minus(a, scaled(along, extend));
+    b = plus(b, scaled(along, extend));
     SegmentHit hit;
     if (!model_segment_test(target->model, hit, a, b) || hit.t > 1.0) return false;
     if (game_log()) hit.node->highlight = 25;
@@ -211,6 +229,24 @@ bool object_segment_test(RegionObject* target, RegionObject* probe, const Vector
     const Vector3d base = target->is_projectile() ? target->prev_position : target->position;
     contact_point = plus(base, to_world(p, model_to_object(at)));
     contact_normal = graphics_axes(unit(to_world(p, model_to_object(hit.normal))));
+    return true;
+}
+
+}  // namespace
+
+bool object_segment_test(RegionObject* target, RegionObject* probe, const Vector3d& target_position, bool force) {
+    if (!force && (probe->radius * 4 > target->radius || target->radius < 80)) return true;
+    if (!target->model) return true;  // nothing finer than the sphere to test against
+    return model_crossed(target, target_position, sweep_start(probe), sweep_end(probe), probe->radius);
+}
+
+bool own_hull_crossed(RegionObject* ship, const Vector3d& start, const Vector3d& end) {
+    if (ship->model) return model_crossed(ship, ship->position, start, end, 0.0);
+    // Without a model the hull is the ship's sphere, and a beam from inside it never enters it.
+    const Vector3d rel = minus(ship->position, start);
+    if (vec3d_dot(rel, rel) <= static_cast<double>(ship->radius) * ship->radius) return false;
+    if (!sphere_entry(start, end, ship->position, ship->radius, contact_point)) return false;
+    contact_normal = graphics_axes(unit(minus(contact_point, ship->position)));
     return true;
 }
 
@@ -592,7 +628,7 @@ bool projectile_step(DynamicObject* a, RegionObject* p) {
 bool takes_projectiles(const DynamicObject* a) { return !guided(a) || object_type_code(a) == 10; }
 
 // The nearest object (to the beam's start) that a beam from start to end meets; self is among
-// the candidates when given.
+// the candidates when given, met only where the beam crosses its hull.
 RegionObject* beam_trace(DynamicObject* objects, DynamicObject* shooter, bool include_self, const Vector3d& start,
                          const Vector3d& end, Vector3d& point, Vector3& normal) {
     Projectile probe;
@@ -608,19 +644,17 @@ RegionObject* beam_trace(DynamicObject* objects, DynamicObject* shooter, bool in
         const Vector3d rel = minus(o->position, start);
         const double d2 = vec3d_dot(rel, rel);
         if (d2 >= best) continue;
-        // The beam must pass within the object's sphere before its model is asked.
-        const Vector3d w = minus(end, start);
-        const double ww = vec3d_dot(w, w);
-        const double t = ww > 0 ? std::clamp(vec3d_dot(rel, w) / ww, 0.0, 1.0) : 0.0;
-        if (!vec3d_near(plus(start, scaled(w, t)), o->position, o->radius + probe.radius)) continue;
-        // Where the beam enters the sphere, unless the model finds a face.
-        const double reach = static_cast<double>(o->radius) + probe.radius;
-        const Vector3d closest = plus(start, scaled(w, t));
-        const double off2 = vec3d_dot(minus(closest, o->position), minus(closest, o->position));
-        const double back = ww > 0 ? std::sqrt(std::max(0.0, reach * reach - off2) / ww) : 0.0;
-        contact_point = plus(start, scaled(w, std::max(0.0, t - back)));
-        contact_normal = graphics_axes(unit(minus(contact_point, o->position)));
-        if (!object_segment_test(o, &probe, o->position, false)) continue;
+        if (o == shooter) {
+            // A turret's beam starts at its mount on the hull: only a face it enters stops it.
+            if (!own_hull_crossed(o, start, end)) continue;
+        } else {
+            // The beam must pass within the object's sphere before its model is asked; the
+            // contact is where it enters the sphere, unless the model finds a face.
+            if (!sphere_entry(start, end, o->position, static_cast<double>(o->radius) + probe.radius, contact_point))
+                continue;
+            contact_normal = graphics_axes(unit(minus(contact_point, o->position)));
+            if (!object_segment_test(o, &probe, o->position, false)) continue;
+        }
         best = d2;
         found = o;
         point = contact_point;

@@ -47,6 +47,11 @@ bool collision_test(RegionObject* a, RegionObject* b, int mode);
 // target_position. Unless forced, a target below radius 80 or under four times the probe's
 // radius counts as hit on sphere contact alone. A hit sets contact_point and contact_normal.
 bool object_segment_test(RegionObject* target, RegionObject* probe, const Vector3d& target_position, bool force);
+// Whether a beam from start (a mount on the ship) to end crosses the ship's own hull on its way:
+// it enters a face of the ship's model (faces it leaves by, and the hull round the mount it starts
+// from, do not count); without a model, it enters the ship's sphere from outside. A crossing sets
+// contact_point and contact_normal.
+bool own_hull_crossed(RegionObject* ship, const Vector3d& start, const Vector3d& end);
 
 // The nearest triangle a segment meets in a model tree: t is the hit parameter along the segment
 // (0 start, 1 end), normal the triangle's (not normalised) normal in the node's axes, node the

@@ -85,10 +85,10 @@ bool targets(const RegionObject* hostile, const RegionObject* carrier) {
     return h && (h->attack_target == carrier || h->order_target == carrier);
 }
 
-// A hostile in the carrier's list lies within reach: the kind's engagement range from surface to
-// surface.
+// A hostile in the carrier's list lies within reach: the kind's maximum engagement range from
+// surface to surface (a station's craft go out well beyond the reach of its own turrets).
 bool within_engagement(const DynamicObject& carrier, const RegionObject& h) {
-    const float range = carrier.object_data ? static_cast<float>(carrier.object_data->weapon_range) : 0.0f;
+    const float range = carrier.object_data ? carrier.object_data->max_range : 0.0f;
     return distance(carrier.position, h.position) - carrier.radius - h.radius <= range;
 }
 

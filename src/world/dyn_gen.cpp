@@ -697,6 +697,7 @@ void dynamic_init(DynamicObject* o, RegionRecord* region, int class_kind, Dynami
                 TurretRecord t;
                 const MountPlacement& p = od.turrets.placements[i];
                 matrix_from_direction(t.placement, p.direction - p.position);
+                t.placement.position = p.position;  // the beam leaves from the mount, frame after frame
                 t.weapon_kind = static_cast<int16_t>(list[i].kind);
                 obj.turrets.push_back(t);
                 obj.contact_capacity += 2;

@@ -638,7 +638,11 @@ TEST_F(CollisionWorld, ARaidersShotPassesItsWingmanAndTheirTargetIsHit) {
     }
 }
 
-TEST_F(CollisionWorld, ATurretBeamThatMeetsItsOwnShipStops) {
+// A turret's beam leaves from its mount on the hull: the own hull stops it only where the beam
+// crosses it (aimed through the ship); aimed away it reaches its target and stays open, frame
+// after frame, hurting it. The hull is a model's box (faces at x = +-100) or, without a model,
+// the ship's sphere (radius 180).
+TEST_F(CollisionWorld, ATurretBeamIsStoppedByItsOwnHullOnlyWhereItCrossesIt) {
     ObjectData beam_kind;
     beam_kind.shot_damage = 1000;
     beam_kind.reload_time = 700;
@@ -646,23 +650,56 @@ TEST_F(CollisionWorld, ATurretBeamThatMeetsItsOwnShipStops) {
     const std::vector<ObjectData> saved = table;
     table.assign(1, beam_kind);
     auto hull = load(box_node("hull", Vector3(0, 0, 0), Vector3(100, 100, 100)));
-    DynamicObject a, b;
-    make(a, ship, {0, 0, 0}, {}, 180);
-    a.model = hull.get();
-    make(b, ship, {-800, 0, 0}, {}, 30);
-    TurretRecord t;
-    t.weapon_kind = 0;
-    t.beam_time = 100;
-    t.target = &b;
-    t.beam_start = {150, 0, 0};  // outside the hull, aimed back through it
-    t.beam_end = {-5000, 0, 0};
-    a.turrets.push_back(t);
-    pass();
-    EXPECT_EQ(a.turrets[0].beam_time, 0);
-    EXPECT_EQ(a.turrets[0].reload, 700);
-    EXPECT_EQ(a.turrets[0].ready_count, 300);
-    EXPECT_EQ(a.turrets[0].target, nullptr);
-    EXPECT_EQ(b.hull, 1000);
+    struct Case {
+        const char* what;
+        bool model;
+        Vector3d mount;
+        double target_x;
+        bool stopped;
+    } cases[] = {
+        {"mounted on the hull's face, aimed away", true, {100, 0, 0}, 800, false},
+        {"mounted inside the hull, aimed out through it", true, {50, 0, 0}, 800, false},
+        {"mounted on the hull's face, aimed through the ship", true, {100, 0, 0}, -800, true},
+        {"outside the hull, aimed back through it", true, {150, 0, 0}, -800, true},
+        {"inside the sphere of a ship without a model, aimed away", false, {100, 0, 0}, 800, false},
+        {"inside the sphere of a ship without a model, aimed across it", false, {100, 0, 0}, -800, false},
+        {"outside the sphere of a ship without a model, aimed back through it", false, {300, 0, 0}, -800, true},
+    };
+    for (const Case& c : cases) {
+        DynamicObject a, b;
+        make(a, ship, {0, 0, 0}, {}, 180);
+        a.model = c.model ? hull.get() : nullptr;
+        make(b, ship, {c.target_x, 0, 0}, {}, 30);
+        b.caste = 6;  // a raider: no friend of the shooter
+        TurretRecord t;
+        t.weapon_kind = 0;
+        t.beam_time = 100;
+        t.target = &b;
+        t.beam_start = c.mount;
+        a.turrets.push_back(t);
+        Clock.frame_time = 100;
+        int32_t hull = b.hull;
+        for (int frame = 1; frame <= 3; ++frame) {
+            a.turrets[0].beam_end = {c.target_x > 0 ? 5000.0 : -5000.0, 0, 0};  // as each update aims it
+            pass();
+            const TurretRecord& r = a.turrets[0];
+            if (c.stopped) {
+                EXPECT_EQ(r.beam_time, 0) << c.what;
+                EXPECT_EQ(r.reload, 700) << c.what;
+                EXPECT_EQ(r.ready_count, 300) << c.what;
+                EXPECT_EQ(r.target, nullptr) << c.what;
+                EXPECT_EQ(b.hull, 1000) << c.what;
+                break;
+            }
+            EXPECT_EQ(r.beam_time, 100) << c.what << ", frame " << frame;
+            EXPECT_EQ(r.target, &b) << c.what;
+            EXPECT_NEAR(std::fabs(r.beam_end.x), std::fabs(c.target_x) - 50, 1e-6) << c.what;  // the target's sphere
+            EXPECT_LT(b.hull, hull) << c.what << ", frame " << frame;  // burnt again
+            hull = b.hull;
+        }
+        clear();
+    }
+    Clock.frame_time = 0;
     table = saved;
 }
 

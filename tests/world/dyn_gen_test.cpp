@@ -88,6 +88,7 @@ protected:
         ship.shield_max = 500;
         ship.hull_max = 900;
         ship.weapon_range = 4000;
+        ship.max_range = 8000;  // as a carrier, it launches at threats beyond its weapons' reach
         ship.reload_time = 250;
         for (MountGroup* g : {&ship.turrets, &ship.gun_mounts, &ship.tubes, &ship.bays, &ship.escape_points}) g->count = -1;
         recs[kLaser].type_code = 12;
@@ -458,6 +459,9 @@ TEST_F(Creation, ABeamWeaponSetsTheGunMountInsteadOfFiring) {
 
 TEST_F(Creation, TurretFireAlongTheAimAndAtTheLeadPoint) {
     DynamicObject& s = ship();
+    // Each turret record holds its mount, where its beams leave from frame after frame.
+    EXPECT_TRUE(near(s.turrets[0].placement.position, {0, 0, 2}));
+    EXPECT_TRUE(near(s.turrets[1].placement.position, {0, 0, -2}));
     RegionObject* aimed = dynamic_create(&region, kCreateTurretAim, 1, nullptr, &s, 0, "");
     ASSERT_NE(aimed, nullptr);
     EXPECT_TRUE(near(aimed->placement.position, {0, 0, -2 + 1024}, 1e-3));
@@ -769,11 +773,12 @@ TEST_F(Creation, CarrierLaunchMixes) {
     EXPECT_EQ(launched(c), 2);
 }
 
+// The threat lies within the station's maximum engagement range, beyond its weapon range.
 TEST_F(Creation, CarrierAStationUnderThreatLaunchesTwoToSearchAndOneAtItsAttacker) {
     object_data()[kGunship].type_code = 26;  // a station
     DynamicObject& c = carrier();
     c.contact_capacity = 6;
-    DynamicObject& attacker = enemy(3000);
+    DynamicObject& attacker = enemy(6000);
     attacker.order_target_set(&c);
     hostiles_scan(c);
     EXPECT_EQ(launched(c), 3);
