@@ -32,14 +32,10 @@
 
 namespace {
 
-// What the menus asked of the fakes, in order: "fighter_launch 3", "team_deploy 52 18", ...
-std::vector<std::string>& calls() {
-    static std::vector<std::string> c;
-    return c;
-}
-void note(const std::string& s) { calls().push_back(s); }
+using menutest::calls;
+using menutest::note;
 
-FleetMenuServices fakes() {
+FleetMenuServices fleet_fakes() {
     FleetMenuServices s{};
     s.fighter_launch = [](int f) { note("fighter_launch " + std::to_string(f)); };
     s.support_craft_launch = [](int n) { note("support_craft_launch " + std::to_string(n)); };
@@ -80,7 +76,7 @@ protected:
         cc.in_service = kCraftOut;
         PlayerCraft = &cc;
         CraftCrewCount.fill(0);
-        fleet_menu_services() = fakes();
+        fleet_menu_services() = fleet_fakes();
         calls().clear();
         pending_order = PendingOrder{};
         mru_lists_clear();

@@ -22,6 +22,13 @@ inline std::vector<std::pair<PopupMenu*, int>>& picks() {
     return p;
 }
 
+// What the menus asked of a test's recording fakes, in order: "fighter_launch 3", "pod 2", ...
+inline std::vector<std::string>& calls() {
+    static std::vector<std::string> c;
+    return c;
+}
+inline void note(const std::string& s) { calls().push_back(s); }
+
 // A builder that records its picks and stays open.
 inline PopupMenu* recording_handler(PopupMenu* menu, int row) {
     picks().emplace_back(menu, row);

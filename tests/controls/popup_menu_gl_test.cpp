@@ -22,7 +22,7 @@ using hudgl::Frame;
 
 // Text pixels: bright ones. The box fill (0x303080), its edges (0x6060A0, 0x000060) and the
 // cleared frame are dark.
-bool ink(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) > 420; }
+bool menu_ink(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) > 420; }
 
 struct Drawn {
     Frame frame;
@@ -89,7 +89,7 @@ TEST(MenuTextOnOpenGL, TextsStayInTheirBoxAndColumns) {
         int inside = 0, outside = 0;
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x) {
-                if (!ink(d.frame.at(x, y))) continue;
+                if (!menu_ink(d.frame.at(x, y))) continue;
                 if (d.box.contains(x, y)) ++inside;
                 else ++outside;
             }
@@ -103,7 +103,7 @@ TEST(MenuTextOnOpenGL, TextsStayInTheirBoxAndColumns) {
                 const int start = row.x0 + d.column_x[k] + 6;
                 int hits = 0;
                 for (int y = row.y0; y <= row.y1; ++y)
-                    for (int x = start - 2; x < start; ++x) hits += ink(d.frame.at(x, y));
+                    for (int x = start - 2; x < start; ++x) hits += menu_ink(d.frame.at(x, y));
                 EXPECT_EQ(hits, 0) << "row " << r << " overprints column " << k;
             }
         }

@@ -22,7 +22,7 @@
 namespace {
 
 // Text pixels: bright ones other than the window's outline (255, 192, 0).
-bool ink(uint32_t rgb) {
+bool roster_ink(uint32_t rgb) {
     const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
     if (hudgl::near(rgb, 0xFFC000, 40)) return false;
     return r + g + b > 300;
@@ -83,11 +83,11 @@ TEST_P(PerscanOnOpenGL, EveryTextStopsBeforeTheNextColumn) {
             int hits = 0;
             const int gap = k >= 1 && k <= 3 ? 4 : 2;  // after each number column 4 pixels
             for (int y = y0; y < y0 + 9 && y < area.y1; ++y)
-                for (int px = starts[k] - gap; px < starts[k]; ++px) hits += ink(f.at(px, y));
+                for (int px = starts[k] - gap; px < starts[k]; ++px) hits += roster_ink(f.at(px, y));
             EXPECT_EQ(hits, 0) << "row " << row << " runs into column " << k;
         }
         for (int y = y0; y < y0 + 9; ++y)
-            for (int px = x; px < x + u(318); ++px) text += ink(f.at(px, y));
+            for (int px = x; px < x + u(318); ++px) text += roster_ink(f.at(px, y));
     }
     EXPECT_GT(text, 200) << "no rows drawn";
 }

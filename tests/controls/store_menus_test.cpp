@@ -28,18 +28,15 @@
 
 namespace {
 
-std::vector<std::string>& calls() {
-    static std::vector<std::string> c;
-    return c;
-}
-void note(const std::string& s) { calls().push_back(s); }
+using menutest::calls;
+using menutest::note;
 
 // What the weapon release saw of the primary lock, and what it does to it.
 int8_t g_slot_at_launch = 0;
 bool g_pta_at_launch = false;
 bool g_launch_clears_lock = false;
 
-StoreMenuServices fakes() {
+StoreMenuServices store_fakes() {
     StoreMenuServices s{};
     s.launch_weapon = [](DynamicObject* craft, int kind) -> RegionObject* {
         FleetCraftRecord* r = fleet_record(craft);
@@ -82,7 +79,7 @@ protected:
         cc.in_service = kCraftOut;
         cc.weapon_locks.assign(kCommandShipWeaponLocks, WeaponLock{});
         PlayerCraft = &cc;
-        store_menu_services() = fakes();
+        store_menu_services() = store_fakes();
         calls().clear();
         g_launch_clears_lock = false;
         pending_order = PendingOrder{};

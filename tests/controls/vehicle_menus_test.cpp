@@ -30,16 +30,13 @@
 
 namespace {
 
-std::vector<std::string>& calls() {
-    static std::vector<std::string> c;
-    return c;
-}
-void note(const std::string& s) { calls().push_back(s); }
+using menutest::calls;
+using menutest::note;
 
 // The pod the fake drop makes (null: no pod can be made).
 DynamicObject* g_pod = nullptr;
 
-FleetMenuServices fakes() {
+FleetMenuServices vehicle_fakes() {
     FleetMenuServices s{};
     s.tacops_view_pop = [] { note("tacops_view_pop"); };
     s.crew_move_to_shuttle = [](FleetCraftRecord*, int) {};
@@ -91,7 +88,7 @@ protected:
         p.region = &surface;
         p.in_service = kCraftOut;
         PlayerCraft = &p;
-        fleet_menu_services() = fakes();
+        fleet_menu_services() = vehicle_fakes();
         calls().clear();
         g_pod = nullptr;
         pending_order = PendingOrder{};

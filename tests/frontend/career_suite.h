@@ -9,6 +9,11 @@
 #include "player/player.h"
 #include "support/mkdata_suite.h"
 
+// A member the ship's class leaves out of the lists.
+struct Unlisted : CrewMember {
+    int IsStaffed() const override { return 0; }
+};
+
 class CareerSuite : public testsupport::MkdataSuite {
 protected:
     void SetUp() override {

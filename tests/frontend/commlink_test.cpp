@@ -21,9 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::read_file;
+using fetest::six_per_char;
 using testsupport::write_file;
-
-int six_per_char(std::string_view t) { return 6 * static_cast<int>(t.size()); }
 
 std::vector<std::string> lines_of(const TextLineList& l) {
     std::vector<std::string> out;

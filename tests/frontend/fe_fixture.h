@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ using testsupport::bmp_of;
 using testsupport::shared_asset_files;
 using testsupport::solid_bmp;
 using testsupport::test_font_bytes;
+
+// A text's width when every character advances 6 pixels.
+inline int six_per_char(std::string_view t) { return 6 * static_cast<int>(t.size()); }
 
 // One scripted mouse state, held for `passes` passes of the event loop (it reads twice a pass).
 struct MouseStep {

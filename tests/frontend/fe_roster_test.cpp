@@ -19,11 +19,6 @@
 
 namespace {
 
-// A member the ship's class leaves out of the lists.
-struct Unlisted : CrewMember {
-    int IsStaffed() const override { return 0; }
-};
-
 class RosterData : public CareerSuite {
 protected:
     void SetUp() override {

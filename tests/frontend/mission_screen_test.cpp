@@ -14,11 +14,9 @@ namespace fetest {
 namespace {
 
 namespace fs = std::filesystem;
+using fetest::six_per_char;
+using testsupport::bytes_of;
 using testsupport::write_file;
-
-int six_per_char(std::string_view t) { return 6 * static_cast<int>(t.size()); }
-
-std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 std::string des(const std::string& title, const std::string& description) {
     return "; comment\r\n[scenario]\r\n\r\n" + title + "\r\n[description]\r\n" + description + "[other]\r\nnot shown\r\n";
@@ -116,9 +114,9 @@ protected:
         for (int i = 0; i < count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "cmdr_ZQ%c%04d.des", i == 1 ? 'C' : 'R', i);
-            files.emplace_back(name, bytes(des("Scenario " + std::to_string(i), "About " + std::to_string(i) + "\r\n")));
+            files.emplace_back(name, bytes_of(des("Scenario " + std::to_string(i), "About " + std::to_string(i) + "\r\n")));
         }
-        files.emplace_back("zqta01.des", bytes(des("Training", "")));
+        files.emplace_back("zqta01.des", bytes_of(des("Training", "")));
         library_.reset();
         library_ = std::make_unique<testsupport::FolderLibrary>(files);
         frontend_library_set(library_->handle());

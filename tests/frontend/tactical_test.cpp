@@ -22,10 +22,6 @@
 
 namespace {
 
-struct Unlisted : CrewMember {
-    int IsStaffed() const override { return 0; }
-};
-
 // The slot of a CrewIndex in PlayerRecord::Crew (ten reserve engineers sit before CrewIndex 37).
 size_t slot_of(int index) { return static_cast<size_t>(index < 37 ? index : index + 10); }
 

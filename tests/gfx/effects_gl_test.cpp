@@ -25,7 +25,7 @@ namespace {
 
 namespace d3d = plat::d3d;
 
-constexpr uint32_t kBackground = 0xFF000000;
+constexpr uint32_t kEffectsBackground = 0xFF000000;
 
 class EffectsOnOpenGL : public glfix::GlRendererSuite {
 protected:
@@ -39,7 +39,7 @@ protected:
     // of the point at; returns the pixel where at projects (x right, y down).
     void frame(const std::string& shot, const Vector3& at, const std::function<void()>& make) {
         GfxD3D& g = *g_;
-        g.SetClearValue(1, &kBackground);
+        g.SetClearValue(1, &kEffectsBackground);
         g.SetPerspective(60.0f, 1.0f, 2000.0f);
         g.LoadView(glfix::look_at(at + Vector3(0, 20, -40), at));
         g.LoadWorldIdentity();

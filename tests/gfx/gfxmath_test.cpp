@@ -6,15 +6,15 @@
 
 namespace {
 
-constexpr float kEps = 1e-5f;
+constexpr float kMathEps = 1e-5f;
 
 void expect_vec(const Vector3& v, float x, float y, float z, const char* what = "") {
-    EXPECT_NEAR(v.x, x, kEps) << what;
-    EXPECT_NEAR(v.y, y, kEps) << what;
-    EXPECT_NEAR(v.z, z, kEps) << what;
+    EXPECT_NEAR(v.x, x, kMathEps) << what;
+    EXPECT_NEAR(v.y, y, kMathEps) << what;
+    EXPECT_NEAR(v.z, z, kMathEps) << what;
 }
 
-void expect_identity(const Matrix4& m, float eps = kEps) {
+void expect_identity(const Matrix4& m, float eps = kMathEps) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i], (i % 5 == 0) ? 1.0f : 0.0f, eps) << "element " << i;
 }
 
@@ -150,7 +150,7 @@ TEST(Matrix4Test, InvertGivesTheInverse) {
     inv.Invert(t);
     Matrix4 expected;
     expected.SetTranslation(Vector3(-1, -2, -3));
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(inv.m[i], expected.m[i], kEps);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(inv.m[i], expected.m[i], kMathEps);
 
     const Matrix4 a = sample_affine();
     inv.Invert(a);
@@ -272,8 +272,8 @@ TEST(Matrix4Test, OrthographicMatrixRightHanded) {
     EXPECT_FLOAT_EQ(o.m[15], 1);
     for (int e : {1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13}) EXPECT_EQ(o.m[e], 0);
     // Depth -near maps to 0 and -far to 1 (right-handed: the camera looks down -z).
-    EXPECT_NEAR(o.Transform(Vector3(0, 0, -1)).z, 0, kEps);
-    EXPECT_NEAR(o.Transform(Vector3(0, 0, -11)).z, 1, kEps);
+    EXPECT_NEAR(o.Transform(Vector3(0, 0, -1)).z, 0, kMathEps);
+    EXPECT_NEAR(o.Transform(Vector3(0, 0, -11)).z, 1, kMathEps);
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include "model_fixture.h"
 #include "platform/bytes.h"
 #include "platform/debugout.h"
+#include "support/support.h"
 
 namespace {
+
+using testsupport::bytes_of;
 
 using modelfix::box_node;
 using modelfix::near;
@@ -25,8 +28,6 @@ std::vector<uint8_t> animation(int frames, int rate, Vector3 (*legAt)(int)) {
     for (int f = 0; f < frames; ++f) leg[static_cast<size_t>(f)].SetTranslation(legAt(f));
     return write_animation({body, leg}, rate);
 }
-
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 class ModelAnimation : public modelfix::ModelFixture {
 protected:

@@ -26,7 +26,7 @@ namespace {
 
 using modelfix::box_node;
 
-std::vector<uint8_t> tga(uint32_t argb) {
+std::vector<uint8_t> solid_tga(uint32_t argb) {
     std::vector<uint32_t> px(8 * 8, argb);
     return plat::tga_write(8, 8, px.data());
 }
@@ -238,7 +238,7 @@ TEST_F(ModelFx, PerFramePicturesCycleOverEveryPictureFound) {
     for (int i = 1; i <= 8; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "FLAME_%02d.tga", i);
-        files.main[name] = tga(0xFF000000u | static_cast<uint32_t>(i));
+        files.main[name] = solid_tga(0xFF000000u | static_cast<uint32_t>(i));
     }
     load_ship(tagged("ANIMATE-FLAME"));
     ModelTag* tag = model->GetTag(0);
@@ -264,7 +264,7 @@ TEST_F(ModelFx, ACycleFirstDrawnPastItsLastPictureStillFindsThem) {
     for (int i = 1; i <= 8; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "FLAME_%02d.tga", i);
-        files.main[name] = tga(0xFF000000u | static_cast<uint32_t>(i));
+        files.main[name] = solid_tga(0xFF000000u | static_cast<uint32_t>(i));
     }
     load_ship(tagged("ANIMATE-FLAME"));
     ModelTag* tag = model->GetTag(0);
@@ -279,7 +279,7 @@ TEST_F(ModelFx, ACycleFirstDrawnPastItsLastPictureStillFindsThem) {
 // The quads add their pictures to the scene: the device blends source one plus destination one
 // when a quad's triangles are drawn (other factors darken the flame or wash out what lies behind).
 TEST_F(ModelFx, TagQuadsAddTheirPicturesToTheScene) {
-    files.main["FLAME_01.tga"] = tga(0xFFFF8000);
+    files.main["FLAME_01.tga"] = solid_tga(0xFFFF8000);
     load_ship(tagged("ANIMATE-FLAME"));
     gfx->BeginScene();
     dev().clear_record();
@@ -303,7 +303,7 @@ TEST_F(ModelFx, TagQuadsAddTheirPicturesToTheScene) {
 }
 
 TEST_F(ModelFx, SheetCellsAndEmptyRanges) {
-    files.main["XPL01.tga"] = tga(0xFFFF8000);
+    files.main["XPL01.tga"] = solid_tga(0xFFFF8000);
     load_ship(tagged("ANIMATE-XPL01,-1,0,15,20"));
     ModelTag* tag = model->GetTag(0);
     tag->endFrame = 15;  // an empty range: the first frame shows
@@ -329,7 +329,7 @@ TEST_F(ModelFx, SheetCellsAndEmptyRanges) {
 }
 
 TEST_F(ModelFx, ExplosionQuadsStartOneShockWaveUntilReset) {
-    files.main["XPL01.tga"] = tga(0xFFFF8000);
+    files.main["XPL01.tga"] = solid_tga(0xFFFF8000);
     load_ship(box_node("hull", Vector3(0, 0, 0), Vector3(1, 1, 2)));
     const std::string preset = "[fighter.xpl1]\n,4,fx.ShockWave3D.big,0,ANIMATE-XPL01,1,0,0,15\n";
     ASSERT_EQ(model->ApplyExplosionPreset(preset, "FIGHTER.XPL1", 0), 0);

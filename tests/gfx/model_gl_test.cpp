@@ -35,7 +35,7 @@ void draw_tree(GfxD3D& g, zqModel* node) {
     for (int i = 0; i < node->GetChildCount(); ++i) draw_tree(g, node->GetChild(i));
 }
 
-constexpr uint32_t kBackground = 0xFF101828;
+constexpr uint32_t kModelBackground = 0xFF101828;
 
 class ModelOnOpenGL : public glfix::GlRendererSuite {
 protected:
@@ -43,7 +43,7 @@ protected:
     // A lit scene seen from eye towards at, cleared to the background; the scene is open after it.
     void begin_scene(const Vector3& eye, const Vector3& at) {
         GfxD3D& g = *g_;
-        g.SetClearValue(1, &kBackground);
+        g.SetClearValue(1, &kModelBackground);
         g.SetPerspective(60.0f, 1.0f, 2000.0f);
         g.LoadView(glfix::look_at(eye, at));
         d3d::Material mat;
@@ -68,7 +68,7 @@ protected:
     }
     bool lit(uint32_t x, uint32_t y) const {
         const uint8_t* p = &bgra_[(static_cast<size_t>(y) * w_ + x) * 4];
-        return (0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) != kBackground;
+        return (0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) != kModelBackground;
     }
 
     std::vector<uint8_t> bgra_;

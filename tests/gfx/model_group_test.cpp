@@ -17,10 +17,10 @@
 
 namespace {
 
+using testsupport::bytes_of;
+
 using modelfix::box_node;
 using modelfix::near;
-
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 class ModelGroup : public modelfix::ModelFixture {
 protected:

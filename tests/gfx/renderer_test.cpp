@@ -22,7 +22,7 @@ namespace {
 namespace d3d = plat::d3d;
 using d3d::NullDevice;
 
-constexpr float kEps = 1e-4f;
+constexpr float kRendererEps = 1e-4f;
 
 using testsupport::NullDriverScope;
 
@@ -63,7 +63,7 @@ Viewport make_viewport(int x, int y, int w, int h, float fov, float nearZ, float
     return v;
 }
 
-void expect_matrix_near(const Matrix4& a, const Matrix4& b, float eps = kEps) {
+void expect_matrix_near(const Matrix4& a, const Matrix4& b, float eps = kRendererEps) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], eps) << "element " << i;
 }
 
@@ -467,7 +467,7 @@ TEST_F(RendererTest, LoadsGetsAndMultipliesGoThroughTheDevice) {
     expect_matrix_near(w, scale * translation(1, 0, 0));
     expect_matrix_near(gfx->worldStack.current(), w);
     Vector3 p = w.Transform(Vector3(1, 0, 0));
-    EXPECT_NEAR(p.x, 3, kEps);
+    EXPECT_NEAR(p.x, 3, kRendererEps);
 
     gfx->MultiplyView(translation(0, 0, 5));
     Matrix4 v;
@@ -635,14 +635,14 @@ TEST_F(RendererTest, PerspectiveAndOrthographicMatrices) {
     const float c = static_cast<float>(1.0 / std::tan(M_PI / 6));
     const float q = 1000.0f / 999.0f;
     const float expected[16] = {c * 480 / 640, 0, 0, 0, 0, c, 0, 0, 0, 0, q, 1, 0, 0, -q, 0};
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(p[i], expected[i], kEps) << "element " << i;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(p[i], expected[i], kRendererEps) << "element " << i;
     // Depth runs 0 at the near plane to 1 at the far plane.
     Matrix4 m;
     gfx->GetProjection(m);
     Vector3 h = m.Transform(Vector3(0, 0, 1));
-    EXPECT_NEAR(h.z / h.w, 0, kEps);
+    EXPECT_NEAR(h.z / h.w, 0, kRendererEps);
     h = m.Transform(Vector3(0, 0, 1000));
-    EXPECT_NEAR(h.z / h.w, 1, kEps);
+    EXPECT_NEAR(h.z / h.w, 1, kRendererEps);
 
     gfx->SetOrthographic(64, 1, 11);
     gfx->GetProjection(m);
@@ -673,7 +673,7 @@ TEST_F(RendererTest, ZeroSizedViewportKeepsFiniteProjection) {
 TEST_F(RendererTest, SphereVisibility) {
     const Matrix4 camera;  // the centre is already in camera space
     const float s = gfx->viewports[0].scaleX;
-    EXPECT_NEAR(s, 1.0f / std::tan(60 * 0.01745329f), kEps);
+    EXPECT_NEAR(s, 1.0f / std::tan(60 * 0.01745329f), kRendererEps);
     struct Case {
         const char* what;
         Vector3 centre;
@@ -704,14 +704,14 @@ TEST_F(RendererTest, ProjectAndUnprojectWithIdentityTransforms) {
     gfx->LoadProjectionIdentity();
     Vector3 s;
     gfx->Project(s, Vector3(0, 0, 0));
-    EXPECT_NEAR(s.x, 320, kEps);
-    EXPECT_NEAR(s.y, 240, kEps);
-    EXPECT_NEAR(s.z, 0.5f, kEps);
+    EXPECT_NEAR(s.x, 320, kRendererEps);
+    EXPECT_NEAR(s.y, 240, kRendererEps);
+    EXPECT_NEAR(s.z, 0.5f, kRendererEps);
     Vector3 w;
     gfx->Unproject(w, s);
-    EXPECT_NEAR(w.x, 0, kEps);
-    EXPECT_NEAR(w.y, 0, kEps);
-    EXPECT_NEAR(w.z, 0, kEps);
+    EXPECT_NEAR(w.x, 0, kRendererEps);
+    EXPECT_NEAR(w.y, 0, kRendererEps);
+    EXPECT_NEAR(w.z, 0, kRendererEps);
 }
 
 TEST_F(RendererTest, ProjectAndUnprojectRoundTripThroughAllThreeTransforms) {

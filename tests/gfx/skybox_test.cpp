@@ -27,7 +27,7 @@ std::vector<uint32_t> blocks(int w, int h) {
     return p;
 }
 
-std::vector<uint8_t> tga(int w, int h, const std::vector<uint32_t>& p) { return plat::tga_write(w, h, p.data()); }
+std::vector<uint8_t> tga_of(int w, int h, const std::vector<uint32_t>& p) { return plat::tga_write(w, h, p.data()); }
 
 class SkyBoxTest : public ::testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
         driver.reset();
     }
     void AllFaces(int w, int h) {
-        for (const char* s : SkyBox::kSuffix) files.main[std::string("SPACE") + s + ".tga"] = tga(w, h, blocks(w, h));
+        for (const char* s : SkyBox::kSuffix) files.main[std::string("SPACE") + s + ".tga"] = tga_of(w, h, blocks(w, h));
     }
     d3d::NullDevice& dev() { return *dynamic_cast<d3d::NullDevice*>(gfx->pd3dDevice); }
 
@@ -63,9 +63,9 @@ uint16_t pixel565(d3d::Surface* s, int x, int y) {
 }
 
 TEST_F(SkyBoxTest, PicturesAtTheLimitMakeOneTileLargerOnesASquareGrid) {
-    files.main["A_BK.tga"] = tga(256, 256, blocks(256, 256));
-    files.main["A_FR.tga"] = tga(1024, 512, blocks(1024, 512));
-    files.main["A_LF.tga"] = tga(300, 100, blocks(300, 100));  // wider only: ceil(300 / 256) = 2
+    files.main["A_BK.tga"] = tga_of(256, 256, blocks(256, 256));
+    files.main["A_FR.tga"] = tga_of(1024, 512, blocks(1024, 512));
+    files.main["A_LF.tga"] = tga_of(300, 100, blocks(300, 100));  // wider only: ceil(300 / 256) = 2
     SkyBox box(2000.0f, 0xFFFFFF);
     EXPECT_TRUE(box.Load("A", ".tga"));
     EXPECT_EQ(box.faces[0].n, 1);
@@ -91,7 +91,7 @@ TEST_F(SkyBoxTest, PicturesAtTheLimitMakeOneTileLargerOnesASquareGrid) {
 }
 
 TEST_F(SkyBoxTest, TilesSplitTheFaceCornersInRowsFromTheTop) {
-    files.main["B_FR.tga"] = tga(512, 512, blocks(512, 512));
+    files.main["B_FR.tga"] = tga_of(512, 512, blocks(512, 512));
     SkyBox box(10.0f, 0x123456);
     box.Load("B", ".tga");
     ASSERT_EQ(box.faces[1].n, 2);

@@ -37,7 +37,7 @@ struct Scene {
 };
 
 // One flight frame of the fighter FC-1 in region "XC1Z" with the scene's messages.
-Frame draw(const std::string& name, int w, int h, const Scene& s) {
+Frame draw_scene(const std::string& name, int w, int h, const Scene& s) {
     const std::string shot = "/tmp/kvl_hud_text_" + name + "_" + std::to_string(w) + ".tga";
     return hudgl::gl_frame("hud text gl test", w, h, shot, [&](GfxD3D&) {
         palette_load(0);
@@ -90,7 +90,7 @@ class HudTextOnOpenGL : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(HudTextOnOpenGL, LocationWordAndRegionNameStandApart) {
     const auto [w, h] = GetParam();
-    const Frame f = draw("loc", w, h, Scene{});
+    const Frame f = draw_scene("loc", w, h, Scene{});
     ASSERT_EQ(f.width, static_cast<uint32_t>(w));
     const auto sx = [w = w](int v) { return muldiv_saturate(v, w, 640); };
     const auto sy = [h = h](int v) { return muldiv_saturate(v, h, 480); };
@@ -108,9 +108,9 @@ TEST_P(HudTextOnOpenGL, PauseNoticeAndFrameRateNeverTouch) {
     paused.paused = true;
     rate.frame_rate = true;
     both.paused = both.frame_rate = true;
-    const Frame a = draw("paused", w, h, paused);
-    const Frame b = draw("rate", w, h, rate);
-    const Frame ab = draw("paused_rate", w, h, both);
+    const Frame a = draw_scene("paused", w, h, paused);
+    const Frame b = draw_scene("rate", w, h, rate);
+    const Frame ab = draw_scene("paused_rate", w, h, both);
     const int band = muldiv_saturate(12, h, 480) + 4;
     const std::vector<bool> pa = ink_columns(a, 0, w - 1, 0, band), ra = ink_columns(b, 0, w - 1, 0, band);
     const auto last = [](const std::vector<bool>& v) { return static_cast<int>(v.rend() - std::find(v.rbegin(), v.rend(), true)) - 1; };
@@ -132,7 +132,7 @@ TEST_P(HudTextOnOpenGL, AMessageWiderThanTheStripShowsItsFirstLetters) {
     while (static_cast<int>(text.size()) * 6 < w + 200) text += ", and on again past the gate";
     Scene s;
     s.message = text;
-    const Frame f = draw("long_message", w, h, s);
+    const Frame f = draw_scene("long_message", w, h, s);
     // The strip's line 0 is centred on half the strip's height; the same text from the left end.
     const int strip = muldiv_saturate(12, h, 480);
     const Frame start = hudgl::text_alone(w, h, text, 0, strip / 2, 1, 0, 15);
@@ -146,7 +146,7 @@ TEST_P(HudTextOnOpenGL, OutsideViewCaptionStandsWholeInsideTheWindow) {
     const auto [w, h] = GetParam();
     Scene s;
     s.outside = true;
-    const Frame f = draw("caption", w, h, s);
+    const Frame f = draw_scene("caption", w, h, s);
     // The caption's second line ("Heading: 000 Region:XC1Z") at the lower left: its letters end
     // above the window's last two rows.
     const std::vector<bool> bottom = ink_columns(f, 0, w / 2, h - 2, h - 1);

@@ -36,7 +36,7 @@ namespace {
 namespace d3d = plat::d3d;
 
 // One flight frame of a region as 640 x 480 BGRA pixels.
-struct Frame {
+struct RegionFrame {
     std::vector<uint8_t> bgra;
     uint32_t width = 0, height = 0;
     uint32_t rgb(int x, int y) const {
@@ -50,7 +50,7 @@ struct Frame {
 // Opens a window on OpenGL, loads the galaxy (files served by the caller's GfxFiles), draws
 // region 1 through the tactical map's region with the eye at the origin and saves the frame as
 // /tmp/<shot>. With planets the shared planet mesh is built first.
-void draw_region_frame(const std::vector<RegionDesc>& galaxy, const char* shot, bool planets, Frame& out) {
+void draw_region_frame(const std::vector<RegionDesc>& galaxy, const char* shot, bool planets, RegionFrame& out) {
     std::string error;
     plat::WindowOptions o;
     o.title = shot;
@@ -101,7 +101,7 @@ TEST(RegionSceneOnOpenGL, StationStraightAheadIsDrawnOnTheBlackSky) {
     files.main["STATION.3D"] = testsupport::box_model_file(60);
     const RegionDesc desc = testsupport::region_with_stations("GLZ", {{1000, 0, 0}});
     files.main["GLZ.3DC"] = group_file_write(testsupport::region_group(desc, "STATION.3D"));
-    Frame f;
+    RegionFrame f;
     ASSERT_NO_FATAL_FAILURE(
         draw_region_frame({testsupport::region_with_stations("nulspace", {}), desc}, "kvl_region_scene.tga", false, f));
     auto brightness = [&](int x, int y) { return f.channel(x, y, 0) + f.channel(x, y, 1) + f.channel(x, y, 2); };
@@ -125,7 +125,7 @@ TEST(RegionSceneOnOpenGL, AsymmetricStationShowsItsNearFaceAndTheMarkerOnItsSide
     testsupport::asymmetric_model(files.main, "STATION");
     const RegionDesc desc = testsupport::region_with_stations("GLZ", {{1000, 0, 0}});
     files.main["GLZ.3DC"] = group_file_write(testsupport::region_group(desc, "STATION.3D"));
-    Frame f;
+    RegionFrame f;
     ASSERT_NO_FATAL_FAILURE(
         draw_region_frame({testsupport::region_with_stations("nulspace", {}), desc}, "kvl_winding.tga", false, f));
     auto dominant = [&](int x, int y, int c) {
@@ -169,7 +169,7 @@ TEST(RegionSceneOnOpenGL, RingedPlanetAheadShowsItsImageAndRing) {
     surface.body_picture = "glplanet";
     surface.palette_name = "ashby";
     files.main["GLZ.3DC"] = group_file_write(testsupport::region_group(desc, "STATION.3D"));
-    Frame f;
+    RegionFrame f;
     draw_region_frame({testsupport::region_with_stations("nulspace", {}), desc, surface}, "kvl_planet.tga", true, f);
     resource_file_reader_set({});
     ASSERT_EQ(f.width, 640u);

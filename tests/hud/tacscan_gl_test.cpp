@@ -33,7 +33,7 @@ struct Shot {
     std::string shown_name;  // the target's long name as the display names it
 };
 
-Shot draw(bool with_target, const std::string& name = "BANDIT") {
+Shot draw_tacscan(bool with_target, const std::string& name = "BANDIT") {
     Shot s;
     const std::string shot = !with_target ? "/tmp/kvl_tacscan_none.tga"
                              : name == "BANDIT" ? "/tmp/kvl_tacscan_target.tga"
@@ -96,8 +96,8 @@ int count(const Frame& f, int x0, int x1, int y0, int y1, uint32_t rgb) {
 }
 
 TEST(TacscanOnOpenGL, TargetNameOverTheDiscAndEdgeMarker) {
-    const Shot none = draw(false);
-    const Shot with = draw(true);
+    const Shot none = draw_tacscan(false);
+    const Shot with = draw_tacscan(true);
     ASSERT_EQ(with.frame.width, 640u);
     const uint32_t hud = 0x54FC54;  // palette 10, the default scheme's HUD colour
     // The name band over the disc: the target's name in the HUD colour, nothing without a target.
@@ -119,7 +119,7 @@ TEST(TacscanOnOpenGL, TargetNameOverTheDiscAndEdgeMarker) {
 // A name wider than the disc's panel starts at the panel's left (x 224 after its 4-pixel margin,
 // row 347) and is cut at its right: the panel shows the name's first letters.
 TEST(TacscanOnOpenGL, ANameWiderThanThePanelShowsItsFirstLetters) {
-    const Shot with = draw(true, "Videzo picket of the eastern approaches, second escort wing");
+    const Shot with = draw_tacscan(true, "Videzo picket of the eastern approaches, second escort wing");
     ASSERT_EQ(with.frame.width, 640u);
     const auto hud = [](uint32_t rgb) { return hudgl::near(rgb, 0x54FC54, 60); };
     const Frame start = hudgl::text_alone(640, 480, with.shown_name, 224, 347, 0, 0, 10);

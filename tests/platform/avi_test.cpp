@@ -83,7 +83,7 @@ AviReaderPtr open_bytes(const Bytes& b, AviResult* r, const char* label = "film.
 // --- test pictures -----------------------------------------------------------------------------
 
 // A recognisable top-down BGRA picture for a frame.
-Bytes picture(int w, int h, int frame) {
+Bytes frame_picture(int w, int h, int frame) {
     Bytes p(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -153,7 +153,7 @@ TEST_P(AviRoundTrip, FramesComeBackAsWritten) {
             written.push_back(stored_indices(c.width, c.height, c.top_down, i));
             ASSERT_TRUE(avi_write_frame_raw(*w, written.back().data(), written.back().size()).ok());
         } else {
-            written.push_back(picture(c.width, c.height, i));
+            written.push_back(frame_picture(c.width, c.height, i));
             ASSERT_TRUE(avi_write_frame_bgra(*w, written.back().data()).ok());
         }
     }
@@ -243,7 +243,7 @@ TEST_P(AviAudio, SoundInterleavedWithFramesReadsByRange) {
     const size_t chunk_samples[] = {100, 37, 0, 250};
     Bytes all;
     for (int i = 0; i < 4; ++i) {
-        Bytes p = picture(4, 2, i);
+        Bytes p = frame_picture(4, 2, i);
         ASSERT_TRUE(avi_write_frame_bgra(*w, p.data()).ok());
         Bytes s = pcm(chunk_samples[i] * block, i);
         ASSERT_TRUE(avi_write_audio(*w, s.data(), s.size()).ok());
@@ -281,7 +281,7 @@ TEST_P(AviAudio, SoundInterleavedWithFramesReadsByRange) {
     EXPECT_EQ(avi_read_audio(*rd, 0xFFFFFFFFu, 2, out).error, AviError::OutOfRange);
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(avi_read_frame_bgra(*rd, i, out).ok());
-        EXPECT_EQ(out, picture(4, 2, i));
+        EXPECT_EQ(out, frame_picture(4, 2, i));
     }
 }
 
@@ -296,7 +296,7 @@ Bytes sample_film(const TempDir& dir) {
     AviWriterPtr w = avi_create(dir / "sample.avi", f, &a, nullptr);
     EXPECT_TRUE(w);
     for (int i = 0; i < 3; ++i) {
-        Bytes p = picture(5, 3, i), s = pcm(40 * 4, i);
+        Bytes p = frame_picture(5, 3, i), s = pcm(40 * 4, i);
         EXPECT_TRUE(avi_write_frame_bgra(*w, p.data()).ok());
         EXPECT_TRUE(avi_write_audio(*w, s.data(), s.size()).ok());
     }
@@ -461,7 +461,7 @@ TEST(Avi, FilesAreFoundInAnyCaseAndUnfinishedFilmsLeaveNothing) {
     {
         AviWriterPtr w = avi_create(name, f, nullptr, &r);
         ASSERT_TRUE(w) << r.message;
-        Bytes p = picture(2, 2, 0);
+        Bytes p = frame_picture(2, 2, 0);
         ASSERT_TRUE(avi_write_frame_bgra(*w, p.data()).ok());
         EXPECT_EQ(avi_write_audio(*w, p.data(), 4).error, AviError::NoStream);
         // Dropped without finishing.
@@ -473,7 +473,7 @@ TEST(Avi, FilesAreFoundInAnyCaseAndUnfinishedFilmsLeaveNothing) {
 
     AviWriterPtr w = avi_create(name, f, nullptr, &r);
     ASSERT_TRUE(w);
-    Bytes p = picture(2, 2, 0);
+    Bytes p = frame_picture(2, 2, 0);
     ASSERT_TRUE(avi_write_frame_bgra(*w, p.data()).ok());
     ASSERT_TRUE(avi_finish(*w).ok());
     EXPECT_EQ(avi_finish(*w).error, AviError::BadArgument);
@@ -516,7 +516,7 @@ TEST(Avi, WriterRefusesFormatsItCannotStore) {
     f = ok, f.bits = 8, f.palette = {0};
     AviWriterPtr w = avi_create(dir / "x.avi", f, nullptr, nullptr);
     ASSERT_TRUE(w);
-    Bytes p = picture(4, 4, 0);
+    Bytes p = frame_picture(4, 4, 0);
     EXPECT_EQ(avi_write_frame_bgra(*w, p.data()).error, AviError::BadArgument);
 }
 
@@ -659,7 +659,7 @@ TEST(Avi, FuzzSeeds) {
         AviVideoFormat f = video_format(3, 2, bits);
         AviWriterPtr w = avi_create(dir / "q.avi", f, nullptr, nullptr);
         for (int i = 0; i < 2; ++i) {
-            Bytes p = picture(3, 2, i);
+            Bytes p = frame_picture(3, 2, i);
             ASSERT_TRUE(avi_write_frame_bgra(*w, p.data()).ok());
         }
         ASSERT_TRUE(avi_finish(*w).ok());

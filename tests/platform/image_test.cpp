@@ -14,7 +14,7 @@
 namespace {
 
 // A 5 x 3 picture with runs and single pixels in every row, opaque.
-std::vector<uint32_t> picture() {
+std::vector<uint32_t> sample_picture() {
     return {0xFF112233, 0xFF112233, 0xFF112233, 0xFFABCDEF, 0xFF000000,
             0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF, 0xFFFFFFFF,
             0xFF808080, 0xFF808080, 0xFF808080, 0xFF808080, 0xFF808080};
@@ -27,7 +27,7 @@ uint32_t through_565(uint32_t c) {
 }
 
 TEST(TgaImage, RoundTripsEveryDepthOrderAndEncoding) {
-    const std::vector<uint32_t> src = picture();
+    const std::vector<uint32_t> src = sample_picture();
     for (int bits : {16, 24, 32}) {
         for (bool rle : {false, true}) {
             for (bool top_down : {false, true}) {
@@ -127,7 +127,7 @@ TEST(TgaImage, PacketsRunningPastTheRowAreCutThere) {
 }
 
 TEST(TgaImage, DamagedFilesAreRefused) {
-    const std::vector<uint32_t> src = picture();
+    const std::vector<uint32_t> src = sample_picture();
     plat::TgaWriteOptions rle;
     rle.rle = true;
     rle.scanline_table = true;

@@ -133,7 +133,7 @@ TEST_F(InputTest, JoystickAxesHatsAndButtons) {
     EXPECT_EQ(j.hats[0], kHatCentred);
     EXPECT_EQ(input.joystick_caps().buttons, 0);
 
-    input.attach_joystick(7, DeviceCaps{12, 3, 1});
+    input.attach_joystick(7, plat::DeviceCaps{12, 3, 1});
     EXPECT_EQ(input.joystick_caps().buttons, 12);
     input.handle_event(sdl_joy_axis(7, 0, -32768));
     input.handle_event(sdl_joy_axis(7, 1, 32767));
@@ -175,7 +175,7 @@ TEST_F(InputTest, JoystickAxesHatsAndButtons) {
 
 TEST_F(InputTest, JoystickReadsAtRestWithoutFocusAndTrueWhenItReturns) {
     JoystickState j;
-    input.attach_joystick(1, DeviceCaps{4, 2, 1});
+    input.attach_joystick(1, plat::DeviceCaps{4, 2, 1});
     input.handle_event(sdl_joy_button(1, true, 0));
     input.handle_event(sdl_window_focus(false));
     // Moved while another window had the focus.
@@ -197,7 +197,7 @@ TEST(Input, TestInputOpensNoRealJoystick) {
     EXPECT_EQ(input.joystick_caps().axes, 0);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u) << "SDL's joystick subsystem is left alone";
     // A stand-in counts as the joystick.
-    input.attach_joystick(2, DeviceCaps{4, 2, 1});
+    input.attach_joystick(2, plat::DeviceCaps{4, 2, 1});
     EXPECT_TRUE(input.open_joystick());
     EXPECT_EQ(input.joystick_caps().buttons, 4);
 }
@@ -227,7 +227,7 @@ TEST_F(InputTest, KeyIsDownByMessageScanCode) {
 // A key or button pressed and released between two reads shows down in the first read and up
 // in the next: a quick click or tap is one click, never none.
 TEST_F(InputTest, PressAndReleaseBetweenReadsShowsOnce) {
-    input.attach_joystick(7, DeviceCaps{8, 2, 0});
+    input.attach_joystick(7, plat::DeviceCaps{8, 2, 0});
     MouseState m;
     JoystickState j;
     input.handle_event(sdl_mouse_button(true, SDL_BUTTON_LEFT));

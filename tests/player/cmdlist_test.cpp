@@ -13,6 +13,8 @@
 
 namespace {
 
+using testsupport::count_of;
+
 class Lists : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -172,12 +174,6 @@ TEST_F(Lists, ALengthAbove127OrACutEntryIsADamagedFileAndTheListIsKept) {
     EXPECT_EQ(checks.Count(), 0);
 }
 
-size_t occurrences(const std::string& text, const std::string& line) {
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
-    return count;
-}
-
 TEST_F(Lists, AStrayByteIsLoggedOnceAndSkippedWhileTheEndOfTheStreamEndsTheList) {
     testsupport::TempDir dir;
     testsupport::ScopedCwd cwd(dir.path());
@@ -226,10 +222,10 @@ TEST_F(Lists, AStrayByteIsLoggedOnceAndSkippedWhileTheEndOfTheStreamEndsTheList)
             for (auto* n = checks.Head(); n; n = n->next) heads.push_back(n->entry->A);
             EXPECT_EQ(heads, c.heads) << c.what;
             const std::string log = testsupport::read_file(dir / kGeneralDebugLog);
-            EXPECT_EQ(occurrences(log, c.commands ? "error loading COMLST" : "error loading CHKLST"),
+            EXPECT_EQ(count_of(log, c.commands ? "error loading COMLST" : "error loading CHKLST"),
                       logged ? c.strays : 0)
                 << c.what << (logged ? "" : ": a quiet read") << "\n" << log;
-            EXPECT_EQ(occurrences(log, c.commands ? "CHKLST" : "COMLST"), 0u) << c.what;
+            EXPECT_EQ(count_of(log, c.commands ? "CHKLST" : "COMLST"), 0u) << c.what;
         }
     }
 }

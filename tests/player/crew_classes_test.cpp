@@ -16,6 +16,9 @@
 #include "player/crew_classes.h"
 #include "player/pl_system.h"
 
+// A namespace of its own: the fixture Ship here is another than the ship fixture's (shipfix::Ship)
+// that the other files of this program compiled in one batch with it may name.
+namespace crew_classes {
 namespace {
 
 using Make = std::function<std::unique_ptr<CrewMember>()>;
@@ -668,3 +671,4 @@ TEST(CrewClassFile, AMarineWritesItsGearThenTheBaseAndAGuestItsName) {
 }
 
 }  // namespace
+}  // namespace crew_classes

@@ -4,26 +4,12 @@
 
 #include "platform/bytes.h"
 #include "player/pl_craft.h"
+#include "record_image.h"
 
 namespace {
 
-template <class R>
-std::vector<uint8_t> image_of(const R& r) {
-    plat::ByteWriter w;
-    plat::FieldWriter out{w};
-    R::Fields(out, r);
-    return std::move(w.data());
-}
-
-template <class R>
-R read_back(const std::vector<uint8_t>& img) {
-    R r;
-    plat::ByteReader in(img);
-    plat::FieldReader f{in};
-    R::Fields(f, r);
-    EXPECT_TRUE(in.ok());
-    return r;
-}
+using recordimage::image_of;
+using recordimage::read_back;
 
 int16_t i16_at(const std::vector<uint8_t>& img, size_t at) { return static_cast<int16_t>(plat::le16(&img[at])); }
 

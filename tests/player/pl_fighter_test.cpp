@@ -14,7 +14,9 @@ namespace {
 
 using shipfix::Report;
 
-constexpr int kTactical = 8, kCombat = 5, kChief = 1;
+using shipfix::kChief;
+using shipfix::kCombat;
+using shipfix::kTactical;
 constexpr int kCockpit = 59, kBayRoom = 33, kFlightDeckRoom = 32;
 
 class Fighters : public shipfix::Ship {

@@ -20,7 +20,7 @@ namespace {
 
 // An armed carrier with all nineteen consumers (solar 101, engine 61, cloning 44), an unarmed
 // transport without a cloning module and with one bay of each kind, a fighter and a shuttle.
-constexpr const char* kClasses = R"(
+constexpr const char* kNewPlayerClasses = R"(
 CLASS
 {
     ASSET     { CARRIER, battle carrier, BATTLE, battle.3d, 1 }
@@ -92,7 +92,7 @@ CLASS
 class NewPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
-        asset_manager().ParseClasses(kClasses);
+        asset_manager().ParseClasses(kNewPlayerClasses);
         ASSERT_TRUE(asset_manager().Problems().empty()) << asset_manager().Problems().front();
         saved_items_ = data_tables().items;
         data_tables().items.assign(kItemCount, ItemRecord{});

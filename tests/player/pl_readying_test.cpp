@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int kChief = 1, kCombat = 5, kTactical = 8;
+using shipfix::kChief;
+using shipfix::kCombat;
+using shipfix::kTactical;
 constexpr int kFirstFlteng = 37;
 constexpr int kChargeUnits = 71;
 

@@ -10,7 +10,9 @@ namespace {
 
 using fleetfix::Fleet;
 
-constexpr int kWeaponsOfficer = 5, kProbeOfficer = 7, kBridge = 3;
+using shipfix::kBridge;
+
+constexpr int kWeaponsOfficer = 5, kProbeOfficer = 7;
 
 class Launchers : public Fleet {
 protected:

@@ -9,6 +9,7 @@
 #include "platform/kit2d.h"
 #include "player/datatables.h"
 #include "player/player.h"
+#include "record_image.h"
 #include "support/gamefix.h"
 
 namespace {
@@ -40,13 +41,6 @@ protected:
     std::vector<SystemIndexRow> saved_;
 };
 
-std::vector<uint8_t> image_of(const SystemRecord& s) {
-    plat::ByteWriter w;
-    plat::FieldWriter out{w};
-    SystemRecord::Fields(out, s);
-    return std::move(w.data());
-}
-
 TEST(SystemRecordImage, DistinctValuesRoundTripByteForByteWithZeroPointerSlots) {
     SystemRecord s(321, 81);
     s.WorkforceStamp = 0x01020304;
@@ -65,7 +59,7 @@ TEST(SystemRecordImage, DistinctValuesRoundTripByteForByteWithZeroPointerSlots) 
     s.CompartmentPtr = &c;
     const int16_t level = 3;
     s.SetPowerLink(&level);
-    const std::vector<uint8_t> img = image_of(s);
+    const std::vector<uint8_t> img = recordimage::image_of(s);
     ASSERT_EQ(img.size(), kSystemRecordSize);
     const std::vector<uint8_t> expected = {
         0x04, 0x03, 0x02, 0x01, 0x06, 0x05, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f, 0x10,
@@ -77,7 +71,7 @@ TEST(SystemRecordImage, DistinctValuesRoundTripByteForByteWithZeroPointerSlots) 
     plat::FieldReader in{r};
     SystemRecord::Fields(in, back);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(image_of(back), img);
+    EXPECT_EQ(recordimage::image_of(back), img);
     EXPECT_EQ(back.GetIndex(), 321);
     EXPECT_EQ(back.GetRow(), 81);
     EXPECT_EQ(back.GetCompartment(), nullptr) << "a pointer slot is never taken from a file";

@@ -11,7 +11,9 @@ namespace {
 
 using fleetfix::Fleet;
 
-constexpr int kRoom = 5, kPlanet = 107, kBridge = 3;
+using shipfix::kBridge;
+
+constexpr int kRoom = 5, kPlanet = 107;
 constexpr int kBase = 4321;
 
 class Transporter : public Fleet {

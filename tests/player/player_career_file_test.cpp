@@ -26,13 +26,15 @@
 
 namespace {
 
+using testsupport::count_of;
+
 namespace fs = std::filesystem;
 using testsupport::read_file;
 using testsupport::write_file;
 
 // A carrier with officers, pilots, engineers, medics, marines, two fighters, a shuttle and a
 // ground vehicle, so that every crew group and craft cabin has members and links.
-constexpr const char* kClasses = R"(
+constexpr const char* kCareerClasses = R"(
 CLASS
 {
     ASSET     { CARRIER, battle carrier, BATTLE, battle.3d, 1 }
@@ -116,7 +118,7 @@ protected:
         write_file(dir_ / "KVLSETUP.INI", std::string("[setup]\nhome=.\\\ncdrom=D\n"));
         ASSERT_EQ(setup_paths_load(), 0);
         fs::create_directories(dir_ / "save");
-        asset_manager().ParseClasses(kClasses);
+        asset_manager().ParseClasses(kCareerClasses);
         ASSERT_TRUE(asset_manager().Problems().empty()) << asset_manager().Problems().front();
         saved_items_ = data_tables().items;
         data_tables().items.assign(kItemCount, ItemRecord{});
@@ -343,12 +345,6 @@ TEST_F(CareerFile, CutOrInconsistentFilesLoadNothing) {
         << "a refused file's stray byte is not reported as loaded";
 }
 
-size_t occurrences(const std::string& text, const std::string& line) {
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
-    return count;
-}
-
 TEST_F(CareerFile, AStrayByteInEachListIsLoggedOnceAndTheCareerLoads) {
     PlayerRecord p;
     loaded_career(p);
@@ -386,8 +382,8 @@ TEST_F(CareerFile, AStrayByteInEachListIsLoggedOnceAndTheCareerLoads) {
     EXPECT_EQ(compartments_signature(q), compartments_signature(p));
     EXPECT_EQ(text_of(markets()), markets_saved);
     const std::string log = read_file("kvlgendebug.log");
-    EXPECT_EQ(occurrences(log, "error loading COMLST"), 1u) << log;
-    EXPECT_EQ(occurrences(log, "error loading CHKLST"), 1u) << log;
+    EXPECT_EQ(count_of(log, "error loading COMLST"), 1u) << log;
+    EXPECT_EQ(count_of(log, "error loading CHKLST"), 1u) << log;
 }
 
 TEST_F(CareerFile, ASystemInACompartmentOutsideTheShipIsRefused) {

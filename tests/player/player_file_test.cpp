@@ -20,11 +20,11 @@
 
 namespace {
 
+using testsupport::bytes_of;
+
 namespace fs = std::filesystem;
 using testsupport::read_file;
 using testsupport::write_file;
-
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 // A home folder "." in a temporary working folder, profile 3 current.
 class PlayerFileTest : public ::testing::Test {

@@ -16,6 +16,11 @@
 
 namespace shipfix {
 
+// Crew indices of the class's officers (CREW Officer: CE 1, FO 2, ... CO 5, ... TO 8): the chief
+// engineer, the combat officer and the tactical officer; and the bridge's compartment id.
+inline constexpr int kChief = 1, kCombat = 5, kTactical = 8;
+inline constexpr int kBridge = 3;
+
 inline constexpr const char* kClasses = R"(
 CLASS
 {

@@ -32,7 +32,7 @@ ScriptNames names() {
     return {from(ids), from(regions), from(texts), from(classes)};
 }
 
-std::vector<uint8_t> assemble(const std::string& text) {
+std::vector<uint8_t> assemble_code(const std::string& text) {
     std::vector<uint8_t> out;
     int line = 0;
     std::string error;
@@ -94,12 +94,12 @@ end
 )";
 
 TEST(ScriptCode, AssemblyRoundTripsThroughTheDisassembler) {
-    const auto bytes = assemble(kEverything);
+    const auto bytes = assemble_code(kEverything);
     ASSERT_FALSE(bytes.empty());
     const std::string text = script_disassemble(bytes);
-    EXPECT_EQ(assemble(text), bytes) << text;
+    EXPECT_EQ(assemble_code(text), bytes) << text;
     // The disassembly of the disassembly is stable.
-    EXPECT_EQ(script_disassemble(assemble(text)), text);
+    EXPECT_EQ(script_disassemble(assemble_code(text)), text);
 }
 
 TEST(ScriptCode, DisassemblingBranchesLeftOpenAcrossAGuard) {
@@ -114,7 +114,7 @@ TEST(ScriptCode, DisassemblingBranchesLeftOpenAcrossAGuard) {
 }
 
 TEST(ScriptCode, TheSizeTableStepsThroughEveryAssembledInstruction) {
-    const auto bytes = assemble(kEverything);
+    const auto bytes = assemble_code(kEverything);
     const auto at = walk(bytes);
     // The walk ends on the appended end byte, having landed on every instruction start.
     ASSERT_FALSE(at.empty());
@@ -131,7 +131,7 @@ TEST(ScriptCode, TheSizeTableStepsThroughEveryAssembledInstruction) {
 }
 
 TEST(ScriptCode, LengthsAreFilledIn) {
-    const auto b = assemble("place spawn 0\nstop\nscenario 2\n on user_event 7\n  if hit self\n   nop\n  end\n  return\n on start\n  nop\nend\n");
+    const auto b = assemble_code("place spawn 0\nstop\nscenario 2\n on user_event 7\n  if hit self\n   nop\n  end\n  return\n on start\n  nop\nend\n");
     // place spawn: 6 bytes, stop: 1, then the guard at 7.
     ASSERT_EQ(b[7], kScriptGuard);
     EXPECT_EQ(b[8] | b[9] << 8, 2);
@@ -224,7 +224,7 @@ TEST(ScriptCode, ActionNamesForTheLog) {
     EXPECT_EQ(script_action_name(odd, 1), "(200)");
     const uint8_t orbit[] = {10};
     EXPECT_EQ(script_action_name(orbit, 1), "(10)");
-    const auto launch = assemble("scenario 0\n on start\n  launch -1 24 4 17 1 -5 0 300\nend\n");
+    const auto launch = assemble_code("scenario 0\n on start\n  launch -1 24 4 17 1 -5 0 300\nend\n");
     EXPECT_EQ(script_action_name(launch.data() + 8, 16), "Launch -1,24,4,17,1,-5,0,300\n");
 }
 

@@ -40,7 +40,7 @@ using namespace galaxy_fixture;
 namespace {
 
 // Script text to bytes (closed by 0xC3); ids: a 2049, b 2050, c 2051.
-std::vector<uint8_t> assemble(const std::string& text) {
+std::vector<uint8_t> assemble_lines(const std::string& text) {
     std::vector<ScriptLine> lines;
     std::istringstream in(text);
     std::string l;
@@ -113,7 +113,7 @@ protected:
         return *o;
     }
     static void set_script(DynamicObject& o, const std::string& text) {
-        o.script = assemble(text);
+        o.script = assemble_lines(text);
         o.script_length = static_cast<int16_t>(o.script.size() - 1);
         o.script_first_handler = nullptr;
     }

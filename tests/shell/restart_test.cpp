@@ -33,9 +33,9 @@
 
 namespace {
 
-enum Kind { kRandom, kFighter, kShuttle, kCarrier, kStation, kRover, kKindCount };
-
 class Restart : public ::testing::Test {
+public:
+    enum Kind { kRandom, kFighter, kShuttle, kCarrier, kStation, kRover, kKindCount };
 protected:
     void SetUp() override {
         std::vector<ObjectData> recs(kKindCount);

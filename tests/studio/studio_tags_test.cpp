@@ -28,7 +28,7 @@ namespace {
 namespace appkit = plat::appkit;
 namespace d3d = plat::d3d;
 
-bool near(const Vector3& a, const Vector3& b, float eps = 1e-3f) { return studiotest::near(a, b, eps); }
+bool roughly_near(const Vector3& a, const Vector3& b, float eps = 1e-3f) { return studiotest::near(a, b, eps); }
 
 TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverPastFourSlotsOrWhatWasDrawn) {
     struct Case {
@@ -59,7 +59,7 @@ TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverPastFourSlotsOrWhatWasDrawn
         EXPECT_EQ(tag.pointCount, c.count) << c.name << " drawn " << c.drawn;
         EXPECT_EQ(tag.colour, 0xFF102030u) << c.name;
         for (int i = 0; i < std::min(c.drawn, 4); ++i)
-            EXPECT_TRUE(near(tag.quad[i], Vector3(static_cast<float>(i), 1.0f, 2.0f))) << c.name << " point " << i;
+            EXPECT_TRUE(roughly_near(tag.quad[i], Vector3(static_cast<float>(i), 1.0f, 2.0f))) << c.name << " point " << i;
     }
 }
 
@@ -70,7 +70,7 @@ TEST(StudioTags, AQuadFacesTheCameraWithItsWidthAlongTheNormal) {
         Vector3 r[4];
         tag_facing_rectangle(q, camera, r);
         const Vector3 c = (r[0] + r[2]) * 0.5f;
-        EXPECT_TRUE(near(c, Vector3(2, 1, 0)));
+        EXPECT_TRUE(roughly_near(c, Vector3(2, 1, 0)));
         const Vector3 along = r[1] - r[0], across = r[3] - r[0];
         EXPECT_NEAR(along.Length(), 4.0f, 1e-3f);
         EXPECT_NEAR(std::fabs(along.z), 4.0f, 1e-3f);  // the width lies along the normal
@@ -78,7 +78,7 @@ TEST(StudioTags, AQuadFacesTheCameraWithItsWidthAlongTheNormal) {
         Vector3 view = camera - c;
         view.Normalize();
         EXPECT_NEAR(across.x * view.x + across.y * view.y + across.z * view.z, 0.0f, 1e-3f);  // faces the camera
-        EXPECT_TRUE(near(r[2], r[1] + across));
+        EXPECT_TRUE(roughly_near(r[2], r[1] + across));
     }
 }
 
@@ -86,8 +86,8 @@ TEST(StudioTags, PolygonPointsGrowWithZerosOrAreCutAndTheCursorJumpsBeyondTenPix
     std::vector<Vector3> p = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
     resize_polygon_points(p, 6);
     ASSERT_EQ(p.size(), 6u);
-    EXPECT_TRUE(near(p[3], Vector3(4, 4, 4)));
-    EXPECT_TRUE(near(p[5], Vector3(0, 0, 0)));
+    EXPECT_TRUE(roughly_near(p[3], Vector3(4, 4, 4)));
+    EXPECT_TRUE(roughly_near(p[5], Vector3(0, 0, 0)));
     resize_polygon_points(p, 3);
     EXPECT_EQ(p.size(), 3u);
     struct Case {
@@ -231,8 +231,8 @@ TEST_F(StudioTagView, TheSixteenthLineEnterOpensThePropertiesAndTheGunKeepsItsFi
     const ModelTag* tag = model()->GetTag(before);
     EXPECT_EQ(tag->type, TAG_GUN);
     EXPECT_EQ(tag->pointCount, 2);
-    EXPECT_TRUE(near(tag->quad[0], first));
-    EXPECT_TRUE(near(tag->quad[1], second));
+    EXPECT_TRUE(roughly_near(tag->quad[0], first));
+    EXPECT_TRUE(roughly_near(tag->quad[1], second));
     EXPECT_EQ(DrawingMode, 0);
     EXPECT_TRUE(DrawingPoints.empty());
     EXPECT_TRUE(doc_->IsModified());
@@ -249,15 +249,15 @@ TEST_F(StudioTagView, ClicksAndTheRightButtonFinishALineWithoutItsFollowingPoint
     move(250, 150);
     ASSERT_EQ(DrawingPoints.size(), 3u);
     const Vector3 a = DrawingPoints[0], b = DrawingPoints[1];
-    EXPECT_FALSE(near(a, b));
+    EXPECT_FALSE(roughly_near(a, b));
     view_->OnRButtonDown(appkit::MK_RBUTTON, 250, 150);
     EXPECT_EQ(dialogs_, 1);
     ASSERT_EQ(model()->GetTagCount(), before + 1);
     const ModelTag* tag = model()->GetTag(before);
     EXPECT_EQ(tag->type, TAG_LANE);
     EXPECT_EQ(tag->pointCount, 2);
-    EXPECT_TRUE(near(tag->quad[0], a));
-    EXPECT_TRUE(near(tag->quad[1], b));
+    EXPECT_TRUE(roughly_near(tag->quad[0], a));
+    EXPECT_TRUE(roughly_near(tag->quad[1], b));
     EXPECT_EQ(tag->colour, 0xFFFFFFFFu);
     EXPECT_EQ(DrawingMode, 0);
 }
@@ -297,12 +297,12 @@ TEST_F(StudioTagView, AFinishedQuadShowsTheShapeThatWasDrawn) {
                 }
                 lines.push_back(l);
             }
-            auto near = [](const Vector3& a, const Vector3& b) { return (a - b).Length() < 1e-4f; };
+            auto roughly_near = [](const Vector3& a, const Vector3& b) { return (a - b).Length() < 1e-4f; };
             ASSERT_GE(lines.size(), 4u);
             for (size_t i = 0; i < 4; ++i) {
                 const Vector3 &a = drawn[i], &b = drawn[(i + 1) % 4];
                 EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::array<Vector3, 2>& l) {
-                    return (near(l[0], a) && near(l[1], b)) || (near(l[0], b) && near(l[1], a));
+                    return (roughly_near(l[0], a) && roughly_near(l[1], b)) || (roughly_near(l[0], b) && roughly_near(l[1], a));
                 })) << "edge " << i << " of " << lines.size() << " lines; " << a.x << "," << a.y << "," << a.z << " first line "
                     << lines[0][0].x << "," << lines[0][0].y << "," << lines[0][0].z;
             }
@@ -477,13 +477,13 @@ TEST_F(StudioTagView, APickedTagIsReshapedAndEnterWritesItsPointsBack) {
         ASSERT_EQ(DrawingPoints.size(), c.points);
         Vector3 mean(0, 0, 0);
         for (const Vector3& p : DrawingPoints) mean = mean + p;
-        EXPECT_TRUE(near(Cursor3D, mean * (1.0f / static_cast<float>(c.points))));
+        EXPECT_TRUE(roughly_near(Cursor3D, mean * (1.0f / static_cast<float>(c.points))));
         ModelTag* tag = view_->editedTag;
         const Vector3 old0 = tag->quad[0];
         // The right button cancels the edit: the tag keeps its points.
         DrawingPoints[0] = DrawingPoints[0] + Vector3(5, 0, 0);
         view_->OnRButtonDown(appkit::MK_RBUTTON, 10, 10);
-        EXPECT_TRUE(near(tag->quad[0], old0));
+        EXPECT_TRUE(roughly_near(tag->quad[0], old0));
         EXPECT_EQ(view_->editedTag, nullptr);
     }
     // Enter writes the moved points back.
@@ -496,7 +496,7 @@ TEST_F(StudioTagView, APickedTagIsReshapedAndEnterWritesItsPointsBack) {
     ASSERT_NE(gun, nullptr);
     DrawingPoints[1] = Vector3(0.5f, 0.5f, 3);
     view_->OnCommand(ID_PLACE_POINT);
-    EXPECT_TRUE(near(gun->quad[1], Vector3(0.5f, 0.5f, 3)));
+    EXPECT_TRUE(roughly_near(gun->quad[1], Vector3(0.5f, 0.5f, 3)));
     EXPECT_EQ(view_->editedTag, nullptr);
     EXPECT_EQ(DrawingMode, 0);
 }
@@ -559,9 +559,9 @@ TEST_F(StudioTurnedTag, APickedTagMovesUnderThePointerAndIsKeptInItsNodesSpace) 
     pick(0);
     ASSERT_EQ(view_->editedTag, gun());
     ASSERT_EQ(DrawingPoints.size(), 2u);
-    EXPECT_TRUE(near(DrawingPoints[0], Vector3(4.4f, 0, -0.5f))) << DrawingPoints[0].x << " " << DrawingPoints[0].z;
-    EXPECT_TRUE(near(DrawingPoints[1], Vector3(5.4f, 0, -0.5f)));
-    EXPECT_TRUE(near(Cursor3D, Vector3(4.9f, 0, -0.5f)));
+    EXPECT_TRUE(roughly_near(DrawingPoints[0], Vector3(4.4f, 0, -0.5f))) << DrawingPoints[0].x << " " << DrawingPoints[0].z;
+    EXPECT_TRUE(roughly_near(DrawingPoints[1], Vector3(5.4f, 0, -0.5f)));
+    EXPECT_TRUE(roughly_near(Cursor3D, Vector3(4.9f, 0, -0.5f)));
     EXPECT_TRUE(ShowTagPrimitives);
     // The mouse is put on the tag; the tag follows it.
     const Vector3 at = pixel_of(Cursor3D);
@@ -577,7 +577,7 @@ TEST_F(StudioTurnedTag, APickedTagMovesUnderThePointerAndIsKeptInItsNodesSpace) 
     EXPECT_EQ(view_->editedTagNode, nullptr);
     EXPECT_TRUE(doc_->IsModified());
     // In the node the line still runs one unit along z; through the node it shows under the pointer.
-    EXPECT_TRUE(near(gun()->quad[1] - gun()->quad[0], Vector3(0, 0, 1))) << gun()->quad[1].x - gun()->quad[0].x;
+    EXPECT_TRUE(roughly_near(gun()->quad[1] - gun()->quad[0], Vector3(0, 0, 1))) << gun()->quad[1].x - gun()->quad[0].x;
     const Matrix4 toModel = node_to_model(*wing(), *model());
     const Vector3 placed = pixel_of((toModel.Transform(gun()->quad[0]) + toModel.Transform(gun()->quad[1])) * 0.5f);
     EXPECT_NEAR(placed.x, tx, 1.0f);
@@ -586,8 +586,8 @@ TEST_F(StudioTurnedTag, APickedTagMovesUnderThePointerAndIsKeptInItsNodesSpace) 
     save();
     reopen();
     ASSERT_EQ(gun()->pointCount, 2);
-    EXPECT_TRUE(near(gun()->quad[0], q0, 2e-3f));
-    EXPECT_TRUE(near(gun()->quad[1], q1, 2e-3f));
+    EXPECT_TRUE(roughly_near(gun()->quad[0], q0, 2e-3f));
+    EXPECT_TRUE(roughly_near(gun()->quad[1], q1, 2e-3f));
 }
 
 // The click that puts a picked tag down over the hull places the tag only: it selects nothing.
@@ -618,8 +618,8 @@ TEST_F(StudioTurnedTag, ACancelledMoveLeavesTheTagInPlace) {
         else view_->OnCommand(ID_CANCEL);
         EXPECT_EQ(view_->editedTag, nullptr);
         EXPECT_EQ(view_->editedTagNode, nullptr);
-        EXPECT_TRUE(near(gun()->quad[0], Vector3(0, 0, 0.9f)));
-        EXPECT_TRUE(near(gun()->quad[1], Vector3(0, 0, 1.9f)));
+        EXPECT_TRUE(roughly_near(gun()->quad[0], Vector3(0, 0, 0.9f)));
+        EXPECT_TRUE(roughly_near(gun()->quad[1], Vector3(0, 0, 1.9f)));
     }
 }
 
@@ -640,7 +640,7 @@ TEST_F(StudioTurnedTag, ALineGunKeepsBothPointsThroughSaveAndReopen) {
     ASSERT_EQ(drawn->type, TAG_GUN);
     ASSERT_EQ(drawn->pointCount, 2);
     const Vector3 a = drawn->quad[0], b = drawn->quad[1];
-    EXPECT_FALSE(near(a, b));
+    EXPECT_FALSE(roughly_near(a, b));
     const Vector3 pa = pixel_of(a), pb = pixel_of(b);
     EXPECT_NEAR(pa.x, 150, 1.0f);
     EXPECT_NEAR(pa.y, 120, 1.0f);
@@ -653,8 +653,8 @@ TEST_F(StudioTurnedTag, ALineGunKeepsBothPointsThroughSaveAndReopen) {
     EXPECT_EQ(read->type, TAG_GUN);
     EXPECT_EQ(read->Number(), 3);
     ASSERT_EQ(read->pointCount, 2);
-    EXPECT_TRUE(near(read->quad[0], a, 2e-3f));
-    EXPECT_TRUE(near(read->quad[1], b, 2e-3f));
+    EXPECT_TRUE(roughly_near(read->quad[0], a, 2e-3f));
+    EXPECT_TRUE(roughly_near(read->quad[1], b, 2e-3f));
 }
 
 TEST_F(StudioTagView, CursorKeysMoveByTheStepAfterJumpingToAFarMouse) {
@@ -665,16 +665,16 @@ TEST_F(StudioTagView, CursorKeysMoveByTheStepAfterJumpingToAFarMouse) {
     // The cursor at the point under the mouse: no jump, one step of 1 along -x.
     Cursor3D = under;
     view_->OnCommand(ID_CURSOR_LEFT);
-    EXPECT_TRUE(near(Cursor3D, under - Vector3(1, 0, 0)));
+    EXPECT_TRUE(roughly_near(Cursor3D, under - Vector3(1, 0, 0)));
     // The mouse is put on the cursor: the next key moves on from there.
     view_->OnCommand(ID_CURSOR_FORWARD);
-    EXPECT_TRUE(near(Cursor3D, under + Vector3(-1, 0, 1)));
+    EXPECT_TRUE(roughly_near(Cursor3D, under + Vector3(-1, 0, 1)));
     // A cursor far from the mouse jumps to it first.
     Cursor3D = under + Vector3(0, 0, 0.001f);
     move(20, 20);
     const Vector3 far = view_->MouseWorldPoint();
     view_->OnCommand(ID_CURSOR_UP);
-    EXPECT_TRUE(near(Cursor3D, far + Vector3(0, 1, 0), 0.01f));
+    EXPECT_TRUE(roughly_near(Cursor3D, far + Vector3(0, 1, 0), 0.01f));
 }
 
 TEST_F(StudioTagView, JumpToNearestPointTakesTheClosestVertexOfAnyNode) {

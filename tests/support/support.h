@@ -28,6 +28,16 @@ void write_file(const std::string& path, const std::vector<uint8_t>& content);
 // Whole content of a native path; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
+// The bytes of a text, as an in-memory file holds them.
+inline std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// How often what occurs in text (overlapping occurrences count).
+inline size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // Changes the working folder for the lifetime of the object.
 class ScopedCwd {
 public:

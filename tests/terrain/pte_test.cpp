@@ -57,7 +57,7 @@ TEST_F(PteTest, SettingsFileFailures) {
     EXPECT_EQ(in.tools_library, "TT.RES");
 }
 
-const char* const kCfg =
+const char* const kPteCfg =
     "[planet]\ntype=ice\nclimate=glacier\nmap=vesk1\n"
     "[physical_planet]\nname=vesk\ntype=ice\nsize=32\ntechlev=1\ndeflev=2\nseed=9\nfog=4\n"
     "[include]\nfile=climates\n"
@@ -67,7 +67,7 @@ const char* const kCfg =
 
 TEST_F(PteTest, ConfigureReadsTheTablesFromTheEngineLibraries) {
     standard_setup();
-    engine_file("pte.cfg", kCfg);
+    engine_file("pte.cfg", kPteCfg);
     tools_file("climates.cfg", "[climate]\ntype=glacier\nplanet=ice\npalette=icepal\nrock=a\nsoil=b\nvegetation=c\nwater=d\n[end]\n");
     ASSERT_EQ(fatal_text([] { pteConfigure("kvlsetup.ini"); }), "(none)");
     EXPECT_GT(pte_engine_library(), 0);
@@ -173,7 +173,7 @@ TEST_F(PteTest, FatalErrorsTidyTheEngineUp) {
 
 TEST_F(PteTest, DumpPrintsEveryTable) {
     standard_setup();
-    engine_file("pte.cfg", kCfg);
+    engine_file("pte.cfg", kPteCfg);
     tools_file("climates.cfg", "[end]\n");
     pteConfigure("kvlsetup.ini");
     testing::internal::CaptureStdout();

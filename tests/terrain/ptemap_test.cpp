@@ -16,13 +16,13 @@ namespace {
 using terrain_test::fatal;
 using terrain_test::fatal_text;
 
-const char* const kCfg =
+const char* const kMapCfg =
     "[physical_planet]\nname=vesk\ntype=ice\nsize=4\ntechlev=1\ndeflev=1\nseed=9\nfog=1\nzq_race=7\n"
     "[texture]\nname=patch\nid=2100\nformat=bmp\nsize=7\n"
     "[object]\ntype=mast\ntype_id=7\nclass=static\ntechlev=1\n"
     "[end]\n";
 
-std::unique_ptr<pteObject> object(const std::string& type, int32_t x, int32_t y, int32_t id) {
+std::unique_ptr<pteObject> map_object(const std::string& type, int32_t x, int32_t y, int32_t id) {
     auto o = std::make_unique<pteObject>();
     o->type = type;
     o->x = x;
@@ -48,8 +48,8 @@ PteMapCells sample_cells() {
         cells.textures[i] = static_cast<uint16_t>(i % 1024);
         cells.colours[i] = static_cast<uint8_t>(i >> 8);
     }
-    cells.objects[3 * 256 + 2].push_back(object("mast", (2 << 19) + 0x12345, (3 << 19) + 5, 11));
-    cells.objects[9 * 256 + 255].push_back(object("unknown", 0x7ffffff, 9 << 19, 12));
+    cells.objects[3 * 256 + 2].push_back(map_object("mast", (2 << 19) + 0x12345, (3 << 19) + 5, 11));
+    cells.objects[9 * 256 + 255].push_back(map_object("unknown", 0x7ffffff, 9 << 19, 12));
     for (int c : {4, 5}) {
         ExtendedTexture e;
         e.id = 2100;
@@ -60,7 +60,7 @@ PteMapCells sample_cells() {
     return cells;
 }
 
-std::vector<uint8_t> map_bytes(int version, const std::string& name = "m") {
+std::vector<uint8_t> versioned_map_bytes(int version, const std::string& name = "m") {
     PteMapHeader h;
     h.name = name;
     h.second_name = "second";
@@ -78,7 +78,7 @@ protected:
     void SetUp() override {
         EngineFolder::SetUp();
         setup("home=.\\\ncdrom=alt\\\nptefiles=PTE.RES\ntoolsres=TOOLS.RES\n");
-        engine_file("pte.cfg", kCfg);
+        engine_file("pte.cfg", kMapCfg);
         pteSetObjectsEnabled(true);
     }
     void TearDown() override {
@@ -107,7 +107,7 @@ TEST_F(MapTest, VersionsTwoToFiveRoundTrip) {
     } cases[] = {{2, 212, false, 0}, {3, 212, false, 2}, {4, 220, true, 2}, {5, 220, true, 2}};
     start();
     for (const auto& c : cases) {
-        const std::vector<uint8_t> bytes = map_bytes(c.version);
+        const std::vector<uint8_t> bytes = versioned_map_bytes(c.version);
         ASSERT_EQ(bytes.size(), 1053 + 4u * 65536 + 2 * c.record + c.extended * 42) << c.version;
         map_file("m.pte", bytes);
         const uint8_t* heights = pteReadPteFile("m");
@@ -143,7 +143,7 @@ TEST_F(MapTest, VersionsTwoToFiveRoundTrip) {
 }
 
 TEST_F(MapTest, ReadersCheckInOrderAndNameTheFile) {
-    std::vector<uint8_t> good = map_bytes(5);
+    std::vector<uint8_t> good = versioned_map_bytes(5);
     auto with = [&](const std::function<void(std::vector<uint8_t>&)>& change) {
         std::vector<uint8_t> b = good;
         change(b);
@@ -190,8 +190,8 @@ TEST_F(MapTest, ReadersCheckInOrderAndNameTheFile) {
 }
 
 TEST_F(MapTest, MissingMapsFallBackToTheDefaultMap) {
-    map_file("default.pte", map_bytes(5, "default"));
-    map_file("plain.pte", map_bytes(3, "plain"));
+    map_file("default.pte", versioned_map_bytes(5, "default"));
+    map_file("plain.pte", versioned_map_bytes(3, "plain"));
     start();
     pteReadPteFile("absent");
     EXPECT_EQ(pte_local_map().version, 5);
@@ -203,7 +203,7 @@ TEST_F(MapTest, MissingMapsFallBackToTheDefaultMap) {
 }
 
 TEST_F(MapTest, SectionsAreCachedInFourSlotsRoundRobin) {
-    for (int i = 1; i <= 5; ++i) map_file("s" + std::to_string(i) + ".pte", map_bytes(i == 2 ? 3 : 5, "s"));
+    for (int i = 1; i <= 5; ++i) map_file("s" + std::to_string(i) + ".pte", versioned_map_bytes(i == 2 ? 3 : 5, "s"));
     start();
     GlobalSection* first = pteReadGlobalSection("s1");
     EXPECT_EQ(pteReadGlobalSection("s1"), first);
@@ -262,8 +262,8 @@ TEST_F(MapTest, WriterWritesVersionFiveAndTheCountsOfWhatItWrites) {
     start();
     PteLocalMap& local = pte_local_map();
     local.clear_lists();
-    pteInsertObject(*object("mast", 1 << 19, 1 << 19, 1), 1, 1);
-    pteInsertObject(*object("mast", 1 << 19, 1 << 19, 2), 1, 1);
+    pteInsertObject(*map_object("mast", 1 << 19, 1 << 19, 1), 1, 1);
+    pteInsertObject(*map_object("mast", 1 << 19, 1 << 19, 2), 1, 1);
     pteSetExtendedTexture(*pte_texture_descriptor_by_id(2100), 7, 8, 64, 0, 64);
     PteMapHeader h;
     h.name = "out";
@@ -288,7 +288,7 @@ TEST_F(MapTest, WriterWritesVersionFiveAndTheCountsOfWhatItWrites) {
 }
 
 TEST_F(MapTest, CellListsAndTheObjectsSwitch) {
-    map_file("m.pte", map_bytes(5));
+    map_file("m.pte", versioned_map_bytes(5));
     start();
     pteSetObjectsEnabled(false);
     pteReadPteFile("m");
@@ -307,13 +307,13 @@ TEST_F(MapTest, CellListsAndTheObjectsSwitch) {
     pteRemoveObject(mast, 2, 3);
     EXPECT_TRUE(pte_local_map().objects[3 * 256 + 2].empty());
     // A map whose extended texture names no descriptor.
-    std::vector<uint8_t> b = map_bytes(5);
+    std::vector<uint8_t> b = versioned_map_bytes(5);
     b[b.size() - 42] = 0x40;  // id 0x0840 = 2112
     map_file("m.pte", b);
     EXPECT_EQ(fatal_text([] { pteReadPteFile("m"); }), fatal("PTE configuration error! Texture Descriptor not found: 2112"));
     // Shutdown frees the local map's objects.
     start();
-    map_file("m.pte", map_bytes(5));
+    map_file("m.pte", versioned_map_bytes(5));
     pteReadPteFile("m");
     pteShutdown();
     EXPECT_TRUE(objects_of(pte_local_map()).empty());

@@ -19,7 +19,7 @@ namespace {
 using terrain_test::fatal;
 using terrain_test::fatal_text;
 
-const char* const kCfg =
+const char* const kPofCfg =
     "[physical_planet]\nname=rook\ntype=t\nsize=2\ntechlev=1\ndeflev=40\nseed=77\nfog=0\n"
     "[physical_planet]\nname=bare\ntype=t\nsize=2\ntechlev=1\ndeflev=40\nseed=5\nfog=0\n"
     "[object]\ntype=fort\ntype_id=31\nclass=compound\ntechlev=1\n"
@@ -33,7 +33,7 @@ protected:
         EngineFolder::SetUp();
         ::setenv("PTELOG", "1", 1);
         setup("home=.\\\ncdrom=alt\\\nptefiles=PTE.RES\ntoolsres=TOOLS.RES\n");
-        engine_file("pte.cfg", kCfg);
+        engine_file("pte.cfg", kPofCfg);
         std::filesystem::create_directories(dir / "pof");
         pteConfigure("kvlsetup.ini");
     }

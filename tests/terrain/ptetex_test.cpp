@@ -49,7 +49,7 @@ std::vector<uint8_t> band(int edge, uint8_t v) {
     return p;
 }
 
-const char* const kCfg =
+const char* const kTexCfg =
     "[planet]\ntype=p\nclimate=c\nmap=m1\n"
     "[climate]\ntype=c\nplanet=p\npalette=pal\nrock=rk\nsoil=so\nvegetation=vg\nwater=wt\n"
     "[texture]\nname=rk\nbase=16\nmapto=grey\ntransition=rkt\n"
@@ -67,7 +67,7 @@ protected:
         EngineFolder::SetUp();
         pteInternalTextureBpp = 16;
         setup("home=.\\\ncdrom=alt\\\nptefiles=PTE.RES\ntoolsres=TOOLS.RES\n");
-        engine_file("pte.cfg", kCfg);
+        engine_file("pte.cfg", kTexCfg);
         pal = test_palette();
         picture("rk.pcx", pcx(64, flat(64, 16)));   // grey 32: white
         picture("so.pcx", pcx(64, flat(64, 18)));   // brown 194

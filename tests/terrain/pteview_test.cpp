@@ -18,7 +18,7 @@ namespace {
 using terrain_test::fatal;
 using terrain_test::fatal_text;
 
-const char* const kCfg =
+const char* const kViewCfg =
     "[texture]\nname=pic\nid=1100\nformat=bmp\n"
     "[texture]\nname=wall\nid=2048\nformat=bmp\nsize=7\n"
     "[object]\ntype=mast\ntype_id=7\nclass=static\ntechlev=1\n"
@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         EngineFolder::SetUp();
         setup("home=.\\\ncdrom=alt\\\nptefiles=PTE.RES\ntoolsres=TOOLS.RES\n");
-        engine_file("pte.cfg", kCfg);
+        engine_file("pte.cfg", kViewCfg);
         std::vector<uint32_t> pixels(128 * 128, 0x336699);
         testsupport::write_file(dir / "pte/pic.bmp", plat::bmp_write(64, 64, pixels.data()));
         testsupport::write_file(dir / "pte/wall.bmp", plat::bmp_write(128, 128, pixels.data()));

@@ -22,7 +22,7 @@ using terrain_test::fatal_text;
 
 // Planet type "quad" has four height maps q0..q3 (a 2 x 2 pattern) and two climates; "orb" is
 // size 2 of that type with a zone "zmap" (the second, tile value 17) at tile (1, 0) and nested region overrides.
-const char* const kCfg =
+const char* const kWindowCfg =
     "[planet]\ntype=quad\nclimate=cold\nclimate=warm\nmap=q0\nmap=q1\nmap=q2\nmap=q3\n"
     "[physical_planet]\nname=orb\ntype=quad\nsize=2\ntechlev=1\ndeflev=1\nseed=3\nfog=2\nzq_race=7\n"
     "mzone=far,5,5\nmzone=zmap,1,0\n"
@@ -55,7 +55,7 @@ std::vector<uint8_t> tagged_map(int number, const std::function<void(PteMapCells
     return pte_map_bytes(h, cells.heights.data(), cells);
 }
 
-std::unique_ptr<pteObject> object(const std::string& type, int32_t x, int32_t y, int32_t id) {
+std::unique_ptr<pteObject> window_object(const std::string& type, int32_t x, int32_t y, int32_t id) {
     auto o = std::make_unique<pteObject>();
     o->type = type;
     o->x = x;
@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         EngineFolder::SetUp();
         setup("home=.\\\ncdrom=alt\\\nptefiles=PTE.RES\ntoolsres=TOOLS.RES\n");
-        engine_file("pte.cfg", kCfg);
+        engine_file("pte.cfg", kWindowCfg);
         std::string cold(768, '\0'), warm(768, '\0');
         for (int i = 0; i < 768; ++i) {
             cold[i] = static_cast<char>(i % 64);
@@ -201,12 +201,12 @@ TEST_F(WindowTest, WindowIsAssembledCellByCellFromFourTiles) {
 TEST_F(WindowTest, ObjectsMoveWithNewIdsAndOverrideRaceCasteSkill) {
     // Zone map (tile 1, 0, value 17): an object at cell (10, 20) with in-cell offset 0x12345.
     map_file("zmap", tagged_map(9, [](PteMapCells& cells) {
-                 cells.objects[20 * 256 + 10].push_back(object("mast", (10 << 19) + 0x12345, (20 << 19) + 0x40, 0x00001234));
-                 cells.objects[20 * 256 + 11].push_back(object("nodesc", 11 << 19, 20 << 19, 0x7fff5001));
+                 cells.objects[20 * 256 + 10].push_back(window_object("mast", (10 << 19) + 0x12345, (20 << 19) + 0x40, 0x00001234));
+                 cells.objects[20 * 256 + 11].push_back(window_object("nodesc", 11 << 19, 20 << 19, 0x7fff5001));
              }));
     // Height map q0 (value 0): an object in cell (200, 200).
     map_file("q0", tagged_map(0, [](PteMapCells& cells) {
-                 cells.objects[200 * 256 + 2].push_back(object("mast", 2 << 19, 200 << 19, 0x00001234));
+                 cells.objects[200 * 256 + 2].push_back(window_object("mast", 2 << 19, 200 << 19, 0x00001234));
              }));
     // The viewer's window origin is global (2040000 + 5 x 8000, 0): the zone tile's cell 5 is local 0.
     PteViewer v = at(2040000 + 5 * 8000 + 1016000, 1016000);

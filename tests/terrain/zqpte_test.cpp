@@ -65,7 +65,7 @@ namespace {
 // "ramp": height byte 15 + column (a slope rising along the local x axis, world y);
 // "pyramid": flat (byte 15) but for one raised corner at cell (128, 128) of byte 23 (100 world units);
 // "objs": flat, with one object of each class in cells along row 100.
-const char* const kCfg =
+const char* const kZqpteCfg =
     "[planet]\ntype=slope\nclimate=cold\nclimate=warm\nclimate=hot\nmap=ramp\n"
     "[planet]\ntype=peak\nclimate=cold\nmap=pyramid\n"
     "[planet]\ntype=flat\nclimate=cold\nmap=objs\n"
@@ -89,7 +89,7 @@ const char* const kCfg =
     "[object]\ntype=tank\ntype_id=5\nclass=dynamic\ntechlev=1\n"
     "[end]\n";
 
-std::vector<uint8_t> map_bytes(const std::string& name, const std::vector<uint8_t>& heights, PteMapCells& cells) {
+std::vector<uint8_t> height_map_bytes(const std::string& name, const std::vector<uint8_t>& heights, PteMapCells& cells) {
     PteMapHeader h;
     h.name = name;
     return pte_map_bytes(h, heights.data(), cells);
@@ -100,7 +100,7 @@ protected:
     void SetUp() override {
         EngineFolder::SetUp();
         setup("home=.\\\ncdrom=alt\\\nptefiles=PTE.RES\ntoolsres=TOOLS.RES\n");
-        engine_file("pte.cfg", kCfg);
+        engine_file("pte.cfg", kZqpteCfg);
         std::string pal(768, '\0');
         for (int i = 0; i < 768; ++i) pal[static_cast<size_t>(i)] = static_cast<char>((i / 3) % 64);
         engine_file("pal.pal", pal);
@@ -111,8 +111,8 @@ protected:
         for (int r = 0; r < kPteMapSide; ++r)
             for (int c = 0; c < kPteMapSide; ++c) ramp[static_cast<size_t>(r * kPteMapSide + c)] = static_cast<uint8_t>(std::min(255, 15 + c));
         pyramid[128 * kPteMapSide + 128] = 23;
-        map_file("ramp", map_bytes("ramp", ramp, cells));
-        map_file("pyramid", map_bytes("pyramid", pyramid, cells));
+        map_file("ramp", height_map_bytes("ramp", ramp, cells));
+        map_file("pyramid", height_map_bytes("pyramid", pyramid, cells));
         const char* types[] = {"mast", "ship", "fort", "jet", "tank"};
         for (int i = 0; i < 5; ++i) {
             auto o = std::make_unique<pteObject>();
@@ -125,7 +125,7 @@ protected:
             o->axis3 = {0, 0, 65536};
             cells.objects[static_cast<size_t>(100 * kPteMapSide + 10 * (i + 1))].push_back(std::move(o));
         }
-        map_file("objs", map_bytes("objs", flat, cells));
+        map_file("objs", height_map_bytes("objs", flat, cells));
         for (int i = 0; i < 256; ++i) palette[i][0] = palette[i][1] = palette[i][2] = static_cast<uint8_t>(i % 64);
         palette_to_565();
         pte_init();

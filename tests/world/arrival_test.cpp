@@ -66,8 +66,6 @@ struct ArrivalWorld : World {
     }
 };
 
-ObjectData station_kind() { return kind_of(26, 0, 0, 0, 0, 0.0f, 0, 0, 0, 400, 0.0f); }
-
 // ---- order_arrival ----
 
 TEST(OrderArrival, NothingHappensAtAnObjectThatIsNotLive) {

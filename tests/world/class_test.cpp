@@ -15,7 +15,7 @@ namespace {
 
 using V = ClassValueDesc;
 
-GameExit parse_fails(const std::vector<uint8_t>& bytes) {
+GameExit class_parse_fails(const std::vector<uint8_t>& bytes) {
     return testsupport::expect_game_exit([&] { class_parse(bytes, "objclass.dat"); });
 }
 
@@ -223,17 +223,17 @@ TEST_F(ClassDb, DamagedFilesAreRefusedWithTheirMessage) {
         {"self parent", patched(34, 2), "Bad class file objclass.dat: class B derives from itself\n", 1},
     };
     for (const Case& c : cases) {
-        GameExit e = parse_fails(c.bytes);
+        GameExit e = class_parse_fails(c.bytes);
         EXPECT_STREQ(e.what(), c.message) << c.what;
         EXPECT_EQ(e.exit_code, c.code) << c.what;
     }
-    EXPECT_STREQ(parse_fails(class_file_write({{"A", 1, 0, {}, {{1, V::Ref(5)}}}})).what(),
+    EXPECT_STREQ(class_parse_fails(class_file_write({{"A", 1, 0, {}, {{1, V::Ref(5)}}}})).what(),
                  "Bad class file objclass.dat: class reference 5 out of range\n");
-    EXPECT_STREQ(parse_fails(class_file_write({{"A", 1, 0, {2}, {}}, {"B", 2, 0, {3}, {}}, {"C", 3, 0, {1}, {}}})).what(),
+    EXPECT_STREQ(class_parse_fails(class_file_write({{"A", 1, 0, {2}, {}}, {"B", 2, 0, {3}, {}}, {"C", 3, 0, {1}, {}}})).what(),
                  "Bad class file objclass.dat: class A derives from itself\n");
     V deep = V::Short(1);
     for (int i = 0; i < 40; ++i) deep = V::List({deep});
-    EXPECT_STREQ(parse_fails(class_file_write({{"DEEP", 1, 0, {}, {{1, deep}}}})).what(),
+    EXPECT_STREQ(class_parse_fails(class_file_write({{"DEEP", 1, 0, {}, {{1, deep}}}})).what(),
                  "Bad class file objclass.dat: values of class DEEP nested too deeply\n");
     EXPECT_EQ(class_count(), 0) << "nothing of a refused file stays";
 }

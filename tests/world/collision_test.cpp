@@ -29,7 +29,7 @@
 namespace {
 
 // A box of half size `half` round `at` in a node of its own.
-ModelWriterNode box_node(const char* name, const Vector3& at, const Vector3& half, uint32_t flags = 0) {
+ModelWriterNode plain_box_node(const char* name, const Vector3& at, const Vector3& half, uint32_t flags = 0) {
     ModelWriterNode n;
     n.name = name;
     n.pivot.SetTranslation(at);
@@ -53,8 +53,8 @@ bool finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y)
 class SegmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ModelWriterNode root = box_node("hull", Vector3(0, 0, 0), Vector3(100, 100, 100));
-        root.children.push_back(box_node("pod", Vector3(0, 0, 400), Vector3(50, 50, 50)));
+        ModelWriterNode root = plain_box_node("hull", Vector3(0, 0, 0), Vector3(100, 100, 100));
+        root.children.push_back(plain_box_node("pod", Vector3(0, 0, 400), Vector3(50, 50, 50)));
         model = load(root);
     }
     void TearDown() override { model.reset(); }
@@ -98,7 +98,7 @@ TEST_F(SegmentTest, AnEarlierHitLimitsTheSearch) {
 
 TEST(Segment, AMeshFlaggedWithBitZeroNeverHits) {
     // Bit 0 of a mesh's flags: its triangles are degenerate at the origin for this test.
-    auto packed = load(box_node("packed", Vector3(0, 0, 0), Vector3(100, 100, 100), MESH_PACKED_POSITIONS));
+    auto packed = load(plain_box_node("packed", Vector3(0, 0, 0), Vector3(100, 100, 100), MESH_PACKED_POSITIONS));
     SegmentHit hit;
     EXPECT_FALSE(model_segment_test(packed.get(), hit, {0, 0, -300}, {0, 0, 300}));
     EXPECT_FALSE(model_segment_test(nullptr, hit, {0, 0, -300}, {0, 0, 300}));
@@ -243,7 +243,7 @@ TEST_F(CollisionWorld, ObjectPairsReachTwoThirdsAndMinesReachFiftyFurther) {
 
 TEST_F(CollisionWorld, LargeTargetsNeedATriangleButMinesCountOnTheSphere) {
     // A big target whose model is a small box off to one side: the sphere is touched, the model not.
-    auto offside = load(box_node("off", Vector3(0, 0, 150), Vector3(20, 20, 20)));
+    auto offside = load(plain_box_node("off", Vector3(0, 0, 150), Vector3(20, 20, 20)));
     for (bool is_mine : {false, true}) {
         DynamicObject big, small;
         make(big, ship, {0, 0, 0}, {}, 200);
@@ -262,7 +262,7 @@ TEST_F(CollisionWorld, LargeTargetsNeedATriangleButMinesCountOnTheSphere) {
 
 TEST_F(CollisionWorld, ModelContactPointLiesOnTheHitFace) {
     // Model z is object x: the box's face toward -x of the object sits at x = -100.
-    auto hull = load(box_node("hull", Vector3(0, 0, 0), Vector3(100, 100, 100)));
+    auto hull = load(plain_box_node("hull", Vector3(0, 0, 0), Vector3(100, 100, 100)));
     DynamicObject big;
     make(big, ship, {1000, 0, 0}, {}, 200);
     big.model = hull.get();
@@ -547,7 +547,7 @@ TEST_F(CollisionWorld, HitsOffTheCentreSetATumbleOnSmallFlyingCraft) {
 }
 
 TEST_F(CollisionWorld, CraftStandOnAPlatformOnlyWhereItsDeckIsBelowThem) {
-    auto deck = load(box_node("deck", Vector3(0, 0, 0), Vector3(300, 50, 300)));
+    auto deck = load(plain_box_node("deck", Vector3(0, 0, 0), Vector3(300, 50, 300)));
     DynamicObject pad, other, craft;
     make(pad, ship, {0, 0, 0}, {}, 400);
     pad.model = deck.get();
@@ -649,7 +649,7 @@ TEST_F(CollisionWorld, ATurretBeamIsStoppedByItsOwnHullOnlyWhereItCrossesIt) {
     std::vector<ObjectData>& table = object_data();
     const std::vector<ObjectData> saved = table;
     table.assign(1, beam_kind);
-    auto hull = load(box_node("hull", Vector3(0, 0, 0), Vector3(100, 100, 100)));
+    auto hull = load(plain_box_node("hull", Vector3(0, 0, 0), Vector3(100, 100, 100)));
     struct Case {
         const char* what;
         bool model;
@@ -707,7 +707,7 @@ TEST_F(CollisionWorld, ATurretBeamIsStoppedByItsOwnHullOnlyWhereItCrossesIt) {
 
 TEST_F(CollisionWorld, GroundBelowFindsADeckAndOtherwiseTheTerrain) {
     // Model y is object z: a deck 100 high round the object's centre.
-    auto deck = load(box_node("deck", Vector3(0, 0, 0), Vector3(300, 50, 300)));
+    auto deck = load(plain_box_node("deck", Vector3(0, 0, 0), Vector3(300, 50, 300)));
     DynamicObject pad;
     make(pad, ship, {1000, 2000, 500}, {}, 400);
     pad.model = deck.get();
@@ -725,7 +725,7 @@ TEST_F(CollisionWorld, GroundBelowFindsADeckAndOtherwiseTheTerrain) {
 
 TEST_F(CollisionWorld, AWorldLineFindsTheNodeItMeetsFirst) {
     // The sun's line from the eye: blocked by the deck above it, clear beside it or pointing away.
-    auto deck = load(box_node("deck", Vector3(0, 0, 0), Vector3(300, 50, 300)));
+    auto deck = load(plain_box_node("deck", Vector3(0, 0, 0), Vector3(300, 50, 300)));
     DynamicObject pad;
     make(pad, ship, {1000, 2000, 500}, {}, 400);
     pad.model = deck.get();

@@ -21,6 +21,7 @@
 #include "regions/region.h"
 #include "regions/transition.h"
 #include "support/gamefix.h"
+#include "support/support.h"
 #include "world/alliance.h"
 #include "world/damage.h"
 #include "regions/order_queue.h"
@@ -37,14 +38,10 @@
 
 namespace {
 
+using testsupport::count_of;
+
 std::vector<std::string> g_voices;
 void record_voice(const char* name, int32_t) { g_voices.emplace_back(name); }
-
-size_t count_of(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 class Damage : public ::testing::Test {
 protected:

@@ -25,9 +25,9 @@
 
 namespace {
 
-enum Kind { kNone, kFighter, kStation, kWalker, kMissile, kUnarmed, kKinds };
-
 class Pilots : public ::testing::Test {
+public:
+    enum Kind { kNone, kFighter, kStation, kWalker, kMissile, kUnarmed, kKinds };
 protected:
     void SetUp() override {
         sine_table_build();

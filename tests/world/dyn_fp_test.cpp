@@ -41,9 +41,7 @@ namespace {
 
 using testsupport::sdl_key;
 
-enum Kind : int16_t { kRandom, kCarrier, kShuttle, kFighter, kVehicle, kMarine, kCommander, kKindCount };
-
-ModelWriterNode node(const std::string& name, const Vector3& at, float half) {
+ModelWriterNode body_node(const std::string& name, const Vector3& at, float half) {
     ModelWriterNode n;
     n.name = name;
     n.pivot.SetTranslation(at);
@@ -55,20 +53,22 @@ ModelWriterNode node(const std::string& name, const Vector3& at, float half) {
 }
 
 std::vector<uint8_t> body_model() {
-    ModelWriterNode root = node("torso", Vector3(), 0.3f);
+    ModelWriterNode root = body_node("torso", Vector3(), 0.3f);
     for (const char* n : {"~imbed0", "~imped0", "~die", "~wristlaser", "~rholsterhip", "~rweapon"})
-        root.children.push_back(node(n, Vector3(0, 0.2f, -0.1f), 0.01f));
+        root.children.push_back(body_node(n, Vector3(0, 0.2f, -0.1f), 0.01f));
     return write_model(root);
 }
 
 class PersonTest : public ::testing::Test {
+public:
+    enum Kind : int16_t { kRandom, kCarrier, kShuttle, kFighter, kVehicle, kMarine, kCommander, kKindCount };
 protected:
     void SetUp() override {
         sine_table_build();
         files.main["CARRIER.3D"] = files.main["SHUTTLE.3D"] = files.main["FIGHTER.3D"] = files.main["ROVER.3D"] =
-            write_model(node("hull", Vector3(), 5.0f));
+            write_model(body_node("hull", Vector3(), 5.0f));
         files.main["MARINE_SPACE_A.3D"] = files.main["COMMANDER_A.3D"] = body_model();
-        files.main["jetpack2.3d"] = write_model(node("jetpack2", Vector3(), 0.2f));
+        files.main["jetpack2.3d"] = write_model(body_node("jetpack2", Vector3(), 0.2f));
         gfx = std::make_unique<GfxD3D>();
         ASSERT_EQ(gfx->Initialize(nullptr, nullptr), 1);
 

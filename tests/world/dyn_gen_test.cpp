@@ -35,9 +35,7 @@
 
 namespace {
 
-enum Kind { kRandom, kGunship, kLaser, kMissile, kFighter, kPod, kCargo1, kCargo2, kBeam, kBare, kCrab, kLeech, kFirestar, kKindCount };
-
-ModelWriterNode node(const char* name, float x, float y, float z, std::vector<const char*> tags) {
+ModelWriterNode tagged_node(const char* name, float x, float y, float z, std::vector<const char*> tags) {
     ModelWriterNode n;
     n.name = name;
     n.pivot.SetTranslation(Vector3(x, y, z));
@@ -49,30 +47,32 @@ ModelWriterNode node(const char* name, float x, float y, float z, std::vector<co
 // The gunship: a cockpit, two guns, two turrets (the second under a rotated node), one tube,
 // one bay and two escape points, all placed by their nodes (model space: +Z forward, +Y up).
 std::vector<uint8_t> gunship_model() {
-    ModelWriterNode root = node("hull", 0, 0, 0, {});
-    root.children.push_back(node("cockpit", 0, 1, 2, {"/COCKPIT"}));
-    root.children.push_back(node("gun1", -1, 0, 3, {"/GUN:1,LASER"}));
-    root.children.push_back(node("gun2", 1, 0, 3, {"/GUN:2,LASER"}));
-    root.children.push_back(node("turret1", 0, 2, 0, {"/TURRET:1,FLAK"}));
-    ModelWriterNode mount = node("mount", 0, -2, 0, {});
+    ModelWriterNode root = tagged_node("hull", 0, 0, 0, {});
+    root.children.push_back(tagged_node("cockpit", 0, 1, 2, {"/COCKPIT"}));
+    root.children.push_back(tagged_node("gun1", -1, 0, 3, {"/GUN:1,LASER"}));
+    root.children.push_back(tagged_node("gun2", 1, 0, 3, {"/GUN:2,LASER"}));
+    root.children.push_back(tagged_node("turret1", 0, 2, 0, {"/TURRET:1,FLAK"}));
+    ModelWriterNode mount = tagged_node("mount", 0, -2, 0, {});
     mount.pivot.RotateX(-90.0f);  // turns the node's +Z towards model +Y (object up)
     mount.pivot.SetTranslation(Vector3(0, -2, 0));
-    mount.children.push_back(node("turret2", 0, 0, 0, {"/TURRET:2,FLAK"}));
+    mount.children.push_back(tagged_node("turret2", 0, 0, 0, {"/TURRET:2,FLAK"}));
     root.children.push_back(mount);
-    root.children.push_back(node("tube", 0, -1, 1, {"/MISSILE:1"}));
-    root.children.push_back(node("bay", 0, -3, -4, {"/SHIP:1"}));
-    root.children.push_back(node("pod1", -3, 0, 0, {"/POD:1"}));
-    root.children.push_back(node("pod2", 3, 0, 0, {"/POD:2"}));
+    root.children.push_back(tagged_node("tube", 0, -1, 1, {"/MISSILE:1"}));
+    root.children.push_back(tagged_node("bay", 0, -3, -4, {"/SHIP:1"}));
+    root.children.push_back(tagged_node("pod1", -3, 0, 0, {"/POD:1"}));
+    root.children.push_back(tagged_node("pod2", 3, 0, 0, {"/POD:2"}));
     return write_model(root);
 }
 
-std::vector<uint8_t> plain_model() { return write_model(node("body", 0, 0, 0, {})); }
+std::vector<uint8_t> plain_model() { return write_model(tagged_node("body", 0, 0, 0, {})); }
 
 bool near(const Vector3d& a, const Vector3d& b, double tol = 1e-4) {
     return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol && std::fabs(a.z - b.z) < tol;
 }
 
 class Creation : public ::testing::Test {
+public:
+    enum Kind { kRandom, kGunship, kLaser, kMissile, kFighter, kPod, kCargo1, kCargo2, kBeam, kBare, kCrab, kLeech, kFirestar, kKindCount };
 protected:
     void SetUp() override {
         files.main["GUNSHIP.3D"] = gunship_model();
@@ -891,7 +891,7 @@ struct CommandCraftScope {
         player.MineSlot.fill(9999);
         gamer = &player;
         fleet_craft_records_init();
-        dynamic_init(&cc, &region, kGunship, nullptr, true);
+        dynamic_init(&cc, &region, Creation::kGunship, nullptr, true);
         region_object_insert(region, &cc, nullptr);
         cc.in_service = kCraftOut;
         cc.power_on = 1;

@@ -20,6 +20,7 @@
 #include "player/fleet_fixture.h"
 #include "regions/region.h"
 #include "support/gamefix.h"
+#include "support/support.h"
 #include "world/alliance.h"
 #include "world/damage.h"
 #include "world/dynamic.h"
@@ -32,12 +33,9 @@
 
 namespace {
 
+using testsupport::count_of;
+
 std::vector<std::string> heard;
-size_t count_of(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 class FleetDamage : public fleetfix::Fleet {
 protected:

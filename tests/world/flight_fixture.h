@@ -74,6 +74,9 @@ inline ObjectData fighter_kind() { return kind_of(22, 0x8 | 0x20, 2400, 1500, 20
 // A slow kind that only yaws (no behaviour flag 0x8).
 inline ObjectData freighter_kind() { return kind_of(21, 0x20, 600, 400, 50, 0.05f, 10, 5, 5, 800, 0.0f); }
 
+// A station: type code 26, it does not move.
+inline ObjectData station_kind() { return kind_of(26, 0, 0, 0, 0, 0.0f, 0, 0, 0, 400, 0.0f); }
+
 // Objects and a region that live for one test.
 struct World {
     RegionRecord region;

@@ -18,9 +18,12 @@
 #include "gfx/model_writer.h"
 #include "gfx/zqModel.h"
 #include "platform/debugout.h"
+#include "support/support.h"
 #include "world/world_events.h"
 
 namespace {
+
+using testsupport::bytes_of;
 
 using modelfix::box_node;
 
@@ -29,8 +32,6 @@ std::vector<std::string> g_sounds;
 void record_sound(const char* name, const char*, const DynamicObject*, float, float volume) {
     g_sounds.push_back(std::string(name) + (volume == 1.0f ? "" : " (volume)"));
 }
-
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 constexpr const char* kNodes[] = {"~die", "~wristlaser", "~rholsterhip", "~imped0", "~rweapon"};
 

@@ -24,14 +24,14 @@
 
 namespace {
 
-enum Kind { kShip, kMissile, kStation, kBeam, kGun, kCarrier, kKinds };
-
 struct Shot {
     int type, n, kind;
     RegionObject* target;
 };
 
 class NpcWeapons : public ::testing::Test {
+public:
+    enum Kind { kShip, kMissile, kStation, kBeam, kGun, kCarrier, kKinds };
 protected:
     void SetUp() override {
         sine_table_build();

@@ -18,7 +18,7 @@ protected:
     void TearDown() override { objects_free(); }
 };
 
-GameExit parse_fails(const std::vector<uint8_t>& bytes) {
+GameExit objects_parse_fails(const std::vector<uint8_t>& bytes) {
     return testsupport::expect_game_exit([&] { objects_parse(bytes, "objects.dat"); });
 }
 
@@ -155,7 +155,7 @@ TEST_F(ObjectTable, DamagedFilesAreRefused) {
         {"drift kind out of range", patched(good.size() - 2, 2), "ERROR_LOADING objects.dat: drift kind 2 out of range\n"},
     };
     for (const Case& c : cases) {
-        GameExit e = parse_fails(c.bytes);
+        GameExit e = objects_parse_fails(c.bytes);
         EXPECT_STREQ(e.what(), c.message) << c.what;
         EXPECT_EQ(e.exit_code, 1) << c.what;
     }
@@ -163,7 +163,7 @@ TEST_F(ObjectTable, DamagedFilesAreRefused) {
 
     // The class file, read first, must name kinds of the table.
     class_parse(class_file_write({{"ABSTRACT", 1, 0, {}, {}}, {"WIDE", 2, 2, {1}, {}}}), "objclass.dat");
-    GameExit e = parse_fails(good);
+    GameExit e = objects_parse_fails(good);
     EXPECT_STREQ(e.what(), "ERROR_LOADING objects.dat: class WIDE names kind 2 of 2\n");
     recs.resize(3);
     names.push_back({"C.3D", "c", 0});

@@ -5,8 +5,9 @@
 
 #include "world/target_list_fixture.h"
 
-using namespace target_fixture;
-
+// In the fixture's namespace rather than under a using-directive, which would reach the other
+// files compiled in one batch with this one (tests/CMakeLists.txt).
+namespace target_fixture {
 namespace {
 
 // Each colour rule on its own, later rules overriding earlier ones.
@@ -290,3 +291,4 @@ TEST(TargetListTest, ClassFlagsOfStructuresAndKinds) {
 }
 
 }  // namespace
+}  // namespace target_fixture

@@ -52,7 +52,6 @@ struct DockWorld : World {
     }
 };
 
-ObjectData station_kind() { return kind_of(26, 0, 0, 0, 0, 0.0f, 0, 0, 0, 400, 0.0f); }
 ObjectData pod_kind() { return kind_of(4, 0, 0, 0, 0, 0.0f, 0, 0, 0, 100, 0.0f); }
 
 // ---- Docking ----
