@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -198,7 +199,10 @@ protected:
             if (lines("dialog shown: Name it") == 0 || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0) return;
             if (++idle_draws == 10) push({press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)});
         };
-        for (int i = 0; i < 200 && frame.result == 0; ++i) app_->PumpOnce(false);
+        // The loop draws at the display's pace, and each key the dialog takes waits for a frame:
+        // the bound is a time far beyond that, not a count of passes.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (frame.result == 0 && std::chrono::steady_clock::now() < give_up) app_->PumpOnce(false);
         view().user = nullptr;
         return frame;
     }
@@ -255,6 +259,34 @@ TEST_F(AppKitBoxes, EachKindOfBoxWaitsForTheButtonTheUserChooses) {
         EXPECT_EQ(answer, c.expected);
         EXPECT_NE(capture_.text().find("message closed: " + text + "\n"), std::string::npos);
     }
+}
+
+// The window losing the keyboard to another window just before a key is taken does not lose the
+// key: the box still takes the Enter that followed (a window opened beside the program as its
+// question was answered left the box waiting for ever).
+TEST_F(AppKitBoxes, AKeyRightAfterTheWindowLostTheFocusStillAnswersTheBox) {
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.windowID = SDL_GetWindowID(window());
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_Event gained = lost;
+    gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    Answer a = press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN);
+    a.events.insert(a.events.begin(), lost);
+    a.events.push_back(gained);  // and the keyboard comes back, for the cases after this one
+    sent_ = false;
+    int after = 0;
+    view().user = [this, a, &after] {
+        if (sent_) {
+            if (++after == 30) push({press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)});
+            return;
+        }
+        if (lines("message shown: Focus?") == 0) return;
+        push({a});
+        sent_ = true;
+    };
+    EXPECT_EQ(appkit::MessageBox("Focus?", "Boxes", appkit::MB_OKCANCEL), appkit::IDOK);
+    view().user = nullptr;
 }
 
 TEST_F(AppKitBoxes, NewAsksBeforeUnsavedChangesAreDropped) {

@@ -713,6 +713,12 @@ bool App::PumpOnce(bool wait) {
         // must be seen in a frame of its own before what follows it is taken, so the pass ends
         // here and a frame is drawn.
         hold = menus && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP);
+        // The menus forget every key held when the window loses the keyboard, at their next
+        // frame: a key taken before that frame would go with them. Another window taking the
+        // focus just as a box's answer is typed lost the answer, and the box waited for ever.
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+            hold = true;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MOVED && frame_) {
             frame_->OnMove(e.window.data1, e.window.data2);
             continue;
