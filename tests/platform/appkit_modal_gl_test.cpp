@@ -289,6 +289,34 @@ TEST_F(AppKitBoxes, AKeyRightAfterTheWindowLostTheFocusStillAnswersTheBox) {
     view().user = nullptr;
 }
 
+// A key let go and pressed again before the next frame is pressed again: the Enter that closed a
+// dialog is still down when the question it opened shows, and its release comes with the next
+// Enter, the question's answer.
+TEST_F(AppKitBoxes, AKeyLetGoAndPressedAgainBetweenTwoFramesIsAPress) {
+    SDL_Event down = key(window(), true, SDLK_RETURN, SDL_SCANCODE_RETURN);
+    SDL_Event up = key(window(), false, SDLK_RETURN, SDL_SCANCODE_RETURN);
+    push({{"Enter held", {down}}});
+    // Frames go by with the key down, as when it closed a dialog.
+    int frames = 0;
+    view().user = [&frames] { ++frames; };
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (frames < 3 && std::chrono::steady_clock::now() < give_up) app_->PumpOnce(false);
+    ASSERT_GE(frames, 3);
+    sent_ = false;
+    int after = 0;
+    view().user = [this, up, down, &after] {
+        if (sent_) {
+            if (++after == 30) push({press("Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)});
+            return;
+        }
+        if (lines("message shown: Again?") == 0) return;
+        push({{"Enter again", {up, down, up}}});
+        sent_ = true;
+    };
+    EXPECT_EQ(appkit::MessageBox("Again?", "Boxes", appkit::MB_OKCANCEL), appkit::IDOK);
+    view().user = nullptr;
+}
+
 TEST_F(AppKitBoxes, NewAsksBeforeUnsavedChangesAreDropped) {
     doc().SetModifiedFlag();
     for (int i = 0; i < 3; ++i) app_->PumpOnce(false);

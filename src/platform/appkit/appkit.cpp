@@ -712,7 +712,11 @@ bool App::PumpOnce(bool wait) {
         // The menus see keys and buttons as held or not once a frame: a key or button they take
         // must be seen in a frame of its own before what follows it is taken, so the pass ends
         // here and a frame is drawn.
-        hold = menus && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP);
+        // A release too: a key let go and pressed again before the next frame would read as still
+        // held, and the press would be lost (the Enter that closed a dialog, still down as the box
+        // it opened shows, then the Enter that answers the box).
+        hold = menus && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
+                         e.type == SDL_MOUSEBUTTONUP);
         // The menus forget every key held when the window loses the keyboard, at their next
         // frame: a key taken before that frame would go with them. Another window taking the
         // focus just as a box's answer is typed lost the answer, and the box waited for ever.
