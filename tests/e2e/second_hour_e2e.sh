@@ -12,7 +12,9 @@
 # - carrier_fight: a new career through the profiles screen's form with the default choices
 #   (a Terran military commander on the KORVANE at Vanta Ring, no asset name typed) takes the
 #   class's name for its ship, launches from the station, and the raiders of the Vanta lane fire
-#   on the carrier; once a hit has lowered one of the systems the decks list, the logistics
+#   on the carrier; the commander lowers its shield (its full shield takes a raider's shots
+#   whole), and once a hit has lowered one of the systems the decks list and the shield is up
+#   again, the logistics
 #   computer lists it on its deck, its repair is ordered with an engineer on the job, and time
 #   moved on (Ctrl+Shift+T) raises it again.
 # Usage: second_hour_e2e.sh CASE KVL MKDATA DATA-DIR
@@ -133,8 +135,14 @@ carrier_fight_case() {
   # The raiders come from the lane gate and fire on the carrier; a hit lowers a system of the
   # decks' lists (deck 1 holds systems 0..11, deck 2 12..22).
   wait_log '^[0-9]+ unit hit on GCV-KORVANE by GAM/RAI Vanta (reaver|corsair)$' 400
+  # The carrier's shield at full takes every shot of the raiders' guns whole, and what recharges
+  # it keeps it well above a shot's 90 units: only a raider that rams the carrier (a collision
+  # passes the shield) would reach the systems, and whether one does in a few minutes is chance.
+  # So the commander drops the shield (Shift+[) and raises it again (Shift+]) once a hit is in.
+  key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
   local grid='^craft 0 system ([0-9]|1[0-9]|2[0-2]) damaged by [0-9]+ to [0-9]?[0-9]$'
   wait_log "$grid" 300
+  key_until '^shield level [1-9][0-9]* of [0-9]+$' shift+bracketright 20 0.5
   logistix_open_now
   local system level deck line x
   system=$(grep -aE "$grid" "$LOG" | head -1 | cut -d' ' -f4)
