@@ -735,6 +735,18 @@ assert headers(new) == want, headers(new)
 assert b'\nTexture=beam19.tga\n' in hit and b'\nThickness=1\n' in hit, hit
 assert b'\nTexture=beam7.tga\n' in laser and b'\nThickness=2\n' in laser, laser
 PY
+    # The dialog once more, the model and a long name typed at full speed and Save clicked at
+    # once, its button held a moment: the editor takes the keys a frame each, so the click comes
+    # in while most of the name still waits, and Save must still come after the whole name.
+    fx_item 0 "" "$SFX_SAVE_Y"; dialog_wait shown "SFX Preset Save"
+    long="typed ahead of the click on save with every letter in its place"
+    saves=$(LOG="$GAME/zqgfxdebug.log" log_count '^Preset saved: ')
+    xdotool type --delay 0 "icmk2"; xdotool key Tab; xdotool type --delay 0 "$long"
+    xdotool mousemove "$((X + SAVE_X))" "$((Y + SAVE_Y))" mousedown 1 sleep 0.5 mouseup 1 || fail "xdotool failed"
+    LOG="$GAME/zqgfxdebug.log" wait_log_more '^Preset saved: ' "$saves" 30
+    saved=$(grep -a '^Preset saved: ' "$GAME/zqgfxdebug.log" | sed -n "$((saves + 1))p")
+    [[ "$saved" =~ ^Preset\ saved:\ icmk2\.[A-Za-z]+\.$long$ ]] || fail "Save came before the name typed ahead of it: $saved"
+    mark; xdotool key Escape; since "^dialog closed: SFX Preset Save\$"
     fx_item 0 "" "$XPL_LOAD_Y"; dialog_wait shown "Xplosion Preset"
     shot window studio_xpl_presets.png
     python3 - "$GAME/kvlxpl.ini" "$GAME/zqgfxdebug.log" <<'PY' || fail "the explosion presets listed are not the file's sections"

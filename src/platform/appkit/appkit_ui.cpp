@@ -75,10 +75,14 @@ struct State {
     const Dialog* sample_owner = nullptr;
     int sample_serial = -1;
     bool popup_opened = false;  // the pending pop-up menu has been opened in the menus
-    // Where the last mouse button went down or up: the next frame takes the pointer from there,
-    // not from where it has moved since (a click lands where it was made, however late the frame).
-    bool button_moved = false;
-    ImVec2 button_at;
+    // The pointer and its buttons as the events taken so far leave them. The window system's
+    // live state is ahead of the loop: it already holds what is still queued behind keys that
+    // wait for frames of their own (a click on Save made just after typing a name, read before
+    // the name's last letters).
+    bool pointer_known = false;
+    ImVec2 pointer_at;
+    bool buttons_down[3] = {};
+    bool buttons_pressed[3] = {};  // went down since the last frame (a click shorter than a frame)
     // The pictures of dialogs' picture buttons: texture and the picture serial it holds.
     std::map<std::pair<const Dialog*, int>, std::pair<GLuint, int>> pictures;
 };
@@ -885,18 +889,15 @@ void present(int width, int height) {
     }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    // While the pointer is over the window its place comes from the window's own motion events:
-    // the back end reads the desktop's pointer, which some X servers report late (it stayed where
-    // a menu item was clicked, so the menus went on taking the motion meant for the view).
-    if (SDL_GetMouseFocus() == s.window) {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
-    }
-    // A button's press or release is taken where it happened (the pass ends at it).
-    if (s.button_moved) {
-        ImGui::GetIO().MousePos = s.button_at;
-        s.button_moved = false;
+    // The back end reads the pointer and its buttons from the window system's live state; the
+    // menus take them from the events taken instead (see State). While the pointer is over the
+    // window its place is that of the last motion or button event: a press or release is taken
+    // where it happened, however late the frame.
+    ImGuiIO& io = ImGui::GetIO();
+    if (s.pointer_known && SDL_GetMouseFocus() == s.window) io.MousePos = s.pointer_at;
+    for (int b = 0; b < 3; ++b) {
+        io.MouseDown[b] = s.buttons_pressed[b] || s.buttons_down[b];
+        s.buttons_pressed[b] = false;
     }
     ImGui::NewFrame();
     App& app = *s.app;
@@ -988,9 +989,20 @@ bool take_event(const SDL_Event& event) {
         io.KeyAlt = (mod & KMOD_ALT) != 0;
         io.KeySuper = (mod & KMOD_GUI) != 0;
     }
+    if (event.type == SDL_MOUSEMOTION) {
+        s.pointer_known = true;
+        s.pointer_at = ImVec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+    }
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        s.button_moved = true;
-        s.button_at = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+        s.pointer_known = true;
+        s.pointer_at = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+        // SDL numbers the buttons left 1, middle 2, right 3; the menus left 0, right 1, middle 2.
+        const int b = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1
+                    : event.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        if (b >= 0) {
+            s.buttons_down[b] = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.type == SDL_MOUSEBUTTONDOWN) s.buttons_pressed[b] = true;
+        }
     }
     switch (event.type) {
     case SDL_MOUSEMOTION:
