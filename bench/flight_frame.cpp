@@ -17,6 +17,8 @@
 // measures frames with the terrain, its objects and the craft standing on the ground.
 // KVL_BENCH_TACOPS=1 opens the tactical map over the start region first (as Alt+S does), so the
 // frames measured are the map's: the grid, the markers, the region scene from above.
+// The measured frames follow 150 unmeasured ones, so a run's figure is the flight's, not its
+// start-up's.
 // The bench sets KVL_UNPACED=1 (platform/pacing.h): its presents do not wait for the display's
 // vertical blank, so a display with a pace measures the frames, not the refresh.
 #include <benchmark/benchmark.h>
@@ -42,6 +44,8 @@
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
+// Frames drawn before the measured ones (see BM_FlightFrame).
+constexpr int kWarmUpFrames = 150;
 
 using bench_game::flight_start;
 using bench_game::flight_stop;
@@ -76,7 +80,7 @@ void BM_FlightFrame(benchmark::State& state) {
         if (ok) {
             Clock.last_time = elapsed_ms();
             Clock.frame_time = 16;
-            for (auto _ : state) {
+            const auto frame = [] {
                 pump_messages();
                 frame_render();
                 frame_ticks_advance(Clock);
@@ -86,7 +90,13 @@ void BM_FlightFrame(benchmark::State& state) {
                 periods_drop(Clock);
                 frame_time_measure(Clock, elapsed_ms());
                 FlightTimeMs += Clock.frame_time;
-            }
+            };
+            // The first frames after the start are not the flight's: the software renderer
+            // compiles a program for each new combination of states the first time it draws with
+            // it (sooner when its on-disk shader cache already holds them), and the view's
+            // textures and terrain cells are made as they first come into sight.
+            for (int i = 0; i < kWarmUpFrames; ++i) frame();
+            for (auto _ : state) frame();
             const auto frames = static_cast<double>(state.iterations());
             state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
             state.SetItemsProcessed(state.iterations());
