@@ -14,9 +14,8 @@
 #   class's name for its ship, launches from the station, and the raiders of the Vanta lane fire
 #   on the carrier; the commander lowers its shield (its full shield takes a raider's shots
 #   whole), and once a hit has lowered one of the systems the decks list and the shield is up
-#   again, the logistics
-#   computer lists it on its deck, its repair is ordered with an engineer on the job, and time
-#   moved on (Ctrl+Shift+T) raises it again.
+#   again, the logistics computer lists it on its deck, its repair is ordered with an engineer on
+#   the job, and time moved on (Ctrl+Shift+T) raises it again.
 # Usage: second_hour_e2e.sh CASE KVL MKDATA DATA-DIR
 set -uo pipefail
 CASE="$1"; KVL="$2"; MKDATA="$3"; DATA="$4"
