@@ -64,6 +64,7 @@
 #include "world/terrain_ground.h"
 #include "world/update.h"
 #include "world/world_events.h"
+#include "support/support.h"
 
 namespace {
 
@@ -165,11 +166,7 @@ TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
     // The computers' keys open their screens in the command craft's forward view; elsewhere
     // they are refused with a spoken message, never in silence.
     const std::string refused = "crew message 0: MAINLOOP_COMPUTERS_FORWARD_VIEW\n";
-    auto said = [&](const std::string& log) {
-        int n = 0;
-        for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1)) ++n;
-        return n;
-    };
+    auto said = [&](const std::string& log) { return static_cast<int>(testsupport::count_of(log, refused)); };
     struct Case {
         int slot;         // the craft flown
         int key;          // Alt+L 238, Alt+T 220, Alt+N 249, Alt+R 219, Alt+P 225

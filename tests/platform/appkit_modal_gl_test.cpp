@@ -175,10 +175,7 @@ protected:
     }
     // Occurrences of a debugger line so far.
     size_t lines(const std::string& line) {
-        const std::string text = capture_.text();
-        size_t n = 0;
-        for (size_t at = text.find(line + "\n"); at != std::string::npos; at = text.find(line + "\n", at + 1)) ++n;
-        return n;
+        return testsupport::count_of(capture_.text(), line + "\n");
     }
     Answer type(const char* name, const char* text) {
         SDL_Event e{};

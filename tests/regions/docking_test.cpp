@@ -23,6 +23,7 @@
 #include "regions/visitors.h"
 #include "world/fleet_craft.h"
 #include "world/objrefs.h"
+#include "support/support.h"
 
 namespace {
 
@@ -259,12 +260,7 @@ TEST_F(Docking, AStationThatIsItsStructuresObjectIsDockedWithToo) {
 TEST_F(Docking, RefusalsAreToldAndChangeNothing) {
     Log log(0);
     auto invalid = [&log] {
-        const std::string t = log.text();
-        int n = 0;
-        for (size_t at = t.find("TRANSIT_INVALID_DOCK_TARGET"); at != std::string::npos;
-             at = t.find("TRANSIT_INVALID_DOCK_TARGET", at + 1))
-            ++n;
-        return n;
+        return static_cast<int>(testsupport::count_of(log.text(), "TRANSIT_INVALID_DOCK_TARGET"));
     };
     asset_dock();
     EXPECT_TRUE(log.has("ZQV81KFO")) << "no target";

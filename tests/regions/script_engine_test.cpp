@@ -34,6 +34,7 @@
 #include "world/fleet_craft.h"
 #include "world/kills.h"
 #include "world/objects.h"
+#include "support/support.h"
 
 using namespace galaxy_fixture;
 
@@ -136,9 +137,7 @@ protected:
         return s;
     }
     static int count_of(const std::string& text, const std::string& what) {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
+        return static_cast<int>(testsupport::count_of(text, what));
     }
     void timeline_at(int32_t scenario) {
         AcmTimelineEntry e;

@@ -9,6 +9,7 @@
 #include "player/datatables.h"
 #include "player/player.h"
 #include "shell/mainloop.h"
+#include "support/support.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ std::string log_text(FILE* f) {
     return s;
 }
 
-size_t count_of(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using testsupport::count_of;
 
 TEST(CommandDrain, EachPostedEntryGivesOneCrewMessageAndItsLogLine) {
     const MessageTable saved = data_tables().messages;

@@ -59,6 +59,7 @@
 #include "world/terrain_ground.h"
 #include "world/update.h"
 #include "world/target_list.h"
+#include "support/support.h"
 
 namespace {
 
@@ -734,9 +735,7 @@ TEST_F(SurfaceTest, TheDebugPurgeLogsAndFreesTheReferencesAndKeepsTheFleet) {
     EXPECT_EQ(text.rfind("PIO: flags 11 ", held_line), text.rfind("PIO: flags ", held_line)) << text;
     EXPECT_NE(text.find("key: 1,0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("key: 2,0\n"), std::string::npos) << text;
-    size_t lines = 0;
-    for (size_t at = text.find("PIO: flags "); at != std::string::npos; at = text.find("PIO: flags ", at + 1)) ++lines;
-    EXPECT_EQ(lines, 4u);
+    EXPECT_EQ(testsupport::count_of(text, "PIO: flags "), 4u);
     EXPECT_NE(text.find("DPIOS: 4, DYNS:2"), std::string::npos) << text;
     EXPECT_EQ(text.find("vanished"), std::string::npos) << "removed silently";
     EXPECT_EQ(text.find("exploded"), std::string::npos) << "removed silently";

@@ -26,6 +26,7 @@
 #include "world/region_step.h"
 #include "world/update.h"
 #include "world/world_events.h"
+#include "support/support.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ struct LogCapture {
         std::string all;
         char buf[512];
         while (std::fgets(buf, sizeof buf, f)) all += buf;
-        int n = 0;
-        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-        return n;
+        return static_cast<int>(testsupport::count_of(all, text));
     }
 };
 
