@@ -65,8 +65,7 @@ protected:
     std::string file() const { return dir_ / "ship.3d"; }
     std::string palette() const { return dir_ / "default.pal"; }
     std::vector<uint8_t> read() const {
-        const std::string s = testsupport::read_file(file());
-        return std::vector<uint8_t>(s.begin(), s.end());
+        return testsupport::bytes_of(testsupport::read_file(file()));
     }
 
     testsupport::TempDir dir_;

@@ -23,8 +23,7 @@ using testsupport::TempDir;
 namespace {
 
 std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::string s = testsupport::read_file(path);
-    return std::vector<uint8_t>(s.begin(), s.end());
+    return testsupport::bytes_of(testsupport::read_file(path));
 }
 
 // Decodes everything from an opened decoder.

@@ -38,8 +38,7 @@ protected:
         pteConfigure("kvlsetup.ini");
     }
     std::vector<uint8_t> file(const std::string& planet = "rook") {
-        const std::string text = testsupport::read_file(dir / ("pof/" + planet + ".pof"));
-        return std::vector<uint8_t>(text.begin(), text.end());
+        return testsupport::bytes_of(testsupport::read_file(dir / ("pof/" + planet + ".pof")));
     }
     PofHeader header(const std::vector<uint8_t>& bytes) {
         PofHeader h;
