@@ -17,6 +17,7 @@
 #include "core/game_log.h"
 #include "core/mathlib.h"
 #include "gfx/GfxD3D.h"
+#include "gfx/zqModel.h"
 #include "regions/region.h"
 #include "regions/surface_ref.h"
 #include "support/gfxfix.h"
