@@ -68,9 +68,13 @@ void location_sync() {
     gamer->SetCurrentLocation(region_location_name(*PlayerCraft->region));
 }
 
+namespace {
+// The player changed on the screens (a new career, a resumed profile or slot) or no world built
+// for this player yet: the restart comes before the flight.
 bool restart_pending() {
     return (game_config().GetExitOption() & 0x2000) != 0 || SavedGameSlot < 0 || !PlayerCraft;
 }
+}  // namespace
 
 void destination_apply() {
     // The front end marks the destination pending when the navigation computer ran; the screen
