@@ -466,33 +466,33 @@ std::string PresetFileWithSection(const std::string& file, const std::string& mo
         if (same(s.preset, preset)) own = &s;
     }
     if (own) {
-        // A key line of these names whose key the section no longer holds goes.
-        for (const FileSection& s : sections) {
-            if (!same(s.model, model) || !same(s.type, type) || !same(s.preset, preset)) continue;
-            for (size_t i = s.header + 1; i < s.end; ++i) {
-                const std::string_view t = lines[i].text;
-                const size_t eq = t.find('=');
-                if (t.empty() || t[0] == ';' || eq == std::string_view::npos) continue;
-                std::string key, value;
-                if (ParamFileKeyValue(t.substr(0, eq), t.substr(eq + 1), key, value) && !section->Find(key)) out[i].clear();
-            }
-        }
-        // The key lines of every section of these names; a key set anew takes its value on the
-        // line the reader takes last, keeping the text up to the value.
-        for (const auto& v : section->values) {
-            size_t found = lines.size();
-            size_t lastKey = own->header;
+        // Calls visit(section, line, key) for each key line of every section of these names.
+        auto each_key_line = [&](const auto& visit) {
             for (const FileSection& s : sections) {
                 if (!same(s.model, model) || !same(s.type, type) || !same(s.preset, preset)) continue;
                 for (size_t i = s.header + 1; i < s.end; ++i) {
                     const std::string_view t = lines[i].text;
                     const size_t eq = t.find('=');
                     if (t.empty() || t[0] == ';' || eq == std::string_view::npos) continue;
-                    if (&s == own) lastKey = i;
                     std::string key, value;
-                    if (ParamFileKeyValue(t.substr(0, eq), t.substr(eq + 1), key, value) && same(key, v->name)) found = i;
+                    if (ParamFileKeyValue(t.substr(0, eq), t.substr(eq + 1), key, value)) visit(s, i, key);
+                    else visit(s, i, std::string());
                 }
             }
+        };
+        // A key line whose key the section no longer holds goes.
+        each_key_line([&](const FileSection&, size_t i, const std::string& key) {
+            if (!key.empty() && !section->Find(key)) out[i].clear();
+        });
+        // A key set anew takes its value on the line the reader takes last, keeping the text up
+        // to the value.
+        for (const auto& v : section->values) {
+            size_t found = lines.size();
+            size_t lastKey = own->header;
+            each_key_line([&](const FileSection& s, size_t i, const std::string& key) {
+                if (&s == own) lastKey = i;
+                if (!key.empty() && same(key, v->name)) found = i;
+            });
             if (found < lines.size()) {
                 const std::string_view t = lines[found].text;
                 std::string key, value;
