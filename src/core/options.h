@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Start-up options (letters after '-' or '/').
 struct GameOptions {
@@ -18,6 +19,14 @@ struct GameOptions {
     bool interactive = true;                   // s clears it
     int32_t language = -1;                     // L n: language n - 1; -1 none
     bool list_languages = false;               // L?
+    bool windowed = false;                     // w
+    bool cheat = false;                        // /cheat
+    int32_t debug_level = 0;                   // d n: the game log at level |n|; 0 none
+    bool help = false;                         // --help
+    bool version = false;                      // --version
+    // The first argument that is no option: one holding a letter that names none, or one that
+    // is neither an option nor the number of the option before it. Empty when all are known.
+    std::string unknown;
 };
 extern GameOptions Options;
 extern int32_t ResourcesLoaded;
@@ -25,5 +34,9 @@ extern int32_t ShutdownDone;
 extern int32_t LibraryHandles[5];
 extern const char* const kLibraryNames[5];
 
-// Reads the option letters of the arguments after the first (pure: no output, no exit).
+// Reads the option letters of the arguments after the first (pure: no output, no exit). Letters
+// may be grouped ("-NR"); a letter that takes a number (C, F, L, X, d) reads the digits after
+// it, or the next argument when that is a number ("-L 2", "-d 2"; "-L ?" too).
 GameOptions options_parse(int argc, char** argv);
+// The usage text (lines, each ending in a line end): every option with a few words.
+const char* options_usage();

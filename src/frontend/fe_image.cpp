@@ -10,6 +10,7 @@
 #include "platform/kit2d.h"
 #include "player/pl_log.h"
 #include "resource/mfs.h"
+#include "core/data_error.h"
 #include "core/game_exit.h"
 
 namespace {
@@ -232,6 +233,8 @@ int res_font_load(const char* name, int library, FontRecord& font) {
     std::string error;
     font.handle = plat::kit2d().font_load(font.data, &error);
     if (font.handle == 0) {
+        // As every damaged file: on standard error and in the game log, and in the data log.
+        file_refusal_report(name, error);
         debug_log_write(std::string("Bad font ") + name + ": " + error);
         font.data.clear();
         return 0;

@@ -1,13 +1,30 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <signal.h>
 
+#include <csignal>
 #include <cstdint>
 
 #include "platform/input.h"
 
 namespace plat {
 namespace {
+
+// A hang-up (the terminal the program was started from closed) ends the program as SIGTERM and
+// SIGINT do, for which SDL posts a quit event: the pump turns it into a close request.
+volatile std::sig_atomic_t g_hangup = 0;
+void on_hangup(int) { g_hangup = 1; }
+
+void hangup_closes() {
+    struct sigaction now {};
+    if (::sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;  // nohup: stays ignored
+    struct sigaction act {};
+    act.sa_handler = on_hangup;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    ::sigaction(SIGHUP, &act, nullptr);
+}
 
 // The unshifted character a key types, from its SDL key code (printable ASCII only).
 uint8_t key_character(SDL_Keycode key) {
@@ -219,6 +236,13 @@ void EventPump::dispatch(const SDL_Event& event) {
 int EventPump::pump() {
     SDL_Event e;
     int n = 0;
+    if (g_hangup) {
+        g_hangup = 0;
+        SDL_zero(e);
+        e.type = SDL_QUIT;
+        dispatch(e);
+        ++n;
+    }
     while (SDL_PollEvent(&e)) {
         dispatch(e);
         ++n;
@@ -249,6 +273,7 @@ bool video_start(std::string* error) {
         if (error) *error = kNoDisplayMessage;
         return false;
     }
+    hangup_closes();
     return true;
 }
 

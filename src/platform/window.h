@@ -94,6 +94,7 @@ struct WindowOptions {
 };
 
 // Starts SDL's video subsystem when it is not running; false with `error` set when it cannot.
+// From then on SIGHUP, like SIGTERM and SIGINT, comes to the pump as a close request.
 // Without a display SDL would fall back to a driver that shows nothing: unless SDL_VIDEODRIVER
 // asks for a driver by name, that is refused with kNoDisplayMessage (the subsystem is stopped
 // again).

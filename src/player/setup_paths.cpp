@@ -1,9 +1,13 @@
 #include "player/setup_paths.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 
 #include "platform/fs.h"
 #include "player/pl_log.h"
@@ -21,17 +25,21 @@ int fail(const char* text) {
 int setup_paths_load() {
     std::FILE* f = plat::fs_fopen("KVLSETUP.INI", "r");
     if (!f) return fail("Missing KVLSETUP.INI");
-    char line[130];
+    // Lines are read whole: a long home= names its whole folder. (Past 64 KB, far beyond any
+    // folder name the system takes, the rest is passed over: such a home= names no folder.)
+    std::string line;
     auto next = [&]() -> bool {
-        if (!std::fgets(line, sizeof line, f)) return false;
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        std::snprintf(line, sizeof line, "%s", s.c_str());
+        line.clear();
+        int c = 0;
+        while ((c = std::fgetc(f)) != EOF && c != '\n')
+            if (line.size() < 65536) line.push_back(static_cast<char>(c));
+        if (c == EOF && line.empty()) return false;
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         return true;
     };
     bool found = false;
     while (next())
-        if (strncasecmp(line, "[setup]", 10) == 0) {
+        if (strcasecmp(line.c_str(), "[setup]") == 0) {
             found = true;
             break;
         }
@@ -42,13 +50,13 @@ int setup_paths_load() {
     g_home.clear();
     g_cdrom.clear();
     int taken = 0;
-    while (taken < 2 && next() && line[0] != '[') {
-        if (std::string(line).rfind("home=", 0) == 0) {
-            g_home = line + 5;
+    while (taken < 2 && next() && (line.empty() || line[0] != '[')) {
+        if (line.rfind("home=", 0) == 0) {
+            g_home = line.c_str() + 5;
             ++taken;
-        } else if (std::string(line).rfind("cdrom=", 0) == 0) {
+        } else if (line.rfind("cdrom=", 0) == 0) {
             // An empty value names no drive: the entry stays invalid.
-            if (line[6]) g_cdrom = std::string(1, line[6]) + ":\\";
+            if (line.size() > 6 && line[6] != '\0') g_cdrom = std::string(1, line[6]) + ":\\";
             ++taken;
         }
     }
@@ -59,6 +67,15 @@ int setup_paths_load() {
 }
 
 const std::string& home_folder() { return g_home; }
+
+std::string home_folder_problem() {
+    const std::optional<std::string> native = plat::fs_resolve(g_home);
+    std::error_code ec;
+    if (!native || !std::filesystem::exists(*native, ec)) return "no such folder";
+    if (!std::filesystem::is_directory(*native, ec)) return "it is not a folder";
+    if (::access(native->c_str(), R_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
+}
 const std::string& cdrom_folder() { return g_cdrom; }
 std::optional<std::string> data_file_locate(const std::string& name) {
     if (!g_home.empty()) {

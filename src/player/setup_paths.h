@@ -10,6 +10,9 @@
 // and to the general debug log).
 int setup_paths_load();
 const std::string& home_folder();
+// Why the game cannot use the home folder ("no such folder", "it is not a folder", or the
+// system's reason it cannot be read); empty when it can.
+std::string home_folder_problem();
 const std::string& cdrom_folder();
 void setup_paths_free();
 // "<home>\<name>" when that file exists, else "<cd folder><name>" when that exists, else empty.

@@ -2,9 +2,13 @@
 #include "shell/winmain.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +36,7 @@
 #include "core/game_config.h"
 #include "core/frame_clock.h"
 #include "core/game_exit.h"
+#include "core/options.h"
 #include "core/random.h"
 #include "shell/game_hooks.h"
 #include "shell/zqmain.h"
@@ -308,18 +313,35 @@ void shell_window_hooks_install() {
 
 namespace {
 
-// The -d option: the number after "-d" or "/d" anywhere in the token; "-d 2" (the number as the
-// next token) is taken as well.
-void debug_option(const std::string& token, const std::string& next) {
-    if (game_log()) return;
-    size_t at = token.find("-d");
-    if (at == std::string::npos) at = token.find("/d");
-    if (at == std::string::npos) return;
-    const char* number = token.c_str() + at + 2;
-    if (*number == '\0' && !next.empty() && std::isdigit(static_cast<unsigned char>(next[0]))) number = next.c_str();
-    const int level = std::abs(std::atoi(number));
-    if (level == 0) return;
-    std::FILE* log = std::fopen("kvldebug.log", "w");
+// Opens a log for writing, empty. Never through a symbolic link (whatever it leads to would be
+// overwritten), and only a plain file (a FIFO would stop the game until something reads it);
+// null, with a line on standard error saying why, when it is something else or cannot be made.
+std::FILE* log_file_open(const char* name) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const char* why = nullptr;
+    struct stat st {};
+    if (fd < 0) {
+        const int e = errno;
+        if (::lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) why = "it is a symbolic link";
+        else if (::lstat(name, &st) == 0 && S_ISDIR(st.st_mode)) why = "a folder has its name";
+        else why = std::strerror(e);
+    } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "it is not a plain file";
+    } else if (::ftruncate(fd, 0) != 0) {
+        why = std::strerror(errno);
+    }
+    std::FILE* file = why ? nullptr : ::fdopen(fd, "w");
+    if (!file) {
+        if (fd >= 0) ::close(fd);
+        std::fprintf(stderr, "kvl: %s: %s; the game runs without it\n", name, why ? why : std::strerror(errno));
+    }
+    return file;
+}
+
+// The game log at the level of the -d option.
+void debug_log_open(int level) {
+    if (game_log() || level == 0) return;
+    std::FILE* log = log_file_open("kvldebug.log");
     if (!log) return;
     std::setvbuf(log, nullptr, _IONBF, 0);
     game_log_set(log, level);
@@ -331,13 +353,6 @@ void debug_option(const std::string& token, const std::string& next) {
         setenv("O3DLOG", "1", 1);
         setenv("PTELOG", "1", 1);
     }
-}
-
-bool equals_nocase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
 }
 
 }  // namespace
@@ -356,11 +371,16 @@ std::string real_folder(const std::string& folder) {
 
 bool folder_lock_take(plat::FolderLock& lock, const std::string& folder, std::string* message) {
     std::string holder, error;
-    if (lock.take(folder, kLockFileName, "kvl", &holder, &error)) return true;
-    if (!error.empty()) {
+    switch (lock.take(folder, kLockFileName, "kvl", &holder, &error)) {
+    case plat::FolderLock::Take::Taken: return true;
+    case plat::FolderLock::Take::NoLock:
         // A folder the game cannot write to cannot be spoilt by a second copy either.
         std::fprintf(stderr, "kvl: cannot lock the game folder: %s\n", error.c_str());
         return true;
+    case plat::FolderLock::Take::Unusable:
+        *message = "kvl: cannot lock the game folder: " + error + "; delete it, and kvl makes a new one";
+        return false;
+    case plat::FolderLock::Take::Held: break;
     }
     const size_t blank = holder.rfind(' ');
     const std::string process = blank == std::string::npos ? std::string() : holder.substr(blank + 1);
@@ -385,6 +405,20 @@ bool home_folder_lock(const std::string& home, std::string* message) {
 }
 
 int kvl_entry(int argc, char** argv) {
+    // The arguments first: a mistyped one is named before anything starts.
+    const GameOptions options = options_parse(argc, argv);
+    if (!options.unknown.empty()) {
+        std::fprintf(stderr, "kvl: unknown argument '%s'\n%s", options.unknown.c_str(), options_usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(options_usage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("kvl %s%s of %s\n", kVersionText, kReleaseLabel, kBuildDate);
+        return 0;
+    }
     // Without a display there is nothing to play on: say so at once.
     std::string error;
     if (!plat::video_start(&error)) {
@@ -409,13 +443,9 @@ int kvl_entry(int argc, char** argv) {
     // The argument vector: "kvl", then at most 30 tokens of up to 255 characters.
     std::vector<std::string> args{"kvl"};
     for (int i = 1; i < argc && args.size() <= 30; ++i) args.emplace_back(std::string(argv[i]).substr(0, 255));
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (equals_nocase(args[i], "-w") || equals_nocase(args[i], "/w"))
-            FullScreen = 0;
-        else if (equals_nocase(args[i], "/cheat"))
-            CheatFlag = 1;
-        debug_option(args[i], i + 1 < args.size() ? args[i + 1] : std::string());
-    }
+    if (options.windowed) FullScreen = 0;
+    if (options.cheat) CheatFlag = 1;
+    debug_log_open(options.debug_level);
     KeyRing.reset();
     ScanRing.reset();
 

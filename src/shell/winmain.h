@@ -41,7 +41,9 @@ int kvl_entry(int argc, char** argv);
 // One running copy of the game per game folder (the start folder), and per home folder when the
 // install settings put it elsewhere: "kvl.lock" in the folder, held while the game runs. False,
 // with the message for the player naming the folder and the running copy, when another copy
-// holds it. The home folder is locked only by a game that holds its game folder.
+// holds it, or naming the lock file when, in a folder the game can write to, it cannot be used (a
+// folder or a link of that name). A folder the game cannot write to is used without the lock. The
+// home folder is locked only by a game that holds its game folder.
 bool game_folder_lock(std::string* message);
 bool home_folder_lock(const std::string& home, std::string* message);
 

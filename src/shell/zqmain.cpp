@@ -85,7 +85,12 @@ void init(int argc, char** argv) {
     Options = options_parse(argc, argv);
     if (Options.list_languages) {
         std::printf("%s\n", text_lookup("ZQFLIGHT_LANG_LIST"));
-        std::printf("1: English\n2: Deutsch\n3: Francais\n4: Espanol\n5: Italiano\n");
+        // Only the languages whose file the game folder holds: another could not be chosen.
+        static const char* const names[5] = {"English", "Deutsch", "Francais", "Espanol", "Italiano"};
+        for (int n = 1; n <= 10; ++n) {
+            const char* file = language_file_name(n - 1);
+            if (plat::fs_exists(file)) std::printf("%d: %s\n", n, n <= 5 ? names[n - 1] : file);
+        }
         std::fflush(stdout);
         throw GameExit("", 10);
     }
@@ -98,6 +103,8 @@ void init(int argc, char** argv) {
     std::string error;
     if (!cdrom_path_load("kvlsetup.ini", &error)) throw GameExit("Could not open kvlsetup.ini\n", -1);
     if (setup_paths_load() != 0) throw GameExit("Cannot read [setup] of kvlsetup.ini\n", 1);
+    if (const std::string why = home_folder_problem(); !why.empty())
+        throw GameExit("Invalid home= entry in kvlsetup.ini: " + home_folder() + ": " + why + "\n", 1);
     if (std::string refused; !home_folder_lock(home_folder(), &refused)) throw GameExit(refused + "\n", 1);
     digest_key_load("kvlsetup.ini");
 

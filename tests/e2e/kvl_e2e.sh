@@ -293,6 +293,129 @@ shots_folder_case() {
   if grep -q "^Screen shot" "$WORK/err.txt"; then fail "a screen-shot failure was reported: $(grep '^Screen shot' "$WORK/err.txt")"; fi
 }
 
+# The command line: an argument that names no option (a path, a long option mistyped, a letter of
+# no option) is named with the usage, exit status 2, before anything starts: no window, nothing
+# written in the game folder. --help prints the usage and --version the version, both exit 0.
+arguments_case() {
+  make_game
+  ls -A "$WORK/game" | sort >"$WORK/files_before.txt"
+  local arg
+  for arg in "$WORK/game" --versions -Z; do
+    run_kvl "$WORK/game" -w "$arg"
+    [ "$RC" -eq 2 ] || fail "'$arg': exit code $RC, not 2"
+    [ "$(head -1 "$WORK/err.txt")" = "kvl: unknown argument '$arg'" ] || fail "'$arg': $(head -3 "$WORK/err.txt")"
+    grep -q "^usage: kvl \[options\]$" "$WORK/err.txt" || fail "'$arg': no usage"
+    grep -q "^  -L N    language N$" "$WORK/err.txt" || fail "'$arg': the usage lacks -L N"
+    [ ! -s "$WORK/out.txt" ] || fail "'$arg': standard output: $(head -3 "$WORK/out.txt")"
+  done
+  run_kvl "$WORK/game" --help
+  [ "$RC" -eq 0 ] || fail "--help: exit code $RC"
+  grep -q "^usage: kvl \[options\]$" "$WORK/out.txt" || fail "--help: no usage: $(head -3 "$WORK/out.txt")"
+  grep -q "^  -d N    game log kvldebug.log at level N$" "$WORK/out.txt" || fail "--help: the usage lacks -d N"
+  run_kvl "$WORK/game" --version
+  [ "$RC" -eq 0 ] || fail "--version: exit code $RC"
+  [ "$(cat "$WORK/out.txt")" = "kvl 2.2.09.02 of Mar 15 2001" ] || fail "--version: $(cat "$WORK/out.txt")"
+  ls -A "$WORK/game" | sort | cmp -s - "$WORK/files_before.txt" || fail "files made: $(ls -A "$WORK/game" | sort | comm -13 "$WORK/files_before.txt" -)"
+}
+
+# Languages: -L? lists only those whose file the game folder holds (exit 10): a second language
+# file added is listed. "-L 1", the number after a blank, chooses language 1 and says so.
+languages_case() {
+  make_game
+  cp "$WORK/game/ENGLISH.LNG" "$WORK/game/FRENCH.LNG"
+  run_kvl "$WORK/game" -w -L ?
+  [ "$RC" -eq 10 ] || fail "exit code $RC, not 10"
+  [ "$(grep -E '^[0-9]+: ' "$WORK/out.txt" | tr '\n' ' ')" = "1: English 3: Francais " ] ||
+    fail "listed: $(grep -E '^[0-9]+: ' "$WORK/out.txt" | tr '\n' ' ')"
+  rm "$WORK/game/FRENCH.LNG"
+  start_kvl "$WORK/game" -w -N -d 2 -L 1
+  find_window
+  grep -qx "Language set." "$WORK/err.txt" || fail "-L 1 chose no language: $(head -5 "$WORK/err.txt")"
+  menu_quit
+}
+
+# A kvl.lock that is a folder or a link, in a game folder the game can write to, stops the game
+# with exit status 1 and the file named, before anything is written; the link's target is kept.
+lock_file_case() {
+  make_game
+  local folder kind
+  folder=$(realpath "$WORK/game")
+  for kind in folder dangling link; do
+    rm -rf "$WORK/game/kvl.lock" "$WORK/target"
+    case "$kind" in
+      folder) mkdir "$WORK/game/kvl.lock" ;;
+      dangling) ln -s "$WORK/gone" "$WORK/game/kvl.lock" ;;
+      link) printf 'kept\n' >"$WORK/target"; ln -s "$WORK/target" "$WORK/game/kvl.lock" ;;
+    esac
+    local why="it is a symbolic link"
+    [ "$kind" = folder ] && why="a folder has its name"
+    run_kvl "$WORK/game" -w -N -d 2
+    [ "$RC" -eq 1 ] || fail "$kind: exit code $RC, not 1"
+    grep -qxF "kvl: cannot lock the game folder: $folder/kvl.lock: $why; delete it, and kvl makes a new one" "$WORK/err.txt" ||
+      fail "$kind: $(cat "$WORK/err.txt")"
+    [ ! -e "$WORK/game/kvldebug.log" ] || fail "$kind: the log was opened"
+    [ ! -e "$WORK/gone" ] || fail "$kind: the link's target was made"
+  done
+  [ "$(cat "$WORK/target")" = kept ] || fail "the link's target changed"
+}
+
+# A kvldebug.log that is a symbolic link is not written through: the game says so on standard
+# error and runs without its log; the file the link leads to is unchanged.
+log_link_case() {
+  make_game
+  printf 'not the log\n' >"$WORK/target"
+  ln -s "$WORK/target" "$WORK/game/kvldebug.log"
+  run_kvl "$WORK/game" -w -d 2 "-L?"
+  [ "$RC" -eq 10 ] || fail "exit code $RC, not 10"
+  grep -qxF "kvl: kvldebug.log: it is a symbolic link; the game runs without it" "$WORK/err.txt" || fail "$(cat "$WORK/err.txt")"
+  [ "$(cat "$WORK/target")" = "not the log" ] || fail "the link's target was written: $(head -3 "$WORK/target")"
+  [ -L "$WORK/game/kvldebug.log" ] || fail "the link was replaced"
+}
+
+# kvlsetup.ini's home= is read whole however long it is: a long home= folder that exists is the
+# one used (its kvl.lock is taken), and one that does not exist stops the game naming it.
+long_home_case() {
+  make_game
+  local home="careers" native="$WORK/game/careers" part
+  for part in aaaa bbbb cccc dddd; do
+    home="$home\\$(printf "$part%.0s" {1..10})"
+    native="$native/$(printf "$part%.0s" {1..10})"
+  done
+  [ "${#home}" -gt 130 ] || fail "fixture: home= of ${#home} characters"
+  cp "$WORK/game/kvlsetup.ini" "$WORK/setup.ini"
+  H="home=$home\\" awk '/^home=/ { print ENVIRON["H"]; next } 1' "$WORK/setup.ini" >"$WORK/game/kvlsetup.ini"
+  grep -qF "home=$home\\" "$WORK/game/kvlsetup.ini" || fail "fixture: $(grep '^home=' "$WORK/game/kvlsetup.ini")"
+  # Only its first folders exist: the game stops, naming the whole home= and the reason.
+  mkdir -p "$(dirname "$native")"
+  run_kvl "$WORK/game" -w -N -d 2
+  [ "$RC" -eq 1 ] || fail "missing home: exit code $RC, not 1"
+  grep -qxF "Invalid home= entry in kvlsetup.ini: $home\\: no such folder" "$WORK/err.txt" || fail "missing home: $(tail -3 "$WORK/err.txt")"
+  grep -qxF "Invalid home= entry in kvlsetup.ini: $home\\: no such folder" "$LOG" || fail "missing home: not in the game log"
+  mkdir -p "$native"
+  rm -f "$LOG"
+  start_kvl "$WORK/game" -w -N -d 2
+  find_window
+  [ "$(cat "$native/kvl.lock")" = "kvl $APP_PID" ] || fail "the home folder's lock: $(ls -A "$native")"
+  menu_quit
+}
+
+# SIGHUP (the terminal closed) ends the flight as SIGTERM and closing the window do: the flight is
+# saved and the game ends through its orderly shutdown with exit status 0.
+hangup_case() {
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
+  start_kvl "$WORK/game" -w -N -R -d 2
+  wait_log '^frame 101,' 120
+  find_window
+  kill -HUP "$APP_PID"
+  wait_exit 60
+  [ "$RC" -eq 0 ] || fail "exit code $RC after SIGHUP"
+  grep -qx "flight_run() ends with FlightState 1" "$LOG" || fail "the flight did not end with quit"
+  grep -q '^saving .*player\.sav$' "$LOG" || fail "the flight was not saved"
+  [ -s "$WORK/game/save/player.sav" ] || fail "no save/player.sav"
+  check_shutdown_tail
+}
+
 case "$CASE" in
   no_setup)
     mkdir -p "$WORK/empty"
@@ -303,7 +426,8 @@ case "$CASE" in
     run_kvl "$WORK/game" -w "-L?"
     [ "$RC" -eq 10 ] || fail "exit code $RC, not 10"
     grep -qx "1: English" "$WORK/out.txt" || fail "English not listed"
-    grep -qx "5: Italiano" "$WORK/out.txt" || fail "list incomplete"
+    # The sample folder holds no other language file: none other is offered.
+    [ "$(grep -cE '^[0-9]+: ' "$WORK/out.txt")" -eq 1 ] || fail "listed: $(grep -E '^[0-9]+: ' "$WORK/out.txt" | tr '\n' ' ')"
     ;;
   start_region)
     # Straight into the flight in the sample start region; the screen-shot key photographs it.
@@ -469,6 +593,12 @@ case "$CASE" in
   intro_skip) intro_skip_case ;;
   quick_start_keys) quick_start_keys_case ;;
   second_copy) second_copy_case ;;
+  arguments) arguments_case ;;
+  languages) languages_case ;;
+  lock_file) lock_file_case ;;
+  log_link) log_link_case ;;
+  long_home) long_home_case ;;
+  hangup) hangup_case ;;
   *) fail "unknown case" ;;
 esac
 echo "PASS ($CASE)"

@@ -194,7 +194,15 @@ TEST_F(TextTest, FontLoadingKeepsTheFileOrFailsClearly) {
     FontRecord good, bad;
     EXPECT_EQ(res_font_load("good.fgf", lib.handle(), good), 1);
     EXPECT_GT(good.handle, 0);
-    EXPECT_EQ(res_font_load("bad.fgf", lib.handle(), bad), 0);
+    {
+        // A damaged font is named with the reason on standard error and in the game log.
+        testsupport::CapturedLog log(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(res_font_load("bad.fgf", lib.handle(), bad), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("bad.fgf: font file too short for its header\n"), std::string::npos) << err;
+        EXPECT_TRUE(log.has("bad.fgf: font file too short for its header\n")) << log.text();
+    }
     EXPECT_TRUE(bad.data.empty());
     const GameExit e = testsupport::expect_game_exit([&] { FontRecord f; res_font_load("none.fgf", lib.handle(), f); });
     EXPECT_NE(e.message.find("Could not find none.fgf"), std::string::npos);

@@ -55,6 +55,40 @@ TEST(SetupFile, TheSectionHeaderAndBothKeysAreNeeded) {
     setup_paths_free();
 }
 
+// A home= line is read whole, however long: the folder it names is the one used, never a shorter
+// one cut from it. A home= that names no folder the game can use says why.
+TEST(SetupFile, ALongHomeIsReadWholeAndAnUnusableOneSaysWhy) {
+    testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd(dir.path());
+    // 200 characters and more: "careers\" and folders of 40 letters.
+    std::string home = "careers";
+    for (char c : std::string("abcde")) home += "\\" + std::string(40, c);
+    std::string native = dir.path() + "/careers";
+    for (char c : std::string("abcde")) native += "/" + std::string(40, c);
+    std::filesystem::create_directories(native);
+    std::filesystem::create_directories(dir.path() + "/careers/" + std::string(40, 'a') + "/" + std::string(40, 'b'));
+    write_file(dir.path() + "/kvlsetup.ini", "[setup]\r\nhome=" + home + "\\\r\ncdrom=D\r\n");
+    ASSERT_GT(home.size(), 200u);
+    ASSERT_EQ(setup_paths_load(), 0);
+    EXPECT_EQ(home_folder(), home + "\\");
+    EXPECT_EQ(home_folder_problem(), "");
+    write_file(native + "/both.dat", std::string("h"));
+    EXPECT_EQ(data_file_locate("both.dat"), std::optional<std::string>(home + "\\both.dat"));
+
+    write_file(dir.path() + "/plain", "x");
+    const std::pair<std::string, const char*> cases[] = {
+        {home + "\\nothere", "no such folder"},
+        {"plain", "it is not a folder"},
+        {std::string(70000, 'x'), "no such folder"},  // past any name the system takes
+    };
+    for (const auto& [value, why] : cases) {
+        write_file(dir.path() + "/kvlsetup.ini", "[setup]\nhome=" + value + "\ncdrom=D\n");
+        ASSERT_EQ(setup_paths_load(), 0);
+        EXPECT_EQ(home_folder_problem(), why) << value.substr(0, 40);
+    }
+    setup_paths_free();
+}
+
 TEST(SetupFile, DataFilesAreLookedForInTheHomeFolderThenOnTheCd) {
     testsupport::TempDir dir;
     testsupport::ScopedCwd cwd(dir.path());

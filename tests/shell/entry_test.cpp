@@ -223,12 +223,59 @@ TEST(GameOptions, LettersAndTheirNumbers) {
     EXPECT_FALSE(parse({}).terrain_assist);
     EXPECT_TRUE(parse({"-a"}).terrain_assist);
     EXPECT_FALSE(parse({"-A", "/A"}).terrain_assist) << "A toggles";
-    const GameOptions o = parse({"-rnqi", "cheat", "/cheat", "-w"});
-    EXPECT_TRUE(o.skip_menu && o.skip_intro && o.quiet_world && o.invulnerable);
+    const GameOptions o = parse({"-rnqi", "/cheat", "-w"});
+    EXPECT_TRUE(o.skip_menu && o.skip_intro && o.quiet_world && o.invulnerable && o.cheat && o.windowed);
+    EXPECT_EQ(o.unknown, "");
     // Digits after a letter are its number, not further letters.
     const GameOptions f = parse({"-F2R"});
     EXPECT_EQ(f.fog_mode, 2);
     EXPECT_TRUE(f.skip_menu);
+    // A number may follow as the next argument, as the usage writes it.
+    const GameOptions spaced = parse({"-w", "-N", "-R", "-d", "2", "-L", "1", "-X", "3", "-C", "5000"});
+    EXPECT_EQ(spaced.debug_level, 2);
+    EXPECT_EQ(spaced.language, 1);
+    EXPECT_EQ(spaced.sound_mode, 3);
+    EXPECT_FLOAT_EQ(spaced.return_to_space_altitude, 1524.0f);
+    EXPECT_TRUE(spaced.windowed && spaced.skip_intro && spaced.skip_menu);
+    EXPECT_EQ(spaced.unknown, "");
+    EXPECT_TRUE(parse({"-L", "?"}).list_languages);
+    EXPECT_EQ(parse({"-d2"}).debug_level, 2);
+    EXPECT_EQ(parse({"/d-3"}).debug_level, 3) << "the level is the number's absolute value";
+    EXPECT_EQ(parse({"-N-d1"}).debug_level, 1);
+    EXPECT_EQ(parse({"-d", "0"}).debug_level, 0);
+}
+
+// An argument that names no option is refused as a whole (the program says so with its usage):
+// a path or a long option is never read letter by letter as options.
+TEST(GameOptions, AnArgumentThatNamesNoOptionIsTheUnknownOne) {
+    auto parse = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "kvl");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return options_parse(static_cast<int>(argv.size()), argv.data());
+    };
+    struct Case { std::vector<std::string> args; const char* unknown; };
+    const Case cases[] = {
+        {{"/home/player/game"}, "/home/player/game"},  // would have been a server session (s)
+        {{"--versions"}, "--versions"},
+        {{"-w", "-Z"}, "-Z"},
+        {{"-S"}, "-S"},                                // s is lower case only
+        {{"-j"}, "-j"},                                // J is upper case only
+        {{"-D2"}, "-D2"},                              // d is lower case only
+        {{"-N", "game"}, "game"},                      // no option at all
+        {{"-R", "2"}, "2"},                            // R takes no number
+        {{"-L", "2x"}, "2x"},
+        {{"-Nh", "-Q"}, "-Nh"},                        // the first one is named
+        {{"cheat"}, "cheat"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.args).unknown, c.unknown) << c.args.back();
+    EXPECT_TRUE(parse({"-w", "--help"}).help);
+    EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_EQ(parse({"--version"}).unknown, "");
+    EXPECT_FALSE(parse({"/home/player/game"}).help);
+    for (const char* known : {"-w", "/W", "-A", "-C5000", "-F1", "-I", "-J", "-L?", "-L3", "-N", "-Q", "-R", "-X2",
+                              "-Y", "-s", "-d2", "/cheat", "-CHEAT", "-NR"})
+        EXPECT_EQ(parse({known}).unknown, "") << known;
 }
 
 TEST(SetupPaths, HomeAndCdromOfTheSetupSection) {
