@@ -43,15 +43,17 @@ public:
         return std::string(text_.substr(start, at_ - start));
     }
     // A decimal number (float or integer); the characters after it (such as a "}") stay for the
-    // next read.
+    // next read. `written` (when given) takes the number's text as it stands.
     template <typename T>
-    bool number(T& out) {
+    bool number(T& out, std::string* written = nullptr) {
         skip_space();
-        const char* begin = text_.data() + at_;
+        const char* start = text_.data() + at_;
+        const char* begin = start;
         const char* end = text_.data() + text_.size();
         if (begin < end && *begin == '+') ++begin;
         const auto [ptr, ec] = std::from_chars(begin, end, out);
         if (ec != std::errc()) return false;
+        if (written) written->assign(start, ptr);
         at_ = static_cast<size_t>(ptr - text_.data());
         return true;
     }
@@ -76,6 +78,20 @@ bool read_group_file(const char* fileName, std::vector<ModelGroupInstance>& out,
 
 }  // namespace
 
+std::string ModelGroupRecordFault(const ModelGroupInstance& record) {
+    // The name is read as one word: everything up to the next blank or line end.
+    if (record.modelFile.empty()) return "has no model name";
+    if (std::any_of(record.modelFile.begin(), record.modelFile.end(),
+                    [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }))
+        return "has a blank in its model name";
+    const float v[6] = {record.rotation.x, record.rotation.y, record.rotation.z,
+                        record.position.x, record.position.y, record.position.z};
+    // A rotation or position the view cannot place.
+    if (!std::all_of(std::begin(v), std::end(v), [](float x) { return std::isfinite(x) && std::fabs(x) <= kMaxGroupNumber; }))
+        return "holds a number that is not finite or beyond " + format_number(kMaxGroupNumber);
+    return std::string();
+}
+
 std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const std::string& fileName, std::string* damage) {
     std::vector<ModelGroupInstance> out;
     auto damaged = [&](const std::string& why) {
@@ -93,20 +109,22 @@ std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const 
         ModelGroupInstance inst;
         inst.modelFile = t.word();
         float v[6];
+        std::string written[6];
         bool ok = !inst.modelFile.empty();
-        for (int k = 0; ok && k < 6; ++k) ok = t.number(v[k]);
+        for (int k = 0; ok && k < 6; ++k) ok = t.number(v[k], &written[k]);
         if (!ok) {
             if (!t.at_end()) damaged("record " + std::to_string(i + 1) + " does not read");
             break;
         }
-        // A rotation or position the view cannot place ends the reading as a damaged record does.
-        if (!std::all_of(std::begin(v), std::end(v), [](float x) { return std::isfinite(x) && std::fabs(x) <= kMaxGroupNumber; })) {
-            damaged("record " + std::to_string(i + 1) + " holds a number that is not finite or beyond " +
-                    format_number(kMaxGroupNumber));
-            break;
-        }
         inst.rotation = Vector3(v[0], v[1], v[2]);
         inst.position = Vector3(v[3], v[4], v[5]);
+        inst.rotationText = written[0] + " " + written[1] + " " + written[2];
+        inst.positionText = written[3] + " " + written[4] + " " + written[5];
+        // A record the view cannot place ends the reading as a damaged record does.
+        if (const std::string fault = ModelGroupRecordFault(inst); !fault.empty()) {
+            damaged("record " + std::to_string(i + 1) + " " + fault);
+            break;
+        }
         out.push_back(std::move(inst));
         if (!t.skip_past('}')) break;
     }

@@ -24,10 +24,17 @@ struct ModelGroupInstance {
     std::string modelFile;  // model file name, as in the main graphics library
     Vector3 rotation;       // angles in degrees (as zqModel::SetRotation takes them)
     Vector3 position;       // model-space position (as zqModel::SetPosition takes it)
+    // The record's numbers as the file wrote them (rotation's three, position's three), one blank
+    // between; empty for a record made in memory.
+    std::string rotationText = {}, positionText = {};
 };
 
 // Largest magnitude of a record's rotation and position numbers.
 constexpr float kMaxGroupNumber = 1.0e7f;
+// Why a record would not read back from a group file's text ("has a blank in its model name",
+// "holds a number that is not finite or beyond 1e+07", ...), or "" when it reads back. The reader
+// ends at a record this names; a writer of group files writes none that it names.
+std::string ModelGroupRecordFault(const ModelGroupInstance& record);
 // Reads the records of a group file's text. fileName names the file in log lines. A record whose
 // numbers do not read, or are not finite or beyond kMaxGroupNumber, ends the reading; the first
 // damage found goes to `damage` (when given).

@@ -104,6 +104,37 @@ std::vector<std::string> notice_lines(const std::string& text) {
     return lines;
 }
 
+// Asks a question over the faded menu until Y (true) or N (false) is pressed; a closed window
+// answers no.
+bool menu_question(int texture, const std::string& question) {
+    MenuHost& host = menu_host();
+    log("Main menu question: " + question);
+    bool drawn = false;
+    int drawn_x = 0, drawn_y = 0;
+    for (;;) {
+        pump();
+        if (host.close_requested && host.close_requested()) break;
+        if (host.music_update) host.music_update();
+        int x = 0, y = 0, b = 0;
+        if (host.mouse) host.mouse(x, y, b);
+        if (!drawn || x != drawn_x || y != drawn_y) {
+            if (host.pace) host.pace();
+            main_menu_draw(texture, kQuitFade, question.c_str());
+            drawn = true;
+            drawn_x = x;
+            drawn_y = y;
+        }
+        const int key = host.key_next ? host.key_next() % 100 : 0;
+        if (key == kMenuKeyYes || key == kMenuKeyNo) {
+            log(key == kMenuKeyYes ? "Main menu answer: yes" : "Main menu answer: no");
+            return key == kMenuKeyYes;
+        }
+        if (key == 0 && host.wait_input) host.wait_input(kMenuInputWaitMs);
+    }
+    log("Main menu answer: no");
+    return false;
+}
+
 }  // namespace
 
 int menu_hotspot_hit(const MenuHotspot& spot, int x, int y, int screen_width, int screen_height) {
@@ -218,7 +249,15 @@ int main_menu_loop(int texture) {
             main_menu_draw(texture, kQuitFade, nullptr);
             return 1;
         }
-        if (choice == kMenuQuickStart) return 5;
+        if (choice == kMenuQuickStart) {
+            // A quick start that would replace a career of the player's own asks first; no keeps
+            // the menu.
+            const std::string question = host.quick_start_question ? host.quick_start_question() : std::string();
+            if (question.empty() || menu_question(texture, question)) return 5;
+            for (int i = 0; i < 100000 && mouse_buttons() != 0; ++i) pump();
+            drawn = false;
+            continue;
+        }
         if (choice == kMenuSavedGames) {
             // The game loop opens the profiles screen, where a profile's slots are loaded.
             if (host.set_return_screen) host.set_return_screen(kMenuSavedGamesScreen);

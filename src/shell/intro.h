@@ -21,9 +21,13 @@ constexpr int32_t kMenuQuit = 16;        // Q
 constexpr int32_t kMenuQuickStart = 23;  // I
 constexpr int32_t kMenuOptions = 46;     // C
 constexpr int32_t kMenuSavedGames = 38;  // L
+constexpr int32_t kMenuKeyYes = 21;      // Y, answering the menu's question
+constexpr int32_t kMenuKeyNo = 49;       // N
 // The profiles screen in its resume mode, where a profile's saved-game slots are loaded; the
 // saved-games choice leaves it in ReturnScreen.
 constexpr int kMenuSavedGamesScreen = 26;
+// The profiles screen in its mode that starts careers, shown when there is no player to resume.
+constexpr int kNewCareersScreen = 27;
 extern const MenuHotspot kMainMenuHotspotTable[kMainMenuHotspots];
 
 // What the intro and the menu need from the shell.
@@ -48,6 +52,8 @@ struct MenuHost {
     std::function<void(const std::string&)> log;         // the game log: what the menu did
     std::function<void()> pace;                          // holds a frame to the display's pace
     std::function<void(int)> wait_input;                 // sleeps until input or timeout ms
+    // The question to answer before a quick start (Y starts it, N keeps the menu); empty: none.
+    std::function<std::string()> quick_start_question;
     std::string version_text = "2.2.09.02";
     std::string release_label;
     bool full_screen = false;
@@ -61,7 +67,7 @@ void intro_play();
 int main_menu_run();
 // One showing of the menu over the background texture: 1 quit (also when the window is
 // closed), 3 options shown or screen size changed (show again), 4 saved games (ReturnScreen
-// set to 26), 5 quick start. The menu is drawn when it shows first and again when the mouse
+// set to 26), 5 quick start (after a Y to the host's question, when it has one). The menu is drawn when it shows first and again when the mouse
 // moved (the hot spot under it lights), at the display's pace; between passes that choose
 // nothing it waits for input (at most kMenuInputWaitMs, so the music is kept fed).
 int main_menu_loop(int texture);

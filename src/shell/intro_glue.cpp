@@ -11,6 +11,7 @@
 #include "core/game_log.h"
 #include "shell/intro.h"
 #include "shell/mainloop.h"
+#include "shell/restart.h"
 #include "core/palette.h"
 #include "shell/screens.h"
 #include "shell/winmain.h"
@@ -47,6 +48,7 @@ void intro_connect_shell() {
     h.log = [](const std::string& line) { game_log_printf("%s\n", line.c_str()); };
     h.pace = [] { game_frame_pace(); };
     h.wait_input = [](int ms) { game_wait_input(ms); };
+    h.quick_start_question = [] { return quick_start_question(); };
     h.version_text = kVersionText;
     h.release_label = kReleaseLabel;
     h.full_screen = FullScreen != 0;

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -523,7 +524,35 @@ void station_launch() {
 
 // ---- Quick start ----
 
-void quick_player_create() {
+namespace {
+
+// The first profile row without a player file, -1 when every row holds one.
+int first_free_profile_row() {
+    for (int row = 0; row <= 9; ++row)
+        if (!plat::fs_exists(player_file_path(row))) return row;
+    return -1;
+}
+
+// The player record holds a career of the current profile's own that goes on: not the quick
+// start, not over.
+bool current_career_live() {
+    const int profile = game_config().GetPlayerProfile();
+    return gamer && profile >= 0 && profile <= 9 && !gamer->IsQuickStart() && !gamer->CareerOver();
+}
+
+}  // namespace
+
+std::string quick_start_question() {
+    if (!current_career_live() || first_free_profile_row() >= 0) return {};
+    std::string name = gamer->Name;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return "START A QUICK GAME OVER THE CAREER OF " + name + "? Y: YES N: NO";
+}
+
+void quick_player_create(bool from_menu) {
+    // A career of the player's own is kept: the quick start from the main menu goes to a free row
+    // (with none, the player has been asked and the quick start takes the career's row).
+    const bool keep_career = from_menu && current_career_live();
     // The quick start always plays a fresh record (there is none after a profile failed to load),
     // in a fresh world with an empty log.
     career_files_remove();
@@ -531,8 +560,8 @@ void quick_player_create() {
     // that file is kept as it is and the quick start is not saved.
     int profile = game_config().GetPlayerProfile();
     // With no current profile (a career lost, a profile deleted) it takes the first free row.
-    for (int row = 0; (profile < 0 || profile > 9) && row <= 9; ++row) {
-        if (plat::fs_exists(player_file_path(row))) continue;
+    if (const int row = first_free_profile_row(); row >= 0 && (keep_career || profile < 0 || profile > 9)) {
+        if (keep_career) game_log_printf("quick start: the career of profile %d is kept\n", profile);
         profile = row;
         game_log_printf("quick start: profile %d (a free row)\n", profile);
         game_config().SetPlayerProfile(profile);

@@ -40,7 +40,15 @@ int player_craft_kind();
 
 // Sets up the player record as the quick-start player: the interceptor "icmk2.3d" ("interceptor
 // mk2", chosen by model), docked at "VIDEZOHQ" in the start region "XC1Z"; flight screen next.
-void quick_player_create();
+// It is saved to the current profile; with none, to the first free row. From the main menu
+// (from_menu) a current profile whose career goes on (not the quick start, not over) keeps it:
+// the quick start takes the first free row, or, with none, the career's row (the player has
+// answered quick_start_question first).
+void quick_player_create(bool from_menu = false);
+// The main menu's question before a quick start would replace the current profile's career
+// (one that goes on, with no free row for the quick start): "START A QUICK GAME OVER THE CAREER
+// OF <NAME>? Y: YES N: NO". Empty when nothing is replaced.
+std::string quick_start_question();
 
 // The player's race and caste (g_player_race, g_player_caste) are world/alliance.h's.
 #include "world/alliance.h"

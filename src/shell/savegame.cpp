@@ -389,8 +389,14 @@ void body_io(Io& io, DynamicObject& o) {
         io.u16(o.ordnance[static_cast<size_t>(i)].count);
         io.u16(o.ordnance[static_cast<size_t>(i)].kind);
     }
-    for (TurretRecord& t : o.turrets) {
+    for (size_t i = 0; i < o.turrets.size(); ++i) {
+        TurretRecord& t = o.turrets[i];
         placement_io(io, t.placement);
+        if constexpr (Io::reading) {
+            // A turret stands on its kind's mount; a save written before turrets kept it holds 0.
+            const std::vector<MountPlacement>& mounts = object_data()[static_cast<size_t>(o.kind)].turrets.placements;
+            if (i < mounts.size()) t.placement.position = mounts[i].position;
+        }
         io.i32(t.reload);
         io.ref_field(t.target);
     }
@@ -843,7 +849,7 @@ std::vector<uint8_t> savegame_image() {
     out.ref(ViewTarget);
     out.u8(acm_timeline().skip_allowed);
     out.u8(static_cast<uint8_t>(capture_count));
-    out.u8(0);
+    out.u8(static_cast<uint8_t>(acm_timeline().stage + 1));  // 0 in an older save
     out.u8(0);
     out.i32(acm_timeline().current);
     out.i32(acm_timeline().due);
@@ -948,6 +954,9 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
         r.seek(start + kCraftRecordSize);
         craft->weapon_locks = locks;
         craft->craft_slot = static_cast<int16_t>(slot);
+        // The alert switches as the run sets them up: the command craft's follow its PTA level in
+        // use, every other craft's are on (a save written before they were set up holds zeros).
+        craft->pta_setting[0] = craft->pta_setting[1] = slot == kSlotCommandCraft ? (craft->pta_active ? 1 : 0) : 1;
         if (slot == kSlotCommandCraft && !in.checking) probe_health_restore(*craft);
     }
     const uint32_t craft_flags = craft ? craft->flags : 0;
@@ -1259,13 +1268,13 @@ bool savegame_parse(SaveIn& in) {
     in.ref_field(apply ? ViewTarget : view_target);
     const uint8_t skip_allowed = r.u8();
     const uint8_t captures = r.u8();
-    r.u8();
+    const uint8_t timeline_stage = r.u8();
     r.u8();
     const int32_t timeline_current = r.i32();
     const int32_t timeline_due = r.i32();
     const int32_t entries = r.i32();
     in.check();
-    if (entries < 0) in.fail();
+    if (entries < 0 || timeline_stage > kAcmOff + 1) in.fail();
     auto list_read = [&](auto& list) {
         for (RegionObject*& o : list) {
             RegionObject* scratch = nullptr;
@@ -1291,6 +1300,9 @@ bool savegame_parse(SaveIn& in) {
         capture_count = captures;
         acm_timeline().current = timeline_current;
         acm_timeline().due = timeline_due;
+        // The entry under way goes on where it was, not started again (its HQ lines and start
+        // event are not repeated); an older save, which kept no stage, has it started.
+        acm_timeline().stage = timeline_stage ? timeline_stage - 1 : timeline_current >= 0 ? kAcmStarted : kAcmNotStarted;
         if (static_cast<size_t>(entries) < acm_timeline().entries.size())
             acm_timeline().entries.resize(static_cast<size_t>(entries));
         if (acm_timeline().current >= static_cast<int>(acm_timeline().entries.size())) acm_timeline().current = -1;

@@ -20,6 +20,7 @@
 #include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
+#include "shell/intro.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
 #include "shell/winmain.h"
@@ -66,6 +67,14 @@ void location_sync() {
     if (!PlayerCraft || !PlayerCraft->region || !gamer) return;
     gamer->SetCurrentLocation(region_location_name(*PlayerCraft->region));
 }
+
+namespace {
+// The player changed on the screens (a new career, a resumed profile or slot) or no world built
+// for this player yet: the restart comes before the flight.
+bool restart_pending() {
+    return (game_config().GetExitOption() & 0x2000) != 0 || SavedGameSlot < 0 || !PlayerCraft;
+}
+}  // namespace
 
 void destination_apply() {
     // The front end marks the destination pending when the navigation computer ran; the screen
@@ -116,11 +125,13 @@ int32_t screen_switch() {
         resolution_setting(w, h);
         if (w != before.width || h != before.height) WindowResize(w, h);
         wait_mouse_released();
-        destination_apply();
+        // A destination picked for a player who is changed or not yet in a world waits for the
+        // restart: the flight loop sets the course from the new craft's region.
+        if (!restart_pending()) destination_apply();
     } else if (ActiveScreen == kScreenOptions || ActiveScreen == kScreenQuit) {
         options_screen_run();
     } else if (ActiveScreen == kScreenFlight) {
-        destination_apply();
+        if (!restart_pending()) destination_apply();
     } else if (ActiveScreen != kScreenLeaveFlight) {
         ActiveScreen = kScreenQuit;
     }
@@ -190,7 +201,10 @@ void options_screen_run() {
 bool profile_save() {
     if (!gamer || gamer->NoSave) return true;
     elapse_time();
-    ReturnScreen = ActiveScreen;
+    // The profiles screen is no career's way back: a career it was left with (no other one
+    // resumed or begun) keeps the return screen it was read with.
+    const bool profiles = ActiveScreen == kMenuSavedGamesScreen || ActiveScreen == kNewCareersScreen;
+    ReturnScreen = profiles ? static_cast<uint16_t>(gamer->SavedReturnScreen) : ActiveScreen;
     const int32_t profile = game_config().GetPlayerProfile();
     bool saved = true;
     if (profile >= 0 && profile <= 9 && gamer->SaveProfileSlot() != 0) {

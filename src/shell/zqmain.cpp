@@ -259,7 +259,7 @@ void game_shutdown() {
 uint16_t menu_first_screen(int menu_result, bool back_to_profiles) {
     if (menu_result == 2) back_to_profiles = true;
     if (menu_result == 4 && ReturnScreen == kMenuSavedGamesScreen) back_to_profiles = false;
-    return back_to_profiles ? 27 : ReturnScreen;
+    return back_to_profiles ? kNewCareersScreen : ReturnScreen;
 }
 
 int game_main(int argc, char** argv) {
@@ -325,6 +325,8 @@ int game_main(int argc, char** argv) {
         // straight into flight shows the main menu first when something is to be told (the
         // management screens, the profiles screen among them, show it in a box themselves).
         if (skip_menu && !back_to_profiles && !notices_waiting().empty() && ActiveScreen == kScreenFlight) skip_menu = false;
+        // The career's way back; the menu sets its own, and LOAD's profiles screen is none.
+        const uint16_t career_return = ReturnScreen;
         int result = 0;
         if (!skip_menu) {
             music_restart();
@@ -338,11 +340,13 @@ int game_main(int argc, char** argv) {
             // The menu's quick start is a new game: the world and the career log of the game
             // before are not the new player's, and its scenario starts anew.
             if (result == 5 || result == 6) career_files_remove();
-            quick_player_create();
+            quick_player_create(result == 5 || result == 6);
             back_to_profiles = false;
         }
         skip_menu = false;
         ActiveScreen = menu_first_screen(result, back_to_profiles);
+        // LOAD shows the profiles screen; left without a resume, the career keeps its return screen.
+        if (result == 4 && ActiveScreen == kMenuSavedGamesScreen) ReturnScreen = career_return;
         mouse_presses_disarm();  // the click that left the main menu opens no menu in flight
         FlightState = flight_run();
         sound_close();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "gfx/gfxdebug.h"
+#include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/appkit/appkit.h"
 #include "platform/fs.h"
@@ -251,23 +252,119 @@ std::unique_ptr<SpecialEffect> BuildDialogEffect(int kind, const EffectPlace& at
     }
 }
 
-std::unique_ptr<SpecialEffect> BuildPresetEffect(int kind, EffectList& list) {
+std::unique_ptr<SpecialEffect> BuildPresetEffect(int kind, EffectList& list, const EffectPlace& place) {
     if (kind < 0 || kind >= kSfxPresetKindCount) return nullptr;
     // Effects that start others (rings, blood splats) put them into the current list: this one.
     list.Add(new SpecialEffect(0, Vector3(0, 0, 0), BLEND_ADD_ALPHA, nullptr, EFFECT_MANUAL, 0));
     list.Clear();
-    return BuildDialogEffect(kind, EffectPlace{});
+    return BuildDialogEffect(kind, place);
 }
 
-int StorePreset(int kind, const std::string& model, const std::string& preset) {
+namespace {
+
+// The keys each entry's effect takes from its dialog (or sets itself, as "Armor" does); a preset
+// it replaces keeps its stored values of every other key.
+std::vector<std::string_view> dialog_keys(int kind) {
+    switch (kind) {
+    case SFX_ELECTRICITY:
+    case SFX_CLOAK: return {"Texture", "Thickness", "Spread", "AnimStrength", "AlphaSpeed"};
+    case SFX_SPARKS: return {"Texture", "NumParticles", "Speed", "Size", "Variation", "Gravity"};
+    case SFX_LASER_BEAM:
+        return {"Texture", "StartAlphaSpeed", "EndAlphaSpeed", "ScrollSpeed", "Tiling", "Thickness", "FlareTexture",
+                "Length"};
+    case SFX_CONTRAIL_BITMAP:
+        return {"Texture", "StartAlphaSpeed", "EndAlphaSpeed", "ScrollSpeed", "Tiling", "Thickness", "FlareTexture",
+                "FadeFlare", "Length"};
+    case SFX_LASER_SPARKS:
+    case SFX_CONTRAIL_SPARKS:
+        return {"Texture", "NumParticles", "BirthRate", "Colorify", "Speed", "Size", "Variation", "DecaySpeed"};
+    case SFX_ARMOR: return {"Texture", "NumParticles", "Speed", "Size", "DecaySpeed", "Variation", "BirthRate"};
+    case SFX_CONTRAIL_SMOKE:
+    case SFX_CONTRAIL_DUST:
+        return {"Texture", "NumParticles", "ScaleSpeed", "EnergySpeed", "InitSizeMin", "InitSizeMax",
+                "InitEnergyMin", "InitEnergyMax", "WindDistortion", "WindDirection"};
+    case SFX_SHOCKWAVE_2D:
+        return {"Texture", "InnerAlphaSpeed", "OuterAlphaSpeed", "InnerAlpha", "OuterAlpha", "InnerScaleSpeed",
+                "OuterScaleSpeed", "NRSegments", "uSpeed", "vSpeed", "TextureTiling", "secUSpeed", "secVSpeed",
+                "SecondTiling", "SecondTexture"};
+    case SFX_SHOCKWAVE_3D:
+        return {"Texture", "AlphaSpeed", "StartAlpha", "nrUSegs", "nrVSegs", "uScrollSpeed", "vScrollSpeed",
+                "ScrollFX", "secUScrollSpeed", "secVScrollSpeed", "secScrollFX", "SecondTexture", "Radius",
+                "RadiusSpeed", "BackfaceCull"};
+    case SFX_HYPERJUMP: return {"Texture", "NumParticles", "DecaySpeed", "Colorify", "Axis0", "Axis1", "MoveAxis"};
+    case SFX_BLOOD:
+        return {"Texture", "NumParticles", "Size", "Speed", "Variation", "BirthRate", "Gravity", "SplatTexture"};
+    case SFX_DECAL:
+        return {"Texture", "BlendMode", "LifeTime", "DecayTime", "Size", "Plane0", "Plane1", "Center", "FPS", "Loop"};
+    default: return {};
+    }
+}
+
+bool is_beam_kind(int kind) { return kind == SFX_LASER_BEAM || kind == SFX_CONTRAIL_BITMAP; }
+
+// The first tag of a kind in a model tree (the node's own tags before its children's).
+const ModelTag* first_tag(const zqModel* node, int type) {
+    if (!node) return nullptr;
+    for (const ModelTag* t = node->tags; t; t = t->next)
+        if (t->type == type) return t;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (const ModelTag* t = first_tag(node->GetChild(i), type)) return t;
+    return nullptr;
+}
+
+void remove_key(ParamSection& section, std::string_view key) {
+    std::erase_if(section.values, [&](const std::unique_ptr<ParamValue>& v) { return v->NameEquals(key); });
+}
+
+}  // namespace
+
+bool PresetBeamPlace(int kind, const zqModel* model, EffectPlace& place) {
+    if (!is_beam_kind(kind)) return false;
+    const ModelTag* tag = first_tag(model, kind == SFX_LASER_BEAM ? TAG_GUN : TAG_CONTRAIL);
+    if (!tag) return false;
+    Vector3 d = tag->quad[1] - tag->quad[0];
+    if (d.Length() <= 0.0f) return false;
+    d.Normalize();
+    // As the view makes a tag's beam: the dialog's multiple of the tag's direction.
+    place.at = Vector3(0, 0, 0);
+    place.end = d * EffectDialog(kSfxPresetKinds[kind].values).Float(1083);
+    return true;
+}
+
+int StorePreset(int kind, const std::string& model, const std::string& preset, const zqModel* sceneModel) {
+    if (kind < 0 || kind >= kSfxPresetKindCount) return -1;
+    const char* type = kSfxPresetKinds[kind].fxName;
+    // The values the preset holds now, for the keys the dialog does not set.
+    std::vector<std::pair<std::string, std::string>> stored;
+    if (const ParamSection* old = PresetDatabase.FindSection(model.c_str(), type, preset.c_str()))
+        for (const auto& v : old->values) stored.emplace_back(v->name, v->value);
+    EffectPlace place;
+    const bool measured = PresetBeamPlace(kind, sceneModel, place);
     int result = -1;
+    bool flare = false;
     {
         EffectList scratch;  // the temporary effect's companions end with it
-        std::unique_ptr<SpecialEffect> effect = BuildPresetEffect(kind, scratch);
+        std::unique_ptr<SpecialEffect> effect = BuildPresetEffect(kind, scratch, place);
         if (effect) result = effect->SaveParams(model.c_str(), preset.c_str());
+        if (const auto* beam = dynamic_cast<const LaserEffect*>(effect.get())) flare = !beam->params.flareTexture.empty();
         effect.reset();
     }
-    return result;
+    ParamSection* section = PresetDatabase.FindSection(model.c_str(), type, preset.c_str());
+    if (result != 0 || !section) return result;
+    if (is_beam_kind(kind)) {
+        // A beam without a tag has no length of its own: the preset keeps the one it has (none
+        // for a new one). No flare is no key.
+        if (!measured) remove_key(*section, "Length");
+        if (!flare) remove_key(*section, "FlareTexture");
+    }
+    const std::vector<std::string_view> shown = dialog_keys(kind);
+    for (const auto& [key, value] : stored) {
+        const bool fromDialog = std::any_of(shown.begin(), shown.end(), [&](std::string_view k) {
+            return ParamEntry(key).NameEquals(k) && !(k == "Length" && !measured);
+        });
+        if (!fromDialog) PresetDatabase.SetString(section, key.c_str(), value.c_str());
+    }
+    return 0;
 }
 
 int EffectPresetWriter(std::ostream& out) { return WriteParamFile(out, "\r\n"); }
@@ -369,22 +466,33 @@ std::string PresetFileWithSection(const std::string& file, const std::string& mo
         if (same(s.preset, preset)) own = &s;
     }
     if (own) {
-        // The key lines of every section of these names; a key set anew takes its value on the
-        // line the reader takes last, keeping the text up to the value.
-        for (const auto& v : section->values) {
-            size_t found = lines.size();
-            size_t lastKey = own->header;
+        // Calls visit(section, line, key) for each key line of every section of these names.
+        auto each_key_line = [&](const auto& visit) {
             for (const FileSection& s : sections) {
                 if (!same(s.model, model) || !same(s.type, type) || !same(s.preset, preset)) continue;
                 for (size_t i = s.header + 1; i < s.end; ++i) {
                     const std::string_view t = lines[i].text;
                     const size_t eq = t.find('=');
                     if (t.empty() || t[0] == ';' || eq == std::string_view::npos) continue;
-                    if (&s == own) lastKey = i;
                     std::string key, value;
-                    if (ParamFileKeyValue(t.substr(0, eq), t.substr(eq + 1), key, value) && same(key, v->name)) found = i;
+                    if (ParamFileKeyValue(t.substr(0, eq), t.substr(eq + 1), key, value)) visit(s, i, key);
+                    else visit(s, i, std::string());
                 }
             }
+        };
+        // A key line whose key the section no longer holds goes.
+        each_key_line([&](const FileSection&, size_t i, const std::string& key) {
+            if (!key.empty() && !section->Find(key)) out[i].clear();
+        });
+        // A key set anew takes its value on the line the reader takes last, keeping the text up
+        // to the value.
+        for (const auto& v : section->values) {
+            size_t found = lines.size();
+            size_t lastKey = own->header;
+            each_key_line([&](const FileSection& s, size_t i, const std::string& key) {
+                if (&s == own) lastKey = i;
+                if (!key.empty() && same(key, v->name)) found = i;
+            });
             if (found < lines.size()) {
                 const std::string_view t = lines[found].text;
                 std::string key, value;
@@ -499,6 +607,8 @@ void SfxPresetSaveDialog::KindChosen() {
 
 bool SfxPresetSaveDialog::Save() {
     Store();
+    // A refused save leaves no "Saved" line of an earlier one.
+    SetItemText(kSaved, "");
     if (preset.empty() || model.empty()) {
         appkit::MessageBox(kPresetNamesMissing);
         return false;
@@ -510,32 +620,27 @@ bool SfxPresetSaveDialog::Save() {
     if (PresetDatabase.FindSection(model.c_str(), type.c_str(), preset.c_str()) &&
         appkit::MessageBox("Preset " + full + " exists. Replace its values?", Title(), appkit::MB_YESNO) != appkit::IDYES)
         return false;
-    if (StorePreset(kind, model, preset) != 0) {
-        appkit::MessageBox(kPresetNamesRefused);
+    // From here a refusal takes the database back to the file, which holds no trace of this save.
+    auto refuse = [](const std::string& message) {
+        ReadPresetFile();
+        appkit::MessageBox(message);
         return false;
-    }
+    };
+    if (StorePreset(kind, model, preset, sceneModel) != 0) return refuse(kPresetNamesRefused);
     // Only the saved section changes in the file: every other byte, the file's line ends
     // included, stays as it is on disk now.
     const std::string path = PresetFilePath();
     std::string file, error;
     if (plat::fs_exists(path)) {
         std::vector<uint8_t> bytes;
-        if (!studio_read_disk_file(path, bytes, error)) {
-            appkit::MessageBox("Can't read file " + path);
-            return false;
-        }
+        if (!studio_read_disk_file(path, bytes, error)) return refuse("Can't read file " + path);
         file.assign(bytes.begin(), bytes.end());
     }
     // A file in UTF-16 would get a section in another encoding: it is refused as the game's
     // settings file is, and stays as it is.
-    if (plat::text_is_utf16(file)) {
-        appkit::MessageBox("Can't write file " + path + ": " + plat::kUtf16Refused);
-        return false;
-    }
-    if (!studio_write_file(path, PresetFileWithSection(file, model, type, preset), error)) {
-        appkit::MessageBox("Can't write file " + path + ": " + error);
-        return false;
-    }
+    if (plat::text_is_utf16(file)) return refuse("Can't write file " + path + ": " + plat::kUtf16Refused);
+    if (!studio_write_file(path, PresetFileWithSection(file, model, type, preset), error))
+        return refuse("Can't write file " + path + ": " + error);
     GfxLog.Write("Preset saved: " + full);
     SetItemText(kSaved, "Saved " + full);
     return true;

@@ -16,6 +16,7 @@
 #include "studio/EffectDialogs.h"
 
 class EffectList;
+class zqModel;
 class SpecialEffect;
 
 // The editor's handle on the preset tree (model, effect type, preset).
@@ -54,19 +55,28 @@ enum SfxPresetKindIndex : int {
 // A new effect of an entry from its dialog's current values, placed at `at`; effects it starts
 // besides itself go to the current list. Null for an index out of range.
 std::unique_ptr<SpecialEffect> BuildDialogEffect(int kind, const EffectPlace& at);
-// The temporary effect of an entry built from its dialog's current values (null for an index out
-// of range); effects it starts besides itself go to `list`.
-std::unique_ptr<SpecialEffect> BuildPresetEffect(int kind, EffectList& list);
+// The temporary effect of an entry built from its dialog's current values at `place` (null for an
+// index out of range); effects it starts besides itself go to `list`.
+std::unique_ptr<SpecialEffect> BuildPresetEffect(int kind, EffectList& list, const EffectPlace& place = {});
+// Where a beam entry ("Laser 1": the first gun tag, "Contrail 1": the first contrail tag of the
+// model tree) is measured, as the view makes that tag's beam: from the origin along the tag's
+// direction for the dialog's "Length = TAG Vector *". False (place untouched) for other entries
+// and for a model without such a tag.
+bool PresetBeamPlace(int kind, const zqModel* model, EffectPlace& place);
 // Builds the entry's effect and lets it store its keys in the database under (model, its type
-// name, preset); -1 when the names cannot be stored (see ParamFile::AddSection).
-int StorePreset(int kind, const std::string& model, const std::string& preset);
+// name, preset); -1 when the names cannot be stored (see ParamFile::AddSection). A preset it
+// replaces keeps its stored values of the keys the entry's dialog does not set; a beam entry
+// measured on no tag of sceneModel keeps the stored "Length" (a new one gets none), and a beam
+// without a flare texture has no "FlareTexture" key.
+int StorePreset(int kind, const std::string& model, const std::string& preset, const zqModel* sceneModel = nullptr);
 
 // Writes the whole database: per preset its "[model.type.preset]" line, its key=value lines and an
 // empty line, every line ended by CR LF. -1 when the stream has failed (nothing is written), else 0.
 int EffectPresetWriter(std::ostream& out);
 // The text of a preset file (`file`, "" for none) with the database's section (model, type,
 // preset) written into it, as "Save" writes kvlsfx.ini: the key lines of that section take the
-// database's values (a key it lacks is added after its last key), or a section the file lacks
+// database's values (a key it lacks is added after its last key, a key line whose key the
+// section no longer holds is removed), or a section the file lacks
 // is added after the last section of its model and type (else of its model, else at the end).
 // Every other byte stays as it was; new lines end as the file's own lines do (CR LF in a file
 // without lines). Names are compared without regard to case, as the reader does. The file
@@ -90,6 +100,8 @@ public:
 
     int kind = 0;
     std::string model, fx, preset;
+    // The scene's first model: the beam entries' "Length" is measured on its tags.
+    const zqModel* sceneModel = nullptr;
 
     // Fills the tree from the database: models, their effect types, their presets.
     void PresetTreeFill();
@@ -97,9 +109,9 @@ public:
     void TreeItemChosen();
     // An entry of the list chosen: its FX name.
     void KindChosen();
-    // "Save": the preset stored and the whole file written; false with a message when not. A
-    // preset the database holds already is replaced only after the user said yes (No: false,
-    // nothing written).
+    // "Save": the preset stored and the whole file written; false with a message when not (the
+    // database then is the file's again and the "Saved" line is empty). A preset the database
+    // holds already is replaced only after the user said yes (No: false, nothing written).
     bool Save();
 
 protected:

@@ -21,7 +21,40 @@ const std::vector<std::string> kQuarterTurns = {"0", "90", "180", "270"};
 
 }  // namespace
 
-float studio_text_number(const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
+bool studio_field_number(const std::string& text, float& out) {
+    const char* begin = text.c_str();
+    while (*begin == ' ') ++begin;
+    char* end = nullptr;
+    const double v = std::strtod(begin, &end);
+    if (end == begin) return false;
+    while (*end == ' ') ++end;
+    if (*end != '\0' || !std::isfinite(v) || std::fabs(v) > 1.0e30) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+std::string studio_number_refusal(const std::string& text, float min, float max) {
+    float v = 0.0f;
+    if (!studio_field_number(text, v)) return appkit::kPromptNumber;
+    if (v < min || v > max) return "Please enter a number from " + printed("%g", min) + " to " + printed("%g", max) + ".";
+    return std::string();
+}
+
+namespace {
+
+// Reads field id of a dialog into out when it holds a number from min to max; otherwise says what
+// it must hold, puts the focus there and leaves out as it was.
+bool take_number(appkit::Dialog& dialog, int id, const std::string& text, float min, float max, float& out) {
+    if (const std::string refusal = studio_number_refusal(text, min, max); !refusal.empty()) {
+        appkit::MessageBox(refusal, dialog.Title(), appkit::MB_OK | appkit::MB_ICONINFORMATION);
+        dialog.SetFocus(id);
+        return false;
+    }
+    studio_field_number(text, out);
+    return true;
+}
+
+}  // namespace
 
 std::string studio_angle_text(float degrees) { return printed("%.4g", degrees); }
 
@@ -40,19 +73,8 @@ bool ClipPlanesDialog::OnInitDialog() {
 }
 
 bool studio_clip_planes(const std::string& nearText, const std::string& farText, float& nearClip, float& farClip) {
-    auto number = [](const std::string& text, float& out) {
-        const char* begin = text.c_str();
-        while (*begin == ' ') ++begin;
-        char* end = nullptr;
-        const double v = std::strtod(begin, &end);
-        if (end == begin) return false;
-        while (*end == ' ') ++end;
-        if (*end != '\0' || !std::isfinite(v) || std::fabs(v) > 1.0e30) return false;
-        out = static_cast<float>(v);
-        return true;
-    };
     float n = 0.0f, f = 0.0f;
-    if (!number(nearText, n) || !number(farText, f) || !(n > 0.0f) || !(n < f)) return false;
+    if (!studio_field_number(nearText, n) || !studio_field_number(farText, f) || !(n > 0.0f) || !(n < f)) return false;
     nearClip = n;
     farClip = f;
     return true;
@@ -82,7 +104,7 @@ bool MoveStepDialog::OnInitDialog() {
 }
 
 void MoveStepDialog::OnOK() {
-    view_.moveStep = studio_text_number(GetItemText(kStep));
+    if (!take_number(*this, kStep, GetItemText(kStep), kMinMoveStep, kMaxMoveStep, view_.moveStep)) return;
     EndDialog(appkit::kIdOk);
 }
 
@@ -129,8 +151,12 @@ bool IsoAnglesDialog::OnInitDialog() {
 
 void IsoAnglesDialog::OnOK() {
     UpdateData(true);
-    x = studio_text_number(textX_);
-    y = studio_text_number(textY_);
+    float nx = x, ny = y;
+    if (!take_number(*this, kX, textX_, -kMaxViewAngle, kMaxViewAngle, nx) ||
+        !take_number(*this, kY, textY_, -kMaxViewAngle, kMaxViewAngle, ny))
+        return;
+    x = nx;
+    y = ny;
     EndDialog(appkit::kIdOk);
 }
 
@@ -148,7 +174,7 @@ bool RotationAngleDialog::OnInitDialog() {
 
 void RotationAngleDialog::OnOK() {
     UpdateData(true);
-    angle = studio_text_number(text_);
+    if (!take_number(*this, kAngle, text_, -kMaxViewAngle, kMaxViewAngle, angle)) return;
     EndDialog(appkit::kIdOk);
 }
 

@@ -11,8 +11,17 @@
 
 class zqStudioView;
 
-// A field's text as a number: its leading number, 0 when it begins with none.
-float studio_text_number(const std::string& text);
+// A field's text as a number: true (and out set) when the text, blanks around it aside, is one
+// finite number of magnitude at most 1e30.
+bool studio_field_number(const std::string& text, float& out);
+// What a number dialog says of a field's text that must be a number from min to max: "Please
+// enter a number." when it is none, "Please enter a number from MIN to MAX." when it is outside,
+// "" when it is taken.
+std::string studio_number_refusal(const std::string& text, float min, float max);
+// The range "Set Move Step" takes, and the angles "Isometric View Angles" and "Roatation Angle"
+// take (degrees, either way).
+constexpr float kMinMoveStep = 0.01f, kMaxMoveStep = 1000.0f;
+constexpr float kMaxViewAngle = 360.0f;
 // A number with 4 significant digits ("%.4g").
 std::string studio_angle_text(float degrees);
 
@@ -35,7 +44,8 @@ private:
     zqStudioView& view_;
 };
 
-// "Set Move Step": 1040, shown with "%.2f"; OK stores it into the view.
+// "Set Move Step": 1040, shown with "%.2f"; OK stores it into the view when it is a number from
+// kMinMoveStep to kMaxMoveStep, else says so and stays open.
 class MoveStepDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kStep = 1040;
@@ -76,7 +86,9 @@ private:
 };
 GridDialog& GridSettings();
 
-// "Isometric View Angles": 1070 "X Angle", 1071 "Y Angle", editable lists of 0, 90, 180, 270.
+// "Isometric View Angles": 1070 "X Angle", 1071 "Y Angle", editable lists of 0, 90, 180, 270. OK
+// takes numbers from -kMaxViewAngle to kMaxViewAngle; anything else is refused with a message and
+// the dialog stays open.
 class IsoAnglesDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kX = 1070, kY = 1071;
@@ -91,7 +103,8 @@ private:
     std::string textX_, textY_;
 };
 
-// "Roatation Angle" (so spelt): 1145 "Angle", an editable list of 0, 90, 180, 270.
+// "Roatation Angle" (so spelt): 1145 "Angle", an editable list of 0, 90, 180, 270; OK takes what
+// "Isometric View Angles" takes.
 class RotationAngleDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kAngle = 1145;

@@ -10,6 +10,7 @@
 namespace appkit = plat::appkit;
 
 float wrap_degrees(float a) {
+    a = std::fmod(a, 360.0f);  // whole turns first: a step may be many turns long
     if (a > 180.0f) a -= 360.0f;
     if (a < -180.0f) a += 360.0f;
     return a;

@@ -9,7 +9,8 @@
 #include "gfx/gfx.h"
 #include "gfx/gfxmath.h"
 
-// An angle in degrees brought into -180..180 by one turn (above 180 minus 360, below -180 plus 360).
+// An angle in degrees brought into -180..180: whole turns dropped, then above 180 minus 360, below
+// -180 plus 360.
 float wrap_degrees(float degrees);
 
 // The camera as a right-button drag changes it.

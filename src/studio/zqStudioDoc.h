@@ -86,8 +86,13 @@ public:
     bool SaveAs();
     // Save: the document's own file rewritten after the question (see the implementation).
     bool Save();
-    // Writes the scene as a group file (false with a message naming it when it cannot).
+    // Writes the scene as a group file (false with a message naming it when it cannot). A scene
+    // model whose record the group reader would not read back (GroupRecordFault) is refused with a
+    // message naming it, and nothing is written.
     bool WriteGroupFile(const std::string& path);
+    // Why the first scene model a group file cannot hold ("the instance \"my ship.3d\" (model 2
+    // of the scene) has a blank in its model name"), or "" when every one reads back.
+    std::string GroupRecordFault() const;
     // The models a group file at path would name that opening it would not find again (or would
     // find as another file), one line each ("" when every one is found as the file it came from).
     std::string GroupNamesNotFound(const std::string& path) const;
@@ -115,7 +120,8 @@ private:
 // The text of a group file for the scene's models: the number of records, then per model "{",
 // its name without its copy suffix, rotation x y z, position x y z ("%g" each), "}" and an empty
 // line; lines end with a line feed alone. The kept records of models that did not load go back
-// to their places among the file's records (after the scene's models when the scene is smaller).
+// to their places among the file's records (after the scene's models when the scene is smaller),
+// their numbers with the text they were read with.
 std::string studio_group_text(const zqStudioDoc& doc);
 
 // The scene-wide effect switches that a new document resets (their commands come with the effect

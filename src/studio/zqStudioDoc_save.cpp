@@ -33,6 +33,10 @@ void enter_models_folder() {
         GfxLog.Write("Cannot make " + ModelsFolder + " the current folder");
 }
 
+// Said when a scene model cannot be written into a group file.
+constexpr const char* kGroupRecordNote =
+    "A group file names each model by one word and places it by numbers within 1e+07; nothing was written.";
+
 bool is_model_path(const std::string& path) { return !path.empty() && (path.back() == 'd' || path.back() == 'D'); }
 
 // The question before a group whose models would not open again from it is written: true to
@@ -72,28 +76,43 @@ private:
     const zqStudioDoc& doc_;
 };
 
+// The group record of scene slot i.
+ModelGroupInstance scene_record(const zqStudioDoc& doc, int i) {
+    const zqModel* m = doc.GetModel(i);
+    return {instance_base_name(doc.GetModelName(i)), m->rotation, m->position, {}, {}};
+}
+
+// A record's lines between its braces: the name, the rotation and the position; numbers the file
+// was read with keep their text.
+std::string record_lines(const ModelGroupInstance& r) {
+    auto triple = [](const Vector3& v) { return number(v.x) + " " + number(v.y) + " " + number(v.z); };
+    return r.modelFile + "\n" + (r.rotationText.empty() ? triple(r.rotation) : r.rotationText) + "\n" +
+           (r.positionText.empty() ? triple(r.position) : r.positionText) + "\n";
+}
+
 }  // namespace
 
 std::string studio_group_text(const zqStudioDoc& doc) {
     std::vector<std::string> records;
-    for (int i = 0; i < doc.GetModelCount(); ++i) {
-        const zqModel* m = doc.GetModel(i);
-        if (!m) continue;
-        records.push_back(instance_base_name(doc.GetModelName(i)) + "\n" + number(m->rotation.x) + " " +
-                          number(m->rotation.y) + " " + number(m->rotation.z) + "\n" + number(m->position.x) + " " +
-                          number(m->position.y) + " " + number(m->position.z) + "\n");
-    }
-    // The records kept from the file go back to their places (in the order they had).
-    for (const zqStudioDoc::KeptRecord& k : doc.KeptRecords()) {
-        const ModelGroupInstance& r = k.record;
-        const std::string text = r.modelFile + "\n" + number(r.rotation.x) + " " + number(r.rotation.y) + " " +
-                                 number(r.rotation.z) + "\n" + number(r.position.x) + " " + number(r.position.y) +
-                                 " " + number(r.position.z) + "\n";
-        records.insert(records.begin() + static_cast<std::ptrdiff_t>(std::min(k.index, records.size())), text);
-    }
+    for (int i = 0; i < doc.GetModelCount(); ++i)
+        if (doc.GetModel(i)) records.push_back(record_lines(scene_record(doc, i)));
+    // The records kept from the file go back to their places (in the order they had), as they
+    // were read.
+    for (const zqStudioDoc::KeptRecord& k : doc.KeptRecords())
+        records.insert(records.begin() + static_cast<std::ptrdiff_t>(std::min(k.index, records.size())),
+                       record_lines(k.record));
     std::string text = std::to_string(records.size()) + "\n";
     for (const std::string& r : records) text += "{\n" + r + "}\n\n";
     return text;
+}
+
+std::string zqStudioDoc::GroupRecordFault() const {
+    for (int i = 0; i < count; ++i) {
+        if (!models[i]) continue;
+        if (const std::string fault = ModelGroupRecordFault(scene_record(*this, i)); !fault.empty())
+            return "the instance \"" + names[i] + "\" (model " + std::to_string(i + 1) + " of the scene) " + fault;
+    }
+    return std::string();
 }
 
 std::string zqStudioDoc::GroupNamesNotFound(const std::string& path) const {
@@ -120,6 +139,11 @@ std::string zqStudioDoc::GroupNamesNotFound(const std::string& path) const {
 }
 
 bool zqStudioDoc::WriteGroupFile(const std::string& path) {
+    if (const std::string fault = GroupRecordFault(); !fault.empty()) {
+        appkit::MessageBox("Cannot save the group file " + path + ": " + fault + ".\n" + kGroupRecordNote, "",
+                           appkit::MB_ICONERROR);
+        return false;
+    }
     std::string error;
     if (!studio_write_file(path, studio_group_text(*this), error)) {
         appkit::MessageBox("Cannot save the group file " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
@@ -152,6 +176,12 @@ bool zqStudioDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool zqStudioDoc::SaveAs() {
+    // No name is asked for a scene no group file can hold.
+    if (const std::string fault = GroupRecordFault(); !fault.empty()) {
+        appkit::MessageBox("Cannot save the scene as a group file: " + fault + ".\n" + kGroupRecordNote, "",
+                           appkit::MB_ICONERROR);
+        return false;
+    }
     enter_models_folder();
     // An existing file is replaced only after the user said so (No returns to the dialog).
     GroupSaveDialog dialog(*this);
@@ -188,6 +218,7 @@ bool zqStudioDoc::Save() {
         if (appkit::MessageBox(question, "", appkit::MB_OKCANCEL) == appkit::IDOK) return SaveAs();
         return false;
     }
+    if (!modelFile && !GroupRecordFault().empty()) return WriteGroupFile(path);  // which refuses, saying why
     std::string question = "Save update to file " + path + "?";
     if (!modelFile && !keptRecords.empty()) {
         std::string kept;

@@ -154,6 +154,10 @@ void zqStudioView::OnInitialUpdate() {
     placedObject = nullptr;
     selectedIndex = -1;
     if (selectionMode == 5) selectionMode = 0;
+    // No selection, so no animation's frames: the status line forgets the previous scene's.
+    animationFrame = 0;
+    animationFrameCount = 0;
+    ShowAnimationFrame();
     RebuildInstanceMenus();
     RebuildAnimationMenu();
     zqStudioDoc* doc = GetDocument();

@@ -267,8 +267,12 @@ public:
     bool CursorOnScreen(int& x, int& y);
     // Moves the mouse cursor onto the 3D cursor.
     void MoveMouseToCursor();
-    // Line (1), Rectangle (2) or Polygon (3): drops the points and starts the tool.
+    // Line (1), Rectangle (2) or Polygon (3): drops the points and starts the tool; refused with
+    // a message (TagToolRefusal) when no command could save the tag.
     void StartTool(int mode);
+    // Why a tag drawn now could not be saved (the first model is not the one the document's own
+    // model file was opened into: a group's model, an inserted one), or "" when it could.
+    std::string TagToolRefusal() const;
     // Enter (a left click does the same): ends a tag edit, adds a line point, fixes the anchor or
     // finishes the tag.
     void TagEnter();

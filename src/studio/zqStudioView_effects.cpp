@@ -53,6 +53,7 @@ bool zqStudioView::EffectCommand(int id) {
     switch (id) {
     case ID_SFX_PRESET_SAVE: {
         SfxPresetSaveDialog dialog;
+        if (const zqStudioDoc* doc = GetDocument()) dialog.sceneModel = doc->GetModel(0);
         dialog.DoModal();
         return true;
     }

@@ -162,8 +162,9 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
             Vector3 r = selectedNode->rotation;
             // A drag down turns the node's nose down; a drag to the right turns its side that
             // faces the eye to the right, in any view.
-            r.x += -dy * moveStep * rotationSpeed;
-            r.y += dx * moveStep * rotationSpeed;
+            // Within a turn, as the camera's angles are.
+            r.x = wrap_degrees(r.x - dy * moveStep * rotationSpeed);
+            r.y = wrap_degrees(r.y + dx * moveStep * rotationSpeed);
             selectedNode->SetRotation(r);
             selectedNode->Update(0.0f);
         }

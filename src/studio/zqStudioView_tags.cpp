@@ -68,7 +68,21 @@ void zqStudioView::EndTool() {
     editedTagNode = nullptr;
 }
 
+std::string zqStudioView::TagToolRefusal() const {
+    const zqStudioDoc* doc = GetDocument();
+    const zqModel* first = first_model(*this);
+    if (!doc || !first || first == doc->FileModel()) return std::string();
+    return "No tag can be drawn on " + std::string(doc->GetModelName(0)) +
+           " here: tags are saved into a model opened from its own file,\nand this scene's first model was not "
+           "(a group file holds no tags). Open its .3d file to draw its tags.";
+}
+
 void zqStudioView::StartTool(int mode) {
+    // A tag that no command could save is not drawn.
+    if (const std::string why = TagToolRefusal(); !why.empty()) {
+        appkit::MessageBox(why, "", appkit::MB_OK | appkit::MB_ICONINFORMATION);
+        return;
+    }
     DrawingPoints.clear();
     editedTag = nullptr;
     editedTagNode = nullptr;

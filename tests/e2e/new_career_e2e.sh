@@ -3,9 +3,12 @@
 # bindings, as a player does them in the real kvl.
 #   quick: profile 0 holds the quick start; the main menu's L lists the profiles and a click on
 #     the free row 1 opens the new-career form (the row is chosen once).
-#   lost: no current profile (PlayerProfile=99, as a lost career leaves it) beside profile 0's
-#     career: kvl -R resumes nothing and shows the profiles screen for a new career; the free row
-#     2 opens the form; the setting stays 99.
+#   lost: the quick start's pilot is lost (Ctrl+E); the commlink's EXIT ends the flight at the
+#     main menu with no current profile (PlayerProfile=99), and no other career is taken for it;
+#     L lists the profiles, the free row 1 opens the form and OK starts the career there.
+#   instant: INSTANT with a career of the player's own current takes the first free row and leaves
+#     the career's file as it was; with every row taken it asks, and N changes nothing.
+#   load_exit: LOAD left with EXIT, Q, then kvl -R resumes the career where it was.
 #   options: in flight, Alt+O; one short click on an arrow steps SOUND FX once; on FIRST PERSON,
 #     CROUCH given V (CENTER VIEW's) is refused with CENTER VIEW's name (Esc answers the box only:
 #     the screen stays), then moved with Y; one click on SAVE saves once and writes Crouch=V and
@@ -43,19 +46,105 @@ quick_case() {
 }
 
 lost_case() {
+  start_game quick
+  wait_log '^frame 101,' 120
+  find_window
+  wait_launched
+  # Ctrl+E: in the quick start the pilot is lost with the craft; the commlink's official message
+  # tells it and its exit ends the flight at the main menu.
+  local i
+  for ((i = 0; i < 10; i++)); do
+    grep -qE '^player lost: ' "$LOG" && break
+    xdotool key --window "$WID" ctrl+e || fail "xdotool key failed"
+    sleep 1
+  done
+  wait_log '^player lost: .*, status 2, commlink D$' 30
+  wait_log '^commlink message page 5 shown$' 60
+  click_until 135 445 '^flight_run\(\) ends with FlightState 2$'
+  wait_log '^Main menu drawn' 60
+  grep -qi '^PlayerProfile=99' "$CONFIG" || fail "PlayerProfile is not 99: $(grep -i '^PlayerProfile' "$CONFIG")"
+  grep -q '^No current profile (99): the profiles screen$' "$LOG" || fail "no word of the missing current profile"
+  if sed -n '/^player lost: /,$p' "$LOG" | grep -q '^Player 0 resumed'; then fail "profile 0 was resumed for the lost career"; fi
+  # LOAD offers the free rows; row 1 opens the form and OK starts the career there.
+  key_until '^profiles screen shown \(mode 0\)$' l 40 0.5
+  grep -q '^profiles screen: free rows start new careers$' "$LOG" || fail "the lost career's folder offers no new career"
+  click_until "$PROFILE_X" "$(row_y 1)" '^new career form shown$'
+  xdotool mousemove --window "$WID" 300 460 || fail "xdotool mousemove failed"
+  sleep 1
+  xdotool type --window "$WID" --delay 80 "VEGA" || fail "xdotool type failed"
+  sleep 0.5
+  hold_click 422 362 '^new career started: profile 1, .VEGA.'
+  wait_log '^roster screen shown$' 60
+  grep -qi '^PlayerProfile=1$' "$CONFIG" || fail "PlayerProfile is not 1: $(grep -i '^PlayerProfile' "$CONFIG")"
+  close_game
+}
+
+# A career of the player's own and the main menu's INSTANT: the quick start goes to the first free
+# row and leaves the career's player file as it was; with every row taken the menu asks first, and
+# N keeps the menu, the career and its row.
+instant_case() {
   make_game
   printf '[config]\nResolution=640x480\n' >"$CONFIG"
-  profile_prepare "$WORK/game" quick 0
-  # The writer makes its profile the current one; a lost career leaves none.
-  sed -i 's/^PlayerProfile=.*/PlayerProfile=99/I' "$CONFIG"
-  grep -qx 'PlayerProfile=99' "$CONFIG" || fail "PlayerProfile not set to 99: $(grep -i '^PlayerProfile' "$CONFIG")"
-  NO_PROFILE=1 start_kvl "$WORK/game" -w -N -R -d 2
-  wait_log '^profiles screen shown \(mode 1\)$' 120
+  profile_prepare "$WORK/game" carrier 0
+  cp "$WORK/game/save/player0.sgd" "$WORK/career.sgd"
+  start_kvl "$WORK/game" -w -N -d 2
   find_window
-  grep -q '^No current profile (99): the profiles screen$' "$LOG" || fail "no word of the missing current profile"
-  if grep -q '^Player 0 resumed' "$LOG"; then fail "profile 0 was resumed for the lost career"; fi
-  click_until "$PROFILE_X" "$(row_y 2)" '^new career form shown$'
-  grep -qi '^PlayerProfile=99' "$CONFIG" || fail "PlayerProfile is not 99: $(grep -i '^PlayerProfile' "$CONFIG")"
+  wait_log '^Main menu drawn' 120
+  key_until '^Main menu choice 23' i 40 0.5
+  wait_log '^quick start: profile 1 \(a free row\)$' 30
+  grep -q '^quick start: the career of profile 0 is kept$' "$LOG" || fail "the career's keeping is not logged"
+  wait_log '^frame 101,' 120
+  wait_launched
+  leave_flight
+  wait_log_more '^Main menu drawn' 1 60
+  cmp -s "$WORK/game/save/player0.sgd" "$WORK/career.sgd" || fail "the career's player file changed"
+  [ -f "$WORK/game/save/player1.sgd" ] || fail "the quick start was not saved to the free row 1"
+  grep -qi '^PlayerProfile=1$' "$CONFIG" || fail "PlayerProfile is not 1: $(grep -i '^PlayerProfile' "$CONFIG")"
+  menu_quit
+
+  # Every row taken, the career current again: INSTANT asks, N keeps it all.
+  mv "$LOG" "$WORK/first.log"
+  profile_prepare "$WORK/game" quick 2 3 4 5 6 7 8 9
+  sed -i 's/^PlayerProfile=.*/PlayerProfile=0/I' "$CONFIG"
+  (cd "$WORK/game/save" && md5sum player?.sgd) >"$WORK/rows.md5"
+  start_kvl "$WORK/game" -w -N -d 2
+  find_window
+  wait_log '^Main menu drawn' 120
+  key_until '^Main menu question: ' i 40 0.5
+  grep -qxF 'Main menu question: START A QUICK GAME OVER THE CAREER OF COMMANDER? Y: YES N: NO' "$LOG" ||
+    fail "the question: $(grep '^Main menu question' "$LOG")"
+  key_until '^Main menu answer: no$' n 20 0.5
+  wait_log_more '^Main menu drawn' 1 30
+  if grep -qE '^(quick start: |Loading start region)' "$LOG"; then fail "N started the quick start"; fi
+  (cd "$WORK/game/save" && md5sum -c --quiet "$WORK/rows.md5") || fail "a player file changed"
+  cmp -s "$WORK/game/save/player0.sgd" "$WORK/career.sgd" || fail "the career's player file changed"
+  grep -qi '^PlayerProfile=0$' "$CONFIG" || fail "PlayerProfile is not 0: $(grep -i '^PlayerProfile' "$CONFIG")"
+  menu_quit
+}
+
+# The main menu's LOAD left with EXIT, then Q: the next -R resumes the career where it was, not
+# on the profiles screen.
+load_exit_case() {
+  make_game
+  printf '[config]\nResolution=640x480\n' >"$CONFIG"
+  profile_prepare "$WORK/game" carrier 0
+  start_kvl "$WORK/game" -w -N -d 2
+  find_window
+  wait_log '^Main menu drawn' 120
+  local resumed
+  resumed=$(grep -m1 -oE "^Player 0 resumed: .*, return screen [0-9]+$" "$LOG")
+  [ -n "$resumed" ] || fail "the career was not resumed"
+  key_until '^profiles screen shown \(mode 0\)$' l 40 0.5
+  hold_click 232 442 '^profiles screen choice -1'
+  wait_log_more '^Main menu drawn' 1 60
+  menu_quit
+  mv "$LOG" "$WORK/first.log"
+  start_kvl "$WORK/game" -w -N -R -d 2
+  find_window
+  wait_log '^Player 0 resumed: ' 120
+  grep -qxF "$resumed" "$LOG" || fail "resumed as '$(grep -m1 '^Player 0 resumed' "$LOG")', not as '$resumed'"
+  wait_log '^frame 101,' 120
+  if grep -q '^profiles screen shown' "$LOG"; then fail "-R opened the profiles screen"; fi
   close_game
 }
 
@@ -138,6 +227,8 @@ options_case() {
 case "$CASE" in
   quick) quick_case ;;
   lost) lost_case ;;
+  instant) instant_case ;;
+  load_exit) load_exit_case ;;
   options) options_case ;;
   *) fail "unknown case $CASE" ;;
 esac

@@ -336,6 +336,28 @@ TEST_F(ProfilesTest, StartResumesTheChosenProfileFromItsFileOrASlot) {
     }
 }
 
+// A current profile whose career is over (killed in action: Status 2) has nothing to go on with:
+// its free rows start new careers (a click on one opens the form), and the profile stays current
+// until a career is begun. A career that goes on offers none (below).
+TEST_F(ProfilesTest, FreeRowsStartNewCareersWhenTheCurrentCareerIsOver) {
+    PlayerRecord r;
+    r.Name = "ONE";
+    r.Status = 2;
+    ASSERT_EQ(r.SaveToFile(1), 0);
+    game_config().SetPlayerProfile(1);
+    testsupport::CapturedLog log(2);
+    click(kBarMiddle, 200 + 32);  // exit
+    profiles_screen(0);
+    EXPECT_TRUE(log.has("profiles screen: free rows start new careers"));
+    EXPECT_EQ(slot_screen_state().profile_state[6], 3) << "a free row opens the new-career form";
+    EXPECT_EQ(slot_screen_state().profile_state[1], 1) << "the lost career's row is listed";
+    EXPECT_EQ(FlightState, 2);
+    EXPECT_FALSE(fs::exists("save/player6.sgd"));
+    EXPECT_EQ(game_config().GetPlayerProfile(), 1);
+    ASSERT_NE(gamer, nullptr);
+    EXPECT_EQ(gamer->Status, 2);
+}
+
 // When resuming (screen 26), a free row has nothing to resume and takes no click after another
 // profile has flown (its flight save and career log stay as they are, and no new player is made
 // on the free row). With no current profile (a fresh folder, a lost career) the free rows start

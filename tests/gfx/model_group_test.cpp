@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,38 @@ TEST(ModelGroupText, ReadsWhatItCanAndSaysWhy) {
     ASSERT_EQ(parsed.size(), 1u);
     EXPECT_TRUE(near(parsed[0].rotation, Vector3(-1, -2.5f, 3)));
     EXPECT_TRUE(near(parsed[0].position, Vector3(40, 0.5f, 6)));
+    // The numbers' texts as the file wrote them.
+    EXPECT_EQ(parsed[0].rotationText, "-1 -2.5 +3");
+    EXPECT_EQ(parsed[0].positionText, "4e1 .5 6");
+}
+
+// The one check of a record that reader and writers share: what it names is what the reader stops
+// at, and a record it passes reads back from the writer's text.
+TEST(ModelGroupText, TheRecordCheckNamesWhatTheReaderStopsAt) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        ModelGroupInstance record;
+        std::string fault;
+    } const cases[] = {
+        {"plain", {"ship.3d", Vector3(0, 90, -45.5f), Vector3(1e7f, -1e7f, 1e-40f), {}, {}}, ""},
+        {"odd but one word", {"a}b{c.3d", Vector3(0, 0, 0), Vector3(0, 0, 0), {}, {}}, ""},
+        {"a blank", {"my ship.3d", Vector3(0, 0, 0), Vector3(0, 0, 0), {}, {}}, "has a blank in its model name"},
+        {"a tab", {"my\tship.3d", Vector3(0, 0, 0), Vector3(0, 0, 0), {}, {}}, "has a blank in its model name"},
+        {"a line break", {"my\nship.3d", Vector3(0, 0, 0), Vector3(0, 0, 0), {}, {}}, "has a blank in its model name"},
+        {"no name", {"", Vector3(0, 0, 0), Vector3(0, 0, 0), {}, {}}, "has no model name"},
+        {"nan", {"a.3d", Vector3(nan, nan, 0), Vector3(0, 0, 0), {}, {}},
+         "holds a number that is not finite or beyond 1e+07"},
+        {"inf", {"a.3d", Vector3(0, 0, 0), Vector3(0, -inf, 0), {}, {}},
+         "holds a number that is not finite or beyond 1e+07"},
+        {"beyond", {"a.3d", Vector3(0, 0, 0), Vector3(0, 0, 1.05e7f), {}, {}},
+         "holds a number that is not finite or beyond 1e+07"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ModelGroupRecordFault(c.record), c.fault) << c.what;
+        const auto back = ReadModelGroupText(WriteModelGroupText({c.record}), "w.3dg");
+        EXPECT_EQ(back.size(), c.fault.empty() ? 1u : 0u) << c.what;
+    }
 }
 
 TEST(ModelGroupText, WrittenGroupsReadBack) {

@@ -16,6 +16,7 @@
 
 #include "platform/appkit/appkit.h"
 #include "platform/appkit/appkit_dialogs.h"
+#include "platform/appkit/appkit_ui.h"
 #include "platform/d3d/d3d.h"
 #include "platform/debugout.h"
 #include "support/support.h"
@@ -284,6 +285,35 @@ TEST_F(AppKitBoxes, AKeyRightAfterTheWindowLostTheFocusStillAnswersTheBox) {
     };
     EXPECT_EQ(appkit::MessageBox("Focus?", "Boxes", appkit::MB_OKCANCEL), appkit::IDOK);
     view().user = nullptr;
+}
+
+// A box's long text wraps to the window: the box stays inside it, and a short text keeps its box
+// narrow.
+TEST_F(AppKitBoxes, ALongTextWrapsInsideTheWindow) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window(), &width, &height);
+    std::string reason;
+    while (reason.size() < 600) reason += "the instance of the scene holds a number that is not finite ";
+    std::vector<appkit::Rect> boxes;
+    for (const std::string& text : {std::string("Short."), "Cannot save " + reason}) {
+        appkit::Rect shown;
+        sent_ = false;
+        view().user = [&] {
+            if (sent_ || capture_.text().find("message shown: " + text + "\n") == std::string::npos) return;
+            shown = appkit::ui::message_rect();
+            push({press("Enter", SDLK_RETURN, SDL_SCANCODE_RETURN)});
+            sent_ = true;
+        };
+        EXPECT_EQ(appkit::MessageBox(text, "Boxes", appkit::MB_OK), appkit::IDOK);
+        view().user = nullptr;
+        EXPECT_GT(shown.Width(), 0);
+        EXPECT_GE(shown.left, 0);
+        EXPECT_LE(shown.right, width);
+        boxes.push_back(shown);
+    }
+    EXPECT_LT(boxes[0].Width(), width / 2) << "a short text keeps its box narrow";
+    // The long text's lines: the box is taller than the one-line box by at least three lines.
+    EXPECT_GT(boxes[1].Height(), boxes[0].Height() + 3 * 13) << boxes[1].Height();
 }
 
 // A key let go and pressed again before the next frame is pressed again: the Enter that closed a

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "resource/digest.h"
 #include "resource/zipwriter.h"
@@ -107,6 +108,57 @@ TEST_F(ToolsTest, MfsListOfARefusedArchiveSaysWhyAndFails) {
                         "readme.txt\t7\t" + game.path() + "/Data/pack.zip:readme.txt\n");
     // The files of the archives that did open are still found and extracted.
     EXPECT_EQ(run(mfs + "RESLIB1A.RES extract readme.txt").out, "read me");
+}
+
+// extract never writes over a source of a library, whatever name leads to it (another case, a
+// symbolic or a hard link, the folder): it names the source, exit status 1, and the archive keeps
+// every byte.
+TEST_F(ToolsTest, MfsNeverExtractsOverASourceOfALibrary) {
+    namespace fs = std::filesystem;
+    const std::string mfs = quote(kMfs) + " -C " + quote(game.path()) + " ";
+    const std::string pack = game / "Data/pack.zip";
+    const std::string bytes = read_file(pack);
+    fs::create_symlink(pack, game / "link.zip");
+    fs::create_hard_link(pack, game / "hard.zip");
+    const struct {
+        const char* out;
+        std::string source;
+    } cases[] = {
+        {"Data/pack.zip", pack}, {"data/PACK.ZIP", pack}, {"link.zip", pack}, {"hard.zip", pack}, {"Data", game / "Data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        Result r = run(mfs + "RESLIB1A.RES extract readme.txt " + c.out, true);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "mfs: " + std::string(c.out) + " is " + c.source +
+                             ", a source of library reslib1a.res; name another output\n");
+        EXPECT_EQ(read_file(pack), bytes);
+    }
+    EXPECT_TRUE(fs::is_symlink(game / "link.zip"));
+    EXPECT_FALSE(fs::exists(pack + ".new"));
+}
+
+// An earlier output is replaced whole (through a temporary renamed at the end, so another link to
+// it keeps its bytes); a device or a named pipe is written where it stands.
+TEST_F(ToolsTest, MfsExtractReplacesAFileWholeAndWritesADeviceOrAPipeDirectly) {
+    namespace fs = std::filesystem;
+    const std::string mfs = quote(kMfs) + " -C " + quote(game.path()) + " ";
+    write_file(game / "out.txt", "earlier");
+    fs::create_hard_link(game / "out.txt", game / "other.txt");
+    EXPECT_EQ(run(mfs + "RESLIB1A.RES extract readme.txt out.txt").status, 0);
+    EXPECT_EQ(read_file(game / "out.txt"), "read me");
+    EXPECT_EQ(read_file(game / "other.txt"), "earlier");
+    EXPECT_FALSE(fs::exists(game / "out.txt.new"));
+
+    Result null = run(mfs + "RESLIB1A.RES extract readme.txt /dev/null", true);
+    EXPECT_EQ(null.status, 0);
+    EXPECT_EQ(null.out, "");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    const testsupport::FifoRun piped =
+        testsupport::run_reading_fifo(mfs + "RESLIB1A.RES extract korvane.3d " + quote(game / "out.fifo"), game / "out.fifo");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_TRUE(piped.bytes == std::string(5000, 'k'));
+    EXPECT_TRUE(fs::is_fifo(game / "out.fifo"));
 }
 
 TEST_F(ToolsTest, KvlsignSignsInPlaceAndChecks) {

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "core/game_config.h"
+#include "core/game_exit.h"
 #include "core/game_log.h"
 #include "core/options.h"
 #include "platform/bytes.h"
@@ -14,6 +17,7 @@
 #include "player/crew_member.h"
 #include "player/launch_bases.h"
 #include "player/player.h"
+#include "player/player_file.h"
 #include "regions/events.h"
 #include "regions/timeline.h"
 #include "regions/connect.h"
@@ -24,6 +28,7 @@
 #include "shell/restart.h"
 #include "support/gamefix.h"
 #include "support/sample_world_suite.h"
+#include "support/support.h"
 #include "world/alliance.h"
 #include "world/class.h"
 #include "world/model_group.h"
@@ -73,6 +78,57 @@ TEST_F(RestartData, TheQuickStartInterceptorStartsInTheSampleStartRegionBesideIt
     EXPECT_EQ(scripted, 7);  // the picket, the hauler, the courier, the patrol; the depot, its escort and the raider
     EXPECT_TRUE(event_pending(event_queue, 10));
     EXPECT_EQ(acm_timeline().entries.size(), 1u);
+}
+
+// The main menu's quick start and the current profile's career: a career that goes on is kept
+// (the quick start takes the first free row; with none the menu asks, and a yes takes the
+// career's row); a career that is over, the quick start itself, or a quick start not from the
+// menu (-R with a player never set up) take the current row.
+TEST_F(RestartData, TheMenusQuickStartKeepsACareerThatGoesOn) {
+    const struct {
+        const char* what;
+        const char* model;  // the current record's craft model
+        int16_t status;
+        bool from_menu;
+        bool rows_full;     // rows 1 to 9 taken
+        bool asked;
+        int row;            // where the quick start is saved
+    } cases[] = {
+        {"a career that goes on", "korvane.3d", 0, true, false, false, 1},
+        {"a career that goes on, no free row", "korvane.3d", 0, true, true, true, 0},
+        {"a career that is over", "korvane.3d", 2, true, false, false, 0},
+        {"the quick start", kQuickStartModel, 0, true, false, false, 0},
+        {"not from the menu", "korvane.3d", 0, false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int row = 0; row <= 9; ++row) std::filesystem::remove("save/player" + std::to_string(row) + ".sgd");
+        for (int row = 0; row <= (c.rows_full ? 9 : 0); ++row) {
+            PlayerRecord r;
+            r.Name = row == 0 ? "Vega" : "Other";
+            r.AssetModel = kQuickStartModel;  // a model the asset table has: the file reads
+            ASSERT_EQ(r.SaveToFile(row), 0);
+        }
+        game_config().SetPlayerProfile(0);
+        GameExit fatal;
+        ASSERT_TRUE(player_record_create(player_library(), &fatal)) << fatal.message;
+        gamer->Name = "Vega";
+        gamer->AssetModel = c.model;
+        gamer->AssetClass = "NONE";
+        gamer->AssetName = c.model == std::string(kQuickStartModel) ? kQuickStartCraftName : "";
+        gamer->Status = c.status;
+        const std::string question = quick_start_question();
+        EXPECT_EQ(question, c.asked ? "START A QUICK GAME OVER THE CAREER OF VEGA? Y: YES N: NO" : "");
+        const std::string career = testsupport::read_file("save/player0.sgd");
+        quick_player_create(c.from_menu);
+        EXPECT_EQ(game_config().GetPlayerProfile(), c.row);
+        EXPECT_TRUE(gamer->IsQuickStart());
+        if (c.row != 0) {
+            EXPECT_EQ(testsupport::read_file("save/player0.sgd"), career) << "the career's file is kept";
+        }
+    }
+    for (int row = 0; row <= 9; ++row) std::filesystem::remove("save/player" + std::to_string(row) + ".sgd");
+    game_config().SetPlayerProfile(0);
 }
 
 // The record keeps the caste as its place in the player caste list: a MILITARY record (2) flies a

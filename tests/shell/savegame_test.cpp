@@ -23,10 +23,12 @@
 #include "player/player_file.h"
 #include "player/setup_paths.h"
 #include "regions/connect.h"
+#include "regions/mission.h"
 #include "regions/order_queue.h"
 #include "regions/region.h"
 #include "regions/script_handlers.h"
 #include "regions/surface_ref.h"
+#include "regions/timeline.h"
 #include "shell/restart.h"
 #include "shell/game_hooks.h"
 #include "shell/savegame.h"
@@ -308,6 +310,105 @@ TEST_F(SaveGame, AProbeOutInSpaceKeepsItsHealthAndItsJumpsAcrossASaveAndAResume)
         EXPECT_EQ(gamer->ProbeHealth[4], k.after_hit);
         fleet_craft(0).probe_slots[4].probe = nullptr;
     }
+}
+
+// A save written before the alert switches were set up holds them off (zeros): after the read
+// every fleet craft but the command craft has both on, and the command craft's follow its PTA
+// level in use.
+TEST_F(SaveGame, AlertSwitchesSavedOffComeBackAsTheRunSetsThemUp) {
+    RegionRecord& other = *region_at(3);
+    FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
+    dynamic_init(&command, &other, kCarrier, nullptr, true);
+    region_object_insert(other, &command, nullptr);
+    for (const uint8_t pta : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(pta));
+        fleet_craft(kSlotCommandCraft).pta_active = pta;
+        for (int slot : {static_cast<int>(kSlotCommandCraft), 1}) fleet_craft(slot).pta_setting[0] = fleet_craft(slot).pta_setting[1] = 0;
+        ASSERT_TRUE(reload(savegame_image()));
+        ASSERT_EQ(fleet_craft(kSlotCommandCraft).region, &other);
+        EXPECT_EQ(fleet_craft(kSlotCommandCraft).pta_setting[0], pta);
+        EXPECT_EQ(fleet_craft(kSlotCommandCraft).pta_setting[1], pta);
+        EXPECT_EQ(fleet_craft(1).pta_setting[0], 1) << "the player's fighter";
+        EXPECT_EQ(fleet_craft(1).pta_setting[1], 1) << "the player's fighter";
+    }
+}
+
+// A turret stands on its kind's mount after a read, whatever the save holds for its position (a
+// save written before turrets kept theirs holds 0, which put the beams at the ship's centre); the
+// way it faces comes from the save.
+TEST_F(SaveGame, TurretsStandOnTheirKindsMountsAfterARead) {
+    DynamicObject* carrier = add(1, kCarrier, {0, 0, 0});
+    ASSERT_EQ(carrier->turrets.size(), 2u);
+    for (TurretRecord& t : carrier->turrets) t.placement.position = Vector3d{0, 0, 0};
+    carrier->turrets[1].placement.rot[0][1] = 0.5f;
+    ASSERT_TRUE(reload(savegame_image()));
+    auto* back = static_cast<DynamicObject*>(fleet_craft(1).next);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->kind, kCarrier);
+    ASSERT_EQ(back->turrets.size(), 2u);
+    const std::vector<MountPlacement>& mounts = object_data()[kCarrier].turrets.placements;
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(back->turrets[i].placement.position.x, mounts[i].position.x) << i;
+        EXPECT_EQ(back->turrets[i].placement.position.y, mounts[i].position.y) << i;
+        EXPECT_EQ(back->turrets[i].placement.position.z, mounts[i].position.z) << i;
+    }
+    EXPECT_EQ(back->turrets[1].placement.rot[0][1], 0.5f);
+}
+
+// The scenario timeline goes on where it was after a save and a resume: the entry under way is
+// not started again, so its HQ log lines are in the log once. A save written before the stage
+// was kept (0 in its byte) takes the entry under way as started; the stage byte is found as the
+// one byte that differs between two saves at two stages.
+TEST_F(SaveGame, TheTimelineGoesOnAfterAResumeWithoutItsHqLinesAgain) {
+    std::filesystem::create_directories("save");
+    script_strings_set({"", "REPORT TO HELIOS MINOR"});
+    AcmTimelineEntry e;
+    e.scenario = 1;
+    e.theatre = 3;
+    e.start_delay = 100;
+    e.arrival_delay = 100;
+    e.end_delay = 100;
+    e.log_texts = {1};
+    const std::vector<AcmTimelineEntry> entries{e};
+    const std::string hq_log = "save/player" + std::to_string(game_config().GetPlayerProfile()) + ".log";
+    const auto hq_lines = [&] { return testsupport::count_of(testsupport::read_file(hq_log), "REPORT TO HELIOS MINOR"); };
+    acm_timeline_set(entries);
+    acm_timeline_step(10, 30);  // the first entry becomes current, due at the next minute
+    acm_timeline_step(11, 30);  // and starts
+    ASSERT_EQ(acm_timeline().stage, kAcmStarted);
+    ASSERT_EQ(hq_lines(), 1u);
+    const std::vector<uint8_t> started = savegame_image();
+    acm_timeline().stage = kAcmArrival;
+    const std::vector<uint8_t> arrived = savegame_image();
+    ASSERT_EQ(started.size(), arrived.size());
+    size_t stage_at = started.size();
+    for (size_t i = 0; i < started.size(); ++i)
+        if (started[i] != arrived[i]) {
+            ASSERT_EQ(stage_at, started.size()) << "one byte differs";
+            stage_at = i;
+        }
+    ASSERT_LT(stage_at, started.size());
+    std::vector<uint8_t> older = started;
+    older[stage_at] = 0;
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        int32_t stage;
+    } cases[] = {{"started", &started, kAcmStarted}, {"arrived", &arrived, kAcmArrival}, {"an older save", &older, kAcmStarted}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As the restart does: the world emptied, the scenario's timeline read, then the save.
+        world.empty();
+        acm_timeline_set(entries);
+        ASSERT_TRUE(savegame_restore(*c.bytes, "save\\player.sav"));
+        EXPECT_EQ(acm_timeline().stage, c.stage);
+        EXPECT_EQ(acm_timeline().current, 0);
+        EXPECT_EQ(acm_timeline().due, 111);
+        acm_timeline_step(200, 30);  // past the due time: the next stage, not the entry again
+        EXPECT_EQ(hq_lines(), 1u) << "the HQ lines once";
+    }
+    acm_timeline_free();
+    script_strings_free();
 }
 
 TEST_F(SaveGame, ReferencesIntoARegionThatIsNotLoadedReadAsNull) {

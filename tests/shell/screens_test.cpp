@@ -201,6 +201,7 @@ TEST_F(Screens, TheNavigationComputersDestinationBecomesTheCourse) {
         player.NavPoint = "R2";
         return 20;
     };
+    SavedGameSlot = 0;  // a world in flight
     ActiveScreen = 9;  // the trade computer: no destination chosen
     screen_switch();
     EXPECT_EQ(craft.dest_region_index, -1);
@@ -211,6 +212,43 @@ TEST_F(Screens, TheNavigationComputersDestinationBecomesTheCourse) {
     EXPECT_EQ(craft.selected_target, &gates[0]);
     EXPECT_EQ(craft.order_target, &gates[0]);
     EXPECT_EQ(NavigationChanged, 0) << "the course is set once";
+
+    // A player changed on the screens (a new career, a resumed profile) or no world built yet:
+    // the craft in memory is the game before's, in the picked region itself. The course waits for
+    // the restart, whose step then plans it from the new craft's region.
+    const struct {
+        const char* what;
+        int32_t exit_option, slot;
+    } pending[] = {{"a changed player", 0x2000, 0}, {"no world yet", 0, -1}};
+    for (const auto& p : pending) {
+        SCOPED_TRACE(p.what);
+        craft.order_target_set(nullptr);
+        craft.selected_target = nullptr;
+        craft.dest_region_index = -1;
+        craft.region = region_at(2);
+        PlayerCraft = &craft;
+        game_config().SetExitOption(p.exit_option);
+        SavedGameSlot = p.slot;
+        ActiveScreen = 8;
+        screen_switch();
+        ASSERT_EQ(ActiveScreen, kScreenFlight);
+        EXPECT_EQ(craft.dest_region_index, -1) << "not planned from the old craft's region";
+        EXPECT_EQ(NavigationChanged, 1) << "still pending";
+        FleetCraftRecord& fresh = fleet_craft(kSlotFirstFighter + 1);
+        fresh.region = region_at(1);
+        fresh.dest_region_index = -1;
+        PlayerCraft = &fresh;
+        SavedGameSlot = 0;
+        destination_apply();  // the flight loop's step after the restart
+        EXPECT_EQ(fresh.dest_region_index, 2);
+        EXPECT_EQ(fresh.order_target, &gates[0]);
+        EXPECT_EQ(NavigationChanged, 0);
+        fresh.order_target_set(nullptr);
+        fresh.selected_target = nullptr;
+        fresh.region = nullptr;
+    }
+    game_config().SetExitOption(0);
+    SavedGameSlot = -1;
 
     craft.order_target_set(nullptr);
     craft.selected_target = nullptr;

@@ -2,9 +2,12 @@
 // seeking, damaged and truncated input, and the mp3dec tool.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -496,6 +499,61 @@ TEST_F(MpegDecoderFiles, Mp3decRefusesItsInputAsOutputAndReplacesAnOutputWhole) 
     ASSERT_EQ(run("'" + tool + "' '" + input + "' '" + path("earlier.wav") + "'"), 0);
     EXPECT_EQ(testsupport::read_file(path("earlier.wav")), testsupport::read_file(path("fresh.wav")));
     EXPECT_FALSE(fs::exists(path("earlier.wav.new")));
+}
+
+// --shift takes 0, 1 or 2; anything else is named with exit status 2 and no output is made.
+TEST_F(MpegDecoderFiles, Mp3decShiftTakesZeroOneOrTwo) {
+    namespace fs = std::filesystem;
+    const std::string tool = testsupport::binary_dir() + "/tools/mp3dec";
+    const std::string out = path("shifted.wav"), said = path("said.txt");
+    for (const std::string bad : {"abc", "-5", "99999", "3", "1x", " 1", ""}) {
+        SCOPED_TRACE("--shift '" + bad + "'");
+        fs::remove(out);
+        const int st = std::system(
+            ("'" + tool + "' --shift '" + bad + "' '" + path("stereo.mp3") + "' '" + out + "' 2>'" + said + "'").c_str());
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
+        EXPECT_EQ(testsupport::read_file(said), "mp3dec: --shift takes 0, 1 or 2, not \"" + bad + "\"\n");
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Each step halves the rate the WAV header gives (bytes 24-27).
+    for (const unsigned shift : {0u, 1u, 2u}) {
+        ASSERT_EQ(run("'" + tool + "' --shift " + std::to_string(shift) + " '" + path("stereo.mp3") + "' '" + out + "'"), 0);
+        const std::string wav = testsupport::read_file(out);
+        ASSERT_GE(wav.size(), 44u);
+        uint32_t rate = 0;
+        for (int i = 3; i >= 0; --i) rate = rate << 8 | static_cast<uint8_t>(wav[24 + i]);
+        EXPECT_EQ(rate, 44100u >> shift);
+    }
+}
+
+// An output that is not a plain file is written where it stands: /dev/null takes the decode and
+// stays the device; a named pipe hands the bytes to its reader as they come (a WAV header with
+// the decoder's length estimate, as standard output gets).
+TEST_F(MpegDecoderFiles, Mp3decWritesADeviceOrAPipeDirectly) {
+    namespace fs = std::filesystem;
+    const std::string tool = testsupport::binary_dir() + "/tools/mp3dec";
+    const std::string in = path("stereo.mp3"), said = path("said.txt");
+    EXPECT_EQ(std::system(("'" + tool + "' '" + in + "' /dev/null 2>'" + said + "'").c_str()), 0);
+    EXPECT_EQ(testsupport::read_file(said), "");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    ASSERT_EQ(run("'" + tool + "' --raw '" + in + "' '" + path("plain.raw") + "'"), 0);
+    const std::string samples = testsupport::read_file(path("plain.raw"));
+    ASSERT_FALSE(samples.empty());
+    for (const bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "raw" : "wav");
+        const std::string fifo = path("out.fifo");
+        fs::remove(fifo);
+        const testsupport::FifoRun r = testsupport::run_reading_fifo(
+            "'" + tool + "'" + (raw ? " --raw '" : " '") + in + "' '" + fifo + "' 2>'" + said + "'", fifo);
+        EXPECT_EQ(r.status, 0) << testsupport::read_file(said);
+        EXPECT_EQ(r.bytes.size(), samples.size() + (raw ? 0 : 44));
+        const std::string header = raw ? "" : r.bytes.substr(0, 4);
+        EXPECT_EQ(header, raw ? "" : "RIFF");
+        EXPECT_TRUE(r.bytes.substr(raw ? 0 : 44) == samples);
+        EXPECT_TRUE(fs::is_fifo(fifo));
+        EXPECT_FALSE(fs::exists(fifo + ".new"));
+    }
 }
 
 }  // namespace

@@ -220,20 +220,20 @@ TEST_F(StudioCamera, IsoAnglesAndRotationAngleAreEnabledByViewType) {
 }
 
 TEST_F(StudioCamera, TheAngleDialogsShowAndStoreTheActiveTypesAngles) {
-    // Isometric: the table entry; 4 significant digits shown; text that is no number gives 0.
+    // Isometric: the table entry; 4 significant digits shown.
     view()->viewTypes[0] = 7;
     std::string shownX;
     appkit::SetDialogHandler([&](appkit::Dialog& d) {
         shownX = d.GetItemText(IsoAnglesDialog::kX);
         d.SetItemText(IsoAnglesDialog::kX, "30");
-        d.SetItemText(IsoAnglesDialog::kY, "abc");
+        d.SetItemText(IsoAnglesDialog::kY, " -12.5 ");
         d.Click(appkit::kIdOk);
     });
     ViewPresets[7].angles.x = 33.33333f;
     run(ID_ISO_ANGLES);
     EXPECT_EQ(shownX, "33.33");
     EXPECT_FLOAT_EQ(ViewPresets[7].angles.x, 30.0f);
-    EXPECT_FLOAT_EQ(ViewPresets[7].angles.y, 0.0f);
+    EXPECT_FLOAT_EQ(ViewPresets[7].angles.y, -12.5f);
     // Front: the z angle of the table entry.
     view()->viewTypes[0] = 5;
     appkit::SetDialogHandler([](appkit::Dialog& d) {
@@ -244,6 +244,58 @@ TEST_F(StudioCamera, TheAngleDialogsShowAndStoreTheActiveTypesAngles) {
     run(ID_ROTATION_ANGLE);
     EXPECT_FLOAT_EQ(ViewPresets[5].angles.z, 90.0f);
     EXPECT_FLOAT_EQ(ViewPresets[5].angles.x, 0.0f);
+}
+
+// Every number dialog refuses what is not a finite number in its range, saying which, and stays
+// open (here then cancelled); the view keeps its values.
+TEST_F(StudioCamera, TheNumberDialogsRefuseWhatIsNoNumberInTheirRange) {
+    struct Case {
+        int command, viewType, field;
+        const char* text;
+        const char* said;
+    } const cases[] = {
+        {ID_SET_MOVE_STEP, 0, MoveStepDialog::kStep, "nan", "Please enter a number."},
+        {ID_SET_MOVE_STEP, 0, MoveStepDialog::kStep, "1e39", "Please enter a number."},
+        {ID_SET_MOVE_STEP, 0, MoveStepDialog::kStep, "inf", "Please enter a number."},
+        {ID_SET_MOVE_STEP, 0, MoveStepDialog::kStep, "2x", "Please enter a number."},
+        {ID_SET_MOVE_STEP, 0, MoveStepDialog::kStep, "", "Please enter a number."},
+        {ID_SET_MOVE_STEP, 0, MoveStepDialog::kStep, "1000000", "Please enter a number from 0.01 to 1000."},
+        {ID_SET_MOVE_STEP, 0, MoveStepDialog::kStep, "0", "Please enter a number from 0.01 to 1000."},
+        {ID_SET_MOVE_STEP, 0, MoveStepDialog::kStep, "-1", "Please enter a number from 0.01 to 1000."},
+        {ID_ISO_ANGLES, 7, IsoAnglesDialog::kX, "abc", "Please enter a number."},
+        {ID_ISO_ANGLES, 7, IsoAnglesDialog::kY, "nan", "Please enter a number."},
+        {ID_ISO_ANGLES, 0, IsoAnglesDialog::kX, "400", "Please enter a number from -360 to 360."},
+        {ID_ROTATION_ANGLE, 1, RotationAngleDialog::kAngle, "-inf", "Please enter a number."},
+        {ID_ROTATION_ANGLE, 1, RotationAngleDialog::kAngle, "1e7", "Please enter a number from -360 to 360."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        view()->viewTypes[0] = c.viewType;
+        view()->moveStep = 2.5f;
+        view()->cameraAngles = Vector3(10, 20, 0);
+        ViewPresets[7].angles = Vector3(45, 45, 0);
+        ViewPresets[1].angles = Vector3(90, 0, 0);
+        std::vector<std::string> messages;
+        const appkit::MessageHandler old = appkit::SetMessageHandler([&](const std::string& text, const std::string&, int) {
+            messages.push_back(text);
+            return appkit::IDOK;
+        });
+        bool open = false;
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            d.SetItemText(c.field, c.text);
+            d.Click(appkit::kIdOk);
+            d.RunPending();
+            open = d.IsOpen();
+        });
+        run(c.command);
+        appkit::SetMessageHandler(old);
+        EXPECT_EQ(messages, std::vector<std::string>{c.said});
+        EXPECT_TRUE(open);
+        EXPECT_FLOAT_EQ(view()->moveStep, 2.5f);
+        EXPECT_TRUE(near(view()->cameraAngles, Vector3(10, 20, 0)));
+        EXPECT_TRUE(near(ViewPresets[7].angles, Vector3(45, 45, 0)));
+        EXPECT_TRUE(near(ViewPresets[1].angles, Vector3(90, 0, 0)));
+    }
 }
 
 TEST_F(StudioCamera, KeyStepsAndTheirLimits) {

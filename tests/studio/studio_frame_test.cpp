@@ -271,6 +271,13 @@ TEST_F(StudioFrame, TheStatusPaneFollowsTheView) {
     EXPECT_EQ(line.substr(0, line.find("NCP: ") + 5), "SEL: " + doc()->GetModel(0)->name + " (" + doc()->GetModelName(0) +
                                                     ")  ANIM: None  FRAME: 12, 4  STEP: 2.5  NCP: ");
     EXPECT_EQ(frame()->AnimationName(), "None");
+    // The next model opened starts with no animation's frames: the old count goes.
+    view()->animationFrameCount = 24;
+    view()->animationFrame = 0;
+    view()->ShowAnimationFrame();
+    ASSERT_NE(app_->OpenDocumentFile(path("pair.3dg")), nullptr);
+    frame()->OnUpdateStatus();
+    EXPECT_EQ(frame()->StatusTexts()[0].substr(0, 36), "SEL: None   ANIM: None  FRAME: 0, 1 ");
 }
 
 TEST_F(StudioFrame, FileOpenChangesTheFolderAndAFileThatFailsLeavesTheScene) {

@@ -277,6 +277,30 @@ TEST_F(StudioViewMouse, DragsTurnTheSideFacingTheEyeWithTheMouse) {
     }
 }
 
+// Angles stay within a turn however long the step: whole turns are dropped first.
+TEST(StudioMouse, AnglesAreWrappedWithinATurnWhateverTheirSize) {
+    const struct {
+        float in, out;
+    } cases[] = {{190, -170}, {-200, 160}, {180, 180}, {-180, -180}, {540, 180}, {6000, -120}, {-6000, 120}, {720, 0}};
+    for (const auto& c : cases) EXPECT_NEAR(wrap_degrees(c.in), c.out, 1e-3f) << c.in;
+}
+
+TEST_F(StudioViewMouse, ARotateDragWithALongStepKeepsTheAnglesWithinATurn) {
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    zqModel* ship = doc_->GetModel(0);
+    view_->FitCameraToScene();
+    view_->OnCommand(ID_MODE_ROTATE);
+    view_->SelectObject(ship, 0);
+    view_->moveStep = 1000.0f;
+    for (int i = 0; i < 5; ++i) {
+        view_->OnMouseMove(0, 200, 150);
+        view_->OnMouseMove(appkit::MK_LBUTTON, 223, 131);
+        EXPECT_LE(std::fabs(ship->rotation.x), 180.0f);
+        EXPECT_LE(std::fabs(ship->rotation.y), 180.0f);
+    }
+    view_->OnCommand(ID_MODE_ROTATE);
+}
+
 TEST_F(StudioViewMouse, SplitViewMakesThePaneUnderTheCursorActive) {
     EXPECT_TRUE(view_->OnCommand(ID_SPLIT_VIEW));
     EXPECT_EQ(view_->activePane, 1);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,64 @@ TEST_F(StudioNoLoss, AGroupKeepsTheRecordsWhoseModelsDidNotLoad) {
     EXPECT_EQ(file("fresh.3dg").find("missing_ship"), std::string::npos) << file("fresh.3dg");
 }
 
+// A group is written only when the group reader would read every record of it back: a model
+// with a blank in its name, or a rotation or position that is not finite or beyond 1e+07, is
+// refused by Save and Save As with a message naming the instance, and nothing is written.
+TEST_F(StudioNoLoss, AGroupIsWrittenOnlyWhenEveryRecordReadsBack) {
+    testsupport::write_file(dir_ / "my ship.3d", fighter_model());
+    open("ship.3d");
+    load_and_drop(path("my ship.3d"));
+    ASSERT_EQ(doc()->GetModelCount(), 2);
+    asked_.clear();
+    EXPECT_EQ(save_as_typing({"blank.3dg"}), 0) << "no name is asked for";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "blank.3dg"));
+    EXPECT_TRUE(asked_about("Cannot save the scene as a group file: the instance \"my ship.3d\" (model 2 of the "
+                            "scene) has a blank in its model name.")) << (asked_.empty() ? "" : asked_[0]);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Vector3 rotation, position;
+    } const cases[] = {
+        {"a rotation that is no number", Vector3(nan, nan, 0), Vector3(-5, 0, 0)},
+        {"an infinite position", Vector3(0, 0, 0), Vector3(inf, 0, 0)},
+        {"a position beyond 1e+07", Vector3(0, 0, 0), Vector3(1.05e7f, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open("pair.3dg");
+        const std::string pair = file("pair.3dg");
+        doc()->GetModel(1)->SetRotation(c.rotation);
+        doc()->GetModel(1)->SetPosition(c.position);
+        doc()->SetModifiedFlag();
+        asked_.clear();
+        app_->RouteCommand(ID_FILE_SAVE_GROUP);
+        EXPECT_EQ(asked_, (std::vector<std::string>{"Cannot save the group file " + path("pair.3dg") +
+                                                    ": the instance \"ship.3d\" (model 2 of the scene) "
+                                                    "holds a number that is not finite or beyond 1e+07.\nA group file names each model by one word and "
+                                                    "places it by numbers within 1e+07; nothing was written."}));
+        EXPECT_EQ(file("pair.3dg"), pair);
+        EXPECT_TRUE(doc()->IsModified());
+        EXPECT_EQ(save_as_typing({"other.3dg"}), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "other.3dg"));
+        // The close's Save takes the same way.
+        EXPECT_FALSE(doc()->DoFileSave());
+        EXPECT_EQ(file("pair.3dg"), pair);
+    }
+}
+
+// A record whose model did not load goes back with the text it was read with; the loaded models
+// are written with "%g".
+TEST_F(StudioNoLoss, AKeptRecordKeepsTheTextOfItsNumbers) {
+    testsupport::write_file(dir_ / "exact.3dg",
+                            "2\n{\nship.3d\n0.123456789 0 0\n1 2 3\n}\n\n{\nNOSUCH.3D\n1.23456789  +2 -0\n4e1 .5 "
+                            "-3.25000\n}\n\n");
+    open("exact.3dg");
+    ASSERT_EQ(doc()->GetModelCount(), 1);
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_EQ(file("exact.3dg"),
+              "2\n{\nship.3d\n0.123457 0 0\n1 2 3\n}\n\n{\nNOSUCH.3D\n1.23456789 +2 -0\n4e1 .5 -3.25000\n}\n\n");
+}
+
 // Save As writes a group file: any other name, a model file's above all, is refused with a message
 // and the dialog stays for another name.
 TEST_F(StudioNoLoss, SaveAsWritesGroupFilesOnly) {
@@ -345,6 +404,38 @@ TEST_F(StudioNoLoss, TagEditsInAGroupKeepTheMarkAndAreNamedWhenClosing) {
     EXPECT_EQ(save_as_typing({"alone.3dg"}), 1);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "alone.3dg"));
     EXPECT_TRUE(doc()->IsModified());
+}
+
+// A tag is drawn only where a command can save it: on the model the document's own model file was
+// opened into. In a group's scene (and on a model loaded with I into a new scene) the tools are
+// refused with a message saying where tags are saved.
+TEST_F(StudioNoLoss, TagToolsStartOnlyOnAModelOpenedFromItsOwnFile) {
+    testsupport::write_file(dir_ / "one.3dg", "1\n{\nfighter.3d\n0 0 0\n0 0 0\n}\n\n");
+    const std::string refusal = "tags are saved into a model opened from its own file";
+    for (const char* scene : {"one.3dg", "new"}) {
+        SCOPED_TRACE(scene);
+        if (std::string(scene) == "new") {
+            EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_NEW));
+            load_and_drop(path("fighter.3d"));
+        } else {
+            open(scene);
+        }
+        ASSERT_EQ(doc()->GetModelCount(), 1);
+        for (int tool : {ID_DRAW_LINE, ID_DRAW_RECTANGLE, ID_DRAW_POLYGON}) {
+            asked_.clear();
+            EXPECT_TRUE(app_->RouteCommand(tool));
+            EXPECT_EQ(DrawingMode, 0) << tool;
+            EXPECT_TRUE(asked_about(refusal)) << tool;
+        }
+    }
+    // Opened from its own file, the model takes the tools.
+    open("fighter.3d");
+    asked_.clear();
+    EXPECT_TRUE(app_->RouteCommand(ID_DRAW_LINE));
+    EXPECT_EQ(DrawingMode, 1);
+    EXPECT_TRUE(asked_.empty());
+    DrawingMode = 0;
+    DrawingPoints.clear();
 }
 
 // D on the only model and Unload All empty the scene into a new document: unsaved changes are

@@ -55,7 +55,8 @@ protected:
     }
 };
 
-// Both entries of "Laser 1" and "Laser 2" (types Laser and Sparks) under one model and preset name.
+// Both entries of "Laser 1" and "Laser 2" (types Laser and Sparks) under one model and preset name
+// (the beam measured on no tag has no length, and without a flare no flare texture).
 const char* const kTwoKinds =
     "[ship.Laser.hot]\r\n"
     "Texture=beam7.tga\r\n"
@@ -69,7 +70,6 @@ const char* const kTwoKinds =
     "Tiling=10\r\n"
     "ScrollSpeed=5\r\n"
     "FadeFlare=yes\r\n"
-    "Length=1\r\n"
     "\r\n"
     "[ship.Sparks.hot]\r\n"
     "Texture=particle_fire.tga\r\n"
@@ -223,7 +223,7 @@ TEST_F(StudioPresets, TheWriterReportsAFailedStreamAndTheFileReadsBack) {
     const ParamSection* s = pf.FindSection("ship", "Laser", "hot");
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(pf.GetString(s, "Tiling"), "10");
-    EXPECT_EQ(s->values.size(), 12u);
+    EXPECT_EQ(s->values.size(), 11u);
 }
 
 TEST_F(StudioPresets, TheSaveDialogFillsTheTreeAndItsFieldsFromTheFile) {
@@ -491,6 +491,107 @@ TEST_F(StudioPresets, AReadOnlyOrUtf16PresetFileIsRefusedAndALinkIsWrittenThroug
     EXPECT_TRUE(messages_.empty()) << messages_[0];
     EXPECT_TRUE(fs::is_symlink(dir_ / "kvlsfx.ini"));
     EXPECT_NE(file("shared/presets.ini").find("[ship."), std::string::npos) << file("shared/presets.ini");
+}
+
+// A Laser preset's "Length" is the beam's: measured on the scene model's first gun tag as the view
+// makes it (the dialog's multiple of the tag's direction); with no tag to measure, a preset it
+// replaces keeps its stored length and a new one has none. Keys the dialog does not set keep the
+// stored values; no flare is no "FlareTexture" key.
+TEST_F(StudioPresets, ALaserPresetKeepsWhatItsDialogDoesNotSet) {
+    const std::string stored =
+        "[ship.Laser.hot]\r\nTexture=old.tga\r\nEndAlpha=200\r\nStartALpha=180\r\nTiling=3\r\n"
+        "FlareTexture=energy1.tga\r\nLength=42\r\nMyNote=kept\r\n\r\n";
+    testsupport::write_file(dir_ / "kvlsfx.ini", stored);
+    EffectSettingsDialog& laser = EffectDialog(FX_LASER);
+    laser.SetFloat(1083, 10.0f);  // Length = TAG Vector * 10
+    ModelWriterNode hull = studiotest::box_node("hull", Vector3(0, 0, 0), Vector3(2, 1, 4));
+    hull.tags = {{"/GUN:1,LASER", 0xFFFF0000, {{0, 0, 4}, {0, 0, 4.5f}}}};
+    zqModel gun, plain;
+    ASSERT_TRUE(gun.LoadFromMemory(write_model(hull), "gun.3d", nullptr));
+    ASSERT_TRUE(plain.LoadFromMemory(studiotest::box_model(), "plain.3d", nullptr));
+    struct Case {
+        const char* what;
+        const zqModel* model;
+        const char* preset;
+        const char* length;  // "(none)" for no key
+    } const cases[] = {
+        {"no tag: the stored length", &plain, "hot", "42"},
+        {"no model: the stored length", nullptr, "hot", "42"},
+        {"a gun tag: the beam's length", &gun, "hot", "10"},
+        {"a new preset on no tag: none", &plain, "fresh", "(none)"},
+        {"a new preset on a gun tag", &gun, "fresh2", "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ReadPresetFile());
+        ASSERT_EQ(StorePreset(SFX_LASER_BEAM, "ship", c.preset, c.model), 0);
+        ParamFile pf;
+        const ParamSection* s = pf.FindSection("ship", "Laser", c.preset);
+        ASSERT_NE(s, nullptr);
+        const char* length = pf.GetString(s, "Length");
+        EXPECT_STREQ(length ? length : "(none)", c.length);
+        EXPECT_EQ(pf.GetString(s, "FlareTexture"), nullptr) << "Use Flare is off";
+        EXPECT_STREQ(pf.GetString(s, "Texture"), "beam7.tga");  // the dialog's
+        EXPECT_STREQ(pf.GetString(s, "Tiling"), "10");          // the dialog's
+        if (std::string(c.preset) == "hot") {
+            EXPECT_STREQ(pf.GetString(s, "EndAlpha"), "200");
+            EXPECT_STREQ(pf.GetString(s, "StartALpha"), "180");
+            EXPECT_STREQ(pf.GetString(s, "MyNote"), "kept");
+        } else {
+            EXPECT_STREQ(pf.GetString(s, "EndAlpha"), "255");
+        }
+        // In the file, the flare texture's line goes with the key.
+        const std::string text = PresetFileWithSection(stored, "ship", "Laser", c.preset);
+        if (std::string(c.preset) == "hot") {
+            EXPECT_EQ(text.find("FlareTexture"), std::string::npos) << text;
+            EXPECT_NE(text.find("EndAlpha=200\r\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("Length=" + std::string(c.length) + "\r\n"), std::string::npos) << text;
+        }
+    }
+    // With Use Flare on, the flare texture is the dialog's.
+    laser.SetInt(1115, 1);
+    ASSERT_TRUE(ReadPresetFile());
+    ASSERT_EQ(StorePreset(SFX_LASER_BEAM, "ship", "hot", &plain), 0);
+    ParamFile pf;
+    EXPECT_STREQ(pf.GetString(pf.FindSection("ship", "Laser", "hot"), "FlareTexture"), "energy1.tga");
+    gun.ReleaseMeshes();
+    plain.ReleaseMeshes();
+}
+
+// A save the file refuses (here read-only) leaves the database as the file is, so the next Save
+// asks about no preset that is not in the file, and takes back the "Saved" line of the last save.
+TEST_F(StudioPresets, ARefusedSaveLeavesNoTraceInMemoryOrOnTheSavedLine) {
+    namespace fs = std::filesystem;
+    testsupport::write_file(dir_ / "kvlsfx.ini", "[old.Sparks.One]\nSpeed=2\n");
+    std::vector<std::string> asked;
+    appkit::SetMessageHandler([&](const std::string& text, const std::string&, int kind) {
+        asked.push_back(text);
+        return (kind & 0xF) == appkit::MB_YESNO ? static_cast<int>(appkit::IDYES) : static_cast<int>(appkit::IDOK);
+    });
+    std::vector<std::string> saved;
+    SfxPresetSaveDialog d;
+    run(d, [&](appkit::Dialog& x) {
+        x.SetItemText(SfxPresetSaveDialog::kModel, "ship");
+        x.SetItemText(SfxPresetSaveDialog::kPreset, "first");
+        x.Click(SfxPresetSaveDialog::kSave);
+        x.RunPending();
+        saved.push_back(x.GetItemText(SfxPresetSaveDialog::kSaved));
+        fs::permissions(dir_ / "kvlsfx.ini", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        x.SetItemText(SfxPresetSaveDialog::kPreset, "second");
+        x.Click(SfxPresetSaveDialog::kSave);
+        x.RunPending();
+        saved.push_back(x.GetItemText(SfxPresetSaveDialog::kSaved));
+        EXPECT_EQ(PresetDatabase.FindSection("ship", "Electricity", "second"), nullptr);
+        fs::permissions(dir_ / "kvlsfx.ini", fs::perms::owner_write, fs::perm_options::add);
+        x.Click(SfxPresetSaveDialog::kSave);
+        x.RunPending();
+        saved.push_back(x.GetItemText(SfxPresetSaveDialog::kSaved));
+    });
+    EXPECT_EQ(saved, (std::vector<std::string>{"Saved ship.Electricity.first", "", "Saved ship.Electricity.second"}));
+    // Only the refusal was said: no question about replacing a preset the file lacks.
+    EXPECT_EQ(asked, (std::vector<std::string>{"Can't write file " + path("kvlsfx.ini") + ": the file is read-only"}));
+    EXPECT_NE(file("kvlsfx.ini").find("[ship.Electricity.second]"), std::string::npos);
 }
 
 TEST_F(StudioPresets, UseSfxPresetSelectsTheRememberedModelInAnyCaseFromTheListAsItWas) {

@@ -28,9 +28,15 @@ SaveGameWorld::SaveGameWorld() {
                                             {"STATION.3D", "station", 0}},
                                       0),
                   "objects.dat");
+    // The carrier has two turrets (the scout's gun as their weapon) on mounts above and below.
+    using V = ClassValueDesc;
+    const auto turret = [](int16_t n) { return V::Structure({V::Short(n), V::Ref(1)}); };
+    MountGroup& mounts = object_data()[kCarrier].turrets;
+    mounts.count = 2;
+    mounts.placements = {MountPlacement{{0, 30, 5}, {0, 31, 5}}, MountPlacement{{0, -30, -5}, {0, -31, -5}}};
     class_parse(class_file_write({{"SCOUT", 1, kFighter, {}, {}},
                                   {"TRANSPORT_SHUTTLE", 2, kShuttle, {}, {}},
-                                  {"KORVANE", 3, kCarrier, {}, {}},
+                                  {"KORVANE", 3, kCarrier, {}, {{kAttrTurretWeapons, V::List({turret(0), turret(1)})}}},
                                   {"STATION", 4, kStation, {}, {}}}),
                 "objclass.dat");
     RegionDesc nul = region_with_stations("nulspace", {});

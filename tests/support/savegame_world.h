@@ -1,6 +1,7 @@
 // A small world for the flight saved game's tests and fuzz target: four regions ("nulspace",
 // "STARTZ" with two stations, the surface region "GROUNDZ" of STARTZ's body, "OTHERZ" with one
-// station), five object kinds with their classes and box models, and the quick player's fighter
+// station), five object kinds with their classes and box models (the carrier with two turrets on
+// mounts at (0, 30, 5) and (0, -30, -5)), and the quick player's fighter
 // (fleet slot 1) started in STARTZ by the restart. The renderer runs on the Null driver.
 #pragma once
 

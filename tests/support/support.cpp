@@ -1,11 +1,19 @@
 #include "support/support.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -59,6 +67,41 @@ const std::string& source_dir() {
 const std::string& binary_dir() {
     static const std::string dir = KVL_BINARY_DIR;
     return dir;
+}
+
+FifoRun run_reading_fifo(const std::string& command, const std::string& fifo) {
+    FifoRun r;
+    if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("cannot make the pipe " + fifo);
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open the pipe " + fifo);
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        ::close(fd);
+        throw std::runtime_error("cannot run " + command);
+    }
+    // Read while the command runs; once it has ended, what it wrote is all in the pipe.
+    bool ended = false;
+    for (;;) {
+        char block[65536];
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n > 0) {
+            r.bytes.append(block, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (ended) break;
+        int st = 0;
+        if (::waitpid(pid, &st, WNOHANG) == pid) {
+            ended = true;
+            r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            continue;  // the last bytes
+        }
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 20);  // no writer yet, or nothing written yet
+    }
+    ::close(fd);
+    return r;
 }
 
 int run_mkdata(const std::string& game_dir) {

@@ -53,6 +53,16 @@ private:
 const std::string& source_dir();
 const std::string& binary_dir();
 
+// Runs a shell command (/bin/sh -c) while the named pipe it writes to, made here at fifo, is held
+// open for reading, so that the command never waits for a reader and a command that fails before
+// it opens the pipe leaves no one waiting. The command's exit status (-1 when it did not exit)
+// and the bytes that came through the pipe.
+struct FifoRun {
+    int status = -1;
+    std::string bytes;
+};
+FifoRun run_reading_fifo(const std::string& command, const std::string& fifo);
+
 // Runs the built mkdata over the project's data/ into a game folder (its output goes to
 // game_dir/mkdata.out); returns the exit status of the command.
 int run_mkdata(const std::string& game_dir);

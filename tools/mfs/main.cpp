@@ -6,17 +6,25 @@
 //   mfs [-C FOLDER] LIBRARY find NAME            where NAME comes from, and its size
 //   mfs [-C FOLDER] LIBRARY extract NAME [OUT]   writes the file to OUT (standard output: -)
 //
+// OUT is never a source of a library (an archive or a folder kvlsetup.ini names, also through a
+// link): the library would lose the file being read. A file is written under a temporary name
+// and renamed at the end; a device or a pipe is written directly.
+//
 // -C reads the kvlsetup.ini of FOLDER and resolves its relative paths from there, as the game
 // does when started in that folder. Exit status: 0 done, 1 no such file, a read failed or (for
 // list) an archive of the library was refused, 2 bad arguments or no kvlsetup.ini, 3 the library
 // cannot be opened. The library itself names each refused archive and its reason on stderr.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/output_file.h"
 #include "resource/mfs.h"
 
 namespace {
@@ -38,6 +46,41 @@ int list_libraries() {
             for (const auto& inc : src.includes) std::printf(" %s", inc.c_str());
             std::printf("\n");
         }
+    }
+    return 0;
+}
+
+// Writes an extracted file to OUT (a Windows-style name, any case; "-" standard output).
+int extract_to(const std::string& out, const uint8_t* data, uint32_t size) {
+    std::string path = out;
+    if (out != "-") {
+        const std::optional<std::string> native = plat::fs_resolve_for_create(out);
+        if (!native) {
+            std::fprintf(stderr, "mfs: cannot write %s: its folder does not exist\n", out.c_str());
+            return 1;
+        }
+        path = *native;
+        for (const auto& def : MFSdefinitions())
+            for (const auto& src : def.sources) {
+                const std::string source = plat::fs_resolve(src.native).value_or(src.native);
+                if (plat::fs_same_file(source, path)) {
+                    std::fprintf(stderr, "mfs: %s is %s, a source of library %s; name another output\n", out.c_str(),
+                                 source.c_str(), def.name.c_str());
+                    return 1;
+                }
+            }
+    }
+    plat::OutputFile f;
+    std::string why;
+    if (!f.open(path, &why)) {
+        std::fprintf(stderr, "mfs: cannot write %s: %s\n", out.c_str(), why.c_str());
+        return 1;
+    }
+    if (size != 0 && std::fwrite(data, 1, size, f.file()) != size)
+        why = std::string("it could not be written whole (") + std::strerror(errno) + ")";
+    if (!why.empty() || !f.commit(&why)) {
+        std::fprintf(stderr, "mfs: cannot write %s: %s\n", out.c_str(), why.c_str());
+        return 1;
     }
     return 0;
 }
@@ -108,18 +151,7 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             const std::string out = args.size() == 4 ? args[3] : "-";
-            std::FILE* f = out == "-" ? stdout : plat::fs_fopen(out, "wb");
-            if (!f) {
-                std::fprintf(stderr, "mfs: cannot write %s\n", out.c_str());
-                status = 1;
-            } else {
-                bool ok = e->size == 0 || std::fwrite(data, 1, e->size, f) == e->size;
-                ok = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
-                if (!ok) {
-                    std::fprintf(stderr, "mfs: cannot write %s\n", out.c_str());
-                    status = 1;
-                }
-            }
+            status = extract_to(out, data, e->size);
         }
     } else {
         status = usage();

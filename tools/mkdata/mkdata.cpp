@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "resource/digest.h"
@@ -57,14 +55,7 @@ namespace {
 
 void write_atomic(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write " + tmp.string());
-    }
-    fs::rename(tmp, path);
+    mkdata_tools::write_whole(path.string(), bytes);
 }
 
 std::string lower(std::string s) {
@@ -166,6 +157,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mkdata DATA-FOLDER GAME-FOLDER\n");
         return 2;
     }
+    // The game folder's files would lie among the sources; a folder inside the data folder will do.
+    std::error_code same;
+    if (fs::equivalent(argv[1], argv[2], same)) {
+        std::fprintf(stderr, "mkdata: %s is the data folder itself; name another game folder\n", argv[2]);
+        return 2;
+    }
     try {
         Mkdata m(argv[1], argv[2]);
         fs::create_directories(m.out_dir());
@@ -180,6 +177,7 @@ int main(int argc, char** argv) {
         m.finish();
         std::printf("mkdata: game folder %s\n", m.out_dir().c_str());
     } catch (const std::exception& e) {
+        std::fflush(stdout);  // the steps' lines before the error, where both go to one file
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;
     }

@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/file_replace.h"
 
 extern char** environ;
 
@@ -48,6 +51,20 @@ std::vector<uint8_t> read_whole(const std::string& path) {
     }
     ::close(fd);
     return bytes;
+}
+
+void write_whole(const std::string& path, std::string_view bytes) {
+    plat::FileReplace out;
+    std::string why;
+    if (out.open(path, &why)) {
+        // A full disk shows at a write, or at the flush, the fsync or the close the commit makes.
+        if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out.file()) == bytes.size()) {
+            if (out.commit(&why)) return;
+        } else {
+            why = std::string("it could not be written whole (") + std::strerror(errno) + ")";
+        }
+    }
+    throw std::runtime_error("cannot write " + path + ": " + why);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace mkdata_tools {
 // The whole content of a native path; throws std::runtime_error naming it when it cannot be read
 // or is not a plain file (a folder, a device such as /dev/zero, a pipe).
 std::vector<uint8_t> read_whole(const std::string& path);
+// Writes a file whole: through a temporary beside it, flushed to the disk and renamed over it at
+// the end (plat::FileReplace). Throws std::runtime_error naming it when any write, the flush or the
+// rename fails (a full disk): the earlier file stays as it was, and no half file is left.
+void write_whole(const std::string& path, std::string_view bytes);
 // The full path of a program found in PATH; throws naming the program and what it makes.
 std::string require_program(const std::string& name, const char* purpose);
 // The table's lines without comments ('#') and blank lines, each with its line number.

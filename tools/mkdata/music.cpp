@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "sound/wav.h"
@@ -183,8 +182,7 @@ void make_music(Mkdata& m) {
         }
         const std::string wav = dir + "/" + tune.name + ".wav";
         std::vector<uint8_t> image = wav_write(kMusicFormat, pcm);
-        std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                   static_cast<std::streamsize>(image.size()));
+        write_whole(wav, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
         // -t: no information frame; no tag options: no ID3 tags.
         runs.push_back({{lame, "--quiet", "-t", "--noreplaygain", "--cbr", "-b", "32", "-m", "m", wav, dir + "/" + tune.name},
                         dir + "/" + tune.name + ".err",

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -142,7 +141,7 @@ public:
                 }
                 ssml += "</speak>\n";
                 const std::string text_file = job.out + ".txt";
-                std::ofstream(text_file, std::ios::binary) << ssml;
+                write_whole(text_file, ssml);
                 job.argv = {espeak, "-m", "-v", voice, "-s", "170", "-w", job.out, "-f", text_file};
             }
         }

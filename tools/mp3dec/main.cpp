@@ -2,24 +2,22 @@
 // game's own decoder.
 //
 //   mp3dec [options] INPUT OUTPUT
-//     OUTPUT    a file name; "-" writes to standard output. The file is written under a temporary
-//               name and renamed at the end, and never is the input (also through a link).
+//     OUTPUT    a file name; "-" writes to standard output. A file is written under a temporary
+//               name and renamed at the end; a device or a pipe (/dev/null, a FIFO) is written
+//               directly. The output is never the input (also through a link).
 //     --raw     raw interleaved samples instead of a WAV file
 //     --mono    mix two channels into one      --stereo   duplicate a single channel
 //     --float   32-bit float samples (16-bit scale) instead of 16-bit integers
 //     --shift N halve the output rate N times (0..2)
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
 #include "platform/fs.h"
+#include "platform/output_file.h"
 #include "sound/audio_stream.h"
 #include "sound/mpeg_audio.h"
 
@@ -71,8 +69,14 @@ int main(int argc, char** argv) {
         else if (a == "--mono") mode = MpegAudioDecoder::kChannelsMono;
         else if (a == "--stereo") mode = MpegAudioDecoder::kChannelsStereo;
         else if (a == "--float") as_float = true;
-        else if (a == "--shift" && i + 1 < argc) shift = std::atoi(argv[++i]);
-        else if (a.size() > 1 && a[0] == '-' && a != "-") return usage();
+        else if (a == "--shift" && i + 1 < argc) {
+            const std::string n = argv[++i];
+            if (n != "0" && n != "1" && n != "2") {
+                std::fprintf(stderr, "mp3dec: --shift takes 0, 1 or 2, not \"%s\"\n", n.c_str());
+                return 2;
+            }
+            shift = n[0] - '0';
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") return usage();
         else files.push_back(a);
     }
     if (files.size() != 2) return usage();
@@ -80,10 +84,8 @@ int main(int argc, char** argv) {
     // Writing the input over itself would lose it: the same file by device and inode, whatever
     // the names or links that lead to it.
     if (!to_stdout) {
-        struct stat in_st {}, out_st {};
         const std::optional<std::string> input = plat::fs_resolve(files[0]);
-        if (input && ::stat(input->c_str(), &in_st) == 0 && ::stat(files[1].c_str(), &out_st) == 0 &&
-            in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino) {
+        if (input && plat::fs_same_file(*input, files[1])) {
             std::fprintf(stderr, "mp3dec: %s is the input file %s; name another output\n", files[1].c_str(), files[0].c_str());
             return 1;
         }
@@ -104,14 +106,15 @@ int main(int argc, char** argv) {
     int channels = stereo ? 2 : 1;
     int bps = as_float ? 4 : 2;
 
-    plat::FileReplace replace;
+    plat::OutputFile output;
     std::string why;
-    if (!to_stdout && !replace.open(files[1], &why)) {
+    if (!output.open(files[1], &why)) {
         std::fprintf(stderr, "mp3dec: cannot write %s: %s\n", files[1].c_str(), why.c_str());
         return 1;
     }
-    FILE* out = to_stdout ? stdout : replace.file();
-    // The WAV sizes are patched in at the end (standard output gets the decoder's estimate).
+    FILE* out = output.file();
+    // The WAV sizes are patched in at the end (standard output, a device or a pipe gets the
+    // decoder's estimate).
     std::vector<uint8_t> header;
     if (!raw) header = wav_header(static_cast<uint32_t>(dec.Length()), rate, channels, bps);
     bool ok = header.empty() || std::fwrite(header.data(), 1, header.size(), out) == header.size();
@@ -129,13 +132,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mp3dec: %s: the decoded sound is longer than 2 GB; %s holds its first 2 GB\n", files[0].c_str(),
                      files[1].c_str());
     dec.Close();
-    if (ok && !raw && !to_stdout) {
+    if (ok && !raw && output.seekable()) {
         header = wav_header(total, rate, channels, bps);
         ok = std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), out) == header.size();
     }
-    if (to_stdout) ok = std::fflush(out) == 0 && ok;
-    else if (!ok) replace.abandon();
-    else ok = replace.commit(&why);
+    if (!ok) output.abandon();
+    else ok = output.commit(&why);
     if (!ok) {
         std::fprintf(stderr, "mp3dec: write to %s failed%s%s\n", files[1].c_str(), why.empty() ? "" : ": ", why.c_str());
         return 1;

@@ -40,6 +40,7 @@ struct Modal {
     std::function<void(const std::string&)> done_text;
     int serial = 0;  // tells boxes of the same title apart
     int frames = 0;  // frames the box has been drawn in (up to 2)
+    Rect rect;       // where it was drawn last (program window pixels)
 };
 
 struct State {
@@ -753,8 +754,11 @@ void draw_modal() {
     const std::string id = (m.title.empty() ? std::string(s.app ? s.app->Name() : "Message") : m.title) + "##modal" +
                            std::to_string(m.serial);
     if (!ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
+    // The box stays inside the program's window: its text wraps to fit.
+    const ImVec2 room = ImGui::GetMainViewport()->Size;
+    const float widest = std::max(room.x - 16.0f, 120.0f);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(title_width(id), 0), ImVec2(FLT_MAX, FLT_MAX));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(title_width(id), widest), 0), ImVec2(widest, FLT_MAX));
     bool finished = false;
     int answer = IDCANCEL;
     std::string text;
@@ -770,7 +774,12 @@ void draw_modal() {
                 answer = IDOK;
             }
         } else {
+            const ImGuiStyle& style = ImGui::GetStyle();
+            const float textRoom = widest - 2.0f * style.WindowPadding.x;
+            const float natural = ImGui::CalcTextSize(m.text.c_str()).x;
+            ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::min(natural + 1.0f, textRoom));
             ImGui::TextUnformatted(m.text.c_str());
+            ImGui::PopTextWrapPos();
             // Enter is the default button (OK, Yes); Esc is Cancel, No when there is no Cancel,
             // OK when there is only OK.
             const int buttons = m.kind & 0xF;
@@ -821,6 +830,8 @@ void draw_modal() {
                 }
             }
         }
+        const ImVec2 p = ImGui::GetWindowPos(), z = ImGui::GetWindowSize();
+        m.rect = Rect{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.x + z.x), static_cast<int>(p.y + z.y)};
         if (finished) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
@@ -1077,6 +1088,11 @@ void queue_prompt(const std::string& title, const std::string& initial, std::fun
     std::strncpy(m.buffer, initial.c_str(), sizeof m.buffer - 1);
     m.done_text = std::move(done);
     state().modals.push_back(std::move(m));
+}
+
+Rect message_rect() {
+    const State& s = state();
+    return s.modals.empty() ? Rect{} : s.modals.back().rect;
 }
 
 bool modal_open() { return !state().modals.empty() || !state().dialogs.empty(); }

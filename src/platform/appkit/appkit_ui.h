@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/appkit/appkit_dialogs.h"
+
 union SDL_Event;
 struct SDL_Window;
 
@@ -35,6 +37,9 @@ void queue_message(const std::string& text, const std::string& caption, int kind
 void queue_prompt(const std::string& title, const std::string& initial, std::function<void(const std::string&)> done);
 // True while a message box, prompt or dialog waits.
 bool modal_open();
+// The window rectangle (program window pixels) the waiting message box was last drawn at; 0s
+// when none waits or it has not been drawn. A box's text wraps so that it stays inside the window.
+Rect message_rect();
 // True while the box or dialog on top is on its way to taking keys (not yet drawn on screen, or
 // its text field given the keyboard and not yet holding it): keys typed meanwhile are for it and
 // wait in the window system's queue.
