@@ -268,8 +268,6 @@ void screen_loop_idle() {
     if (g_idle) g_idle();
 }
 
-bool hotspot_press_first() { return g_press.count <= 1; }
-
 int32_t FrontEndTicks() {
     const int64_t now = plat::clock_ms();
     if (!g_ticks.started) {
@@ -434,9 +432,17 @@ int32_t screen_loop_run(int flags) {
                 ended = fire(spot, result);
                 // The wait for the next repeat counts from the end of this one's work: a callback
                 // that draws for a while does not eat the wait (a short click stays one step).
+                // The first repeat waits longer than the ramp's steps: a click held a little long
+                // (0.15 s is an ordinary click) still acts once.
                 if (g_press.count < 55) {
                     const int c = g_press.count;
-                    const int step = c < 5 ? 5 : c < 10 ? 4 : c < 20 ? 3 : c < 30 ? 2 : c < 40 ? 1 : 0;
+                    const int step = c == 1 ? kFirstRepeatTicks
+                                   : c < 5  ? 5
+                                   : c < 10 ? 4
+                                   : c < 20 ? 3
+                                   : c < 30 ? 2
+                                   : c < 40 ? 1
+                                            : 0;
                     g_press.next_tick = FrontEndTicks() + step;
                 }
             }

@@ -111,9 +111,9 @@ int32_t frontend_screen_for_command(int32_t command);
 
 // Ticks of 32 ms since the first call, never going backwards.
 int32_t FrontEndTicks();
-// Whether the hot spot firing now is its press's first firing (not a repeat of a held button):
-// buttons that act once per press (a tab, a row) ignore the repeats.
-bool hotspot_press_first();
+// Ticks from a held button's first firing to its first repeat (about 0.42 s); the repeats after
+// it come every 5 ticks, then faster.
+constexpr int32_t kFirstRepeatTicks = 13;
 void frontend_ticks_reset();
 
 // Handles one key in a text field: 1 accepted with Enter, -1 cancelled with Esc (the field is

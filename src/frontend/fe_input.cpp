@@ -81,7 +81,8 @@ int first_held_key(const std::function<bool(int)>& down) {
     return 0;
 }
 
-int key_or_click_wait(int polls) {
+int key_or_click_wait(int polls, bool* clicked) {
+    if (clicked) *clicked = false;
     int row = 0, column = 0, buttons = 1;
     for (int i = 0; i < 100000 && buttons != 0 && !window_close_requested(); ++i) {
         mouse_read(row, column, buttons);
@@ -91,7 +92,10 @@ int key_or_click_wait(int polls) {
     for (int i = 0; polls == 0 || i < polls; ++i) {
         if (window_close_requested()) return 0;
         if (key_waiting()) return key_read();
-        if (const int c = click_code()) return c;
+        if (const int c = click_code()) {
+            if (clicked) *clicked = true;
+            return c;
+        }
         plat::clock_sleep_ms(10);
     }
     return 0;

@@ -23,8 +23,9 @@ int key_with_modifiers();
 // `down` replaces the keyboard state (tests).
 int first_held_key(const std::function<bool(int scan)>& down = {});
 // Waits for the buttons to be released, then for a key or a click, at most `polls` passes of
-// 10 ms (0: no limit); the key or click code, 0 when none came.
-int key_or_click_wait(int polls);
+// 10 ms (0: no limit); the key or click code, 0 when none came. *clicked tells a click (13 or
+// 32) from the key of the same code.
+int key_or_click_wait(int polls, bool* clicked = nullptr);
 
 // ---- One line edit at a time, positions column first ----
 // Starts an edit of at most mask-length characters at (column, row) in the current colour,

@@ -102,7 +102,6 @@ void player_save_and_drop() {
 int32_t profile_row_click(HotSpot spot) {
     SlotScreenState& s = slot_screen_state();
     const int row = spot.value;
-    if (!hotspot_press_first()) return 0;  // a held button chooses the row once
     game_log_printf("profile row %d chosen\n", row);
     if (s.chosen_slot >= 0) row_marker(s.chosen_slot, false, true);
     s.chosen_slot = -1;

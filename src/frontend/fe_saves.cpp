@@ -82,6 +82,9 @@ int32_t slot_click(HotSpot spot) {
 // open only they answer. 1 when the slot was written.
 int32_t save_box(int slot) {
     SlotScreenState& s = g_state;
+    // The list's buttons go first: the one under the pointer is drawn bare again as it is
+    // forgotten, which would blank the row marked below.
+    hotspots_clear(1, true);
     if (s.chosen_slot >= 0) row_marker(s.chosen_slot, false, true);
     s.chosen_slot = slot;
     row_marker(slot, true, true);
@@ -91,7 +94,6 @@ int32_t save_box(int slot) {
     GrabScreenRect(under, top, left, box.rows, box.columns, 0);
     DrawImage(box, top, left, true);
     game_log_printf("save box opened for slot %d\n", slot);
-    hotspots_clear(1, true);
     const std::string& old_title = s.titles[static_cast<size_t>(slot)];
     std::string title = old_title == kAvailable || old_title == kBlank ? std::string() : old_title;
     set_colour_rgb(255, 255, 255);

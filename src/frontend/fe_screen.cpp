@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "gfx/GfxD3D.h"
+#include "platform/input.h"
 #include "platform/kit2d.h"
 #include "platform/page_present.h"
 #include "player/player.h"
@@ -70,8 +71,12 @@ void game_read_mouse(int& row, int& column, int& buttons) {
 void game_show() { screen_repaint(page_present()); }
 
 FrontEndInput game_input() {
-    return {game_read_mouse, [] { return game_config().NextCommand(); }, [] { game_config().ReadDevices(); },
-            game_show};
+    return {game_read_mouse,
+            [] { return game_config().NextCommand(); },
+            [] { game_config().ReadDevices(); },
+            game_show,
+            [](int key) { plat::input_devices().drop_key_press(plat::scan_code_of_character(key)); },
+            [](int button) { plat::input_devices().drop_mouse_press(button); }};
 }
 
 FrontEndInput g_input = game_input();

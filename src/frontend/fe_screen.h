@@ -29,6 +29,11 @@ struct FrontEndInput {
     std::function<void()> drop_presses;
     // Puts the page on the window without reading input (the passes of a wipe).
     std::function<void()> show;
+    // Forgets the device press of the key that typed a key code (key_read's codes), or of a mouse
+    // button (0 left, 1 right), that a box has answered to: it does not also reach the bound
+    // commands. The other presses stay.
+    std::function<void(int key)> drop_key;
+    std::function<void(int button)> drop_button;
 };
 FrontEndInput& frontend_input();
 // Restores the game's input source.

@@ -154,8 +154,10 @@ bool message_box(const std::vector<std::string>& texts, bool question) {
     // Keys typed before the box showed (a menu key pressed twice) do not close it unseen.
     while (key_waiting()) key_read();
     g_message_box_open = true;
+    int key = 0;
+    bool clicked = false;
     for (;;) {
-        const int key = key_or_click_wait(0);
+        key = key_or_click_wait(0, &clicked);
         if (window_close_requested()) break;
         if (!question) break;
         if (key == 'Y' || key == 'y') {
@@ -166,8 +168,13 @@ bool message_box(const std::vector<std::string>& texts, bool question) {
     }
     g_message_box_open = false;
     // The key that answered is the box's alone: a bound key (Esc leaves a screen) pressed for the
-    // box does not also reach the screen under it.
-    for (int i = 0; i < 16 && frontend_input().next_command() != 0; ++i) {
+    // box does not also reach the screen under it. Any other key pressed meanwhile keeps its
+    // command.
+    const FrontEndInput& in = frontend_input();
+    if (clicked) {
+        if (in.drop_button) in.drop_button(key == 13 ? 0 : 1);
+    } else if (key != 0 && in.drop_key) {
+        in.drop_key(key);
     }
     game_log_printf("message box closed%s\n", question ? (yes ? " with yes" : " with no") : "");
     DrawImage(under, top, left, false);

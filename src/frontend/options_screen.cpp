@@ -303,7 +303,6 @@ void show_binding_page() {
 }
 
 int32_t page_button_handler(HotSpot spot) {
-    if (!hotspot_press_first()) return 0;
     g_tables.page = std::clamp(spot.value, 0, 1);
     g_tables.scroll = 0;
     show_binding_page();
@@ -327,19 +326,19 @@ void show_binding_editor() {
 
 int32_t tab_bindings(HotSpot spot) {
     if (HoverHighlight) HoverHighlight(&spot);
-    if (left_down() && hotspot_press_first()) show_binding_editor();
+    if (left_down()) show_binding_editor();
     return 0;
 }
 
 int32_t tab_options(HotSpot spot) {
     if (HoverHighlight) HoverHighlight(&spot);
-    if (left_down() && hotspot_press_first()) show_options_page();
+    if (left_down()) show_options_page();
     return 0;
 }
 
 int32_t tab_save(HotSpot spot) {
     if (HoverHighlight) HoverHighlight(&spot);
-    if (left_down() && hotspot_press_first()) {
+    if (left_down()) {
         options_save(game_config());
         if (game_config().Save()) {
             game_log_printf("options saved\n");
@@ -362,7 +361,7 @@ int32_t tab_save(HotSpot spot) {
 
 int32_t tab_restore(HotSpot spot) {
     if (HoverHighlight) HoverHighlight(&spot);
-    if (left_down() && hotspot_press_first()) {
+    if (left_down()) {
         options_load(game_config());
         show_options_page();
     }

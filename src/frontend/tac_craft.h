@@ -158,9 +158,6 @@ LoadResult drone_unload(PlayerRecord& p, int d);
 void drone_jettison(PlayerRecord& p, int d);
 
 // ---- The pages ----
-// False for the auto-repeated fires of a held button (a fire within 12 ticks of the last one):
-// buttons that change the page act once per press.
-bool tac_press_once();
 // Tab 2 and tab 1 of the tactical computer: each returns the value that ended its wait.
 int LaunchScreen();
 int LoadoutScreen();

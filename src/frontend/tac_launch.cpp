@@ -41,7 +41,6 @@ void page_draw();
 void pilot_list_draw();
 
 int32_t step_callback(HotSpot spot) {
-    if (!tac_press_once()) return 0;
     g_launch.n = launch_step(g_launch.n, spot.value, ItemCount(g_launch.kind));
     game_log_printf("launch craft %d %d\n", g_launch.kind, g_launch.n);
     page_draw();
@@ -64,7 +63,7 @@ int32_t kind_menu_callback(HotSpot) {
 
 // A line's button: what it does with the button's value.
 int32_t line_callback(HotSpot spot) {
-    if (!gamer || !tac_press_once()) return 0;
+    if (!gamer) return 0;
     PlayerRecord& p = *gamer;
     const int f = g_launch.n;
     switch (spot.value / 10) {
@@ -232,14 +231,6 @@ void page_draw() {
 }
 
 }  // namespace
-
-bool tac_press_once() {
-    static int32_t last = -1000;
-    const int32_t now = FrontEndTicks();
-    const bool repeat = now - last < 12;
-    last = now;
-    return !repeat;
-}
 
 int LaunchScreen() {
     LoadScreenBackground("tac-lau.bmp");

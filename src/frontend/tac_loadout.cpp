@@ -82,7 +82,7 @@ void level_show(int direction);
 void function_choose(int function);
 
 int32_t strip_callback(HotSpot spot) {
-    if (MouseButtonState == 0 || !tac_press_once()) return 0;  // hovering only brightens
+    if (MouseButtonState == 0) return 0;  // hovering only brightens
     const int value = spot.value;
     if (value == -1000) {  // back one level
         if (g_lo.level > 0) --g_lo.level;
@@ -346,7 +346,7 @@ void replacement_show(int kind, int n) {
         DrawTextLeft(row, 50, o.lines[i]);
         if (o.button && i + 1 == o.lines.size())
             image_button_add(arrow(3, 1), row, 30, 3, 1, [kind, n](HotSpot) -> int32_t {
-                if (gamer && tac_press_once() && replace_craft(*gamer, kind, n)) {
+                if (gamer && replace_craft(*gamer, kind, n)) {
                     game_log_printf("loadout replaced craft %d %d\n", kind, n);
                     function_choose(g_lo.function);
                 }
@@ -398,7 +398,7 @@ void cargo_rows_draw() {
     const ScreenImage& all = g_lo.unload_all[any ? 1 : 0];
     if (g_lo.changes)
         image_button_add(all, 387, 167, 3, 1, [](HotSpot) -> int32_t {
-            if (!gamer || !tac_press_once()) return 0;
+            if (!gamer) return 0;
             message(hold_unload_all(*gamer, g_lo.kind, g_lo.n).message);
             cargo_rows_draw();
             return 0;
@@ -515,7 +515,7 @@ void crew_row_draw(int member, int row, bool buttons) {
     if (!buttons || !g_lo.changes) return;
     auto act = [member, row](bool board) {
         return [member, row, board](HotSpot) -> int32_t {
-            if (!gamer || !tac_press_once()) return 0;
+            if (!gamer) return 0;
             const bool changed = board ? crew_board(*gamer, g_lo.kind, g_lo.n, g_lo.places, member)
                                        : crew_leave(*gamer, g_lo.kind, g_lo.n, g_lo.places, member);
             game_log_printf("loadout crew %s member %d: %s, duty %d\n", board ? "board" : "leave", member,
@@ -660,12 +660,12 @@ void drone_cargo_draw() {
         return;
     }
     image_button_add(g_lo.unload_all[0], 250, 330, 5, 1, [](HotSpot) -> int32_t {
-        if (gamer && tac_press_once()) message(drone_unload(*gamer, g_lo.drone).message);
+        if (gamer) message(drone_unload(*gamer, g_lo.drone).message);
         drone_cargo_draw();
         return 0;
     });
     image_button_add(g_lo.jettison[0], 290, 330, 5, 0, [](HotSpot) -> int32_t {
-        if (gamer && tac_press_once()) drone_jettison(*gamer, g_lo.drone);
+        if (gamer) drone_jettison(*gamer, g_lo.drone);
         drone_cargo_draw();
         return 0;
     });

@@ -180,6 +180,10 @@ void Input::handle_event(const SDL_Event& e) {
         if (code != 0) {
             const bool down = e.type == SDL_KEYDOWN;
             keys_[code] = down ? kInputDown : 0;
+            // A dropped key's auto-repeats are not new presses; its release or a new press ends
+            // the drop.
+            if (down && e.key.repeat && keys_dropped_[code]) break;
+            keys_dropped_[code] = 0;
             if (down) keys_pressed_[code] = kInputDown;
         }
         break;
@@ -200,6 +204,7 @@ void Input::handle_event(const SDL_Event& e) {
         if (i >= 0) {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             mouse_.buttons[static_cast<size_t>(i)] = down ? kInputDown : 0;
+            mouse_dropped_[static_cast<size_t>(i)] = 0;
             if (down) mouse_pressed_[static_cast<size_t>(i)] = kInputDown;
         }
         break;
@@ -215,8 +220,10 @@ void Input::focus_lost() {
     focus_ = false;
     keys_.fill(0);
     keys_pressed_.fill(0);
+    keys_dropped_.fill(0);
     mouse_ = MouseState{};
     mouse_pressed_.fill(0);
+    mouse_dropped_.fill(0);
 }
 
 bool Input::open_joystick() {
@@ -279,20 +286,49 @@ bool Input::key_is_down(int scan_code) const {
 namespace {
 // A read shows a button or key down when it is held or was pressed since the previous read, so a
 // press released before the read still shows once; the next read shows it up.
+// A dropped press reads up while it is held.
+template <size_t N>
+void read_held_or_pressed(const std::array<uint8_t, N>& held, std::array<uint8_t, N>& pressed,
+                          const std::array<uint8_t, N>& dropped, std::array<uint8_t, N>& out) {
+    for (size_t i = 0; i < N; ++i) out[i] = static_cast<uint8_t>((held[i] & ~dropped[i]) | pressed[i]);
+    pressed.fill(0);
+}
 template <size_t N>
 void read_held_or_pressed(const std::array<uint8_t, N>& held, std::array<uint8_t, N>& pressed,
                           std::array<uint8_t, N>& out) {
-    for (size_t i = 0; i < N; ++i) out[i] = static_cast<uint8_t>(held[i] | pressed[i]);
-    pressed.fill(0);
+    read_held_or_pressed(held, pressed, std::array<uint8_t, N>{}, out);
+}
+// Forgets entry i's press; held, it reads up until let go.
+template <size_t N>
+void drop_press(size_t i, const std::array<uint8_t, N>& held, std::array<uint8_t, N>& pressed,
+                std::array<uint8_t, N>& dropped) {
+    if (i >= N) return;
+    pressed[i] = 0;
+    dropped[i] = held[i] & kInputDown;
 }
 }  // namespace
+
+void Input::drop_key_press(int scan_code) {
+    if (scan_code > 0) drop_press(static_cast<size_t>(scan_code), keys_, keys_pressed_, keys_dropped_);
+}
+
+void Input::drop_mouse_press(int button) {
+    if (button >= 0) drop_press(static_cast<size_t>(button), mouse_.buttons, mouse_pressed_, mouse_dropped_);
+}
+
+uint8_t scan_code_of_character(int character) {
+    if (character >= 256 && character < 512) return static_cast<uint8_t>(character - 256);
+    if (character <= 0 || character >= 256) return 0;
+    const int lower = character >= 'A' && character <= 'Z' ? character - 'A' + 'a' : character;
+    return scan_code_from_sdl(SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(lower)));
+}
 
 bool Input::read_keyboard(std::array<uint8_t, 256>& out) {
     if (!focus_) {
         out.fill(0);
         return false;
     }
-    read_held_or_pressed(keys_, keys_pressed_, out);
+    read_held_or_pressed(keys_, keys_pressed_, keys_dropped_, out);
     return true;
 }
 
@@ -302,7 +338,7 @@ bool Input::read_mouse(MouseState& out) {
         return false;
     }
     out = mouse_;
-    read_held_or_pressed(mouse_.buttons, mouse_pressed_, out.buttons);
+    read_held_or_pressed(mouse_.buttons, mouse_pressed_, mouse_dropped_, out.buttons);
     mouse_.x = mouse_.y = mouse_.z = 0;
     return true;
 }

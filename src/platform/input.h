@@ -38,6 +38,10 @@ enum ScanCode : uint8_t {
 
 // Set-1 scan code of an SDL scancode (SDL_Scancode value); 0 for keys that have none.
 uint8_t scan_code_from_sdl(int sdl_scancode);
+// Set-1 scan code of the key that types a character (Esc 27, Enter 13, letters in either case)
+// on the keyboard's layout; 256 + code for an extended key's code as the key queues carry it;
+// 0 when no key types it.
+uint8_t scan_code_of_character(int character);
 // The scan code a key message carries: the set-1 code without the grey-key bit.
 inline uint8_t scan_code_without_extended(uint8_t code) { return code & 0x7F; }
 
@@ -104,6 +108,11 @@ public:
     // the first and up in the next, so no click is lost.
     // Copies the 256 key bytes. False (and all zeros) while the window lacks focus.
     bool read_keyboard(std::array<uint8_t, 256>& out);
+    // Forgets the press of one key (a set-1 code) or mouse button (0 left, 1 right, ...) that
+    // something else has answered to: reads show it up until it is let go and pressed anew.
+    // The other keys and buttons keep their presses.
+    void drop_key_press(int scan_code);
+    void drop_mouse_press(int button);
     // The mouse state; movement counts from the previous read. False (and zeros) without focus.
     bool read_mouse(MouseState& out);
     // The joystick state. False (and a neutral state) without focus or without a joystick.
@@ -117,6 +126,9 @@ private:
     // Presses since the previous read of each device (kInputDown), shown by that read.
     std::array<uint8_t, 256> keys_pressed_{};
     std::array<uint8_t, kMouseButtons> mouse_pressed_{};
+    // Keys and buttons whose press was dropped while they are still held (kInputDown).
+    std::array<uint8_t, 256> keys_dropped_{};
+    std::array<uint8_t, kMouseButtons> mouse_dropped_{};
     std::array<uint8_t, kJoystickButtons> joystick_pressed_{};
     DeviceCaps mouse_caps_{5, 3, 0};
     DeviceCaps joystick_caps_{};

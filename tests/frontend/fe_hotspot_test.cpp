@@ -110,10 +110,30 @@ TEST_F(HotSpotTest, HeldButtonRepeatsAtTheRampedTickSteps) {
         size_t first, last;
         int32_t ticks;
     };
-    for (const Span& s : {Span{2, 5, 5}, Span{6, 10, 4}, Span{11, 20, 3}, Span{21, 30, 2}, Span{31, 40, 1}})
+    for (const Span& s : {Span{2, 2, kFirstRepeatTicks}, Span{3, 5, 5}, Span{6, 10, 4}, Span{11, 20, 3}, Span{21, 30, 2}, Span{31, 40, 1}})
         for (size_t f = s.first; f <= s.last; ++f) EXPECT_EQ(gap(f), s.ticks) << "firing " << f;
     for (size_t f = 41; f <= 70; ++f)
         EXPECT_EQ(fires[f - 1].pass - fires[f - 2].pass, 1) << "firing " << f << " comes on the next pass";
+}
+
+// A click is one firing however long the button stays down within the first repeat's wait; a
+// button held a second fires at the press, after 13 ticks and then every 5. (The ticks count the
+// whole 4 ms steps between two readings of the clock: a pass of 10 ms counts 8.)
+TEST_F(HotSpotTest, AClickFiresOnceAndAHeldButtonRepeatsAfterTheFirstWait) {
+    struct Case {
+        int held_ms;
+        int firings;
+    };
+    for (const Case c : {Case{40, 1}, Case{120, 1}, Case{150, 1}, Case{400, 1}, Case{1000, 4}}) {
+        hotspots_reset();
+        int fired = 0;
+        hotspot_add(1, 0, 0, 20, 20, 0, [&](HotSpot) { return ++fired, 0; });
+        mouse(10, 10, 1, c.held_ms / 10);  // the loop sleeps 10 ms a pass
+        mouse(10, 10, 0, 3);
+        for (int i = 0; i < c.held_ms / 10 + 3; ++i) screen_loop_run(kLoopOnePass);
+        EXPECT_EQ(fired, c.firings) << "button held " << c.held_ms << " ms";
+        script_.clear();
+    }
 }
 
 TEST_F(HotSpotTest, ReleasingRestartsTheRamp) {

@@ -130,6 +130,20 @@ TEST_F(SavesTest, AnEmptyTitleIsStoredAsSavedGame) {
     EXPECT_EQ(saved->title, "SAVED GAME");
 }
 
+// The slot clicked (the button under the pointer) stays marked white while the title box is open.
+TEST_F(SavesTest, TheChosenSlotStaysMarkedWhileTheTitleBoxIsOpen) {
+    click(row_middle(1), kSlotMiddle);
+    typed_ = "\r";
+    uint32_t marked = 0;
+    const auto read = frontend_input().read_mouse;
+    frontend_input().read_mouse = [&, read](int& r, int& c, int& b) {
+        if (active_text_field() && marked == 0) marked = rgb_at(kSlotColumn + 6, kFirstRowTop + kRowStep + 3);
+        read(r, c, b);
+    };
+    saved_games_screen();
+    EXPECT_EQ(marked, 0xFFFFFFu);
+}
+
 TEST_F(SavesTest, EscInTheBoxThenItsExitWritesNothingAndTheScreenGoesOn) {
     click(row_middle(1), kSlotMiddle);
     typed_ = std::string("ABC") + char(27);

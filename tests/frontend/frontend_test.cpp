@@ -355,6 +355,7 @@ protected:
         ASSERT_TRUE(config_.OpenInputDevices(&input_));
         frontend_input().next_command = [this] { return config_.NextCommand(); };
         frontend_input().drop_presses = [this] { config_.ReadDevices(); };
+        frontend_input().drop_key = [this](int key) { input_.drop_key_press(plat::scan_code_of_character(key)); };
         mouse(300, 300, 0, 1000000);
     }
 
@@ -410,6 +411,43 @@ TEST_F(DeviceKeysTest, EscOnAScreenCountsAtTheFirstPress) {
         c.before(*this);
         frontend_dispatch(10);
         EXPECT_EQ(result, 20) << c.what;
+        plat::kit2d().clear_keys();
+    }
+}
+
+// Esc held to answer a question box is the box's alone, while it stays held and after; a screen
+// key pressed while the box was open keeps its command.
+TEST_F(DeviceKeysTest, EscThatAnswersABoxDropsOnlyItsOwnPress) {
+    testsupport::SdlVideo video;  // the keyboard's layout names the key of a character
+    struct Case {
+        const char* what;
+        bool other_key;
+        int32_t result;
+    };
+    for (const Case c : {Case{"Esc alone", false, -1}, Case{"F1 pressed while the box was open", true, 18}}) {
+        int32_t result = 0;
+        bool answered = true;
+        frontend_screens().missions = [&] {
+            const auto read = frontend_input().read_mouse;
+            frontend_input().read_mouse = [&, read](int& r, int& col, int& b) {
+                read(r, col, b);
+                if (message_box_open() && !plat::kit2d().key_waiting()) {
+                    if (c.other_key) tap(SDL_SCANCODE_F1, 256 + 59);
+                    plat::kit2d().clear_keys();
+                    down(SDL_SCANCODE_ESCAPE);  // held while the box closes and the screen reads
+                    plat::kit2d().push_key(27);
+                }
+            };
+            answered = message_box({"REPLACE IT?"}, true);
+            frontend_input().read_mouse = read;
+            result = passes();
+            up(SDL_SCANCODE_ESCAPE);
+            hotspots_clear(1, true);
+            return 20;
+        };
+        frontend_dispatch(10);
+        EXPECT_FALSE(answered) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
         plat::kit2d().clear_keys();
     }
 }

@@ -360,6 +360,27 @@ TEST_F(OptionsScreenTest, AVisitWithoutSaveChangesNothingAndExitReturns) {
     frontend_assets_free();
 }
 
+// An arrow pressed 0.15 s steps its value once; held a second it steps at the press and three
+// times more.
+TEST_F(OptionsScreenTest, AShortClickStepsOnceAndAHeldArrowRepeats) {
+    frontend_assets_load();
+    const int32_t volume = game_config().GetInt("SoundFXVolume");
+    HoverHighlight = [](const HotSpot*) {};
+    frontend_input().show = [] {};
+    ReturnScreen = 20;
+    mouse(120, 224, 0, 2);
+    mouse(120, 224, 1, 15);  // row 2's right arrow; a pass sleeps 10 ms
+    mouse(120, 224, 0, 2);
+    mouse(120, 224, 1, 100);
+    mouse(120, 224, 0, 2);
+    mouse(440, 440, 0, 2);
+    mouse(440, 440, 1, 1);  // the exit tab
+    EXPECT_EQ(OptionsScreen(), 20);
+    EXPECT_EQ(options_tables().positions[2], (volume + 5) % 11);
+    HoverHighlight = hover_highlight_hook;
+    frontend_assets_free();
+}
+
 // A bound key ends the screen as EXIT does: Esc, another screen's key and Alt+Q all go back to
 // the return screen; F8, the options screen's own key, changes nothing.
 TEST_F(OptionsScreenTest, BoundKeysLeaveAsExitDoes) {

@@ -488,6 +488,23 @@ TEST_F(TradeRun, BuyAndSellButtonsTradeTheRowsItem) {
     EXPECT_EQ(hotspot_count(1), 0) << "the layers are cleared on leaving";
 }
 
+// A click on BUY held 0.15 s buys one unit; held a second, the button repeats after its first
+// wait: the press and three repeats.
+TEST_F(TradeRun, AShortClickBuysOneAndAHeldBuyRepeats) {
+    base_.inv[84] = 20;
+    const int row = 110 + 15 * 1 + 6, column = 430;
+    auto press = [&](int passes) {  // a pass sleeps 10 ms
+        mouse(row, column, 0, 3);
+        mouse(row, column, 1, passes);
+        mouse(row, column, 0, 60);
+    };
+    press(15);
+    press(100);
+    EXPECT_EQ(TradeScreen(), 20);
+    EXPECT_EQ(player_.Stock[84], 1 + 4);
+    EXPECT_EQ(player_.Finances, 1000 - 5 * 100);
+}
+
 TEST_F(TradeRun, ContrabandAtALegalPlanetIsTakenBehindTheViolationBox) {
     planet_.security_level = 0;
     player_.Stock[360] = 2;

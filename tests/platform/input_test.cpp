@@ -71,6 +71,62 @@ TEST_F(InputTest, KeysGoDownAndUp) {
     EXPECT_EQ(keys[0xC8], kInputDown);
 }
 
+// A press something else answered to (a box's key) reads up while the key stays held, its
+// auto-repeats included; let go and pressed anew it counts again. Other presses stay.
+TEST_F(InputTest, ADroppedPressReadsUpUntilTheKeyIsPressedAnew) {
+    input.handle_event(sdl_key(true, SDL_SCANCODE_ESCAPE));
+    input.handle_event(sdl_key(true, SDL_SCANCODE_F1));
+    input.handle_event(sdl_key(false, SDL_SCANCODE_F1));
+    input.drop_key_press(kScanEscape);
+    ASSERT_TRUE(input.read_keyboard(keys));
+    EXPECT_EQ(keys[kScanEscape], 0) << "held, but dropped";
+    EXPECT_EQ(keys[kScanF1], kInputDown) << "another key's press stays";
+    input.handle_event(sdl_key(true, SDL_SCANCODE_ESCAPE, true));
+    input.read_keyboard(keys);
+    EXPECT_EQ(keys[kScanEscape], 0) << "an auto-repeat is no new press";
+    EXPECT_TRUE(input.key_is_down(kScanEscape)) << "the key itself is still held";
+    input.handle_event(sdl_key(false, SDL_SCANCODE_ESCAPE));
+    input.handle_event(sdl_key(true, SDL_SCANCODE_ESCAPE));
+    input.read_keyboard(keys);
+    EXPECT_EQ(keys[kScanEscape], kInputDown);
+    // A key tapped and let go before the drop loses its press only.
+    input.handle_event(sdl_key(false, SDL_SCANCODE_ESCAPE));
+    input.handle_event(sdl_key(true, SDL_SCANCODE_Y));
+    input.handle_event(sdl_key(false, SDL_SCANCODE_Y));
+    input.drop_key_press(0x15);
+    input.read_keyboard(keys);
+    EXPECT_EQ(keys[0x15], 0);
+    input.handle_event(sdl_key(true, SDL_SCANCODE_Y));
+    input.read_keyboard(keys);
+    EXPECT_EQ(keys[0x15], kInputDown);
+
+    MouseState m;
+    input.handle_event(sdl_mouse_button(true, SDL_BUTTON_LEFT));
+    input.handle_event(sdl_mouse_button(true, SDL_BUTTON_RIGHT));
+    input.drop_mouse_press(0);
+    ASSERT_TRUE(input.read_mouse(m));
+    EXPECT_EQ(m.buttons[0], 0);
+    EXPECT_EQ(m.buttons[1], kInputDown);
+    input.handle_event(sdl_mouse_button(false, SDL_BUTTON_LEFT));
+    input.handle_event(sdl_mouse_button(true, SDL_BUTTON_LEFT));
+    input.read_mouse(m);
+    EXPECT_EQ(m.buttons[0], kInputDown);
+    input.drop_key_press(-1);
+    input.drop_key_press(256);
+    input.drop_mouse_press(kMouseButtons);
+}
+
+TEST(InputScanCodes, TheKeyOfACharacterOnTheLayout) {
+    SdlVideo video;
+    ASSERT_TRUE(video.ok) << SDL_GetError();
+    struct Case {
+        int character;
+        uint8_t code;
+    } cases[] = {{27, kScanEscape}, {13, kScanReturn}, {'Y', 0x15}, {'y', 0x15}, {'N', 0x31},
+                 {' ', kScanSpace}, {'1', 0x02}, {256 + 59, kScanF1}, {256 + 0xC8, kScanUp}, {0, 0}, {-3, 0}, {600, 0}};
+    for (const Case& c : cases) EXPECT_EQ(scan_code_of_character(c.character), c.code) << c.character;
+}
+
 TEST_F(InputTest, NothingWithoutFocus) {
     input.handle_event(sdl_key(true, SDL_SCANCODE_A));
     input.handle_event(sdl_mouse_button(true, SDL_BUTTON_LEFT));

@@ -7,13 +7,29 @@
 
 namespace testsupport {
 
-inline SDL_Event sdl_key(bool down, SDL_Scancode scancode) {
+inline SDL_Event sdl_key(bool down, SDL_Scancode scancode, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.scancode = scancode;
     return e;
 }
+
+// SDL's video started for the scope (its dummy driver unless SDL_VIDEODRIVER names another), so
+// that the keyboard's layout is known without a window.
+struct SdlVideo {
+    SdlVideo() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    ~SdlVideo() {
+        if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    bool ok = false;
+};
 
 // button: SDL's numbering (SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, ...).
 inline SDL_Event sdl_mouse_button(bool down, uint8_t button) {
