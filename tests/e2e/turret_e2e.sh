@@ -21,7 +21,7 @@ key_until_more p '^key 25$' "P did not reach the flight"
 key_until_more e '^key 18$' "E did not reach the flight"
 beam='^(.+) turret [0-9]+ beam at ([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair)$'
 wait_log "$beam" 300
-carrier=$(grep -aE "$beam" "$LOG" | head -1 | sed -E "s/$beam/\\1/")
+carrier=$(grep -aE "$beam" "$LOG" | head -1 | sed -E 's/ turret [0-9]+ beam at .*$//')
 [ -n "$carrier" ] || fail "no carrier name in the beam's line"
 wait_log "^[0-9]+ unit hit on ([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair) by $carrier\$" 60
 grep -aE "$beam" "$LOG" | head -3
