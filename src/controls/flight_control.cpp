@@ -126,7 +126,7 @@ void aim_follow(float& aim, double target, int32_t frame_ms) {
 }
 
 void aim_step(FleetCraftRecord& c, int32_t frame_ms) {
-    if (c.IsVehicleSlot() || (c.iod_on && c.turret_station == 0)) {
+    if (c.IsVehicleSlot() || (c.iod_on && c.view.turret_station == 0)) {
         aim_follow(AimPitch, c.pitch_word * 1048576.0, frame_ms);
         aim_follow(AimYaw, c.yaw_word * 1048576.0, frame_ms);
         placement_identity(c.aim_rotation);
@@ -240,34 +240,38 @@ void flight_integrate(FleetCraftRecord& c, float dt) {
     c.pitch_applied = c.pitch_rate;
     c.yaw_applied = c.yaw_rate;
 
-    const int n = c.turret_station;
+    const int n = c.view.turret_station;
     if (n > 0 && n <= static_cast<int>(c.turrets.size())) {
         Placement& turret = c.turrets[static_cast<size_t>(n - 1)].placement;
         placement_rotate_z(turret, angle_of(dt * c.yaw_applied * 4));
-        const Vector3d fwd = normalised(column(turret, 0));
+        Vector3d fwd = normalised(column(turret, 0));
         Vector3d aim{1, 0, 0};
         if (c.object_data && n <= static_cast<int>(c.object_data->turrets.placements.size())) {
             const MountPlacement& m = c.object_data->turrets.placements[static_cast<size_t>(n - 1)];
             Vector3d d;
             aim = normalised(vec3d_sub(d, m.direction, m.position));
         }
-        if (vec3d_dot(fwd, aim) >= kAlignedTurret) {
-            Vector3d f = normalised(column(c.placement, 0));
-            if (n != 2) f = scaled(f, -1);
-            placement_set_column(turret, 0, f.x, f.y, f.z);
-        } else {
-            Vector3d side, up;
-            side = normalised(vec3d_cross(side, aim, fwd));
-            vec3d_cross(up, fwd, side);
-            placement_set_column(turret, 0, fwd.x, fwd.y, fwd.z);
-            placement_set_column(turret, 1, side.x, side.y, side.z);
-            placement_set_column(turret, 2, up.x, up.y, up.z);
-        }
+        // A turret facing along its mount (as a station's selection leaves it) swings to the
+        // craft's forward axis, astern for every station but the second. The turret's placement
+        // is in the craft's own axes, where that axis is (1, 0, 0) whichever way the craft faces.
+        if (vec3d_dot(fwd, aim) >= kAlignedTurret) fwd = Vector3d{n == 2 ? 1.0 : -1.0, 0, 0};
+        // Its columns are rebuilt orthonormal, its up axis toward the mount's facing.
+        // (A turret facing along the craft's axis while its mount does keeps its side axis.)
+        Vector3d side, up;
+        vec3d_cross(side, aim, fwd);
+        side = normalised(vec3d_length(side) > 1e-9 ? side : column(turret, 1));
+        vec3d_cross(up, fwd, side);
+        placement_set_column(turret, 0, fwd.x, fwd.y, fwd.z);
+        placement_set_column(turret, 1, side.x, side.y, side.z);
+        placement_set_column(turret, 2, up.x, up.y, up.z);
         const int32_t frame_ms = static_cast<int32_t>(std::lround(dt * 1000.0));
-        const double target = std::clamp(4.0 * c.pitch_input - TurretElevation, -2147483647.0, 2147483647.0);
+        // The elevation is a rate in 1/65536 turns a second: the turret climbs at four times the
+        // craft's pitch input, as it swings at four times its yaw rate, and keeps the elevation
+        // it reached (the rebuild above keeps its forward column).
+        const double target = std::clamp(4.0 * c.pitch_input / 65536.0 - TurretElevation, -2147483647.0, 2147483647.0);
         TurretElevation += muldiv_saturate(static_cast<int32_t>(target), frame_ms, 500);
         TurretElevation = std::clamp(TurretElevation, -kElevationLimit, kElevationLimit);
-        placement_rotate_y(turret, static_cast<Angle>(TurretElevation) << 16);
+        placement_rotate_y(turret, angle_of(TurretElevation * 65536.0 * dt));
     } else {
         placement_rotate_z(c.placement, angle_of(dt * c.yaw_applied));
         placement_rotate_y(c.placement, angle_of(dt * c.pitch_applied));
@@ -403,7 +407,7 @@ void flight_input(int32_t frame_ms) {
         return;
     }
     aim_step(c, frame_ms);
-    if ((c.autopilot_bits & kAutopilotEngaged) && c.turret_station == 0) return;
+    if ((c.autopilot_bits & kAutopilotEngaged) && c.view.turret_station == 0) return;
     if (c.IsVehicleSlot()) vehicle_drive(c, static_cast<float>(frame_ms) * 0.001f);
     else if (c.IsAlterEgoSlot()) person_control(&c, frame_ms);
     else flight_steer(c, frame_ms);

@@ -22,7 +22,7 @@ enum FlightKey : int {
 
 extern float AimPitch, AimYaw;      // aim accumulators, fixed-point angles within +-2^29
 extern uint8_t AimActive;           // the aiming frame was moved and wants a reset
-extern int32_t TurretElevation;     // within +-15474 (85 degrees in 1/65536 turns)
+extern int32_t TurretElevation;     // a manned turret's climb, 1/65536 turns a second, within +-15474
 extern int RollBias;                // added to the roll word: the wormhole pull of the frame
 extern uint8_t SwapYawRoll;         // the stick rolls instead of yawing
 extern uint8_t RollModifier;        // the stick rolls while the roll modifier is held

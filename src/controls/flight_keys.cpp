@@ -585,7 +585,7 @@ Row flight_row(FleetCraftRecord* c, int code) {
             }
             break;
         case 70:
-            if (pod_launch_available(c) && c->turret_station == 0) {
+            if (pod_launch_available(c) && c->view.turret_station == 0) {
                 c->iod_on = !c->iod_on;
                 if (c->iod_on) c->track_mode = 0;
             }

@@ -732,14 +732,14 @@ void station_panel_draw(Placement& camera) {
     if (!c) return;
     hud_hotspots();
     g2d_clip_full();
-    turret_view_hud(camera, c->view.station);
+    turret_view_hud(camera, c->view.turret_station);
     g2d_clip_full();
     // The station shown, in the game log on the first frame of each station's view (the frame
     // before drew another view or another station).
     if (game_log_level() >= 2) {
         static int last = -1;
-        if (c->view.station != last || DrawnViewState != 33) game_log_above(1, "station panel drawn: station %d of %d\n", c->view.station, c->view.stationCount);
-        last = c->view.station;
+        if (c->view.turret_station != last || DrawnViewState != 33) game_log_above(1, "station panel drawn: station %d of %d\n", c->view.turret_station, c->view.stationCount);
+        last = c->view.turret_station;
     }
     const uint32_t lit = palette_argb(79, 255), dark = palette_argb(213, 255);
     const bool on[3] = {c->station_lamps[0] != 0, c->station_lamps[1] && !blink_phase(), HudBlink && c->station_lamps[2]};

@@ -236,7 +236,7 @@ const HudLayoutEntry* hotspot_table(const FleetCraftRecord& craft, int32_t* kind
     if (craft.is_shuttle) table = kHudTableShuttle, k = 2;
     if (craft.is_vehicle) table = kHudTableOtherCraft, k = 3;
     if (craft.is_person) table = kHudTablePerson, k = 4;
-    if (craft.view.station) table = kHudTableStation, k = 0;
+    if (craft.view.turret_station) table = kHudTableStation, k = 0;
     if (ViewState == 32) table = kHudTableTacOps;
     if (kind) *kind = k;
     return table < 0 ? nullptr : hud_layout_table(table);
@@ -528,7 +528,7 @@ void hud_hotspots() {
         pending_order.selection_count = 0;
         pending_order.selection.fill(nullptr);
         if (!s.hovered) {
-            if (ViewState != 32 && !(craft && craft->view.station)) open_menu(g_menus.command);
+            if (ViewState != 32 && !(craft && craft->view.turret_station)) open_menu(g_menus.command);
         } else {
             HotspotCraftIndex = craft && craft->craft_slot >= 1 ? (craft->craft_slot - 1) % 16 : 0;
             // The fleet menus the control buttons open act on the player's own craft.

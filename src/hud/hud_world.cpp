@@ -24,6 +24,10 @@ CraftViewFields* craft_view_fields(DynamicObject* craft) {
     FleetCraftRecord* r = fleet_record(craft);
     return r ? &r->view : nullptr;
 }
+Placement* craft_station_placement(DynamicObject* craft, int n) {
+    if (!craft || n < 1 || n > static_cast<int>(craft->turrets.size())) return nullptr;
+    return &craft->turrets[static_cast<size_t>(n - 1)].placement;
+}
 void flight_control_step(DynamicObject* craft) {
     if (craft && craft == PlayerCraft) flight_input(100);
 }

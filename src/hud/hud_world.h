@@ -26,6 +26,9 @@ DynamicObject* object_destination(DynamicObject* object);
 DynamicObject* craft_target(DynamicObject* craft);
 // The craft's player-fleet fields, null for an object that is not a fleet craft.
 CraftViewFields* craft_view_fields(DynamicObject* craft);
+// The placement of weapon station n's turret (1-based) in the craft's own axes, null when the
+// craft has no such turret.
+Placement* craft_station_placement(DynamicObject* craft, int n);
 // One 100 ms step of the player craft's flight control (controls/flight_control.h); nothing for
 // another craft.
 void flight_control_step(DynamicObject* craft);

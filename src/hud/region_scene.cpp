@@ -157,7 +157,7 @@ void planets_and_structures(GfxD3D& r, RegionRecord& region, const Placement& ca
 void objects(RegionRecord& region, const Placement& camera) {
     DynamicObject* pc = flight_player_craft();
     CraftViewFields* f = craft_view_fields(pc);
-    const int station = f ? f->station : 0;
+    const int station = f ? f->turret_station : 0;
     for (RegionEntry e = region_iter_first(region); e; e = region_iter_next(region)) {
         RegionObject* o = e.object();
         if (!o) continue;

@@ -320,7 +320,7 @@ bool iod_state_step(int ready, bool command_craft, bool iod_sight) {
 
 void flight_symbology_draw(int left, int top, int right, int bottom) {
     FleetCraftRecord* craft = player_record();
-    if (!craft || craft->view.station != 0) return;
+    if (!craft || craft->view.turret_station != 0) return;
     ProximityWarningTimer = std::max(0, ProximityWarningTimer - Clock.frame_time);
     const int w = hud_screen_width(), f = w / 2;
     const int cx = w / 2, cy = HudHalfHeight;
@@ -514,7 +514,7 @@ void heading_tape_draw(int x, int y, int hw, int angle) {
     std::snprintf(buf, sizeof buf, "%d", deg);
     text(buf, x, ty, 9, colour);
     DynamicObject* dest = craft ? object_destination(craft) : nullptr;
-    if (craft && craft->view.station == 0 && dest && dest != craft) {
+    if (craft && craft->view.turret_station == 0 && dest && dest != craft) {
         std::snprintf(buf, sizeof buf, "%s %s", text_lookup("HUD_FPP"), object_name_long(dest));
         text(buf, x, y - 3, 10, colour);
     }

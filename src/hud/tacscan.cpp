@@ -16,6 +16,7 @@
 #include "hud/g2d.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
+#include "hud/hud_world.h"
 #include "hud/mfd_frame.h"
 #include "player/datatables.h"
 #include "regions/order_queue.h"
@@ -646,8 +647,9 @@ void turret_view_hud(const Placement& view, int station) {
     }
     g2d_clip_full();
     const int s = station >= 1 && station <= 3 ? station - 1 : 0;
-    if (c->reactor_running) {
-        const Vector3d f = placement_column(c->view.stationPlacement[s], 0);
+    const Placement* facing = craft_station_placement(c, s + 1);
+    if (c->reactor_running && facing) {
+        const Vector3d f = placement_column(*facing, 0);
         const int32_t pitch = fixed_asin(ratio31(f.z, 1.0));
         int32_t heading = fixed_asin(ratio31(f.y, std::max(1e-9, std::hypot(f.x, f.y))));
         if (f.x < 0) heading = 0x8000 - heading;

@@ -154,7 +154,7 @@ void cockpit_view_select(int direction) {
     FreeCameraRegion = nullptr;
     CraftViewFields* f = craft_view_fields(flight_player_craft());
     if (!f) return;
-    f->station = 0;
+    f->turret_station = 0;
     int group = -1;
     for (int g = 0; g < 5 && group < 0; ++g)
         if (f->cockpitKind[g]) group = g;
@@ -216,18 +216,22 @@ void station_view_select(int n) {
     CraftViewFields* f = craft_view_fields(pc);
     if (!f || !f->cockpitKind[0] || n > f->stationCount || n < 1) return;
     const uint8_t hidden = HideCockpit;
-    if (n == f->station) {
-        f->station = 0;
+    if (n == f->turret_station) {
+        f->turret_station = 0;
         cockpit_view_select(1);
         game_log_above(1, "station view off\n");
     } else {
         f->stationSelect = 0;
         cockpit_view_select(1);
         ViewState = 33;
-        f->station = n;
-        Vector3d d;
-        vec3d_sub(d, f->stationAim[n - 1], f->stationEye[n - 1]);
-        orient_along(f->stationPlacement[n - 1], d);
+        f->turret_station = n;
+        // The turret turns to face along its mount; the flight control's step then swings it to
+        // the mount's horizon, where the player's steering takes it on.
+        if (Placement* turret = craft_station_placement(pc, n)) {
+            Vector3d d;
+            vec3d_sub(d, f->stationAim[n - 1], f->stationEye[n - 1]);
+            orient_along(*turret, d);
+        }
         flight_control_step(pc);
         game_log_above(1, "station view %d\n", n);
     }
@@ -307,10 +311,11 @@ void draw_all() {
         if (Placement* p = object_placement(viewed)) CameraPlacement = *p;
     } else if (Placement* p = object_placement(pc)) {
         CraftViewFields* f = craft_view_fields(pc);
-        const int station = f ? f->station : 0;
-        if (f && station >= 1 && station <= 3) {
+        const int station = f ? f->turret_station : 0;
+        Placement* turret = station >= 1 && station <= 3 ? craft_station_placement(pc, station) : nullptr;
+        if (f && turret) {
             vec3d_mul_matrix(CameraOffset, scaled(f->stationEye[station - 1], -1.0), p->rot);
-            placement_compose(CameraPlacement, *p, f->stationPlacement[station - 1]);
+            placement_compose(CameraPlacement, *p, *turret);
         } else {
             const Vector3d eye = f && f->cockpitKind[4] ? Vector3d{0, 0, 1.5} : f ? f->eyePoint : Vector3d{};
             vec3d_mul_matrix(CameraOffset, scaled(eye, -1.0), p->rot);

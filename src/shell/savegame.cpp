@@ -518,7 +518,10 @@ void craft_fields_io(Io& io, R& c) {
         io.f64(*d);
     io.f32(c.track_roll_memory);
     io.f32(c.thrust_accel);
-    for (uint8_t* b : {&c.brake, &c.reverse, &c.track_mode, &c.iod_on, &c.turret_station}) io.u8(*b);
+    // The manned station is kept twice: this byte, and the word of the view fields below that the
+    // reader keeps.
+    uint8_t manned = static_cast<uint8_t>(c.view.turret_station);
+    for (uint8_t* b : {&c.brake, &c.reverse, &c.track_mode, &c.iod_on, &manned}) io.u8(*b);
     io.pointer();  // secondary_target
     io.u8(c.craft_status);
     io.i32(c.cloak_reserve);
@@ -546,7 +549,7 @@ void craft_fields_io(Io& io, R& c) {
     for (uint8_t& b : c.scan_switches) io.u8(b);
     for (int i = 0; i < 4; ++i) io.pointer();  // drones
     for (uint8_t& b : c.view.cockpitKind) io.u8(b);
-    io.i32(c.view.station);
+    io.i32(c.view.turret_station);
     io.u8(c.view.stationSelect);
     io.i8(c.hud_scheme);
     for (uint8_t* b : {&c.nid_on, &c.tacscan_on, &c.cvd_on, &c.hud_focus, &c.tacscan_mode, &c.nid_page, &c.cvd_page})

@@ -202,8 +202,9 @@ void hostiles_scan(DynamicObject& o) {
         o.target_list_update();
         const int after = hostile_contacts(o);
         if (!rec) return;
-        // The craft the player flies has no pilot of its own to report or to arm it.
-        const bool piloted = &o != PlayerCraft;
+        // A fighter the player flies has no pilot of its own to report or to arm it; the command
+        // craft keeps its crew's review whoever sits at its helm.
+        const bool piloted = &o != PlayerCraft || o.craft_slot == kSlotCommandCraft;
         const bool alert_a = piloted && rec->pta_setting[0] != 0, alert_b = piloted && rec->pta_setting[1] != 0;
         if (after == 0) {
             if (alert_b && o.order_seeks_targets()) pilot_voice_message(o.craft_slot, text_lookup("PILOT_SEARCHING"));

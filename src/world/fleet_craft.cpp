@@ -133,11 +133,9 @@ void fleet_craft_stations_bind(FleetCraftRecord& r) {
         const MountPlacement& m = (*turrets)[static_cast<size_t>(i)];
         v.stationEye[i] = m.position;
         v.stationAim[i] = m.direction;
-        Vector3d facing;
-        matrix_from_direction(v.stationPlacement[i], vec3d_sub(facing, m.direction, m.position));
     }
     v.stationCount = n;
-    if (v.station > n) v.station = 0;
+    if (v.turret_station > n) v.turret_station = 0;
 }
 
 void WeaponLock::Clear(WeaponLock* lock) {

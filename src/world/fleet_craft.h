@@ -78,9 +78,10 @@ struct CraftViewFields {
     uint8_t cockpitKind[5] = {};   // command craft, fighter, shuttle, other craft, person on foot
     Vector3d eyePoint;             // the class's cockpit eye point
     int stationCount = 0;          // weapon stations of the class (up to 3)
-    Vector3d stationEye[3], stationAim[3];
-    Placement stationPlacement[3];
-    int station = 0;               // 0 none, 1..stationCount
+    Vector3d stationEye[3], stationAim[3];  // station n's eye and aim points: its turret's mount
+    // The weapon station manned, 0 none, 1..stationCount: the turret that the steering turns and
+    // Enter fires, whose placement (the object's turrets) the station's view looks along.
+    int turret_station = 0;
     uint8_t stationSelect = 0;
     uint8_t jitter[3][5] = {};
     int32_t pitch = 0, roll = 0, heading = 0, pitchCos = 0, pitchSin = 0;
@@ -152,7 +153,6 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t reverse = 0;                 // bit 0: set while reversing
     uint8_t track_mode = 0;              // flight over the ground: lift, no roll
     uint8_t iod_on = 0;                  // the aiming sight moves with the stick (aim_rotation)
-    uint8_t turret_station = 0;          // 1-based turret mount the player aims; 0 none
     RegionObject* secondary_target = nullptr;  // speed-matching partner
     uint8_t craft_status = 1;            // 1 ready: the reactor may start
     int32_t cloak_reserve = 0;           // the craft's own cloak charge

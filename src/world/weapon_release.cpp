@@ -38,9 +38,8 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
     RegionObject* target = craft->selected_target;
     switch (kind) {
         case 1: {
-            // The turret the player aims, else the one of the weapon station he mans.
-            const bool aimed = craft->turret_station > 0;
-            const int station = aimed ? craft->turret_station : craft->view.station;
+            // The turret of the weapon station the player mans fires along its aim.
+            const int station = craft->view.turret_station;
             if (station > 0) {
                 const size_t t = static_cast<size_t>(station) - 1u;
                 const char* refusal = !power_ensure(this, kPowerWeapons, 5)                 ? "no weapons power"
@@ -52,23 +51,9 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
                     game_log_above(1, "station %d turret release refused: %s\n", station, refusal);
                     return nullptr;
                 }
-                if (aimed) {
-                    RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
-                    if (shot) world_sound_play(WorldSound::Laser06, this);
-                    return shot;
-                }
-                // A manned station's turret fires as the turrets do on their own: at the craft's
-                // target when its arc holds it, else at what it finds in its arc.
-                if (!object_data || t >= object_data->turrets.placements.size() || turrets[t].beam_time > 0) return nullptr;
-                TurretRecord& turret = turrets[t];
-                if (turret_target_valid(this, target, static_cast<int>(t))) turret.target = target;
-                turret.ready_count = 0;
-                if (!turret_target_valid(this, turret.target, static_cast<int>(t))) turret_fire_one(this, static_cast<int>(t));
-                const RegionObject* aimed_at = turret.target;
-                RegionObject* shot = turret_fire_one(this, static_cast<int>(t));
-                game_log_above(1, "station %d turret release at %s: %s\n", station,
-                               aimed_at ? object_name_long(aimed_at) : "nothing in its arc",
-                               shot || turret.beam_time > 0 ? "fired" : "held");
+                RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
+                game_log_above(1, "station %d turret release: %s\n", station, shot ? "fired" : "no shot");
+                if (shot) world_sound_play(WorldSound::Laser06, this);
                 return shot;
             }
             const int skill = object_crew_skill(craft);

@@ -379,7 +379,7 @@ TEST_F(FlightTest, TurretAimAlignedAndNot) {
     data.turrets.placements[0].position = {0, 0, 10};
     data.turrets.placements[0].direction = {0, 0, 11};  // aims up
     craft->turrets.resize(2);
-    craft->turret_station = 1;
+    craft->view.turret_station = 1;
     // The turret's forward column along its aim: the aligned branch takes the craft's forward, negated.
     Placement& t = craft->turrets[0].placement;
     placement_identity(t);

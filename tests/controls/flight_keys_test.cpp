@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "controls/controls.h"
 #include "controls/crew_messages.h"
+#include "controls/flight_control.h"
 #include "controls/menu_driver.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
@@ -248,20 +250,84 @@ TEST_F(FlightKeysTest, ShiftF1ToF3ManTheCommandCraftsWeaponStations) {
         ViewState = k.view;
         Keys({k.key});
         EXPECT_EQ(ViewState, k.state) << "key " << k.key << " in view " << k.view;
-        EXPECT_EQ(c.view.station, k.station) << "key " << k.key << " in view " << k.view;
+        EXPECT_EQ(c.view.turret_station, k.station) << "key " << k.key << " in view " << k.view;
     }
     EXPECT_EQ(HideCockpit, 0) << "the cockpit stays shown";
-    // Station 2 looks along its turret's facing, up.
+    // Station 2's turret swings from its facing to the craft's forward axis at the mount's
+    // horizon, its up axis along the facing.
+    ObjectData kind;
+    kind.turrets.placements = {{{0, 0, 2}, {1, 0, 2}}, {{0, 0, -2}, {0, 0, -1}}};
+    c.object_data = c.object_data_p = &kind;
+    c.turrets.assign(2, TurretRecord{});
     ViewState = 0;
     Keys({160});
-    EXPECT_FLOAT_EQ(c.view.stationPlacement[1].rot[2][0], 1.0f);
+    EXPECT_NEAR(c.turrets[1].placement.rot[0][0], 1.0f, 1e-5);
+    EXPECT_NEAR(c.turrets[1].placement.rot[2][2], 1.0f, 1e-5);
+    c.object_data = c.object_data_p = nullptr;
+    c.turrets.clear();
     // A fighter has no station to man.
     FleetCraftRecord& f = Fly(kSlotFirstFighter);
     f.view.stationCount = 2;
     ViewState = 6;
     Keys({159});
     EXPECT_EQ(ViewState, 6);
-    EXPECT_EQ(f.view.station, 0);
+    EXPECT_EQ(f.view.turret_station, 0);
+}
+
+// A manned station hands the steering to its turret: a second of Left swings turret 1 about its
+// mount (it looks astern at the mount's level when manned) and leaves the craft's heading;
+// ScrollLock leaves the aiming sight alone while the station is manned and works again once the
+// station's key has left it, when Left turns the craft again.
+TEST_F(FlightKeysTest, AMannedStationsTurretTakesTheSteering) {
+    PlayerRecord record;
+    AssetClass carrier;
+    record.AssetClassCache = &carrier;
+    PlayerRecord* const saved = gamer;
+    gamer = &record;
+    ObjectData kind;
+    kind.agility_pitch = kind.agility_roll = kind.agility_yaw = 4.0f;
+    kind.behaviour_flags = 0x08;
+    kind.turrets.placements = {{{30, 0, 6.5}, {30, 0, 7.5}}, {{30, 0, -6.5}, {30, 0, -7.5}}};  // up, down
+    FleetCraftRecord& c = Fly(kSlotCommandCraft);
+    c.object_data = c.object_data_p = &kind;
+    c.turrets.assign(2, TurretRecord{});
+    c.reactor_running = c.engines_running = 1;
+    fleet_craft_stations_bind(c);
+    ASSERT_EQ(c.view.stationCount, 2);
+    ViewState = 0;
+    Keys({159});
+    ASSERT_EQ(c.view.turret_station, 1);
+    const Placement& turret = c.turrets[0].placement;
+    const auto column = [](const Placement& p, int i) { return Vector3d{p.rot[0][i], p.rot[1][i], p.rot[2][i]}; };
+    EXPECT_NEAR(column(turret, 0).x, -1.0, 1e-5) << "astern";
+    EXPECT_NEAR(column(turret, 2).z, 1.0, 1e-5) << "its up axis along the mount's facing";
+    const Placement craft = c.placement;
+    const auto held_left = [&] {
+        plat::input_devices().handle_event(testsupport::sdl_key(true, SDL_SCANCODE_LEFT));
+        for (int i = 0; i < 20; ++i) flight_input(50);
+        plat::input_devices().handle_event(testsupport::sdl_key(false, SDL_SCANCODE_LEFT));
+    };
+    held_left();
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(c.placement.rot[r][k], craft.rot[r][k]) << "the craft does not turn";
+    const Vector3d f = column(turret, 0);
+    EXPECT_GT(f.x, -0.985) << "the turret swung more than 10 degrees";
+    EXPECT_NEAR(f.z, 0.0, 1e-4) << "about its mount, at the mount's level";
+    EXPECT_NEAR(column(turret, 2).z, 1.0, 1e-4);
+    c.iod_on = 0;
+    Keys({70});
+    EXPECT_EQ(c.iod_on, 0) << "ScrollLock while a station is manned";
+    Keys({159});
+    ASSERT_EQ(c.view.turret_station, 0);
+    Keys({70});
+    EXPECT_EQ(c.iod_on, 1) << "ScrollLock with no station manned";
+    c.iod_on = 0;
+    held_left();
+    EXPECT_LT(c.placement.rot[0][0], 0.999f) << "Left turns the craft again";
+    c.object_data = c.object_data_p = nullptr;
+    c.turrets.clear();
+    c.view = CraftViewFields{};
+    gamer = saved;
 }
 
 TEST_F(FlightKeysTest, ClampsAndWraps) {

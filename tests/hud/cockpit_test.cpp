@@ -140,7 +140,7 @@ TEST_F(CockpitTest, ProximityWarningRepeatsEvery500Ms) {
     }
     EXPECT_EQ(warnings, 3);  // frames 0, 5 and 10
     // A weapon station hides the whole symbology: the cue stays.
-    c.view.station = 1;
+    c.view.turret_station = 1;
     HudSteerCue = 1100;
     flight_symbology_draw(241, 140, 402, 317);
     EXPECT_EQ(HudSteerCue, 1100);

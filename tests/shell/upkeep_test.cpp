@@ -248,9 +248,9 @@ TEST_F(Upkeep, TheWeaponReleaseRefusesWhatItCannotServe) {
     EXPECT_EQ(fighter.LaunchWeapon(4), nullptr) << "no store slot selected";
     fighter.weapon_locks[0].slot = 0;
     EXPECT_EQ(fighter.LaunchWeapon(8), nullptr) << "an empty weapon slot";
-    fighter.turret_station = 1;
+    fighter.view.turret_station = 1;
     EXPECT_EQ(fighter.LaunchWeapon(1), nullptr) << "no turret on the craft";
-    fighter.turret_station = 0;
+    fighter.view.turret_station = 0;
     fighter.weapon_locks[0].slot = -1;
     fighter.region = nullptr;
 }

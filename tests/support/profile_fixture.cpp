@@ -15,7 +15,8 @@ namespace testsupport {
 namespace {
 
 // The commander aboard the sample carrier (class KORVANE): every own-ship system working, the
-// reactor running, each consumer at its minimum (20 of the reactor's 100 units in use), a stock
+// reactor running, each consumer at its minimum but the two turret arrays at their maximum of 5
+// (30 of the reactor's 100 units in use), so that its turrets fire at full rate; a stock
 // of two parts in the cargo bays and of the three reactor, shield and cloak minerals.
 void carrier_commander(PlayerRecord& p) {
     p.AssetClass = "KORVANE";
@@ -34,7 +35,7 @@ void carrier_commander(PlayerRecord& p) {
     }
     p.LinkLifeSupportPower();
     p.NuclearReactorOutput = 100;
-    p.PowerLevel = {0, 10, 0, 5, 2, 1, 2};
+    p.PowerLevel = {0, 10, 0, 5, 2, 1, 2, 0, 0, 5, 5};
     // Part 0 (2 units each, cargo bay 2) and part 1 (7 units each, cargo bay 1); bays of 3000
     // and 1500 units.
     p.Stock[0] = 40;

@@ -282,8 +282,8 @@ TEST_F(Creation, ATurretListOfTheWrongLengthRemovesTheKindsTurretsForGood) {
 }
 
 // The command craft mans its kind's turrets as weapon stations, in model order: the eye at the
-// turret, the aim one unit along its facing, the station's placement along that facing. Another
-// fleet craft of the same kind has none; a kind without turrets leaves none.
+// turret, the aim one unit along its facing, the station's placement its turret's, along that
+// facing. Another fleet craft of the same kind has none; a kind without turrets leaves none.
 TEST_F(Creation, TheCommandCraftsWeaponStationsAreItsKindsTurrets) {
     fleet_craft_records_init();
     FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
@@ -302,16 +302,16 @@ TEST_F(Creation, TheCommandCraftsWeaponStationsAreItsKindsTurrets) {
     EXPECT_TRUE(near(v.stationAim[0], {1, 0, 2}));  // the first turret faces forward
     EXPECT_TRUE(near(v.stationEye[1], {0, 0, -2}));
     EXPECT_TRUE(near(v.stationAim[1], {0, 0, -1}));  // the second, under its turned node, up
-    EXPECT_FLOAT_EQ(v.stationPlacement[0].rot[0][0], 1.0f);
-    EXPECT_FLOAT_EQ(v.stationPlacement[1].rot[2][0], 1.0f);
+    EXPECT_FLOAT_EQ(command.turrets[0].placement.rot[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(command.turrets[1].placement.rot[2][0], 1.0f);
     EXPECT_EQ(fighter.view.stationCount, 0);
     // The same record bound again to a kind without turrets: no station, and the one manned is
     // left.
-    command.view.station = 2;
+    command.view.turret_station = 2;
     release(command);
     dynamic_init(&command, &region, kBare, nullptr, true);
     EXPECT_EQ(command.view.stationCount, 0);
-    EXPECT_EQ(command.view.station, 0);
+    EXPECT_EQ(command.view.turret_station, 0);
     release(command);
     release(fighter);
     command.view = fighter.view = CraftViewFields{};
@@ -326,13 +326,12 @@ TEST_F(Creation, NoMoreThanThreeWeaponStations) {
     for (int i = 0; i < 5; ++i)
         kind.turrets.placements.push_back(MountPlacement{{static_cast<double>(i), 0, 0}, {static_cast<double>(i), 1, 0}});
     command.object_data = &kind;
-    command.view.station = 3;
+    command.view.turret_station = 3;
     fleet_craft_stations_bind(command);
     EXPECT_EQ(command.view.stationCount, 3);
-    EXPECT_EQ(command.view.station, 3);
+    EXPECT_EQ(command.view.turret_station, 3);
     EXPECT_TRUE(near(command.view.stationEye[2], {2, 0, 0}));
     EXPECT_TRUE(near(command.view.stationAim[2], {2, 1, 0}));
-    EXPECT_FLOAT_EQ(command.view.stationPlacement[2].rot[1][0], 1.0f);  // faces the side
     command.object_data = nullptr;
     command.view = CraftViewFields{};
 }
@@ -822,6 +821,45 @@ TEST_F(Creation, AFleetFighterReportsItsFirstHostileFromItsRecordsSetUp) {
     fleet_craft_records_init();
 }
 
+// Meeting its first hostile, a fleet craft with alert switch B on raises its shields, unless the
+// player flies it: a fighter at the player's hands has no pilot to arm it, while the command craft
+// keeps its crew's review whoever sits at its helm.
+TEST_F(Creation, TheFirstHostileRaisesShieldsOnEveryAlertedCraftButAFighterThePlayerFlies) {
+    alliance_init();
+    struct Case {
+        int16_t slot;
+        bool flown;
+        bool raised;
+    } cases[] = {
+        {kSlotCommandCraft, false, true},
+        {kSlotCommandCraft, true, true},
+        {kSlotFirstFighter, false, true},
+        {kSlotFirstFighter, true, false},
+    };
+    for (const Case& c : cases) {
+        fleet_craft_records_init();
+        FleetCraftRecord& f = fleet_craft(c.slot);
+        dynamic_init(&f, &region, kFighter, nullptr, true);
+        f.craft_slot = c.slot;
+        region_object_insert(region, &f, nullptr);
+        f.caste = kCasteDiplomat;
+        f.contact_capacity = 6;
+        f.shield_max = 500;
+        f.field_level = 0;
+        f.pta_setting[1] = 1;
+        PlayerCraft = c.flown ? &f : nullptr;
+        enemy(3000);  // freed with the region's list
+        hostiles_scan(f);
+        EXPECT_EQ(f.field_level, c.raised ? 500 : 0) << "slot " << c.slot << (c.flown ? " flown by the player" : "");
+        PlayerCraft = nullptr;
+        region_object_remove(region, &f, false);
+        delete f.model;
+        f.model = nullptr;
+        fleet_record_reset(f);
+    }
+    fleet_craft_records_init();
+}
+
 // ---- Formations ----
 
 TEST_F(Creation, CarrierAFormationOfFourStandsInTwoColumnsBehindItsLeader) {
@@ -933,11 +971,12 @@ struct CommandCraftScope {
     FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
 };
 
-// Enter in a manned weapon station fires that station's turret as the turrets fire on their own:
-// at the craft's target when the turret's arc holds it, one shot at its lead point, the turret
-// then reloading (the station's heat), and none of the craft's guns; at once again the turret
-// is still reloading; with nothing in its arc it holds its fire.
-TEST_F(Creation, AMannedWeaponStationFiresItsTurretAtTheTarget) {
+// Enter in a manned weapon station fires that station's turret along its aim: with a hostile
+// where the turret looks (the middle of the station's view), one shot of the turret's weapon
+// flies at it, the turret then reloading (the station's heat), and none of the craft's guns
+// fire; at once again the turret is still reloading; turned away, its next shot goes where it
+// looks and not at the craft's target.
+TEST_F(Creation, AMannedWeaponStationFiresItsTurretWhereItLooks) {
     alliance_init();
     CommandCraftScope fleet(region);
     FleetCraftRecord& cc = fleet.cc;
@@ -945,33 +984,45 @@ TEST_F(Creation, AMannedWeaponStationFiresItsTurretAtTheTarget) {
     cc.caste = kCasteDiplomat;
     ASSERT_FALSE(cc.turrets.empty());
     ASSERT_FALSE(cc.object_data->turrets.placements.empty());
+    placement_rotate_z(cc.placement, 0x30000000);  // the craft turned: the turret aims in its axes
     DynamicObject& target = enemy(0);
-    // Somewhere 1000 out that turret 0's arc (60 to 90 degrees off its mount) holds.
-    bool placed = false;
-    for (int a = 0; a < 72 && !placed; ++a)
-        for (int e = -6; e <= 6 && !placed; ++e) {
-            const double az = a * 5.0 * M_PI / 180.0, el = e * 15.0 * M_PI / 180.0;
-            target.position_set({1000.0 * std::cos(el) * std::cos(az), 1000.0 * std::cos(el) * std::sin(az),
-                                 1000.0 * std::sin(el)});
-            placed = turret_target_valid(&cc, &target, 0);
-        }
-    ASSERT_TRUE(placed);
+    target.position_set({600.0, 800.0, 300.0});
     cc.selected_target = &target;
-    cc.view.station = 1;
+    cc.view.turret_station = 1;
     fleet.asset.system_excludes = {27, 61, 62};  // no turret arrays: the turrets fire at full rate
+    // Turret 0 turned (in the craft's axes) to look from its mount at a point.
+    const auto look_at = [&](const Vector3d& world) {
+        Vector3d from, d, local;
+        vec3d_add(from, placement_apply(cc.placement, cc.object_data->turrets.placements[0].position), cc.position);
+        vec3d_mul_matrix_t(local, vec3d_sub(d, world, from), cc.placement.rot);
+        matrix_from_direction(cc.turrets[0].placement, local);
+        return from;
+    };
+    // The cosine between a shot's flight and the line from a point to another.
+    const auto heading = [](const RegionObject* shot, const Vector3d& from, const Vector3d& to) {
+        Vector3d v, d;
+        vec3d_normalise(v, shot->velocity);
+        vec3d_normalise(d, vec3d_sub(d, to, from));
+        return vec3d_dot(v, d);
+    };
+    const Vector3d from = look_at(target.position);
     RegionObject* shot = cc.LaunchWeapon(1);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->kind, kLaser) << "the turret's weapon";
+    EXPECT_GT(heading(shot, from, target.position), 0.9999) << "at the hostile in the turret's sight";
     EXPECT_GT(cc.turrets[0].reload, 0) << "the turret heats";
     int shots = 0;
     for (RegionObject* o = region.transients; o; o = o->next) shots += o->kind == kLaser;
     EXPECT_EQ(shots, 1) << "one turret shot, no gunfire";
     EXPECT_EQ(cc.LaunchWeapon(1), nullptr) << "still reloading";
     cc.turrets[0].reload = 0;
-    target.position_set({0.0, 0.0, 900000.0});
-    cc.contacts.clear();
-    EXPECT_EQ(cc.LaunchWeapon(1), nullptr) << "nothing in the turret's arc";
-    cc.view.station = 0;
+    const Vector3d away{-1000.0, 0.0, 0.0};
+    look_at(away);
+    shot = cc.LaunchWeapon(1);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GT(heading(shot, from, away), 0.9999) << "where the turret looks";
+    EXPECT_LT(heading(shot, from, target.position), 0.5);
+    cc.view.turret_station = 0;
 }
 
 // The launchers of weapon stations 1-8 run on the command craft's power, whichever craft the
