@@ -510,7 +510,7 @@ TEST_F(StudioInstances, SaveTakesTheWayThePathNames) {
     messages_.clear();
     EXPECT_TRUE(app_->RouteCommand(ID_FILE_SAVE_GROUP));
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], "Cannot save the tags of " + path("ship.3d") + ": " + path("ship.3d") +
+    EXPECT_EQ(messages_[0], "Cannot save the tags of " + path("ship.3d") + ":\n" + path("ship.3d") +
                                 " has changed on disk since it was opened.");
     EXPECT_EQ(testsupport::read_file(path("ship.3d")), other);
     EXPECT_TRUE(doc()->IsModified());
