@@ -79,7 +79,8 @@ std::string studio_status_line(const StatusLineState& s, std::string* animationS
             line += text_of("  L: %.02f", static_cast<double>(length));
         }
     }
-    if (!s.notice.empty()) line += "  " + s.notice;
+    // First, where a narrow window still shows it.
+    if (!s.notice.empty()) line = s.notice + "  " + line;
     return line;
 }
 

@@ -109,10 +109,8 @@ int finished_point_count(int32_t kind, int drawn) {
 
 std::string finished_points_notice(const ModelTag& tag, int drawn) {
     if (tag.pointCount >= drawn) return std::string();
-    const char* why = tag_has_quad(tag.type) ? "its kind is a quad of four corners"
-                                             : "its kind is a line from its first point to its second";
-    return "Tag " + tag.Format() + " keeps " + std::to_string(tag.pointCount) + " of the " + std::to_string(drawn) +
-           " points drawn: " + why + ".";
+    return "Tag kept " + std::to_string(tag.pointCount) + " of " + std::to_string(drawn) + " points: " +
+           (tag_has_quad(tag.type) ? "a quad has 4 corners" : "a line tag has 2 ends");
 }
 
 std::string tag_name_refusal(const std::string& name) {

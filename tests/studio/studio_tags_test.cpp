@@ -69,7 +69,7 @@ TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverMoreThanDrawn) {
     }
     std::vector<Vector3> hexagon(6, Vector3(0, 0, 0));
     EXPECT_EQ(finished_points_notice(make_drawn_tag("ANIMATE-FLARE", 0, hexagon), 6),
-              "Tag ANIMATE-FLARE,-1,0,0,100 keeps 4 of the 6 points drawn: its kind is a quad of four corners.");
+              "Tag kept 4 of 6 points: a quad has 4 corners");
 }
 
 TEST(StudioTags, AQuadFacesTheCameraWithItsWidthAlongTheNormal) {
