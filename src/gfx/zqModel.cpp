@@ -168,6 +168,9 @@ int zqModel::LoadFromMemory(std::span<const uint8_t> bytes, const char* fileName
     if (!ReadNode(r, "", file, textureOverrideName, 0, created, error)) return refuse(error);
     tagSectionOffset = static_cast<int32_t>(r.pos());
     if (!ReadTagSection(r, error)) return refuse(error);
+    tagSectionEnd = static_cast<int64_t>(r.pos());
+    loadedFileSize = bytes.size();
+    loadedFileCrc = ModelFileCrc(bytes);
     ReadAnimations(file, pMesh->refCount == 1);
     for (zqMesh* m : created)
         if (!m->BuildVertices()) return refuse("mesh \"" + m->name + "\" has more than 10000 vertices");
@@ -257,24 +260,26 @@ bool zqModel::ReadNode(plat::ByteReader& r, const std::string& path, const std::
 bool zqModel::ReadTagSection(plat::ByteReader& r, std::string& error) {
     // A node whose block is missing or names another node gets no tags, nor does its subtree;
     // the walk goes on with the next node from where the section stands.
+    tagBlockName.reset();
     if (r.at_end()) return true;
     if (r.u32() != kTagSectionMagic || !r.ok()) return true;
     const int32_t nameLength = r.i32();
-    std::string blockName = "NoName";
+    std::string storedName, blockName = "NoName";
     if (nameLength > 0) {
         const uint8_t* p = r.take(static_cast<uint64_t>(nameLength));
         if (!p) {
             error = "tag section cut short in a node name";
             return false;
         }
-        blockName.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(nameLength));
-        blockName.resize(blockName.find('\0') == std::string::npos ? blockName.size() : blockName.find('\0'));
+        storedName.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(nameLength));
+        blockName = storedName.substr(0, storedName.find('\0'));
     }
     if (!r.ok()) {
         error = "tag section cut short";
         return false;
     }
     if (pMesh && !same_name(pMesh->name, blockName)) return true;
+    tagBlockName = storedName;
     const int32_t count = r.i32();
     if (count < 0 || static_cast<uint64_t>(count) * 16 > r.remaining()) {
         error = "node \"" + blockName + "\" has a bad tag count " + std::to_string(count);
@@ -283,30 +288,32 @@ bool zqModel::ReadTagSection(plat::ByteReader& r, std::string& error) {
     for (int32_t i = 0; i < count; ++i) {
         ModelTag tag;
         const int32_t len = r.i32();
-        std::string text;
+        std::string stored;
         if (len > 0) {
             const uint8_t* p = r.take(static_cast<uint64_t>(len));
             if (!p) {
                 error = "tag " + std::to_string(i) + " of node \"" + blockName + "\" is cut short";
                 return false;
             }
-            text.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(len));
-            text.resize(std::min(text.size(), text.find('\0')));
+            stored.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(len));
         }
+        std::string text = stored.substr(0, stored.find('\0'));
         for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         tag.Parse(text);
+        tag.storedText = stored;
         if (tag.type == TAG_IG) ignoreFlag = 1;
-        r.u32();  // palette index
-        tag.colour = r.u32();
+        tag.storedPalette = r.i32();
+        tag.colour = tag.storedColour = r.u32();
         tag.pointCount = r.i32();
         if (!r.ok() || tag.pointCount < 0 || static_cast<uint64_t>(tag.pointCount) * 12 > r.remaining()) {
             error = "tag " + std::to_string(i) + " of node \"" + blockName + "\" has a bad point count";
             return false;
         }
+        tag.storedPoints.resize(static_cast<size_t>(tag.pointCount));
         for (int32_t k = 0; k < tag.pointCount; ++k) {
-            const int32_t a = r.i32(), b = r.i32(), c = r.i32();
-            if (k < 4) tag.quad[k] = Vector3(-static_cast<float>(b) * 0.001f, static_cast<float>(c) * 0.001f,
-                                             static_cast<float>(a) * 0.001f);
+            std::array<int32_t, 3>& point = tag.storedPoints[static_cast<size_t>(k)];
+            for (int32_t& v : point) v = r.i32();
+            if (k < 4) tag.quad[k] = TagPointFromFile(point);
         }
         if (tag.type == TAG_SINGLEFRAME || (tag.type == TAG_ANIMATE && tag.noBounds == 0))
             for (int k = 0; k < std::min(tag.pointCount, 4); ++k) {

@@ -16,7 +16,9 @@
 // and the graphics debug log gets "Damaged model file <name>: <reason>").
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -74,13 +76,27 @@ struct ModelTag {
     // Pictures of the quad, loaded once and released with the tag (ReleaseTagResources): the sheet
     // (source 0) at index 0, or one texture per frame (source 2); -1 not loaded yet, -2 missing.
     std::vector<int> pictures;
+    // The entry as the tag section held it, so that what the editor leaves alone goes back into
+    // the file as it was (WriteTagNode): the text's bytes as stored (before upper-casing; none for
+    // a tag made in memory, and Parse drops it: a renamed tag is written as Format gives it), the
+    // palette index with the colour it stood for, and every point as its three stored
+    // integers (a, b, c) in file order, also those past the fourth. A drawn tag keeps its drawn
+    // points here too, the first four being its quad.
+    std::optional<std::string> storedText;
+    std::optional<int32_t> storedPalette;
+    uint32_t storedColour = 0;
+    std::vector<std::array<int32_t, 3>> storedPoints;
 
     // Reads a tag text (changed in place: /CONTRAIL and /STROBE cut it at the first ","). Fields
-    // the text does not mention keep their values. True when a type was recognised.
+    // the text does not mention keep their values, and the stored text is dropped. True when a
+    // type was recognised.
     bool Parse(char* tagText);
     bool Parse(std::string tagText) { return Parse(tagText.data()); }
     // The tag's text as the tag section stores it.
     std::string Format() const;
+    // Point i of the tag: a quad corner below four, past them the stored point (one with none
+    // stored repeats corner i mod 4).
+    Vector3 Point(int i) const;
     int32_t Number() const { return arg.number; }
     const char* AnimName() const { return arg.animName; }
 };
@@ -93,6 +109,12 @@ void ReleaseTagResources(ModelTag& tag);
 
 // Writes a tag-section string: length strlen + 1 (s32), the characters and the zero.
 void WriteTagString(plat::ByteWriter& w, const std::string& text);
+// A tag point and its three stored integers (a, b, c): (x, y, z) = (-b, c, a) / 1000; the
+// integers of a point are its thousandths truncated toward zero.
+Vector3 TagPointFromFile(const std::array<int32_t, 3>& stored);
+std::array<int32_t, 3> TagPointToFile(const Vector3& p);
+// The CRC-32 of a model file's bytes (the loader notes it, the tag-section writer compares it).
+uint32_t ModelFileCrc(std::span<const uint8_t> bytes);
 
 // The editor's palette: 256 entries of red, green, blue, each 0-63 (zero at start).
 extern uint8_t EditorPalette[768];
@@ -329,9 +351,13 @@ public:
     // --- Tag-section writer (zqModelTagWriter.cpp) ---
     // Rewrites the tag section of this model in its file at path (a disk path), from the offset
     // the loader noted, with the palette file read first (no palette read when palettePath is
-    // empty). The bytes before the section are kept, and so are old bytes behind a shorter new
-    // section. The new file goes through a temporary copy beside it; a file that cannot be read
-    // or written is left unchanged: false with the reason in error.
+    // empty). The bytes before the section are kept, the new section takes the old one's place
+    // whole (what followed it stays after it), and a tag the editor did not change is written as
+    // it was read. A file that is no longer the one loaded (another size or content) is not
+    // touched: false with "<path> has changed on disk since it was opened". The new file goes
+    // through a temporary copy beside it; a file that cannot be read or written is left
+    // unchanged: false with the reason in error. After a save the model counts the written file
+    // as the one read.
     bool WriteTagSection(const std::string& path, const std::string& palettePath, std::string* error = nullptr);
     // Writes this node's tag block and its children's, depth first.
     void WriteTagNode(plat::ByteWriter& w) const;
@@ -429,6 +455,14 @@ public:
     float opacity = 1.0f;
     int32_t highlight = 0;
     int32_t tagSectionOffset = 0;
+    // Where the tag section read ended, the whole file's size and its CRC-32 when it was loaded,
+    // and the node name this node's tag block was stored with (none when its block did not
+    // read): the tag-section writer checks that the file is still the one read, and replaces
+    // the old section whole.
+    int64_t tagSectionEnd = 0;
+    uint64_t loadedFileSize = 0;
+    uint32_t loadedFileCrc = 0;
+    std::optional<std::string> tagBlockName;
     uint8_t sparksOn = 0;
     int32_t fadeKind = 0, fadeFlags = 0, fadePhase = 0;
     float fadeDecay = 0.0f;

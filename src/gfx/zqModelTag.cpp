@@ -43,6 +43,7 @@ bool begins(const char* s, const char* word) { return std::strncmp(s, word, std:
 
 bool ModelTag::Parse(char* s) {
     type = TAG_UNKNOWN;
+    storedText.reset();
     if (std::strchr(s, '$')) opaque = 1;
     if (std::strchr(s, '#')) facing = 0;
     if (std::strchr(s, '_')) facing = 2;

@@ -11,6 +11,8 @@
 #include "platform/file_replace.h"
 #include "platform/fs.h"
 
+#include <zlib.h>
+
 uint8_t EditorPalette[768] = {};
 
 bool LoadEditorPalette(const std::string& path) {
@@ -42,10 +44,35 @@ int NearestPaletteIndex(uint32_t colour, const uint8_t palette[768]) {
     return index;
 }
 
-namespace {
+Vector3 TagPointFromFile(const std::array<int32_t, 3>& stored) {
+    return Vector3(-static_cast<float>(stored[1]) * 0.001f, static_cast<float>(stored[2]) * 0.001f,
+                   static_cast<float>(stored[0]) * 0.001f);
+}
 
-// Thousandths, truncated toward zero.
-int32_t thousandths(float v) { return static_cast<int32_t>(v * 1000.0f); }
+std::array<int32_t, 3> TagPointToFile(const Vector3& p) {
+    // Thousandths, truncated toward zero.
+    auto thousandths = [](float v) { return static_cast<int32_t>(v * 1000.0f); };
+    return {thousandths(p.z), thousandths(-p.x), thousandths(p.y)};
+}
+
+Vector3 ModelTag::Point(int i) const {
+    if (i >= 0 && i < 4) return quad[i];
+    const size_t k = static_cast<size_t>(i < 0 ? 0 : i);
+    return k < storedPoints.size() ? TagPointFromFile(storedPoints[k]) : quad[(i < 0 ? 0 : i) % 4];
+}
+
+uint32_t ModelFileCrc(std::span<const uint8_t> bytes) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib takes at most 4 GB a call.
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t n = std::min<size_t>(bytes.size() - at, 1u << 30);
+        crc = crc32(crc, bytes.data() + at, static_cast<uInt>(n));
+        at += n;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+namespace {
 
 bool read_all(const std::string& path, std::vector<uint8_t>& out) {
     FILE* f = plat::fs_fopen(path, "rb");
@@ -59,28 +86,51 @@ bool read_all(const std::string& path, std::vector<uint8_t>& out) {
     return ok;
 }
 
+void write_stored_string(plat::ByteWriter& w, const std::string& bytes) {
+    w.i32(static_cast<int32_t>(bytes.size()));
+    w.bytes(bytes.data(), bytes.size());
+}
+
+// One tag entry. What the tag still holds as it was read goes back as it was stored: its text
+// (unless renamed), its palette index (unless recoloured), each point it still has where it was
+// read, and its points past the four quad corners. The rest is written from the tag's fields.
+void write_tag_entry(plat::ByteWriter& w, const ModelTag& t) {
+    if (t.storedText) write_stored_string(w, *t.storedText);
+    else WriteTagString(w, t.Format());
+    w.i32(t.storedPalette && t.colour == t.storedColour ? *t.storedPalette
+                                                        : NearestPaletteIndex(t.colour, EditorPalette));
+    w.u32(t.colour);
+    const int32_t count = t.pointCount < 0 ? 0 : t.pointCount;
+    w.i32(count);
+    // The four quad corners: one still where it was read keeps its stored integers.
+    std::array<int32_t, 3> slots[4];
+    for (size_t k = 0; k < 4; ++k) {
+        const Vector3& q = t.quad[k];
+        bool kept = false;
+        if (k < t.storedPoints.size()) {
+            const Vector3 read = TagPointFromFile(t.storedPoints[k]);
+            kept = read.x == q.x && read.y == q.y && read.z == q.z;
+        }
+        slots[k] = kept ? t.storedPoints[k] : TagPointToFile(q);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        // Past the corners, the stored points; a point with none stored repeats slot i mod 4.
+        const std::array<int32_t, 3>& point = k < 4 ? slots[k] : k < t.storedPoints.size() ? t.storedPoints[k] : slots[k % 4];
+        for (const int32_t v : point) w.i32(v);
+    }
+}
+
 }  // namespace
 
 void zqModel::WriteTagNode(plat::ByteWriter& w) const {
     w.u32(kTagSectionMagic);
     const char* nodeName = GetName();
-    WriteTagString(w, nodeName && *nodeName ? nodeName : "Noname");
+    if (tagBlockName) write_stored_string(w, *tagBlockName);
+    else WriteTagString(w, nodeName && *nodeName ? nodeName : "Noname");
     w.i32(tagCount);
     int written = 0;
-    for (const ModelTag* t = tags; t && written < tagCount; t = t->next, ++written) {
-        WriteTagString(w, t->Format());
-        w.i32(NearestPaletteIndex(t->colour, EditorPalette));
-        w.u32(t->colour);
-        const int32_t count = t->pointCount < 0 ? 0 : t->pointCount;
-        w.i32(count);
-        // Four point slots: point i comes from slot i mod 4.
-        for (int32_t i = 0; i < count; ++i) {
-            const Vector3& p = t->quad[i % 4];
-            w.i32(thousandths(p.z));
-            w.i32(thousandths(-p.x));
-            w.i32(thousandths(p.y));
-        }
-    }
+    for (const ModelTag* t = tags; t && written < tagCount; t = t->next, ++written) write_tag_entry(w, *t);
     // A list shorter than its count: the missing entries are written empty so that the block
     // still holds as many entries as it announces.
     for (; written < tagCount; ++written) {
@@ -104,23 +154,33 @@ bool zqModel::WriteTagSection(const std::string& path, const std::string& palett
     std::fclose(check);
     std::vector<uint8_t> bytes;
     if (!read_all(path, bytes)) return fail("the file cannot be read");
-    if (tagSectionOffset < 0 || static_cast<size_t>(tagSectionOffset) > bytes.size())
+    // The section's offset holds only in the file that was read: a file replaced since (another
+    // model, a re-export) would get the old section written into its node records.
+    if (bytes.size() != loadedFileSize || ModelFileCrc(bytes) != loadedFileCrc)
+        return fail(path + " has changed on disk since it was opened");
+    const size_t offset = static_cast<size_t>(tagSectionOffset);
+    const size_t end = static_cast<size_t>(tagSectionEnd);
+    if (tagSectionOffset < 0 || offset > bytes.size() || end < offset || end > bytes.size())
         return fail("the file is shorter than the model's node records");
     if (!palettePath.empty()) LoadEditorPalette(palettePath);
     plat::ByteWriter w;
     WriteTagNode(w);
     const std::vector<uint8_t>& section = w.data();
-    // As if written in place: the old bytes behind a shorter section stay.
-    const size_t offset = static_cast<size_t>(tagSectionOffset);
-    if (bytes.size() < offset + section.size()) bytes.resize(offset + section.size());
-    std::copy(section.begin(), section.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    // The new section replaces the old one whole: nothing of a longer old section stays behind
+    // a shorter new one, and what followed the old section follows the new one.
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    out.insert(out.end(), section.begin(), section.end());
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end());
 
     const std::optional<std::string> real = plat::fs_resolve(path);
     if (!real) return fail("the file cannot be found");
-    plat::FileReplace out;
+    plat::FileReplace file;
     std::string why;
-    if (!out.open(*real, &why)) return fail(why);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size()) return fail("the file cannot be written");
-    if (!out.commit(&why)) return fail(why);
+    if (!file.open(*real, &why)) return fail(why);
+    if (std::fwrite(out.data(), 1, out.size(), file.file()) != out.size()) return fail("the file cannot be written");
+    if (!file.commit(&why)) return fail(why);
+    tagSectionEnd = static_cast<int64_t>(offset + section.size());
+    loadedFileSize = out.size();
+    loadedFileCrc = ModelFileCrc(out);
     return true;
 }

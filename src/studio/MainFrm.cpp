@@ -15,6 +15,7 @@
 #include "studio/command_table.h"
 #include "studio/resource.h"
 #include "studio/studio_files.h"
+#include "studio/studio_tags.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
 #include "studio/zqStudioView.h"
@@ -78,6 +79,8 @@ std::string studio_status_line(const StatusLineState& s, std::string* animationS
             line += text_of("  L: %.02f", static_cast<double>(length));
         }
     }
+    // First, where a narrow window still shows it.
+    if (!s.notice.empty()) line = s.notice + "  " + line;
     return line;
 }
 
@@ -150,6 +153,7 @@ StatusLineState CMainFrame::StatusState() const {
     s.drawingMode = DrawingMode;
     s.points = DrawingPoints;
     s.cursor = Cursor3D;
+    s.notice = TagFinishNotice;
     const zqStudioView* view = active_view(*this);
     if (!view) return s;
     s.moveStep = view->moveStep;

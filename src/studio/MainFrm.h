@@ -25,6 +25,7 @@ struct StatusLineState {
     int drawingMode = 0;                 // 1 line, 2 box, 3 polygon
     Vector3 cursor{0, 0, 0};             // the 3D cursor's scene point
     std::vector<Vector3> points;         // the points drawn so far
+    std::string notice;                  // said at the start of the line when not empty
 };
 // The status line of a state, and the animation name it shows ("None" when none).
 std::string studio_status_line(const StatusLineState& s, std::string* animationShown = nullptr);

@@ -85,12 +85,16 @@ void TagsListDialog::OnClick(int id) {
     case kSet:
         if (!tag) return;
         UpdateData(true);
-        if (const std::string why = tag_name_refusal(name); !why.empty()) {
-            appkit::MessageBox(why, Title(), appkit::MB_OK | appkit::MB_ICONINFORMATION);
-            SetFocus(kTagName);
-            return;
+        // The name the line shows, unchanged: only the colour is set, and the tag keeps the text
+        // it was read with (also one of a kind the editor does not know).
+        if (name != tag->Format()) {
+            if (const std::string why = tag_name_refusal(name); !why.empty()) {
+                appkit::MessageBox(why, Title(), appkit::MB_OK | appkit::MB_ICONINFORMATION);
+                SetFocus(kTagName);
+                return;
+            }
+            tag->Parse(name);
         }
-        tag->Parse(name);
         tag->colour = colour;
         changed = true;
         Refill();

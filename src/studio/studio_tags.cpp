@@ -11,6 +11,7 @@ uint32_t HiddenTagColour = 0;
 int PolygonSides = 4;
 std::set<const ModelTag*> DrawnTags;
 std::vector<TagLabel> TagLabels;
+std::string TagFinishNotice;
 
 namespace {
 
@@ -79,8 +80,8 @@ int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColo
         } else if (!primitives) {
             continue;
         } else if (t->type == TAG_LANE) {
-            const int n = std::clamp(t->pointCount, 0, 4);
-            for (int i = 0; i < n; ++i) g.DrawLine(t->quad[i], t->quad[(i + 1) % n], colour);
+            const int n = std::max(t->pointCount, 0);
+            for (int i = 0; i < n; ++i) g.DrawLine(t->Point(i), t->Point((i + 1) % n), colour);
             at = Vector3(0, 0, 0);
         } else {
             g.DrawLine(t->quad[0], t->quad[1], colour);
@@ -101,11 +102,15 @@ int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColo
 int finished_point_count(int32_t kind, int drawn) {
     // Any other kind shows as the line from its first point to its second.
     int n = 2;
-    if (kind == TAG_ANIMATE || kind == TAG_SINGLEFRAME || kind == TAG_IG) n = 4;
+    if (tag_has_quad(kind)) n = 4;
     else if (kind == TAG_LANE) n = drawn;
-    else if (kind == TAG_STROBE) n = 1;
-    // A tag holds four point slots.
-    return std::clamp(std::min(n, drawn), 0, 4);
+    return std::max(std::min(n, drawn), 0);
+}
+
+std::string finished_points_notice(const ModelTag& tag, int drawn) {
+    if (tag.pointCount >= drawn) return std::string();
+    return "Tag kept " + std::to_string(tag.pointCount) + " of " + std::to_string(drawn) + " points: " +
+           (tag_has_quad(tag.type) ? "a quad has 4 corners" : "a line tag has 2 ends");
 }
 
 std::string tag_name_refusal(const std::string& name) {
@@ -122,6 +127,8 @@ ModelTag make_drawn_tag(const std::string& name, uint32_t colour, const std::vec
     const int copied = std::min<int>(static_cast<int>(points.size()), 4);
     for (int i = 0; i < copied; ++i) tag.quad[i] = points[static_cast<size_t>(i)];
     tag.pointCount = finished_point_count(tag.type, static_cast<int>(points.size()));
+    // A polygon's points past the four quad corners are kept as the file will hold them.
+    for (int i = 0; i < tag.pointCount; ++i) tag.storedPoints.push_back(TagPointToFile(points[static_cast<size_t>(i)]));
     return tag;
 }
 

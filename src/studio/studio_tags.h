@@ -51,10 +51,16 @@ void tag_facing_rectangle(const Vector3 quad[4], const Vector3& camera, Vector3 
 int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColour, int clientHeight,
                   std::vector<TagLabel>& labels);
 
-// The number of points a finished tag keeps: 4 for kinds ANIMATE, SINGLEFRAME and IG, all for a
-// polygon (LANE) tag, 1 for a STROBE, the two ends of its line for any other (a gun's place and
-// direction), never more than drawn and never more than the four point slots of a tag.
+// The number of points a finished tag keeps: 4 for the quad kinds (ANIMATE, SINGLEFRAME, IG,
+// STROBE), all for a polygon (LANE) tag, the two ends of its line for any other (a gun's place
+// and direction), never more than drawn.
 int finished_point_count(int32_t kind, int drawn);
+// What the status line says of the last finished tag when it kept fewer points than were drawn
+// (a hexagon finished as a four-corner ANIMATE tag); empty otherwise, and a tool started or a
+// tag picked in the Tags List empties it.
+extern std::string TagFinishNotice;
+// That notice for a finished tag and the number of points drawn; empty when it kept them all.
+std::string finished_points_notice(const ModelTag& tag, int drawn);
 // Why a tag name cannot be given to a tag (it names no kind the tag parser knows, and the tag
 // would keep no text); empty when it can.
 std::string tag_name_refusal(const std::string& name);

@@ -166,7 +166,7 @@ bool zqStudioDoc::OnSaveDocument(const std::string& path) {
     }
     std::string error;
     if (!model->WriteTagSection(path, StartFolder.empty() ? "default.pal" : StartFolder + "/default.pal", &error)) {
-        appkit::MessageBox("Cannot save the tags of " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
+        appkit::MessageBox("Cannot save the tags of " + path + ":\n" + error + ".", "", appkit::MB_ICONERROR);
         return false;
     }
     tagEdits.erase(std::remove(tagEdits.begin(), tagEdits.end(), model), tagEdits.end());

@@ -152,12 +152,23 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
         applied = true;
     } else if (selectedNode && flags == appkit::MK_LBUTTON && (selectionMode == 2 || selectionMode == 3)) {
         if (selectionMode == 2) {
+            // The node keeps under the cursor at its screen depth: it follows the cursor's motion
+            // along the camera's right and up axes, by the size of a pixel at that depth (taken
+            // through the depth value, whose rounding would otherwise move the node toward or
+            // away from the eye and sideways: a vertical drag in the Front view moves only y).
             PreparePick();
-            Vector3 s;
-            g->Project(s, node_origin(*selectedNode));
-            Vector3 p;
-            g->Unproject(p, Vector3(static_cast<float>(x), static_cast<float>(h - y), s.z));
-            move_node_to(*selectedNode, p);
+            const Vector3 origin = node_origin(*selectedNode);
+            Vector3 s, a, b;
+            g->Project(s, origin);
+            g->Unproject(a, s);
+            g->Unproject(b, Vector3(s.x + 1.0f, s.y, s.z));
+            const float pixel = (b - a).Length();
+            Matrix4 view;
+            g->GetView(view);
+            Vector3 right(view.m[0], view.m[4], view.m[8]), up(view.m[1], view.m[5], view.m[9]);
+            right.Normalize();
+            up.Normalize();
+            move_node_to(*selectedNode, origin + right * (-dx * pixel) + up * (dy * pixel));
         } else {
             Vector3 r = selectedNode->rotation;
             // A drag down turns the node's nose down; a drag to the right turns its side that

@@ -84,6 +84,7 @@ void zqStudioView::StartTool(int mode) {
         return;
     }
     DrawingPoints.clear();
+    TagFinishNotice.clear();
     editedTag = nullptr;
     editedTagNode = nullptr;
     anchorFixed = false;
@@ -142,7 +143,9 @@ void zqStudioView::FinishTag() {
     TagPropertiesDialog& properties = TagProperties();
     if (properties.DoModal() == appkit::IDOK) {
         if (zqModel* first = first_model(*this)) {
-            first->AddTag(make_drawn_tag(properties.name, properties.colour, DrawingPoints));
+            const ModelTag tag = make_drawn_tag(properties.name, properties.colour, DrawingPoints);
+            TagFinishNotice = finished_points_notice(tag, static_cast<int>(DrawingPoints.size()));
+            first->AddTag(tag);
             DrawnTags.insert(first->GetTag(first->GetTagCount() - 1));
             GfxLog.Write2("Tag added: ", properties.name);
             if (zqStudioDoc* doc = GetDocument()) doc->NoteTagEdit(first);
@@ -167,8 +170,12 @@ void zqStudioView::TagsListCommand() {
     }
     ModelTag* tag = dialog.picked;
     DrawingPoints.clear();
-    const int n = tag->type == TAG_ANIMATE ? 4 : 2;
-    DrawingMode = tag->type == TAG_ANIMATE ? 2 : 1;
+    TagFinishNotice.clear();
+    // A quad tag moves with its four corners (the ones it has when it stores fewer), any other
+    // with the two ends of its line.
+    const bool quad = tag_has_quad(tag->type);
+    const int n = quad ? std::clamp(tag->pointCount, 1, 4) : 2;
+    DrawingMode = quad ? 2 : 1;
     anchorFixed = false;
     editedTag = tag;
     editedTagNode = node;

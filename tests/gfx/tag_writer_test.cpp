@@ -1,10 +1,12 @@
 // The tag-section writer: the block layout of every node, "Noname" for a node without a name,
 // point conversion and the four point slots, palette matching, the rewrite leaving the bytes
-// before the section alone, two saves in a row, and files that cannot be written.
+// before the section alone, two saves in a row, tags written back as they were read unless
+// edited, a shorter section, a file changed on disk, and files that cannot be written.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -100,6 +102,9 @@ TEST(TagPalette, NearestEntryUsesTheTopSixBitsAndTheLowestIndexWinsTies) {
 TEST_F(TagWriter, TheSectionHasTheLayoutOfEveryNodeDepthFirst) {
     // (The fixture file holds the point in rounded thousandths; the model's own value is written.)
     model_.GetTag(1)->quad[0] = Vector3(1.2345f, -0.5f, 2.0f);
+    // A recoloured tag gets the palette index of its new colour; the others keep the index they
+    // were read with (0 in the fixture).
+    model_.GetTag(1)->colour = 0x00FC0000;
     std::string error;
     ASSERT_TRUE(model_.WriteTagSection(file(), palette(), &error)) << error;
     const std::vector<uint8_t> out = read();
@@ -118,12 +123,12 @@ TEST_F(TagWriter, TheSectionHasTheLayoutOfEveryNodeDepthFirst) {
     EXPECT_EQ(text(), "hull");
     EXPECT_EQ(r.i32(), 2);
     EXPECT_EQ(text(), "/SHIP:1");
-    EXPECT_EQ(r.i32(), 200);         // palette index of white
+    EXPECT_EQ(r.i32(), 0);            // the palette index as read
     EXPECT_EQ(r.u32(), 0x00FFFFFFu);  // the colour as stored
     EXPECT_EQ(r.i32(), 0);
     EXPECT_EQ(text(), "ANIMATE-FLAME,-1,0,0,8");
     EXPECT_EQ(r.i32(), 63);  // red 63: entry 63 (63, 0, 0)
-    EXPECT_EQ(r.u32(), 0x00FF0000u);
+    EXPECT_EQ(r.u32(), 0x00FC0000u);
     EXPECT_EQ(r.i32(), 4);
     // (1.2345, -0.5, 2.0) becomes z, -x, y in thousandths, truncated toward zero.
     EXPECT_EQ(r.i32(), 2000);
@@ -135,7 +140,7 @@ TEST_F(TagWriter, TheSectionHasTheLayoutOfEveryNodeDepthFirst) {
     EXPECT_EQ(text(), "gun1");
     EXPECT_EQ(r.i32(), 1);
     EXPECT_EQ(text(), "/GUN:1,LASER");
-    EXPECT_EQ(r.i32(), 7);
+    EXPECT_EQ(r.i32(), 0);
     r.u32();
     EXPECT_EQ(r.i32(), 0);
     EXPECT_EQ(r.i32(), 0);  // the gun has no children
@@ -170,12 +175,15 @@ TEST_F(TagWriter, EditedTagsReadBackAndTwoSavesGiveTheSameFile) {
     back.ReleaseMeshes();
 }
 
-TEST_F(TagWriter, AShorterSectionLeavesTheOldBytesBehindIt) {
+TEST_F(TagWriter, AShorterSectionEndsTheFileWithNothingOfTheOldOneBehindIt) {
     model_.RemoveTag(1);
     model_.RemoveTag(0);
     ASSERT_TRUE(model_.WriteTagSection(file(), palette()));
     const std::vector<uint8_t> out = read();
-    EXPECT_EQ(out.size(), bytes_.size());
+    plat::ByteWriter section;
+    model_.WriteTagNode(section);
+    EXPECT_EQ(out.size(), static_cast<size_t>(model_.tagSectionOffset) + section.size());
+    EXPECT_LT(out.size(), bytes_.size());
     zqModel back;
     ASSERT_EQ(back.LoadFromMemory(out, "ship.3d", nullptr), 1);
     EXPECT_EQ(back.GetTagCount(), 0);
@@ -183,10 +191,150 @@ TEST_F(TagWriter, AShorterSectionLeavesTheOldBytesBehindIt) {
     back.ReleaseMeshes();
 }
 
+// A tag entry as the file stores it, in whatever form its owner (a hand, another tool) gave it.
+struct StoredEntry {
+    std::string text;
+    int32_t palette = 0;
+    uint32_t colour = 0;
+    std::vector<std::array<int32_t, 3>> points;
+};
+
+// The tag section of the ship (hull with a child gun1): the hull's block under the name "HULL"
+// (the mesh's name in other letters) with `hull`, the gun's with one gun tag, and `tail` after it.
+std::vector<uint8_t> stored_section(const std::vector<StoredEntry>& hull, const std::string& tail = "") {
+    plat::ByteWriter w;
+    auto entry = [&w](const StoredEntry& e) {
+        WriteTagString(w, e.text);
+        w.i32(e.palette);
+        w.u32(e.colour);
+        w.i32(static_cast<int32_t>(e.points.size()));
+        for (const auto& p : e.points)
+            for (int32_t v : p) w.i32(v);
+    };
+    w.u32(kTagSectionMagic);
+    WriteTagString(w, "HULL");
+    w.i32(static_cast<int32_t>(hull.size()));
+    for (const StoredEntry& e : hull) entry(e);
+    w.i32(1);
+    w.u32(kTagSectionMagic);
+    WriteTagString(w, "gun1");
+    w.i32(1);
+    entry({"/GUN:1,LASER", 9, 0x0000FF00, {{1, 2, 3}, {4, 5, 6}}});
+    w.i32(0);
+    w.bytes(tail.data(), tail.size());
+    return w.data();
+}
+
+// Texts of kinds the editor does not know or keeps only in part, odd palette indexes, points that
+// are not whole thousandths of a float, and a lane of six points.
+std::vector<StoredEntry> owners_tags() {
+    return {
+        {"/BAY:1", 17, 0x00FFFFFF, {{1, 2, 3}}},
+        {"/FREIGHT:1", 0, 0x0000FF00, {}},
+        {"/LANE:2,7", 3, 0x00123456, {{7, -13, 29}, {-301, 3, 9}}},
+        {"SINGLEFRAME-GLOW,1,2,3,4", 250, 0x00FF0000, {{3, 7, 11}, {13, 17, 19}, {23, 29, 31}, {37, 41, 43}}},
+        {"/STROBE:BEACON1,2", 5, 0x000000FF, {{-3, -7, -11}, {1003, 2007, 3011}, {9, 9, 9}, {1, 1, 1}}},
+        {"/contrail:trail1,5", 1, 0x00808080, {{333, 666, 999}}},
+        {"/LANE:3", 2, 0x00FFFF00, {{3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {-3, 0, 0}, {0, -3, 0}, {0, 0, -3}}},
+    };
+}
+
+class StoredTags : public TagWriter {
+protected:
+    void SetUp() override {
+        TagWriter::SetUp();
+        records_.assign(bytes_.begin(), bytes_.begin() + model_.tagSectionOffset);
+        reload(owners_tags());
+    }
+    void TearDown() override {
+        ship_.ReleaseMeshes();
+        TagWriter::TearDown();
+    }
+    std::vector<uint8_t> file_with(const std::vector<StoredEntry>& hull, const std::string& tail = "") const {
+        std::vector<uint8_t> out = records_;
+        const std::vector<uint8_t> section = stored_section(hull, tail);
+        out.insert(out.end(), section.begin(), section.end());
+        return out;
+    }
+    void reload(const std::vector<StoredEntry>& hull, const std::string& tail = "") {
+        stored_ = file_with(hull, tail);
+        testsupport::write_file(file(), stored_);
+        ASSERT_EQ(ship_.LoadFromMemory(stored_, "ship.3d", nullptr), 1) << ship_.loadError;
+    }
+    std::vector<uint8_t> records_, stored_;
+    zqModel ship_;
+};
+
+TEST_F(StoredTags, TagsSavedUnchangedAreWrittenBackByteForByte) {
+    // Read as the tag grammar reads them ("/FREIGHT" holds "IG": its node counts as hidden).
+    ASSERT_EQ(ship_.GetTagCount(), 7);
+    const int32_t kinds[] = {TAG_UNKNOWN, TAG_IG, TAG_LANE, TAG_SINGLEFRAME, TAG_STROBE, TAG_CONTRAIL, TAG_LANE};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(ship_.GetTag(i)->type, kinds[i]) << i;
+    EXPECT_EQ(ship_.ignoreFlag, 1);
+    EXPECT_EQ(ship_.GetTag(6)->pointCount, 6);
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        ASSERT_TRUE(ship_.WriteTagSection(file(), palette(), &error)) << error;
+        EXPECT_EQ(read(), stored_) << "save " << i;
+    }
+    // Bytes after the section stay after it.
+    ship_.ReleaseMeshes();
+    reload(owners_tags(), "tail");
+    ASSERT_TRUE(ship_.WriteTagSection(file(), palette()));
+    EXPECT_EQ(read(), stored_);
+}
+
+TEST_F(StoredTags, AnEditedTagIsTheOnlyEntryThatChanges) {
+    // Renamed: the new text as the writer gives it; recoloured: a new palette index; a moved
+    // corner: that point alone.
+    ship_.GetTag(0)->Parse(std::string("/POD:5"));
+    ship_.GetTag(3)->colour = 0x0000FF00;
+    ship_.GetTag(6)->quad[1] = Vector3(0.5f, 0.25f, -1.0f);
+    std::string error;
+    ASSERT_TRUE(ship_.WriteTagSection(file(), palette(), &error)) << error;
+    std::vector<StoredEntry> expected = owners_tags();
+    expected[0].text = "/POD:5";
+    expected[3].colour = 0x0000FF00;
+    expected[3].palette = 7;  // pure green
+    expected[6].points[1] = {-1000, -500, 250};
+    EXPECT_EQ(read(), file_with(expected));
+    // Removed: the section is shorter and ends the file.
+    ship_.RemoveTag(1);
+    ASSERT_TRUE(ship_.WriteTagSection(file(), palette(), &error)) << error;
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(read(), file_with(expected));
+}
+
+TEST_F(StoredTags, AFileChangedOnDiskSinceItWasReadIsNotWritten) {
+    const std::string message = file() + " has changed on disk since it was opened";
+    // Another model put in its place (here: the ship without its owners' tags, a file of another
+    // size), or the same size with other bytes (a node record changed by a modelling tool).
+    std::vector<uint8_t> other = stored_;
+    other[20] ^= 0x5A;
+    for (const std::vector<uint8_t>& replaced : {bytes_, other}) {
+        testsupport::write_file(file(), replaced);
+        ship_.GetTag(0)->Parse(std::string("/POD:5"));
+        std::string error;
+        EXPECT_FALSE(ship_.WriteTagSection(file(), palette(), &error));
+        EXPECT_EQ(error, message);
+        EXPECT_EQ(read(), replaced);
+    }
+    // The file as read again: the save goes through, and the next one too (it counts the file
+    // it wrote as the one read).
+    testsupport::write_file(file(), stored_);
+    ASSERT_TRUE(ship_.WriteTagSection(file(), palette()));
+    ship_.GetTag(1)->Parse(std::string("/COCKPIT"));
+    std::string error;
+    EXPECT_TRUE(ship_.WriteTagSection(file(), palette(), &error)) << error;
+}
+
 TEST_F(TagWriter, PointsPastTheFourSlotsRepeatThemAndANamelessNodeIsNoname) {
     ModelTag& tag = *model_.GetTag(1);
     tag.pointCount = 6;
+    // A node with no name and no block read for it (a read block keeps the name it was stored
+    // with).
     model_.GetMesh()->name.clear();
+    model_.tagBlockName.reset();
     plat::ByteWriter w;
     model_.WriteTagNode(w);
     plat::ByteReader r(w.data().data(), w.size());

@@ -501,6 +501,20 @@ TEST_F(StudioInstances, SaveTakesTheWayThePathNames) {
     const size_t offset = static_cast<size_t>(doc()->GetModel(0)->tagSectionOffset);
     EXPECT_EQ(after.substr(0, offset), before.substr(0, offset));
     EXPECT_NE(after.find("/POD:2"), std::string::npos);
+    // The file replaced by another model since it was opened: its node records would take the
+    // old tag section at the old offset. Nothing is written, and the tags stay unsaved.
+    const std::string other = testsupport::read_file(path("far.3d"));
+    testsupport::write_file(path("ship.3d"), other);
+    doc()->GetModel(0)->AddTag(tag);
+    doc()->SetModifiedFlag();
+    messages_.clear();
+    EXPECT_TRUE(app_->RouteCommand(ID_FILE_SAVE_GROUP));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "Cannot save the tags of " + path("ship.3d") + ":\n" + path("ship.3d") +
+                                " has changed on disk since it was opened.");
+    EXPECT_EQ(testsupport::read_file(path("ship.3d")), other);
+    EXPECT_TRUE(doc()->IsModified());
+    testsupport::write_file(path("ship.3d"), after);
 
     // A model file with two models: the forced-group question; OK opens Save As.
     ASSERT_TRUE(doc()->OnOpenDocument(path("ship.3d")) && doc()->GetModelCount() == 1);

@@ -301,6 +301,40 @@ TEST_F(StudioViewMouse, ARotateDragWithALongStepKeepsTheAnglesWithinATurn) {
     view_->OnCommand(ID_MODE_ROTATE);
 }
 
+Vector3 origin_of(const zqModel& node) {
+    return Vector3(node.worldMatrix.m[12], node.worldMatrix.m[13], node.worldMatrix.m[14]);
+}
+
+// Move mode: the node follows the cursor at its depth; in the Front view a drag straight up
+// changes its y alone (the depth value's rounding moved it toward the eye and sideways).
+TEST_F(StudioViewMouse, AMoveDragKeepsTheNodeUnderTheCursorAndAnUpDragInFrontMovesOnlyY) {
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    zqModel* ship = doc_->GetModel(0);
+    view_->viewTypes[0] = 5;  // Front
+    view_->FitCameraToScene();
+    view_->OnCommand(ID_MODE_MOVE);
+    view_->SelectObject(ship, 0);
+    ship->Update(0.0f);
+    const Vector3 start = ship->position;
+    int x = 0, y = 0;
+    screen_of(origin_of(*ship), x, y);
+    view_->OnMouseMove(0, x, y);
+    for (int step = 1; step <= 6; ++step) view_->OnMouseMove(appkit::MK_LBUTTON, x, y - 9 * step);
+    EXPECT_EQ(ship->position.x, start.x);
+    EXPECT_EQ(ship->position.z, start.z);
+    EXPECT_GT(ship->position.y, start.y);
+    int mx = 0, my = 0;
+    screen_of(origin_of(*ship), mx, my);
+    EXPECT_NEAR(mx, x, 1);
+    EXPECT_NEAR(my, y - 54, 1);
+    // A slanting drag: the node stays under the cursor.
+    view_->OnMouseMove(appkit::MK_LBUTTON, x + 35, y - 80);
+    screen_of(origin_of(*ship), mx, my);
+    EXPECT_NEAR(mx, x + 35, 1);
+    EXPECT_NEAR(my, y - 80, 1);
+    EXPECT_NEAR(ship->position.z, start.z, 1e-4f);
+}
+
 TEST_F(StudioViewMouse, SplitViewMakesThePaneUnderTheCursorActive) {
     EXPECT_TRUE(view_->OnCommand(ID_SPLIT_VIEW));
     EXPECT_EQ(view_->activePane, 1);

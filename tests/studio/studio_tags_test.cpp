@@ -30,7 +30,7 @@ namespace d3d = plat::d3d;
 
 bool roughly_near(const Vector3& a, const Vector3& b, float eps = 1e-3f) { return studiotest::near(a, b, eps); }
 
-TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverPastFourSlotsOrWhatWasDrawn) {
+TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverMoreThanDrawn) {
     struct Case {
         const char* name;
         int drawn;
@@ -41,9 +41,10 @@ TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverPastFourSlotsOrWhatWasDrawn
         {"ANIMATE-FLARE", 2, TAG_ANIMATE, 2},        // never more than drawn
         {"SINGLEFRAME-X", 4, TAG_SINGLEFRAME, 4},
         {"IG", 16, TAG_IG, 4},
-        {"/STROBE:RED", 4, TAG_STROBE, 1},           // a quad when drawn, one point when finished
+        {"/STROBE:RED", 4, TAG_STROBE, 4},           // a quad, shown and kept as drawn
+        {"ANIMATE-FLARE", 6, TAG_ANIMATE, 4},        // a hexagon: a quad keeps its first four
         {"/LANE:1", 3, TAG_LANE, 3},                 // a triangle keeps all its points
-        {"/LANE:1", 100, TAG_LANE, 4},               // a polygon keeps the four slots a tag holds
+        {"/LANE:1", 100, TAG_LANE, 100},             // and so does any polygon
         {"/GUN:1,LASER", 2, TAG_GUN, 2},             // a gun's place and direction
         {"/GUN:1,LASER", 16, TAG_GUN, 2},            // the ends of the first segment of 16 points
         {"/GUN:1,LASER", 1, TAG_GUN, 1},
@@ -60,7 +61,15 @@ TEST(StudioTags, FinishedTagsKeepTheirKindsCountNeverPastFourSlotsOrWhatWasDrawn
         EXPECT_EQ(tag.colour, 0xFF102030u) << c.name;
         for (int i = 0; i < std::min(c.drawn, 4); ++i)
             EXPECT_TRUE(roughly_near(tag.quad[i], Vector3(static_cast<float>(i), 1.0f, 2.0f))) << c.name << " point " << i;
+        // Every point kept, also past the four corners, as the file will hold it.
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_TRUE(roughly_near(tag.Point(i), Vector3(static_cast<float>(i), 1.0f, 2.0f))) << c.name << " point " << i;
+        // The status line says when fewer points are kept than were drawn.
+        EXPECT_EQ(finished_points_notice(tag, c.drawn).empty(), c.count == c.drawn) << c.name << " drawn " << c.drawn;
     }
+    std::vector<Vector3> hexagon(6, Vector3(0, 0, 0));
+    EXPECT_EQ(finished_points_notice(make_drawn_tag("ANIMATE-FLARE", 0, hexagon), 6),
+              "Tag kept 4 of 6 points: a quad has 4 corners");
 }
 
 TEST(StudioTags, AQuadFacesTheCameraWithItsWidthAlongTheNormal) {
@@ -499,6 +508,45 @@ TEST_F(StudioTagView, APickedTagIsReshapedAndEnterWritesItsPointsBack) {
     EXPECT_TRUE(roughly_near(gun->quad[1], Vector3(0.5f, 0.5f, 3)));
     EXPECT_EQ(view_->editedTag, nullptr);
     EXPECT_EQ(DrawingMode, 0);
+}
+
+// Select And Move carries every corner of a quad tag of any kind (a picture, a hidden-mesh mark,
+// a strobe, a flame), with the rectangle tool, and Enter puts all four where they were moved.
+TEST_F(StudioTagView, SelectAndMoveCarriesTheFourCornersOfEveryQuadKind) {
+    ModelWriterNode root = studiotest::box_node("hull");
+    const std::vector<Vector3> corners = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    root.tags = {{"SINGLEFRAME-GLOW", 0xFF00FF00, corners},
+                 {"/STROBE:BEACON", 0xFFFF0000, corners},
+                 {"ANIMATE-FLARE", 0xFF0000FF, corners}};
+    ModelWriterNode pod = studiotest::box_node("pod", Vector3(0, 0, 2), Vector3(0.5f, 0.5f, 0.5f));
+    pod.tags = {{"/IG", 0xFFFFFF00, corners}};
+    root.children = {pod};
+    testsupport::write_file(dir_ / "quads.3d", write_model(root));
+    doc_->OnNewDocument();
+    ASSERT_TRUE(doc_->OnOpenDocument(path("quads.3d")));
+    view_->FitCameraToScene();
+    model()->Update(0.0f);
+    for (int line = 0; line < 4; ++line) {
+        appkit::SetDialogHandler([line](appkit::Dialog& d) {
+            dynamic_cast<TagsListDialog&>(d).ChooseLine(TagsListDialog::kList, line);
+            d.Click(TagsListDialog::kSelectAndMove);
+        });
+        view_->OnCommand(ID_TAGS_LIST);
+        appkit::SetDialogHandler(nullptr);
+        ModelTag* tag = view_->editedTag;
+        ASSERT_NE(tag, nullptr) << line;
+        EXPECT_EQ(DrawingMode, 2) << tag->Format();
+        ASSERT_EQ(DrawingPoints.size(), 4u) << tag->Format();
+        Vector3 before[4];
+        std::copy(tag->quad, tag->quad + 4, before);
+        // The pointer's move carries the points (in the model's space; the pod's is shifted alike).
+        const Vector3 offset(0.5f, 0.25f, 0.0f);
+        for (Vector3& p : DrawingPoints) p = p + offset;
+        view_->OnCommand(ID_PLACE_POINT);
+        EXPECT_EQ(view_->editedTag, nullptr);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(roughly_near(tag->quad[k], before[k] + offset)) << tag->Format() << " corner " << k;
+    }
 }
 
 // A model whose gun sits on a node turned a quarter round y and set off by (3.5, 0, -0.5): its two
