@@ -76,7 +76,6 @@ constexpr std::array<uint8_t, 64> no_passengers() {
 // cosine, sine and ratio words scaled by 2^30).
 struct CraftViewFields {
     uint8_t cockpitKind[5] = {};   // command craft, fighter, shuttle, other craft, person on foot
-    Vector3d eyePoint;             // the class's cockpit eye point
     int stationCount = 0;          // weapon stations of the class (up to 3)
     Vector3d stationEye[3], stationAim[3];
     Placement stationPlacement[3];
