@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from start_region_check import read_tga  # noqa: E402
+from start_region_check import read_shot_pair  # noqa: E402
 from xwd_check import write_png  # noqa: E402
 
 
@@ -28,10 +28,7 @@ def beam_pixels(width, height, rows):
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
-    width, height, before = read_tga(sys.argv[1])
-    w2, h2, after = read_tga(sys.argv[2])
-    if (w2, h2) != (width, height):
-        sys.exit("beams_check: the shots differ in size")
+    width, height, before, after = read_shot_pair(sys.argv[1], sys.argv[2], "beams_check")
     write_png(sys.argv[3], width, height, after)
     quiet, firing = beam_pixels(width, height, before), beam_pixels(width, height, after)
     print("beam pixels: %d before, %d with the guns firing" % (quiet, firing))
