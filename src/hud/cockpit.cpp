@@ -562,7 +562,7 @@ int gauge_value(const FleetCraftRecord& c, GaugeRow row) {
             if (c.anomaly) return gauge_percent_left(c.anomaly->elapsed, c.anomaly->duration);
             return gauge_percent_left(c.jump_countdown, c.object_data ? c.object_data->jump_recharge : 0);
         case GaugeRow::MainGun:
-            return c.weapons_armed ? static_cast<int>(std::clamp<int64_t>(100LL * c.iod_charge / 30000, 0, 100)) : -1;
+            return c.weapons_armed ? static_cast<int>(std::clamp<int64_t>(100LL * c.weapon_charge / 30000, 0, 100)) : -1;
         case GaugeRow::Pta: return c.weapons_armed && c.pta_setting[0] && c.pta_setting[1] ? pta_charge(c) : -1;
         case GaugeRow::Equipment: return std::clamp(static_cast<int>(100LL * c.air / 60000), 0, 100);
         case GaugeRow::HeldItem: return -1;

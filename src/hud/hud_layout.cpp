@@ -253,7 +253,8 @@ constexpr auto kTacOpsTable = [] {
                                              " Access Tactical Computer ",
                                              " Leave Tacops "};
     for (int i = 0; i < 10; ++i) t.row(0, 1 + i, 1, 466 - 14 * i, 61, 12, i == 0 ? 0 : kHudFlagTacMenuAny, left[i]);
-    // The bottom bar: ids 11..33 side by side between x 64 and 637, each shown in its menu state.
+    // The bottom bar: ids 11..33, each shown on its menu page; a page's buttons stand side by side
+    // between x 64 and 637, sharing the bar's width in id order (two units apart).
     constexpr const char* bar[23] = {
         " Set Waypoints ", " Use Transporter ", " Target/Deploy OTS Weapons ", " Close ", " Close ", " Close ",
         " Select Craft ", " Select Craft Profile ", " Crew in Craft ", " Select Waypoint Number ", " Add Waypoint ",
@@ -263,7 +264,16 @@ constexpr auto kTacOpsTable = [] {
     constexpr int32_t state_flag[23] = {
         0x8000,  0x8000,  0x8000,  0x10000, 0x20000, 0x40000, 0x10000, 0x10000, 0x10000, 0x10000, 0x10000, 0x10000,
         0x10000, 0x10000, 0x10000, 0x40000, 0x40000, 0x40000, 0x20000, 0x20000, 0x20000, 0x20000, 0x20000};
-    for (int i = 0; i < 23; ++i) t.row(0, 11 + i, 64 + 25 * i, 466, 64 + 25 * i + 23, 12, state_flag[i], bar[i]);
+    for (int i = 0; i < 23; ++i) {
+        int n = 0, k = 0;
+        for (int j = 0; j < 23; ++j) {
+            if (state_flag[j] != state_flag[i]) continue;
+            ++n;
+            if (j < i) ++k;
+        }
+        constexpr int kLeft = 64, kSpan = 638 - 64 + 2;  // the last button ends at 637
+        t.row(0, 11 + i, kLeft + kSpan * k / n, 466, kLeft + kSpan * (k + 1) / n - 3, 12, state_flag[i], bar[i]);
+    }
     commlink_top(t);
     t.row(0, 159, 596, 100, 639, 25, kHudGroupRight, " Tacops Options ");
     t.row(0, 157, 596, 125, 639, 25, kHudGroupRight, " Zoom To ");

@@ -68,6 +68,8 @@ int blip_colour(int colour) { return colour == 9 ? 135 : colour; }
 // Region index and name (for the route's pair and lines).
 int region_index_of(const RegionRecord* r) { return r ? r->index : -1; }
 const char* region_text(const RegionRecord* r) { return r ? name_strip_z(region_name(*r)) : ""; }
+// The region the craft's course leads to (its destination region index), null without a course.
+RegionRecord* course_destination(const FleetCraftRecord& c) { return region_at(c.dest_region_index); }
 
 // The cached route of the NID: the route (one use held), its craft and region pair.
 RouteNode* g_route = nullptr;
@@ -271,7 +273,7 @@ void hud_nid_draw(int left, int right, int top, int bottom, const Placement& vie
         if (!stores_consume(c, 6, 5)) {
             text(text_lookup("MALFUNCTION"), (left + right) / 2, (top + bottom) / 2, 9, 1, 4);
         } else {
-            const NidPage page = nid_page_select(*c, c->dest_region != nullptr);
+            const NidPage page = nid_page_select(*c, course_destination(*c) != nullptr);
             static int logged = -1;  // the page last named in the game log
             if (page != logged) {
                 logged = page;
@@ -426,14 +428,15 @@ void waypoint_list_page(int left, int right, int top, int bottom, const Placemen
 void route_page(int left, int right, int top, int bottom) {
     FleetCraftRecord* c = cvd_craft();
     if (!c) return;
-    if (!c->dest_region) {
+    RegionRecord* destination = course_destination(*c);
+    if (!destination) {
         waypoint_list_page(left, right, top, bottom, g_view);
         return;
     }
-    const int from = region_index_of(c->region), to = region_index_of(c->dest_region);
+    const int from = region_index_of(c->region), to = region_index_of(destination);
     if (!g_route || !route_still_cached() || g_route_craft != c || g_route_from != from || g_route_to != to) {
         hud_route_cache_free();
-        g_route = c->region ? route_find_regions(c->region, c->dest_region) : nullptr;
+        g_route = c->region ? route_find_regions(c->region, destination) : nullptr;
         if (g_route) g_route_craft = c, g_route_from = from, g_route_to = to;
     }
     const int cx = (left + right) / 2, L = line_height();
@@ -460,7 +463,7 @@ void route_page(int left, int right, int top, int bottom) {
         line("---/---", 7);
     }
     line(text_lookup("HUD_W_DEST"), 15);
-    const RegionRecord* last = c->dest_region;
+    const RegionRecord* last = destination;
     line(last && last->sector_name ? last->sector_name : "", 7);
     line(region_text(last), 7);
     line("---/---", 7);

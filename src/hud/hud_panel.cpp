@@ -468,7 +468,7 @@ std::vector<std::string> craft_status_lines(FleetCraftRecord& craft) {
         out.push_back("-");
         out.push_back(line("SRE: %03d%%\tNRE: %03d%%\tEngine: %03d%%", gamer ? gamer->SolarReactorOutput : 0,
                            gamer ? gamer->NuclearReactorOutput : 0, gamer ? gamer->ShipSystems[52].Condition() : 0));
-        const int64_t iod = std::clamp<int64_t>(100LL * craft.iod_charge / 30000, -0x7fffffff, 0x7fffffff);
+        const int64_t iod = std::clamp<int64_t>(100LL * craft.weapon_charge / 30000, -0x7fffffff, 0x7fffffff);
         out.push_back(line("WEA: %s\tPTA: %s\tIOD: %03d%%", craft.weapons_armed ? "On" : "Off",
                            craft.pta_setting[0] && craft.pta_setting[1] ? "On" : "Off", static_cast<int>(iod)));
         // The tractor beam's hold: seeking while it pulls, locked once the object is towed.

@@ -7,9 +7,8 @@
 
 // Colours of the outlines: the display with the input focus, the others, and hover feedback.
 constexpr uint32_t kMfdFocusRgb = 0xFFA92A, kMfdDimRgb = 0xA06A1A, kMfdHoverRgb = 0xFFFFFF;
-// The translucent fill behind a display's page (ARGB), darker on the display with the focus: dark
-// enough that the page's texts stay readable with a bright planet or the sun behind the display.
-constexpr uint32_t kMfdFillFocus = 0xD0181864u, kMfdFill = 0xB0181864u;
+// The translucent fill behind a display's page (ARGB), darker on the display with the focus.
+constexpr uint32_t kMfdFillFocus = 0x80181864u, kMfdFill = 0x40181864u;
 
 // One outline: the display border one unit inside the rectangle with one-unit corner cuts, open
 // on the button side where the tab (out to tab_x, from tab_top to tab_bottom) joins it.

@@ -20,6 +20,7 @@
 #include "world/guided.h"
 #include "world/info_services.h"
 #include "world/npc_weapons.h"
+#include "world/objects.h"
 #include "world/probes.h"
 #include "world/target_list.h"
 #include "regions/region.h"
@@ -317,7 +318,10 @@ void draw_all() {
             vec3d_mul_matrix(CameraOffset, scaled(f->stationEye[station - 1], -1.0), p->rot);
             placement_compose(CameraPlacement, *p, *turret);
         } else {
-            const Vector3d eye = f && f->cockpitKind[4] ? Vector3d{0, 0, 1.5} : f ? f->eyePoint : Vector3d{};
+            // The eye: a person's head, else the cockpit point of the craft's kind (above the
+            // plane of its guns, so that their beams show from the cockpit).
+            const ObjectData* kind = pc->object_data;
+            const Vector3d eye = f && f->cockpitKind[4] ? Vector3d{0, 0, 1.5} : kind ? kind->cockpit_point : Vector3d{};
             vec3d_mul_matrix(CameraOffset, scaled(eye, -1.0), p->rot);
             CameraPlacement = *p;
         }

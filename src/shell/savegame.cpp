@@ -560,7 +560,10 @@ void craft_fields_io(Io& io, R& c) {
         io.u8(*b);
     io.i32(c.scanner_filter);
     io.u8(c.iod_level);
-    io.i32(c.iod_charge);
+    // Once a second copy of the main gun's charge (the weapon charge above holds it); written 0
+    // and ignored on read.
+    int32_t retired_charge = 0;
+    io.i32(retired_charge);
     io.i32(c.set_speed);
     io.f32(c.terrain_clearance);
     for (uint8_t* b : {&c.alarm, &c.afterburner, &c.rest_recover, &c.flight_mode, &c.station_lamps[0],

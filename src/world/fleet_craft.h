@@ -76,7 +76,6 @@ constexpr std::array<uint8_t, 64> no_passengers() {
 // cosine, sine and ratio words scaled by 2^30).
 struct CraftViewFields {
     uint8_t cockpitKind[5] = {};   // command craft, fighter, shuttle, other craft, person on foot
-    Vector3d eyePoint;             // the class's cockpit eye point
     int stationCount = 0;          // weapon stations of the class (up to 3)
     Vector3d stationEye[3], stationAim[3];  // station n's eye and aim points: its turret's mount
     // The weapon station manned, 0 none, 1..stationCount: the turret that the steering turns and
@@ -169,7 +168,7 @@ struct FleetCraftRecord : DynamicObject {
     int32_t landing_values[2] = {};      // zeroed when the craft is lost in flight
     std::array<EnergyConsumer, 5> consumers{};
     int32_t energy_pool = 0;             // 0..32767
-    int32_t weapon_charge = 0;           // 0..30000
+    int32_t weapon_charge = 0;           // 0..30000: the main gun's (IOD's) charge
     // ---- Ship-board upkeep (shell/upkeep.h) and systems upkeep (world/fleet_upkeep.h). The
     // cloak timer is cloak_time, the field level word field_level (also the wanted shield
     // level), the tractor target tow_target ----
@@ -196,7 +195,6 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t expanded_groups = 0;         // 0x10 Weapons Control
     int32_t scanner_filter = kScannerFilterAll;
     uint8_t iod_level = 0;               // 0..10
-    int32_t iod_charge = 0;
     int32_t set_speed = 0;               // commanded speed (the throttle is throttle_percent, the
                                          // speed-match reference secondary_target, the sight iod_on)
     float terrain_clearance = 0;         // kept by the ground-proximity logic

@@ -121,7 +121,9 @@ void command_craft_energy(FleetCraftRecord& r, int32_t frame) {
 
 void small_craft_energy(FleetCraftRecord& r, int32_t frame) {
     const bool armed = r.is_vehicle || r.is_fighter;
-    if (armed) {
+    // A kind without a reload time asks nothing for its weapons: the demand of a zero divisor
+    // would saturate and leave every other consumer without a share.
+    if (armed && reload_time(r) > 0) {
         const int condition = craft_system(r, r.is_vehicle ? 8 : 11);
         const int32_t need = muldiv_saturate(saturate(int64_t{frame} * 30000), condition, saturate(int64_t{reload_time(r)} * 300));
         energy_demand_add(r, 1, sat_add(need, 1));
@@ -168,7 +170,8 @@ void energy_share(FleetCraftRecord& r) {
     } else {
         const int64_t share = int64_t{r.energy_pool} * 65536 / q - 1;
         for (EnergyConsumer& c : r.consumers) {
-            c.granted = saturate(((share * c.demand) >> 16) * c.weight >> 8);
+            // A pool far short of the demand gives a share of -1: a grant is then nothing, never a debt.
+            c.granted = std::max(0, saturate(((share * c.demand) >> 16) * c.weight >> 8));
             c.demand = 0;
         }
         r.energy_pool = 0;

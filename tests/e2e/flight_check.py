@@ -10,16 +10,13 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from start_region_check import read_tga  # noqa: E402
+from start_region_check import read_shot_pair  # noqa: E402
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    width, height, before = read_tga(sys.argv[1])
-    w2, h2, after = read_tga(sys.argv[2])
-    if (w2, h2) != (width, height):
-        sys.exit("flight_check: the shots differ in size")
+    width, height, before, after = read_shot_pair(sys.argv[1], sys.argv[2], "flight_check")
     xs = range(width * 200 // 640, width * 440 // 640)
     ys = range(height * 112 // 480, height * 140 // 480)
     tape = sum(1 for y in ys for x in xs if before[y][x][1] > 150 and before[y][x][0] < 120)

@@ -39,6 +39,15 @@ def read_tga(path):
     return width, height, rows
 
 
+def read_shot_pair(before, after, checker):
+    """Reads two shots of one size: (width, height, rows before, rows after)."""
+    width, height, first = read_tga(before)
+    w2, h2, second = read_tga(after)
+    if (w2, h2) != (width, height):
+        sys.exit("%s: the shots differ in size" % checker)
+    return width, height, first, second
+
+
 def lit_map(rows):
     """Which pixels are lit (any channel above 40)."""
     return [[max(p) > 40 for p in row] for row in rows]

@@ -3,6 +3,7 @@
 // pop-outs, red crosses) and the status, store and probe boxes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -98,6 +99,32 @@ TEST(HudLayout, TablesHaveTheirRowsAndEndRows) {
     EXPECT_EQ((help[{kHudTableFighter, 167}]), " Probe Link System (N/A)");
     EXPECT_EQ((help[{kHudTableCommand, 34}]), "(none)");
     EXPECT_EQ((help[{kHudTableCommand, 53}]), "(none)");
+}
+
+// The tactical map's bottom bar: the buttons of each menu page stand side by side in id order
+// from x 64 to 637, two units apart and of one width (within a unit), so that the three of the
+// first page are as wide as the ten of the waypoint page together would be.
+TEST(HudLayout, EachTacOpsPageSpreadsItsBarButtonsAcrossTheBar) {
+    const std::pair<int32_t, int> pages[] = {{0x8000, 3}, {0x10000, 10}, {0x20000, 6}, {0x40000, 4}};
+    for (const auto& [flag, count] : pages) {
+        SCOPED_TRACE("page flag " + std::to_string(flag));
+        std::vector<const HudLayoutEntry*> bar;
+        for (const HudLayoutEntry* r = hud_layout_table(kHudTableTacOps); r->type != kHudRowEnd; ++r)
+            if (r->id >= 11 && r->id <= 33 && r->flags == flag) bar.push_back(r);
+        ASSERT_EQ(static_cast<int>(bar.size()), count);
+        EXPECT_EQ(bar.front()->x0, 64);
+        EXPECT_EQ(bar.back()->x1, 637);
+        const int width = 576 / count - 3;
+        for (size_t i = 0; i < bar.size(); ++i) {
+            EXPECT_EQ(bar[i]->y0, 466);
+            EXPECT_EQ(bar[i]->height, 12);
+            EXPECT_LE(std::abs(bar[i]->x1 - bar[i]->x0 - width), 1) << "id " << bar[i]->id;
+            if (i > 0) {
+                EXPECT_GT(bar[i]->id, bar[i - 1]->id);
+                EXPECT_EQ(bar[i]->x0, bar[i - 1]->x1 + 3) << "id " << bar[i]->id;
+            }
+        }
+    }
 }
 
 // Every row at both screen sizes: its centre hits it (the tall spot 34 lies behind the gauges on

@@ -255,13 +255,36 @@ TEST_F(Nid, LocationPageOnASurfaceNamesTheParentsQuadrantAndTheOffsets) {
     EXPECT_EQ(find(text_lookup(north.key)), nullptr);
 }
 
+// A course plotted on the navigation computer leaves its destination as the craft's destination
+// region index (the world's own destination pointer stays unset): the route page shows that
+// course; without one it is the waypoint list.
+TEST_F(Nid, APlottedCourseShowsOnTheRoutePage) {
+    using namespace galaxy_fixture;
+    connect_parse(connect_file_write(graph({{}, {2}, {3}, {}})), "connect.dat");
+    FleetCraftRecord& c = fly(0, 0);
+    c.region = region_at(1);
+    c.dest_region = nullptr;
+    c.nid_page = 1;
+    const std::string waypoint = std::string(text_lookup("HUD_W_WAYPOINT")) + " 1 " + text_lookup("HUD_W_OF") + " 2";
+    c.dest_region_index = 3;
+    route_page(4, 195, 346, 475);
+    EXPECT_NE(find(waypoint), nullptr);
+    EXPECT_NE(find("R3"), nullptr) << "the destination";
+    EXPECT_EQ(find(text_lookup("HUD_NO_WAY1")), nullptr);
+    TextQueue.clear();
+    c.dest_region_index = -1;
+    route_page(4, 195, 346, 475);
+    EXPECT_EQ(find(waypoint), nullptr);
+    EXPECT_NE(find(text_lookup("HUD_NO_WAY1")), nullptr);
+}
+
 TEST_F(Nid, RouteIsComputedOncePerCraftAndRegionPairAndAgainWhenThePairChanges) {
     using namespace galaxy_fixture;
     // 1 -> 2 -> 3 -> 4 and 1 -> 5.
     connect_parse(connect_file_write(graph({{}, {2, 5}, {3}, {4}, {}, {}})), "connect.dat");
     FleetCraftRecord& c = fly(0, 0);
     c.region = region_at(1);
-    c.dest_region = region_at(4);
+    c.dest_region_index = 4;
     c.nid_page = 1;
     for (int frame = 0; frame < 3; ++frame) route_page(4, 195, 346, 475);
     const RouteNode* first = hud_route_cached();
@@ -278,7 +301,7 @@ TEST_F(Nid, RouteIsComputedOncePerCraftAndRegionPairAndAgainWhenThePairChanges) 
     EXPECT_NE(find(std::string(text_lookup("HUD_W_UPCOMING")) + " " + text_lookup("HUD_W_JUMP") + ":"), nullptr);
     EXPECT_NE(find("R4"), nullptr) << "the step's target region";
     // A new pair: the old route is released and the new one searched.
-    c.dest_region = region_at(5);
+    c.dest_region_index = 5;
     route_page(4, 195, 346, 475);
     EXPECT_EQ(hud_route_to(), 5);
     ASSERT_NE(hud_route_cached(), nullptr);

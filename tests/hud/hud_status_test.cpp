@@ -94,6 +94,26 @@ TEST_F(StatusBoxTest, HyperjumpReadsTheRechargeOverTheKindsRechargeTime) {
     }
 }
 
+// The main gun's charge, which the systems upkeep builds up to 30000, reads in percent on the
+// gauge column (only while the weapons are armed) and in the status box's IOD word.
+TEST_F(StatusBoxTest, TheMainGunsChargeReadsOnItsGaugeAndInTheBox) {
+    FleetCraftRecord& c = fly(kSlotCommandCraft, 0);
+    const struct {
+        int32_t charge;
+        bool armed;
+        int gauge;
+        const char* word;
+    } cases[] = {{0, true, 0, "IOD: 000%"}, {15000, true, 50, "IOD: 050%"}, {30000, true, 100, "IOD: 100%"},
+                 {15000, false, -1, "IOD: 050%"}};
+    for (const auto& k : cases) {
+        c.weapon_charge = k.charge;
+        c.weapons_armed = k.armed ? 1 : 0;
+        EXPECT_EQ(gauge_value(c, GaugeRow::MainGun), k.gauge) << k.charge;
+        EXPECT_TRUE(has_prefix(craft_status_lines(c), std::string("WEA: ") + (k.armed ? "On" : "Off") + "\tPTA: Off\t" + k.word))
+            << k.charge;
+    }
+}
+
 // The tractor beam's hold (the craft's tow target, set by the tractor key) is what the box's TRB
 // word and the tractor lamp read: seeking while the beam pulls, locked once the object is towed.
 TEST_F(StatusBoxTest, TheTractorWordAndLampFollowTheTow) {

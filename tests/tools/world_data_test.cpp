@@ -17,9 +17,13 @@
 #include "gfx/zqModel.h"
 #include "support/gfxfix.h"
 #include "support/support.h"
+#include "controls/ship_systems.h"
+#include "core/frame_clock.h"
 #include "world/class.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
+#include "world/fleet_craft.h"
+#include "world/fleet_upkeep.h"
 #include "world/model_group.h"
 #include "world/objects.h"
 
@@ -240,6 +244,34 @@ TEST_F(SampleWorld, TheCarriersTurretsReachWhatLiesAheadOfIt) {
 // Every structure of a made region group carries a size: one shown by a model has the radius the
 // game gives that model, an inline body the one its show line names. Craft launched from a
 // station are placed by it, so a station of radius 0 would launch them from inside its hull.
+// The quick-start interceptor launched with its reactor running on a full store: Shift+] sets its
+// shield to the full level, and within four seconds the shield holds more than half of it. Every
+// armed fighter kind has a reload time (without one its weapons asked more energy than any pool
+// holds, and the shield never charged).
+TEST_F(SampleWorld, TheInterceptorsShieldChargesAfterShieldsFull) {
+    for (const char* model : {"ICMK2.3D", "WASP.3D", "HORNET.3D"}) {
+        const int kind = objects_find_model(model);
+        ASSERT_GT(kind, 0) << model;
+        EXPECT_GT(object_data()[static_cast<size_t>(kind)].reload_time, 0) << model;
+    }
+    fleet_craft_records_init();
+    FleetCraftRecord& craft = fleet_craft(kSlotFirstFighter);
+    ObjectData& kind = object_data()[static_cast<size_t>(objects_find_model("ICMK2.3D"))];
+    craft.object_data = &kind;
+    fleet_record_combat_reset(craft);
+    craft.in_service = kCraftOut;
+    craft.shield_max = kind.shield_max;
+    craft.fuel = 100 * 1000000;
+    craft.reactor_running = 1;
+    shield_set(&craft, 2, 0);  // Shift+]: full
+    ASSERT_EQ(craft.field_level, craft.shield_max);
+    Clock.frame_time = 20;
+    for (int frame = 0; frame < 200; ++frame) fleet_craft_upkeep(craft);
+    EXPECT_GT(craft.shield, craft.shield_max / 2);
+    craft.object_data = nullptr;
+    fleet_craft_records_init();
+}
+
 TEST_F(SampleWorld, RegionGroupStructuresCarryTheirModelsRadius) {
     {
         ModelDevice device;

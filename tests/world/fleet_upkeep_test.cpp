@@ -89,6 +89,39 @@ TEST_F(FleetUpkeep, EnergyIsSharedInFullOrInEqualParts) {
     fighter.energy_pool = 500;
     energy_share(fighter);  // nothing asked: nothing happens
     EXPECT_EQ(fighter.energy_pool, 500);
+
+    // A pool far short of the demand (its share is -1) grants nothing, never a debt.
+    struct Short { int32_t pool, demand; } shorts[] = {{0, 100}, {0, 2000000000}, {1, 2000000000}, {30000, 2000000000}};
+    for (const Short& c : shorts) {
+        fleet_record_combat_reset(fighter);
+        fighter.energy_pool = c.pool;
+        fighter.consumers[1].demand = c.demand;
+        fighter.consumers[2].demand = 100;
+        energy_share(fighter);
+        for (const EnergyConsumer& e : fighter.consumers) EXPECT_GE(e.granted, 0) << c.pool << " " << c.demand;
+    }
+}
+
+// A fighter in flight with its shield set to the full level, its reactor running on a full store:
+// the shield charges whether its kind has a reload time (the weapons take their share) or none
+// (the weapons ask nothing). A kind without one once asked a saturated weapons demand, and the
+// shield's share came out below zero, so it never charged.
+TEST_F(FleetUpkeep, AFightersShieldChargesWithOrWithoutAReloadTime) {
+    for (int32_t reload : {0, 300}) {
+        ObjectData kind;
+        kind.reload_time = reload;
+        fleet_record_combat_reset(fighter);
+        fighter.object_data = &kind;
+        fighter.shield_max = 800;
+        fighter.field_level = 800;
+        fighter.reactor_running = 1;
+        fighter.fuel = 100 * 1000000;
+        fighter.energy_pool = 0;
+        for (int frame = 0; frame < 40; ++frame) fleet_craft_upkeep(fighter);  // 4 s
+        EXPECT_GT(fighter.shield, 400) << "reload " << reload;
+        EXPECT_EQ(fighter.consumers[1].granted > 0, reload > 0) << "reload " << reload;
+        fighter.object_data = nullptr;
+    }
 }
 
 TEST_F(FleetUpkeep, TheReactorFillsThePoolFromFuelUnlessWeightOrScaleIsZero) {

@@ -213,21 +213,24 @@ void make_career_pictures(Mkdata& m, plat::Kit2d& kit) {
         c.text_centre(5, switches[i], 0xF0F0F0);
         add_picture(m, ("srb5" + std::to_string(i) + ".bmp").c_str(), c);
     }
-    // A base is 300 x 260; an asset class 320 x 200 (the logistics decks page scales it to 256 x 160).
-    auto scene = [&](const std::string& name, const std::string& caption, uint32_t sky, uint32_t body, int w, int h) {
+    // A base is 300 x 260; an asset class 320 x 200 (the logistics decks page scales it to 256 x 160,
+    // dropping every fifth row and column: its caption is drawn two pixels thick, so that no stroke
+    // of a letter is lost with them).
+    auto scene = [&](const std::string& name, const std::string& caption, uint32_t sky, uint32_t body, int w, int h,
+                     bool thick) {
         Canvas c(kit, w, h);
         for (int y = 0; y < h; ++y) c.fill(0, y, w - 1, y, sky + static_cast<uint32_t>(y / 26) * 0x020304);
         c.fill(w / 2 - 80, h / 3, w / 2 + 80, h / 3 + 80, body);
         c.frame(w / 2 - 80, h / 3, w / 2 + 80, h / 3 + 80, 0xD0E0F0);
         c.fill(w / 2 - 10, h / 3 - 50, w / 2 + 10, h / 3, body);
-        c.text_centre(h - 40, caption, 0xF0F0F0);
+        for (int d = 0; d < (thick ? 4 : 1); ++d) c.text_at(w / 2 + d % 2, h - 40 + d / 2, caption, 0xF0F0F0);
         add_picture(m, name.c_str(), c);
     };
     for (const LaunchBaseRow* b = launch_bases; b->launch_base; ++b) {
         if (std::string(b->launch_base).size() > 11 || std::string(b->start_region).size() > 12 ||
             std::string(b->launch_zone).size() > 12)
             throw std::runtime_error(std::string("launch base ") + b->launch_base + ": name longer than its record field");
-        scene(std::string(b->picture) + ".bmp", b->launch_base, 0x081828, 0x506070, 300, 260);
+        scene(std::string(b->picture) + ".bmp", b->launch_base, 0x081828, 0x506070, 300, 260, false);
     }
     const std::string assets = m.read_source("player/assets.ini");
     for (size_t at = assets.find("ASSET "); at != std::string::npos; at = assets.find("ASSET ", at + 1)) {
@@ -243,7 +246,7 @@ void make_career_pictures(Mkdata& m, plat::Kit2d& kit) {
         if (fields.size() < 4) continue;
         if (fields[2].size() > 17) throw std::runtime_error("asset class " + fields[2] + ": longer than 17 characters");
         const size_t dot = fields[3].rfind('.');
-        scene(fields[3].substr(0, dot) + ".bmp", fields[2], 0x000000, 0x607080, 320, 200);
+        scene(fields[3].substr(0, dot) + ".bmp", fields[2], 0x000000, 0x607080, 320, 200, true);
     }
     {
         // The roster's overlay: a frame around the page area (black elsewhere).
