@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/zqModel.h"
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
 
@@ -47,17 +48,6 @@ namespace {
 // Thousandths, truncated toward zero.
 int32_t thousandths(float v) { return static_cast<int32_t>(v * 1000.0f); }
 
-bool read_all(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = plat::fs_fopen(path, "rb");
-    if (!f) return false;
-    out.clear();
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
 
 }  // namespace
 
@@ -103,7 +93,8 @@ bool zqModel::WriteTagSection(const std::string& path, const std::string& palett
     if (!check) return fail("the file cannot be opened for writing");
     std::fclose(check);
     std::vector<uint8_t> bytes;
-    if (!read_all(path, bytes)) return fail("the file cannot be read");
+    if (std::string why; plat::fs_read_plain_file(path, plat::kModelFileLimit, bytes, &why) != plat::FileRead::ok)
+        return fail("the file cannot be read: " + why);
     if (tagSectionOffset < 0 || static_cast<size_t>(tagSectionOffset) > bytes.size())
         return fail("the file is shorter than the model's node records");
     if (!palettePath.empty()) LoadEditorPalette(palettePath);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "gfx/gfxdebug.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/appkit/appkit.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
 #include "studio/studio_files.h"
@@ -521,7 +521,7 @@ bool SfxPresetSaveDialog::Save() {
     if (plat::fs_exists(path)) {
         std::vector<uint8_t> bytes;
         if (!studio_read_disk_file(path, bytes, error)) {
-            appkit::MessageBox("Can't read file " + path);
+            appkit::MessageBox("Can't read file " + path + ": " + error);
             return false;
         }
         file.assign(bytes.begin(), bytes.end());
@@ -574,14 +574,13 @@ bool UseSfxPresetDialog::OnInitDialog() {
 
 std::optional<std::string> ReadExplosionFile() {
     const std::string path = ExplosionFilePath();
-    const std::optional<std::string> resolved = plat::fs_resolve(path);
-    std::ifstream in;
-    if (resolved) in.open(*resolved, std::ios::binary);
-    if (!in.is_open()) {
-        appkit::MessageBox("Can't open file " + path);
+    std::string text, why;
+    if (const plat::FileRead read = plat::fs_read_plain_file(path, plat::kSettingsFileLimit, text, &why);
+        read != plat::FileRead::ok) {
+        appkit::MessageBox("Can't open file " + path + (read == plat::FileRead::missing ? "" : ": " + why));
         return std::nullopt;
     }
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
 }
 
 std::vector<std::string> ExplosionPresetNames(std::istream& in) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "platform/profile.h"
 #include "support/gamefix.h"
+#include "support/odd_files.h"
 #include "support/support.h"
 
 using testsupport::read_file;
@@ -306,6 +308,40 @@ TEST_F(ConfigTest, AUtf8MarkIsReadAndUtf16IsRefusedAndLeftAlone) {
     EXPECT_TRUE(read_file(file) == wide);
 }
 
+// A settings file holding NUL bytes past its start, or one that is a pipe (which would hold the
+// game before its menu), is refused as one in UTF-16 is: named with the reason, the defaults hold,
+// and the file is left as it is (its NULs are not dropped by a save).
+TEST_F(ConfigTest, NulBytesOrAPipeAreRefusedAndLeftAlone) {
+    const std::string file = dir / "kvlconfig.ini";
+    const std::string nul("[config]\nEffects=FALSE\n\0\0Width=1\n", 33);
+    const struct {
+        const char* what;
+        bool pipe;
+        std::string reason;
+    } cases[] = {
+        {"NUL bytes", false, "it holds a NUL byte (at byte 23); save it as UTF-8 or plain text"},
+        {"a pipe", true, "it is not a plain file (a device, a pipe or a socket)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pipe) testsupport::make_odd_file(file, testsupport::OddFile::pipe);
+        else write_file(file, nul);
+        testsupport::CapturedLog log(1);
+        testing::internal::CaptureStderr();
+        GameConfig cfg(file);
+        EXPECT_FALSE(cfg.Load());
+        EXPECT_TRUE(cfg.GetBool("Effects")) << "the defaults";
+        cfg.SetBool("Effects", false);
+        EXPECT_FALSE(cfg.Save());
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string line = "Cannot read " + file + ": " + c.reason;
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_TRUE(log.has(line)) << log.text();
+        if (c.pipe) EXPECT_TRUE(std::filesystem::is_fifo(file));
+        else EXPECT_TRUE(read_file(file) == nul);
+    }
+}
+
 TEST_F(ConfigTest, RelativeNameIsInTheCurrentFolder) {
     ScopedCwd cwd(dir.path());
     GameConfig cfg;
@@ -559,17 +595,20 @@ void expect_same_tables(const GameConfig& a, const GameConfig& b) {
 }
 
 TEST_F(ConfigTest, LoneCarriageReturnsAndNulsReadBackAsLoaded) {
-    // A lone CR inside a line ends its value, as a line break would; NULs are kept as they are.
+    // A lone CR inside a line ends its value, as a line break would; NULs are kept as they are in
+    // a profile in memory (a file holding them is refused whole: the file below has none).
     static const char kText[] =
         "[FP]\nFireWeapon=MBUTTON06\r[Joystick]\nMoveForward=SH\x03\0\0\0UP\nTurnLeft=SHIFT\rQ\n"
         "[player]\nName=Ana\r\r\nRank=En\0sign\n";
-    write_file(path, std::string_view(kText, sizeof kText - 1));
+    std::string file_text(kText, sizeof kText - 1);
+    std::erase(file_text, '\0');
+    write_file(path, file_text);
     GameConfig cfg(path);
     EXPECT_EQ(cfg.GetCommandKeyName(kFireWeapon), "MBUTTON06");
     EXPECT_EQ(cfg.GetCommandKeyName(kMoveForward), std::nullopt);
     EXPECT_EQ(cfg.GetCommandKeyName(kTurnLeft), "SHIFT");
     EXPECT_STREQ(cfg.GetString("Name"), "Ana");
-    EXPECT_EQ(cfg.FindSetting("Rank")->string_value, std::string("En\0sign", 7));
+    EXPECT_EQ(cfg.FindSetting("Rank")->string_value, "Ensign");
     // A text bound with a line break names the input its row will say in the file.
     cfg.BindKey(kMoveUp, "CTRL\rK");
     EXPECT_EQ(cfg.GetCommandKeyName(kMoveUp), "CTRL+K");
