@@ -276,9 +276,10 @@ TEST_F(ConfigTest, FileThatCannotBeWrittenIsReportedOnStandardError) {
 }
 
 // A settings file with a UTF-8 byte-order mark is read (its [config] section counts) and saved
-// once, with no second [config] section; one in UTF-16 is refused with the file and the reason on
-// standard error and in the game log, the defaults hold, and the file is never written over.
-TEST_F(ConfigTest, AUtf8MarkIsReadAndUtf16IsRefusedAndLeftAlone) {
+// once, with no second [config] section; one in UTF-16, one holding NUL bytes or a pipe is refused
+// with the file and the reason on standard error and in the game log, the defaults hold, and the
+// file is never written over.
+TEST_F(ConfigTest, AUtf8MarkIsReadAndUtf16NulsOrAPipeAreRefusedAndLeftAlone) {
     const std::string file = dir / "kvlconfig.ini";
     write_file(file, "\xEF\xBB\xBF[config]\nResolution=1024x768\nEffects=FALSE\n");
     {
@@ -290,42 +291,24 @@ TEST_F(ConfigTest, AUtf8MarkIsReadAndUtf16IsRefusedAndLeftAlone) {
         EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[config]\n", 0), 0u);
         EXPECT_EQ(saved.find("[config]"), saved.rfind("[config]")) << "one [config] section:\n" << saved;
     }
+    // Refused as well and left as it is: a file holding NUL bytes past its start (a save would drop
+    // them), and a pipe (which would hold the game before its menu).
     std::string wide = "\xFF\xFE";
     for (char c : std::string("[config]\r\nEffects=FALSE\r\n")) wide += std::string(1, c) + '\0';
-    write_file(file, wide);
-    testsupport::CapturedLog log(1);
-    testing::internal::CaptureStderr();
-    GameConfig cfg(file);
-    EXPECT_FALSE(cfg.Load());
-    EXPECT_TRUE(cfg.GetBool("Effects")) << "the defaults";
-    cfg.SetBool("Effects", false);
-    EXPECT_FALSE(cfg.Save());
-    const std::string said = testing::internal::GetCapturedStderr();
-    const std::string line = "Cannot read " + file + ": it is written in UTF-16; save it as UTF-8 or plain text";
-    EXPECT_NE(said.find(line), std::string::npos) << said;
-    EXPECT_EQ(said.find(line), said.rfind(line)) << "once on standard error";
-    EXPECT_TRUE(log.has(line)) << log.text();
-    EXPECT_TRUE(read_file(file) == wide);
-}
-
-// A settings file holding NUL bytes past its start, or one that is a pipe (which would hold the
-// game before its menu), is refused as one in UTF-16 is: named with the reason, the defaults hold,
-// and the file is left as it is (its NULs are not dropped by a save).
-TEST_F(ConfigTest, NulBytesOrAPipeAreRefusedAndLeftAlone) {
-    const std::string file = dir / "kvlconfig.ini";
     const std::string nul("[config]\nEffects=FALSE\n\0\0Width=1\n", 33);
     const struct {
         const char* what;
-        bool pipe;
+        std::string bytes;  // empty: a pipe
         std::string reason;
     } cases[] = {
-        {"NUL bytes", false, "it holds a NUL byte (at byte 23); save it as UTF-8 or plain text"},
-        {"a pipe", true, "it is not a plain file (a device, a pipe or a socket)"},
+        {"UTF-16", wide, "it is written in UTF-16; save it as UTF-8 or plain text"},
+        {"NUL bytes", nul, "it holds a NUL byte (at byte 23); save it as UTF-8 or plain text"},
+        {"a pipe", "", "it is not a plain file (a device, a pipe or a socket)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.pipe) testsupport::make_odd_file(file, testsupport::OddFile::pipe);
-        else write_file(file, nul);
+        if (c.bytes.empty()) testsupport::make_odd_file(file, testsupport::OddFile::pipe);
+        else write_file(file, c.bytes);
         testsupport::CapturedLog log(1);
         testing::internal::CaptureStderr();
         GameConfig cfg(file);
@@ -336,10 +319,12 @@ TEST_F(ConfigTest, NulBytesOrAPipeAreRefusedAndLeftAlone) {
         const std::string said = testing::internal::GetCapturedStderr();
         const std::string line = "Cannot read " + file + ": " + c.reason;
         EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_EQ(said.find(line), said.rfind(line)) << "once on standard error";
         EXPECT_TRUE(log.has(line)) << log.text();
-        if (c.pipe) EXPECT_TRUE(std::filesystem::is_fifo(file));
-        else EXPECT_TRUE(read_file(file) == nul);
+        if (c.bytes.empty()) EXPECT_TRUE(std::filesystem::is_fifo(file));
+        else EXPECT_TRUE(read_file(file) == c.bytes);
     }
+    std::filesystem::remove(file);
 }
 
 TEST_F(ConfigTest, RelativeNameIsInTheCurrentFolder) {
