@@ -303,21 +303,23 @@ void commlink_wrap_entry(std::string_view entry, int limit, const std::function<
 bool commlink_log_read(const std::string& path, const std::function<int(std::string_view)>& width,
                        TextLineList& out, size_t& size) {
     size = 0;
-    std::FILE* f = plat::fs_fopen(path, "rb");
-    if (!f) return false;
+    std::string why;
+    const auto bytes = file_read_whole(path, &why);
+    if (!bytes) {
+        if (plat::fs_exists(path)) game_log_printf("Cannot read the career log %s: %s\n", path.c_str(), why.c_str());
+        return false;
+    }
     std::string entry;
-    int c;
     auto finish = [&] {
         size += entry.size() + 1;
         commlink_wrap_entry(entry.substr(0, kLogEntryMax), kComLineWidth, width, out);
         entry.clear();
     };
-    while ((c = std::fgetc(f)) != EOF) {
+    for (const uint8_t c : *bytes) {
         if (c == 0) finish();
         else entry.push_back(static_cast<char>(c));
     }
     if (!entry.empty()) finish();
-    std::fclose(f);
     return true;
 }
 

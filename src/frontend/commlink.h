@@ -61,7 +61,8 @@ int commlink_page_for_request(const std::string& request, int game_type, int* se
 void commlink_wrap_entry(std::string_view entry, int limit, const std::function<int(std::string_view)>& width,
                          TextLineList& out);
 // Reads the NUL-ended entries of a career log file into display lines; the log's size (each
-// entry's length plus one). False (nothing added, size 0) when the file cannot be opened.
+// entry's length plus one). False (nothing added, size 0) when the file is missing or cannot be
+// read (no plain file, too large: named in the game log).
 bool commlink_log_read(const std::string& path, const std::function<int(std::string_view)>& width,
                        TextLineList& out, size_t& size);
 // The position of the last full page: 0, advanced by 24 while a line exists 24 further on.

@@ -16,6 +16,7 @@
 #include "frontend/frontend.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "platform/kit2d.h"
 #include "player/assetmgr.h"
@@ -51,13 +52,11 @@ void white_copy(const ScreenImage& source, ScreenImage& dest) {
 
 // The title of a slot file when its check value is ours; empty when it has none.
 std::optional<std::string> slot_title(int profile, int slot) {
-    std::FILE* f = plat::fs_fopen(saved_game_path(profile, slot), "rb");
-    if (!f) return std::nullopt;
-    uint8_t head[4 + kTitleBytes];
-    const size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    if (n != sizeof head) return std::nullopt;
-    plat::ByteReader in(head, sizeof head);
+    std::vector<uint8_t> bytes;
+    if (plat::fs_read_plain_file(saved_game_path(profile, slot), plat::kPlayerFileLimit, bytes, nullptr) != plat::FileRead::ok)
+        return std::nullopt;
+    if (bytes.size() < 4 + kTitleBytes) return std::nullopt;
+    plat::ByteReader in(bytes.data(), 4 + kTitleBytes);
     if (in.u32() != GetHash()) return std::nullopt;
     return in.fixed_text(kTitleBytes);
 }
@@ -253,8 +252,9 @@ bool saved_game_save(int slot, const std::string& title) {
     // A flight save that cannot be written fails the whole save: the slot would otherwise hold
     // the flight of before.
     std::string error;
-    if (!player_file_flight_save_write(&error) ||
-        !file_write_whole(saved_game_path(profile, slot), player_file_image(*gamer, saved_game_title(title)), &error))
+    std::optional<std::vector<uint8_t>> image;
+    if (!player_file_flight_save_write(&error) || !(image = player_file_image(*gamer, saved_game_title(title), &error)) ||
+        !file_write_whole(saved_game_path(profile, slot), *image, &error))
         return fail(error);
     return true;
 }

@@ -4,11 +4,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
+#include "gfx/gfxdebug.h"
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
 
@@ -232,14 +233,16 @@ int WriteParamFile(std::ostream& out, std::string_view lineEnd) {
     return out ? 0 : -1;
 }
 
-bool ParamFileLoad(std::string_view file_name) {
-    const std::optional<std::string> path = plat::fs_resolve(file_name);
-    std::ifstream in;
-    if (path) in.open(*path, std::ios::binary);
-    if (!in.is_open()) {
+bool ParamFileLoad(std::string_view file_name, std::string* why) {
+    std::string text, reason;
+    const plat::FileRead read = plat::fs_read_plain_file(file_name, plat::kSettingsFileLimit, text, &reason);
+    if (read != plat::FileRead::ok) {
+        if (read != plat::FileRead::missing) GfxLog.Write("Cannot read " + std::string(file_name) + ": " + reason);
+        if (why) *why = std::move(reason);
         ParamFile::Clear();
         return false;
     }
+    std::istringstream in(std::move(text));
     ReadParamFile(in);
     return true;
 }

@@ -124,8 +124,10 @@ int ReadParamFile(std::istream& in);
 int WriteParamFile(std::ostream& out, std::string_view lineEnd = "\n");
 
 // ReadParamFile from a file (a Windows-style name, resolved without regard to case). The tree is
-// emptied even when the file cannot be opened; returns false then.
-bool ParamFileLoad(std::string_view file_name);
+// emptied even when the file cannot be read; returns false then, with the reason in why. A file
+// that is there but refused (no plain file, more than plat::kSettingsFileLimit bytes) is named in
+// the graphics log.
+bool ParamFileLoad(std::string_view file_name, std::string* why = nullptr);
 // WriteParamFile into a file, replacing it only when the whole tree was written. False (and the
 // old file left as it was) on any failure.
 bool ParamFileSave(std::string_view file_name, std::string_view lineEnd = "\n");

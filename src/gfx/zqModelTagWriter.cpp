@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/zqModel.h"
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
 
@@ -74,17 +75,6 @@ uint32_t ModelFileCrc(std::span<const uint8_t> bytes) {
 
 namespace {
 
-bool read_all(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = plat::fs_fopen(path, "rb");
-    if (!f) return false;
-    out.clear();
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
 
 void write_stored_string(plat::ByteWriter& w, const std::string& bytes) {
     w.i32(static_cast<int32_t>(bytes.size()));
@@ -153,7 +143,8 @@ bool zqModel::WriteTagSection(const std::string& path, const std::string& palett
     if (!check) return fail("the file cannot be opened for writing");
     std::fclose(check);
     std::vector<uint8_t> bytes;
-    if (!read_all(path, bytes)) return fail("the file cannot be read");
+    if (std::string why; plat::fs_read_plain_file(path, plat::kModelFileLimit, bytes, &why) != plat::FileRead::ok)
+        return fail("the file cannot be read: " + why);
     // The section's offset holds only in the file that was read: a file replaced since (another
     // model, a re-export) would get the old section written into its node records.
     if (bytes.size() != loadedFileSize || ModelFileCrc(bytes) != loadedFileCrc)

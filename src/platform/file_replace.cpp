@@ -77,11 +77,15 @@ bool FileReplace::open(const std::string& path, std::string* error) {
         mode_ = static_cast<int>(st.st_mode & 07777);
     }
     temporary_ = target_ + ".new";
-    // Never through a link planted under the temporary's name; a file left there by an earlier
-    // run that ended early is written over.
-    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // A file left there by an earlier run that ended early is removed, not written into: it may
+    // be a hard link to another file, which would get the bytes. The temporary is then made new,
+    // never through a link planted under its name.
+    struct stat old {};
+    if (::lstat(temporary_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::unlink(temporary_.c_str());
+    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        const int e = errno;
+        int e = errno;
+        if (e == EEXIST && ::lstat(temporary_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) e = EISDIR;
         return fail(error, "its temporary file " + temporary_ + " cannot be made (" + errno_text(e) + ")");
     }
     if (mode_ >= 0) ::fchmod(fd, static_cast<mode_t>(mode_));

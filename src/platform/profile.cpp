@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
 
@@ -28,17 +29,6 @@ uint64_t hash_lower(uint64_t h, std::string_view s) {
     return h;
 }
 
-bool read_whole(const std::string& path, std::string& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool good = !std::ferror(f);
-    std::fclose(f);
-    return good;
-}
-
 }  // namespace
 
 bool text_is_utf16(std::string_view text) {
@@ -49,29 +39,34 @@ bool text_is_utf16(std::string_view text) {
     return mark || bare;
 }
 
+std::string text_refusal(std::string_view text) {
+    if (text_is_utf16(text)) return kUtf16Refused;
+    const size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return {};
+    return "it holds a NUL byte (at byte " + std::to_string(nul) + "); save it as UTF-8 or plain text";
+}
+
 ProfileFile::ProfileFile(std::string_view file_name) {
     auto path = fs_resolve(file_name);
     if (!path) return;  // missing: empty profile
-    struct stat st;
-    const bool found = ::stat(path->c_str(), &st) == 0;
-    if (!found || S_ISDIR(st.st_mode)) {
-        ok_ = false;
-        error_ = found ? "a folder has its name" : std::strerror(errno);
-        return;
-    }
     std::string text;
-    if (!read_whole(*path, text)) {
+    const FileRead read = read_plain_file(*path, kSettingsFileLimit, text, &error_);
+    if (read != FileRead::ok) {
+        // A pipe, a device or a file too large to be settings is refused as a text in the wrong
+        // encoding is: never read and never written over.
         ok_ = false;
-        error_ = std::strerror(errno);
+        text_refused_ = read == FileRead::not_plain || read == FileRead::too_large;
         return;
     }
+    error_.clear();
     existed_ = true;
     // Sections and keys are 8-bit text: a file in UTF-16 would read as nothing and be written
-    // over in another encoding, so it is refused as it stands.
-    if (text_is_utf16(text)) {
+    // over in another encoding, and one holding NUL bytes would lose them, so either is refused
+    // as it stands.
+    if (const std::string why = text_refusal(text); !why.empty()) {
         ok_ = false;
         text_refused_ = true;
-        error_ = kUtf16Refused;
+        error_ = why;
         return;
     }
     parse(text);

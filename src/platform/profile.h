@@ -20,21 +20,25 @@ namespace plat {
 // beside a NUL byte): such a file is refused as it stands, read as nothing and never written over.
 bool text_is_utf16(std::string_view text);
 inline constexpr const char* kUtf16Refused = "it is written in UTF-16; save it as UTF-8 or plain text";
+// Why a settings text is refused as it stands (UTF-16, or a NUL byte anywhere in it); empty when
+// it is read.
+std::string text_refusal(std::string_view text);
 
 // An INI file loaded into memory, edited, and saved back.
 class ProfileFile {
 public:
     ProfileFile() = default;
     // Loads a Windows-style file name; a missing file gives an empty profile (ok() is still true).
-    // An unreadable file (a folder, no permission) leaves ok() false.
+    // An unreadable file (a folder, no permission) leaves ok() false. Only a plain file of at most
+    // kSettingsFileLimit bytes is read (a pipe is never waited on).
     explicit ProfileFile(std::string_view file_name);
 
     bool ok() const { return ok_; }
     // Why the file could not be read when ok() is false.
     const std::string& error() const { return error_; }
-    // The file could be read but its text is refused (UTF-16, with or without its byte-order
-    // mark): ok() is false and the file is never written over. A UTF-8 byte-order mark is read
-    // past and kept.
+    // The file is refused as it stands: its text is in UTF-16 (with or without its byte-order
+    // mark) or holds a NUL byte, or it is no plain file (a pipe, a device) or too large. ok() is
+    // false and the file is never written over. A UTF-8 byte-order mark is read past and kept.
     bool text_refused() const { return text_refused_; }
     bool existed() const { return existed_; }
 

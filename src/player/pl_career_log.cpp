@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs.h"
+#include "platform/file_read.h"
 #include "player/cmdlist.h"
 #include "player/crew_query.h"
 #include "player/pl_log.h"
@@ -20,7 +20,8 @@ uint32_t clock_of(const PlayerRecord& p) { return static_cast<uint32_t>(std::max
 // the log cannot be opened in that mode ("ab" creates it, "r+b" does not).
 bool log_append(const std::vector<std::string>& records, bool create) {
     const std::string name = save_file_path(kCareerLogName);
-    std::FILE* f = create ? plat::fs_fopen(name, "ab") : plat::fs_fopen(name, "r+b");
+    // Only into a plain file: a pipe or a device in its place is never written to or waited on.
+    std::FILE* f = plat::fs_fopen_plain(name, create ? "ab" : "r+b", nullptr);
     if (!f) return false;
     std::fseek(f, 0, SEEK_END);
     for (const std::string& r : records) {

@@ -8,6 +8,7 @@
 #include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
 #include "player/assetmgr.h"
@@ -34,14 +35,25 @@ std::string home_base() {
     return home.empty() ? std::string(".") : home;
 }
 
+// The bytes of the career log or the flight save (none when it is missing); false, with the
+// reason naming the file in error, when it is there but cannot be read (no plain file, too large).
+bool career_file_read(const std::string& name, std::vector<uint8_t>& bytes, std::string* error) {
+    std::string why;
+    const plat::FileRead read = plat::fs_read_plain_file(name, plat::kPlayerFileLimit, bytes, &why);
+    if (read == plat::FileRead::ok || read == plat::FileRead::missing) return true;
+    if (error) *error = name + ": " + why;
+    return false;
+}
+
 // The career log's entries as they are on disk (none when it is missing). An entry longer than
-// the stored limit goes on as the next entry, so nothing of the log is lost.
-std::vector<std::string> career_log_entries() {
+// the stored limit goes on as the next entry, so nothing of the log is lost. A log that is there
+// but cannot be read is named with the reason in error.
+std::optional<std::vector<std::string>> career_log_entries(std::string* error) {
     std::vector<std::string> entries;
-    auto bytes = file_read_whole(save_file_path(kCareerLogName));
-    if (!bytes) return entries;
+    std::vector<uint8_t> bytes;
+    if (!career_file_read(save_file_path(kCareerLogName), bytes, error)) return std::nullopt;
     std::string entry;
-    for (uint8_t b : *bytes) {
+    for (uint8_t b : bytes) {
         if (b == 0) {
             entries.push_back(std::move(entry));
             entry.clear();
@@ -275,17 +287,21 @@ int PlayerRecord::ReadBody(plat::ByteReader& in, std::string* error) {
 
 // ---- Whole files ----
 
-std::vector<uint8_t> player_file_image(PlayerRecord& rec, const std::string& title) {
+std::optional<std::vector<uint8_t>> player_file_image(PlayerRecord& rec, const std::string& title, std::string* error) {
+    const std::optional<std::vector<std::string>> log = career_log_entries(error);
+    if (!log) return std::nullopt;
+    std::vector<uint8_t> flight;
+    if (!career_file_read(save_file_path(kFlightSaveName), flight, error)) return std::nullopt;
     plat::ByteWriter out;
     out.u32(GetHash());
     out.fixed_text(title, kTitleBytes);
     rec.WriteBody(out);
-    for (const std::string& entry : career_log_entries()) {
+    for (const std::string& entry : *log) {
         out.bytes(entry.data(), entry.size());
         out.u8(0);
     }
     out.bytes(kLogEndMarker, std::string_view(kLogEndMarker).size() + 1);
-    if (auto flight = file_read_whole(save_file_path(kFlightSaveName))) out.bytes(*flight);
+    out.bytes(flight);
     return std::move(out.data());
 }
 
@@ -333,13 +349,13 @@ bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, 
 }
 
 std::optional<PlayerFileContents> player_file_load(const std::string& name, std::string* error, bool check_flight) {
-    auto bytes = file_read_whole(name);
+    std::string why;
+    auto bytes = file_read_whole(name, &why);
     if (!bytes) {
-        if (error) *error = name + ": " + (plat::fs_exists(name) ? "cannot be read" : "there is no such file");
+        if (error) *error = name + ": " + why;
         return std::nullopt;
     }
     PlayerFileContents contents;
-    std::string why;
     if (!player_file_parse(*bytes, contents, &why, check_flight)) {
         if (error) *error = name + ": " + why;
         return std::nullopt;
@@ -386,16 +402,9 @@ bool file_write_whole(const std::string& name, std::span<const uint8_t> bytes, s
     return false;
 }
 
-std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name) {
-    std::FILE* f = plat::fs_fopen(name, "rb");
-    if (!f) return std::nullopt;
+std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name, std::string* why) {
     std::vector<uint8_t> bytes;
-    uint8_t block[4096];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
+    if (plat::fs_read_plain_file(name, plat::kPlayerFileLimit, bytes, why) != plat::FileRead::ok) return std::nullopt;
     return bytes;
 }
 
@@ -406,8 +415,9 @@ int PlayerRecord::SaveToFile(int profile) {
     // A flight save that cannot be written fails the whole save: the file would otherwise hold the
     // flight of before.
     std::string error;
-    if (!player_file_flight_save_write(&error) ||
-        !file_write_whole(player_file_path(profile), player_file_image(*this, kPlayerFileTitle), &error)) {
+    std::optional<std::vector<uint8_t>> image;
+    if (!player_file_flight_save_write(&error) || !(image = player_file_image(*this, kPlayerFileTitle, &error)) ||
+        !file_write_whole(player_file_path(profile), *image, &error)) {
         debug_log_write("Error saving profile: " + error);
         notice_post("CAREER NOT SAVED: " + error);
         return 1;

@@ -44,8 +44,9 @@ inline constexpr size_t kLogEntryMax = 254;
 std::string saved_game_title(const std::string& title);
 
 // The whole file for the record: check value, title, body, the career log and the flight saved
-// game as they are on disk now.
-std::vector<uint8_t> player_file_image(PlayerRecord& rec, const std::string& title);
+// game as they are on disk now. Empty, with the reason naming the file in error, when the log or
+// the flight save is there but cannot be read (no plain file, too large).
+std::optional<std::vector<uint8_t>> player_file_image(PlayerRecord& rec, const std::string& title, std::string* error);
 
 // A checked file, ready to apply.
 struct PlayerFileContents {
@@ -79,8 +80,9 @@ std::string player_file_damage(int profile);
 // Writes bytes whole under a temporary name and renames it over `name`; false (the old file
 // kept, reason in error) when that fails.
 bool file_write_whole(const std::string& name, std::span<const uint8_t> bytes, std::string* error);
-// A whole file; empty when it cannot be read.
-std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name);
+// A whole file of at most plat::kPlayerFileLimit bytes; empty when it is missing, cannot be read,
+// is no plain file (a pipe is never waited on) or is larger, with the reason in why.
+std::optional<std::vector<uint8_t>> file_read_whole(const std::string& name, std::string* why = nullptr);
 
 // Writes the flight saved game before a player file copies it (the shell installs its writer):
 // false, with the reason naming the file in error, when it could not be written; the player or

@@ -8,6 +8,7 @@
 #include "core/game_config.h"
 #include "core/game_log.h"
 #include "core/language.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "player/player.h"
 #include "player/setup_paths.h"
@@ -153,10 +154,11 @@ void hq_log_append(std::span<const int16_t> texts) {
     while (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
     const std::string name = (home.empty() ? std::string(".") : home) + "\\save\\player" +
                              std::to_string(game_config().GetPlayerProfile()) + ".log";
-    FILE* f = plat::fs_fopen(name, "ab");
+    // Only into a plain file: a pipe in its place is never written to or waited on.
+    FILE* f = plat::fs_fopen_plain(name, "ab", nullptr);
     if (!f) {
         gamer->LogDateHeader();  // the career log's header starts the day
-        f = plat::fs_fopen(name, "ab");
+        f = plat::fs_fopen_plain(name, "ab", nullptr);
         if (!f) return;
     }
     const std::string header = "    " + game_time_text(Clock.game_minutes) + " - " + text_lookup("SCRIPT_LOG_HQ") + "\n";

@@ -24,6 +24,7 @@
 #include "hud/horizon.h"
 #include "hud/view.h"
 #include "platform/bytes.h"
+#include "platform/file_read.h"
 #include "player/crew_access.h"
 #include "player/player.h"
 #include "player/player_file.h"
@@ -1406,7 +1407,18 @@ bool savegame_read() {
     if (!gamer) return false;
     const std::string name = save_file_path(kFlightSaveName);
     game_log_above(0, "Attempting to load %s\n", name.c_str());
-    const auto bytes = file_read_whole(name);
-    if (!bytes || bytes->empty()) return false;
-    return savegame_restore(*bytes, name);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    const plat::FileRead read = plat::fs_read_plain_file(name, plat::kPlayerFileLimit, bytes, &why);
+    if (read == plat::FileRead::missing) return false;
+    if (read != plat::FileRead::ok) {
+        // Refused as a damaged file is: named, kept as it is, and the game ends.
+        g_blocked = true;
+        const std::string text = "Cannot read the flight save " + name + ": " + why;
+        game_log_printf("%s\n", text.c_str());
+        key_flush();
+        throw GameExit(text + "\n", 1);
+    }
+    if (bytes.empty()) return false;
+    return savegame_restore(bytes, name);
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/appkit/appkit.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
 #include "studio/studio_files.h"
@@ -633,7 +633,7 @@ bool SfxPresetSaveDialog::Save() {
     std::string file, error;
     if (plat::fs_exists(path)) {
         std::vector<uint8_t> bytes;
-        if (!studio_read_disk_file(path, bytes, error)) return refuse("Can't read file " + path);
+        if (!studio_read_disk_file(path, bytes, error)) return refuse("Can't read file " + path + ": " + error);
         file.assign(bytes.begin(), bytes.end());
     }
     // A file in UTF-16 would get a section in another encoding: it is refused as the game's
@@ -679,14 +679,13 @@ bool UseSfxPresetDialog::OnInitDialog() {
 
 std::optional<std::string> ReadExplosionFile() {
     const std::string path = ExplosionFilePath();
-    const std::optional<std::string> resolved = plat::fs_resolve(path);
-    std::ifstream in;
-    if (resolved) in.open(*resolved, std::ios::binary);
-    if (!in.is_open()) {
-        appkit::MessageBox("Can't open file " + path);
+    std::string text, why;
+    if (const plat::FileRead read = plat::fs_read_plain_file(path, plat::kSettingsFileLimit, text, &why);
+        read != plat::FileRead::ok) {
+        appkit::MessageBox("Can't open file " + path + (read == plat::FileRead::missing ? "" : ": " + why));
         return std::nullopt;
     }
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
 }
 
 std::vector<std::string> ExplosionPresetNames(std::istream& in) {

@@ -9,6 +9,8 @@
 
 #include "gfx/GfxD3D.h"
 #include "gfx/gfx.h"
+#include "gfx/gfxdebug.h"
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
 #include "resource/mfs.h"
@@ -37,8 +39,11 @@ std::optional<std::string> loose_file(const std::string& folder, const std::stri
 
 bool read_loose(const std::string& folder, const std::string& bare, std::vector<uint8_t>& out) {
     const auto path = loose_file(folder, bare);
+    if (!path) return false;
     std::string error;
-    return path && studio_read_disk_file(*path, out, error);
+    if (studio_read_disk_file(*path, out, error)) return true;
+    GfxLog.Write("Cannot read " + *path + ": " + error);
+    return false;
 }
 
 ResourceEntry* library_entry(int library, const std::string& bare) {
@@ -59,23 +64,7 @@ std::string studio_folder_of(const std::string& path) {
 }
 
 bool studio_read_disk_file(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-    out.clear();
-    if (plat::fs_is_directory(path)) {
-        error = "it is a folder";
-        return false;
-    }
-    FILE* f = plat::fs_fopen(path, "rb");
-    if (!f) {
-        error = "it cannot be opened";
-        return false;
-    }
-    uint8_t buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) error = "it cannot be read";
-    return !failed;
+    return plat::fs_read_plain_file(path, plat::kModelFileLimit, out, &error) == plat::FileRead::ok;
 }
 
 void studio_files_set_document_folder(const std::string& folder) { folders().document = folder; }

@@ -26,7 +26,9 @@ std::string studio_files_document_folder();
 bool studio_find_group_model(const std::string& groupFolder, const std::string& name, std::string& diskPath);
 // The absolute path of a file on disk (found in any case); "" when there is none.
 std::string studio_disk_path(const std::string& path);
-// Reads a whole file from disk by its path: false with a reason when it cannot be read.
+// Reads a whole file from disk by its path (a model, a group, a preset file): false with a reason
+// when it is missing, cannot be read, is no plain file (a pipe is never waited on) or is larger
+// than plat::kModelFileLimit.
 bool studio_read_disk_file(const std::string& path, std::vector<uint8_t>& out, std::string& error);
 // Writes a file (found in any case) as the game writes its own (platform/file_replace.h: a
 // temporary copy renamed over it; read-only files refused, links written through): false with

@@ -204,6 +204,11 @@ bool zqStudioDoc::OpenModelFile(const std::string& path) {
 
 bool zqStudioDoc::OpenGroupFile(const std::string& path) {
     const std::string name = studio_bare_name(path);
+    std::vector<uint8_t> bytes;
+    if (std::string error; !studio_read_disk_file(path, bytes, error)) {
+        appkit::MessageBox("Cannot read the group file " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
+        return false;
+    }
     if (const std::string damage = ModelGroupFileDamage(name.c_str()); !damage.empty()) {
         appkit::MessageBox("Cannot load the group file " + path + ": " + damage + ".", "", appkit::MB_ICONERROR);
         return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/zqModel.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
@@ -394,20 +395,21 @@ RegionObject* cargo_pod(RegionRecord* region, int type, int n, DynamicObject& l)
     return creation_end(l, x);
 }
 
-// The shared explosion preset stream, open from the first set-up that needs it until shutdown.
-std::FILE* g_explosion_presets = nullptr;
+// The explosion preset file, read at the first set-up that needs it and kept until shutdown; a
+// missing file is looked for again at the next, a refused one (no plain file, too large) is not.
+bool g_explosion_presets = false;
+bool g_explosion_presets_refused = false;
 
-// The preset file's text, read once when the stream opens.
+// The preset file's text, read once.
 std::string g_explosion_preset_text;
 
 void explosion_preset_open() {
-    if (g_explosion_presets) return;
-    g_explosion_presets = plat::fs_fopen("kvlxpl.ini", "rb");
-    g_explosion_preset_text.clear();
-    if (!g_explosion_presets) return;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, g_explosion_presets)) > 0) g_explosion_preset_text.append(buf, n);
+    if (g_explosion_presets || g_explosion_presets_refused) return;
+    std::string why;
+    const plat::FileRead read = plat::fs_read_plain_file("kvlxpl.ini", plat::kSettingsFileLimit, g_explosion_preset_text, &why);
+    g_explosion_presets = read == plat::FileRead::ok;
+    g_explosion_presets_refused = read != plat::FileRead::ok && read != plat::FileRead::missing;
+    if (g_explosion_presets_refused) game_log_printf("Cannot read kvlxpl.ini: %s\n", why.c_str());
 }
 
 }  // namespace
@@ -536,8 +538,8 @@ const char* explosion_preset_name(const ObjectData& d) {
 }
 
 void explosion_presets_close() {
-    if (g_explosion_presets) std::fclose(g_explosion_presets);
-    g_explosion_presets = nullptr;
+    g_explosion_presets = false;
+    g_explosion_presets_refused = false;
     g_explosion_preset_text.clear();
 }
 

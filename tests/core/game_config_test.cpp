@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "platform/profile.h"
 #include "support/gamefix.h"
+#include "support/odd_files.h"
 #include "support/support.h"
 
 using testsupport::read_file;
@@ -274,9 +276,10 @@ TEST_F(ConfigTest, FileThatCannotBeWrittenIsReportedOnStandardError) {
 }
 
 // A settings file with a UTF-8 byte-order mark is read (its [config] section counts) and saved
-// once, with no second [config] section; one in UTF-16 is refused with the file and the reason on
-// standard error and in the game log, the defaults hold, and the file is never written over.
-TEST_F(ConfigTest, AUtf8MarkIsReadAndUtf16IsRefusedAndLeftAlone) {
+// once, with no second [config] section; one in UTF-16, one holding NUL bytes or a pipe is refused
+// with the file and the reason on standard error and in the game log, the defaults hold, and the
+// file is never written over.
+TEST_F(ConfigTest, AUtf8MarkIsReadAndUtf16NulsOrAPipeAreRefusedAndLeftAlone) {
     const std::string file = dir / "kvlconfig.ini";
     write_file(file, "\xEF\xBB\xBF[config]\nResolution=1024x768\nEffects=FALSE\n");
     {
@@ -288,22 +291,40 @@ TEST_F(ConfigTest, AUtf8MarkIsReadAndUtf16IsRefusedAndLeftAlone) {
         EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[config]\n", 0), 0u);
         EXPECT_EQ(saved.find("[config]"), saved.rfind("[config]")) << "one [config] section:\n" << saved;
     }
+    // Refused as well and left as it is: a file holding NUL bytes past its start (a save would drop
+    // them), and a pipe (which would hold the game before its menu).
     std::string wide = "\xFF\xFE";
     for (char c : std::string("[config]\r\nEffects=FALSE\r\n")) wide += std::string(1, c) + '\0';
-    write_file(file, wide);
-    testsupport::CapturedLog log(1);
-    testing::internal::CaptureStderr();
-    GameConfig cfg(file);
-    EXPECT_FALSE(cfg.Load());
-    EXPECT_TRUE(cfg.GetBool("Effects")) << "the defaults";
-    cfg.SetBool("Effects", false);
-    EXPECT_FALSE(cfg.Save());
-    const std::string said = testing::internal::GetCapturedStderr();
-    const std::string line = "Cannot read " + file + ": it is written in UTF-16; save it as UTF-8 or plain text";
-    EXPECT_NE(said.find(line), std::string::npos) << said;
-    EXPECT_EQ(said.find(line), said.rfind(line)) << "once on standard error";
-    EXPECT_TRUE(log.has(line)) << log.text();
-    EXPECT_TRUE(read_file(file) == wide);
+    const std::string nul("[config]\nEffects=FALSE\n\0\0Width=1\n", 33);
+    const struct {
+        const char* what;
+        std::string bytes;  // empty: a pipe
+        std::string reason;
+    } cases[] = {
+        {"UTF-16", wide, "it is written in UTF-16; save it as UTF-8 or plain text"},
+        {"NUL bytes", nul, "it holds a NUL byte (at byte 23); save it as UTF-8 or plain text"},
+        {"a pipe", "", "it is not a plain file (a device, a pipe or a socket)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes.empty()) testsupport::make_odd_file(file, testsupport::OddFile::pipe);
+        else write_file(file, c.bytes);
+        testsupport::CapturedLog log(1);
+        testing::internal::CaptureStderr();
+        GameConfig cfg(file);
+        EXPECT_FALSE(cfg.Load());
+        EXPECT_TRUE(cfg.GetBool("Effects")) << "the defaults";
+        cfg.SetBool("Effects", false);
+        EXPECT_FALSE(cfg.Save());
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string line = "Cannot read " + file + ": " + c.reason;
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_EQ(said.find(line), said.rfind(line)) << "once on standard error";
+        EXPECT_TRUE(log.has(line)) << log.text();
+        if (c.bytes.empty()) EXPECT_TRUE(std::filesystem::is_fifo(file));
+        else EXPECT_TRUE(read_file(file) == c.bytes);
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(ConfigTest, RelativeNameIsInTheCurrentFolder) {
@@ -559,17 +580,20 @@ void expect_same_tables(const GameConfig& a, const GameConfig& b) {
 }
 
 TEST_F(ConfigTest, LoneCarriageReturnsAndNulsReadBackAsLoaded) {
-    // A lone CR inside a line ends its value, as a line break would; NULs are kept as they are.
+    // A lone CR inside a line ends its value, as a line break would; NULs are kept as they are in
+    // a profile in memory (a file holding them is refused whole: the file below has none).
     static const char kText[] =
         "[FP]\nFireWeapon=MBUTTON06\r[Joystick]\nMoveForward=SH\x03\0\0\0UP\nTurnLeft=SHIFT\rQ\n"
         "[player]\nName=Ana\r\r\nRank=En\0sign\n";
-    write_file(path, std::string_view(kText, sizeof kText - 1));
+    std::string file_text(kText, sizeof kText - 1);
+    std::erase(file_text, '\0');
+    write_file(path, file_text);
     GameConfig cfg(path);
     EXPECT_EQ(cfg.GetCommandKeyName(kFireWeapon), "MBUTTON06");
     EXPECT_EQ(cfg.GetCommandKeyName(kMoveForward), std::nullopt);
     EXPECT_EQ(cfg.GetCommandKeyName(kTurnLeft), "SHIFT");
     EXPECT_STREQ(cfg.GetString("Name"), "Ana");
-    EXPECT_EQ(cfg.FindSetting("Rank")->string_value, std::string("En\0sign", 7));
+    EXPECT_EQ(cfg.FindSetting("Rank")->string_value, "Ensign");
     // A text bound with a line break names the input its row will say in the file.
     cfg.BindKey(kMoveUp, "CTRL\rK");
     EXPECT_EQ(cfg.GetCommandKeyName(kMoveUp), "CTRL+K");

@@ -329,6 +329,67 @@ case "$CASE" in
     bad_start kvlsfx.ini "Cannot open .*kvlsfx\.ini: it is neither a model file \(\.3d\) nor a group file \(\.3dg\)\.\$"
     unchanged kvlsfx.ini
     ;;
+  long_session)
+    # A long editing session in short, three rounds of: refused opens (a cut model, a damaged
+    # group, a file of another kind, and a pipe and a link to /dev/zero in a model's and a group's
+    # place, which are named and never read: the editor would wait on the pipe for ever or fill
+    # the memory), two preset saves, a read-only copy of the fighter with a drawn tag whose Save is
+    # refused, then Effects > Laser > Type 1 and right drags over the view, and File New dropping
+    # the tag. The editor runs on and closes with exit status 0; a sanitizer build ends it at the
+    # first fault of memory, which fails the case.
+    head -c 2000 "$GAME/models/icmk2.3d" >"$GAME/models/cut.3d"
+    printf '2\n{\nicmk2.3d\n0 0 0\n0 0 0\n}\n{\nicmk2.3d\nx y z\n' >"$GAME/models/damaged.3dg"
+    mkfifo "$GAME/models/pipe.3d" || fail "mkfifo failed"
+    ln -s /dev/zero "$GAME/models/zero.3dg"
+    mkdir -p "$WORK/orig"
+    cp "$GAME/models/icmk2.3d" "$GAME/models/locked.3d"
+    chmod 444 "$GAME/models/locked.3d"
+    cp "$GAME/models/locked.3d" "$WORK/orig/"
+    refused_open() {  # path, the message as an extended regular expression
+      mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
+      xdotool key ctrl+a; xdotool type --delay 20 "$1"
+      mark; xdotool key Return; since "^message shown: $2"
+      mark; xdotool key Return; since "^message closed: "
+    }
+    not_plain="it is not a plain file \(a device, a pipe or a socket\)\.\$"
+    start models/icmk2.3d
+    window
+    for round in 1 2 3; do
+      refused_open "$GAME/models/cut.3d" "Cannot load the model file .*cut\.3d: "
+      refused_open "$GAME/models/damaged.3dg" "Cannot load the group file .*damaged\.3dg: record 2 does not read\.\$"
+      refused_open "$GAME/kvlsfx.ini" "Cannot open .*kvlsfx\.ini: it is neither a model file"
+      refused_open "$GAME/models/pipe.3d" "Cannot open the file .*pipe\.3d: $not_plain"
+      refused_open "$GAME/models/zero.3dg" "Cannot open the file .*zero\.3dg: $not_plain"
+      for preset in "round $round" "again $round"; do
+        saves=$(LOG="$GAME/zqgfxdebug.log" log_count '^Preset saved: ')
+        fx_item 0 "" "$SFX_SAVE_Y"; dialog_wait shown "SFX Preset Save"
+        xdotool type --delay 20 "icmk2"; xdotool key Tab; xdotool type --delay 20 "$preset"
+        press "$SAVE_X" "$SAVE_Y"
+        LOG="$GAME/zqgfxdebug.log" wait_log_more '^Preset saved: ' "$saves" 30
+        mark; xdotool key Escape; since "^dialog closed: SFX Preset Save\$"
+      done
+      open_file "$GAME/models/locked.3d"
+      line_tag "/LANE:$round"
+      menu 15 File 25 67
+      since "^message shown: Save update to file .*locked\.3d\?\$"
+      mark; xdotool key Return; since "^message shown: Cannot save the tags of .*locked\.3d: the file is read-only\.\$"
+      mark; xdotool key Return; since "^message closed: "
+      unchanged models/locked.3d
+      fx_item "$LASER_Y" Laser "$LASER_TYPE1_Y"
+      for drag in 1 2 3; do
+        xdotool mousemove "$((X + 400))" "$((Y + 300))" mousedown 3 || fail "xdotool failed"
+        for p in 430 470 520 580 640 580 500; do xdotool mousemove "$((X + p))" "$((Y + 300 + drag * 10))"; done
+        xdotool mouseup 3
+        settle
+      done
+      mark; xdotool key ctrl+n; since "^message shown: Save changes to locked\.3d\?\$"
+      mark; xdotool key n; since "^message closed: Save changes"
+      title_wait "^Untitled - zqStudio\$"
+    done
+    [ -p "$GAME/models/pipe.3d" ] || fail "the pipe is no longer a pipe"
+    close_editor
+    unchanged models/locked.3d
+    ;;
   no_loss)
     # Nothing on disk changes unless the user said yes. From the sample folder: a file of another
     # kind typed in File > Open is refused and File > Save still means the model; Cancel to the

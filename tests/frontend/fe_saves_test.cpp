@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "shell/savegame.h"
 #include "shell/screens.h"
 #include "support/gamefix.h"
+#include "support/odd_files.h"
 #include "support/support.h"
 
 namespace fetest {
@@ -422,20 +424,24 @@ TEST_F(ProfilesTest, DamagedProfilesAreListedAsDamagedAndKeptWhole) {
     const std::string bad_screen = read_file("save/player5.sgd");
     fs::remove("save/player5.sgd");
     struct Case {
-        const char* what;
-        std::string bytes;  // empty: a folder in the file's place
-        const char* reason;
+        std::string what;
+        std::string bytes;  // empty: a folder in the file's place, or the odd file
+        std::string reason;
+        std::optional<testsupport::OddFile> odd;
     };
-    const Case cases[] = {
-        {"cut inside the record", good.substr(0, 36 + 1000), "the file ends inside the player record"},
-        {"another program's check value", foreign, "not a saved game of this program"},
-        {"a return screen the game has not", bad_screen, "SavedReturnScreen 999 is no screen of the game"},
-        {"a folder in its place", "", "cannot be read"},
+    std::vector<Case> cases = {
+        {"cut inside the record", good.substr(0, 36 + 1000), "the file ends inside the player record", {}},
+        {"another program's check value", foreign, "not a saved game of this program", {}},
+        {"a return screen the game has not", bad_screen, "SavedReturnScreen 999 is no screen of the game", {}},
+        {"a folder in its place", "", "a folder has its name", {}},
     };
+    // Never read: the screen would wait on the pipe for ever, or fill the memory.
+    for (const auto& odd : testsupport::kOddFiles) cases.push_back({odd.what, "", odd.reason, odd.kind});
     for (const Case& c : cases) {
         for (const int mode : {0, 1}) {
             fs::remove_all("save/player3.sgd");
-            if (c.bytes.empty()) fs::create_directories("save/player3.sgd/inside");
+            if (c.odd) testsupport::make_odd_file("save/player3.sgd", *c.odd);
+            else if (c.bytes.empty()) fs::create_directories("save/player3.sgd/inside");
             else write_file("save/player3.sgd", c.bytes);
             write_file("save/player.sav", std::string("THREE'S WORLD"));
             write_file("save/player.log", std::string("THREE'S LOG\0", 12));
@@ -445,14 +451,16 @@ TEST_F(ProfilesTest, DamagedProfilesAreListedAsDamagedAndKeptWhole) {
             answers_ = "n";  // replacing: the question before a new career over it
             click(kBarMiddle, 200 + 32);  // exit
             profiles_screen(mode);
-            const std::string where = std::string(c.what) + ", mode " + std::to_string(mode);
+            const std::string where = c.what + ", mode " + std::to_string(mode);
             EXPECT_EQ(slot_screen_state().names[3], "<DAMAGED>") << where;
             EXPECT_TRUE(log.has("profile row 3 shows '<DAMAGED>': .\\save\\player3.sgd: ")) << where;
             EXPECT_TRUE(log.has(std::string("profiles screen says: .\\save\\player3.sgd: ") + c.reason)) << where << log.text();
             EXPECT_EQ(log.has("message box: START A NEW CAREER ON THIS ROW?"), mode == 1) << where;
             EXPECT_TRUE(answers_.empty() || mode == 0) << where;
             answers_.clear();
-            if (c.bytes.empty()) EXPECT_TRUE(fs::is_directory("save/player3.sgd/inside")) << where;
+            if (c.odd) EXPECT_TRUE(fs::is_symlink("save/player3.sgd") || fs::is_fifo("save/player3.sgd") ||
+                                   fs::file_size("save/player3.sgd") == 5ull << 29) << where;
+            else if (c.bytes.empty()) EXPECT_TRUE(fs::is_directory("save/player3.sgd/inside")) << where;
             else EXPECT_TRUE(read_file("save/player3.sgd") == c.bytes) << where;
             EXPECT_TRUE(read_file("save/player3.sg0") == slot) << where;
             EXPECT_EQ(read_file("save/player.sav"), "THREE'S WORLD") << where;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
+#include "support/odd_files.h"
 #include "support/support.h"
 
 namespace {
@@ -250,6 +252,19 @@ TEST_F(ParamFileTest, FilesAreLoadedAndSavedByName) {
     EXPECT_FALSE(ParamFileSave("nofolder\\kvlsfx.ini"));
     EXPECT_FALSE(ParamFileLoad("missing.ini"));
     EXPECT_TRUE(ParamFile::Categories().empty());
+    // A preset file that is a pipe, a device or huge is refused unread, with the reason; the tree
+    // is emptied as for a missing file.
+    for (const auto& odd : testsupport::kOddFiles) {
+        SCOPED_TRACE(odd.what);
+        std::filesystem::remove(dir / "KVLSFX.INI");  // the last case's pipe
+        testsupport::write_file(dir / "KVLSFX.INI", "[a.b.c]\nk=1\n");
+        ASSERT_TRUE(ParamFileLoad("kvlsfx.ini"));
+        testsupport::make_odd_file(dir / "KVLSFX.INI", odd.kind);
+        std::string why;
+        EXPECT_FALSE(ParamFileLoad("kvlsfx.ini", &why));
+        EXPECT_EQ(why.rfind(odd.reason, 0), 0u) << why;
+        EXPECT_TRUE(ParamFile::Categories().empty());
+    }
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ TEST(FileReplace, WritesWholeKeepsTheModeAndLeavesNoTemporary) {
     ASSERT_TRUE(fs_replace_file(dir / "Kept.ini", "third", &error)) << error;
     EXPECT_EQ(read_file(dir / "Kept.ini"), "third");
     EXPECT_FALSE(fs::exists(dir / "Kept.ini.new"));
+    // A temporary left there that is a hard link to another file: that file keeps its bytes.
+    write_file(dir / "other.txt", "another file");
+    fs::create_hard_link(dir / "other.txt", dir / "Kept.ini.new");
+    ASSERT_TRUE(fs_replace_file(dir / "Kept.ini", "fourth", &error)) << error;
+    EXPECT_EQ(read_file(dir / "Kept.ini"), "fourth");
+    EXPECT_EQ(read_file(dir / "other.txt"), "another file");
+    EXPECT_EQ(fs::hard_link_count(dir / "other.txt"), 1u);
+    EXPECT_FALSE(fs::exists(dir / "Kept.ini.new"));
     // An empty file is a file too.
     ASSERT_TRUE(fs_replace_file(dir / "Kept.ini", "", &error)) << error;
     EXPECT_EQ(read_file(dir / "Kept.ini"), "");

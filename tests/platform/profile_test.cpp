@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "support/odd_files.h"
 #include "support/support.h"
 
 using namespace plat;
@@ -155,7 +158,7 @@ TEST(Profile, ReadOnlyFileInAWritableFolderIsNotReplaced) {
 
 // A UTF-8 byte-order mark is read past (the first section is found) and written back; a file in
 // UTF-16, with or without its mark (its first character beside a NUL byte), is refused with the
-// reason and never written over.
+// reason and never written over; so is a file holding a NUL byte anywhere.
 TEST(Profile, AUtf8MarkIsReadAndKeptUtf16IsRefused) {
     TempDir dir;
     const std::string marked = dir / "marked.ini";
@@ -180,6 +183,9 @@ TEST(Profile, AUtf8MarkIsReadAndKeptUtf16IsRefused) {
         {"UTF-16 with its mark", utf16("[config]\r\nWidth=800\r\n", true), "it is written in UTF-16; save it as UTF-8 or plain text"},
         {"UTF-16 big-endian", "\xFE\xFF" + utf16("x", false), "it is written in UTF-16; save it as UTF-8 or plain text"},
         {"UTF-16 without a mark", utf16("[config]\r\nWidth=800\r\n", false), "it is written in UTF-16; save it as UTF-8 or plain text"},
+        // The NULs would be dropped on the next save.
+        {"a NUL byte past the start", std::string("[config]\nWidth=8\0\0\n", 19), "it holds a NUL byte (at byte 16); save it as UTF-8 or plain text"},
+        {"a NUL byte at the end", std::string("[config]\nWidth=800\n\0", 20), "it holds a NUL byte (at byte 19); save it as UTF-8 or plain text"},
     };
     for (const auto& c : cases) {
         const std::string file = dir / "wide.ini";
@@ -191,6 +197,23 @@ TEST(Profile, AUtf8MarkIsReadAndKeptUtf16IsRefused) {
         EXPECT_FALSE(profile_write_string(file, "config", "Width", "1024")) << c.what;
         EXPECT_TRUE(read_file(file) == c.bytes) << c.what;
     }
+}
+
+// A settings file that is no plain file or too large is refused as a text in UTF-16 is, before a
+// byte is read (a pipe would hold the game before its menu), and never written over.
+TEST(Profile, AFileThatIsNoPlainFileIsRefusedUnread) {
+    TempDir dir;
+    const std::string file = dir / "kvlconfig.ini";
+    for (const auto& odd : testsupport::kOddFiles) {
+        SCOPED_TRACE(odd.what);
+        testsupport::make_odd_file(file, odd.kind);
+        ProfileFile p(file);
+        EXPECT_FALSE(p.ok());
+        EXPECT_TRUE(p.text_refused());
+        EXPECT_EQ(p.error().rfind(odd.reason, 0), 0u) << p.error();
+        EXPECT_FALSE(profile_write_string(file, "config", "Width", "1024"));
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), 5ull << 29) << "the last, kept as it was";
 }
 
 // Lookups go through an index kept across edits: every edit that moves lines must leave

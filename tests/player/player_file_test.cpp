@@ -16,6 +16,7 @@
 #include "player/player_file.h"
 #include "shell/game_hooks.h"
 #include "player/setup_paths.h"
+#include "support/odd_files.h"
 #include "support/support.h"
 
 namespace {
@@ -210,6 +211,35 @@ TEST_F(PlayerFileTest, AWriteThatFailsKeepsTheEarlierFileAndNamesTheBlockingTemp
     EXPECT_NE(read_file("kvlgendebug.log").find("Error saving profile"), std::string::npos);
     EXPECT_EQ(notices_take(), std::vector<std::string>{"CAREER NOT SAVED: .\\save\\player3.sgd: its temporary file "
                                                        "save/player3.sgd.new cannot be made (Is a directory)"});
+}
+
+// A career log or flight save that is no plain file or too large is never read (a pipe would hold
+// the save for ever): the save fails naming it, the earlier player file stays, and an entry for
+// the log is not written into a pipe either.
+TEST_F(PlayerFileTest, ACareerFileThatIsNoPlainFileFailsTheSaveByName) {
+    PlayerRecord p;
+    p.Name = "First";
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    const std::string first = read_file(save("player3.sgd"));
+    p.Name = "Second";
+    for (const char* name : {"player.log", "player.sav"}) {
+        for (const auto& odd : testsupport::kOddFiles) {
+            SCOPED_TRACE(std::string(name) + ", " + odd.what);
+            fs::remove(save(name));  // writing the fixture's bytes into a pipe would wait for ever
+            career_files(16);
+            testsupport::make_odd_file(save(name), odd.kind);
+            notices_take();
+            EXPECT_EQ(p.SaveToFile(3), 1);
+            const std::vector<std::string> notices = notices_take();
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].rfind(std::string("CAREER NOT SAVED: .\\save\\") + name + ": " + odd.reason, 0), 0u)
+                << notices[0];
+            EXPECT_EQ(read_file(save("player3.sgd")), first);
+            if (std::string(name) == "player.log") p.LogEntry("TITLE", "text");  // returns at once
+            EXPECT_FALSE(fs::is_regular_file(save(name)) && odd.kind != testsupport::OddFile::sparse);
+        }
+        fs::remove(save(name));
+    }
 }
 
 // A player file that is a link (to a file kept elsewhere) is written through: the file it leads

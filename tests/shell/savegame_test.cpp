@@ -19,6 +19,7 @@
 #include "gfx/GfxD3D.h"
 #include "frontend/fe_saves.h"
 #include "hud/horizon.h"
+#include "platform/fs.h"
 #include "player/player.h"
 #include "player/player_file.h"
 #include "player/setup_paths.h"
@@ -37,6 +38,7 @@
 #include "support/gfxfix.h"
 #include "support/regionfix.h"
 #include "support/savegame_world.h"
+#include "support/odd_files.h"
 #include "support/support.h"
 #include "world/anomaly.h"
 #include "world/class.h"
@@ -676,6 +678,28 @@ TEST_F(SaveGame, DebrisCraftAreNotKeptByAFlightSave) {
     EXPECT_EQ(carriers, 1);
     EXPECT_EQ(stations, 0) << "the debris craft is gone after one purge";
     (void)kept;
+}
+
+// A flight save that is no plain file or too large is refused as a damaged one is, before a byte
+// is read (a pipe would hold the game before its first frame): the game ends naming the file and
+// the reason, and the file is kept (no flight save is written over it).
+TEST_F(SaveGame, AFlightSaveThatIsNoPlainFileEndsTheGameByName) {
+    const std::string name = save_file_path(kFlightSaveName);
+    const std::string native = plat::fs_native_separators(name);
+    for (const auto& odd : testsupport::kOddFiles) {
+        SCOPED_TRACE(odd.what);
+        testsupport::make_odd_file(native, odd.kind);
+        testsupport::CapturedLog log(0);
+        const GameExit e = testsupport::expect_game_exit([] { savegame_read(); });
+        const std::string said = "Cannot read the flight save " + name + ": " + odd.reason;
+        EXPECT_EQ(e.message.rfind(said, 0), 0u) << e.message;
+        EXPECT_EQ(e.exit_code, 1);
+        EXPECT_TRUE(log.has(said)) << log.text();
+        EXPECT_TRUE(savegame_blocked());
+        savegame_blocked() = false;
+    }
+    std::filesystem::remove(native);
+    EXPECT_FALSE(savegame_read()) << "no flight save: a new scenario";
 }
 
 TEST_F(SaveGame, AProfileSlotOutsideZeroToNineWritesNothingAndKeepsTheCraft) {

@@ -11,6 +11,7 @@
 #include "studio/studio_files.h"
 #include "studio/zqStudioDoc.h"
 #include "studio_fix.h"
+#include "support/odd_files.h"
 
 namespace {
 
@@ -118,6 +119,30 @@ TEST_F(StudioDoc, FailuresNameTheFileAndLeaveTheDocumentAsItWas) {
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_NE(messages_[0].find(c.message), std::string::npos) << messages_[0];
         EXPECT_NE(messages_[0].find(path(c.file)), std::string::npos) << messages_[0];
+    }
+}
+
+// A model or group file that is a pipe, a link to a device or a huge sparse file is refused before
+// a byte is read (the editor would wait on the pipe for ever, or fill the memory), with the file
+// and the reason; the scene stays.
+TEST_F(StudioDoc, AFileThatIsNoPlainFileIsRefusedUnread) {
+    ASSERT_TRUE(doc_->OnOpenDocument(path("pair.3dg")));
+    for (const char* file : {"odd.3d", "odd.3dg"}) {
+        for (const auto& odd : testsupport::kOddFiles) {
+            SCOPED_TRACE(std::string(file) + ", " + odd.what);
+            testsupport::make_odd_file(path(file), odd.kind);
+            messages_.clear();
+            EXPECT_FALSE(doc_->OnOpenDocument(path(file)));
+            EXPECT_EQ(scene(), "ship.3d ship.3d");
+            ASSERT_EQ(messages_.size(), 1u);
+            // Not opened at all, or opened and found too large before a byte is read.
+            const std::string kind = std::string(file) == "odd.3d" ? "model" : "group";
+            const std::string said = odd.kind == testsupport::OddFile::sparse
+                                         ? "Cannot read the " + kind + " file " + path(file) + ": " + odd.reason
+                                         : "Cannot open the file " + path(file) + ": " + odd.reason;
+            EXPECT_EQ(messages_[0].rfind(said, 0), 0u) << messages_[0];
+        }
+        std::filesystem::remove(path(file));
     }
 }
 

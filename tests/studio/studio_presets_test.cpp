@@ -14,6 +14,7 @@
 #include "studio/EffectPresets.h"
 #include "studio/resource.h"
 #include "studio_fix.h"
+#include "support/odd_files.h"
 
 namespace {
 
@@ -482,6 +483,22 @@ TEST_F(StudioPresets, AReadOnlyOrUtf16PresetFileIsRefusedAndALinkIsWrittenThroug
     EXPECT_EQ(messages_, (std::vector<std::string>{"Can't write file " + path("kvlsfx.ini") +
                                                    ": it is written in UTF-16; save it as UTF-8 or plain text"}));
     EXPECT_EQ(file("kvlsfx.ini"), utf16);
+
+    // Never read: the dialog would wait on a pipe for ever, or fill the memory.
+    for (const auto& odd : testsupport::kOddFiles) {
+        SCOPED_TRACE(odd.what);
+        testsupport::make_odd_file(dir_ / "kvlsfx.ini", odd.kind);
+        save("hot");
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].rfind("Can't read file " + path("kvlsfx.ini") + ": " + odd.reason, 0), 0u) << messages_[0];
+        XplosionPresetDialog x;
+        testsupport::make_odd_file(dir_ / "kvlxpl.ini", odd.kind);
+        messages_.clear();
+        run(x, [](appkit::Dialog& d) { d.Click(appkit::kIdOk); });
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].rfind("Can't open file " + path("kvlxpl.ini") + ": " + odd.reason, 0), 0u) << messages_[0];
+    }
+    fs::remove(dir_ / "kvlxpl.ini");
 
     fs::remove(dir_ / "kvlsfx.ini");
     fs::create_directories(dir_ / "shared");

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/debugout.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
 
@@ -63,9 +64,12 @@ bool Document::DoFileSave() { return !path_.empty() && OnSaveDocument(path_); }
 std::string Document::SaveQuestion() const { return "Save changes to " + GetTitle() + "?"; }
 
 bool Document::OnOpenDocument(const std::string& path) {
-    FILE* f = plat::fs_is_directory(path) ? nullptr : plat::fs_fopen(path, "rb");
+    // Only a plain file: a pipe would hold the open for ever, a device would never end.
+    std::string why;
+    FILE* f = plat::fs_is_directory(path) ? nullptr : plat::fs_fopen_plain(path, "rb", &why);
     if (!f) {
-        MessageBox("Cannot open the file " + path + ".", "", MB_OK | MB_ICONERROR);
+        const bool there = plat::fs_exists(path) && !plat::fs_is_directory(path);
+        MessageBox("Cannot open the file " + path + (there ? ": " + why : std::string()) + ".", "", MB_OK | MB_ICONERROR);
         return false;
     }
     std::fclose(f);
