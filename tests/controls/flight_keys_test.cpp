@@ -302,10 +302,14 @@ TEST_F(FlightKeysTest, AMannedStationsTurretTakesTheSteering) {
     EXPECT_NEAR(column(turret, 0).x, -1.0, 1e-5) << "astern";
     EXPECT_NEAR(column(turret, 2).z, 1.0, 1e-5) << "its up axis along the mount's facing";
     const Placement craft = c.placement;
+    // The steering reads the window's keyboard, which counts keys only while it has the focus.
+    plat::Input& keyboard = plat::input_devices();
+    const bool had_focus = keyboard.has_focus();
+    keyboard.focus_gained();
     const auto held_left = [&] {
-        plat::input_devices().handle_event(testsupport::sdl_key(true, SDL_SCANCODE_LEFT));
+        keyboard.handle_event(testsupport::sdl_key(true, SDL_SCANCODE_LEFT));
         for (int i = 0; i < 20; ++i) flight_input(50);
-        plat::input_devices().handle_event(testsupport::sdl_key(false, SDL_SCANCODE_LEFT));
+        keyboard.handle_event(testsupport::sdl_key(false, SDL_SCANCODE_LEFT));
     };
     held_left();
     for (int r = 0; r < 3; ++r)
@@ -327,6 +331,7 @@ TEST_F(FlightKeysTest, AMannedStationsTurretTakesTheSteering) {
     c.object_data = c.object_data_p = nullptr;
     c.turrets.clear();
     c.view = CraftViewFields{};
+    if (!had_focus) keyboard.focus_lost();
     gamer = saved;
 }
 
