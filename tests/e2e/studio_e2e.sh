@@ -372,7 +372,7 @@ case "$CASE" in
       line_tag "/LANE:$round"
       menu 15 File 25 67
       since "^message shown: Save update to file .*locked\.3d\?\$"
-      mark; xdotool key Return; since "^message shown: Cannot save the tags of .*locked\.3d: the file is read-only\.\$"
+      mark; xdotool key Return; since "^message shown: Cannot save the tags of .*locked\.3d:\$"
       mark; xdotool key Return; since "^message closed: "
       unchanged models/locked.3d
       fx_item "$LASER_Y" Laser "$LASER_TYPE1_Y"

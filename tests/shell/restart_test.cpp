@@ -310,7 +310,7 @@ TEST_F(Restart, AWorldResetReleasesTheNidsRoute) {
     start_as("SCOUT", "");
     FleetCraftRecord& craft = fleet_craft(1);
     ASSERT_EQ(PlayerCraft, &craft);
-    craft.dest_region = region_at(3);  // the empty region, through the start region's gate
+    craft.dest_region_index = 3;  // the course to the empty region, through the start region's gate
     craft.nid_page = 1;
     hud_host_set(gfx.get(), 640, 480);
     gfx->BeginScene();
