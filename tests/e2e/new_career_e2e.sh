@@ -52,12 +52,7 @@ lost_case() {
   wait_launched
   # Ctrl+E: in the quick start the pilot is lost with the craft; the commlink's official message
   # tells it and its exit ends the flight at the main menu.
-  local i
-  for ((i = 0; i < 10; i++)); do
-    grep -qE '^player lost: ' "$LOG" && break
-    xdotool key --window "$WID" ctrl+e || fail "xdotool key failed"
-    sleep 1
-  done
+  key_until '^player lost: ' ctrl+e 10 1
   wait_log '^player lost: .*, status 2, commlink D$' 30
   wait_log '^commlink message page 5 shown$' 60
   click_until 135 445 '^flight_run\(\) ends with FlightState 2$'
