@@ -36,6 +36,7 @@
 float AimPitch = 0, AimYaw = 0;
 uint8_t AimActive = 0;
 int32_t TurretElevation = 0;
+int32_t TurretClimb = 0;
 int RollBias = 0;
 uint8_t SwapYawRoll = 0;
 uint8_t RollModifier = 0;
@@ -44,6 +45,7 @@ namespace {
 
 constexpr float kDegree = 11930464.0f;        // fixed-point angle units per degree
 constexpr int32_t kElevationLimit = 15474;     // 85 degrees in 1/65536 turns
+constexpr int32_t kClimbLimit = 15474;         // the turret's fastest climb, 1/65536 turns a second
 constexpr double kAlignedTurret = 1073676288.0 / 1073741824.0;
 constexpr uint32_t kPoweredFlight = 0x08;      // class flag: the craft flies under power
 
@@ -243,7 +245,6 @@ void flight_integrate(FleetCraftRecord& c, float dt) {
     const int n = c.view.turret_station;
     if (n > 0 && n <= static_cast<int>(c.turrets.size())) {
         Placement& turret = c.turrets[static_cast<size_t>(n - 1)].placement;
-        placement_rotate_z(turret, angle_of(dt * c.yaw_applied * 4));
         Vector3d fwd = normalised(column(turret, 0));
         Vector3d aim{1, 0, 0};
         if (c.object_data && n <= static_cast<int>(c.object_data->turrets.placements.size())) {
@@ -252,26 +253,40 @@ void flight_integrate(FleetCraftRecord& c, float dt) {
             aim = normalised(vec3d_sub(d, m.direction, m.position));
         }
         // A turret facing along its mount (as a station's selection leaves it) swings to the
-        // craft's forward axis, astern for every station but the second. The turret's placement
-        // is in the craft's own axes, where that axis is (1, 0, 0) whichever way the craft faces.
-        if (vec3d_dot(fwd, aim) >= kAlignedTurret) fwd = Vector3d{n == 2 ? 1.0 : -1.0, 0, 0};
-        // Its columns are rebuilt orthonormal, its up axis toward the mount's facing.
-        // (A turret facing along the craft's axis while its mount does keeps its side axis.)
+        // craft's forward axis, astern for every station but the second, at no elevation. The
+        // turret's placement is in the craft's own axes, where that axis is (1, 0, 0) whichever
+        // way the craft faces.
+        if (vec3d_dot(fwd, aim) >= kAlignedTurret) {
+            fwd = Vector3d{n == 2 ? 1.0 : -1.0, 0, 0};
+            TurretElevation = 0;
+            TurretClimb = 0;
+        }
+        // The turret's heading on its mount's level: its forward with the elevation taken out.
+        // (A mount facing along the forward column leaves the heading to the side axis it had.)
+        Vector3d level;
+        vec3d_sub(level, fwd, scaled(aim, vec3d_dot(fwd, aim)));
+        if (vec3d_length(level) < 1e-6) vec3d_cross(level, normalised(column(turret, 1)), aim);
+        level = normalised(level);
+        // The level frame: forward on the mount's level, up along the mount's facing. The
+        // steering swings it about that facing at four times the craft's yaw rate.
         Vector3d side, up;
-        vec3d_cross(side, aim, fwd);
-        side = normalised(vec3d_length(side) > 1e-9 ? side : column(turret, 1));
-        vec3d_cross(up, fwd, side);
-        placement_set_column(turret, 0, fwd.x, fwd.y, fwd.z);
+        vec3d_cross(side, aim, level);
+        side = normalised(side);
+        vec3d_cross(up, level, side);
+        placement_set_column(turret, 0, level.x, level.y, level.z);
         placement_set_column(turret, 1, side.x, side.y, side.z);
         placement_set_column(turret, 2, up.x, up.y, up.z);
+        placement_rotate_z(turret, angle_of(dt * c.yaw_applied * 4));
+        // The elevation climbs at a rate that follows four times the craft's pitch input as the
+        // aim accumulators follow theirs, and stops at the limit either way.
         const int32_t frame_ms = static_cast<int32_t>(std::lround(dt * 1000.0));
-        // The elevation is a rate in 1/65536 turns a second: the turret climbs at four times the
-        // craft's pitch input, as it swings at four times its yaw rate, and keeps the elevation
-        // it reached (the rebuild above keeps its forward column).
-        const double target = std::clamp(4.0 * c.pitch_input / 65536.0 - TurretElevation, -2147483647.0, 2147483647.0);
-        TurretElevation += muldiv_saturate(static_cast<int32_t>(target), frame_ms, 500);
-        TurretElevation = std::clamp(TurretElevation, -kElevationLimit, kElevationLimit);
-        placement_rotate_y(turret, angle_of(TurretElevation * 65536.0 * dt));
+        const double gap = std::clamp(4.0 * c.pitch_input / 65536.0 - TurretClimb, -2147483647.0, 2147483647.0);
+        TurretClimb = std::clamp(TurretClimb + muldiv_saturate(static_cast<int32_t>(gap), frame_ms, 500), -kClimbLimit,
+                                 kClimbLimit);
+        const double elevation = std::clamp(TurretElevation + std::round(TurretClimb * static_cast<double>(dt)),
+                                            static_cast<double>(-kElevationLimit), static_cast<double>(kElevationLimit));
+        TurretElevation = static_cast<int32_t>(elevation);
+        placement_rotate_y(turret, static_cast<Angle>(static_cast<uint32_t>(TurretElevation) << 16));
     } else {
         placement_rotate_z(c.placement, angle_of(dt * c.yaw_applied));
         placement_rotate_y(c.placement, angle_of(dt * c.pitch_applied));

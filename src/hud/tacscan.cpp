@@ -625,6 +625,18 @@ void pitch_scale_draw(int x, int h, int angle) {
     text(buf, x, y, 9, hud);
 }
 
+void station_attitude(const Placement& facing, int32_t& heading, int32_t& pitch) {
+    // Read in the view's own sense: a station whose view is rolled half a turn against the ship
+    // (its up toward the ship's down, as a mount facing down gives) mirrors the ship's side and
+    // up axes, so that the tape and the scale move as the view does.
+    Vector3d f = placement_column(facing, 0);
+    if (placement_column(facing, 2).z < 0) f = Vector3d{f.x, -f.y, -f.z};
+    pitch = fixed_asin(ratio31(f.z, 1.0));
+    heading = fixed_asin(ratio31(f.y, std::max(1e-9, std::hypot(f.x, f.y))));
+    if (f.x < 0) heading = 0x8000 - heading;
+    heading &= 0xFFFF;
+}
+
 void turret_view_hud(const Placement& view, int station) {
     FleetCraftRecord* c = player_record();
     if (!c) return;
@@ -649,11 +661,9 @@ void turret_view_hud(const Placement& view, int station) {
     const int s = station >= 1 && station <= 3 ? station - 1 : 0;
     const Placement* facing = craft_station_placement(c, s + 1);
     if (c->reactor_running && facing) {
-        const Vector3d f = placement_column(*facing, 0);
-        const int32_t pitch = fixed_asin(ratio31(f.z, 1.0));
-        int32_t heading = fixed_asin(ratio31(f.y, std::max(1e-9, std::hypot(f.x, f.y))));
-        if (f.x < 0) heading = 0x8000 - heading;
-        heading_tape_draw(W / 2, sy(kHeadingTapeTop), sx(100), heading & 0xFFFF);
+        int32_t heading = 0, pitch = 0;
+        station_attitude(*facing, heading, pitch);
+        heading_tape_draw(W / 2, sy(kHeadingTapeTop), sx(100), heading);
         pitch_scale_draw(sx(20), sy(144), pitch);
     }
     static const char* const kTitles[3] = {"HUD_FORE_TURRET", "HUD_MID_TURRET", "HUD_AFT_TURRET"};

@@ -97,6 +97,10 @@ void hud_tacscan_draw(int left, int right, int top, int bottom, const Placement&
 // The weapon-station view's HUD: markers on the station's targets, the gun's heading and pitch,
 // the station title, the heat bar and the sight.
 void turret_view_hud(const Placement& view, int station);
+// A weapon station's heading (0..0xFFFF, 1/65536 turns off the ship's bow, growing to the right
+// as the view shows it) and pitch (1/65536 turns, positive up the view) from its facing in the
+// ship's axes.
+void station_attitude(const Placement& facing, int32_t& heading, int32_t& pitch);
 // The pitch scale at x with half height h for a 16-bit pitch angle.
 void pitch_scale_draw(int x, int half_height, int angle);
 // The heat bar's ends for heat h of maximum m on a screen of width w (nothing when m is 0).

@@ -277,6 +277,8 @@ void player_view_reset(DynamicObject* previous, int previous_view) {
     FleetCraftRecord* c = player_record();
     if (!c) return;
     ViewState = craft_view_state(*c);
+    // The view goes back to the cockpit: no weapon station stays manned behind it.
+    c->view.turret_station = 0;
     if (c->IsCommandCraft()) c->look_around = 0;
     ExternalCameraOn = 0;
     ViewTarget = c->selected_target ? c->selected_target->as_dynamic() : nullptr;

@@ -492,8 +492,10 @@ void craft_fields_io(Io& io, R& c) {
     io.i16(c.field_level);
     io.i32(c.speed_limit);
     io.i32(c.fuel);
-    for (uint8_t* b : {&c.docked, &c.launch_flags, &c.reactor_running, &c.engines_running, &c.thrust_input,
-                       &c.turret_aim})
+    // The byte after the thrust input is a spare kept for the layout: written 0, ignored on read
+    // (the guns follow the aim while the sight iod_on, saved below, is on).
+    uint8_t spare = 0;
+    for (uint8_t* b : {&c.docked, &c.launch_flags, &c.reactor_running, &c.engines_running, &c.thrust_input, &spare})
         io.u8(*b);
     placement_io(io, c.aim_rotation);
     io.u8(c.pta_level);

@@ -210,7 +210,7 @@ RegionObject* gunfire(RegionRecord* region, int n, RegionObject* target, Dynamic
         return nullptr;
     }
     const FleetCraftRecord* fleet = fleet_record(&l);
-    if (fleet && ((l.IsCommandCraft() && fleet->turret_aim) || l.IsVehicleSlot())) {
+    if (fleet && ((l.IsCommandCraft() && fleet->iod_on) || l.IsVehicleSlot())) {
         b = a + placement_apply(fleet->aim_rotation, b - a);
     } else {
         double dist = kGunAimDistance;

@@ -108,7 +108,6 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t reactor_running = 0;
     uint8_t engines_running = 0;
     uint8_t thrust_input = 0;            // forward or reverse thrust asked for this frame
-    uint8_t turret_aim = 0;              // the command ship's guns follow aim_rotation
     Placement aim_rotation;
     uint8_t pta_level = 0;               // the point-defence level chosen in the menus
     std::string group_name;              // the player's group, copied at set-up
@@ -151,7 +150,8 @@ struct FleetCraftRecord : DynamicObject {
     uint8_t brake = 0;                   // set while braking
     uint8_t reverse = 0;                 // bit 0: set while reversing
     uint8_t track_mode = 0;              // flight over the ground: lift, no roll
-    uint8_t iod_on = 0;                  // the aiming sight moves with the stick (aim_rotation)
+    uint8_t iod_on = 0;                  // the aiming sight moves with the stick (aim_rotation), and the
+                                         // command craft's guns follow it
     RegionObject* secondary_target = nullptr;  // speed-matching partner
     uint8_t craft_status = 1;            // 1 ready: the reactor may start
     int32_t cloak_reserve = 0;           // the craft's own cloak charge

@@ -9,6 +9,7 @@
 #include "player/crew_member.h"
 #include "player/player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -80,6 +81,7 @@ protected:
         AimPitch = AimYaw = 0;
         AimActive = 0;
         TurretElevation = 0;
+        TurretClimb = 0;
         RollBias = 0;
     }
     static void Key(bool down, SDL_Scancode sc) { plat::input_devices().handle_event(sdl_key(down, sc)); }
@@ -402,6 +404,65 @@ TEST_F(FlightTest, TurretAimAlignedAndNot) {
     craft->yaw_input = 0x10000000;
     flight_integrate(*craft, 1.0f);
     EXPECT_FLOAT_EQ(craft->placement.rot[0][0], 1.0f);
+}
+
+// A manned turret's elevation off its mount's level: held Down climbs it toward the mount's
+// facing and held Up lowers it past the level, at the steering's rate, and it stops at 85
+// degrees (15474 in 1/65536 turns) either way: the turret never comes nearer than 5 degrees to
+// its mount's facing or to straight down its mount, never turns back and never jumps. Swung
+// round at an elevation, it keeps the elevation.
+TEST_F(FlightTest, AMannedTurretsElevationStopsAt85DegreesEitherWay) {
+    data.agility_pitch = data.agility_yaw = 4.0f;  // the sample carrier's
+    data.turrets.placements.resize(1);
+    data.turrets.placements[0].position = {0, 0, 10};
+    data.turrets.placements[0].direction = {0, 0, 11};  // the mount faces up
+    craft->turrets.resize(1);
+    craft->view.turret_station = 1;
+    Placement& t = craft->turrets[0].placement;
+    // As the station's selection leaves it: facing along its mount.
+    placement_identity(t);
+    placement_set_column(t, 0, 0, 0, 1);
+    placement_set_column(t, 2, -1, 0, 0);
+    Frames(1);
+    EXPECT_NEAR(column(t, 0).x, -1.0, 1e-6) << "swung to its level, astern";
+    EXPECT_EQ(TurretElevation, 0);
+    const auto degrees_up = [&] { return std::asin(std::clamp(column(t, 0).z, -1.0, 1.0)) * 180.0 / 3.14159265358979; };
+    struct Case {
+        SDL_Scancode key;
+        int32_t limit;
+        double sense;  // the way the turret moves
+    };
+    for (const Case& c : {Case{SDL_SCANCODE_DOWN, 15474, 1.0}, Case{SDL_SCANCODE_UP, -15474, -1.0}}) {
+        Key(true, c.key);
+        double last = degrees_up();
+        for (int frame = 0; frame < 600; ++frame) {
+            Frames(1);
+            const double now = degrees_up();
+            ASSERT_GE(c.sense * (now - last), -1e-3) << "frame " << frame << ": turned back from " << last << " to " << now;
+            ASSERT_LT(std::fabs(now - last), 1.0) << "frame " << frame << ": jumped from " << last << " to " << now;
+            ASSERT_LE(std::fabs(now), 85.01) << "frame " << frame;
+            last = now;
+        }
+        EXPECT_EQ(TurretElevation, c.limit);
+        EXPECT_NEAR(degrees_up(), c.sense * 85.0, 0.15);  // the fixed-point sines' steps
+        EXPECT_NEAR(column(t, 0).y, 0.0, 1e-4) << "the heading stays astern";
+        Key(false, c.key);
+    }
+    // Back up to about 40 degrees, the steering at rest, then swung round: the elevation holds.
+    Key(true, SDL_SCANCODE_DOWN);
+    for (int frame = 0; frame < 1000 && degrees_up() < 40.0; ++frame) Frames(1);
+    ASSERT_GE(degrees_up(), 40.0);
+    Key(false, SDL_SCANCODE_DOWN);
+    Frames(200);
+    const double held = degrees_up();
+    const int32_t elevation = TurretElevation;
+    Key(true, SDL_SCANCODE_LEFT);
+    Frames(40);
+    Key(false, SDL_SCANCODE_LEFT);
+    EXPECT_GT(std::fabs(column(t, 0).y), 0.1) << "swung off astern";
+    EXPECT_NEAR(degrees_up(), held, 0.05);
+    EXPECT_EQ(TurretElevation, elevation);
+    EXPECT_FLOAT_EQ(craft->placement.rot[0][0], 1.0f) << "the craft itself does not turn";
 }
 
 TEST_F(FlightTest, GroundVehicleDrivesOnItsForwardAxis) {

@@ -6,7 +6,8 @@
 #   corsair, so that both close on the carrier;
 # - P puts the PTA to use (both alert switches on, the PTA engaged) and E arms the weapons;
 # - a turret opens its beam on a raider that comes into its arc ("... turret N beam at ...") and
-#   the beam hits it ("N unit hit on ... Vanta ... by" the carrier).
+#   the beam hits it ("N unit hit on ... Vanta ... by" the carrier);
+# - Shift+F1 mans station 1 and Enter held fires its turret at its reload's pace.
 # Usage: turret_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -26,5 +27,19 @@ carrier=$(grep -aE "$beam" "$LOG" | head -1 | sed -E 's/ turret [0-9]+ beam at .
 wait_log "^[0-9]+ unit hit on ([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair) by $carrier\$" 60
 grep -aE "$beam" "$LOG" | head -3
 grep -aE "^[0-9]+ unit hit on ([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair) by $carrier\$" "$LOG" | head -3
+
+# Station 1 manned, Enter held: the turret fires again only when it has reloaded (444 ms at PTA
+# level 0, some ten frames), each frame between refused as reloading, not a shot a frame.
+n=$(log_count '^key 159$')
+xdotool key --window "$WID" shift+F1 || fail "xdotool key failed"
+wait_log_more '^key 159$' "$n" 60
+wait_log '^station view 1$' 10
+fired='^station 1 turret release: fired$'
+xdotool keydown --window "$WID" Return || fail "xdotool keydown failed"
+wait_log_more "$fired" 1 30
+xdotool keyup --window "$WID" Return
+between=$(awk -v f="$fired" '$0 ~ f { n++; next } n == 1 && /^station 1 turret release refused: reloading$/ { r++ } END { print r + 0 }' "$LOG")
+echo "frames refused as reloading between the first two shots: $between"
+[ "$between" -ge 4 ] || fail "the manned turret fired again after $between reloading frames"
 quit_game
 echo "PASS"

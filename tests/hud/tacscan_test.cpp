@@ -120,6 +120,45 @@ TEST(TacscanTest, HeatBarWithoutMaximumDrawsNothing) {
     EXPECT_EQ(x1, 475);
 }
 
+// A weapon station's heading tape and pitch scale read as its view shows them, upright on the
+// ship or rolled half a turn (a mount facing down): swung to the view's left the heading falls
+// below north (toward 355 degrees), swung right it passes it, and tilted up the view the pitch
+// climbs. Angles in 1/65536 turns: 5 degrees is 910.
+TEST(TacscanTest, AStationsHeadingAndPitchReadAsItsViewShowsThem) {
+    sine_table_build();
+    constexpr Angle kFive = 0x038E38E3;  // 5 degrees in 1/2^32 turns
+    struct Case {
+        const char* what;
+        float up;             // the view's up along the ship's up (1) or down (-1)
+        bool tilt;            // about the view's side axis, else about its up axis
+        Angle turn;
+        int32_t heading, pitch;
+    };
+    const Case cases[] = {
+        {"upright, swung left", 1, false, kFive, 65536 - 910, 0},
+        {"upright, swung right", 1, false, 0u - kFive, 910, 0},
+        {"upright, tilted up", 1, true, kFive, 0, 910},
+        {"rolled, swung left", -1, false, kFive, 65536 - 910, 0},
+        {"rolled, swung right", -1, false, 0u - kFive, 910, 0},
+        {"rolled, tilted up", -1, true, kFive, 0, 910},
+    };
+    for (const Case& c : cases) {
+        // Looking along the bow, the view's up c.up, its right the up cross the forward.
+        Placement p;
+        placement_identity(p);
+        placement_set_column(p, 0, 1, 0, 0);
+        placement_set_column(p, 1, 0, c.up, 0);
+        placement_set_column(p, 2, 0, 0, c.up);
+        if (c.tilt) placement_rotate_y(p, c.turn);
+        else placement_rotate_z(p, c.turn);
+        int32_t heading = -1, pitch = -1;
+        station_attitude(p, heading, pitch);
+        // Within the fixed-point arc sine's steps (20 units, about 0.1 degree), across north too.
+        EXPECT_LE(std::abs(static_cast<int16_t>(static_cast<uint16_t>(heading - c.heading))), 20) << c.what << " heading " << heading;
+        EXPECT_NEAR(pitch, c.pitch, 20) << c.what;
+    }
+}
+
 TEST(TacscanTest, RangeAndClosing) {
     DynamicObject craft, o;
     craft.radius = 10, o.radius = 20;

@@ -89,6 +89,27 @@ TEST_F(Sequences, TheCommandCraftLossRunsOnceAndHandsTheViewToTheCommandCraft) {
     EXPECT_EQ(fleet_craft(0).in_service, 0);
 }
 
+// Back to a craft whose weapon station was manned, the view is its cockpit's and no station
+// stays manned behind it (the steering turns the ship again, Enter fires its guns).
+TEST_F(Sequences, TheViewResetLeavesNoWeaponStationManned) {
+    FleetCraftRecord& cc = fleet_craft(0);
+    FleetCraftRecord& fighter = fleet_craft(1);
+    PlayerCraft = &cc;
+    cc.view.turret_station = 1;
+    ViewState = 33;
+    PlayerCraft = &fighter;
+    player_view_reset(&cc, 33);
+    PlayerCraft = &cc;
+    player_view_reset(&fighter, ViewState);
+    EXPECT_EQ(cc.view.turret_station, 0);
+    EXPECT_NE(ViewState, 33);
+    // Reset where it stands: the same.
+    cc.view.turret_station = 2;
+    ViewState = 33;
+    player_view_reset(&cc, 33);
+    EXPECT_EQ(cc.view.turret_station, 0);
+}
+
 TEST_F(Sequences, TheLaunchRunEndsInTheCockpitOfTheCraftKind) {
     struct Case {
         int slot;

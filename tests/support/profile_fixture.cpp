@@ -12,12 +12,10 @@
 
 namespace testsupport {
 
-namespace {
-
 // The commander aboard the sample carrier (class KORVANE): every own-ship system working, the
 // reactor running, each consumer at its minimum but the two turret arrays at their maximum of 5
-// (30 of the reactor's 100 units in use), so that its turrets fire at full rate; a stock
-// of two parts in the cargo bays and of the three reactor, shield and cloak minerals.
+// (30 of the reactor's 100 units in use), so that its turrets fire at full rate; a stock of two
+// parts in the cargo bays and of the three reactor, shield and cloak minerals.
 void carrier_commander(PlayerRecord& p) {
     p.AssetClass = "KORVANE";
     p.AssetModel = "korvane.3d";
@@ -46,6 +44,9 @@ void carrier_commander(PlayerRecord& p) {
     p.BayFree = {3000 - 25 * 7, 3000 - 40 * 2, 1500, 1500};
     for (CargoPod& pod : p.CargoPods) pod = CargoPod{};
 }
+
+namespace {
+
 
 // The same with the bridge (system 0) damaged to 60 and still needing two of part 61 and one of
 // part 42, both in stock (5 and 4).

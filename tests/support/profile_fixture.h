@@ -4,7 +4,14 @@
 
 #include <string>
 
+class PlayerRecord;
+
 namespace testsupport {
+
+// Makes a player record (the quick start's, say) the commander of the sample carrier: every own
+// system working, the reactor running, the two turret arrays at their maximum and a small stock;
+// the "carrier" state below.
+void carrier_commander(PlayerRecord& p);
 
 // States: "quick" (the player the quick start makes, in flight), "quick:<NAME>" (the same
 // under that name), "quick@<REGION>" (the same starting in that region), "carrier" (the quick

@@ -1025,6 +1025,30 @@ TEST_F(Creation, AMannedWeaponStationFiresItsTurretWhereItLooks) {
     cc.view.turret_station = 0;
 }
 
+// The command craft's guns follow the aiming sight while it is on (iod_on), turned by the
+// sight's aim rotation; with the sight off they converge on the cockpit line ahead.
+TEST_F(Creation, TheCommandCraftsGunsFollowTheSightOnlyWhileItIsOn) {
+    CommandCraftScope fleet(region);
+    FleetCraftRecord& cc = fleet.cc;
+    place_at(cc, {0, 0, 0}, {100, 0, 0});
+    placement_identity(cc.aim_rotation);
+    placement_rotate_z(cc.aim_rotation, 0x10000000);  // a sixteenth of a turn off the bow
+    const double off = std::sin(2.0 * 3.14159265358979 / 16.0);
+    struct Case {
+        uint8_t iod_on;
+        double side;  // |y| of the shot's forward column
+    };
+    for (const Case& c : {Case{1, off}, Case{0, 0.0}}) {
+        cc.iod_on = c.iod_on;
+        RegionObject* shot = dynamic_create(&region, kCreateGunfire, 0, nullptr, &cc, 0, "");
+        ASSERT_NE(shot, nullptr) << int(c.iod_on);
+        const Vector3d fwd = placement_column(shot->placement, 0);
+        EXPECT_NEAR(std::fabs(fwd.y), c.side, 2e-3) << "sight " << int(c.iod_on);
+        EXPECT_GT(fwd.x, 0.9) << "sight " << int(c.iod_on);
+    }
+    cc.iod_on = 0;
+}
+
 // The launchers of weapon stations 1-8 run on the command craft's power, whichever craft the
 // player flies: the ship powered and the fighter not, the locked station fires; the ship without
 // power and the fighter full, nothing goes and the lock stays.
