@@ -425,7 +425,8 @@ TEST_F(StudioNoLoss, DelAllNamesTheModelAndDeletesTheTagsOfEveryNode) {
 // so the Tags List shows the tags and refuses every edit with the message the drawing tools give:
 // nothing changes and the document stays unmarked.
 TEST_F(StudioNoLoss, TheTagsListOfAGroupShowsTheTagsAndRefusesEveryEdit) {
-    testsupport::write_file(dir_ / "fleet.3dg", "2\n{\nrotor.3d\n0 0 0\n0 0 0\n}\n\n{\nship.3d\n0 0 0\n9 0 0\n}\n\n");
+    // A group of one: the Tags List is offered for a scene of one model.
+    testsupport::write_file(dir_ / "fleet.3dg", "1\n{\nrotor.3d\n0 0 0\n0 0 0\n}\n\n");
     struct Edit {
         const char* what;
         int button;
