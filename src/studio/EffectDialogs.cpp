@@ -5,6 +5,7 @@
 
 #include "gfx/GfxD3D.h"
 #include "gfx/bitmap.h"
+#include "gfx/zqSpecialFX.h"
 #include "studio/zqStudioView.h"
 
 namespace appkit = plat::appkit;
@@ -198,10 +199,13 @@ EffectSettingsDialog::EffectSettingsDialog(const FxTemplate& t) : Dialog(t.capti
         case T::Float:
             s.f = c.number;
             AddNumber(c.id, c.label, &s.f);
+            SetNumberRange(c.id, -kMaxEffectNumber, kMaxEffectNumber);
             break;
         case T::Int:
+            // Counts, rates, segments and tilings: none below 0.
             s.i = static_cast<int>(c.number);
             AddInteger(c.id, c.label, &s.i);
+            SetNumberRange(c.id, 0, kMaxEffectParticles);
             break;
         case T::Check:
             s.b = c.number != 0.0f;

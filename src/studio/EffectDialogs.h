@@ -65,6 +65,10 @@ enum FxInstance : int {
 // The template of each dialog of the run.
 extern const int kEffectInstanceTemplate[FX_INSTANCE_COUNT];
 
+// The largest magnitude a dialog's decimal field takes; its integer fields take 0 to
+// kMaxEffectParticles.
+constexpr float kMaxEffectNumber = 1.0e6f;
+
 // Picture buttons are 40 x 40 dialog units.
 constexpr int kTexturePictureSize = 60;
 

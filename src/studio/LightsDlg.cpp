@@ -14,6 +14,8 @@ using appkit::Rect;
 
 // The dialog's places: window 460 x 280; labels without a number of their own from 2100.
 constexpr int kWindowWidth = 460, kWindowHeight = 280;
+// The largest magnitude of a light's numbers, and the widest cone (a half turn, in radians).
+constexpr float kMaxLightNumber = 1.0e6f, kMaxConeAngle = 3.1416f;
 
 }  // namespace
 
@@ -28,8 +30,12 @@ LightsDialog::LightsDialog(GfxD3D& renderer) : Dialog("Lights Setup"), g_(render
         AddStatic(label, caption);
         places.push_back({label++, r});
     };
-    auto number = [&](int id, const char* caption, float* value, Rect r) {
+    // Places, directions, range and attenuation within kMaxLightNumber (the range and the
+    // attenuation not below 0), the cone angles in radians from 0 to a half turn.
+    auto number = [&](int id, const char* caption, float* value, Rect r, float min = -kMaxLightNumber,
+                      float max = kMaxLightNumber) {
         AddNumber(id, caption, value);
+        SetNumberRange(id, min, max);
         places.push_back({id, r});
     };
     text("Lights", {10, 30, 55, 46});
@@ -53,19 +59,19 @@ LightsDialog::LightsDialog(GfxD3D& renderer) : Dialog("Lights Setup"), g_(render
     number(kDirY, "Direction Y", &dirY, {170, 78, 250, 98});
     number(kDirZ, "Direction Z", &dirZ, {255, 78, 335, 98});
     text("Range", {10, 104, 80, 120});
-    number(kRange, "Range", &range, {85, 102, 165, 122});
+    number(kRange, "Range", &range, {85, 102, 165, 122}, 0.0f);
     text("Falloff", {175, 104, 250, 120});
-    number(kFalloff, "Falloff", &falloff, {255, 102, 335, 122});
+    number(kFalloff, "Falloff", &falloff, {255, 102, 335, 122}, 0.0f);
     text("Inner Cone", {10, 128, 80, 144});
-    number(kInner, "Inner Cone", &inner, {85, 126, 165, 146});
+    number(kInner, "Inner Cone", &inner, {85, 126, 165, 146}, 0.0f, kMaxConeAngle);
     text("Outr Cone", {175, 128, 250, 144});
-    number(kOuter, "Outr Cone", &outer, {255, 126, 335, 146});
+    number(kOuter, "Outr Cone", &outer, {255, 126, 335, 146}, 0.0f, kMaxConeAngle);
     text("Attenuate", {10, 152, 80, 168});
-    number(kAtt0, "Attenuate", &att0, {85, 150, 145, 170});
+    number(kAtt0, "Attenuate", &att0, {85, 150, 145, 170}, 0.0f);
     text("+", {148, 152, 160, 168});
-    number(kAtt1, "*D+", &att1, {162, 150, 222, 170});
+    number(kAtt1, "*D+", &att1, {162, 150, 222, 170}, 0.0f);
     text("*D+", {225, 152, 252, 168});
-    number(kAtt2, "*D^2", &att2, {255, 150, 315, 170});
+    number(kAtt2, "*D^2", &att2, {255, 150, 315, 170}, 0.0f);
     text("*D^2", {318, 152, 350, 168});
     text("Diffuse", {10, 180, 90, 196});
     text("Specular", {100, 180, 180, 196});

@@ -1,6 +1,8 @@
 // The tag dialogs.
 #include "studio/TagDialogs.h"
 
+#include <utility>
+
 #include "gfx/gfxdebug.h"
 #include "platform/appkit/appkit.h"
 
@@ -25,7 +27,8 @@ void VectorTagsDialog::OnOK() {
 
 // --- Tags List ---
 
-TagsListDialog::TagsListDialog(zqModel* model) : Dialog("Tags List"), model_(model) {
+TagsListDialog::TagsListDialog(zqModel* model, std::string modelName)
+    : Dialog("Tags List"), model_(model), modelName_(std::move(modelName)) {
     AddList(kList, "Tags", {});
     AddText(kTagName, "Tag name", &name);
     colourButton_.Attach(*this, kTagColour, "Tag color", &colour);
@@ -55,6 +58,12 @@ ModelTag* TagsListDialog::LineTag(int line) {
     return r.node ? r.node->GetTag(r.position) : nullptr;
 }
 
+bool TagsListDialog::Refused() {
+    if (refusal.empty()) return false;
+    appkit::MessageBox(refusal, "", appkit::MB_OK | appkit::MB_ICONINFORMATION);
+    return true;
+}
+
 bool TagsListDialog::OnInitDialog() {
     const bool ok = Dialog::OnInitDialog();
     Refill();
@@ -64,6 +73,7 @@ bool TagsListDialog::OnInitDialog() {
 void TagsListDialog::OnClick(int id) {
     const int line = ListChosen(kList);
     ModelTag* tag = LineTag(line);
+    if ((id == kDel || id == kSet || id == kDelAll || id == kSelectAndMove) && Refused()) return;
     switch (id) {
     case kList:
         if (!tag) return;
@@ -103,7 +113,7 @@ void TagsListDialog::OnClick(int id) {
         const size_t n = TagListPairs.size();
         if (n == 0) return;
         const std::string question = "Delete all " + std::to_string(n) + (n == 1 ? " tag" : " tags") + " of " +
-                                     (model_ && model_->GetName() && *model_->GetName() ? model_->GetName() : "the model") +
+                                     (modelName_.empty() ? std::string("the model") : modelName_) +
                                      "?";
         if (appkit::MessageBox(question, Title(), appkit::MB_YESNO) != appkit::IDYES) return;
         remove_all_tags(model_);

@@ -35,16 +35,20 @@ extern std::vector<TagRef> TagListPairs;
 // text and colour; "&Del" removes its tag, "&Set" gives it the name and colour of the fields, "Del
 // &All" removes every tag once the user said yes, "Select And Move" (Enter) picks the chosen tag
 // and closes with OK. A name of no tag kind is refused with a message. Changes act on the model at
-// once; `changed` tells that one was made.
+// once; `changed` tells that one was made. Where no command could save the model's tags, the caller
+// gives the reason as `refusal`: the list still shows the tags, and Del, Set, Del All and Select
+// And Move show that reason and change nothing.
 class TagsListDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kList = 1002, kTagName = 1141, kTagColour = 1138, kDel = 1144, kSet = 1145, kDelAll = 1146,
                          kSelectAndMove = 3;
-    explicit TagsListDialog(zqModel* model);
+    // modelName: the model's name in the scene, which Del All's question gives ("" for "the model").
+    explicit TagsListDialog(zqModel* model, std::string modelName = "");
     std::string name;
     uint32_t colour = 0xFFFFFFFF;
     ModelTag* picked = nullptr;
     bool changed = false;
+    std::string refusal;
     // Empties the table and the list and fills both from the model.
     void Refill();
     // The tag of a list line (null for none).
@@ -55,7 +59,11 @@ protected:
     void OnClick(int id) override;
 
 private:
+    // True (after saying why) when the tags may not be edited here.
+    bool Refused();
+
     zqModel* model_;
+    std::string modelName_;
     ColourButton colourButton_;
 };
 

@@ -36,7 +36,7 @@ bool studio_field_number(const std::string& text, float& out) {
 std::string studio_number_refusal(const std::string& text, float min, float max) {
     float v = 0.0f;
     if (!studio_field_number(text, v)) return appkit::kPromptNumber;
-    if (v < min || v > max) return "Please enter a number from " + printed("%g", min) + " to " + printed("%g", max) + ".";
+    if (v < min || v > max) return appkit::RangePrompt(min, max);
     return std::string();
 }
 
@@ -126,6 +126,8 @@ GridDialog::GridDialog() : Dialog("Grid Settings") {
     AddRadioGroup("", {{kType1, "Type &1"}, {kType2, "Type &2"}}, &type);
     AddInteger(kSizeX, "Grid Size X", &sizeX);
     AddInteger(kSizeY, "Y", &sizeY);
+    SetNumberRange(kSizeX, 1, kMaxGridSize);
+    SetNumberRange(kSizeY, 1, kMaxGridSize);
     colourButton_.Attach(*this, kColour, "Color", &colour);
 }
 
@@ -183,6 +185,8 @@ void RotationAngleDialog::OnOK() {
 OpacityDialog::OpacityDialog() : Dialog("Opacity") {
     AddNumber(kOpacity, "Global Opacity", &opacity);
     AddNumber(kBlend, "Gridwork Blend", &blend);
+    SetNumberRange(kOpacity, 0, 1);
+    SetNumberRange(kBlend, 0, 1);
 }
 
 // --- Orbit Properties ---
@@ -190,6 +194,7 @@ OpacityDialog::OpacityDialog() : Dialog("Opacity") {
 OrbitDialog::OrbitDialog() : Dialog("Orbit Properties") {
     AddRadioGroup("Orbit Axis", {{kX, "X - Axis"}, {kY, "Y - Axis"}, {kZ, "Z - Axis"}}, &axis);
     AddNumber(kSpeed, "Speed", &speed);
+    SetNumberRange(kSpeed, -kMaxOrbitSpeed, kMaxOrbitSpeed);
 }
 
 OrbitDialog& CameraOrbit() {

@@ -22,6 +22,9 @@ std::string studio_number_refusal(const std::string& text, float min, float max)
 // take (degrees, either way).
 constexpr float kMinMoveStep = 0.01f, kMaxMoveStep = 1000.0f;
 constexpr float kMaxViewAngle = 360.0f;
+// The orbit speed "Orbit Properties" takes (either way), and the largest grid size (in length units).
+constexpr float kMaxOrbitSpeed = 100.0f;
+constexpr int kMaxGridSize = 10000;
 // A number with 4 significant digits ("%.4g").
 std::string studio_angle_text(float degrees);
 
@@ -71,8 +74,8 @@ protected:
     bool OnInitDialog() override;
 };
 
-// "Grid Settings": 1134 "Type &1", 1135 "Type &2" (index), 1136 "Grid Size X", 1137 "Y", 1138
-// "Color" (0xAARRGGBB). One instance for the run (GridSettings).
+// "Grid Settings": 1134 "Type &1", 1135 "Type &2" (index), 1136 "Grid Size X", 1137 "Y" (each from 1
+// to kMaxGridSize), 1138 "Color" (0xAARRGGBB). One instance for the run (GridSettings).
 class GridDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kType1 = 1134, kType2 = 1135, kSizeX = 1136, kSizeY = 1137, kColour = 1138;
@@ -119,7 +122,7 @@ private:
     std::string text_;
 };
 
-// "Opacity": 1161 "Global Opacity", 1162 "Gridwork Blend".
+// "Opacity": 1161 "Global Opacity", 1162 "Gridwork Blend", each from 0 to 1.
 class OpacityDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kOpacity = 1161, kBlend = 1162;
@@ -128,7 +131,8 @@ public:
 };
 
 // "Orbit Properties": the radio group "Orbit Axis" 1070 "X - Axis", 1071 "Y - Axis", 1043 "Z -
-// Axis" (index, 1 at first) and 1072 "Speed" (turns per second, 0 at first).
+// Axis" (index, 1 at first) and 1072 "Speed" (turns per second, 0 at first; from -kMaxOrbitSpeed to
+// kMaxOrbitSpeed).
 class OrbitDialog : public plat::appkit::Dialog {
 public:
     static constexpr int kX = 1070, kY = 1071, kZ = 1043, kSpeed = 1072;

@@ -19,6 +19,10 @@ float near_clip_down(float nearClip);
 float far_clip_down(float farClip, float nearClip);
 // Degrees the orbiting camera turns in `elapsedMs` at `speed` (6.283 degrees per second at 1).
 float orbit_degrees(int64_t elapsedMs, float speed);
+// The orbit axis's camera angle after `elapsedMs` at `speed`: angle + orbit_degrees, kept within
+// one turn either way (the same direction of view), so that it never grows past what a float
+// holds; an angle or turn that is no finite number leaves a finite angle as it was (0 otherwise).
+float orbit_angle(float angle, int64_t elapsedMs, float speed);
 // Where a revolving light is `elapsedMs` after its start: its base position turned about the axis
 // (0 x, 1 y, 2 z) by speed turns per second, keeping the coordinate along the axis.
 Vector3 revolve_position(const Vector3& base, int axis, float speed, int64_t elapsedMs);

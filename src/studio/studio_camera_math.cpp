@@ -35,6 +35,12 @@ float orbit_degrees(int64_t elapsedMs, float speed) {
     return static_cast<float>(static_cast<double>(elapsedMs) * 2.0 * speed * 0.00314159);
 }
 
+float orbit_angle(float angle, int64_t elapsedMs, float speed) {
+    const double turned = static_cast<double>(angle) + static_cast<double>(orbit_degrees(elapsedMs, speed));
+    if (!std::isfinite(turned)) return std::isfinite(angle) ? angle : 0.0f;
+    return static_cast<float>(std::fmod(turned, 360.0));
+}
+
 Vector3 revolve_position(const Vector3& b, int axis, float speed, int64_t elapsedMs) {
     const double turn = static_cast<double>(elapsedMs) * 2.0 * speed * 0.00314159;
     auto spin = [&](float u, float v, float& outU, float& outV) {

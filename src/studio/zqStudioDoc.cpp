@@ -242,18 +242,21 @@ bool zqStudioDoc::OpenGroupFile(const std::string& path) {
     }
     if (replaceOnOpen) OnNewDocument();
     // The group names the document now: no model file's model, and the records that did not load
-    // are kept for the group's saves.
+    // or did not fit in the scene are kept for the group's saves, at their places after the
+    // models the scene held before (none when the open replaced them).
     fileModel = nullptr;
     keptRecords.clear();
+    const size_t first = static_cast<size_t>(count);
     const std::string folder = studio_folder_of(path);
     int refused = 0;
     for (size_t i = 0; i < group.size(); ++i) {
         if (!group[i]) {
-            if (i < records.size()) keptRecords.push_back({i, records[i]});
+            if (i < records.size()) keptRecords.push_back({first + i, records[i], false});
             continue;
         }
         if (count >= kSceneModelLimit) {
             group[i]->ReleaseMeshes();
+            if (i < records.size()) keptRecords.push_back({first + i, records[i], true});
             ++refused;
             continue;
         }
@@ -267,7 +270,8 @@ bool zqStudioDoc::OpenGroupFile(const std::string& path) {
                            appkit::MB_ICONERROR);
     if (refused > 0)
         appkit::MessageBox("The scene is full: " + std::to_string(refused) + " instances of " + path +
-                               " were not added.",
+                               " were not added.\nTheir records are kept: Save writes them back to the file as "
+                               "they were.",
                            "", appkit::MB_ICONERROR);
     plat::debug_output("file opened: " + path + "\n");
     return true;

@@ -54,10 +54,12 @@ public:
     // Adds to the base question what a save would not keep: the models whose tags are not saved.
     std::string SaveQuestion() const override;
 
-    // A record of the opened group file whose model did not load: kept and written back as it was.
+    // A record of the opened group file whose model did not load, or that did not fit in the scene
+    // (full at kSceneModelLimit models): kept and written back as it was.
     struct KeptRecord {
         size_t index = 0;  // its place among the file's records
         ModelGroupInstance record;
+        bool didNotFit = false;  // its model loaded, but the scene was full
     };
     const std::vector<KeptRecord>& KeptRecords() const { return keptRecords; }
 

@@ -220,12 +220,25 @@ bool zqStudioDoc::Save() {
     }
     if (!modelFile && !GroupRecordFault().empty()) return WriteGroupFile(path);  // which refuses, saying why
     std::string question = "Save update to file " + path + "?";
-    if (!modelFile && !keptRecords.empty()) {
-        std::string kept;
-        for (const KeptRecord& k : keptRecords) kept += (kept.empty() ? "" : ", ") + k.record.modelFile;
-        const size_t n = keptRecords.size();
-        question += "\n" + std::to_string(n) + (n == 1 ? " instance" : " instances") + " that did not load (" + kept +
-                    ")\n" + (n == 1 ? "is" : "are") + " kept in the file as " + (n == 1 ? "it was." : "they were.");
+    if (!modelFile) {
+        // The records not in the scene, by why: those whose model did not load are named, those
+        // that did not fit (the scene was full) only counted.
+        std::string missing;
+        size_t notLoaded = 0, notFitting = 0;
+        for (const KeptRecord& k : keptRecords) {
+            if (k.didNotFit) {
+                ++notFitting;
+                continue;
+            }
+            ++notLoaded;
+            missing += (missing.empty() ? "" : ", ") + k.record.modelFile;
+        }
+        auto kept = [](size_t n, const std::string& why) {
+            return "\n" + std::to_string(n) + (n == 1 ? " instance" : " instances") + " that " + why + "\n" +
+                   (n == 1 ? "is" : "are") + " kept in the file as " + (n == 1 ? "it was." : "they were.");
+        };
+        if (notLoaded > 0) question += kept(notLoaded, "did not load (" + missing + ")");
+        if (notFitting > 0) question += kept(notFitting, "did not fit in the scene");
     }
     if (appkit::MessageBox(question, "", appkit::MB_OKCANCEL) != appkit::IDOK) return false;
     if (!modelFile && !group_names_accepted(*this, path)) return false;

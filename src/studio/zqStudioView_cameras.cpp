@@ -262,6 +262,9 @@ void zqStudioView::TimerTick(int64_t now) {
     }
     OrbitDialog& orbit = CameraOrbit();
     if (orbit.speed == 0.0f) OrbitOn = false;
-    if (OrbitOn) component(cameraAngles, std::clamp(orbit.axis, 0, 2)) += orbit_degrees(now - lastTick, orbit.speed);
+    if (OrbitOn) {
+        float& angle = component(cameraAngles, std::clamp(orbit.axis, 0, 2));
+        angle = orbit_angle(angle, now - lastTick, orbit.speed);
+    }
     lastTick = now;
 }

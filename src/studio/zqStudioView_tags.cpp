@@ -158,7 +158,11 @@ void zqStudioView::FinishTag() {
 
 void zqStudioView::TagsListCommand() {
     zqModel* first = first_model(*this);
-    TagsListDialog dialog(first);
+    const zqStudioDoc* scene = GetDocument();
+    const char* firstName = scene ? scene->GetModelName(0) : nullptr;
+    TagsListDialog dialog(first, firstName ? firstName : "");
+    // Tags no command could save are shown, not edited (as drawing is refused).
+    dialog.refusal = TagToolRefusal();
     zqModel* node = nullptr;
     const int result = dialog.DoModal();
     // Its renames and deletions acted on the model at once, whichever way it closed.

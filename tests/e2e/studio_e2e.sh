@@ -398,8 +398,8 @@ case "$CASE" in
     # failed open keeps the unsaved changes, which closing the window asks about once (Cancel
     # there, or in the Save As its Yes opens, keeps the editor); with the fighter unloaded, File >
     # Save writes no other model's tags into its file; a group keeps the record whose model is
-    # missing; the Tags List's Del All asks and marks the document, which stays marked after the
-    # group's save (a group holds no tags) and the close question names the model.
+    # missing; in the group the Tags List's Del All is refused with the drawing tools' message (a
+    # group holds no tags) and nothing is marked.
     mkdir -p "$WORK/orig"
     printf '2\n{\nicmk2.3d\n0 0 0\n0 0 0\n}\n\n{\nmissing_ship.3d\n0 45 0\n30 0 -4.5\n}\n\n' >"$GAME/models/partial.3dg"
     cp "$GAME/kvlsfx.ini" "$GAME/models/convoy.3dg" "$GAME/models/icmk2.3d" "$GAME/models/partial.3dg" "$WORK/orig/"
@@ -500,25 +500,21 @@ case "$CASE" in
     title_wait "^partial\.3dg - zqStudio\$"
     file_save partial.3dg
     unchanged models/partial.3dg
-    # Del All in the Tags List asks, then marks the document; the group's save keeps the mark.
+    # Del All in the group's Tags List is refused as drawing is: the tags stay, nothing is marked.
     xdotool mousemove "$((X + 600))" "$((Y + 450))"
     mark; xdotool key t; since "^dialog shown: Tags List\$"
-    mark; press 247 412; since "^message shown: Delete all [0-9]+ tags of "
-    mark; xdotool key y; since "^message closed: Delete all"
+    mark; press 247 412; since "^message shown: No tag can be drawn on icmk2\.3d here: tags are saved into a model opened from its own file,"
+    mark; xdotool key Return; since "^message closed: No tag can be drawn"
     mark; xdotool key Escape; since "^dialog closed: Tags List\$"
-    title_wait "^partial\.3dg\* - zqStudio\$"
+    title_wait "^partial\.3dg - zqStudio\$"
     file_save partial.3dg
-    title_wait "^partial\.3dg\* - zqStudio\$"
+    title_wait "^partial\.3dg - zqStudio\$"
     unchanged models/partial.3dg
-    ask_close; since "^message shown: Save changes to partial\.3dg\?\$"
-    tail -n +"$((MARK + 1))" "$WORK/err.txt" | grep -q "^The tag changes of icmk2\.3d are not saved:\$" ||
-      fail "the close question does not name the model whose tags are not saved"
-    mark; xdotool key Escape; since "^message closed: Save changes"
 
     # An untitled scene: closing asks once; Yes opens Save As, whose Cancel keeps the editor.
-    mark; xdotool key ctrl+n; since "^message shown: Save changes to partial\.3dg\?\$"
-    mark; xdotool key n; since "^message closed: Save changes"
+    mark; xdotool key ctrl+n
     title_wait "^Untitled - zqStudio\$"
+    no_box_since "$MARK" "New asked about a group without changes"
     place_copy
     title_wait "^Untitled\* - zqStudio\$"
     ask_close; since "^message shown: Save changes to Untitled\?\$"

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/appkit/appkit_dialogs.h"
 #include "studio/ViewDialogs.h"
@@ -408,6 +411,123 @@ TEST_F(StudioCamera, TheOrbitDialogSwitchesTheOrbitOnOrOffBySpeed) {
     });
     run(ID_ORBIT);
     EXPECT_FALSE(OrbitOn);
+}
+
+// The value dialogs of the View and Display menus take numbers within a range: a value outside is
+// refused with the range, the dialog stays open and the value the view has stays. Within the
+// range, up to its ends, the value is taken.
+TEST_F(StudioCamera, TheValueDialogsTakeNumbersWithinTheirRange) {
+    constexpr int kGridSettings = 32848;  // Display > Grid > Settings
+    // The grid dialog lives for the run: what the commands put into it goes back at the end.
+    GridDialog& grid = GridSettings();
+    const int gridType = grid.type, gridX = grid.sizeX, gridY = grid.sizeY;
+    const uint32_t gridColour = grid.colour;
+    struct Case {
+        int command, field;
+        const char* text;
+        const char* said;  // "" when the value is taken
+        std::function<float()> value;
+        float after;
+    };
+    const auto speed = [] { return CameraOrbit().speed; };
+    const auto opacity = [] { return ModelOpacity; };
+    const auto blend = [] { return GridworkBlend; };
+    const auto sizeX = [] { return static_cast<float>(GridSizeX); };
+    const auto sizeY = [] { return static_cast<float>(GridSizeY); };
+    const Case cases[] = {
+        {ID_ORBIT, OrbitDialog::kSpeed, "1e38", "Please enter a number from -100 to 100.", speed, 0.0f},
+        {ID_ORBIT, OrbitDialog::kSpeed, "100.5", "Please enter a number from -100 to 100.", speed, 0.0f},
+        {ID_ORBIT, OrbitDialog::kSpeed, "-101", "Please enter a number from -100 to 100.", speed, 0.0f},
+        {ID_ORBIT, OrbitDialog::kSpeed, "100", "", speed, 100.0f},
+        {ID_ORBIT, OrbitDialog::kSpeed, "-100", "", speed, -100.0f},
+        {ID_SET_OPACITY, OpacityDialog::kOpacity, "1.5", "Please enter a number from 0 to 1.", opacity, 1.0f},
+        {ID_SET_OPACITY, OpacityDialog::kOpacity, "-0.25", "Please enter a number from 0 to 1.", opacity, 1.0f},
+        {ID_SET_OPACITY, OpacityDialog::kOpacity, "0.25", "", opacity, 0.25f},
+        {ID_SET_OPACITY, OpacityDialog::kBlend, "2", "Please enter a number from 0 to 1.", blend, 0.0f},
+        {ID_SET_OPACITY, OpacityDialog::kBlend, "1", "", blend, 1.0f},
+        {kGridSettings, GridDialog::kSizeX, "0", "Please enter an integer from 1 to 10000.", sizeX, 1.0f},
+        {kGridSettings, GridDialog::kSizeY, "-3", "Please enter an integer from 1 to 10000.", sizeY, 1.0f},
+        {kGridSettings, GridDialog::kSizeY, "10001", "Please enter an integer from 1 to 10000.", sizeY, 1.0f},
+        {kGridSettings, GridDialog::kSizeX, "10000", "", sizeX, 10000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CameraOrbit().speed = 0.0f;
+        OrbitOn = false;
+        ModelOpacity = 1.0f;
+        GridworkBlend = 0.0f;
+        GridSizeX = GridSizeY = 1;
+        std::vector<std::string> messages;
+        const appkit::MessageHandler old = appkit::SetMessageHandler([&](const std::string& text, const std::string&, int) {
+            messages.push_back(text);
+            return appkit::IDOK;
+        });
+        bool open = false;
+        int focus = 0;
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            d.SetItemText(c.field, c.text);
+            d.Click(appkit::kIdOk);
+            d.RunPending();
+            open = d.IsOpen();
+            focus = d.Focus();
+            if (open) d.PressEscape();
+        });
+        run(c.command);
+        appkit::SetDialogHandler(nullptr);
+        appkit::SetMessageHandler(old);
+        const bool taken = *c.said == '\0';
+        EXPECT_EQ(messages, taken ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+        EXPECT_EQ(open, !taken);
+        if (!taken) EXPECT_EQ(focus, c.field);
+        EXPECT_FLOAT_EQ(c.value(), c.after);
+    }
+    CameraOrbit().speed = 0.0f;
+    OrbitOn = false;
+    ModelOpacity = 1.0f;
+    GridworkBlend = 0.0f;
+    GridSizeX = GridSizeY = 1;
+    grid.type = gridType;
+    grid.sizeX = gridX;
+    grid.sizeY = gridY;
+    grid.colour = gridColour;
+}
+
+// The orbit keeps its angle within a turn at any speed and for any time between ticks, so a Free
+// view never turns into numbers that draw nothing: at the fastest speed for a day, and at a speed
+// no dialog gives, the angle stays a finite angle, and once the speed is set back to 0 the view
+// matrix is a plain turn again.
+TEST_F(StudioCamera, TheOrbitAngleStaysWithinATurnAtAnySpeed) {
+    struct Case {
+        float speed;
+        int64_t step;  // ms between ticks
+    } const cases[] = {{100.0f, 10}, {100.0f, 86400000}, {-100.0f, 86400000}, {1.0e38f, 10}, {3.0e38f, 86400000}};
+    int64_t now = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        view()->viewTypes[0] = 0;
+        view()->cameraAngles = Vector3(10, 20, 0);
+        CameraOrbit().axis = 1;
+        CameraOrbit().speed = c.speed;
+        OrbitOn = true;
+        for (int i = 0; i < 20; ++i) view()->TimerTick(now += c.step);
+        const float y = view()->cameraAngles.y;
+        EXPECT_TRUE(std::isfinite(y));
+        EXPECT_LT(std::fabs(y), 360.0f);
+        EXPECT_FLOAT_EQ(view()->cameraAngles.x, 10.0f);
+        CameraOrbit().speed = 0.0f;
+        view()->TimerTick(now += 10);
+        EXPECT_FALSE(OrbitOn);
+        const Matrix4 m = view_matrix();
+        for (int k = 0; k < 16; ++k) EXPECT_TRUE(std::isfinite(m.m[k])) << k;
+        // The view looks along a unit direction: the matrix is a turn, not a collapse.
+        EXPECT_NEAR(direction(m, Vector3(0, 1, 0)).Length(), 1.0f, 1e-3f);
+    }
+    // Speed 1 for one second still turns by 6.28 degrees from wherever the angle stands.
+    view()->cameraAngles = Vector3(0, 359, 0);
+    CameraOrbit().speed = 1.0f;
+    OrbitOn = true;
+    for (int t = 0; t < 100; ++t) view()->TimerTick(now += 10);
+    EXPECT_NEAR(view()->cameraAngles.y, 365.283f - 360.0f, 1e-2f);
 }
 
 TEST_F(StudioCamera, ARevolvingLightTurnsAboutItsAxisOnceASecondAtSpeedOne) {

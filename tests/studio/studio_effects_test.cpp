@@ -329,6 +329,53 @@ TEST_F(StudioEffectDialogs, ANumberThatDoesNotParseIsPromptedAndTheDialogStaysOp
     EXPECT_EQ(d.Int(1082), 100);
 }
 
+// Every effect dialog's numbers take a range: decimals within 1e+06 either way, integers (counts,
+// rates, segments) from 0 to 1e+06. A value outside is refused with the range and the dialog keeps
+// the value it had; the ends are taken.
+TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange) {
+    struct Case {
+        FxInstance fx;
+        int field;
+        bool integer;
+        const char* text;
+        const char* said;  // "" when taken
+    } const cases[] = {
+        {FX_CONTRAIL_DUST, 1082, true, "-1", "Please enter an integer from 0 to 1e+06."},
+        {FX_CONTRAIL_DUST, 1082, true, "1000001", "Please enter an integer from 0 to 1e+06."},
+        {FX_CONTRAIL_DUST, 1082, true, "1000000", ""},
+        {FX_CONTRAIL_DUST, 1121, false, "1e7", "Please enter a number from -1e+06 to 1e+06."},
+        {FX_CONTRAIL_DUST, 1121, false, "-1e38", "Please enter a number from -1e+06 to 1e+06."},
+        {FX_CONTRAIL_DUST, 1121, false, "-1e6", ""},
+        {FX_SHOCKWAVE, 1094, true, "-32", "Please enter an integer from 0 to 1e+06."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetAll();
+        messages_.clear();
+        EffectSettingsDialog& d = EffectDialog(c.fx);
+        const float before = c.integer ? static_cast<float>(d.Int(c.field)) : d.Float(c.field);
+        bool open = false;
+        run(d, [&](appkit::Dialog& x) {
+            x.SetItemText(c.field, c.text);
+            x.Click(appkit::kIdOk);
+            x.RunPending();
+            open = x.IsOpen();
+            if (open) x.PressEscape();
+        });
+        const bool taken = *c.said == '\0';
+        EXPECT_EQ(open, !taken);
+        const float after = c.integer ? static_cast<float>(d.Int(c.field)) : d.Float(c.field);
+        if (taken) {
+            EXPECT_TRUE(messages_.empty());
+            EXPECT_FLOAT_EQ(after, std::stof(c.text));
+        } else {
+            ASSERT_EQ(messages_.size(), 1u);
+            EXPECT_NE(messages_[0].find(c.said), std::string::npos) << messages_[0];
+            EXPECT_FLOAT_EQ(after, before);
+        }
+    }
+}
+
 TEST_F(StudioEffectDialogs, SettingsCommandsOpenTheirDialogsAndContrailsFollowTheirType) {
     std::vector<std::string> opened;
     appkit::SetDialogHandler([&](appkit::Dialog& d) {

@@ -184,6 +184,65 @@ TEST_F(StudioLights, EscapeLeavesTheRendererAsItWasAndOkAppliesEverything) {
     EXPECT_NE(messages_.back().find(appkit::kPromptNumber), std::string::npos);
 }
 
+// Each number of a light takes a range: one outside is refused with it, the dialog stays open
+// and the renderer's light keeps its value; the ends of a range are taken.
+TEST_F(StudioLights, ALightsNumbersAreTakenOnlyWithinTheirRanges) {
+    struct Case {
+        int field;
+        const char* text;
+        const char* said;  // "" when taken
+    } const cases[] = {
+        {LightsDialog::kPosX, "2e6", "Please enter a number from -1e+06 to 1e+06."},
+        {LightsDialog::kDirZ, "-1e30", "Please enter a number from -1e+06 to 1e+06."},
+        {LightsDialog::kRange, "-1", "Please enter a number from 0 to 1e+06."},
+        {LightsDialog::kAtt1, "-0.5", "Please enter a number from 0 to 1e+06."},
+        {LightsDialog::kOuter, "4", "Please enter a number from 0 to 3.1416."},
+        {LightsDialog::kInner, "-0.1", "Please enter a number from 0 to 3.1416."},
+        {LightsDialog::kRange, "1e6", ""},
+        {LightsDialog::kOuter, "3.14159", ""},
+    };
+    const int light = g().AddLight();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        g().SetLightPosition(light, Vector3(1, 2, 3));
+        g().SetLightDirection(light, Vector3(0, 0, 1));
+        g().SetLightRange(light, 50.0f);
+        g().SetLightAttenuation(light, 1.0f, 0.0f, 0.0f);
+        g().SetLightCone(light, 0.5f, 1.0f);
+        messages_.clear();
+        LightsDialog dialog(g());
+        bool open = false;
+        run(dialog, [&](LightsDialog& d) {
+            d.SetItemText(c.field, c.text);
+            d.Click(appkit::kIdOk);
+            d.RunPending();
+            open = d.IsOpen();
+            if (open) d.PressEscape();
+        });
+        const bool taken = *c.said == '\0';
+        EXPECT_EQ(open, !taken);
+        if (taken) {
+            EXPECT_TRUE(messages_.empty());
+            continue;
+        }
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_NE(messages_[0].find(c.said), std::string::npos) << messages_[0];
+        Vector3 p, d;
+        float range = 0, a0 = 0, a1 = 0, a2 = 0, inner = 0, outer = 0;
+        g().GetLightPosition(light, p);
+        g().GetLightDirection(light, d);
+        g().GetLightRange(light, range);
+        g().GetLightAttenuation(light, a0, a1, a2);
+        g().GetLightCone(light, inner, outer);
+        EXPECT_TRUE(near(p, Vector3(1, 2, 3)));
+        EXPECT_TRUE(near(d, Vector3(0, 0, 1)));
+        EXPECT_FLOAT_EQ(range, 50.0f);
+        EXPECT_FLOAT_EQ(a1, 0.0f);
+        EXPECT_FLOAT_EQ(inner, 0.5f);
+        EXPECT_FLOAT_EQ(outer, 1.0f);
+    }
+}
+
 TEST_F(StudioLights, CaptionsFollowTheSwitchAndTheOrbitSpeed) {
     const int light = g().AddLight();
     RevolvingLightList = {record(light, 0.0f)};

@@ -203,6 +203,51 @@ TEST_F(StudioNoLoss, AGroupKeepsTheRecordsWhoseModelsDidNotLoad) {
     EXPECT_EQ(file("fresh.3dg").find("missing_ship"), std::string::npos) << file("fresh.3dg");
 }
 
+// A group of 1005 records, the fourth naming a model that is missing: the scene takes 999
+// models, and the records that did not fit are kept as the missing one is. Save says how many
+// records of each kind it keeps and writes every record back at its place; saved again unchanged,
+// the file stays byte for byte; a model unloaded leaves the others in their order.
+TEST_F(StudioNoLoss, AGroupLargerThanTheSceneKeepsEveryRecord) {
+    std::vector<ModelGroupInstance> records;
+    for (int i = 0; i < 1005; ++i)
+        records.push_back({i == 3 ? "missing_ship.3d" : "ship.3d", Vector3(0, static_cast<float>(i % 360), 0),
+                           Vector3(static_cast<float>(i), 0.5f, -static_cast<float>(i) * 0.25f)});
+    testsupport::write_file(dir_ / "crowd.3dg", WriteModelGroupText(records));
+    open("crowd.3dg");
+    ASSERT_EQ(doc()->GetModelCount(), kSceneModelLimit);
+    EXPECT_TRUE(asked_about("could not be loaded: missing_ship.3d."));
+    EXPECT_TRUE(asked_about("The scene is full: 5 instances of " + path("crowd.3dg") + " were not added."));
+    asked_.clear();
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Save update to file " + path("crowd.3dg") +
+                                                "?\n1 instance that did not load (missing_ship.3d)\nis kept in the "
+                                                "file as it was.\n5 instances that did not fit in the scene\nare "
+                                                "kept in the file as they were."}));
+    const auto same_records = [](const std::vector<ModelGroupInstance>& got, const std::vector<ModelGroupInstance>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].modelFile, want[i].modelFile);
+            EXPECT_TRUE(studiotest::near(got[i].rotation, want[i].rotation, 0.0f));
+            EXPECT_TRUE(studiotest::near(got[i].position, want[i].position, 0.0f));
+        }
+    };
+    const std::string saved = file("crowd.3dg");
+    same_records(ReadModelGroupText(saved, "crowd.3dg"), records);
+    // Opened again and saved with no change: the same bytes.
+    open("crowd.3dg");
+    ASSERT_EQ(doc()->GetModelCount(), kSceneModelLimit);
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_EQ(file("crowd.3dg"), saved);
+    // The first model unloaded (the last moves into its slot): the scene's models, then the kept.
+    unload(0);
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    std::vector<ModelGroupInstance> after = records;
+    after[0] = records[999];
+    after.erase(after.begin() + 999);
+    same_records(ReadModelGroupText(file("crowd.3dg"), "crowd.3dg"), after);
+}
+
 // A group is written only when the group reader would read every record of it back: a model
 // with a blank in its name, or a rotation or position that is not finite or beyond 1e+07, is
 // refused by Save and Save As with a message naming the instance, and nothing is written.
@@ -358,7 +403,7 @@ TEST_F(StudioNoLoss, TagsListEditsMarkTheDocument) {
         EXPECT_EQ(app_->FrameTitle(), std::string("rotor.3d") + (s.marks ? "*" : "") + " - zqStudio");
         EXPECT_EQ(collect_tag_refs(doc()->GetModel(0)).size(), s.tagsAfter);
         if (std::string(s.what).rfind("Del All", 0) == 0)
-            EXPECT_EQ(asked_, (std::vector<std::string>{"Delete all 1 tag of mast?"}));
+            EXPECT_EQ(asked_, (std::vector<std::string>{"Delete all 1 tag of rotor.3d?"}));
         app_->RouteCommand(ID_FILE_SAVE_GROUP);
         EXPECT_FALSE(doc()->IsModified());
     }
@@ -366,44 +411,88 @@ TEST_F(StudioNoLoss, TagsListEditsMarkTheDocument) {
     EXPECT_TRUE(collect_tag_refs(doc()->GetModel(0)).empty());
 }
 
-// A tag edited in a group document: the group's Save cannot write it, so the mark stays after it,
-// and the question before the edit would be lost names the model whose tags are not saved.
-TEST_F(StudioNoLoss, TagEditsInAGroupKeepTheMarkAndAreNamedWhenClosing) {
-    testsupport::write_file(dir_ / "fleet.3dg", "2\n{\nfighter.3d\n0 0 0\n0 0 0\n}\n\n{\nship.3d\n0 0 0\n9 0 0\n}\n\n");
-    open("fleet.3dg");
-    tags_list([](TagsListDialog& t) {
-        t.ChooseLine(TagsListDialog::kList, 0);
-        t.Click(TagsListDialog::kDel);
-    });
-    ASSERT_TRUE(doc()->IsModified());
-    app_->RouteCommand(ID_FILE_SAVE_GROUP);
-    EXPECT_EQ(file("fleet.3dg").substr(0, 2), "2\n");
-    EXPECT_TRUE(doc()->IsModified());
-    EXPECT_EQ(save_as_typing({"fleet2.3dg"}), 1);
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "fleet2.3dg"));
-    EXPECT_TRUE(doc()->IsModified());
-    EXPECT_EQ(app_->FrameTitle(), "fleet2.3dg* - zqStudio");
-    asked_.clear();
-    yes_ = appkit::IDCANCEL;
-    EXPECT_TRUE(app_->RouteCommand(appkit::ID_APP_EXIT));
-    EXPECT_FALSE(app_->QuitRequested());
-    EXPECT_EQ(asked_, (std::vector<std::string>{"Save changes to fleet2.3dg?\nThe tag changes of fighter.3d are not "
-                                                "saved:\nSave of that model's own file writes them.\nYes saves "
-                                                "fleet2.3dg without them."}));
-    // Once the model with the edit is unloaded, nothing is left unsaved but the unload itself.
-    unload(doc()->GetModel(0)->GetName() == std::string("hull") ? 0 : 1);
-    app_->RouteCommand(ID_FILE_SAVE_GROUP);
-    EXPECT_FALSE(doc()->IsModified());
-    EXPECT_NE(file("fighter.3d").find("/GUN:1,LASER"), std::string::npos) << "the model file was not touched";
-    // A model file saved as a group keeps its tag changes marked too.
+// Del All deletes every tag of every node of the first model, and its question names that model
+// as the scene does (its file), not the node the tree starts with.
+TEST_F(StudioNoLoss, DelAllNamesTheModelAndDeletesTheTagsOfEveryNode) {
+    open("rotor.3d");
+    ASSERT_EQ(collect_tag_refs(doc()->GetModel(0)).size(), 2u);  // one on the mast, one on its arm
+    tags_list([](TagsListDialog& t) { t.Click(TagsListDialog::kDelAll); });
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Delete all 2 tags of rotor.3d?"}));
+    EXPECT_TRUE(collect_tag_refs(doc()->GetModel(0)).empty());
+}
+
+// In a group's scene (and on a model loaded with I into a new scene) no command can save a tag,
+// so the Tags List shows the tags and refuses every edit with the message the drawing tools give:
+// nothing changes and the document stays unmarked.
+TEST_F(StudioNoLoss, TheTagsListOfAGroupShowsTheTagsAndRefusesEveryEdit) {
+    // A group of one: the Tags List is offered for a scene of one model.
+    testsupport::write_file(dir_ / "fleet.3dg", "1\n{\nrotor.3d\n0 0 0\n0 0 0\n}\n\n");
+    struct Edit {
+        const char* what;
+        int button;
+    } const edits[] = {{"Del", TagsListDialog::kDel},
+                       {"Set", TagsListDialog::kSet},
+                       {"Del All", TagsListDialog::kDelAll},
+                       {"Select And Move", TagsListDialog::kSelectAndMove}};
+    for (const char* scene : {"fleet.3dg", "new"}) {
+        if (std::string(scene) == "new") {
+            EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_NEW));
+            load_and_drop(path("rotor.3d"));
+        } else {
+            open(scene);
+        }
+        ASSERT_STREQ(doc()->GetModelName(0), "rotor.3d");
+        const std::string refusal = view()->TagToolRefusal();
+        ASSERT_NE(refusal.find("tags are saved into a model opened from its own file"), std::string::npos);
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(std::string(scene) + ": " + e.what);
+            doc()->SetModifiedFlag(false);
+            asked_.clear();
+            std::vector<std::string> lines;
+            tags_list([&](TagsListDialog& t) {
+                if (const auto* list = t.FindControl(TagsListDialog::kList)) lines = list->lines;
+                t.ChooseLine(TagsListDialog::kList, 0);
+                t.RunPending();
+                t.SetItemText(TagsListDialog::kTagName, "/LANE:4");
+                t.Click(e.button);
+            });
+            EXPECT_EQ(lines, (std::vector<std::string>{"/LANE:1,0", "/WP:2"}));
+            EXPECT_EQ(asked_, std::vector<std::string>{refusal});
+            const std::vector<TagRef> tags = collect_tag_refs(doc()->GetModel(0));
+            ASSERT_EQ(tags.size(), 2u);
+            EXPECT_EQ(tags[0].node->GetTag(tags[0].position)->Format(), "/LANE:1,0");
+            EXPECT_EQ(view()->editedTag, nullptr);
+            EXPECT_EQ(DrawingMode, 0);
+            EXPECT_FALSE(doc()->IsModified());
+        }
+    }
+}
+
+// A model file saved as a group keeps its tag edit marked: the group's Save cannot write it, so
+// the mark stays after it, and the question before the edit would be lost names the model whose
+// tags are not saved.
+TEST_F(StudioNoLoss, TagEditsOfAModelSavedAsAGroupKeepTheMarkAndAreNamedWhenClosing) {
     open("fighter.3d");
     tags_list([](TagsListDialog& t) {
         t.ChooseLine(TagsListDialog::kList, 0);
         t.Click(TagsListDialog::kDel);
     });
+    ASSERT_TRUE(doc()->IsModified());
     EXPECT_EQ(save_as_typing({"alone.3dg"}), 1);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "alone.3dg"));
     EXPECT_TRUE(doc()->IsModified());
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_EQ(file("alone.3dg").substr(0, 2), "1\n");
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(app_->FrameTitle(), "alone.3dg* - zqStudio");
+    asked_.clear();
+    yes_ = appkit::IDCANCEL;
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_APP_EXIT));
+    EXPECT_FALSE(app_->QuitRequested());
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Save changes to alone.3dg?\nThe tag changes of fighter.3d are not "
+                                                "saved:\nSave of that model's own file writes them.\nYes saves "
+                                                "alone.3dg without them."}));
+    EXPECT_NE(file("fighter.3d").find("/GUN:1,LASER"), std::string::npos) << "the model file was not touched";
 }
 
 // A tag is drawn only where a command can save it: on the model the document's own model file was

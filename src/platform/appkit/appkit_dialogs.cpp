@@ -243,6 +243,20 @@ void Dialog::SetSpinRange(int id, int min, int max) {
     }
 }
 
+void Dialog::SetNumberRange(int id, double min, double max) {
+    if (Control* c = FindControl(id)) {
+        c->ranged = true;
+        c->rangeMin = min;
+        c->rangeMax = max;
+    }
+}
+
+std::string RangePrompt(double min, double max, bool integer) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "Please enter %s from %g to %g.", integer ? "an integer" : "a number", min, max);
+    return buffer;
+}
+
 void Dialog::SetDropDown(int id, bool dropDown) {
     if (Control* c = FindControl(id)) c->dropDown = dropDown;
 }
@@ -373,6 +387,14 @@ void Dialog::SetCheck(int id, bool checked) {
 }
 
 bool Dialog::UpdateData(bool save) {
+    // A value outside the field's range: the prompt, the focus there, nothing more stored.
+    auto out_of_range = [this](const Control& c, double v) {
+        if (!c.ranged || (v >= c.rangeMin && v <= c.rangeMax)) return false;
+        MessageBox(RangePrompt(c.rangeMin, c.rangeMax, c.kind == ControlKind::Integer), title_,
+                   MB_OK | MB_ICONINFORMATION);
+        SetFocus(c.id);
+        return true;
+    };
     for (Control& c : controls_) {
         switch (c.kind) {
         case ControlKind::Text:
@@ -385,6 +407,7 @@ bool Dialog::UpdateData(bool save) {
             if (!save) {
                 c.text = std::to_string(*c.intValue);
             } else if (int v = 0; parse_int(c.text, v)) {
+                if (out_of_range(c, v)) return false;
                 *c.intValue = v;
             } else {
                 MessageBox(kPromptInteger, title_, MB_OK | MB_ICONINFORMATION);
@@ -397,6 +420,7 @@ bool Dialog::UpdateData(bool save) {
             if (!save) {
                 c.text = format_float(*c.floatValue);
             } else if (float v = 0; parse_float(c.text, v)) {
+                if (out_of_range(c, v)) return false;
                 *c.floatValue = v;
             } else {
                 MessageBox(kPromptNumber, title_, MB_OK | MB_ICONINFORMATION);

@@ -27,6 +27,9 @@ enum DialogButton : int { kIdOk = 1, kIdCancel = 2 };
 // The prompts shown when a number field does not parse.
 constexpr const char* kPromptInteger = "Please enter an integer.";
 constexpr const char* kPromptNumber = "Please enter a number.";
+// The prompt shown when a number field holds a value outside its range: "Please enter a number
+// from -100 to 100." ("an integer" for an integer field; the bounds as "%g" prints them).
+std::string RangePrompt(double min, double max, bool integer = false);
 
 // A rectangle in pixels (left, top, right, bottom), right and bottom not included.
 struct Rect {
@@ -66,6 +69,8 @@ public:
         bool dropDown = false;               // List: drawn as a drop-down list
         std::vector<std::string> choices;    // Text, Integer, Number: the values an editable list offers
         int spinMin = 0, spinMax = 0;        // Integer: arrows stepping within [min, max] when min < max
+        bool ranged = false;                 // Integer, Number: storing refuses a value outside
+        double rangeMin = 0, rangeMax = 0;   // [rangeMin, rangeMax] (SetNumberRange)
         std::vector<int> radioIds;           // Radio: the buttons' ids (their labels are `lines`)
         std::vector<bool> radioEnabled;      // Radio: whether each button takes input
         std::vector<TreeItem> treeItems;     // Tree: every item; treeRoots the root items in order
@@ -107,6 +112,9 @@ public:
     // drop-down form, a check box's toggle-button form, a control's label, whether it takes input.
     void SetChoices(int id, std::vector<std::string> choices);
     void SetSpinRange(int id, int min, int max);
+    // The values a number or integer field takes: storing one outside [min, max] shows RangePrompt,
+    // gives the field the focus and stores nothing further (as a field that does not parse).
+    void SetNumberRange(int id, double min, double max);
     void SetDropDown(int id, bool dropDown = true);
     void SetPushLike(int id, bool pushLike = true);
     void SetItemLabel(int id, const std::string& label);
@@ -165,7 +173,8 @@ public:
     int DoModal();
 
     // Fills the controls from the members (save false) or stores them into the members (save
-    // true). Storing stops at the first number field that does not parse: the prompt is shown,
+    // true). Storing stops at the first number field that does not parse or lies outside its
+    // range: the prompt is shown,
     // that field gets the focus, and the result is false (members before it are stored).
     bool UpdateData(bool save);
     // Called when the dialog starts: fills the controls and puts the focus on the first field.
