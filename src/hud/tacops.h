@@ -85,7 +85,7 @@ int tacops_history_size();
 void tacops_keyboard_camera(int32_t frame_ms);
 // Builds CameraPlacement, CameraOffset and EyePosition from the map camera.
 void tacops_camera_build();
-// The mouse pass of tacops_key (reads MouseX, MouseY, MouseButtons).
+// The mouse pass of tacops_key: reads the pointer the last map frame copied (TacOpsMouseX, ...).
 void tacops_mouse_pass();
 // The link check: false when the region was lost (the map then reset on the player's region).
 bool tacops_link_check();
