@@ -220,9 +220,9 @@ void surface_draw() {
     TacOpsZoomClass = TacOpsZoom > kCell ? 0 : TacOpsZoom > 6375.0f ? 1 : 2;
     if (!TacOpsPlanetLooked) {
         TacOpsPlanetLooked = true;
-        std::string name = TacOpsRegion->name ? TacOpsRegion->name : "";
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        TacOpsPlanet = pteLookupPhysicalPlanet(name.c_str());
+        // The planet as the flight's terrain finds it: by the surface's body picture ("ashby" for
+        // ASHBY SURFZ), else by the region's own name.
+        TacOpsPlanet = pteLookupPhysicalPlanet(pte_region_planet(TacOpsRegion).c_str());
         // A barren region's planet takes the barren type, as entering the surface makes it, so
         // the map shows no climate bands of a world it has never visited.
         if (TacOpsPlanet && (TacOpsRegion->flags & kRegionBarren) && TacOpsPlanet->type != "barren") {
