@@ -221,8 +221,15 @@ void surface_draw() {
     if (!TacOpsPlanetLooked) {
         TacOpsPlanetLooked = true;
         // The planet as the flight's terrain finds it: by the surface's body picture ("ashby" for
-        // ASHBY SURFZ), else by the region's own name.
-        TacOpsPlanet = pteLookupPhysicalPlanet(pte_region_planet(TacOpsRegion).c_str());
+        // ASHBY SURFZ), else by the region's own name, else the default planet.
+        TacOpsPlanet = pte_region_physical_planet(TacOpsRegion);
+        // The terrain enters the map's planet (opening the map forgot the flight's), which makes
+        // the map's picture of its ground.
+        if (TacOpsPlanet && pte_current_region() != TacOpsRegion->index) {
+            Placement at = CameraPlacement;
+            at.position = TacOpsCentre;
+            pte_view_update(TacOpsRegion, at, true);
+        }
         // A barren region's planet takes the barren type, as entering the surface makes it, so
         // the map shows no climate bands of a world it has never visited.
         if (TacOpsPlanet && (TacOpsRegion->flags & kRegionBarren) && TacOpsPlanet->type != "barren") {
