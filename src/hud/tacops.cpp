@@ -250,6 +250,8 @@ bool pick(int mx, int my) {
         TacOpsZoom = static_cast<float>(box_extent(lo, hi));
         TacOpsTracked = nullptr;
         angles_reset();
+        game_log_above(1, "tacops zoom to fit %d labels: %.1f\n", n, TacOpsZoom);
+        tacops_markers_report();
         return true;
     }
     switch (l.kind) {

@@ -134,6 +134,9 @@ bool tacops_surface_shown(const DynamicObject* object);
 void tacops_overlays_draw();
 // The object markers, transporter and detonation points.
 void tacops_markers_draw(bool surface);
+// At log level 2 the next frame names every marker's screen point in the game log once more (as
+// the first view's frames do): the view changed under the markers.
+void tacops_markers_report();
 // The waypoint paths of the 67 order queues.
 void tacops_waypoints_draw();
 // The grid colour of line t at elapsed ms (-1: not drawn yet).
