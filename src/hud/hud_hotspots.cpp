@@ -490,9 +490,9 @@ void presses_without_hotspots(int32_t previous) {
     else hotspots_right_press(menu_buttons, previous);
 }
 
-const HudLayoutEntry* hotspot_at_pointer() {
+const HudLayoutEntry* hotspot_at(int x, int y) {
     FleetCraftRecord* craft = player_record();
-    return menu_root || !craft ? nullptr : row_at(*craft, MouseX, MouseY);
+    return menu_root || !craft ? nullptr : row_at(*craft, x, y);
 }
 
 void hud_hotspots() {

@@ -17,8 +17,9 @@ struct RegionRecord;
 
 // The handler of one frame.
 void hud_hotspots();
-// The row under the pointer now, which a press there runs; null over none or while a menu is open.
-const HudLayoutEntry* hotspot_at_pointer();
+// The row under the screen point (x, y), which a press there runs; null over none or while a menu
+// is open.
+const HudLayoutEntry* hotspot_at(int x, int y);
 // Set by hud_hotspots, cleared by the menu frame: the pointer went to the menus this frame.
 extern bool HotspotsRanThisFrame;
 

@@ -250,13 +250,20 @@ bool pick(int mx, int my) {
         TacOpsZoom = static_cast<float>(box_extent(lo, hi));
         TacOpsTracked = nullptr;
         angles_reset();
+        game_log_above(1, "tacops zoom to fit %d labels: %.1f\n", n, TacOpsZoom);
+        tacops_markers_report();
         return true;
     }
     switch (l.kind) {
         case 0: {
             TargetEntry* e = target_list_entries();
             RegionObject* o = e && l.index >= 0 && l.index < std::max(0, target_list_count()) ? e[l.index].object : nullptr;
-            TacOpsSelected = o ? o->as_dynamic() : nullptr;
+            DynamicObject* d = o ? o->as_dynamic() : nullptr;
+            // A planet, moon or other body of the region is its structure's object: selected so,
+            // its menu offers Observe.
+            if (!d)
+                if (StaticStructure* s = object_structure(o)) d = s->object;
+            TacOpsSelected = d;
             if (!shift) {
                 centre_on(mid);
                 double z = box_extent(lo, hi);
@@ -487,10 +494,11 @@ void tacops_camera_build() {
 }
 
 void tacops_mouse_pass() {
-    // The buttons as they show, without marking them read: the frame may run this pass before the
-    // map's hot spots see a press (the map's own frame reads the buttons every frame), and a
-    // quick click read here would reach the hot spots already released.
-    const int mx = MouseX, my = MouseY, b = MouseButtons;
+    // The pointer as the map's last frame copied it, after its hot spots and open menus had seen
+    // it: a press reaches the map no sooner than the menus. Read live, a press that came between
+    // the drawing and the keys opened an object's menu that the next frame's hot spots took for a
+    // fresh press outside it, and closed.
+    const int mx = TacOpsMouseX, my = TacOpsMouseY, b = TacOpsMouseButtons;
     Drag& g = g_drag;
     if (TacOpsMouseHold) {
         if (b & 3) return;
@@ -551,7 +559,7 @@ void tacops_mouse_pass() {
         if (!g.left) {
             if (!(b & 2)) {
                 g.pan_moved = false;
-                if ((TacOpsPickMode == 0 || TacOpsPickMode == 1) && hotspot_at_pointer()) {
+                if ((TacOpsPickMode == 0 || TacOpsPickMode == 1) && hotspot_at(mx, my)) {
                     // A press on a panel button belongs to the button (the hot spots run it
                     // after this pass): the map takes none of it.
                     TacOpsMouseHold = 1;
@@ -654,7 +662,7 @@ int tacops_key(int code) {
             if (game_log()) key_flush();
             return 0;
         case 245:
-            if (game_log() && TacOpsSelected) {
+            if (game_log() && TacOpsSelected && TacOpsSelected->is_dynamic()) {  // never a planet
                 dynamic_destroy(TacOpsSelected, flight_player_craft(), 0);
                 TacOpsSelected = nullptr;
             }

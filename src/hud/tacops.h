@@ -85,7 +85,7 @@ int tacops_history_size();
 void tacops_keyboard_camera(int32_t frame_ms);
 // Builds CameraPlacement, CameraOffset and EyePosition from the map camera.
 void tacops_camera_build();
-// The mouse pass of tacops_key (reads MouseX, MouseY, MouseButtons).
+// The mouse pass of tacops_key: reads the pointer the last map frame copied (TacOpsMouseX, ...).
 void tacops_mouse_pass();
 // The link check: false when the region was lost (the map then reset on the player's region).
 bool tacops_link_check();
@@ -134,6 +134,9 @@ bool tacops_surface_shown(const DynamicObject* object);
 void tacops_overlays_draw();
 // The object markers, transporter and detonation points.
 void tacops_markers_draw(bool surface);
+// At log level 2 the next frame names every marker's screen point in the game log once more (as
+// the first view's frames do): the view changed under the markers.
+void tacops_markers_report();
 // The waypoint paths of the 67 order queues.
 void tacops_waypoints_draw();
 // The grid colour of line t at elapsed ms (-1: not drawn yet).

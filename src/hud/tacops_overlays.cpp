@@ -220,9 +220,16 @@ void surface_draw() {
     TacOpsZoomClass = TacOpsZoom > kCell ? 0 : TacOpsZoom > 6375.0f ? 1 : 2;
     if (!TacOpsPlanetLooked) {
         TacOpsPlanetLooked = true;
-        std::string name = TacOpsRegion->name ? TacOpsRegion->name : "";
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        TacOpsPlanet = pteLookupPhysicalPlanet(name.c_str());
+        // The planet as the flight's terrain finds it: by the surface's body picture ("ashby" for
+        // ASHBY SURFZ), else by the region's own name, else the default planet.
+        TacOpsPlanet = pte_region_physical_planet(TacOpsRegion);
+        // The terrain enters the map's planet (opening the map forgot the flight's), which makes
+        // the map's picture of its ground.
+        if (TacOpsPlanet && pte_current_region() != TacOpsRegion->index) {
+            Placement at = CameraPlacement;
+            at.position = TacOpsCentre;
+            pte_view_update(TacOpsRegion, at, true);
+        }
         // A barren region's planet takes the barren type, as entering the surface makes it, so
         // the map shows no climate bands of a world it has never visited.
         if (TacOpsPlanet && (TacOpsRegion->flags & kRegionBarren) && TacOpsPlanet->type != "barren") {
@@ -245,6 +252,10 @@ void surface_draw() {
     surface_map_draw(*TacOpsPlanet);
 }
 
+}  // namespace
+
+namespace {
+bool g_markers_report_again = false;  // the game log names the markers' points once more
 }  // namespace
 
 bool tacops_is_personnel(const DynamicObject* o) { return o && o->crew_index >= 0 && o->craft_slot < 0; }
@@ -414,6 +425,8 @@ void tacops_overlays_draw() {
     if (surface) surface_draw();
 }
 
+void tacops_markers_report() { g_markers_report_again = true; }
+
 void tacops_markers_draw(bool surface) {
     const int w = hud_screen_width();
     const bool blink = hud_blink_phase();
@@ -431,6 +444,7 @@ void tacops_markers_draw(bool surface) {
     int sel_x = -1, sel_y = -1;
     // Once per entry, when the grid has grown, the game log names every marked object's point.
     static int32_t logged_at = -1;
+    if (g_markers_report_again) logged_at = -1, g_markers_report_again = false;
     const bool report = game_log_level() >= 2 && TacOpsElapsed >= 600 && logged_at < 0;
     if (TacOpsElapsed < 600) logged_at = -1;
     if (report) logged_at = TacOpsElapsed;
@@ -442,7 +456,7 @@ void tacops_markers_draw(bool surface) {
         DynamicObject* d = o->as_dynamic();
         const bool shown = !surface || tacops_surface_shown(d);
         const bool personnel = tacops_is_personnel(d);
-        const bool selected = d && d == TacOpsSelected;
+        const bool selected = TacOpsSelected && o == TacOpsSelected;  // a planet too
         if (personnel) {
             g2d_text_palette(" EVAC ", sx, sy - 1, 0x109, 2, 0xF0000u);
             if (selected) g2d_circle(sx, sy, 17, 15, 255);

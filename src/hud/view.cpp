@@ -246,6 +246,8 @@ void screen_flash_start(int kind) {
     FlashBrightness = 500;
 }
 
+void screen_flash_fade(int32_t frame_ms) { FlashBrightness = std::max(0, FlashBrightness - std::max(0, frame_ms)); }
+
 void frame_clear() {
     GfxD3D* r = hud_renderer();
     if (!r) return;

@@ -63,6 +63,9 @@ void external_mode_set(int mode);
 void station_view_select(int n);
 // kind 0 red, 1 white, 2 cyan, 3 brown.
 void screen_flash_start(int kind);
+// The flash fades by one unit of brightness per millisecond of frame time, down to 0 (the frame
+// driver, once a frame).
+void screen_flash_fade(int32_t frame_ms);
 // Clears the depth buffer, then the target to the flash colour at the flash brightness.
 void frame_clear();
 void random_offsets_fill(DynamicObject* craft, int n);

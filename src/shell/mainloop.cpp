@@ -65,6 +65,8 @@ void frame_render() {
         if (ViewState == 32) cockpit_view_select(1);
         draw_all();
     }
+    // A flash shows whole on the frame after it starts and is gone half a second later.
+    screen_flash_fade(Clock.frame_time);
     if (!Clock.paused) flight_input(Clock.frame_time);
     if (PlayerCraft) sound_engine_loop(PlayerCraft);
     sound_update();

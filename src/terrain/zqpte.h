@@ -17,6 +17,7 @@
 #include "core/types.h"
 
 struct Bitmap;
+struct PhysicalPlanet;
 struct PteViewer;
 struct RegionRecord;
 
@@ -136,6 +137,9 @@ int pte_class_find(const char* name);
 // The planet of a planet-surface region: its body picture ("ashby"), else its own name, in lower
 // case.
 std::string pte_region_planet(const RegionRecord* region);
+// The physical planet the terrain shows for a surface region: its planet's descriptor, else the
+// "default" one; null when neither exists.
+const PhysicalPlanet* pte_region_physical_planet(const RegionRecord* region);
 // The world position of the first map object of the viewer's window whose type is name (any case),
 // while region is the entered one; false otherwise (another region, no such object).
 bool pte_object_centre(RegionRecord* region, const char* name, Vector3d& centre);

@@ -215,6 +215,11 @@ std::string pte_region_planet(const RegionRecord* region) {
     return lower(name);
 }
 
+const PhysicalPlanet* pte_region_physical_planet(const RegionRecord* region) {
+    const PhysicalPlanet* p = pteLookupPhysicalPlanet(pte_region_planet(region).c_str());
+    return p ? p : pteLookupPhysicalPlanet("default");
+}
+
 int pte_view_update(RegionRecord* region, const Placement& camera, bool map_only) {
     PteGlueState& g = pte_glue();
     if (!region || !g.mesh_record) return 0;  // the glue was not started (pte_init)

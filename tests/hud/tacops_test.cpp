@@ -13,6 +13,7 @@
 #include "../terrain/terrain_fixture.h"
 #include "../world/target_list_fixture.h"
 #include "controls/controls.h"
+#include "controls/popup_menu.h"
 #include "core/frame_clock.h"
 #include "core/input_state.h"
 #include "hud/hud_world.h"
@@ -79,10 +80,16 @@ protected:
         world.reset();
         HudTest::TearDown();
     }
-    // One frame of the map: the mouse pass (through a key code 0) and the drawing.
+    // One frame of the map as the flight loop runs it: the drawing (hot spots, menus, the copy of
+    // the pointer), then the keys with the mouse pass (through a key code 0).
     void Frame(int32_t ms = 20) {
-        tacops_key(0);
         tacops_draw(ms);
+        tacops_key(0);
+    }
+    // The pointer as the map's last frame copied it, for a mouse pass run alone.
+    static void Pointer(int x, int y, int buttons) {
+        MouseX = TacOpsMouseX = x, MouseY = TacOpsMouseY = y;
+        MouseButtons = TacOpsMouseButtons = buttons;
     }
     // The mouse at (x, y) with these buttons for one frame.
     void Mouse(int x, int y, int buttons) {
@@ -299,8 +306,6 @@ TEST_F(TacopsTest, LeftClickZoomsInAroundThePointerAndADragPans) {
     EXPECT_FLOAT_EQ(TacOpsZoom, 50000.0f);
     EXPECT_NE(TacOpsCentre.x, clicked.x);
     Frame();
-    MouseX = 360, MouseY = 200;
-    tacops_key(0);
     EXPECT_NEAR(TacOpsCursorPoint.x, grabbed.x, 1.0) << "the grabbed point stays under the mouse";
     EXPECT_NEAR(TacOpsCursorPoint.y, grabbed.y, 1.0);
 }
@@ -380,7 +385,7 @@ TEST_F(TacopsTest, TheCursorPointIsTheWorldPointUnderTheMouseWhenTilted) {
     TacOpsCentre = Vector3d{1000, -2000, 300};
     CameraYaw = 0x10000000u, CameraPitch = 0xD0000000u, CameraRoll = 0;
     tacops_camera_build();
-    MouseX = 320, MouseY = 240;
+    Pointer(320, 240, 0);
     tacops_mouse_pass();
     // (the rotation is as orthogonal as the sine table makes it: within 1/200 of the distance;
     // a point left off by the camera distance would lie 5000 away)
@@ -388,7 +393,7 @@ TEST_F(TacopsTest, TheCursorPointIsTheWorldPointUnderTheMouseWhenTilted) {
     EXPECT_NEAR(TacOpsCursorPoint.y, -2000, 25);
     EXPECT_NEAR(TacOpsCursorPoint.z, 300, 25);
     // Off centre the point projects back under the mouse.
-    MouseX = 500, MouseY = 100;
+    Pointer(500, 100, 0);
     tacops_mouse_pass();
     int sx, sy;
     ASSERT_TRUE(tacops_project(TacOpsCursorPoint, sx, sy));
@@ -480,14 +485,14 @@ TEST_F(TacopsTest, PicksSelectTrackFitAndKeepTheSelectionOnAFollowWaypoint) {
     TacOpsZoom = 1e6f;
     tacops_camera_build();
     labels({{200, 200}, {400, 400}});
-    MouseX = 202, MouseY = 200, MouseButtons = 1;
+    Pointer(202, 200, 1);
     tacops_mouse_pass();
     EXPECT_EQ(TacOpsSelected, &a);
     EXPECT_EQ(TacOpsTracked, &a);
     EXPECT_FLOAT_EQ(TacOpsZoom, 40.0f);
     EXPECT_EQ(TacOpsCentre.x, 1000.0);
     EXPECT_EQ(TacOpsMouseHold, 1) << "a pick holds the mouse until release";
-    MouseButtons = 0;
+    Pointer(TacOpsMouseX, TacOpsMouseY, 0);
     tacops_mouse_pass();
     EXPECT_FLOAT_EQ(TacOpsZoom, 40.0f) << "the release of a pick does not zoom";
     // Two objects: fit both, nothing tracked, the camera straight down.
@@ -496,14 +501,14 @@ TEST_F(TacopsTest, PicksSelectTrackFitAndKeepTheSelectionOnAFollowWaypoint) {
     CameraYaw = 99;
     tacops_camera_build();
     labels({{200, 200}, {205, 200}});
-    MouseX = 202, MouseY = 200, MouseButtons = 1;
+    Pointer(202, 200, 1);
     tacops_mouse_pass();
     EXPECT_EQ(TacOpsSelected, nullptr);
     EXPECT_EQ(TacOpsTracked, nullptr);
     EXPECT_FLOAT_EQ(TacOpsZoom, 2020.0f);
     EXPECT_EQ(TacOpsCentre.x, 2000.0);
     EXPECT_EQ(CameraYaw, 0u);
-    MouseButtons = 0;
+    Pointer(TacOpsMouseX, TacOpsMouseY, 0);
     tacops_mouse_pass();
     // A waypoint that follows an object: slot and waypoint picked, the selection kept.
     TacOpsSelected = &b;
@@ -512,32 +517,96 @@ TEST_F(TacopsTest, PicksSelectTrackFitAndKeepTheSelectionOnAFollowWaypoint) {
     q->targets[2] = &a;
     TacOpsLabelCount = 0;
     tacops_label_add(250, 250, 5, 2, 2, 0, 0, 0);
-    MouseX = 250, MouseY = 250, MouseButtons = 1;
+    Pointer(250, 250, 1);
     tacops_mouse_pass();
     EXPECT_EQ(TacOpsCraftSlot, 5);
     EXPECT_EQ(order_queue_current(q), 2);
     EXPECT_EQ(TacOpsPickMode, 4);
     EXPECT_EQ(TacOpsSelected, &b) << "the selection is not replaced by an unrelated entry";
     EXPECT_EQ(q->targets[2], &a) << "the waypoint waits for the next object pick";
-    MouseButtons = 0;
+    Pointer(TacOpsMouseX, TacOpsMouseY, 0);
     tacops_mouse_pass();
     // The next object pick chooses what the waypoint follows.
     labels({{300, 300}, {100, 100}});
-    MouseX = 300, MouseY = 300, MouseButtons = 1;
+    Pointer(300, 300, 1);
     tacops_mouse_pass();
     EXPECT_EQ(TacOpsSelected, &a);
     EXPECT_EQ(q->targets[2], &a);
     EXPECT_EQ(q->kinds[2], kQueueEntryObject);
     EXPECT_EQ(TacOpsPickMode, 1);
-    MouseButtons = 0;
+    Pointer(TacOpsMouseX, TacOpsMouseY, 0);
     tacops_mouse_pass();
     labels({{300, 300}, {100, 100}});
     TacOpsPickMode = 4;
-    MouseX = 100, MouseY = 100, MouseButtons = 1;
+    Pointer(100, 100, 1);
     tacops_mouse_pass();
     EXPECT_EQ(q->targets[2], &b);
-    MouseButtons = 0;
+    Pointer(TacOpsMouseX, TacOpsMouseY, 0);
     tacops_mouse_pass();
+}
+
+// Where the map last drew the label of an object; false when it drew none.
+bool label_of(const RegionObject* o, int& x, int& y) {
+    const TargetEntry* e = target_list_entries();
+    for (int i = 0; i < TacOpsLabelCount; ++i) {
+        const TacopsLabel& l = tacops_labels()[i];
+        if (l.kind == 0 && l.index >= 0 && l.index < target_list_count() && e[l.index].object == o) {
+            x = l.x, y = l.y;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A click on an object's marker opens the object's menu, which stays open through the click and
+// after it for a pick, wherever the press falls in the frame: seen first by the drawing's hot
+// spots, or arriving between the drawing and the keys (the map's mouse pass then sees it no
+// sooner than the menus do: read live, it opened the menu that the next frame's hot spots took
+// for a fresh press outside it and closed). A planet's marker opens a menu that offers Observe.
+TEST_F(TacopsTest, AClickOnAMarkerOpensItsMenuAndLeavesItOpen) {
+    DynamicObject& craft = world->add(target_fixture::kCraft, {3000, 0, 0});
+    DynamicObject& body = world->add(target_fixture::kCraft, {-3000, 0, 0});
+    body.flags &= ~kFlagDynamic;  // a planet is its structure's object
+    StaticStructure planet;
+    planet.kind = 1;
+    planet.object = &body;
+    world->region.structures.push_back(planet);
+    struct Case {
+        DynamicObject* object;
+        bool after_drawing;
+    } const cases[] = {{&craft, false}, {&craft, true}, {&body, false}, {&body, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object == &body ? "planet" : "craft") + (c.after_drawing ? ", press after the drawing" : ""));
+        popup_menu_close_all();
+        mouse_buttons_clear();
+        TacOpsSelected = TacOpsTracked = nullptr;
+        TacOpsCentre = Vector3d{};
+        TacOpsZoom = 20000.0f;
+        target_list_invalidate();
+        Frame();
+        int x = 0, y = 0;
+        ASSERT_TRUE(label_of(c.object, x, y));
+        MouseX = x, MouseY = y;
+        Frame();
+        Frame();
+        if (c.after_drawing) {
+            tacops_draw(20);
+            mouse_button_event(1, true);
+            tacops_key(0);
+        } else {
+            mouse_button_event(1, true);
+            Frame();
+        }
+        for (int i = 0; i < 3; ++i) mouse_buttons_pump(), Frame();
+        mouse_button_event(1, false);
+        for (int i = 0; i < 3; ++i) mouse_buttons_pump(), Frame();
+        EXPECT_EQ(TacOpsSelected, c.object);
+        ASSERT_NE(menu_root, nullptr) << "the menu did not stay open";
+        bool observe = false;
+        for (const PopupMenuItem& row : menu_root->items) observe |= row.text == text_lookup("MENU_GEN_OBSERVE");
+        EXPECT_EQ(observe, c.object == &body);
+    }
+    popup_menu_close_all();
 }
 
 TEST_F(TacopsTest, GridGrowsFromTheCentreAndSettles) {
@@ -611,12 +680,18 @@ TEST_F(TacopsTest, MissionZonesOfTheSurfaceMapBecomeLabels) {
 
 // The map's first look at a surface's planet: a region marked barren makes its planet barren
 // (no climate bands of a world never visited), as landing there does; others keep their type.
+// The map finds a surface's planet as the flight's terrain does: by the body's picture ("vesk"
+// below "VESK SURFZ"), else by the region's name; a barren region's planet is barren on it.
 TEST_F(TacopsTest, ABarrenRegionsPlanetIsBarrenOnTheMap) {
     const struct {
         const char* what;
         int16_t flags;
         const char* type;
-    } cases[] = {{"barren region", kRegionBarren, "barren"}, {"ordinary region", 0x10, "ice"}};
+        const char* name;
+        const char* picture;
+    } cases[] = {{"barren region", kRegionBarren, "barren", "VESK", nullptr},
+                 {"ordinary region", 0x10, "ice", "VESK", nullptr},
+                 {"surface named apart from its body", 0, "ice", "VESK SURFZ", "vesk"}};
     for (const auto& c : cases) {
         testsupport::TempDir dir;
         testsupport::ScopedCwd cwd{dir.path()};
@@ -640,7 +715,8 @@ TEST_F(TacopsTest, ABarrenRegionsPlanetIsBarrenOnTheMap) {
         region_record_clear(surface);
         surface.surface = 7;
         surface.parent = &world->region;
-        surface.name = "VESK";
+        surface.name = c.name;
+        surface.body_picture = c.picture;
         surface.flags = c.flags;
         TacOpsRegion = &surface;
         TacOpsPlanet = nullptr;

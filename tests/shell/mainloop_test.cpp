@@ -8,6 +8,8 @@
 
 #include "controls/controls.h"
 #include "controls/menu_driver.h"
+#include "core/flight_state.h"
+#include "core/frame_clock.h"
 #include "hud/hud.h"
 #include "platform/clock.h"
 #include "shell/mainloop.h"
@@ -193,6 +195,31 @@ TEST(MenuFrameGate, SkipsTheFirstFrameAfterEveryChangeOfView) {
     frame(32);
     frame(32);
     EXPECT_EQ(menus_frame_count(), closed);
+}
+
+// The screen flash fades by the frame time, one unit a millisecond down to 0, in the frames of
+// the flight view and of the tactical map alike, and while the world is held: half a second after
+// a jump's flash the screen is clear again (it stayed lit, the map's background grey).
+TEST(FrameRender, TheScreenFlashFadesByTheFrameTime) {
+    const uint16_t screen = ActiveScreen;
+    const FrameClock clock = Clock;
+    ActiveScreen = kScreenFlight;
+    Clock.paused = 1;  // the flight input stays out of a frame without a craft
+    Clock.frame_time = 100;
+    screen_flash_start(1);
+    std::vector<int> seen;
+    for (int i = 0; i < 6; ++i) {
+        frame_render();
+        seen.push_back(FlashBrightness);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{400, 300, 200, 100, 0, 0}));
+    screen_flash_start(0);
+    Clock.frame_time = 37;
+    frame_render();
+    EXPECT_EQ(FlashBrightness, 463);
+    FlashBrightness = 0;
+    Clock = clock;
+    ActiveScreen = screen;
 }
 
 namespace {
