@@ -1,6 +1,5 @@
 #include "gfx/gfxdebug.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/file_open.h"
@@ -26,12 +25,7 @@ void GfxDebugLog::Open() {
         // program would wait for its reader): a log that cannot be had is gone without, once said.
         std::string why;
         file_ = plat::file_fopen(file_name_, plat::kLogFileFlags | plat::open_truncate, &why);
-        if (!file_ && why != refused_) {
-            std::fprintf(stderr, "%s: %s: %s; the program runs without it\n", program_invocation_short_name,
-                         file_name_.c_str(), why.c_str());
-            std::fflush(stderr);
-            refused_ = why;
-        }
+        if (!file_) plat::file_refusal_report(file_name_, why + "; the program runs without it");
     }
     Write("--- Debug log opened ---");
 }

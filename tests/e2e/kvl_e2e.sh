@@ -385,7 +385,7 @@ odd_files_case() {
   start_kvl "$WORK/game" -w -N -d 2
   find_window
   menu_quit
-  grep -qxF "kvl: zqgfxdebug.log: it is not a plain file (a device, a pipe or a socket); the program runs without it" "$WORK/err.txt" ||
+  grep -qxF "zqgfxdebug.log: it is not a plain file (a device, a pipe or a socket); the program runs without it" "$WORK/err.txt" ||
     fail "graphics log: $(cat "$WORK/err.txt")"
   grep -qxF "alliance.txt: it is a symbolic link; the game runs without it" "$WORK/err.txt" || fail "alliance.txt: $(cat "$WORK/err.txt")"
   grep -qxF "alliance.txt: it is a symbolic link; the game runs without it" "$LOG" || fail "alliance.txt: not in the game log"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "platform/debugout.h"
@@ -101,9 +100,7 @@ TEST_F(GfxDebugLogTest, AnUncreatableFileIsGoneWithoutWithOneLine) {
         EXPECT_FALSE(log.file_open());
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    const std::string line = std::string(program_invocation_short_name) +
-                             ": zqgfxdebug.log: a folder has its name; the program runs without it\n";
-    EXPECT_EQ(err, line);
+    EXPECT_EQ(err, "zqgfxdebug.log: a folder has its name; the program runs without it\n");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "zqgfxdebug.log"));
 }
 

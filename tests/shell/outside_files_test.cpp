@@ -202,7 +202,6 @@ struct Log {
     const char* what;
     const char* file;
     void (*write)();  // opens and writes the log in the current folder
-    bool every_time;  // its refusal is told at each open (not once a run)
 };
 
 const Log kLogs[] = {
@@ -216,9 +215,8 @@ const Log kLogs[] = {
              log.Write("a line for nobody");
          }
          GraphicsLoggingFlag = flag;
-     },
-     true},
-    {"the general debug log", "kvlgendebug.log", [] { debug_log_write("a data problem"); }, false},
+     }},
+    {"the general debug log", "kvlgendebug.log", [] { debug_log_write("a data problem"); }},
     {"the race matrix", "alliance.txt",
      [] {
          std::FILE* game = std::tmpfile();
@@ -226,8 +224,7 @@ const Log kLogs[] = {
          alliance_init();
          game_log_set(nullptr, 0);
          std::fclose(game);
-     },
-     false},
+     }},
     {"the terrain log", "kvlptedebug.log",
      [] {
          ::setenv("PTELOG", "1", 1);
@@ -236,8 +233,7 @@ const Log kLogs[] = {
          } catch (const GameExit&) {
          }
          ::unsetenv("PTELOG");
-     },
-     false},
+     }},
 };
 
 enum class Odd { pipe, link, dangling, device, folder };
@@ -282,7 +278,7 @@ TEST(OutsideFiles, LogsAreNeverWrittenThroughLinksNorIntoPipesAndTheProgramGoesO
             testing::internal::CaptureStderr();
             log.write();
             const std::string err = testing::internal::GetCapturedStderr();
-            if (told.insert(odd.reason).second || log.every_time) {
+            if (told.insert(odd.reason).second) {
                 EXPECT_NE(err.find(std::string(log.file) + ": " + odd.reason), std::string::npos) << err;
             }
             if (odd.kind == Odd::link) {
