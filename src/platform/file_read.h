@@ -24,6 +24,7 @@ inline constexpr uint64_t kLooseFileLimit = 256ull << 20;    // a resource libra
 inline constexpr uint64_t kFontFileLimit = 64ull << 20;      // a TrueType font
 inline constexpr uint64_t kMissionTextLimit = 4ull << 20;    // a mission's description (.des)
 inline constexpr uint64_t kPaletteFileLimit = 1ull << 20;    // the editor's palette (default.pal)
+inline constexpr uint64_t kMapFileLimit = 256ull << 20;      // a terrain map (pte\*.pte)
 
 // What a read came to.
 enum class FileRead {
