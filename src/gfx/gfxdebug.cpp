@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/file_open.h"
 #include "platform/debugout.h"
 
 int GraphicsLoggingFlag = 0;
@@ -20,11 +21,11 @@ void GfxDebugLog::Open() {
         file_ = nullptr;
     }
     if (GraphicsLoggingFlag) {
-        file_ = std::fopen(file_name_.c_str(), "w");
-        if (!file_) {
-            std::fprintf(stderr, "Can't create the graphics debug log %s\n", file_name_.c_str());
-            std::exit(1);
-        }
+        // Never through a link (what it leads to would be overwritten), never a pipe (the
+        // program would wait for its reader): a log that cannot be had is gone without, once said.
+        std::string why;
+        file_ = plat::file_fopen(file_name_, plat::kLogFileFlags | plat::open_truncate, &why);
+        if (!file_) plat::file_refusal_report(file_name_, why + "; the program runs without it");
     }
     Write("--- Debug log opened ---");
 }

@@ -21,7 +21,8 @@ public:
     GfxDebugLog& operator=(const GfxDebugLog&) = delete;
 
     // What construction does: when logging is on, creates (empties) the file; a file that cannot
-    // be created ends the program with exit code 1. Then writes "--- Debug log opened ---".
+    // be had (a link, a pipe, no permission) is named once a run with the reason (standard error
+    // and the game log, platform/file_open.h) and the program goes on without it. Then writes "--- Debug log opened ---".
     void Open();
     // Writes "--- Debug log closed ---", then flushes and closes the file.
     void Close();

@@ -523,7 +523,12 @@ FontSlot& font_slot(int slot) {
         ++g_files_added;
         std::string error;
         s.font = plat::Font::load_cell(s.info.file, s.info.height, s.info.width, &error);
-        if (!s.font) file_refusal_report(s.info.file, error);
+        if (!s.font) {
+            // The font's reason may name the file already: it is named once.
+            const std::string named = std::string(s.info.file) + ": ";
+            if (error.rfind(named, 0) == 0) error.erase(0, named.size());
+            file_refusal_report(s.info.file, error);
+        }
         s.info.handle = s.font.get();
         s.info.created = true;
     }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_open.h"
 #include "platform/fs.h"
 
 namespace plat {
@@ -82,11 +83,12 @@ bool FileReplace::open(const std::string& path, std::string* error) {
     // never through a link planted under its name.
     struct stat old {};
     if (::lstat(temporary_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::unlink(temporary_.c_str());
-    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        int e = errno;
-        if (e == EEXIST && ::lstat(temporary_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) e = EISDIR;
-        return fail(error, "its temporary file " + temporary_ + " cannot be made (" + errno_text(e) + ")");
+    int fd = -1;
+    std::string why;
+    if (file_open(temporary_, open_write | open_new, &fd, &why) != FileOpen::ok) {
+        if (::lstat(temporary_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) why = errno_text(EISDIR);
+        else if (::lstat(temporary_.c_str(), &old) == 0) why = errno_text(EEXIST);
+        return fail(error, "its temporary file " + temporary_ + " cannot be made (" + why + ")");
     }
     if (mode_ >= 0) ::fchmod(fd, static_cast<mode_t>(mode_));
     file_ = ::fdopen(fd, "wb");

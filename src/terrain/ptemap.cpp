@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/bytes.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "terrain/pte.h"
 #include "terrain/ptestream.h"
@@ -73,12 +74,12 @@ std::vector<uint8_t> open_map(const std::string& name, std::string& path) {
                                       in.primary + "pte\\default.pte", in.alternate + "pte\\default.pte"};
     for (const std::string& candidate : candidates) {
         path = candidate;
-        std::FILE* f = plat::fs_fopen(candidate, "rb");
-        if (!f) continue;
-        TerrainStream disk;  // a C stream read through the engine's stream calls
-        disk.file = f;
-        std::vector<uint8_t> bytes = pte_stream_rest(&disk);
-        std::fclose(f);
+        std::vector<uint8_t> bytes;
+        std::string why;
+        const plat::FileRead read = plat::fs_read_plain_file(candidate, plat::kMapFileLimit, bytes, &why);
+        if (read == plat::FileRead::missing) continue;
+        // A pipe, a device or a huge file in a map's place is named, not waited on or read whole.
+        if (read != plat::FileRead::ok) pteFatalError("pteReadPteFile() File open error: " + path + ": " + why);
         return bytes;
     }
     pteFatalError("pteReadPteFile() File open error: " + path);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/file_open.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "resource/mfs.h"
 #include "terrain/pte.h"
@@ -65,8 +67,13 @@ int next_byte(TerrainStream* s) {
 
 TerrainStream* MFSfopen(const char* path, const char* mode) {
     if (!g_mfs_mode) {
-        std::FILE* f = plat::fs_fopen(path ? path : "", mode && *mode ? mode : "rb");
-        if (!f) return nullptr;
+        // Only a plain file, and never waiting on a pipe.
+        std::string why;
+        std::FILE* f = plat::fs_fopen_plain(path ? path : "", mode && *mode ? mode : "rb", &why);
+        if (!f) {
+            if (why != plat::kNoSuchFile) plat::file_refusal_report(path ? path : "", why);
+            return nullptr;
+        }
         auto* s = new TerrainStream;
         s->file = f;
         s->open = true;
