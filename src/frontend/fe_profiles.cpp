@@ -231,7 +231,10 @@ int profiles_screen(int mode) {
         const size_t notices_before = notices_waiting().size();
         current_player_read();
         notices_keep(notices_before);
-        g_new_careers = slot_mode == kSlotsReplace || start_profile < 0 || start_profile > 9 ||
+        // Decided after the read: a current profile whose file is missing (a fresh folder) is
+        // none from here on, as it will be the next time the screen opens.
+        const int current_profile = game_config().GetPlayerProfile();
+        g_new_careers = slot_mode == kSlotsReplace || current_profile < 0 || current_profile > 9 ||
                         (gamer && (gamer->CareerOver() || gamer->IsQuickStart()));
         for (int p = 0; p < kProfileCount; ++p) {
             const size_t i = static_cast<size_t>(p);

@@ -230,8 +230,13 @@ int32_t back_to_parts(HotSpot s) {
     return 0;
 }
 
+// The engineers' + and - arrows act on every firing of the held button, as the other held
+// buttons of the screens do; only hovering them opens the repair buttons' press latch.
 int32_t workers_step(HotSpot s) {
-    if (!decks_press()) return 0;
+    if (MouseButtonState == 0) {
+        decks_press();
+        return 0;
+    }
     const int system = logistix_state().system;
     if (system < 0) return 0;
     PlayerRecord& p = *gamer;

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kListTop = 100, kRowStep = 16, kButtonRow = 150, kButtonColumn = 500;
+constexpr int kListTop = 100, kRowStep = 16, kButtonRow = 150, kButtonColumn = 500, kDestroyedRow = 300;
+constexpr const char* kDestroyed = "MEDIBAY IS DESTROYED";
 
 struct MedState {
     std::vector<int> patients;
@@ -153,14 +154,24 @@ int MedicalBayPage() {
     g_med.scroll = 0;
     g_med.selected = -1;
     hotspots_clear(2, true);
+    // A destroyed bay says so where the list would stand, or, above a list (the dead waiting
+    // for the cloning module), under the action buttons.
+    const bool destroyed = gamer && medibay_destroyed(*gamer);
     if (!g_med.patients.empty()) {
         header_draw();
         list_draw();
+        if (destroyed) {
+            set_colour_rgb(255, 85, 85);
+            DrawText(kDestroyedRow, kButtonColumn + g_med.buttons[0][1].columns / 2, kAlignCentre, kDestroyed);
+        }
+    } else if (destroyed) {
+        set_colour_rgb(255, 85, 85);
+        DrawText(200, 320, kAlignCentre, kDestroyed);
     } else {
         set_colour_rgb(170, 170, 170);
         DrawText(200, 320, kAlignCentre, "THERE IS NOBODY IN MEDIBAY");
     }
-    game_log_printf("medical bay shown: %zu patients\n", g_med.patients.size());
+    game_log_printf("medical bay shown: %zu patients%s\n", g_med.patients.size(), destroyed ? ", medibay destroyed" : "");
     const int32_t value = choice_wait();
     for (auto& pair : g_med.buttons)
         for (auto& b : pair) FreeImage(b);

@@ -97,7 +97,8 @@ bool duty_allowed(PlayerRecord& p, const CrewMember& m, int page, int index, int
     if (in(d, 842, 857)) return shuttle_seat_open(p, d - 842);
     if (in(d, 883, 898)) return vehicle_seat_open(p, d - 883);
     if (evacuate) return false;
-    if (d == 744 || d == 860) return true;
+    if (d == 744) return true;
+    if (d == 860) return !medibay_destroyed(p);
     if (in(d, 793, 808)) {
         const int f = d - 793;
         return p.FlightCraft[static_cast<size_t>(f)].IsAboard() && p.FindFcReadier(f, 1) == 255 && page == 4 &&
@@ -252,6 +253,8 @@ std::vector<int> medical_patients(const PlayerRecord& p) {
     }
     return out;
 }
+
+bool medibay_destroyed(PlayerRecord& p) { return p.GetSystemRecord(kMedibaySystem).IsDestroyed(); }
 
 bool medical_scroll_down(int scroll, int patients) { return scroll * kMedRowsPerPage + kMedRowsPerPage < patients; }
 

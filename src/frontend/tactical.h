@@ -87,6 +87,10 @@ std::vector<std::string> inventory_lines(const CrewMember& m);
 // ---- Medical bay ----
 inline constexpr int kMedRowsPerPage = 20;
 inline constexpr int kMedicalOfficer = 6;
+inline constexpr int kMedibaySystem = 17;
+// The medical bay (own-ship system 17) is destroyed: the page says so and no duty sends a member
+// there.
+bool medibay_destroyed(PlayerRecord& p);
 // The patients in CrewIndex order: officers and pilots when dead, cloning or in the bay
 // (duty 860 in compartment 17); others only when in the bay and neither vacant nor dead.
 std::vector<int> medical_patients(const PlayerRecord& p);

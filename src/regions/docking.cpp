@@ -233,7 +233,9 @@ void asset_dock() {
     DynamicObject* dyn = contact->as_dynamic();
     if (!dyn && !object_structure(contact)) return;
     g_contact = contact;
-    const bool hostile = p->is_hostile(contact, 0);
+    // Whether the contact would have the player aboard: a craft that is hostile to the player's
+    // craft (ordered to attack it, say) takes nobody in, whatever the player thinks of it.
+    const bool hostile = dyn ? dyn->is_hostile(p, 0) : p->is_hostile(contact, 0);
     const bool neutralised = dyn && (dyn->damage_flags & 1);
     const bool waiting = dyn && dyn->order_timer != 0 && !log_open();
     if (!contact->is_live() || (hostile && (!neutralised || waiting))) {

@@ -398,6 +398,25 @@ TEST_F(ProfilesTest, AFreeRowTakesNoClickWhenResuming) {
     }
 }
 
+// A fresh folder: the settings name profile 0, which has no file yet. The screen decides after its
+// read of the current profile has found nothing, so the first LOAD offers new careers on the free
+// rows as every later one does.
+TEST_F(ProfilesTest, TheFirstLoadInAFreshFolderOffersNewCareers) {
+    DeleteProfileFiles(1);
+    DeleteProfileFiles(4);
+    for (int visit = 1; visit <= 2; ++visit) {
+        if (visit == 1) game_config().SetPlayerProfile(0);
+        testsupport::CapturedLog log(2);
+        click(kBarMiddle, 200 + 32);  // exit
+        profiles_screen(0);
+        EXPECT_TRUE(log.has("profiles screen: free rows start new careers")) << "visit " << visit;
+        for (int row = 0; row < kProfileCount; ++row)
+            EXPECT_EQ(slot_screen_state().profile_state[static_cast<size_t>(row)], 3) << "visit " << visit << " row " << row;
+        EXPECT_EQ(game_config().GetPlayerProfile(), 99) << "visit " << visit;
+        EXPECT_EQ(gamer, nullptr);
+    }
+}
+
 // Damaged or unreadable player files, each as profile 3 with a saved game of its own: the row
 // shows "<DAMAGED>", a click on it names the file and the reason under the rows, and whatever
 // the screen's mode, leaving it keeps every file of the profile byte for byte; with the damaged

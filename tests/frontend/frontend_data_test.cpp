@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/fe_background.h"
 #include "frontend/fe_entity.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
@@ -135,6 +136,21 @@ TEST_F(FrontEndData, CareerAndRosterPicturesLoad) {
         res_bitmap_load(lib_, name.c_str(), im);
         EXPECT_FALSE(im.empty()) << name;
     }
+}
+
+// The medical bay's column headers ("LIFE", "FATIGUE" at row 52 over "FACTOR" at row 68, the
+// rules at rows 84 and 86, from column 50 to 460) stand inside the title band's rows: its line
+// must not run through them.
+TEST_F(FrontEndData, TheMedicalHeadersStandClearOfTheTitleBandsLine) {
+    auto& kit = plat::kit2d();
+    screen_background_draw("locbak.bmp");
+    ASSERT_EQ(kit.rgb_of(static_cast<uint32_t>(kit.read_pixel(320, 57))), 0x70A0D0u) << "the line under the band";
+    LoadScreenBackground("tac-med.bmp");
+    int crossed = 0;
+    for (int y = 40; y <= 90; ++y)
+        for (int x = 50; x <= 460; ++x)
+            if (kit.rgb_of(static_cast<uint32_t>(kit.read_pixel(x, y))) == 0x70A0D0u) ++crossed;
+    EXPECT_EQ(crossed, 0);
 }
 
 TEST_F(FrontEndData, NavigationAndTradePicturesLoad) {

@@ -518,6 +518,43 @@ TEST_F(DecksRun, TabCategoryDeckAndRowOpenTheRepairThatTakesTheParts) {
     EXPECT_EQ(bridge.WorkforceStamp, 6000) << "commenced when ordered";
 }
 
+// The status panel's engineer arrows repeat while held, as every held button of the screens does:
+// a click puts one engineer on the system, a press held about a second puts on several, and
+// holding the down arrow takes them off again until none is left.
+TEST_F(DecksRun, TheEngineerArrowsRepeatWhileHeld) {
+    for (int slot = 0; slot < 8; ++slot) engineer(slot).AssignDuty(DUTY_ON_STATION);
+    system(5).SetCondition(50);
+    system(5).SetStatus(SYSTEM_NOT_SCHEDULED);
+    logistix_state().system = 5;
+    auto& buttons = decks_images().buttons;
+    for (int b = 0; b < 5; ++b)
+        for (int lit = 0; lit < 2; ++lit)
+            res_bitmap_load(frontend_library(), ("lxcbut" + std::to_string(b) + std::to_string(lit) + ".bmp").c_str(),
+                            buttons[static_cast<size_t>(b)][static_cast<size_t>(lit)]);
+    screen_background_draw("lx-cra.bmp");
+    RepairStatusPanel(5, false);
+    const int y = buttons[0][0].rows + 254;
+    const int up_row = y + 56 - 2 + 4, down_row = y + 70 + 4, column = 303 + 4;
+    auto run = [this, column](int row, int held_passes) {
+        mouse(row, column, 0, 2);
+        mouse(row, column, 1, held_passes);
+        mouse(row, column, 0, 2);
+        for (int i = 0; i < held_passes + 4; ++i) screen_loop_run(kLoopOnePass);
+        script_.clear();
+    };
+    run(up_row, 2);
+    EXPECT_EQ(player_.CountEngineersOnSystem(5), 1) << "a click is one step";
+    run(up_row, 60);
+    const int held = player_.CountEngineersOnSystem(5);
+    EXPECT_GE(held, 4) << "a held arrow steps on";
+    EXPECT_LE(held, 8);
+    run(down_row, 120);
+    EXPECT_EQ(player_.CountEngineersOnSystem(5), 0) << "the down arrow steps them all off";
+    EXPECT_EQ(player_.CountAvailableEngineers(), 8);
+    for (auto& b : buttons)
+        for (ScreenImage& i : b) FreeImage(i);
+}
+
 TEST_F(DecksRun, AVehiclesServiceIsRefusedWhenTheFinancesFallShort) {
     player_.PlayerCraftGroup = 1;  // aboard fighter 1
     bind_base();

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "core/game_exit.h"
+#include "frontend/fe_roster.h"
 #include "frontend/tactical.h"
 #include "player/assetmgr.h"
+#include "player/cmdlist.h"
 #include "player/crew_member.h"
 #include "player/datatables.h"
 #include "player/player.h"
@@ -144,6 +146,10 @@ TEST_F(TacticalRules, NextAllowedDutyTable) {
          },
          844, false},
         {"after the shuttles an engineer goes to the medical bay", 3, kEngineer, 845, 1, 1, none, 860, false},
+        {"a destroyed medical bay takes nobody in", 3, kEngineer, 845, 1, 1,
+         [](PlayerRecord& p) { p.GetSystemRecord(kMedibaySystem).SetCondition(14); }, 861, false},
+        {"a badly damaged one still does", 3, kEngineer, 845, 1, 1,
+         [](PlayerRecord& p) { p.GetSystemRecord(kMedibaySystem).SetCondition(15); }, 860, false},
         {"a marine searches", 6, kMarine, 845, 1, 1, none, 858, false},
         {"a marine not ready prepares for combat", 6, kMarine, 878, 1, 1, none, 879, false},
         {"a ready marine does not", 6, kMarine, 878, 1, 1,
@@ -415,6 +421,39 @@ TEST_F(TacticalRules, ActionAvailabilityAndEffects) {
     EXPECT_TRUE(medical_action_run(p, 3, 1));
     EXPECT_NE(member(3).GetFlags() & (CREW_CLONING | CREW_CLONE_SUSPENDED), 0);
     EXPECT_FALSE(medical_action_run(p, 3, 1)) << "already cloning";
+}
+
+// The sample's medical supplies: TREAT takes item 25 and CURE item 38, so the sample names them
+// so, every member's own medpak shows by that name, and no repair of a ship or craft system takes
+// them as a part (a repair would empty the medical stock).
+TEST_F(TacticalRules, TheSampleMedicalSuppliesAreNamedAndNoRepairTakesThem) {
+    EXPECT_STREQ(item_record_name(25), "MEDPAK");
+    EXPECT_STREQ(item_record_name(38), "ANTIVIRAL");
+    const auto carried = inventory_lines(member(20));
+    EXPECT_NE(std::find(carried.begin(), carried.end(), "1x MEDPAK"), carried.end());
+    const auto& rows = data_tables().systems;
+    ASSERT_FALSE(rows.empty());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].ComponentCount(); ++c) {
+            EXPECT_NE(rows[r].Component(c), 25) << "system row " << r << " part " << c;
+            EXPECT_NE(rows[r].Component(c), 38) << "system row " << r << " part " << c;
+        }
+    // A new ship carries enough of both that the medical officer has nothing to report.
+    EXPECT_GE(gamer->GetItemStock(25), 6);
+    EXPECT_GE(gamer->GetItemStock(38), 6);
+}
+
+// The chief engineer reports each damaged fighter bay on its own, so the subject names one bay.
+TEST_F(TacticalRules, EachDamagedFighterBayIsReportedAsOneBay) {
+    PlayerRecord& p = *gamer;
+    member(1).Duty = DUTY_ON_STATION;
+    if (p.Commands) p.Commands->Clear();
+    for (int bay : {34, 35}) p.GetSystemRecord(bay).SetCondition(50);
+    p.SystemsTick();
+    std::vector<std::string> reports;
+    for (auto* n = p.Commands ? p.Commands->Head() : nullptr; n; n = n->next)
+        if (n->entry->Id == 389) reports.push_back(n->entry->Text);
+    EXPECT_EQ(reports, (std::vector<std::string>{"FIGHTER BAY IS DAMAGED", "FIGHTER BAY IS DAMAGED"}));
 }
 
 TEST_F(TacticalRules, InventoryLinesAndRowTexts) {

@@ -136,7 +136,7 @@ TEST_F(SampleTables, StartUpOrderLoadsEveryTable) {
     EXPECT_EQ(t.messages[0].Sound(), "SFXV000");
     // Every report the crew posts has a text; the four system reports take the system's name.
     EXPECT_EQ(t.messages[479].Text(), "RESEARCH OFFICER AT THE RESEARCH LAB");
-    EXPECT_EQ(t.messages[389].Text(), "FIGHTER BAYS");
+    EXPECT_EQ(t.messages[389].Text(), "FIGHTER BAY");  // one bay: each is reported on its own
     for (int predicate = 439; predicate <= 442; ++predicate) {
         const std::string& text = t.messages[static_cast<size_t>(predicate)].Text();
         EXPECT_EQ(text.find("%s"), text.rfind('%')) << predicate << ": one %s and no other conversion";

@@ -354,6 +354,45 @@ TEST_F(Docking, ClearanceIsImmediateOrAHoldOfTheRightLength) {
     }
 }
 
+// Whether the carrier takes the player in is the carrier's attitude to the player's craft: a
+// carrier ordered to attack the player refuses it though the player still counts it a friend, and
+// a carrier that bears no grudge lands a player who has turned on it.
+TEST_F(Docking, TheCarriersHostilityToThePlayerDecidesTheLanding) {
+    ASSERT_NO_FATAL_FAILURE(carry_fighters());
+    struct Case {
+        const char* what;
+        bool carrier_hostile, player_hostile, lands;
+    };
+    for (const Case& c : {Case{"the carrier was ordered to attack the player", true, false, false},
+                          Case{"the player turned on the carrier", false, true, true},
+                          Case{"neither", false, false, true}}) {
+        SCOPED_TRACE(c.what);
+        Log log(2);
+        FleetCraftRecord& f = out(1);
+        player.FlightCraft[0].Status = 10;
+        // Both know each other (the relation nodes a fleet order finds in place), then one side's
+        // enmity is marked in its own node only.
+        f.relation_add(&command(), 0);
+        if (c.carrier_hostile) command().relation_add(&f, 1);
+        if (c.player_hostile) f.relation_add(&command(), 1);
+        ASSERT_EQ(command().is_hostile(&f, 0), c.carrier_hostile);
+        ASSERT_EQ(f.is_hostile(&command(), 0), c.player_hostile);
+        PlayerCraft = &f;
+        f.selected_target = &command();
+        asset_dock();
+        EXPECT_EQ(log.has("TRANSIT_INVALID_DOCK_TARGET"), !c.lands);
+        EXPECT_EQ(f.in_service, c.lands ? 0 : 1);
+        EXPECT_EQ(PlayerCraft, c.lands ? &command() : &f);
+        region_object_remove(space, &f, false);
+        f = FleetCraftRecord{};
+        command().relations.clear();
+        fleet_craft_records_init();
+        command().in_service = 1;
+        command().region = &space;
+        PlayerCraft = &command();
+    }
+}
+
 TEST_F(Docking, TheHoldAsksAgainForThePlayerAndWaitsAtOneForOthers) {
     ASSERT_NO_FATAL_FAILURE(carry_fighters());
     Log log(2);

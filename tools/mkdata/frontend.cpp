@@ -349,6 +349,12 @@ void make_tactical_pictures(Mkdata& m, plat::Kit2d& kit) {
             c.fill(18, 47, 346, 143, 0x101828);
             c.frame(18, 47, 346, 143, 0x30485C);
         }
+        // The medical bay's column headers (rows 52 and 68, over the rules at 84 and 86) stand on
+        // a panel of their own, so the title band's line does not run through them.
+        if (std::string(o[1]) == "MEDICAL") {
+            c.fill(40, 38, 470, 92, 0x101828);
+            c.frame(40, 38, 470, 92, 0x30485C);
+        }
         add_picture(m, o[0], c);
     }
     const char* actions[4] = {"TREAT", "CLONE", "RELEASE", "CURE"};
