@@ -8,6 +8,7 @@
 #include "core/game_exit.h"
 #include "core/game_log.h"
 #include "core/language.h"
+#include "platform/file_open.h"
 
 std::string data_file_error_text(std::string_view file, std::string_view why) {
     std::string m = std::string(text_lookup("ERROR_LOADING")) + " " + std::string(file);
@@ -27,14 +28,7 @@ namespace {
 std::vector<std::string> g_notices;
 }  // namespace
 
-void file_refusal_report(std::string_view file, std::string_view why) {
-    const std::string line = std::string(file) + ": " + std::string(why);
-    // A file asked for again and again (a picture each time its region loads) is told once.
-    static std::set<std::string> told;
-    if (!told.insert(line).second) return;
-    std::fprintf(stderr, "%s\n", line.c_str());
-    game_log_printf("%s\n", line.c_str());
-}
+void file_refusal_report(std::string_view file, std::string_view why) { plat::file_refusal_report(file, why); }
 
 void notice_post(std::string_view text) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());

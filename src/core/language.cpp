@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file_read.h"
 #include "platform/fs.h"
 
 namespace {
@@ -171,16 +172,12 @@ int language_parse(const char* data, size_t size) {
 }
 
 bool language_load_file(std::string_view file_name, std::string* error) {
-    std::FILE* f = plat::fs_fopen(file_name, "rb");
-    if (!f) {
-        if (error) *error = "Cannot load " + std::string(file_name);
+    std::string data, why;
+    const plat::FileRead read = plat::fs_read_plain_file(file_name, plat::kLanguageFileLimit, data, &why);
+    if (read != plat::FileRead::ok) {
+        if (error) *error = "Cannot load " + std::string(file_name) + (read == plat::FileRead::missing ? "" : ": " + why);
         return false;
     }
-    std::string data;
-    char buf[65536];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, got);
-    std::fclose(f);
     const int tokens = language_parse(data.data(), data.size());
     std::fprintf(stderr, "Tokens Read: %d\n", tokens);
     // A file without a single key would start a game with no texts at all.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/flight_state.h"
+#include "core/data_error.h"
 #include "core/game_log.h"
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
@@ -15,6 +16,7 @@
 #include "frontend/fe_screen.h"
 #include "frontend/fe_widgets.h"
 #include "frontend/frontend.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "player/datatables.h"
 #include "player/pl_fatal.h"
@@ -360,13 +362,12 @@ bool scenario_file_read(int library, const std::string& name, std::string& text)
     const bool bare = !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
                       name.find("..") == std::string::npos;
     if (bare) {
-        if (std::FILE* f = plat::fs_fopen(name, "rb")) {
-            text.clear();
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-            std::fclose(f);
-            return true;
+        std::string why;
+        const plat::FileRead read = plat::fs_read_plain_file(name, plat::kMissionTextLimit, text, &why);
+        if (read == plat::FileRead::ok) return true;
+        if (read != plat::FileRead::missing) {
+            file_refusal_report(name, why);
+            return false;
         }
     }
     ResourceEntry* entry = MFSstat(library, name.c_str());

@@ -7,6 +7,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/gfxdebug.h"
 #include "platform/bytes.h"
+#include "platform/file_open.h"
 #include "platform/fs.h"
 #include "platform/image/tga.h"
 
@@ -283,8 +284,13 @@ bool GfxD3D::SaveScreenShot(const char* path) {
         }
     }
     const d3d::Result unlocked = pddsTarget->Unlock();
-    FILE* f = plat::fs_fopen(path, "wb");
-    if (!f) return false;
+    // Never through a link nor into a pipe or a device: only a plain file of its own.
+    std::string why;
+    FILE* f = plat::fs_file_fopen(path, plat::kLogFileFlags | plat::open_truncate, &why);
+    if (!f) {
+        GfxLog.Write2("Screen shot not written: ", std::string(path) + ": " + why);
+        return false;
+    }
     const bool written = std::fwrite(w.data().data(), 1, w.size(), f) == w.size();
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {

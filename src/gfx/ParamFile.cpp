@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "gfx/gfxdebug.h"
+#include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
@@ -237,7 +238,7 @@ bool ParamFileLoad(std::string_view file_name, std::string* why) {
     std::string text, reason;
     const plat::FileRead read = plat::fs_read_plain_file(file_name, plat::kSettingsFileLimit, text, &reason);
     if (read != plat::FileRead::ok) {
-        if (read != plat::FileRead::missing) GfxLog.Write("Cannot read " + std::string(file_name) + ": " + reason);
+        if (read != plat::FileRead::missing) plat::file_refusal_report(file_name, reason);
         if (why) *why = std::move(reason);
         ParamFile::Clear();
         return false;

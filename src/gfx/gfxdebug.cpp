@@ -1,7 +1,9 @@
 #include "gfx/gfxdebug.h"
 
+#include <cerrno>
 #include <cstdlib>
 
+#include "platform/file_open.h"
 #include "platform/debugout.h"
 
 int GraphicsLoggingFlag = 0;
@@ -20,10 +22,15 @@ void GfxDebugLog::Open() {
         file_ = nullptr;
     }
     if (GraphicsLoggingFlag) {
-        file_ = std::fopen(file_name_.c_str(), "w");
-        if (!file_) {
-            std::fprintf(stderr, "Can't create the graphics debug log %s\n", file_name_.c_str());
-            std::exit(1);
+        // Never through a link (what it leads to would be overwritten), never a pipe (the
+        // program would wait for its reader): a log that cannot be had is gone without, once said.
+        std::string why;
+        file_ = plat::file_fopen(file_name_, plat::kLogFileFlags | plat::open_truncate, &why);
+        if (!file_ && why != refused_) {
+            std::fprintf(stderr, "%s: %s: %s; the program runs without it\n", program_invocation_short_name,
+                         file_name_.c_str(), why.c_str());
+            std::fflush(stderr);
+            refused_ = why;
         }
     }
     Write("--- Debug log opened ---");

@@ -21,7 +21,8 @@ public:
     GfxDebugLog& operator=(const GfxDebugLog&) = delete;
 
     // What construction does: when logging is on, creates (empties) the file; a file that cannot
-    // be created ends the program with exit code 1. Then writes "--- Debug log opened ---".
+    // be had (a link, a pipe, no permission) is said once on standard error and the program goes
+    // on without it. Then writes "--- Debug log opened ---".
     void Open();
     // Writes "--- Debug log closed ---", then flushes and closes the file.
     void Close();
@@ -45,6 +46,7 @@ private:
     void file_line(std::string_view text);
     std::FILE* file_ = nullptr;
     std::string file_name_ = "zqgfxdebug.log";
+    std::string refused_;  // the reason last said on standard error
 };
 
 // The one graphics debug log of the program, constructed before any graphics code runs.

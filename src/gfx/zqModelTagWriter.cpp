@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/zqModel.h"
+#include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
@@ -17,13 +18,15 @@
 uint8_t EditorPalette[768] = {};
 
 bool LoadEditorPalette(const std::string& path) {
-    FILE* f = plat::fs_fopen(path, "rb");
-    if (!f) return false;
-    uint8_t buffer[768];
-    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-    std::fclose(f);
-    if (n != sizeof buffer) return false;
-    std::copy(buffer, buffer + sizeof buffer, EditorPalette);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    const plat::FileRead read = plat::fs_read_plain_file(path, plat::kPaletteFileLimit, bytes, &why);
+    if (read != plat::FileRead::ok) {
+        if (read != plat::FileRead::missing) plat::file_refusal_report(path, why);
+        return false;
+    }
+    if (bytes.size() < 768) return false;
+    std::copy(bytes.begin(), bytes.begin() + 768, EditorPalette);
     return true;
 }
 
@@ -139,7 +142,7 @@ bool zqModel::WriteTagSection(const std::string& path, const std::string& palett
         return false;
     };
     // The file must be one we may change in place (not missing, not read-only).
-    FILE* check = plat::fs_fopen(path, "r+b");
+    FILE* check = plat::fs_fopen_plain(path, "r+b", nullptr);
     if (!check) return fail("the file cannot be opened for writing");
     std::fclose(check);
     std::vector<uint8_t> bytes;

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/avi_riff.h"
+#include "platform/file_open.h"
 #include "platform/fs.h"
 
 namespace plat {
@@ -371,13 +373,18 @@ AviReaderPtr finish_open(std::unique_ptr<AviReader> r, AviResult* result) {
 AviReaderPtr avi_open_file(std::string_view name, AviResult* result) {
     auto r = std::make_unique<AviReader>();
     r->label = std::string(name);
-    r->file = fs_fopen(name, "rb");
-    std::optional<uint64_t> size = fs_file_size(name);
-    if (r->file == nullptr || !size || fs_is_directory(name)) {
-        if (result) *result = AviResult{AviError::OpenFailed, r->label + ": cannot open the file"};
+    // Streamed, but only from a plain file: a pipe would hold the open, a device never end.
+    std::string why;
+    FileOpen opened = FileOpen::ok;
+    r->file = fs_file_fopen(name, kStreamFileFlags, &why, &opened);
+    if (r->file == nullptr) {
+        const bool refused = opened == FileOpen::not_plain || opened == FileOpen::folder;
+        if (refused) file_refusal_report(name, why);
+        if (result) *result = AviResult{AviError::OpenFailed, r->label + (refused ? ": " + why : ": cannot open the file")};
         return nullptr;
     }
-    r->size = *size;
+    struct stat st {};
+    r->size = ::fstat(::fileno(r->file), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     return finish_open(std::move(r), result);
 }
 

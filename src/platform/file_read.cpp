@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "platform/file_open.h"
 #include "platform/fs.h"
 
 namespace plat {
@@ -24,29 +25,24 @@ std::string too_large(uint64_t size, uint64_t limit, bool at_least) {
            std::to_string(limit) + " are read)";
 }
 
+// The kind of a refused open as a read's result.
+FileRead read_result(FileOpen opened) {
+    switch (opened) {
+    case FileOpen::ok: return FileRead::ok;
+    case FileOpen::missing: return FileRead::missing;
+    case FileOpen::folder: return FileRead::folder;
+    case FileOpen::not_plain: return FileRead::not_plain;
+    default: return FileRead::unreadable;
+    }
+}
+
 template <typename Bytes>
 FileRead read_whole(const std::string& path, uint64_t limit, Bytes& out, std::string* why) {
     out.clear();
-    // Non-blocking, so that a pipe with no writer does not hold the open; nothing but a plain
-    // file gets as far as a read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        if (e == ENOENT || e == ENOTDIR) return refuse(FileRead::missing, why, "there is no such file");
-        return refuse(FileRead::unreadable, why, std::strerror(e));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return refuse(FileRead::unreadable, why, std::strerror(e));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (S_ISDIR(st.st_mode)) return refuse(FileRead::folder, why, "a folder has its name");
-        return refuse(FileRead::not_plain, why, "it is not a plain file (a device, a pipe or a socket)");
-    }
-    const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    int fd = -1;
+    uint64_t size = 0;
+    if (const FileOpen opened = file_open(path, open_read | open_plain, &fd, why, &size); opened != FileOpen::ok)
+        return read_result(opened);
     if (size > limit) {
         ::close(fd);
         return refuse(FileRead::too_large, why, too_large(size, limit, false));
@@ -91,45 +87,23 @@ FileRead fs_read_whole(std::string_view name, uint64_t limit, Bytes& out, std::s
     return read_whole(*path, limit, out, why);
 }
 
-// The open(2) flags of a C stdio mode.
-int open_flags(const char* mode) {
-    const bool plus = std::strchr(mode, '+') != nullptr;
+// The open flags of a C stdio mode.
+unsigned mode_flags(const char* mode) {
+    const unsigned plus = std::strchr(mode, '+') != nullptr ? open_read | open_write : 0;
     switch (mode[0]) {
-        case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-        case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-        default: return plus ? O_RDWR : O_RDONLY;
+        case 'w': return plus | open_write | open_create | open_truncate;
+        case 'a': return plus | open_append | open_create;
+        default: return plus | open_read;
     }
 }
 
 }  // namespace
 
 std::FILE* fs_fopen_plain(std::string_view name, const char* mode, std::string* why) {
-    const bool creating = mode[0] == 'w' || mode[0] == 'a';
-    const std::optional<std::string> path = creating ? fs_resolve_for_create(name) : fs_resolve(name);
-    if (!path) {
-        refuse(FileRead::missing, why, creating ? "its folder does not exist" : "there is no such file");
-        return nullptr;
-    }
-    const int fd = ::open(path->c_str(), open_flags(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        refuse(FileRead::unreadable, why, std::strerror(errno));
-        return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        refuse(FileRead::not_plain, why,
-               S_ISDIR(st.st_mode) ? "a folder has its name" : "it is not a plain file (a device, a pipe or a socket)");
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = ::fdopen(fd, mode);
-    if (!f) {
-        refuse(FileRead::unreadable, why, std::strerror(errno));
-        ::close(fd);
-    }
-    return f;
+    return fs_file_fopen(name, mode_flags(mode) | open_plain, why);
 }
+
+std::string too_large_reason(uint64_t size, uint64_t limit) { return too_large(size, limit, false); }
 
 FileRead read_plain_file(const std::string& path, uint64_t limit, std::vector<uint8_t>& out, std::string* why) {
     return read_whole(path, limit, out, why);

@@ -17,8 +17,13 @@ namespace plat {
 
 // The limits (bytes), one a kind of file; docs/formats.md names them.
 inline constexpr uint64_t kPlayerFileLimit = 64ull << 20;   // player files, saved games, save\player.sav, save\player.log
-inline constexpr uint64_t kSettingsFileLimit = 16ull << 20;  // kvlconfig.ini, kvlsfx.ini, kvlxpl.ini
+inline constexpr uint64_t kSettingsFileLimit = 16ull << 20;  // kvlsetup.ini, kvlconfig.ini, kvlsfx.ini, kvlxpl.ini
 inline constexpr uint64_t kModelFileLimit = 256ull << 20;    // the editor's models, groups and presets
+inline constexpr uint64_t kLanguageFileLimit = 16ull << 20;  // the language texts (ENGLISH.LNG, ...)
+inline constexpr uint64_t kLooseFileLimit = 256ull << 20;    // a resource library's loose file (mods\...)
+inline constexpr uint64_t kFontFileLimit = 64ull << 20;      // a TrueType font
+inline constexpr uint64_t kMissionTextLimit = 4ull << 20;    // a mission's description (.des)
+inline constexpr uint64_t kPaletteFileLimit = 1ull << 20;    // the editor's palette (default.pal)
 
 // What a read came to.
 enum class FileRead {
@@ -39,6 +44,9 @@ FileRead read_plain_file(const std::string& path, uint64_t limit, std::string& o
 // The same for a Windows-style name (fs_resolve: any case, '\\' separators).
 FileRead fs_read_plain_file(std::string_view name, uint64_t limit, std::vector<uint8_t>& out, std::string* why);
 FileRead fs_read_plain_file(std::string_view name, uint64_t limit, std::string& out, std::string* why);
+
+// The reason of a file above its limit: "it is too large (N bytes; at most M are read)".
+std::string too_large_reason(uint64_t size, uint64_t limit);
 
 // Opens a plain file (or a link to one) with a C stdio mode as fs_fopen does ("rb", "r+b", "ab",
 // ...), for a file written a little at a time (a log). Null, with the reason in why, when it is

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_open.h"
 #include "platform/fs.h"
 
 namespace plat {
@@ -53,8 +54,9 @@ enum class Leftover { none, removed, in_use };
 Leftover leftover_remove(const std::string& temporary) {
     struct stat old {};
     if (::lstat(temporary.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return Leftover::none;
-    const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    int fd = -1;
+    std::string why;
+    if (file_open(temporary, open_read | open_no_follow | open_plain, &fd, &why) != FileOpen::ok) {
         // Unreadable to us (another user's mode bits): no writer of ours can hold it.
         ::unlink(temporary.c_str());
         return Leftover::removed;
@@ -126,15 +128,15 @@ bool FileReplace::open(const std::string& path, std::string* error) {
     for (int attempt = 0; fd < 0; ++attempt) {
         if (attempt == 8 || leftover_remove(temporary_) == Leftover::in_use)
             return fail(error, "its temporary file " + temporary_ + " is in use by another program saving it");
-        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            int e = errno;
+        std::string why;
+        const FileOpen made = file_open(temporary_, open_write | open_new, &fd, &why);
+        if (made != FileOpen::ok) {
             struct stat old {};
-            if (e == EEXIST && ::lstat(temporary_.c_str(), &old) == 0) {
+            if (made == FileOpen::exists && ::lstat(temporary_.c_str(), &old) == 0) {
                 if (S_ISREG(old.st_mode)) continue;  // another writer's, made just now: looked at again
-                if (S_ISDIR(old.st_mode)) e = EISDIR;
+                why = errno_text(S_ISDIR(old.st_mode) ? EISDIR : EEXIST);
             }
-            return fail(error, "its temporary file " + temporary_ + " cannot be made (" + errno_text(e) + ")");
+            return fail(error, "its temporary file " + temporary_ + " cannot be made (" + why + ")");
         }
         // A file system without locks (ENOLCK, EINVAL) is written as before, unlocked.
         const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;

@@ -1,22 +1,13 @@
 #include "platform/folder_lock.h"
 
+#include "platform/file_open.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
-
-namespace {
-// Why an entry that is there cannot serve as a lock file; null when it is a plain file.
-const char* not_a_lock_file(const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return "a folder has its name";
-    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
-    if (!S_ISREG(st.st_mode)) return "it is not a plain file";
-    return nullptr;
-}
-}  // namespace
 
 FolderLock::~FolderLock() { release(); }
 
@@ -33,21 +24,16 @@ FolderLock::Take FolderLock::take(const std::string& folder, const std::string& 
     const std::string where = folder.empty() ? std::string(".") : folder;
     const std::string path = where + "/" + file;
     // Never through a link, and never blocking on a FIFO.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat st {};
-    if (fd < 0) {
-        const int e = errno;
-        const char* why = ::lstat(path.c_str(), &st) == 0 ? not_a_lock_file(st) : nullptr;
-        if (error) *error = path + ": " + (why ? why : std::strerror(e));
+    int fd = -1;
+    std::string why;
+    const FileOpen opened =
+        file_open(path, open_read | open_write | open_create | open_no_follow | open_plain, &fd, &why);
+    if (opened != FileOpen::ok) {
+        if (error) *error = path + ": " + why;
         // Only a folder that cannot be written to goes without a lock file (no second copy can
         // spoil it either); whatever else is in the way would let a second copy run beside the
         // first.
         return ::access(where.c_str(), W_OK | X_OK) != 0 ? Take::NoLock : Take::Unusable;
-    }
-    if (::fstat(fd, &st) != 0 || not_a_lock_file(st)) {
-        if (error) *error = path + ": " + (not_a_lock_file(st) ? not_a_lock_file(st) : std::strerror(errno));
-        ::close(fd);
-        return Take::Unusable;
     }
     // An open-file-description lock: it belongs to this descriptor (a second take in the same
     // process is refused too), and it goes when the descriptor closes or the process ends.

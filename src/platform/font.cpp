@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/d3d/overlay.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 
 namespace plat {
@@ -41,16 +42,13 @@ std::unique_ptr<Font> Font::load_cell(std::string_view path, int cell_height, in
 }
 
 std::unique_ptr<Font> Font::load_sized(std::string_view path, const Size& size, std::string* error) {
-    FILE* f = fs_fopen(path, "rb");
-    if (!f) {
-        if (error) *error = "cannot open font file " + std::string(path);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (const FileRead read = fs_read_plain_file(path, kFontFileLimit, bytes, &why); read != FileRead::ok) {
+        if (error)
+            *error = read == FileRead::missing ? "cannot open font file " + std::string(path) : std::string(path) + ": " + why;
         return nullptr;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
     std::string e;
     auto font = make(std::move(bytes), size, &e);
     if (!font && error) *error = std::string(path) + ": " + e;

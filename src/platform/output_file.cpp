@@ -1,5 +1,7 @@
 #include "platform/output_file.h"
 
+#include "platform/file_open.h"
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -41,8 +43,9 @@ bool OutputFile::open(const std::string& path, std::string* error) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         // A device or a pipe takes the bytes where it stands; there is nothing to rename over.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return fail(error, std::strerror(errno));
+        int fd = -1;
+        std::string why;
+        if (file_open(path, open_write | open_wait, &fd, &why) != FileOpen::ok) return fail(error, why);
         struct stat opened {};
         if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
             file_ = ::fdopen(fd, "wb");

@@ -1,14 +1,27 @@
 #include "player/pl_log.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <unistd.h>
+
+#include "platform/file_open.h"
 
 void debug_log_write(std::string_view text) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(kGeneralDebugLog, ec);
-    if (!ec && size > 16384) std::filesystem::remove(kGeneralDebugLog, ec);
-    std::FILE* f = std::fopen(kGeneralDebugLog, "ab");
-    if (!f) return;
+    // Never through a link nor into a pipe; a log that cannot be had is gone without, once said.
+    std::string why;
+    int fd = -1;
+    uint64_t size = 0;
+    constexpr unsigned kFlags = plat::kLogFileFlags | plat::open_append;
+    if (plat::file_open(kGeneralDebugLog, kFlags, &fd, &why, &size) == plat::FileOpen::ok && size > 16384) {
+        ::close(fd);
+        ::unlink(kGeneralDebugLog);
+        plat::file_open(kGeneralDebugLog, kFlags, &fd, &why);
+    }
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "ab") : nullptr;
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        plat::file_refusal_report(kGeneralDebugLog, why + "; the game runs without it");
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), f);
     std::fputc('\n', f);
     std::fclose(f);

@@ -1,5 +1,6 @@
 #include "player/setup_paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "player/pl_log.h"
 
@@ -23,17 +25,20 @@ int fail(const char* text) {
 }  // namespace
 
 int setup_paths_load() {
-    std::FILE* f = plat::fs_fopen("KVLSETUP.INI", "r");
-    if (!f) return fail("Missing KVLSETUP.INI");
+    std::string text, why;
+    const plat::FileRead read = plat::fs_read_plain_file("KVLSETUP.INI", plat::kSettingsFileLimit, text, &why);
+    if (read == plat::FileRead::missing) return fail("Missing KVLSETUP.INI");
+    if (read != plat::FileRead::ok) return fail(("Cannot read kvlsetup.ini: " + why).c_str());
     // Lines are read whole: a long home= names its whole folder. (Past 64 KB, far beyond any
     // folder name the system takes, the rest is passed over: such a home= names no folder.)
     std::string line;
+    size_t at = 0;
     auto next = [&]() -> bool {
         line.clear();
-        int c = 0;
-        while ((c = std::fgetc(f)) != EOF && c != '\n')
-            if (line.size() < 65536) line.push_back(static_cast<char>(c));
-        if (c == EOF && line.empty()) return false;
+        if (at >= text.size()) return false;
+        const size_t end = std::min(text.find('\n', at), text.size());
+        line.assign(text, at, std::min<size_t>(end - at, 65536));
+        at = end + 1;
         while (!line.empty() && line.back() == '\r') line.pop_back();
         return true;
     };
@@ -44,7 +49,6 @@ int setup_paths_load() {
             break;
         }
     if (!found) {
-        std::fclose(f);
         return fail("kvlsetup.ini missing [setup]");
     }
     g_home.clear();
@@ -60,7 +64,6 @@ int setup_paths_load() {
             ++taken;
         }
     }
-    std::fclose(f);
     if (g_cdrom.empty()) return fail("Invalid cdrom= entry in kvlsetup.ini");
     if (g_home.empty()) return fail("Invalid home= entry in kvlsetup.ini");
     return 0;

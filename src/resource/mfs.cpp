@@ -1,6 +1,9 @@
 #include "resource/mfs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -10,6 +13,8 @@
 #include <new>
 #include <set>
 
+#include "platform/file_open.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 
 namespace {
@@ -36,15 +41,15 @@ std::string lower(std::string_view s) {
 // carriage returns are dropped, tabs read as blanks, and a line is cut after 1023 characters
 // (the rest of the physical line becomes the next line).
 bool read_setup_lines(std::string_view file, std::vector<std::string>& lines, std::string* error) {
-    std::FILE* f = plat::fs_fopen(file, "rb");
-    if (!f) {
-        if (error) *error = "Could not open " + std::string(file);
+    std::string text, why;
+    const plat::FileRead read = plat::fs_read_plain_file(file, plat::kSettingsFileLimit, text, &why);
+    if (read != plat::FileRead::ok) {
+        if (error) *error = "Could not open " + std::string(file) + (read == plat::FileRead::missing ? "" : ": " + why);
         return false;
     }
     std::string line;
     bool pending = false;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
+    for (const char c : text) {
         pending = true;
         if (c == '\n') {
             lines.push_back(std::move(line));
@@ -53,7 +58,7 @@ bool read_setup_lines(std::string_view file, std::vector<std::string>& lines, st
             continue;
         }
         if (c == '\r') continue;
-        line += c == '\t' ? ' ' : static_cast<char>(c);
+        line += c == '\t' ? ' ' : c;
         if (line.size() == kMaxLine) {
             lines.push_back(std::move(line));
             line.clear();
@@ -61,7 +66,6 @@ bool read_setup_lines(std::string_view file, std::vector<std::string>& lines, st
         }
     }
     if (pending) lines.push_back(std::move(line));
-    std::fclose(f);
     return true;
 }
 
@@ -418,13 +422,22 @@ ResourceEntry* MFSstat(int handle, const char* name) {
             if (!m) return nullptr;
             e.size = m->uncompressed_size;
         } else {
-            std::FILE* f = plat::fs_fopen(folder_file(*lib, e), "rb");
-            if (!f) return nullptr;
-            long length = -1;
-            if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-            std::fclose(f);
-            if (length < 0 || static_cast<uint64_t>(length) > 0xffffffffu) return nullptr;
-            e.size = static_cast<uint32_t>(length);
+            // A pipe or a device in a loose file's place is refused before a byte is read, and
+            // so is a file larger than any the game reads.
+            const std::string native = plat::fs_resolve(folder_file(*lib, e)).value_or(folder_file(*lib, e));
+            int fd = -1;
+            uint64_t length = 0;
+            std::string why;
+            const plat::FileOpen opened = plat::file_open(native, plat::open_read | plat::open_plain, &fd, &why, &length);
+            if (opened == plat::FileOpen::ok) ::close(fd);
+            if (opened == plat::FileOpen::ok && length > plat::kLooseFileLimit) why = plat::too_large_reason(length, plat::kLooseFileLimit);
+            else if (opened == plat::FileOpen::ok) {
+                e.size = static_cast<uint32_t>(length);
+                return &e;
+            }
+            g_last_error = why;
+            if (opened != plat::FileOpen::missing) plat::file_refusal_report(native, why);
+            return nullptr;
         }
     }
     return &e;
@@ -468,13 +481,24 @@ const uint8_t* read_entry(ResourceLibrary* lib, ResourceEntry* entry) {
             return nullptr;
         }
     } else {
-        std::FILE* f = plat::fs_fopen(folder_file(*lib, *entry), "rb");
-        if (!f) {
-            g_last_error = "cannot open file";
+        // Opened again: what stands there now may be a pipe or a device put in the file's place.
+        const std::string native = plat::fs_resolve(folder_file(*lib, *entry)).value_or(folder_file(*lib, *entry));
+        int fd = -1;
+        std::string why;
+        if (const plat::FileOpen opened = plat::file_open(native, plat::open_read | plat::open_plain, &fd, &why);
+            opened != plat::FileOpen::ok) {
+            if (opened != plat::FileOpen::missing) plat::file_refusal_report(native, why);
+            g_last_error = "cannot open file: " + why;
             return nullptr;
         }
-        const size_t got = entry->size ? std::fread(lib->read_buffer.get(), 1, entry->size, f) : 0;
-        std::fclose(f);
+        size_t got = 0;
+        while (got < entry->size) {
+            const ssize_t n = ::read(fd, lib->read_buffer.get() + got, entry->size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ::close(fd);
         if (got != entry->size) {
             g_last_error = "file is shorter than its size";
             return nullptr;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/file_open.h"
 #include "platform/fs.h"
 
 namespace {
@@ -33,14 +34,11 @@ public:
     explicit FileSource(std::string_view path) {
         auto native = plat::fs_resolve(path);
         if (!native) return;
-        fd_ = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-        if (fd_ >= 0) size_ = static_cast<uint64_t>(st.st_size);
+        // Only a plain file, and never waiting on a pipe; its bytes are then read where needed.
+        if (plat::file_open(*native, plat::open_read | plat::open_plain, &fd_, &why_, &size_) != plat::FileOpen::ok) fd_ = -1;
     }
+    // Why it could not be opened (empty when it was, or when nothing has its name).
+    const std::string& why() const { return why_; }
     ~FileSource() override {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -88,6 +86,7 @@ private:
     }
     int fd_ = -1;
     uint64_t size_ = 0;
+    std::string why_;
     struct Window {
         uint64_t offset = 0;
         std::vector<uint8_t> bytes;
@@ -142,7 +141,7 @@ zppZipArchive::zppZipArchive(std::string_view path, unsigned mode, bool global)
     : name_(zpp_normalise(path)), global_(global) {
     if (!(mode & zppIn)) throw zppError("zppZipArchive:: only ios::in currently supported.");
     auto file = std::make_unique<FileSource>(path);
-    if (!file->ok()) throw zppError("can't open zip file");
+    if (!file->ok()) throw zppError(file->why().empty() ? "can't open zip file" : "can't open zip file: " + file->why());
     source_ = std::move(file);
     parse();
 }

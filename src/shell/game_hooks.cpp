@@ -8,7 +8,9 @@
 #include "controls/orders.h"
 #include "controls/ship_systems.h"
 #include "core/flight_state.h"
+#include "core/game_log.h"
 #include "core/game_time.h"
+#include "platform/file_open.h"
 #include "gfx/zqModel.h"
 #include "frontend/frontend.h"
 #include "hud/horizon.h"
@@ -106,6 +108,9 @@ bool facts_tactical_view_up() { return ViewState == 32; }
 }  // namespace
 
 void game_hooks_install() {
+    // A file a floor below refused is named in the game log as well as on standard error.
+    plat::file_refusal_hook_install(
+        [](std::string_view line) { game_log_printf("%.*s\n", static_cast<int>(line.size()), line.data()); });
     shell_window_hooks_install();
     game_time_step_install(game_time_step_run);
     pte_host_install();

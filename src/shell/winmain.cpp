@@ -27,6 +27,7 @@
 #include "hud/hud_cvd.h"
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
+#include "platform/file_open.h"
 #include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/input.h"
@@ -317,24 +318,9 @@ namespace {
 // overwritten), and only a plain file (a FIFO would stop the game until something reads it);
 // null, with a line on standard error saying why, when it is something else or cannot be made.
 std::FILE* log_file_open(const char* name) {
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    const char* why = nullptr;
-    struct stat st {};
-    if (fd < 0) {
-        const int e = errno;
-        if (::lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) why = "it is a symbolic link";
-        else if (::lstat(name, &st) == 0 && S_ISDIR(st.st_mode)) why = "a folder has its name";
-        else why = std::strerror(e);
-    } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "it is not a plain file";
-    } else if (::ftruncate(fd, 0) != 0) {
-        why = std::strerror(errno);
-    }
-    std::FILE* file = why ? nullptr : ::fdopen(fd, "w");
-    if (!file) {
-        if (fd >= 0) ::close(fd);
-        std::fprintf(stderr, "kvl: %s: %s; the game runs without it\n", name, why ? why : std::strerror(errno));
-    }
+    std::string why;
+    std::FILE* file = plat::file_fopen(name, plat::kLogFileFlags | plat::open_truncate, &why);
+    if (!file) std::fprintf(stderr, "kvl: %s: %s; the game runs without it\n", name, why.c_str());
     return file;
 }
 
@@ -435,7 +421,7 @@ int kvl_entry(int argc, char** argv) {
     // Static initialisation: the settings object, then the library definitions.
     game_config();
     if (!MFSinit("kvlsetup.ini", &error)) {
-        std::fprintf(stderr, "Could not open %s\n", "kvlsetup.ini");
+        std::fprintf(stderr, "%s\n", error.c_str());
         return -1;
     }
     // Before anything in the folder is written (the log opens below): a second copy would delete

@@ -106,7 +106,7 @@ void init(int argc, char** argv) {
 
     // 3. Install settings. A failure here is fatal: it must not look like a normal exit.
     std::string error;
-    if (!cdrom_path_load("kvlsetup.ini", &error)) throw GameExit("Could not open kvlsetup.ini\n", -1);
+    if (!cdrom_path_load("kvlsetup.ini", &error)) throw GameExit(error + "\n", -1);
     if (setup_paths_load() != 0) throw GameExit("Cannot read [setup] of kvlsetup.ini\n", 1);
     if (const std::string why = home_folder_problem(); !why.empty())
         throw GameExit("Invalid home= entry in kvlsetup.ini: " + home_folder() + ": " + why + "\n", 1);

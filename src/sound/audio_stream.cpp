@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/file_open.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 
 AudioStream::AudioStream() = default;
@@ -562,8 +564,13 @@ int AudioFileStream::Open(std::string_view path, int mode) {
     static constexpr uint32_t kModeFlags[4] = {kReadable, kWritable, kReadable | kRandomAccess,
                                                kReadable | kWritable | kRandomAccess | kUpdate};
     uint32_t flags = kModeFlags[mode & 3];
-    file_ = plat::fs_fopen(path, cmode);
-    if (!file_) return -1;
+    // Streamed, but only from a plain file: a pipe would hold the open, a device never end.
+    std::string why;
+    file_ = plat::fs_fopen_plain(path, cmode, &why);
+    if (!file_) {
+        if (why != plat::kNoSuchFile) plat::file_refusal_report(path, why);
+        return -1;
+    }
     int32_t length = 0;
     if (flags != kWritable) {
         if (std::fseek(file_, 0, SEEK_END) == 0) {

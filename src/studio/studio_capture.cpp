@@ -24,18 +24,15 @@ std::string numbered_name(const std::string& folder, const char* stem, int numbe
     return folder + "/" + name;
 }
 
-bool can_open_for_reading(const std::string& path) {
-    FILE* f = plat::fs_fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
+// A name is taken when anything has it: a file, a folder, a pipe, a link (even one that leads
+// nowhere, which a write would follow out of the folder). Nothing is opened to find out.
+bool name_taken(const std::string& path) { return plat::fs_exists(path); }
 
 }  // namespace
 
 std::string studio_photo_path(const std::string& shotsFolder, int& counter) {
     std::string path = numbered_name(shotsFolder, "photo", counter, ".tga");
-    while (can_open_for_reading(path)) path = numbered_name(shotsFolder, "photo", ++counter, ".tga");
+    while (name_taken(path)) path = numbered_name(shotsFolder, "photo", ++counter, ".tga");
     return path;
 }
 
@@ -54,7 +51,7 @@ void studio_screen_shot_failed(const std::string& path) {
 std::string studio_movie_path(const std::string& shotsFolder) {
     int number = 0;
     std::string path = numbered_name(shotsFolder, "movie", number, ".avi");
-    while (can_open_for_reading(path)) path = numbered_name(shotsFolder, "movie", ++number, ".avi");
+    while (name_taken(path)) path = numbered_name(shotsFolder, "movie", ++number, ".avi");
     return path;
 }
 

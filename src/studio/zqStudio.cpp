@@ -12,6 +12,7 @@
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/clock.h"
+#include "platform/file_open.h"
 #include "platform/fs.h"
 #include "platform/window.h"
 #include "core/random.h"
@@ -185,6 +186,8 @@ int zqstudio_main(int argc, char** argv) {
     // The graphics debug log is made in the folder the editor starts in.
     GraphicsLoggingFlag = 1;
     GfxLog.Open();
+    // A file the editor refused is named in its log as well as on standard error.
+    plat::file_refusal_hook_install([](std::string_view line) { GfxLog.Write(line); });
     int status = 0;
     {
         zqStudioApp app;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_open.h"
+#include "platform/file_read.h"
 #include "platform/fs.h"
 #include "resource/mfs.h"
 #include "terrain/pte_host.h"
@@ -116,17 +118,20 @@ void pteFatalError(const std::string& message) {
 
 PteInstall pteReadToolsIni(const char* settings_file) {
     std::string file = settings_file ? settings_file : "";
-    std::FILE* f = file.empty() ? nullptr : plat::fs_fopen(file, "rb");
-    if (!f) {
+    TerrainStream disk;  // the file's bytes read through the engine's line reader
+    std::string why;
+    plat::FileRead read = plat::FileRead::missing;
+    if (!file.empty()) read = plat::fs_read_plain_file(file, plat::kSettingsFileLimit, disk.buffer, &why);
+    if (read == plat::FileRead::missing) {
         file = "zqtools.ini";
-        f = plat::fs_fopen(file, "rb");
+        read = plat::fs_read_plain_file(file, plat::kSettingsFileLimit, disk.buffer, &why);
     }
-    if (!f) pteFatalError("pteConfigure(): failed to open configuration file");
+    if (read != plat::FileRead::ok) {
+        if (read != plat::FileRead::missing) plat::file_refusal_report(file, why);
+        pteFatalError("pteConfigure(): failed to open configuration file");
+    }
     std::vector<std::string> lines;
-    TerrainStream disk;  // a C stream read through the engine's line reader
-    disk.file = f;
     for (std::string line; MFSfgetline(&disk, line);) lines.push_back(line);
-    std::fclose(f);
 
     PteInstall in;
     std::string home;
@@ -164,9 +169,11 @@ void pteConfigure(const char* settings_file) {
     if (!e.log) {
         const char* env = std::getenv("PTELOG");
         if (env && env[0] == '1') {
-            e.log = plat::fs_fopen("kvlptedebug.log", "w");
-            if (!e.log) pteFatalError("Cannot open log file");
-            pteLogString("\n\n---- PTE LOGGING SYSTEM INITIALIZED ----\n\n");
+            // Never through a link nor into a pipe; a log that cannot be had is gone without.
+            std::string why;
+            e.log = plat::fs_file_fopen("kvlptedebug.log", plat::kLogFileFlags | plat::open_truncate, &why);
+            if (!e.log) plat::file_refusal_report("kvlptedebug.log", why + "; the game runs without it");
+            else pteLogString("\n\n---- PTE LOGGING SYSTEM INITIALIZED ----\n\n");
         }
     }
 

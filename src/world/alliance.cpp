@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "platform/file_open.h"
 #include "platform/fs.h"
 #include "core/game_log.h"
 #include "core/random.h"
@@ -126,8 +127,12 @@ void target_types_build() {
 
 void race_matrix_dump_file() {
     if (!game_log()) return;
-    std::FILE* f = plat::fs_fopen("alliance.txt", "wb");
-    if (!f) return;
+    std::string why;
+    std::FILE* f = plat::fs_file_fopen("alliance.txt", plat::kLogFileFlags | plat::open_truncate, &why);
+    if (!f) {
+        plat::file_refusal_report("alliance.txt", why + "; the game runs without it");
+        return;
+    }
     alliance_dump(f);
     std::fclose(f);
 }

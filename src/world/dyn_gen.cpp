@@ -12,6 +12,7 @@
 #include "platform/fs.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
+#include "core/data_error.h"
 #include "core/game_exit.h"
 #include "core/game_log.h"
 #include "core/language.h"
@@ -409,7 +410,7 @@ void explosion_preset_open() {
     const plat::FileRead read = plat::fs_read_plain_file("kvlxpl.ini", plat::kSettingsFileLimit, g_explosion_preset_text, &why);
     g_explosion_presets = read == plat::FileRead::ok;
     g_explosion_presets_refused = read != plat::FileRead::ok && read != plat::FileRead::missing;
-    if (g_explosion_presets_refused) game_log_printf("Cannot read kvlxpl.ini: %s\n", why.c_str());
+    if (g_explosion_presets_refused) file_refusal_report("kvlxpl.ini", why);
 }
 
 }  // namespace

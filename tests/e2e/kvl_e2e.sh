@@ -387,6 +387,38 @@ log_link_case() {
   [ -L "$WORK/game/kvldebug.log" ] || fail "the link was replaced"
 }
 
+# Files a careless script leaves in the game folder: the logs of -d 2 that are a pipe or a link
+# leading out of the folder are passed over with a line each (the game reaches its menu and its
+# links' targets stay as they were); a kvlsetup.ini or a language file that is a pipe ends the
+# start with the reason instead of waiting for a writer.
+odd_files_case() {
+  make_game
+  printf 'kept\n' >"$WORK/outside.txt"
+  mkfifo "$WORK/game/zqgfxdebug.log"
+  ln -s "$WORK/outside.txt" "$WORK/game/alliance.txt"
+  ln -s "$WORK/made.txt" "$WORK/game/kvlptedebug.log"
+  start_kvl "$WORK/game" -w -N -d 2
+  find_window
+  menu_quit
+  grep -qxF "kvl: zqgfxdebug.log: it is not a plain file (a device, a pipe or a socket); the program runs without it" "$WORK/err.txt" ||
+    fail "graphics log: $(cat "$WORK/err.txt")"
+  grep -qxF "alliance.txt: it is a symbolic link; the game runs without it" "$WORK/err.txt" || fail "alliance.txt: $(cat "$WORK/err.txt")"
+  grep -qxF "alliance.txt: it is a symbolic link; the game runs without it" "$LOG" || fail "alliance.txt: not in the game log"
+  [ "$(cat "$WORK/outside.txt")" = kept ] || fail "the link's target was written"
+  [ ! -e "$WORK/made.txt" ] || fail "a dangling link's target was made"
+  [ -p "$WORK/game/zqgfxdebug.log" ] || fail "the pipe was replaced"
+  local file
+  for file in kvlsetup.ini ENGLISH.LNG; do
+    rm -rf "$WORK/game"
+    make_game
+    rm -f "$WORK/game/$file"
+    mkfifo "$WORK/game/$file"
+    run_kvl "$WORK/game" -w -N
+    [ "$RC" -ne 0 ] || fail "$file: exit code 0"
+    grep -qF "$file: it is not a plain file (a device, a pipe or a socket)" "$WORK/err.txt" || fail "$file: $(cat "$WORK/err.txt")"
+  done
+}
+
 # kvlsetup.ini's home= is read whole however long it is: a long home= folder that exists is the
 # one used (its kvl.lock is taken), and one that does not exist stops the game naming it.
 long_home_case() {
@@ -612,6 +644,7 @@ case "$CASE" in
   languages) languages_case ;;
   lock_file) lock_file_case ;;
   log_link) log_link_case ;;
+  odd_files) odd_files_case ;;
   long_home) long_home_case ;;
   hangup) hangup_case ;;
   *) fail "unknown case" ;;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/debugout.h"
@@ -86,10 +87,24 @@ TEST_F(GfxDebugLogTest, ReopenAppliesTheLoggingFlag) {
               "--- Debug log opened ---\nafter start-up\n--- Debug log closed ---\n");
 }
 
-TEST_F(GfxDebugLogTest, UncreatableFileEndsTheProgramWithCode1) {
+// A log that cannot be made leaves the program running without it: one line on standard error
+// says so (once, however often the start-up reopens it), and lines meant for it go nowhere.
+TEST_F(GfxDebugLogTest, AnUncreatableFileIsGoneWithoutWithOneLine) {
     std::filesystem::create_directory(dir / "zqgfxdebug.log");  // a folder in the file's place
     GraphicsLoggingFlag = 1;
-    EXPECT_EXIT({ GfxDebugLog log; }, ::testing::ExitedWithCode(1), "zqgfxdebug.log");
+    testing::internal::CaptureStderr();
+    {
+        GfxDebugLog log;
+        EXPECT_FALSE(log.file_open());
+        log.Write("for nobody");
+        log.Reopen();
+        EXPECT_FALSE(log.file_open());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string line = std::string(program_invocation_short_name) +
+                             ": zqgfxdebug.log: a folder has its name; the program runs without it\n";
+    EXPECT_EQ(err, line);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "zqgfxdebug.log"));
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST(FolderLock, ALockFileThatIsNoPlainFileIsRefusedInAWritableFolder) {
              testsupport::write_file(dir / "target", "kept\n");
              std::filesystem::create_symlink(dir / "target", lock);
          }, "it is a symbolic link"},
-        {"a FIFO", [](const auto& lock, const auto&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }, "it is not a plain file"},
+        {"a FIFO", [](const auto& lock, const auto&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); },
+         "it is not a plain file (a device, a pipe or a socket)"},
     };
     for (const Case& c : cases) {
         TempDir dir;

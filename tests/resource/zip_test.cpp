@@ -370,7 +370,7 @@ TEST(ZipReader, OpeningFilesAndModes) {
         zppZipArchive folder(dir.path());
         FAIL();
     } catch (const zppError& e) {
-        EXPECT_EQ(e.message(), "can't open zip file");
+        EXPECT_EQ(e.message(), "can't open zip file: a folder has its name");
     }
     try {
         zppZipArchive writing(dir / "Packed.ZIP", zppOut);

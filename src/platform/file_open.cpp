@@ -1,0 +1,144 @@
+#include "platform/file_open.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "platform/fs.h"
+
+namespace plat {
+namespace {
+
+FileOpen refuse(FileOpen result, std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return result;
+}
+
+bool writing(unsigned flags) { return (flags & (open_write | open_append)) != 0; }
+bool creating(unsigned flags) { return (flags & (open_create | open_new)) != 0; }
+
+int system_flags(unsigned flags) {
+    int f = O_NOCTTY | O_CLOEXEC;
+    if (!writing(flags)) f |= O_RDONLY;
+    else f |= (flags & open_read) ? O_RDWR : O_WRONLY;
+    if (flags & open_append) f |= O_APPEND;
+    if (creating(flags)) f |= O_CREAT;
+    if (flags & open_new) f |= O_EXCL | O_NOFOLLOW;
+    if (flags & open_no_follow) f |= O_NOFOLLOW;
+    // Only a writer that asked to may wait for a pipe's reader; nothing else ever waits.
+    if (!((flags & open_wait) && writing(flags) && !(flags & open_plain))) f |= O_NONBLOCK;
+    return f;
+}
+
+// What stands at a path that could not be opened, as a refusal.
+FileOpen why_not(const std::string& path, unsigned flags, int e, std::string* why) {
+    struct stat st {};
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    if (there && S_ISLNK(st.st_mode) && (flags & (open_no_follow | open_new)) && e != EEXIST)
+        return refuse(FileOpen::link, why, kSymbolicLink);
+    if (e == EEXIST) return refuse(FileOpen::exists, why, "a file of that name is already there");
+    if (e == ENOENT || e == ENOTDIR) return refuse(FileOpen::missing, why, kNoSuchFile);
+    struct stat to {};
+    if (e == EISDIR || (::stat(path.c_str(), &to) == 0 && S_ISDIR(to.st_mode)))
+        return refuse(FileOpen::folder, why, kFolderHasName);
+    // A pipe opened to write without waiting, while nobody reads it.
+    if (e == ENXIO && ::stat(path.c_str(), &to) == 0 && S_ISFIFO(to.st_mode)) {
+        if (flags & open_plain) return refuse(FileOpen::not_plain, why, kNotPlainFile);
+        return refuse(FileOpen::refused, why, "it is a pipe that nobody reads");
+    }
+    return refuse(FileOpen::refused, why, std::strerror(e));
+}
+
+const char* fdopen_mode(unsigned flags) {
+    if (!writing(flags)) return "rb";
+    if (flags & open_read) return (flags & open_append) ? "a+b" : "r+b";
+    return (flags & open_append) ? "ab" : "wb";
+}
+
+}  // namespace
+
+FileOpen file_open(const std::string& path, unsigned flags, int* fd, std::string* why, uint64_t* size) {
+    *fd = -1;
+    if (size) *size = 0;
+    const int opened = ::open(path.c_str(), system_flags(flags), 0666);
+    if (opened < 0) return why_not(path, flags, errno, why);
+    struct stat st {};
+    if (::fstat(opened, &st) != 0) {
+        const int e = errno;
+        ::close(opened);
+        return refuse(FileOpen::refused, why, std::strerror(e));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(opened);
+        return refuse(FileOpen::folder, why, kFolderHasName);
+    }
+    const bool plain = S_ISREG(st.st_mode);
+    if (!plain && (flags & open_plain)) {
+        ::close(opened);
+        return refuse(FileOpen::not_plain, why, kNotPlainFile);
+    }
+    if (plain && writing(flags) && (flags & open_truncate) && !(flags & open_append) && ::ftruncate(opened, 0) != 0) {
+        const int e = errno;
+        ::close(opened);
+        return refuse(FileOpen::refused, why, std::strerror(e));
+    }
+    // The descriptor blocks from here on as any other does: the open was the only wait avoided.
+    const int status = ::fcntl(opened, F_GETFL);
+    if (status >= 0 && (status & O_NONBLOCK)) ::fcntl(opened, F_SETFL, status & ~O_NONBLOCK);
+    if (size && plain && st.st_size > 0) *size = static_cast<uint64_t>(st.st_size);
+    *fd = opened;
+    return FileOpen::ok;
+}
+
+std::FILE* file_fopen(const std::string& path, unsigned flags, std::string* why, FileOpen* result) {
+    int fd = -1;
+    FileOpen got = file_open(path, flags, &fd, why);
+    std::FILE* f = nullptr;
+    if (got == FileOpen::ok) {
+        f = ::fdopen(fd, fdopen_mode(flags));
+        if (!f) {
+            got = refuse(FileOpen::refused, why, std::strerror(errno));
+            ::close(fd);
+        }
+    }
+    if (result) *result = got;
+    return f;
+}
+
+namespace {
+void (*g_refusal_hook)(std::string_view) = nullptr;
+}  // namespace
+
+void file_refusal_hook_install(void (*hook)(std::string_view line)) { g_refusal_hook = hook; }
+
+void file_refusal_report(std::string_view file, std::string_view why) {
+    const std::string line = std::string(file) + ": " + std::string(why);
+    // A file asked for again and again (a picture each time its region loads) is told once.
+    static std::mutex lock;
+    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (!told.insert(line).second) return;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (g_refusal_hook) g_refusal_hook(line);
+}
+
+std::FILE* fs_file_fopen(std::string_view name, unsigned flags, std::string* why, FileOpen* result) {
+    const std::optional<std::string> path = creating(flags) ? fs_resolve_for_create(name) : fs_resolve(name);
+    if (!path) {
+        if (result) *result = FileOpen::missing;
+        refuse(FileOpen::missing, why, creating(flags) ? "its folder does not exist" : kNoSuchFile);
+        return nullptr;
+    }
+    return file_fopen(*path, flags, why, result);
+}
+
+}  // namespace plat
