@@ -1,5 +1,7 @@
 #include "core/language.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -116,6 +118,12 @@ std::unique_ptr<LanguageNode> build_balanced(std::vector<std::unique_ptr<Languag
 }  // namespace
 
 const char* language_file_name(int n) { return (n >= 1 && n <= 9) ? kFiles[n] : kFiles[0]; }
+
+bool language_file_present(int n) {
+    const std::optional<std::string> path = plat::fs_resolve(language_file_name(n));
+    struct stat st {};
+    return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 void language_clear() { g_root.reset(); }
 

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,7 +30,12 @@ bool option_letter(GameOptions& o, char c, bool has_number, long value) {
     case 'F': case 'f': if (has_number) o.fog_mode = static_cast<int32_t>(value); return true;
     case 'I': case 'i': o.invulnerable = true; return true;
     case 'J': o.jink = !o.jink; return true;
-    case 'L': case 'l': if (has_number) o.language = static_cast<int32_t>(value); return true;
+    case 'L': case 'l':
+        if (has_number) {
+            o.language = static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+            o.language_given = true;
+        }
+        return true;
     case 'N': case 'n': o.skip_intro = true; return true;
     case 'Q': case 'q': o.quiet_world = true; return true;
     case 'R': case 'r': o.skip_menu = true; return true;
@@ -89,7 +96,9 @@ GameOptions options_parse(int argc, char** argv) {
                     ++i;
                     continue;
                 }
-                if (std::isdigit(static_cast<unsigned char>(next[0]))) {
+                // A language's number may be written with a sign ("-L -1"), to be refused as such.
+                const bool sign = (c == 'L' || c == 'l') && (next[0] == '-' || next[0] == '+');
+                if (std::isdigit(static_cast<unsigned char>(next[sign ? 1 : 0]))) {
                     char* next_end = nullptr;
                     value = std::strtol(next, &next_end, 10);
                     if (*next_end == '\0') {

@@ -17,7 +17,8 @@ struct GameOptions {
     int32_t sound_mode = 1;                    // X
     bool invert_pitch = false;                 // Y
     bool interactive = true;                   // s clears it
-    int32_t language = -1;                     // L n: language n - 1; -1 none
+    int32_t language = -1;                     // L n: language n - 1 (1..10 are languages)
+    bool language_given = false;               // L with a number, whatever the number
     bool list_languages = false;               // L?
     bool windowed = false;                     // w
     bool cheat = false;                        // /cheat

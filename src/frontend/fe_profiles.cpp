@@ -154,6 +154,7 @@ void career_start(const CareerForm& form, int profile, int mode, bool free_row, 
     settings_profile_set(profile);
     PlayerRecord& p = player_new();
     if (p.ReadPlayerFile(profile) != 0) p.Career = static_cast<uint16_t>(form.career());
+    p.FlightSaveKept.clear();  // the row's earlier flight is no part of the new career
     const AssetClass* type = form.chosen_type();
     if (free_row) career_form_apply(form, p);
     s.saved_game_loaded = true;
@@ -330,7 +331,10 @@ int profiles_screen(int mode) {
         }
         default:
             player_record_destroy();
-            current_player_read();
+            // Closing the window ends the game from here: the player held now is the one this
+            // screen read from its file, so nothing is written for it (a file whose flight save
+            // could not be read would lose it). Leaving for the main menu reads it again.
+            if (!window_close_requested()) current_player_read();
             FlightState = 2;
             done = true;
             break;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,16 +38,57 @@ void folder_sync(const std::string& folder) {
     ::close(fd);
 }
 
+// True when the name still leads to the open file fd (not removed, not replaced meanwhile).
+bool names_open_file(const std::string& path, int fd) {
+    struct stat named {}, opened {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+enum class Leftover { none, removed, in_use };
+
+// A temporary already there is either another writer's, still being written (it holds the lock),
+// or one left by a run that ended early. Only the latter is removed: it is not written into, as it
+// may be a hard link to another file, which would get the bytes. Anything but a plain file stays
+// for the exclusive create to refuse.
+Leftover leftover_remove(const std::string& temporary) {
+    struct stat old {};
+    if (::lstat(temporary.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return Leftover::none;
+    int fd = -1;
+    std::string why;
+    if (file_open(temporary, open_read | open_no_follow | open_plain, &fd, &why) != FileOpen::ok) {
+        // Unreadable to us (another user's mode bits): no writer of ours can hold it.
+        ::unlink(temporary.c_str());
+        return Leftover::removed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return Leftover::in_use;
+    }
+    // Held by us now (or on a file system without locks): nobody else may remove or rename it until
+    // the lock is let go.
+    if (names_open_file(temporary, fd)) ::unlink(temporary.c_str());
+    ::close(fd);
+    return Leftover::removed;
+}
+
 }  // namespace
 
 FileReplace::~FileReplace() { abandon(); }
+
+void FileReplace::unlock() {
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+}
 
 void FileReplace::abandon() {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
-        ::unlink(temporary_.c_str());
+        // Only our own temporary: the name is ours while we hold its lock.
+        if (lock_ >= 0 && names_open_file(temporary_, lock_)) ::unlink(temporary_.c_str());
     }
+    unlock();
 }
 
 bool FileReplace::open_name(std::string_view name, std::string* error) {
@@ -78,24 +120,41 @@ bool FileReplace::open(const std::string& path, std::string* error) {
         mode_ = static_cast<int>(st.st_mode & 07777);
     }
     temporary_ = target_ + ".new";
-    // A file left there by an earlier run that ended early is removed, not written into: it may
-    // be a hard link to another file, which would get the bytes. The temporary is then made new,
-    // never through a link planted under its name.
-    struct stat old {};
-    if (::lstat(temporary_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::unlink(temporary_.c_str());
     int fd = -1;
-    std::string why;
-    if (file_open(temporary_, open_write | open_new, &fd, &why) != FileOpen::ok) {
-        if (::lstat(temporary_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) why = errno_text(EISDIR);
-        else if (::lstat(temporary_.c_str(), &old) == 0) why = errno_text(EEXIST);
-        return fail(error, "its temporary file " + temporary_ + " cannot be made (" + why + ")");
+    // The temporary is made new, never through a link planted under its name, and locked for as
+    // long as it is written: a second writer of the same file meanwhile is refused rather than
+    // taking the first one's temporary away. Between the create and the lock another writer may
+    // take it for a leftover and remove it; the name is then checked and the create tried again.
+    for (int attempt = 0; fd < 0; ++attempt) {
+        if (attempt == 8 || leftover_remove(temporary_) == Leftover::in_use)
+            return fail(error, "its temporary file " + temporary_ + " is in use by another program saving it");
+        std::string why;
+        const FileOpen made = file_open(temporary_, open_write | open_new, &fd, &why);
+        if (made != FileOpen::ok) {
+            struct stat old {};
+            if (made == FileOpen::exists && ::lstat(temporary_.c_str(), &old) == 0) {
+                if (S_ISREG(old.st_mode)) continue;  // another writer's, made just now: looked at again
+                why = errno_text(S_ISDIR(old.st_mode) ? EISDIR : EEXIST);
+            }
+            return fail(error, "its temporary file " + temporary_ + " cannot be made (" + why + ")");
+        }
+        // A file system without locks (ENOLCK, EINVAL) is written as before, unlocked.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (taken || !names_open_file(temporary_, fd)) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (mode_ >= 0) ::fchmod(fd, static_cast<mode_t>(mode_));
-    file_ = ::fdopen(fd, "wb");
+    // The lock stays with a second descriptor of the same open file until the temporary is renamed
+    // or removed, whatever becomes of the stream's own.
+    lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    file_ = lock_ >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file_) {
         const int e = errno;
-        ::close(fd);
         ::unlink(temporary_.c_str());
+        ::close(fd);
+        unlock();
         return fail(error, errno_text(e));
     }
     return true;
@@ -111,15 +170,23 @@ bool FileReplace::commit(std::string* error) {
     if (good && std::fflush(f) != 0) good = false, e = errno;
     if (good && ::fsync(::fileno(f)) != 0) good = false, e = errno;
     if (std::fclose(f) != 0 && good) good = false, e = errno;
+    const bool ours = lock_ >= 0 && names_open_file(temporary_, lock_);
     if (!good) {
-        ::unlink(temporary_.c_str());
+        if (ours) ::unlink(temporary_.c_str());
+        unlock();
         return fail(error, "it could not be written whole (" + errno_text(e) + ")");
+    }
+    if (!ours) {
+        unlock();
+        return fail(error, "its temporary file " + temporary_ + " was removed or replaced while it was written");
     }
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         e = errno;
         ::unlink(temporary_.c_str());
+        unlock();
         return fail(error, "it could not replace the earlier file (" + errno_text(e) + ")");
     }
+    unlock();
     folder_sync(folder_of(target_));
     return true;
 }

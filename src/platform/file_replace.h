@@ -8,6 +8,9 @@
 //   refused: nothing is written.
 // - The temporary is "<file>.new" in the replaced file's folder; a folder or a link of that name
 //   refuses the write with the temporary's name in the reason.
+// - The temporary is locked (flock) while it is written: another program saving the same file
+//   meanwhile is refused ("... is in use by another program saving it") and never removes or
+//   renames it. A temporary left by a run that ended early holds no lock and is replaced.
 // - The replacement keeps the earlier file's permission bits.
 // - The file is flushed to the disk (fsync) before the rename and its folder after it, so a
 //   power loss leaves the old file or the new one, never an empty one.
@@ -45,7 +48,9 @@ public:
     const std::string& temporary() const { return temporary_; }  // where the bytes go first
 
 private:
+    void unlock();
     std::FILE* file_ = nullptr;
+    int lock_ = -1;  // holds the temporary's lock from open to its rename or removal
     std::string target_, temporary_;
     int mode_ = -1;  // the earlier file's permission bits; -1 for a new file
 };

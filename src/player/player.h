@@ -432,6 +432,9 @@ public:
     // Set by LoadFromFile when the file's flight saved game would not restore and the player was
     // put at its launch base's dock instead.
     bool FlightSaveLeftOut = false;
+    // The file's flight save bytes when they were left out: the profile's own file keeps them
+    // while no flight save of this run is on disk (SaveToFile).
+    std::vector<uint8_t> FlightSaveKept;
     // ---- Crew roster (crew_roster.cpp) ----
     // Crew holds CrewIndex 0..36 in slots 0..36, ten reserve system engineers in slots 37..46
     // (no CrewIndex) and CrewIndex 37..236 in slots 47..246. Per-index operations take 255 as

@@ -287,11 +287,13 @@ int PlayerRecord::ReadBody(plat::ByteReader& in, std::string* error) {
 
 // ---- Whole files ----
 
-std::optional<std::vector<uint8_t>> player_file_image(PlayerRecord& rec, const std::string& title, std::string* error) {
+std::optional<std::vector<uint8_t>> player_file_image(PlayerRecord& rec, const std::string& title, std::string* error,
+                                                      const std::vector<uint8_t>* kept_flight) {
     const std::optional<std::vector<std::string>> log = career_log_entries(error);
     if (!log) return std::nullopt;
     std::vector<uint8_t> flight;
     if (!career_file_read(save_file_path(kFlightSaveName), flight, error)) return std::nullopt;
+    if (flight.empty() && kept_flight) flight = *kept_flight;
     plat::ByteWriter out;
     out.u32(GetHash());
     out.fixed_text(title, kTitleBytes);
@@ -416,7 +418,10 @@ int PlayerRecord::SaveToFile(int profile) {
     // flight of before.
     std::string error;
     std::optional<std::vector<uint8_t>> image;
-    if (!player_file_flight_save_write(&error) || !(image = player_file_image(*this, kPlayerFileTitle, &error)) ||
+    // A flight save that could not be read stays in the file until a flight of this run replaces
+    // it: dropped, it could never be mended by hand.
+    const std::vector<uint8_t>* kept = FlightSaveKept.empty() ? nullptr : &FlightSaveKept;
+    if (!player_file_flight_save_write(&error) || !(image = player_file_image(*this, kPlayerFileTitle, &error, kept)) ||
         !file_write_whole(player_file_path(profile), *image, &error)) {
         debug_log_write("Error saving profile: " + error);
         notice_post("CAREER NOT SAVED: " + error);
@@ -436,8 +441,10 @@ int PlayerRecord::LoadFromFile(int profile) {
     plat::ByteReader in(contents->body);
     if (ReadBody(in, &error) != 0) return 1;
     FlightSaveLeftOut = !contents->flight_error.empty();
+    FlightSaveKept.clear();
     if (FlightSaveLeftOut) {
         // The record is whole; the world it flew in is not: the career goes on from its base.
+        FlightSaveKept = std::move(contents->flight);
         contents->flight.clear();
         const std::string base = DockAtLaunchBase() ? "docked at " + DockLocation : "from its start region";
         debug_log_write(player_file_path(profile) + ": " + contents->flight_error);

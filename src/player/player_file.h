@@ -45,8 +45,10 @@ std::string saved_game_title(const std::string& title);
 
 // The whole file for the record: check value, title, body, the career log and the flight saved
 // game as they are on disk now. Empty, with the reason naming the file in error, when the log or
-// the flight save is there but cannot be read (no plain file, too large).
-std::optional<std::vector<uint8_t>> player_file_image(PlayerRecord& rec, const std::string& title, std::string* error);
+// the flight save is there but cannot be read (no plain file, too large). Without a flight save on
+// disk, kept_flight (when given) stands in its place.
+std::optional<std::vector<uint8_t>> player_file_image(PlayerRecord& rec, const std::string& title, std::string* error,
+                                                      const std::vector<uint8_t>* kept_flight = nullptr);
 
 // A checked file, ready to apply.
 struct PlayerFileContents {

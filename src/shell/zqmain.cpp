@@ -74,6 +74,11 @@ void mfs_report_hook(std::string_view line) { debug_log_write(line); }
 
 void language_option(int n) {
     if (n < 1 || n > 10) return;
+    // As the list says: only a plain file (or a link to one) is a language to choose.
+    if (!language_file_present(n - 1))
+        throw GameExit("Language " + std::to_string(n) + " is not in the game folder (" + language_file_name(n - 1) +
+                           " is missing or no plain file); -L? lists the languages it holds\n",
+                       1);
     std::string error;
     if (!language_load(n - 1, &error)) throw GameExit(error + "\n", -1);
     std::fprintf(stderr, "%s\n", text_lookup("ZQFLIGHT_LANG_SET"));
@@ -89,12 +94,12 @@ void init(int argc, char** argv) {
         static const char* const names[5] = {"English", "Deutsch", "Francais", "Espanol", "Italiano"};
         for (int n = 1; n <= 10; ++n) {
             const char* file = language_file_name(n - 1);
-            if (plat::fs_exists(file)) std::printf("%d: %s\n", n, n <= 5 ? names[n - 1] : file);
+            if (language_file_present(n - 1)) std::printf("%d: %s\n", n, n <= 5 ? names[n - 1] : file);
         }
         std::fflush(stdout);
         throw GameExit("", 10);
     }
-    if (Options.language >= 0) language_option(Options.language);
+    if (Options.language_given) language_option(Options.language);
     Sound3DMode = Options.sound_mode;
     // 2. The debug letters need the game log.
     if (!game_log()) Options.invulnerable = Options.quiet_world = false;

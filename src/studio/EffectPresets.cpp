@@ -631,16 +631,20 @@ bool SfxPresetSaveDialog::Save() {
     // included, stays as it is on disk now.
     const std::string path = PresetFilePath();
     std::string file, error;
-    if (plat::fs_exists(path)) {
-        std::vector<uint8_t> bytes;
-        if (!studio_read_disk_file(path, bytes, error)) return refuse("Can't read file " + path + ": " + error);
-        file.assign(bytes.begin(), bytes.end());
-    }
+    // Read with the readers' own limit: a file they refuse as too large gets nothing added that
+    // could never be read back.
+    if (plat::fs_exists(path) &&
+        plat::fs_read_plain_file(path, plat::kSettingsFileLimit, file, &error) != plat::FileRead::ok)
+        return refuse("Can't read file " + path + ": " + error);
     // A file in UTF-16 would get a section in another encoding: it is refused as the game's
     // settings file is, and stays as it is.
     if (plat::text_is_utf16(file)) return refuse("Can't write file " + path + ": " + plat::kUtf16Refused);
-    if (!studio_write_file(path, PresetFileWithSection(file, model, type, preset), error))
-        return refuse("Can't write file " + path + ": " + error);
+    const std::string written = PresetFileWithSection(file, model, type, preset);
+    if (written.size() > plat::kSettingsFileLimit)
+        return refuse("Can't write file " + path + ": the preset would make it too large (" +
+                      std::to_string(written.size()) + " bytes; at most " + std::to_string(plat::kSettingsFileLimit) +
+                      " are read)");
+    if (!studio_write_file(path, written, error)) return refuse("Can't write file " + path + ": " + error);
     GfxLog.Write("Preset saved: " + full);
     SetItemText(kSaved, "Saved " + full);
     return true;

@@ -151,13 +151,15 @@ bool MovieCapture::Start(GfxD3D& g, int64_t now) {
 void MovieCapture::Stop() {
     if (!recording) return;
     const plat::AviResult result = plat::avi_finish(*writer_);
+    // Stopped before anything is said: the message box keeps the view drawing, and a frame drawn
+    // meanwhile must not go to a film that has ended.
+    Release();
     if (!result.ok()) {
         GfxLog.Write(result.message);
         appkit::MessageBox("Can't write the film " + path);
     } else {
         GfxLog.Write2("Movie written: ", path);
     }
-    Release();
 }
 
 bool MovieCapture::Fail(const std::string& message) {
@@ -190,9 +192,13 @@ bool MovieCapture::WriteFrame(GfxD3D& g, int64_t now) {
     const uint32_t position = framesWritten == 0 ? 0 : movie_frame_position(now - startTime);
     const plat::AviResult result = plat::avi_write_frame_raw_at(*writer_, position, frame_.data(), frame_.size());
     if (!result.ok()) {
+        // A full disk, say: the film cannot be finished either. It is given up (its temporary
+        // removed) and the one message says why the capture stopped.
         GfxLog.Write(result.message);
         framesWritten = 0;
-        return Fail("Can't write frame to stream!");
+        Release();
+        appkit::MessageBox("Can't write frame to stream!");
+        return false;
     }
     ++framesWritten;
     plat::debug_output("movie frame: " + std::to_string(position) + "\n");

@@ -66,7 +66,8 @@ public:
     // message and left out). Nothing happens while not recording.
     void Stop();
     // Writes the presented frame at its real-time position. A failure shows its message and stops
-    // the capture: false.
+    // the capture: false. A frame that cannot be written (a full disk) gives the film up: its
+    // temporary file is removed and one message is shown.
     bool WriteFrame(GfxD3D& g, int64_t now);
 
     bool recording = false;

@@ -13,7 +13,10 @@
 #     screen, and the profile's own file is flown instead; both slots stay byte for byte. (After
 #     the quick start a free row opens the new-career form: new_career_e2e.sh.)
 #   flight: profile 0's player file cut by one byte (inside its flight save): kvl -R resumes the
-#     career at its base's dock with a box naming the file, and the game does not end.
+#     career at its base's dock with a box naming the file, and the game does not end. Then, with
+#     the cut file again, the main menu's L: the profiles screen saves the player it is entered
+#     with but keeps the unreadable flight save in the file (same size, same last bytes), and
+#     closing the window there writes nothing more (nothing was changed there).
 #   unsaved: profile 0's player file made read-only while flying: leaving the flight keeps it
 #     byte for byte, the main menu names it at its top left, and the game quits normally.
 #   pictures: a damaged main-menu picture and HUD font are named with the reason; the game goes on.
@@ -171,6 +174,21 @@ flight_case() {
   python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window"
   wait_exit 120
   [ "$RC" -eq 0 ] || fail "exit code $RC"
+
+  cp "$WORK/cut.sgd" "$SAVE/player0.sgd"
+  mv "$LOG" "$WORK/second.log"
+  start_kvl "$WORK/game" -w -N -d 2
+  wait_log '^Main menu shown' 120
+  find_window
+  key_until '^profiles screen shown \(mode 0\)$' l 40 0.5
+  keep_copy "$SAVE/player0.sgd" "$WORK/entered.sgd"
+  [ "$(stat -c %s "$WORK/entered.sgd")" -eq "$(stat -c %s "$WORK/cut.sgd")" ] ||
+    fail "the profiles screen dropped the flight save: $(stat -c %s "$WORK/cut.sgd") -> $(stat -c %s "$WORK/entered.sgd") bytes"
+  cmp -s <(tail -c 30000 "$WORK/entered.sgd") <(tail -c 30000 "$WORK/cut.sgd") || fail "the flight save in the file changed"
+  python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not close the window"
+  wait_exit 120
+  [ "$RC" -eq 0 ] || fail "exit code $RC after closing on the profiles screen"
+  same_bytes "$SAVE/player0.sgd" "$WORK/entered.sgd"
 }
 
 # A dump of the whole screen as $1 once the main menu's showing number $2 (counted from 1) has

@@ -319,15 +319,30 @@ arguments_case() {
 }
 
 # Languages: -L? lists only those whose file the game folder holds (exit 10): a second language
-# file added is listed. "-L 1", the number after a blank, chooses language 1 and says so.
+# file added is listed, a link that leads nowhere is not, and choosing its number says that the
+# folder lacks it (exit 1). A number that names no language (0, 11, -1) is refused with the range
+# (exit 2). "-L 1", the number after a blank, chooses language 1 and says so.
 languages_case() {
   make_game
   cp "$WORK/game/ENGLISH.LNG" "$WORK/game/FRENCH.LNG"
+  ln -s "$WORK/nowhere.lng" "$WORK/game/GERMAN.LNG"
   run_kvl "$WORK/game" -w -L ?
   [ "$RC" -eq 10 ] || fail "exit code $RC, not 10"
   [ "$(grep -E '^[0-9]+: ' "$WORK/out.txt" | tr '\n' ' ')" = "1: English 3: Francais " ] ||
     fail "listed: $(grep -E '^[0-9]+: ' "$WORK/out.txt" | tr '\n' ' ')"
-  rm "$WORK/game/FRENCH.LNG"
+  run_kvl "$WORK/game" -w -N -L 2
+  [ "$RC" -eq 1 ] || fail "-L 2 with a dangling GERMAN.LNG: exit code $RC, not 1"
+  grep -qxF "Language 2 is not in the game folder (GERMAN.LNG is missing or no plain file); -L? lists the languages it holds" \
+    "$WORK/err.txt" || fail "-L 2 with a dangling GERMAN.LNG: $(tail -3 "$WORK/err.txt")"
+  [ -L "$WORK/game/GERMAN.LNG" ] && [ ! -e "$WORK/nowhere.lng" ] || fail "-L 2 made the link's target"
+  rm "$WORK/game/FRENCH.LNG" "$WORK/game/GERMAN.LNG"
+  local n
+  for n in 0 11 -1; do
+    run_kvl "$WORK/game" -w -N -L "$n"
+    [ "$RC" -eq 2 ] || fail "-L $n: exit code $RC, not 2"
+    [ "$(cat "$WORK/err.txt")" = "kvl: there is no language $n: -L takes 1 to 10 (-L? lists the languages of the game folder)" ] ||
+      fail "-L $n: $(head -3 "$WORK/err.txt")"
+  done
   start_kvl "$WORK/game" -w -N -d 2 -L 1
   find_window
   grep -qx "Language set." "$WORK/err.txt" || fail "-L 1 chose no language: $(head -5 "$WORK/err.txt")"

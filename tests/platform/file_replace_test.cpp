@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -151,6 +153,90 @@ TEST(FileReplace, AnUnfinishedWriteLeavesTheEarlierFile) {
         EXPECT_EQ(error, "it could not be written whole (No space left on device)");
         EXPECT_EQ(read_file(dir / "player.sav"), "earlier");
         EXPECT_FALSE(fs::exists(dir / "player.sav.new"));
+    }
+}
+
+// Two programs saving one file at once: the temporary of the one that is writing is its own until
+// it is renamed. The second is refused ("in use") while the first is alive, the first's bytes
+// arrive whole, and a temporary left by a program that died is replaced by the next save.
+TEST(FileReplace, ASecondLiveWriterIsRefusedAndADeadOnesTemporaryIsReplaced) {
+    TempDir dir;
+    const std::string file = dir / "kvlsfx.ini";
+    write_file(file, "earlier");
+    std::string error;
+    {
+        // Two writers in one program hold two open files as two programs would.
+        FileReplace first, second;
+        ASSERT_TRUE(first.open(file, &error)) << error;
+        std::fputs("first's bytes", first.file());
+        EXPECT_FALSE(second.open(file, &error));
+        EXPECT_EQ(error, "its temporary file " + file + ".new is in use by another program saving it");
+        EXPECT_EQ(second.file(), nullptr);
+        // The refused writer took nothing away: the first one finishes whole.
+        ASSERT_TRUE(first.commit(&error)) << error;
+        EXPECT_EQ(read_file(file), "first's bytes");
+        EXPECT_FALSE(fs::exists(file + ".new"));
+        // Once the first is done, the file is free to save again.
+        EXPECT_TRUE(second.open(file, &error)) << error;
+        second.abandon();
+        EXPECT_EQ(read_file(file), "first's bytes");
+    }
+
+    // Another program holding the temporary, then killed while it writes.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        FileReplace holder;
+        std::string why;
+        if (!holder.open(file, &why)) ::_exit(1);
+        std::fputs("never finished", holder.file());
+        std::fflush(holder.file());
+        const char one = 1;
+        if (::write(ready[1], &one, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ::close(ready[0]);
+    {
+        FileReplace other;
+        EXPECT_FALSE(other.open(file, &error));
+        EXPECT_NE(error.find("is in use"), std::string::npos) << error;
+        EXPECT_EQ(read_file(file + ".new"), "never finished");  // not removed from under it
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // Its leftover holds no lock now: the next save replaces it and the file.
+    ASSERT_TRUE(fs_replace_file(file, std::string_view("after the crash"), &error)) << error;
+    EXPECT_EQ(read_file(file), "after the crash");
+    EXPECT_FALSE(fs::exists(file + ".new"));
+}
+
+// A temporary taken away or replaced while it is written (by hand, or by a program that does not
+// lock it) is never renamed over the file: the commit says so and the earlier file stays.
+TEST(FileReplace, ATemporaryReplacedWhileWrittenIsNotPutInPlace) {
+    TempDir dir;
+    const std::string file = dir / "group.zqg";
+    write_file(file, "earlier");
+    std::string error;
+    for (const bool put_another : {false, true}) {
+        SCOPED_TRACE(put_another ? "another file put there" : "removed");
+        FileReplace out;
+        ASSERT_TRUE(out.open(file, &error)) << error;
+        std::fputs("new bytes", out.file());
+        fs::remove(file + ".new");
+        if (put_another) write_file(file + ".new", "");
+        EXPECT_FALSE(out.commit(&error));
+        EXPECT_EQ(error, "its temporary file " + file + ".new was removed or replaced while it was written");
+        EXPECT_EQ(read_file(file), "earlier");
+        EXPECT_EQ(fs::exists(file + ".new"), put_another);  // another's file is not ours to remove
+        fs::remove(file + ".new");
     }
 }
 

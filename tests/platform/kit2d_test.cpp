@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -864,4 +866,28 @@ TEST(Kit2dMkfgf, ToolWritesALoadableFontAndRefusesBadArguments) {
     EXPECT_NE(std::system((tool + " --bits 3 " + kDejaVu + " 11 " + bad + " 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((tool + " " + kDejaVu + " eleven " + bad + " 2>/dev/null").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+// mkfgf never writes over its font, whatever name leads to it (the same name, a symbolic link, a
+// hard link): it says so, exits 1 and the font keeps every byte.
+TEST(Kit2dMkfgf, ToolRefusesItsFontAsOutput) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const std::string tool = testsupport::binary_dir() + "/tools/mkfgf";
+    const std::string font = dir / "MICROGBE.TTF";
+    fs::copy_file(kDejaVu, font);
+    const std::string bytes = testsupport::read_file(font);
+    fs::create_symlink(font, dir / "link.fgf");
+    fs::create_hard_link(font, dir / "hard.fgf");
+    const std::string said = dir / "said.txt";
+    for (const std::string& out : {font, std::string(dir / "link.fgf"), std::string(dir / "hard.fgf")}) {
+        SCOPED_TRACE(out);
+        const int status = std::system((tool + " '" + font + "' 11 '" + out + "' 2>'" + said + "' >/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(testsupport::read_file(said), "mkfgf: " + out + " is the font " + font + "; name another output\n");
+        EXPECT_EQ(testsupport::read_file(font), bytes);
+        EXPECT_TRUE(fs::is_symlink(dir / "link.fgf"));
+        EXPECT_FALSE(fs::exists(font + ".new"));
+    }
 }

@@ -391,6 +391,41 @@ TEST_F(PlayerFileTest, AFlightSaveThatWouldNotRestoreIsLeftOutAndTheCareerGoesOn
     EXPECT_TRUE(notices_take().empty());
 }
 
+// The flight save left out stays in the profile's file when the career is saved again before a
+// flight of the run has written one (the profiles screen saves the player it is entered with): it
+// is not dropped, and a later flight save takes its place.
+TEST_F(PlayerFileTest, AFlightSaveLeftOutStaysInTheFileUntilAFlightReplacesIt) {
+    player_file_set_flight_save_checker([](std::span<const uint8_t> bytes, std::string* why) {
+        if (bytes.size() >= 3 && bytes[0] == 'B' && bytes[1] == 'A' && bytes[2] == 'D') {
+            *why = "it is cut short (9 bytes)";
+            return false;
+        }
+        return true;
+    });
+    auto ends_with = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    PlayerRecord p;
+    p.Name = "Kept";
+    p.PrimaryLaunchBase = "ASHBY DOCK";
+    write_file(save("player.sav"), std::string("BADFLIGHT"));
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    notices_take();
+    {
+        PlayerRecord q;
+        ASSERT_EQ(q.LoadFromFile(3), 0);
+        ASSERT_TRUE(q.FlightSaveLeftOut);
+        ASSERT_FALSE(fs::exists(save("player.sav")));
+        ASSERT_EQ(q.SaveToFile(3), 0);
+        EXPECT_TRUE(ends_with(read_file(save("player3.sgd")), "BADFLIGHT")) << "the damaged flight save was dropped";
+        // A flight of this run wrote its own: that one goes in.
+        write_file(save("player.sav"), std::string("NEWFLIGHT"));
+        ASSERT_EQ(q.SaveToFile(3), 0);
+        EXPECT_TRUE(ends_with(read_file(save("player3.sgd")), "NEWFLIGHT"));
+    }
+    notices_take();
+}
+
 TEST(SavedGameTitle, KeepsTwentyFiveCharactersWithoutTrailingBlanksOrControls) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},

@@ -245,6 +245,31 @@ TEST(GameOptions, LettersAndTheirNumbers) {
     EXPECT_EQ(parse({"-d", "0"}).debug_level, 0);
 }
 
+// Any number after L is taken, signed too, so that the program can refuse one that names no
+// language; without a number no language is given.
+TEST(GameOptions, EveryLanguageNumberIsKeptToBeChecked) {
+    auto parse = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "kvl");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return options_parse(static_cast<int>(argv.size()), argv.data());
+    };
+    struct Case { std::vector<std::string> args; bool given; int language; };
+    const Case cases[] = {
+        {{"-L", "0"}, true, 0},   {{"-L11"}, true, 11},    {{"-L", "-1"}, true, -1}, {{"-L-1"}, true, -1},
+        {{"-L", "+3"}, true, 3},  {{"-L", "10"}, true, 10}, {{"-w"}, false, -1},     {{"-L"}, false, -1},
+        {{"-L", "?"}, false, -1},
+    };
+    for (const Case& c : cases) {
+        const GameOptions o = parse(c.args);
+        EXPECT_EQ(o.language_given, c.given) << c.args.back();
+        EXPECT_EQ(o.language, c.language) << c.args.back();
+        EXPECT_EQ(o.unknown, "") << c.args.back();
+    }
+    // "-d -2" stays as it was: only L takes a signed next argument.
+    EXPECT_EQ(parse({"-d", "-2"}).debug_level, 0);
+}
+
 // An argument that names no option is refused as a whole (the program says so with its usage):
 // a path or a long option is never read letter by letter as options.
 TEST(GameOptions, AnArgumentThatNamesNoOptionIsTheUnknownOne) {

@@ -4,6 +4,9 @@
 // back with the platform's AVI reader.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -451,6 +454,47 @@ TEST_F(StudioDisplay, AFilmIsHalfTheViewsSizeInRealTimeAndUpright) {
     run(kMovieShot);
     EXPECT_EQ(Movie().path, std::string(ShotsFolder + "/movie000.avi"));
     run(kMovieShot);
+}
+
+// A film that cannot be written (the disk is full) stops the capture at once with one message,
+// and leaves neither the film nor its temporary. The message box keeps the view drawing frames
+// while it is up: none of them may reach the stopped film or say anything more.
+TEST_F(StudioDisplay, AFilmTheDiskCannotTakeStopsWithOneMessageAndLeavesNoFile) {
+    answer("", true);
+    ASSERT_TRUE(Movie().Start(*MainRenderer, 1000));
+    int drawn = 0;
+    appkit::SetMessageHandler([&](const std::string& text, const std::string&, int) {
+        messages_.push_back(text);
+        if (drawn < 5) {  // a few frames drawn under the box
+            ++drawn;
+            if (Movie().recording) Movie().WriteFrame(*MainRenderer, 1040 + 40 * drawn);
+        }
+        return static_cast<int>(appkit::IDOK);
+    });
+    // A full disk: not one byte more goes into a file (the signal that would end the program is
+    // ignored, so the write fails instead).
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signal_before = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = before;
+    full.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool written = Movie().WriteFrame(*MainRenderer, 1000);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, signal_before);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(Movie().recording);
+    EXPECT_FALSE(app_->UpdateCommand(kMovieShot).checked);
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Can't write frame to stream!"}));
+    EXPECT_TRUE(shots().empty()) << shots().front();
+    // With room again, the next Movie Shot starts a film under the same number.
+    messages_.clear();
+    run(kMovieShot);
+    EXPECT_TRUE(Movie().recording);
+    EXPECT_EQ(Movie().path, std::string(ShotsFolder + "/movie000.avi"));
+    run(kMovieShot);
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    EXPECT_EQ(shots(), (std::vector<std::string>{"movie000.avi"}));
 }
 
 TEST_F(StudioDisplay, ACancelledCompressorLeavesNoFile) {

@@ -3,6 +3,8 @@
 // selection, and the explosion presets' listing and the XPL Preset Load command.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "gfx/ParamFile.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/appkit/appkit_dialogs.h"
+#include "platform/file_read.h"
 #include "studio/EffectPresets.h"
 #include "studio/resource.h"
 #include "studio_fix.h"
@@ -508,6 +511,48 @@ TEST_F(StudioPresets, AReadOnlyOrUtf16PresetFileIsRefusedAndALinkIsWrittenThroug
     EXPECT_TRUE(messages_.empty()) << messages_[0];
     EXPECT_TRUE(fs::is_symlink(dir_ / "kvlsfx.ini"));
     EXPECT_NE(file("shared/presets.ini").find("[ship."), std::string::npos) << file("shared/presets.ini");
+}
+
+// The readers take a preset file up to their limit only: a save into a file above it, or one that
+// would take it past it, is refused with the reason and the file keeps its size (a preset added
+// there would never be read back).
+TEST_F(StudioPresets, ASaveIntoAFileAboveTheReadersLimitIsRefused) {
+    namespace fs = std::filesystem;
+    const uint64_t limit = plat::kSettingsFileLimit;
+    const struct {
+        const char* what;
+        uint64_t size;
+        std::string message;
+    } cases[] = {
+        {"above the limit", limit + 1,
+         "Can't read file " + path("kvlsfx.ini") + ": it is too large (" + std::to_string(limit + 1) +
+             " bytes; at most " + std::to_string(limit) + " are read)"},
+        {"at the limit", limit, ""},  // the section takes it past: said below
+        {"a little under it", limit - 16, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::write_file(dir_ / "kvlsfx.ini", "[old.Sparks.One]\nSpeed=2\n");
+        ASSERT_EQ(::truncate(path("kvlsfx.ini").c_str(), static_cast<off_t>(c.size)), 0);
+        messages_.clear();
+        SfxPresetSaveDialog d;
+        std::string saved = "?";
+        run(d, [&](appkit::Dialog& x) {
+            x.SetItemText(SfxPresetSaveDialog::kModel, "ship");
+            x.SetItemText(SfxPresetSaveDialog::kPreset, "hot");
+            x.Click(SfxPresetSaveDialog::kSave);
+            x.RunPending();
+            saved = x.GetItemText(SfxPresetSaveDialog::kSaved);
+        });
+        ASSERT_EQ(messages_.size(), 1u);
+        const std::string said = c.message.empty() ? "Can't write file " + path("kvlsfx.ini") +
+                                                         ": the preset would make it too large ("
+                                                   : c.message;
+        EXPECT_EQ(messages_[0].substr(0, said.size()), said);
+        EXPECT_EQ(saved, "");
+        EXPECT_EQ(fs::file_size(dir_ / "kvlsfx.ini"), c.size);
+        EXPECT_FALSE(fs::exists(dir_ / "kvlsfx.ini.new"));
+    }
 }
 
 // A Laser preset's "Length" is the beam's: measured on the scene model's first gun tag as the view

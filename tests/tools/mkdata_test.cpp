@@ -245,16 +245,17 @@ TEST(Mkdata, RefusesAStructureShowLineWithoutAUsableSize) {
 }
 
 // A file name in a source that would leave the game folder ("..", or an absolute path), an
-// animation of more frames than any sample needs, a source that is no plain file (a device), and
-// a galaxy without regions (an empty file, or a folder in its place) stop the build with exit status 1, the source's file and line and
-// the reason; nothing is written outside the game folder.
+// animation of more frames than any sample needs, a source that is no plain file (a device) or is
+// huge, and a galaxy without regions (an empty file, or a folder in its place) stop the build with
+// exit status 1, the source's file and line and the reason; nothing is written outside the game
+// folder.
 TEST(Mkdata, RefusesPathsOutOfTheGameFolderAndSizesItCannotMake) {
     testsupport::TempDir dir;
     const std::filesystem::path data = std::filesystem::path(dir.path()) / "data";
     std::filesystem::copy(testsupport::source_dir() + "/data", data, std::filesystem::copy_options::recursive);
     // The game folder is <dir>/game/x/y: four steps up from its models/ folder is <dir>.
     const std::string outside = dir.path() + "/outside";
-    enum Change { kLine, kEmpty, kFolder };
+    enum Change { kLine, kEmpty, kFolder, kHuge };
     struct Case {
         const char* file;  // under data/
         Change change;
@@ -283,6 +284,9 @@ TEST(Mkdata, RefusesPathsOutOfTheGameFolderAndSizesItCannotMake) {
          "hud/fonts.txt:%d: /dev/zero: not a plain file (a device, a pipe or a socket), where a file is expected"},
         {"world/galaxy.txt", kEmpty, "", "", "data/world/galaxy.txt: no region line"},
         {"world/galaxy.txt", kFolder, "", "", "world/galaxy.txt: a folder, where a file is expected"},
+        // A huge source is refused by its size before it is read (a sparse file of 5 GiB).
+        {"lang/ENGLISH.LNG", kHuge, "", "",
+         "lang/ENGLISH.LNG: it is too large (5368709120 bytes; at most 268435456 are read)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.line);
@@ -294,6 +298,8 @@ TEST(Mkdata, RefusesPathsOutOfTheGameFolderAndSizesItCannotMake) {
             std::filesystem::create_directories(source / "inside");
         } else if (c.change == kEmpty) {
             testsupport::write_file(source.string(), std::string());
+        } else if (c.change == kHuge) {
+            std::filesystem::resize_file(source, 5ull << 30);
         } else {
             std::string text = before;
             const size_t at = text.find(c.find);

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 
 extern char** environ;
@@ -25,32 +26,17 @@ extern char** environ;
 namespace mkdata_tools {
 
 std::vector<uint8_t> read_whole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool folder = S_ISDIR(st.st_mode);
-        ::close(fd);
-        // A device or a pipe could be read forever.
-        throw std::runtime_error(path + (folder ? ": a folder, where a file is expected"
-                                                : ": not a plain file (a device, a pipe or a socket), where a file is expected"));
-    }
     std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    uint8_t block[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            throw std::runtime_error("cannot read " + path + ": " + std::strerror(e));
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), block, block + n);
+    std::string why;
+    switch (plat::read_plain_file(path, kSourceFileLimit, bytes, &why)) {
+    case plat::FileRead::ok: return bytes;
+    case plat::FileRead::folder: throw std::runtime_error(path + ": a folder, where a file is expected");
+    // A device or a pipe could be read for ever, a huge file fill the memory.
+    case plat::FileRead::not_plain:
+        throw std::runtime_error(path + ": not a plain file (a device, a pipe or a socket), where a file is expected");
+    case plat::FileRead::too_large: throw std::runtime_error(path + ": " + why);
+    default: throw std::runtime_error("cannot read " + path + ": " + why);
     }
-    ::close(fd);
-    return bytes;
 }
 
 void write_whole(const std::string& path, std::string_view bytes) {

@@ -11,8 +11,11 @@
 
 namespace mkdata_tools {
 
-// The whole content of a native path; throws std::runtime_error naming it when it cannot be read
-// or is not a plain file (a folder, a device such as /dev/zero, a pipe).
+// The most bytes a source file (a table, a language file, a picture, a font, a sound) is read up
+// to; far above any real one.
+inline constexpr uint64_t kSourceFileLimit = 256ull << 20;
+// The whole content of a native path; throws std::runtime_error naming it when it cannot be read,
+// is not a plain file (a folder, a device such as /dev/zero, a pipe) or is above kSourceFileLimit.
 std::vector<uint8_t> read_whole(const std::string& path);
 // Writes a file whole: through a temporary beside it, flushed to the disk and renamed over it at
 // the end (plat::FileReplace). Throws std::runtime_error naming it when any write, the flush or the

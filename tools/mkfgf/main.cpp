@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file_replace.h"
+#include "platform/output_file.h"
 #include "platform/kit2d/fgf.h"
 #include "platform/kit2d/fontgen.h"
 
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
     int pixel_size = 0;
     if (!parse_int(argv[i + 1], pixel_size)) return usage();
 
+    // Writing the font over itself would lose it: the same file by device and inode, whatever the
+    // names or links that lead to it.
+    if (plat::fs_same_file(argv[i], argv[i + 2])) {
+        std::fprintf(stderr, "mkfgf: %s is the font %s; name another output\n", argv[i + 2], argv[i]);
+        return 1;
+    }
     plat::FgfFont font;
     std::string error;
     if (!plat::fgf_generate(argv[i], pixel_size, options, font, &error)) {
