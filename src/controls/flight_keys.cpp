@@ -146,6 +146,14 @@ void lock_key(FleetCraftRecord* c) {
 void follow_key(FleetCraftRecord* c) {
     RegionObject* t = c->selected_target;
     if (!t) return;
+    const int body = object_structure_kind(t);
+    if (body >= 1 && body <= 3 && c->craft_slot > kSlotLastFighter) {
+        // Only the capital ship and the fighters hold an orbit: a shuttle (or any other craft)
+        // sent after the approach point would circle it inside the planet for ever. The crew
+        // say so and nothing changes; flown into the atmosphere the craft still goes down.
+        crew_message_post(0, text_lookup("ORBIT_NOT_HELD"), nullptr, nullptr, 1000, 15, 0);
+        return;
+    }
     order_target_set(c, t);
     if (!c->order_target) return;
     if (c->autopilot == kAutoNone) c->autopilot = kAutoFollow;

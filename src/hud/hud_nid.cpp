@@ -71,8 +71,11 @@ const char* region_text(const RegionRecord* r) { return r ? name_strip_z(region_
 // The region the craft's course leads to (its destination region index), null without a course.
 RegionRecord* course_destination(const FleetCraftRecord& c) { return region_at(c.dest_region_index); }
 
-// The cached route of the NID: the route (one use held), its craft and region pair.
+// The cached route of the NID: the route (one use held), its craft and region pair. A pair whose
+// search found no route is remembered too (g_route null, g_route_searched set), so a craft with
+// no way to its destination (on a planet surface, say) is not searched again on every draw.
 RouteNode* g_route = nullptr;
+bool g_route_searched = false;
 // The view placement of the frame the NID last drew (the route page's fall-back list marks with it).
 Placement g_view;
 const DynamicObject* g_route_craft = nullptr;
@@ -251,6 +254,7 @@ OffsetLine location_offset_line(int32_t offset, bool north_south) {
 void hud_route_cache_free() {
     if (g_route && route_still_cached()) route_release(g_route);
     g_route = nullptr;
+    g_route_searched = false;
     g_route_craft = nullptr;
     g_route_from = g_route_to = -1;
 }
@@ -434,10 +438,12 @@ void route_page(int left, int right, int top, int bottom) {
         return;
     }
     const int from = region_index_of(c->region), to = region_index_of(destination);
-    if (!g_route || !route_still_cached() || g_route_craft != c || g_route_from != from || g_route_to != to) {
+    const bool same_pair = g_route_searched && g_route_craft == c && g_route_from == from && g_route_to == to;
+    if (!same_pair || (g_route && !route_still_cached())) {
         hud_route_cache_free();
         g_route = c->region ? route_find_regions(c->region, destination) : nullptr;
-        if (g_route) g_route_craft = c, g_route_from = from, g_route_to = to;
+        g_route_searched = true;
+        g_route_craft = c, g_route_from = from, g_route_to = to;
     }
     const int cx = (left + right) / 2, L = line_height();
     int y = top + sy(8);

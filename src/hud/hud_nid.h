@@ -35,7 +35,8 @@ void location_page(int left, int right, int top, int bottom);
 
 // Releases the NID's cached route and forgets its craft and region pair.
 void hud_route_cache_free();
-// The cached route (null none) and the region pair it was computed for (-1, -1 none).
+// The cached route (null none) and the region pair last searched (-1, -1 none); a pair whose
+// search found no route keeps its place without a route, so it is not searched again.
 const RouteNode* hud_route_cached();
 int hud_route_from();
 int hud_route_to();

@@ -112,6 +112,7 @@ void route_continue(FleetCraftRecord& craft, RegionRecord* arrived) {
         return;
     }
     craft.selected_target = craft.route_gate;
+    craft.hud_focus = 1;  // the left display, whose focus keeps a gate selected
     craft.nav_mode = 1;
     craft.route_follow = 1;
     craft.manoeuvre = kManCollide;

@@ -80,14 +80,6 @@ int craft_kind(const char* name, const DynamicObject& c) {
     return kind_has_class(c.kind) ? c.kind : 0;
 }
 // The object kind whose model file is the player's own, searched from kind 1; 0 for none.
-int own_model_kind() {
-    const std::string model = gamer && !gamer->SelfModel.empty() ? gamer->SelfModel : std::string("COMMANDER_A.3D");
-    const auto& names = object_kind_names();
-    for (size_t i = 1; i < names.size(); ++i)
-        if (strcasecmp(names[i].model_file.c_str(), model.c_str()) == 0 && kind_has_class(static_cast<int>(i)))
-            return static_cast<int>(i);
-    return 0;
-}
 
 int16_t status_of(int slot) {
     if (!gamer) return 0;
@@ -147,6 +139,15 @@ void stolen_departure(FleetCraftRecord& c) {
 }
 
 }  // namespace
+
+int own_model_kind() {
+    const std::string model = gamer && !gamer->SelfModel.empty() ? gamer->SelfModel : std::string("COMMANDER_A.3D");
+    const auto& names = object_kind_names();
+    for (size_t i = 1; i < names.size(); ++i)
+        if (strcasecmp(names[i].model_file.c_str(), model.c_str()) == 0 && kind_has_class(static_cast<int>(i)))
+            return static_cast<int>(i);
+    return 0;
+}
 
 LaunchExit launch_exit(int slot, double carrier_radius, double own_radius) {
     constexpr double a = 1280.00006, b = 640.00003;

@@ -15,6 +15,10 @@ struct RegionRecord;
 // Launches craft (a fleet craft record) from carrier into region (null: the carrier's region):
 // nonzero when it was launched, 0 when refused (nothing changed).
 int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* region = nullptr);
+// The object kind of the player's own person on a planet surface: the kind whose model is the
+// player record's `SelfModel` ("COMMANDER_A.3D" when it is empty) and that a class builds; 0
+// when none, and the person cannot leave a craft there.
+int own_model_kind();
 // Fighter n (0..15, craft slot n + 1): its launch, or the departure of a stolen fighter.
 void fighter_launch(int n);
 // Shuttle n (0..15, craft slot n + 17): launch, recall, or the departure of a stolen shuttle.

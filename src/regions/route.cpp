@@ -162,10 +162,14 @@ void region_course_set(RegionRecord* from, const char* name) {
     craft->order_target_set(gate);
     craft->selected_target = gate;
     craft->route_gate = nullptr;
-    // The navigation display shows the route and follows it.
+    // The navigation display shows the route and follows it. It takes the focus: a gate is a
+    // navigation object, which only the left display's focus keeps as the selected target (the
+    // target refresh after any craft's region change or launch drops it under another focus).
     craft->nav_mode = 1;
     craft->route_follow = 1;
     craft->hud_panels[0] = 1;
+    craft->hud_focus = 1;  // the left display (NID)
+    craft->nid_page = 1;   // its route page
     craft->route_follow_hops = 0;
     craft->autopilot_bits &= static_cast<uint8_t>(~(kAutopilotEngaged | kAutopilotReviews));
     craft->manoeuvre = kManCollide;

@@ -1271,6 +1271,49 @@ TEST_F(FlightKeysTest, TheOrbitKeyBringsAShortArrivalKindIntoOrbit) {
     c = FleetCraftRecord{};
 }
 
+// Only the capital ship and the fighters hold an orbit: F on a planet from a shuttle or a ground
+// vehicle is refused with a crew message and changes nothing, so no such craft is sent after the
+// approach point inside the planet (where it would circle for ever, its orbit never ending). A
+// station is still flown to.
+TEST_F(FlightKeysTest, TheOrbitKeyIsRefusedForACraftThatCannotHoldAnOrbit) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 2);
+    size_t refusals = 0;
+    for (int slot : {int{kSlotFirstShuttle}, int{kSlotLastShuttle}, int{kSlotFirstVehicle}}) {
+        SCOPED_TRACE("craft slot " + std::to_string(slot));
+        flight_fixture::World w;
+        DynamicObject& planet = w.craft(flight_fixture::freighter_kind(), {0, 0, 0}, 1000.0f);
+        DynamicObject& station = w.craft(flight_fixture::freighter_kind(), {0, 30000, 0}, 300.0f);
+        StaticStructure s;
+        s.kind = 1;
+        s.object = &planet;
+        w.region.structures.push_back(s);
+        ObjectData kind = flight_fixture::kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 400, 0.0f);
+        FleetCraftRecord& c = command_craft_at_20000(Fly(slot), kind, w);
+        c.selected_target = &planet;
+        c.manoeuvre = kManHalt;
+        Keys({33});
+        EXPECT_EQ(c.orbit_state, 0);
+        EXPECT_EQ(c.order_target, nullptr);
+        EXPECT_EQ(c.manoeuvre, kManHalt);
+        EXPECT_EQ(c.autopilot, kAutoNone);
+        const std::string said = std::string("crew message 0: ") + text_lookup("ORBIT_NOT_HELD") + "\n";
+        const std::string text = log_text(log);
+        size_t times = 0;
+        for (size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) ++times;
+        EXPECT_EQ(times, ++refusals) << "the crew say why";
+        flight_fixture::fly(c, 60, [] { return false; });
+        EXPECT_EQ(c.orbit_state, 0);
+        c.selected_target = &station;
+        Keys({33});
+        EXPECT_EQ(c.order_target, &station) << "F still flies to a station";
+        c = FleetCraftRecord{};
+    }
+    game_log_set(nullptr, 0);
+    std::fclose(log);
+}
+
 TEST_F(FlightKeysTest, OnFootEveryCodeIsHandledInOneFrame) {
     FleetCraftRecord& p = Fly(kSlotAlterEgo);
     p.tacscan_mode = 0;

@@ -4,12 +4,29 @@
 # as the HUD draws them; the screen shot must show each group that holds an item: the first three
 # in the equipment row of the gauge column, all of them in the right column, and the heading tape
 # along the top of the view (shown with the game log open) its degrees in its box (person_check.py).
-# Usage: on_foot_e2e.sh KVL MKDATA DATA-DIR
+# CASE "form_commander": a commander with the model the new-career form gives (here a woman's,
+# "fcmdr.3d"), landed on Ashby's surface at the start, leaves the craft with Alt+E and stands on
+# the ground as the quick start's commander does (the game log names the launch of the person).
+# Usage: on_foot_e2e.sh KVL MKDATA DATA-DIR [CASE]
 set -uo pipefail
-KVL="$1"; MKDATA="$2"; DATA="$3"
+KVL="$1"; MKDATA="$2"; DATA="$3"; CASE="${4:-space}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_on_foot_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
+
+if [ "$CASE" = form_commander ]; then
+  start_game "form-f@ASHBY SURFZ"
+  wait_log 'created on surface' 120
+  wait_log '^frame 101,' 120
+  find_window
+  xdotool mousemove --window "$WID" 320 60 || fail "xdotool mousemove failed"
+  key_until '^(person launch: .*|.* launched from FC-1)$' alt+e 10 3
+  grep -q '^person launch: no person class' "$LOG" && fail "the form's commander has no person kind"
+  wait_log '^person item groups drawn: ' 30
+  quit_game
+  echo "PASS"
+  exit 0
+fi
 
 start_flight carrier
 xdotool mousemove --window "$WID" 320 60 || fail "xdotool mousemove failed"

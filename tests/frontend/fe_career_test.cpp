@@ -17,7 +17,10 @@
 #include "player/datatables.h"
 #include "player/launch_bases.h"
 #include "player/player.h"
+#include "regions/launch.h"
 #include "support/mkdata_suite.h"
+#include "world/class.h"
+#include "world/objects.h"
 
 namespace {
 
@@ -241,6 +244,39 @@ TEST_F(CareerData, TheAssetNameFieldStartsWithTheClassName) {
     EXPECT_EQ(p.AssetName, "ECV-" + f.chosen_type()->name);
     CareerForm k = form_for(kMilitary, kTerran, "ELITE FORCE MARINE");
     EXPECT_EQ(k.asset_name, "");
+}
+
+// Every player the form can make has a person of the sample world to walk a planet surface in:
+// each race, caste, career and sex the form offers gives a self model that an object kind of
+// persons has and a class builds, or Alt+E from a landed craft would do nothing.
+TEST_F(CareerData, EveryPlayerTheFormMakesHasAPersonKindOnTheSurface) {
+    class_load(lib_, "objclass.dat");
+    objects_load(lib_, "objects.dat");
+    int made = 0;
+    for (int race = 1; race < static_cast<int>(race_choices().size()); ++race)
+        for (int caste = 0; caste < static_cast<int>(caste_choices().size()); ++caste) {
+            if (caste_choices()[static_cast<size_t>(caste)].empty()) continue;
+            const CareerForm opened = form_with(caste, race);
+            if (opened.caste != caste || opened.race != race) continue;  // not offered together
+            for (size_t career = 0; career < opened.careers.size(); ++career)
+                for (int sex : {0, 1}) {
+                    CareerForm f = opened;
+                    f.career_choice = static_cast<int>(career);
+                    career_field_change(f, kFieldCareer);
+                    f.sex = sex;
+                    career_form_apply(f, *gamer);
+                    SCOPED_TRACE(opened.careers[career] + " " + race_choices()[static_cast<size_t>(race)] + " " +
+                                 caste_choices()[static_cast<size_t>(caste)] + (sex ? " female" : " male") + ": " +
+                                 gamer->SelfModel);
+                    const int kind = own_model_kind();
+                    ASSERT_GT(kind, 0);
+                    EXPECT_EQ(object_data()[static_cast<size_t>(kind)].type_code, 9) << "a person";
+                    ++made;
+                }
+        }
+    EXPECT_GT(made, 2);
+    objects_free();
+    class_free();
 }
 
 TEST_F(CareerData, ApplyFormAndPersonalStock) {

@@ -23,6 +23,7 @@
 #include "regions/order_queue.h"
 #include "regions/region.h"
 #include "regions/route.h"
+#include "support/gamefix.h"
 #include "terrain/zqpte.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
@@ -314,6 +315,40 @@ TEST_F(Nid, RouteIsComputedOncePerCraftAndRegionPairAndAgainWhenThePairChanges) 
     EXPECT_EQ(hud_route_cached(), nullptr);
     EXPECT_EQ(hud_route_from(), -1);
     EXPECT_EQ(hud_route_to(), -1);
+}
+
+// A craft on a surface with a course set has no route to its destination (a surface region has
+// no gates): the pair is searched once, not on every draw, and again only when the craft's
+// region or its destination changes.
+TEST_F(Nid, APairWithoutARouteIsSearchedOncePerChangeOfRegionOrDestination) {
+    using namespace galaxy_fixture;
+    // 1 -> 2; 3 (the surface) and 4 have no gates.
+    connect_parse(connect_file_write(graph({{}, {2}, {}, {}, {}})), "connect.dat");
+    FleetCraftRecord& c = fly(0, 0);
+    c.region = region_at(3);
+    c.region->surface = 7;
+    c.dest_region_index = 2;
+    c.nid_page = 1;
+    testsupport::CapturedLog log(1);
+    const auto searches = [&] { return log.count("", "Searching for route"); };
+    for (int frame = 0; frame < 300; ++frame) route_page(4, 195, 346, 475);
+    EXPECT_EQ(searches(), 1) << "300 frames on the surface";
+    EXPECT_EQ(hud_route_cached(), nullptr);
+    EXPECT_NE(find("R2"), nullptr) << "the destination is still shown";
+    // A new destination: one search more.
+    c.dest_region_index = 4;
+    for (int frame = 0; frame < 50; ++frame) route_page(4, 195, 346, 475);
+    EXPECT_EQ(searches(), 2);
+    // The craft reaches space where a gate leads on: the route is found and kept.
+    c.region = region_at(1);
+    c.dest_region_index = 2;
+    for (int frame = 0; frame < 50; ++frame) route_page(4, 195, 346, 475);
+    EXPECT_EQ(searches(), 3);
+    ASSERT_NE(hud_route_cached(), nullptr);
+    // Released (a restart), the pair is searched anew.
+    hud_route_release();
+    route_page(4, 195, 346, 475);
+    EXPECT_EQ(searches(), 4);
 }
 
 }  // namespace

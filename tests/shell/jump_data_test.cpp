@@ -30,6 +30,7 @@
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/region_step.h"
+#include "world/target_list.h"
 
 namespace {
 
@@ -259,12 +260,21 @@ TEST_F(Jumps, ACourseToANamedRegionFollowsTheRouteGateByGate) {
     EXPECT_EQ(craft->order_target, nullptr);
 
     RegionRecord* ashby = region_find_by_name("ASHBYZ");
+    target_list_init();    // the HUD's target list, which the target refresh reads, as in flight
+    craft->hud_focus = 0;  // the centre display's focus, as a flight starts
     region_course_set(xc1z, "ashby");
     EXPECT_EQ(log.count("crew message 4: ", text_lookup("ZQV82ANO")), 1);
     EXPECT_EQ(craft->dest_region_index, ashby->index);
     EXPECT_EQ(craft->order_target, lane->object);
     EXPECT_EQ(craft->selected_target, lane->object);
     EXPECT_EQ(craft->manoeuvre, kManCollide);
+    // Another craft's region change refreshes the player's target: the course's gate stays
+    // selected (the sample courier leaves XC1 through the same gate).
+    DynamicObject* courier = scripted(2052);
+    ASSERT_NE(courier, nullptr);
+    jump_perform(courier, lane, nullptr);
+    ASSERT_EQ(courier->region, helios);
+    EXPECT_EQ(craft->selected_target, lane->object) << "the gate is still the target after another craft's jump";
     // Through the first gate the next one is planned and selected.
     jump_perform(craft, lane, nullptr);
     ASSERT_EQ(craft->region, helios);
@@ -273,9 +283,16 @@ TEST_F(Jumps, ACourseToANamedRegionFollowsTheRouteGateByGate) {
     EXPECT_EQ(craft->route_gate, next->object);
     EXPECT_EQ(craft->selected_target, next->object);
     EXPECT_EQ(craft->route_follow, 1);
+    // After the jump, the courier going back to XC1 leaves the next gate the target too.
+    const StaticStructure* back = structure("Videzo lane", helios);
+    ASSERT_NE(back, nullptr);
+    jump_perform(courier, const_cast<StaticStructure*>(back), nullptr);
+    ASSERT_EQ(courier->region, xc1z);
+    EXPECT_EQ(craft->selected_target, next->object) << "kept after the courier's return";
     jump_perform(craft, const_cast<StaticStructure*>(next), nullptr);
     EXPECT_EQ(craft->region, ashby);
     EXPECT_EQ(craft->dest_region_index, -1) << "arrived";
+    target_list_free();
 }
 
 TEST_F(Jumps, ABlackHoleHitsOnlyWithinItsOuterRadius) {

@@ -1,5 +1,6 @@
 // The sounds mkdata makes: the game folder is built, its sound library mounted, and the files
 // the game names are loaded through the sound device on the memory output.
+#include "core/language.h"
 #include "player/datatables.h"
 #include "resource/mfs.h"
 #include "sound/sndFXMgr.h"
@@ -14,7 +15,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -148,6 +153,70 @@ TEST_F(SoundData, CrewVoicesOfEverySpeakerCodeAreMade) {
         std::string name = std::string("ZQV001AM") + group + ".WAV";
         EXPECT_NE(MFSstat(SoundLibrary, name.c_str()), nullptr) << name;
     }
+}
+
+// A pilot's message key (PILOT_...) holds "N,V": message number N with V variants, each shown as
+// the text PILOT_MSG<NN><letter> and heard as ZQV<NN><letter><voice code>.WAV. Every key has a
+// number of its own, every variant its text and a voice of every pilot, the voice speaks the
+// text the strip shows, and the events read as what happened.
+TEST_F(SoundData, EveryPilotMessageHasItsOwnNumberATextAndAVoiceOfEveryPilot) {
+    language_clear();
+    std::string error;
+    ASSERT_TRUE(language_load_file("ENGLISH.LNG", &error)) << error;
+    std::map<std::string, std::pair<int, int>> keys;  // key -> (number, variants)
+    const std::function<void(const LanguageNode*)> walk = [&](const LanguageNode* n) {
+        if (!n) return;
+        int number = 0, variants = 0;
+        char rest = 0;
+        if (n->key.rfind("PILOT_", 0) == 0 && std::sscanf(n->text.c_str(), "%d,%d%c", &number, &variants, &rest) == 2)
+            keys[n->key] = {number, variants};
+        walk(n->lesser.get());
+        walk(n->greater.get());
+    };
+    walk(language_root());
+    ASSERT_GE(keys.size(), 17u);
+    // What the sample's voices say, by message number (voices.txt: ZQV<NN>A{pilot}.WAV ... "text").
+    std::map<int, std::string> spoken;
+    std::istringstream voices(read_file(testsupport::source_dir() + "/data/sounds/voices.txt"));
+    for (std::string line; std::getline(voices, line);) {
+        int number = 0;
+        if (std::sscanf(line.c_str(), "ZQV%2dA{pilot}.WAV", &number) != 1 || line.find("{pilot}.WAV") == std::string::npos)
+            continue;
+        const size_t open = line.find('"'), close = line.rfind('"');
+        if (open != std::string::npos && close > open) spoken[number] = line.substr(open + 1, close - open - 1);
+    }
+    std::map<int, std::string> owner;
+    for (const auto& [key, nv] : keys) {
+        SCOPED_TRACE(key);
+        const auto [number, variants] = nv;
+        EXPECT_TRUE(owner.emplace(number, key).second) << "message " << number << " is also " << owner[number];
+        ASSERT_GE(variants, 1);
+        for (int v = 0; v < variants; ++v) {
+            char text_key[32];
+            std::snprintf(text_key, sizeof text_key, "PILOT_MSG%02d%c", number, 'A' + v);
+            const std::string text = text_lookup(text_key);
+            EXPECT_NE(text, text_key) << "no text";
+            if (v == 0) EXPECT_EQ(spoken[number], text) << "the voice of " << text_key;
+            for (const char* code : {"SC", "NI", "HE", "RO", "LA", "RG", "SH", "ST"}) {
+                char name[32];
+                std::snprintf(name, sizeof name, "ZQV%02d%c%s.WAV", number, 'A' + v, code);
+                EXPECT_NE(MFSstat(SoundLibrary, name), nullptr) << name;
+            }
+        }
+    }
+    // The events a player hears most in flight say what happened.
+    const struct {
+        const char* key;
+        const char* says;
+    } events[] = {{"PILOT_PLANETFALL", "surface"}, {"PILOT_SPACEBOUND", "space"}, {"PILOT_TARGET_BREAK", "breaking off"},
+                  {"PILOT_TARGET_FLEE", "leaving"},   {"PILOT_TARGET_JUMPING", "jumping out"}};
+    for (const auto& e : events) {
+        ASSERT_TRUE(keys.count(e.key)) << e.key;
+        char text_key[32];
+        std::snprintf(text_key, sizeof text_key, "PILOT_MSG%02dA", keys[e.key].first);
+        EXPECT_NE(std::string(text_lookup(text_key)).find(e.says), std::string::npos) << e.key << ": " << text_lookup(text_key);
+    }
+    language_free();
 }
 
 TEST_F(SoundData, SoundsPlayThroughTheDevice) {

@@ -128,9 +128,17 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if ((state.rfind("carrier@", 0) == 0 || state.rfind("carrier:worn@", 0) == 0 || (hull_worn && state.size() > 14)) &&
         place.empty())
         return fail("profile state '" + state + "' names nothing");
+    // "form-m@REGION", "form-f@REGION": the commander's own model as the new-career form gives it.
+    std::string self_model;
+    if (state.rfind("form-m@", 0) == 0 || state.rfind("form-f@", 0) == 0) {
+        self_model = state[5] == 'f' ? "fcmdr.3d" : "mcmdr.3d";
+        region = state.substr(7);
+        if (region.empty()) return fail("profile state '" + state + "' names nothing");
+    }
     if (state.rfind("quick:", 0) == 0) name = state.substr(6);
     else if (state.rfind("quick@", 0) == 0) region = state.substr(6);
-    else if (state != "quick" && !carrier && !unannounced && xc.empty()) return fail("unknown profile state '" + state + "'");
+    else if (state != "quick" && !carrier && !unannounced && xc.empty() && self_model.empty())
+        return fail("unknown profile state '" + state + "'");
     if (state.size() == 6) return fail("profile state '" + state + "' names nothing");
     // The quick start's set-up takes its craft's class from the game folder's asset table.
     if (asset_manager().Count() == 0) {
@@ -145,6 +153,7 @@ bool write_profile_fixture(const std::string& state, int profile, std::string* e
     if (!gamer) return fail("no player record");
     if (!name.empty()) gamer->Name = name;
     if (!region.empty()) gamer->StartRegion = region;
+    if (!self_model.empty()) gamer->SelfModel = self_model;
     if (repair) carrier_repair(*gamer);
     else if (worn) carrier_worn(*gamer);
     else if (docked) carrier_docked(*gamer);

@@ -23,6 +23,8 @@ void carrier_commander(PlayerRecord& p);
 // HULL/ARMOR at 35, rated YELLOW, "carrier:hull36" at 36, still GREEN (each also "@<REGION>"); "carrier:docked" the
 // same docked at ASHBY DOCK, saved at its dock screen, with career-log entries; "carrier@<REGION>" the same
 // starting in that region with a million credits and no other stock, so that the bays have room);
+// "form-m@<REGION>" and "form-f@<REGION>" (the quick start's player starting in that region with
+// the own model the new-career form gives a male or female commander, "mcmdr.3d" or "fcmdr.3d");
 // "quick-unannounced" (the quick start's player whose chief engineer and first officer are at their
 // posts with only their leaving reports given, so that they announce the posts); "xc:<SCENARIO>"
 // (the quick start's player in the arcade (XC) game, flying that scenario). False

@@ -189,6 +189,8 @@ void make_persons(Mkdata& m) {
     m.add(kLibrary, "itemjet.bmp", plain_texture(0xFF5C6470));
     const std::pair<const char*, const char*> bodies[] = {
         {"COMMANDER_A", "suitcmdr.bmp"}, {"PILOT_A", "suitpilot.bmp"}, {"MARINE_SPACE_A", "suitmarine.bmp"},
+        // the commanders the new-career form makes
+        {"MCMDR", "suitcmdr.bmp"}, {"FCMDR", "suitcmdr.bmp"},
         // the crew on foot: away teams and transporter parties (B: prisoners and intruders)
         {"OFFICER_A", "suitcmdr.bmp"}, {"ENGINEER_A", "suitpilot.bmp"}, {"MEDIC_A", "suitmarine.bmp"},
         {"MARINE_EFORCE_A", "suitmarine.bmp"}, {"MARINE_INFANTRY_A", "suitpilot.bmp"}, {"OFFICER_B", "suitcmdr.bmp"},
