@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/avi.h"
+#include "platform/clock.h"
 #include "studio/resource.h"
 #include "studio/studio_capture.h"
 #include "studio/studio_display.h"
@@ -404,7 +405,8 @@ TEST_F(StudioDisplay, AFilmIsHalfTheViewsSizeInRealTimeAndUpright) {
     d3d::SurfaceDesc desc;
     target->GetDesc(desc);
     const int w = static_cast<int>(desc.width) / 2, h = static_cast<int>(desc.height) / 2;
-    ASSERT_TRUE(Movie().Start(*MainRenderer, 1000));
+    plat::TestClock clock(1000);
+    ASSERT_TRUE(Movie().Start(*MainRenderer));
     EXPECT_EQ(Movie().path, std::string(ShotsFolder + "/movie000.avi"));
     EXPECT_EQ(Movie().frameWidth, w);
     EXPECT_EQ(Movie().frameHeight, h);
@@ -451,6 +453,33 @@ TEST_F(StudioDisplay, AFilmIsHalfTheViewsSizeInRealTimeAndUpright) {
     run(kMovieShot);
     EXPECT_EQ(Movie().path, std::string(ShotsFolder + "/movie000.avi"));
     run(kMovieShot);
+}
+
+// The film's time starts when the compressor chooser is closed with OK: the 41 seconds it
+// stood open add no frames, and 4 seconds of capture make a film of 4 seconds.
+TEST_F(StudioDisplay, AFilmStartsWhenTheCompressorIsChosenNotWhenTheChooserOpens) {
+    plat::TestClock clock(5000);
+    appkit::SetDialogHandler([&clock](appkit::Dialog& d) {
+        if (dynamic_cast<CompressorDialog*>(&d)) {
+            clock.advance(41000);  // the user reads the list for a while
+            d.Click(appkit::kIdOk);
+        }
+        d.RunPending();
+    });
+    run(kMovieShot);
+    ASSERT_TRUE(Movie().recording);
+    EXPECT_EQ(Movie().startTime, 46000);
+    for (int64_t step : {0, 2000, 2000}) {
+        clock.advance(step);
+        ASSERT_TRUE(Movie().WriteFrame(*MainRenderer, clock.now()));
+    }
+    run(kMovieShot);
+    EXPECT_FALSE(Movie().recording);
+    EXPECT_TRUE(messages_.empty()) << messages_[0];
+    plat::AviResult result;
+    plat::AviReaderPtr reader = plat::avi_open_file(ShotsFolder + "/movie000.avi", &result);
+    ASSERT_TRUE(reader) << result.message;
+    EXPECT_EQ(plat::avi_info(*reader).video.frame_count, 101u);  // positions 0 to 100: 4 s at 25 a second
 }
 
 TEST_F(StudioDisplay, ACancelledCompressorLeavesNoFile) {
