@@ -165,9 +165,9 @@ StatusLineState CMainFrame::StatusState() const {
     const int type = view->viewTypes[view->activePane];
     s.viewName = type >= 0 && type < 8 ? ViewPresets[type].name : "";
     if (view->selectedNode) {
-        // The node's own name (a root's file name stands only for a node without a mesh).
+        // A model's root goes by its file's name; any other node by its own.
         const char* node = view->selectedNode->GetName();
-        s.selectedName = node && *node ? node : view->selectedNode->name.c_str();
+        s.selectedName = !view->selectedNode->name.empty() || !node ? view->selectedNode->name.c_str() : node;
         // The instance the selection belongs to (the one that shows the selection box).
         const int instance = view->selectedIndex >= 0 ? view->selectedIndex : view->currentModel;
         if (const zqStudioDoc* doc = view->GetDocument()) s.modelName = doc->GetModelName(instance);

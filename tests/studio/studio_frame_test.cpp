@@ -271,7 +271,7 @@ TEST_F(StudioFrame, TheStatusPaneFollowsTheView) {
     frame()->animationFrame = 3;
     frame()->OnUpdateStatus();
     const std::string line = frame()->StatusTexts()[0];
-    EXPECT_EQ(line.substr(0, line.find("NCP: ") + 5), std::string("SEL: hull (") + doc()->GetModelName(0) +
+    EXPECT_EQ(line.substr(0, line.find("NCP: ") + 5), "SEL: " + doc()->GetModel(0)->name + " (" + doc()->GetModelName(0) +
                                                     ")  ANIM: None  FRAME: 12, 4  STEP: 2.5  NCP: ");
     EXPECT_EQ(frame()->AnimationName(), "None");
     // The next model opened starts with no animation's frames: the old count goes.
@@ -283,7 +283,7 @@ TEST_F(StudioFrame, TheStatusPaneFollowsTheView) {
     EXPECT_EQ(frame()->StatusTexts()[0].substr(0, 36), "SEL: None   ANIM: None  FRAME: 0, 1 ");
 }
 
-// A picked node shows under its own name, whether it is the root or a node deep in the tree.
+// A picked node shows under its own name, also deep in the tree; the root under its file's name.
 TEST_F(StudioFrame, ThePickedNodeShowsUnderItsOwnName) {
     ModelWriterNode root = studiotest::box_node("body");
     ModelWriterNode arm = studiotest::box_node("arm", Vector3(2, 0, 0));
@@ -292,13 +292,14 @@ TEST_F(StudioFrame, ThePickedNodeShowsUnderItsOwnName) {
     testsupport::write_file(dir_ / "tagwork.3d", write_model(root));
     ASSERT_NE(app_->OpenDocumentFile(path("tagwork.3d")), nullptr);
     zqModel* body = doc()->GetModel(0);
-    for (const char* name : {"body", "arm", "claw"}) {
-        zqModel* node = body->FindChild(name);
-        ASSERT_NE(node, nullptr) << name;
+    const std::pair<const char*, const char*> picks[] = {{"body", "tagwork"}, {"arm", "arm"}, {"claw", "claw"}};
+    for (const auto& [node_name, shown] : picks) {
+        zqModel* node = body->FindChild(node_name);
+        ASSERT_NE(node, nullptr) << node_name;
         view()->SelectObject(node, 0);
         frame()->OnUpdateStatus();
         const std::string line = frame()->StatusTexts()[0];
-        EXPECT_EQ(line.substr(0, line.find("  ANIM")), std::string("SEL: ") + name + " (" + doc()->GetModelName(0) + ")");
+        EXPECT_EQ(line.substr(0, line.find("  ANIM")), std::string("SEL: ") + shown + " (" + doc()->GetModelName(0) + ")");
     }
 }
 
