@@ -118,6 +118,12 @@ bool GfxDevice::IsSphereVisible(const Matrix4& m, const Vector3& centre, float r
     const Vector3 p = m.Transform(centre);
     if (r + p.z < vp.near) return false;
     if (k != 0.0f && p.z > k * r * 64.0f) return false;
+    if (vp.orthographic) {
+        // An orthographic view is fov units wide (and as high as its shape gives) at every depth.
+        const float halfWidth = std::fabs(vp.fov) * 0.5f;
+        const float halfHeight = vp.width > 0 ? halfWidth * static_cast<float>(vp.height) / static_cast<float>(vp.width) : halfWidth;
+        return std::fabs(p.x) - r <= halfWidth && std::fabs(p.y) - r <= halfHeight;
+    }
     const float e = std::fabs(p.z * 0.5f);
     if (std::fabs(p.y * vp.scaleY) - r > e) return false;
     if (std::fabs(p.x * vp.scaleX) - r > e) return false;

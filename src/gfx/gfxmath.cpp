@@ -346,7 +346,7 @@ Matrix4 OrthographicMatrix(float w, float h, float zn, float zf) {
     for (float& e : r.m) e = 0.0f;
     r.m[0] = 2.0f / w;
     r.m[5] = 2.0f / h;
-    r.m[10] = 1.0f / (zn - zf);
+    r.m[10] = 1.0f / (zf - zn);
     r.m[14] = zn / (zn - zf);
     r.m[15] = 1.0f;
     return r;

@@ -115,6 +115,7 @@ public:
 // a x b: element (i, j) is the sum over k of a(i, k) * b(k, j). a transforms first.
 Matrix4 operator*(const Matrix4& a, const Matrix4& b);
 
-// Right-handed orthographic projection of a view w wide and h high, depth zn..zf mapped to 0..1:
-// element 0 = 2 / w, 5 = 2 / h, 10 = 1 / (zn - zf), 14 = zn / (zn - zf), 15 = 1, the rest 0.
+// Orthographic projection of a view w wide and h high, with the perspective projection's depth
+// sense (the camera looks down +z): depth zn..zf in front of the eye mapped to 0..1.
+// Element 0 = 2 / w, 5 = 2 / h, 10 = 1 / (zf - zn), 14 = zn / (zn - zf), 15 = 1, the rest 0.
 Matrix4 OrthographicMatrix(float w, float h, float zn, float zf);

@@ -262,7 +262,14 @@ bool zqModel::ReadTagSection(plat::ByteReader& r, std::string& error) {
     // the walk goes on with the next node from where the section stands.
     tagBlockName.reset();
     if (r.at_end()) return true;
-    if (r.u32() != kTagSectionMagic || !r.ok()) return true;
+    // Bytes that do not open a tag block are not part of the section: they stay where they are
+    // (a tag Save writes its section in front of them).
+    const size_t blockStart = r.pos();
+    if (!r.has(4)) return true;
+    if (r.u32() != kTagSectionMagic) {
+        r.seek(blockStart);
+        return true;
+    }
     const int32_t nameLength = r.i32();
     std::string storedName, blockName = "NoName";
     if (nameLength > 0) {

@@ -125,6 +125,9 @@ bool CMainFrame::OnCreate() {
 }
 
 bool CMainFrame::PreRouteCommand(int id) {
+    // A note on how the last tag was finished is news until the next command (a Save and an
+    // Open are commands too).
+    TagFinishNotice.clear();
     zqStudioView* view = active_view(*this);
     return view && view->OnCommandHook(id);
 }
@@ -162,7 +165,9 @@ StatusLineState CMainFrame::StatusState() const {
     const int type = view->viewTypes[view->activePane];
     s.viewName = type >= 0 && type < 8 ? ViewPresets[type].name : "";
     if (view->selectedNode) {
-        s.selectedName = view->selectedNode->name.c_str();
+        // A model's root goes by its file's name; any other node by its own.
+        const char* node = view->selectedNode->GetName();
+        s.selectedName = !view->selectedNode->name.empty() || !node ? view->selectedNode->name.c_str() : node;
         // The instance the selection belongs to (the one that shows the selection box).
         const int instance = view->selectedIndex >= 0 ? view->selectedIndex : view->currentModel;
         if (const zqStudioDoc* doc = view->GetDocument()) s.modelName = doc->GetModelName(instance);

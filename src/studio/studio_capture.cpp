@@ -7,6 +7,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/gfxdebug.h"
 #include "platform/appkit/appkit.h"
+#include "platform/clock.h"
 #include "platform/debugout.h"
 #include "platform/fs.h"
 #include "studio/zqStudio.h"
@@ -108,7 +109,7 @@ void MovieCapture::Release() {
     recording = false;
 }
 
-bool MovieCapture::Start(GfxD3D& g, int64_t now) {
+bool MovieCapture::Start(GfxD3D& g) {
     if (recording) return true;
     Release();
     path = studio_movie_path(ShotsFolder);
@@ -142,7 +143,9 @@ bool MovieCapture::Start(GfxD3D& g, int64_t now) {
     }
     stride_ = ((static_cast<uint32_t>(frameWidth) * static_cast<uint32_t>(bits) + 31) / 32) * 4;
     framesWritten = 0;
-    startTime = now;
+    // The film starts now, once the compressor is chosen: the time the chooser stood open is
+    // not in it.
+    startTime = plat::clock_ms();
     recording = true;
     GfxLog.Write2("Movie started: ", path);
     return true;

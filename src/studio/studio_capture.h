@@ -59,9 +59,10 @@ protected:
 // The capture (one for the program).
 class MovieCapture {
 public:
-    // Starts recording the renderer's target into the next free film of the shots folder at time
-    // now (ms). Every failure shows its message, leaves no file behind and returns false.
-    bool Start(GfxD3D& g, int64_t now);
+    // Starts recording the renderer's target into the next free film of the shots folder; the
+    // film's time starts when the compressor chooser has been closed with OK (the program
+    // clock's ms). Every failure shows its message, leaves no file behind and returns false.
+    bool Start(GfxD3D& g);
     // Ends the film and writes it under its name (a film that cannot be finished is named in a
     // message and left out). Nothing happens while not recording.
     void Stop();

@@ -163,6 +163,7 @@ bool zqStudioDoc::OnOpenDocument(const std::string& path) {
                            appkit::MB_ICONERROR);
         return false;
     }
+    TagFinishNotice.clear();  // a note on the last tag drawn belongs to the scene it was drawn in
     if (!Document::OnOpenDocument(path)) return false;
     // The file's own folder is searched first for what it names; a failed open puts back the
     // folder of the scene shown.

@@ -218,9 +218,10 @@ void zqStudioView::SetResolution(int id, int width, int height) {
         for (int item : {ID_RES_640, ID_RES_800, ID_RES_1024}) app->MainFrame()->CheckMenuItem(item, item == resolutionChecked);
     plat::Window* window = app ? app->MainWindow() : nullptr;
     if (!window) return;
-    // The window's rows above and below the view stay; the view gets the wanted size. Asked
-    // twice, as a window manager may adjust the first request.
-    for (int pass = 0; pass < 2; ++pass) window->resize_client(width, height + app->ViewTop() + app->ViewBottomMargin());
+    // The window's rows above and below the view stay (the menu bar takes the rows it needs at
+    // the new width); the view gets the wanted size. Asked twice, as a window manager may adjust
+    // the first request.
+    for (int pass = 0; pass < 2; ++pass) window->resize_client(width, height + app->ViewTop(width) + app->ViewBottomMargin());
 }
 
 void zqStudioView::ToggleDualHead() {

@@ -5,7 +5,6 @@
 
 #include "platform/appkit/appkit.h"
 #include "platform/appkit/appkit_dialogs.h"
-#include "platform/clock.h"
 #include "platform/debugout.h"
 #include "studio/MainFrm.h"
 #include "studio/ViewDialogs.h"
@@ -281,7 +280,7 @@ bool zqStudioView::DisplayCommand(int id) {
     case ID_SCREEN_SHOT: screenShotRequested = true; break;
     case ID_MOVIE_SHOT:
         if (Movie().recording) Movie().Stop();
-        else if (MainRenderer) Movie().Start(*MainRenderer, plat::clock_ms());
+        else if (MainRenderer) Movie().Start(*MainRenderer);
         break;
     default: return false;
     }

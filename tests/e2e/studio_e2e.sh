@@ -936,6 +936,29 @@ PY
     PREV_XWD="$WORK/prev.xwd" shot_wait apart studio_fx_apart.png
     close_editor
     ;;
+  narrow)
+    # View > Resolution > 320 x 240: the menu bar wraps onto a second row. A click on the View
+    # title, held as a person holds it, only opens the menu (which opens over the pointer: its
+    # first item, Split View, is not chosen by the release), and a title of the second row opens
+    # its menu too.
+    start models/icmk2.3d
+    window
+    menu 250 View 270 296 Resolution 440 297
+    for ((i = 0; i < 300; i++)); do
+      window_geometry "$WID"
+      [ "$WIDTH" = 320 ] && break
+      sleep 0.1
+    done
+    [ "$WIDTH" = 320 ] || fail "the window is $WIDTH wide after 320 x 240"
+    settle 160 200
+    mark
+    xdotool mousemove "$((X + 250))" "$((Y + 9))" mousedown 1 || fail "xdotool failed"
+    since "^menu shown: View\$"
+    xdotool mouseup 1 || fail "xdotool failed"
+    press 35 28; since "^menu shown: Effects\$"
+    tail -n +"$((MARK + 1))" "$WORK/err.txt" | grep "^menu chosen: " && fail "the click on the View title chose an item"
+    close_editor
+    ;;
   *) fail "unknown case" ;;
 esac
 echo "PASS ($CASE)"

@@ -263,17 +263,20 @@ TEST(Matrix4Test, LerpConvertAndReorderAxes) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(r.m[i], reordered[i]) << "element " << i;
 }
 
-TEST(Matrix4Test, OrthographicMatrixRightHanded) {
+TEST(Matrix4Test, OrthographicMatrixSharesThePerspectivesDepthSense) {
     const Matrix4 o = OrthographicMatrix(200, 100, 1, 11);
     EXPECT_FLOAT_EQ(o.m[0], 0.01f);
     EXPECT_FLOAT_EQ(o.m[5], 0.02f);
-    EXPECT_FLOAT_EQ(o.m[10], -0.1f);
+    EXPECT_FLOAT_EQ(o.m[10], 0.1f);
     EXPECT_FLOAT_EQ(o.m[14], -0.1f);
     EXPECT_FLOAT_EQ(o.m[15], 1);
     for (int e : {1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13}) EXPECT_EQ(o.m[e], 0);
-    // Depth -near maps to 0 and -far to 1 (right-handed: the camera looks down -z).
-    EXPECT_NEAR(o.Transform(Vector3(0, 0, -1)).z, 0, kMathEps);
-    EXPECT_NEAR(o.Transform(Vector3(0, 0, -11)).z, 1, kMathEps);
+    // As in the perspective projection the camera looks down +z: depth near maps to 0, far to 1,
+    // and what lies behind the eye falls outside 0..1.
+    const struct {
+        float z, depth;
+    } cases[] = {{1, 0}, {6, 0.5f}, {11, 1}, {-1, -0.2f}, {-11, -1.2f}};
+    for (const auto& c : cases) EXPECT_NEAR(o.Transform(Vector3(0, 0, c.z)).z, c.depth, kMathEps) << c.z;
 }
 
 }  // namespace

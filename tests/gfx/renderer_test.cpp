@@ -698,6 +698,30 @@ TEST_F(RendererTest, SphereVisibility) {
     EXPECT_FALSE(gfx->IsSphereVisible(translation(0, 0, -20), Vector3(0, 0, 5), 1, 0));
 }
 
+// An orthographic viewport (fov: the view's width in units) shows the same width at every depth:
+// a sphere off the middle but inside that width is drawn, as is one reaching in by its radius.
+TEST_F(RendererTest, SphereVisibilityInAnOrthographicView) {
+    gfx->SetViewport(2, make_viewport(0, 0, 400, 200, 300, 1, 1000, 1));  // 300 x 150 units
+    gfx->SelectViewport(2);
+    const Matrix4 camera;
+    const struct {
+        const char* what;
+        Vector3 centre;
+        float r;
+        bool visible;
+    } cases[] = {
+        {"straight ahead", {0, 0, 10}, 1, true},
+        {"off the middle, inside the width", {120, 0, 10}, 1, true},
+        {"off the middle, inside the height", {0, 70, 500}, 1, true},
+        {"corner, far away", {140, -70, 900}, 1, true},
+        {"past the right edge", {160, 0, 10}, 5, false},
+        {"past the right edge, reached by its radius", {160, 0, 10}, 15, true},
+        {"past the top", {0, 80, 10}, 2, false},
+        {"behind the eye", {0, 0, -10}, 1, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gfx->IsSphereVisible(camera, c.centre, c.r, 0), c.visible) << c.what;
+}
+
 TEST_F(RendererTest, ProjectAndUnprojectWithIdentityTransforms) {
     gfx->LoadWorldIdentity();
     gfx->LoadViewIdentity();

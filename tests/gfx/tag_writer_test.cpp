@@ -284,6 +284,40 @@ TEST_F(StoredTags, TagsSavedUnchangedAreWrittenBackByteForByte) {
     EXPECT_EQ(read(), stored_);
 }
 
+// Bytes after the node records that do not open a tag section (another tool's data, a few
+// stray bytes) are not a section: a tag Save writes its section in front of them and keeps them
+// whole, however short or long they are, and a second Save changes nothing more.
+TEST_F(StoredTags, BytesAfterTheRecordsThatAreNoSectionAreKeptWhole) {
+    const std::string tails[] = {"X", "ABC", "ABCD", "not a tag section, twelve+ bytes"};
+    for (const std::string& tail : tails) {
+        std::vector<uint8_t> stored = records_;
+        stored.insert(stored.end(), tail.begin(), tail.end());
+        testsupport::write_file(file(), stored);
+        zqModel m;
+        ASSERT_EQ(m.LoadFromMemory(stored, "ship.3d", nullptr), 1) << tail << ": " << m.loadError;
+        EXPECT_EQ(m.GetTagCount(), 0) << tail;
+        ModelTag tag;
+        tag.Parse(std::string("/SHIP:1"));
+        m.AddTag(tag);
+        std::string error;
+        for (int save = 0; save < 2; ++save) {
+            ASSERT_TRUE(m.WriteTagSection(file(), palette(), &error)) << tail << ": " << error;
+            const std::vector<uint8_t> out = read();
+            plat::ByteWriter section;
+            m.WriteTagNode(section);
+            std::vector<uint8_t> expected = records_;
+            expected.insert(expected.end(), section.data().begin(), section.data().end());
+            expected.insert(expected.end(), tail.begin(), tail.end());
+            EXPECT_EQ(out, expected) << tail << ", save " << save;
+        }
+        zqModel back;
+        ASSERT_EQ(back.LoadFromMemory(read(), "ship.3d", nullptr), 1) << tail;
+        EXPECT_EQ(back.GetTagCount(), 1) << tail;
+        back.ReleaseMeshes();
+        m.ReleaseMeshes();
+    }
+}
+
 TEST_F(StoredTags, AnEditedTagIsTheOnlyEntryThatChanges) {
     // Renamed: the new text as the writer gives it; recoloured: a new palette index; a moved
     // corner: that point alone.

@@ -481,4 +481,152 @@ TEST_F(AppKitBoxes, ClosingTheWindowWhileABoxWaitsEndsTheLoopAsCancel) {
     EXPECT_TRUE(app_->QuitRequested());
 }
 
+// --- The menu bar in a narrow window ---
+
+// Eight menus whose titles need two rows at 320 pixels; the first is taller than a 240-pixel
+// window, so it opens over the pointer that clicked its title. Chosen items are noted.
+class MenuFrame : public appkit::Frame {
+public:
+    static constexpr int kFirstItem = 41000;
+    static inline const std::vector<std::string> kTitles = {"File", "View", "Model", "Animations",
+                                                            "Draw", "Effects", "Lights", "Help"};
+    bool OnCreate() override {
+        int id = kFirstItem;
+        for (const std::string& title : kTitles) {
+            std::vector<appkit::MenuItem> items;
+            const int count = title == "File" ? 30 : 3;
+            for (int i = 0; i < count; ++i) items.push_back(appkit::MenuItem::Command(title + " item " + std::to_string(i), id++));
+            Menu().push_back(appkit::MenuItem::Popup("&" + title, items));
+        }
+        return true;
+    }
+    bool OnCommand(int id) override {
+        if (id < kFirstItem || id >= kFirstItem + 100) return false;
+        chosen.push_back(id);
+        return true;
+    }
+    bool OnUpdateCommand(appkit::CmdUI& ui) override { return ui.id >= kFirstItem && ui.id < kFirstItem + 100; }
+    std::vector<int> chosen;
+};
+
+// The view notes the mouse buttons that reach it.
+class ClickedView : public PresentingView {
+public:
+    void OnLButtonDown(int, int, int) override { ++buttons; }
+    void OnLButtonUp(int, int, int) override { ++buttons; }
+    int buttons = 0;
+};
+
+class MenuApp : public appkit::App {
+public:
+    MenuApp() : App("appkit_menus") {
+        appkit::DocTemplate t;
+        t.document = [] { return std::make_unique<appkit::Document>(); };
+        t.frame = [] { return std::make_unique<MenuFrame>(); };
+        t.view = [] { return std::make_unique<ClickedView>(); };
+        AddDocTemplate(std::move(t));
+    }
+    bool InitInstance() override { return ProcessShellCommand(); }
+};
+
+class AppKitMenus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        saved_ = old ? old : "";
+        had_ = old != nullptr;
+        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        app_ = std::make_unique<MenuApp>();
+        ASSERT_TRUE(app_->InitInstance());
+        app_->ShowMainWindow();
+        pump(3);
+    }
+    void TearDown() override {
+        app_.reset();
+        d3d::set_driver_factory(nullptr);
+        if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+    }
+    SDL_Window* window() { return app_->MainWindow()->sdl(); }
+    MenuFrame& frame() { return *static_cast<MenuFrame*>(app_->MainFrame()); }
+    ClickedView& view() { return *static_cast<ClickedView*>(app_->ActiveView()); }
+    void pump(int times) {
+        for (int i = 0; i < times; ++i) app_->PumpOnce(false);
+    }
+    // Runs the loop until the debugger output holds `line` `count` times (at most 10 s).
+    bool pump_until(const std::string& line, size_t count = 1) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (testsupport::count_of(capture_.text(), line + "\n") < count) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            app_->PumpOnce(false);
+        }
+        return true;
+    }
+    void resize(int width, int height) {
+        app_->MainWindow()->resize_client(width, height);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int w = 0, h = 0;
+        do {
+            app_->PumpOnce(false);
+            SDL_GetWindowSize(window(), &w, &h);
+        } while ((w != width || h != height) && std::chrono::steady_clock::now() < give_up);
+        // Two frames drawn at the new size (frames come at the display's pace).
+        for (int i = 0; i < 2; ++i) {
+            app_->RequestPaint();
+            ASSERT_TRUE(pump_until("view drawn", testsupport::count_of(capture_.text(), "view drawn\n") + 1));
+        }
+    }
+    // The pointer to window point x, y (the window system's own pointer, so that the window has
+    // the mouse), then a button event there.
+    void button(int x, int y, bool down) {
+        SDL_WarpMouseInWindow(window(), x, y);
+        pump(2);
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(window());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    testsupport::TempDir config_;
+    std::unique_ptr<MenuApp> app_;
+    plat::DebugOutputCapture capture_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+// Wide, the titles stand on one row; at 320 x 240 the bar wraps onto a second row (asked ahead
+// of the resize too, as View > Resolution asks), the view starts under it, every title is inside
+// the window, and one on the second row opens its menu.
+TEST_F(AppKitMenus, ANarrowWindowWrapsTheMenuBarAndEveryTitleIsInside) {
+    ASSERT_NO_FATAL_FAILURE(resize(800, 600));
+    EXPECT_EQ(appkit::ui::menu_bar_height(), 19);
+    for (const std::string& t : MenuFrame::kTitles) EXPECT_LT(appkit::ui::menu_title_rect(t).top, 19) << t;
+    EXPECT_EQ(appkit::ui::menu_bar_height(320), 38);
+    EXPECT_EQ(appkit::ui::menu_bar_height(2000), 19);
+    ASSERT_NO_FATAL_FAILURE(resize(320, 240));
+    const int bar = appkit::ui::menu_bar_height();
+    EXPECT_EQ(bar, 38);
+    EXPECT_EQ(app_->ViewTop(), bar);
+    EXPECT_EQ(view().ClientHeight(), 240 - app_->ViewTop() - app_->ViewBottomMargin());
+    int second_row = 0;
+    for (const std::string& t : MenuFrame::kTitles) {
+        const appkit::Rect r = appkit::ui::menu_title_rect(t);
+        ASSERT_GT(r.Width(), 0) << t << " is not drawn";
+        EXPECT_LE(r.right, 320) << t;
+        EXPECT_LE(r.bottom, bar) << t;
+        if (r.top >= 19) ++second_row;
+    }
+    EXPECT_GT(second_row, 0);
+    const appkit::Rect help = appkit::ui::menu_title_rect("Help");
+    EXPECT_GE(help.top, 19);
+    button((help.left + help.right) / 2, (help.top + help.bottom) / 2, true);
+    button((help.left + help.right) / 2, (help.top + help.bottom) / 2, false);
+    EXPECT_TRUE(pump_until("menu shown: Help"));
+    EXPECT_TRUE(frame().chosen.empty());
+}
+
 }  // namespace

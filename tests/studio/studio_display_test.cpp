@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/avi.h"
+#include "platform/clock.h"
 #include "studio/resource.h"
 #include "studio/studio_capture.h"
 #include "studio/studio_display.h"
@@ -407,7 +408,8 @@ TEST_F(StudioDisplay, AFilmIsHalfTheViewsSizeInRealTimeAndUpright) {
     d3d::SurfaceDesc desc;
     target->GetDesc(desc);
     const int w = static_cast<int>(desc.width) / 2, h = static_cast<int>(desc.height) / 2;
-    ASSERT_TRUE(Movie().Start(*MainRenderer, 1000));
+    plat::TestClock clock(1000);
+    ASSERT_TRUE(Movie().Start(*MainRenderer));
     EXPECT_EQ(Movie().path, std::string(ShotsFolder + "/movie000.avi"));
     EXPECT_EQ(Movie().frameWidth, w);
     EXPECT_EQ(Movie().frameHeight, h);
@@ -461,7 +463,8 @@ TEST_F(StudioDisplay, AFilmIsHalfTheViewsSizeInRealTimeAndUpright) {
 // while it is up: none of them may reach the stopped film or say anything more.
 TEST_F(StudioDisplay, AFilmTheDiskCannotTakeStopsWithOneMessageAndLeavesNoFile) {
     answer("", true);
-    ASSERT_TRUE(Movie().Start(*MainRenderer, 1000));
+    plat::TestClock clock(1000);
+    ASSERT_TRUE(Movie().Start(*MainRenderer));
     int drawn = 0;
     appkit::SetMessageHandler([&](const std::string& text, const std::string&, int) {
         messages_.push_back(text);
@@ -495,6 +498,33 @@ TEST_F(StudioDisplay, AFilmTheDiskCannotTakeStopsWithOneMessageAndLeavesNoFile) 
     run(kMovieShot);
     EXPECT_TRUE(messages_.empty()) << messages_.front();
     EXPECT_EQ(shots(), (std::vector<std::string>{"movie000.avi"}));
+}
+
+// The film's time starts when the compressor chooser is closed with OK: the 41 seconds it
+// stood open add no frames, and 4 seconds of capture make a film of 4 seconds.
+TEST_F(StudioDisplay, AFilmStartsWhenTheCompressorIsChosenNotWhenTheChooserOpens) {
+    plat::TestClock clock(5000);
+    appkit::SetDialogHandler([&clock](appkit::Dialog& d) {
+        if (dynamic_cast<CompressorDialog*>(&d)) {
+            clock.advance(41000);  // the user reads the list for a while
+            d.Click(appkit::kIdOk);
+        }
+        d.RunPending();
+    });
+    run(kMovieShot);
+    ASSERT_TRUE(Movie().recording);
+    EXPECT_EQ(Movie().startTime, 46000);
+    for (int64_t step : {0, 2000, 2000}) {
+        clock.advance(step);
+        ASSERT_TRUE(Movie().WriteFrame(*MainRenderer, clock.now()));
+    }
+    run(kMovieShot);
+    EXPECT_FALSE(Movie().recording);
+    EXPECT_TRUE(messages_.empty()) << messages_[0];
+    plat::AviResult result;
+    plat::AviReaderPtr reader = plat::avi_open_file(ShotsFolder + "/movie000.avi", &result);
+    ASSERT_TRUE(reader) << result.message;
+    EXPECT_EQ(plat::avi_info(*reader).video.frame_count, 101u);  // positions 0 to 100: 4 s at 25 a second
 }
 
 TEST_F(StudioDisplay, ACancelledCompressorLeavesNoFile) {

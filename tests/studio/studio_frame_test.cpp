@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,8 @@
 #include "platform/fs.h"
 #include "studio/GfxFileDlg.h"
 #include "studio/MainFrm.h"
+#include "studio/TagDialogs.h"
+#include "studio/studio_tags.h"
 #include "studio/command_table.h"
 #include "studio/resource.h"
 #include "studio/zqStudioDoc.h"
@@ -278,6 +281,72 @@ TEST_F(StudioFrame, TheStatusPaneFollowsTheView) {
     ASSERT_NE(app_->OpenDocumentFile(path("pair.3dg")), nullptr);
     frame()->OnUpdateStatus();
     EXPECT_EQ(frame()->StatusTexts()[0].substr(0, 36), "SEL: None   ANIM: None  FRAME: 0, 1 ");
+}
+
+// A picked node shows under its own name, also deep in the tree; the root under its file's name.
+TEST_F(StudioFrame, ThePickedNodeShowsUnderItsOwnName) {
+    ModelWriterNode root = studiotest::box_node("body");
+    ModelWriterNode arm = studiotest::box_node("arm", Vector3(2, 0, 0));
+    arm.children.push_back(studiotest::box_node("claw", Vector3(3, 0, 0)));
+    root.children.push_back(arm);
+    testsupport::write_file(dir_ / "tagwork.3d", write_model(root));
+    ASSERT_NE(app_->OpenDocumentFile(path("tagwork.3d")), nullptr);
+    zqModel* body = doc()->GetModel(0);
+    const std::pair<const char*, const char*> picks[] = {{"body", "tagwork"}, {"arm", "arm"}, {"claw", "claw"}};
+    for (const auto& [node_name, shown] : picks) {
+        zqModel* node = body->FindChild(node_name);
+        ASSERT_NE(node, nullptr) << node_name;
+        view()->SelectObject(node, 0);
+        frame()->OnUpdateStatus();
+        const std::string line = frame()->StatusTexts()[0];
+        EXPECT_EQ(line.substr(0, line.find("  ANIM")), std::string("SEL: ") + shown + " (" + doc()->GetModelName(0) + ")");
+    }
+}
+
+// "Tag kept 4 of 6 points" is news of the tag just finished: the next command takes it off the
+// head of the status line, and so do a Save and an Open (also one that is not a command: a
+// file dropped on the window).
+TEST_F(StudioFrame, TheNoteOnAFinishedTagGoesWithTheNextCommandSaveOrOpen) {
+    testsupport::write_file(dir_ / "tagwork.3d", studiotest::box_model());
+    ASSERT_NE(app_->OpenDocumentFile(path("tagwork.3d")), nullptr);
+    const int sides = PolygonSides;
+    PolygonSides = 6;
+    appkit::SetDialogHandler([](appkit::Dialog& d) {
+        if (d.Title() != "Tag Properties") return d.PressEscape();
+        d.SetItemText(TagPropertiesDialog::kTagName, "ANIMATE-FLARE");
+        d.PressEnter();
+    });
+    const std::string note = "Tag kept 4 of 6 points: a quad has 4 corners";
+    auto status = [&] {
+        frame()->OnUpdateStatus();
+        return frame()->StatusTexts()[0];
+    };
+    auto draw_hexagon = [&] {
+        view()->OnMouseMove(0, 160, 120);
+        ASSERT_TRUE(app_->RouteCommand(ID_DRAW_POLYGON));
+        ASSERT_TRUE(app_->RouteCommand(ID_PLACE_POINT));
+        view()->OnMouseMove(0, 200, 150);
+        ASSERT_TRUE(app_->RouteCommand(ID_PLACE_POINT));  // finishes the tag
+        ASSERT_EQ(status().substr(0, note.size()), note);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } nexts[] = {
+        {"a command", [&] { app_->RouteCommand(ID_ZOOM_EXTENTS); }},
+        {"Save", [&] { app_->RouteCommand(ID_FILE_SAVE_GROUP); }},
+        {"an Open", [&] { app_->RouteCommand(appkit::ID_FILE_MRU_FIRST); }},
+        {"a dropped file", [&] { app_->OpenDocumentFile(path("ship.3d")); }},
+    };
+    for (const auto& next : nexts) {
+        ASSERT_NO_FATAL_FAILURE(draw_hexagon()) << next.what;
+        next.act();
+        EXPECT_EQ(status().find("Tag kept"), std::string::npos) << next.what << ": " << status();
+        EXPECT_EQ(status().substr(0, 5), "SEL: ") << next.what;
+        if (doc()->GetModelCount() == 0 || doc()->GetPathName() != path("tagwork.3d"))
+            ASSERT_NE(app_->OpenDocumentFile(path("tagwork.3d")), nullptr);
+    }
+    PolygonSides = sides;
 }
 
 TEST_F(StudioFrame, FileOpenChangesTheFolderAndAFileThatFailsLeavesTheScene) {

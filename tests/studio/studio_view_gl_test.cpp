@@ -193,4 +193,56 @@ TEST_F(StudioViewOnOpenGL, TheAxisViewsShowEachSideOfTheModelWhereItIsAndNotMirr
     }
 }
 
+// View > Parallel Projection draws the scene orthographically: in one pane the near face shows
+// where the loaded transforms put it (no depth division), and in four panes each pane shows the
+// model, whatever its view type.
+TEST_F(StudioViewOnOpenGL, ParallelProjectionDrawsTheModelInOneAndFourPanes) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    testsupport::asymmetric_model(files, "ASYM");
+    ASSERT_NO_FATAL_FAILURE(open(files, "ASYM.3D"));
+    view_->OnCommand(ID_PARALLEL);
+    ASSERT_TRUE(view_->parallel);
+    EXPECT_EQ(view_->RenderFrame(), 1);
+    Frame f = frame("/tmp/kvl_studio_parallel.tga");
+    ASSERT_EQ(f.width, 640u);
+    Matrix4 world, view, projection;
+    doc_->GetModel(0)->GetWorldMatrix(world);
+    MainRenderer->GetView(view);
+    MainRenderer->GetProjection(projection);
+    ASSERT_EQ(projection.m[11], 0.0f);  // orthographic: no depth division
+    const Vector3 eye = view.Transform(world.Transform(Vector3(0, 0, -60)));
+    const Vector3 other = view.Transform(world.Transform(Vector3(0, 0, 60)));
+    const bool minus_z_near = eye.z < other.z;
+    const Vector3 c = minus_z_near ? eye : other;
+    const Vector3 depth = projection.Transform(c);
+    EXPECT_GT(depth.z, 0.0f);  // between the clip planes
+    EXPECT_LT(depth.z, 1.0f);
+    const int x = static_cast<int>(320.0f * (1.0f + projection.m[0] * c.x));
+    const int y = static_cast<int>(240.0f * (1.0f - projection.m[5] * c.y));
+    ASSERT_TRUE(x >= 20 && x < 620 && y >= 20 && y < 460) << x << "," << y;
+    const int near_channel = minus_z_near ? 0 : 2;
+    for (auto [dx, dy] : {std::pair{0, 0}, {-10, -10}, {10, 10}})
+        EXPECT_TRUE(f.dominant(x + dx, y + dy, near_channel))
+            << "no near face at " << x + dx << "," << y + dy << ": " << f.channel(x + dx, y + dy, 0) << " "
+            << f.channel(x + dx, y + dy, 1) << " " << f.channel(x + dx, y + dy, 2);
+
+    // Four panes, each of its own view type: every quarter holds the model's lit pixels.
+    view_->OnCommand(ID_SPLIT_VIEW);
+    EXPECT_EQ(view_->RenderFrame(), 1);
+    f = frame("/tmp/kvl_studio_parallel_split.tga");
+    ASSERT_EQ(f.width, 640u);
+    for (int q = 0; q < 4; ++q) {
+        const int x0 = (q % 2) * 320, y0 = (q / 2) * 240;
+        int lit = 0;
+        for (int py = y0 + 4; py < y0 + 236; ++py)
+            for (int px = x0 + 4; px < x0 + 316; ++px)
+                for (int ch = 0; ch < 3; ++ch)
+                    if (f.dominant(px, py, ch) || f.channel(px, py, 0) > 100) {
+                        ++lit;
+                        break;
+                    }
+        EXPECT_GT(lit, 500) << "quarter " << q << " shows no model";
+    }
+}
+
 }  // namespace

@@ -545,8 +545,8 @@ void App::UpdateFrameTitle() {
     window_->set_title(title);
 }
 
-int App::ViewTop() const {
-    int top = ui::menu_bar_height();
+int App::ViewTop(int windowWidth) const {
+    int top = ui::menu_bar_height(windowWidth);
     if (frame_ && frame_->toolbarVisible && !frame_->toolbar_.empty()) top += ui::toolbar_height();
     return top;
 }

@@ -454,7 +454,9 @@ public:
     int PopupX() const { return popup_x_; }
     int PopupY() const { return popup_y_; }
     // Pixel rows of the window above the view (menu bar and toolbar) and below it (status bar).
-    int ViewTop() const;
+    // The menu bar wraps onto more rows in a narrow window: ViewTop(width) gives the rows above
+    // the view of a window that wide, ViewTop() of the window as it is.
+    int ViewTop(int windowWidth = -1) const;
     int ViewBottomMargin() const;
 
     // The application object of the program (the last one made), or null.

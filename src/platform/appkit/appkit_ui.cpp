@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ struct State {
     const Dialog* sample_owner = nullptr;
     int sample_serial = -1;
     bool popup_opened = false;  // the pending pop-up menu has been opened in the menus
+    // The left button went down on a menu bar title (which opens its menu on the press) and is
+    // still down: its release is the end of that click, not a choice of the item that the menu
+    // may have opened under the pointer.
+    bool title_press = false;
+    std::map<std::string, Rect> title_rects;  // where each menu bar title was drawn last
     // The pointer and its buttons as the events taken so far leave them. The window system's
     // live state is ahead of the loop: it already holds what is still queued behind keys that
     // wait for frames of their own (a click on Save made just after typing a name, read before
@@ -140,7 +146,7 @@ void note_open(const std::map<ImGuiID, int>& before, std::map<ImGuiID, int>& now
         s.app->RequestPaint();
 }
 
-void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
+void draw_items(App& app, std::span<const MenuItem> items, bool popup) {
     int n = 0;
     if (popup) ImGui::BeginGroup();
     for (const MenuItem& item : items) {
@@ -156,7 +162,14 @@ void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
             ImGui::Separator();
         } else if (!item.items.empty()) {
             const ImGuiID id = ImGui::GetID(label.c_str());
-            if (ImGui::BeginMenu(label.c_str())) {
+            const bool open = ImGui::BeginMenu(label.c_str());
+            if (!popup && !open) {
+                // (An open menu's window is the last item then: its title keeps the place it had.)
+                const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+                state().title_rects[label] = Rect{static_cast<int>(lo.x), static_cast<int>(lo.y), static_cast<int>(hi.x),
+                                                  static_cast<int>(hi.y)};
+            }
+            if (open) {
                 draw_items(app, item.items, true);
                 ImGui::EndMenu();
                 note_open(state().menu_frames, state().menu_frames_now, id, "menu shown: " + label);
@@ -173,6 +186,83 @@ void draw_items(App& app, const std::vector<MenuItem>& items, bool popup) {
         ImGui::PopID();
     }
     if (popup) ImGui::EndGroup();
+}
+
+// The menu bar's layout: titles from the bar's left inset, each its label's width and a gap
+// wide; a title that would pass the window's right edge starts the next row.
+constexpr float kMenuBarInset = 8.0f, kMenuTitleGap = 16.0f;
+constexpr int kMenuRowHeight = 19;  // the default font's 13 pixels and the style's frame padding
+
+// The width of a title's label in the menus' font (built here when no frame has built it yet).
+float title_label_width(const std::string& label) {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (atlas.Fonts.empty() || !atlas.IsBuilt()) {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    if (atlas.Fonts.empty()) return 7.0f * static_cast<float>(label.size());
+    const ImFont* font = atlas.Fonts[0];
+    return std::floor(font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, label.c_str()).x + 0.95f);
+}
+
+// The index of the first title of each row of the menu bar in a window `width` pixels wide.
+std::vector<size_t> menu_row_starts(const std::vector<MenuItem>& menu, int width) {
+    std::vector<size_t> starts{0};
+    float x = kMenuBarInset;
+    for (size_t i = 0; i < menu.size(); ++i) {
+        const float w = title_label_width(shown_label(menu[i].text.substr(0, menu[i].text.find('\t')))) + kMenuTitleGap;
+        if (i > starts.back() && x + w > static_cast<float>(width)) {
+            starts.push_back(i);
+            x = kMenuBarInset;
+        }
+        x += w;
+    }
+    return starts;
+}
+
+// The menu bar: the first row as ImGui's main menu bar, further rows as bars stacked under it.
+void draw_menu_bar(App& app, int width) {
+    State& s = state();
+    const std::vector<MenuItem>& menu = app.MainFrame()->Menu();
+    const std::vector<size_t> starts = menu_row_starts(menu, width);
+    const bool blocked = !s.dialogs.empty() || !s.modals.empty();
+    for (size_t r = 0; r < starts.size(); ++r) {
+        const size_t first = starts[r], last = r + 1 < starts.size() ? starts[r + 1] : menu.size();
+        const std::span<const MenuItem> row(menu.data() + first, last - first);
+        if (r == 0) {
+            if (!ImGui::BeginMainMenuBar()) continue;
+            ImGui::BeginDisabled(blocked);
+            draw_items(app, row, false);
+            ImGui::EndDisabled();
+            ImGui::EndMainMenuBar();
+            continue;
+        }
+        // As ImGui's main menu bar is made, stacked under the rows before it.
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        g.NextWindowData.MenuBarOffsetMinVal =
+            ImVec2(g.Style.DisplaySafeAreaPadding.x, std::max(g.Style.DisplaySafeAreaPadding.y - g.Style.FramePadding.y, 0.0f));
+        const std::string name = "##MenuBarRow" + std::to_string(r);
+        const bool open = ImGui::BeginViewportSideBar(name.c_str(), ImGui::GetMainViewport(), ImGuiDir_Up, ImGui::GetFrameHeight(),
+                                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
+                                                          ImGuiWindowFlags_MenuBar);
+        g.NextWindowData.MenuBarOffsetMinVal = ImVec2(0.0f, 0.0f);
+        if (!open) {
+            ImGui::End();
+            continue;
+        }
+        if (ImGui::BeginMenuBar()) {
+            ImGui::PushID(static_cast<int>(r));
+            ImGui::BeginDisabled(blocked);
+            draw_items(app, row, false);
+            ImGui::EndDisabled();
+            ImGui::PopID();
+            ImGui::EndMenuBar();
+        }
+        if (g.CurrentWindow == g.NavWindow && g.NavLayer == ImGuiNavLayer_Main && !g.NavAnyRequest)
+            ImGui::FocusTopMostWindowUnderOne(g.NavWindow, nullptr);
+        ImGui::End();
+    }
 }
 
 // A dialog's drop-down list `id` is open in this frame (see note_open).
@@ -911,15 +1001,23 @@ void present(int width, int height) {
         s.buttons_pressed[b] = false;
     }
     ImGui::NewFrame();
+    // A click on a menu title opens its menu on the press; its release (where the pointer has
+    // not been dragged onto an item) chooses nothing, even when the menu opened under it.
+    if (s.title_press && io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < io.MouseDragThreshold * io.MouseDragThreshold)
+        io.MouseReleased[0] = false;
+    if (!io.MouseDown[0]) s.title_press = false;
+    if (ImGui::IsMouseClicked(0)) {
+        const ImGuiWindow* hovered = ImGui::GetCurrentContext()->HoveredWindow;
+        s.title_press = hovered && (std::strncmp(hovered->Name, "##MainMenuBar", 13) == 0 ||
+                                    std::strncmp(hovered->Name, "##MenuBarRow", 12) == 0);
+    }
     App& app = *s.app;
     if (app.MainFrame()) app.MainFrame()->OnInitMenu();
     s.menu_frames_now.clear();
-    if (app.MainFrame() && ImGui::BeginMainMenuBar()) {
-        ImGui::BeginDisabled(!s.dialogs.empty() || !s.modals.empty());
-        draw_items(app, app.MainFrame()->Menu(), false);
-        ImGui::EndDisabled();
-        ImGui::EndMainMenuBar();
-    }
+    // The bar's rows follow the window's width (the menus' display), as the view's layout does.
+    int windowWidth = width;
+    if (s.window) SDL_GetWindowSize(s.window, &windowWidth, nullptr);
+    if (app.MainFrame()) draw_menu_bar(app, windowWidth);
     draw_toolbar(app, width);
     if (!app.MainFrame() || app.MainFrame()->statusBarVisible) draw_status_bar(app, width, height);
     draw_popup(app);
@@ -1040,7 +1138,25 @@ bool take_event(const SDL_Event& event) {
 }
 
 // The default font is 13 pixels high; bars are one line with the style's frame padding.
-int menu_bar_height() { return 19; }
+int menu_bar_height(int windowWidth) {
+    State& s = state();
+    if (!s.context || !s.app || !s.app->MainFrame()) return kMenuRowHeight;
+    if (windowWidth < 0) {
+        if (!s.window) return kMenuRowHeight;
+        SDL_GetWindowSize(s.window, &windowWidth, nullptr);
+    }
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(s.context);
+    const size_t rows = menu_row_starts(s.app->MainFrame()->Menu(), windowWidth).size();
+    ImGui::SetCurrentContext(previous);
+    return kMenuRowHeight * static_cast<int>(rows);
+}
+
+Rect menu_title_rect(const std::string& label) {
+    const auto& rects = state().title_rects;
+    auto it = rects.find(label);
+    return it == rects.end() ? Rect{} : it->second;
+}
 int status_bar_height() { return 19; }
 int toolbar_height() { return 25; }
 

@@ -24,8 +24,10 @@ void shutdown();
 bool running();
 // Gives an SDL event to the menus; true when they take it (the view then does not see it).
 bool take_event(const SDL_Event& event);
-// Heights in pixels of the menu bar and the status bar.
-int menu_bar_height();
+// Heights in pixels of the menu bar and the status bar. The menu bar wraps: in a window too
+// narrow for every menu title on one row it takes as many rows as the titles need (for a window
+// `windowWidth` pixels wide; below 0, the window as it is).
+int menu_bar_height(int windowWidth = -1);
 int status_bar_height();
 int toolbar_height();
 // The dialogs shown over the frame, the last one on top and the only one taking input.
@@ -44,6 +46,9 @@ Rect message_rect();
 // its text field given the keyboard and not yet holding it): keys typed meanwhile are for it and
 // wait in the window system's queue.
 bool keys_wait();
+// Where the menu bar's title `label` (as shown, without '&') was last drawn (program window
+// pixels); 0s when it has not been drawn.
+Rect menu_title_rect(const std::string& label);
 // A control's or menu item's text as shown: "&x" marks x as the mnemonic and shows x, "&&" shows
 // one '&'.
 std::string shown_label(const std::string& text);
