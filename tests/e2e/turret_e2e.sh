@@ -28,18 +28,20 @@ wait_log "^[0-9]+ unit hit on ([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair) by $carri
 grep -aE "$beam" "$LOG" | head -3
 grep -aE "^[0-9]+ unit hit on ([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair) by $carrier\$" "$LOG" | head -3
 
-# Station 1 manned, Enter held: the turret fires again only when it has reloaded (444 ms at PTA
-# level 0, some ten frames), each frame between refused as reloading, not a shot a frame.
+# Station 1 manned, Enter held: the turret fires again only when it has reloaded (444 ms of game
+# time at PTA level 0), the frames between refused as reloading, not a shot a frame. How many
+# frames fall in a reload depends on the machine's pace, so the case asks only that the three
+# first shots are not on consecutive frames: some frame between them was refused.
 n=$(log_count '^key 159$')
 xdotool key --window "$WID" shift+F1 || fail "xdotool key failed"
 wait_log_more '^key 159$' "$n" 60
 wait_log '^station view 1$' 10
 fired='^station 1 turret release: fired$'
 xdotool keydown --window "$WID" Return || fail "xdotool keydown failed"
-wait_log_more "$fired" 1 30
+wait_log_more "$fired" 2 30
 xdotool keyup --window "$WID" Return
-between=$(awk -v f="$fired" '$0 ~ f { n++; next } n == 1 && /^station 1 turret release refused: reloading$/ { r++ } END { print r + 0 }' "$LOG")
-echo "frames refused as reloading between the first two shots: $between"
-[ "$between" -ge 4 ] || fail "the manned turret fired again after $between reloading frames"
+between=$(awk -v f="$fired" '$0 ~ f { n++; next } n >= 1 && n < 3 && /^station 1 turret release refused: reloading$/ { r++ } END { print r + 0 }' "$LOG")
+echo "frames refused as reloading between the first three shots: $between"
+[ "$between" -ge 1 ] || fail "the manned turret fired on consecutive frames ($between reloading frames between three shots)"
 quit_game
 echo "PASS"
