@@ -127,13 +127,32 @@ SDL_Event key(SDL_Window* w, bool down, SDL_Keycode sym, SDL_Scancode code) {
     return e;
 }
 
+// The editor framework's settings go to a temporary folder of the test's own for as long as it
+// lives; the environment is put back as it was.
+class ConfigHome {
+public:
+    ConfigHome() {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        had_ = old != nullptr;
+        saved_ = old ? old : "";
+        ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    }
+    ~ConfigHome() {
+        if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+    }
+    ConfigHome(const ConfigHome&) = delete;
+    ConfigHome& operator=(const ConfigHome&) = delete;
+
+private:
+    testsupport::TempDir dir_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 class AppKitBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        saved_ = old ? old : "";
-        had_ = old != nullptr;
-        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
         old_handler_ = appkit::SetMessageHandler(nullptr);  // the real boxes
         app_ = std::make_unique<BoxApp>();
         ASSERT_TRUE(app_->InitInstance());
@@ -144,8 +163,6 @@ protected:
         app_.reset();
         d3d::set_driver_factory(nullptr);
         appkit::SetMessageHandler(old_handler_);
-        if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
     }
     PresentingView& view() { return *static_cast<PresentingView*>(app_->ActiveView()); }
     SavingDoc& doc() { return *static_cast<SavingDoc*>(app_->ActiveDocument()); }
@@ -218,14 +235,12 @@ protected:
         };
     }
 
-    testsupport::TempDir config_;
+    ConfigHome config_;
     std::unique_ptr<BoxApp> app_;
     appkit::MessageHandler old_handler_;
     plat::DebugOutputCapture capture_;
     bool sent_ = false;
     int waiting_draws_ = 0;
-    std::string saved_;
-    bool had_ = false;
 };
 
 TEST_F(AppKitBoxes, EachKindOfBoxWaitsForTheButtonTheUserChooses) {
@@ -532,10 +547,6 @@ public:
 class AppKitMenus : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        saved_ = old ? old : "";
-        had_ = old != nullptr;
-        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
         app_ = std::make_unique<MenuApp>();
         ASSERT_TRUE(app_->InitInstance());
         app_->ShowMainWindow();
@@ -544,8 +555,6 @@ protected:
     void TearDown() override {
         app_.reset();
         d3d::set_driver_factory(nullptr);
-        if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
     }
     SDL_Window* window() { return app_->MainWindow()->sdl(); }
     MenuFrame& frame() { return *static_cast<MenuFrame*>(app_->MainFrame()); }
@@ -576,11 +585,9 @@ protected:
             ASSERT_TRUE(pump_until("view drawn", testsupport::count_of(capture_.text(), "view drawn\n") + 1));
         }
     }
-    testsupport::TempDir config_;
+    ConfigHome config_;
     std::unique_ptr<MenuApp> app_;
     plat::DebugOutputCapture capture_;
-    std::string saved_;
-    bool had_ = false;
 };
 
 // Wide, the titles stand on one row; at 320 x 240 the bar wraps onto a second row (asked ahead
