@@ -72,11 +72,11 @@ find_window() {
 # waits up to 10 s more for it.
 key_until() {
   local i
+  grep -qE "$1" "$LOG" && return 0
   for ((i = 0; i < $3; i++)); do
-    grep -qE "$1" "$LOG" && break
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
     xdotool key --window "$WID" "$2" || fail "xdotool key failed"
-    sleep "$4"
+    log_watch "$1" "$4" && return 0
   done
   wait_log "$1" 10
 }
@@ -96,23 +96,20 @@ leave_flight() {
   # Only lines written from now on count: a run that left a flight before (a save screen, a
   # resumed profile) already holds the question and the flight's end in its log. With "asked" the
   # caller has put the question already and it still waits for its answer.
-  local i j asked left
+  local i asked left
   asked=$(log_count '^crew message 0: Leave the flight')
   [ "${1:-}" = asked ] && asked=$((asked - 1))
   left=$(log_count '^flight_run\(\) ends with FlightState 2')
   for ((i = 0; i < 10; i++)); do
     [ "$(log_count '^crew message 0: Leave the flight')" -gt "$asked" ] && break
     xdotool key --window "$WID" alt+q
-    for ((j = 0; j < 20; j++)); do
-      [ "$(log_count '^crew message 0: Leave the flight')" -gt "$asked" ] && break
-      sleep 0.1
-    done
+    log_watch '^crew message 0: Leave the flight' 2 "$asked" && break
   done
   wait_log_more '^crew message 0: Leave the flight' "$asked" 10
   for ((i = 0; i < 60; i++)); do
     [ "$(log_count '^flight_run\(\) ends with FlightState 2')" -gt "$left" ] && break
     xdotool key --window "$WID" y
-    sleep 0.5
+    log_watch '^flight_run\(\) ends with FlightState 2' 0.5 "$left" && break
   done
   wait_log_more '^flight_run\(\) ends with FlightState 2' "$left" 10
 }
@@ -124,7 +121,7 @@ menu_quit() {
   for ((i = 0; i < 20; i++)); do
     [ "$(log_count '^Main menu choice 16')" -gt "$chosen" ] && break
     xdotool key --window "$WID" q
-    sleep 0.5
+    log_watch '^Main menu choice 16' 0.5 "$chosen" && break
   done
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"
@@ -153,12 +150,12 @@ first_photo() {
 # Ctrl+G until a new shot exists in $WORK/game/SHOTS; SHOT names it.
 shoot() {
   local before after i j
-  before=$(ls "$WORK/game/SHOTS" | wc -l)
+  file_count "$WORK/game/SHOTS"; before=$FILES
   for ((i = 0; i < 4; i++)); do
     xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
     for ((j = 0; j < 50; j++)); do
       sleep 0.1
-      after=$(ls "$WORK/game/SHOTS" | wc -l)
+      file_count "$WORK/game/SHOTS"; after=$FILES
       if [ "$after" -gt "$before" ]; then
         sleep 0.3
         SHOT="$WORK/game/SHOTS/$(ls "$WORK/game/SHOTS" | sort | tail -1)"
@@ -175,17 +172,14 @@ shoot() {
 # Opens the logistics computer (once more) from the cockpit view: F1 turns the launch's outside
 # view to the cockpit's forward view, where Alt+L opens it; fails when it does not show.
 logistix_open() {
-  local n i j; n=$(grep -c '^logistix shown$' "$LOG")
+  local n i; n=$(grep -c '^logistix shown$' "$LOG")
   xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
   for ((i = 0; i < 15; i++)); do
     [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
     xdotool key --window "$WID" F1
     sleep 0.3
     xdotool key --window "$WID" alt+l
-    for ((j = 0; j < 20; j++)); do
-      [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
-      sleep 0.1
-    done
+    log_watch '^logistix shown$' 2 "$n" && return 0
   done
   fail "the logistics computer did not open"
 }
@@ -194,12 +188,9 @@ logistix_open() {
 # logistix_open does: the world stands still from the moment it shows (also as its page for a
 # destroyed main computer, "logistix destroyed shown").
 logistix_open_now() {
-  local n i; n=$(log_count '^logistix (destroyed )?shown$')
+  local n; n=$(log_count '^logistix (destroyed )?shown$')
   xdotool key --window "$WID" alt+l || fail "xdotool key failed"
-  for ((i = 0; i < 40; i++)); do
-    [ "$(log_count '^logistix (destroyed )?shown$')" -gt "$n" ] && return 0
-    sleep 0.05
-  done
+  log_watch '^logistix (destroyed )?shown$' 2 "$n" && return 0
   logistix_open
 }
 
@@ -234,13 +225,10 @@ turn_on_player() {
 # Presses key $1 (up to ten times, two seconds apart) until one more line matching $2 is logged;
 # else fails with "$3".
 key_until_more() {
-  local n i j; n=$(log_count "$2")
+  local n i; n=$(log_count "$2")
   for ((i = 0; i < 10; i++)); do
     xdotool key --window "$WID" "$1" || fail "xdotool key failed"
-    for ((j = 0; j < 20; j++)); do
-      [ "$(log_count "$2")" -gt "$n" ] && return 0
-      sleep 0.1
-    done
+    log_watch "$2" 2 "$n" && return 0
   done
   fail "$3"
 }
@@ -253,14 +241,11 @@ forward_view() { key_until_more F1 '^key 59$' "F1 did not reach the flight"; }
 flight_back() { key_until_more Escape '^Active Screen is 20$' "Esc did not go back to flight"; }
 
 key_hold_until() {
-  local i j
+  local i
+  grep -qE -- "$2" "$LOG" && return 0
   for ((i = 0; i < 10; i++)); do
-    grep -qE -- "$2" "$LOG" && return 0
     xdotool keydown --window "$WID" "$1"; sleep 0.4; xdotool keyup --window "$WID" "$1"
-    for ((j = 0; j < 20; j++)); do
-      grep -qE -- "$2" "$LOG" && return 0
-      sleep 0.1
-    done
+    log_watch "$2" 2 && return 0
   done
   wait_log "$2" "${3:-10}"
 }
@@ -276,34 +261,27 @@ click_once() {
 # Clicks at a point of the page until the log holds a line matching $3: a click the screen reads
 # while it is still drawing can be lost under load.
 click_until() {
-  local i j
+  local i
+  grep -qE -- "$3" "$LOG" && return 0
   for ((i = 0; i < 6; i++)); do
-    grep -qE -- "$3" "$LOG" && return 0
     click_once "$1" "$2"
-    for ((j = 0; j < 40; j++)); do
-      grep -qE -- "$3" "$LOG" && return 0
-      sleep 0.1
-    done
+    log_watch "$3" 4 && return 0
   done
   wait_log "$3" 5
 }
 
-# Presses at ($1, $2) of the window and holds the button until the command that follows $3 and $4
-# succeeds (or 5 s); tries up to $3 presses: a slow frame under load still sees one. $4 names
-# what was awaited in the failure.
+# Presses at ($1, $2) of the window and holds the button until more than $6 (default 0) lines of
+# the log match $5 (or 5 s); tries up to $3 presses: a slow frame under load still sees one. $4
+# names what was awaited in the failure.
 hold_click_until() {
-  local x="$1" y="$2" tries="$3" what="$4" i j
-  shift 4
+  local x="$1" y="$2" tries="$3" what="$4" pattern="$5" more="${6:-0}" i
   xdotool mousemove --window "$WID" "$x" "$y" || fail "xdotool mousemove failed"
   sleep 0.3
   for ((i = 0; i < tries; i++)); do
     xdotool mousedown --window "$WID" 1
-    for ((j = 0; j < 50; j++)); do
-      "$@" && break
-      sleep 0.1
-    done
+    log_watch "$pattern" 5 "$more"
     xdotool mouseup --window "$WID" 1
-    "$@" && return 0
+    log_more_than "$pattern" "$more" && return 0
     sleep 0.5
   done
   fail "no $what after pressing at $x,$y"
@@ -311,7 +289,7 @@ hold_click_until() {
 
 # Presses at (x, y) of the window and holds the button until the log matches $3 (or 5 s); tries
 # up to $4 presses (ten by default).
-hold_click() { hold_click_until "$1" "$2" "${4:-10}" "'$3'" grep -qE "$3" "$LOG"; }
+hold_click() { hold_click_until "$1" "$2" "${4:-10}" "'$3'" "$3"; }
 
 # Whether more than $2 lines of the log match $1.
 log_more_than() { [ "$(log_count "$1")" -gt "$2" ]; }
@@ -321,7 +299,7 @@ log_more_than() { [ "$(log_count "$1")" -gt "$2" ]; }
 hold_click_more() {
   local n
   n=$(log_count "$3")
-  hold_click_until "$1" "$2" 10 "new '$3'" log_more_than "$3" "$n"
+  hold_click_until "$1" "$2" 10 "new '$3'" "$3" "$n"
 }
 
 # A fresh game folder (640x480) started with no profile, on the profiles screen; profile row 0

@@ -18,6 +18,20 @@ fail() {
   exit 1
 }
 
+# sleep without a process of its own: the cases wait in many short steps, and the fork and exec
+# of a sleep (and of a grep) several times a second in each of the cases running side by side took
+# a good share of a small machine's processors. A read with a time limit on a FIFO that nobody
+# writes waits just as long.
+mkfifo "$WORK/.nap" || { echo "FAIL: cannot make $WORK/.nap"; exit 1; }
+exec {NAP_FD}<>"$WORK/.nap"
+sleep() { read -r -t "$1" -u "$NAP_FD" _ || true; }
+
+# The checks' python3, found once: a python3 that is a version manager's shim starts a dozen
+# processes a call before the interpreter.
+PYTHON3="$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null)"
+[ -x "$PYTHON3" ] || PYTHON3="$(command -v python3)"
+python3() { "$PYTHON3" "$@"; }
+
 export LIBGL_ALWAYS_SOFTWARE=1
 # The game's flight frames last at least 40 ms (25 a second; core/frame_clock.h). A case mostly
 # waits on game time, which follows the clock at any frame rate, and frames drawn faster than
@@ -79,14 +93,26 @@ wait_exit() {
   fail "the program did not end within ${limit}s"
 }
 
+# Reads the log $LOG as it grows, from its line ${4:-1}, until more than ${3:-0} lines match $1 or
+# $2 seconds have passed; status 0 when enough lines were found. Nothing polls: tail follows the
+# file by name (a log written anew is read from its start) and ends once the program ($APP_PID)
+# has ended and its last lines are read. (Each process started costs a small machine dearly: a
+# grep and a sleep ten times a second in every case running side by side took a good share of
+# two processors.)
+log_watch() {
+  local fd tp n
+  exec {fd}< <(exec tail -n +"${4:-1}" -s 0.5 -F ${APP_PID:+--pid="$APP_PID"} "$LOG" 2>/dev/null)
+  tp=$!
+  n=$(timeout "$2" grep -acE -m "$((${3:-0} + 1))" -- "$1" <&"$fd")
+  kill "$tp" 2>/dev/null
+  exec {fd}<&-
+  [ "${n:-0}" -gt "${3:-0}" ]
+}
+
 # Waits up to $2 seconds for the log $LOG to hold a line matching $1.
 wait_log() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -qE "$1" "$LOG" 2>/dev/null && return 0
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
-    sleep 0.1
-  done
+  log_watch "$1" "$2" && return 0
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
   fail "no log line '$1' within $2 s"
 }
 
@@ -100,13 +126,15 @@ log_count() {
 # Waits up to $3 seconds until more than $2 lines of the log match $1: a line that an earlier
 # step of the same run already wrote does not count.
 wait_log_more() {
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    [ "$(log_count "$1")" -gt "$2" ] && return 0
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for a new '$1'"
-    sleep 0.1
-  done
+  log_watch "$1" "$3" "$2" && return 0
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for a new '$1'"
   fail "no new log line '$1' within $3 s"
+}
+
+# Sets FILES to how many files (not starting with a dot) folder $1 holds, 0 when it does not exist.
+file_count() {
+  local f=("$1"/*)
+  if [ -e "${f[0]}" ]; then FILES=${#f[@]}; else FILES=0; fi
 }
 
 # Prints the id of the program's window named $1 (waiting up to 60 s while the program runs);

@@ -31,12 +31,8 @@ dialog_wait() {
 # after the mark that matches the extended regular expression.
 mark() { MARK=$(wc -l <"$WORK/err.txt"); }
 since() {
-  local i
-  for ((i = 0; i < 300; i++)); do
-    tail -n +"$((MARK + 1))" "$WORK/err.txt" | grep -qE -- "$1" && return 0
-    kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while waiting for '$1'"
-    sleep 0.1
-  done
+  LOG="$WORK/err.txt" log_watch "$1" 30 0 "$((MARK + 1))" && return 0
+  kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while waiting for '$1'"
   fail "no debugger line '$1' within 30 s"
 }
 re() { printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g'; }  # a text as an extended regular expression
@@ -109,7 +105,7 @@ title_wait() {
   local i t=""
   for ((i = 0; i < 300; i++)); do
     t=$(xdotool getwindowname "$WID" 2>/dev/null)
-    printf '%s' "$t" | grep -qE -- "$1" && return 0
+    [[ $t =~ $1 ]] && return 0
     kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while waiting for the title '$1'"
     sleep 0.1
   done
