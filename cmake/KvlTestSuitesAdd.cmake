@@ -1,6 +1,7 @@
 # Run by ctest (through the TEST_INCLUDE_FILES that kvl_test_suites registers): lists the suites
 # of one test program and adds a ctest entry for each. The caller sets KVL_SUITE_TARGET,
-# KVL_SUITE_EXE, KVL_SUITE_LIST, KVL_SUITE_WORKDIR, KVL_SUITE_LABEL and KVL_SUITE_PROPS.
+# KVL_SUITE_EXE, KVL_SUITE_LIST, KVL_SUITE_WORKDIR, KVL_SUITE_LABEL, KVL_SUITE_PROPS and
+# KVL_SUITE_ENV (the entries' environment, a list of NAME=VALUE).
 if(NOT EXISTS "${KVL_SUITE_EXE}")
   add_test(${KVL_SUITE_TARGET}_NOT_BUILT ${KVL_SUITE_TARGET}_NOT_BUILT)
   return()
@@ -42,4 +43,7 @@ foreach(suite IN LISTS suites)
   add_test("${name}" "${KVL_SUITE_EXE}" "--gtest_filter=${suite}.*")
   set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${KVL_SUITE_WORKDIR}"
                        LABELS "${KVL_SUITE_LABEL}" ${KVL_SUITE_PROPS})
+  if(KVL_SUITE_ENV)
+    set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${KVL_SUITE_ENV}")
+  endif()
 endforeach()

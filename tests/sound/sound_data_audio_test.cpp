@@ -73,7 +73,7 @@ class SoundData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         game_ = new testsupport::TempDir;
-        status_ = run_mkdata((testsupport::source_dir() + "/data"), game_->path(), game_->path() + "/mkdata.out");
+        status_ = testsupport::run_mkdata(game_->path());
     }
     static void TearDownTestSuite() {
         delete game_;

@@ -104,10 +104,35 @@ FifoRun run_reading_fifo(const std::string& command, const std::string& fifo) {
     return r;
 }
 
+namespace {
+
+// The sample game folder made once for the whole test run (ctest's fixture e2e_game_data, named by
+// E2E_GAME_TEMPLATE and marked complete with .made), copied when it was made from this project's
+// data/: a copy costs a fraction of a second where mkdata under the sanitizers costs some twenty
+// seconds of a processor for every suite. Returns false (mkdata then runs) without one.
+bool copy_game_template(const std::string& game_dir) {
+    namespace fs = std::filesystem;
+    const char* made = std::getenv("E2E_GAME_TEMPLATE");
+    const char* data = std::getenv("E2E_GAME_TEMPLATE_DATA");
+    if (made == nullptr || data == nullptr || *made == '\0' || *data == '\0') return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(made) / ".made", ec)) return false;
+    const fs::path from = fs::weakly_canonical(data, ec);
+    if (ec || from != fs::weakly_canonical(source_dir() + "/data", ec) || ec) return false;
+    fs::copy(made, game_dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    fs::remove(fs::path(game_dir) / ".made", ec);
+    std::ofstream(game_dir + "/mkdata.out") << "copied " << made << "\n";
+    return true;
+}
+
+}  // namespace
+
 int run_mkdata(const std::string& game_dir) {
     // The output file lies in the game folder, which mkdata makes only after the shell opens it.
     std::error_code ec;
     std::filesystem::create_directories(game_dir, ec);
+    if (copy_game_template(game_dir)) return 0;
     std::string cmd = binary_dir() + "/tools/mkdata " + source_dir() + "/data " + game_dir + " > " +
                       game_dir + "/mkdata.out 2>&1";
     return std::system(cmd.c_str());
