@@ -21,7 +21,7 @@ away() { xdotool mousemove --window "$WID" 100 460 || fail "xdotool mousemove fa
 # to the line and clicks it; waits for the field's change. The list opens at the arrow's top; its
 # lines begin under two corner heights (8 rows each in the sample) and are 15 rows apart.
 pick() {
-  local line="$1" item="$2" field="$3" opened changed top row i j
+  local line="$1" item="$2" field="$3" opened changed top row i
   top=$((85 + 20 * line))
   row=$((top + 16 + 15 * item + 7))
   changed=$(log_count "^new career: field $field changed")
@@ -30,11 +30,7 @@ pick() {
     away
     sleep 0.3
     xdotool mousemove --window "$WID" 284 $((top + 6)) || fail "xdotool mousemove failed"
-    for ((j = 0; j < 100; j++)); do
-      [ "$(log_count "^new career: list of field $field opened")" -gt "$opened" ] && break
-      sleep 0.1
-    done
-    [ "$(log_count "^new career: list of field $field opened")" -gt "$opened" ] || continue
+    log_watch "^new career: list of field $field opened" 10 "$opened" || continue
     xdotool mousemove --window "$WID" 293 $((top + 8)) || fail "xdotool mousemove failed"
     sleep 0.05
     xdotool mousemove --window "$WID" 300 "$row" || fail "xdotool mousemove failed"
@@ -42,10 +38,7 @@ pick() {
     xdotool mousemove --window "$WID" 320 "$row" || fail "xdotool mousemove failed"
     sleep 0.3
     xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
-    for ((j = 0; j < 100; j++)); do
-      [ "$(log_count "^new career: field $field changed")" -gt "$changed" ] && { away; return 0; }
-      sleep 0.1
-    done
+    log_watch "^new career: field $field changed" 10 "$changed" && { away; return 0; }
   done
   fail "line $item of the list of field $field was not picked"
 }

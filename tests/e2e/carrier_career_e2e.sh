@@ -19,23 +19,17 @@ source "$HERE/e2e_game.sh"
 # Opens the icon bar (its tab: rows 24-50, columns 452-564) and picks entry $1 (rows 61 + 19 x $1
 # on) until the log shows screen $2 chosen and then a line matching $3.
 strip_pick() {
-  local entry="$1" screen="$2" shown="$3" i j n
+  local entry="$1" screen="$2" shown="$3" i n
   for ((i = 0; i < 8; i++)); do
     grep -qE -- "$shown" "$LOG" && return 0
     n=$(grep -c '^icon menu: strip [0-9] opened$' "$LOG")
     xdotool mousemove --window "$WID" 508 37 || fail "xdotool mousemove failed"
-    for ((j = 0; j < 30; j++)); do
-      [ "$(grep -c '^icon menu: strip [0-9] opened$' "$LOG")" -gt "$n" ] && break
-      sleep 0.1
-    done
+    log_watch '^icon menu: strip [0-9] opened$' 3 "$n"
     sleep 0.5
     xdotool mousemove --window "$WID" 508 $((70 + 19 * entry)) || fail "xdotool mousemove failed"
     sleep 0.8
     xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-    for ((j = 0; j < 40; j++)); do
-      grep -qE -- "$shown" "$LOG" && break
-      sleep 0.1
-    done
+    log_watch "$shown" 4
     xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
     sleep 0.3
   done
@@ -86,10 +80,7 @@ for ((i = 0; i < 6; i++)); do
   xdotool mousemove --window "$WID" 440 443 || fail "xdotool mousemove failed"
   sleep 0.3
   xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-  for ((j = 0; j < 40; j++)); do
-    [ "$(grep -c '^frontend_dispatch: screen ' "$LOG")" -gt "$n" ] && break
-    sleep 0.1
-  done
+  log_watch '^frontend_dispatch: screen ' 4 "$n" && break
 done
 [ "$(grep -c '^frontend_dispatch: screen ' "$LOG")" -gt "$n" ] || fail "the options screen's exit tab did not leave it"
 xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"

@@ -19,7 +19,17 @@ print(*struct.unpack_from("<i", data, 36 + 30), *struct.unpack_from("<i", data, 
 EOF
 }
 # The last game minute the log names (0 before the first).
-last_minute() { grep -oE '^game minute [0-9]+' "$LOG" | tail -1 | grep -oE '[0-9]+$' || echo 0; }
+# The latest game minute the log names (0 before the first): MINUTE, kept up to date by
+# new_minutes from the lines the log gained.
+MINUTE=0
+new_minutes() {
+  local line
+  log_new_lines
+  for line in "${NEW_LINES[@]}"; do
+    [[ "$line" =~ ^game\ minute\ ([0-9]+) ]] && MINUTE=${BASH_REMATCH[1]}
+  done
+  return 0
+}
 
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
@@ -34,20 +44,24 @@ wait_log '^roster screen shown$' 60
 sleep 1
 # Five presses; each is one minute (five ticks), seen in the log before the next press.
 for press in 1 2 3 4 5; do
-  before=$(last_minute)
+  new_minutes
+  before=$MINUTE
   for ((i = 0; i < 10; i++)); do
     # Held a moment: the screen reads the bound command from the keys held while it polls.
     xdotool keydown --window "$WID" ctrl+shift+t || fail "xdotool keydown failed"
     sleep 0.2
     xdotool keyup --window "$WID" ctrl+shift+t || fail "xdotool keyup failed"
     for ((j = 0; j < 30; j++)); do
-      [ "$(last_minute)" -gt "$before" ] && break 2
+      new_minutes
+      [ "$MINUTE" -gt "$before" ] && break 2
       sleep 0.1
     done
   done
-  [ "$(last_minute)" -gt "$before" ] || fail "press $press did not move the clock past minute $before"
+  new_minutes
+  [ "$MINUTE" -gt "$before" ] || fail "press $press did not move the clock past minute $before"
 done
-SEEN=$(last_minute)
+new_minutes
+SEEN=$MINUTE
 [ "$SEEN" -ge $((CLOCK0 + 5)) ] || fail "the clock reached only minute $SEEN from $CLOCK0"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"

@@ -19,7 +19,7 @@ wait_log '^gauge column: nuclear [0-9]+, solar [0-9]+, .*system63 [0-9]+' 20
 for ((i = 0; i < 20; i++)); do
   grep -q '^status box drawn: Command Craft ' "$LOG" && break
   xdotool mousemove --window "$WID" $((614 + i % 5)) 320 || fail "xdotool mousemove failed"
-  sleep 0.5
+  log_watch '^status box drawn: Command Craft ' 0.5 && break
 done
 wait_log '^status box drawn: Command Craft .*SRE: [0-9]+%.*NRE: [0-9]+%.*HJ: [0-9]+%' 10
 

@@ -19,7 +19,7 @@ source "$HERE/e2e_game.sh"
 # Unrolls the icon bar (its tab at rows 24-50, columns 452-564) and clicks its first entry, FLIGHT
 # (rows 61-79), until the log holds a line matching $1.
 icon_flight_until() {
-  local i j
+  local i
   for ((i = 0; i < 6; i++)); do
     grep -qE -- "$1" "$LOG" && return 0
     xdotool mousemove --window "$WID" 508 37 || fail "xdotool mousemove failed"
@@ -27,16 +27,21 @@ icon_flight_until() {
     xdotool mousemove --window "$WID" 508 70 || fail "xdotool mousemove failed"
     sleep 1
     xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-    for ((j = 0; j < 40; j++)); do
-      grep -qE -- "$1" "$LOG" && return 0
-      sleep 0.1
-    done
+    log_watch "$1" 4 && return 0
     xdotool mousemove --window "$WID" 300 300
     sleep 0.5
   done
   wait_log "$1" 5
 }
 count_frames() { grep -cE '^frame [0-9]+,' "$LOG"; }
+# Whether the settings file holds a line matching $1 (extended regular expression), read without
+# starting a process: the checks below look at it many times a second.
+config_has() {
+  local line lines=()
+  [ -f "$WORK/game/kvlconfig.ini" ] && mapfile -t lines <"$WORK/game/kvlconfig.ini"
+  for line in "${lines[@]}"; do [[ "$line" =~ $1 ]] && return 0; done
+  return 1
+}
 
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
@@ -75,31 +80,30 @@ case "$CASE" in
 dock)
   # The icon bar's FLIGHT entry ends the logistics computer, and the dock screen comes back.
   icon_flight_until '^icon menu: item 0, screen 20$'
-  for _ in $(seq 1 100); do
-    [ "$(grep -c '^dock screen shown at ASHBY DOCK$' "$LOG")" -ge 2 ] && break
-    sleep 0.1
-  done
+  log_watch '^dock screen shown at ASHBY DOCK$' 10 1
   [ "$(grep -c '^dock screen shown at ASHBY DOCK$' "$LOG")" -ge 2 ] || fail "the dock screen did not come back"
   sleep 1
   # The second button (rows 442-473): leave and launch.
   click_until 590 457 '^dock screen left with 10$'
   wait_log '^dock: station crew released$' 10
+  # The setting is written and then cleared again as flight resumes: it is looked at every 50 ms
+  # (for up to 5 s) until it shows or the log's line does (watched beside it).
   found=0
+  log_watch '^Exit_option is 1$' 5 &
+  watcher=$!
   for _ in $(seq 1 100); do
-    if grep -q '^ExitOption=1' "$WORK/game/kvlconfig.ini"; then found=1; break; fi
-    grep -q '^Exit_option is 1$' "$LOG" && break
+    if config_has '^ExitOption=1'; then found=1; break; fi
+    kill -0 "$watcher" 2>/dev/null || break
     sleep 0.05
   done
+  wait "$watcher"
   wait_log '^Exit_option is 1$' 30
   [ "$found" -eq 1 ] || grep -q '^ExitOption=1' "$WORK/game/kvlconfig.ini" || \
     fail "ExitOption 1 was not saved: $(grep -i exitoption "$WORK/game/kvlconfig.ini")"
   wait_log '^Active Screen is 20$' 30
   # Two more frame lines (every 100th frame is logged): the flight runs on past the launch.
   before=$(count_frames)
-  for _ in $(seq 1 600); do
-    [ "$(count_frames)" -gt $((before + 2)) ] && break
-    sleep 0.1
-  done
+  log_watch '^frame [0-9]+,' 60 $((before + 2))
   after=$(count_frames)
   [ "$after" -gt $((before + 2)) ] || fail "flight did not go on after leaving the dock ($before frames, then $after)"
   find_window
@@ -124,7 +128,7 @@ screens)
   click_until 94 442 '^mission accepted: cmdr_zqc0001, game type 1$'
   wait_log '^mission screen left with ' 10
   for _ in $(seq 1 100); do
-    grep -q '^ScenarioFile=cmdr_zqc0001' "$WORK/game/kvlconfig.ini" && break
+    config_has '^ScenarioFile=cmdr_zqc0001' && break
     sleep 0.1
   done
   grep -q '^ScenarioFile=cmdr_zqc0001' "$WORK/game/kvlconfig.ini" || \

@@ -31,13 +31,14 @@ source "$HERE/e2e_game.sh"
 # Alt+L at once after the hit: 0 when the logistics computer shows, 1 when the hit lost the
 # carrier (its hull at 0 before the computer opened; the game then ends the flight).
 logistix_open_or_lost() {
-  local n i; n=$(log_count '^logistix (destroyed )?shown$')
+  local n lost; n=$(log_count '^logistix (destroyed )?shown$')
   xdotool key --window "$WID" alt+l || fail "xdotool key failed"
-  for ((i = 0; i < 40; i++)); do
+  # Up to 2 s for either line: the computer shown once more, or the loss.
+  lost=$(log_count '^player lost: ')
+  if [ "$lost" -gt 0 ] || log_watch '^logistix (destroyed )?shown$|^player lost: ' 2 $((n + lost)); then
     [ "$(log_count '^logistix (destroyed )?shown$')" -gt "$n" ] && return 0
-    grep -qE '^player lost: ' "$LOG" && return 1
-    sleep 0.05
-  done
+    return 1
+  fi
   if grep -qE '^craft 0 system 63 damaged by [0-9]+ to 0$' "$LOG"; then
     wait_log '^player lost: ' 60
     return 1

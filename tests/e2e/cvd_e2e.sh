@@ -24,8 +24,7 @@ click_page() {
     xdotool mousedown 1
     sleep 0.3
     xdotool mouseup 1
-    sleep 0.5
-    [ "$(pages "$1")" -gt "$before" ] && break
+    log_watch "^cvd page $1," 0.5 "$before" && break
   done
   [ "$(pages "$1")" -gt "$before" ] || fail "the CVD did not show page $1"
   xdotool mousemove --window "$WID" 320 60

@@ -129,7 +129,7 @@ slots_case() {
     for ((i = 0; i < 40; i++)); do
       [ "$(log_count '^profiles screen shown \(mode 0\)$')" -gt "$shown" ] && break
       xdotool key --window "$WID" l
-      sleep 0.5
+      log_watch '^profiles screen shown \(mode 0\)$' 0.5 "$shown" && break
     done
     wait_log_more '^profiles screen shown \(mode 0\)$' "$shown" 10
     hold_click_more "$PROFILE_X" "$(row_y 0)" '^profile row 0 chosen$'

@@ -32,7 +32,7 @@ for _ in $(seq 1 6); do
   xdotool mousemove --window "$WID" 590 457 || fail "xdotool mousemove failed"
   sleep 0.3
   xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-  sleep 2
+  log_watch '^dock screen left with 10$' 2 && break
 done
 wait_log '^dock screen left with 10$' 30
 wait_log '^Exit_option is 1$' 60

@@ -123,6 +123,27 @@ log_count() {
   echo "${n:-0}"
 }
 
+# Sets NEW_LINES (an array) to the whole lines the log $LOG gained since the last call; the first
+# call opens the log and reads it from its start. The shell's own read does it, no process: for
+# a loop that looks at the log several times a second to add up or compare what the lines say
+# (a running total, the latest value), where a single pattern to wait on does not do.
+LOG_NEW_FD=""
+LOG_NEW_PART=""
+log_new_lines() {
+  local line
+  NEW_LINES=()
+  if [ -z "$LOG_NEW_FD" ]; then
+    [ -f "$LOG" ] || return 0
+    exec {LOG_NEW_FD}<"$LOG"
+  fi
+  while IFS= read -r -u "$LOG_NEW_FD" line; do
+    NEW_LINES+=("$LOG_NEW_PART$line")
+    LOG_NEW_PART=""
+  done 2>/dev/null
+  # A line still being written waits for its end.
+  LOG_NEW_PART+="$line"
+}
+
 # Waits up to $3 seconds until more than $2 lines of the log match $1: a line that an earlier
 # step of the same run already wrote does not count.
 wait_log_more() {

@@ -52,10 +52,7 @@ for ((i = 0; i < 12; i++)); do
   [[ "$last" == "cvd page 5,"* ]] && break
   n=$(grep -cE '^cvd page [0-9]+,' "$LOG")
   xdotool key --window "$WID" l || fail "xdotool key failed"
-  for ((j = 0; j < 30; j++)); do
-    [ "$(grep -cE '^cvd page [0-9]+,' "$LOG")" -gt "$n" ] && break
-    sleep 0.1
-  done
+  log_watch '^cvd page [0-9]+,' 3 "$n"
 done
 wait_log '^cvd page 5,' 5
 

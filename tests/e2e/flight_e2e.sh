@@ -21,11 +21,7 @@ sleep 1
 # step 5 (the frames a loaded machine manages set how long that takes).
 xdotool keydown --window "$WID" equal || fail "xdotool keydown failed"
 sleep 2
-for ((i = 0; i < 600; i++)); do
-  grep -aoE 'thrust [0-9]+$' "$LOG" | awk '$2 >= 5 {found = 1} END {exit !found}' && break
-  kill -0 "$APP_PID" 2>/dev/null || break
-  sleep 0.1
-done
+log_watch 'thrust ([5-9]|[1-9][0-9]+)$' 60
 xdotool keyup --window "$WID" equal
 last=$(grep -aoE 'thrust [0-9]+$' "$LOG" | tail -1 | awk '{print $2}')
 [ -n "$last" ] || fail "no thrust logged"

@@ -48,16 +48,13 @@ for _ in $(seq 1 6); do
   xdotool mousemove --window "$WID" 508 37; sleep 1
   xdotool mousemove --window "$WID" 508 70; sleep 1
   xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-  sleep 2
+  log_watch '^commlink left with 20, page ' 2
   xdotool mousemove --window "$WID" 100 400; sleep 0.5
 done
 wait_log '^commlink left with 20, page ' 30
 wait_log '^Active Screen is 20$' 30
 before=$(count_frames)
-for _ in $(seq 1 300); do
-  [ "$(count_frames)" -gt "$before" ] && break
-  sleep 0.1
-done
+log_watch '^frame [0-9]+,' 30 "$before"
 after=$(count_frames)
 [ "$after" -gt "$before" ] || fail "flight did not go on after the screen ($before frames, then $after)"
 

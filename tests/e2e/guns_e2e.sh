@@ -24,9 +24,15 @@ sleep 0.3
 xdotool key --window "$WID" a || fail "xdotool key failed"
 HIT='^[0-9]+ unit hit on ([A-Z]+/[A-Z-]+ )?Kestrel marauder by FC-1$'
 total() { grep -aE "$HIT" "$LOG" | awk '{ s += $1 } END { print s + 0 }'; }
+# The hits' points added up as the log gains lines (read by the shell, no process a look).
+points=0
 for ((i = 0; i < 600; i++)); do
-  [ "$(total)" -gt 500 ] && break
-  grep -qaE ' (FC-1|interceptor mk2) destroyed' "$LOG" && break
+  log_new_lines
+  for line in "${NEW_LINES[@]}"; do
+    [[ "$line" =~ $HIT ]] && points=$((points + 10#${line%% *}))
+    [[ "$line" =~ \ (FC-1|interceptor\ mk2)\ destroyed ]] && break 2
+  done
+  [ "$points" -gt 500 ] && break
   kill -0 "$APP_PID" 2>/dev/null || fail "the program ended"
   xdotool key --window "$WID" Return || fail "xdotool key failed"
   sleep 0.25

@@ -38,10 +38,7 @@ click_spot() {
   xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
   sleep 0.5
   xdotool mousedown 1
-  for ((i = 0; i < 50; i++)); do
-    [ "$(clicks "$3")" -gt "$before" ] && break
-    sleep 0.2
-  done
+  log_watch "^hot spot $3 clicked" 10 "$before"
   xdotool mouseup 1
   [ "$(clicks "$3")" -gt "$before" ] || fail "no click on hot spot $3"
 }

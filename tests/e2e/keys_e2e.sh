@@ -48,7 +48,7 @@ xdotool key --window "$WID" m || fail "xdotool key failed"
 for ((i = 0; i < 10; i++)); do
   grep -q '^target: ' "$LOG" && break
   xdotool key --window "$WID" period
-  sleep 0.5
+  log_watch '^target: ' 0.5 && break
 done
 wait_log '^target: .+' 10
 

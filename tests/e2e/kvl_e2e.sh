@@ -183,11 +183,12 @@ intro_skip_case() {
   start_kvl "$WORK/game" -w -d 2
   local i
   find_window
-  for ((i = 0; i < 100; i++)); do
-    grep -q '^Film qvlogo' "$LOG" 2>/dev/null && break
-    xdotool key --window "$WID" space 2>/dev/null
-    sleep 0.2
-  done
+  if ! grep -q '^Film qvlogo' "$LOG" 2>/dev/null; then
+    for ((i = 0; i < 100; i++)); do
+      xdotool key --window "$WID" space 2>/dev/null
+      log_watch '^Film qvlogo' 0.2 && break
+    done
+  fi
   wait_log '^Film qvlogo stopped by a key' 10
   wait_log '^Main menu shown' 60
   xdotool key --window "$WID" q || fail "xdotool key failed"
@@ -262,14 +263,11 @@ unwritable_config_case() {
 # Ctrl+G until the log has said "Screen shot .\SHOTS\PHOTO000.TGA" $1 times: a press is repeated
 # only when the one before left no line (keys sent before the window takes them are lost).
 photo000_key() {
-  local i j line='Screen shot .\SHOTS\PHOTO000.TGA'
+  local i line='Screen shot .\SHOTS\PHOTO000.TGA'
   for ((i = 0; i < 20; i++)); do
     [ "$(grep -cxF "$line" "$LOG")" -ge "$1" ] && return 0
     xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-    for ((j = 0; j < 50; j++)); do
-      [ "$(grep -cxF "$line" "$LOG")" -ge "$1" ] && return 0
-      sleep 0.1
-    done
+    log_watch '^Screen shot \.\\SHOTS\\PHOTO000\.TGA$' 5 $(($1 - 1)) && return 0
   done
   fail "no line '$line' (number $1)"
 }
@@ -510,14 +508,11 @@ case "$CASE" in
     for ((i = 0; i < 12; i++)); do
       [ "$(grep -c '^key 417$' "$LOG")" -ge 8 ] && break
       xdotool key --window "$WID" ctrl+w
-      sleep 0.3
+      log_watch '^key 417$' 0.3 7 && break
     done
     [ "$(grep -c '^key 417$' "$LOG")" -ge 8 ] || fail "Ctrl+W not taken"
     n=$(grep -c '^frame ' "$LOG")
-    for ((i = 0; i < 600; i++)); do
-      [ "$(grep -c '^frame ' "$LOG")" -gt "$n" ] && break
-      sleep 0.1
-    done
+    log_watch '^frame ' 60 "$n"
     shoot
     python3 "$HERE/surface_check.py" --fogged "$SHOT" "${SURFACE_FOG_OUT:-$WORK/surface_fog.png}" ||
       fail "fogged surface screen check"
