@@ -37,7 +37,7 @@ open_options() {
   local start=$(date +%s%N)
   xdotool key --window "$WID" alt+o || fail "xdotool key failed"
   wait_count 'options page shown' "$1"
-  echo "options page shown $(( ($(date +%s%N) - start) / 1000000 )) ms after Alt+O (polled every 100 ms)"
+  echo "options page shown $(( ($(date +%s%N) - start) / 1000000 )) ms after Alt+O"
   [ "${2:-}" = now ] || sleep 0.5
 }
 # The exit tab (rows 430-456, columns 401-480) goes back to flight for the $1-th time.
