@@ -49,17 +49,11 @@ sleep 0.5
 # Alt+Q goes back to the screen the navigation computer was opened from.
 xdotool key --window "$WID" alt+q
 wait_log '^navitron left with 18$' 30
-for _ in $(seq 1 50); do
-  grep -q "^Setnavpoint=$name" "$WORK/game/kvlconfig.ini" && break
-  sleep 0.2
-done
+LOG="$WORK/game/kvlconfig.ini" log_watch "^Setnavpoint=$name" 10
 grep -q "^Setnavpoint=$name" "$WORK/game/kvlconfig.ini" || fail "kvlconfig.ini does not name $name as Setnavpoint"
 
 # The trade page, from the logistics computer.
-for _ in $(seq 1 100); do
-  [ "$(grep -c '^logistix shown$' "$LOG")" -ge 2 ] && break
-  sleep 0.2
-done
+log_watch '^logistix shown$' 20 1
 [ "$(grep -c '^logistix shown$' "$LOG")" -ge 2 ] || fail "Alt+Q did not go back to the logistics computer"
 key_hold_until F4 '^trade page shown$' 30
 sleep 1
@@ -78,10 +72,7 @@ while read -r line; do
     xdotool mousemove --window "$WID" 430 $((110 + 15 * i + 6)) || fail "xdotool mousemove failed"
     sleep 0.3
     xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-    for _ in $(seq 1 150); do
-      [ "$(grep -c '^trade: ' "$LOG")" -gt "$n" ] && break 2
-      sleep 0.1
-    done
+    log_watch '^trade: ' 15 "$n" && break
   done
   if grep -q "^trade: bought item $item, stock $((current + 1))," "$LOG"; then bought=$item; break; fi
 done < <(grep -E '^trade: row [0-9]+ item [0-9]+ base [1-9][0-9]* current [0-9]+$' "$LOG")

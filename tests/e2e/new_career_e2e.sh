@@ -145,11 +145,7 @@ load_exit_case() {
 
 # Waits until the log holds the line (an extended pattern) at least $2 times.
 wait_count() {
-  local i
-  for i in $(seq 1 600); do
-    [ "$(log_count "$1")" -ge "$2" ] && return 0
-    sleep 0.1
-  done
+  log_watch "$1" 60 $(($2 - 1)) && return 0
   fail "'$1' not seen $2 times"
 }
 

@@ -27,11 +27,7 @@ find_window
 
 # Waits until the log holds the line (a fixed pattern) at least $2 times.
 wait_count() {
-  local i
-  for i in $(seq 1 600); do
-    [ "$(grep -cx -- "$1" "$LOG")" -ge "$2" ] && return 0
-    sleep 0.1
-  done
+  log_watch "^$1\$" 60 $(($2 - 1)) && return 0
   fail "'$1' not seen $2 times"
 }
 # Alt+O in flight shows the screen for the $1-th time; with $2 "now", without the half second
@@ -41,7 +37,7 @@ open_options() {
   local start=$(date +%s%N)
   xdotool key --window "$WID" alt+o || fail "xdotool key failed"
   wait_count 'options page shown' "$1"
-  echo "options page shown $(( ($(date +%s%N) - start) / 1000000 )) ms after Alt+O (polled every 100 ms)"
+  echo "options page shown $(( ($(date +%s%N) - start) / 1000000 )) ms after Alt+O"
   [ "${2:-}" = now ] || sleep 0.5
 }
 # The exit tab (rows 430-456, columns 401-480) goes back to flight for the $1-th time.
@@ -59,10 +55,7 @@ python3 "$HERE/options_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HE
   fail "options screen not shown"
 leave_options 1
 before=$(count_frames)
-for _ in $(seq 1 300); do
-  [ "$(count_frames)" -gt "$before" ] && break
-  sleep 0.1
-done
+log_watch '^frame [0-9]+,' 30 "$before"
 [ "$(count_frames)" -gt "$before" ] || fail "flight did not go on after the options screen"
 
 # Second visit: an arrow changes a value on the screen, but leaving without save writes nothing.

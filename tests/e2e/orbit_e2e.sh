@@ -15,17 +15,14 @@ source "$HERE/e2e_game.sh"
 # and its page drawn before the next: a second press read before the first one's page is drawn
 # would turn the display back, and a slow frame (textures loading at the start) can take seconds.
 cvd_page_until() {
-  local i j n k
+  local i n k
   for ((i = 0; i < 10; i++)); do
     grep '^cvd page' "$LOG" | tail -1 | grep -qE "$1" && return 0
     n=$(grep -c '^cvd page' "$LOG")
     k=$(grep -c '^key 150$' "$LOG")
     xdotool key --window "$WID" shift+m || fail "xdotool key failed"
     wait_log_more '^key 150$' "$k" 30
-    for ((j = 0; j < 300; j++)); do
-      [ "$(grep -c '^cvd page' "$LOG")" -gt "$n" ] && break
-      sleep 0.1
-    done
+    log_watch '^cvd page' 30 "$n"
   done
   grep '^cvd page' "$LOG" | tail -1 | grep -qE "$1" || fail "the right display did not show the page '$1'"
 }

@@ -29,11 +29,11 @@ xdotool key --window "$WID" Escape || fail "xdotool key failed"
 sleep 0.5
 python3 "$HERE/perscan_drive.py" "$LOG" "$WID" quit || fail "Quit Game did not leave the flight"
 wait_log '^Main menu shown' 60
-for _ in $(seq 1 20); do
-  grep -q '^Main menu choice 16' "$LOG" && break
-  xdotool key --window "$WID" q
-  sleep 0.5
-done
+grep -q '^Main menu choice 16' "$LOG" ||
+  for _ in $(seq 1 20); do
+    xdotool key --window "$WID" q
+    log_watch '^Main menu choice 16' 0.5 && break
+  done
 wait_exit 60
 [ "$RC" -eq 0 ] || fail "exit code $RC"
 echo "PASS"

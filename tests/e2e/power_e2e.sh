@@ -24,10 +24,7 @@ xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
 for _ in $(seq 1 10); do
   grep -q '^power: load shed' "$LOG" && break
   xdotool key --window "$WID" shift+r
-  for _ in $(seq 1 30); do
-    grep -q '^power: load shed' "$LOG" && break
-    sleep 0.1
-  done
+  log_watch '^power: load shed' 3 && break
 done
 wait_log '^power: load shed from [0-9]+ to 0 units, net power 0$' 10
 

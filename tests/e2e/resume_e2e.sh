@@ -20,11 +20,11 @@ printf '[config]\nResolution=640x480\n' >"$CONFIG"
 CASE=quick_start start_kvl "$WORK/game" -w -N -d 2
 find_window
 wait_log '^Main menu shown' 60
-for ((i = 0; i < 40; i++)); do
-  grep -q '^Main menu choice 23' "$LOG" && break
-  xdotool key --window "$WID" i
-  sleep 0.5
-done
+grep -q '^Main menu choice 23' "$LOG" ||
+  for ((i = 0; i < 40; i++)); do
+    xdotool key --window "$WID" i
+    log_watch '^Main menu choice 23' 0.5 && break
+  done
 wait_log '^Main menu choice 23' 10
 wait_launched
 quit_game

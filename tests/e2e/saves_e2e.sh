@@ -97,12 +97,15 @@ frame_clock() {
 
 # Waits up to $3 seconds for a log line matching $2 after the first line matching $1.
 wait_after() {
-  local i
-  for ((i = 0; i < $3 * 2; i++)); do
-    sed -n "/$1/,\$p" "$LOG" | grep -qE "$2" && return 0
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$2' after '$1'"
-    sleep 0.5
-  done
+  local from end=$((SECONDS + $3))
+  from=$(sed -n "/$1/{=;q}" "$LOG")
+  if [ -z "$from" ]; then
+    log_watch "$1" "$3" && from=$(sed -n "/$1/{=;q}" "$LOG")
+  fi
+  if [ -n "$from" ] && [ "$SECONDS" -le "$end" ]; then
+    log_watch "$2" $((end - SECONDS + 1)) 0 "$from" && return 0
+  fi
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$2' after '$1'"
   fail "no '$2' after '$1' within $3 s"
 }
 
@@ -134,7 +137,7 @@ load_case() {
   profiles_from_menu
   hold_click 162 442 '^profiles screen choice 1 \(profile 0, slot -1\)'
   wait_after '^profiles screen choice 1 ' '^frame 101,' 120
-  local lines i j target
+  local lines i target
   target=$((saved + 10 * 60000))
   for ((i = 0; i < 20; i++)); do
     [ "$(frame_clock)" -ge "$target" ] && break
@@ -142,10 +145,7 @@ load_case() {
     sleep 0.3
     xdotool keyup --window "$WID" ctrl+shift+t || fail "xdotool keyup failed"
     lines=$(grep -c '^frame ' "$LOG")
-    for ((j = 0; j < 100; j++)); do
-      [ "$(grep -c '^frame ' "$LOG")" -gt "$lines" ] && break
-      sleep 0.1
-    done
+    log_watch '^frame ' 10 "$lines"
   done
   local flown
   flown=$(frame_clock)

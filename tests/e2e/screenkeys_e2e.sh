@@ -34,11 +34,8 @@ press_until_more() {
   for ((i = 0; i < 40; i++)); do
     if [ -n "$f1" ]; then xdotool key --window "$WID" F1 || fail "xdotool key failed"; sleep 0.3; fi
     xdotool key --window "$WID" "$key" || fail "xdotool key failed"
-    for ((j = 0; j < 30; j++)); do
-      [ "$(count "$re")" -gt "$n" ] && return 0
-      kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $key"
-      sleep 0.1
-    done
+    log_watch "$re" 3 "$n" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $key"
   done
   fail "$key: no new log line '$re'"
 }
@@ -59,11 +56,8 @@ opens_and_returns() {
   press_until_more "$1" "$2" "${4:-}"
   n=$(count "$FLIGHT")
   xdotool key --window "$WID" "$3" || fail "xdotool key failed"
-  for ((i = 0; i < 300; i++)); do
-    [ "$(count "$FLIGHT")" -gt "$n" ] && return 0
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $3"
-    sleep 0.1
-  done
+  log_watch "$FLIGHT" 30 "$n" && return 0
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $3"
   fail "$3 pressed once on the screen of $1 did not go back to flight"
 }
 

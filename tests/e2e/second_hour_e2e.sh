@@ -35,10 +35,7 @@ bar_pick() {
     xdotool mousemove --window "$WID" 508 $((70 + 19 * entry)) || fail "xdotool mousemove failed"
     sleep 0.8
     xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-    for ((j = 0; j < 40; j++)); do
-      [ "$(log_count "$shown")" -gt "$n" ] && return 0
-      sleep 0.1
-    done
+    log_watch "$shown" 4 "$n" && return 0
     xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
     sleep 0.3
   done
@@ -86,7 +83,7 @@ quick_start_again_case() {
   for ((i = 0; i < 10; i++)); do
     [ "$(log_count '^roster medals: STAR OF MERIT ')" -gt "$rosters" ] && break
     xdotool key --window "$WID" alt+r
-    sleep 1
+    log_watch '^roster medals: STAR OF MERIT ' 1 "$rosters" && break
   done
   wait_log_more '^roster medals: STAR OF MERIT ' "$rosters" 30
   grep -a '^roster medals: STAR OF MERIT ' "$LOG" | tail -1 | grep -q ' 1$' || fail "the roster does not count one medal"
@@ -163,7 +160,7 @@ carrier_fight_case() {
   for ((i = 0; i < 120; i++)); do
     grep -qE "^ship system $system repaired to " "$LOG" && break
     xdotool key --window "$WID" ctrl+shift+t
-    sleep 0.5
+    log_watch "^ship system $system repaired to " 0.5 && break
   done
   wait_log "^ship system $system repaired to " 30
   local repaired

@@ -64,10 +64,7 @@ press_row() {
   for _ in 1 2 3; do
     grep -qE "$pattern" "$LOG" && break
     click_once "$column" $((100 + 15 * row + 7))
-    for _ in $(seq 1 30); do
-      grep -qE "$pattern" "$LOG" && break
-      sleep 0.1
-    done
+    log_watch "$pattern" 3 && break
   done
   wait_log "$pattern" 5
 }

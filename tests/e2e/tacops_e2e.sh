@@ -22,7 +22,7 @@ start_flight
 for ((i = 0; i < 20; i++)); do
   grep -q '^tactical map opened' "$LOG" && break
   xdotool key --window "$WID" alt+s
-  sleep 0.5
+  log_watch '^tactical map opened' 0.5 && break
 done
 wait_log '^tactical map opened' 10
 
@@ -121,7 +121,7 @@ for ((i = 0; i < 10; i++)); do
   xdotool mousedown --window "$WID" 1
   sleep 0.3
   xdotool mouseup --window "$WID" 1
-  sleep 0.7
+  log_watch '^tacops panel row 13 ' 0.7 && break
 done
 wait_log '^tacops panel row 13 ' 10
 ok=0
@@ -136,14 +136,11 @@ done
 for ((i = 0; i < 20; i++)); do
   grep -q '^tactical map closed' "$LOG" && break
   xdotool key --window "$WID" Escape
-  sleep 0.5
+  log_watch '^tactical map closed' 0.5 && break
 done
 wait_log '^tactical map closed' 10
 before=$(grep -c '^frame [0-9]*,' "$LOG")
-for ((i = 0; i < 300; i++)); do
-  [ "$(grep -c '^frame [0-9]*,' "$LOG")" -gt "$before" ] && break
-  sleep 0.1
-done
+log_watch '^frame [0-9]*,' 30 "$before"
 [ "$(grep -c '^frame [0-9]*,' "$LOG")" -gt "$before" ] || fail "no flight frames after leaving the map"
 quit_game
 echo "PASS"

@@ -21,10 +21,7 @@ for ((i = 0; i < 10; i++)); do
   [ "$(map_state)" = "tactical map opened" ] && break
   before=$(log_count '^tactical map (opened|closed)$')
   xdotool key --window "$WID" alt+s
-  for ((j = 0; j < 50; j++)); do
-    [ "$(log_count '^tactical map (opened|closed)$')" -gt "$before" ] && break
-    sleep 0.1
-  done
+  log_watch '^tactical map (opened|closed)$' 5 "$before"
 done
 [ "$(map_state)" = "tactical map opened" ] || fail "Alt+S did not open the tactical map"
 

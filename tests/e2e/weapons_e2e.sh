@@ -47,7 +47,7 @@ grep -aE '^(missile release|weapon slot of item)' "$LOG" | sort | uniq -c
 for ((i = 0; i < 10; i++)); do
   grep -qaE ' destroyed by nothing$' "$LOG" && break
   xdotool key --window "$WID" ctrl+e || fail "xdotool key failed"
-  sleep 1
+  log_watch ' destroyed by nothing$' 1 && break
 done
 wait_log ' destroyed by nothing$' 30
 wait_log ' creating blast$' 30
