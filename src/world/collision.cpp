@@ -445,6 +445,10 @@ void weapon_impact(DynamicObject* w, RegionObject* t) {
 
 void fragment_hit(DynamicObject* o, RegionObject* p) {
     p->lifetime = kLifetimeExpired;
+    // A manned station's shot says so before its hit line: the automatic turrets' beams hit
+    // under the same culprit's name.
+    if (const auto* shot = dynamic_cast<const Projectile*>(p); shot && shot->station > 0)
+        game_log_printf("station %d turret hit %s\n", shot->station, object_name_long(o));
     dynamic_hit(o, p->payload, p->home, "fragment", 0);
     p->position = contact_point;
     p->search_point = contact_point;

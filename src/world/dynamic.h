@@ -270,8 +270,12 @@ struct RegionObject {
 // the placement to the identity at the origin.
 void object_motion_reset(RegionObject& obj);
 
-// A short-lived shot: exactly the leading fields, flag bit 30 set and bit 29 clear.
-struct Projectile : RegionObject {};
+// A short-lived shot: the leading fields, flag bit 30 set and bit 29 clear, and the weapon
+// station whose manned turret fired it (1-8; 0 for every other shot), so that its hits can be
+// told from the automatic turrets'. The station is not saved: a shot lives for seconds.
+struct Projectile : RegionObject {
+    uint8_t station = 0;
+};
 
 struct DynamicObject : RegionObject {
     int16_t craft_slot = kSlotNone;

@@ -52,6 +52,7 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
                     return nullptr;
                 }
                 RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
+                if (auto* p = dynamic_cast<Projectile*>(shot)) p->station = static_cast<uint8_t>(station);
                 game_log_above(1, "station %d turret release: %s\n", station, shot ? "fired" : "no shot");
                 if (shot) world_sound_play(WorldSound::Laser06, this);
                 return shot;

@@ -2,6 +2,7 @@
 // commander and restarted aboard it, the regions stepped with Enter held in the station.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/options.h"
@@ -12,7 +13,11 @@
 #include "support/gamefix.h"
 #include "support/profile_fixture.h"
 #include "support/sample_world_suite.h"
+#include "world/damage.h"
+#include "world/dyn_gen.h"
+#include "world/dynamic.h"
 #include "world/fleet_craft.h"
+#include "world/objects.h"
 #include "world/region_step.h"
 
 namespace {
@@ -68,6 +73,63 @@ TEST_F(CarrierStation, AHeldEnterFiresTheMannedTurretAtItsReloadsPaceAtAnyFrameR
     EXPECT_LT(x0, 640 / 2 - 16 - 10);
     EXPECT_GT(x1, 640 / 2 + 16 + 10);
     cc.view.turret_station = 0;
+}
+
+// A raider put on a manned station's line of fire, 2500 units out from the turret's mount, is hit
+// by the station's shot, and the log says which station's shot it was, once, next to the hit line
+// every hit writes (the automatic turrets' beams hit under the same carrier's name). A shot fired
+// along the other turret's aim misses it and writes no station line.
+TEST_F(CarrierStation, AMannedStationsShotThatHitsARaiderNamesTheStationInTheLog) {
+    FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
+    ASSERT_EQ(PlayerCraft, &cc);
+    ASSERT_EQ(cc.turrets.size(), 2u);
+    ASSERT_GE(cc.object_data->turrets.placements.size(), 2u);
+    Options.interactive = true;
+    const std::string carrier = object_name_long(&cc);
+    struct Case {
+        int aimed;  // the station whose line of fire the raider is put on
+        int manned; // the station that fires
+        bool hit;
+    };
+    for (const Case c : {Case{1, 1, true}, Case{2, 2, true}, Case{1, 2, false}}) {
+        SCOPED_TRACE("raider on station " + std::to_string(c.aimed) + "'s line, station " +
+                     std::to_string(c.manned) + " fires");
+        const size_t n = static_cast<size_t>(c.aimed) - 1u;
+        RegionObject* made = dynamic_create(cc.region, kCreateAhead, 0, nullptr, &cc, 0, "RAIDER.3D");
+        ASSERT_NE(made, nullptr);
+        DynamicObject* raider = made->as_dynamic();
+        ASSERT_NE(raider, nullptr);
+        const Vector3d mount = placement_apply(cc.placement, cc.object_data->turrets.placements[n].position);
+        const Vector3d aim = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 0));
+        raider->position = {cc.position.x + mount.x + aim.x * 2500.0, cc.position.y + mount.y + aim.y * 2500.0,
+                            cc.position.z + mount.z + aim.z * 2500.0};
+        raider->placement.position = raider->position;
+        raider->search_point = raider->prev_position = raider->position;
+        raider->velocity = cc.velocity;
+        const int32_t before = raider->hull + raider->shield;
+        const std::string name = object_name_long(raider);
+        const std::string station_line = "station " + std::to_string(c.manned) + " turret hit " + name;
+
+        testsupport::CapturedLog log(2);
+        cc.view.turret_station = c.manned;
+        for (TurretRecord& t : cc.turrets) t.reload = 0;
+        ASSERT_NE(cc.LaunchWeapon(1), nullptr);
+        for (int32_t t = 0; t < 2000 && !log.has("turret hit "); t += 16) {
+            regions_mark_for_step();
+            live_regions_step(16);
+        }
+        cc.view.turret_station = 0;
+        const std::string text = log.text();
+        if (c.hit) {
+            EXPECT_EQ(log.count("", station_line), 1) << text.substr(0, 4000);
+            EXPECT_TRUE(log.has(" unit hit on " + name + " by " + carrier)) << text.substr(0, 4000);
+            EXPECT_LT(raider->hull + raider->shield, before);
+        } else {
+            EXPECT_FALSE(log.has("turret hit ")) << text.substr(0, 4000);
+            EXPECT_EQ(raider->hull + raider->shield, before);
+        }
+        dynamic_vanish(raider);
+    }
 }
 
 }  // namespace
