@@ -207,8 +207,12 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
     if (c.afterburner) text_at("A/B", 220, 240, 0, colour);
     else if (c.rest_recover) text_at("R/R", 220, 240, 0, colour);
     // The right column of texts at 430 would lie over the altitude tape's labels and ticks: where
-    // the tape is drawn (planet surfaces) the column starts right of it.
-    const int right_x = surface && altitude_tape ? right_column_x(altitude_tape_right(sx(420))) : sx(430);
+    // the tape is drawn (planet surfaces) the column starts right of it, past the view window's
+    // right edge, so it is drawn with the whole screen's clip.
+    const bool moved = surface && altitude_tape;
+    const int right_x = moved ? right_column_x(altitude_tape_right(sx(420))) : sx(430);
+    const G2dClip view_clip = g2d_clip_save();
+    if (moved) g2d_clip_full();
     const auto right_text = [&](const char* s, int y, int text_colour) {
         g2d_text_palette(s, right_x, sy(y), 0, 0, static_cast<uint32_t>(text_colour & 0xFF));
     };
@@ -225,6 +229,7 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
             in_patrol_zones(c.region->index, &fleet_craft(kSlotCommandCraft)))
             right_text("PZ", 210, 95);
     }
+    g2d_clip_restore(view_clip);
 }
 
 

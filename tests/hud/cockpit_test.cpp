@@ -561,6 +561,9 @@ TEST_F(GaugeFixture, SurfaceTextsClearTheAltitudeTapeAndCarryAShadow) {
                     ++found;
                     if (surface) EXPECT_GT(t.x, altitude_tape_right(hud_scale_x(420))) << where << " " << word;
                     else EXPECT_EQ(t.x, hud_scale_x(430)) << where << " " << word;
+                    // Not cut away by the clip it is drawn with.
+                    EXPECT_TRUE(!t.clip || (t.clipLeft <= t.x && t.x + 8 < t.clipRight))
+                        << where << " " << word << " clip right " << t.clipRight;
                 }
                 // Each text over the view (above the displays, which have their own dark fill)
                 // outside an opaque band has its shadow on the surface, none in space.
