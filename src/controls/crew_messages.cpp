@@ -207,6 +207,9 @@ void crew_portrait_draw(int crew_index, int column) {
         number("CK", pilot->CountCK);
     }
     std::string caption = crew_index == 0 ? std::string(rank_title()) + " " + gamer->Name : crew_name(crew_index);
-    outputs().text(caption.c_str(), hud_scale_x(left + 1), hud_scale_y(99), 0, 2, 15);
+    // The caption sits under the portrait at 99, or under the last row when the rows reach that far
+    // (the player's eight rows end at 104): a long name would run over the CK row's label.
+    const int caption_y = std::max(99, 40 + 8 * row);
+    outputs().text(caption.c_str(), hud_scale_x(left + 1), hud_scale_y(caption_y), 0, 2, 15);
     PortraitPanelDrawn = true;
 }

@@ -73,6 +73,19 @@ void launch_auto_arm_flip(PlayerRecord& p, int f);
 // "FC%d PILOT" / "FC%d COPILOT" for a pilot whose duty flies a craft, else "".
 std::string launch_pilot_craft_text(const PlayerRecord& p, int pilot);
 
+// ---- Loadout: the picture strip ----
+// The screen band (rows from the strip's row, columns from the left edge) that a strip covers.
+struct LoadoutBand {
+    int rows = 0, columns = 0;
+};
+// A new strip of strip_rows x strip_columns pictures at strip_column, with the level above's
+// picture of above_rows beside it (0: none): the band it covers (band) and the band to put back to
+// the background before it slides in (clear), which also holds all of the previous strip's band.
+struct LoadoutStripBands {
+    LoadoutBand band, clear;
+};
+LoadoutStripBands loadout_strip_bands(LoadoutBand previous, int strip_column, int strip_rows, int strip_columns, int above_rows);
+
 // ---- Loadout: weapon lists ----
 // Weapon kinds: 0 the capital ship's weapon pods, 1 probes, 2 mines, 3 a flight craft's weapons,
 // 4 a ground vehicle's missiles.

@@ -271,6 +271,15 @@ std::pair<int, int> weapon_range(int weapons) {
     }
 }
 
+LoadoutStripBands loadout_strip_bands(LoadoutBand previous, int strip_column, int strip_rows, int strip_columns, int above_rows) {
+    LoadoutStripBands b;
+    b.band.rows = std::max(strip_rows, above_rows);
+    b.band.columns = strip_column + strip_columns;
+    b.clear.rows = std::max(b.band.rows, previous.rows);
+    b.clear.columns = std::max(b.band.columns, previous.columns);
+    return b;
+}
+
 int weapon_slot_count(int weapons) { return weapons == kWeaponPods ? 20 : 10; }
 
 int weapon_slot(const PlayerRecord& p, int weapons, int n, int slot) {

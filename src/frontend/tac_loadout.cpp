@@ -47,6 +47,7 @@ struct LoadoutState {
     int drone = 0;
     ScreenImage tlob[7], back, next, none[2], unload_all[2], jettison[2];
     ScreenImage strip;  // the strip on screen, for the next slide
+    LoadoutBand band;  // the strip's band as last drawn, with the level above beside it
     FontRecord font;
     std::unique_ptr<sndBuffer> sound;
 };
@@ -186,15 +187,21 @@ void strip_show(const std::vector<StripEntry>& entries, int direction) {
         columns.push_back(x);
         x += p.columns + 4;
     }
+    // The whole band the previous strip covered goes back to the background first: a shorter or
+    // narrower strip would otherwise leave the edges of the taller one's buttons below it.
+    const ScreenImage& kinds = g_lo.tlob[6];
+    const bool above = g_lo.level > 0 && !kinds.empty();
+    const LoadoutStripBands bands =
+        loadout_strip_bands(g_lo.band, kStripColumn, incoming.rows, incoming.columns, above ? kinds.rows : 0);
+    background_restore(kStripRow, 0, bands.clear.rows, bands.clear.columns);
     ScreenImage outgoing = g_lo.strip;
     if (outgoing.rows != incoming.rows || outgoing.columns != incoming.columns)
         image_create(outgoing, nullptr, incoming.rows, incoming.columns);
-    background_restore(kStripRow, 0, std::max(outgoing.rows, incoming.rows), kStripColumn + kStripWidth);
     PanelSlide(outgoing, incoming, kStripRow, kStripColumn, direction);
     g_lo.strip = incoming;
+    g_lo.band = bands.band;
     // The level above: its fifth of the kinds' picture beside the strip.
-    const ScreenImage& kinds = g_lo.tlob[6];
-    if (g_lo.level > 0 && !kinds.empty()) {
+    if (above) {
         const int part = kinds.columns / 5, index = g_lo.kind == 4 ? 0 : g_lo.kind + 1;
         image_draw_part(kinds, 0, index * part, kinds.rows, part, kStripRow, kStripColumn - 5 - part, true);
     }
@@ -738,6 +745,7 @@ int LoadoutScreen() {
     CategoryButtons(true);
     const int32_t saved_kind = Current_Craft, saved_index = Current_Index;
     FreeImage(g_lo.strip);
+    g_lo.band = {};
     g_lo.level = 0;
     g_lo.kind = 0;
     g_lo.n = 0;

@@ -159,6 +159,9 @@ void posture_icon_draw(const FleetCraftRecord& c) {
     g2d_quad_textured(cy - 16, cy + 16, cx - 16, cx + 16, b, 0, 63, c0, c0 + 63, 3, 0xFFFFFFFF);
 }
 
+// The left edge of the right status column beside a tape whose rightmost column is tape_right.
+int right_column_x(int tape_right) { return std::max(sx(430), tape_right + sx(4)); }
+
 void centre_draw(FleetCraftRecord& c, Placement& camera) {
     const int colour = hud_colour_index();
     const bool surface = c.region && c.region->surface != 0;
@@ -188,7 +191,8 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
         for (const char* key : {"HUD_ML_LOCK", "HUD_ML_TRACK", "HUD_ML_SCAN"}) keep_out(text_lookup(key), 300, true);
     flight_symbology_draw(sx(241), sy(140), sx(402), sy(317));
     ladder_labels_keep_out_clear();
-    if (c.is_fighter || c.is_shuttle || c.is_command_ship) altitude_tape_draw(sx(420), sy(218), sy(80));
+    const bool altitude_tape = c.is_fighter || c.is_shuttle || c.is_command_ship;
+    if (altitude_tape) altitude_tape_draw(sx(420), sy(218), sy(80));
     speed_tape_draw(sx(220), sy(218), sy(80));
     if (c.weapons_armed) weapon_range_dial(hud_screen_width() / 2, sy(240), 40);
     if (surface) {
@@ -202,19 +206,30 @@ void centre_draw(FleetCraftRecord& c, Placement& camera) {
     if (weapon_lock_any()) text_at("FATAL", 220, 255, 0, colour);
     if (c.afterburner) text_at("A/B", 220, 240, 0, colour);
     else if (c.rest_recover) text_at("R/R", 220, 240, 0, colour);
-    if (c.selected_target) range_closing_text(c.selected_target, sx(430), sy(285), 0, sx(430), sy(270), 0, colour);
+    // The right column of texts at 430 would lie over the altitude tape's labels and ticks: where
+    // the tape is drawn (planet surfaces) the column starts right of it, past the view window's
+    // right edge, so it is drawn with the whole screen's clip.
+    const bool moved = surface && altitude_tape;
+    const int right_x = moved ? right_column_x(altitude_tape_right(sx(420))) : sx(430);
+    const G2dClip view_clip = g2d_clip_save();
+    if (moved) g2d_clip_full();
+    const auto right_text = [&](const char* s, int y, int text_colour) {
+        g2d_text_palette(s, right_x, sy(y), 0, 0, static_cast<uint32_t>(text_colour & 0xFF));
+    };
+    if (c.selected_target) range_closing_text(c.selected_target, right_x, sy(285), 0, right_x, sy(270), 0, colour);
     if (game_log()) {
-        text_at(time_scale_text(), 430, 255, 0, colour);
+        right_text(time_scale_text(), 255, colour);
         char buf[32];
         std::snprintf(buf, sizeof buf, "%d", c.region ? c.region->object_count : 0);
-        text_at(buf, 430, 240, 0, colour);
+        right_text(buf, 240, colour);
         std::snprintf(buf, sizeof buf, "%d", region_short_lived_count(c.region));
-        text_at(buf, 430, 225, 0, colour);
+        right_text(buf, 225, colour);
         // The player's region is one of the command craft's patrol zones.
         if (!blink_phase() && c.region &&
             in_patrol_zones(c.region->index, &fleet_craft(kSlotCommandCraft)))
-            text_at("PZ", 430, 210, 0, 95);
+            right_text("PZ", 210, 95);
     }
+    g2d_clip_restore(view_clip);
 }
 
 
@@ -711,6 +726,8 @@ void cockpit_hud_draw(Placement& camera, RegionRecord*) {
     else g2d_clip_restore(&HudViewClip);
     const int colour = hud_colour_index();
     const bool centre = (c->panel_display & 0x4) == 0 || (c->panel_popout & 0x4) != 0;
+    // Over a planet's pale sky the texts outside the displays get a dark shadow.
+    const bool shadow = g2d_text_shadow(c->region && c->region->surface != 0);
     if (centre) centre_draw(*c, camera);
     g2d_clip_full();
     if ((c->panel_display & 0x2) || (c->panel_popout & 0x2)) gauges_draw(*c);
@@ -723,6 +740,7 @@ void cockpit_hud_draw(Placement& camera, RegionRecord*) {
     g2d_end();
     g2d_clip_full();
     if (c->is_person) crew_portrait_draw(0, 0);
+    g2d_text_shadow(shadow);
     crew_messages_overlay();
 }
 

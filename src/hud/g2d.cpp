@@ -537,13 +537,27 @@ FontSlot& font_slot(int slot) {
 
 }  // namespace
 
+namespace {
+bool TextShadow = false;
+}
+
+bool g2d_text_shadow(bool on) {
+    const bool was = TextShadow;
+    TextShadow = on;
+    return was;
+}
+
 void g2d_text(const char* text, int x, int y, int flags, int slot, uint32_t foreground, uint32_t background) {
     if (!text || slot < 0 || slot > 3) return;
     FontSlot& s = font_slot(slot);
     GfxD3D* r = hud_renderer();
     if (!r) return;
-    r->QueueText(text, x, y, foreground, s.info.handle, flags | (slot < 2 ? 0x200 : 0), true, ClipLeft, ClipTop,
-                 ClipRight, ClipBottom, background);
+    const int queued = flags | (slot < 2 ? 0x200 : 0);
+    r->QueueText(text, x, y, foreground, s.info.handle, queued, true, ClipLeft, ClipTop, ClipRight, ClipBottom, background);
+    // The queue is drawn from its end: the shadow, queued after its text, lies under it.
+    if (TextShadow && !(flags & 0x100))
+        r->QueueText(text, x + 1, y + 1, kTextShadowColour, s.info.handle, queued, true, ClipLeft, ClipTop, ClipRight,
+                     ClipBottom, background);
 }
 
 uint32_t palette_colorref(int index) {

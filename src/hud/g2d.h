@@ -82,6 +82,11 @@ Bitmap* bitmap_scale(int width, int height, Bitmap* bitmap);
 void g2d_text(const char* text, int x, int y, int flags, int slot, uint32_t foreground, uint32_t background);
 // colours: foreground palette index in bits 0-7, background index in bits 16-23 (0: none).
 void g2d_text_palette(const char* text, int x, int y, int flags, int slot, uint32_t colours);
+// While on, every text without an opaque background also gets a dark copy one pixel down and to
+// the right, drawn under it: HUD texts stay readable over a pale sky. Returns the previous state.
+bool g2d_text_shadow(bool on);
+// The shadow's colour reference (0x00BBGGRR): near black.
+constexpr uint32_t kTextShadowColour = 0x101010;
 // Width in pixels as the render target measures it (10 per character without one): in the font
 // of a slot 0..3 as g2d_text draws it there, or with slot -1 in the target's own font.
 int g2d_text_width(const char* text, int slot = -1);

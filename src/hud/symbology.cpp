@@ -379,6 +379,8 @@ void flight_symbology_draw(int left, int top, int right, int bottom) {
     ladder_draw(*craft, px, py, cx, cy, w, left, top, right, bottom);
 }
 
+int altitude_tape_right(int x) { return x + sx(24) + 4 + sx(4); }
+
 void altitude_tape_draw(int x, int y, int hh) {
     FleetCraftRecord* craft = player_record();
     if (!craft || !craft->region || craft->region->surface == 0) return;

@@ -73,6 +73,8 @@ bool iod_state_step(int ready, bool command_craft, bool iod_sight);
 void flight_symbology_draw(int left, int top, int right, int bottom);
 // The altitude tape at (x, y) with half height hh (planet surfaces only).
 void altitude_tape_draw(int x, int y, int hh);
+// The rightmost pixel column of the altitude tape drawn at x: its spine and the predicted-height bars.
+int altitude_tape_right(int x);
 // The speed tape at (x, y) with half height hh.
 void speed_tape_draw(int x, int y, int hh);
 // The heading tape centred at x, top y, half width hw, for a heading angle.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/flight_state.h"
@@ -346,7 +348,12 @@ TEST_F(CrewColumnTest, ThePlayersColumnShowsExperienceAndTheRankCaption) {
     EXPECT_TRUE(PortraitPanelDrawn);
     EXPECT_EQ(g_texts.front().x, 60);   // 640 x 480: units are pixels
     EXPECT_EQ(g_texts.front().y, 40);
-    EXPECT_EQ(g_texts.back().y, 99);
+    // The caption keeps its place under the portrait unless the rows reach it: then it goes under
+    // the last row, never over a label (a long name would cover CK).
+    int rows_end = 40;
+    for (const Text& t : g_texts)
+        if (t.x == 60) rows_end = std::max(rows_end, t.y + 8);
+    EXPECT_EQ(g_texts.back().y, std::max(99, rows_end));
 }
 
 TEST_F(CrewColumnTest, APilotsColumnShowsRatingsAndCountsInTheSecondColumn) {
@@ -359,6 +366,25 @@ TEST_F(CrewColumnTest, APilotsColumnShowsRatingsAndCountsInTheSecondColumn) {
     EXPECT_EQ(g_texts.front().x, 190);
     EXPECT_EQ(g_texts[1].y, 48);  // one row of 8 units lower
     EXPECT_EQ(g_texts.back().x, 131);
+    EXPECT_EQ(g_texts.back().y, 99);  // seven rows end at 96: the caption keeps its place
+}
+
+// The player's column at the sizes a game runs at: whatever the scale, the caption lies below every
+// label's row, so a long name never covers the CK row.
+TEST_F(CrewColumnTest, ThePlayersCaptionNeverCoversARow) {
+    gamer->Name = "Alexandrina Montgomery-Vasquez";
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}}) {
+        Start(width, height);
+        g_texts.clear();
+        crew_portrait_draw(0, 0);
+        ASSERT_FALSE(g_texts.empty());
+        const Text& caption = g_texts.back();
+        ASSERT_NE(caption.text.find("Montgomery"), std::string::npos);
+        int rows = 0;
+        for (const Text& t : g_texts) rows += t.x == hud_scale_x(60) ? 1 : 0;
+        EXPECT_EQ(rows, 8) << "the player's rows LF FF AI EP DF BA CM CK";
+        EXPECT_GE(caption.y, hud_scale_y(40 + 8 * rows)) << width << ": the caption covers the last row";
+    }
 }
 
 TEST_F(CrewColumnTest, NobodyDrawsNothing) {

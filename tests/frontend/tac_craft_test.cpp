@@ -563,3 +563,39 @@ TEST_F(TacCraftRules, DroneUnloadIntoAFullShip) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loadout strip's band through a walk of the levels: the kinds (one tall picture), a kind's
+// strip of shorter craft pictures with the kinds' fifth beside it, a craft's functions (shorter
+// still, wider), and back. Before each slide the band put back to the background holds all of the
+// band the strip before covered, so no edge of a taller or wider strip stays on screen.
+TEST(LoadoutStrip, EachSlideClearsTheWholeBandOfTheStripBefore) {
+    constexpr int kColumn = 78, kWidth = 484;
+    struct Step {
+        const char* what;
+        int rows, columns, above;  // the strip's picture and the level above's (0: none)
+        LoadoutBand band;          // the band it covers
+    };
+    const Step steps[] = {
+        {"kinds", 48, kWidth, 0, {48, kColumn + kWidth}},
+        {"flight craft, kinds beside", 30, kWidth, 48, {48, kColumn + kWidth}},
+        {"one craft", 20, 520, 48, {48, kColumn + 520}},
+        {"functions without the level above", 20, kWidth, 0, {20, kColumn + kWidth}},
+        {"back to the kinds", 48, kWidth, 0, {48, kColumn + kWidth}},
+        {"a short strip after the tall one", 12, kWidth, 0, {12, kColumn + kWidth}},
+    };
+    LoadoutBand previous;
+    for (const Step& s : steps) {
+        const LoadoutStripBands b = loadout_strip_bands(previous, kColumn, s.rows, s.columns, s.above);
+        EXPECT_EQ(b.band.rows, s.band.rows) << s.what;
+        EXPECT_EQ(b.band.columns, s.band.columns) << s.what;
+        EXPECT_GE(b.clear.rows, previous.rows) << s.what;
+        EXPECT_GE(b.clear.columns, previous.columns) << s.what;
+        EXPECT_GE(b.clear.rows, b.band.rows) << s.what;
+        EXPECT_GE(b.clear.columns, b.band.columns) << s.what;
+        previous = b.band;
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/flight_state.h"
@@ -16,6 +17,7 @@
 #include "gfx/GfxD3D.h"
 #include "core/language.h"
 #include "core/view_state.h"
+#include "controls/info.h"
 #include "hud/cockpit.h"
 #include "hud/g2d_batch.h"
 #include "hud/mfd_frame.h"
@@ -518,6 +520,65 @@ TEST_F(GaugeFixture, StatusBlockCountsShortLivedObjectsAndFlagsAPatrolZone) {
     std::fclose(log);
     region.transients = nullptr;
     c.region = nullptr;
+}
+
+// On a planet surface the right status column starts clear of the altitude tape (its labels and
+// ticks lie left of the spine, its bars right of it), and every text over the view gets a dark
+// shadow one pixel down and to the right (the displays below keep their own dark fill); in space
+// the column keeps its place at 430 and texts have no shadow.
+TEST_F(GaugeFixture, SurfaceTextsClearTheAltitudeTapeAndCarryAShadow) {
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    game_log_set(log, 2);
+    Placement camera;
+    placement_identity(camera);
+    // The time scale, the counts of objects and short-lived objects (both 0) and the patrol zone.
+    const std::string column[] = {time_scale_text(), "0", "PZ"};
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}}) {
+        Start(width, height);
+        for (bool surface : {true, false}) {
+            RegionRecord region;
+            region.index = 5;
+            region.surface = surface ? 1 : 0;
+            FleetCraftRecord& c = command();
+            c.region = &region;
+            c.panel_display = 0x1;
+            c.patrol_region_count = 1;
+            c.patrol_regions = {5};
+            Clock.blink750 = 0;
+            TextQueue.clear();
+            gfx->BeginScene();
+            cockpit_hud_draw(camera, &region);
+            const std::vector<TextItem> queued(TextQueue.begin(), TextQueue.end());
+            gfx->EndScene();
+            TextQueue.clear();
+            const std::string where = std::to_string(width) + (surface ? " surface" : " space");
+            int found = 0;
+            for (const TextItem& t : queued) {
+                if (t.text.empty() || t.colour == kTextShadowColour) continue;
+                for (const std::string& word : column) {
+                    if (t.text != word || (t.flags & 0xF) != 0 || t.y < hud_scale_y(200) || t.y > hud_scale_y(260)) continue;
+                    ++found;
+                    if (surface) EXPECT_GT(t.x, altitude_tape_right(hud_scale_x(420))) << where << " " << word;
+                    else EXPECT_EQ(t.x, hud_scale_x(430)) << where << " " << word;
+                    // Not cut away by the clip it is drawn with.
+                    EXPECT_TRUE(!t.clip || (t.clipLeft <= t.x && t.x + 8 < t.clipRight))
+                        << where << " " << word << " clip right " << t.clipRight;
+                }
+                // Each text over the view (above the displays, which have their own dark fill)
+                // outside an opaque band has its shadow on the surface, none in space.
+                if (t.y >= hud_scale_y(344)) continue;
+                bool shadowed = false;
+                for (const TextItem& u : queued)
+                    shadowed = shadowed || (u.colour == kTextShadowColour && u.text == t.text && u.x == t.x + 1 && u.y == t.y + 1);
+                if (!(t.flags & 0x100)) EXPECT_EQ(shadowed, surface) << where << " '" << t.text << "'";
+            }
+            EXPECT_EQ(found, 4) << where;
+            c.region = nullptr;
+        }
+    }
+    game_log_set(nullptr, 0);
+    std::fclose(log);
 }
 
 TEST_F(GaugeFixture, PersonShuttleAndCommandColumnsDrawWithoutTheirArtwork) {
