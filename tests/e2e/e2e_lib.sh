@@ -101,6 +101,18 @@ wait_exit() {
 # two processors.)
 log_watch() {
   local fd tp n
+  # A wait of under a second (a key pressed again and again until the game answers) costs less as
+  # the time slept (no process) and one look at the log afterwards than as a watcher of three.
+  if [[ $2 == 0* || $2 == .* ]]; then
+    sleep "$2"
+    if [ "${4:-1}" -gt 1 ]; then
+      n=$(tail -n +"$4" "$LOG" 2>/dev/null | grep -acE -m "$((${3:-0} + 1))" -- "$1")
+    else
+      n=$(grep -acE -m "$((${3:-0} + 1))" -- "$1" "$LOG" 2>/dev/null)
+    fi
+    [ "${n:-0}" -gt "${3:-0}" ]
+    return
+  fi
   exec {fd}< <(exec tail -n +"${4:-1}" -s 0.5 -F ${APP_PID:+--pid="$APP_PID"} "$LOG" 2>/dev/null)
   tp=$!
   n=$(timeout "$2" grep -acE -m "$((${3:-0} + 1))" -- "$1" <&"$fd")
