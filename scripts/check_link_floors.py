@@ -21,12 +21,18 @@ def folder_of(obj, lib_dir):
     return obj.relative_to(lib_dir).parts[0]
 
 
-def nm(obj, *flags):
-    out = subprocess.run(["nm", "--format=posix", *flags, str(obj)], capture_output=True, text=True, check=True).stdout
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) >= 2:
-            yield parts[0], parts[1]
+def nm(objs, *flags):
+    """(object path as given, symbol, kind) of every symbol nm lists, object by object in the order
+    given. One nm reads many objects: a process started for each of them cost minutes on two cores."""
+    for i in range(0, len(objs), 200):
+        chunk = [str(obj) for obj in objs[i:i + 200]]
+        out = subprocess.run(["nm", "--format=posix", "-A", *flags, *chunk], capture_output=True, text=True,
+                             check=True).stdout
+        for line in out.splitlines():
+            path, sep, rest = line.partition(": ")
+            parts = rest.split()
+            if sep and len(parts) >= 2:
+                yield path, parts[0], parts[1]
 
 
 def demangle(names):
@@ -62,13 +68,14 @@ def main():
 
     defined = {}  # symbol -> (object, folder); strong and weak definitions
     used = []
-    for obj, folder, lib_dir in objects:
-        for name, kind in nm(obj, "--defined-only"):
-            if kind in "TDBRVWGS" and kind.isupper():
-                defined.setdefault(name, (obj, folder, lib_dir))
-        for name, kind in nm(obj, "--undefined-only"):
-            if kind == "U":
-                used.append((obj, folder, lib_dir, name))
+    by_path = {str(obj): (obj, folder, lib_dir) for obj, folder, lib_dir in objects}
+    paths = [obj for obj, _, _ in objects]
+    for path, name, kind in nm(paths, "--defined-only"):
+        if kind in "TDBRVWGS" and kind.isupper():
+            defined.setdefault(name, by_path[path])
+    for path, name, kind in nm(paths, "--undefined-only"):
+        if kind == "U":
+            used.append((*by_path[path], name))
 
     upward = []
     for obj, folder, lib_dir, name in used:
