@@ -44,7 +44,11 @@ press() {  # x, y in the window: a left click there, not waiting
 # $5 that item is a pop-up named $5, whose item at $6, $7 is clicked once it shows.
 menu() {
   mark; press "$1" 9; since "^menu shown: $2\$"
-  if [ $# -gt 4 ]; then mark; press "$3" "$4"; since "^menu shown: $5\$"; press "$6" "$7"; else press "$3" "$4"; fi
+  if [ $# -gt 4 ]; then mark; press "$3" "$4"; since "^menu shown: $5\$"; mark; press "$6" "$7"; else mark; press "$3" "$4"; fi
+  # The next click waits until this item was chosen: a title clicked while the item's click was
+  # still on its way met the same frame and was lost (no menu shown, under load). An item that
+  # is greyed out says nothing, so the wait ends after 10 s without failing.
+  LOG="$WORK/err.txt" log_watch '^menu chosen: ' 10 0 "$((MARK + 1))" || true
 }
 # Waits up to 60 s until a screen dump passes rule $1 (picture $2), for a view that is being
 # redrawn after an action. With WIGGLE=1 the mouse moves over the view between dumps, which has
