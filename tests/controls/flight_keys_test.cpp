@@ -1188,6 +1188,16 @@ FleetCraftRecord& command_craft_at_20000(FleetCraftRecord& c, ObjectData& kind, 
     return c;
 }
 
+// A planet of radius 1000 at the region's centre, listed as the region's planet.
+DynamicObject& planet_at_centre(flight_fixture::World& w) {
+    DynamicObject& planet = w.craft(flight_fixture::freighter_kind(), {0, 0, 0}, 1000.0f);
+    StaticStructure s;
+    s.kind = 1;
+    s.object = &planet;
+    w.region.structures.push_back(s);
+    return planet;
+}
+
 TEST_F(FlightKeysTest, TheOrbitKeyEntersAndLeavesAStandingOrbit) {
     flight_fixture::World w;
     DynamicObject& planet = w.craft(flight_fixture::freighter_kind(), {0, 0, 0}, 1000.0f);
@@ -1254,11 +1264,7 @@ TEST_F(FlightKeysTest, TheOrbitKeyEntersAndLeavesAStandingOrbit) {
 // carried on ahead: F on a planet still brings it into the fixed orbit.
 TEST_F(FlightKeysTest, TheOrbitKeyBringsAShortArrivalKindIntoOrbit) {
     flight_fixture::World w;
-    DynamicObject& planet = w.craft(flight_fixture::freighter_kind(), {0, 0, 0}, 1000.0f);
-    StaticStructure s;
-    s.kind = 1;
-    s.object = &planet;
-    w.region.structures.push_back(s);
+    DynamicObject& planet = planet_at_centre(w);
     ObjectData kind = flight_fixture::kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 400, 0.0f);
     FleetCraftRecord& c = command_craft_at_20000(Fly(0), kind, w);
     c.selected_target = &planet;
@@ -1283,12 +1289,8 @@ TEST_F(FlightKeysTest, TheOrbitKeyIsRefusedForACraftThatCannotHoldAnOrbit) {
     for (int slot : {int{kSlotFirstShuttle}, int{kSlotLastShuttle}, int{kSlotFirstVehicle}}) {
         SCOPED_TRACE("craft slot " + std::to_string(slot));
         flight_fixture::World w;
-        DynamicObject& planet = w.craft(flight_fixture::freighter_kind(), {0, 0, 0}, 1000.0f);
+        DynamicObject& planet = planet_at_centre(w);
         DynamicObject& station = w.craft(flight_fixture::freighter_kind(), {0, 30000, 0}, 300.0f);
-        StaticStructure s;
-        s.kind = 1;
-        s.object = &planet;
-        w.region.structures.push_back(s);
         ObjectData kind = flight_fixture::kind_of(21, 0x8 | 0x20, 2400, 1500, 200, 0.1f, 40, 60, 40, 400, 0.0f);
         FleetCraftRecord& c = command_craft_at_20000(Fly(slot), kind, w);
         c.selected_target = &planet;

@@ -61,7 +61,7 @@ fly_until_hit() {
   key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
   # The screen as soon as the hit is logged: the raiders keep firing until it shows.
   drawn=$(log_count '^condition line: ')
-  wait_log_fast '^craft 0 system 63 damaged by [0-9]+ to ([0-9]|[12][0-9]|3[0-5])$' 300
+  wait_log '^craft 0 system 63 damaged by [0-9]+ to ([0-9]|[12][0-9]|3[0-5])$' 300
   logistix_open_or_lost
 }
 

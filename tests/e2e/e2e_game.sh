@@ -194,14 +194,6 @@ logistix_open_now() {
   logistix_open
 }
 
-# Waits up to $2 seconds for a log line matching $1, reading the log as it grows (no polling
-# delay): for a step that must follow the line as closely as it can.
-wait_log_fast() {
-  grep -qE -m 1 "$1" < <(timeout "$2" tail -n +1 -F "$LOG" 2>/dev/null) && return 0
-  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
-  fail "no log line '$1' within $2 s"
-}
-
 # '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME").
 target_step_to() {
   local i

@@ -41,7 +41,7 @@ key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
 # A system of the CVD's grid below 90: the screen at once (the frame that drew the hit), then the
 # logistics computer (the world stands still while it shows; the raiders fire until then).
 grid='^craft 0 system ([0-9]|1[0-9]|2[0-2]) damaged by [0-9]+ to [0-8]?[0-9]$'
-wait_log_fast "$grid" 300
+wait_log "$grid" 300
 sleep 0.05
 shot cvd_after
 logistix_open_now
