@@ -255,7 +255,11 @@ RegionObject* turret_fire(RegionRecord* region, int type, int n, RegionObject* t
             shot_discard(shot);
             return nullptr;
         }
-        place_at(*shot, s + v * 1024.0, s + v * 65536.0);
+        // The shot starts ahead of the mount, clear of the ship's own hull, but never farther out
+        // than the ship's size: a small ship's turret would otherwise fly its shots past a craft
+        // that closes on it.
+        const double ahead = std::min(1024.0, static_cast<double>(l.radius));
+        place_at(*shot, s + v * ahead, s + v * 65536.0);
         tr.reload = od.reload_time;
         if (fleet) {
             shot->payload = static_cast<int16_t>(muldiv_saturate(shot->payload, (pta + 2) * rate, 1200));

@@ -75,10 +75,11 @@ TEST_F(CarrierStation, AHeldEnterFiresTheMannedTurretAtItsReloadsPaceAtAnyFrameR
     cc.view.turret_station = 0;
 }
 
-// A raider put on a manned station's line of fire, 2500 units out from the turret's mount, is hit
-// by the station's shot, and the log says which station's shot it was, once, next to the hit line
-// every hit writes (the automatic turrets' beams hit under the same carrier's name). A shot fired
-// along the other turret's aim misses it and writes no station line.
+// A raider put on a manned station's line of fire is hit by the station's shot, far out or as
+// near as 300 units from the turret's mount (well inside the 1024 units a shot of a ship larger
+// than that starts out at), and the log says which station's shot it was, once, next to the hit
+// line every hit writes (the automatic turrets' beams hit under the same carrier's name). A shot
+// fired along the other turret's aim misses it and writes no station line.
 TEST_F(CarrierStation, AMannedStationsShotThatHitsARaiderNamesTheStationInTheLog) {
     FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
     ASSERT_EQ(PlayerCraft, &cc);
@@ -89,11 +90,13 @@ TEST_F(CarrierStation, AMannedStationsShotThatHitsARaiderNamesTheStationInTheLog
     struct Case {
         int aimed;  // the station whose line of fire the raider is put on
         int manned; // the station that fires
+        double out; // the raider's distance from the mount along the line
         bool hit;
     };
-    for (const Case c : {Case{1, 1, true}, Case{2, 2, true}, Case{1, 2, false}}) {
-        SCOPED_TRACE("raider on station " + std::to_string(c.aimed) + "'s line, station " +
-                     std::to_string(c.manned) + " fires");
+    for (const Case c : {Case{1, 1, 2500, true}, Case{2, 2, 2500, true}, Case{1, 2, 2500, false},
+                         Case{1, 1, 300, true}, Case{2, 2, 300, true}, Case{1, 2, 300, false}}) {
+        SCOPED_TRACE("raider " + std::to_string(static_cast<int>(c.out)) + " units out on station " +
+                     std::to_string(c.aimed) + "'s line, station " + std::to_string(c.manned) + " fires");
         const size_t n = static_cast<size_t>(c.aimed) - 1u;
         RegionObject* made = dynamic_create(cc.region, kCreateAhead, 0, nullptr, &cc, 0, "RAIDER.3D");
         ASSERT_NE(made, nullptr);
@@ -101,8 +104,8 @@ TEST_F(CarrierStation, AMannedStationsShotThatHitsARaiderNamesTheStationInTheLog
         ASSERT_NE(raider, nullptr);
         const Vector3d mount = placement_apply(cc.placement, cc.object_data->turrets.placements[n].position);
         const Vector3d aim = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 0));
-        raider->position = {cc.position.x + mount.x + aim.x * 2500.0, cc.position.y + mount.y + aim.y * 2500.0,
-                            cc.position.z + mount.z + aim.z * 2500.0};
+        raider->position = {cc.position.x + mount.x + aim.x * c.out, cc.position.y + mount.y + aim.y * c.out,
+                            cc.position.z + mount.z + aim.z * c.out};
         raider->placement.position = raider->position;
         raider->search_point = raider->prev_position = raider->position;
         raider->velocity = cc.velocity;
