@@ -33,11 +33,11 @@ PYTHON3="$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null)"
 python3() { "$PYTHON3" "$@"; }
 
 export LIBGL_ALWAYS_SOFTWARE=1
-# The game's flight frames last at least 40 ms (25 a second; core/frame_clock.h). A case mostly
+# The game's flight frames last at least 50 ms (20 a second; core/frame_clock.h). A case mostly
 # waits on game time, which follows the clock at any frame rate, and frames drawn faster than
 # that only take the processor from the cases running beside it. KVL_MIN_FRAME_MS=0 flies as
 # fast as the machine draws, as players get it.
-export KVL_MIN_FRAME_MS="${KVL_MIN_FRAME_MS:-40}"
+export KVL_MIN_FRAME_MS="${KVL_MIN_FRAME_MS:-50}"
 # The leak checker cannot follow the GL driver's threads at exit; the unit tests check leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
