@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gfx/GfxD3D.h"
@@ -461,12 +462,20 @@ TEST_F(Creation, TurretFireAlongTheAimAndAtTheLeadPoint) {
     // Each turret record holds its mount, where its beams leave from frame after frame.
     EXPECT_TRUE(near(s.turrets[0].placement.position, {0, 0, 2}));
     EXPECT_TRUE(near(s.turrets[1].placement.position, {0, 0, -2}));
-    RegionObject* aimed = dynamic_create(&region, kCreateTurretAim, 1, nullptr, &s, 0, "");
-    ASSERT_NE(aimed, nullptr);
-    EXPECT_TRUE(near(aimed->placement.position, {0, 0, -2 + 1024}, 1e-3));
-    EXPECT_NEAR(aimed->velocity.z, 2000.0, 1e-3);
-    EXPECT_EQ(aimed->lifetime, 2500);
-    EXPECT_EQ(s.turrets[1].reload, 250);
+    // The aimed shot starts ahead of the mount by the ship's radius, clear of its hull, and never
+    // more than 1024 units out.
+    const float radius = s.radius;
+    for (const auto& [size, ahead] : {std::pair{50.0f, 50.0}, std::pair{5000.0f, 1024.0}}) {
+        s.radius = size;
+        s.turrets[1].reload = 0;
+        RegionObject* aimed = dynamic_create(&region, kCreateTurretAim, 1, nullptr, &s, 0, "");
+        ASSERT_NE(aimed, nullptr);
+        EXPECT_TRUE(near(aimed->placement.position, {0, 0, -2 + ahead}, 1e-3)) << "ship radius " << size;
+        EXPECT_NEAR(aimed->velocity.z, 2000.0, 1e-3);
+        EXPECT_EQ(aimed->lifetime, 2500);
+        EXPECT_EQ(s.turrets[1].reload, 250);
+    }
+    s.radius = radius;
 
     DynamicObject target;
     target.flags = kFlagDynamic | kFlagRegionObject;
