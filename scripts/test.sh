@@ -61,11 +61,27 @@ cd "$BUILD"
 # case fewer (it mostly waits on game time), so KVL_JOBS programs run at once, or more e2e cases
 # (tests/CMakeLists.txt).
 SLOTS="$(sed -n 's/^KVL_TEST_PROCESSORS:STRING=\([0-9][0-9]*\)$/\1/p' CMakeCache.txt)"
+# A case that passed only on its rerun is named in this file (empty after a clean pass).
+RERUN_LOG="Testing/Temporary/PassedOnlyOnRerun.log"
+rm -f "$RERUN_LOG"
 if ctest --output-on-failure -j "$((KVL_JOBS * ${SLOTS:-1}))" "$@"; then exit 0; fi
-# A test that fails once is run again on its own, so a fault of the machine (a sanitizer that
-# cannot stop the world under load, say) is told apart from a fault of the code; the first
-# failure stays in the output above, and a test that fails again fails the run.
+# A test that fails once is run again on its own, so a fault of the machine is told apart from a
+# fault of the code; the first failure stays in the output above, and a test that fails again
+# fails the run. A test that passes only on its rerun is still a fault (a wait on time or luck, a
+# check before the state it needs): the run says so loudly and names it, and with
+# KVL_TEST_STRICT=1 it fails the run as well.
 echo "==== running the failed tests again, one at a time ===="
 FAILED_ONCE="$(cut -d: -f2- Testing/Temporary/LastTestsFailed.log 2>/dev/null | tr '\n' ' ')"
 ctest --output-on-failure --rerun-failed -j 1
-echo "WARNING: these tests failed once and passed when run again, a fault to find: $FAILED_ONCE"
+printf '%s\n' $FAILED_ONCE >"$RERUN_LOG"
+{
+  echo
+  echo "################################################################################"
+  echo "#  NOT A CLEAN PASS: these tests failed and passed only when run again:"
+  printf '#    %s\n' $FAILED_ONCE
+  echo "#  Each is a fault to find (docs/testing.md, \"A case that passes only on its rerun\")."
+  echo "#  Their names are in $BUILD/$RERUN_LOG."
+  echo "################################################################################"
+}
+[ "${KVL_TEST_STRICT:-0}" = 1 ] && exit 3
+exit 0
