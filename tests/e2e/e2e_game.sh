@@ -68,142 +68,53 @@ find_window() {
   WID=$(window_id) || fail "no game window"
 }
 
-# Presses key $2 every $4 seconds, at most $3 times, until the log holds a line matching $1; then
-# waits up to 10 s more for it.
+# Presses key $2 every $4 seconds, at most $3 times, until the log gains a line matching $1; then
+# waits up to 10 s more for it. Only lines written after the first press count: the matching
+# lines are counted before it, and the wait is for one more.
 key_until() {
-  local i
-  grep -qE "$1" "$LOG" && return 0
+  local i n
+  n=$(log_count "$1")
   for ((i = 0; i < $3; i++)); do
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for a new '$1'"
     xdotool key --window "$WID" "$2" || fail "xdotool key failed"
-    log_watch "$1" "$4" && return 0
+    log_watch "$1" "$4" "$n" && return 0
   done
-  wait_log "$1" 10
+  wait_log_more "$1" "$n" 10
 }
 
 # J gives the left display (stations and gates) the focus; '.' steps through its objects until the
-# log names the target that matches $1 ("target: NAME" at level 2).
+# log names the target that matches $1 ("target: NAME" at level 2), as target_until does.
 left_target() {
+  local n
+  n=$(log_count '^target: ')
   xdotool key --window "$WID" j || fail "xdotool key failed"
   sleep 0.5
-  key_until "$1" period 60 0.5
+  target_until "$1" "$n"
 }
 
-# Leaves the flight: Alt+Q asks (the question shows in the message strip), Y answers it (a Y typed
-# before the question shows waits for it; Y is repeated until the flight ends), and the flight ends
-# with FlightState 2 back at the main menu.
-leave_flight() {
-  # Only lines written from now on count: a run that left a flight before (a save screen, a
-  # resumed profile) already holds the question and the flight's end in its log. With "asked" the
-  # caller has put the question already and it still waits for its answer.
-  local i asked left
-  asked=$(log_count '^crew message 0: Leave the flight')
-  [ "${1:-}" = asked ] && asked=$((asked - 1))
-  left=$(log_count '^flight_run\(\) ends with FlightState 2')
-  for ((i = 0; i < 10; i++)); do
-    [ "$(log_count '^crew message 0: Leave the flight')" -gt "$asked" ] && break
-    xdotool key --window "$WID" alt+q
-    log_watch '^crew message 0: Leave the flight' 2 "$asked" && break
-  done
-  wait_log_more '^crew message 0: Leave the flight' "$asked" 10
-  for ((i = 0; i < 60; i++)); do
-    [ "$(log_count '^flight_run\(\) ends with FlightState 2')" -gt "$left" ] && break
-    xdotool key --window "$WID" y
-    log_watch '^flight_run\(\) ends with FlightState 2' 0.5 "$left" && break
-  done
-  wait_log_more '^flight_run\(\) ends with FlightState 2' "$left" 10
-}
-
-# Q on the main menu (shown) quits; kvl must end with exit code 0.
-menu_quit() {
-  local i chosen
-  chosen=$(log_count '^Main menu choice 16')
-  for ((i = 0; i < 20; i++)); do
-    [ "$(log_count '^Main menu choice 16')" -gt "$chosen" ] && break
-    xdotool key --window "$WID" q
-    log_watch '^Main menu choice 16' 0.5 "$chosen" && break
-  done
-  wait_exit 60
-  [ "$RC" -eq 0 ] || fail "exit code $RC"
-}
-
-# Leaves the flight, then Q on the main menu quits; kvl must end with exit code 0.
-quit_game() {
-  local menus
-  menus=$(log_count '^Main menu shown')
-  leave_flight "$@"
-  wait_log_more '^Main menu shown' "$menus" 60
-  menu_quit
-}
-
-# Ctrl+G until the folder's first shot, $WORK/game/SHOTS/PHOTO000.TGA, exists.
-first_photo() {
-  local i
-  for ((i = 0; i < 20; i++)); do
-    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-    sleep 0.5
-    [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] && return 0
-  done
-  fail "no screen shot written"
-}
-
-# Ctrl+G until a new shot exists in $WORK/game/SHOTS; SHOT names it.
-shoot() {
-  local before after i j
-  file_count "$WORK/game/SHOTS"; before=$FILES
-  for ((i = 0; i < 4; i++)); do
-    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-    for ((j = 0; j < 50; j++)); do
-      sleep 0.1
-      file_count "$WORK/game/SHOTS"; after=$FILES
-      if [ "$after" -gt "$before" ]; then
-        sleep 0.3
-        SHOT="$WORK/game/SHOTS/$(ls "$WORK/game/SHOTS" | sort | tail -1)"
-        return 0
-      fi
-    done
-  done
-  fail "no screen shot written"
-}
-
-
-# Holds key $1 a moment (the front-end screens read a key's command from the keyboard's state)
-# until the log holds a line matching $2; waits up to ${3:-10} s more at the end.
-# Opens the logistics computer (once more) from the cockpit view: F1 turns the launch's outside
-# view to the cockpit's forward view, where Alt+L opens it; fails when it does not show.
-logistix_open() {
-  local n i; n=$(grep -c '^logistix shown$' "$LOG")
-  xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
-  for ((i = 0; i < 15; i++)); do
-    [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
-    xdotool key --window "$WID" F1
-    sleep 0.3
-    xdotool key --window "$WID" alt+l
-    log_watch '^logistix shown$' 2 "$n" && return 0
-  done
-  fail "the logistics computer did not open"
-}
-
-# Opens the logistics computer from the cockpit's forward view at once (Alt+L alone), else as
-# logistix_open does: the world stands still from the moment it shows (also as its page for a
-# destroyed main computer, "logistix destroyed shown").
-logistix_open_now() {
-  local n; n=$(log_count '^logistix (destroyed )?shown$')
-  xdotool key --window "$WID" alt+l || fail "xdotool key failed"
-  log_watch '^logistix (destroyed )?shown$' 2 "$n" && return 0
-  logistix_open
-}
-
-# '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME").
-target_step_to() {
-  local i
-  for ((i = 0; i < 60; i++)); do
-    grep -a '^target: ' "$LOG" | tail -1 | grep -q " $*\$" && break
+# '.' steps through the targets until the newest "target: " line matches $1 (an extended regular
+# expression for the whole line). Each press waits for the line it writes before the next, so a
+# press still on its way cannot step past the target once it is found; the state before the first
+# press is not taken (more than $2 "target: " lines, by default those logged before the call).
+target_until() {
+  local i n="${2:-}" silent=0
+  [ -n "$n" ] || n=$(log_count '^target: ')
+  for ((i = 0; i <= 60 && silent < 3; i++)); do
+    if log_more_than '^target: ' "$n"; then
+      n=$(log_count '^target: ')
+      grep -a '^target: ' "$LOG" | tail -1 | grep -qE -- "$1" && return 0
+    fi
+    [ "$i" -lt 60 ] || break
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
     xdotool key --window "$WID" period || fail "xdotool key failed"
-    sleep 0.5
+    if log_watch '^target: ' 10 "$n"; then silent=0; else silent=$((silent + 1)); fi
   done
-  grep -a '^target: ' "$LOG" | tail -1 | grep -q " $*\$" || fail "no target $*"
+  fail "no target line '$1' after pressing '.' $i times"
 }
+
+# '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME"), as
+# target_until does.
+target_step_to() { target_until " $*\$"; }
 
 # target_step_to, and Alt+/ (a debug key) turns the target on the player: it takes the player's
 # craft as its target.
@@ -232,14 +143,17 @@ forward_view() { key_until_more F1 '^key 59$' "F1 did not reach the flight"; }
 # Esc on a management screen goes back to flight ("Active Screen is 20" once more).
 flight_back() { key_until_more Escape '^Active Screen is 20$' "Esc did not go back to flight"; }
 
+# Holds key $1 a moment (the front-end screens read a key's command from the keyboard's state)
+# until the log gains a line matching $2 (counted from before the first press); waits up to
+# ${3:-10} s more at the end.
 key_hold_until() {
-  local i
-  grep -qE -- "$2" "$LOG" && return 0
+  local i n
+  n=$(log_count "$2")
   for ((i = 0; i < 10; i++)); do
     xdotool keydown --window "$WID" "$1"; sleep 0.4; xdotool keyup --window "$WID" "$1"
-    log_watch "$2" 2 && return 0
+    log_watch "$2" 2 "$n" && return 0
   done
-  wait_log "$2" "${3:-10}"
+  wait_log_more "$2" "$n" "${3:-10}"
 }
 # One short click at a point (column, row) of the 640 x 480 page (the window's size), not waiting
 # for what it does. The button is held 50 ms: held for five ticks of the front end's clock
@@ -250,23 +164,25 @@ click_once() {
   sleep 0.3
   xdotool mousedown 1 sleep 0.05 mouseup 1 || fail "xdotool click failed"
 }
-# Clicks at a point of the page until the log holds a line matching $3: a click the screen reads
-# while it is still drawing can be lost under load.
+# Clicks at a point of the page until the log gains a line matching $3 (counted from before the
+# first click): a click the screen reads while it is still drawing can be lost under load.
 click_until() {
-  local i
-  grep -qE -- "$3" "$LOG" && return 0
+  local i n
+  n=$(log_count "$3")
   for ((i = 0; i < 6; i++)); do
     click_once "$1" "$2"
-    log_watch "$3" 4 && return 0
+    log_watch "$3" 4 "$n" && return 0
   done
-  wait_log "$3" 5
+  wait_log_more "$3" "$n" 5
 }
 
-# Presses at ($1, $2) of the window and holds the button until more than $6 (default 0) lines of
-# the log match $5 (or 5 s); tries up to $3 presses: a slow frame under load still sees one. $4
-# names what was awaited in the failure.
+# Presses at ($1, $2) of the window and holds the button until more than $6 lines of the log match
+# $5 (or 5 s); tries up to $3 presses: a slow frame under load still sees one. $4 names what was
+# awaited in the failure. Without $6 the matching lines are counted before the first press: only a
+# line the press writes counts.
 hold_click_until() {
-  local x="$1" y="$2" tries="$3" what="$4" pattern="$5" more="${6:-0}" i
+  local x="$1" y="$2" tries="$3" what="$4" pattern="$5" more="${6:-}" i
+  [ -n "$more" ] || more=$(log_count "$pattern")
   xdotool mousemove --window "$WID" "$x" "$y" || fail "xdotool mousemove failed"
   sleep 0.3
   for ((i = 0; i < tries; i++)); do
@@ -279,15 +195,14 @@ hold_click_until() {
   fail "no $what after pressing at $x,$y"
 }
 
-# Presses at (x, y) of the window and holds the button until the log matches $3 (or 5 s); tries
-# up to $4 presses (ten by default).
+# Presses at (x, y) of the window and holds the button until the log gains a line matching $3 (or
+# 5 s); tries up to $4 presses (ten by default).
 hold_click() { hold_click_until "$1" "$2" "${4:-10}" "'$3'" "$3"; }
 
 # Whether more than $2 lines of the log match $1.
 log_more_than() { [ "$(log_count "$1")" -gt "$2" ]; }
 
-# hold_click for a line the run may have written before: holds the press at ($1, $2) until one
-# more line matches $3.
+# hold_click under its older name: holds the press at ($1, $2) until one more line matches $3.
 hold_click_more() {
   local n
   n=$(log_count "$3")

@@ -131,7 +131,7 @@ wait_log() {
 # Prints how many lines of the log match $1 (extended regular expression); 0 without a log.
 log_count() {
   local n
-  n=$(grep -cE -- "$1" "$LOG" 2>/dev/null)
+  n=$(grep -acE -- "$1" "$LOG" 2>/dev/null)
   echo "${n:-0}"
 }
 
