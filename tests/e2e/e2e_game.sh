@@ -35,12 +35,14 @@ run_kvl() {
 
 # Makes the game folder at 640 x 480 and starts kvl windowed, straight into flight, log level 2:
 # start_game [STATE] flies profile 0 prepared in STATE (profile_prepare's states), else the
-# quick-start player.
+# quick-start player. GAME_ARGS (an array) adds options: (-I) for a case that does not judge the
+# damage its own fleet takes, so that a fight's luck cannot end its story early.
+GAME_ARGS=()
 start_game() {
   make_game
   printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
   [ -z "${1:-}" ] || profile_prepare "$WORK/game" "$1" 0
-  start_kvl "$WORK/game" -w -N -R -d 2
+  start_kvl "$WORK/game" -w -N -R -d 2 "${GAME_ARGS[@]}"
 }
 
 # start_game, then waits for the flight frames and the end of the launch run, and sets WID.
@@ -55,6 +57,17 @@ start_flight() {
 # ended in the cockpit; keys sent before then are overridden by its end.
 wait_launched() {
   wait_log '^transition sequence 3 ends' 60
+}
+
+# Waits (up to ${1:-60} s) until the flight has drawn a frame after every line the log holds now
+# and every key or pointer event sent before the call: for a shot that must show what a key or
+# the pointer just changed. The flight logs every 100th frame ("frame N, ..."); the first such
+# line from now may close the frame that was drawn before the call, the second closes 100 frames
+# that all began after it.
+frame_drawn() {
+  local n
+  n=$(log_count '^frame [0-9]+,')
+  wait_log_more '^frame [0-9]+,' $((n + 1)) "${1:-60}"
 }
 
 # Prints the game's window id; status 1 without one.
@@ -110,6 +123,104 @@ target_until() {
     if log_watch '^target: ' 10 "$n"; then silent=0; else silent=$((silent + 1)); fi
   done
   fail "no target line '$1' after pressing '.' $i times"
+}
+
+# Leaves the flight: Alt+Q asks (the question shows in the message strip), Y answers it (a Y typed
+# before the question shows waits for it; Y is repeated until the flight ends), and the flight ends
+# with FlightState 2 back at the main menu.
+leave_flight() {
+  # Only lines written from now on count: a run that left a flight before (a save screen, a
+  # resumed profile) already holds the question and the flight's end in its log. With "asked" the
+  # caller has put the question already and it still waits for its answer.
+  local i asked left
+  asked=$(log_count '^crew message 0: Leave the flight')
+  [ "${1:-}" = asked ] && asked=$((asked - 1))
+  left=$(log_count '^flight_run\(\) ends with FlightState 2')
+  for ((i = 0; i < 10; i++)); do
+    [ "$(log_count '^crew message 0: Leave the flight')" -gt "$asked" ] && break
+    xdotool key --window "$WID" alt+q
+    log_watch '^crew message 0: Leave the flight' 2 "$asked" && break
+  done
+  wait_log_more '^crew message 0: Leave the flight' "$asked" 10
+  for ((i = 0; i < 60; i++)); do
+    [ "$(log_count '^flight_run\(\) ends with FlightState 2')" -gt "$left" ] && break
+    xdotool key --window "$WID" y
+    log_watch '^flight_run\(\) ends with FlightState 2' 0.5 "$left" && break
+  done
+  wait_log_more '^flight_run\(\) ends with FlightState 2' "$left" 10
+}
+
+# Q on the main menu (shown) quits; kvl must end with exit code 0.
+menu_quit() {
+  local i chosen
+  chosen=$(log_count '^Main menu choice 16')
+  for ((i = 0; i < 20; i++)); do
+    [ "$(log_count '^Main menu choice 16')" -gt "$chosen" ] && break
+    xdotool key --window "$WID" q
+    log_watch '^Main menu choice 16' 0.5 "$chosen" && break
+  done
+  wait_exit 60
+  [ "$RC" -eq 0 ] || fail "exit code $RC"
+}
+
+# Leaves the flight, then Q on the main menu quits; kvl must end with exit code 0.
+quit_game() {
+  local menus
+  menus=$(log_count '^Main menu shown')
+  leave_flight "$@"
+  wait_log_more '^Main menu shown' "$menus" 60
+  menu_quit
+}
+
+# The log line of a screen shot saved ("Screen shot .\SHOTS\PHOTO000.TGA"), written once the file
+# is complete.
+SHOT_LINE='^Screen shot \.\\SHOTS\\PHOTO[0-9]{3}\.TGA$'
+
+# Ctrl+G (again every 5 s, at most 6 times) until the log names one more saved shot; SHOT is the
+# file of the first shot saved since the call.
+shoot() {
+  local n i line
+  n=$(log_count "$SHOT_LINE")
+  for ((i = 0; i < 6; i++)); do
+    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
+    log_watch "$SHOT_LINE" 5 "$n" && break
+  done
+  log_more_than "$SHOT_LINE" "$n" || fail "no screen shot written"
+  line=$(grep -aE -- "$SHOT_LINE" "$LOG" | sed -n "$((n + 1))p")
+  SHOT="$WORK/game/SHOTS/${line##*\\}"
+  [ -s "$SHOT" ] || fail "the log names a shot $SHOT that is not there"
+}
+
+# shoot, for the folder's first shot: $WORK/game/SHOTS/PHOTO000.TGA must be what it saved.
+first_photo() {
+  [ -e "$WORK/game/SHOTS/PHOTO000.TGA" ] && fail "SHOTS/PHOTO000.TGA is there before the first shot"
+  shoot
+  [ "$SHOT" = "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "the first shot is $SHOT, not PHOTO000.TGA"
+}
+
+# Opens the logistics computer (once more) from the cockpit view: F1 turns the launch's outside
+# view to the cockpit's forward view, where Alt+L opens it; fails when it does not show.
+logistix_open() {
+  local n i; n=$(grep -c '^logistix shown$' "$LOG")
+  xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
+  for ((i = 0; i < 15; i++)); do
+    [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
+    xdotool key --window "$WID" F1
+    sleep 0.3
+    xdotool key --window "$WID" alt+l
+    log_watch '^logistix shown$' 2 "$n" && return 0
+  done
+  fail "the logistics computer did not open"
+}
+
+# Opens the logistics computer from the cockpit's forward view at once (Alt+L alone), else as
+# logistix_open does: the world stands still from the moment it shows (also as its page for a
+# destroyed main computer, "logistix destroyed shown").
+logistix_open_now() {
+  local n; n=$(log_count '^logistix (destroyed )?shown$')
+  xdotool key --window "$WID" alt+l || fail "xdotool key failed"
+  log_watch '^logistix (destroyed )?shown$' 2 "$n" && return 0
+  logistix_open
 }
 
 # '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME"), as
