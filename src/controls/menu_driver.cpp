@@ -154,10 +154,18 @@ bool menus_mouse() {
 }
 
 void menu_help_draw() {
+    // The help in the game log (level 2) once each time it shows, in the frame that draws it.
+    static std::string logged;
     if (hover_help && *hover_help) {
         if (GfxD3D* r = hud_renderer()) r->FlushText();
         const int align = 2 | (menu_x > hud_screen_width() / 2 ? 4 : 0) | 0x100;  // bottom at y, opaque
         g2d_text_palette(hover_help, menu_x, menu_y, align, 2, 0u | (15u << 16));
+        if (logged != hover_help) {
+            logged = hover_help;
+            game_log_above(1, "hover help drawn: %s\n", hover_help);
+        }
+    } else {
+        logged.clear();
     }
     hover_help = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/flight_state.h"
+#include "core/frame_clock.h"
 #include "core/game_log.h"
 #include "core/language.h"
 #include "core/mathlib.h"
@@ -53,7 +54,13 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
                 }
                 RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
                 if (auto* p = dynamic_cast<Projectile*>(shot)) p->station = static_cast<uint8_t>(station);
-                game_log_above(1, "station %d turret release: %s\n", station, shot ? "fired" : "no shot");
+                // A shot names the flight time it left at and the reload it set, so that the pace
+                // of a held trigger reads off the log in game time.
+                if (shot)
+                    game_log_above(1, "station %d turret release: fired at flight time %d ms, reload %d ms\n", station,
+                                   FlightTimeMs, turrets[t].reload);
+                else
+                    game_log_above(1, "station %d turret release: no shot\n", station);
                 if (shot) world_sound_play(WorldSound::Laser06, this);
                 return shot;
             }

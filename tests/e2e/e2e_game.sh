@@ -35,12 +35,14 @@ run_kvl() {
 
 # Makes the game folder at 640 x 480 and starts kvl windowed, straight into flight, log level 2:
 # start_game [STATE] flies profile 0 prepared in STATE (profile_prepare's states), else the
-# quick-start player.
+# quick-start player. GAME_ARGS (an array) adds options: (-I) for a case that does not judge the
+# damage its own fleet takes, so that a fight's luck cannot end its story early.
+GAME_ARGS=()
 start_game() {
   make_game
   printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
   [ -z "${1:-}" ] || profile_prepare "$WORK/game" "$1" 0
-  start_kvl "$WORK/game" -w -N -R -d 2
+  start_kvl "$WORK/game" -w -N -R -d 2 "${GAME_ARGS[@]}"
 }
 
 # start_game, then waits for the flight frames and the end of the launch run, and sets WID.
@@ -57,6 +59,17 @@ wait_launched() {
   wait_log '^transition sequence 3 ends' 60
 }
 
+# Waits (up to ${1:-60} s) until the flight has drawn a frame after every line the log holds now
+# and every key or pointer event sent before the call: for a shot that must show what a key or
+# the pointer just changed. The flight logs every 100th frame ("frame N, ..."); the first such
+# line from now may close the frame that was drawn before the call, the second closes 100 frames
+# that all began after it.
+frame_drawn() {
+  local n
+  n=$(log_count '^frame [0-9]+,')
+  wait_log_more '^frame [0-9]+,' $((n + 1)) "${1:-60}"
+}
+
 # Prints the game's window id; status 1 without one.
 window_id() { window_of "Korvane Quelith"; }
 
@@ -68,25 +81,48 @@ find_window() {
   WID=$(window_id) || fail "no game window"
 }
 
-# Presses key $2 every $4 seconds, at most $3 times, until the log holds a line matching $1; then
-# waits up to 10 s more for it.
+# Presses key $2 every $4 seconds, at most $3 times, until the log gains a line matching $1; then
+# waits up to 10 s more for it. Only lines written after the first press count: the matching
+# lines are counted before it, and the wait is for one more.
 key_until() {
-  local i
-  grep -qE "$1" "$LOG" && return 0
+  local i n
+  n=$(log_count "$1")
   for ((i = 0; i < $3; i++)); do
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for a new '$1'"
     xdotool key --window "$WID" "$2" || fail "xdotool key failed"
-    log_watch "$1" "$4" && return 0
+    log_watch "$1" "$4" "$n" && return 0
   done
-  wait_log "$1" 10
+  wait_log_more "$1" "$n" 10
 }
 
 # J gives the left display (stations and gates) the focus; '.' steps through its objects until the
-# log names the target that matches $1 ("target: NAME" at level 2).
+# log names the target that matches $1 ("target: NAME" at level 2), as target_until does.
 left_target() {
+  local n
+  n=$(log_count '^target: ')
   xdotool key --window "$WID" j || fail "xdotool key failed"
   sleep 0.5
-  key_until "$1" period 60 0.5
+  target_until "$1" "$n"
+}
+
+# '.' steps through the targets until the newest "target: " line matches $1 (an extended regular
+# expression for the whole line). Each press waits for the line it writes before the next, so a
+# press still on its way cannot step past the target once it is found; the state before the first
+# press is not taken (more than $2 "target: " lines, by default those logged before the call).
+target_until() {
+  local i n="${2:-}" silent=0
+  [ -n "$n" ] || n=$(log_count '^target: ')
+  for ((i = 0; i <= 60 && silent < 3; i++)); do
+    if log_more_than '^target: ' "$n"; then
+      n=$(log_count '^target: ')
+      grep -a '^target: ' "$LOG" | tail -1 | grep -qE -- "$1" && return 0
+    fi
+    [ "$i" -lt 60 ] || break
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for '$1'"
+    xdotool key --window "$WID" period || fail "xdotool key failed"
+    if log_watch '^target: ' 10 "$n"; then silent=0; else silent=$((silent + 1)); fi
+  done
+  fail "no target line '$1' after pressing '.' $i times"
 }
 
 # Leaves the flight: Alt+Q asks (the question shows in the message strip), Y answers it (a Y typed
@@ -136,39 +172,32 @@ quit_game() {
   menu_quit
 }
 
-# Ctrl+G until the folder's first shot, $WORK/game/SHOTS/PHOTO000.TGA, exists.
-first_photo() {
-  local i
-  for ((i = 0; i < 20; i++)); do
-    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-    sleep 0.5
-    [ -f "$WORK/game/SHOTS/PHOTO000.TGA" ] && return 0
-  done
-  fail "no screen shot written"
-}
+# The log line of a screen shot saved ("Screen shot .\SHOTS\PHOTO000.TGA"), written once the file
+# is complete.
+SHOT_LINE='^Screen shot \.\\SHOTS\\PHOTO[0-9]{3}\.TGA$'
 
-# Ctrl+G until a new shot exists in $WORK/game/SHOTS; SHOT names it.
+# Ctrl+G (again every 5 s, at most 6 times) until the log names one more saved shot; SHOT is the
+# file of the first shot saved since the call.
 shoot() {
-  local before after i j
-  file_count "$WORK/game/SHOTS"; before=$FILES
-  for ((i = 0; i < 4; i++)); do
+  local n i line
+  n=$(log_count "$SHOT_LINE")
+  for ((i = 0; i < 6; i++)); do
     xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-    for ((j = 0; j < 50; j++)); do
-      sleep 0.1
-      file_count "$WORK/game/SHOTS"; after=$FILES
-      if [ "$after" -gt "$before" ]; then
-        sleep 0.3
-        SHOT="$WORK/game/SHOTS/$(ls "$WORK/game/SHOTS" | sort | tail -1)"
-        return 0
-      fi
-    done
+    log_watch "$SHOT_LINE" 5 "$n" && break
   done
-  fail "no screen shot written"
+  log_more_than "$SHOT_LINE" "$n" || fail "no screen shot written"
+  line=$(grep -aE -- "$SHOT_LINE" "$LOG" | sed -n "$((n + 1))p")
+  SHOT="$WORK/game/SHOTS/${line##*\\}"
+  [ -s "$SHOT" ] || fail "the log names a shot $SHOT that is not there"
 }
 
+# shoot, for the folder's first shot: $WORK/game/SHOTS/PHOTO000.TGA must be what it saved.
+first_photo() {
+  [ -e "$WORK/game/SHOTS/PHOTO000.TGA" ] && fail "SHOTS/PHOTO000.TGA is there before the first shot"
+  shoot
+  [ "$SHOT" = "$WORK/game/SHOTS/PHOTO000.TGA" ] || fail "the first shot is $SHOT, not PHOTO000.TGA"
+}
 
-# Holds key $1 a moment (the front-end screens read a key's command from the keyboard's state)
-# until the log holds a line matching $2; waits up to ${3:-10} s more at the end.
 # Opens the logistics computer (once more) from the cockpit view: F1 turns the launch's outside
 # view to the cockpit's forward view, where Alt+L opens it; fails when it does not show.
 logistix_open() {
@@ -194,16 +223,9 @@ logistix_open_now() {
   logistix_open
 }
 
-# '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME").
-target_step_to() {
-  local i
-  for ((i = 0; i < 60; i++)); do
-    grep -a '^target: ' "$LOG" | tail -1 | grep -q " $*\$" && break
-    xdotool key --window "$WID" period || fail "xdotool key failed"
-    sleep 0.5
-  done
-  grep -a '^target: ' "$LOG" | tail -1 | grep -q " $*\$" || fail "no target $*"
-}
+# '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME"), as
+# target_until does.
+target_step_to() { target_until " $*\$"; }
 
 # target_step_to, and Alt+/ (a debug key) turns the target on the player: it takes the player's
 # craft as its target.
@@ -232,14 +254,17 @@ forward_view() { key_until_more F1 '^key 59$' "F1 did not reach the flight"; }
 # Esc on a management screen goes back to flight ("Active Screen is 20" once more).
 flight_back() { key_until_more Escape '^Active Screen is 20$' "Esc did not go back to flight"; }
 
+# Holds key $1 a moment (the front-end screens read a key's command from the keyboard's state)
+# until the log gains a line matching $2 (counted from before the first press); waits up to
+# ${3:-10} s more at the end.
 key_hold_until() {
-  local i
-  grep -qE -- "$2" "$LOG" && return 0
+  local i n
+  n=$(log_count "$2")
   for ((i = 0; i < 10; i++)); do
     xdotool keydown --window "$WID" "$1"; sleep 0.4; xdotool keyup --window "$WID" "$1"
-    log_watch "$2" 2 && return 0
+    log_watch "$2" 2 "$n" && return 0
   done
-  wait_log "$2" "${3:-10}"
+  wait_log_more "$2" "$n" "${3:-10}"
 }
 # One short click at a point (column, row) of the 640 x 480 page (the window's size), not waiting
 # for what it does. The button is held 50 ms: held for five ticks of the front end's clock
@@ -250,23 +275,25 @@ click_once() {
   sleep 0.3
   xdotool mousedown 1 sleep 0.05 mouseup 1 || fail "xdotool click failed"
 }
-# Clicks at a point of the page until the log holds a line matching $3: a click the screen reads
-# while it is still drawing can be lost under load.
+# Clicks at a point of the page until the log gains a line matching $3 (counted from before the
+# first click): a click the screen reads while it is still drawing can be lost under load.
 click_until() {
-  local i
-  grep -qE -- "$3" "$LOG" && return 0
+  local i n
+  n=$(log_count "$3")
   for ((i = 0; i < 6; i++)); do
     click_once "$1" "$2"
-    log_watch "$3" 4 && return 0
+    log_watch "$3" 4 "$n" && return 0
   done
-  wait_log "$3" 5
+  wait_log_more "$3" "$n" 5
 }
 
-# Presses at ($1, $2) of the window and holds the button until more than $6 (default 0) lines of
-# the log match $5 (or 5 s); tries up to $3 presses: a slow frame under load still sees one. $4
-# names what was awaited in the failure.
+# Presses at ($1, $2) of the window and holds the button until more than $6 lines of the log match
+# $5 (or 5 s); tries up to $3 presses: a slow frame under load still sees one. $4 names what was
+# awaited in the failure. Without $6 the matching lines are counted before the first press: only a
+# line the press writes counts.
 hold_click_until() {
-  local x="$1" y="$2" tries="$3" what="$4" pattern="$5" more="${6:-0}" i
+  local x="$1" y="$2" tries="$3" what="$4" pattern="$5" more="${6:-}" i
+  [ -n "$more" ] || more=$(log_count "$pattern")
   xdotool mousemove --window "$WID" "$x" "$y" || fail "xdotool mousemove failed"
   sleep 0.3
   for ((i = 0; i < tries; i++)); do
@@ -279,15 +306,14 @@ hold_click_until() {
   fail "no $what after pressing at $x,$y"
 }
 
-# Presses at (x, y) of the window and holds the button until the log matches $3 (or 5 s); tries
-# up to $4 presses (ten by default).
+# Presses at (x, y) of the window and holds the button until the log gains a line matching $3 (or
+# 5 s); tries up to $4 presses (ten by default).
 hold_click() { hold_click_until "$1" "$2" "${4:-10}" "'$3'" "$3"; }
 
 # Whether more than $2 lines of the log match $1.
 log_more_than() { [ "$(log_count "$1")" -gt "$2" ]; }
 
-# hold_click for a line the run may have written before: holds the press at ($1, $2) until one
-# more line matches $3.
+# hold_click under its older name: holds the press at ($1, $2) until one more line matches $3.
 hold_click_more() {
   local n
   n=$(log_count "$3")

@@ -131,7 +131,7 @@ wait_log() {
 # Prints how many lines of the log match $1 (extended regular expression); 0 without a log.
 log_count() {
   local n
-  n=$(grep -cE -- "$1" "$LOG" 2>/dev/null)
+  n=$(grep -acE -- "$1" "$LOG" 2>/dev/null)
   echo "${n:-0}"
 }
 
@@ -156,12 +156,36 @@ log_new_lines() {
   LOG_NEW_PART+="$line"
 }
 
+# Waits up to $3 seconds until the newest line of the log that matches $1 also matches $2 (both
+# extended regular expressions): a state the log names only when it changes ("gauge column: ..."),
+# which may have been named before the action and not since.
+wait_last_line() {
+  local i
+  for ((i = 0; i < $3 * 5; i++)); do
+    grep -aE -- "$1" "$LOG" 2>/dev/null | tail -1 | grep -qE -- "$2" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for the newest '$1' to match '$2'"
+    sleep 0.2
+  done
+  fail "the newest line '$1' does not match '$2' within $3 s: $(grep -aE -- "$1" "$LOG" | tail -1)"
+}
+
 # Waits up to $3 seconds until more than $2 lines of the log match $1: a line that an earlier
 # step of the same run already wrote does not count.
 wait_log_more() {
   log_watch "$1" "$3" "$2" && return 0
   kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for a new '$1'"
   fail "no new log line '$1' within $3 s"
+}
+
+# Waits up to $3 seconds for file $1 to hold a line matching $2 (extended regular expression): a
+# file the program writes on its own time (settings written as a screen is left, say).
+wait_file_line() {
+  local i
+  for ((i = 0; i < $3 * 5; i++)); do
+    grep -qE -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  grep -qE -- "$2" "$1" 2>/dev/null || fail "$1 holds no line '$2' within $3 s"
 }
 
 # Sets FILES to how many files (not starting with a dot) folder $1 holds, 0 when it does not exist.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Judges the shots and the game log of hostile_e2e.sh and condition_e2e.sh (positions in the
 640 x 480 page).
-  cvd BEFORE.xwd AFTER.xwd X Y W H: inside the CVD panel (x 444..635, y 346..475) the warning tint of a
+  cvd BEFORE AFTER: the game's own shots (TGA, 640 x 480): inside the CVD panel (x 444..635, y 346..475) the warning tint of a
     damaged system's icon (yellow: red and green above 80, blue below half the green) covers at
     least 20 pixels more after the hits than before (the icons in their normal dark red; the
     smallest glyph, the dot, covers 25 pixels).
@@ -18,6 +18,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from start_region_check import read_tga  # noqa: E402
 from xwd_check import read_xwd  # noqa: E402
 
 
@@ -30,13 +31,15 @@ def warning(p):
     return r > 80 and g > 80 and b < g / 2
 
 
-def tinted(path, x, y, w, h):
-    at = window(path, x, y, w, h)
-    return sum(1 for r in range(346, 476) for c in range(444, 636) if warning(at(r, c)))
+def tinted(path):
+    width, height, rows = read_tga(path)
+    if (width, height) != (640, 480):
+        sys.exit("hostile_check: %s is %dx%d, not 640x480" % (path, width, height))
+    return sum(1 for r in range(346, 476) for c in range(444, 636) if warning(rows[r][c]))
 
 
-def cvd(before, after, x, y, w, h):
-    b, a = tinted(before, x, y, w, h), tinted(after, x, y, w, h)
+def cvd(before, after):
+    b, a = tinted(before), tinted(after)
     print("CVD warning tint: %d pixels before, %d after" % (b, a))
     return 0 if a - b >= 20 else 1
 
@@ -96,8 +99,8 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     mode, args = sys.argv[1], sys.argv[2:]
-    if mode == "cvd" and len(args) == 6:
-        return cvd(args[0], args[1], *[int(a) for a in args[2:]])
+    if mode == "cvd" and len(args) == 2:
+        return cvd(args[0], args[1])
     if mode == "row" and len(args) == 6:
         return row(args[0], *[int(a) for a in args[1:]])
     if mode == "condition" and len(args) == 1:

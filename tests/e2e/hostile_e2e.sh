@@ -22,43 +22,55 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_hostile_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
+# The logistics computer's page: the screen as the X server shows it.
 shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
+# The flight: the game's own shot (Ctrl+G), kept as $WORK/$1.tga.
+photo() { shoot; cp "$SHOT" "$WORK/$1.tga" || fail "cannot keep $SHOT"; }
+
 start_flight carrier:worn@KESTRELZ
 logistix_open
 wait_log '^condition line: GREEN$' 10
 flight_back
-# The cockpit's forward view (F1) with the CVD on its damage page.
+# The cockpit's forward view (F1) with the CVD on its damage page, photographed in a frame drawn
+# after the view key and the pointer's move.
 forward_view
 wait_log '^cvd page 0,' 30
 xdotool mousemove --window "$WID" 320 60 || fail "xdotool mousemove failed"
-sleep 0.5
-window_geometry "$WID"
-shot cvd_before
+frame_drawn
+grep -aE '^cvd page [0-9]+,' "$LOG" | tail -1 | grep -q '^cvd page 0,' || fail "the CVD is not on its damage page"
+photo cvd_before
 
+# Only hits from here on count.
+grid='^craft 0 system ([0-9]|1[0-9]|2[0-2]) damaged by [0-9]+ to [0-8]?[0-9]$'
+hits=$(log_count "$grid")
 turn_on_player Kestrel marauder
 turn_on_player Kestrel cutthroat
 key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
-# A system of the CVD's grid below 90: the screen at once (the frame that drew the hit), then the
-# logistics computer (the world stands still while it shows; the raiders fire until then).
-grid='^craft 0 system ([0-9]|1[0-9]|2[0-2]) damaged by [0-9]+ to [0-8]?[0-9]$'
-wait_log "$grid" 300
-sleep 0.05
-shot cvd_after
+# A system of the CVD's grid below 90: the game's shot taken at once shows a frame drawn after the
+# hit (the hit is logged after the frame's keys), then the logistics computer (the world stands
+# still while it shows; the raiders fire until then).
+wait_log_more "$grid" "$hits" 300
+photo cvd_after
 logistix_open_now
 grep -aE '^craft 0 system ' "$LOG"
-python3 "$HERE/hostile_check.py" cvd "$WORK/cvd_before.xwd" "$WORK/cvd_after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" ||
-  fail "the CVD shows no damaged system"
+python3 "$HERE/hostile_check.py" cvd "$WORK/cvd_before.tga" "$WORK/cvd_after.tga" || fail "the CVD shows no damaged system"
 
-# The decks page of the hit system's deck lists it in the damaged colour.
-system=$(grep -aE "$grid" "$LOG" | head -1 | cut -d' ' -f4)
+# The decks page of the hit system's deck lists it in the damaged colour; the page is looked at
+# until it shows (the log names the list as it is made, before the frame that shows it).
+system=$(grep -aE "$grid" "$LOG" | sed -n "$((hits + 1))p" | cut -d' ' -f4)
 if [ "$system" -lt 12 ]; then deck=0 line=$system x=105; else deck=1 line=$((system - 12)) x=171; fi
+window_geometry "$WID"
+lists=$(log_count '^decks: .* lists [0-9]+ systems$')
 click_until 80 440 '^decks: category strip shown$'
 click_until 105 225 '^decks: item strip of category 0 from 0$'
 click_until "$x" 225 "^decks: item $deck of category 0 shown\$"
-wait_log '^decks: .* lists [0-9]+ systems$' 10
-shot deck
-python3 "$HERE/hostile_check.py" row "$WORK/deck.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$line" ||
-  fail "deck $((deck + 1)) does not list system $system as damaged"
+wait_log_more '^decks: .* lists [0-9]+ systems$' "$lists" 10
+for ((i = 0; i < 20; i++)); do
+  shot deck
+  python3 "$HERE/hostile_check.py" row "$WORK/deck.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$line" && break
+  sleep 0.5
+done
+[ "$i" -lt 20 ] || fail "deck $((deck + 1)) does not list system $system as damaged"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Judges the three screen shots of hotspots_e2e.sh (uncompressed TGA files PHOTO000..002 in
-SHOTS) by rules:
+"""Judges the three screen shots of hotspots_e2e.sh (uncompressed TGA files PHOTO000..002 in the
+folder PICTURES) by rules:
 - PHOTO000, the pointer resting on a gauge row at (PX, PY): the hover help lies right of the
   pointer with its bottom at PY: in the strip x PX+10..PX+60, y PY-12..PY-2 most pixels are white
   (every channel above 200) and some are dark (every channel below 90: the text);
@@ -10,7 +10,7 @@ SHOTS) by rules:
 - PHOTO002, after a click on the NID's select button: the NID's rectangle holds the focused outline
   colour and the TACSCAN's only the dim one.
 Writes each picture as PNG into OUT for a person to look at.
-Usage: hotspots_check.py SHOTS PX PY OUT"""
+Usage: hotspots_check.py PICTURES PX PY OUT"""
 import os
 import sys
 

@@ -14,21 +14,18 @@ start_flight
 # The quick start's launch run ends in the cockpit; VIEW_KEY=KEY presses a view key first.
 if [ -n "${VIEW_KEY-}" ]; then
   xdotool key --window "$WID" "${VIEW_KEY-}" || fail "xdotool key failed"
-  sleep 1
+  frame_drawn
 fi
 
-# Photographs the screen into SHOTS/PHOTO00N.TGA (n counts up).
-SHOT=0
+# Photographs the screen (Ctrl+G) and keeps the picture as PHOTO00N.TGA (n counts up) in the
+# folder the check reads.
+PICTURES="$WORK/pictures"
+mkdir -p "$PICTURES"
+SHOT_NUMBER=0
 shot() {
-  local file
-  file=$(printf '%s/game/SHOTS/PHOTO%03d.TGA' "$WORK" "$SHOT")
-  for ((i = 0; i < 20; i++)); do
-    xdotool key --window "$WID" ctrl+g || fail "xdotool key failed"
-    sleep 0.5
-    [ -f "$file" ] && break
-  done
-  [ -f "$file" ] || fail "no screen shot $file"
-  SHOT=$((SHOT + 1))
+  shoot
+  cp "$SHOT" "$(printf '%s/PHOTO%03d.TGA' "$PICTURES" "$SHOT_NUMBER")" || fail "cannot keep $SHOT"
+  SHOT_NUMBER=$((SHOT_NUMBER + 1))
 }
 # Presses and holds the left button at (x, y) until the game logs one more click on hot spot $3.
 clicks() { grep -c "^hot spot $1 clicked" "$LOG"; }
@@ -43,21 +40,25 @@ click_spot() {
   [ "$(clicks "$3")" -gt "$before" ] || fail "no click on hot spot $3"
 }
 
-# 1. The pointer rests on the first gauge row (x 1..40: the second row, y 132..152, is the hull of every craft).
+# 1. The pointer rests on the first gauge row (x 1..40: the second row, y 132..152, is the hull of
+# every craft): its help is drawn once the pointer has rested there (the frame that draws it logs
+# it), and the shot is taken after that frame.
+helps=$(log_count '^hover help drawn: ')
 xdotool mousemove --window "$WID" 20 142 || fail "xdotool mousemove failed"
-sleep 2
+wait_log_more '^hover help drawn: ' "$helps" 30
 shot
-# 2. A click in the NID's area switches it off; the pointer then leaves the displays.
+# 2. A click in the NID's area switches it off; the pointer then leaves the displays, and the shot
+# shows a frame drawn after both.
 click_spot 100 420 101
 xdotool mousemove --window "$WID" 320 60
-sleep 1
+frame_drawn
 shot
 # 3. A click on the NID's select button switches it on and focuses it.
 click_spot 580 305 101
 xdotool mousemove --window "$WID" 320 60
-sleep 1
+frame_drawn
 shot
 
-python3 "$HERE/hotspots_check.py" "$WORK/game/SHOTS" 20 142 "${SHOT_DIR:-$WORK}" || fail "hot spot screen check"
+python3 "$HERE/hotspots_check.py" "$PICTURES" 20 142 "${SHOT_DIR:-$WORK}" || fail "hot spot screen check"
 quit_game
 echo "PASS"

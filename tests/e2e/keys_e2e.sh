@@ -14,7 +14,9 @@ source "$HERE/e2e_game.sh"
 keep() { [ -z "${KEYS_SHOT_DIR:-}" ] || cp "$SHOT" "$KEYS_SHOT_DIR/$1.tga"; }
 
 start_flight
-sleep 1
+# The shots show frames drawn after the view keys were read (the flight's key lines: "key 62" for
+# F4, "key 59" for F1).
+frame_drawn
 shoot
 keep forward
 FIRST="$SHOT"
@@ -24,40 +26,37 @@ python3 "$HERE/hud_check.py" "$FIRST" || fail "cockpit HUD outlines"
 
 # F4 looks back: the rear view has no HUD symbology (the station the craft left lies behind it);
 # F1 brings the forward view back.
-xdotool key --window "$WID" F4 || fail "xdotool key failed"
-sleep 1
+key_until_more F4 '^key 62$' "F4 did not reach the flight"
+frame_drawn
 shoot
 keep rear
 python3 "$HERE/keys_check.py" off "$FIRST" "$SHOT" || fail "F4 did not turn the view back"
-xdotool key --window "$WID" F1 || fail "xdotool key failed"
-sleep 1
+key_until_more F1 '^key 59$' "F1 did not reach the flight"
+frame_drawn
 shoot
 keep forward_again
 python3 "$HERE/keys_check.py" back "$FIRST" "$SHOT" || fail "F1 did not bring the forward view back"
 
 # 9: full thrust, the preset logged with the class's maximum (the preset's single-precision
 # 1 % may leave it one short).
-xdotool key --window "$WID" 9 || fail "xdotool key failed"
-wait_log '^thrust preset 100%: thrust [0-9]+ of [1-9][0-9]*$' 30
+PRESET='^thrust preset 100%: thrust [0-9]+ of [1-9][0-9]*$'
+key_until_more 9 "$PRESET" "9 set no full thrust"
 read -r thrust max < <(grep -aE '^thrust preset 100%' "$LOG" | tail -1 | awk '{print $5, $7}')
 [ "$thrust" -ge $((max - 1)) ] || fail "full thrust is $thrust of $max"
 
 # The target keys name the new target at log level 2. The sample region's craft are all neutral,
 # so M (the nearest hostile) finds none there; '.' steps to the next object of the region.
+targets=$(log_count '^target: ')
 xdotool key --window "$WID" m || fail "xdotool key failed"
-for ((i = 0; i < 10; i++)); do
-  grep -q '^target: ' "$LOG" && break
-  xdotool key --window "$WID" period
-  log_watch '^target: ' 0.5 && break
-done
-wait_log '^target: .+' 10
+target_until '^target: .+' "$targets"
 
-# Alt+Q: the question shows in the strip (it blinks: several looks).
+# Alt+Q: the question shows in the strip until it is answered (it blinks: looks until one sees it).
+asked=$(log_count '^crew message 0: Leave the flight')
 xdotool key --window "$WID" alt+q || fail "xdotool key failed"
-wait_log '^crew message 0: Leave the flight' 30
+wait_log_more '^crew message 0: Leave the flight' "$asked" 30
 shown=0
 window_geometry "$WID"
-for ((i = 0; i < 12 && !shown; i++)); do
+for ((i = 0; i < 40 && !shown; i++)); do
   sleep 0.3
   xwd -root -silent >"$WORK/strip.xwd" || fail "xwd failed"
   python3 "$HERE/keys_check.py" strip "$WORK/strip.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" && shown=1

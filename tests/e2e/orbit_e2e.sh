@@ -27,12 +27,27 @@ cvd_page_until() {
   grep '^cvd page' "$LOG" | tail -1 | grep -qE "$1" || fail "the right display did not show the page '$1'"
 }
 
+# The 8 on the filter page turns the navigation list to the planets: the target list is built
+# anew with the planet Ashby in it, which the game log names ("target entry: Ashby colour ...",
+# never before: the list's first filter leaves the planets out). The 8 counts only while the filter
+# page is shown, so each try shows the page first, and a try whose 8 the game read ("key 9") but
+# whose list gained no planet (the page taken away in between) is made again.
+filter_planets() {
+  local i keys planet='^target entry: Ashby colour '
+  local listed; listed=$(log_count "$planet")
+  for ((i = 0; i < 5; i++)); do
+    cvd_page_until '^cvd page 7,'
+    keys=$(log_count '^key 9$')
+    xdotool key --window "$WID" 8 || fail "xdotool key failed"
+    wait_log_more '^key 9$' "$keys" 30
+    log_watch "$planet" 10 "$listed" && return 0
+  done
+  fail "the filter page's 8 never listed the planet Ashby"
+}
+
 start_flight "quick@ASHBYZ"
-cvd_page_until '^cvd page 7,'
 # The 8 is read on the filter page before J takes the focus to the left display.
-n=$(grep -c '^key 9$' "$LOG")
-xdotool key --window "$WID" 8 || fail "xdotool key failed"
-wait_log_more '^key 9$' "$n" 30
+filter_planets
 left_target '^target: Ashby$'
 # The filter page gives the right display back (the crew's questions show there).
 cvd_page_until '^cvd page [0-68],'
