@@ -296,8 +296,9 @@ bool ConfigFile::Load() {
     plat::ProfileFile file(path_);
     const plat::ProfileFile none;
     Read(file.ok() ? file : none);
-    // A text in an encoding the settings cannot be read in: the defaults in memory, the file as it is.
-    if (file.text_refused()) {
+    // A text in an encoding the settings cannot be read in, or a file whose bytes cannot be had
+    // (no permission, a link to nothing): the defaults in memory, the file as it is.
+    if (file.text_refused() || file.read_refused()) {
         Refused("Cannot read " + path_ + ": " + file.error() + " (the default settings are used; the file is left as it is)");
         return false;
     }

@@ -1,6 +1,7 @@
 #include "core/language.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
 
@@ -119,10 +121,25 @@ std::unique_ptr<LanguageNode> build_balanced(std::vector<std::unique_ptr<Languag
 
 const char* language_file_name(int n) { return (n >= 1 && n <= 9) ? kFiles[n] : kFiles[0]; }
 
-bool language_file_present(int n) {
+bool language_file_present(int n, std::string* why) {
+    std::string reason = plat::kNoSuchFile;
     const std::optional<std::string> path = plat::fs_resolve(language_file_name(n));
-    struct stat st {};
-    return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    bool readable = false;
+    if (path) {
+        // Opened as the load opens it: a file the load would refuse is no language to offer.
+        int fd = -1;
+        uint64_t size = 0;
+        const plat::FileOpen opened = plat::file_open(*path, plat::kStreamFileFlags, &fd, &reason, &size);
+        if (opened == plat::FileOpen::ok) {
+            ::close(fd);
+            readable = size <= plat::kLanguageFileLimit;
+            if (!readable) reason = plat::too_large_reason(size, plat::kLanguageFileLimit);
+        } else if (opened == plat::FileOpen::missing) {
+            reason = plat::kLinkToNothing;  // the name is there
+        }
+    }
+    if (why) *why = readable ? std::string() : reason;
+    return readable;
 }
 
 void language_clear() { g_root.reset(); }

@@ -20,9 +20,11 @@ struct LanguageNode {
 
 // The file name of language n: 0 and any number outside 1..9 give "ENGLISH.LNG".
 const char* language_file_name(int n);
-// True when the game folder holds language n's file as a plain file (or a link to one): a link
-// that leads nowhere, a folder or a device of that name is no language to offer.
-bool language_file_present(int n);
+// True when the game folder holds language n's file as a plain file (or a link to one) that can
+// be read, within the language files' limit: a link that leads nowhere, a folder, a device, a
+// file without read permission or too large is no language to offer. Otherwise why (when given)
+// gets the reason: "there is no such file" when nothing has the name.
+bool language_file_present(int n, std::string* why = nullptr);
 
 // Empties the table (called once before the first load).
 void language_clear();

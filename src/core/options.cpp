@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 GameOptions Options;
 int32_t ResourcesLoaded = 0;
@@ -58,6 +59,9 @@ GameOptions options_parse(int argc, char** argv) {
     auto unknown = [&o](const char* a) {
         if (o.unknown.empty()) o.unknown = a;
     };
+    auto refuse = [&o](std::string why) {
+        if (o.refused.empty()) o.refused = std::move(why);
+    };
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!a) continue;
@@ -67,6 +71,10 @@ GameOptions options_parse(int argc, char** argv) {
         }
         if (std::strcmp(a, "--version") == 0) {
             o.version = true;
+            continue;
+        }
+        if (a[0] == '\0') {
+            refuse("an empty argument ('') names no option");
             continue;
         }
         if (a[0] != '/' && a[0] != '-') {
@@ -110,6 +118,18 @@ GameOptions options_parse(int argc, char** argv) {
             if (!option_letter(o, c, has_number, value)) {
                 unknown(a);
                 break;
+            }
+            // A language is chosen by a whole number: none at all, or one that runs on into
+            // other characters, would start the game in a language nobody chose.
+            if (c == 'L' || c == 'l') {
+                if (!has_number) {
+                    const bool empty_next = end == p && *p == '\0' && i + 1 < argc && argv[i + 1] && !*argv[i + 1];
+                    if (empty_next) ++i;  // "-L ''": the empty number is this option's
+                    refuse(std::string(a) + (empty_next ? " ''" : "") +
+                           ": -L takes a language number (1 to 10), or ? to list the languages");
+                } else if (end != p && end && std::isalnum(static_cast<unsigned char>(*end))) {
+                    refuse(std::string(a) + ": a language number is a whole number (1 to 10), not " + p);
+                }
             }
             // Digits after a letter belong to it.
             if (end != p && end) p = end;

@@ -28,6 +28,10 @@ struct GameOptions {
     // The first argument that is no option: one holding a letter that names none, or one that
     // is neither an option nor the number of the option before it. Empty when all are known.
     std::string unknown;
+    // An option given wrongly, as the text that says so and names the argument ("-L takes ..."):
+    // L without a number ("-L", "-L ''") or with one that runs into other characters ("-L1x"),
+    // or an empty argument. Empty when none.
+    std::string refused;
 };
 extern GameOptions Options;
 extern int32_t ResourcesLoaded;

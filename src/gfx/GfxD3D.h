@@ -87,6 +87,9 @@ public:
     int GetTextureMemorySize(int handle) override;
     int Reserved14() override { return 0; }
     bool SaveScreenShot(const char* path) override;
+    // The render target as the bytes of the picture SaveScreenShot writes (an uncompressed TGA,
+    // top row first); false (tga empty) without a target or when it cannot be read.
+    bool ScreenShotPicture(std::vector<uint8_t>& tga);
     void SelectViewport(int index) override;
     void SetViewport(int index, const Viewport& viewport) override;
     void SetPerspective(float fovDegrees, float nearZ, float farZ) override;

@@ -250,8 +250,9 @@ void GfxD3D::FlushText() {
 
 // --- Screen shots ---
 
-bool GfxD3D::SaveScreenShot(const char* path) {
-    if (!pddsTarget || !path) return false;
+bool GfxD3D::ScreenShotPicture(std::vector<uint8_t>& tga) {
+    tga.clear();
+    if (!pddsTarget) return false;
     d3d::SurfaceDesc d;
     pddsTarget->GetDesc(d);
     d3d::LockedRect lr;
@@ -284,6 +285,14 @@ bool GfxD3D::SaveScreenShot(const char* path) {
         }
     }
     const d3d::Result unlocked = pddsTarget->Unlock();
+    tga = std::move(w.data());
+    return !d3d::failed(unlocked);
+}
+
+bool GfxD3D::SaveScreenShot(const char* path) {
+    if (!path) return false;
+    std::vector<uint8_t> picture;
+    if (!ScreenShotPicture(picture)) return false;
     // Never through a link nor into a pipe or a device: only a plain file of its own.
     std::string why;
     FILE* f = plat::fs_file_fopen(path, plat::kLogFileFlags | plat::open_truncate, &why);
@@ -291,11 +300,11 @@ bool GfxD3D::SaveScreenShot(const char* path) {
         GfxLog.Write2("Screen shot not written: ", std::string(path) + ": " + why);
         return false;
     }
-    const bool written = std::fwrite(w.data().data(), 1, w.size(), f) == w.size();
+    const bool written = std::fwrite(picture.data(), 1, picture.size(), f) == picture.size();
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
         plat::fs_remove(path);
         return false;
     }
-    return !d3d::failed(unlocked);
+    return true;
 }

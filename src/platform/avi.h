@@ -117,7 +117,10 @@ struct AviWriterDeleter { void operator()(AviWriter* w) const; };  // unfinished
 using AviWriterPtr = std::unique_ptr<AviWriter, AviWriterDeleter>;
 
 // Starts a film under a Windows-style name (its folder must exist), with sound when audio is
-// given. The file appears under its name only when avi_finish succeeds. Null on failure.
+// given. The film is written into the replacing writer's temporary "<file>.new" (platform/
+// file_replace.h: made new and locked, never through a link, a pipe or a device; another
+// program's temporary still being written refuses the start) and appears under its name only
+// when avi_finish succeeds. Null on failure, the reason in result.
 AviWriterPtr avi_create(std::string_view name, const AviVideoFormat& video, const AviAudioFormat* audio,
                         AviResult* result);
 // Appends one frame of frame_bytes stored bytes (rows padded to 4 bytes, in the film's row order).

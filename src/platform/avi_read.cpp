@@ -378,9 +378,11 @@ AviReaderPtr avi_open_file(std::string_view name, AviResult* result) {
     FileOpen opened = FileOpen::ok;
     r->file = fs_file_fopen(name, kStreamFileFlags, &why, &opened);
     if (r->file == nullptr) {
-        const bool refused = opened == FileOpen::not_plain || opened == FileOpen::folder;
+        // Anything there that cannot be opened (a pipe, a folder, no read permission) is named
+        // with its reason; a film simply missing is the caller's to mention.
+        const bool refused = opened != FileOpen::missing;
         if (refused) file_refusal_report(name, why);
-        if (result) *result = AviResult{AviError::OpenFailed, r->label + (refused ? ": " + why : ": cannot open the file")};
+        if (result) *result = AviResult{AviError::OpenFailed, r->label + ": " + why};
         return nullptr;
     }
     struct stat st {};

@@ -1,11 +1,13 @@
-// AVI writer: streams chunks into a temporary file beside the target, then writes the idx1
-// index, rewrites the headers with the final counts and renames the file into place.
+// AVI writer: streams chunks into the replacing writer's temporary beside the target (made new,
+// locked, never through a link, a pipe or a device), then writes the idx1 index, rewrites the
+// headers with the final counts and renames the file into place.
 #include "platform/avi.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/avi_riff.h"
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 
 namespace plat {
@@ -28,9 +30,8 @@ struct IndexEntry {
 class AviWriter {
 public:
     std::string name;        // as the caller gave it, for messages
-    std::string final_path;  // native
-    std::string temp_path;   // native
-    FILE* file = nullptr;
+    FileReplace out;         // the temporary the film is written into until it is finished
+    FILE* file = nullptr;    // out's stream while the film is written
     AviVideoFormat video;
     bool has_audio = false;
     AviAudioFormat audio;
@@ -44,10 +45,7 @@ public:
     uint32_t largest_audio_chunk = 0;
     bool finished = false;
 
-    ~AviWriter() {
-        if (file) std::fclose(file);
-        if (!finished && !temp_path.empty()) std::remove(temp_path.c_str());
-    }
+    // An unfinished film's temporary goes with its writer (out's destructor).
 
     AviResult error(AviError e, const std::string& what) const { return AviResult{e, name + ": " + what}; }
 
@@ -209,14 +207,12 @@ AviWriterPtr avi_create(std::string_view name, const AviVideoFormat& video, cons
         res = w->error(AviError::OpenFailed, "the folder does not exist");
         return nullptr;
     }
-    w->final_path = *native;
-    w->temp_path = *native + ".tmp";
-    w->file = std::fopen(w->temp_path.c_str(), "wb");
-    if (!w->file) {
-        w->temp_path.clear();
-        res = w->error(AviError::OpenFailed, "cannot create the file");
+    std::string why;
+    if (!w->out.open(*native, &why)) {
+        res = w->error(AviError::OpenFailed, "cannot create the file: " + why);
         return nullptr;
     }
+    w->file = w->out.file();
     std::vector<uint8_t> h = w->header(0, 0);
     w->movi_pos = h.size() - 12;
     if (!w->put(h.data(), h.size())) {
@@ -294,10 +290,13 @@ AviResult avi_finish(AviWriter& w) {
     bool ok = w.put(idx.data(), idx.size());
     std::vector<uint8_t> h = w.header(w.pos, movi_bytes);
     ok = ok && std::fseek(w.file, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), w.file) == h.size();
-    ok = std::fclose(w.file) == 0 && ok;
     w.file = nullptr;
-    if (!ok) return w.error(AviError::WriteFailed, "cannot complete the film");
-    if (std::rename(w.temp_path.c_str(), w.final_path.c_str()) != 0) return w.error(AviError::WriteFailed, "cannot move the film into place");
+    if (!ok) {
+        w.out.abandon();
+        return w.error(AviError::WriteFailed, "cannot complete the film");
+    }
+    std::string why;
+    if (!w.out.commit(&why)) return w.error(AviError::WriteFailed, "cannot complete the film: " + why);
     w.finished = true;
     return {};
 }

@@ -8,7 +8,7 @@
 
 #include <mutex>
 #include <optional>
-#include <set>
+#include <map>
 
 #include "platform/fs.h"
 
@@ -117,14 +117,59 @@ void (*g_refusal_hook)(std::string_view) = nullptr;
 
 void file_refusal_hook_install(void (*hook)(std::string_view line)) { g_refusal_hook = hook; }
 
+namespace {
+
+// The refusals told, each line with the state of its file when told (file_refusal_report).
+struct Told {
+    std::mutex lock;
+    std::map<std::string, std::string> lines;
+};
+Told& told() {
+    static Told t;
+    return t;
+}
+
+// What stands at a name now, as far as a refusal goes: the entry (and, for a link, what it leads
+// to) by device, inode, type and mode bits and the time of its last change. Mending a file
+// (making it plain, readable, small again) and breaking it anew changes it; asking for it again
+// does not. "-" for a name that resolves to nothing (a library member, a file gone).
+std::string file_state(std::string_view file) {
+    const std::optional<std::string> path = fs_resolve(file);
+    struct stat st {};
+    if (!path || ::lstat(path->c_str(), &st) != 0) return "-";
+    auto stamp = [](const struct stat& s) {
+        return std::to_string(s.st_dev) + ':' + std::to_string(s.st_ino) + ':' + std::to_string(s.st_mode) + ':' +
+               std::to_string(s.st_ctim.tv_sec) + '.' + std::to_string(s.st_ctim.tv_nsec);
+    };
+    std::string state = stamp(st);
+    if (S_ISLNK(st.st_mode)) state += ::stat(path->c_str(), &st) == 0 ? " " + stamp(st) : std::string(" -");
+    return state;
+}
+
+}  // namespace
+
+void file_refusal_forget(std::string_view file) {
+    Told& t = told();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    if (t.lines.empty()) return;
+    const std::string head = std::string(file) + ": ";
+    for (auto at = t.lines.lower_bound(head); at != t.lines.end() && at->first.compare(0, head.size(), head) == 0;)
+        at = t.lines.erase(at);
+}
+
 void file_refusal_report(std::string_view file, std::string_view why) {
     const std::string line = std::string(file) + ": " + std::string(why);
-    // A file asked for again and again (a picture each time its region loads) is told once.
-    static std::mutex lock;
-    static std::set<std::string> told;
+    // A file asked for again and again (a picture each time its region loads) is told once for as
+    // long as it stays as it is; once changed (mended, then refused again) it is told again.
+    Told& t = told();
     {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (!told.insert(line).second) return;
+        const std::lock_guard<std::mutex> hold(t.lock);
+        std::string state = file_state(file);
+        const auto [at, added] = t.lines.try_emplace(line, state);
+        if (!added) {
+            if (at->second == state) return;
+            at->second = std::move(state);
+        }
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);

@@ -45,6 +45,8 @@ inline constexpr const char* kNoSuchFile = "there is no such file";
 inline constexpr const char* kFolderHasName = "a folder has its name";
 inline constexpr const char* kSymbolicLink = "it is a symbolic link";
 inline constexpr const char* kNotPlainFile = "it is not a plain file (a device, a pipe or a socket)";
+// A symbolic link whose file is not there (the open says there is no such file; the name is).
+inline constexpr const char* kLinkToNothing = "it is a symbolic link that leads to no file";
 
 // Opens a native path. On ok, fd holds the descriptor (blocking, close-on-exec); otherwise fd is
 // -1 and why (when given) the reason. size gets a plain file's size (0 for anything else).
@@ -56,9 +58,13 @@ std::FILE* file_fopen(const std::string& path, unsigned flags, std::string* why,
 std::FILE* fs_file_fopen(std::string_view name, unsigned flags, std::string* why, FileOpen* result = nullptr);
 
 // Names a file the program refused or could not open, as one line "<file>: <reason>": on standard
-// error and through the installed hook (the game writes it to its game log); the same line once a
-// run.
+// error and through the installed hook (the game writes it to its game log). The same line is told
+// once for as long as the file stays as it is: a file changed since it was told (mended and
+// refused again: made anew, its mode or contents changed) is told again.
 void file_refusal_report(std::string_view file, std::string_view why);
+// A file read or written well (mended): its refusals told before are told again when they come
+// back. The readers and writers of whole files (file_read.h, file_replace.h) call it.
+void file_refusal_forget(std::string_view file);
 // The hook that gets each such line (without a line end); null for none.
 void file_refusal_hook_install(void (*hook)(std::string_view line));
 

@@ -74,6 +74,7 @@ FileRead read_whole(const std::string& path, uint64_t limit, Bytes& out, std::st
         return refuse(FileRead::too_large, why, too_large(limit, limit, true));
     }
     out.resize(have);
+    file_refusal_forget(path);
     return FileRead::ok;
 }
 
@@ -84,7 +85,9 @@ FileRead fs_read_whole(std::string_view name, uint64_t limit, Bytes& out, std::s
         out.clear();
         return refuse(FileRead::missing, why, "there is no such file");
     }
-    return read_whole(*path, limit, out, why);
+    const FileRead read = read_whole(*path, limit, out, why);
+    if (read == FileRead::ok && *path != name) file_refusal_forget(name);
+    return read;
 }
 
 // The open flags of a C stdio mode.

@@ -45,21 +45,25 @@ bool names_open_file(const std::string& path, int fd) {
            named.st_ino == opened.st_ino;
 }
 
-enum class Leftover { none, removed, in_use };
+enum class Leftover { none, removed, in_use, stuck };
 
 // A temporary already there is either another writer's, still being written (it holds the lock),
-// or one left by a run that ended early. Only the latter is removed: it is not written into, as it
-// may be a hard link to another file, which would get the bytes. Anything but a plain file stays
-// for the exclusive create to refuse.
-Leftover leftover_remove(const std::string& temporary) {
+// or one left by a run that ended early. Only the latter is removed, and only under its lock: it
+// is not written into, as it may be a hard link to another file, which would get the bytes.
+// Anything but a plain file stays for the exclusive create to refuse. A leftover that cannot be
+// opened to take its lock (another user's, or a write-only one that a writer of ours may hold)
+// or cannot be removed (another user's in a shared folder) stays, its reason in why.
+Leftover leftover_remove(const std::string& temporary, std::string* why) {
     struct stat old {};
     if (::lstat(temporary.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return Leftover::none;
     int fd = -1;
-    std::string why;
-    if (file_open(temporary, open_read | open_no_follow | open_plain, &fd, &why) != FileOpen::ok) {
-        // Unreadable to us (another user's mode bits): no writer of ours can hold it.
-        ::unlink(temporary.c_str());
-        return Leftover::removed;
+    // Read to lock it; a write-only one (the mode of a write-only file it replaces) opened to
+    // write, which changes nothing in it.
+    if (file_open(temporary, open_read | open_no_follow | open_plain, &fd, why) != FileOpen::ok &&
+        file_open(temporary, open_write | open_no_follow | open_plain, &fd, nullptr) != FileOpen::ok) {
+        if (::lstat(temporary.c_str(), &old) != 0) return Leftover::none;  // gone meanwhile
+        *why = "its temporary file " + temporary + " is left over and cannot be opened to take its lock (" + *why + ")";
+        return Leftover::stuck;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(fd);
@@ -67,7 +71,13 @@ Leftover leftover_remove(const std::string& temporary) {
     }
     // Held by us now (or on a file system without locks): nobody else may remove or rename it until
     // the lock is let go.
-    if (names_open_file(temporary, fd)) ::unlink(temporary.c_str());
+    if (names_open_file(temporary, fd) && ::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        const int e = errno;
+        ::close(fd);
+        *why = "its temporary file " + temporary + " is left over from another save and cannot be removed (" +
+               errno_text(e) + ")";
+        return Leftover::stuck;
+    }
     ::close(fd);
     return Leftover::removed;
 }
@@ -99,6 +109,8 @@ bool FileReplace::open_name(std::string_view name, std::string* error) {
 
 bool FileReplace::open(const std::string& path, std::string* error) {
     abandon();
+    // An empty name would make its temporary ".new" in the current folder.
+    if (path.empty()) return fail(error, "no file name was given");
     target_ = path;
     mode_ = -1;
     struct stat st {};
@@ -126,9 +138,11 @@ bool FileReplace::open(const std::string& path, std::string* error) {
     // taking the first one's temporary away. Between the create and the lock another writer may
     // take it for a leftover and remove it; the name is then checked and the create tried again.
     for (int attempt = 0; fd < 0; ++attempt) {
-        if (attempt == 8 || leftover_remove(temporary_) == Leftover::in_use)
-            return fail(error, "its temporary file " + temporary_ + " is in use by another program saving it");
         std::string why;
+        const Leftover left = leftover_remove(temporary_, &why);
+        if (left == Leftover::stuck) return fail(error, why);
+        if (attempt == 8 || left == Leftover::in_use)
+            return fail(error, "its temporary file " + temporary_ + " is in use by another program saving it");
         const FileOpen made = file_open(temporary_, open_write | open_new, &fd, &why);
         if (made != FileOpen::ok) {
             struct stat old {};
@@ -188,6 +202,7 @@ bool FileReplace::commit(std::string* error) {
     }
     unlock();
     folder_sync(folder_of(target_));
+    file_refusal_forget(target_);
     return true;
 }
 

@@ -10,7 +10,9 @@
 //   refuses the write with the temporary's name in the reason.
 // - The temporary is locked (flock) while it is written: another program saving the same file
 //   meanwhile is refused ("... is in use by another program saving it") and never removes or
-//   renames it. A temporary left by a run that ended early holds no lock and is replaced.
+//   renames it. A temporary left by a run that ended early holds no lock and is replaced, and
+//   only once its lock is taken: a leftover that cannot be opened to lock it, or cannot be
+//   removed (another user's in a shared folder), refuses the write with that reason.
 // - The replacement keeps the earlier file's permission bits.
 // - The file is flushed to the disk (fsync) before the rename and its folder after it, so a
 //   power loss leaves the old file or the new one, never an empty one.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
@@ -56,6 +57,11 @@ ProfileFile::ProfileFile(std::string_view file_name) {
         // encoding is: never read and never written over.
         ok_ = false;
         text_refused_ = read == FileRead::not_plain || read == FileRead::too_large;
+        // There, but its bytes cannot be had: no permission, an I/O error, a link to nothing.
+        struct stat st {};
+        const bool dangling = read == FileRead::missing && ::lstat(path->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (dangling) error_ = kLinkToNothing;
+        read_refused_ = read == FileRead::unreadable || dangling;
         return;
     }
     error_.clear();

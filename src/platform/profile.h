@@ -40,6 +40,9 @@ public:
     // mark) or holds a NUL byte, or it is no plain file (a pipe, a device) or too large. ok() is
     // false and the file is never written over. A UTF-8 byte-order mark is read past and kept.
     bool text_refused() const { return text_refused_; }
+    // The file is there but could not be read: no permission, an I/O error, or a symbolic link
+    // that leads to no file ("it is a symbolic link that leads to no file"). ok() is false.
+    bool read_refused() const { return read_refused_; }
     bool existed() const { return existed_; }
 
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
@@ -113,6 +116,7 @@ private:
     std::string eol_ = "\n";
     bool ok_ = true;
     bool text_refused_ = false;
+    bool read_refused_ = false;
     bool utf8_mark_ = false;
     std::string error_;
     bool existed_ = false;

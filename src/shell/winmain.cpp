@@ -397,6 +397,10 @@ int kvl_entry(int argc, char** argv) {
         std::fprintf(stderr, "kvl: unknown argument '%s'\n%s", options.unknown.c_str(), options_usage());
         return 2;
     }
+    if (!options.refused.empty()) {
+        std::fprintf(stderr, "kvl: %s\n", options.refused.c_str());
+        return 2;
+    }
     // A language number outside 1..10 chooses nothing: said, rather than starting in English.
     if (options.language_given && (options.language < 1 || options.language > 10)) {
         std::fprintf(stderr, "kvl: there is no language %d: -L takes 1 to 10 (-L? lists the languages of the game folder)\n",

@@ -22,6 +22,7 @@
 #include "core/view_state.h"
 #include "core/palette.h"
 #include "platform/clock.h"
+#include "platform/file_open.h"
 #include "platform/fs.h"
 #include "regions/connect.h"
 #include "regions/light_ramp.h"
@@ -74,11 +75,22 @@ void mfs_report_hook(std::string_view line) { debug_log_write(line); }
 
 void language_option(int n) {
     if (n < 1 || n > 10) return;
-    // As the list says: only a plain file (or a link to one) is a language to choose.
-    if (!language_file_present(n - 1))
-        throw GameExit("Language " + std::to_string(n) + " is not in the game folder (" + language_file_name(n - 1) +
-                           " is missing or no plain file); -L? lists the languages it holds\n",
+    // As the list says: only a plain file (or a link to one) that can be read is a language to
+    // choose.
+    std::string why;
+    if (!language_file_present(n - 1, &why)) {
+        // Nothing readable of that name (a link to nothing, a folder, a pipe, a device); else a
+        // file that is there and cannot be read, with the reason.
+        const bool absent = why == plat::kNoSuchFile || why == plat::kFolderHasName || why == plat::kNotPlainFile ||
+                            why == plat::kLinkToNothing;
+        if (absent)
+            throw GameExit("Language " + std::to_string(n) + " is not in the game folder (" + language_file_name(n - 1) +
+                               " is missing or no plain file); -L? lists the languages it holds\n",
+                           1);
+        throw GameExit("Language " + std::to_string(n) + " cannot be read (" + language_file_name(n - 1) + ": " + why +
+                           "); -L? lists the languages it holds\n",
                        1);
+    }
     std::string error;
     if (!language_load(n - 1, &error)) throw GameExit(error + "\n", -1);
     std::fprintf(stderr, "%s\n", text_lookup("ZQFLIGHT_LANG_SET"));
@@ -92,9 +104,13 @@ void init(int argc, char** argv) {
         std::printf("%s\n", text_lookup("ZQFLIGHT_LANG_LIST"));
         // Only the languages whose file the game folder holds: another could not be chosen.
         static const char* const names[5] = {"English", "Deutsch", "Francais", "Espanol", "Italiano"};
+        // A file there that cannot be read is named with the reason instead.
         for (int n = 1; n <= 10; ++n) {
             const char* file = language_file_name(n - 1);
-            if (language_file_present(n - 1)) std::printf("%d: %s\n", n, n <= 5 ? names[n - 1] : file);
+            std::string why;
+            if (language_file_present(n - 1, &why)) std::printf("%d: %s\n", n, n <= 5 ? names[n - 1] : file);
+            else if (why != plat::kNoSuchFile)
+                std::fprintf(stderr, "%s: %s; language %d cannot be chosen\n", file, why.c_str(), n);
         }
         std::fflush(stdout);
         throw GameExit("", 10);

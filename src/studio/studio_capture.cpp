@@ -1,14 +1,19 @@
 // Screen shots and movie capture of the editor's view.
 #include "studio/studio_capture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "gfx/GfxD3D.h"
 #include "gfx/gfxdebug.h"
 #include "platform/appkit/appkit.h"
 #include "platform/clock.h"
 #include "platform/debugout.h"
+#include "platform/file_open.h"
 #include "platform/fs.h"
 #include "studio/zqStudio.h"
 
@@ -31,28 +36,54 @@ bool name_taken(const std::string& path) { return plat::fs_exists(path); }
 
 }  // namespace
 
-std::string studio_photo_path(const std::string& shotsFolder, int& counter) {
-    std::string path = numbered_name(shotsFolder, "photo", counter, ".tga");
-    while (name_taken(path)) path = numbered_name(shotsFolder, "photo", ++counter, ".tga");
-    return path;
+std::FILE* studio_photo_create(const std::string& shotsFolder, int& counter, std::string& path, std::string* why) {
+    // Made new, never over anything: whatever has a name (another editor's photo, made a moment
+    // ago; a pipe; a link) passes the number on to the next.
+    for (int tries = 0;; ++tries, ++counter) {
+        path = numbered_name(shotsFolder, "photo", counter, ".tga");
+        plat::FileOpen made = plat::FileOpen::ok;
+        std::FILE* f = plat::file_fopen(path, plat::open_write | plat::open_new | plat::open_plain, why, &made);
+        if (f || made != plat::FileOpen::exists || tries == 10000) return f;
+    }
 }
 
 bool studio_save_screen_shot(GfxD3D& g, std::string& path) {
-    path = studio_photo_path(ShotsFolder, ScreenShotCounter);
-    const bool written = g.SaveScreenShot(path.c_str());
+    path = numbered_name(ShotsFolder, "photo", ScreenShotCounter, ".tga");
+    std::vector<uint8_t> picture;
+    if (!g.ScreenShotPicture(picture)) {
+        ++ScreenShotCounter;
+        return false;
+    }
+    std::string why;
+    std::FILE* f = studio_photo_create(ShotsFolder, ScreenShotCounter, path, &why);
     ++ScreenShotCounter;
-    if (written) GfxLog.Write2("Screen shot: ", path);
-    return written;
+    bool written = f != nullptr;
+    if (f) {
+        errno = 0;
+        const bool whole = std::fwrite(picture.data(), 1, picture.size(), f) == picture.size();
+        int e = errno;
+        written = std::fclose(f) == 0 && whole;
+        if (!written) {
+            if (e == 0) e = errno ? errno : EIO;
+            why = std::string("it could not be written whole (") + std::strerror(e) + ")";
+            ::unlink(path.c_str());  // only our own file, made just now
+        }
+    }
+    if (!written) {
+        plat::file_refusal_report(path, why);
+        return false;
+    }
+    GfxLog.Write2("Screen shot: ", path);
+    return true;
 }
 
 void studio_screen_shot_failed(const std::string& path) {
     appkit::MessageBox("Can't write the screen shot " + path, "Screen Shot", appkit::MB_ICONERROR);
 }
 
-std::string studio_movie_path(const std::string& shotsFolder) {
-    int number = 0;
+std::string studio_movie_path(const std::string& shotsFolder, int& number) {
     std::string path = numbered_name(shotsFolder, "movie", number, ".avi");
-    while (name_taken(path)) path = numbered_name(shotsFolder, "movie", ++number, ".avi");
+    while (name_taken(path) || name_taken(path + ".new")) path = numbered_name(shotsFolder, "movie", ++number, ".avi");
     return path;
 }
 
@@ -112,7 +143,6 @@ void MovieCapture::Release() {
 bool MovieCapture::Start(GfxD3D& g) {
     if (recording) return true;
     Release();
-    path = studio_movie_path(ShotsFolder);
     d3d::SurfaceDesc desc;
     if (!g.pddsTarget || d3d::failed(g.pddsTarget->GetDesc(desc))) {
         appkit::MessageBox("Can't create AVI stream of that type");
@@ -128,11 +158,28 @@ bool MovieCapture::Start(GfxD3D& g) {
     format.rate = 25;
     format.scale = 1;
     plat::AviResult result;
-    writer_ = plat::avi_create(path, format, nullptr, &result);
+    // The film is made under a free number. Another editor filming into the same folder may take
+    // the number between the choice and the making (its temporary then has the name): the next
+    // free number is tried. Anything else refuses the film by name.
+    int number = 0;
+    for (int tries = 0;; ++tries) {
+        path = studio_movie_path(ShotsFolder, number);
+        writer_ = plat::avi_create(path, format, nullptr, &result);
+        if (writer_ || result.error == plat::AviError::BadArgument) break;
+        if (tries == 100 || !(name_taken(path) || name_taken(path + ".new"))) break;
+    }
     if (!writer_) {
-        GfxLog.Write(result.message);
-        appkit::MessageBox(result.error == plat::AviError::BadArgument ? std::string("Can't create AVI stream of that type")
-                                                                      : "Can't create file " + path + " for writing");
+        if (result.error == plat::AviError::BadArgument) {
+            GfxLog.Write(result.message);
+            appkit::MessageBox("Can't create AVI stream of that type");
+        } else {
+            // Named with the reason on standard error and in the log (the refusal hook), then in
+            // the message.
+            const std::string why =
+                result.message.rfind(path + ": ", 0) == 0 ? result.message.substr(path.size() + 2) : result.message;
+            plat::file_refusal_report(path, why);
+            appkit::MessageBox("Can't create file " + path + " for writing");
+        }
         return false;
     }
     CompressorDialog chooser;

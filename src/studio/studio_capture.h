@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,19 +17,22 @@ class GfxD3D;
 
 // Screen shots taken in this run count from here (0 at start).
 extern int ScreenShotCounter;
-// The first "<folder>/photoNNN.tga" from number counter on whose file cannot be opened for
-// reading; counter becomes that number.
-std::string studio_photo_path(const std::string& shotsFolder, int& counter);
+// Makes the first "<folder>/photoNNN.tga" from number counter on that nothing has, new (never over
+// anything, never through a link, never waiting: a number another editor took meanwhile passes
+// on to the next); counter becomes its number and path its name. Null with the reason in why when
+// it cannot be made.
+std::FILE* studio_photo_create(const std::string& shotsFolder, int& counter, std::string& path, std::string* why);
 // Writes the renderer's target as the next photo of the shots folder (path) and counts it; false
-// when the picture cannot be written.
+// when the picture cannot be written (named with the reason on standard error and in the log).
 bool studio_save_screen_shot(GfxD3D& g, std::string& path);
 // The message naming a photo that could not be written.
 void studio_screen_shot_failed(const std::string& path);
 
 // --- Movie frames ---
 
-// The first "<folder>/movieNNN.avi" counting from 0 whose file cannot be opened for reading.
-std::string studio_movie_path(const std::string& shotsFolder);
+// The first "<folder>/movieNNN.avi" from number on where nothing has the film's name nor its
+// temporary's ("movieNNN.avi.new": a film another editor is recording); number becomes that number.
+std::string studio_movie_path(const std::string& shotsFolder, int& number);
 // A film frame is half the target's size in each direction (integer division).
 inline int movie_frame_length(int targetLength) { return targetLength / 2; }
 // A 5-6-5 pixel as 5-5-5: blue kept, the upper 11 bits shifted right by one (the lowest green bit
@@ -59,7 +63,8 @@ protected:
 // The capture (one for the program).
 class MovieCapture {
 public:
-    // Starts recording the renderer's target into the next free film of the shots folder; the
+    // Starts recording the renderer's target into the next free film of the shots folder (a
+    // number taken meanwhile by another editor's film passes to the next one); the
     // film's time starts when the compressor chooser has been closed with OK (the program
     // clock's ms). Every failure shows its message, leaves no file behind and returns false.
     bool Start(GfxD3D& g);

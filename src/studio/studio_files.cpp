@@ -1,6 +1,7 @@
 // The editor's file services for the graphics engine.
 #include "studio/studio_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "gfx/GfxD3D.h"
 #include "gfx/gfx.h"
 #include "gfx/gfxdebug.h"
+#include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
@@ -51,6 +53,22 @@ ResourceEntry* library_entry(int library, const std::string& bare) {
     return MFSstat(library, bare.c_str());
 }
 
+// The reason a setup file was refused, from the library's message ("Could not open FILE" and
+// perhaps ": REASON"), with what the editor does without it.
+std::string setup_refusal(const std::string& path, const std::string& error) {
+    const std::string head = "Could not open " + path;
+    std::string why;
+    if (error.rfind(head + ": ", 0) == 0) why = error.substr(head.size() + 2);
+    else if (error != head) why = error;
+    else {
+        // Nothing was read and nothing else said: a link that leads to no file.
+        struct stat st {};
+        why = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? plat::kLinkToNothing
+                                                                   : plat::kNoSuchFile;
+    }
+    return why + "; the editor runs without the game's libraries";
+}
+
 }  // namespace
 
 std::string studio_bare_name(const std::string& path) {
@@ -77,8 +95,12 @@ bool studio_files_start(const std::string& startFolder, const std::string& model
     // The libraries' folders are named relative to the start folder.
     const auto setup = plat::fs_resolve(startFolder + "/kvlsetup.ini");
     const std::string cwd = plat::fs_current_directory();
-    f.libraries = setup && ::chdir(startFolder.c_str()) == 0 && MFSinit(*setup);
+    std::string error;
+    f.libraries = setup && ::chdir(startFolder.c_str()) == 0 && MFSinit(*setup, &error);
     if (::chdir(cwd.c_str()) != 0) f.libraries = false;
+    // A setup file that is there but cannot be read is named with its reason (standard error and
+    // the log); without one at all the editor simply works on loose files.
+    if (setup && !f.libraries && !error.empty()) plat::file_refusal_report(*setup, setup_refusal(*setup, error));
     GfxShellServices s = gfx_resource_library_services([] { return kvl::rand(); });
     s.open_archive = [](int number, const char* name) {
         const int h = folders().libraries ? MFSopen(static_cast<uint32_t>(number), name) : 0;

@@ -13,7 +13,9 @@
 constexpr int kStudioLooseFiles = 17;
 
 // Reads the library definitions of "<start folder>/kvlsetup.ini" when there is one and installs
-// the file services of the engine. False when no kvlsetup.ini was found (loose files only).
+// the file services of the engine. False when no kvlsetup.ini was found or it was refused (a
+// dangling link, a folder, no permission, a pipe, a device, too large: named with the reason on
+// standard error and in the log); the editor then works on loose files only.
 bool studio_files_start(const std::string& startFolder, const std::string& modelsFolder);
 // Forgets the services and closes the libraries.
 void studio_files_stop();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <map>
@@ -323,6 +327,50 @@ TEST_F(ConfigTest, AUtf8MarkIsReadAndUtf16NulsOrAPipeAreRefusedAndLeftAlone) {
         EXPECT_TRUE(log.has(line)) << log.text();
         if (c.bytes.empty()) EXPECT_TRUE(std::filesystem::is_fifo(file));
         else EXPECT_TRUE(read_file(file) == c.bytes);
+    }
+    std::filesystem::remove(file);
+}
+
+// A settings file that is there but whose bytes cannot be had (a link to nothing, no read
+// permission) is a read failure, named as such: the defaults are used and the file is left as it
+// is, never written over by a save.
+TEST_F(ConfigTest, AFileThatCannotBeReadIsNamedAsAReadFailureAndLeftAsItIs) {
+    const std::string file = dir / "kvlconfig.ini";
+    const struct {
+        const char* what;
+        std::string reason;
+    } cases[] = {
+        {"a link to nothing", "it is a symbolic link that leads to no file"},
+        {"no read permission", std::strerror(EACCES)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        const bool link = std::string(c.what) == "a link to nothing";
+        if (link) {
+            std::filesystem::create_symlink(dir / "elsewhere.ini", file);
+        } else {
+            if (::geteuid() == 0) continue;  // root reads it all the same
+            write_file(file, "[config]\nEffects=FALSE\n");
+            ::chmod(file.c_str(), 0200);
+        }
+        testing::internal::CaptureStderr();
+        GameConfig cfg(file);
+        EXPECT_FALSE(cfg.Load());
+        EXPECT_TRUE(cfg.GetBool("Effects")) << "the defaults";
+        cfg.SetBool("Effects", false);
+        EXPECT_FALSE(cfg.Save());
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string line =
+            "Cannot read " + file + ": " + c.reason + " (the default settings are used; the file is left as it is)\n";
+        EXPECT_EQ(said, line);
+        if (link) {
+            EXPECT_TRUE(std::filesystem::is_symlink(file));
+            EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.ini"));
+        } else {
+            ::chmod(file.c_str(), 0600);
+            EXPECT_EQ(read_file(file), "[config]\nEffects=FALSE\n");
+        }
     }
     std::filesystem::remove(file);
 }

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
+#include "platform/file_open.h"
+#include "support/odd_files.h"
 #include "support/support.h"
 
 namespace {
@@ -166,6 +172,48 @@ TEST_F(LanguageTest, AFileWithoutKeysIsRefusedNamingIt) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(language_load(2));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 1\n");
+}
+
+// A language is offered (-L?) and chosen (-L n) only when its file can be read as the load reads
+// it: a 20 MB file, a folder, a pipe, a device, a link to nothing or a file without read
+// permission is refused with its reason, never listed.
+TEST_F(LanguageTest, OnlyALanguageFileThatCanBeReadIsOffered) {
+    testsupport::Watchdog watchdog("the languages offered");
+    testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd(dir.path());
+    const std::string file = dir / "GERMAN.LNG";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;  // the start of the reason; null: offered
+    } cases[] = {
+        {"a plain file", [&] { testsupport::write_file(file, "KEY Wert\n"); }, nullptr},
+        {"nothing", [] {}, "there is no such file"},
+        {"20 MB", [&] { testsupport::write_file(file, ""); std::filesystem::resize_file(file, 20u << 20); },
+         "it is too large (20971520 bytes; at most "},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, "a folder has its name"},
+        {"a pipe", [&] { testsupport::make_odd_file(file, testsupport::OddFile::pipe); }, plat::kNotPlainFile},
+        {"a link to /dev/zero", [&] { testsupport::make_odd_file(file, testsupport::OddFile::device_link); },
+         plat::kNotPlainFile},
+        {"a link to nothing", [&] { std::filesystem::create_symlink(dir / "gone.lng", file); },
+         "it is a symbolic link that leads to no file"},
+        {"no read permission", [&] { testsupport::write_file(file, "KEY Wert\n"); ::chmod(file.c_str(), 0); },
+         "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file);
+        c.make();
+        if (std::string(c.what) == "no read permission" && ::geteuid() == 0) continue;  // root reads it all the same
+        std::string why = "unchanged";
+        EXPECT_EQ(language_file_present(1, &why), c.reason == nullptr);
+        if (c.reason) {
+            EXPECT_EQ(why.rfind(c.reason, 0), 0u) << why;
+        } else {
+            EXPECT_EQ(why, "");
+        }
+    }
+    std::filesystem::remove_all(file);
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // dialog's filters, folders and typed names, the colour chooser, and run-time menu edits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/appkit.h"
 #include "platform/appkit/appkit_dialogs.h"
 #include "platform/appkit/appkit_ui.h"
+#include "platform/file_open.h"
+#include "platform/file_replace.h"
 #include "support/support.h"
 
 namespace {
@@ -418,6 +422,48 @@ TEST(AppKitLabels, MnemonicMarksDoNotShow) {
         {"Fish && Chips", "Fish & Chips"}, {"trailing&", "trailing&"}, {"", ""}, {"Texture 1 &U", "Texture 1 U"},
     };
     for (const auto& c : cases) EXPECT_EQ(appkit::ui::shown_label(c.text), c.shown) << c.text;
+}
+
+// An editor's settings file that cannot be written (its temporary held by another program saving
+// it) is named with the reason and what is lost, on standard error and through the refusal hook
+// (the editor's log); once free again the recent files are kept.
+TEST(AppKitProfile, ASettingsFileThatCannotBeWrittenIsNamed) {
+    class Program : public appkit::App {
+    public:
+        Program() : App("zqStudio") {}
+        bool InitInstance() override { return true; }
+    };
+    testsupport::TempDir config;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    static std::vector<std::string> heard;
+    heard.clear();
+    plat::file_refusal_hook_install([](std::string_view line) { heard.emplace_back(line); });
+    {
+        Program app;
+        app.LoadStdProfileSettings(4);
+        const std::string file = app.ProfilePath();
+        std::filesystem::create_directories(config / "zqStudio");
+        plat::FileReplace other;  // another editor saving its settings
+        std::string why;
+        ASSERT_TRUE(other.open(file, &why)) << why;
+        testing::internal::CaptureStderr();
+        app.AddToRecentFileList("/models/a.3d");
+        EXPECT_FALSE(app.WriteProfileString("Settings", "Grid", "1"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string held = file + ": it cannot be written (its temporary file " + file +
+                                 ".new is in use by another program saving it); ";
+        EXPECT_EQ(heard, (std::vector<std::string>{held + "the recent files list is not kept",
+                                                   held + "the setting Grid is not kept"}));
+        EXPECT_EQ(said, heard[0] + "\n" + heard[1] + "\n");
+        other.abandon();
+        app.AddToRecentFileList("/models/b.3d");
+        EXPECT_NE(testsupport::read_file(file).find("/models/b.3d"), std::string::npos);
+    }
+    plat::file_refusal_hook_install(nullptr);
+    if (before) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

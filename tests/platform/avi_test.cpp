@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/file_replace.h"
+#include "support/odd_files.h"
 #include "support/support.h"
 
 using namespace plat;
@@ -330,7 +332,7 @@ TEST(Avi, WriterIndexesEveryChunkAndCountsThem) {
     size_t vstrh = find_tag(film, "strh"), astrh = find_tag(film, "strh", 1);
     EXPECT_EQ(le32(film, vstrh + 8 + 32), 3u);                   // video length
     EXPECT_EQ(le32(film, astrh + 8 + 32), 120u);                 // sample frames
-    EXPECT_FALSE(std::filesystem::exists(dir / "sample.avi.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "sample.avi.new"));
 }
 
 TEST(Avi, ReadsWithoutIndexAndWithAbsoluteIndexOffsets) {
@@ -485,6 +487,79 @@ TEST(Avi, FilesAreFoundInAnyCaseAndUnfinishedFilmsLeaveNothing) {
 
     EXPECT_FALSE(avi_create(dir / "nowhere/x.avi", f, nullptr, &r));
     EXPECT_EQ(r.error, AviError::OpenFailed);
+}
+
+// A film is written into a temporary beside it that is made new: whatever already has the
+// temporary's name (a pipe, which would hold the writer for good; a link, which would put the film
+// outside the folder; a folder; another writer's temporary still being written) refuses the film
+// at once with the temporary's name, and is left as it was. A temporary left by a run that ended
+// early holds no lock and is replaced.
+TEST(Avi, AFilmsTemporaryIsMadeNewAndNeverThroughWhatHasItsName) {
+    testsupport::Watchdog watchdog("a film's temporary");
+    TempDir dir, outside;
+    const AviVideoFormat f = video_format(2, 2, 24);
+    const std::string film = dir / "movie000.avi", temporary = film + ".new";
+    enum Kind { kPipe, kLink, kFolder, kHeld };
+    const struct {
+        const char* what;
+        Kind kind;
+        const char* reason;
+    } cases[] = {
+        {"a pipe", kPipe, "cannot be made"},
+        {"a link out of the folder", kLink, "cannot be made"},
+        {"a folder", kFolder, "cannot be made"},
+        {"another writer's", kHeld, "is in use by another program saving it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileReplace other;
+        std::string why;
+        if (c.kind == kPipe) testsupport::make_odd_file(temporary, testsupport::OddFile::pipe);
+        if (c.kind == kLink) std::filesystem::create_symlink(outside / "film.avi", temporary);
+        if (c.kind == kFolder) std::filesystem::create_directory(temporary);
+        if (c.kind == kHeld) {
+            ASSERT_TRUE(other.open(film, &why)) << why;
+        }
+        AviResult r;
+        EXPECT_FALSE(avi_create(film, f, nullptr, &r));
+        EXPECT_EQ(r.error, AviError::OpenFailed);
+        EXPECT_NE(r.message.find(film + ": cannot create the file: its temporary file " + temporary + " " + c.reason),
+                  std::string::npos)
+            << r.message;
+        EXPECT_FALSE(std::filesystem::exists(film));
+        EXPECT_FALSE(std::filesystem::exists(outside / "film.avi"));
+        const auto kept = std::filesystem::symlink_status(temporary).type();
+        EXPECT_EQ(kept, c.kind == kPipe     ? std::filesystem::file_type::fifo
+                        : c.kind == kLink   ? std::filesystem::file_type::symlink
+                        : c.kind == kFolder ? std::filesystem::file_type::directory
+                                           : std::filesystem::file_type::regular);
+        other.abandon();
+        std::filesystem::remove(temporary);
+    }
+    // A dead run's leftover is replaced, and the film is written whole.
+    testsupport::write_file(temporary, "left by a crash");
+    AviResult r;
+    AviWriterPtr w = avi_create(film, f, nullptr, &r);
+    ASSERT_TRUE(w) << r.message;
+    const Bytes p = frame_picture(2, 2, 0);
+    ASSERT_TRUE(avi_write_frame_bgra(*w, p.data()).ok());
+    ASSERT_TRUE(avi_finish(*w).ok());
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    ASSERT_TRUE(avi_open_file(film, &r)) << r.message;
+}
+
+// A film that cannot be opened for another reason than its absence (here a link that leads to
+// itself) is named with that reason on standard error and in the result.
+TEST(Avi, AFilmThatCannotBeOpenedIsNamedWithItsReason) {
+    TempDir dir;
+    const std::string film = dir / "intro.avi";
+    std::filesystem::create_symlink(film, film);
+    testing::internal::CaptureStderr();
+    AviResult r;
+    EXPECT_FALSE(avi_open_file(film, &r));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.message, film + ": " + std::strerror(ELOOP));
+    EXPECT_NE(said.find(film + ": " + std::strerror(ELOOP)), std::string::npos) << said;
 }
 
 TEST(Avi, WriterRefusesFormatsItCannotStore) {

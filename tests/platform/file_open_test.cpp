@@ -1,6 +1,7 @@
 // Opening a file with the flags its caller names: never waiting on a pipe, never through a link
 // when told not to, nothing emptied before the checks, each refusal with its kind and reason.
 #include "platform/file_open.h"
+#include "platform/file_read.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/odd_files.h"
 #include "support/support.h"
@@ -150,6 +153,36 @@ TEST(FileOpen, OpensWhatTheFlagsAllow) {
         ::close(fd);
     }
     ::close(reader);
+}
+
+// A refused file is named once while it stays as it is (a picture asked for each time its region
+// loads), and named again when it is refused again after being mended.
+TEST(FileOpen, ARefusalIsToldOnceUntilTheFileIsMendedAndRefusedAgain) {
+    TempDir dir;
+    const std::string file = dir / "kvlxpl.ini";
+    static std::vector<std::string> heard;
+    heard.clear();
+    file_refusal_hook_install([](std::string_view line) { heard.emplace_back(line); });
+    auto refuse = [&] {
+        std::string why, text;
+        if (read_plain_file(file, kSettingsFileLimit, text, &why) != FileRead::ok) file_refusal_report(file, why);
+    };
+    const std::string line = file + ": " + kNotPlainFile;
+    testing::internal::CaptureStderr();
+    testsupport::make_odd_file(file, testsupport::OddFile::pipe);
+    refuse();
+    refuse();
+    // Mended (a plain file again, read well), then broken again.
+    fs::remove(file);
+    testsupport::write_file(file, "[explosions]\n");
+    refuse();
+    testsupport::make_odd_file(file, testsupport::OddFile::pipe);
+    refuse();
+    refuse();
+    const std::string said = testing::internal::GetCapturedStderr();
+    file_refusal_hook_install(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{line, line}));
+    EXPECT_EQ(said, line + "\n" + line + "\n");
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/support.h"
 
@@ -25,6 +28,37 @@ mode_t mode_of(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+// Runs work in a child process as an ordinary user (the privileged test user drops to "nobody",
+// whom file modes bind) and gives back the text it returned; "cannot drop privileges" when the
+// child could not become that user.
+std::string as_ordinary_user(const std::function<std::string()>& work) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        ::close(out[0]);
+        std::string text = "cannot drop privileges";
+        if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) text = work();
+        const char* p = text.data();
+        size_t left = text.size();
+        while (left > 0) {
+            const ssize_t n = ::write(out[1], p, left);
+            if (n <= 0) break;
+            p += n, left -= static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
 }
 
 // A new file and an earlier one are written whole; the earlier file's permission bits stay, and
@@ -238,6 +272,71 @@ TEST(FileReplace, ATemporaryReplacedWhileWrittenIsNotPutInPlace) {
         EXPECT_EQ(fs::exists(file + ".new"), put_another);  // another's file is not ours to remove
         fs::remove(file + ".new");
     }
+}
+
+// A temporary left in a shared folder (sticky, open to all) by another user cannot be removed by
+// the next saver: the refusal says so, not that another program is saving the file, and the
+// leftover stays as it is.
+TEST(FileReplace, ALeftoverThatCannotBeRemovedIsNamedAsSuch) {
+    TempDir dir;
+    const std::string shared = dir / "shared";
+    fs::create_directories(shared);
+    const std::string file = shared + "/kvlsfx.ini";
+    write_file(file + ".new", "another user's leftover");
+    ::chmod(dir.path().c_str(), 0755);
+    // As an ordinary user: the folder is shared and the leftover is the test user's. Run as an
+    // ordinary user, the test has no other user: its folder is made read-only instead.
+    ::chmod(shared.c_str(), ::geteuid() == 0 ? 01777 : 0555);
+    const std::string error = as_ordinary_user([&] {
+        std::string why;
+        return fs_replace_file(file, std::string_view("new"), &why) ? std::string("saved") : why;
+    });
+    ::chmod(shared.c_str(), 0755);
+    if (error == "cannot drop privileges") GTEST_SKIP() << error;
+    EXPECT_EQ(error.rfind("its temporary file " + file + ".new is left over from another save and cannot be removed (", 0), 0u)
+        << error;
+    EXPECT_EQ(read_file(file + ".new"), "another user's leftover");
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// A leftover is removed only under its lock. A write-only temporary (the mode of the write-only
+// file it replaces) that another saver holds is that saver's: refused as in use, never removed;
+// once let go it is removed and the save goes through. One that cannot be opened at all cannot be
+// locked: it stays, and the refusal names it and the reason.
+TEST(FileReplace, ALeftoverIsRemovedOnlyUnderItsLock) {
+    TempDir dir;
+    const std::string shared = dir / "shared";
+    fs::create_directories(shared);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(shared.c_str(), 01777);
+    const std::string file = shared + "/kvlconfig.ini";
+    const std::string seen = as_ordinary_user([&] {
+        std::string told;
+        write_file(file, "earlier");
+        ::chmod(file.c_str(), 0200);
+        // Another saver, midway: its write-only temporary, locked.
+        write_file(file + ".new", "half written");
+        ::chmod((file + ".new").c_str(), 0200);
+        const int held = ::open((file + ".new").c_str(), O_WRONLY | O_CLOEXEC);
+        if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) != 0) return std::string("cannot hold the temporary");
+        std::string why;
+        told += (fs_replace_file(file, std::string_view("second"), &why) ? "saved" : why) + "\n";
+        told += std::string(::access((file + ".new").c_str(), F_OK) == 0 ? "kept" : "removed") + "\n";
+        ::close(held);
+        told += (fs_replace_file(file, std::string_view("third"), &why) ? "saved" : why) + "\n";
+        // A leftover nobody can open.
+        write_file(file + ".new", "left");
+        ::chmod((file + ".new").c_str(), 0);
+        told += (fs_replace_file(file, std::string_view("fourth"), &why) ? "saved" : why) + "\n";
+        told += std::string(::access((file + ".new").c_str(), F_OK) == 0 ? "kept" : "removed") + "\n";
+        return told;
+    });
+    if (seen == "cannot drop privileges") GTEST_SKIP() << seen;
+    EXPECT_EQ(seen, "its temporary file " + file + ".new is in use by another program saving it\nkept\nsaved\n"
+                    "its temporary file " + file + ".new is left over and cannot be opened to take its lock "
+                    "(Permission denied)\nkept\n");
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(read_file(file), "third");
 }
 
 }  // namespace

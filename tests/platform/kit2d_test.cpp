@@ -11,9 +11,11 @@
 #include <set>
 #include <utility>
 
+#include "platform/file_open.h"
 #include "platform/image/bmp.h"
 #include "platform/kit2d/fgf.h"
 #include "platform/kit2d/fontgen.h"
+#include "support/odd_files.h"
 #include "support/support.h"
 
 using plat::HJustify;
@@ -866,6 +868,39 @@ TEST(Kit2dMkfgf, ToolWritesALoadableFontAndRefusesBadArguments) {
     EXPECT_NE(std::system((tool + " --bits 3 " + kDejaVu + " 11 " + bad + " 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((tool + " " + kDejaVu + " eleven " + bad + " 2>/dev/null").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+// A font mkfgf cannot read is named with the reason (a folder, a link to nothing, a pipe, a file
+// that is no font), and an empty OUT is refused with a clear message; nothing is written.
+TEST(Kit2dMkfgf, ToolSaysWhyAFontCannotBeReadAndRefusesAnEmptyOutput) {
+    namespace fs = std::filesystem;
+    testsupport::Watchdog watchdog("mkfgf's font");
+    testsupport::TempDir dir;
+    const std::string tool = testsupport::binary_dir() + "/tools/mkfgf";
+    const std::string font = dir / "f.ttf", out = dir / "out.fgf", said = dir / "said.txt";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string reason;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(font); }, plat::kFolderHasName},
+        {"a link to nothing", [&] { fs::create_symlink(dir / "gone.ttf", font); }, plat::kNoSuchFile},
+        {"a pipe", [&] { testsupport::make_odd_file(font, testsupport::OddFile::pipe); }, plat::kNotPlainFile},
+        {"no font", [&] { testsupport::write_file(font, "not a font at all"); }, "it is not a font FreeType can read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(font);
+        c.make();
+        const int status = std::system(("'" + tool + "' '" + font + "' 11 '" + out + "' 2>'" + said + "'").c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+        EXPECT_EQ(testsupport::read_file(said), "mkfgf: cannot read font " + font + ": " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(out));
+    }
+    const int status = std::system(("cd '" + dir.path() + "' && '" + tool + "' '" + kDejaVu + "' 11 '' 2>'" + said + "'").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    EXPECT_EQ(testsupport::read_file(said), "mkfgf: the OUT.fgf name is empty; name the font file to write\n");
+    EXPECT_FALSE(fs::exists(dir / ".new"));
 }
 
 // mkfgf never writes over its font, whatever name leads to it (the same name, a symbolic link, a

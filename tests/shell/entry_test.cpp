@@ -270,6 +270,35 @@ TEST(GameOptions, EveryLanguageNumberIsKeptToBeChecked) {
     EXPECT_EQ(parse({"-d", "-2"}).debug_level, 0);
 }
 
+// A language is chosen by a whole number: -L without one ("-L", "-L ''") or with one that runs on
+// into other characters ("-L1x", which would also toggle the sound mode) is refused with a clear
+// message, as is an empty argument; every proper form is not.
+TEST(GameOptions, ALanguageOptionWithoutAWholeNumberIsRefused) {
+    auto parse = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "kvl");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return options_parse(static_cast<int>(argv.size()), argv.data());
+    };
+    struct Case { std::vector<std::string> args; const char* refused; };
+    const Case cases[] = {
+        {{"-L"}, "-L: -L takes a language number (1 to 10), or ? to list the languages"},
+        {{"-w", "-L"}, "-L: -L takes a language number (1 to 10), or ? to list the languages"},
+        {{"-L", ""}, "-L '': -L takes a language number (1 to 10), or ? to list the languages"},
+        {{"-NL"}, "-NL: -L takes a language number (1 to 10), or ? to list the languages"},
+        {{"-L1x"}, "-L1x: a language number is a whole number (1 to 10), not 1x"},
+        {{"/l2N"}, "/l2N: a language number is a whole number (1 to 10), not 2N"},
+        {{"-N", ""}, "an empty argument ('') names no option"},
+        {{"-L2"}, ""}, {{"-L", "2"}, ""}, {{"-L?"}, ""}, {{"-L", "?"}, ""}, {{"-L-1"}, ""}, {{"-NL3"}, ""},
+        {{"-L3-N"}, ""}, {{"-d2N"}, ""}, {{"-X"}, ""},
+    };
+    for (const Case& c : cases) {
+        const GameOptions o = parse(c.args);
+        EXPECT_EQ(o.refused, c.refused) << c.args.front() << " " << c.args.back();
+        EXPECT_EQ(o.unknown, "") << c.args.back();
+    }
+}
+
 // An argument that names no option is refused as a whole (the program says so with its usage):
 // a path or a long option is never read letter by letter as options.
 TEST(GameOptions, AnArgumentThatNamesNoOptionIsTheUnknownOne) {

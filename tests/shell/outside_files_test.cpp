@@ -296,16 +296,32 @@ TEST(OutsideFiles, LogsAreNeverWrittenThroughLinksNorIntoPipesAndTheProgramGoesO
 }
 
 // The editor's screen shot takes the first number whose name nothing has: a link leading out of
-// the folder or a pipe is passed over (as the game does), never opened or written through.
+// the folder or a pipe is passed over (as the game does), never opened or written through, and
+// so is another editor's photo made a moment before, never emptied.
 TEST(OutsideFiles, AScreenShotNamePassesOverLinksAndPipes) {
     testsupport::Watchdog watchdog("the screen shot's name");
     TempDir dir, outside;
     fs::create_symlink(outside / "made.tga", dir / "photo000.tga");
     testsupport::make_odd_file(dir / "photo001.tga", OddFile::pipe);
     int counter = 0;
-    EXPECT_EQ(studio_photo_path(dir.path(), counter), dir / "photo002.tga");
+    std::string path, why;
+    std::FILE* first = studio_photo_create(dir.path(), counter, path, &why);
+    ASSERT_NE(first, nullptr) << why;
+    EXPECT_EQ(path, dir / "photo002.tga");
     EXPECT_EQ(counter, 2);
+    std::fputs("first editor's", first);
+    std::fflush(first);
+    // A second editor counting from the same number while the first one's photo is being written.
+    int other = 0;
+    std::FILE* second = studio_photo_create(dir.path(), other, path, &why);
+    ASSERT_NE(second, nullptr) << why;
+    EXPECT_EQ(path, dir / "photo003.tga");
+    EXPECT_EQ(other, 3);
+    std::fclose(second);
+    std::fclose(first);
+    EXPECT_EQ(testsupport::read_file(dir / "photo002.tga"), "first editor's");
     EXPECT_FALSE(fs::exists(outside / "made.tga"));
+    EXPECT_TRUE(fs::is_fifo(dir / "photo001.tga"));
 }
 
 }  // namespace

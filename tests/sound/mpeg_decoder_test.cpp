@@ -501,6 +501,18 @@ TEST_F(MpegDecoderFiles, Mp3decRefusesItsInputAsOutputAndReplacesAnOutputWhole) 
     EXPECT_FALSE(fs::exists(path("earlier.wav.new")));
 }
 
+// An empty OUTPUT names no file: refused with a clear message and status 2, nothing written (not
+// even a temporary ".new" in the current folder).
+TEST_F(MpegDecoderFiles, Mp3decRefusesAnEmptyOutputName) {
+    const std::string tool = testsupport::binary_dir() + "/tools/mp3dec";
+    const std::string said = path("said.txt");
+    const int st = std::system(("cd '" + path("") + "' && '" + tool + "' '" + path("stereo.mp3") + "' '' 2>'" + said + "'").c_str());
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
+    EXPECT_EQ(testsupport::read_file(said),
+              "mp3dec: the OUTPUT name is empty; name a file to write, or \"-\" for standard output\n");
+    EXPECT_FALSE(std::filesystem::exists(path(".new")));
+}
+
 // --shift takes 0, 1 or 2; anything else is named with exit status 2 and no output is made.
 TEST_F(MpegDecoderFiles, Mp3decShiftTakesZeroOneOrTwo) {
     namespace fs = std::filesystem;

@@ -2,16 +2,27 @@
 // drives animation playback and continuous redraw.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/file_open.h"
 #include "platform/fs.h"
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
 #include "studio/studio_effect_drivers.h"
+#include "studio/studio_files.h"
 #include "studio/zqStudio.h"
 #include "studio/zqStudioDoc.h"
+#include "support/odd_files.h"
 #include "support/support.h"
 
 namespace {
@@ -156,6 +167,56 @@ TEST(StudioIdle, AnimatedTagsAloneDrawOncePerStepOfTheirAnimation) {
     EXPECT_EQ(app.idleFrames, 1);
     AnimatedTags = false;
     AnimatedTagsStep = 0;
+}
+
+// A kvlsetup.ini that is there but cannot be read leaves the editor without the game's libraries:
+// it is named with the reason on standard error and through the refusal hook (the editor's log),
+// never opened when it would hold the start (a pipe, a device).
+TEST(StudioSetupFile, ARefusedSetupFileIsNamedWithItsReason) {
+    testsupport::Watchdog watchdog("the editor's setup file");
+    static std::vector<std::string> heard;
+    plat::file_refusal_hook_install([](std::string_view line) { heard.emplace_back(line); });
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string reason;
+    } cases[] = {
+        {"a link to nothing", [](const std::string& f) { std::filesystem::create_symlink(f + ".gone", f); },
+         "it is a symbolic link that leads to no file"},
+        {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); }, plat::kFolderHasName},
+        {"a pipe", [](const std::string& f) { testsupport::make_odd_file(f, testsupport::OddFile::pipe); },
+         plat::kNotPlainFile},
+        {"a link to /dev/zero",
+         [](const std::string& f) { testsupport::make_odd_file(f, testsupport::OddFile::device_link); }, plat::kNotPlainFile},
+        {"no read permission",
+         [](const std::string& f) {
+             testsupport::write_file(f, "[RESOURCE]\n");
+             ::chmod(f.c_str(), 0);
+         },
+         std::strerror(EACCES)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string file = dir / "kvlsetup.ini";
+        c.make(file);
+        if (std::string(c.what) == "no read permission" && ::geteuid() == 0) continue;  // root reads it all the same
+        heard.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(studio_files_start(dir.path(), dir.path()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        studio_files_stop();
+        const std::string line = file + ": " + c.reason + "; the editor runs without the game's libraries";
+        EXPECT_EQ(heard, std::vector<std::string>{line});
+        EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
+    }
+    // No setup file at all: loose files only, nothing said.
+    testsupport::TempDir none;
+    heard.clear();
+    EXPECT_FALSE(studio_files_start(none.path(), none.path()));
+    studio_files_stop();
+    EXPECT_TRUE(heard.empty()) << heard.front();
+    plat::file_refusal_hook_install(nullptr);
 }
 
 }  // namespace

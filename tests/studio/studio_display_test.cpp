@@ -14,10 +14,12 @@
 
 #include "platform/avi.h"
 #include "platform/clock.h"
+#include "platform/file_replace.h"
 #include "studio/resource.h"
 #include "studio/studio_capture.h"
 #include "studio/studio_display.h"
 #include "studio_fix.h"
+#include "support/odd_files.h"
 
 namespace {
 
@@ -456,6 +458,50 @@ TEST_F(StudioDisplay, AFilmIsHalfTheViewsSizeInRealTimeAndUpright) {
     run(kMovieShot);
     EXPECT_EQ(Movie().path, std::string(ShotsFolder + "/movie000.avi"));
     run(kMovieShot);
+}
+
+// A film passes over every number whose film or temporary something has: a pipe (which would
+// hold the editor for good), a link (which would put the film outside the folder), another
+// editor's film still being recorded. Two films recorded at once get two numbers and both arrive
+// whole; what had the names is left as it was.
+TEST_F(StudioDisplay, AFilmTakesAFreeNumberAndTwoFilmsAtOnceBothArrive) {
+    testsupport::Watchdog watchdog("a film's temporary");
+    testsupport::TempDir outside;
+    answer("", true);
+    testsupport::make_odd_file(ShotsFolder + "/movie000.avi.new", testsupport::OddFile::pipe);
+    fs::create_symlink(outside / "film.avi", ShotsFolder + "/movie001.avi.new");
+    plat::FileReplace recording;  // another editor's film, being recorded
+    std::string why;
+    ASSERT_TRUE(recording.open(ShotsFolder + "/movie002.avi", &why)) << why;
+    std::fputs("another editor's frames", recording.file());
+    std::fflush(recording.file());
+
+    plat::TestClock clock(1000);
+    MovieCapture second;
+    ASSERT_TRUE(Movie().Start(*MainRenderer));
+    ASSERT_TRUE(second.Start(*MainRenderer));
+    EXPECT_EQ(Movie().path, ShotsFolder + "/movie003.avi");
+    EXPECT_EQ(second.path, ShotsFolder + "/movie004.avi");
+    for (int64_t at : {1000, 1040, 1080}) {
+        ASSERT_TRUE(Movie().WriteFrame(*MainRenderer, at));
+        ASSERT_TRUE(second.WriteFrame(*MainRenderer, at + 40));
+    }
+    second.Stop();
+    Movie().Stop();
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    for (const char* film : {"movie003.avi", "movie004.avi"}) {
+        plat::AviResult result;
+        plat::AviReaderPtr reader = plat::avi_open_file(ShotsFolder + "/" + film, &result);
+        ASSERT_TRUE(reader) << result.message;
+        EXPECT_GE(plat::avi_info(*reader).video.frame_count, 3u) << film;
+    }
+    EXPECT_TRUE(fs::is_fifo(ShotsFolder + "/movie000.avi.new"));
+    EXPECT_TRUE(fs::is_symlink(ShotsFolder + "/movie001.avi.new"));
+    EXPECT_FALSE(fs::exists(outside / "film.avi"));
+    EXPECT_EQ(testsupport::read_file(ShotsFolder + "/movie002.avi.new"), "another editor's frames");
+    // The other editor's film arrives whole under its own number.
+    ASSERT_TRUE(recording.commit(&why)) << why;
+    EXPECT_EQ(testsupport::read_file(ShotsFolder + "/movie002.avi"), "another editor's frames");
 }
 
 // A film that cannot be written (the disk is full) stops the capture at once with one message,

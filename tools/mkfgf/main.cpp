@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
         if (!target || !parse_int(argv[i + 1], *target)) return usage();
     }
     if (argc - i != 3) return usage();
+    if (!*argv[i + 2]) {
+        std::fprintf(stderr, "mkfgf: the OUT.fgf name is empty; name the font file to write\n");
+        return 2;
+    }
     int pixel_size = 0;
     if (!parse_int(argv[i + 1], pixel_size)) return usage();
 

@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
         else files.push_back(a);
     }
     if (files.size() != 2) return usage();
+    if (files[1].empty()) {
+        std::fprintf(stderr, "mp3dec: the OUTPUT name is empty; name a file to write, or \"-\" for standard output\n");
+        return 2;
+    }
     bool to_stdout = files[1] == "-";
     // Writing the input over itself would lose it: the same file by device and inode, whatever
     // the names or links that lead to it.

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/d3d/gl/d3d_gl.h"
 #include "platform/debugout.h"
+#include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
@@ -355,10 +356,32 @@ int App::GetProfileInt(const std::string& section, const std::string& key, int d
     return plat::profile_get_int(ProfilePath(), section, key, def);
 }
 
+namespace {
+
+// A settings file that cannot be read or written is named with the reason and what is lost (on
+// standard error and through the refusal hook: the editor's log).
+bool profile_refused(const std::string& path, const std::string& why, const std::string& lost) {
+    plat::file_refusal_report(path, why + "; " + lost);
+    return false;
+}
+
+// Writes profile to path; a failure is named.
+bool profile_save(const plat::ProfileFile& profile, const std::string& path, const std::string& lost) {
+    std::string why;
+    if (!profile.ok()) return profile_refused(path, "it cannot be read (" + profile.error() + ")", lost);
+    if (!profile.save(path, &why)) return profile_refused(path, "it cannot be written (" + why + ")", lost);
+    return true;
+}
+
+}  // namespace
+
 bool App::WriteProfileString(const std::string& section, const std::string& key, const std::string& value) {
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(ProfilePath()).parent_path(), ec);
-    return plat::profile_write_string(ProfilePath(), section, key, value);
+    const std::string path = ProfilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    plat::ProfileFile profile(path);
+    if (profile.ok()) profile.set(section, key, value);
+    return profile_save(profile, path, "the setting " + key + " is not kept");
 }
 
 bool App::WriteProfileInt(const std::string& section, const std::string& key, int value) {
@@ -386,14 +409,16 @@ void App::AddToRecentFileList(const std::string& path) {
     if (recent_.size() > static_cast<size_t>(recent_max_)) recent_.resize(static_cast<size_t>(recent_max_));
     std::error_code ec2;
     std::filesystem::create_directories(std::filesystem::path(ProfilePath()).parent_path(), ec2);
-    plat::ProfileFile profile(ProfilePath());
-    if (!profile.ok()) return;
-    for (int i = 1; i <= recent_max_; ++i) {
-        const size_t k = static_cast<size_t>(i - 1);
-        if (k < recent_.size()) profile.set(kRecentSection, "File" + std::to_string(i), recent_[k]);
-        else profile.remove_key(kRecentSection, "File" + std::to_string(i));
+    const std::string file = ProfilePath();
+    plat::ProfileFile profile(file);
+    if (profile.ok()) {
+        for (int i = 1; i <= recent_max_; ++i) {
+            const size_t k = static_cast<size_t>(i - 1);
+            if (k < recent_.size()) profile.set(kRecentSection, "File" + std::to_string(i), recent_[k]);
+            else profile.remove_key(kRecentSection, "File" + std::to_string(i));
+        }
     }
-    profile.save(ProfilePath());
+    profile_save(profile, file, "the recent files list is not kept");
 }
 
 bool App::MakeFrameObjects() {

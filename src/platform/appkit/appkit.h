@@ -409,6 +409,9 @@ public:
     std::string ProfilePath() const;
     std::string GetProfileString(const std::string& section, const std::string& key, const std::string& def) const;
     int GetProfileInt(const std::string& section, const std::string& key, int def) const;
+    // Writing a setting (or the recent files) through the replacing writer: a profile that cannot
+    // be read or written (another program saving it, a read-only file) is named with the reason
+    // on standard error and through the refusal hook (platform/file_open.h); false.
     bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteProfileInt(const std::string& section, const std::string& key, int value);
     // Reads the recent-file list ([Recent File List] File1..FileN) and keeps up to n entries.

@@ -1,9 +1,12 @@
 #include "platform/kit2d/fontgen.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include "platform/file_read.h"
 
 namespace plat {
 namespace {
@@ -58,9 +61,16 @@ bool fgf_generate(const std::string& ttf_path, int pixel_size, const FgfGenOptio
     if (options.first < 0 || options.last > 255 || options.first > options.last)
         return fail(error, "character range must lie within 0..255");
 
+    // Read whole through the one reader (a plain file within the fonts' limit, never a pipe), so
+    // that a font that cannot be had says why; FreeType then reads it from memory.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (read_plain_file(ttf_path, kFontFileLimit, bytes, &why) != FileRead::ok)
+        return fail(error, "cannot read font " + ttf_path + ": " + why);
     FreeType ft;
     if (FT_Init_FreeType(&ft.library)) return fail(error, "FreeType could not start");
-    if (FT_New_Face(ft.library, ttf_path.c_str(), 0, &ft.face)) return fail(error, "cannot read font " + ttf_path);
+    if (FT_New_Memory_Face(ft.library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &ft.face))
+        return fail(error, "cannot read font " + ttf_path + ": it is not a font FreeType can read");
     if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixel_size)))
         return fail(error, "font " + ttf_path + " has no size " + std::to_string(pixel_size));
 
