@@ -1,10 +1,16 @@
 // Runs the built mfs and kvlsign programs on a sample game folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "resource/digest.h"
 #include "resource/zipwriter.h"
@@ -185,6 +191,46 @@ TEST_F(ToolsTest, KvlsignSignsInPlaceAndChecks) {
     EXPECT_EQ(run(quote(kSign) + " --key 'modders own' --check " + quote(game / "mod.ini")).status, 0);
     EXPECT_EQ(run(quote(kSign) + " " + quote(game / "absent.ini")).status, 1);
     EXPECT_EQ(run(quote(kSign)).status, 2);
+}
+
+// kvlsign reads only a plain file (or a link to one) of at most 256 MB: a device, a pipe, a folder
+// or a larger file is refused at once with its reason, never read into memory or waited on, and
+// the run fails; so is a settings file (--setup) that cannot be read, missing included, before any
+// file is signed or checked with a key other than the one asked for.
+TEST_F(ToolsTest, KvlsignRefusesWhatIsNoDataTable) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(run("test -x " + quote(kSign)).status, 0) << "build the kvlsign program first";
+    const std::string sign = "timeout 60 " + quote(kSign) + " ";
+    ASSERT_EQ(::mkfifo((game / "pipe.ini").c_str(), 0644), 0);
+    fs::create_directory(game / "folder.ini");
+    write_file(game / "huge.ini", "");
+    fs::resize_file(game / "huge.ini", 6ull << 30);
+    const std::string not_plain = "it is not a plain file (a device, a pipe or a socket)";
+    const struct {
+        std::string file, why, setup_why;  // a settings file's limit is 16 MB
+    } inputs[] = {
+        {"/dev/zero", not_plain, not_plain},
+        {game / "pipe.ini", not_plain, not_plain},
+        {game / "folder.ini", "a folder has its name", "a folder has its name"},
+        {game / "huge.ini", "it is too large (6442450944 bytes; at most 268435456 are read)",
+         "it is too large (6442450944 bytes; at most 16777216 are read)"},
+        {game / "absent.ini", "there is no such file", "there is no such file"},
+    };
+    write_file(game / "mod.ini", "z=3\n");
+    for (const auto& c : inputs) {
+        SCOPED_TRACE(c.file);
+        for (const char* mode : {"", "--check "}) {
+            Result r = run(sign + mode + quote(c.file), true);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "kvlsign: cannot read " + c.file + ": " + c.why + "\n");
+        }
+        Result r = run(sign + "--setup " + quote(c.file) + " " + quote(game / "mod.ini"), true);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "kvlsign: cannot read the settings file " + c.file + ": " + c.setup_why + "\n");
+        EXPECT_EQ(read_file(game / "mod.ini"), "z=3\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(game / "pipe.ini"));
+    EXPECT_EQ(fs::file_size(game / "huge.ini"), 6ull << 30);
 }
 
 }  // namespace
