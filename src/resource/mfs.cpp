@@ -16,6 +16,7 @@
 #include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -561,6 +562,18 @@ bool MFSmatch(const char* pattern, const char* name) {
 void MFSset_message_hook(void (*hook)()) { g_message_hook = hook; }
 
 void MFSset_report_hook(void (*hook)(std::string_view line)) { g_report_hook = hook; }
+
+bool MFSsource_at(const std::string& native, std::string* source, std::string* library) {
+    for (const auto& def : g_definitions)
+        for (const auto& src : def.sources) {
+            const std::string path = plat::fs_resolve(src.native).value_or(src.native);
+            if (!plat::fs_same_file(path, native)) continue;
+            if (source) *source = path;
+            if (library) *library = def.name;
+            return true;
+        }
+    return false;
+}
 
 const ResourceLibrary* MFSlibrary(int handle) { return slot_of(handle); }
 

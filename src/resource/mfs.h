@@ -110,6 +110,10 @@ void MFSset_message_hook(void (*hook)());
 // ("Archive PATH: NAME cannot be read: REASON"). The game writes them to its general debug log.
 // Null for none.
 void MFSset_report_hook(void (*hook)(std::string_view line));
+// The source of a library (an archive or a folder the definitions name) that a native path leads
+// to, by name, another spelling, a symbolic or a hard link: true with the source's path and its
+// library's name. A tool's output is never one: the library would lose what it holds.
+bool MFSsource_at(const std::string& native, std::string* source, std::string* library);
 // The open library of a handle, or null.
 const ResourceLibrary* MFSlibrary(int handle);
 // Where an entry's bytes come from: the native file path, or "archive path:member name".

@@ -144,6 +144,45 @@ TEST_F(ToolsTest, MfsNeverExtractsOverASourceOfALibrary) {
     EXPECT_FALSE(fs::exists(pack + ".new"));
 }
 
+// extract never writes over a file mfs has read, whatever name leads to it (another case, a
+// symbolic or a hard link): the settings file, the loose file extracted. The file keeps every byte
+// and nothing is left beside it. A link that leads to no file is not followed out of the folder.
+TEST_F(ToolsTest, MfsNeverExtractsOverAFileItRead) {
+    namespace fs = std::filesystem;
+    const std::string mfs = quote(kMfs) + " -C " + quote(game.path()) + " ";
+    const std::string setup = read_file(game / "kvlsetup.ini");
+    fs::create_symlink(game / "kvlsetup.ini", game / "setup.link");
+    fs::create_hard_link(game / "kvlsetup.ini", game / "setup.hard");
+    fs::create_symlink(game / "Data/Ships.ini", game / "ships.link");
+    const std::string here = fs::canonical(game.path()).string();
+    const struct {
+        const char* name;  // the file extracted
+        const char* out;
+        std::string read;  // the file read that OUT leads to
+    } cases[] = {
+        {"readme.txt", "kvlsetup.ini", here + "/kvlsetup.ini"},  {"readme.txt", "KVLSETUP.INI", here + "/kvlsetup.ini"},
+        {"readme.txt", "setup.link", here + "/kvlsetup.ini"},    {"readme.txt", "setup.hard", here + "/kvlsetup.ini"},
+        {"ships.ini", "ships.link", game / "Data/Ships.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        Result r = run(mfs + "RESLIB1A.RES extract " + c.name + " " + c.out, true);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "mfs: cannot write " + std::string(c.out) + ": it is " + c.read +
+                             ", a file this program reads; name another output\n");
+        EXPECT_EQ(read_file(game / "kvlsetup.ini"), setup);
+        EXPECT_EQ(read_file(game / "Data/Ships.ini"), "loose ships");
+    }
+    EXPECT_TRUE(fs::is_symlink(game / "setup.link"));
+    EXPECT_FALSE(fs::exists(game / "kvlsetup.ini.new"));
+
+    TempDir elsewhere;
+    fs::create_symlink(elsewhere / "made.txt", game / "away.txt");
+    EXPECT_EQ(run(mfs + "RESLIB1A.RES extract readme.txt away.txt").status, 1);
+    EXPECT_FALSE(fs::exists(elsewhere / "made.txt"));
+    EXPECT_TRUE(fs::is_symlink(game / "away.txt"));
+}
+
 // An earlier output is replaced whole (through a temporary renamed at the end, so another link to
 // it keeps its bytes); a device or a named pipe is written where it stands.
 TEST_F(ToolsTest, MfsExtractReplacesAFileWholeAndWritesADeviceOrAPipeDirectly) {

@@ -173,6 +173,61 @@ std::string game_of_links(const std::string& game, const std::set<std::string>& 
     return game;
 }
 
+// A picture never goes over a file ptetool has read, by any name that leads to it (the settings
+// file by its name, another spelling, a symbolic or a hard link; a library's archive), nor through
+// a link out of the folder to no file: exit 1 with the reason, and every file as it was.
+TEST_F(PtetoolTest, APictureNeverGoesOverAFileTheToolRead) {
+    namespace fs = std::filesystem;
+    // The settings file and the terrain's own library (which ptetool reads) are copies; the other
+    // archives are links.
+    const std::string game = game_of_links(dir / "game", {"kvlsetup.ini"}, {"res"});
+    fs::create_directories(game + "/res");
+    for (const auto& e : fs::directory_iterator(kGame + "/res")) {
+        const std::string name = e.path().filename().string();
+        if (name == "reslib4.zip") fs::copy_file(e.path(), game + "/res/" + name);
+        else fs::create_symlink(e.path(), game + "/res/" + name);
+    }
+    const std::string archive = "res/reslib4.zip";
+    fs::create_symlink(game + "/kvlsetup.ini", game + "/setup.link");
+    fs::create_hard_link(game + "/kvlsetup.ini", game + "/setup.hard");
+    fs::create_symlink(dir / "elsewhere.tga", game + "/away.tga");
+    const std::map<std::string, std::string> before = {
+        {game + "/kvlsetup.ini", testsupport::read_file(game + "/kvlsetup.ini")},
+        {game + "/" + archive, testsupport::read_file(game + "/" + archive)},
+    };
+    auto run_in = [&](const std::string& args) {
+        const std::string cmd = (testsupport::binary_dir() + "/tools/ptetool -C ") + game + " " + args + " > " + (dir / "out.txt") +
+                                " 2> " + (dir / "err.txt");
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const struct {
+        std::string command, out, reason;
+    } cases[] = {
+        {"texture desert dunes 469", "kvlsetup.ini", "a file this program reads; name another output"},
+        {"texture desert dunes 469", "KVLSETUP.INI", "a file this program reads; name another output"},
+        {"texture desert dunes 469", "setup.link", "a file this program reads; name another output"},
+        {"texture desert dunes 469", "setup.hard", "a file this program reads; name another output"},
+        {"texture desert dunes 469", archive, "name another output"},
+        {"enter korrun 3000000 2500000", "kvlsetup.ini", "a file this program reads; name another output"},
+        {"texture desert dunes 469", "away.tga", "which leads to no file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.out);
+        EXPECT_EQ(run_in(c.command + " " + c.out), 1);
+        const std::string err = testsupport::read_file(dir / "err.txt");
+        EXPECT_EQ(err.rfind("ptetool: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.reason + "\n"), std::string::npos) << err;
+        for (const auto& [path, bytes] : before) EXPECT_TRUE(testsupport::read_file(path) == bytes) << path;
+        EXPECT_FALSE(fs::exists(dir / "elsewhere.tga"));
+        EXPECT_FALSE(fs::exists(game + "/kvlsetup.ini.new"));
+    }
+    // Another name is written whole.
+    EXPECT_EQ(run_in("texture desert dunes 469 pic.tga"), 0) << testsupport::read_file(dir / "err.txt");
+    EXPECT_EQ(testsupport::read_file(dir / "out.txt"), "pic.tga: texture 469, 64 x 64\n");
+    EXPECT_EQ(fs::file_size(game + "/pic.tga"), 18u + 64 * 64 * 3);
+}
+
 // autogen opens the planet's file through the one opener: a pipe, a folder, a device or a file no
 // one may write in its place is refused at once (never waited on) and named with its reason, and
 // nothing is placed.

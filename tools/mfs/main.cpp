@@ -7,7 +7,8 @@
 //   mfs [-C FOLDER] LIBRARY extract NAME [OUT]   writes the file to OUT (standard output: -)
 //
 // OUT is never a source of a library (an archive or a folder kvlsetup.ini names, also through a
-// link): the library would lose the file being read. A file is written under a temporary name
+// link) nor a file mfs has read (kvlsetup.ini, a loose file), by any name, link or hard link: the
+// game would lose it. A file is written under a temporary name
 // and renamed at the end; a device or a pipe is written directly.
 //
 // -C reads the kvlsetup.ini of FOLDER and resolves its relative paths from there, as the game
@@ -60,15 +61,11 @@ int extract_to(const std::string& out, const uint8_t* data, uint32_t size) {
             return 1;
         }
         path = *native;
-        for (const auto& def : MFSdefinitions())
-            for (const auto& src : def.sources) {
-                const std::string source = plat::fs_resolve(src.native).value_or(src.native);
-                if (plat::fs_same_file(source, path)) {
-                    std::fprintf(stderr, "mfs: %s is %s, a source of library %s; name another output\n", out.c_str(),
-                                 source.c_str(), def.name.c_str());
-                    return 1;
-                }
-            }
+        if (std::string source, library; MFSsource_at(path, &source, &library)) {
+            std::fprintf(stderr, "mfs: %s is %s, a source of library %s; name another output\n", out.c_str(), source.c_str(),
+                         library.c_str());
+            return 1;
+        }
     }
     plat::OutputFile f;
     std::string why;
