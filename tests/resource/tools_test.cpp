@@ -183,6 +183,57 @@ TEST_F(ToolsTest, MfsNeverExtractsOverAFileItRead) {
     EXPECT_TRUE(fs::is_symlink(game / "away.txt"));
 }
 
+// One rule for a loose file that cannot be read where an archive's member has its name (a link
+// leading nowhere, a pipe, a folder, a file above the loose-file limit, one without read
+// permission): it is refused and named with its reason, and the member is read in its place and
+// named in the same line. With no member of its name the lookup fails as refused, not as absent.
+TEST_F(ToolsTest, MfsALooseFileThatCannotBeReadIsRefusedAndTheMemberNamed) {
+    namespace fs = std::filesystem;
+    const std::string mfs = quote(kMfs) + " -C " + quote(game.path()) + " ";
+    const std::string loose = game / "Data/Ships.ini";
+    const std::string member = game.path() + "/Data/pack.zip:ini\\ships.ini";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {"a link to nothing", [&] { fs::create_symlink(game / "gone.ini", loose); }, "it is a symbolic link that leads to no file"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(loose.c_str(), 0644), 0); }, "it is not a plain file (a device, a pipe or a socket)"},
+        {"a folder", [&] { fs::create_directory(loose); }, "a folder has its name"},
+        {"too large", [&] { write_file(loose, ""); fs::resize_file(loose, (256ull << 20) + 1); },
+         "it is too large (268435457 bytes; at most 268435456 are read)"},
+    };
+    // The superuser reads a file of any mode.
+    if (::geteuid() != 0)
+        cases.push_back({"unreadable", [&] { write_file(loose, "loose ships"); fs::permissions(loose, fs::perms::none); },
+                         std::strerror(EACCES)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(loose);
+        c.make();
+        const std::string line = loose + ": refused (" + c.why + "); " + member + " is read in its place\n";
+        Result out = run("(" + mfs + "RESLIB1A.RES extract ships.ini 2>" + quote(game / "err.txt") + ")");
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.out, "packed ships");
+        EXPECT_EQ(read_file(game / "err.txt"), line);
+        Result find = run(mfs + "RESLIB1A.RES find ships.ini", true);
+        EXPECT_EQ(find.status, 0);
+        EXPECT_EQ(find.out, line + "ships.ini\t12\t" + member + "\n");
+    }
+    fs::remove(loose);
+
+    // No member of the name.
+    ASSERT_EQ(::mkfifo((game / "Data/alone.txt").c_str(), 0644), 0);
+    const std::string refused = game / "Data/alone.txt" + ": refused (it is not a plain file (a device, a pipe or a socket))";
+    for (const char* command : {"find", "extract"}) {
+        SCOPED_TRACE(command);
+        Result r = run(mfs + "RESLIB1A.RES " + command + " alone.txt", true);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, refused + "\nmfs: alone.txt: " + refused + "\n");
+    }
+}
+
 // An earlier output is replaced whole (through a temporary renamed at the end, so another link to
 // it keeps its bytes); a device or a named pipe is written where it stands.
 TEST_F(ToolsTest, MfsExtractReplacesAFileWholeAndWritesADeviceOrAPipeDirectly) {
