@@ -50,7 +50,9 @@ struct Tooltip {
 }  // namespace
 
 [[noreturn]] void frontend_missing_file(const char* name) {
-    std::string text = std::string("Could not find ") + name;
+    // A file the library refused (or could not read) is said to be so, with the reason.
+    const std::string& why = MFSlast_error();
+    std::string text = why.empty() ? std::string("Could not find ") + name : std::string("Could not load ") + name + ": " + why;
     debug_log_write(text);
     throw GameExit(text + "\n", -1);
 }

@@ -108,5 +108,6 @@ bool tooltip_showing();
 void PanelSlide(const ScreenImage& outgoing, const ScreenImage& incoming, int row, int column, int direction);
 
 // The fatal path of a missing picture or font: "Could not find %s" to the general debug log, then
-// exit code -1 (throws the game's exit).
+// exit code -1 (throws the game's exit). A file the library refused or could not read is
+// "Could not load %s: " and the library's reason (MFSlast_error) instead.
 [[noreturn]] void frontend_missing_file(const char* name);

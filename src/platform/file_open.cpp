@@ -1,6 +1,7 @@
 #include "platform/file_open.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +56,31 @@ FileOpen why_not(const std::string& path, unsigned flags, int e, std::string* wh
     return refuse(FileOpen::refused, why, std::strerror(e));
 }
 
+// Every file opened to read, by the absolute path it was opened by (the same path once).
+struct ReadFiles {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+ReadFiles& read_files() {
+    static ReadFiles files;
+    return files;
+}
+
+void remember_read(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/') {
+        char* here = ::getcwd(nullptr, 0);
+        if (!here) return;
+        std::string_view relative = path;
+        while (relative.size() > 2 && relative.substr(0, 2) == "./") relative.remove_prefix(2);
+        absolute = std::string(here) + "/" + std::string(relative);
+        std::free(here);
+    }
+    ReadFiles& files = read_files();
+    const std::lock_guard<std::mutex> hold(files.lock);
+    files.paths.insert(std::move(absolute));
+}
+
 const char* fdopen_mode(unsigned flags) {
     if (!writing(flags)) return "rb";
     if (flags & open_read) return (flags & open_append) ? "a+b" : "r+b";
@@ -92,6 +118,7 @@ FileOpen file_open(const std::string& path, unsigned flags, int* fd, std::string
     const int status = ::fcntl(opened, F_GETFL);
     if (status >= 0 && (status & O_NONBLOCK)) ::fcntl(opened, F_SETFL, status & ~O_NONBLOCK);
     if (size && plain && st.st_size > 0) *size = static_cast<uint64_t>(st.st_size);
+    if ((flags & open_read) || !writing(flags)) remember_read(path);
     *fd = opened;
     return FileOpen::ok;
 }
@@ -109,6 +136,20 @@ std::FILE* file_fopen(const std::string& path, unsigned flags, std::string* why,
     }
     if (result) *result = got;
     return f;
+}
+
+std::string file_read_before(const std::string& path) {
+    struct stat out {};
+    if (::stat(path.c_str(), &out) != 0) return {};
+    ReadFiles& files = read_files();
+    const std::lock_guard<std::mutex> hold(files.lock);
+    // Compared by what each name leads to now: an inode freed since and given to another file is
+    // no match.
+    for (const std::string& read : files.paths) {
+        struct stat st {};
+        if (::stat(read.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino) return read;
+    }
+    return {};
 }
 
 namespace {

@@ -68,6 +68,12 @@ void file_refusal_forget(std::string_view file);
 // The hook that gets each such line (without a line end); null for none.
 void file_refusal_hook_install(void (*hook)(std::string_view line));
 
+// The file this program has opened to read (since it started) that a native path leads to now, by
+// device and inode: the same name, another spelling of it, a symbolic or a hard link. Empty for
+// none. A tool checks its output against these before writing it: writing over its settings file,
+// a library or an input would lose what it read.
+std::string file_read_before(const std::string& path);
+
 // The flags of a log the programs write: emptied or appended to, made when missing, never through
 // a link, only a plain file, never waiting.
 inline constexpr unsigned kLogFileFlags = open_write | open_create | open_no_follow | open_plain;

@@ -40,6 +40,9 @@ bool OutputFile::open(const std::string& path, std::string* error) {
         standard_ = true;
         return true;
     }
+    // Writing over a file this program read (its settings file, a library, an input) would lose it.
+    if (const std::string read = file_read_before(path); !read.empty())
+        return fail(error, "it is " + read + ", a file this program reads; name another output");
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         // A device or a pipe takes the bytes where it stands; there is nothing to rename over.

@@ -6,7 +6,9 @@
 // - Anything else that exists and can be written (a device such as /dev/null, a pipe) is opened
 //   and written directly; it cannot be renamed over, and its reader sees the bytes as they come.
 //
-// A tool checks first that the output is none of its inputs (fs_same_file).
+// A file the program has read (file_read_before: its settings file, a library, an input) is
+// refused by any name, link or hard link that leads to it; a tool may check its inputs before it
+// reads them too (fs_same_file).
 #pragma once
 
 #include <cstdio>

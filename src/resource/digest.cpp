@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/file_open.h"
 #include "platform/profile.h"
 
 namespace {
@@ -53,8 +54,9 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 void digest_set_key(std::string_view key) { g_key = key; }
 const std::string& digest_key() { return g_key; }
 
-const std::string& digest_key_load(std::string_view setup_file) {
+const std::string& digest_key_load(std::string_view setup_file, std::string* error) {
     plat::ProfileFile setup(setup_file);
+    if (error) *error = !setup.ok() ? setup.error() : setup.existed() ? std::string() : std::string(plat::kNoSuchFile);
     g_key = setup.get_string("setup", "DataKey", kDigestDefaultKey);
     if (g_key.empty()) g_key = kDigestDefaultKey;
     return g_key;

@@ -20,8 +20,10 @@ inline constexpr std::string_view kDigestDefaultKey = "kvl-data-tables01";
 void digest_set_key(std::string_view key);
 const std::string& digest_key();
 // Reads "DataKey" from [setup] of the install settings file (read only) and makes it the key;
-// the default when the file or the key is missing. Returns the key in use.
-const std::string& digest_key_load(std::string_view setup_file = "kvlsetup.ini");
+// the default when the file or the key is missing. Returns the key in use. With error given, the
+// reason the file could not be read (missing, a folder, a pipe, too large, no permission) goes
+// there, and is emptied when it was read.
+const std::string& digest_key_load(std::string_view setup_file = "kvlsetup.ini", std::string* error = nullptr);
 
 // MD5 of a byte stream, fed in pieces.
 class Md5 {

@@ -1,5 +1,6 @@
 #include "resource/mfs.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -170,6 +172,13 @@ ResourceLibrary* slot_of(int handle) {
 
 void release(ResourceLibrary& lib) { lib = ResourceLibrary{}; }
 
+// Keeps the archive member a loose file hides: the newest of its name, the first at a tie (the
+// archives' own order of precedence).
+void hide(ResourceLibrary& lib, const std::string& key, const ResourceEntry& member) {
+    auto [it, inserted] = lib.hidden.try_emplace(key, member);
+    if (!inserted && it->second.time < member.time) it->second = member;
+}
+
 void enter(ResourceLibrary& lib, std::string key, ResourceEntry entry) {
     auto [it, inserted] = lib.names.try_emplace(std::move(key), entry);
     if (inserted) return;
@@ -179,6 +188,8 @@ void enter(ResourceLibrary& lib, std::string key, ResourceEntry entry) {
     bool replace;
     if (!new_dir) replace = !old_dir && old.time < entry.time;
     else replace = !old_dir || old.time < entry.time;
+    if (!old_dir && new_dir) hide(lib, it->first, old);
+    else if (old_dir && !new_dir) hide(lib, it->first, entry);
     if (replace) old = std::move(entry);
 }
 
@@ -242,7 +253,12 @@ bool build(ResourceLibrary& lib, std::string_view requested) {
                 auto h = plat::fs_find_first(src.native + pattern, fd);
                 if (!h) continue;
                 do {
-                    if (fd.is_directory) continue;  // folders are not files of the library
+                    if (fd.is_directory) {
+                        // Folders are not files of the library; one where a file would be is
+                        // named when the file is asked for.
+                        lib.folders.try_emplace(lower(fd.name), plat::fs_resolve(src.native + fd.name).value_or(src.native + fd.name));
+                        continue;
+                    }
                     ResourceEntry e;
                     e.name = lower(fd.name);
                     e.disk_name = fd.name;
@@ -407,40 +423,88 @@ int MFSopen(uint32_t /*flags*/, const char* name) {
     return 0;
 }
 
+namespace {
+
+// The reason a loose file that could not be opened gives: a link that leads nowhere is said to be
+// one (the name is there, so "no such file" would mislead).
+std::string loose_reason(const std::string& native, plat::FileOpen opened, const std::string& why) {
+    struct stat st {};
+    if (opened == plat::FileOpen::missing && ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return "it is a symbolic link that leads to no file";
+    return why;
+}
+
+// Measures a loose file: only a plain file (or a link to one) no larger than any the game reads;
+// a pipe or a device is refused before a byte is read. False with the reason.
+bool measure_loose(const std::string& native, ResourceEntry& e, std::string* why) {
+    int fd = -1;
+    uint64_t length = 0;
+    const plat::FileOpen opened = plat::file_open(native, plat::open_read | plat::open_plain, &fd, why, &length);
+    if (opened != plat::FileOpen::ok) {
+        *why = loose_reason(native, opened, *why);
+        return false;
+    }
+    ::close(fd);
+    if (length > plat::kLooseFileLimit) {
+        *why = plat::too_large_reason(length, plat::kLooseFileLimit);
+        return false;
+    }
+    e.size = static_cast<uint32_t>(length);
+    return true;
+}
+
+ResourceEntry* measure_member(const ResourceLibrary& lib, ResourceEntry& e) {
+    if (e.size != 0) return &e;
+    const zppZipMember* m = member_of(lib, e);
+    if (!m) return nullptr;
+    e.size = static_cast<uint32_t>(m->uncompressed_size);
+    return &e;
+}
+
+std::string member_location(const ResourceLibrary& lib, const ResourceEntry& e) {
+    const size_t index = e.source - kMfsArchiveSource;
+    return (index < lib.archive_paths.size() ? lib.archive_paths[index] : "?") + ":" + e.name;
+}
+
+// Names a file of the library refused (a loose file that cannot be read, a folder in a file's
+// place) with the member read in its place, if any; the line is kept as the last error.
+void refuse_loose(const ResourceLibrary& lib, const std::string& file, const std::string& why, const ResourceEntry* instead) {
+    std::string reason = "refused (" + why + ")";
+    if (instead) reason += "; " + member_location(lib, *instead) + " is read in its place";
+    plat::file_refusal_report(file, reason);
+    g_last_error = instead ? std::string() : file + ": " + reason;
+}
+
+}  // namespace
+
 ResourceEntry* MFSstat(int handle, const char* name) {
+    g_last_error.clear();
     ResourceLibrary* lib = slot_of(handle);
     if (!lib || !name) return nullptr;
     std::string_view bare(name);
     if (size_t cut = bare.rfind('\\'); cut != std::string_view::npos) bare.remove_prefix(cut + 1);
     if (bare.empty() || bare.size() > kMaxName) return nullptr;
-    auto it = lib->names.find(lower(bare));
-    if (it == lib->names.end()) return nullptr;
-    ResourceEntry& e = it->second;
-    if (e.size == 0) {
-        if (e.source >= kMfsArchiveSource) {
-            const zppZipMember* m = member_of(*lib, e);
-            if (!m) return nullptr;
-            e.size = m->uncompressed_size;
-        } else {
-            // A pipe or a device in a loose file's place is refused before a byte is read, and
-            // so is a file larger than any the game reads.
-            const std::string native = plat::fs_resolve(folder_file(*lib, e)).value_or(folder_file(*lib, e));
-            int fd = -1;
-            uint64_t length = 0;
-            std::string why;
-            const plat::FileOpen opened = plat::file_open(native, plat::open_read | plat::open_plain, &fd, &why, &length);
-            if (opened == plat::FileOpen::ok) ::close(fd);
-            if (opened == plat::FileOpen::ok && length > plat::kLooseFileLimit) why = plat::too_large_reason(length, plat::kLooseFileLimit);
-            else if (opened == plat::FileOpen::ok) {
-                e.size = static_cast<uint32_t>(length);
-                return &e;
-            }
-            g_last_error = why;
-            if (opened != plat::FileOpen::missing) plat::file_refusal_report(native, why);
-            return nullptr;
-        }
+    const std::string key = lower(bare);
+    const auto folder = lib->folders.find(key);
+    auto it = lib->names.find(key);
+    if (it == lib->names.end()) {
+        if (folder != lib->folders.end()) refuse_loose(*lib, folder->second, plat::kFolderHasName, nullptr);
+        return nullptr;
     }
-    return &e;
+    ResourceEntry& e = it->second;
+    if (e.source >= kMfsArchiveSource) {
+        ResourceEntry* member = measure_member(*lib, e);
+        if (folder != lib->folders.end()) refuse_loose(*lib, folder->second, plat::kFolderHasName, member);
+        return member;
+    }
+    if (e.size != 0) return &e;
+    const std::string native = plat::fs_resolve(folder_file(*lib, e)).value_or(folder_file(*lib, e));
+    std::string why;
+    if (measure_loose(native, e, &why)) return &e;
+    const auto hidden = lib->hidden.find(key);
+    ResourceEntry* member = hidden != lib->hidden.end() ? measure_member(*lib, hidden->second) : nullptr;
+    refuse_loose(*lib, native, why, member);
+    return member;
 }
 
 namespace {
@@ -487,7 +551,8 @@ const uint8_t* read_entry(ResourceLibrary* lib, ResourceEntry* entry) {
         std::string why;
         if (const plat::FileOpen opened = plat::file_open(native, plat::open_read | plat::open_plain, &fd, &why);
             opened != plat::FileOpen::ok) {
-            if (opened != plat::FileOpen::missing) plat::file_refusal_report(native, why);
+            why = loose_reason(native, opened, why);
+            plat::file_refusal_report(native, "refused (" + why + ")");
             g_last_error = "cannot open file: " + why;
             return nullptr;
         }
@@ -561,6 +626,18 @@ bool MFSmatch(const char* pattern, const char* name) {
 void MFSset_message_hook(void (*hook)()) { g_message_hook = hook; }
 
 void MFSset_report_hook(void (*hook)(std::string_view line)) { g_report_hook = hook; }
+
+bool MFSsource_at(const std::string& native, std::string* source, std::string* library) {
+    for (const auto& def : g_definitions)
+        for (const auto& src : def.sources) {
+            const std::string path = plat::fs_resolve(src.native).value_or(src.native);
+            if (!plat::fs_same_file(path, native)) continue;
+            if (source) *source = path;
+            if (library) *library = def.name;
+            return true;
+        }
+    return false;
+}
 
 const ResourceLibrary* MFSlibrary(int handle) { return slot_of(handle); }
 

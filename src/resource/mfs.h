@@ -61,6 +61,11 @@ struct ResourceLibrary {
     uint32_t read_buffer_size = 0;
     bool loaded = false;
     std::unordered_map<std::string, ResourceEntry> names;   // bare lower-case name -> entry
+    // The archive member a loose file hides (bare lower-case name -> member entry): read in the
+    // loose file's place when that cannot be.
+    std::unordered_map<std::string, ResourceEntry> hidden;
+    // A folder found where a loose file would be (bare lower-case name -> its native path).
+    std::unordered_map<std::string, std::string> folders;
     std::vector<const std::string*> sorted_names;           // the keys in byte order (for finding)
     std::vector<ResourceFolder> directories;
     std::vector<std::unique_ptr<zppZipArchive>> archives;
@@ -83,6 +88,13 @@ const std::vector<ResourceDefinition>& MFSdefinitions();
 int MFSopen(uint32_t flags, const char* name);
 // The entry of a file (any folder part up to the last '\\' is ignored), with its size measured;
 // null when the handle is not open, the name is empty or the library holds no such file.
+//
+// A loose file is taken before an archive's member of the same name. One that cannot be read (a
+// link that leads to no file, no permission, a pipe or a device, too large) or a folder in its
+// place is refused: named with its reason on standard error and through the refusal hook
+// (plat::file_refusal_report: the game's log), once a run. The member it hides, when there is
+// one, is read in its place and named in the same line; else the lookup fails with the refusal
+// in MFSlast_error.
 ResourceEntry* MFSstat(int handle, const char* name);
 // Reads the whole file into the library's read buffer and returns the buffer (entry->size
 // bytes, no terminator); null on failure. Valid until the next read from this library.
@@ -110,11 +122,16 @@ void MFSset_message_hook(void (*hook)());
 // ("Archive PATH: NAME cannot be read: REASON"). The game writes them to its general debug log.
 // Null for none.
 void MFSset_report_hook(void (*hook)(std::string_view line));
+// The source of a library (an archive or a folder the definitions name) that a native path leads
+// to, by name, another spelling, a symbolic or a hard link: true with the source's path and its
+// library's name. A tool's output is never one: the library would lose what it holds.
+bool MFSsource_at(const std::string& native, std::string* source, std::string* library);
 // The open library of a handle, or null.
 const ResourceLibrary* MFSlibrary(int handle);
 // Where an entry's bytes come from: the native file path, or "archive path:member name".
 std::string MFSentry_location(int handle, const ResourceEntry* entry);
-// The reason of the last failed MFSread (empty after a successful one).
+// The reason of the last failed MFSread (empty after a successful one), or of the last MFSstat
+// that refused a loose file ("<file> refused: <reason>"; empty after any other).
 const std::string& MFSlast_error();
 
 // The CD-ROM folder from the CDROM key of [setup]; ".\\" when the file names none. False when

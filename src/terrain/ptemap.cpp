@@ -2,11 +2,14 @@
 // lists, extended textures and the writer.
 #include "terrain/ptemap.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
 #include "platform/bytes.h"
+#include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
 #include "terrain/pte.h"
@@ -287,16 +290,28 @@ int pteWritePteFile(const PteMapHeader& header, const uint8_t* heights) {
     const PteInstall& in = pte_install();
     PteLocalMap& local = pte_local_map();
     const std::vector<uint8_t> bytes = pte_map_bytes(header, heights, local);
-    std::string path;
+    std::string failures;  // "<file>: <reason>" of each place tried
     for (const std::string& base : {in.primary, in.alternate}) {
-        path = base + "pte\\" + with_extension(header.name);
+        const std::string path = base + "pte\\" + with_extension(header.name);
         const auto native = plat::fs_resolve_for_create(path);
-        if (!native) continue;
+        if (!native) {
+            failures += (failures.empty() ? "" : "; ") + path + ": its folder does not exist";
+            continue;
+        }
         // Written beside the target and renamed over it, so that a failed write leaves no half file.
+        // The temporary is only ever a plain file of its own: a link, a folder, a pipe or a device
+        // of its name is refused (never written through, never waited on) and named.
         const std::string temp = *native + ".tmp";
-        std::FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f) continue;
+        std::string why;
+        std::FILE* f = plat::file_fopen(
+            temp, plat::open_write | plat::open_create | plat::open_truncate | plat::open_no_follow | plat::open_plain, &why);
+        if (!f) {
+            plat::file_refusal_report(temp, why);
+            failures += (failures.empty() ? "" : "; ") + temp + ": " + why;
+            continue;
+        }
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        const int write_error = written ? 0 : errno;
         const bool closed = std::fclose(f) == 0;
         std::error_code ec;
         if (written && closed) std::filesystem::rename(temp, *native, ec);
@@ -304,9 +319,11 @@ int pteWritePteFile(const PteMapHeader& header, const uint8_t* heights) {
             local.name = header.name;
             return 1;
         }
+        why = ec ? ec.message() : std::string("it could not be written whole (") + std::strerror(write_error ? write_error : EIO) + ")";
+        failures += (failures.empty() ? "" : "; ") + path + ": " + why;
         std::filesystem::remove(temp, ec);
     }
-    pteFatalError("pteWritePteFile() File open error: " + path);
+    pteFatalError("pteWritePteFile() File open error: " + failures);
 }
 
 pteObject* pteInsertObject(const pteObject& record, int column, int row) {

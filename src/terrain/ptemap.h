@@ -150,7 +150,10 @@ GlobalSection* pteReadGlobalSection(const char* map_name);
 // The global section slot i (0..3), for tests and tools.
 const GlobalSection* pte_global_section(int slot);
 // Writes the local map as primary path + "pte\" + header name (".pte" added when missing), else
-// on the alternate path, with the given height bytes; returns 1. Fatal when neither opens.
+// on the alternate path, with the given height bytes; returns 1. Each is written to "<map>.pte.tmp"
+// beside it and renamed over it; a temporary that is a link, a folder, a pipe or a device is
+// refused (named with its reason), never written through or waited on. Fatal, naming each place
+// tried and its reason, when neither can be written.
 int pteWritePteFile(const PteMapHeader& header, const uint8_t* heights);
 
 // Appends a copy of record to a cell's list (its descriptor link kept); returns the copy.

@@ -3,9 +3,11 @@
 #include "terrain/ptepof.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "platform/file_open.h"
 #include "platform/fs.h"
 #include "terrain/pte_host.h"
 #include "core/random.h"
@@ -120,10 +122,27 @@ std::string pte_pof_path(const std::string& planet) { return pte_install().prima
 
 namespace {
 
-// Creates the file with a fresh open header; null when it cannot be created or written.
-std::FILE* create_pof(const char* planet, PofHeader& header) {
-    const auto native = plat::fs_resolve_for_create(pte_pof_path(planet ? planet : ""));
-    std::FILE* f = native ? std::fopen(native->c_str(), "w+b") : nullptr;
+// Opens the planet's file through the one opener: only a plain file (or a link to one), never
+// waiting on a pipe; what is refused is named with its reason (standard error and the game log)
+// and the reason kept in why.
+std::FILE* open_pof(const std::string& name, unsigned flags, std::string* why) {
+    const auto native = (flags & plat::open_create) ? plat::fs_resolve_for_create(name) : plat::fs_resolve(name);
+    std::string reason;
+    plat::FileOpen opened = plat::FileOpen::missing;
+    std::FILE* f = native ? plat::file_fopen(*native, flags | plat::open_plain, &reason, &opened) : nullptr;
+    if (f) return f;
+    if (!native) reason = (flags & plat::open_create) ? "its folder does not exist" : plat::kNoSuchFile;
+    // A planet with no file yet is no fault of the file system: only the log says so.
+    if (opened != plat::FileOpen::missing || (flags & plat::open_create)) plat::file_refusal_report(native.value_or(name), reason);
+    if (why) *why = reason;
+    return nullptr;
+}
+
+// Creates the file with a fresh open header; null (the reason in why) when it cannot be created
+// or written.
+std::FILE* create_pof(const char* planet, PofHeader& header, std::string* why) {
+    std::FILE* f = open_pof(pte_pof_path(planet ? planet : ""),
+                            plat::open_read | plat::open_write | plat::open_create | plat::open_truncate, why);
     if (!f) return nullptr;
     header.magic = kPofMagic;
     header.version = kPofVersion;
@@ -132,6 +151,7 @@ std::FILE* create_pof(const char* planet, PofHeader& header) {
     header.first.fill(0);
     header.last.fill(0);
     if (!write_header(f, header)) {
+        if (why) *why = std::string("its header could not be written (") + std::strerror(errno) + ")";
         std::fclose(f);
         return nullptr;
     }
@@ -141,15 +161,15 @@ std::FILE* create_pof(const char* planet, PofHeader& header) {
 }  // namespace
 
 std::FILE* ptePofCreateFile(const char* planet, PofHeader& header) {
-    std::FILE* f = create_pof(planet, header);
-    if (!f) pteFatalError("ptePofCreateFile(): file open error");
+    std::string why;
+    std::FILE* f = create_pof(planet, header, &why);
+    if (!f) pteFatalError("ptePofCreateFile(): file open error: " + pte_pof_path(planet ? planet : "") + ": " + why);
     return f;
 }
 
-std::FILE* ptePofOpenFile(const char* planet, PofHeader& header) {
+std::FILE* ptePofOpenFile(const char* planet, PofHeader& header, std::string* why) {
     const std::string path = pte_pof_path(planet ? planet : "");
-    const auto native = plat::fs_resolve(path);
-    std::FILE* f = native ? std::fopen(native->c_str(), "r+b") : nullptr;
+    std::FILE* f = open_pof(path, plat::open_read | plat::open_write, why);
     if (!f) return nullptr;
     uint8_t bytes[kPofHeaderBytes];
     const size_t got = std::fread(bytes, 1, sizeof bytes, f);
@@ -161,6 +181,7 @@ std::FILE* ptePofOpenFile(const char* planet, PofHeader& header) {
     }
     if (h.closed != 1) {
         std::fclose(f);
+        if (why) *why = "it was not closed properly";
         return nullptr;
     }
     if (h.version != kPofVersion) {
@@ -171,6 +192,7 @@ std::FILE* ptePofOpenFile(const char* planet, PofHeader& header) {
     h.closed = 0;
     header = h;
     if (!write_header(f, header)) {
+        if (why) *why = std::string("its header could not be written (") + std::strerror(errno) + ")";
         std::fclose(f);
         return nullptr;
     }
@@ -253,9 +275,10 @@ int32_t pteAutoGenObj(const char* planet, const char* type, int map, int count, 
         file = g.file;
         header = &g.header;
     } else {
-        file = ptePofOpenFile(planet, own);
+        std::string why;
+        file = ptePofOpenFile(planet, own, &why);
         if (!file) {
-            ag_log("cannot open .pof");
+            ag_log(("cannot open .pof " + pte_pof_path(planet) + ": " + why).c_str());
             return 0;
         }
         header = &own;
@@ -292,8 +315,10 @@ void pteDoGlobalAg(const PhysicalPlanet& planet) {
     GlobalAg& g = global_ag();
     ptePofClose(nullptr, nullptr);
     g.header = PofHeader{};
-    g.file = create_pof(planet.name.c_str(), g.header);
-    if (!g.file) pteFatalError("pteDoGlobalAg(): Cannot run AutoGen, pof file open error");
+    std::string why;
+    g.file = create_pof(planet.name.c_str(), g.header, &why);
+    if (!g.file)
+        pteFatalError("pteDoGlobalAg(): Cannot run AutoGen, pof file open error: " + pte_pof_path(planet.name) + ": " + why);
     kvl::srand(static_cast<uint32_t>(planet.seed));
     g.header.next_id = kPofGlobalFirstId;
     const std::string rule(51, '-');

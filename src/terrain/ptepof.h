@@ -60,12 +60,15 @@ PofRecord pte_parse_pof_record(const uint8_t* data);
 
 // Primary path + "pof\" + name, ".pof" appended when the name lacks it.
 std::string pte_pof_path(const std::string& planet);
-// Creates (truncates) the planet's file and writes a fresh open header; fatal when it cannot be
-// created. The next id is the caller's.
+// Creates (truncates) the planet's file and writes a fresh open header; fatal (naming the file and
+// the reason) when it cannot be created. The next id is the caller's. Only a plain file (or a link
+// to one) is opened: a folder, a pipe or a device of its name is refused, never waited on, and named
+// with its reason on standard error and in the game log.
 std::FILE* ptePofCreateFile(const char* planet, PofHeader& header);
-// Opens the planet's file for update and marks it open; null when there is none or it was not
-// closed properly. Fatal for a header that is too short or of another version.
-std::FILE* ptePofOpenFile(const char* planet, PofHeader& header);
+// Opens the planet's file for update and marks it open; null (with the reason in why) when there
+// is none, it is refused as above or it was not closed properly. Fatal for a header that is too
+// short or of another version.
+std::FILE* ptePofOpenFile(const char* planet, PofHeader& header, std::string* why = nullptr);
 // Marks the file closed and closes it; with neither file nor header, the open global AutoGen
 // file (if any).
 void ptePofClose(std::FILE* file, PofHeader* header);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/file_open.h"
 #include "platform/fs.h"
 #include "resource/zipwriter.h"
 #include "support/support.h"
@@ -249,6 +250,45 @@ TEST_F(MfsTest, LooseFilesWinOverArchiveMembersAndNewerWinsBetweenEquals) {
     // Times on the FILETIME scale.
     EXPECT_EQ(MFSstat(first, "tie.txt")->time, 1000000000ULL * 10000000ULL + 116444736000000000ULL);
     EXPECT_EQ(MFSstat(first, "equal.txt")->time, 1118831400ULL * 10000000ULL + 116444736000000000ULL);
+}
+
+std::vector<std::string>& refusal_lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A loose file that cannot be read gives way to the member it hid, the newest of its name whether
+// the archives come before the folder or after it, and the refusal goes to the hook (the game's
+// log) with both named; once it can be read again, the loose file is taken again.
+TEST_F(MfsTest, ARefusedLooseFileGivesWayToTheNewestMemberItHid) {
+    zip("a1.zip", {{"old.txt", "a1 old", at(2030)}});
+    zip("a2.zip", {{"m/old.txt", "a2 old (newer)", at(2031)}});
+    std::filesystem::create_directories(dir / "loose");
+    ASSERT_EQ(::mkfifo((dir / "loose/old.txt").c_str(), 0644), 0);
+    setup("[RESOURCE]\n"
+          "archive=first.res\n"
+          "directory=a1.zip\ninclude=*.*\ndirectory=a2.zip\ninclude=*.*\ndirectory=loose\\\ninclude=*.*\n"
+          "archive=second.res\n"
+          "directory=loose\\\ninclude=*.*\ndirectory=a2.zip\ninclude=*.*\ndirectory=a1.zip\ninclude=*.*\n");
+    refusal_lines().clear();
+    plat::file_refusal_hook_install([](std::string_view line) { refusal_lines().emplace_back(line); });
+    const int first = MFSopen(0, "first.res"), second = MFSopen(0, "second.res");
+    for (int h : {first, second}) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(contents(h, "old.txt"), "a2 old (newer)");
+        EXPECT_EQ(MFSlast_error(), "");
+    }
+    ASSERT_FALSE(refusal_lines().empty());
+    for (const std::string& line : refusal_lines()) {
+        EXPECT_NE(line.find("loose/old.txt: refused (it is not a plain file (a device, a pipe or a socket)); "), std::string::npos)
+            << line;
+        EXPECT_TRUE(line.ends_with("a2.zip:m/old.txt is read in its place")) << line;
+    }
+    plat::file_refusal_hook_install(nullptr);
+
+    std::filesystem::remove(dir / "loose/old.txt");
+    write_file(dir / "loose/old.txt", "loose old");
+    for (int h : {first, second}) EXPECT_EQ(contents(h, "old.txt"), "loose old") << h;
 }
 
 TEST_F(MfsTest, IncludePatternsFilterArchiveMembersAndFolders) {

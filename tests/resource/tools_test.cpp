@@ -1,10 +1,16 @@
 // Runs the built mfs and kvlsign programs on a sample game folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "resource/digest.h"
 #include "resource/zipwriter.h"
@@ -138,6 +144,96 @@ TEST_F(ToolsTest, MfsNeverExtractsOverASourceOfALibrary) {
     EXPECT_FALSE(fs::exists(pack + ".new"));
 }
 
+// extract never writes over a file mfs has read, whatever name leads to it (another case, a
+// symbolic or a hard link): the settings file, the loose file extracted. The file keeps every byte
+// and nothing is left beside it. A link that leads to no file is not followed out of the folder.
+TEST_F(ToolsTest, MfsNeverExtractsOverAFileItRead) {
+    namespace fs = std::filesystem;
+    const std::string mfs = quote(kMfs) + " -C " + quote(game.path()) + " ";
+    const std::string setup = read_file(game / "kvlsetup.ini");
+    fs::create_symlink(game / "kvlsetup.ini", game / "setup.link");
+    fs::create_hard_link(game / "kvlsetup.ini", game / "setup.hard");
+    fs::create_symlink(game / "Data/Ships.ini", game / "ships.link");
+    const std::string here = fs::canonical(game.path()).string();
+    const struct {
+        const char* name;  // the file extracted
+        const char* out;
+        std::string read;  // the file read that OUT leads to
+    } cases[] = {
+        {"readme.txt", "kvlsetup.ini", here + "/kvlsetup.ini"},  {"readme.txt", "KVLSETUP.INI", here + "/kvlsetup.ini"},
+        {"readme.txt", "setup.link", here + "/kvlsetup.ini"},    {"readme.txt", "setup.hard", here + "/kvlsetup.ini"},
+        {"ships.ini", "ships.link", game / "Data/Ships.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        Result r = run(mfs + "RESLIB1A.RES extract " + c.name + " " + c.out, true);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "mfs: cannot write " + std::string(c.out) + ": it is " + c.read +
+                             ", a file this program reads; name another output\n");
+        EXPECT_EQ(read_file(game / "kvlsetup.ini"), setup);
+        EXPECT_EQ(read_file(game / "Data/Ships.ini"), "loose ships");
+    }
+    EXPECT_TRUE(fs::is_symlink(game / "setup.link"));
+    EXPECT_FALSE(fs::exists(game / "kvlsetup.ini.new"));
+
+    TempDir elsewhere;
+    fs::create_symlink(elsewhere / "made.txt", game / "away.txt");
+    EXPECT_EQ(run(mfs + "RESLIB1A.RES extract readme.txt away.txt").status, 1);
+    EXPECT_FALSE(fs::exists(elsewhere / "made.txt"));
+    EXPECT_TRUE(fs::is_symlink(game / "away.txt"));
+}
+
+// One rule for a loose file that cannot be read where an archive's member has its name (a link
+// leading nowhere, a pipe, a folder, a file above the loose-file limit, one without read
+// permission): it is refused and named with its reason, and the member is read in its place and
+// named in the same line. With no member of its name the lookup fails as refused, not as absent.
+TEST_F(ToolsTest, MfsALooseFileThatCannotBeReadIsRefusedAndTheMemberNamed) {
+    namespace fs = std::filesystem;
+    const std::string mfs = quote(kMfs) + " -C " + quote(game.path()) + " ";
+    const std::string loose = game / "Data/Ships.ini";
+    const std::string member = game.path() + "/Data/pack.zip:ini\\ships.ini";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {"a link to nothing", [&] { fs::create_symlink(game / "gone.ini", loose); }, "it is a symbolic link that leads to no file"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(loose.c_str(), 0644), 0); }, "it is not a plain file (a device, a pipe or a socket)"},
+        {"a folder", [&] { fs::create_directory(loose); }, "a folder has its name"},
+        {"too large", [&] { write_file(loose, ""); fs::resize_file(loose, (256ull << 20) + 1); },
+         "it is too large (268435457 bytes; at most 268435456 are read)"},
+    };
+    // The superuser reads a file of any mode.
+    if (::geteuid() != 0)
+        cases.push_back({"unreadable", [&] { write_file(loose, "loose ships"); fs::permissions(loose, fs::perms::none); },
+                         std::strerror(EACCES)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(loose);
+        c.make();
+        const std::string line = loose + ": refused (" + c.why + "); " + member + " is read in its place\n";
+        Result out = run("(" + mfs + "RESLIB1A.RES extract ships.ini 2>" + quote(game / "err.txt") + ")");
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.out, "packed ships");
+        EXPECT_EQ(read_file(game / "err.txt"), line);
+        Result find = run(mfs + "RESLIB1A.RES find ships.ini", true);
+        EXPECT_EQ(find.status, 0);
+        EXPECT_EQ(find.out, line + "ships.ini\t12\t" + member + "\n");
+    }
+    fs::remove(loose);
+
+    // No member of the name.
+    ASSERT_EQ(::mkfifo((game / "Data/alone.txt").c_str(), 0644), 0);
+    const std::string refused = game / "Data/alone.txt" + ": refused (it is not a plain file (a device, a pipe or a socket))";
+    for (const char* command : {"find", "extract"}) {
+        SCOPED_TRACE(command);
+        Result r = run(mfs + "RESLIB1A.RES " + command + " alone.txt", true);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, refused + "\nmfs: alone.txt: " + refused + "\n");
+    }
+}
+
 // An earlier output is replaced whole (through a temporary renamed at the end, so another link to
 // it keeps its bytes); a device or a named pipe is written where it stands.
 TEST_F(ToolsTest, MfsExtractReplacesAFileWholeAndWritesADeviceOrAPipeDirectly) {
@@ -185,6 +281,46 @@ TEST_F(ToolsTest, KvlsignSignsInPlaceAndChecks) {
     EXPECT_EQ(run(quote(kSign) + " --key 'modders own' --check " + quote(game / "mod.ini")).status, 0);
     EXPECT_EQ(run(quote(kSign) + " " + quote(game / "absent.ini")).status, 1);
     EXPECT_EQ(run(quote(kSign)).status, 2);
+}
+
+// kvlsign reads only a plain file (or a link to one) of at most 256 MB: a device, a pipe, a folder
+// or a larger file is refused at once with its reason, never read into memory or waited on, and
+// the run fails; so is a settings file (--setup) that cannot be read, missing included, before any
+// file is signed or checked with a key other than the one asked for.
+TEST_F(ToolsTest, KvlsignRefusesWhatIsNoDataTable) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(run("test -x " + quote(kSign)).status, 0) << "build the kvlsign program first";
+    const std::string sign = "timeout 60 " + quote(kSign) + " ";
+    ASSERT_EQ(::mkfifo((game / "pipe.ini").c_str(), 0644), 0);
+    fs::create_directory(game / "folder.ini");
+    write_file(game / "huge.ini", "");
+    fs::resize_file(game / "huge.ini", 6ull << 30);
+    const std::string not_plain = "it is not a plain file (a device, a pipe or a socket)";
+    const struct {
+        std::string file, why, setup_why;  // a settings file's limit is 16 MB
+    } inputs[] = {
+        {"/dev/zero", not_plain, not_plain},
+        {game / "pipe.ini", not_plain, not_plain},
+        {game / "folder.ini", "a folder has its name", "a folder has its name"},
+        {game / "huge.ini", "it is too large (6442450944 bytes; at most 268435456 are read)",
+         "it is too large (6442450944 bytes; at most 16777216 are read)"},
+        {game / "absent.ini", "there is no such file", "there is no such file"},
+    };
+    write_file(game / "mod.ini", "z=3\n");
+    for (const auto& c : inputs) {
+        SCOPED_TRACE(c.file);
+        for (const char* mode : {"", "--check "}) {
+            Result r = run(sign + mode + quote(c.file), true);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "kvlsign: cannot read " + c.file + ": " + c.why + "\n");
+        }
+        Result r = run(sign + "--setup " + quote(c.file) + " " + quote(game / "mod.ini"), true);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "kvlsign: cannot read the settings file " + c.file + ": " + c.setup_why + "\n");
+        EXPECT_EQ(read_file(game / "mod.ini"), "z=3\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(game / "pipe.ini"));
+    EXPECT_EQ(fs::file_size(game / "huge.ini"), 6ull << 30);
 }
 
 }  // namespace

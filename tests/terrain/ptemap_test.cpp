@@ -2,11 +2,16 @@
 // section cache, cell object lists, the extended-texture list and the writer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/file_open.h"
+#include "platform/fs.h"
 #include "terrain/ptemap.h"
 #include "terrain/ptetex.h"
 #include "terrain_fixture.h"
@@ -285,6 +290,43 @@ TEST_F(MapTest, WriterWritesVersionFiveAndTheCountsOfWhatItWrites) {
     ASSERT_EQ(local.extended.size(), 1u);
     EXPECT_EQ(local.extended[0].key, 7 + 8 * 255);
     EXPECT_EQ(local.extended[0].corners, (std::array<int32_t, 8>{64, 0, 127, 0, 127, 63, 64, 63}));
+}
+
+// The writer's temporary "<map>.pte.tmp" is only ever a plain file of its own: a pipe, a folder or a
+// link (leading nowhere, or to a file elsewhere) in its place is refused at once, never waited on
+// nor written through; the fatal message names each place tried and its reason, and nothing is
+// left changed.
+TEST_F(MapTest, WriterRefusesATemporaryThatIsNoPlainFileOfItsOwn) {
+    namespace fs = std::filesystem;
+    start();
+    testsupport::write_file(dir / "kept.pte", "kept");
+    const std::string temp = *plat::fs_resolve_for_create(".\\pte\\out.pte") + ".tmp";
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        std::function<bool()> left;
+        std::string why;
+    } cases[] = {
+        {"pipe", [&] { return ::mkfifo(temp.c_str(), 0644) == 0; }, [&] { return fs::is_fifo(temp); }, plat::kNotPlainFile},
+        {"folder", [&] { return fs::create_directory(temp); }, [&] { return fs::is_directory(temp); }, plat::kFolderHasName},
+        {"link to nothing", [&] { return ::symlink((dir / "made.pte").c_str(), temp.c_str()) == 0; },
+         [&] { return fs::is_symlink(temp) && !fs::exists(dir / "made.pte"); }, plat::kSymbolicLink},
+        {"link to a file", [&] { return ::symlink((dir / "kept.pte").c_str(), temp.c_str()) == 0; },
+         [&] { return fs::is_symlink(temp) && testsupport::read_file(dir / "kept.pte") == "kept"; }, plat::kSymbolicLink},
+    };
+    PteMapHeader h;
+    h.name = "out";
+    const std::vector<uint8_t> heights(kPteMapCells, 42);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        EXPECT_EQ(fatal_text([&] { pteWritePteFile(h, heights.data()); }),
+                  fatal("pteWritePteFile() File open error: " + temp + ": " + c.why + "; alt\\pte\\out.pte: its folder does not exist"));
+        EXPECT_TRUE(c.left());
+        EXPECT_FALSE(fs::exists(dir / "pte/out.pte"));
+        fs::remove(temp);
+        start();
+    }
 }
 
 TEST_F(MapTest, CellListsAndTheObjectsSwitch) {

@@ -2,12 +2,19 @@
 // paths, placement of pteAutoGenObj (cells clamped), the global AutoGen and the random helpers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/file_open.h"
 #include "core/random.h"
 #include "terrain/ptemap.h"
 #include "terrain/ptepof.h"
@@ -202,7 +209,9 @@ TEST_F(PofTest, RefusalsAreLoggedFlagAndVersionPaths) {
     EXPECT_EQ(file(), b);
     const std::string text = log();
     for (const char* line : {"$AG$: pteAutoGenObj(): invalid mapnum\n", "$AG$: pteAutoGenObj(): invalid object\n",
-                             "$AG$: pteAutoGenObj(): invalid planet\n", "$AG$: pteAutoGenObj(): cannot open .pof\n"})
+                             "$AG$: pteAutoGenObj(): invalid planet\n",
+                             "$AG$: pteAutoGenObj(): cannot open .pof .\\pof\\bare.pof: there is no such file\n",
+                             "$AG$: pteAutoGenObj(): cannot open .pof .\\pof\\rook.pof: it was not closed properly\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     pteConfigure("kvlsetup.ini");
@@ -215,10 +224,82 @@ TEST_F(PofTest, RefusalsAreLoggedFlagAndVersionPaths) {
     EXPECT_EQ(fatal_text([&] { ptePofOpenFile("rook", h); }), fatal("ptePofOpenFile(): .\\pof\\rook.pof is shorter than its header"));
     pteConfigure("kvlsetup.ini");
     std::filesystem::remove_all(dir / "pof");
-    EXPECT_EQ(fatal_text([&] { ptePofCreateFile("rook", h); }), fatal("ptePofCreateFile(): file open error"));
+    EXPECT_EQ(fatal_text([&] { ptePofCreateFile("rook", h); }), fatal("ptePofCreateFile(): file open error: .\\pof\\rook.pof: its folder does not exist"));
     pteConfigure("kvlsetup.ini");
     EXPECT_EQ(fatal_text([&] { pteDoGlobalAg(*pteLookupPhysicalPlanet("rook")); }),
-              fatal("pteDoGlobalAg(): Cannot run AutoGen, pof file open error"));
+              fatal("pteDoGlobalAg(): Cannot run AutoGen, pof file open error: .\\pof\\rook.pof: its folder does not exist"));
+}
+
+// A file no user may write, for the case of a read-only planet's file: a file of mode 0444, or
+// for the superuser (whom no mode stops) a link to a kernel attribute that takes no writes. False
+// when neither can be had.
+bool make_read_only(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (::geteuid() != 0) {
+        testsupport::write_file(path, bytes);
+        return ::chmod(path.c_str(), 0444) == 0;
+    }
+    const char* attribute = "/sys/kernel/uevent_seqnum";
+    return ::access(attribute, R_OK) == 0 && ::symlink(attribute, path.c_str()) == 0;
+}
+
+std::vector<std::string>& told_lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// What stands in a planet's file's place and is no plain file that can be updated (a pipe, a
+// folder, a device, a file no one may write) is refused at once, never waited on: the log and the
+// refusal hook (the game's log) name the file and the reason, creating the file is fatal with them,
+// and what stood there is left as it was.
+TEST_F(PofTest, WhatIsNoWritablePlainFileIsRefusedWithItsReason) {
+    namespace fs = std::filesystem;
+    const std::vector<uint8_t> closed_file = [] {
+        PofHeader h;
+        h.closed = 1;
+        return pte_pof_header_bytes(h);
+    }();
+    const struct {
+        const char* planet;
+        std::function<bool(const std::string&)> make;
+        std::function<bool(const std::string&)> left;
+        std::string why;
+    } cases[] = {
+        {"pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+         [](const std::string& p) { return fs::is_fifo(p); }, plat::kNotPlainFile},
+        {"folder", [](const std::string& p) { return fs::create_directory(p); },
+         [](const std::string& p) { return fs::is_directory(p); }, plat::kFolderHasName},
+        {"zero", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
+         [](const std::string& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero"; }, plat::kNotPlainFile},
+        {"locked", [&](const std::string& p) { return make_read_only(p, closed_file); },
+         [](const std::string& p) { return fs::exists(p); }, std::strerror(EACCES)},
+    };
+    std::string cfg;
+    for (const auto& c : cases)
+        cfg += std::string("[physical_planet]\nname=") + c.planet + "\ntype=t\nsize=2\ntechlev=1\ndeflev=40\nseed=5\nfog=0\n";
+    // The engine is set up again over the new tables (the library measured the old ones).
+    pteShutdown();
+    MFScloseall();
+    engine_file("pte.cfg", cfg + "[object]\ntype=fort\ntype_id=31\nclass=compound\ntechlev=1\n[end]\n");
+    told_lines().clear();
+    plat::file_refusal_hook_install([](std::string_view line) { told_lines().emplace_back(line); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planet);
+        const std::string name = std::string(".\\pof\\") + c.planet + ".pof";
+        const std::string file = dir / ("pof/" + std::string(c.planet) + ".pof");
+        ASSERT_TRUE(c.make(file));
+        pteConfigure("kvlsetup.ini");
+        EXPECT_EQ(pteAutoGenObj(c.planet, "fort", 1, 1, 1, 1), 0);
+        EXPECT_NE(log().find("$AG$: pteAutoGenObj(): cannot open .pof " + name + ": " + c.why + "\n"), std::string::npos);
+        const std::string line = std::string(c.planet) + ".pof: " + c.why;
+        EXPECT_TRUE(std::any_of(told_lines().begin(), told_lines().end(),
+                                [&](const std::string& l) { return l.ends_with("pof/" + line); }))
+            << ::testing::PrintToString(told_lines());
+        pteConfigure("kvlsetup.ini");
+        PofHeader h;
+        EXPECT_EQ(fatal_text([&] { ptePofCreateFile(c.planet, h); }), fatal("ptePofCreateFile(): file open error: " + name + ": " + c.why));
+        EXPECT_TRUE(c.left(file));
+    }
+    plat::file_refusal_hook_install(nullptr);
 }
 
 TEST_F(PofTest, GlobalAutoGenAlternatesCompoundAndFleetFromTheSeed) {

@@ -2,10 +2,16 @@
 // their base picture, the map listing, and the fatal path's message and exit status.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <set>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -150,6 +156,115 @@ TEST_F(PtetoolTest, AutogenAddsToThePlanetsFile) {
     EXPECT_EQ(autogen("vesk \"relay mast\" 16 1 0 0"), 1);
     EXPECT_EQ(autogen("vesk \"relay mast\" 3 x 0 0"), 2);
     EXPECT_EQ(std::filesystem::file_size(game + "/pof/vesk.pof"), 396u + 3 * 24);
+}
+
+// A game folder of links to the sample one, but for the named files and folders, which are copies
+// (a test that writes over them leaves the sample as made).
+// The ones named in made are neither: the caller makes them.
+std::string game_of_links(const std::string& game, const std::set<std::string>& copied, const std::set<std::string>& made = {}) {
+    namespace fs = std::filesystem;
+    fs::create_directories(game);
+    for (const auto& e : fs::directory_iterator(kGame)) {
+        const std::string name = e.path().filename().string();
+        if (made.count(name)) continue;
+        if (copied.count(name)) fs::copy(e.path(), game + "/" + name, fs::copy_options::recursive);
+        else fs::create_symlink(e.path(), game + "/" + name);
+    }
+    return game;
+}
+
+// A picture never goes over a file ptetool has read, by any name that leads to it (the settings
+// file by its name, another spelling, a symbolic or a hard link; a library's archive), nor through
+// a link out of the folder to no file: exit 1 with the reason, and every file as it was.
+TEST_F(PtetoolTest, APictureNeverGoesOverAFileTheToolRead) {
+    namespace fs = std::filesystem;
+    // The settings file and the terrain's own library (which ptetool reads) are copies; the other
+    // archives are links.
+    const std::string game = game_of_links(dir / "game", {"kvlsetup.ini"}, {"res"});
+    fs::create_directories(game + "/res");
+    for (const auto& e : fs::directory_iterator(kGame + "/res")) {
+        const std::string name = e.path().filename().string();
+        if (name == "reslib4.zip") fs::copy_file(e.path(), game + "/res/" + name);
+        else fs::create_symlink(e.path(), game + "/res/" + name);
+    }
+    const std::string archive = "res/reslib4.zip";
+    fs::create_symlink(game + "/kvlsetup.ini", game + "/setup.link");
+    fs::create_hard_link(game + "/kvlsetup.ini", game + "/setup.hard");
+    fs::create_symlink(dir / "elsewhere.tga", game + "/away.tga");
+    const std::map<std::string, std::string> before = {
+        {game + "/kvlsetup.ini", testsupport::read_file(game + "/kvlsetup.ini")},
+        {game + "/" + archive, testsupport::read_file(game + "/" + archive)},
+    };
+    auto run_in = [&](const std::string& args) {
+        const std::string cmd = (testsupport::binary_dir() + "/tools/ptetool -C ") + game + " " + args + " > " + (dir / "out.txt") +
+                                " 2> " + (dir / "err.txt");
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const struct {
+        std::string command, out, reason;
+    } cases[] = {
+        {"texture desert dunes 469", "kvlsetup.ini", "a file this program reads; name another output"},
+        {"texture desert dunes 469", "KVLSETUP.INI", "a file this program reads; name another output"},
+        {"texture desert dunes 469", "setup.link", "a file this program reads; name another output"},
+        {"texture desert dunes 469", "setup.hard", "a file this program reads; name another output"},
+        {"texture desert dunes 469", archive, "name another output"},
+        {"enter korrun 3000000 2500000", "kvlsetup.ini", "a file this program reads; name another output"},
+        {"texture desert dunes 469", "away.tga", "which leads to no file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.out);
+        EXPECT_EQ(run_in(c.command + " " + c.out), 1);
+        const std::string err = testsupport::read_file(dir / "err.txt");
+        EXPECT_EQ(err.rfind("ptetool: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.reason + "\n"), std::string::npos) << err;
+        for (const auto& [path, bytes] : before) EXPECT_TRUE(testsupport::read_file(path) == bytes) << path;
+        EXPECT_FALSE(fs::exists(dir / "elsewhere.tga"));
+        EXPECT_FALSE(fs::exists(game + "/kvlsetup.ini.new"));
+    }
+    // Another name is written whole.
+    EXPECT_EQ(run_in("texture desert dunes 469 pic.tga"), 0) << testsupport::read_file(dir / "err.txt");
+    EXPECT_EQ(testsupport::read_file(dir / "out.txt"), "pic.tga: texture 469, 64 x 64\n");
+    EXPECT_EQ(fs::file_size(game + "/pic.tga"), 18u + 64 * 64 * 3);
+}
+
+// autogen opens the planet's file through the one opener: a pipe, a folder, a device or a file no
+// one may write in its place is refused at once (never waited on) and named with its reason, and
+// nothing is placed.
+TEST_F(PtetoolTest, AutogenRefusesAPlanetsFileThatIsNoWritablePlainFile) {
+    namespace fs = std::filesystem;
+    const std::string game = game_of_links(dir / "game", {"pof"});
+    const std::string pof = game + "/pof/vesk.pof";
+    const std::string bytes = testsupport::read_file(pof);
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        std::string why;
+    } cases[] = {
+        {"a pipe", [&] { return ::mkfifo(pof.c_str(), 0644) == 0; }, "it is not a plain file (a device, a pipe or a socket)"},
+        {"a folder", [&] { return fs::create_directory(pof); }, "a folder has its name"},
+        {"a device", [&] { return ::symlink("/dev/zero", pof.c_str()) == 0; }, "it is not a plain file (a device, a pipe or a socket)"},
+        // The superuser writes a file of any mode: a kernel attribute that takes no writes stands in.
+        {"read-only", [&] {
+             if (root) return ::symlink("/sys/kernel/uevent_seqnum", pof.c_str()) == 0;
+             testsupport::write_file(pof, bytes);
+             return ::chmod(pof.c_str(), 0444) == 0;
+         }, std::strerror(EACCES)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(pof);
+        ASSERT_TRUE(c.make());
+        const std::string cmd = "timeout 60 " + testsupport::binary_dir() + "/tools/ptetool -C " + game +
+                                " autogen vesk \"relay mast\" 3 1 0 0 > " + (dir / "out.txt") + " 2> " + (dir / "err.txt");
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(testsupport::read_file(dir / "err.txt"),
+                  "pof/vesk.pof: " + c.why +
+                      "\nptetool: nothing placed (see kvlptedebug.log with PTELOG=1)\n");
+    }
 }
 
 TEST_F(PtetoolTest, FatalPathsAndBadArguments) {

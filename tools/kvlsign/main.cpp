@@ -4,15 +4,16 @@
 //   kvlsign [--key TEXT | --setup FILE] --check FILE...  check each file's digest
 //
 // The key is "DataKey" of [setup] in the settings file given with --setup (the game's
-// kvlsetup.ini), the given text with --key, else the built-in default. Signing writes a new file
-// and renames it over the old one, so a failure never leaves half a file. Exit status: 0 all
-// done, 1 a file failed, 2 bad arguments.
+// kvlsetup.ini), the given text with --key, else the built-in default; a settings file that cannot
+// be read (missing, a folder, a pipe, too large) stops the run. Only a plain file (or a link to
+// one) of at most 256 MB is read; a pipe or a device is refused, never waited on. Signing writes a
+// new file and renames it over the old one, so a failure never leaves half a file. Exit status:
+// 0 all done, 1 a file failed or the settings file cannot be read, 2 bad arguments.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
 #include "resource/digest.h"
@@ -24,13 +25,10 @@ int usage() {
     return 2;
 }
 
-bool read_whole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+// Reads a data table whole: only a plain file (a link to one), no larger than a library's loose
+// file may be; a pipe or a device is refused before a byte is read and never waited on.
+bool read_whole(const std::string& name, std::string& out, std::string* why) {
+    return plat::fs_read_plain_file(name, plat::kLooseFileLimit, out, why) == plat::FileRead::ok;
 }
 
 // Replaces the file whole as the game's saves do (a link written through, a read-only file
@@ -56,7 +54,14 @@ int main(int argc, char** argv) {
         if (args[i] == "--key" && i + 1 < args.size()) {
             digest_set_key(args[++i]);
         } else if (args[i] == "--setup" && i + 1 < args.size()) {
-            digest_key_load(args[++i]);
+            // Signing or checking with another key than the one asked for would be wrong for
+            // every file: a settings file that cannot be read stops the run.
+            std::string why;
+            digest_key_load(args[++i], &why);
+            if (!why.empty()) {
+                std::fprintf(stderr, "kvlsign: cannot read the settings file %s: %s\n", args[i].c_str(), why.c_str());
+                return 1;
+            }
         } else if (args[i] == "--check") {
             check = true;
         } else if (args[i].rfind("--", 0) == 0) {
@@ -68,13 +73,13 @@ int main(int argc, char** argv) {
     if (files.empty()) return usage();
     int status = 0;
     for (const auto& name : files) {
-        auto path = plat::fs_resolve(name);
-        std::string data;
-        if (!path || !read_whole(*path, data)) {
-            std::fprintf(stderr, "kvlsign: cannot read %s\n", name.c_str());
+        std::string data, why;
+        if (!read_whole(name, data, &why)) {
+            std::fprintf(stderr, "kvlsign: cannot read %s: %s\n", name.c_str(), why.c_str());
             status = 1;
             continue;
         }
+        const auto path = plat::fs_resolve(name);
         if (check) {
             const long offset = digest_verify_buffer(data.data(), data.size());
             if (offset < 0) {
@@ -83,7 +88,7 @@ int main(int argc, char** argv) {
             } else {
                 std::printf("%s: ok\n", name.c_str());
             }
-        } else if (std::string why; !write_replace(*path, digest_sign_buffer(data), &why)) {
+        } else if (!path || !write_replace(*path, digest_sign_buffer(data), &why)) {
             std::fprintf(stderr, "kvlsign: cannot write %s: %s\n", name.c_str(), why.c_str());
             status = 1;
         } else {

@@ -7,7 +7,8 @@
 //   mfs [-C FOLDER] LIBRARY extract NAME [OUT]   writes the file to OUT (standard output: -)
 //
 // OUT is never a source of a library (an archive or a folder kvlsetup.ini names, also through a
-// link): the library would lose the file being read. A file is written under a temporary name
+// link) nor a file mfs has read (kvlsetup.ini, a loose file), by any name, link or hard link: the
+// game would lose it. A file is written under a temporary name
 // and renamed at the end; a device or a pipe is written directly.
 //
 // -C reads the kvlsetup.ini of FOLDER and resolves its relative paths from there, as the game
@@ -50,6 +51,13 @@ int list_libraries() {
     return 0;
 }
 
+// A name the library does not give: not in it, or refused (the library has named the file and its
+// reason already; the line says so again for this name).
+void not_found(const std::string& name, const std::string& library) {
+    if (MFSlast_error().empty()) std::fprintf(stderr, "mfs: %s: not in library %s\n", name.c_str(), library.c_str());
+    else std::fprintf(stderr, "mfs: %s: %s\n", name.c_str(), MFSlast_error().c_str());
+}
+
 // Writes an extracted file to OUT (a Windows-style name, any case; "-" standard output).
 int extract_to(const std::string& out, const uint8_t* data, uint32_t size) {
     std::string path = out;
@@ -60,15 +68,11 @@ int extract_to(const std::string& out, const uint8_t* data, uint32_t size) {
             return 1;
         }
         path = *native;
-        for (const auto& def : MFSdefinitions())
-            for (const auto& src : def.sources) {
-                const std::string source = plat::fs_resolve(src.native).value_or(src.native);
-                if (plat::fs_same_file(source, path)) {
-                    std::fprintf(stderr, "mfs: %s is %s, a source of library %s; name another output\n", out.c_str(),
-                                 source.c_str(), def.name.c_str());
-                    return 1;
-                }
-            }
+        if (std::string source, library; MFSsource_at(path, &source, &library)) {
+            std::fprintf(stderr, "mfs: %s is %s, a source of library %s; name another output\n", out.c_str(), source.c_str(),
+                         library.c_str());
+            return 1;
+        }
     }
     plat::OutputFile f;
     std::string why;
@@ -125,7 +129,8 @@ int main(int argc, char** argv) {
         for (const char* name = MFSfindfirst(handle, pattern.c_str()); name; name = MFSfindnext(handle)) {
             ResourceEntry* e = MFSstat(handle, name);
             if (!e) {
-                std::printf("%s\t?\t(cannot be measured)\n", name);
+                // The library has named the refused file and its reason on standard error.
+                std::printf("%s\t?\t(refused)\n", name);
                 status = 1;
                 continue;
             }
@@ -134,7 +139,7 @@ int main(int argc, char** argv) {
     } else if (command == "find" && args.size() == 3) {
         ResourceEntry* e = MFSstat(handle, args[2].c_str());
         if (!e) {
-            std::fprintf(stderr, "mfs: %s: not in library %s\n", args[2].c_str(), library.c_str());
+            not_found(args[2], library);
             status = 1;
         } else {
             std::printf("%s\t%u\t%s\n", args[2].c_str(), e->size, MFSentry_location(handle, e).c_str());
@@ -143,7 +148,7 @@ int main(int argc, char** argv) {
         ResourceEntry* e = MFSstat(handle, args[2].c_str());
         const uint8_t* data = e ? MFSread(handle, e) : nullptr;
         if (!e) {
-            std::fprintf(stderr, "mfs: %s: not in library %s\n", args[2].c_str(), library.c_str());
+            not_found(args[2], library);
             status = 1;
         } else if (!data && e->size != 0) {
             std::fprintf(stderr, "mfs: %s: cannot be read from %s: %s\n", args[2].c_str(),

@@ -22,6 +22,9 @@
 //                                                          (X, Y) (0, 0: anywhere) and records them
 //                                                          in pof\PLANET.pof; prints the next id
 //
+// OUT.tga is written whole under a temporary name and renamed at the end ("-": standard output, with
+// no line of its own after it); it is never a file ptetool has read or a library's source.
+//
 // -C works in FOLDER (a game folder: kvlsetup.ini and the resource libraries). Exit status: 0 done,
 // 1 the engine stopped ("FATAL ERROR, PTE: ..." on standard error) or OUT could not be written,
 // 2 bad arguments or no kvlsetup.ini.
@@ -31,12 +34,15 @@
 #include <cstdio>
 #include <map>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/fs.h"
 #include "platform/image/tga.h"
+#include "platform/output_file.h"
 #include "resource/mfs.h"
 #include "core/game_exit.h"
 #include "terrain/pte.h"
@@ -93,14 +99,35 @@ bool parse_int(const std::string& text, long low, long high, int& out) {
     return true;
 }
 
+// Writes the picture to OUT (a Windows-style name, any case; "-" standard output) whole through a
+// temporary renamed at the end. OUT is never a file ptetool has read (kvlsetup.ini, a map, a
+// palette, a texture) nor a source of a library, by any name or link.
 bool write_tga(const std::string& out, int width, int height, const std::vector<uint32_t>& argb) {
+    std::string path = out, why;
+    if (out != "-") {
+        const std::optional<std::string> native = plat::fs_resolve_for_create(out);
+        if (!native) {
+            std::fprintf(stderr, "ptetool: cannot write %s: its folder does not exist\n", out.c_str());
+            return false;
+        }
+        path = *native;
+        if (std::string source, library; MFSsource_at(path, &source, &library)) {
+            std::fprintf(stderr, "ptetool: %s is %s, a source of library %s; name another output\n", out.c_str(),
+                         source.c_str(), library.c_str());
+            return false;
+        }
+    }
     plat::TgaWriteOptions options;
     options.top_down = true;
     const std::vector<uint8_t> bytes = plat::tga_write(width, height, argb.data(), options);
-    std::FILE* f = plat::fs_fopen(out, "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) std::fprintf(stderr, "ptetool: cannot write %s\n", out.c_str());
+    plat::OutputFile f;
+    bool ok = f.open(path, &why);
+    if (ok && std::fwrite(bytes.data(), 1, bytes.size(), f.file()) != bytes.size()) {
+        why = std::string("it could not be written whole (") + std::strerror(errno) + ")";
+        ok = false;
+    }
+    if (ok) ok = f.commit(&why);
+    if (!ok) std::fprintf(stderr, "ptetool: cannot write %s: %s\n", out.c_str(), why.c_str());
     return ok;
 }
 
@@ -123,7 +150,7 @@ int texture(const std::string& type, const std::string& climate_name, int id, co
     std::vector<uint32_t> argb(static_cast<size_t>(t->side) * t->side);
     for (size_t i = 0; i < argb.size(); ++i) argb[i] = argb_of(t->pixel(i));
     if (!write_tga(out, t->side, t->side, argb)) return 1;
-    std::printf("%s: texture %d, %d x %d\n", out.c_str(), id, t->side, t->side);
+    if (out != "-") std::printf("%s: texture %d, %d x %d\n", out.c_str(), id, t->side, t->side);
     return 0;
 }
 
@@ -172,7 +199,7 @@ int enter(const std::string& planet, int gx, int gy, const std::string& out) {
             argb[static_cast<size_t>(r) * 255 + c] = it->second;
         }
     if (!write_tga(out, 255, 255, argb)) return 1;
-    std::printf("%s: window 255 x 255, %zu textures\n", out.c_str(), means.size());
+    if (out != "-") std::printf("%s: window 255 x 255, %zu textures\n", out.c_str(), means.size());
     return 0;
 }
 
