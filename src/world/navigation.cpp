@@ -390,10 +390,24 @@ RegionObject* destination_halt(DynamicObject& obj) {
     return nullptr;
 }
 
+// The first gate of the route from one region to another. The destination is asked for on
+// every update, and an object with no way to its destination (on a planet surface, say) would
+// search on every one: a search that found none is remembered with its pair of regions, and that
+// pair is not searched again until the object's region, its destination or its order target
+// changes (the galaxy's connections do not change while it flies).
+RegionObject* first_gate_toward(DynamicObject& obj, RegionRecord* from, RegionRecord* to) {
+    if (!from || !to) return nullptr;
+    if (obj.route_missed_from == from->index && obj.route_missed_to == to->index) return nullptr;
+    DynamicObject* gate = route_first_gate(&obj, from, to);
+    obj.route_missed_from = gate ? -1 : from->index;
+    obj.route_missed_to = gate ? -1 : to->index;
+    return gate;
+}
+
 RegionObject* body_or_gate(DynamicObject& obj, RegionRecord* surface) {
     obj.dest_region = surface;
     if (surface->parent == obj.region && surface->body) obj.route_gate = surface->body->object;
-    else obj.route_gate = route_first_gate(&obj, obj.region, surface->parent);
+    else obj.route_gate = first_gate_toward(obj, obj.region, surface->parent);
     return obj.route_gate;
 }
 }  // namespace
@@ -407,7 +421,7 @@ RegionObject* DynamicObject::destination() {
             if (to && to->surface != 0) {
                 if (body_or_gate(*this, to)) return route_gate;
             } else if (to) {
-                route_gate = route_first_gate(this, region, to);
+                route_gate = first_gate_toward(*this, region, to);
                 if (route_gate) return route_gate;
             }
         }
@@ -427,7 +441,7 @@ RegionObject* DynamicObject::destination() {
                 if (body_or_gate(*this, tr)) return route_gate;
             } else if (region && region->surface == 0) {
                 if (region->route_closed == 0)
-                    route_gate = route_first_gate(this, region, tr);
+                    route_gate = first_gate_toward(*this, region, tr);
                 else if (!region->structures.empty())
                     route_gate = region->structures[0].object;
                 if (route_gate) return route_gate;
