@@ -214,14 +214,22 @@ void DynamicObject::waypoint_next() {
 
 void DynamicObject::speed_step(RegionObject* target, int32_t) {
     if (transition_sequence_running() || !object_data || object_data->accel_factor == 0.0f) return;
-    if (autopilot != kAutoNone && autopilot != kAutoFollow && autopilot != kAutoAvoidCollision) return;
+    // The steering turns a craft toward its goal before the speed is set. The player's craft on
+    // the autopilot gets under way at once instead: while it turns, a craft slower than its cruise
+    // speed speeds up to it (the turn drag bends its path round toward the goal), so a craft at
+    // rest does not sit out a slow turn (a carrier takes most of a minute to turn about).
+    const FleetCraftRecord* rec = this == PlayerCraft ? fleet_record(this) : nullptr;
+    const bool player_autopilot = rec && (rec->autopilot_bits & kAutopilotEngaged);
+    const bool aligning = autopilot != kAutoNone && autopilot != kAutoFollow && autopilot != kAutoAvoidCollision;
+    if (aligning && !player_autopilot) return;
+    bool turning = aligning;
     const int p = pilot_skill();
     const ObjectData& od = *object_data;
     if (goal_distance > 0.0f && target) {
         if (goal_distance < 4.0f) return;
         const float c = std::min(5.0f * radius + 2.0f * target->radius, 2000.0f);
         const bool surface = region && region->surface != 0;
-        if (!disabled && goal_distance > 50.0f * c + 320000.0f && !surface && jump_countdown == 0 && od.jump_time > 0 &&
+        if (!aligning && !disabled && goal_distance > 50.0f * c + 320000.0f && !surface && jump_countdown == 0 && od.jump_time > 0 &&
             p > 74 && od.type_code > 19) {
             if (anomaly_jump_check(this)) {
                 jump_start(*this, p);
@@ -229,7 +237,10 @@ void DynamicObject::speed_step(RegionObject* target, int32_t) {
             }
             jump_countdown += 1000;
         }
-        if (vec3d_dot(minus(update_goal, update_position), column(placement, 0)) < 0.0) return;
+        if (vec3d_dot(minus(update_goal, update_position), column(placement, 0)) < 0.0) {
+            if (!player_autopilot) return;
+            turning = true;
+        }
     }
     // The gap to the wanted speed closes by this share per update; more than all of it would
     // overshoot and swing, so the share is held to 1.
@@ -244,7 +255,10 @@ void DynamicObject::speed_step(RegionObject* target, int32_t) {
         if (f < 0.0f) f = 0.0f;
         if (f > 1.0f) f = 1.0f;
         wanted = cruise + (top - cruise) * f;
+        if (turning) wanted = cruise;
     }
+    // Turning, a craft only speeds up to its cruise speed; a faster one keeps its speed.
+    if (turning && thrust >= wanted) return;
     thrust = (wanted - thrust) * rate;
     state_bits &= static_cast<uint8_t>(~kStateClearThrust);
 }
