@@ -107,6 +107,8 @@ void object_motion_reset(RegionObject& obj) {
 bool DynamicObject::is_class_kind_26() const { return object_data && object_data->type_code == 26; }
 
 void DynamicObject::order_target_set(RegionObject* target) {
+    // A new target is a new course: a route that was not found is searched for again.
+    if (target != order_target) route_missed_from = route_missed_to = -1;
     order_target = target;
     route_gate = nullptr;
 }

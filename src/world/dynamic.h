@@ -366,6 +366,10 @@ struct DynamicObject : RegionObject {
     uint8_t landed = 0;
     int16_t route_region = 0;
     uint8_t route_hops = 0;
+    // The pair of regions (indices) whose route search last found no way, -1 none: the
+    // destination does not search it again (not in the saved game).
+    int16_t route_missed_from = -1;
+    int16_t route_missed_to = -1;
     int8_t aggression_level = -1;
     uint8_t store_count = 0;
     int16_t patrol_region_count = 0;

@@ -214,14 +214,22 @@ void DynamicObject::waypoint_next() {
 
 void DynamicObject::speed_step(RegionObject* target, int32_t) {
     if (transition_sequence_running() || !object_data || object_data->accel_factor == 0.0f) return;
-    if (autopilot != kAutoNone && autopilot != kAutoFollow && autopilot != kAutoAvoidCollision) return;
+    // The steering turns a craft toward its goal before the speed is set. The player's craft on
+    // the autopilot gets under way at once instead: while it turns, a craft slower than its cruise
+    // speed speeds up to it (the turn drag bends its path round toward the goal), so a craft at
+    // rest does not sit out a slow turn (a carrier takes most of a minute to turn about).
+    const FleetCraftRecord* rec = this == PlayerCraft ? fleet_record(this) : nullptr;
+    const bool player_autopilot = rec && (rec->autopilot_bits & kAutopilotEngaged);
+    const bool aligning = autopilot != kAutoNone && autopilot != kAutoFollow && autopilot != kAutoAvoidCollision;
+    if (aligning && !player_autopilot) return;
+    bool turning = aligning;
     const int p = pilot_skill();
     const ObjectData& od = *object_data;
     if (goal_distance > 0.0f && target) {
         if (goal_distance < 4.0f) return;
         const float c = std::min(5.0f * radius + 2.0f * target->radius, 2000.0f);
         const bool surface = region && region->surface != 0;
-        if (!disabled && goal_distance > 50.0f * c + 320000.0f && !surface && jump_countdown == 0 && od.jump_time > 0 &&
+        if (!aligning && !disabled && goal_distance > 50.0f * c + 320000.0f && !surface && jump_countdown == 0 && od.jump_time > 0 &&
             p > 74 && od.type_code > 19) {
             if (anomaly_jump_check(this)) {
                 jump_start(*this, p);
@@ -229,7 +237,10 @@ void DynamicObject::speed_step(RegionObject* target, int32_t) {
             }
             jump_countdown += 1000;
         }
-        if (vec3d_dot(minus(update_goal, update_position), column(placement, 0)) < 0.0) return;
+        if (vec3d_dot(minus(update_goal, update_position), column(placement, 0)) < 0.0) {
+            if (!player_autopilot) return;
+            turning = true;
+        }
     }
     // The gap to the wanted speed closes by this share per update; more than all of it would
     // overshoot and swing, so the share is held to 1.
@@ -244,7 +255,10 @@ void DynamicObject::speed_step(RegionObject* target, int32_t) {
         if (f < 0.0f) f = 0.0f;
         if (f > 1.0f) f = 1.0f;
         wanted = cruise + (top - cruise) * f;
+        if (turning) wanted = cruise;
     }
+    // Turning, a craft only speeds up to its cruise speed; a faster one keeps its speed.
+    if (turning && thrust >= wanted) return;
     thrust = (wanted - thrust) * rate;
     state_bits &= static_cast<uint8_t>(~kStateClearThrust);
 }
@@ -390,10 +404,24 @@ RegionObject* destination_halt(DynamicObject& obj) {
     return nullptr;
 }
 
+// The first gate of the route from one region to another. The destination is asked for on
+// every update, and an object with no way to its destination (on a planet surface, say) would
+// search on every one: a search that found none is remembered with its pair of regions, and that
+// pair is not searched again until the object's region, its destination or its order target
+// changes (the galaxy's connections do not change while it flies).
+RegionObject* first_gate_toward(DynamicObject& obj, RegionRecord* from, RegionRecord* to) {
+    if (!from || !to) return nullptr;
+    if (obj.route_missed_from == from->index && obj.route_missed_to == to->index) return nullptr;
+    DynamicObject* gate = route_first_gate(&obj, from, to);
+    obj.route_missed_from = gate ? -1 : from->index;
+    obj.route_missed_to = gate ? -1 : to->index;
+    return gate;
+}
+
 RegionObject* body_or_gate(DynamicObject& obj, RegionRecord* surface) {
     obj.dest_region = surface;
     if (surface->parent == obj.region && surface->body) obj.route_gate = surface->body->object;
-    else obj.route_gate = route_first_gate(&obj, obj.region, surface->parent);
+    else obj.route_gate = first_gate_toward(obj, obj.region, surface->parent);
     return obj.route_gate;
 }
 }  // namespace
@@ -407,7 +435,7 @@ RegionObject* DynamicObject::destination() {
             if (to && to->surface != 0) {
                 if (body_or_gate(*this, to)) return route_gate;
             } else if (to) {
-                route_gate = route_first_gate(this, region, to);
+                route_gate = first_gate_toward(*this, region, to);
                 if (route_gate) return route_gate;
             }
         }
@@ -427,7 +455,7 @@ RegionObject* DynamicObject::destination() {
                 if (body_or_gate(*this, tr)) return route_gate;
             } else if (region && region->surface == 0) {
                 if (region->route_closed == 0)
-                    route_gate = route_first_gate(this, region, tr);
+                    route_gate = first_gate_toward(*this, region, tr);
                 else if (!region->structures.empty())
                     route_gate = region->structures[0].object;
                 if (route_gate) return route_gate;

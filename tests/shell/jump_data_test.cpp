@@ -379,6 +379,51 @@ TEST_F(Jumps, ACraftArrivingByAnyGateOfTheSampleGalaxyStaysClearOfItsPlanets) {
     EXPECT_GE(gates, 12) << "every gate and rift of the sample galaxy";
 }
 
+// The autopilot flies a course straight, turning aside for nothing: a course from a station to a
+// gate of its region that passes a planet or moon within its close approach hears the warning, and
+// one that reaches its atmosphere goes down to the surface. The course is walked from the station
+// to the gate by a craft of radius 1000 (the sample carrier's is under 100), the proximity watch
+// looking at every step as it does in flight.
+TEST_F(Jumps, ACourseFromAnyStationToAnyGateOfItsRegionStaysClearOfItsPlanets) {
+    craft->radius = 1000.0f;
+    int courses = 0;
+    for (RegionRecord& region : region_array()) {
+        if (region.surface != 0) continue;
+        for (const StaticStructure& station : region.structures) {
+            if (station.kind != 8 || !station.object) continue;
+            for (const StaticStructure& gate : region.structures) {
+                if (!gate.is_jump_connection() || !gate.object) continue;
+                SCOPED_TRACE(std::string(region.name) + ": " + station.name + " to " + gate.name);
+                ++courses;
+                if (craft->region != &region)
+                    craft_region_change(*craft, {0, 0, 0}, {1, 0, 0}, craft->region, &region);
+                const Vector3d from = station.object->placement.position, to = gate.object->placement.position;
+                const double length = distance(from, to);
+                const int steps = static_cast<int>(length / 500.0) + 1;
+                testsupport::CapturedLog log(2);
+                for (int i = 0; i <= steps; ++i) {
+                    const double t = static_cast<double>(i) / steps;
+                    const Vector3d at{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
+                                      from.z + (to.z - from.z) * t};
+                    place_at(*craft, at, to);
+                    craft->selected_target = nullptr;
+                    craft->orbit_state = 0;
+                    transition_state() = TransitionState{};
+                    proximity_cooldown_tick(1000000);
+                    proximity_watch();
+                    if (transition_state().kind != kTransitionNone || craft->region != &region) {
+                        ADD_FAILURE() << "planet entry " << t * length << " along the course: " << log.text();
+                        break;
+                    }
+                }
+                transition_state() = TransitionState{};
+                EXPECT_EQ(log.count("crew message 0: ", text_lookup("TRANSIT_CLOSE_TO_PLANET")), 0) << log.text();
+            }
+        }
+    }
+    EXPECT_GE(courses, 9) << "every station and gate of the sample galaxy";
+}
+
 TEST_F(Jumps, AFighterRisingFromASurfaceSaysSoAShuttleDoesNot) {
     RegionRecord* surface = region_find_by_name("VIDEZO SURFACEZ");
     ASSERT_NE(surface, nullptr);

@@ -2,6 +2,8 @@
 // waypoint, hit marks, releasing an object, gun aim, weapons efficiency and the ground offset.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "../regions/galaxy_fixture.h"
 #include "flight_fixture.h"
 #include "gfx/zqModel.h"
@@ -210,6 +212,69 @@ TEST_F(Galaxy, DestinationInAnotherRegionIsTheGate) {
     EXPECT_EQ(p.destination(), nullptr);
     EXPECT_EQ(p.manoeuvre, kManHalt);
     EXPECT_NE(p.flags & kFlagHomeElsewhere, 0u);
+}
+
+// Regions 1 and 2 joined by a gate each way; region 3 (a planet surface, as far as the route
+// planner sees it: no gate leads out of it) and region 4 (no gate leads into it) are cut off.
+class CutOffGalaxy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sine_table_build();
+        connect_parse(connect_file_write(galaxy_fixture::graph({{}, {2}, {1}, {}, {}})), "connect.dat");
+        for (int i = 1; i <= 2; ++i) {
+            RegionRecord* r = region_at(i);
+            r->structures[0].object = &gates[i - 1];
+            gates[i - 1].region = r;
+            gates[i - 1].flags = kFlagRegionObject | kFlagDynamic;
+        }
+    }
+    void TearDown() override {
+        route_cache_free();
+        regions_free();
+    }
+    // Lines of the game log that search the route between two regions.
+    static int searches(const testsupport::CapturedLog& log, const char* from, const char* to) {
+        return log.count("", std::string("Searching for route from ") + from + " to " + to);
+    }
+    DynamicObject gates[2];
+};
+
+// The orders step asks for the destination on every update. A craft on course to a region it
+// has no way to (on a planet surface, say) searches for the route once for that course, not on
+// every frame; a new destination, region or order target is a new course and searched once.
+TEST_F(CutOffGalaxy, ACourseWithNoWayIsSearchedOncePerCourse) {
+    World w;
+    DynamicObject& f = w.craft(fighter_kind(), {});
+    DynamicObject far;
+    far.flags = kFlagRegionObject | kFlagDynamic;
+    far.region = region_at(4);
+    f.region = region_at(3);
+    f.dest_region_index = 1;
+    f.order = kOrderFlyTo;
+    f.manoeuvre = kManCollide;
+    testsupport::CapturedLog log(1);
+    for (int i = 0; i < 250; ++i) orders_only(f, 40);
+    EXPECT_EQ(searches(log, "R3Z", "R1Z"), 1) << log.text().substr(0, 2000);
+    EXPECT_EQ(f.dest_region_index, 1) << "the course is kept";
+    f.dest_region_index = 2;
+    for (int i = 0; i < 250; ++i) orders_only(f, 40);
+    EXPECT_EQ(searches(log, "R3Z", "R2Z"), 1);
+    // From a region with gates the course is planned: the gate, searched once.
+    f.region = region_at(2);
+    f.dest_region_index = 1;
+    EXPECT_EQ(f.destination(), &gates[1]);
+    EXPECT_EQ(f.destination(), &gates[1]);
+    EXPECT_EQ(searches(log, "R2Z", "R1Z"), 1);
+    // An order target in a region no gate leads to: searched once for that target...
+    f.dest_region_index = -1;
+    f.order_target_set(&far);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(f.destination(), &f);
+    EXPECT_EQ(searches(log, "R2Z", "R4Z"), 1);
+    // ... and again once when the target is set anew.
+    f.order_target_set(nullptr);
+    f.order_target_set(&far);
+    for (int i = 0; i < 100; ++i) f.destination();
+    EXPECT_EQ(searches(log, "R2Z", "R4Z"), 2);
 }
 
 TEST_F(Galaxy, ReturnToBaseFindsTheNearestStationByJumps) {
