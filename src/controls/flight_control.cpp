@@ -35,8 +35,8 @@
 
 float AimPitch = 0, AimYaw = 0;
 uint8_t AimActive = 0;
-int32_t TurretElevation = 0;
-int32_t TurretClimb = 0;
+double TurretElevation = 0;
+double TurretClimb = 0;
 int RollBias = 0;
 uint8_t SwapYawRoll = 0;
 uint8_t RollModifier = 0;
@@ -44,8 +44,9 @@ uint8_t RollModifier = 0;
 namespace {
 
 constexpr float kDegree = 11930464.0f;        // fixed-point angle units per degree
-constexpr int32_t kElevationLimit = 15474;     // 85 degrees in 1/65536 turns
-constexpr int32_t kClimbLimit = 15474;         // the turret's fastest climb, 1/65536 turns a second
+constexpr double kElevationLimit = 15474;      // 85 degrees in 1/65536 turns
+constexpr double kClimbLimit = 15474;          // the turret's fastest climb, 1/65536 turns a second
+constexpr double kClimbLag = 0.5;              // seconds: the climb's time constant as it gathers pace
 constexpr double kAlignedTurret = 1073676288.0 / 1073741824.0;
 constexpr uint32_t kPoweredFlight = 0x08;      // class flag: the craft flies under power
 
@@ -61,6 +62,22 @@ Angle angle_of(double units) {
     const double t = std::trunc(units);
     if (!(std::fabs(t) < 9.2e18)) return 0;
     return static_cast<Angle>(static_cast<uint64_t>(static_cast<int64_t>(t)));
+}
+
+// The manned turret's climb over a frame of dt seconds toward the rate `target` (1/65536 turns
+// a second). Gathering pace, the rate closes on the target with a lag of half a second; easing
+// off, released or reversed it drops to the target at once, so the turret stops when the key is
+// let go. Both the rate and the elevation are worked out exactly over the frame (the rate's
+// curve integrated), so a climb is the same at any frame rate, and kept unrounded.
+void turret_climb(double target, double dt) {
+    target = std::clamp(target, -kClimbLimit, kClimbLimit);
+    double rate = TurretClimb;
+    if (rate * target <= 0) rate = 0;                        // released or reversed
+    else if (std::fabs(target) < std::fabs(rate)) rate = target;  // easing off
+    const double keep = std::exp(-std::max(0.0, dt) / kClimbLag);
+    const double climbed = target * dt + (rate - target) * kClimbLag * (1.0 - keep);
+    TurretClimb = target + (rate - target) * keep;
+    TurretElevation = std::clamp(TurretElevation + climbed, -kElevationLimit, kElevationLimit);
 }
 
 int16_t word(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
@@ -277,16 +294,10 @@ void flight_integrate(FleetCraftRecord& c, float dt) {
         placement_set_column(turret, 1, side.x, side.y, side.z);
         placement_set_column(turret, 2, up.x, up.y, up.z);
         placement_rotate_z(turret, angle_of(dt * c.yaw_applied * 4));
-        // The elevation climbs at a rate that follows four times the craft's pitch input as the
-        // aim accumulators follow theirs, and stops at the limit either way.
-        const int32_t frame_ms = static_cast<int32_t>(std::lround(dt * 1000.0));
-        const double gap = std::clamp(4.0 * c.pitch_input / 65536.0 - TurretClimb, -2147483647.0, 2147483647.0);
-        TurretClimb = std::clamp(TurretClimb + muldiv_saturate(static_cast<int32_t>(gap), frame_ms, 500), -kClimbLimit,
-                                 kClimbLimit);
-        const double elevation = std::clamp(TurretElevation + std::round(TurretClimb * static_cast<double>(dt)),
-                                            static_cast<double>(-kElevationLimit), static_cast<double>(kElevationLimit));
-        TurretElevation = static_cast<int32_t>(elevation);
-        placement_rotate_y(turret, static_cast<Angle>(static_cast<uint32_t>(TurretElevation) << 16));
+        // The elevation climbs at four times the craft's pitch input, gathering that pace, and
+        // stops at the limit either way.
+        turret_climb(4.0 * c.pitch_input / 65536.0, static_cast<double>(std::lround(dt * 1000.0)) / 1000.0);
+        placement_rotate_y(turret, angle_of(TurretElevation * 65536.0));
     } else {
         placement_rotate_z(c.placement, angle_of(dt * c.yaw_applied));
         placement_rotate_y(c.placement, angle_of(dt * c.pitch_applied));

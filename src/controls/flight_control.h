@@ -22,9 +22,9 @@ enum FlightKey : int {
 
 extern float AimPitch, AimYaw;      // aim accumulators, fixed-point angles within +-2^29
 extern uint8_t AimActive;           // the aiming frame was moved and wants a reset
-extern int32_t TurretElevation;     // the manned turret's elevation off its mount's level, 1/65536 turns,
+extern double TurretElevation;      // the manned turret's elevation off its mount's level, 1/65536 turns,
                                     // within +-15474 (85 degrees); positive toward the mount's facing
-extern int32_t TurretClimb;         // the manned turret's climb rate, 1/65536 turns a second
+extern double TurretClimb;          // the manned turret's climb rate, 1/65536 turns a second
 extern int RollBias;                // added to the roll word: the wormhole pull of the frame
 extern uint8_t SwapYawRoll;         // the stick rolls instead of yawing
 extern uint8_t RollModifier;        // the stick rolls while the roll modifier is held

@@ -604,11 +604,20 @@ bool heat_bar_span(int32_t h, int32_t m, int w, int& x0, int& x1) {
     return true;
 }
 
+int pitch_scale_row(int cy, int h, int angle) {
+    const int a = static_cast<int16_t>(angle & 0xFFFF);
+    return cy - a * 2 * h / 0x8000;
+}
+
+long pitch_scale_degrees(int angle) {
+    const int a = static_cast<int16_t>(angle & 0xFFFF);
+    return std::lround(std::abs(a) * 360.0 / 65536.0);
+}
+
 void pitch_scale_draw(int x, int h, int angle) {
     const int hud = hud_colour_index();
-    const int a = static_cast<int16_t>(angle & 0xFFFF);
     const int cy = hud_screen_height() / 2;
-    const int y = cy + a * 2 * h / 0x8000;
+    const int y = pitch_scale_row(cy, h, angle);
     const int w = sx(8), bh = sy(6);
     char buf[16];
     for (int v = -90; v <= 90; v += 10) {
@@ -621,7 +630,7 @@ void pitch_scale_draw(int x, int h, int angle) {
     for (int t = cy - h; t <= cy + h; t += step) g2d_line(x - w - 3, t, x - w - 1, t, hud, 1);
     g2d_line(x - w - 4, cy - h, x - w - 4, cy + h, hud, 1);
     g2d_rect(x - w - 1, y - bh, x + w + 1, y + bh, hud, 1);
-    std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(std::abs(a / 182)));
+    std::snprintf(buf, sizeof buf, "%ld", pitch_scale_degrees(angle));
     text(buf, x, y, 9, hud);
 }
 

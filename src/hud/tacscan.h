@@ -101,8 +101,14 @@ void turret_view_hud(const Placement& view, int station);
 // as the view shows it) and pitch (1/65536 turns, positive up the view) from its facing in the
 // ship's axes.
 void station_attitude(const Placement& facing, int32_t& heading, int32_t& pitch);
-// The pitch scale at x with half height h for a 16-bit pitch angle.
+// The pitch scale at x with half height h for a 16-bit pitch angle (positive up the view): its
+// labels rise up the screen and its box sits at the pitch's place among them.
 void pitch_scale_draw(int x, int half_height, int angle);
+// The pitch scale's box row for a 16-bit pitch angle on a scale of half height h centred on row
+// cy: up the view is up the screen, 90 degrees at the scale's end.
+int pitch_scale_row(int cy, int half_height, int angle);
+// The pitch scale's readout: the 16-bit angle's size in whole degrees, to the nearest.
+long pitch_scale_degrees(int angle);
 // The heat bar's ends for heat h of maximum m on a screen of width w (nothing when m is 0).
 bool heat_bar_span(int32_t heat, int32_t maximum, int width, int& x0, int& x1);
 // True for object kinds of type codes 12 to 15.

@@ -942,6 +942,7 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
     in.marker(nullptr);
     FleetCraftRecord* craft = nullptr;
     std::unique_ptr<FleetCraftRecord> scratch_craft;
+    int manned = 0;  // the weapon station the record has manned
     if (craft_record) {
         const uint16_t slot = r.u16();
         in.check();
@@ -960,6 +961,7 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
         if (!dynamic_image_read(r, *craft, &error)) in.fail();
         plat::FieldReader fr{r};
         craft_fields_io(fr, *craft);
+        manned = craft->view.turret_station;
         r.seek(start + kCraftRecordSize);
         craft->weapon_locks = locks;
         craft->craft_slot = static_cast<int16_t>(slot);
@@ -985,6 +987,10 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
         }
     } model_drop{in.checking ? o : nullptr};
     dynamic_init(o, &region, kind, nullptr, craft != nullptr);
+    // The set-up leaves a manned station that is not one of the craft's unmanned.
+    if (craft && !in.checking && craft->view.turret_station != manned)
+        game_log_printf("%s: ship %d's manned weapon station %d is not one of its %d: left unmanned\n", in.file.c_str(),
+                        craft->craft_slot, manned, craft->view.stationCount);
     // A craft keeps the flags of its record (the set-up's region bits among them).
     if (craft) craft->flags = (craft_flags & ~kFlagProjectile) | kFlagRegionObject | kFlagDynamic;
     if (!in.checking) {

@@ -135,7 +135,7 @@ void fleet_craft_stations_bind(FleetCraftRecord& r) {
         v.stationAim[i] = m.direction;
     }
     v.stationCount = n;
-    if (v.turret_station > n) v.turret_station = 0;
+    if (v.turret_station < 0 || v.turret_station > n) v.turret_station = 0;
 }
 
 void WeaponLock::Clear(WeaponLock* lock) {

@@ -290,5 +290,6 @@ void fleet_craft_hud_reset(FleetCraftRecord& r);
 // The weapon stations of a craft whose kind has just been bound (dynamic_init): the command
 // craft's are its kind's turret placements in model order, at most three, each with its eye at
 // the turret and its aim point one unit along the turret's facing, its placement oriented along
-// that facing; every other craft has none. A manned station beyond the new count is left (0).
+// that facing; every other craft has none. A manned station that is not one of them (beyond the
+// new count, or below 1) is left (0).
 void fleet_craft_stations_bind(FleetCraftRecord& r);

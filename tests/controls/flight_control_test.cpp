@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "controls/controller.h"
 #include "controls/controls.h"
@@ -455,7 +457,7 @@ TEST_F(FlightTest, AMannedTurretsElevationStopsAt85DegreesEitherWay) {
     Key(false, SDL_SCANCODE_DOWN);
     Frames(200);
     const double held = degrees_up();
-    const int32_t elevation = TurretElevation;
+    const double elevation = TurretElevation;
     Key(true, SDL_SCANCODE_LEFT);
     Frames(40);
     Key(false, SDL_SCANCODE_LEFT);
@@ -463,6 +465,74 @@ TEST_F(FlightTest, AMannedTurretsElevationStopsAt85DegreesEitherWay) {
     EXPECT_NEAR(degrees_up(), held, 0.05);
     EXPECT_EQ(TurretElevation, elevation);
     EXPECT_FLOAT_EQ(craft->placement.rot[0][0], 1.0f) << "the craft itself does not turn";
+}
+
+// The turret's climb is the same whatever the frame rate: a second of held Down at 10, 20 and
+// 60 frames a second (16 and 17 ms frames) reaches one elevation, and the turret stops as soon as
+// the key is let go, where it used to coast on for about two seconds. A tap moves it a little;
+// Up right after Down turns it straight back without first running on.
+TEST_F(FlightTest, AMannedTurretsClimbIsTheSameAtAnyFrameRateAndStopsOnRelease) {
+    data.agility_pitch = data.agility_yaw = 4.0f;
+    data.turrets.placements.resize(1);
+    data.turrets.placements[0].position = {0, 0, 10};
+    data.turrets.placements[0].direction = {0, 0, 11};
+    craft->turrets.resize(1);
+    craft->view.turret_station = 1;
+    const auto man = [&] {
+        TurretElevation = 0;
+        TurretClimb = 0;
+        Placement& t = craft->turrets[0].placement;
+        placement_identity(t);
+        placement_set_column(t, 0, 0, 0, 1);
+        placement_set_column(t, 2, -1, 0, 0);
+        Frames(1);
+        ASSERT_EQ(TurretElevation, 0.0);
+    };
+    const auto degrees = [] { return TurretElevation * 360.0 / 65536.0; };
+    // One second of frames at each rate: {frame ms, count}, twice where the ms alternate.
+    struct Rate {
+        const char* name;
+        std::vector<std::pair<int32_t, int>> frames;
+    };
+    const Rate rates[] = {{"10 fps", {{100, 10}}}, {"20 fps", {{50, 20}}}, {"60 fps", {{17, 40}, {16, 20}}}};
+    std::vector<double> after_second;
+    for (const Rate& r : rates) {
+        man();
+        Key(true, SDL_SCANCODE_DOWN);
+        for (const auto& [ms, count] : r.frames) Frames(count, ms);
+        after_second.push_back(degrees());
+        Key(false, SDL_SCANCODE_DOWN);
+        // The key is seen up on the next frame: from then on the turret holds still.
+        Frames(1, r.frames[0].first);
+        const double released = degrees();
+        EXPECT_NEAR(released, after_second.back(), 0.01) << r.name << ": stopped on the first frame after release";
+        for (const auto& [ms, count] : r.frames) Frames(count * 2, ms);
+        EXPECT_EQ(degrees(), released) << r.name << ": no coasting in the two seconds after release";
+        EXPECT_EQ(TurretClimb, 0.0) << r.name;
+    }
+    // The sample carrier's rate: 9.7 degrees a second at full pace, gathered with half a
+    // second's lag, so about 5.5 degrees in the first second.
+    EXPECT_NEAR(after_second[0], 5.50, 0.05);
+    for (size_t i = 1; i < after_second.size(); ++i)
+        EXPECT_NEAR(after_second[i], after_second[0], 1e-6) << rates[i].name;
+
+    // A tap of one 20 fps frame moves the turret a fraction of a degree, and Up straight after
+    // Down turns it back at once.
+    man();
+    Key(true, SDL_SCANCODE_DOWN);
+    Frames(1);
+    Key(false, SDL_SCANCODE_DOWN);
+    Frames(1);
+    EXPECT_GT(degrees(), 0.0);
+    EXPECT_LT(degrees(), 0.05);
+    Key(true, SDL_SCANCODE_DOWN);
+    Frames(10);
+    Key(false, SDL_SCANCODE_DOWN);
+    Key(true, SDL_SCANCODE_UP);
+    const double top = degrees();
+    Frames(1);
+    EXPECT_LT(degrees(), top) << "Up turns it back on its first frame";
+    Key(false, SDL_SCANCODE_UP);
 }
 
 TEST_F(FlightTest, GroundVehicleDrivesOnItsForwardAxis) {

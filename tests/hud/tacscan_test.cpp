@@ -159,6 +159,56 @@ TEST(TacscanTest, AStationsHeadingAndPitchReadAsItsViewShowsThem) {
     }
 }
 
+// The station view's pitch scale moves as the view does: its labels rise up the screen, and a
+// turret tilted up its view (Down held) puts the box above the centre, at the label of its
+// angle, tilted down (Up held) below it, upright on the ship or rolled half a turn. The turret
+// is tilted as the flight control tilts it (its elevation in 1/65536 turns); the readout rounds,
+// so the 85-degree stop reads 85.
+TEST(TacscanTest, AStationsPitchScaleMovesAsItsViewAndReadsTheStopAs85) {
+    sine_table_build();
+    constexpr int cy = 384, h = 230;  // 1024 x 768: the scale's half height 144 per 480
+    const auto label_row = [&](int degrees) { return cy - degrees * h / 90; };
+    struct Case {
+        const char* what;
+        float up;           // the view's up along the ship's up (1) or down (-1)
+        int32_t elevation;  // 1/65536 turns up the view
+        int row;            // the box's row, within a pixel
+        long readout;
+    };
+    const Case cases[] = {
+        {"level", 1, 0, cy, 0},
+        {"tilted up 30 degrees", 1, 5461, label_row(30), 30},
+        {"tilted down 30 degrees", 1, -5461, label_row(-30), 30},
+        {"up at the stop", 1, 15474, label_row(85), 85},
+        {"down at the stop", 1, -15474, label_row(-85), 85},
+        {"rolled, tilted up 30 degrees", -1, 5461, label_row(30), 30},
+        {"rolled, down at the stop", -1, -15474, label_row(-85), 85},
+    };
+    for (const Case& c : cases) {
+        Placement p;
+        placement_identity(p);
+        placement_set_column(p, 0, -1, 0, 0);  // astern, as stations 1 and 3 start
+        placement_set_column(p, 1, 0, -c.up, 0);
+        placement_set_column(p, 2, 0, 0, c.up);
+        placement_rotate_y(p, static_cast<Angle>(static_cast<uint32_t>(c.elevation) << 16));
+        int32_t heading = 0, pitch = 0;
+        station_attitude(p, heading, pitch);
+        EXPECT_NEAR(pitch_scale_row(cy, h, pitch), c.row, 1) << c.what << " pitch " << pitch;
+        EXPECT_EQ(pitch_scale_degrees(pitch), c.readout) << c.what << " pitch " << pitch;
+    }
+    // The scale's ends and the readout's rounding on their own.
+    EXPECT_EQ(pitch_scale_row(cy, h, 0x4000), cy - h);
+    EXPECT_EQ(pitch_scale_row(cy, h, -0x4000), cy + h);
+    EXPECT_EQ(pitch_scale_row(cy, h, 0x10000 - 0x4000), cy + h) << "the angle taken as signed 16 bits";
+    struct Reading {
+        int angle;
+        long degrees;
+    };
+    for (const Reading& r : {Reading{15469, 85}, Reading{15474, 85}, Reading{-15474, 85}, Reading{182, 1},
+                             Reading{91, 0}, Reading{92, 1}, Reading{0x4000, 90}})
+        EXPECT_EQ(pitch_scale_degrees(r.angle), r.degrees) << r.angle;
+}
+
 TEST(TacscanTest, RangeAndClosing) {
     DynamicObject craft, o;
     craft.radius = 10, o.radius = 20;

@@ -335,6 +335,41 @@ TEST_F(SaveGame, AlertSwitchesSavedOffComeBackAsTheRunSetsThemUp) {
     }
 }
 
+// The manned weapon station a save holds is read back only when it is one of the craft's: the
+// sample carrier kind has two, so -1 (as a damaged save held it, which the HUD then drew as a
+// station view of nothing) and 3 come back unmanned with a log line naming the file, and the
+// next save writes 0; 0 and 2 come back as they were.
+TEST_F(SaveGame, AMannedStationThatIsNotOneOfTheCraftsComesBackUnmannedWithALineNamingTheFile) {
+    RegionRecord& other = *region_at(3);
+    FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
+    dynamic_init(&command, &other, kCarrier, nullptr, true);
+    region_object_insert(other, &command, nullptr);
+    ASSERT_EQ(command.view.stationCount, 2);
+    struct Case {
+        int saved, read;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{3, 0}, Case{-7, 0}, Case{0, 0}, Case{2, 2}}) {
+        SCOPED_TRACE(c.saved);
+        fleet_craft(kSlotCommandCraft).view.turret_station = c.saved;
+        const std::vector<uint8_t> image = savegame_image();
+        testsupport::CapturedLog log(0);
+        ASSERT_TRUE(reload(image));
+        FleetCraftRecord& back = fleet_craft(kSlotCommandCraft);
+        ASSERT_EQ(back.region, &other);
+        EXPECT_EQ(back.view.turret_station, c.read);
+        const std::string line = "save\\player.sav: ship " + std::to_string(kSlotCommandCraft) +
+                                 "'s manned weapon station " + std::to_string(c.saved) + " is not one of its 2";
+        EXPECT_EQ(log.has(line), c.read != c.saved) << log.text();
+        if (c.read == c.saved) continue;
+        // Saved again, the file holds the station unmanned: read once more, nothing to mend.
+        const std::vector<uint8_t> again = savegame_image();
+        testsupport::CapturedLog second(0);
+        ASSERT_TRUE(reload(again));
+        EXPECT_EQ(fleet_craft(kSlotCommandCraft).view.turret_station, 0);
+        EXPECT_FALSE(second.has("manned weapon station")) << second.text();
+    }
+}
+
 // A turret stands on its kind's mount after a read, whatever the save holds for its position (a
 // save written before turrets kept theirs holds 0, which put the beams at the ship's centre); the
 // way it faces comes from the save.

@@ -2,10 +2,16 @@
 // commander and restarted aboard it, the regions stepped with Enter held in the station.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "controls/flight_control.h"
 #include "core/options.h"
+#include "core/view_state.h"
+#include "hud/hud_host.h"
+#include "hud/region_scene.h"
+#include "hud/view.h"
 #include "hud/cockpit.h"
 #include "hud/tacscan.h"
 #include "regions/region.h"
@@ -133,6 +139,97 @@ TEST_F(CarrierStation, AMannedStationsShotThatHitsARaiderNamesTheStationInTheLog
         }
         dynamic_vanish(raider);
     }
+}
+
+// What the station view shows at its sight is what the station's shot flies through. With the
+// turret swung and tilted by the steering (and at the level a station starts at), a frame drawn
+// from the station puts every point of the shot's line (from just off the mount out to 20000
+// units) at the screen's centre, where the sight is, at 1024 x 768: the view looks from the
+// turret's mount along its aim, the same mount and aim the shot starts from, through a
+// projection centred on the screen. A raider held there is hit.
+TEST_F(CarrierStation, WhatTheStationsSightCentreShowsIsOnTheShotsLineAndIsHit) {
+    FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
+    ASSERT_EQ(PlayerCraft, &cc);
+    ASSERT_EQ(cc.turrets.size(), 2u);
+    Options.interactive = true;
+    constexpr int W = 1024, H = 768;
+    hud_host_set(renderer->gfx(), W, H);
+    struct HostReset {
+        ~HostReset() {
+            flight_view_free();
+            hud_host_set(nullptr, 640, 480);
+        }
+    } host_reset;
+    struct Case {
+        int station;
+        int16_t yaw, pitch;  // the control words held
+        int frames;          // for so many 50 ms frames
+    };
+    for (const Case c : {Case{1, 0, 0, 0}, Case{1, 500, 500, 14}, Case{2, -500, -500, 20}, Case{2, 500, 0, 40}}) {
+        SCOPED_TRACE("station " + std::to_string(c.station) + ", words " + std::to_string(c.yaw) + "/" +
+                     std::to_string(c.pitch) + " for " + std::to_string(c.frames) + " frames");
+        ViewState = 0;
+        cc.view.turret_station = 0;
+        station_view_select(c.station);
+        ASSERT_EQ(cc.view.turret_station, c.station);
+        ASSERT_EQ(ViewState, 33);
+        const size_t n = static_cast<size_t>(c.station) - 1u;
+        const Vector3d start_aim = placement_column(cc.turrets[n].placement, 0);
+        for (int f = 0; f < c.frames + 80; ++f) {  // the held words, then the turret comes to rest
+            cc.yaw_word = f < c.frames ? c.yaw : 0;
+            cc.pitch_word = f < c.frames ? c.pitch : 0;
+            flight_steer(cc, 50);
+        }
+        if (c.frames > 0) {
+            EXPECT_LT(vec3d_dot(start_aim, placement_column(cc.turrets[n].placement, 0)), 0.999) << "swung";
+        }
+        draw_all();
+        // The projection has no off-centre terms.
+        EXPECT_EQ(FrameProjection.m[8], 0.0f);
+        EXPECT_EQ(FrameProjection.m[9], 0.0f);
+        for (TurretRecord& t : cc.turrets) t.reload = 0;
+        testsupport::CapturedLog log(2);
+        RegionObject* shot = cc.LaunchWeapon(1);
+        ASSERT_NE(shot, nullptr);
+        const Vector3d from = shot->placement.position;
+        const double speed = vec3d_length(shot->velocity);
+        const auto on_line = [&](double out) {
+            return Vector3d{from.x + shot->velocity.x / speed * out, from.y + shot->velocity.y / speed * out,
+                            from.z + shot->velocity.z / speed * out};
+        };
+        for (double out : {0.0, 300.0, 2500.0, 20000.0}) {
+            const Vector3d p = on_line(out);
+            const Vector3d v = world_to_view(CameraPlacement, p);
+            ASSERT_GT(v.z, 0.0) << out << " units out: ahead of the view";
+            // Within a hundredth of a degree of the view's axis, and on the sight's pixel.
+            EXPECT_LT(std::hypot(v.x, v.y) / v.z, 1.75e-4) << out << " units out: view " << v.x << ", " << v.y << ", " << v.z;
+            int sx = 0, sy = 0;
+            view_to_screen(v.x, v.y, v.z, sx, sy);
+            EXPECT_NEAR(sx, W / 2, 1) << out;
+            EXPECT_NEAR(sy, H / 2, 1) << out;
+        }
+
+        // A raider put 2500 units out at the sight's centre is hit by the shot.
+        RegionObject* made = dynamic_create(cc.region, kCreateAhead, 0, nullptr, &cc, 0, "RAIDER.3D");
+        ASSERT_NE(made, nullptr);
+        DynamicObject* raider = made->as_dynamic();
+        ASSERT_NE(raider, nullptr);
+        raider->position = on_line(2500.0);
+        raider->placement.position = raider->position;
+        raider->search_point = raider->prev_position = raider->position;
+        raider->velocity = cc.velocity;
+        const std::string name = object_name_long(raider);
+        for (int32_t t = 0; t < 2000 && !log.has("turret hit "); t += 16) {
+            regions_mark_for_step();
+            live_regions_step(16);
+        }
+        EXPECT_EQ(log.count("", "station " + std::to_string(c.station) + " turret hit " + name), 1)
+            << log.text().substr(0, 4000);
+        dynamic_vanish(raider);
+        station_view_select(c.station);  // back to the cockpit
+        EXPECT_EQ(cc.view.turret_station, 0);
+    }
+    ViewState = 0;
 }
 
 }  // namespace

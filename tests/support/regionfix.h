@@ -34,6 +34,7 @@ public:
     LibraryRenderer();
     ~LibraryRenderer();
     bool ok() const { return ok_; }
+    GfxD3D* gfx() const { return gfx_.get(); }
 private:
     NullDriverScope driver_;
     std::unique_ptr<GfxD3D> gfx_;
