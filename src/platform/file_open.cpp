@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <map>
+#include <set>
 
 #include "platform/fs.h"
 
