@@ -12,7 +12,8 @@ std::string data_file_error_text(std::string_view file, std::string_view why = {
 [[noreturn]] void data_file_fatal(std::string_view file, std::string_view why = {});
 
 // A file the game refused, or could not write, as one line "<file>: <reason>": to standard error
-// and to the game log whenever it is open, at any level; the same line once a run.
+// and to the game log whenever it is open, at any level; the same line once while the file stays
+// as it is (told again when it is refused anew after being mended).
 void file_refusal_report(std::string_view file, std::string_view why);
 // A message for the player about a refused or unwritten file: reported as above, then kept
 // until a screen shows it (the main menu while it is open; the management screens in a box
