@@ -124,7 +124,10 @@ void channel_update(int c, bool in_flight, const Strip& strip) {
     if (blinking_off(*m)) return;
     if (m->lineSlot < 0) m->lineSlot = static_cast<int16_t>(message_slot(&CrewMessage::lineSlot, MessageLines));
     if (m->lineSlot >= MessageLines) return;
-    const int dy = m->lineSlot * 12 * hud_screen_height() / 480;
+    // Without communication "MALFUNCTION" holds the strip's middle: the timed messages show one
+    // line lower, below it.
+    const int line = m->lineSlot + (!comms && !PendingQuestion ? 1 : 0);
+    const int dy = line * 12 * hud_screen_height() / 480;
     // Centred on the strip; a text wider than the strip starts at its left end instead, so that it
     // loses its end, never its first letters.
     const bool fits = g2d_text_width(m->text.c_str(), 0) <= strip.x1 - strip.x0 + 1;

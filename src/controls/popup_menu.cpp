@@ -437,8 +437,12 @@ void PopupMenu::draw_row(PopupMenuItem& row) {
         for (int32_t k = 0; k < row.column_count; ++k)
             cell_text(row.columns[k], r.x0 + column_x[k] + 6, column_end(row, k), ty, kTextFont, colour);
     } else {
-        // The row's text ends before its arrow or check box.
-        const int end = row.submenu || row.toggle || row.marked ? r.x1 - 2 - unit18() - bar_width() : r.x1 - bar_width();
+        // The row's text ends before its arrow (two pixels short of the arrow's base) or its check
+        // box; a row as wide as its text needs keeps the whole text.
+        const int arrow_base = r.x1 - 6 - bar_width() - (W() * 4 / 640 - 1);
+        const int end = row.toggle || row.marked ? r.x1 - 2 - unit18() - bar_width()
+                      : row.submenu              ? arrow_base - 2
+                                                 : r.x1 - bar_width();
         cell_text(row.text, r.x0 + 6, end, ty, kTextFont, colour);
     }
     if (row.submenu)

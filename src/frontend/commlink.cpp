@@ -63,7 +63,7 @@ void arrows_add() {
     if (commlink_broken()) return;
     const auto& a = frontend_pictures().arrows;
     const bool up = g_com.page == kComLog && g_com.position > 0;
-    const bool down = g_com.page == kComLog && g_com.lines.Nth(g_com.position + kComPageLines);
+    const bool down = g_com.page == kComLog && g_com.lines.Nth(commlink_next_page(g_com.lines, g_com.position));
     const ScreenImage& u = a[0][up ? 1 : 0];
     const ScreenImage& d = a[1][down ? 1 : 0];
     if (up) {
@@ -85,7 +85,9 @@ void lines_draw() {
     background_restore(kAreaTop, kAreaLeft, kAreaRows, kAreaColumns);
     grey();
     int row = kAreaTop;
-    for (int i = 0; i < kComPageLines; ++i) {
+    // An entry that the page cannot end is left whole for the next page.
+    const int end = commlink_next_page(g_com.lines, g_com.position);
+    for (int i = 0; g_com.position + i < end; ++i) {
         const std::string* line = g_com.lines.Nth(g_com.position + i);
         if (!line) break;
         const bool empty = line->find_first_not_of(' ') == std::string::npos;
@@ -171,9 +173,10 @@ int32_t page_action(int value) {
     const int before = g_com.position;
     const bool was_log = g_com.page == kComLog;
     switch (value) {
-    case 1: g_com.position = std::max(0, g_com.position - kComPageLines); break;
+    case 1: g_com.position = commlink_previous_page(g_com.lines, g_com.position); break;
     case 2:
-        if (g_com.lines.Nth(g_com.position + kComPageLines)) g_com.position += kComPageLines;
+        if (const int next = commlink_next_page(g_com.lines, g_com.position); g_com.lines.Nth(next))
+            g_com.position = next;
         break;
     case 3: g_com.position = std::max(0, g_com.position - 1); break;
     case 4:
@@ -323,9 +326,32 @@ bool commlink_log_read(const std::string& path, const std::function<int(std::str
     return true;
 }
 
+namespace {
+bool blank_line(const TextLineList& lines, int i) {
+    const std::string* line = lines.Nth(i);
+    return !line || line->find_first_not_of(' ') == std::string::npos;
+}
+}  // namespace
+
+int commlink_next_page(const TextLineList& lines, int position) {
+    const int next = position + kComPageLines;
+    // A page break inside an entry (a text line on either side of it) moves back to the entry's
+    // first line, its time and speaker line, unless the entry began on this page's first line.
+    if (position < 0 || !lines.Nth(next) || blank_line(lines, next) || blank_line(lines, next - 1)) return next;
+    int start = next;
+    while (start > position && !blank_line(lines, start - 1)) --start;
+    return start > position ? start : next;
+}
+
+int commlink_previous_page(const TextLineList& lines, int position) {
+    int page = 0;
+    for (int next = commlink_next_page(lines, page); next < position; next = commlink_next_page(lines, page)) page = next;
+    return page;
+}
+
 int commlink_last_page(const TextLineList& lines) {
     int position = 0;
-    while (lines.Nth(position + kComPageLines)) position += kComPageLines;
+    while (lines.Nth(commlink_next_page(lines, position))) position = commlink_next_page(lines, position);
     return position;
 }
 

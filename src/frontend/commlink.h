@@ -65,7 +65,15 @@ void commlink_wrap_entry(std::string_view entry, int limit, const std::function<
 // read (no plain file, too large: named in the game log).
 bool commlink_log_read(const std::string& path, const std::function<int(std::string_view)>& width,
                        TextLineList& out, size_t& size);
-// The position of the last full page: 0, advanced by 24 while a line exists 24 further on.
+// The first line of the page after the one that starts at `position`: 24 lines on, or, when
+// that would break an entry (its time and speaker line and text lines, up to the blank line that
+// ends it), that entry's first line, so the entry starts the next page whole; an entry that began
+// on the page's first line is broken after 24 lines.
+int commlink_next_page(const TextLineList& lines, int position);
+// The page before the one at `position`: the last page start below it, counted from line 0.
+int commlink_previous_page(const TextLineList& lines, int position);
+// The position of the last full page: the page starts from line 0 while a line exists at the
+// next page's start.
 int commlink_last_page(const TextLineList& lines);
 
 // The court martial's verdict: guilty (8) above sentence level 7; otherwise the game's generator

@@ -115,10 +115,14 @@ void advance_time(int32_t command) {
     tooltip_expire(true, true);
     SelectFont(nullptr);
     condition_line_refresh();
-    // Wait while the same command keeps firing (bounded: a stuck key cannot hold the loop).
-    for (int i = 0; i < 1000 && frontend_input().next_command() == command; ++i) {
+    // Wait, repainting, while the same command keeps firing: a held key advances the clock once,
+    // however long it is held. The wait ends when the key (or a modifier) is let go, the window
+    // loses the focus (nothing reads as held) or is closed.
+    while (!window_close_requested()) {
         int r, c, b;
         mouse_read(r, c, b);
+        if (frontend_input().next_command() != command) break;
+        plat::clock_sleep_ms(10);
     }
 }
 

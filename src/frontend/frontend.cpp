@@ -415,6 +415,11 @@ uint16_t frontend_dispatch(uint16_t screen) {
             if (pending == 26) {
                 FlightState = 2;
                 pending = 0;
+            } else if (FlightState != 2) {
+                // A career begun or resumed here goes on as from the new-career screen: a new
+                // career's first FLIGHT shows its launch base's station picture.
+                remembered = ReturnScreen;
+                return_mark = true;
             }
             break;
         case 27:

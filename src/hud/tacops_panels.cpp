@@ -197,8 +197,9 @@ void right_column_texts(const FleetCraftRecord& craft) {
                           (TacOpsCursorPoint.y - zy) * 0.001);
         } else {
             const long a = static_cast<long>(-TacOpsCursorPoint.x * 0.001), b = static_cast<long>(TacOpsCursorPoint.y * 0.001);
-            std::snprintf(text, sizeof text, "%08ld %s %08ld %s ", a > 0 ? a : -a, text_lookup(a > 0 ? "HUD_L_SOUTH" : "HUD_L_NORTH"),
-                          b > 0 ? b : -b, text_lookup(b > 0 ? "HUD_L_EAST" : "HUD_L_WEST"));
+            // Each label ("SOUTH: ") before its distance in km, as the labels read.
+            std::snprintf(text, sizeof text, "%s%08ld %s%08ld ", text_lookup(a > 0 ? "HUD_L_SOUTH" : "HUD_L_NORTH"),
+                          a > 0 ? a : -a, text_lookup(b > 0 ? "HUD_L_EAST" : "HUD_L_WEST"), b > 0 ? b : -b);
         }
         location = text;
     }

@@ -231,12 +231,22 @@ TEST_F(CrewMessagesTest, MalfunctionWithoutCommunicationHidesWaitingTexts) {
     crew_message_post(0, "timed", nullptr, nullptr, 500, 15, 0);
     for (int i = 0; i < 5; ++i) Frame();
     bool malfunction = false, timed = false;
+    int malfunction_y = -1, timed_y = -1;
     for (const Text& t : g_texts) {
-        malfunction = malfunction || (t.font == 1 && t.colour == 4);
-        timed = timed || t.text == "timed";
+        if (t.font == 1 && t.colour == 4) malfunction = true, malfunction_y = t.y;
+        if (t.text == "timed") timed = true, timed_y = t.y;
     }
     EXPECT_TRUE(malfunction);
     EXPECT_TRUE(timed) << "timed messages still show";
+    EXPECT_EQ(timed_y - malfunction_y, 12) << "the message shows on the line below MALFUNCTION, not over it";
+    // With communication back the message takes the strip's middle again.
+    g_comms = true;
+    g_texts.clear();
+    Frame();
+    for (const Text& t : g_texts) {
+        EXPECT_FALSE(t.font == 1 && t.colour == 4) << "MALFUNCTION with communication";
+        if (t.text == "timed") EXPECT_EQ(t.y, malfunction_y);
+    }
 }
 
 TEST_F(CrewMessagesTest, LogKeepsTheLastFifteen) {

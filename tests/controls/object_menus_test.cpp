@@ -559,6 +559,32 @@ TEST_F(ObjectMenus, CommandCraftOrdersActOnTheCommandCraft) {
     fclose(log);
 }
 
+// The command craft ordered to attack the player's own craft (out in a fighter): Command Craft
+// Orders' Halt ends the attack (the craft holds with no order target, which its guns and pursuit
+// follow); the enmity the attack order made stays, as every attack order's does.
+TEST_F(ObjectMenus, HaltEndsTheCommandCraftsAttackOnThePlayer) {
+    FleetCraftRecord& cc = Slot(0);
+    FleetCraftRecord& fighter = Fleet(2);
+    DynamicObject* keep = PlayerCraft;
+    PlayerCraft = &fighter;
+    PopupMenu* m = menu_command_craft_orders(nullptr, 0);
+    Pick(m, RowOf(m, "Attack"));
+    ASSERT_EQ(pending_order.kind, kPendingAttack);
+    pending_order.target = &fighter;
+    order_execute();
+    popup_menu_close_all();
+    EXPECT_EQ(cc.order, kOrderStrike);
+    EXPECT_EQ(cc.order_target, &fighter);
+    EXPECT_TRUE(cc.is_hostile(&fighter, 0));
+    m = menu_command_craft_orders(nullptr, 0);
+    EXPECT_EQ(Pick(m, RowOf(m, "Halt")), nullptr);
+    EXPECT_EQ(cc.order, kOrderHold);
+    EXPECT_EQ(cc.manoeuvre, kManHalt);
+    EXPECT_EQ(cc.order_target, nullptr);
+    EXPECT_TRUE(cc.is_hostile(&fighter, 0)) << "the attack order's enmity stays";
+    PlayerCraft = keep;
+}
+
 TEST_F(ObjectMenus, SystemControlsRowsFollowTheTypeAndDebugLevelWithTheirMarks) {
     DynamicObject& ship = Craft("Bastion", -1, 24);
     fleet_select_only(&ship);

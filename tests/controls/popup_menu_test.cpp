@@ -237,6 +237,30 @@ TEST_F(MenuTest, ChildMenusChainAndTheRootPausesTheGame) {
     EXPECT_EQ(Clock.paused, 0);
 }
 
+// The row that sets a menu's width keeps its whole text beside its submenu arrow, at two screen
+// sizes; a menu narrowed to the screen still ends its rows' texts before their arrows.
+TEST_F(MenuTest, TheWidestRowKeepsItsWholeTextBesideItsArrow) {
+    const std::string row = "Command Craft Orders";
+    for (const auto [w, h] : {std::pair{640, 480}, std::pair{1024, 768}}) {
+        Restart(w, h);
+        PopupMenu* m = Open("Craft|-|" + row + "@|Halt", 200, 240);
+        Draw(m);
+        const std::vector<TextItem> t = Texts(row);
+        ASSERT_EQ(t.size(), 1u) << w;
+        const int arrow_base = m->items[2].rect.x1 - 6 - (w * 4 / 640 - 1);
+        ASSERT_TRUE(t[0].clip) << w;
+        EXPECT_GE(t[0].clipRight, t[0].x + g2d_text_width(row.c_str(), 3)) << w << ": the text is cut";
+        EXPECT_LT(t[0].clipRight, arrow_base) << w << ": the text runs into the arrow";
+    }
+    Restart(640, 480);
+    const std::string wide(200, 'W');
+    PopupMenu* m = Open("T|" + wide + "@", 100, 240);
+    Draw(m);
+    const std::vector<TextItem> t = Texts(wide);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_LT(t[0].clipRight, m->items[1].rect.x1 - 6 - 3) << "a narrowed row stops before its arrow";
+}
+
 TEST_F(MenuTest, ScrollsPastTwentyFourRowsWithAutoRepeat) {
     std::string text24 = "List";
     for (int i = 1; i < 24; ++i) text24 += "|Row " + std::to_string(i);

@@ -153,6 +153,45 @@ TEST_F(CommlinkFiles, TheLogOpensAtItsLastFullPage) {
     EXPECT_EQ(size, 0u);
 }
 
+// A page of the log starts with an entry's time and speaker line: an entry the page would break
+// starts the next page whole, page up and down and the last page keep to those starts, and an
+// entry longer than a page breaks after 24 lines.
+TEST_F(CommlinkFiles, APageStartsWithAnEntrysTimeAndSpeakerLine) {
+    auto read = [&](const std::vector<std::string>& records) {
+        write_file("save/player.log", log_bytes(records));
+        TextLineList lines;
+        size_t size = 0;
+        EXPECT_TRUE(commlink_log_read(save_file_path(kCareerLogName), six_per_char, lines, size));
+        return lines;
+    };
+    // A date header (lines 0 and 1), then entries of three lines each: entry k's time and speaker
+    // line at 2 + 3k, its text, the blank line. Entry 7's time line is line 23, its text line 24.
+    std::vector<std::string> records = {"[04/13/3010]", " "};
+    for (int k = 0; k < 12; ++k)
+        for (const std::string& r : {"    13:0" + std::to_string(k % 10) + " - SPEAKER " + std::to_string(k),
+                                     "    text " + std::to_string(k), std::string(" ")})
+            records.push_back(r);
+    const TextLineList lines = read(records);
+    ASSERT_EQ(lines.Count(), 38);
+    EXPECT_EQ(commlink_next_page(lines, 0), 23);
+    EXPECT_EQ(*lines.Nth(23), "    13:07 - SPEAKER 7");
+    EXPECT_EQ(commlink_next_page(lines, 23), 47) << "the rest fits";
+    EXPECT_EQ(commlink_last_page(lines), 23);
+    EXPECT_EQ(commlink_previous_page(lines, 23), 0);
+    EXPECT_EQ(commlink_previous_page(lines, 0), 0);
+    // A break between two entries, or on the blank line after one, stays 24 lines on.
+    records.erase(records.begin() + 1);  // entry 7's time line is now line 22, its blank line 24
+    const TextLineList shifted = read(records);
+    EXPECT_EQ(commlink_next_page(shifted, 0), 24);
+    // An entry longer than a page, from the page's first line, breaks after 24 lines.
+    std::vector<std::string> long_entry = {"    13:00 - SPEAKER"};
+    for (int i = 0; i < 30; ++i) long_entry.push_back("    text " + std::to_string(i));
+    long_entry.push_back(" ");
+    const TextLineList tall = read(long_entry);
+    EXPECT_EQ(commlink_next_page(tall, 0), 24);
+    EXPECT_EQ(commlink_last_page(tall), 24);
+}
+
 // Each message page's career-log text, Status, violations and the career's end in the settings.
 TEST_F(CommlinkFiles, MessagePagesLogSetStatusAndEndTheCareer) {
     struct Case {

@@ -140,17 +140,27 @@ TEST_F(FrontEndData, CareerAndRosterPicturesLoad) {
 
 // The medical bay's column headers ("LIFE", "FATIGUE" at row 52 over "FACTOR" at row 68, the
 // rules at rows 84 and 86, from column 50 to 460) stand inside the title band's rows: its line
-// must not run through them.
-TEST_F(FrontEndData, TheMedicalHeadersStandClearOfTheTitleBandsLine) {
+// must not run through them. Their panel leaves the icon bar's SCREENS tab (rows 24 to 50,
+// columns 452 to 564) as the shared background draws it.
+TEST_F(FrontEndData, TheMedicalHeadersStandClearOfTheTitleBandsLineAndTheScreensTab) {
     auto& kit = plat::kit2d();
     screen_background_draw("locbak.bmp");
     ASSERT_EQ(kit.rgb_of(static_cast<uint32_t>(kit.read_pixel(320, 57))), 0x70A0D0u) << "the line under the band";
+    std::vector<uint32_t> tab;
+    for (int y = 24; y <= 50; ++y)
+        for (int x = 452; x <= 564; ++x) tab.push_back(kit.rgb_of(static_cast<uint32_t>(kit.read_pixel(x, y))));
     LoadScreenBackground("tac-med.bmp");
     int crossed = 0;
     for (int y = 40; y <= 90; ++y)
         for (int x = 50; x <= 460; ++x)
             if (kit.rgb_of(static_cast<uint32_t>(kit.read_pixel(x, y))) == 0x70A0D0u) ++crossed;
     EXPECT_EQ(crossed, 0);
+    int covered = 0;
+    size_t i = 0;
+    for (int y = 24; y <= 50; ++y)
+        for (int x = 452; x <= 564; ++x)
+            if (kit.rgb_of(static_cast<uint32_t>(kit.read_pixel(x, y))) != tab[i++]) ++covered;
+    EXPECT_EQ(covered, 0) << "pixels of the SCREENS tab covered by the medical page";
 }
 
 TEST_F(FrontEndData, NavigationAndTradePicturesLoad) {

@@ -141,6 +141,48 @@ TEST_F(DispatchTest, Screen27RunsTheScreenShowingBeforeOnceThenEnds) {
     EXPECT_EQ(log_, (Log{"profiles1", "tactical"}));
 }
 
+// A new career begun on the profiles screen, from the main menu's LOAD (mode 0) or from the
+// new-career screen (mode 1), shows the roster; its FLIGHT then shows the launch base's station
+// picture (the docking screen the career starts at), not the flight.
+TEST_F(DispatchTest, ANewCareersFirstFlightShowsItsStationFromEitherProfilesScreen) {
+    struct Case {
+        uint16_t screen;
+        const char* mode;
+        uint16_t dock;
+    };
+    for (const Case c : {Case{26, "profiles0", 5}, Case{27, "profiles1", 5}, Case{26, "profiles0", 4}}) {
+        gamer = nullptr;
+        ReturnScreen = 0;
+        log_.clear();
+        frontend_screens().profiles = [&](int mode) {
+            log_.push_back("profiles" + std::to_string(mode));
+            with_player();  // the career begun
+            ReturnScreen = c.dock;
+            ActiveScreen = 11;
+            return 11;
+        };
+        EXPECT_EQ(frontend_dispatch(c.screen), 20) << c.mode;
+        EXPECT_EQ(log_, (Log{c.mode, "roster", "dock" + std::to_string(c.dock)})) << c.mode;
+        EXPECT_EQ(FlightState, 0) << c.mode;
+    }
+}
+
+// A career resumed from the main menu's LOAD goes where the profiles screen sends it.
+TEST_F(DispatchTest, ACareerResumedFromLoadGoesToTheScreenItWasResumedAt) {
+    for (const uint16_t resumed : {uint16_t{20}, uint16_t{5}}) {
+        log_.clear();
+        frontend_screens().profiles = [&](int mode) {
+            log_.push_back("profiles" + std::to_string(mode));
+            with_player();
+            ActiveScreen = ReturnScreen = resumed;
+            return static_cast<int>(resumed);
+        };
+        EXPECT_EQ(frontend_dispatch(26), 20) << resumed;
+        const Log expected = resumed == 20 ? Log{"profiles0"} : Log{"profiles0", "dock5"};
+        EXPECT_EQ(log_, expected) << resumed;
+    }
+}
+
 TEST_F(DispatchTest, ExitDeclinedRunsTheActiveScreenAgainConfirmedQuits) {
     with_player();
     frontend_screens().trade = [this] {
@@ -468,6 +510,42 @@ TEST_F(DeviceKeysTest, AKeyPressedInFlightAndNotReadThereDoesNothingOnTheScreen)
     };
     frontend_dispatch(10);
     EXPECT_EQ(result, 18) << "pressed on the screen, it opens the logistics computer";
+}
+
+// A time key advances the clock once a press, however many passes of the screen it stays held;
+// let go and pressed again, it advances it again.
+TEST_F(DeviceKeysTest, ATimeKeyHeldAdvancesTheClockOncePerPress) {
+    PlayerRecord player;
+    gamer = &player;
+    Clock.world_step_countdown = 1 << 30;  // only the keys step the player's time
+    ActiveScreen = 18;
+    struct Case {
+        const char* what;
+        bool shift;
+        int64_t steps;
+    };
+    for (const Case c : {Case{"Ctrl+T", false, 1}, Case{"Ctrl+Shift+T", true, 5}}) {
+        player.TimeStepsRun = 0;
+        int reads = 0;
+        const auto read = frontend_input().read_mouse;
+        frontend_input().read_mouse = [&, read](int& r, int& col, int& b) {
+            read(r, col, b);
+            if (++reads == 5000) up(SDL_SCANCODE_T);  // held for 5000 reads of the window
+        };
+        down(SDL_SCANCODE_LCTRL);
+        if (c.shift) down(SDL_SCANCODE_LSHIFT);
+        down(SDL_SCANCODE_T);
+        for (int i = 0; i < 100; ++i) EXPECT_EQ(screen_loop_run(kLoopOnePass), -1);
+        EXPECT_GE(reads, 5000) << c.what;
+        EXPECT_EQ(player.TimeStepsRun, c.steps) << c.what << " held";
+        tap(SDL_SCANCODE_T, 0);
+        for (int i = 0; i < 100; ++i) EXPECT_EQ(screen_loop_run(kLoopOnePass), -1);
+        EXPECT_EQ(player.TimeStepsRun, 2 * c.steps) << c.what << " let go and pressed again";
+        if (c.shift) up(SDL_SCANCODE_LSHIFT);
+        up(SDL_SCANCODE_LCTRL);
+        frontend_input().read_mouse = read;
+    }
+    gamer = nullptr;
 }
 
 }  // namespace

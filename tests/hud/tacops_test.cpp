@@ -1121,6 +1121,40 @@ TEST_F(TacopsTest, RightColumnLinesStandOneFontHeightApart) {
     TacOpsTracked = nullptr;
 }
 
+// On a planet surface the location line begins with the cursor's place: each label before its
+// distance in km, north or south first, then east or west.
+TEST_F(TacopsTest, TheSurfaceLocationLineNamesEachDistanceBeforeIt) {
+    RegionRecord surface;
+    region_record_clear(surface);
+    surface.surface = 7;
+    surface.parent = &world->region;
+    surface.name = "ASHBY SURF";
+    RegionRecord* keep = TacOpsRegion;
+    TacOpsRegion = &surface;
+    struct Case {
+        Vector3d cursor;
+        const char *first, *second;
+        const char* distances[2];
+    };
+    const Case cases[] = {
+        {{-12000.0, 34000.0, 0.0}, "HUD_L_SOUTH", "HUD_L_EAST", {"00000012", "00000034"}},
+        {{5000.0, -7000.0, 0.0}, "HUD_L_NORTH", "HUD_L_WEST", {"00000005", "00000007"}},
+    };
+    for (const Case& c : cases) {
+        TacOpsCursorPoint = c.cursor;
+        TextQueue.clear();
+        const InScene scene(*gfx);
+        right_column_texts(*world->player);
+        const std::string expected = std::string(text_lookup(c.first)) + c.distances[0] + " " + text_lookup(c.second) +
+                                     c.distances[1] + " LOCATION:ASHBY SURF";
+        bool found = false;
+        for (const TextItem& t : TextQueue) found |= t.text == expected;
+        EXPECT_TRUE(found) << "no line \"" << expected << "\"";
+    }
+    TacOpsRegion = keep;
+    TextQueue.clear();
+}
+
 }  // namespace
 
 namespace {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 
 #include "core/game_exit.h"
+#include "core/game_log.h"
 #include "core/game_config.h"
 #include "core/mathlib.h"
 #include "core/options.h"
@@ -16,7 +18,9 @@
 #include "regions/mission.h"
 #include "regions/region.h"
 #include "regions/route.h"
+#include "player/crew_message_queue.h"
 #include "regions/script_code.h"
+#include "regions/script_handlers.h"
 #include "regions/script_move.h"
 #include "regions/timeline.h"
 #include "support/mkdata_suite.h"
@@ -187,6 +191,72 @@ TEST_F(MissionData, TheSampleScenarioLoadsAndReloadingAddsNoCraft) {
     ASSERT_EQ(acm_timeline().entries.size(), 1u);
     EXPECT_EQ(acm_timeline().entries[0].theatre, region("HELIOS MINORZ").index);
     EXPECT_STREQ(script_string(acm_timeline().entries[0].log_texts[0]), "Raiders reported near the Helios Minor gates.");
+}
+
+// The sample's greeting at the start and its first-watch medal (user event 12) come from the craft
+// of the region the player flies in: the Videzo picket for the Videzo approach, the Ashby guard
+// for Ashby orbit; the other region's craft says nothing and awards nothing.
+TEST_F(MissionData, TheGreetingAndFirstWatchComeFromThePlayersRegion) {
+    RegionRecord& xc1z = region("XC1Z");
+    RegionRecord& ashby = region("ASHBYZ");
+    for (RegionRecord* r : {&xc1z, &ashby}) {
+        bind_structures(*r);
+        region_craft_load(r);
+    }
+    mission_world_load();  // the scenario's texts
+    DynamicObject* picket = craft(xc1z, 2049);
+    DynamicObject* guard = craft(ashby, 2071);
+    ASSERT_NE(picket, nullptr);
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->names[0], "Ashby guard");
+    struct Case {
+        RegionRecord* region;
+        const char *greeting, *watch, *silent;
+    };
+    const Case cases[] = {
+        {&xc1z, "welcome to the Videzo approach", "first watch on the approach", "Ashby"},
+        {&ashby, "welcome to Ashby orbit", "first watch in Ashby orbit", "Videzo"},
+        {&region("VANTAZ"), nullptr, nullptr, "welcome"},
+    };
+    DynamicObject* keep = PlayerCraft;
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region->name);
+        DynamicObject me;
+        me.region = c.region;
+        PlayerCraft = &me;
+        player_.Tally = {};
+        crew_messages_reset();
+        game_log_set(log, 2);
+        std::rewind(log);
+        for (DynamicObject* o : {picket, guard}) {
+            o->state_bits &= static_cast<uint8_t>(~kStateScriptStarted);  // each case is a new game's start
+            trigger_start_fire(o);
+        }
+        user_event_signal(12);
+        std::fflush(log);
+        const long end = std::ftell(log);
+        std::rewind(log);
+        std::string text(static_cast<size_t>(end), '\0');
+        EXPECT_EQ(std::fread(text.data(), 1, text.size(), log), text.size());
+        game_log_set(nullptr, 0);
+        std::string said;  // the broadcast lines of this run
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);)
+            if (l.rfind("broadcast ", 0) == 0) said += l + "\n";
+        if (c.greeting) {
+            EXPECT_NE(said.find(c.greeting), std::string::npos) << said;
+            EXPECT_NE(said.find(c.watch), std::string::npos) << said;
+            EXPECT_EQ(player_.Tally[1], 1) << "one Star of Merit";
+        } else {
+            EXPECT_EQ(player_.Tally[1], 0);
+        }
+        EXPECT_EQ(said.find(c.silent), std::string::npos) << said;
+    }
+    std::fclose(log);
+    PlayerCraft = keep;
+    crew_messages_reset();
 }
 
 TEST_F(MissionData, TheQuickStartCraftFlyTheirRoutes) {

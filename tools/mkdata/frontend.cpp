@@ -350,10 +350,11 @@ void make_tactical_pictures(Mkdata& m, plat::Kit2d& kit) {
             c.frame(18, 47, 346, 143, 0x30485C);
         }
         // The medical bay's column headers (rows 52 and 68, over the rules at 84 and 86) stand on
-        // a panel of their own, so the title band's line does not run through them.
+        // a panel of their own, so the title band's line does not run through them; the panel
+        // starts below the icon bar's SCREENS tab (rows 24 to 50).
         if (std::string(o[1]) == "MEDICAL") {
-            c.fill(40, 38, 470, 92, 0x101828);
-            c.frame(40, 38, 470, 92, 0x30485C);
+            c.fill(40, 51, 470, 92, 0x101828);
+            c.frame(40, 51, 470, 92, 0x30485C);
         }
         add_picture(m, o[0], c);
     }
