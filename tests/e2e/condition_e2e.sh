@@ -31,7 +31,7 @@ source "$HERE/e2e_game.sh"
 # Alt+L at once after the hit: 0 when the logistics computer shows, 1 when the hit lost the
 # carrier (its hull at 0 before the computer opened; the game then ends the flight).
 logistix_open_or_lost() {
-  local n lost; n=$(log_count '^logistix (destroyed )?shown$')
+  local n lost shown; n=$(log_count '^logistix (destroyed )?shown$'); shown=$(log_count '^logistix shown$')
   xdotool key --window "$WID" alt+l || fail "xdotool key failed"
   # Up to 2 s for either line: the computer shown once more, or the loss.
   lost=$(log_count '^player lost: ')
@@ -43,7 +43,7 @@ logistix_open_or_lost() {
     wait_log '^player lost: ' 60
     return 1
   fi
-  logistix_open
+  logistix_open "$shown"
 }
 
 # One flight from a fresh game folder up to the logistics computer opened after the hit; status 1
