@@ -25,10 +25,9 @@ wait_log '^roster screen shown$' 60
 wait_log '^roster statistics: NAME/AGE NOVA/[0-9]+$' 30
 CONFIG="$WORK/game/kvlconfig.ini"
 wait_log '^frontend_dispatch: screen 11$' 30
-sleep 1
-grep -qx 'PlayerProfile=0' "$CONFIG" || fail "kvlconfig.ini has no PlayerProfile=0: $(cat "$CONFIG")"
-grep -qx 'Name=NOVA' "$CONFIG" || fail "kvlconfig.ini has no Name=NOVA"
-grep -qE '^AssetClass=[A-Z0-9]+$' "$CONFIG" || fail "kvlconfig.ini has no asset class"
+wait_file_line "$CONFIG" '^PlayerProfile=0$' 30
+wait_file_line "$CONFIG" '^Name=NOVA$' 30
+wait_file_line "$CONFIG" '^AssetClass=[A-Z0-9]+$' 30
 [ -f "$WORK/game/save/player.log" ] || fail "no save/player.log"
 tr '\0' '\n' <"$WORK/game/save/player.log" | grep -qE '^    START NEW CAREER WITH ' || fail "no new-career entry in player.log"
 

@@ -19,9 +19,10 @@ source "$HERE/e2e_game.sh"
 # Opens the icon bar (its tab: rows 24-50, columns 452-564) and picks entry $1 (rows 61 + 19 x $1
 # on) until the log shows screen $2 chosen and then a line matching $3.
 strip_pick() {
-  local entry="$1" screen="$2" shown="$3" i n
+  local entry="$1" screen="$2" shown="$3" i n seen
+  seen=$(log_count "$shown")
   for ((i = 0; i < 8; i++)); do
-    grep -qE -- "$shown" "$LOG" && return 0
+    log_more_than "$shown" "$seen" && return 0
     n=$(grep -c '^icon menu: strip [0-9] opened$' "$LOG")
     xdotool mousemove --window "$WID" 508 37 || fail "xdotool mousemove failed"
     log_watch '^icon menu: strip [0-9] opened$' 3 "$n"
@@ -29,12 +30,12 @@ strip_pick() {
     xdotool mousemove --window "$WID" 508 $((70 + 19 * entry)) || fail "xdotool mousemove failed"
     sleep 0.8
     xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-    log_watch "$shown" 4
+    log_watch "$shown" 4 "$seen"
     xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
     sleep 0.3
   done
   grep -q "^icon menu: item $entry, screen $screen\$" "$LOG" || fail "the icon bar's entry $entry did not give screen $screen"
-  wait_log "$shown" 30
+  wait_log_more "$shown" "$seen" 30
 }
 
 # The last line matching $1 names no figure below 0.
@@ -59,14 +60,16 @@ sleep 1
 
 # The docked carrier's bar: FLIGHT, LOGISTICS, TACTICAL, TRADE, NAVIGATION, MISSIONS, COMMLINK,
 # OPTIONS.
+bays=$(log_count '^cargo: bays ')
 strip_pick 1 18 '^logistix shown$'
 click_until 130 440 '^logistix page 2 shown$'
-wait_log '^cargo: bays ' 30
+wait_log_more '^cargo: bays ' "$bays" 30
 no_negative_figure '^cargo: bays '
 grep -E '^cargo: bays ' "$LOG" | tail -1 | grep -q 'WEAPON BAY 2' || fail "the cargo tab does not show the carrier's four bays"
 strip_pick 2 19 '^tactical shown$'
+capacities=$(log_count '^trade: capacity ')
 strip_pick 3 9 '^trade page shown$'
-wait_log '^trade: capacity ' 30
+wait_log_more '^trade: capacity ' "$capacities" 30
 no_negative_figure '^trade: capacity '
 strip_pick 4 8 '^navitron shown at '
 strip_pick 5 10 '^mission screen shown, mode '

@@ -38,7 +38,9 @@ def texts(rows):
 
 
 def close_menus():
-    GAME.click(320, 60)
+    """A press away from the menus and the hot spots closes the chain."""
+    if not GAME.close_menus():
+        fail("a press away from the menus did not close them")
 
 
 def key_until(key, prefix, tries=20):

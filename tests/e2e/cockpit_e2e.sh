@@ -16,12 +16,13 @@ wait_log '^gauge column: nuclear [0-9]+, solar [0-9]+, .*system63 [0-9]+' 20
 
 # The pointer on the Command Craft Control button (the right column's top row) shows the box; a
 # pointer event may be lost while a frame draws, so it moves within the button until it shows.
+BOX='^status box drawn: Command Craft .*SRE: [0-9]+%.*NRE: [0-9]+%.*HJ: [0-9]+%'
+boxes=$(log_count "$BOX")
 for ((i = 0; i < 20; i++)); do
-  grep -q '^status box drawn: Command Craft ' "$LOG" && break
   xdotool mousemove --window "$WID" $((614 + i % 5)) 320 || fail "xdotool mousemove failed"
-  log_watch '^status box drawn: Command Craft ' 0.5 && break
+  log_watch "$BOX" 0.5 "$boxes" && break
 done
-wait_log '^status box drawn: Command Craft .*SRE: [0-9]+%.*NRE: [0-9]+%.*HJ: [0-9]+%' 10
+wait_log_more "$BOX" "$boxes" 10
 
 box=$(grep '^status box drawn: Command Craft ' "$LOG" | tail -1)
 gauges=$(grep '^gauge column: ' "$LOG" | tail -1)

@@ -19,19 +19,20 @@ source "$HERE/e2e_game.sh"
 # Unrolls the icon bar (its tab at rows 24-50, columns 452-564) and clicks its first entry, FLIGHT
 # (rows 61-79), until the log holds a line matching $1.
 icon_flight_until() {
-  local i
+  local i n
+  n=$(log_count "$1")
   for ((i = 0; i < 6; i++)); do
-    grep -qE -- "$1" "$LOG" && return 0
+    log_more_than "$1" "$n" && return 0
     xdotool mousemove --window "$WID" 508 37 || fail "xdotool mousemove failed"
     sleep 1
     xdotool mousemove --window "$WID" 508 70 || fail "xdotool mousemove failed"
     sleep 1
     xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-    log_watch "$1" 4 && return 0
+    log_watch "$1" 4 "$n" && return 0
     xdotool mousemove --window "$WID" 300 300
     sleep 0.5
   done
-  wait_log "$1" 5
+  wait_log_more "$1" "$n" 5
 }
 count_frames() { grep -cE '^frame [0-9]+,' "$LOG"; }
 # Whether the settings file holds a line matching $1 (extended regular expression), read without
@@ -83,13 +84,15 @@ dock)
   log_watch '^dock screen shown at ASHBY DOCK$' 10 1
   [ "$(grep -c '^dock screen shown at ASHBY DOCK$' "$LOG")" -ge 2 ] || fail "the dock screen did not come back"
   sleep 1
-  # The second button (rows 442-473): leave and launch.
+  # The second button (rows 442-473): leave and launch. Only lines written from its click on count.
+  exits=$(log_count '^Exit_option is 1$')
+  screens=$(log_count '^Active Screen is 20$')
   click_until 590 457 '^dock screen left with 10$'
   wait_log '^dock: station crew released$' 10
   # The setting is written and then cleared again as flight resumes: it is looked at every 50 ms
   # (for up to 5 s) until it shows or the log's line does (watched beside it).
   found=0
-  log_watch '^Exit_option is 1$' 5 &
+  log_watch '^Exit_option is 1$' 5 "$exits" &
   watcher=$!
   for _ in $(seq 1 100); do
     if config_has '^ExitOption=1'; then found=1; break; fi
@@ -97,10 +100,10 @@ dock)
     sleep 0.05
   done
   wait "$watcher"
-  wait_log '^Exit_option is 1$' 30
+  wait_log_more '^Exit_option is 1$' "$exits" 30
   [ "$found" -eq 1 ] || grep -q '^ExitOption=1' "$WORK/game/kvlconfig.ini" || \
     fail "ExitOption 1 was not saved: $(grep -i exitoption "$WORK/game/kvlconfig.ini")"
-  wait_log '^Active Screen is 20$' 30
+  wait_log_more '^Active Screen is 20$' "$screens" 30
   # Two more frame lines (every 100th frame is logged): the flight runs on past the launch.
   before=$(count_frames)
   log_watch '^frame [0-9]+,' 60 $((before + 2))

@@ -31,7 +31,7 @@ source "$HERE/e2e_game.sh"
 # Alt+L at once after the hit: 0 when the logistics computer shows, 1 when the hit lost the
 # carrier (its hull at 0 before the computer opened; the game then ends the flight).
 logistix_open_or_lost() {
-  local n lost; n=$(log_count '^logistix (destroyed )?shown$')
+  local n lost shown; n=$(log_count '^logistix (destroyed )?shown$'); shown=$(log_count '^logistix shown$')
   xdotool key --window "$WID" alt+l || fail "xdotool key failed"
   # Up to 2 s for either line: the computer shown once more, or the loss.
   lost=$(log_count '^player lost: ')
@@ -43,7 +43,7 @@ logistix_open_or_lost() {
     wait_log '^player lost: ' 60
     return 1
   fi
-  logistix_open
+  logistix_open "$shown"
 }
 
 # One flight from a fresh game folder up to the logistics computer opened after the hit; status 1
@@ -81,12 +81,19 @@ python3 "$HERE/hostile_check.py" condition "$LOG" || fail "the condition line di
 # The decks page: deck 4 lists HULL/ARMOR (line 7) in the damaged colour.
 shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
 window_geometry "$WID"
+lists=$(log_count '^decks: .* lists [0-9]+ systems$')
 click_until 80 440 '^decks: category strip shown$'
 click_until 105 225 '^decks: item strip of category 0 from 0$'
 click_until 303 225 '^decks: item 3 of category 0 shown$'
-wait_log '^decks: .* lists [0-9]+ systems$' 10
-shot deck4
-python3 "$HERE/hostile_check.py" row "$WORK/deck4.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 7 || fail "deck 4 does not list HULL/ARMOR as damaged"
+wait_log_more '^decks: .* lists [0-9]+ systems$' "$lists" 10
+# The page is looked at until it shows: the log names the list as it is made, before the frame
+# that shows it.
+for ((i = 0; i < 20; i++)); do
+  shot deck4
+  python3 "$HERE/hostile_check.py" row "$WORK/deck4.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 7 && break
+  sleep 0.5
+done
+[ "$i" -lt 20 ] || fail "deck 4 does not list HULL/ARMOR as damaged"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60

@@ -18,24 +18,20 @@ find_window
 # station is the target.
 left_target '^target: ([A-Z]+/[A-Z]+ )?VIDEZOHQ$'
 
+# Only lines written from Alt+D on count (crew messages and the flight's screen line come before).
+messages=$(log_count '^crew message -1: .+')
+screens=$(log_count '^Active Screen is 20$')
+exits=$(log_count '^Exit_option is 1$')
 xdotool key --window "$WID" alt+d || fail "xdotool key failed"
 wait_log '^docking at the headquarters VIDEZOHQ$' 30
-wait_log '^crew message -1: .+' 10
+wait_log_more '^crew message -1: .+' "$messages" 10
 wait_log '^Initializing frontend with 1$' 30
 wait_log '^frontend_dispatch: screen 1$' 30
 wait_log '^dock screen shown at VIDEZOHQ$' 60
-sleep 1
 
 # The dock menu's second button (rows 442-473, columns 545-639) leaves and launches.
-for _ in $(seq 1 6); do
-  grep -q '^dock screen left with 10$' "$LOG" && break
-  xdotool mousemove --window "$WID" 590 457 || fail "xdotool mousemove failed"
-  sleep 0.3
-  xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-  log_watch '^dock screen left with 10$' 2 && break
-done
-wait_log '^dock screen left with 10$' 30
-wait_log '^Exit_option is 1$' 60
-wait_log '^Active Screen is 20$' 60
+hold_click 590 457 '^dock screen left with 10$' 6
+wait_log_more '^Exit_option is 1$' "$exits" 60
+wait_log_more '^Active Screen is 20$' "$screens" 60
 quit_game
 echo "PASS"

@@ -200,8 +200,11 @@ first_photo() {
 
 # Opens the logistics computer (once more) from the cockpit view: F1 turns the launch's outside
 # view to the cockpit's forward view, where Alt+L opens it; fails when it does not show.
+# With $1 the shown lines are counted by the caller (before an Alt+L of its own, which may still
+# open it while this presses on).
 logistix_open() {
-  local n i; n=$(grep -c '^logistix shown$' "$LOG")
+  local n="${1:-}" i
+  [ -n "$n" ] || n=$(grep -c '^logistix shown$' "$LOG")
   xdotool mousemove --window "$WID" 320 300 || fail "xdotool mousemove failed"
   for ((i = 0; i < 15; i++)); do
     [ "$(grep -c '^logistix shown$' "$LOG")" -gt "$n" ] && return 0
@@ -217,10 +220,10 @@ logistix_open() {
 # logistix_open does: the world stands still from the moment it shows (also as its page for a
 # destroyed main computer, "logistix destroyed shown").
 logistix_open_now() {
-  local n; n=$(log_count '^logistix (destroyed )?shown$')
+  local n shown; n=$(log_count '^logistix (destroyed )?shown$'); shown=$(log_count '^logistix shown$')
   xdotool key --window "$WID" alt+l || fail "xdotool key failed"
   log_watch '^logistix (destroyed )?shown$' 2 "$n" && return 0
-  logistix_open
+  logistix_open "$shown"
 }
 
 # '.' steps through the targets until the one named "$*" is chosen ("target: ... NAME"), as

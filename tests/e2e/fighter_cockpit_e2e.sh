@@ -16,8 +16,7 @@ source "$HERE/e2e_game.sh"
 start_flight
 
 key_until '^shield level 800 of 800$' shift+bracketright 10 1
-shield='^gauge column: shield (9[0-9]|100),'
-wait_log "$shield" 30
+wait_last_line '^gauge column: ' '^gauge column: shield (9[0-9]|100),' 30
 
 shoot
 BEFORE="$SHOT"

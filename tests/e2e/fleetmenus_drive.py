@@ -38,7 +38,8 @@ def texts(rows):
 
 def close_menus():
     """A press away from the menus and the hot spots closes the chain."""
-    GAME.click(320, 60)
+    if not GAME.close_menus():
+        fail("a press away from the menus did not close them")
 
 
 # The fighter boxes, then FC-1's menu.

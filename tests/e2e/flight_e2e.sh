@@ -12,16 +12,21 @@ source "$HERE/e2e_game.sh"
 start_game
 wait_log "^Launch from station : " 120
 wait_log '^frame 101,' 120
+# The first shot shows the cockpit's forward view with its tape: a frame drawn after the launch
+# run has ended there.
+wait_launched
 find_window
+frame_drawn
 shoot
 FIRST="$SHOT"
-sleep 1
 
 # The thrust keys: '=' held raises the thrust a step a frame; held 2 s, and on until the log shows
 # step 5 (the frames a loaded machine manages set how long that takes).
+RAISED='thrust ([5-9]|[1-9][0-9]+)$'
+raised=$(log_count "$RAISED")
 xdotool keydown --window "$WID" equal || fail "xdotool keydown failed"
 sleep 2
-log_watch 'thrust ([5-9]|[1-9][0-9]+)$' 60
+log_watch "$RAISED" 60 "$raised"
 xdotool keyup --window "$WID" equal
 last=$(grep -aoE 'thrust [0-9]+$' "$LOG" | tail -1 | awk '{print $2}')
 [ -n "$last" ] || fail "no thrust logged"

@@ -18,23 +18,31 @@ find_window
 xdotool key --window "$WID" alt+r || fail "xdotool key failed"
 wait_log '^roster screen shown$' 60
 wait_log '^roster statistics: NAME/AGE ' 30
-sleep 1
-# The screen is on the window: the white "STATISTICS" title and the grey labels below it.
-xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
 window_geometry "$WID"
-python3 "$HERE/frontend_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" roster || fail "roster screen not shown"
+# The screen is on the window: the white "STATISTICS" title and the grey labels below it (looked
+# at until the window shows it: the log names the screen as it is made, before it is drawn).
+for ((i = 0; i < 20; i++)); do
+  xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
+  python3 "$HERE/frontend_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" roster && break
+  sleep 0.5
+done
+[ "$i" -lt 20 ] || fail "roster screen not shown"
 
 # The icon bar's tab (rows 24-50, columns 452-564) unrolls the strip. The quick-start player has
 # no ship (asset class "NONE"): flight, navigation, missions, commlink, options. The pointer then
 # rests on the fourth entry (commlink: rows 50 + 11 + 19 x 3 on) while the strip is photographed.
+strips=$(log_count '^icon menu: strip 4 opened$')
 xdotool mousemove --window "$WID" 508 37 || fail "xdotool mousemove failed"
-sleep 1
+wait_log_more '^icon menu: strip 4 opened$' "$strips" 30
 xdotool mousemove --window "$WID" 508 127 || fail "xdotool mousemove failed"
-sleep 1
-xwd -root -silent >"$WORK/strip.xwd" || fail "xwd failed"
-python3 "$HERE/frontend_shot_check.py" "$WORK/strip.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" strip || fail "icon strip not unrolled"
+for ((i = 0; i < 20; i++)); do
+  sleep 0.5
+  xwd -root -silent >"$WORK/strip.xwd" || fail "xwd failed"
+  python3 "$HERE/frontend_shot_check.py" "$WORK/strip.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" strip && break
+done
+[ "$i" -lt 20 ] || fail "icon strip not unrolled"
+screens=$(log_count '^Active Screen is 20$')
 xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-wait_log '^icon menu: strip 4 opened$' 30
 wait_log '^icon menu: item 3, screen 17$' 30
 wait_log '^roster screen left with 17$' 30
 wait_log '^frontend_dispatch: screen 17$' 30
@@ -52,7 +60,7 @@ for _ in $(seq 1 6); do
   xdotool mousemove --window "$WID" 100 400; sleep 0.5
 done
 wait_log '^commlink left with 20, page ' 30
-wait_log '^Active Screen is 20$' 30
+wait_log_more '^Active Screen is 20$' "$screens" 30
 before=$(count_frames)
 log_watch '^frame [0-9]+,' 30 "$before"
 after=$(count_frames)

@@ -15,6 +15,10 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_guns_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
+# The case judges the damage the guns deal, not the damage the raiders deal back: the fleet
+# takes no hull damage (-I), so the fighter cannot be shot down before its guns have worn the
+# raider's shield down.
+GAME_ARGS=(-I)
 start_flight "quick@KESTRELZ"
 
 target_step_to Kestrel marauder

@@ -511,8 +511,7 @@ case "$CASE" in
       log_watch '^key 417$' 0.3 7 && break
     done
     [ "$(grep -c '^key 417$' "$LOG")" -ge 8 ] || fail "Ctrl+W not taken"
-    n=$(grep -c '^frame ' "$LOG")
-    log_watch '^frame ' 60 "$n"
+    frame_drawn
     shoot
     python3 "$HERE/surface_check.py" --fogged "$SHOT" "${SURFACE_FOG_OUT:-$WORK/surface_fog.png}" ||
       fail "fogged surface screen check"

@@ -64,6 +64,12 @@ class Game:
         self.click(*where, button, lambda: self.menu_since(start, title) is not None)
         return self.menu_since(start, title)
 
+    def close_menus(self, x=320, y=60):
+        """Presses at (x, y), away from the menus and the hot spots, until the log says the open
+        menus closed; False when it never did."""
+        start = len(self.lines())
+        return self.click(x, y, 1, lambda: self.logged_since(start, "menus closed"))
+
     def pick(self, rows, text, until):
         """Presses the row of that text until until(start) holds; False when there is no such row
         or the log never answered."""

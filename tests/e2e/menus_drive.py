@@ -178,16 +178,33 @@ if DESTROY:
     prefix = r"([A-Z]+/[A-Z]+ )?"
     hit = re.compile(r"^\d+ unit hit on %s%s by %s%s$" % (prefix, re.escape(target), prefix, re.escape(ship)))
     down = re.compile(r"^%s%s destroyed by %s%s$" % (prefix, re.escape(target), prefix, re.escape(ship)))
-    ordered = time.time()
-    while time.time() - ordered < 60 and not any(down.match(line) for line in log_lines()[mark:]):
+    # A minute of game time, however fast the machine draws: from the game clock of the last
+    # frame line before the order (every 100th frame is logged) until a frame line a minute on.
+    frame = re.compile(r"^frame \d+, .*, game clock (\d+) ms$")
+
+    def clocks(lines):
+        return [int(m.group(1)) for m in map(frame.match, lines) if m]
+
+    ordered = (clocks(log_lines()[:mark]) or [0])[-1]
+    began = time.time()
+    while time.time() - began < 600:
+        lines = log_lines()[mark:]
+        if any(down.match(line) for line in lines):
+            break
+        if any(c - ordered >= 60000 for c in clocks(lines)):
+            break
         time.sleep(1)
     lines = log_lines()[mark:]
+    # Only lines up to the first frame line a minute on count.
+    late = next((i for i, line in enumerate(lines)
+                 if frame.match(line) and int(frame.match(line).group(1)) - ordered >= 60000), len(lines))
+    lines = lines[:late + 1]
     hits = sum(1 for line in lines if hit.match(line))
     if not hits:
-        fail("no hit on %s by %s within a minute" % (target, ship))
+        fail("no hit on %s by %s within a minute of game time" % (target, ship))
     if not any(down.match(line) for line in lines):
-        fail("%s not destroyed by %s within a minute (%d hits)" % (target, ship, hits))
-    print("%s shot %s down in %d s with %d hits" % (ship, target, time.time() - ordered, hits))
+        fail("%s not destroyed by %s within a minute of game time (%d hits)" % (target, ship, hits))
+    print("%s shot %s down with %d hits (%d s of wall clock)" % (ship, target, hits, time.time() - began))
     for _ in range(6):
         if all(r[2][NAME] != target for r in open_objects()):
             close_menus()
