@@ -42,10 +42,11 @@ press_until_more() {
 
 # Key $1 (dispatcher code $2) in flight is refused aloud and opens no screen.
 refused() {
-  local opened
+  local opened keys
   opened=$(count '^Initializing frontend with ')
+  keys=$(count "^key $2\$")
   press_until_more "$1" "$REFUSAL" "${3:-}"
-  wait_log "^key $2\$" 10
+  wait_log_more "^key $2\$" "$keys" 10
   [ "$(count '^Initializing frontend with ')" -eq "$opened" ] || fail "$1 opened a screen in the fighter"
 }
 
