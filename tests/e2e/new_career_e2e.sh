@@ -143,19 +143,24 @@ load_exit_case() {
   close_game
 }
 
-# Waits until the log holds the line (an extended pattern) at least $2 times.
-wait_count() {
-  log_watch "$1" 60 $(($2 - 1)) && return 0
-  fail "'$1' not seen $2 times"
+# One short click at ($1, $2) (click_once) until the log gains a line matching $3, counted from
+# before the first click: a click the screen takes before it has set up its buttons (a loaded
+# machine draws the page slowly) is lost and made again; the one it takes writes its line at once.
+click_once_until() {
+  local n i
+  n=$(log_count "$3")
+  for ((i = 0; i < 4; i++)); do
+    click_once "$1" "$2"
+    log_watch "$3" 10 "$n" && return 0
+  done
+  fail "no new '$3' after clicking at $1,$2"
 }
 
 # Clicks CROUCH (FIRST PERSON entry 13, row 80 + 18 x 13) and presses V for it.
 crouch_gets_v() {
-  local asked captures
+  local asked
   asked=$(log_count '^message box: V IS BOUND TO CENTER VIEW\.$')
-  captures=$(log_count '^options: capture for CROUCH$')
-  click_once 300 320
-  wait_log_more '^options: capture for CROUCH$' "$captures" 30
+  click_once_until 300 320 '^options: capture for CROUCH$'
   sleep 0.5
   xdotool key --window "$WID" v || fail "xdotool key failed"
   wait_log_more '^message box: V IS BOUND TO CENTER VIEW\.$' "$asked" 30
@@ -167,8 +172,7 @@ options_case() {
   key_until '^options page shown$' alt+o 20 1
   sleep 0.5
   # One short click on SOUND FX's right arrow: one step.
-  click_once 226 87
-  wait_count '^options: Effects shows OFF$' 1
+  click_once_until 226 87 '^options: Effects shows OFF$'
   sleep 1.5
   [ "$(log_count '^options: Effects shows ')" -eq 1 ] || fail "one click stepped $(log_count '^options: Effects shows ') times"
   # BINDINGS, then the FIRST PERSON page button.
@@ -185,8 +189,7 @@ options_case() {
   answer '^message box closed with yes$' y
   wait_log '^options: V moved from CENTER VIEW to CROUCH$' 10
   # One click on SAVE saves once.
-  click_once 266 443
-  wait_count '^options saved$' 1
+  click_once_until 266 443 '^options saved$'
   sleep 1.5
   [ "$(log_count '^options saved$')" -eq 1 ] || fail "SAVE saved $(log_count '^options saved$') times"
   local key want
@@ -198,15 +201,10 @@ options_case() {
   # the file's value again (SOUND FX OFF, as saved).
   chmod 444 "$CONFIG"
   cp "$CONFIG" "$WORK/config.kept"
-  local shown
-  shown=$(log_count '^options page shown$')
-  click_once 180 443
-  wait_log_more '^options page shown$' "$shown" 30
+  click_once_until 180 443 '^options page shown$'
   sleep 0.5
-  click_once 226 87
-  wait_count '^options: Effects shows ON$' 1
-  click_once 266 443
-  wait_log '^message box: SETTINGS NOT SAVED: .*KVLCONFIG\.INI: THE FILE IS READ-ONLY$' 30
+  click_once_until 226 87 '^options: Effects shows ON$'
+  click_once_until 266 443 '^message box: SETTINGS NOT SAVED: .*KVLCONFIG\.INI: THE FILE IS READ-ONLY$'
   grep -q '^options not saved: .*kvlconfig.ini: the file is read-only$' "$LOG" || fail "the log does not name the file"
   answer '^message box closed$' space
   cmp -s "$CONFIG" "$WORK/config.kept" || fail "the read-only file changed"

@@ -47,8 +47,11 @@ cp "$SHOT" "$WORK/depot.tga"
 [ -z "${SHOT_DIR:-}" ] || cp "$WORK/depot.tga" "$SHOT_DIR/kvl_overlay_depot.tga"
 python3 "$HERE/overlay_check.py" "$WORK/own.tga" "$WORK/depot.tga" || fail "overlay check"
 # K gives the centre display (the ships) the focus back.
+# '.' then steps to the hauler, one press and its target line at a time (a press still on its
+# way would step past it).
+targets=$(log_count '^target: ')
 xdotool key --window "$WID" k || fail "xdotool key failed"
-key_until '^target: .*Videzo hauler$' period 60 0.5
+target_until '^target: .*Videzo hauler$' "$targets"
 key_until '^Korvane tractor lock on $' t 10 3
 beam='^tractor beam: .* tows ([A-Z]+/[A-Z]+ )?Videzo hauler, hull point '
 wait_log_more "$beam" 5 30

@@ -137,15 +137,21 @@ load_case() {
   profiles_from_menu
   hold_click 162 442 '^profiles screen choice 1 \(profile 0, slot -1\)'
   wait_after '^profiles screen choice 1 ' '^frame 101,' 120
-  local lines i target
+  # Each Ctrl+Shift+T the flight takes moves the game clock on a minute ("game minute N"); a
+  # press a slow frame misses writes nothing and is made again. The clock reached shows in the
+  # flight frame lines (one every 100 frames), waited for once ten minutes have been asked for.
+  local frames minutes asked i target
   target=$((saved + 10 * 60000))
-  for ((i = 0; i < 20; i++)); do
+  asked=$(log_count '^game minute [0-9]+ ')
+  for ((i = 0; i < 60; i++)); do
     [ "$(frame_clock)" -ge "$target" ] && break
+    minutes=$(log_count '^game minute [0-9]+ ')
+    frames=$(log_count '^frame ')
     xdotool keydown --window "$WID" ctrl+shift+t || fail "xdotool keydown failed"
     sleep 0.3
     xdotool keyup --window "$WID" ctrl+shift+t || fail "xdotool keyup failed"
-    lines=$(grep -c '^frame ' "$LOG")
-    log_watch '^frame ' 10 "$lines"
+    log_watch '^game minute [0-9]+ ' 10 "$minutes"
+    [ "$(log_count '^game minute [0-9]+ ')" -ge $((asked + 10)) ] && log_watch '^frame ' 60 "$frames"
   done
   local flown
   flown=$(frame_clock)

@@ -42,10 +42,11 @@ press_until_more() {
 
 # Key $1 (dispatcher code $2) in flight is refused aloud and opens no screen.
 refused() {
-  local opened
+  local opened keys
   opened=$(count '^Initializing frontend with ')
+  keys=$(count "^key $2\$")
   press_until_more "$1" "$REFUSAL" "${3:-}"
-  wait_log "^key $2\$" 10
+  wait_log_more "^key $2\$" "$keys" 10
   [ "$(count '^Initializing frontend with ')" -eq "$opened" ] || fail "$1 opened a screen in the fighter"
 }
 
@@ -55,7 +56,11 @@ opens_and_returns() {
   local n i
   press_until_more "$1" "$2" "${4:-}"
   n=$(count "$FLIGHT")
-  xdotool key --window "$WID" "$3" || fail "xdotool key failed"
+  # One press, held a moment: the management screens read a key from the keyboard's state, and a
+  # tap that comes and goes between two of a loaded machine's slow readings is never seen.
+  xdotool keydown --window "$WID" "$3" || fail "xdotool keydown failed"
+  sleep 0.4
+  xdotool keyup --window "$WID" "$3" || fail "xdotool keyup failed"
   log_watch "$FLIGHT" 30 "$n" && return 0
   kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $3"
   fail "$3 pressed once on the screen of $1 did not go back to flight"

@@ -21,11 +21,10 @@ start() { rm -f "$GAME/zqgfxdebug.log"; start_app "$GAME" "$STUDIO" "$@"; }
 # a dialog, menu or message box is shown ("dialog shown: TITLE", "menu shown: NAME", "message
 # shown: FIRST LINE") and when a dialog or box has closed, and when it has opened or saved a file
 # ("file opened: PATH", "file saved: PATH") or loaded an instance ("instance loaded: PATH").
-# dialog_wait shown|closed TITLE waits for a dialog's line.
+# dialog_wait shown|closed TITLE waits for a dialog's line written after the last mark (menu marks
+# before it clicks its item): a dialog shown and closed before, in an earlier round, does not count.
 export KVL_DEBUG_OUTPUT=1
-dialog_wait() {
-  LOG="$WORK/err.txt" wait_log "^dialog $1: $2\$" 30
-}
+dialog_wait() { since "^dialog $1: $2\$"; }
 
 # mark notes how far the debugger output has come; since PATTERN waits up to 30 s for a line
 # after the mark that matches the extended regular expression.

@@ -12,10 +12,9 @@ KVL="$1"; MKDATA="$2"; DATA="$3"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_tac_launch_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
-
-shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
-check() { python3 "$HERE/tactical_shot_check.py" "$@" || fail "screen check '$1' failed"; }
-changed() { python3 "$HERE/logistix_shot_check.py" changed "$@" || fail "screen check '$*' failed"; }
+source "$HERE/e2e_screens.sh"
+check() { python3 "$HERE/tactical_shot_check.py" "$@"; }
+changed() { python3 "$HERE/logistix_shot_check.py" changed "$@"; }
 # Clicks are click_once (e2e_game.sh): a held button repeats the load buttons.
 
 make_game
@@ -32,15 +31,11 @@ window_geometry "$WID"
 
 # The launch tab: the first flight craft.
 click_until 136 444 '^launch shown: craft 1 0$'
-sleep 1
-shot launch
-check launch "$WORK/launch.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_tactical_launch.png"
+shot_until launch check launch "$WORK/launch.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_tactical_launch.png"
 # The next button: the arrow pair right of the picture (caption 120 wide, picture 56, gaps 8 and 6).
 next_column=$((25 + 120 + 8 + 56 + 6 + 20 + 8))
 click_until "$next_column" 23 '^launch shown: craft 1 1$'
-sleep 0.5
-shot next
-changed "$WORK/launch.xwd" "$WORK/next.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 15 54 153 217 "the craft picture"
+shot_until next changed "$WORK/launch.xwd" "$WORK/next.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 15 54 153 217 "the craft picture"
 grep -q '^launch shown: craft 1 2$' "$LOG" && fail "one click on next stepped two craft"
 
 # The loadout tab: the kinds, then the capital ship (the second fifth of the kinds' picture), then
@@ -52,7 +47,8 @@ strip=$(grep -E '^loadout strip: level 1 kind 0 craft 0: ' "$LOG" | tail -1)
 pods=$(grep -oE ' 0@[0-9]+' <<<"$strip" | head -1 | sed -E 's/.*@//')
 [ -n "$pods" ] || fail "the ship's strip offers no weapon pods: $strip"
 click_until $((pods + 32)) 43 '^loadout weapons 0 craft 0 0: items 257-'
-sleep 1
+# The list on the screen: its grey header (IN STOCK, WEAPONS, LOADED at row 75).
+shot_until listed check text "$WORK/listed.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 75 23 340
 # The prepared ship's pods are full: one unit of the first loaded row goes back to stock first.
 rows=$(grep -E '^loadout row [0-9]+ item [0-9]+ stock [0-9]+ loaded [0-9]+$' "$LOG")
 full_line=$(grep -E 'loaded [1-9][0-9]*$' <<<"$rows" | head -1)
@@ -72,7 +68,9 @@ press_row 368 "$fi" "^loadout unload item $fitem: "
 got=$(grep -E "^loadout unload item $fitem: " "$LOG")
 [ "$got" = "loadout unload item $fitem: stock $((fstock + 1)) loaded $((floaded - 1))" ] ||
   fail "unloading stock $fstock / loaded $floaded gave: $got"
-sleep 0.5
+# The unloaded row's figures on the screen before the load is judged against them.
+frow=$((100 + 15 * fi))
+shot_until before changed "$WORK/listed.xwd" "$WORK/before.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$frow" $((frow + 13)) 23 341 "the unloaded row"
 
 # The first row with stock (the unloaded row's figures as they are now) loads one unit.
 stock_line=$(grep -E 'stock [1-9][0-9]* loaded' <<<"$rows" | head -1)
@@ -83,18 +81,20 @@ elif [ "$item" = "$fitem" ]; then
   stock=$((fstock + 1)); loaded=$((floaded - 1))
 fi
 row=$((100 + 15 * i))
-shot before
 press_row 351 "$i" "^loadout load item $item: "
 sleep 0.5
 got=$(grep -E "^loadout load item $item: " "$LOG")
 [ "$(wc -l <<<"$got")" -eq 1 ] || fail "one click loaded more than once: $got"
 [ "$got" = "loadout load item $item: stock $((stock - 1)) loaded $((loaded + 1))" ] ||
   fail "stock $stock / loaded $loaded became: $got"
-shot after
+# The row's stock and loaded count change together (one drawing of the page): the dump that shows
+# the one shows the other.
+shot_until after changed "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$row" $((row + 13)) 23 100 "the row's stock"
+changed "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$row" $((row + 13)) 290 341 "the row's loaded count" ||
+  fail "the row's loaded count did not change on the screen"
 # The list's grey header: IN STOCK, WEAPONS, LOADED at row 75.
-check text "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 75 23 340 "${SHOT_DIR:-$WORK}/kvl_tactical_loadout.png"
-changed "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$row" $((row + 13)) 23 100 "the row's stock"
-changed "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$row" $((row + 13)) 290 341 "the row's loaded count"
+check text "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 75 23 340 "${SHOT_DIR:-$WORK}/kvl_tactical_loadout.png" ||
+  fail "the loadout list's header is not shown"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60

@@ -10,7 +10,9 @@ tacops_check.py markers SHOT.tga GAME.LOG COUNT [--share CRAFT=HOST]... NAME...
     a point of its own, at least 5 pixels from any other (closer markers merge). The one
     exception is a craft that lies where it was launched from, as --share names them (parts of
     the names): such a craft may stand on its launcher's point, and on no other. Every object with a wanted part of its name has at least 4 lit pixels within 8
-    pixels of its logged point.
+    pixels of its logged point. Exit status 3 when two markers stand closer than 5 pixels (the
+    count and the screen's bounds met: craft that have closed on each other may part again),
+    1 for any other fault.
 """
 import os
 import re
@@ -18,6 +20,7 @@ import sys
 from collections import Counter
 
 APART = 5  # pixels between two markers' points
+PILED = 3  # the exit status when two markers stand closer than APART (every other failure: 1)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from start_region_check import read_tga  # noqa: E402
@@ -91,7 +94,7 @@ def markers(shot, log, count, shares, wanted):
             if close(a, b) and not (at_launcher(a, b) or at_launcher(b, a)):
                 print("tacops_check: %s at %d,%d and %s at %d,%d are not %d pixels apart" %
                       (a[0], a[1], a[2], b[0], b[1], b[2], APART))
-                return 1
+                return PILED
     xs = [x for x, _ in points]
     ys = [y for _, y in points]
     spread_x, spread_y = max(xs) - min(xs), max(ys) - min(ys)

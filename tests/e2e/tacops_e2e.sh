@@ -16,19 +16,51 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_tacops_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
+# Alt+S: the map opens (repeated until the log says so: a key sent while a frame draws may be
+# lost); the first opening frames the region's objects ("tacops first view"), an opening again
+# keeps that view. The markers' report follows. VIEW names the log line of this opening.
+map_open() {
+  local opened i
+  opened=$(log_count '^tactical map opened')
+  for ((i = 0; i < 20; i++)); do
+    log_more_than '^tactical map opened' "$opened" && break
+    xdotool key --window "$WID" alt+s
+    log_watch '^tactical map opened' 0.5 "$opened" && break
+  done
+  wait_log_more '^tactical map opened' "$opened" 10
+  VIEW=$(grep -an '^tactical map opened' "$LOG" | tail -1 | cut -d: -f1)
+  log_watch '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' 30 0 "$VIEW" || fail "no marker report after the map opened"
+}
+
+# Esc sets pick mode 1, the second Esc leaves the map.
+map_close() {
+  local closed i
+  closed=$(log_count '^tactical map closed')
+  for ((i = 0; i < 20; i++)); do
+    log_more_than '^tactical map closed' "$closed" && break
+    xdotool key --window "$WID" Escape
+    log_watch '^tactical map closed' 0.5 "$closed" && break
+  done
+  wait_log_more '^tactical map closed' "$closed" 10
+}
+
+# How many of the quick start region's objects the first view at log line $1 must mark: the
+# station, the traffic, the gate and the planet, thirteen, less the Videzo courier when it had
+# left through the gate before (it plies the lane to Helios Minor and leaves some seconds after
+# the launch run: a loaded machine may open the map later), less each craft of the region
+# destroyed before (the depot's raiders and the mercenary they go out to fight).
+objects_at() {
+  local gone destroyed
+  gone=$(head -n "$1" "$LOG" | grep -ac '^MUL/MIL Videzo courier has left XC1$')
+  destroyed=$(head -n "$1" "$LOG" | grep -aE '^([A-Z]+/[A-Z]+ )?(Videzo|Envoy|Mercenary|DIP) .* destroyed( by .*)?$' |
+    sed -E 's/ destroyed( by .*)?$//' | sort -u | wc -l)
+  echo $((13 - gone - destroyed))
+}
+
 start_flight
-
-# Alt+S: the map opens (repeated until the log says so: a key sent while a frame draws may be lost).
-for ((i = 0; i < 20; i++)); do
-  grep -q '^tactical map opened' "$LOG" && break
-  xdotool key --window "$WID" alt+s
-  log_watch '^tactical map opened' 0.5 && break
-done
-wait_log '^tactical map opened' 10
-
-# The first view frames the region's objects: its distance and centre.
+map_open
 wait_log '^tacops first view ' 10
-first=$(grep -m1 '^tacops first view ' "$LOG")
+first=$(grep -a -m1 '^tacops first view ' "$LOG")
 first_zoom=$(sed -E 's/^tacops first view ([0-9.]+) .*/\1/' <<<"$first")
 first_centre=$(sed -E 's/^tacops first view [0-9.]+ centre (-?[0-9]+) (-?[0-9]+) .*/\1 \2/' <<<"$first")
 awk -v z="$first_zoom" 'BEGIN { exit !(z >= 1.5 && z < 1073741824) }' ||
@@ -42,36 +74,47 @@ read -r date_y location_y caption_y < <(sed -E 's/.*date at (-?[0-9]+), location
 [ $((date_y - location_y)) -ge 18 ] && [ $((location_y - caption_y)) -ge 18 ] ||
   fail "the right column's lines overlap: $column"
 
-# Every marked object on screen, the region's thirteen objects spread over it on points of their
-# own. The player's interceptor is still at the station after the launch run, the depot's
-# first two raiders beside the depot that has just launched them, and the Videzo courier, which
-# plies the lane to Helios Minor, may be passing through that gate. The courier leaves through it
-# some seconds after the launch run: on a loaded machine the map may open after it has gone
-# ("has left XC1" before the first view), and the region then holds twelve.
-wait_log '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' 30
-objects=13
-left=$(grep -an -m1 '^MUL/MIL Videzo courier has left XC1$' "$LOG" | cut -d: -f1)
-viewed=$(grep -an -m1 '^tacops first view ' "$LOG" | cut -d: -f1)
-[ -n "$left" ] && [ "$left" -lt "$viewed" ] && objects=12
+# Every marked object on screen, the region's objects spread over it on points of their own. The
+# player's interceptor is still at the station after the launch run, the depot's first two raiders
+# may stand beside the depot that has just launched them, and the Videzo courier may be passing
+# through the lane gate. The depot's raiders fly out together to fight the mercenary and may stand
+# within a few pixels of each other (or of him) at the first view: then the map is left and opened
+# again some game time later, until they have parted. Another fault is judged on another shot of
+# the same view (a marker drawn late).
 ok=0
-for ((i = 0; i < 5 && !ok; i++)); do
-  shoot
-  [ -z "${TACOPS_SHOT_DIR:-}" ] || cp "$SHOT" "$TACOPS_SHOT_DIR/tacops.tga"
-  python3 "$HERE/tacops_check.py" markers "$SHOT" "$LOG" "$objects" --share FC-1=VIDEZOHQ \
-    --share "DIP raider=Videzo depot" --share "Videzo courier=to Helios Minor" Videzo && ok=1
+for ((rearm = 0; rearm < 6 && !ok; rearm++)); do
+  if [ "$rearm" -gt 0 ]; then
+    map_close
+    frames=$(log_count '^frame [0-9]+,')
+    wait_log_more '^frame [0-9]+,' "$frames" 60
+    map_open
+  fi
+  objects=$(objects_at "$VIEW")
+  for ((i = 0; i < 5; i++)); do
+    shoot
+    [ -z "${TACOPS_SHOT_DIR:-}" ] || cp "$SHOT" "$TACOPS_SHOT_DIR/tacops.tga"
+    tail -n +"$VIEW" "$LOG" >"$WORK/view.log"
+    python3 "$HERE/tacops_check.py" markers "$SHOT" "$WORK/view.log" "$objects" --share FC-1=VIDEZOHQ \
+      --share "DIP raider=Videzo depot" --share "Videzo courier=to Helios Minor" Videzo
+    status=$?
+    [ "$status" -eq 0 ] && { ok=1; break; }
+    [ "$status" -eq 3 ] && break
+  done
+  [ "$status" -eq 3 ] || [ "$ok" -eq 1 ] || fail "the map's markers do not stand apart, spread over the screen"
 done
-[ "$ok" -eq 1 ] || fail "the map's markers do not stand apart, spread over the screen"
+[ "$ok" -eq 1 ] || fail "the map's markers stood piled at every one of $rearm openings"
 
 # The pointer resting on the station's marker shows the hover list.
 point=$(grep -E '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' "$LOG" | tail -1 | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/')
+hovers=$(log_count '^tacops hover list: [1-9][0-9]* rows')
 xdotool mousemove --window "$WID" $point
-wait_log '^tacops hover list: [1-9][0-9]* rows' 10
+wait_log_more '^tacops hover list: [1-9][0-9]* rows' "$hovers" 10
 
 # A left click right of the centre zooms in around the pointer: half the first distance, a new
 # centre.
 # The click lands away from every marker (a click on one would pick it instead).
 half=$(awk -v z="$first_zoom" 'BEGIN { printf "%.1f", z / 2 }')
-click=$(grep '^tacops marker: ' "$LOG" | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/' | awk '
+click=$(tail -n +"$VIEW" "$LOG" | grep -a '^tacops marker: ' | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/' | awk '
   { mx[NR] = $1; my[NR] = $2 }
   END {
     split("480 240 420 300 540 180 560 320 440 160 600 240", c, " ")
@@ -84,7 +127,7 @@ click=$(grep '^tacops marker: ' "$LOG" | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/
   }')
 xdotool mousemove --window "$WID" $click
 sleep 0.5
-zoomed() { grep '^tacops zoom ' "$LOG" | awk -v h="$half" '{ d = $3 - h; if (d < 0) d = -d; if (d <= 0.2) found = 1 } END { exit !found }'; }
+zoomed() { tail -n +"$VIEW" "$LOG" | grep -a '^tacops zoom ' | awk -v h="$half" '{ d = $3 - h; if (d < 0) d = -d; if (d <= 0.2) found = 1 } END { exit !found }'; }
 for ((i = 0; i < 10; i++)); do
   zoomed && break
   xdotool mousedown --window "$WID" 1
@@ -93,11 +136,11 @@ for ((i = 0; i < 10; i++)); do
   sleep 0.7
 done
 zoomed || fail "the click did not zoom to half the first distance ($half): $(grep '^tacops zoom' "$LOG" | tail -1)"
-after=$(grep '^tacops zoom ' "$LOG" | head -1 | sed -E 's/^tacops zoom [0-9.]+ centre (-?[0-9]+) (-?[0-9]+).*/\1 \2/')
+after=$(tail -n +"$VIEW" "$LOG" | grep -a '^tacops zoom ' | head -1 | sed -E 's/^tacops zoom [0-9.]+ centre (-?[0-9]+) (-?[0-9]+).*/\1 \2/')
 [ "$after" != "$first_centre" ] || fail "the zoom did not move the centre toward the pointer: $after"
 
 # Zooming out doubles the distance up to 2^30, where the grid shows.
-far_out() { grep '^tacops zoom ' "$LOG" | awk '$3 >= 1073741824 { found = 1 } END { exit !found }'; }
+far_out() { tail -n +"$VIEW" "$LOG" | grep -a '^tacops zoom ' | awk '$3 >= 1073741824 { found = 1 } END { exit !found }'; }
 for ((i = 0; i < 40; i++)); do
   far_out && break
   xdotool key --window "$WID" minus
@@ -116,14 +159,15 @@ done
 # (MENU itself carries the pointer's highlight).
 xdotool mousemove --window "$WID" 31 472
 sleep 0.5
+rows=$(log_count '^tacops panel row 13 ')
 for ((i = 0; i < 10; i++)); do
-  grep -q '^tacops panel row 13 ' "$LOG" && break
+  log_more_than '^tacops panel row 13 ' "$rows" && break
   xdotool mousedown --window "$WID" 1
   sleep 0.3
   xdotool mouseup --window "$WID" 1
-  log_watch '^tacops panel row 13 ' 0.7 && break
+  log_watch '^tacops panel row 13 ' 0.7 "$rows" && break
 done
-wait_log '^tacops panel row 13 ' 10
+wait_log_more '^tacops panel row 13 ' "$rows" 10
 ok=0
 for ((i = 0; i < 5 && !ok; i++)); do
   sleep 0.5
@@ -133,12 +177,7 @@ done
 [ "$ok" -eq 1 ] || fail "the command panel's rows are not outlined"
 
 # Esc sets pick mode 1, the second Esc leaves; flight frames resume.
-for ((i = 0; i < 20; i++)); do
-  grep -q '^tactical map closed' "$LOG" && break
-  xdotool key --window "$WID" Escape
-  log_watch '^tactical map closed' 0.5 && break
-done
-wait_log '^tactical map closed' 10
+map_close
 before=$(grep -c '^frame [0-9]*,' "$LOG")
 log_watch '^frame [0-9]*,' 30 "$before"
 [ "$(grep -c '^frame [0-9]*,' "$LOG")" -gt "$before" ] || fail "no flight frames after leaving the map"

@@ -12,9 +12,9 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_tactical_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
-check() { python3 "$HERE/tactical_shot_check.py" "$@" || fail "screen check '$1' failed"; }
-changed() { python3 "$HERE/logistix_shot_check.py" changed "$@" || fail "screen check '$*' failed"; }
+source "$HERE/e2e_screens.sh"
+check() { python3 "$HERE/tactical_shot_check.py" "$@"; }
+changed() { python3 "$HERE/logistix_shot_check.py" changed "$@"; }
 
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
@@ -32,9 +32,7 @@ window_geometry "$WID"
 
 # The crew tab: the command page.
 click_until 80 444 '^tactical crew page 1 shown'
-sleep 1
-shot crew
-check header "$WORK/crew.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 90 50 570 "${SHOT_DIR:-$WORK}/kvl_tactical_crew.png"
+shot_until crew check header "$WORK/crew.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 90 50 570 "${SHOT_DIR:-$WORK}/kvl_tactical_crew.png"
 rows=$(grep -m1 -oE '^tactical crew page 1 scroll 0: [0-9]+ rows' "$LOG" | grep -oE '[0-9]+ rows' | grep -oE '[0-9]+')
 [ "${rows:-0}" -gt 0 ] || fail "the command page shows no crew rows"
 
@@ -60,10 +58,8 @@ xdotool mousemove --window "$WID" $((column + 30)) "$row" || fail "xdotool mouse
 sleep 0.5
 xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
 wait_log "^tactical duty: member 1 duty ${codes[$pick]} " 10
-sleep 0.5
-shot chosen
 # The assignment column of the officer's row (row 152, right-aligned to column 578).
-changed "$WORK/command.xwd" "$WORK/chosen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 152 166 420 578 "the officer's assignment"
+shot_until chosen changed "$WORK/command.xwd" "$WORK/chosen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 152 166 420 578 "the officer's assignment"
 
 # The page menu (hover over the page button) unrolls the eight pages; the sixth is the marines.
 xdotool mousemove --window "$WID" 240 35 || fail "xdotool mousemove failed"
@@ -75,17 +71,15 @@ marines=$(grep -oE '^tactical crew page 6 scroll 0: [0-9]+ rows' "$LOG" | tail -
 
 # The medical tab.
 click_until 247 444 '^medical bay shown: [0-9]+ patients$'
-sleep 1
-shot medical
 patients=$(grep -oE '^medical bay shown: [0-9]+' "$LOG" | tail -1 | grep -oE '[0-9]+$')
 if [ "$patients" -eq 0 ]; then
-  check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 200 200 440 "${SHOT_DIR:-$WORK}/kvl_tactical_medical.png"
+  shot_until medical check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 200 200 440 "${SHOT_DIR:-$WORK}/kvl_tactical_medical.png"
 else
   # The list's header (its rows take the patients' own colours).
-  check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 68 50 460 "${SHOT_DIR:-$WORK}/kvl_tactical_medical.png"
+  shot_until medical check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 68 50 460 "${SHOT_DIR:-$WORK}/kvl_tactical_medical.png"
 fi
-# The medical officer's line.
-check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 430 370 570
+# The medical officer's line, drawn with the page.
+check text "$WORK/medical.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 430 370 570 || fail "the medical officer's line is not shown"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60
