@@ -156,6 +156,10 @@ const std::vector<FxTemplate>& templates() {
 
 const std::string kNoName;
 
+// Decimals that are amounts and so take no value below 0: the Laser's texture Tiling and the
+// Blood's particle Birth Rate (template, control).
+bool amount_field(int templateId, int id) { return (templateId == 148 && id == 1086) || (templateId == 154 && id == 1097); }
+
 // A bottom-up bitmap stretched over width x height pixels, top row first (nearest pixel).
 std::vector<uint32_t> stretch(const GfxBitmap& b, int width, int height, bool alpha) {
     std::vector<uint32_t> out(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -199,13 +203,13 @@ EffectSettingsDialog::EffectSettingsDialog(const FxTemplate& t) : Dialog(t.capti
         case T::Float:
             s.f = c.number;
             AddNumber(c.id, c.label, &s.f);
-            SetNumberRange(c.id, -kMaxEffectNumber, kMaxEffectNumber);
+            SetNumberRange(c.id, amount_field(t.id, c.id) ? 0.0f : -kMaxEffectNumber, kMaxEffectNumber);
             break;
         case T::Int:
             // Counts, rates, segments and tilings: none below 0.
             s.i = static_cast<int>(c.number);
             AddInteger(c.id, c.label, &s.i);
-            SetNumberRange(c.id, 0, kMaxEffectParticles);
+            SetNumberRange(c.id, 0, c.id == kParticleCountField ? kMaxDialogParticles : kMaxEffectParticles);
             break;
         case T::Check:
             s.b = c.number != 0.0f;

@@ -66,8 +66,13 @@ enum FxInstance : int {
 extern const int kEffectInstanceTemplate[FX_INSTANCE_COUNT];
 
 // The largest magnitude a dialog's decimal field takes; its integer fields take 0 to
-// kMaxEffectParticles.
+// kMaxEffectParticles, except the particle count (1082), which takes 0 to kMaxDialogParticles.
 constexpr float kMaxEffectNumber = 1.0e6f;
+// The most particles one effect made from a dialog holds (about 11 MB of particles and
+// triangles): the editor keeps several such effects alive at once.
+constexpr int kMaxDialogParticles = 100000;
+// The particle count's field in every dialog that has one.
+constexpr int kParticleCountField = 1082;
 
 // Picture buttons are 40 x 40 dialog units.
 constexpr int kTexturePictureSize = 60;

@@ -30,7 +30,7 @@ std::string start_file(const char* name) { return StartFolder.empty() ? std::str
 
 bool same_text(const std::string& a, const std::string& b) { return ParamEntry(a).NameEquals(b); }
 
-int particles(int n) { return std::clamp(n, 0, kMaxEffectParticles); }
+int particles(int n) { return std::clamp(n, 0, kMaxDialogParticles); }
 
 const char* texture_of(const EffectSettingsDialog& d, int id) { return d.Name(id).c_str(); }
 

@@ -212,6 +212,8 @@ bool CMainFrame::OpenReplacing(const std::string& path) {
     return opened;
 }
 
+void CMainFrame::OnDropFile(const std::string& path) { OpenReplacing(path); }
+
 bool CMainFrame::OnCommand(int id) {
     switch (id) {
     case appkit::ID_FILE_NEW: OnFileNew(); return true;

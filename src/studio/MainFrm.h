@@ -41,6 +41,8 @@ public:
     void OnMove(int x, int y) override;
     void OnInitMenu() override;
     void OnUpdateStatus() override;
+    // A file dropped on the window opens as File Open's does (OpenReplacing).
+    void OnDropFile(const std::string& path) override;
     bool OnCommand(int id) override;
     bool OnUpdateCommand(plat::appkit::CmdUI& ui) override;
 
@@ -48,7 +50,7 @@ public:
     void OnFileNew();
     // File Open through the preview file dialog.
     void OnFileOpen();
-    // Opens a file in place of the scene (File Open and the recent files): unsaved changes are
+    // Opens a file in place of the scene (File Open, the recent files and a drop): unsaved changes are
     // asked about first; whatever Instance Load did before, the file's models replace the scene.
     // A file that cannot be opened leaves the document as it was. False when nothing was opened.
     bool OpenReplacing(const std::string& path);

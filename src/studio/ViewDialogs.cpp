@@ -74,7 +74,9 @@ bool ClipPlanesDialog::OnInitDialog() {
 
 bool studio_clip_planes(const std::string& nearText, const std::string& farText, float& nearClip, float& farClip) {
     float n = 0.0f, f = 0.0f;
-    if (!studio_field_number(nearText, n) || !studio_field_number(farText, f) || !(n > 0.0f) || !(n < f)) return false;
+    if (!studio_field_number(nearText, n) || !studio_field_number(farText, f) || !(n >= kMinNearClip) || !(n < f) ||
+        !(f <= kMaxFarClip))
+        return false;
     nearClip = n;
     farClip = f;
     return true;
@@ -83,7 +85,9 @@ bool studio_clip_planes(const std::string& nearText, const std::string& farText,
 void ClipPlanesDialog::OnOK() {
     if (!studio_clip_planes(GetItemText(kNear), GetItemText(kFar), view_.nearClip, view_.farClip)) {
         // The planes the view has stay; the dialog stays open for other values.
-        appkit::MessageBox("The clip planes must be numbers with 0 < Near < Far.", Title(),
+        appkit::MessageBox("The clip planes must be numbers with 0.001 <= Near < Far <= 1000000:\nbeyond that the "
+                           "view cannot tell the near side of a model from its far side.",
+                           Title(),
                            appkit::MB_OK | appkit::MB_ICONINFORMATION);
         SetFocus(kNear);
         return;

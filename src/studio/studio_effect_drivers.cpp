@@ -193,7 +193,13 @@ void zqStudioView::DriveShield(zqModel* model) {
 }
 
 void zqStudioView::DriveVertexSparks(zqModel* model) {
-    if (!Effects.sparks || !model) return;
+    // One spray at a time: a new one takes the place of the last, and Off (or no model) ends it,
+    // so a large count never piles up spray on spray.
+    if (!Effects.sparks || !model) {
+        if (EffectDrivers.vertexSparkEffect) DriverList().RemoveById(EffectDrivers.vertexSparkEffect);
+        EffectDrivers.vertexSparkEffect = 0;
+        return;
+    }
     VertexSparkSettings& s = EffectDrivers.vertexSparks;
     if (!EffectDrivers.sparks.Due(plat::clock_ms(), s.interval)) return;
     const zqMesh* mesh = model->GetMesh();
@@ -218,10 +224,12 @@ void zqStudioView::DriveVertexSparks(zqModel* model) {
     p.stretch = p.useDirection = p.alwaysAlive = false;
     const EffectSettingsDialog& d = EffectDialog(FX_SPARKS);
     make_current(DriverList());
-    SpecialEffect* e = DriverList().Add(new SparksEffect(std::clamp(d.Int(1082), 1, kMaxEffectParticles),
+    if (EffectDrivers.vertexSparkEffect) DriverList().RemoveById(EffectDrivers.vertexSparkEffect);
+    SpecialEffect* e = DriverList().Add(new SparksEffect(std::clamp(d.Int(kParticleCountField), 1, kMaxDialogParticles),
                                                          Vector3(v.x, v.y, v.z), &p, BLEND_ADD_ALPHA,
                                                          d.Name(1081).c_str(), EFFECT_SPARKS));
     e->attachment.AttachModel(model);
+    EffectDrivers.vertexSparkEffect = e->id;
 }
 
 void zqStudioView::DriveVertexBlood(zqModel* model) {

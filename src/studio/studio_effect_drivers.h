@@ -87,6 +87,7 @@ struct EffectDriverState {
     SpawnClock shieldHit, sparks, blood, decal;
     EffectId shockwave = 0;              // the repeating wave the driver made (0 none)
     VertexSparkSettings vertexSparks;
+    EffectId vertexSparkEffect = 0;      // the last spray at a vertex (0 none)
     int64_t lastBreakUp = -1;            // the last frame's time while Destroy Object is on
 };
 extern EffectDriverState EffectDrivers;

@@ -88,3 +88,9 @@ void clamp_to_pane(const Viewport& p, int clientHeight, int& x, int& y) {
     const int top = clientHeight - (p.y + p.height);
     y = std::clamp(y, top, top + p.height - 1);
 }
+
+Vector3 without_axis_noise(const Vector3& move) {
+    const float most = std::max({std::fabs(move.x), std::fabs(move.y), std::fabs(move.z)});
+    auto keep = [most](float v) { return std::fabs(v) < most * 1e-4f ? 0.0f : v; };
+    return Vector3(keep(move.x), keep(move.y), keep(move.z));
+}

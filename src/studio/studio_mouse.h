@@ -50,3 +50,8 @@ bool light_ray_hits(double cosine);
 int pane_at(const Viewport panes[5], int x, int yUp);
 // The point held inside a pane (y counted from the window top, the pane's from the bottom).
 void clamp_to_pane(const Viewport& pane, int clientHeight, int& x, int& y);
+
+// A move by `move` scene units with the float noise of the camera's axes dropped: each coordinate
+// whose part is below 1e-4 of the move's largest is exactly 0, so a drag along a view's plane
+// leaves the third coordinate as it was.
+Vector3 without_axis_noise(const Vector3& move);

@@ -90,14 +90,22 @@ void zqStudioDoc::NoteTagEdit(const zqModel* model) {
     if (model && std::find(tagEdits.begin(), tagEdits.end(), model) == tagEdits.end()) tagEdits.push_back(model);
 }
 
+bool zqStudioDoc::IsGroupDocument() const {
+    // Save takes a path ending in "d" or "D" for a model file, any other for a group file.
+    const std::string& path = GetPathName();
+    return !path.empty() && path.back() != 'd' && path.back() != 'D';
+}
+
+bool zqStudioDoc::SavesTagsOf(const zqModel* model) const {
+    return model && model == fileModel && !IsGroupDocument();
+}
+
 std::vector<std::string> zqStudioDoc::UnsavedTagModels() const {
     // Save writes tags only into a model file, and only those of its own model.
-    const std::string& path = GetPathName();
-    const bool modelFile = !path.empty() && (path.back() == 'd' || path.back() == 'D');
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i)
         if (std::find(tagEdits.begin(), tagEdits.end(), models[i]) != tagEdits.end() &&
-            !(modelFile && models[i] == fileModel && count == 1))
+            !(SavesTagsOf(models[i]) && count == 1))
             out.push_back(names[i]);
     return out;
 }
@@ -108,9 +116,13 @@ std::string zqStudioDoc::SaveQuestion() const {
     if (unsaved.empty()) return question;
     std::string list;
     for (const std::string& name : unsaved) list += (list.empty() ? "" : ", ") + name;
-    return question + "\nThe tag changes of " + list + " are not saved:\n" +
-           (unsaved.size() == 1 ? "Save of that model's own file writes them." : "Save of each model's own file writes them.") +
-           "\nYes saves " + GetTitle() + " without them.";
+    // A model document saves its own model's tags once that model is alone in the scene; a group
+    // document saves none.
+    const std::string why = IsGroupDocument() ? "a group file holds no tags."
+                            : unsaved.size() == 1 ? "Save of that model's own file writes them."
+                                                  : "Save of each model's own file writes them.";
+    return question + "\nThe tag changes of " + list + " are not saved:\n" + why + "\nYes saves " + GetTitle() +
+           " without them.";
 }
 
 int zqStudioDoc::RemoveModel(zqModel* model) {

@@ -45,6 +45,12 @@ public:
     // tags Save writes into that file. Null for a group document and once that model has been
     // unloaded.
     const zqModel* FileModel() const { return fileModel; }
+    // Whether a Save of this document writes the tags of `model`: it is the file's model and the
+    // document is still that model file (Save As to a group makes it a group file, which holds no
+    // tags).
+    bool SavesTagsOf(const zqModel* model) const;
+    // The document's path names a group file (Save writes the scene's records, no tags).
+    bool IsGroupDocument() const;
     // A tag of the model tree `model` (a scene model) was added, changed or deleted: the document
     // is marked, and stays marked after saves that cannot write the tags (a group file holds none)
     // until that model's own file is saved.

@@ -257,9 +257,13 @@ bool zqStudioView::OnCommand(int id) {
     case ID_INSTANCE_LOAD: {
         if (placedObject) return true;
         if (selectedNode) selectedNode->displayFlags &= ~DISPLAY_RED_BOX;
-        if (zqStudioDoc* doc = GetDocument()) doc->replaceOnOpen = 0;
+        // The document's open adds to the scene for this load only: an open after it (File
+        // Open, a recent file, a dropped file) replaces the scene again.
+        zqStudioDoc* doc = GetDocument();
+        if (doc) doc->replaceOnOpen = 0;
         CGfxFileDlg dialog(true, ".3d", "", appkit::OFN_HIDEREADONLY, "Model Files (*.3d)|*.3d|All Files (*.*)|*.*||");
         if (dialog.DoModal() == appkit::IDOK && !dialog.GetPathName().empty()) LoadInstance(dialog.GetPathName());
+        if ((doc = GetDocument())) doc->replaceOnOpen = 1;
         break;
     }
     case ID_INSTANCE_UNLOAD: UnloadSelected(); return true;

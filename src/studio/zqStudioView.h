@@ -271,7 +271,8 @@ public:
     // a message (TagToolRefusal) when no command could save the tag.
     void StartTool(int mode);
     // Why a tag drawn now could not be saved (the first model is not the one the document's own
-    // model file was opened into: a group's model, an inserted one), or "" when it could.
+    // model file was opened into: a group's model, an inserted one; or the document has been
+    // saved as a group file), or "" when it could.
     std::string TagToolRefusal() const;
     // Enter (a left click does the same): ends a tag edit, adds a line point, fixes the anchor or
     // finishes the tag.

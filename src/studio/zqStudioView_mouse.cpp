@@ -40,10 +40,19 @@ Vector3 node_origin(const zqModel& node) {
     return Vector3(node.worldMatrix.m[12], node.worldMatrix.m[13], node.worldMatrix.m[14]);
 }
 
-// Puts a node's origin at a scene point (its position is in its parent's space).
-void move_node_to(zqModel& node, const Vector3& scenePoint) {
-    Vector3 p = scenePoint;
-    if (node.parent) p.TransformInPlace(node.parent->inverseWorld);
+// Moves a node's origin by a scene vector (its position is in its parent's space). Coordinates
+// the move does not touch are kept as they were, not computed again through the matrices.
+void move_node_by(zqModel& node, const Vector3& sceneMove) {
+    Vector3 move = sceneMove;
+    if (node.parent) {
+        const Matrix4& inverse = node.parent->inverseWorld;
+        move = inverse.Transform(sceneMove) - inverse.Transform(Vector3(0, 0, 0));
+    }
+    move = without_axis_noise(move);
+    Vector3 p = node.position;
+    if (move.x != 0.0f) p.x += move.x;
+    if (move.y != 0.0f) p.y += move.y;
+    if (move.z != 0.0f) p.z += move.z;
     node.SetPosition(p);
     node.Update(0.0f);
 }
@@ -168,7 +177,7 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
             Vector3 right(view.m[0], view.m[4], view.m[8]), up(view.m[1], view.m[5], view.m[9]);
             right.Normalize();
             up.Normalize();
-            move_node_to(*selectedNode, origin + right * (-dx * pixel) + up * (dy * pixel));
+            move_node_by(*selectedNode, right * (-dx * pixel) + up * (dy * pixel));
         } else {
             Vector3 r = selectedNode->rotation;
             // A drag down turns the node's nose down; a drag to the right turns its side that

@@ -71,7 +71,12 @@ void zqStudioView::EndTool() {
 std::string zqStudioView::TagToolRefusal() const {
     const zqStudioDoc* doc = GetDocument();
     const zqModel* first = first_model(*this);
-    if (!doc || !first || first == doc->FileModel()) return std::string();
+    if (!doc || !first || doc->SavesTagsOf(first)) return std::string();
+    // Saved as a group, the model file's document saves the group from now on.
+    if (first == doc->FileModel())
+        return "No tag can be drawn on " + std::string(doc->GetModelName(0)) +
+               " here: tags are saved into a model opened from its own file,\nand this document is now the group "
+               "file " + doc->GetTitle() + " (a group file holds no tags). Open the model's .3d file to draw its tags.";
     return "No tag can be drawn on " + std::string(doc->GetModelName(0)) +
            " here: tags are saved into a model opened from its own file,\nand this scene's first model was not "
            "(a group file holds no tags). Open its .3d file to draw its tags.";

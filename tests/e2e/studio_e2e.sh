@@ -475,7 +475,7 @@ case "$CASE" in
     cp "$GAME/models/one.3dg" "$WORK/orig/"
     title_wait "^one\.3dg - zqStudio\$"
 
-    line_tag /LANE:7
+    place_copy   # an unsaved change (a document saved as a group takes no tags)
     title_wait "^one\.3dg\* - zqStudio\$"
     mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
     xdotool key ctrl+a; xdotool type --delay 40 "$GAME/models/broken.3d"

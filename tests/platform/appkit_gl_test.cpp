@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/appkit/appkit.h"
+#include "platform/appkit/appkit_dialogs.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "support/support.h"
@@ -282,21 +284,60 @@ TEST_F(AppKit, TimersFireUntilKilled) {
     EXPECT_FALSE(noted("timer 7"));
 }
 
+// The window system's drop of a file, as a file manager sends it.
+void push_drop(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = static_cast<char*>(SDL_malloc(path.size() + 1));
+    std::memcpy(e.drop.file, path.c_str(), path.size() + 1);
+    SDL_PushEvent(&e);
+}
+
 TEST_F(AppKit, DroppedFilesOpenOnlyWhenAccepted) {
     ASSERT_TRUE(start());
-    auto drop = [&](const std::string& path) {
-        SDL_Event e{};
-        e.type = SDL_DROPFILE;
-        e.drop.file = static_cast<char*>(SDL_malloc(path.size() + 1));
-        std::memcpy(e.drop.file, path.c_str(), path.size() + 1);
-        SDL_PushEvent(&e);
-        pump();
-    };
-    drop(config_ / "b.3d");
+    push_drop(config_ / "b.3d");
+    pump();
     EXPECT_FALSE(noted("open b.3d"));
     app_->DragAcceptFiles();
-    drop(config_ / "b.3d");
+    push_drop(config_ / "b.3d");
+    pump();
     EXPECT_TRUE(noted("open b.3d"));
+}
+
+// A dialog that runs `pass` on each pass of its message loop.
+class PassingDialog : public appkit::Dialog {
+public:
+    explicit PassingDialog(std::function<void(PassingDialog&)> pass) : Dialog("Passing"), pass_(std::move(pass)) {}
+    void OnIdleDialog() override { pass_(*this); }
+    int passes = 0;
+
+private:
+    std::function<void(PassingDialog&)> pass_;
+};
+
+// A file dropped while a dialog is up is not opened behind it: it waits until the dialog has
+// closed, then opens.
+TEST_F(AppKit, AFileDroppedUnderADialogOpensOnceTheDialogHasClosed) {
+    ASSERT_TRUE(start());
+    app_->DragAcceptFiles();
+    pump();
+    bool opened_under = false;
+    size_t waiting = 0;
+    PassingDialog dialog([&](PassingDialog& d) {
+        if (++d.passes == 1) push_drop(config_ / "b.3d");
+        if (d.passes == 8) {
+            opened_under = noted("open b.3d");
+            waiting = app_->DropsWaiting();
+            d.EndDialog(appkit::IDCANCEL);
+        }
+    });
+    dialog.DoModal();
+    ASSERT_EQ(dialog.passes, 8) << "the dialog ran its own loop";
+    EXPECT_FALSE(opened_under);
+    EXPECT_EQ(waiting, 1u);
+    pump();
+    EXPECT_TRUE(noted("open b.3d"));
+    EXPECT_EQ(app_->DropsWaiting(), 0u);
 }
 
 TEST_F(AppKit, TheRecentFileListIsKeptNewestFirstInTheSettingsFile) {

@@ -618,4 +618,40 @@ TEST_F(AppKitMenus, ANarrowWindowWrapsTheMenuBarAndEveryTitleIsInside) {
     EXPECT_GE(appkit::ui::menu_title_rect("Help").top, 19);
 }
 
+// A file dialog that checks where its parts were drawn once it is on screen, then closes.
+class MeasuredFileDialog : public appkit::FileDialog {
+public:
+    MeasuredFileDialog() : FileDialog(true, ".3d", "", 0, "Model Files (*.3d)|*.3d||") { SetPreviewSize(222, 221); }
+    void OnIdleDialog() override {
+        FileDialog::OnIdleDialog();
+        if (++passes < 12) return;
+        for (const char* part : {"window", "name", "button"}) rects.push_back(appkit::ui::dialog_part_rect(part));
+        EndDialog(appkit::IDCANCEL);
+    }
+    int passes = 0;
+    std::vector<appkit::Rect> rects;
+};
+
+// In the smallest window the editor offers, the Open dialog (with its preview panel) stays inside
+// the window and shows its name field and its Open button whole.
+TEST_F(AppKitMenus, TheOpenDialogFitsA320By240Window) {
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{320, 240}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        ASSERT_NO_FATAL_FAILURE(resize(w, h));
+        MeasuredFileDialog dialog;
+        dialog.DoModal();
+        ASSERT_EQ(dialog.rects.size(), 3u);
+        for (size_t k = 0; k < dialog.rects.size(); ++k) {
+            const appkit::Rect& r = dialog.rects[k];
+            SCOPED_TRACE(k);
+            EXPECT_GT(r.Width(), 0);
+            EXPECT_GE(r.left, 0);
+            EXPECT_GE(r.top, 0);
+            EXPECT_LE(r.right, w);
+            EXPECT_LE(r.bottom, h);
+        }
+        EXPECT_GE(dialog.rects[1].Width(), 60) << "the name field has room to type in";
+    }
+}
+
 }  // namespace

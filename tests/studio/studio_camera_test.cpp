@@ -581,13 +581,15 @@ TEST_F(StudioCamera, TheValueDialogsReadAndWriteTheViewsClipPlanesAndMoveStep) {
     view()->nearClip = 0.25f;
     view()->farClip = 1500.0f;
     std::string shownNear, shownFar;
-    // Planes that are not finite numbers with 0 < near < far are refused with a message: the
-    // dialog stays open (here then cancelled) and the view keeps its planes.
+    // Planes that are not finite numbers with 0.001 <= near < far <= 1e6 (depths the view can
+    // tell apart) are refused with a message: the dialog stays open (here then cancelled) and the
+    // view keeps its planes.
     struct Planes {
         const char* nearText;
         const char* farText;
-    } const refused[] = {{"nan", "1000"}, {"0.5", "-1"}, {"-1", "1000"}, {"0", "1000"}, {"10", "10"},
-                         {"20", "10"},    {"0.5", "far"}, {"0.5", "inf"}, {"0.5x", "1000"}, {"", "1000"}};
+    } const refused[] = {{"nan", "1000"}, {"0.5", "-1"},   {"-1", "1000"},     {"0", "1000"},     {"10", "10"},
+                         {"20", "10"},    {"0.5", "far"},  {"0.5", "inf"},     {"0.5x", "1000"},  {"", "1000"},
+                         {"1e-30", "1e30"}, {"1e-30", "1000"}, {"0.0009", "1000"}, {"0.5", "1000001"}, {"0.5", "1e30"}};
     for (const Planes& p : refused) {
         SCOPED_TRACE(std::string(p.nearText) + " " + p.farText);
         std::vector<std::string> messages;
@@ -602,7 +604,9 @@ TEST_F(StudioCamera, TheValueDialogsReadAndWriteTheViewsClipPlanesAndMoveStep) {
         });
         run(ID_SET_CLIP_PLANES);
         appkit::SetMessageHandler(old);
-        EXPECT_EQ(messages, std::vector<std::string>{"The clip planes must be numbers with 0 < Near < Far."});
+        EXPECT_EQ(messages, std::vector<std::string>{"The clip planes must be numbers with 0.001 <= Near < Far <= "
+                                                     "1000000:\nbeyond that the view cannot tell the near side of a "
+                                                     "model from its far side."});
         EXPECT_FLOAT_EQ(view()->nearClip, 0.25f);
         EXPECT_FLOAT_EQ(view()->farClip, 1500.0f);
     }
@@ -618,6 +622,17 @@ TEST_F(StudioCamera, TheValueDialogsReadAndWriteTheViewsClipPlanesAndMoveStep) {
     EXPECT_EQ(shownFar, "1500.000000");
     EXPECT_FLOAT_EQ(view()->nearClip, 0.5f);
     EXPECT_FLOAT_EQ(view()->farClip, 2000.0f);
+    // The ends of the range, and the planes the view starts with as the dialog shows them.
+    for (const Planes& p : {Planes{"0.001", "1000000"}, Planes{"0.001000", "20000.000000"}}) {
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            d.SetItemText(ClipPlanesDialog::kNear, p.nearText);
+            d.SetItemText(ClipPlanesDialog::kFar, p.farText);
+            d.Click(appkit::kIdOk);
+        });
+        run(ID_SET_CLIP_PLANES);
+        EXPECT_FLOAT_EQ(view()->nearClip, 0.001f) << p.farText;
+        EXPECT_FLOAT_EQ(view()->farClip, std::stof(p.farText)) << p.farText;
+    }
     view()->moveStep = 1.234f;
     std::string shownStep;
     appkit::SetDialogHandler([&](appkit::Dialog& d) {

@@ -329,8 +329,8 @@ TEST_F(StudioEffectDialogs, ANumberThatDoesNotParseIsPromptedAndTheDialogStaysOp
     EXPECT_EQ(d.Int(1082), 100);
 }
 
-// Every effect dialog's numbers take a range: decimals within 1e+06 either way, integers (counts,
-// rates, segments) from 0 to 1e+06. A value outside is refused with the range and the dialog keeps
+// Every effect dialog's numbers take a range: decimals within 1e+06 either way, integers (rates,
+// segments) from 0 to 1e+06, particle counts from 0 to 100000. A value outside is refused with the range and the dialog keeps
 // the value it had; the ends are taken.
 TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange) {
     struct Case {
@@ -340,13 +340,23 @@ TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange
         const char* text;
         const char* said;  // "" when taken
     } const cases[] = {
-        {FX_CONTRAIL_DUST, 1082, true, "-1", "Please enter an integer from 0 to 1e+06."},
-        {FX_CONTRAIL_DUST, 1082, true, "1000001", "Please enter an integer from 0 to 1e+06."},
-        {FX_CONTRAIL_DUST, 1082, true, "1000000", ""},
+        {FX_CONTRAIL_DUST, 1082, true, "-1", "Please enter an integer from 0 to 100000."},
+        {FX_CONTRAIL_DUST, 1082, true, "100001", "Please enter an integer from 0 to 100000."},
+        {FX_CONTRAIL_DUST, 1082, true, "100000", ""},
+        {FX_SPARKS, 1082, true, "1000000", "Please enter an integer from 0 to 100000."},
+        {FX_SPARKS, 1082, true, "100000", ""},
+        {FX_SPARKS, 1079, true, "1000001", "Please enter an integer from 0 to 1e+06."},
+        {FX_SPARKS, 1079, true, "1000000", ""},
         {FX_CONTRAIL_DUST, 1121, false, "1e7", "Please enter a number from -1e+06 to 1e+06."},
         {FX_CONTRAIL_DUST, 1121, false, "-1e38", "Please enter a number from -1e+06 to 1e+06."},
         {FX_CONTRAIL_DUST, 1121, false, "-1e6", ""},
         {FX_SHOCKWAVE, 1094, true, "-32", "Please enter an integer from 0 to 1e+06."},
+        // Amounts in decimals: the Laser's Tiling and the Blood's Birth Rate.
+        {FX_LASER, 1086, false, "-0.5", "Please enter a number from 0 to 1e+06."},
+        {FX_LASER, 1086, false, "2.5", ""},
+        {FX_BLOOD, 1097, false, "-10", "Please enter a number from 0 to 1e+06."},
+        {FX_BLOOD, 1097, false, "0", ""},
+        {FX_BLOOD, 1097, false, "12.75", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -439,13 +439,18 @@ TEST_F(StudioFxDrivers, SparksAndBloodSpawnAtVerticesByTheirIntervals) {
     gfx_set_shell_services(counting);
     auto two = vertex_model(2);
     Effects.sparks = true;
+    std::vector<EffectId> spawned;
     for (int64_t t = 0; t <= 3000; t += 100) {
         clock_.set(t);
         view()->DriveVertexSparks(two.get());
+        for (SparksEffect* s : effects_of<SparksEffect>(list_))
+            if (std::find(spawned.begin(), spawned.end(), s->id) == spawned.end()) spawned.push_back(s->id);
     }
-    // The first call spawns at once and gives the settings their defaults (one a second).
+    // The first call spawns at once and gives the settings their defaults (one a second); each
+    // spray takes the place of the one before.
+    EXPECT_EQ(spawned.size(), 4u);
     auto sparks = effects_of<SparksEffect>(list_);
-    EXPECT_EQ(sparks.size(), 4u);
+    EXPECT_EQ(sparks.size(), 1u);
     for (SparksEffect* s : sparks) {
         EXPECT_TRUE(studiotest::near(s->attachment.local, Vector3(1, 0, 0)));  // always the first vertex
         EXPECT_EQ(s->attachment.model, two.get());
@@ -474,6 +479,37 @@ TEST_F(StudioFxDrivers, SparksAndBloodSpawnAtVerticesByTheirIntervals) {
     }
     EXPECT_TRUE(list_.effects.empty());
     gfx_set_shell_services(saved);
+}
+
+// Sparks at the top of the dialog's range for a minute of frames: one spray alive at a time, so
+// the effects and their particles stay as they were after the first second; Off lets the last go.
+TEST_F(StudioFxDrivers, AMinuteOfSparksAtTheMostParticlesKeepsOneSprayAlive) {
+    auto hull = vertex_model(8);
+    EffectDialog(FX_SPARKS).SetInt(kParticleCountField, kMaxDialogParticles);
+    Effects.sparks = true;
+    size_t most_effects = 0;
+    int64_t most_particles = 0;
+    for (int64_t t = 0; t <= 60000; t += 250) {
+        clock_.set(t);
+        view()->DriveVertexSparks(hull.get());
+        list_.RunFrame();
+        int64_t particles = 0;
+        for (SpecialEffect* e : list_.effects) particles += e->ParticleCount();
+        most_effects = std::max(most_effects, list_.effects.size());
+        most_particles = std::max(most_particles, particles);
+    }
+    EXPECT_EQ(most_effects, 1u);
+    EXPECT_EQ(most_particles, kMaxDialogParticles);
+    Effects.sparks = false;
+    view()->DriveVertexSparks(hull.get());
+    EXPECT_TRUE(list_.effects.empty());
+    // A count past the range (a value set before the range was known) is held to it.
+    EffectDialog(FX_SPARKS).SetInt(kParticleCountField, kMaxEffectParticles);
+    Effects.sparks = true;
+    clock_.set(70000);
+    view()->DriveVertexSparks(hull.get());
+    ASSERT_EQ(list_.effects.size(), 1u);
+    EXPECT_EQ(list_.effects[0]->ParticleCount(), kMaxDialogParticles);
 }
 
 TEST_F(StudioFxDrivers, ShockwavesRepeatOneAtATimeAndSinglesAddOne) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,7 +86,7 @@ TEST_F(StudioInstances, LoadingTwiceSpawnsNumberedCopiesThatFollowTheMouseUntilD
     EXPECT_EQ(view()->placedObject, doc()->GetModel(1));
     EXPECT_EQ(view()->selectedNode, doc()->GetModel(1));
     EXPECT_TRUE(doc()->IsModified());
-    EXPECT_EQ(doc()->replaceOnOpen, 0);
+    EXPECT_EQ(doc()->replaceOnOpen, 1) << "the add is I's own: later opens replace again";
     // Load does nothing while an instance is being placed.
     load(path("ship.3d"));
     EXPECT_EQ(doc()->GetModelCount(), 2);
@@ -454,7 +455,7 @@ TEST_F(StudioInstances, OpenAndRecentFilesReplaceTheSceneAfterAnInstanceLoad) {
     appkit::SetDialogHandler(nullptr);
     EXPECT_EQ(asked, (std::vector<std::string>{"Save changes to pair.3dg?"}));
     EXPECT_EQ(names(), (std::vector<std::string>{"ship.3d"}));
-    EXPECT_EQ(doc()->replaceOnOpen, 0);  // I's own load still adds
+    EXPECT_EQ(doc()->replaceOnOpen, 1);
     load(path("far.3d"));
     drop();
     ASSERT_EQ(doc()->GetModelCount(), 2);
@@ -466,6 +467,97 @@ TEST_F(StudioInstances, OpenAndRecentFilesReplaceTheSceneAfterAnInstanceLoad) {
     EXPECT_FALSE(doc()->IsModified());
     if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A file dropped on the window opens as File Open does: in place of the scene, whatever I, New or
+// Open did before, after the question about unsaved work; Cancel keeps the scene.
+TEST_F(StudioInstances, ADroppedFileReplacesTheSceneAfterInstanceLoadNewAndOpen) {
+    app_->DragAcceptFiles();
+    int answer = appkit::IDNO;
+    std::vector<std::string> asked;
+    appkit::SetMessageHandler([&](const std::string& text, const std::string&, int kind) {
+        if ((kind & 0xF) == appkit::MB_YESNOCANCEL) asked.push_back(text);
+        return (kind & 0xF) == appkit::MB_YESNOCANCEL ? answer : appkit::IDOK;
+    });
+    auto drop_file = [&](const std::string& name) {
+        app_->DropFile(path(name));
+        app_->PumpOnce(false);
+        EXPECT_EQ(app_->DropsWaiting(), 0u) << name;
+    };
+    auto open_with_dialog = [&](const std::string& name) {
+        appkit::SetDialogHandler([this, name](appkit::Dialog& d) {
+            dynamic_cast<appkit::FileDialog&>(d).NameText() = path(name);
+            d.PressEnter();
+        });
+        EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_OPEN));
+        appkit::SetDialogHandler(nullptr);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // run after an I load of far.3d into ship.3d
+    } cases[] = {
+        {"right after I", [] {}},
+        {"after New", [&] {
+             EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_NEW));
+             drop_file("ship.3d");
+         }},
+        {"after Open", [&] { open_with_dialog("ship.3d"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(app_->OpenDocumentFile(path("ship.3d")), nullptr);
+        load(path("far.3d"));
+        drop();
+        ASSERT_EQ(names(), (std::vector<std::string>{"ship.3d", "far.3d"}));
+        c.before();
+        asked.clear();
+        if (doc()->GetModelCount() == 1) {  // New and Open emptied the scene: an edit to lose
+            view()->LoadInstance(path("far.3d"));
+            drop();
+        }
+        ASSERT_TRUE(doc()->IsModified());
+        drop_file("pair.3dg");
+        EXPECT_EQ(asked, (std::vector<std::string>{"Save changes to ship.3d?"}));
+        EXPECT_EQ(names(), (std::vector<std::string>{"ship.3d", "ship.3d"}));
+        EXPECT_EQ(doc()->GetPathName(), path("pair.3dg"));
+        EXPECT_FALSE(doc()->IsModified());
+        EXPECT_EQ(app_->FrameTitle(), "pair.3dg - zqStudio");
+    }
+    // Cancel: the scene and its changes stay; a dropped .3d replaces like a group.
+    view()->LoadInstance(path("far.3d"));
+    drop();
+    answer = appkit::IDCANCEL;
+    drop_file("ship.3d");
+    EXPECT_EQ(names(), (std::vector<std::string>{"ship.3d", "ship.3d", "far.3d"}));
+    EXPECT_TRUE(doc()->IsModified());
+    answer = appkit::IDNO;
+    drop_file("ship.3d");
+    EXPECT_EQ(names(), (std::vector<std::string>{"ship.3d"}));
+    EXPECT_EQ(doc()->GetPathName(), path("ship.3d"));
+}
+
+// A file dropped while a dialog is up waits for it to close, then opens.
+TEST_F(StudioInstances, ADropWaitsForTheDialogThatIsUp) {
+    app_->DragAcceptFiles();
+    ASSERT_NE(app_->OpenDocumentFile(path("ship.3d")), nullptr);
+    appkit::SetDialogHandler([this](appkit::Dialog& d) {
+        app_->DropFile(path("pair.3dg"));
+        for (int i = 0; i < 3; ++i) app_->PumpOnce(false);
+        EXPECT_EQ(app_->DropsWaiting(), 1u);
+        EXPECT_EQ(names(), (std::vector<std::string>{"ship.3d"})) << "opened behind the dialog";
+        d.EndDialog(appkit::IDCANCEL);
+    });
+    EXPECT_TRUE(app_->RouteCommand(ID_INSTANCE_LOAD));
+    appkit::SetDialogHandler(nullptr);
+    EXPECT_EQ(app_->DropsWaiting(), 1u);
+    app_->PumpOnce(false);
+    EXPECT_EQ(app_->DropsWaiting(), 0u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"ship.3d", "ship.3d"}));
+    EXPECT_EQ(doc()->GetPathName(), path("pair.3dg"));
+    // Without DragAcceptFiles a drop is ignored.
+    app_->DragAcceptFiles(false);
+    app_->DropFile(path("ship.3d"));
+    EXPECT_EQ(app_->DropsWaiting(), 0u);
 }
 
 TEST_F(StudioInstances, SaveTakesTheWayThePathNames) {

@@ -332,7 +332,84 @@ TEST_F(StudioViewMouse, AMoveDragKeepsTheNodeUnderTheCursorAndAnUpDragInFrontMov
     screen_of(origin_of(*ship), mx, my);
     EXPECT_NEAR(mx, x + 35, 1);
     EXPECT_NEAR(my, y - 80, 1);
-    EXPECT_NEAR(ship->position.z, start.z, 1e-4f);
+    EXPECT_EQ(ship->position.z, start.z);
+}
+
+// A slanting drag along each axis view's plane leaves the coordinate along the view's depth
+// exactly as it was (the camera's axes carry float noise there), on a model away from the origin
+// and on a node inside a turned parent.
+TEST_F(StudioViewMouse, AMoveDragInAnAxisViewLeavesTheDepthCoordinateExactly) {
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    zqModel* ship = doc_->GetModel(0);
+    const struct {
+        const char* what;
+        int viewType;
+        int depth;  // the coordinate the view looks along
+    } cases[] = {{"Front", 5, 2}, {"Back", 6, 2}, {"Top", 1, 1}, {"Bottom", 2, 1}, {"Left", 3, 0}, {"Right", 4, 0}};
+    auto at = [](const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ship->SetPosition(Vector3(3.7f, -1.3f, 2.9f));
+        ship->SetRotation(Vector3(0, 0, 0));
+        ship->Update(0.0f);
+        view_->viewTypes[0] = c.viewType;
+        view_->FitCameraToScene();
+        view_->selectionMode = 2;
+        view_->SelectObject(ship, 0);
+        const Vector3 start = ship->position;
+        int x = 0, y = 0;
+        screen_of(origin_of(*ship), x, y);
+        view_->OnMouseMove(0, x, y);
+        for (int step = 1; step <= 5; ++step) view_->OnMouseMove(appkit::MK_LBUTTON, x + 7 * step, y - 11 * step);
+        EXPECT_EQ(at(ship->position, c.depth), at(start, c.depth));
+        EXPECT_GT((ship->position - start).Length(), 0.01f) << "the drag moved it";
+    }
+    // A node of a model turned a quarter about y: its position is in the turned parent's space,
+    // whose x and z an up drag in the Front view does not touch.
+    ModelWriterNode root = studiotest::box_node("hull");
+    ModelWriterNode turret = studiotest::box_node("turret", Vector3(0, 0, 0), Vector3(0.3f, 0.3f, 0.3f));
+    turret.pivot.SetTranslation(Vector3(1.25f, 0.5f, -0.75f));
+    root.children.push_back(turret);
+    testsupport::write_file(dir_ / "turret.3d", write_model(root));
+    view_->SelectObject(nullptr, 0);
+    doc_->OnNewDocument();
+    ASSERT_TRUE(doc_->OnOpenDocument(path("turret.3d")));
+    zqModel* hull = doc_->GetModel(0);
+    hull->SetRotation(Vector3(0, 90, 0));
+    hull->Update(0.0f);
+    ASSERT_EQ(hull->GetChildCount(), 1);
+    zqModel* node = hull->GetChild(0);
+    view_->viewTypes[0] = 5;
+    view_->FitCameraToScene();
+    view_->selectionMode = 2;
+    view_->SelectObject(node, 0);
+    ASSERT_EQ(view_->selectedNode, node);
+    const Vector3 before = node->position;
+    int x = 0, y = 0;
+    screen_of(origin_of(*node), x, y);
+    view_->OnMouseMove(0, x, y);
+    view_->OnMouseMove(appkit::MK_LBUTTON, x, y - 30);
+    EXPECT_EQ(node->position.x, before.x);
+    EXPECT_EQ(node->position.z, before.z);
+    EXPECT_GT(node->position.y, before.y);
+}
+
+TEST(StudioMouse, AxisNoiseIsDroppedAndRealPartsKept) {
+    const struct {
+        Vector3 move, want;
+    } cases[] = {
+        {{1.5f, 2.0f, -5.6e-6f}, {1.5f, 2.0f, 0.0f}},
+        {{3e-9f, -0.25f, 0.0f}, {0.0f, -0.25f, 0.0f}},
+        {{0.1f, 0.1f, 0.001f}, {0.1f, 0.1f, 0.001f}},  // a slant of half a degree is kept
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{1e-7f, 0.0f, 0.0f}, {1e-7f, 0.0f, 0.0f}},  // a tiny move alone is still a move
+    };
+    for (const auto& c : cases) {
+        const Vector3 got = without_axis_noise(c.move);
+        EXPECT_EQ(got.x, c.want.x);
+        EXPECT_EQ(got.y, c.want.y);
+        EXPECT_EQ(got.z, c.want.z);
+    }
 }
 
 TEST_F(StudioViewMouse, SplitViewMakesThePaneUnderTheCursorActive) {

@@ -468,16 +468,18 @@ TEST_F(StudioNoLoss, TheTagsListOfAGroupShowsTheTagsAndRefusesEveryEdit) {
     }
 }
 
-// A model file saved as a group keeps its tag edit marked: the group's Save cannot write it, so
-// the mark stays after it, and the question before the edit would be lost names the model whose
-// tags are not saved.
-TEST_F(StudioNoLoss, TagEditsOfAModelSavedAsAGroupKeepTheMarkAndAreNamedWhenClosing) {
+// A model file saved as a group is a group document from then on: its Save writes no tags, so
+// tag drawing and the Tags List's edits are refused as in a group opened from its file. The edit
+// made before keeps the mark after the group's saves, and the question before it would be lost
+// names the model and advises no Save that cannot be made.
+TEST_F(StudioNoLoss, TagEditsOfAModelSavedAsAGroupAreRefusedAndTheQuestionOffersNoSave) {
     open("fighter.3d");
     tags_list([](TagsListDialog& t) {
         t.ChooseLine(TagsListDialog::kList, 0);
         t.Click(TagsListDialog::kDel);
     });
     ASSERT_TRUE(doc()->IsModified());
+    const size_t tags = collect_tag_refs(doc()->GetModel(0)).size();
     EXPECT_EQ(save_as_typing({"alone.3dg"}), 1);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "alone.3dg"));
     EXPECT_TRUE(doc()->IsModified());
@@ -485,13 +487,35 @@ TEST_F(StudioNoLoss, TagEditsOfAModelSavedAsAGroupKeepTheMarkAndAreNamedWhenClos
     EXPECT_EQ(file("alone.3dg").substr(0, 2), "1\n");
     EXPECT_TRUE(doc()->IsModified());
     EXPECT_EQ(app_->FrameTitle(), "alone.3dg* - zqStudio");
+
+    const std::string refusal = view()->TagToolRefusal();
+    EXPECT_NE(refusal.find("tags are saved into a model opened from its own file"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("alone.3dg"), std::string::npos) << refusal;
+    for (int tool : {ID_DRAW_LINE, ID_DRAW_RECTANGLE, ID_DRAW_POLYGON}) {
+        asked_.clear();
+        EXPECT_TRUE(app_->RouteCommand(tool));
+        EXPECT_EQ(DrawingMode, 0) << tool;
+        EXPECT_EQ(asked_, std::vector<std::string>{refusal}) << tool;
+    }
+    for (int button : {TagsListDialog::kDel, TagsListDialog::kDelAll, TagsListDialog::kSelectAndMove}) {
+        asked_.clear();
+        tags_list([button](TagsListDialog& t) {
+            t.ChooseLine(TagsListDialog::kList, 0);
+            t.RunPending();
+            t.Click(button);
+        });
+        EXPECT_EQ(asked_, std::vector<std::string>{refusal}) << button;
+        EXPECT_EQ(collect_tag_refs(doc()->GetModel(0)).size(), tags) << button;
+        EXPECT_EQ(view()->editedTag, nullptr);
+    }
+
     asked_.clear();
     yes_ = appkit::IDCANCEL;
     EXPECT_TRUE(app_->RouteCommand(appkit::ID_APP_EXIT));
     EXPECT_FALSE(app_->QuitRequested());
     EXPECT_EQ(asked_, (std::vector<std::string>{"Save changes to alone.3dg?\nThe tag changes of fighter.3d are not "
-                                                "saved:\nSave of that model's own file writes them.\nYes saves "
-                                                "alone.3dg without them."}));
+                                                "saved:\na group file holds no tags.\nYes saves alone.3dg "
+                                                "without them."}));
     EXPECT_NE(file("fighter.3d").find("/GUN:1,LASER"), std::string::npos) << "the model file was not touched";
 }
 

@@ -668,6 +668,17 @@ void App::OpenPopup(const MenuItem& popup, int x, int y) {
     paint_ = true;
 }
 
+void Frame::OnDropFile(const std::string& path) {
+    if (App* app = App::Current()) app->SaveModifiedThen([app, path] { app->OpenDocumentFile(path); });
+}
+
+void App::DropFile(const std::string& path) {
+    if (!accept_drops_ || path.empty()) return;
+    drops_.push_back(path);
+    if (dialogs_running_ > 0 || asking_ > 0 || ui::modal_open())
+        plat::debug_output("drop waits for the dialog to close: " + path + "\n");
+}
+
 void App::RunTimers() {
     const auto now = std::chrono::steady_clock::now();
     std::vector<int> due;
@@ -760,9 +771,7 @@ bool App::PumpOnce(bool wait) {
             if (e.drop.file) {
                 const std::string path = e.drop.file;
                 SDL_free(e.drop.file);
-                // Opened like a file from the menu (unsaved changes asked about first), once the
-                // events of this pass are through.
-                if (accept_drops_) Defer([this, path] { SaveModifiedThen([this, path] { OpenDocumentFile(path); }); });
+                DropFile(path);
             }
             continue;
         }
@@ -799,6 +808,17 @@ bool App::PumpOnce(bool wait) {
         deferred_.pop_front();
         work();
     }
+    // A dropped file opens once the events of this pass are through, and never under a dialog
+    // or box (it would open behind it, and the dialog would go on with the old document): it
+    // waits in the queue until the last one has closed.
+    if (!drops_.empty() && !quit_ && dialogs_running_ == 0 && asking_ == 0 && !ui::modal_open()) {
+        const std::string path = drops_.front();
+        drops_.pop_front();
+        plat::debug_output("drop opened: " + path + "\n");
+        if (frame_) frame_->OnDropFile(path);
+        else SaveModifiedThen([this, path] { OpenDocumentFile(path); });
+        paint_ = true;
+    }
     while (!posted_.empty() && !quit_) {
         const int id = posted_.front();
         posted_.pop_front();
@@ -828,7 +848,7 @@ bool App::PumpOnce(bool wait) {
             view_->OnDraw();
             // The debugger output tells when the view shows everything asked of it so far: the
             // last frame of a series, with no input, command or paint left waiting.
-            if (!paint_ && ui_frames_ == 0 && posted_.empty() && deferred_.empty()) plat::debug_output("view drawn\n");
+            if (!paint_ && ui_frames_ == 0 && posted_.empty() && deferred_.empty() && drops_.empty()) plat::debug_output("view drawn\n");
         }
         return !quit_;
     }
@@ -845,7 +865,7 @@ bool App::PumpOnce(bool wait) {
         }
         idle_ = false;
         // Idle work done and nothing new asked for: the pass goes on to wait.
-        if (quit_ || paint_ || !posted_.empty() || !deferred_.empty()) return !quit_;
+        if (quit_ || paint_ || !posted_.empty() || !deferred_.empty() || !drops_.empty()) return !quit_;
     }
     if (wait && window_) {
         int64_t ms = 100;

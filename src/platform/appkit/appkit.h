@@ -265,6 +265,9 @@ public:
     virtual void OnInitMenu() {}
     // Before the status bar is drawn: brings the panes' texts up to date.
     virtual void OnUpdateStatus() {}
+    // A file dropped on the window, once no dialog or box is up: the base opens it as the
+    // framework's File Open does (unsaved changes asked about first).
+    virtual void OnDropFile(const std::string& path);
 
     std::vector<MenuItem>& Menu() { return menu_; }
     std::vector<Accelerator>& Accelerators() { return accelerators_; }
@@ -421,6 +424,15 @@ public:
 
     void ShowMainWindow();
     void DragAcceptFiles(bool accept = true) { accept_drops_ = accept; }
+    // A file dropped on the window (the message loop calls this for the window system's drops;
+    // ignored unless drops are accepted). The frame's OnDropFile opens it on a later pass of
+    // the loop, once no dialog or box is up: a drop made meanwhile waits for it to close.
+    void DropFile(const std::string& path);
+    // Dropped files still waiting for a dialog or box to close.
+    size_t DropsWaiting() const { return drops_.size(); }
+    // Counts the dialogs running (Dialog::DoModal, with or without a window).
+    void DialogStarted() { ++dialogs_running_; }
+    void DialogEnded() { --dialogs_running_; }
     Frame* MainFrame() const { return frame_.get(); }
     View* ActiveView() const { return view_.get(); }
     Document* ActiveDocument() const { return document_.get(); }
@@ -492,6 +504,8 @@ private:
     std::vector<std::string> recent_;
     int recent_max_ = 0;
     bool accept_drops_ = false;
+    std::deque<std::string> drops_;  // dropped files waiting for their open
+    int dialogs_running_ = 0;
     std::deque<int> posted_;
     std::deque<std::function<void()>> deferred_;  // work an answered box or a drop started
     std::string title_;  // the title the window shows

@@ -499,6 +499,11 @@ int Dialog::DoModal() {
         return kIdCancel;
     }
     App* app = App::Current();
+    struct Running {
+        App* app;
+        explicit Running(App* a) : app(a) { if (app) app->DialogStarted(); }
+        ~Running() { if (app) app->DialogEnded(); }
+    } running(app);
     if (dialog_handler()) {
         DialogHandler handler = dialog_handler();
         handler(*this);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,7 @@ struct State {
     // may have opened under the pointer.
     bool title_press = false;
     std::map<std::string, Rect> title_rects;  // where each menu bar title was drawn last
+    std::map<std::string, Rect> dialog_rects;  // parts of the top dialog as drawn last (dialog_part_rect)
     // The pointer and its buttons as the events taken so far leave them. The window system's
     // live state is ahead of the loop: it already holds what is still queued behind keys that
     // wait for frames of their own (a click on Save made just after typing a name, read before
@@ -653,12 +655,69 @@ bool draw_controls(Dialog& d) {
     return enter;
 }
 
+// The parts of the file dialog sized to the program's window. In a window of the usual sizes the
+// fields sit under the list, beside the preview, at their full sizes; in a smaller one the list
+// and the preview give up room first, and the fields run under both across the dialog, so the name
+// field and the buttons show even in the smallest window (320 x 240).
+struct FileDialogLayout {
+    float width = 0;        // of the content
+    float listWidth = 380, listHeight = 220;
+    float previewWidth = 0, previewHeight = 0;
+    float fieldColumn = 100, fieldWidth = 280;
+    bool fieldsBesidePreview = true;
+};
+
+FileDialogLayout file_dialog_layout(const FileDialog& d) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 room = ImGui::GetMainViewport()->Size;
+    FileDialogLayout l;
+    // The window keeps 8 pixels clear on each side, as the message boxes do.
+    l.width = std::max(room.x - 16.0f - 2.0f * style.WindowPadding.x, 160.0f);
+    // Above the list: the title bar and "Look in"; below it: the name, the type and the buttons.
+    const float rows = ImGui::GetFrameHeight() + 2.0f * style.WindowPadding.y + ImGui::GetTextLineHeightWithSpacing() +
+                       3.0f * ImGui::GetFrameHeightWithSpacing() + 2.0f * style.ItemSpacing.y + 24.0f;
+    const float height = std::max(room.y - rows, 3.0f * ImGui::GetTextLineHeightWithSpacing());
+    l.listHeight = std::min(height, 220.0f);
+    if (d.PreviewWidth() > 0 && d.PreviewHeight() > 0) {
+        const float pw = static_cast<float>(d.PreviewWidth()), ph = static_cast<float>(d.PreviewHeight());
+        const float scale = std::min({1.0f, height / ph, l.width * 0.4f / pw});
+        l.previewWidth = scale < 1.0f ? std::floor(pw * scale) : pw;
+        l.previewHeight = scale < 1.0f ? std::floor(ph * scale) : ph;
+    }
+    const float beside = l.previewWidth > 0 ? l.previewWidth + style.ItemSpacing.x : 0.0f;
+    l.listWidth = std::min(380.0f, l.width - beside);
+    l.fieldWidth = std::min(280.0f, l.listWidth - l.fieldColumn);
+    if (l.listWidth < 300.0f) {
+        l.fieldsBesidePreview = false;
+        l.fieldColumn = ImGui::CalcTextSize("Files of type:").x + style.ItemSpacing.x * 2;
+        l.fieldWidth = std::clamp(l.width - l.fieldColumn, 60.0f, 280.0f);
+    }
+    return l;
+}
+
+// Keeps where the last item drawn lies, as dialog_part_rect tells it.
+void note_item_rect(const std::string& part) {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    state().dialog_rects[part] = Rect{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y)};
+}
+
+// A text cut at its front ("...") to fit `width` pixels.
+std::string fitted_tail(const std::string& text, float width) {
+    if (ImGui::CalcTextSize(text.c_str()).x <= width) return text;
+    for (size_t cut = 1; cut < text.size(); ++cut) {
+        const std::string shown = "..." + text.substr(cut);
+        if (ImGui::CalcTextSize(shown.c_str()).x <= width) return shown;
+    }
+    return "...";
+}
+
 bool draw_file_dialog(FileDialog& d) {
     State& s = state();
     bool enter = false;
-    ImGui::TextUnformatted(("Look in: " + d.Folder()).c_str());
+    const FileDialogLayout l = file_dialog_layout(d);
+    ImGui::TextUnformatted(fitted_tail("Look in: " + d.Folder(), l.width).c_str());
     if (d.PreviewWidth() > 0) {
-        const ImVec2 size(static_cast<float>(d.PreviewWidth()), static_cast<float>(d.PreviewHeight()));
+        const ImVec2 size(l.previewWidth, l.previewHeight);
         if (s.preview_owner != &d || s.preview_serial != d.PreviewSerial()) {
             if (d.PreviewPictureWidth() > 0)
                 upload_texture(s.preview_texture, d.PreviewPictureWidth(), d.PreviewPictureHeight(),
@@ -679,7 +738,7 @@ bool draw_file_dialog(FileDialog& d) {
     }
     ImGui::BeginGroup();
     const std::string selected = d.SelectedPath();
-    if (ImGui::BeginListBox("##files", ImVec2(380, 220))) {
+    if (ImGui::BeginListBox("##files", ImVec2(l.listWidth, l.listHeight))) {
         const auto& entries = d.Entries();
         for (size_t i = 0; i < entries.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
@@ -694,21 +753,23 @@ bool draw_file_dialog(FileDialog& d) {
         }
         ImGui::EndListBox();
     }
+    if (!l.fieldsBesidePreview) ImGui::EndGroup();
     ImGui::TextUnformatted("File name:");
-    ImGui::SameLine(100);
+    ImGui::SameLine(l.fieldColumn);
     if (Dialog::Control* name = d.FindControl(FileDialog::kNameField)) {
         ImGui::PushID("name");
-        if (text_field(d, *name, 280)) {
+        if (text_field(d, *name, l.fieldWidth)) {
             d.PressEnter();
             enter = true;
         }
+        note_item_rect("name");
         ImGui::PopID();
     }
     ImGui::TextUnformatted("Files of type:");
-    ImGui::SameLine(100);
+    ImGui::SameLine(l.fieldColumn);
     const auto& filters = d.Filters();
     if (!filters.empty()) {
-        ImGui::SetNextItemWidth(280);
+        ImGui::SetNextItemWidth(l.fieldWidth);
         const int current = d.FilterIndex();
         const ImGuiID list = ImGui::GetID("##type");
         if (ImGui::BeginCombo("##type", filters[static_cast<size_t>(current)].description.c_str())) {
@@ -719,8 +780,14 @@ bool draw_file_dialog(FileDialog& d) {
             ImGui::EndCombo();
         }
     }
-    ok_cancel(d, d.IsOpenDialog() ? "Open" : "Save");
-    ImGui::EndGroup();
+    ImGui::Spacing();
+    if (ImGui::Button(d.IsOpenDialog() ? "Open" : "Save", ImVec2(80, 0))) d.Click(kIdOk);
+    note_item_rect("button");
+    if (d.CancelShown()) {
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel", ImVec2(80, 0))) d.PressEscape();
+    }
+    if (l.fieldsBesidePreview) ImGui::EndGroup();
     return enter;
 }
 
@@ -761,6 +828,13 @@ bool draw_colour_dialog(ColourDialog& d) {
     return false;
 }
 
+// The largest a dialog's window may be: the program's window less 8 pixels each side, and 24 in
+// all in height.
+ImVec2 dialog_room() {
+    const ImVec2 room = ImGui::GetMainViewport()->Size;
+    return ImVec2(std::max(room.x - 16.0f, 120.0f), std::max(room.y - 24.0f, 80.0f));
+}
+
 // The width a window needs to show its title whole.
 float title_width(const std::string& title) {
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -781,21 +855,30 @@ void draw_dialogs() {
             auto seen = s.place_seen.find(&d);
             if (seen == s.place_seen.end() || seen->second != d.PlaceSerial()) {
                 const ImGuiCond when = seen == s.place_seen.end() && d.PlaceSerial() == 0 ? ImGuiCond_Appearing : ImGuiCond_Always;
+                // A dialog larger than the program's window is made as large as the window and
+                // scrolls inside it.
+                const ImVec2 room = dialog_room();
+                const ImVec2 size(std::min(static_cast<float>(r.Width()), room.x),
+                                  std::min(static_cast<float>(r.Height()), room.y));
                 if (d.PlaceSerial() == 0)
                     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), when, ImVec2(0.5f, 0.5f));
                 else
                     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(r.left), static_cast<float>(r.top)), when);
-                ImGui::SetNextWindowSize(ImVec2(static_cast<float>(r.Width()), static_cast<float>(r.Height())), when);
+                ImGui::SetNextWindowSize(size, when);
                 s.place_seen[&d] = d.PlaceSerial();
             }
-            flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
+            const ImVec2 room = dialog_room();
+            const bool fits = static_cast<float>(r.Width()) <= room.x && static_cast<float>(r.Height()) <= room.y;
+            flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                    (fits ? ImGuiWindowFlags_NoScrollbar : ImGuiWindowFlags_HorizontalScrollbar);
             if (!d.Resizable()) flags |= ImGuiWindowFlags_NoResize;
         } else {
             ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-            // A dialog taller than the program's window scrolls inside it; one narrower than its
-            // title is widened to show it whole.
-            ImGui::SetNextWindowSizeConstraints(ImVec2(title_width(d.Title()), 0),
-                                                ImVec2(FLT_MAX, ImGui::GetMainViewport()->Size.y - 24.0f));
+            // A dialog larger than the program's window scrolls inside it; one narrower than its
+            // title is widened to show it whole (as far as the window allows).
+            const ImVec2 room = dialog_room();
+            ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(title_width(d.Title()), room.x), 0), room);
+            flags |= ImGuiWindowFlags_HorizontalScrollbar;
         }
         // The top dialog keeps the keyboard, except while a list it opened (a drop-down, a
         // pop-up) is up: taking the focus back would close that list at once.
@@ -823,6 +906,11 @@ void draw_dialogs() {
             if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) d.PressEscape();
         }
         ImGui::EndDisabled();
+        if (top) {
+            const ImVec2 p = ImGui::GetWindowPos(), z = ImGui::GetWindowSize();
+            s.dialog_rects["window"] = Rect{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.x + z.x),
+                                            static_cast<int>(p.y + z.y)};
+        }
         ImGui::End();
         // A dialog's first frame lays it out (a sized-to-fit one is not even shown); from its
         // second it is on screen and takes clicks and keys. The debugger output says so, for the
@@ -1150,6 +1238,12 @@ int menu_bar_height(int windowWidth) {
     const size_t rows = menu_row_starts(s.app->MainFrame()->Menu(), windowWidth).size();
     ImGui::SetCurrentContext(previous);
     return kMenuRowHeight * static_cast<int>(rows);
+}
+
+Rect dialog_part_rect(const std::string& part) {
+    const auto& rects = state().dialog_rects;
+    auto it = rects.find(part);
+    return it == rects.end() ? Rect{} : it->second;
 }
 
 Rect menu_title_rect(const std::string& label) {
