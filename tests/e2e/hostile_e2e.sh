@@ -49,11 +49,16 @@ key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
 # A system of the CVD's grid below 90: the game's shot taken at once shows a frame drawn after the
 # hit (the hit is logged after the frame's keys), then the logistics computer (the world stands
 # still while it shows; the raiders fire until then).
+# A damaged system stays damaged, so a shot that shows the frame before the hit's is taken again
+# (each shot is the game's own, after its own line), a few times at most.
 wait_log_more "$grid" "$hits" 300
-photo cvd_after
+for ((i = 0; i < 8; i++)); do
+  photo cvd_after
+  python3 "$HERE/hostile_check.py" cvd "$WORK/cvd_before.tga" "$WORK/cvd_after.tga" && break
+done
 logistix_open_now
 grep -aE '^craft 0 system ' "$LOG"
-python3 "$HERE/hostile_check.py" cvd "$WORK/cvd_before.tga" "$WORK/cvd_after.tga" || fail "the CVD shows no damaged system"
+[ "$i" -lt 8 ] || fail "the CVD shows no damaged system"
 
 # The decks page of the hit system's deck lists it in the damaged colour; the page is looked at
 # until it shows (the log names the list as it is made, before the frame that shows it).
