@@ -475,7 +475,16 @@ void tacops_markers_draw(bool surface) {
             m.full_health = game_log() ? 1 : 0;
             m.distress_ring = 1;
             object_marker_draw(m);
-            if (report) game_log_printf("tacops marker: %s at %d,%d\n", object_name_long(o), sx, sy);
+            if (report) {
+                // The object's place in the region and the world's units a pixel stands for at
+                // its depth, so that a reader can tell markers of objects close together from
+                // markers drawn on the wrong point.
+                Vector3d a, b;
+                screen_to_view(a, sx, sy, v.z);
+                screen_to_view(b, sx + 1, sy, v.z);
+                game_log_printf("tacops marker: %s at %d,%d; world %.0f %.0f %.0f; %.1f a pixel\n", object_name_long(o),
+                                sx, sy, e[i].position.x, e[i].position.y, e[i].position.z, std::fabs(b.x - a.x));
+            }
         }
         if (shown) {
             tacops_label_add(sx, sy, i, 0, 0, 0, 0, 0);

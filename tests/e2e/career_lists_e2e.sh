@@ -12,6 +12,7 @@ KVL="$1"; MKDATA="$2"; DATA="$3"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_career_lists_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
+source "$HERE/e2e_screens.sh"
 
 # Moves the pointer away from the form's arrows (they open their lists on hover).
 away() { xdotool mousemove --window "$WID" 100 460 || fail "xdotool mousemove failed"; }
@@ -51,11 +52,9 @@ pick 4 1 3    # career: PLANETARY SUPPORT PILOT
 wait_log '^new career: field 3 changed \(caste 0, career 1, 1 bases, 2 classes\)$' 10
 pick 5 0 4    # launch base: BRISK FORT
 pick 6 1 5    # asset class: WASP, the second of HORNET and WASP
-sleep 1
-xwd -root -silent >"$WORK/form.xwd" || fail "xwd failed"
 window_geometry "$WID"
-python3 "$HERE/career_shot_check.py" arrows "$WORK/form.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
-  "${SHOT_DIR:-$WORK}/career_lists_form.png" || fail "a value of the form runs into its arrow"
+shot_until form python3 "$HERE/career_shot_check.py" arrows "$WORK/form.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+  "${SHOT_DIR:-$WORK}/career_lists_form.png"
 
 xdotool type --window "$WID" --delay 80 "NOVA" || fail "xdotool type failed"
 sleep 0.5
@@ -71,13 +70,10 @@ done
 # Back to flight from the roster: the career starts docked at the starbase.
 xdotool key --window "$WID" Escape || fail "xdotool key failed"
 wait_log '^dock screen shown at BRISK FORT$' 120
-sleep 1
 click_until 590 425 '^logistix shown$'
 click_until 80 443 '^decks: item 0 of category 1 shown$'
-sleep 1
-xwd -root -silent >"$WORK/fighter.xwd" || fail "xwd failed"
-python3 "$HERE/logistix_shot_check.py" vehicle "$WORK/fighter.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
-  "${SHOT_DIR:-$WORK}/career_lists_fighter.png" || fail "screen check 'vehicle' failed"
+shot_until fighter python3 "$HERE/logistix_shot_check.py" vehicle "$WORK/fighter.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+  "${SHOT_DIR:-$WORK}/career_lists_fighter.png"
 
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60

@@ -15,6 +15,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 export HERE
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_commlink_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
+source "$HERE/e2e_screens.sh"
 
 # Unrolls the icon bar (its tab at rows 24-50, columns 452-564) and clicks its first entry, FLIGHT
 # (rows 61-79), until the log holds a line matching $1.
@@ -49,16 +50,13 @@ printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
 profile_prepare "$WORK/game" carrier:docked 0
 start_kvl "$WORK/game" -w -N -R -d 2
 wait_log '^dock screen shown at ASHBY DOCK$' 120
-sleep 1
 find_window
 window_geometry "$WID"
 xdotool mousemove --window "$WID" 300 300 || fail "xdotool mousemove failed"
-sleep 1
-if [ "$CASE" = dock ]; then
-  # The station's picture: its scene across the middle and the menu's two buttons (their blue
-  # fill) in the lower right corner.
-  xwd -root -silent >"$WORK/dock.xwd" || fail "xwd failed"
-  python3 - "$WORK/dock.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_dock.png" <<'PY' || fail "the station picture is not shown"
+# The station's picture: its scene across the middle and the menu's two buttons (their blue
+# fill) in the lower right corner.
+dock_check() {
+  python3 - "$WORK/dock.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_DIR:-$WORK}/kvl_dock.png" <<'PY'
 import os, sys
 sys.path.insert(0, os.environ["HERE"])
 from logistix_shot_check import TAB, Shot, near
@@ -70,7 +68,8 @@ if scene < 2000 or min(buttons) < 100:
     sys.exit("dock picture: %d lit pixels in the scene, button fills %s" % (scene, buttons))
 print("dock picture shown: %d lit pixels, buttons %s" % (scene, buttons))
 PY
-fi
+}
+[ "$CASE" != dock ] || shot_until dock dock_check
 
 # The first button (rows 410-441, columns 545-639): the logistics computer.
 click_until 590 425 '^logistix shown$'
@@ -83,7 +82,6 @@ dock)
   icon_flight_until '^icon menu: item 0, screen 20$'
   log_watch '^dock screen shown at ASHBY DOCK$' 10 1
   [ "$(grep -c '^dock screen shown at ASHBY DOCK$' "$LOG")" -ge 2 ] || fail "the dock screen did not come back"
-  sleep 1
   # The second button (rows 442-473): leave and launch. Only lines written from its click on count.
   exits=$(log_count '^Exit_option is 1$')
   screens=$(log_count '^Active Screen is 20$')
@@ -115,12 +113,13 @@ dock)
 screens)
   key_hold_until F7 '^commlink shown, page 0$'
   wait_log '^commlink log page at line 0 of [0-9]+$' 10
-  sleep 1
-  xwd -root -silent >"$WORK/log.xwd" || fail "xwd failed"
-  python3 "$HERE/tactical_shot_check.py" text "$WORK/log.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 80 45 300 \
-    "${SHOT_DIR:-$WORK}/kvl_commlink_log.png" || fail "no grey log lines from column 45, row 80"
-  python3 "$HERE/tactical_shot_check.py" text "$WORK/log.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 94 45 300 || \
-    fail "no second grey log line"
+  # Grey log lines from column 45, row 80, and a second one below.
+  log_lines() {
+    python3 "$HERE/tactical_shot_check.py" text "$WORK/log.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 80 45 300 \
+      "${SHOT_DIR:-$WORK}/kvl_commlink_log.png" &&
+      python3 "$HERE/tactical_shot_check.py" text "$WORK/log.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" 94 45 300
+  }
+  shot_until log log_lines
 
   key_hold_until F5 '^mission description of cmdr_ZQR0000.des shown: [0-9]+ lines$'
   # Back (rows 427-458, columns 137-221): the list, its campaign first (label at rows 80-92).

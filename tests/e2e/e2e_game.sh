@@ -279,13 +279,15 @@ click_once() {
   xdotool mousedown 1 sleep 0.05 mouseup 1 || fail "xdotool click failed"
 }
 # Clicks at a point of the page until the log gains a line matching $3 (counted from before the
-# first click): a click the screen reads while it is still drawing can be lost under load.
+# first click): a click the screen reads while it is still drawing can be lost under load. Each
+# click's line is awaited ${4:-4} s, for at most ${5:-6} clicks; a case that judges how often one
+# click acts gives a longer wait and fewer clicks, so that a slow answer is not clicked again.
 click_until() {
   local i n
   n=$(log_count "$3")
-  for ((i = 0; i < 6; i++)); do
+  for ((i = 0; i < ${5:-6}; i++)); do
     click_once "$1" "$2"
-    log_watch "$3" 4 "$n" && return 0
+    log_watch "$3" "${4:-4}" "$n" && return 0
   done
   wait_log_more "$3" "$n" 5
 }

@@ -143,24 +143,11 @@ load_exit_case() {
   close_game
 }
 
-# One short click at ($1, $2) (click_once) until the log gains a line matching $3, counted from
-# before the first click: a click the screen takes before it has set up its buttons (a loaded
-# machine draws the page slowly) is lost and made again; the one it takes writes its line at once.
-click_once_until() {
-  local n i
-  n=$(log_count "$3")
-  for ((i = 0; i < 4; i++)); do
-    click_once "$1" "$2"
-    log_watch "$3" 10 "$n" && return 0
-  done
-  fail "no new '$3' after clicking at $1,$2"
-}
-
 # Clicks CROUCH (FIRST PERSON entry 13, row 80 + 18 x 13) and presses V for it.
 crouch_gets_v() {
   local asked
   asked=$(log_count '^message box: V IS BOUND TO CENTER VIEW\.$')
-  click_once_until 300 320 '^options: capture for CROUCH$'
+  click_until 300 320 '^options: capture for CROUCH$' 10 4
   sleep 0.5
   xdotool key --window "$WID" v || fail "xdotool key failed"
   wait_log_more '^message box: V IS BOUND TO CENTER VIEW\.$' "$asked" 30
@@ -172,7 +159,7 @@ options_case() {
   key_until '^options page shown$' alt+o 20 1
   sleep 0.5
   # One short click on SOUND FX's right arrow: one step.
-  click_once_until 226 87 '^options: Effects shows OFF$'
+  click_until 226 87 '^options: Effects shows OFF$' 10 4
   sleep 1.5
   [ "$(log_count '^options: Effects shows ')" -eq 1 ] || fail "one click stepped $(log_count '^options: Effects shows ') times"
   # BINDINGS, then the FIRST PERSON page button.
@@ -189,7 +176,7 @@ options_case() {
   answer '^message box closed with yes$' y
   wait_log '^options: V moved from CENTER VIEW to CROUCH$' 10
   # One click on SAVE saves once.
-  click_once_until 266 443 '^options saved$'
+  click_until 266 443 '^options saved$' 10 4
   sleep 1.5
   [ "$(log_count '^options saved$')" -eq 1 ] || fail "SAVE saved $(log_count '^options saved$') times"
   local key want
@@ -201,10 +188,10 @@ options_case() {
   # the file's value again (SOUND FX OFF, as saved).
   chmod 444 "$CONFIG"
   cp "$CONFIG" "$WORK/config.kept"
-  click_once_until 180 443 '^options page shown$'
+  click_until 180 443 '^options page shown$' 10 4
   sleep 0.5
-  click_once_until 226 87 '^options: Effects shows ON$'
-  click_once_until 266 443 '^message box: SETTINGS NOT SAVED: .*KVLCONFIG\.INI: THE FILE IS READ-ONLY$'
+  click_until 226 87 '^options: Effects shows ON$' 10 4
+  click_until 266 443 '^message box: SETTINGS NOT SAVED: .*KVLCONFIG\.INI: THE FILE IS READ-ONLY$' 10 4
   grep -q '^options not saved: .*kvlconfig.ini: the file is read-only$' "$LOG" || fail "the log does not name the file"
   answer '^message box closed$' space
   cmp -s "$CONFIG" "$WORK/config.kept" || fail "the read-only file changed"

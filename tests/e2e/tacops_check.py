@@ -7,9 +7,11 @@ tacops_check.py grid SHOT.tga
 tacops_check.py markers SHOT.tga GAME.LOG COUNT [--share CRAFT=HOST]... NAME...
     The "tacops marker:" lines of the game log's first report name at least COUNT objects, all
     inside the screen, together spread over at least half the screen's width or height, each on
-    a point of its own, at least 5 pixels from any other (closer markers merge). The one
-    exception is a craft that lies where it was launched from, as --share names them (parts of
-    the names): such a craft may stand on its launcher's point, and on no other. Every object with a wanted part of its name has at least 4 lit pixels within 8
+    a point of its own, at least 5 pixels from any other (closer markers merge). Two exceptions:
+    objects whose places in the region (as the log gives them) lie within 10 pixels' worth of
+    the world at their depth (as the log gives it) may share a point; and a craft that lies where
+    it was launched from, as --share names them (parts of the names), may stand on its
+    launcher's point. Every object with a wanted part of its name has at least 4 lit pixels within 8
     pixels of its logged point. Exit status 3 when two markers stand closer than 5 pixels (the
     count and the screen's bounds met: craft that have closed on each other may part again),
     1 for any other fault.
@@ -54,7 +56,7 @@ def grid(shot):
 def first_report(log):
     """The marker lines of the first report, in the log's order: it ends where the first object
     is named again (a later report) or at the log's end."""
-    pattern = re.compile(r"^tacops marker: (.*) at (-?\d+),(-?\d+)$")
+    pattern = re.compile(r"^tacops marker: (.*) at (-?\d+),(-?\d+); world (-?\d+) (-?\d+) (-?\d+); ([\d.]+) a pixel$")
     markers = []
     with open(log, "rb") as f:
         for raw in f:
@@ -63,7 +65,8 @@ def first_report(log):
                 continue
             if markers and m.group(1) == markers[0][0]:
                 break
-            markers.append((m.group(1), int(m.group(2)), int(m.group(3))))
+            markers.append((m.group(1), int(m.group(2)), int(m.group(3)),
+                            tuple(int(m.group(i)) for i in (4, 5, 6)), float(m.group(7))))
     return markers
 
 
@@ -73,8 +76,8 @@ def markers(shot, log, count, shares, wanted):
     if len(found) < count:
         print("tacops_check: %d markers logged, %d wanted" % (len(found), count))
         return 1
-    points = [(x, y) for _, x, y in found]
-    off = [(n, x, y) for n, x, y in found if not (0 <= x < width and 0 <= y < height)]
+    points = [(x, y) for _, x, y, _, _ in found]
+    off = [(n, x, y) for n, x, y, _, _ in found if not (0 <= x < width and 0 <= y < height)]
     if off:
         print("tacops_check: markers off the screen: %s" % off)
         return 1
@@ -89,11 +92,19 @@ def markers(shot, log, count, shares, wanted):
             c in a[0] and c in b[0] and any(h in m[0] and close(m, a) and close(m, b) for m in found)
             for c, h in shares)
 
+    # Objects close together in the region (a wing in formation, craft arriving through one
+    # gate, a picket beside its station) stand on one point at the map's scale: two markers may
+    # merge when their objects lie within twice APART pixels' worth of the world at their depth.
+    def together(a, b):
+        apart = sum((p - q) ** 2 for p, q in zip(a[3], b[3])) ** 0.5
+        return apart < 2 * APART * max(a[4], b[4])
+
     for i, a in enumerate(found):
         for b in found[i + 1:]:
-            if close(a, b) and not (at_launcher(a, b) or at_launcher(b, a)):
-                print("tacops_check: %s at %d,%d and %s at %d,%d are not %d pixels apart" %
-                      (a[0], a[1], a[2], b[0], b[1], b[2], APART))
+            if close(a, b) and not (together(a, b) or at_launcher(a, b) or at_launcher(b, a)):
+                print("tacops_check: %s at %d,%d and %s at %d,%d are not %d pixels apart, %.0f units apart "
+                      "in the region" % (a[0], a[1], a[2], b[0], b[1], b[2], APART,
+                                         sum((p - q) ** 2 for p, q in zip(a[3], b[3])) ** 0.5))
                 return PILED
     xs = [x for x, _ in points]
     ys = [y for _, y in points]
@@ -102,7 +113,7 @@ def markers(shot, log, count, shares, wanted):
         print("tacops_check: markers spread over only %d x %d pixels" % (spread_x, spread_y))
         return 1
     for name in wanted:
-        named = [(n, x, y) for n, x, y in found if name in n]
+        named = [(n, x, y) for n, x, y, _, _ in found if name in n]
         if not named:
             print("tacops_check: no marker logged for %s" % name)
             return 1

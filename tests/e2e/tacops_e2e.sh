@@ -2,9 +2,10 @@
 # The tactical map in the real kvl: in the quick start's cockpit Alt+S opens the map captioned
 # with its text (not its key), the right column's lines a font height apart. The first view
 # frames the region's objects: the game log names each marked object's screen point at log level
-# 2, and the quick start's station, traffic, gate and planet lie on screen, spread over it, each
-# on a point of its own; only craft still at the station or depot that launched them stand on
-# its point (tacops_check.py judges the log and the shot). The pointer resting on the station's
+# 2 with its place in the region, and the quick start's station, traffic, gate and planet lie on
+# screen, spread over it, each on a point of its own; only objects close together in the region
+# (as the log's places say) and craft still at the station or depot that launched them share a
+# point (tacops_check.py judges the log and the shot). The pointer resting on the station's
 # marker shows the hover list. A left click zooms in around the pointer to half the first
 # distance; zooming out to 2^30 shows the grid. The MENU button opens the command panel, whose
 # rows are outlined in amber (tacops_panel_check.py); Esc twice leaves the map and flight frames
@@ -77,10 +78,11 @@ read -r date_y location_y caption_y < <(sed -E 's/.*date at (-?[0-9]+), location
 # Every marked object on screen, the region's objects spread over it on points of their own. The
 # player's interceptor is still at the station after the launch run, the depot's first two raiders
 # may stand beside the depot that has just launched them, and the Videzo courier may be passing
-# through the lane gate. The depot's raiders fly out together to fight the mercenary and may stand
-# within a few pixels of each other (or of him) at the first view: then the map is left and opened
-# again some game time later, until they have parted. Another fault is judged on another shot of
-# the same view (a marker drawn late).
+# through the lane gate; craft flying together (the depot's raiders) are close in the region too.
+# Two objects far apart in the region whose markers fall within a few pixels are lined up along
+# the camera's view at that moment: then the map is left and opened again some game time later,
+# until they have parted. Another fault is judged on another shot of the same view (a marker drawn
+# late).
 ok=0
 for ((rearm = 0; rearm < 6 && !ok; rearm++)); do
   if [ "$rearm" -gt 0 ]; then
@@ -105,7 +107,7 @@ done
 [ "$ok" -eq 1 ] || fail "the map's markers stood piled at every one of $rearm openings"
 
 # The pointer resting on the station's marker shows the hover list.
-point=$(grep -E '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' "$LOG" | tail -1 | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/')
+point=$(grep -E '^tacops marker: ([A-Z]+/[A-Z]+ )?Videzo' "$LOG" | tail -1 | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+);.*$/\1 \2/')
 hovers=$(log_count '^tacops hover list: [1-9][0-9]* rows')
 xdotool mousemove --window "$WID" $point
 wait_log_more '^tacops hover list: [1-9][0-9]* rows' "$hovers" 10
@@ -114,7 +116,7 @@ wait_log_more '^tacops hover list: [1-9][0-9]* rows' "$hovers" 10
 # centre.
 # The click lands away from every marker (a click on one would pick it instead).
 half=$(awk -v z="$first_zoom" 'BEGIN { printf "%.1f", z / 2 }')
-click=$(tail -n +"$VIEW" "$LOG" | grep -a '^tacops marker: ' | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/' | awk '
+click=$(tail -n +"$VIEW" "$LOG" | grep -a '^tacops marker: ' | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+);.*$/\1 \2/' | awk '
   { mx[NR] = $1; my[NR] = $2 }
   END {
     split("480 240 420 300 540 180 560 320 440 160 600 240", c, " ")

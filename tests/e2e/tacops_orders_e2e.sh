@@ -27,7 +27,7 @@ done
 
 # The last point the log gives for the carrier's marker.
 carrier_point() {
-  grep -a '^tacops marker: Korvane at ' "$LOG" | tail -1 | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+)$/\1 \2/'
+  grep -a '^tacops marker: Korvane at ' "$LOG" | tail -1 | sed -E 's/.* at (-?[0-9]+),(-?[0-9]+);.*$/\1 \2/'
 }
 wait_log '^tacops marker: Korvane at ' 30
 # The markers' points after the fit.
