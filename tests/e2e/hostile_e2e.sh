@@ -27,38 +27,57 @@ shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
 # The flight: the game's own shot (Ctrl+G), kept as $WORK/$1.tga.
 photo() { shoot; cp "$SHOT" "$WORK/$1.tga" || fail "cannot keep $SHOT"; }
 
-start_flight carrier:worn@KESTRELZ
-logistix_open
-wait_log '^condition line: GREEN$' 10
-flight_back
-# The cockpit's forward view (F1) with the CVD on its damage page, photographed in a frame drawn
-# after the view key and the pointer's move.
-forward_view
-wait_log '^cvd page 0,' 30
-xdotool mousemove --window "$WID" 320 60 || fail "xdotool mousemove failed"
-frame_drawn
-grep -aE '^cvd page [0-9]+,' "$LOG" | tail -1 | grep -q '^cvd page 0,' || fail "the CVD is not on its damage page"
-photo cvd_before
+# One flight from the prepared profile, up to the logistics computer opened after the first hit on
+# a grid system. Status 1 when it showed its "destroyed" page: a hit can draw the main computer
+# (system 3) or the logistics system (15) and wear it past destruction at once (a hit past the
+# shield wears its system by up to 100), and the raiders fire on until the computer shows. The
+# case then starts again from the profile (a few times at most): the story needs the decks page.
+hit_and_open() {
+  start_flight carrier:worn@KESTRELZ
+  logistix_open
+  wait_log '^condition line: GREEN$' 10
+  flight_back
+  # The cockpit's forward view (F1) with the CVD on its damage page, photographed in a frame drawn
+  # after the view key and the pointer's move.
+  forward_view
+  wait_log '^cvd page 0,' 30
+  xdotool mousemove --window "$WID" 320 60 || fail "xdotool mousemove failed"
+  frame_drawn
+  grep -aE '^cvd page [0-9]+,' "$LOG" | tail -1 | grep -q '^cvd page 0,' || fail "the CVD is not on its damage page"
+  photo cvd_before
 
-# Only hits from here on count.
-grid='^craft 0 system ([0-9]|1[0-9]|2[0-2]) damaged by [0-9]+ to [0-8]?[0-9]$'
-hits=$(log_count "$grid")
-turn_on_player Kestrel marauder
-turn_on_player Kestrel cutthroat
-key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
-# A system of the CVD's grid below 90: the game's shot taken at once shows a frame drawn after the
-# hit (the hit is logged after the frame's keys), then the logistics computer (the world stands
-# still while it shows; the raiders fire until then).
-# A damaged system stays damaged, so a shot that shows the frame before the hit's is taken again
-# (each shot is the game's own, after its own line), a few times at most.
-wait_log_more "$grid" "$hits" 300
-for ((i = 0; i < 8; i++)); do
-  photo cvd_after
-  python3 "$HERE/hostile_check.py" cvd "$WORK/cvd_before.tga" "$WORK/cvd_after.tga" && break
+  # Only hits from here on count.
+  grid='^craft 0 system ([0-9]|1[0-9]|2[0-2]) damaged by [0-9]+ to [0-8]?[0-9]$'
+  hits=$(log_count "$grid")
+  turn_on_player Kestrel marauder
+  turn_on_player Kestrel cutthroat
+  key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
+  # A system of the CVD's grid below 90: the game's shot taken at once shows a frame drawn after the
+  # hit (the hit is logged after the frame's keys), then the logistics computer (the world stands
+  # still while it shows; the raiders fire until then).
+  # A damaged system stays damaged, so a shot that shows the frame before the hit's is taken again
+  # (each shot is the game's own, after its own line), a few times at most.
+  wait_log_more "$grid" "$hits" 300
+  for ((i = 0; i < 8; i++)); do
+    photo cvd_after
+    python3 "$HERE/hostile_check.py" cvd "$WORK/cvd_before.tga" "$WORK/cvd_after.tga" && break
+  done
+  logistix_open_now
+  grep -aE '^craft 0 system ' "$LOG"
+  [ "$i" -lt 8 ] || fail "the CVD shows no damaged system"
+  if grep -aE '^logistix (destroyed )?shown$' "$LOG" | tail -1 | grep -q destroyed; then
+    python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+    wait_exit 60
+    rm -rf "$WORK/game"
+    return 1
+  fi
+}
+
+for ((attempt = 0; attempt < 3; attempt++)); do
+  hit_and_open && break
+  echo "the hits destroyed the logistics computer before it opened: the flight again"
 done
-logistix_open_now
-grep -aE '^craft 0 system ' "$LOG"
-[ "$i" -lt 8 ] || fail "the CVD shows no damaged system"
+[ "$attempt" -lt 3 ] || fail "the logistics computer was destroyed before it opened in every one of 3 flights"
 
 # The decks page of the hit system's deck lists it in the damaged colour; the page is looked at
 # until it shows (the log names the list as it is made, before the frame that shows it).
