@@ -16,8 +16,9 @@ wait_log '^cvd page 0,' 30
 # Clicks the CVD page button of page $1 (x 423..441, rows from y 354) until the log names the page.
 pages() { grep -c "^cvd page $1," "$LOG"; }
 click_page() {
-  local ys=(359 372 386 401 415 428 441 456) before i
+  local ys=(359 372 386 401 415 428 441 456) before menus i
   before=$(pages "$1")
+  menus=$(log_count '^menu row 0 ')
   for ((i = 0; i < 10; i++)); do
     xdotool mousemove --window "$WID" 432 "${ys[$1]}" || fail "xdotool mousemove failed"
     sleep 0.3
@@ -28,7 +29,12 @@ click_page() {
   done
   [ "$(pages "$1")" -gt "$before" ] || fail "the CVD did not show page $1"
   xdotool mousemove --window "$WID" 320 60
-  sleep 1
+  # On the command ship the crew and mission pages' buttons also open their menus (the officers,
+  # the missions), and the game stands still while a menu is open: Esc closes it before the shot.
+  if [ "$(log_count '^menu row 0 ')" -gt "$menus" ]; then
+    key_until '^menus closed' Escape 3 5
+  fi
+  frame_drawn
 }
 # Ctrl+G until a new shot exists, copied to $WORK/cvd_$1.tga.
 photo() {
@@ -38,7 +44,7 @@ photo() {
 }
 
 xdotool mousemove --window "$WID" 320 60
-sleep 1
+frame_drawn
 photo damage
 click_page 4
 photo crew
