@@ -29,6 +29,7 @@ bool key_down(int scan_code) { return key_is_down(scan_code); }
 void keyboard_open() {
     PostedKeys.reset();
     key_flush();
+    key_repeats_hold_back();
     mouse_presses_disarm();
 }
 

@@ -11,6 +11,8 @@ KeyQueue PostedKeys;
 
 namespace {
 void (*g_pump)() = nullptr;
+bool g_key_held[256] = {};       // a down message seen and no up message since
+bool g_key_held_back[256] = {};  // held when the flight took the keyboard back
 int32_t g_buttons_unread = 0;       // bits of MouseButtons whose last change no reader has seen
 int g_button_changes_waiting[2] = {};  // changes of the left and right button still to show
 }  // namespace
@@ -107,4 +109,21 @@ void key_flush() {
     PostedKeys.reset();
     KeyRing.reset();
     ScanRing.reset();
+}
+
+void key_repeats_hold_back() {
+    for (int i = 0; i < 256; ++i) g_key_held_back[i] = g_key_held[i];
+}
+
+bool key_press_counts(int scan, bool repeat) {
+    if (scan < 0 || scan > 255) return true;
+    g_key_held[scan] = true;
+    if (repeat && g_key_held_back[scan]) return false;
+    g_key_held_back[scan] = false;
+    return true;
+}
+
+void key_released(int scan) {
+    if (scan < 0 || scan > 255) return;
+    g_key_held[scan] = g_key_held_back[scan] = false;
 }

@@ -54,3 +54,11 @@ int32_t scan_ring_pop();  // pumps messages, then the next scan-ring entry (0 wh
 bool key_is_down(int scan_code);
 // Drains the key queue and the scan and key rings.
 void key_flush();
+// A key pressed on a screen to leave it and still held when the flight takes the keyboard back
+// auto-repeats into the flight (Alt+Q held a moment on the navigation computer would ask to leave
+// the flight). key_repeats_hold_back marks every key held now; key_press_counts says whether a
+// key's down message counts as a press (not a marked key's auto-repeat; a fresh press ends the
+// mark); key_released forgets the key's hold and mark. The window procedure reports each message.
+void key_repeats_hold_back();
+bool key_press_counts(int scan, bool repeat);
+void key_released(int scan);

@@ -77,6 +77,10 @@ void window_message(const plat::WindowMessage& m) {
     using K = plat::WindowMessageKind;
     switch (m.kind) {
     case K::KeyDown:
+        if (!key_press_counts(m.scan, m.repeat)) {
+            CharConsumed = 1;  // nor its character
+            return;
+        }
         if (m.scan == 42 || m.scan == 54) {
             ShiftFlag = 1;
             return;
@@ -98,6 +102,7 @@ void window_message(const plat::WindowMessage& m) {
         }
         return;
     case K::KeyUp:
+        key_released(m.scan);
         if (m.scan == 42 || m.scan == 54) ShiftFlag = 0;
         if (m.scan == 29) CtrlFlag = 0;
         if (m.scan == 56) AltFlag = 0;
@@ -106,6 +111,7 @@ void window_message(const plat::WindowMessage& m) {
         if (!CharConsumed && (m.character & 0xFF) != 0) KeyRing.push(static_cast<int32_t>(m.character & 0xFF));
         return;
     case K::SysKeyDown:
+        if (!key_press_counts(m.scan, m.repeat)) return;
         if (m.scan == 56) {
             AltFlag = 8;
             return;
@@ -125,6 +131,7 @@ void window_message(const plat::WindowMessage& m) {
         }
         return;
     case K::SysKeyUp:
+        key_released(m.scan);
         if (m.scan == 56) AltFlag = 0;
         return;
     case K::MouseMove:

@@ -29,12 +29,20 @@ FLIGHT='^Active Screen is 20$'
 # medal and new orders (some 25 s of game time into the flight) hold the strip for about a minute
 # of game time, so a refusal may wait that long.
 press_until_more() {
-  local key="$1" re="$2" f1="${3:-}" n i j
+  local key="$1" re="$2" f1="${3:-}" n entered i j
   n=$(count "$re")
   for ((i = 0; i < 40; i++)); do
+    entered=$(count '^Initializing frontend with ')
     if [ -n "$f1" ]; then xdotool key --window "$WID" F1 || fail "xdotool key failed"; sleep 0.3; fi
     xdotool key --window "$WID" "$key" || fail "xdotool key failed"
     log_watch "$re" 3 "$n" && return 0
+    # The flight took the key and a screen is on its way (a loaded machine sets it up slowly): no
+    # more keys, which that screen would read as its own (F1 on a screen opens the logistics
+    # computer).
+    if [ "$(count '^Initializing frontend with ')" -gt "$entered" ]; then
+      wait_log_more "$re" "$n" 60
+      return 0
+    fi
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $key"
   done
   fail "$key: no new log line '$re'"
@@ -115,6 +123,8 @@ carrier)
   opens_and_returns alt+n '^navitron shown at ' alt+q F1
   wait_log '^navitron left with 20$' 10
   [ "$(count '^frontend_dispatch: screen 98$')" -eq 0 ] || fail "Alt+Q on the navigation computer asked to leave the game"
+  [ "$(count '^crew message 0: Leave the flight\? \(Y/N\)$')" -eq 0 ] ||
+    fail "the Alt+Q held on the navigation computer went on to ask to leave the flight"
   opens_and_returns alt+r '^roster screen shown$' Escape F1
   opens_and_returns alt+m '^mission screen shown' Escape
   opens_and_returns alt+c '^commlink shown' Escape

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls.h"
 #include "player/setup_paths.h"
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
@@ -140,6 +141,59 @@ TEST_F(Rings, AltKeysRaiseFunctionKeysAndF10IsAlwaysDelivered) {
     EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{(1 << 17) | 59 * 256, (1 << 17) | (16 * 256 + 'q')}));
     window_message(key(K::SysKeyUp, 56));
     EXPECT_EQ(AltFlag, 0);
+}
+
+// A key pressed on a screen to leave it and held on when the flight takes the keyboard back
+// (keyboard_open): its auto-repeats are no presses in flight, with or without Alt, nor are their
+// characters; once let go, or pressed anew, the key counts again, repeats too. A key pressed in
+// flight repeats as before.
+TEST_F(Rings, AKeyHeldFromAScreenDoesNotRepeatIntoTheFlight) {
+    auto repeat = [](K kind, uint8_t scan, uint8_t ch = 0) {
+        plat::WindowMessage m = key(kind, scan, ch);
+        m.repeat = true;
+        return m;
+    };
+    // Alt+Q on the navigation computer, held past the return to flight.
+    window_message(key(K::SysKeyDown, 56));
+    window_message(key(K::SysKeyDown, 16, 'q'));
+    keyboard_open();
+    window_message(repeat(K::SysKeyDown, 56));
+    window_message(repeat(K::SysKeyDown, 16, 'q'));
+    window_message(repeat(K::SysKeyDown, 16, 'q'));
+    EXPECT_TRUE(drain(KeyRing).empty()) << "Alt+Q's repeats would ask to leave the flight";
+    EXPECT_TRUE(drain(ScanRing).empty());
+    window_message(key(K::SysKeyUp, 16, 'q'));
+    window_message(key(K::SysKeyDown, 16, 'q'));  // let go and pressed again: a press
+    EXPECT_EQ(drain(KeyRing), (std::vector<int32_t>{0, 16}));
+    window_message(key(K::SysKeyUp, 16, 'q'));
+    window_message(key(K::SysKeyUp, 56));
+
+    // A letter held from the screen: neither its repeats nor their characters; then a fresh
+    // press with no release between (a lost release) counts, and so do its own repeats.
+    drain(ScanRing);
+    window_message(key(K::KeyDown, 30, 'a'));
+    window_message(character('a'));
+    keyboard_open();
+    window_message(repeat(K::KeyDown, 30, 'a'));
+    window_message(character('a'));
+    EXPECT_TRUE(drain(KeyRing).empty());
+    EXPECT_TRUE(drain(ScanRing).empty());
+    window_message(key(K::KeyDown, 30, 'a'));
+    window_message(character('a'));
+    window_message(repeat(K::KeyDown, 30, 'a'));
+    window_message(character('a'));
+    EXPECT_EQ(drain(KeyRing), (std::vector<int32_t>{'a', 'a'}));
+    window_message(key(K::KeyUp, 30, 'a'));
+
+    // '.' pressed in flight after the return repeats as it always did.
+    keyboard_open();
+    window_message(key(K::KeyDown, 52, '.'));
+    window_message(character('.'));
+    window_message(repeat(K::KeyDown, 52, '.'));
+    window_message(character('.'));
+    EXPECT_EQ(drain(KeyRing), (std::vector<int32_t>{'.', '.'}));
+    EXPECT_EQ(drain(ScanRing).size(), 2u);
+    window_message(key(K::KeyUp, 52, '.'));
 }
 
 plat::WindowMessage mouse(K kind, int button) {
