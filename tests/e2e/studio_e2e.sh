@@ -165,16 +165,23 @@ shots_dir() {
   for d in "$GAME/shots" "$GAME/SHOTS"; do [ -d "$d" ] && { echo "$d"; return; }; done
   echo "$GAME/shots"
 }
-# Screen dumps taken one after another right away, then judged in turn until one passes the rule
-# (for effects that last a fraction of a second).
+# A burst of screen dumps taken one after another right away, then judged in turn until one passes
+# the rule (for effects that last a fraction of a second); bursts again while none has, for 30 s.
 shots_until() {  # count, rule, picture name
-  local i
-  for ((i = 1; i <= $1; i++)); do xwd -root -silent >"$WORK/dump$i.xwd" || fail "xwd failed"; sleep 0.1; done
-  for ((i = 1; i <= $1; i++)); do
-    python3 "$HERE/studio_shot_check.py" "$2" "$WORK/dump$i.xwd" "${SHOT_DIR:-$WORK}/$3" "$X" "$Y" "$WIDTH" "$HEIGHT" \
-      >"$WORK/check.txt" 2>&1 && return 0
+  local i bursts=0 end=$((SECONDS + 30))
+  while :; do
+    for ((i = 1; i <= $1; i++)); do xwd -root -silent >"$WORK/dump$i.xwd" || fail "xwd failed"; sleep 0.1; done
+    bursts=$((bursts + 1))
+    for ((i = 1; i <= $1; i++)); do
+      python3 "$HERE/studio_shot_check.py" "$2" "$WORK/dump$i.xwd" "${SHOT_DIR:-$WORK}/$3" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+        >"$WORK/check.txt" 2>&1 && return 0
+    done
+    # The effects judged this way come again (a beam every two seconds, ring after ring, bolts,
+    # a shield hit every three seconds): a loaded machine whose dumps missed one takes the next.
+    [ "$SECONDS" -lt "$end" ] || break
+    kill -0 "$APP_PID" 2>/dev/null || fail "the editor ended while its screen was dumped"
   done
-  fail "screen check '$2' in none of $1 dumps: $(cat "$WORK/check.txt")"
+  fail "screen check '$2' in none of $bursts bursts of $1 dumps (30 s): $(cat "$WORK/check.txt")"
 }
 
 # The Effects menu's items: a click on a pop-up at row POPUP_Y of the menu opens it beside the menu,
