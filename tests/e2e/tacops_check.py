@@ -16,6 +16,7 @@ tacops_check.py markers SHOT.tga GAME.LOG COUNT [--share CRAFT=HOST]... NAME...
     count and the screen's bounds met: craft that have closed on each other may part again),
     1 for any other fault.
 """
+import math
 import os
 import re
 import sys
@@ -96,15 +97,14 @@ def markers(shot, log, count, shares, wanted):
     # gate, a picket beside its station) stand on one point at the map's scale: two markers may
     # merge when their objects lie within twice APART pixels' worth of the world at their depth.
     def together(a, b):
-        apart = sum((p - q) ** 2 for p, q in zip(a[3], b[3])) ** 0.5
-        return apart < 2 * APART * max(a[4], b[4])
+        return math.dist(a[3], b[3]) < 2 * APART * max(a[4], b[4])
 
     for i, a in enumerate(found):
         for b in found[i + 1:]:
             if close(a, b) and not (together(a, b) or at_launcher(a, b) or at_launcher(b, a)):
                 print("tacops_check: %s at %d,%d and %s at %d,%d are not %d pixels apart, %.0f units apart "
                       "in the region" % (a[0], a[1], a[2], b[0], b[1], b[2], APART,
-                                         sum((p - q) ** 2 for p, q in zip(a[3], b[3])) ** 0.5))
+                                         math.dist(a[3], b[3])))
                 return PILED
     xs = [x for x, _ in points]
     ys = [y for _, y in points]
