@@ -11,8 +11,10 @@
 #   hits soon get past the shield;
 # - every hit past the shield damages a drawn system ("craft 0 system N damaged by D to L"); each
 #   hit draws one of the 64 systems the carrier's class fits, 23 of them on the CVD's damage grid
-#   (systems 0..22), so one of the first few hits takes a grid system below 90: its icon takes the
-#   warning tint (hostile_check.py cvd);
+#   (systems 0..22), so one of the first few hits takes a grid system below 90. Shift+Alt+S (a
+#   debug key) then stops the world: the frames go on being drawn, the raiders' shots stand, so the
+#   fight cannot go on while the case looks; the grid system's icon takes the warning tint
+#   (hostile_check.py cvd);
 # - the logistics computer opened at once lists that system, on its deck's page (deck 1 for
 #   systems 0..11, deck 2 for 12..22), in the damaged colour (hostile_check.py row).
 # Usage: hostile_e2e.sh KVL MKDATA DATA-DIR
@@ -27,11 +29,21 @@ shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }
 # The flight: the game's own shot (Ctrl+G), kept as $WORK/$1.tga.
 photo() { shoot; cp "$SHOT" "$WORK/$1.tga" || fail "cannot keep $SHOT"; }
 
+# Closes the window and forgets the flight's game folder, for a flight that cannot go on: status 1.
+flight_again() {
+  python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
+  wait_exit 60
+  rm -rf "$WORK/game"
+  return 1
+}
+
 # One flight from the prepared profile, up to the logistics computer opened after the first hit on
-# a grid system. Status 1 when it showed its "destroyed" page: a hit can draw the main computer
-# (system 3) or the logistics system (15) and wear it past destruction at once (a hit past the
-# shield wears its system by up to 100), and the raiders fire on until the computer shows. The
-# case then starts again from the profile (a few times at most): the story needs the decks page.
+# a grid system. Status 1 when the hits before the world stood had already ended the story: a hit
+# can draw the main computer (system 3) or the logistics system (15) and wear it past destruction
+# at once (a hit past the shield wears its system by up to 100), and then the computer shows its
+# "destroyed" page; a hit can draw the hull's own system (63) too, and two such draws destroy
+# Korvane. The case then starts again from the profile (a few times at most): the story needs the
+# decks page.
 hit_and_open() {
   start_flight carrier:worn@KESTRELZ
   logistix_open
@@ -52,12 +64,26 @@ hit_and_open() {
   turn_on_player Kestrel marauder
   turn_on_player Kestrel cutthroat
   key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
-  # A system of the CVD's grid below 90: the game's shot taken at once shows a frame drawn after the
-  # hit (the hit is logged after the frame's keys), then the logistics computer (the world stands
-  # still while it shows; the raiders fire until then).
+  # A system of the CVD's grid below 90 (or Korvane destroyed first): the world is stopped at once,
+  # and the game's shot shows a frame drawn after the hit (the hit is logged after the frame's
+  # keys), then the logistics computer opens over the stopped world.
   # A damaged system stays damaged, so a shot that shows the frame before the hit's is taken again
   # (each shot is the game's own, after its own line), a few times at most.
-  wait_log_more "$grid" "$hits" 300
+  lost='^Korvane destroyed$'
+  wait_log_more "$grid|$lost" "$((hits + $(log_count "$lost")))" 300
+  # Pressed once: a second press would set the world going again. Each key goes down and up on
+  # its own: xdotool's "shift+alt+s" leaves the game seeing Shift held (the next Ctrl+G reads as
+  # Ctrl+Shift+G).
+  stops=$(log_count '^key 331$')
+  { xdotool keydown --window "$WID" shift && xdotool keydown --window "$WID" alt &&
+    xdotool key --window "$WID" s && xdotool keyup --window "$WID" alt &&
+    xdotool keyup --window "$WID" shift; } || fail "xdotool key failed"
+  wait_log_more '^key 331$' "$stops" 30
+  if log_more_than "$lost" 0; then
+    echo "Korvane was destroyed before the world stood"
+    flight_again
+    return
+  fi
   for ((i = 0; i < 8; i++)); do
     photo cvd_after
     python3 "$HERE/hostile_check.py" cvd "$WORK/cvd_before.tga" "$WORK/cvd_after.tga" && break
@@ -66,18 +92,16 @@ hit_and_open() {
   grep -aE '^craft 0 system ' "$LOG"
   [ "$i" -lt 8 ] || fail "the CVD shows no damaged system"
   if grep -aE '^logistix (destroyed )?shown$' "$LOG" | tail -1 | grep -q destroyed; then
-    python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
-    wait_exit 60
-    rm -rf "$WORK/game"
-    return 1
+    echo "the hits destroyed the logistics computer before it opened"
+    flight_again
   fi
 }
 
 for ((attempt = 0; attempt < 3; attempt++)); do
   hit_and_open && break
-  echo "the hits destroyed the logistics computer before it opened: the flight again"
+  echo "the flight again"
 done
-[ "$attempt" -lt 3 ] || fail "the logistics computer was destroyed before it opened in every one of 3 flights"
+[ "$attempt" -lt 3 ] || fail "the hits ended the story before the logistics computer opened in every one of 3 flights"
 
 # The decks page of the hit system's deck lists it in the damaged colour; the page is looked at
 # until it shows (the log names the list as it is made, before the frame that shows it).
