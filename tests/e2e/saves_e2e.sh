@@ -16,15 +16,15 @@ CASE="$1"; KVL="$2"; MKDATA="$3"; DATA="$4"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_saves_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
+source "$HERE/e2e_screens.sh"
 
-
-shot() {
-  # The pointer away from every button (no hover highlight in the picture).
+# The screen judged by saves_shot_check.py (its arguments follow the window's place), with the
+# pointer away from every button (no hover highlight in the picture): dumped again until the window
+# shows it.
+page_shot() {
   xdotool mousemove --window "$WID" 320 470 || fail "xdotool mousemove failed"
-  sleep 1
-  xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
   window_geometry "$WID"
-  python3 "$HERE/saves_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@" || fail "$1 screen not shown as expected"
+  shot_until screen python3 "$HERE/saves_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@"
 }
 
 # A left press in flight opens the command menu (its rows are logged with their rectangles); its
@@ -42,7 +42,7 @@ save_screen_case() {
   wait_log '^frame 101,' 120
   find_window
   open_save_screen
-  shot save 0 "${SHOT_DIR:-$WORK}/saves_save_screen.png"
+  page_shot save 0 "${SHOT_DIR:-$WORK}/saves_save_screen.png"
   # Slot 3: its button's middle at (470, 80 + 90 + 12); the save box's title field takes the keys.
   hold_click 470 182 '^save box opened for slot 3$'
   sleep 1
@@ -68,12 +68,14 @@ profiles_case() {
   NO_PROFILE=1 start_kvl "$WORK/game" -w -N -R -d 2
   wait_log '^profiles screen shown \(mode 1\)$' 120
   find_window
-  shot profiles 0 "${SHOT_DIR:-$WORK}/saves_profiles.png"
+  page_shot profiles 0 "${SHOT_DIR:-$WORK}/saves_profiles.png"
   hold_click 165 212 '^profile row 4 chosen$'
   sleep 1
+  # The files go as the choice is taken, before the screen shows again.
+  local shown
+  shown=$(log_count '^profiles screen shown \(mode 1\)$')
   hold_click 92 442 '^profiles screen choice 3 \(profile 4'
-  wait_log '^profiles screen shown \(mode 1\)$' 30
-  sleep 1
+  wait_log_more '^profiles screen shown \(mode 1\)$' "$shown" 30
   ls "$WORK/game/save" >"$WORK/left.txt"
   grep -q '^player4\.' "$WORK/left.txt" && fail "profile 4 files left: $(tr '\n' ' ' <"$WORK/left.txt")"
   grep -qx 'player1.sgd' "$WORK/left.txt" || fail "profile 1 was touched"
