@@ -60,7 +60,8 @@ hit_and_open() {
 
   # Only hits from here on count.
   grid='^craft 0 system ([0-9]|1[0-9]|2[0-2]) damaged by [0-9]+ to [0-8]?[0-9]$'
-  hits=$(log_count "$grid")
+  lost='^Korvane destroyed$'
+  hits=$(log_count "$grid") losses=$(log_count "$lost")
   turn_on_player Kestrel marauder
   turn_on_player Kestrel cutthroat
   key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
@@ -69,8 +70,7 @@ hit_and_open() {
   # keys), then the logistics computer opens over the stopped world.
   # A damaged system stays damaged, so a shot that shows the frame before the hit's is taken again
   # (each shot is the game's own, after its own line), a few times at most.
-  lost='^Korvane destroyed$'
-  wait_log_more "$grid|$lost" "$((hits + $(log_count "$lost")))" 300
+  wait_log_more "$grid|$lost" "$((hits + losses))" 300
   # Pressed once: a second press would set the world going again. Each key goes down and up on
   # its own: xdotool's "shift+alt+s" leaves the game seeing Shift held (the next Ctrl+G reads as
   # Ctrl+Shift+G).
@@ -79,7 +79,7 @@ hit_and_open() {
     xdotool key --window "$WID" s && xdotool keyup --window "$WID" alt &&
     xdotool keyup --window "$WID" shift; } || fail "xdotool key failed"
   wait_log_more '^key 331$' "$stops" 30
-  if log_more_than "$lost" 0; then
+  if log_more_than "$lost" "$losses"; then
     echo "Korvane was destroyed before the world stood"
     flight_again
     return
