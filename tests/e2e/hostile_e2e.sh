@@ -10,11 +10,11 @@
 #   shield share takes its charge with it: the two raiders' guns take more than that, and their
 #   hits soon get past the shield;
 # - every hit past the shield damages a drawn system ("craft 0 system N damaged by D to L"); each
-#   hit draws one of the 64 systems the carrier's class fits, 23 of them on the CVD's damage grid
-#   (systems 0..22), so one of the first few hits takes a grid system below 90. Shift+Alt+S (a
-#   debug key) then stops the world: the frames go on being drawn, the raiders' shots stand, so the
-#   fight cannot go on while the case looks; the grid system's icon takes the warning tint
-#   (hostile_check.py cvd);
+#   hit draws one of the 64 systems the carrier's class fits, 22 of them on the CVD's damage grid
+#   (systems 0..22 but 16, which has no icon there), so one of the first few hits takes a grid
+#   system below 90. Shift+Alt+S (a debug key) then stops the world: the frames go on being drawn,
+#   the raiders' shots stand, so the fight cannot go on while the case looks; the grid system's
+#   icon takes the warning tint (hostile_check.py cvd);
 # - the logistics computer opened at once lists that system, on its deck's page (deck 1 for
 #   systems 0..11, deck 2 for 12..22), in the damaged colour (hostile_check.py row).
 # Usage: hostile_e2e.sh KVL MKDATA DATA-DIR
@@ -58,8 +58,8 @@ hit_and_open() {
   grep -aE '^cvd page [0-9]+,' "$LOG" | tail -1 | grep -q '^cvd page 0,' || fail "the CVD is not on its damage page"
   photo cvd_before
 
-  # Only hits from here on count.
-  grid='^craft 0 system ([0-9]|1[0-9]|2[0-2]) damaged by [0-9]+ to [0-8]?[0-9]$'
+  # Only hits from here on count; system 16 is on the decks' lists but not on the CVD's grid.
+  grid='^craft 0 system ([0-9]|1[0-57-9]|2[0-2]) damaged by [0-9]+ to [0-8]?[0-9]$'
   lost='^Korvane destroyed$'
   hits=$(log_count "$grid") losses=$(log_count "$lost")
   turn_on_player Kestrel marauder
