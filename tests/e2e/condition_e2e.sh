@@ -6,7 +6,8 @@
 # - the logistics computer (F1, Alt+L) draws the condition line GREEN ("condition line: GREEN");
 #   Esc goes back to flight;
 # - F1 shows the cockpit's forward view; '.' steps to the Kestrel marauder and Alt+/ (a debug
-#   key) turns it on the player, then the Kestrel cutthroat; Shift+[ turns the shields off
+#   key) turns it on the player, then the Kestrel cutthroat (either left out when already
+#   destroyed, as long as the other is on); Shift+[ turns the shields off
 #   ("shield level 0 of N"). The shield control has no power in this profile, so the shield gains
 #   a unit of charge a frame (whatever its setting), and every hit's shield share takes its charge
 #   with it: the two raiders' guns take more than that, and their hits get past the shield;
@@ -16,7 +17,8 @@
 #   hostile_check.py judges the log;
 # - a hit past the shield also damages one system drawn from the 64 the class fits: when that is
 #   HULL/ARMOR itself (one hit in 64, before or with the hit that rates YELLOW), it takes the hull
-#   from 36 or 35 to 0 and the carrier is lost ("player lost: ..."), as the game's rules say. Then
+#   from 36 or 35 to 0 and the carrier is lost ("player lost: ..."), as the game's rules say (the
+#   raiders' hits can also end it while the shield is still being turned off). Then
 #   there is no ship left to look at: the case closes the game and flies again from a fresh game
 #   folder (the random numbers are seeded from the clock), at most four flights; the lost
 #   flight's log stays beside it (lost-N.log);
@@ -56,9 +58,7 @@ fly_until_hit() {
   flight_back
   # The cockpit's forward view (F1), where Alt+L opens the logistics computer at once.
   forward_view
-  turn_on_player Kestrel marauder
-  turn_on_player Kestrel cutthroat
-  key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
+  raiders_on_shield_off || return 1
   # The screen as soon as the hit is logged: the raiders keep firing until it shows.
   drawn=$(log_count '^condition line: ')
   wait_log '^craft 0 system 63 damaged by [0-9]+ to ([0-9]|[12][0-9]|3[0-5])$' 300
@@ -69,7 +69,7 @@ for ((flight = 1; ; flight++)); do
   fly_until_hit && break
   grep -aE '^(craft 0 system 63|ship condition|player lost)' "$LOG"
   [ "$flight" -lt 4 ] || fail "the carrier was lost in each of $flight flights"
-  echo "flight $flight: a hit drew HULL/ARMOR itself and the carrier was lost; flying again"
+  echo "flight $flight: the carrier was lost before the computer opened; flying again"
   python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
   wait_exit 60
   cp "$LOG" "$WORK/lost-$flight.log"

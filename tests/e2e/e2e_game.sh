@@ -109,6 +109,7 @@ left_target() {
 # expression for the whole line). Each press waits for the line it writes before the next, so a
 # press still on its way cannot step past the target once it is found; the state before the first
 # press is not taken (more than $2 "target: " lines, by default those logged before the call).
+# With $3 "try", status 1 instead of failing when the target is not found.
 target_until() {
   local i n="${2:-}" silent=0
   [ -n "$n" ] || n=$(log_count '^target: ')
@@ -122,6 +123,7 @@ target_until() {
     xdotool key --window "$WID" period || fail "xdotool key failed"
     if log_watch '^target: ' 10 "$n"; then silent=0; else silent=$((silent + 1)); fi
   done
+  [ "${3:-}" = try ] && return 1
   fail "no target line '$1' after pressing '.' $i times"
 }
 
@@ -231,12 +233,36 @@ logistix_open_now() {
 target_step_to() { target_until " $*\$"; }
 
 # target_step_to, and Alt+/ (a debug key) turns the target on the player: it takes the player's
-# craft as its target.
-turn_on_player() {
+# craft as its target. try_turn_on_player: status 1 when the target is not found.
+try_turn_on_player() {
   local n; n=$(log_count '^key 253$')
-  target_step_to "$@"
+  target_until " $*\$" "" try || return 1
   xdotool key --window "$WID" alt+slash || fail "xdotool key failed"
   wait_log_more '^key 253$' "$n" 10
+}
+turn_on_player() { try_turn_on_player "$@" || fail "no target line ' $*\$' found with '.'"; }
+
+# Aboard the carrier at Kestrel Post: the two Gammulan raiders (the marauder, then the cutthroat)
+# turned on the player and the shield turned off (Shift+[, "shield level 0 of N"). A raider
+# already destroyed (the carrier's turrets and collisions wear them too) is left out while the
+# other is on. Status 1 when Korvane is destroyed on the way: the raiders are at it from the first
+# turn, and a worn carrier can be lost before its shield is off.
+raiders_on_shield_off() {
+  local lost on=0 name n i
+  lost=$(log_count '^Korvane destroyed$')
+  for name in marauder cutthroat; do
+    log_more_than '^Korvane destroyed$' "$lost" && return 1
+    try_turn_on_player Kestrel "$name" && on=$((on + 1))
+  done
+  log_more_than '^Korvane destroyed$' "$lost" && return 1
+  [ "$on" -gt 0 ] || fail "neither Kestrel raider could be turned on the player"
+  n=$(log_count '^shield level 0 of [0-9]+$')
+  for ((i = 0; i < 20; i++)); do
+    xdotool key --window "$WID" shift+bracketleft || fail "xdotool key failed"
+    log_watch '^shield level 0 of [0-9]+$|^Korvane destroyed$' 0.5 "$((n + $(log_count '^Korvane destroyed$')))" && break
+  done
+  log_more_than '^Korvane destroyed$' "$lost" && return 1
+  wait_log_more '^shield level 0 of [0-9]+$' "$n" 10
 }
 
 # Presses key $1 (up to ten times, two seconds apart) until one more line matching $2 is logged;

@@ -5,7 +5,8 @@
 # - the logistics computer (F1, Alt+L) draws the condition line GREEN before any hit; Esc goes
 #   back to flight, where the CVD shows its damage page (page 0) untinted;
 # - '.' steps to the Kestrel marauder and Alt+/ (a debug key) turns it on the player, then the
-#   Kestrel cutthroat; Shift+[ turns the shields off ("shield level 0 of N"). The shield control
+#   Kestrel cutthroat (either left out when already destroyed, as long as the other is on);
+#   Shift+[ turns the shields off ("shield level 0 of N"). The shield control
 #   has no power in this profile, so the shield gains a unit of charge a frame, and every hit's
 #   shield share takes its charge with it: the two raiders' guns take more than that, and their
 #   hits soon get past the shield;
@@ -62,9 +63,11 @@ hit_and_open() {
   grid='^craft 0 system ([0-9]|1[0-57-9]|2[0-2]) damaged by [0-9]+ to [0-8]?[0-9]$'
   lost='^Korvane destroyed$'
   hits=$(log_count "$grid") losses=$(log_count "$lost")
-  turn_on_player Kestrel marauder
-  turn_on_player Kestrel cutthroat
-  key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
+  if ! raiders_on_shield_off; then
+    echo "Korvane was destroyed before its shield was off"
+    flight_again
+    return
+  fi
   # A system of the CVD's grid below 90 (or Korvane destroyed first): the world is stopped at once,
   # and the game's shot shows a frame drawn after the hit (the hit is logged after the frame's
   # keys), then the logistics computer opens over the stopped world.

@@ -111,6 +111,27 @@ craft_lost_case() {
   [ "$RC" -eq 0 ] || fail "exit code $RC"
 }
 
+# On the logistics computer: the decks page of system $1's deck (deck 1 holds systems 0..11,
+# deck 2 12..22), its row, and the parts panel's repair button (below the replacement unit's line),
+# pressed until the status panel shows with a commencement time. Status 1 when the button does not
+# answer: it is dark (the system is destroyed, or none of the parts it needs is aboard).
+repair_ordered() {
+  local system="$1" deck line x n i
+  if [ "$system" -lt 12 ]; then deck=0 line=$system x=105; else deck=1 line=$((system - 12)) x=171; fi
+  n=$(log_count '^decks: .* lists [0-9]+ systems$')
+  click_until 80 440 '^decks: category strip shown$'
+  click_until 105 225 '^decks: item strip of category 0 from 0$'
+  click_until "$x" 225 "^decks: item $deck of category 0 shown\$"
+  wait_log_more '^decks: .* lists [0-9]+ systems$' "$n" 10
+  click_until 400 $((80 + 17 * line)) "^decks: parts panel of system $system\$"
+  n=$(log_count "^decks: status panel of system $system, commenced ")
+  for ((i = 0; i < 3; i++)); do
+    click_once 100 286
+    log_watch "^decks: status panel of system $system, commenced " 4 "$n" && return 0
+  done
+  log_more_than "^decks: status panel of system $system, commenced " "$n"
+}
+
 carrier_fight_case() {
   new_career_form
   xdotool type --window "$WID" --delay 80 "VEGA" || fail "xdotool type failed"
@@ -135,23 +156,38 @@ carrier_fight_case() {
   # it keeps it well above a shot's 90 units: only a raider that rams the carrier (a collision
   # passes the shield) would reach the systems, and whether one does in a few minutes is chance.
   # So the commander drops the shield (Shift+[) and raises it again (Shift+]) once a hit is in.
-  key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
+  # The hits go on until the logistics computer opens (the world stands while a management screen
+  # is up), and a second hit on the same system can destroy it (below 15), when only a replacement
+  # is offered, or a hit may need parts the ship does not carry: the repair button then stays
+  # dark. So the systems hit are tried in the order they were hit, each that the hits left at 15
+  # or above and not tried before, until one's repair is ordered; when none can be, the shield goes
+  # down again for more hits (three times at most).
   local grid='^craft 0 system ([0-9]|1[0-9]|2[0-2]) damaged by [0-9]+ to [0-9]?[0-9]$'
-  wait_log "$grid" 300
-  key_until '^shield level [1-9][0-9]* of [0-9]+$' shift+bracketright 20 0.5
-  logistix_open_now
-  local system level deck line x
-  system=$(grep -aE "$grid" "$LOG" | head -1 | cut -d' ' -f4)
+  local system="" tried=" " round candidate
+  for ((round = 0; round < 3; round++)); do
+    local hits
+    hits=$(log_count "$grid")
+    key_until '^shield level 0 of [0-9]+$' shift+bracketleft 20 0.5
+    wait_log_more "$grid" "$hits" 300
+    key_until '^shield level [1-9][0-9]* of [0-9]+$' shift+bracketright 20 0.5
+    for candidate in $(grep -aE "$grid" "$LOG" | awk '{ if (!($4 in last)) order[n++] = $4; last[$4] = $NF }
+        END { for (i = 0; i < n; i++) if (last[order[i]] >= 15) print order[i] }'); do
+      [[ "$tried" == *" $candidate "* ]] && continue
+      tried="$tried$candidate "
+      logistix_open_now
+      if repair_ordered "$candidate"; then
+        system=$candidate
+        break 2
+      fi
+      echo "system $candidate: its repair cannot be ordered"
+      flight_back
+    done
+  done
+  [ -n "$system" ] || fail "in 3 rounds of hits no system of the decks' lists could be repaired"
   grep -aE "^craft 0 system $system damaged by " "$LOG"
-  if [ "$system" -lt 12 ]; then deck=0 line=$system x=105; else deck=1 line=$((system - 12)) x=171; fi
-  click_until 80 440 '^decks: category strip shown$'
-  click_until 105 225 '^decks: item strip of category 0 from 0$'
-  click_until "$x" 225 "^decks: item $deck of category 0 shown\$"
-  wait_log '^decks: .* lists [0-9]+ systems$' 10
-  click_until 400 $((80 + 17 * line)) "^decks: parts panel of system $system\$"
   # The level the last hit left, as the repair starts from it.
+  local level
   level=$(grep -aE "^craft 0 system $system damaged by " "$LOG" | tail -1 | awk '{print $NF}')
-  click_until 100 286 "^decks: status panel of system $system, commenced "
   grep -q "^decks: repair mode 1 ordered on system $system\$" "$LOG" || fail "no repair ordered on system $system"
   # An engineer on the job: the status panel's arrow beside ASSIGNED.
   click_until 311 334 "^decks: workers \+1 on system $system\$"
