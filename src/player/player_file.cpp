@@ -136,6 +136,13 @@ std::string record_values_refused(const PlayerRecord& rec) {
     if (rec.GameClock < 0 || rec.GameClock > kLastGameMinute)
         return "GameClock " + std::to_string(rec.GameClock) + " lies outside 0.." + std::to_string(kLastGameMinute);
     if (rec.MinutesElapsed < 0) return "MinutesElapsed " + std::to_string(rec.MinutesElapsed) + " is negative";
+    // Where the player is: a craft-slot group, and within a fighter, shuttle or ground vehicle
+    // group one of its 16 records.
+    if (rec.PlayerCraftGroup < 0 || rec.PlayerCraftGroup > 4)
+        return "PlayerCraftGroup " + std::to_string(rec.PlayerCraftGroup) + " lies outside 0..4";
+    if (rec.PlayerCraftGroup >= 1 && rec.PlayerCraftGroup <= 3 && (rec.PlayerCraftIndex < 0 || rec.PlayerCraftIndex > 15))
+        return "PlayerCraftIndex " + std::to_string(rec.PlayerCraftIndex) + " lies outside 0..15";
+    if (rec.Status > 5) return "Status " + std::to_string(rec.Status) + " lies outside 0..5";
     if (rec.PayCountdown < 0 || rec.PayCountdown >= PlayerRecord::kPayMinutes)
         return "PayCountdown " + std::to_string(rec.PayCountdown) + " lies outside 0.." +
                std::to_string(PlayerRecord::kPayMinutes - 1);

@@ -31,6 +31,9 @@ constexpr size_t kPteMaxMaps = 16;  // height maps of a planet type: tile values
 constexpr size_t kPteMaxZones = 64;
 constexpr size_t kPteMaxTexturePairs = 4;
 constexpr size_t kPteMaxTcoords = 256;
+// Global tiles along a physical planet's side: its circumference in map units (size x 2040000)
+// must fit 32 bits.
+constexpr int32_t kPteMaxPlanetSize = 1052;
 
 // Flags of a physical planet (stored and logged).
 enum : int32_t {

@@ -290,6 +290,9 @@ void read_physical_planet(Section& sec, PhysicalPlanet& p) {
         }
         if (contains(line, "size=")) {
             p.size = to_int(v);
+            if (p.size > kPteMaxPlanetSize)
+                sec.refuse("size=" + std::to_string(p.size) + " is larger than " + std::to_string(kPteMaxPlanetSize) +
+                           ", the largest planet the engine holds");
             seen |= kSize;
         }
         if (contains(line, "techlev=")) {

@@ -44,6 +44,8 @@ void log_banner(const char* text) {
     pteLogString(kRule);
 }
 
+static_assert(static_cast<int64_t>(kPteMaxPlanetSize) * kPteTileUnits <= INT32_MAX &&
+              static_cast<int64_t>(kPteMaxPlanetSize + 1) * kPteTileUnits > INT32_MAX);
 int32_t circumference() { return win().planet->size * kPteTileUnits; }
 
 int32_t wrap(int64_t v, int32_t c) {
@@ -198,6 +200,8 @@ int pteEnterPhysicalPlanet(const char* name, PteViewer& viewer) {
     if (!planet) planet = pteLookupPhysicalPlanet("default");
     if (!planet) pteFatalError("pteEnterPhysicalPlanet(): could not find PPlanet Descriptor");
     if (planet->size <= 0) pteFatalError("pteEnterPhysicalPlanet(): physical planet " + planet->name + " has no size");
+    if (planet->size > kPteMaxPlanetSize)
+        pteFatalError("pteEnterPhysicalPlanet(): physical planet " + planet->name + " is larger than the engine holds");
     s.planet = planet;
     pte_set_map_planet(planet);
 

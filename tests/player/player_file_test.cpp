@@ -276,6 +276,12 @@ TEST_F(PlayerFileTest, ValuesOutOfRangeAreRefusedWithTheFileAndTheField) {
         {"PayCountdown 720", [](PlayerRecord& p) { p.PayCountdown = 720; }},
         {"PayCountdown -1", [](PlayerRecord& p) { p.PayCountdown = -1; }},
         {"AssetModel 'nothing.3d'", [](PlayerRecord& p) { p.AssetModel = "nothing.3d"; }},
+        {"PlayerCraftGroup -1", [](PlayerRecord& p) { p.PlayerCraftGroup = -1; p.PlayerCraftIndex = -1; }},
+        {"PlayerCraftGroup 5", [](PlayerRecord& p) { p.PlayerCraftGroup = 5; }},
+        {"PlayerCraftIndex 16", [](PlayerRecord& p) { p.PlayerCraftGroup = 1; p.PlayerCraftIndex = 16; }},
+        {"PlayerCraftIndex -1", [](PlayerRecord& p) { p.PlayerCraftGroup = 3; p.PlayerCraftIndex = -1; }},
+        {"Status 6", [](PlayerRecord& p) { p.Status = 6; }},
+        {"Status 65535", [](PlayerRecord& p) { p.Status = 65535; }},
     };
     career_files(40);
     const std::string log = read_file(save("player.log"));
@@ -305,11 +311,20 @@ TEST_F(PlayerFileTest, ValuesOutOfRangeAreRefusedWithTheFileAndTheField) {
     p.AssetModel = "none";
     p.GameClock = kLastGameMinute;
     p.PayCountdown = PlayerRecord::kPayMinutes - 1;
+    p.PlayerCraftGroup = 2;
+    p.PlayerCraftIndex = 15;
+    p.Status = 5;
     ReturnScreen = 27;
     ASSERT_EQ(p.SaveToFile(3), 0);
     PlayerRecord q;
     EXPECT_EQ(q.LoadFromFile(3), 0);
     EXPECT_EQ(q.GameClock, kLastGameMinute);
+    EXPECT_EQ(q.PlayerCraftIndex, 15);
+    // Aboard the command craft or elsewhere the index names no craft record and is not read.
+    p.PlayerCraftGroup = 4;
+    p.PlayerCraftIndex = -1;
+    ASSERT_EQ(p.SaveToFile(3), 0);
+    EXPECT_EQ(q.LoadFromFile(3), 0);
     asset_manager().Clear();
 }
 

@@ -305,6 +305,10 @@ TEST_F(CfgTest, BadConfigurationsStopWithTheirMessage) {
         {pp + "region=1,2,3,4,5,6,7,8,9," + std::string(33, 'n') + "\n", "ReadPPlanet(): region name longer than 32 characters (pte.cfg, line 9)"},
         {pp + repeat("mzone=m,1,1\n", 65), "ReadPPlanet(): more than 64 mzone= entries (pte.cfg, line 73)"},
         {pp + "mzone=m,1\n", "ReadPPlanet(): mzone= needs a name, x and y (pte.cfg, line 9)"},
+        // A planet whose circumference in map units would not fit 32 bits (or whose tile map
+        // would not fit memory) is refused where it is written.
+        {"[physical_planet]\nname=a\nsize=2147483647\n", "ReadPPlanet(): size=2147483647 is larger than 1052, the largest planet the engine holds (pte.cfg, line 3)"},
+        {"[physical_planet]\nname=a\nsize=1053\n", "ReadPPlanet(): size=1053 is larger than 1052, the largest planet the engine holds (pte.cfg, line 3)"},
         {"[climate]\nsite=5\n", "GetClimate(): second site texture entry is missing"},
         {"[climate]\ntype=a\nplanet=b\npalette=c\nrock=d\nsoil=e\nvegetation=f\n[end]\n", "ReadClimate(): required cfg entry missing"},
         {"[climate]\npalette=paletteXX\n", "ReadClimate(): palette= longer than 8 characters (pte.cfg, line 2)"},

@@ -9,6 +9,7 @@
 
 #include "platform/image/bmp.h"
 #include "platform/image/pcx.h"
+#include "terrain/pte.h"
 #include "terrain/ptemap.h"
 #include "terrain/ptetex.h"
 #include "terrain/pteview.h"
@@ -397,6 +398,18 @@ TEST_F(WindowTest, APlanetTypeListsAtMostTheSixteenHeightMapsTheTilesCanShow) {
         for (int i = 0; i < 16; ++i) every[static_cast<size_t>(i)] = i;
         EXPECT_EQ(shown, every);
     }
+}
+
+TEST_F(WindowTest, TheLargestPlanetTheConfigurationTakesIsEnteredAndWrapsAtItsEdge) {
+    testsupport::write_file(dir / "pte/pte.cfg",
+                            std::string(kWindowCfg).replace(std::string(kWindowCfg).find("size=3"), 6,
+                                                            "size=" + std::to_string(kPteMaxPlanetSize)));
+    MFScloseall();
+    pteConfigure("kvlsetup.ini");
+    const int32_t c = kPteMaxPlanetSize * kPteTileUnits;  // the circumference still fits 32 bits
+    PteViewer v = at(c - 1000, c - 1000);                 // the window wraps past the last tile
+    EXPECT_EQ(pteEnterPhysicalPlanet("default", v), 1);
+    EXPECT_EQ(pte_global_tiles().size(), static_cast<size_t>(kPteMaxPlanetSize) * kPteMaxPlanetSize);
 }
 
 TEST_F(WindowTest, RefusalsAreFatalAndNameWhatIsMissing) {
