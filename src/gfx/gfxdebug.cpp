@@ -23,9 +23,15 @@ void GfxDebugLog::Open() {
     if (GraphicsLoggingFlag) {
         // Never through a link (what it leads to would be overwritten), never a pipe (the
         // program would wait for its reader): a log that cannot be had is gone without, once said.
+        // Another program started in the same folder keeps its log whole: this one then writes
+        // the next numbered name and says so.
         std::string why;
-        file_ = plat::file_fopen(file_name_, plat::kLogFileFlags | plat::open_truncate, &why);
+        open_name_ = file_name_;
+        file_ = plat::log_file_fopen(file_name_, &why, &open_name_);
         if (!file_) plat::file_refusal_report(file_name_, why + "; the program runs without it");
+        else if (open_name_ != file_name_)
+            plat::file_refusal_report(file_name_, "another program running in this folder writes it; this one writes " +
+                                                      open_name_);
     }
     Write("--- Debug log opened ---");
 }

@@ -20,7 +20,9 @@ public:
     GfxDebugLog(const GfxDebugLog&) = delete;
     GfxDebugLog& operator=(const GfxDebugLog&) = delete;
 
-    // What construction does: when logging is on, creates (empties) the file; a file that cannot
+    // What construction does: when logging is on, creates (empties) the file, or, while another
+    // program running in the same folder writes it, the first free numbered name after it
+    // ("zqgfxdebug2.log", ..., named on standard error and the game log); a file that cannot
     // be had (a link, a pipe, no permission) is named once a run with the reason (standard error
     // and the game log, platform/file_open.h) and the program goes on without it. Then writes "--- Debug log opened ---".
     void Open();
@@ -41,11 +43,14 @@ public:
 
     bool file_open() const { return file_ != nullptr; }
     const std::string& file_name() const { return file_name_; }
+    // The name the file was opened under ("zqgfxdebug.log", or a numbered one).
+    const std::string& open_name() const { return open_name_; }
 
 private:
     void file_line(std::string_view text);
     std::FILE* file_ = nullptr;
     std::string file_name_ = "zqgfxdebug.log";
+    std::string open_name_ = "zqgfxdebug.log";
 };
 
 // The one graphics debug log of the program, constructed before any graphics code runs.

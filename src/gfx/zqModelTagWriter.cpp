@@ -95,16 +95,20 @@ void write_tag_entry(plat::ByteWriter& w, const ModelTag& t) {
     w.u32(t.colour);
     const int32_t count = t.pointCount < 0 ? 0 : t.pointCount;
     w.i32(count);
-    // The four quad corners: one still where it was read keeps its stored integers.
+    // The four quad corners: each coordinate still as it was read keeps its stored integer (a
+    // thousandth read and converted back may land one below it), so that a corner moved along
+    // one axis changes only that axis in the file.
     std::array<int32_t, 3> slots[4];
     for (size_t k = 0; k < 4; ++k) {
         const Vector3& q = t.quad[k];
-        bool kept = false;
+        slots[k] = TagPointToFile(q);
         if (k < t.storedPoints.size()) {
             const Vector3 read = TagPointFromFile(t.storedPoints[k]);
-            kept = read.x == q.x && read.y == q.y && read.z == q.z;
+            // The file holds z, -x, y in that order.
+            if (read.z == q.z) slots[k][0] = t.storedPoints[k][0];
+            if (read.x == q.x) slots[k][1] = t.storedPoints[k][1];
+            if (read.y == q.y) slots[k][2] = t.storedPoints[k][2];
         }
-        slots[k] = kept ? t.storedPoints[k] : TagPointToFile(q);
     }
     for (int32_t i = 0; i < count; ++i) {
         const size_t k = static_cast<size_t>(i);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,6 +217,48 @@ void file_refusal_report(std::string_view file, std::string_view why) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     if (g_refusal_hook) g_refusal_hook(line);
+}
+
+std::string log_file_numbered(const std::string& name, int number) {
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.find_last_of('.');
+    const size_t cut = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name.size() : dot;
+    return name.substr(0, cut) + std::to_string(number) + name.substr(cut);
+}
+
+std::FILE* log_file_fopen(const std::string& name, std::string* why, std::string* taken) {
+    constexpr int kNames = 9;
+    for (int n = 1; n <= kNames; ++n) {
+        const std::string candidate = n == 1 ? name : log_file_numbered(name, n);
+        // Opened without emptying: only the holder of the lock may empty it.
+        int fd = -1;
+        if (file_open(candidate, kLogFileFlags, &fd, why) != FileOpen::ok) return nullptr;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            ::close(fd);
+            if (e == EWOULDBLOCK) continue;  // another program writes it: the next name
+            refuse(FileOpen::refused, why, std::strerror(e));
+            return nullptr;
+        }
+        if (::ftruncate(fd, 0) != 0) {
+            const int e = errno;
+            ::close(fd);
+            refuse(FileOpen::refused, why, std::strerror(e));
+            return nullptr;
+        }
+        std::FILE* f = ::fdopen(fd, "wb");
+        if (!f) {
+            refuse(FileOpen::refused, why, std::strerror(errno));
+            ::close(fd);
+            return nullptr;
+        }
+        if (taken) *taken = candidate;
+        return f;
+    }
+    refuse(FileOpen::refused, why,
+           "it and the numbered names after it up to " + log_file_numbered(name, kNames) +
+               " are written by other programs running in this folder");
+    return nullptr;
 }
 
 std::FILE* fs_file_fopen(std::string_view name, unsigned flags, std::string* why, FileOpen* result) {

@@ -77,6 +77,18 @@ std::string file_read_before(const std::string& path);
 // The flags of a log the programs write: emptied or appended to, made when missing, never through
 // a link, only a plain file, never waiting.
 inline constexpr unsigned kLogFileFlags = open_write | open_create | open_no_follow | open_plain;
+
+// Opens a log that this program writes alone while it runs (kLogFileFlags and open_truncate: a
+// debug log started afresh each run). The file is held (an advisory lock) until it is closed;
+// one that another program running in the same folder holds is neither emptied nor written: the
+// log is then the first free numbered name after it ("zqgfxdebug.log", "zqgfxdebug2.log",
+// "zqgfxdebug3.log", ... up to 9). taken gets the name opened (name itself when it was free).
+// A refusal of the file (a link, a folder, no permission) comes back as file_fopen's does; when
+// every name is held, why says so.
+std::FILE* log_file_fopen(const std::string& name, std::string* why, std::string* taken = nullptr);
+// The name a log opened by log_file_fopen takes when name is held: number 2..9 before the
+// extension ("kvldebug.log", 3 -> "kvldebug3.log").
+std::string log_file_numbered(const std::string& name, int number);
 // The flags of a file streamed in a piece at a time (a film, music, an archive, a font).
 inline constexpr unsigned kStreamFileFlags = open_read | open_plain;
 

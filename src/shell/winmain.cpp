@@ -324,10 +324,15 @@ namespace {
 // Opens a log for writing, empty. Never through a symbolic link (whatever it leads to would be
 // overwritten), and only a plain file (a FIFO would stop the game until something reads it);
 // null, with a line on standard error saying why, when it is something else or cannot be made.
+// While another game running in the same folder writes it, the log is the next numbered name
+// (kvldebug2.log, ...), said on standard error, and the other's is left whole.
 std::FILE* log_file_open(const char* name) {
-    std::string why;
-    std::FILE* file = plat::file_fopen(name, plat::kLogFileFlags | plat::open_truncate, &why);
+    std::string why, taken;
+    std::FILE* file = plat::log_file_fopen(name, &why, &taken);
     if (!file) std::fprintf(stderr, "kvl: %s: %s; the game runs without it\n", name, why.c_str());
+    else if (taken != name)
+        std::fprintf(stderr, "kvl: %s: another program running in this folder writes it; this one writes %s\n", name,
+                     taken.c_str());
     return file;
 }
 

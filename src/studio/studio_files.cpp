@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "gfx/GfxD3D.h"
 #include "gfx/gfx.h"
@@ -55,6 +57,33 @@ ResourceEntry* library_entry(int library, const std::string& bare) {
 
 // The reason a setup file was refused, from the library's message ("Could not open FILE" and
 // perhaps ": REASON"), with what the editor does without it.
+// Why a setup file that was read defines no resource library: it is empty, it has no [RESOURCE]
+// section (garbage, another program's settings), or its section names no archive.
+std::string setup_unusable(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string unread;  // read a moment ago: a failure now leaves it as an empty file
+    plat::fs_read_plain_file(path, plat::kModelFileLimit, bytes, &unread);
+    bool blank = true, section = false;
+    std::string line;
+    auto end_line = [&] {
+        size_t a = line.find_first_not_of(" \t\r"), b = line.find_last_not_of(" \t\r");
+        const std::string t = a == std::string::npos ? std::string() : line.substr(a, b - a + 1);
+        if (!t.empty()) blank = false;
+        std::string lower;
+        for (char c : t) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "[resource]") section = true;
+        line.clear();
+    };
+    for (uint8_t b : bytes) {
+        if (b == '\n') end_line();
+        else line += static_cast<char>(b);
+    }
+    end_line();
+    if (blank) return "it is empty";
+    if (!section) return "it has no [RESOURCE] section";
+    return "its [RESOURCE] section names no archive";
+}
+
 std::string setup_refusal(const std::string& path, const std::string& error) {
     const std::string head = "Could not open " + path;
     std::string why;
@@ -89,7 +118,7 @@ void studio_files_set_document_folder(const std::string& folder) { folders().doc
 
 std::string studio_files_document_folder() { return folders().document; }
 
-bool studio_files_start(const std::string& startFolder, const std::string& modelsFolder) {
+bool studio_files_start(const std::string& startFolder, const std::string& modelsFolder, std::string* notice) {
     Folders& f = folders();
     f.models = modelsFolder;
     // The libraries' folders are named relative to the start folder.
@@ -98,9 +127,17 @@ bool studio_files_start(const std::string& startFolder, const std::string& model
     std::string error;
     f.libraries = setup && ::chdir(startFolder.c_str()) == 0 && MFSinit(*setup, &error);
     if (::chdir(cwd.c_str()) != 0) f.libraries = false;
-    // A setup file that is there but cannot be read is named with its reason (standard error and
-    // the log); without one at all the editor simply works on loose files.
-    if (setup && !f.libraries && !error.empty()) plat::file_refusal_report(*setup, setup_refusal(*setup, error));
+    // A setup file that is there but cannot be read, or read but defining no library, is named
+    // with its reason (standard error and the log, and for the caller to show); without one at
+    // all the editor simply works on loose files.
+    std::string why;
+    if (setup && !f.libraries && !error.empty()) why = setup_refusal(*setup, error);
+    else if (setup && f.libraries && MFSdefinitions().empty()) {
+        why = setup_unusable(*setup) + "; the editor runs without the game's libraries (the game's textures are not found)";
+        f.libraries = false;
+    }
+    if (!why.empty()) plat::file_refusal_report(*setup, why);
+    if (notice) *notice = why.empty() ? std::string() : *setup + ": " + why;
     GfxShellServices s = gfx_resource_library_services([] { return kvl::rand(); });
     s.open_archive = [](int number, const char* name) {
         const int h = folders().libraries ? MFSopen(static_cast<uint32_t>(number), name) : 0;

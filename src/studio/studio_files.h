@@ -13,10 +13,12 @@
 constexpr int kStudioLooseFiles = 17;
 
 // Reads the library definitions of "<start folder>/kvlsetup.ini" when there is one and installs
-// the file services of the engine. False when no kvlsetup.ini was found or it was refused (a
-// dangling link, a folder, no permission, a pipe, a device, too large: named with the reason on
-// standard error and in the log); the editor then works on loose files only.
-bool studio_files_start(const std::string& startFolder, const std::string& modelsFolder);
+// the file services of the engine. False when no kvlsetup.ini was found, it was refused (a
+// dangling link, a folder, no permission, a pipe, a device, too large) or it defines no library
+// (empty, garbage, no [RESOURCE] section, no archive in it); the editor then works on loose files
+// only. A refused or unusable file is named with the reason on standard error and in the log, and
+// the same line ("<file>: <reason>; ...") goes to notice for the user; notice is "" otherwise.
+bool studio_files_start(const std::string& startFolder, const std::string& modelsFolder, std::string* notice = nullptr);
 // Forgets the services and closes the libraries.
 void studio_files_stop();
 // The folder searched first (the folder of the document being opened); "" for none.

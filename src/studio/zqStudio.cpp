@@ -123,12 +123,16 @@ bool zqStudioApp::InitInstance() {
     for (std::string& a : args)
         if (!a.empty() && a[0] != '-' && std::filesystem::path(a).is_relative()) a = StartFolder + "/" + a;
     SetArguments(std::move(args));
-    studio_files_start(StartFolder, ModelsFolder);
+    // A kvlsetup.ini refused or of no use is named (standard error, the log) and shown once the
+    // window is up: without the game's libraries the models show without their textures.
+    std::string setupNotice;
+    studio_files_start(StartFolder, ModelsFolder, &setupNotice);
     // A file named on the command line that cannot be opened has had its message (shown over
     // the window); the editor then starts with an empty scene. Only a window that cannot be made
     // ends the start.
     if (!ProcessShellCommand() && !(MainWindow() && OnFileNew())) return false;
     ShowMainWindow();
+    if (!setupNotice.empty()) appkit::MessageBox(setupNotice + ".", "", appkit::MB_OK | appkit::MB_ICONINFORMATION);
     DragAcceptFiles();
     kvl::srand(static_cast<uint32_t>(plat::clock_ms()));
     return true;

@@ -215,7 +215,8 @@ public:
     // Makes an object (or none) the selection; subObject 1 highlights node 0 instead of none.
     void SelectObject(zqModel* object, int subObject);
     // The document emptied its scene: the view lets go of the models it pointed at (the
-    // selection, the instance following the mouse, a tag being moved), before it draws again.
+    // selection, the instance following the mouse, a tag being moved), ends a tag being drawn
+    // and a light drag, before it draws again.
     void SceneEmptied();
     // Loads a model file as an instance, or spawns a copy when one of that name is in the scene;
     // the new instance follows the mouse. A path that is no file on disk is looked up by its name
@@ -257,6 +258,10 @@ public:
     float polygonStep = 1.0471976f;
     ModelTag* editedTag = nullptr;
     zqModel* editedTagNode = nullptr;
+    // The edited tag's points as they were picked (the first model's space): Enter moves each
+    // point of the tag by how far its drawn point went from here, so that what a move left alone
+    // stays exactly as it was.
+    std::vector<Vector3> editedTagStart;
 
     // --- tags and the drawing tools (zqStudioView_tags.cpp) ---
     // The point of the first model's space under client pixel (x, y) at the 3D cursor's depth:

@@ -87,7 +87,10 @@ void zqStudioView::SceneEmptied() {
     placedObject = nullptr;
     selectedIndex = -1;
     if (selectionMode == 5) selectionMode = 0;
-    if (editedTag) EndTool();
+    // A line, rectangle or polygon being drawn (or a tag being moved) belongs to the model that
+    // went: it is dropped, never finished on the one that comes in its place. So is a light drag.
+    EndTool();
+    pickedLight = -1;
 }
 
 bool zqStudioView::LoadInstance(const std::string& path) {
@@ -210,6 +213,8 @@ void zqStudioView::UnloadSelected() {
     SelectObject(nullptr, 0);
     placedObject = nullptr;
     if (!target || !doc) return;
+    // The drawing tools work on the first model: unloading it drops what was being drawn on it.
+    if (target == doc->GetModel(0)) EndTool();
     const int next = doc->RemoveModel(target);
     if (CMainFrame* frame = main_frame()) frame->SetAnimationName("None");
     SelectObject(doc->GetModel(next), 0);

@@ -72,13 +72,13 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
         }
     }
     if (editedTag) {
-        const Vector3 target = WorldPointAt(static_cast<float>(x), static_cast<float>(y));
-        if (!DrawingPoints.empty()) {
-            Vector3 c(0, 0, 0);
-            for (const Vector3& p : DrawingPoints) c = c + p;
-            c = c * (1.0f / static_cast<float>(DrawingPoints.size()));
-            for (Vector3& p : DrawingPoints) p = p + (target - c);
-        }
+        // The tag follows the pointer's motion along the drawing plane (it was put under the
+        // pointer when picked), with the float noise of the plane's depth dropped: a drag
+        // straight up in the Front view changes only the points' y.
+        const Vector3 from = WorldPointAt(static_cast<float>(prevMouseX), static_cast<float>(prevMouseY));
+        const Vector3 to = WorldPointAt(static_cast<float>(x), static_cast<float>(y));
+        const Vector3 step = without_axis_noise(to - from);
+        for (Vector3& p : DrawingPoints) p = p + step;  // a coordinate the step leaves at 0 stays as it was
         RenderFrame();
         prevMouseX = x;
         prevMouseY = y;

@@ -10,6 +10,7 @@
 #include "platform/appkit/appkit_fonts.h"
 #include "studio/TagDialogs.h"
 #include "studio/resource.h"
+#include "studio/studio_mouse.h"
 #include "studio/studio_tags.h"
 #include "studio/zqStudioDoc.h"
 #include "studio/zqStudioView.h"
@@ -66,6 +67,7 @@ void zqStudioView::EndTool() {
     anchorFixed = false;
     editedTag = nullptr;
     editedTagNode = nullptr;
+    editedTagStart.clear();
 }
 
 std::string zqStudioView::TagToolRefusal() const {
@@ -108,11 +110,21 @@ void zqStudioView::StartTool(int mode) {
 
 void zqStudioView::TagEnter() {
     if (editedTag) {
-        // The points go back into the space of the tag's own node.
+        // Each point goes back into the space of the tag's own node as the move it made there
+        // (the float noise of the matrices dropped), so that a coordinate the move did not
+        // touch keeps its value exactly, to the last digit of the saved file.
         zqModel* first = first_model(*this);
         Matrix4 back;
         if (first && editedTagNode) back.Invert(node_to_model(*editedTagNode, *first));
-        for (size_t i = 0; i < DrawingPoints.size() && i < 4; ++i) editedTag->quad[i] = back.Transform(DrawingPoints[i]);
+        back.ClearTranslation();
+        for (size_t i = 0; i < DrawingPoints.size() && i < 4; ++i) {
+            const Vector3 start = i < editedTagStart.size() ? editedTagStart[i] : DrawingPoints[i];
+            const Vector3 move = without_axis_noise(back.Transform(DrawingPoints[i] - start));
+            Vector3& q = editedTag->quad[i];
+            if (move.x != 0.0f) q.x += move.x;
+            if (move.y != 0.0f) q.y += move.y;
+            if (move.z != 0.0f) q.z += move.z;
+        }
         EndTool();
         if (zqStudioDoc* doc = GetDocument()) doc->NoteTagEdit(first);
     } else if (DrawingMode == 1) {
@@ -198,6 +210,7 @@ void zqStudioView::TagsListCommand() {
         DrawingPoints.push_back(toModel.Transform(tag->quad[i]));
         sum = sum + DrawingPoints.back();
     }
+    editedTagStart = DrawingPoints;
     Cursor3D = sum * (1.0f / static_cast<float>(n));
     MoveMouseToCursor();
     RenderFrame();

@@ -170,10 +170,15 @@ void pteConfigure(const char* settings_file) {
         const char* env = std::getenv("PTELOG");
         if (env && env[0] == '1') {
             // Never through a link nor into a pipe; a log that cannot be had is gone without.
-            std::string why;
-            e.log = plat::fs_file_fopen("kvlptedebug.log", plat::kLogFileFlags | plat::open_truncate, &why);
+            // While another game in the same folder writes it, the next numbered name.
+            std::string why, taken;
+            const std::string name = plat::fs_resolve_for_create("kvlptedebug.log").value_or("kvlptedebug.log");
+            e.log = plat::log_file_fopen(name, &why, &taken);
             if (!e.log) plat::file_refusal_report("kvlptedebug.log", why + "; the game runs without it");
-            else pteLogString("\n\n---- PTE LOGGING SYSTEM INITIALIZED ----\n\n");
+            else if (taken != name)
+                plat::file_refusal_report("kvlptedebug.log",
+                                          "another program running in this folder writes it; this one writes " + taken);
+            if (e.log) pteLogString("\n\n---- PTE LOGGING SYSTEM INITIALIZED ----\n\n");
         }
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/debugout.h"
 #include "support/support.h"
@@ -102,6 +103,39 @@ TEST_F(GfxDebugLogTest, AnUncreatableFileIsGoneWithoutWithOneLine) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "zqgfxdebug.log: a folder has its name; the program runs without it\n");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "zqgfxdebug.log"));
+}
+
+// Two programs started in the same folder: the second never empties the first's log (whose
+// lines would then follow a run of NUL bytes), it writes the next numbered name and says so; once
+// the first has closed its log, the next start takes the plain name again.
+TEST_F(GfxDebugLogTest, ASecondWriterKeepsTheFirstsLogWhole) {
+    GraphicsLoggingFlag = 1;
+    testing::internal::CaptureStderr();
+    auto first = std::make_unique<GfxDebugLog>();
+    first->Write("first editor, line 1");
+    GfxDebugLog second;
+    EXPECT_EQ(first->open_name(), "zqgfxdebug.log");
+    EXPECT_EQ(second.open_name(), "zqgfxdebug2.log");
+    first->Write("first editor, line 2");
+    second.Write("second editor");
+    {
+        GfxDebugLog third;
+        EXPECT_EQ(third.open_name(), "zqgfxdebug3.log");
+    }
+    first->Close();
+    EXPECT_EQ(read_file(dir / "zqgfxdebug.log"),
+              "--- Debug log opened ---\nfirst editor, line 1\nfirst editor, line 2\n--- Debug log closed ---\n");
+    EXPECT_EQ(read_file(dir / "zqgfxdebug2.log"), "--- Debug log opened ---\nsecond editor\n");
+    first.reset();
+    GfxDebugLog again;
+    EXPECT_EQ(again.open_name(), "zqgfxdebug.log");
+    again.Close();
+    EXPECT_EQ(read_file(dir / "zqgfxdebug.log"), "--- Debug log opened ---\n--- Debug log closed ---\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("zqgfxdebug.log: another program running in this folder writes it; this one writes "
+                       "zqgfxdebug2.log\n"),
+              std::string::npos)
+        << err;
 }
 
 }  // namespace

@@ -654,4 +654,43 @@ TEST_F(AppKitMenus, TheOpenDialogFitsA320By240Window) {
     }
 }
 
+// A laid-out dialog larger than the window, its first field far to the right of its label and
+// given the keyboard at opening (as an effect's settings are), closing after it has been shown.
+class WideSettingsDialog : public appkit::Dialog {
+public:
+    WideSettingsDialog() : Dialog("Settings") {
+        AddStatic(kLabel, "Spray Size");
+        AddNumber(kField, "", &size);
+        AddNumber(kOther, "", &rate);
+        SetLayout(420, 330, false);
+        SetControlRect(kLabel, appkit::Rect{8, 30, 120, 46});
+        SetControlRect(kField, appkit::Rect{250, 28, 400, 48});
+        SetControlRect(kOther, appkit::Rect{250, 290, 400, 310});
+    }
+    void OnIdleDialog() override {
+        if (++passes < 12) return;
+        for (const char* part : {"window", "first"}) rects.push_back(appkit::ui::dialog_part_rect(part));
+        EndDialog(appkit::IDCANCEL);
+    }
+    static constexpr int kLabel = 1000, kField = 1001, kOther = 1002;
+    float size = 1, rate = 100;
+    int passes = 0;
+    std::vector<appkit::Rect> rects;
+};
+
+// A dialog larger than the smallest window opens scrolled to its top left corner: the keyboard
+// given to its first field does not scroll it sideways, so its labels show whole.
+TEST_F(AppKitMenus, ADialogLargerThanTheWindowOpensWithItsLabelsWhole) {
+    ASSERT_NO_FATAL_FAILURE(resize(320, 240));
+    WideSettingsDialog dialog;
+    dialog.DoModal();
+    ASSERT_EQ(dialog.rects.size(), 2u);
+    const appkit::Rect& window = dialog.rects[0];
+    const appkit::Rect& label = dialog.rects[1];
+    EXPECT_LE(window.right, 320);
+    ASSERT_GT(label.Width(), 0);
+    EXPECT_GE(label.left, window.left) << "the label starts left of the dialog's window: scrolled sideways";
+    EXPECT_LE(label.left, window.left + 16);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -183,6 +184,70 @@ TEST(FileOpen, ARefusalIsToldOnceUntilTheFileIsMendedAndRefusedAgain) {
     file_refusal_hook_install(nullptr);
     EXPECT_EQ(heard, (std::vector<std::string>{line, line}));
     EXPECT_EQ(said, line + "\n" + line + "\n");
+}
+
+// A log written by a program while another started in the same folder (a second process) writes
+// it: the second takes the next numbered name and the first's log stays whole; a name refused
+// (a link) is refused, not skipped; every name held is said.
+TEST(FileOpen, ALogHeldByAnotherProcessIsLeftWhole) {
+    testsupport::Watchdog watchdog("two log writers");
+    const struct {
+        const char* name;
+        int number;
+        const char* want;
+    } names[] = {{"kvldebug.log", 2, "kvldebug2.log"}, {"logs/zqgfxdebug.log", 9, "logs/zqgfxdebug9.log"},
+                 {"noext", 3, "noext3"}, {"a.b/log", 2, "a.b/log2"}};
+    for (const auto& n : names) EXPECT_EQ(log_file_numbered(n.name, n.number), n.want);
+
+    TempDir dir;
+    const std::string log = dir / "kvldebug.log";
+    write_file(log, "the last run's lines\n");
+    std::string why, taken;
+    std::FILE* first = log_file_fopen(log, &why, &taken);
+    ASSERT_NE(first, nullptr) << why;
+    EXPECT_EQ(taken, log);
+    std::fputs("first, line 1\n", first);
+    std::fflush(first);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string w, t;
+        std::FILE* second = log_file_fopen(log, &w, &t);
+        if (!second || t != dir / "kvldebug2.log") ::_exit(1);
+        std::fputs("second\n", second);
+        std::fclose(second);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::fputs("first, line 2\n", first);
+    std::fclose(first);
+    EXPECT_EQ(read_file(log), "first, line 1\nfirst, line 2\n");
+    EXPECT_EQ(read_file(dir / "kvldebug2.log"), "second\n");
+
+    // Held, with a link in the numbered name's place: refused, and nothing behind the link emptied.
+    first = log_file_fopen(log, &why, &taken);
+    ASSERT_NE(first, nullptr);
+    write_file(dir / "outside", "kept\n");
+    fs::remove(dir / "kvldebug2.log");
+    fs::create_symlink(dir / "outside", dir / "kvldebug2.log");
+    EXPECT_EQ(log_file_fopen(log, &why, &taken), nullptr);
+    EXPECT_EQ(why, kSymbolicLink);
+    EXPECT_EQ(read_file(dir / "outside"), "kept\n");
+    // Every name held.
+    fs::remove(dir / "kvldebug2.log");
+    std::vector<std::FILE*> held;
+    for (int n = 2; n <= 9; ++n) {
+        held.push_back(log_file_fopen(log, &why, &taken));
+        ASSERT_NE(held.back(), nullptr) << n;
+        EXPECT_EQ(taken, log_file_numbered(log, n));
+    }
+    EXPECT_EQ(log_file_fopen(log, &why, &taken), nullptr);
+    EXPECT_EQ(why, "it and the numbered names after it up to " + log_file_numbered(log, 9) +
+                       " are written by other programs running in this folder");
+    for (std::FILE* f : held) std::fclose(f);
+    std::fclose(first);
 }
 
 }  // namespace

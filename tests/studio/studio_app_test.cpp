@@ -219,4 +219,50 @@ TEST(StudioSetupFile, ARefusedSetupFileIsNamedWithItsReason) {
     plat::file_refusal_hook_install(nullptr);
 }
 
+// A kvlsetup.ini that reads well but defines no library (empty, garbage, no [RESOURCE] section,
+// a section naming no archive) is named too, with its reason, on standard error, in the log and
+// in the notice the editor shows once its window is up; a usable one says nothing.
+TEST(StudioSetupFile, ASetupFileOfNoUseIsNamedWithItsReason) {
+    static std::vector<std::string> heard;
+    plat::file_refusal_hook_install([](std::string_view line) { heard.emplace_back(line); });
+    const std::string suffix = "; the editor runs without the game's libraries (the game's textures are not found)";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string reason;  // "" for a usable file
+    } cases[] = {
+        {"empty", "", "it is empty"},
+        {"blank lines", "\n  \r\n\t\n", "it is empty"},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0garbage=1\xff", 20), "it has no [RESOURCE] section"},
+        {"another section only", "[setup]\nDataKey=abc\narchive=RESLIB1.RES\n", "it has no [RESOURCE] section"},
+        {"a section naming no archive", "[Resource]\n; nothing yet\ndirectory=.\\data\\\n",
+         "its [RESOURCE] section names no archive"},
+        {"usable", "[RESOURCE]\narchive=RESLIB1.RES\ndirectory=.\\data\\\ninclude=*.*\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string file = dir / "kvlsetup.ini";
+        testsupport::write_file(file, c.text);
+        heard.clear();
+        std::string notice = "stale";
+        testing::internal::CaptureStderr();
+        const bool libraries = studio_files_start(dir.path(), dir.path(), &notice);
+        const std::string said = testing::internal::GetCapturedStderr();
+        studio_files_stop();
+        if (c.reason.empty()) {
+            EXPECT_TRUE(libraries);
+            EXPECT_EQ(notice, "");
+            EXPECT_TRUE(heard.empty());
+            continue;
+        }
+        const std::string line = file + ": " + c.reason + suffix;
+        EXPECT_FALSE(libraries);
+        EXPECT_EQ(notice, line);
+        EXPECT_EQ(heard, std::vector<std::string>{line});
+        EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
+    }
+    plat::file_refusal_hook_install(nullptr);
+}
+
 }  // namespace

@@ -560,6 +560,90 @@ TEST_F(StudioInstances, ADropWaitsForTheDialogThatIsUp) {
     EXPECT_EQ(app_->DropsWaiting(), 0u);
 }
 
+// A line, rectangle or polygon being drawn on the scene's model ends with that scene: whatever
+// replaces it (New, File Open, a recent file, a dropped file, Unload All, D on the model drawn on),
+// the drawing is gone, and the next clicks finish no tag on the model that came in its place.
+TEST_F(StudioInstances, ADrawingInProgressEndsWithTheSceneThatReplacedIt) {
+    testsupport::TempDir config;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    app_->LoadStdProfileSettings(4);
+    app_->DragAcceptFiles();
+    appkit::SetMessageHandler([](const std::string&, const std::string&, int kind) {
+        return (kind & 0xF) == appkit::MB_YESNOCANCEL ? appkit::IDNO : appkit::IDOK;
+    });
+    int properties = 0;
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+        std::function<void()> prepare = nullptr;  // the scene drawn in (else ship.3d alone)
+    } ways[] = {
+        {"New", [&] { EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_NEW)); }},
+        {"File Open", [&] {
+             appkit::SetDialogHandler([this](appkit::Dialog& d) {
+                 dynamic_cast<appkit::FileDialog&>(d).NameText() = path("far.3d");
+                 d.PressEnter();
+             });
+             EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_OPEN));
+         }},
+        {"a recent file", [&] {
+             ASSERT_FALSE(app_->RecentFiles().empty());
+             EXPECT_TRUE(app_->RouteCommand(appkit::ID_FILE_MRU_FIRST));
+         }},
+        {"a dropped file", [&] {
+             app_->DropFile(path("far.3d"));
+             app_->PumpOnce(false);
+             EXPECT_EQ(app_->DropsWaiting(), 0u);
+         }},
+        {"Unload All", [&] { EXPECT_TRUE(app_->RouteCommand(ID_INSTANCE_UNLOAD_ALL)); }},
+        {"D on the model drawn on", [&] { EXPECT_TRUE(app_->RouteCommand(ID_INSTANCE_UNLOAD)); },
+         [&] {
+             // Not the scene's only model (D keeps that one), and the one selected.
+             ASSERT_NE(app_->OpenDocumentFile(path("far.3d")), nullptr);
+             load(path("ship.3d"));
+             drop();
+             view()->SelectObject(doc()->GetModel(0), 0);
+         }},
+    };
+    const int tools[] = {ID_DRAW_LINE, ID_DRAW_RECTANGLE, ID_DRAW_POLYGON};
+    for (const auto& way : ways) {
+        for (int tool : tools) {
+            SCOPED_TRACE(std::string(way.what) + ", tool " + std::to_string(tool));
+            appkit::SetDialogHandler(nullptr);
+            if (way.prepare) way.prepare();
+            else ASSERT_NE(app_->OpenDocumentFile(path("ship.3d")), nullptr);
+            view()->OnMouseMove(0, 100, 100);
+            EXPECT_TRUE(app_->RouteCommand(tool));
+            view()->OnMouseMove(0, 120, 110);
+            view()->OnLButtonDown(appkit::MK_LBUTTON, 120, 110);  // a point added, or the anchor fixed
+            view()->OnMouseMove(0, 150, 140);
+            ASSERT_NE(DrawingMode, 0);
+            way.replace();
+            appkit::SetDialogHandler(nullptr);
+            EXPECT_EQ(DrawingMode, 0);
+            EXPECT_TRUE(DrawingPoints.empty());
+            EXPECT_FALSE(view()->anchorFixed);
+            // The next clicks and Enter on the new scene open no Tag Properties and add no tag.
+            zqModel* first = doc()->GetModel(0);
+            const int tags = first ? first->GetTagCount() : 0;
+            appkit::SetDialogHandler([&](appkit::Dialog& d) {
+                if (d.Title() == "Tag Properties") ++properties;
+                d.PressEscape();
+            });
+            view()->OnLButtonDown(appkit::MK_LBUTTON, 160, 120);
+            view()->OnLButtonUp(0, 160, 120);
+            EXPECT_TRUE(app_->RouteCommand(ID_PLACE_POINT));
+            appkit::SetDialogHandler(nullptr);
+            EXPECT_EQ(properties, 0);
+            if (first) EXPECT_EQ(first->GetTagCount(), tags);
+        }
+    }
+    appkit::SetMessageHandler(nullptr);
+    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(StudioInstances, SaveTakesTheWayThePathNames) {
     int answer = appkit::IDOK;
     std::vector<std::string> questions;

@@ -705,6 +705,89 @@ TEST_F(StudioTurnedTag, ALineGunKeepsBothPointsThroughSaveAndReopen) {
     EXPECT_TRUE(roughly_near(read->quad[1], b, 2e-3f));
 }
 
+// A picture quad 1 wide at depth -4.3 on the hull, and the same on a node turned a quarter about
+// y and set off: the thousandths of their corners as the file holds them (some of which, read as
+// floats and converted back, would land one thousandth below).
+std::vector<uint8_t> far_quads_model() {
+    ModelWriterNode root = studiotest::box_node("hull");
+    const std::vector<Vector3> quad = {{-0.5f, 0.2f, -4.3f}, {-0.5f, 1.2f, -4.3f}, {0.499f, 1.2f, -4.3f}, {0.499f, 0.2f, -4.3f}};
+    root.tags = {{"SINGLEFRAME-GLOW", 0xFF00FF00, quad}};
+    ModelWriterNode wing = studiotest::box_node("wing", Vector3(0, 0, 1), Vector3(0.3f, 0.1f, 0.5f));
+    wing.pivot.RotateY(90.0f);
+    wing.pivot.SetTranslation(Vector3(3.5f, 0.25f, -0.5f));
+    wing.tags = {{"ANIMATE-FLARE", 0xFF0000FF, {{-0.999f, 0, 0.3f}, {-0.999f, 1.001f, 0.3f}, {0.001f, 1.001f, 0.3f}, {0.001f, 0, 0.3f}}}};
+    root.children = {wing};
+    return write_model(root);
+}
+
+// Select And Move of a tag, dragged along the plane of each of the six axis views and put down
+// with Enter, leaves the coordinate along the view's depth exactly as the file held it, in every
+// corner, once saved; dragged straight up in the Front view it changes only y (its depth and its
+// width are the file's to the last thousandth). The same on the turned node, whose own x and z
+// an up drag in the Front view does not touch.
+TEST_F(StudioTagView, SelectAndMoveInAnAxisViewLeavesTheDepthExactlyInTheSavedFile) {
+    const std::vector<uint8_t> original = far_quads_model();
+    // The file's slots of each corner are z, -x, y; the file slots a view's plane leaves alone.
+    const struct {
+        const char* what;
+        int viewType;
+        int line;               // of the Tags List: 0 the hull's quad, 1 the wing's
+        int dx, dy;             // pixels per step
+        std::vector<int> kept;  // file slots that must not change
+    } cases[] = {
+        {"Front, straight up", 5, 0, 0, -9, {0, 1}},
+        {"Front", 5, 0, 7, -11, {0}},
+        {"Back", 6, 0, 7, -11, {0}},
+        {"Top", 1, 0, 7, -11, {2}},
+        {"Bottom", 2, 0, 7, -11, {2}},
+        {"Left", 3, 0, 7, -11, {1}},
+        {"Right", 4, 0, 7, -11, {1}},
+        // The wing's y is the model's; its x and z lie along the model's z and x.
+        {"turned node, Front, straight up", 5, 1, 0, -9, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::write_file(dir_ / "far.3d", original);
+        doc_->OnNewDocument();
+        ASSERT_TRUE(doc_->OnOpenDocument(path("far.3d")));
+        zqModel* hull = model();
+        hull->Update(0.0f);
+        auto tag_of = [&](int line) { return line == 0 ? hull->GetTag(0) : hull->children[0]->GetTag(0); };
+        std::vector<std::array<int32_t, 3>> before = tag_of(c.line)->storedPoints;
+        ASSERT_EQ(before.size(), 4u);
+        view_->viewTypes[0] = c.viewType;
+        view_->FitCameraToScene();
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            dynamic_cast<TagsListDialog&>(d).ChooseLine(TagsListDialog::kList, c.line);
+            d.Click(TagsListDialog::kSelectAndMove);
+        });
+        view_->OnCommand(ID_TAGS_LIST);
+        appkit::SetDialogHandler(nullptr);
+        ASSERT_EQ(view_->editedTag, tag_of(c.line));
+        const int x = view_->prevMouseX, y = view_->prevMouseY;
+        for (int step = 1; step <= 5; ++step) move(x + c.dx * step, y + c.dy * step);
+        view_->OnCommand(ID_PLACE_POINT);
+        ASSERT_EQ(view_->editedTag, nullptr);
+        std::string error;
+        ASSERT_TRUE(hull->WriteTagSection(path("far.3d"), "", &error)) << error;
+        doc_->OnNewDocument();
+        ASSERT_TRUE(doc_->OnOpenDocument(path("far.3d")));
+        hull = model();
+        const std::vector<std::array<int32_t, 3>> after = tag_of(c.line)->storedPoints;
+        ASSERT_EQ(after.size(), 4u);
+        bool moved = false;
+        for (size_t k = 0; k < 4; ++k) {
+            for (int slot : c.kept) EXPECT_EQ(after[k][slot], before[k][slot]) << "corner " << k << " slot " << slot;
+            moved = moved || after[k] != before[k];
+        }
+        EXPECT_TRUE(moved) << "the drag moved the tag";
+        // The shape is kept: the corners' offsets from the first change by at most a thousandth.
+        for (size_t k = 1; k < 4; ++k)
+            for (int slot = 0; slot < 3; ++slot)
+                EXPECT_NEAR(after[k][slot] - after[0][slot], before[k][slot] - before[0][slot], 1) << "corner " << k;
+    }
+}
+
 TEST_F(StudioTagView, CursorKeysMoveByTheStepAfterJumpingToAFarMouse) {
     view_->movementSpeed = 0.5f;
     view_->moveStep = 2.0f;

@@ -60,6 +60,12 @@ struct State {
     const Dialog* focus_landing = nullptr;
     std::map<const Dialog*, int> place_seen;  // the placing each laid-out dialog last acted on
     std::map<const Dialog*, int> frames_drawn;  // frames each dialog has been drawn in (up to 2)
+    // A dialog scrolls sideways only by its scroll bar: the keyboard given to a field (at
+    // opening, after a refused answer) would scroll a dialog wider than the window until the
+    // field shows, cutting its label off at the left. Each dialog's sideways scroll as the user
+    // left it, and the frames for which a focus given to a field still holds it there.
+    std::map<const Dialog*, float> scroll_x;
+    std::map<const Dialog*, int> scroll_hold;
     // Frames each open menu has been drawn in (up to 2), by its id; a menu not drawn in a frame
     // has closed and leaves the map.
     std::map<ImGuiID, int> menu_frames;
@@ -423,6 +429,8 @@ bool text_field(Dialog& d, Dialog::Control& c, float width) {
         ImGui::SetKeyboardFocusHere();
         s.focus_seen[&d] = d.FocusSerial();
         s.focus_landing = &d;
+        // The focus lands in the next frame and its scroll shows in the one after.
+        s.scroll_hold[&d] = 3;
     }
     ImGui::SetNextItemWidth(width);
     const bool enter = ImGui::InputText("##field", buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue);
@@ -628,6 +636,12 @@ bool draw_control(Dialog& d, Dialog::Control& c, ImVec2 size, float column) {
 
 // The controls of a plain dialog, one per row, then OK and Cancel; true when Enter was taken.
 // A laid-out dialog's controls sit at their rectangles (its buttons are among them).
+// Keeps where the last item drawn lies, as dialog_part_rect tells it.
+void note_item_rect(const std::string& part) {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    state().dialog_rects[part] = Rect{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y)};
+}
+
 bool draw_controls(Dialog& d) {
     bool enter = false;
     int n = 0;
@@ -646,6 +660,7 @@ bool draw_controls(Dialog& d) {
             ImGui::SetCursorPos(ImVec2(static_cast<float>(c.rect.left), static_cast<float>(c.rect.top)));
             enter = draw_control(d, c, ImVec2(static_cast<float>(std::max(c.rect.Width(), 1)),
                                               static_cast<float>(std::max(c.rect.Height(), 1))), column) || enter;
+            if (n == 1) note_item_rect("first");
         } else {
             enter = draw_control(d, c, ImVec2(0, 0), column) || enter;
         }
@@ -693,12 +708,6 @@ FileDialogLayout file_dialog_layout(const FileDialog& d) {
         l.fieldWidth = std::clamp(l.width - l.fieldColumn, 60.0f, 280.0f);
     }
     return l;
-}
-
-// Keeps where the last item drawn lies, as dialog_part_rect tells it.
-void note_item_rect(const std::string& part) {
-    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    state().dialog_rects[part] = Rect{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y)};
 }
 
 // A text cut at its front ("...") to fit `width` pixels.
@@ -886,7 +895,13 @@ void draw_dialogs() {
         char id[64];
         std::snprintf(id, sizeof id, "##dialog%p", static_cast<void*>(&d));
         const std::string name = d.Title() + id;
+        int& hold = s.scroll_hold[&d];
+        if (hold > 0) {
+            ImGui::SetNextWindowScroll(ImVec2(s.scroll_x[&d], -1.0f));
+            --hold;
+        }
         ImGui::Begin(name.c_str(), nullptr, flags);
+        if (hold == 0) s.scroll_x[&d] = ImGui::GetScrollX();
         if (d.LaidOut()) {
             const ImVec2 p = ImGui::GetWindowPos(), z = ImGui::GetWindowSize();
             d.WindowPlaced(Rect{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.x + z.x),
@@ -1265,6 +1280,8 @@ void remove_dialog(Dialog* dialog) {
     s.focus_seen.erase(dialog);
     s.place_seen.erase(dialog);
     s.frames_drawn.erase(dialog);
+    s.scroll_x.erase(dialog);
+    s.scroll_hold.erase(dialog);
     // The pictures go with the dialog's run (their context is the menus' one while it is current).
     for (auto it = s.pictures.begin(); it != s.pictures.end();) {
         if (it->first.first != dialog) {

@@ -49,8 +49,9 @@ bool keys_wait();
 // Where the menu bar's title `label` (as shown, without '&') was last drawn (program window
 // pixels); 0s when it has not been drawn.
 Rect menu_title_rect(const std::string& label);
-// Where the top dialog's window, and the file dialog's name field and Open/Save button, were
-// last drawn (program window pixels; "window", "name", "button"); 0s when not drawn.
+// Where the top dialog's window, the file dialog's name field and Open/Save button, and a laid-out
+// dialog's first control were last drawn (program window pixels; "window", "name", "button",
+// "first"); 0s when not drawn.
 Rect dialog_part_rect(const std::string& part);
 // A control's or menu item's text as shown: "&x" marks x as the mnemonic and shows x, "&&" shows
 // one '&'.
