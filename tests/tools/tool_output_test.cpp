@@ -53,4 +53,38 @@ TEST(ToolOutput, AListingIntoAFullDiskFails) {
     }
 }
 
+// Each tool given a symbolic link that leads to no file says so, with the link's name, and fails;
+// nothing is written.
+TEST(ToolOutput, EachToolNamesALinkToNothing) {
+    testsupport::TempDir dir;
+    const std::string tools = testsupport::binary_dir() + "/tools/";
+    const std::string link = dir / "link";
+    ASSERT_TRUE(std::filesystem::create_directory(dir / "game"));
+    std::filesystem::create_symlink(dir / "gone", link);
+    std::filesystem::create_symlink(dir / "gone.ini", dir / "game/kvlsetup.ini");
+    const std::string reason = "it is a symbolic link that leads to no file";
+    const struct {
+        std::string command, said;
+        int status;
+    } cases[] = {
+        {"kvlsign --check '" + link + "'", "kvlsign: cannot read " + link + ": " + reason + "\n", 1},
+        {"kvlsign '" + link + "'", "kvlsign: cannot read " + link + ": " + reason + "\n", 1},
+        {"mkfgf '" + link + "' 11 '" + (dir / "out.fgf") + "'", "mkfgf: cannot read font " + link + ": " + reason + "\n", 1},
+        {"mp3dec '" + link + "' '" + (dir / "out.wav") + "'",
+         link + ": " + reason + "\nmp3dec: cannot open " + link + ": " + reason + "\n", 1},
+        {"mfs -C '" + (dir / "game") + "' libraries", "mfs: Could not open kvlsetup.ini: " + reason + "\n", 2},
+        {"ptetool -C '" + (dir / "game") + "' dump", "ptetool: Could not open kvlsetup.ini: " + reason + "\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string said = dir / "err.txt";
+        const int status = std::system((tools + c.command + " >/dev/null 2>'" + said + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(testsupport::read_file(said), c.said);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.fgf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+}
+
 }  // namespace
