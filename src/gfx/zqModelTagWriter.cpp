@@ -1,6 +1,8 @@
 // The tag-section writer: a model's tags written back into its own model file.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -146,8 +148,9 @@ bool zqModel::WriteTagSection(const std::string& path, const std::string& palett
         return false;
     };
     // The file must be one we may change in place (not missing, not read-only).
-    FILE* check = plat::fs_fopen_plain(path, "r+b", nullptr);
-    if (!check) return fail("the file cannot be opened for writing");
+    std::string refused;
+    FILE* check = plat::fs_fopen_plain(path, "r+b", &refused);
+    if (!check) return fail("the file cannot be opened for writing (" + refused + ")");
     std::fclose(check);
     std::vector<uint8_t> bytes;
     if (std::string why; plat::fs_read_plain_file(path, plat::kModelFileLimit, bytes, &why) != plat::FileRead::ok)
@@ -175,7 +178,9 @@ bool zqModel::WriteTagSection(const std::string& path, const std::string& palett
     plat::FileReplace file;
     std::string why;
     if (!file.open(*real, &why)) return fail(why);
-    if (std::fwrite(out.data(), 1, out.size(), file.file()) != out.size()) return fail("the file cannot be written");
+    errno = 0;
+    if (std::fwrite(out.data(), 1, out.size(), file.file()) != out.size())
+        return fail(std::string("the file cannot be written (") + std::strerror(errno ? errno : EIO) + ")");
     if (!file.commit(&why)) return fail(why);
     tagSectionEnd = static_cast<int64_t>(offset + section.size());
     loadedFileSize = out.size();

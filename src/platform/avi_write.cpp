@@ -4,7 +4,10 @@
 #include "platform/avi.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/avi_riff.h"
 #include "platform/file_replace.h"
@@ -44,6 +47,8 @@ public:
     uint64_t audio_blocks = 0;
     uint32_t largest_audio_chunk = 0;
     bool finished = false;
+    int failure = 0;  // the system's reason of the last write that failed
+    std::string failure_text() const { return std::strerror(failure ? failure : EIO); }
 
     // An unfinished film's temporary goes with its writer (out's destructor).
 
@@ -149,7 +154,11 @@ public:
 
     bool put(const void* data, size_t n) {
         if (n == 0) return true;
-        if (std::fwrite(data, 1, n, file) != n) return false;
+        errno = 0;
+        if (std::fwrite(data, 1, n, file) != n) {
+            failure = errno ? errno : EIO;
+            return false;
+        }
         pos += n;
         return true;
     }
@@ -165,7 +174,7 @@ public:
         uint32_t offset = static_cast<uint32_t>(pos - (movi_pos + 8));
         static const uint8_t pad = 0;
         if (!put(h.data(), h.size()) || !put(data, size) || ((size & 1) && !put(&pad, 1)))
-            return error(AviError::WriteFailed, "cannot write a chunk");
+            return error(AviError::WriteFailed, "cannot write a chunk (" + failure_text() + ")");
         index.push_back(IndexEntry{id, flags, offset, size});
         return {};
     }
@@ -216,7 +225,7 @@ AviWriterPtr avi_create(std::string_view name, const AviVideoFormat& video, cons
     std::vector<uint8_t> h = w->header(0, 0);
     w->movi_pos = h.size() - 12;
     if (!w->put(h.data(), h.size())) {
-        res = w->error(AviError::WriteFailed, "cannot write the header");
+        res = w->error(AviError::WriteFailed, "cannot write the header (" + w->failure_text() + ")");
         return nullptr;
     }
     res = AviResult{};
@@ -289,11 +298,13 @@ AviResult avi_finish(AviWriter& w) {
     uint64_t movi_bytes = w.pos - (w.movi_pos + 8);
     bool ok = w.put(idx.data(), idx.size());
     std::vector<uint8_t> h = w.header(w.pos, movi_bytes);
-    ok = ok && std::fseek(w.file, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), w.file) == h.size();
+    ok = ok && std::fseek(w.file, 0, SEEK_SET) == 0 && w.put(h.data(), h.size());
+    if (ok) w.pos -= h.size();  // written over the start, not added
+    else if (!w.failure) w.failure = errno ? errno : EIO;
     w.file = nullptr;
     if (!ok) {
         w.out.abandon();
-        return w.error(AviError::WriteFailed, "cannot complete the film");
+        return w.error(AviError::WriteFailed, "cannot complete the film (" + w.failure_text() + ")");
     }
     std::string why;
     if (!w.out.commit(&why)) return w.error(AviError::WriteFailed, "cannot complete the film: " + why);

@@ -46,7 +46,8 @@ FileOpen why_not(const std::string& path, unsigned flags, int e, std::string* wh
     if (there && S_ISLNK(st.st_mode) && (flags & (open_no_follow | open_new)) && e != EEXIST)
         return refuse(FileOpen::link, why, kSymbolicLink);
     if (e == EEXIST) return refuse(FileOpen::exists, why, "a file of that name is already there");
-    if (e == ENOENT || e == ENOTDIR) return refuse(FileOpen::missing, why, kNoSuchFile);
+    if (e == ENOENT || e == ENOTDIR)
+        return refuse(FileOpen::missing, why, there && S_ISLNK(st.st_mode) ? kLinkToNothing : kNoSuchFile);
     struct stat to {};
     if (e == EISDIR || (::stat(path.c_str(), &to) == 0 && S_ISDIR(to.st_mode)))
         return refuse(FileOpen::folder, why, kFolderHasName);

@@ -46,7 +46,9 @@ bool read_setup_lines(std::string_view file, std::vector<std::string>& lines, st
     std::string text, why;
     const plat::FileRead read = plat::fs_read_plain_file(file, plat::kSettingsFileLimit, text, &why);
     if (read != plat::FileRead::ok) {
-        if (error) *error = "Could not open " + std::string(file) + (read == plat::FileRead::missing ? "" : ": " + why);
+        // Nothing of that name says enough; anything else (a link that leads to no file) gets its reason.
+        const bool absent = read == plat::FileRead::missing && why == plat::kNoSuchFile;
+        if (error) *error = "Could not open " + std::string(file) + (absent ? "" : ": " + why);
         return false;
     }
     std::string line;

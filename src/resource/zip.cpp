@@ -202,6 +202,13 @@ void zppZipArchive::parse() {
         offset += m.central_length;
         members_.push_back(std::move(m));
     }
+    // The count and the directory's size must agree: an end record that counts fewer members
+    // than its directory holds (none at all, say) would leave the rest out without a word.
+    const uint64_t directory_end = uint64_t{get32(end + 16)} + get32(end + 12);
+    if (offset != directory_end)
+        throw zppError("zppParseZip: the end record's member count (" + std::to_string(total) +
+                       ") does not match its central directory (" + std::to_string(get32(end + 12)) + " bytes at offset " +
+                       std::to_string(get32(end + 16)) + ")");
     for (const auto& m : members_) map_[zpp_normalise(m.name)] = &m;
     if (global_) register_global();
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/data_error.h"
 #include "gfx/GfxD3D.h"
 #include "gfx/gfxdebug.h"
 #include "platform/clock.h"
+#include "platform/file_open.h"
 #include "sound/sndFXMgr.h"
 
 namespace d3d = plat::d3d;
@@ -285,12 +287,18 @@ int avi_play(const char* name) {
     plat::AviResult result;
     plat::AviReaderPtr film = plat::avi_open_file(path, &result);
     if (!film) {
-        gfx_log("Can't open AVI file");
+        gfx_log(("Can't open AVI file " + result.message).c_str());
+        // A damaged film (or anything but a plain file in its place) is named with its reason on
+        // standard error and in the game log; one simply missing is skipped as before.
+        const std::string head = path + ": ";
+        const std::string why = result.message.rfind(head, 0) == 0 ? result.message.substr(head.size()) : result.message;
+        if (result.error != plat::AviError::OpenFailed || why != plat::kNoSuchFile) file_refusal_report(path, why);
         return 1;
     }
     const plat::AviInfo& info = plat::avi_info(*film);
     if (!info.has_audio) {
-        gfx_log("Can't get audio stream");
+        gfx_log(("Can't get audio stream of " + path).c_str());
+        file_refusal_report(path, "it has no sound stream");
         return 3;
     }
     auto now = [&] { return host.now_ms ? host.now_ms() : plat::clock_ms(); };

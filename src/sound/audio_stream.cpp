@@ -549,7 +549,7 @@ int32_t AudioStream::ReadText(char* buf, int32_t size, int delimiter) {
 
 AudioFileStream::~AudioFileStream() { Close(); }
 
-int AudioFileStream::Open(std::string_view path, int mode) {
+int AudioFileStream::Open(std::string_view path, int mode, std::string* reason) {
     Close();
     const char* cmode = nullptr;
     switch (mode & 15) {
@@ -569,6 +569,7 @@ int AudioFileStream::Open(std::string_view path, int mode) {
     file_ = plat::fs_fopen_plain(path, cmode, &why);
     if (!file_) {
         if (why != plat::kNoSuchFile) plat::file_refusal_report(path, why);
+        if (reason) *reason = why;
         return -1;
     }
     int32_t length = 0;
@@ -611,8 +612,8 @@ int32_t AudioFileStream::v_seek(int32_t position) {
     return p < 0 ? 0 : static_cast<int32_t>(p);
 }
 
-bool open_music_file_stream(AudioFileStream& stream, std::string_view path) {
-    return stream.Open(path, 2) == 0;
+bool open_music_file_stream(AudioFileStream& stream, std::string_view path, std::string* why) {
+    return stream.Open(path, 2, why) == 0;
 }
 
 // ---- memory stream ----

@@ -209,8 +209,9 @@ public:
     AudioFileStream() = default;
     ~AudioFileStream() override;
     // Opens a file by its game name. Mode bits 0-1: 0 read, 1 write, 2 read with seeking,
-    // 3 read-write with seeking; bits 2-3 choose append (4) or create (8). Returns 0 or -1.
-    int Open(std::string_view path, int mode);
+    // 3 read-write with seeking; bits 2-3 choose append (4) or create (8). Returns 0 or -1 (the
+    // reason, without the file's name, in why when given).
+    int Open(std::string_view path, int mode, std::string* why = nullptr);
 
 protected:
     void v_close() override;
@@ -267,5 +268,5 @@ private:
 };
 
 // The one place where music files are opened: a random-access read stream over the named
-// file. Returns false when it cannot be opened.
-bool open_music_file_stream(AudioFileStream& stream, std::string_view path);
+// file. Returns false when it cannot be opened, the reason (without the file's name) in why.
+bool open_music_file_stream(AudioFileStream& stream, std::string_view path, std::string* why = nullptr);

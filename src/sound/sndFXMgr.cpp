@@ -260,7 +260,7 @@ std::unique_ptr<sndBuffer> sndDevice::CreateBuffer(const char* name, int flags) 
             return b;
         }
         if (b->ctx_->Open(name) != 0) {
-            b->load_error_ = std::string(name ? name : "") + ": cannot be opened or decoded as MP3";
+            b->load_error_ = std::string(name ? name : "") + ": " + b->ctx_->Error();
             return b;
         }
         b->ctx_->event = std::make_shared<plat::AudioEvent>();

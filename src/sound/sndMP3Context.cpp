@@ -6,9 +6,13 @@ sndMP3Context::~sndMP3Context() { Close(); }
 
 int sndMP3Context::Open(const char* path) {
     Close();
-    if (!path || !*path) return 2;
+    error_.clear();
+    if (!path || !*path) {
+        error_ = "no file was named";
+        return 2;
+    }
     path_ = path;
-    if (!open_music_file_stream(file_, path_)) return 2;
+    if (!open_music_file_stream(file_, path_, &error_)) return 2;
     int32_t length = file_.Length();
     // A trailing ID3v1 tag: the 128 bytes that begin with "TAG" at the end are not sound.
     if ((file_.GetFlags() & AudioStream::kRandomAccess) && length >= 128) {
@@ -17,11 +21,15 @@ int sndMP3Context::Open(const char* path) {
         if (file_.Read(tag, 3) == 3 && std::memcmp(tag, "TAG", 3) == 0) length -= 128;
         file_.Seek(0);
     }
-    if (window_.Open(&file_, 0, length) != 0) return 2;
+    if (window_.Open(&file_, 0, length) != 0) {
+        error_ = "it cannot be read";
+        return 2;
+    }
     audio_bytes_ = length;
     bool stereo = false;
     if (decoder_.Open(&window_, &rate_, &stereo, true, 0, MpegAudioDecoder::kChannelsAsCoded) != 0) {
         rate_ = 0;
+        error_ = "it is damaged: no MPEG audio frame at its start";
         return 2;
     }
     channels_ = stereo ? 2 : 1;

@@ -22,8 +22,10 @@ public:
     sndMP3Context& operator=(const sndMP3Context&) = delete;
 
     // Opens an MP3 file (a game path, resolved without regard to case) for decoding: 0 on
-    // success, 2 when the file is missing, unreadable or not MPEG audio.
+    // success, 2 when the file is missing, unreadable or not MPEG audio (the reason in Error).
     int Open(const char* path);
+    // Why the last Open failed, without the file's name; empty after a good one.
+    const std::string& Error() const { return error_; }
     // Closes the decoder and the file and forgets the notification event.
     void Close();
 
@@ -57,6 +59,7 @@ public:
 
 private:
     std::string path_;
+    std::string error_;
     AudioFileStream file_;
     AudioWindowStream window_;
     MpegAudioDecoder decoder_;

@@ -2,6 +2,7 @@
 // streams the MP3 files of the music folder one after another in a shuffled order that starts
 // with the theme.
 #include "platform/fs.h"
+#include "core/data_error.h"
 #include "core/random.h"
 #include "sound/zqsound.h"
 
@@ -141,6 +142,13 @@ void start_track() {
     const std::string& path = MusicTrackNames[static_cast<size_t>(MusicPlayOrder[at])];
     std::unique_ptr<sndBuffer> stream = TheSoundDevice->CreateBuffer(path.c_str(), kSndStreamed);
     if (!stream) return;
+    // A track that cannot be played is named with its reason (once while it stays as it is); the
+    // next one is tried at the next update.
+    if (!stream->LoadError().empty()) {
+        const std::string& error = stream->LoadError();
+        const std::string head = path + ": ";
+        file_refusal_report(path, error.rfind(head, 0) == 0 ? error.substr(head.size()) : error);
+    }
     MusicStream = stream.release();
     MusicStream->Play(1);
     MusicStream->SetVolume(1.0f);

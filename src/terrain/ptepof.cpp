@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "platform/bytes.h"
 #include "platform/file_open.h"
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 #include "terrain/pte_host.h"
 #include "core/random.h"
@@ -19,7 +24,7 @@
 namespace {
 
 struct GlobalAg {
-    std::FILE* file = nullptr;
+    PofFile* file = nullptr;
     PofHeader header;
     int32_t next_id = 0;
 };
@@ -27,15 +32,6 @@ struct GlobalAg {
 GlobalAg& global_ag() {
     static GlobalAg g;
     return g;
-}
-
-bool write_at(std::FILE* f, int64_t position, const void* data, size_t n) {
-    return std::fseek(f, static_cast<long>(position), SEEK_SET) == 0 && std::fwrite(data, 1, n, f) == n;
-}
-
-bool write_header(std::FILE* f, const PofHeader& h) {
-    const std::vector<uint8_t> bytes = pte_pof_header_bytes(h);
-    return write_at(f, 0, bytes.data(), bytes.size()) && std::fflush(f) == 0;
 }
 
 std::string with_extension(const std::string& name) {
@@ -120,125 +116,216 @@ PofRecord pte_parse_pof_record(const uint8_t* d) {
 
 std::string pte_pof_path(const std::string& planet) { return pte_install().primary + "pof\\" + with_extension(planet); }
 
+struct PofFile {
+    plat::FileReplace out;
+    std::vector<uint8_t> bytes;  // the whole file as it will be written
+};
+
 namespace {
 
-// Opens the planet's file through the one opener: only a plain file (or a link to one), never
-// waiting on a pipe; what is refused is named with its reason (standard error and the game log)
-// and the reason kept in why.
-std::FILE* open_pof(const std::string& name, unsigned flags, std::string* why) {
-    const auto native = (flags & plat::open_create) ? plat::fs_resolve_for_create(name) : plat::fs_resolve(name);
+// Checks the planet's file through the one opener: only a plain file (or a link to one) that may
+// be written, never waiting on a pipe; what is refused is named with its reason (standard error
+// and the game log) and the reason kept in why. The native path, or none.
+std::optional<std::string> check_pof(const std::string& name, bool create, std::string* why) {
+    const auto native = create ? plat::fs_resolve_for_create(name) : plat::fs_resolve(name);
     std::string reason;
     plat::FileOpen opened = plat::FileOpen::missing;
-    std::FILE* f = native ? plat::file_fopen(*native, flags | plat::open_plain, &reason, &opened) : nullptr;
-    if (f) return f;
-    if (!native) reason = (flags & plat::open_create) ? "its folder does not exist" : plat::kNoSuchFile;
+    const unsigned flags = plat::open_read | plat::open_write | plat::open_plain | (create ? plat::open_create : 0u);
+    // Made only to be checked: the bytes go in through the replacing writer.
+    std::FILE* f = native ? plat::file_fopen(*native, flags, &reason, &opened) : nullptr;
+    if (f) {
+        std::fclose(f);
+        return native;
+    }
+    if (!native) reason = create ? "its folder does not exist" : plat::kNoSuchFile;
     // A planet with no file yet is no fault of the file system: only the log says so.
-    if (opened != plat::FileOpen::missing || (flags & plat::open_create)) plat::file_refusal_report(native.value_or(name), reason);
+    if (opened != plat::FileOpen::missing || create || reason != plat::kNoSuchFile)
+        plat::file_refusal_report(native.value_or(name), reason);
     if (why) *why = reason;
-    return nullptr;
+    return std::nullopt;
 }
 
-// Creates the file with a fresh open header; null (the reason in why) when it cannot be created
-// or written.
-std::FILE* create_pof(const char* planet, PofHeader& header, std::string* why) {
-    std::FILE* f = open_pof(pte_pof_path(planet ? planet : ""),
-                            plat::open_read | plat::open_write | plat::open_create | plat::open_truncate, why);
-    if (!f) return nullptr;
+// Takes the replacing writer of a checked file (its lock first, so that what is read next is not
+// changed by another program before this one writes it). Null with the reason when another
+// program is updating it or the writer is refused.
+std::unique_ptr<PofFile> take_pof(const std::string& native, std::string* why) {
+    auto file = std::make_unique<PofFile>();
+    std::string reason;
+    if (!file->out.open(native, &reason)) {
+        plat::file_refusal_report(native, reason);
+        if (why) *why = reason;
+        return nullptr;
+    }
+    return file;
+}
+
+// Creates the file with a fresh open header; null (the reason in why) when it cannot be created.
+PofFile* create_pof(const char* planet, PofHeader& header, std::string* why) {
+    const auto native = check_pof(pte_pof_path(planet ? planet : ""), true, why);
+    if (!native) return nullptr;
+    std::unique_ptr<PofFile> file = take_pof(*native, why);
+    if (!file) return nullptr;
     header.magic = kPofMagic;
     header.version = kPofVersion;
     header.closed = 0;
     header.name = std::string(planet ? planet : "").substr(0, 8);
     header.first.fill(0);
     header.last.fill(0);
-    if (!write_header(f, header)) {
-        if (why) *why = std::string("its header could not be written (") + std::strerror(errno) + ")";
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
+    file->bytes = pte_pof_header_bytes(header);
+    return file.release();
+}
+
+bool record_at(size_t size, int64_t position) {
+    return position >= static_cast<int64_t>(kPofHeaderBytes) &&
+           (position - static_cast<int64_t>(kPofHeaderBytes)) % static_cast<int64_t>(kPofRecordBytes) == 0 &&
+           static_cast<uint64_t>(position) + kPofRecordBytes <= size;
 }
 
 }  // namespace
 
-std::FILE* ptePofCreateFile(const char* planet, PofHeader& header) {
+std::string pte_pof_mend(std::vector<uint8_t>& bytes, PofHeader& h) {
+    const size_t records = bytes.size() < kPofHeaderBytes ? 0 : (bytes.size() - kPofHeaderBytes) / kPofRecordBytes;
+    const size_t whole = kPofHeaderBytes + records * kPofRecordBytes;
+    const size_t torn = bytes.size() > whole ? bytes.size() - whole : 0;
+    bytes.resize(std::max(whole, kPofHeaderBytes));
+    int32_t top = h.next_id;
+    for (size_t i = 0; i < records; ++i) {
+        const PofRecord r = pte_parse_pof_record(bytes.data() + kPofHeaderBytes + i * kPofRecordBytes);
+        if (r.id >= top && r.id < INT32_MAX) top = r.id + 1;
+    }
+    size_t chained = 0;
+    int cut = 0;
+    for (int map = 0; map < kPofFileMaps; ++map) {
+        if (!record_at(bytes.size(), h.first[map]) ||
+            pte_parse_pof_record(bytes.data() + h.first[map]).previous != 0) {
+            cut += h.first[map] != 0;
+            h.first[map] = h.last[map] = 0;
+            continue;
+        }
+        int64_t at = h.first[map];
+        for (size_t steps = 0;; ++steps) {
+            ++chained;
+            PofRecord r = pte_parse_pof_record(bytes.data() + at);
+            if (r.next == 0) break;
+            const bool good = steps < records && record_at(bytes.size(), r.next) &&
+                              pte_parse_pof_record(bytes.data() + r.next).previous == static_cast<uint32_t>(at);
+            if (!good) {
+                // The record's link was written before the record it leads to: the chain ends here.
+                r.next = 0;
+                const auto fixed = pte_pof_record_bytes(r);
+                std::copy(fixed.begin(), fixed.end(), bytes.begin() + at);
+                ++cut;
+                break;
+            }
+            at = r.next;
+        }
+        h.last[map] = at;
+    }
+    h.next_id = top;
+    h.closed = 1;
+    std::string what = "mended: " + std::to_string(chained) + " of its " + std::to_string(records) +
+                       " records are on the chains of maps 0 to 7";
+    if (torn) what += ", " + std::to_string(torn) + " bytes of a torn record dropped";
+    if (cut) what += ", " + std::to_string(cut) + (cut == 1 ? " chain cut" : " chains cut") + " at a broken link";
+    return what + ", the next id is " + std::to_string(top);
+}
+
+PofFile* ptePofCreateFile(const char* planet, PofHeader& header) {
     std::string why;
-    std::FILE* f = create_pof(planet, header, &why);
+    PofFile* f = create_pof(planet, header, &why);
     if (!f) pteFatalError("ptePofCreateFile(): file open error: " + pte_pof_path(planet ? planet : "") + ": " + why);
     return f;
 }
 
-std::FILE* ptePofOpenFile(const char* planet, PofHeader& header, std::string* why) {
+PofFile* ptePofOpenFile(const char* planet, PofHeader& header, std::string* why) {
     const std::string path = pte_pof_path(planet ? planet : "");
-    std::FILE* f = open_pof(path, plat::open_read | plat::open_write, why);
-    if (!f) return nullptr;
-    uint8_t bytes[kPofHeaderBytes];
-    const size_t got = std::fread(bytes, 1, sizeof bytes, f);
-    PofHeader h;
-    std::string error;
-    if (!pte_parse_pof_header(bytes, got, h, error)) {
-        std::fclose(f);
-        pteFatalError("ptePofOpenFile(): " + path + " is " + error);
-    }
-    if (h.closed != 1) {
-        std::fclose(f);
-        if (why) *why = "it was not closed properly";
+    const auto native = check_pof(path, false, why);
+    if (!native) return nullptr;
+    std::unique_ptr<PofFile> file = take_pof(*native, why);
+    if (!file) return nullptr;
+    // Read under the writer's lock: another program's update is either in place by now or refused.
+    std::string reason;
+    if (plat::read_plain_file(file->out.target(), kPofFileLimit, file->bytes, &reason) != plat::FileRead::ok) {
+        plat::file_refusal_report(*native, reason);
+        if (why) *why = reason;
         return nullptr;
     }
+    PofHeader h;
+    std::string error;
+    if (!pte_parse_pof_header(file->bytes.data(), file->bytes.size(), h, error)) {
+        file.reset();
+        pteFatalError("ptePofOpenFile(): " + path + " is " + error);
+    }
     if (h.version != kPofVersion) {
-        std::fclose(f);
+        file.reset();
         pteFatalError("ptePofOpenFile(): Invalid .POF version " + std::to_string(h.version) + " of " + path +
                       ", probably old or corrupted file");
     }
+    if (h.closed != 1) {
+        // Written in place by an earlier version and left open by a run that ended early: what the
+        // chains reach is kept, and the file is whole again once this update is written.
+        const std::string what = pte_pof_mend(file->bytes, h);
+        plat::file_refusal_report(*native, "it was not closed properly (a run that wrote it ended early); " + what);
+        pteLogString("$AG$: " + path + " was not closed properly; " + what + "\n");
+    }
     h.closed = 0;
     header = h;
-    if (!write_header(f, header)) {
-        if (why) *why = std::string("its header could not be written (") + std::strerror(errno) + ")";
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
+    return file.release();
 }
 
-void ptePofClose(std::FILE* file, PofHeader* header) {
+bool ptePofClose(PofFile* file, PofHeader* header, std::string* why) {
     if (!file && !header) {
         GlobalAg& g = global_ag();
-        if (!g.file) return;
+        if (!g.file) return true;
         file = g.file;
         header = &g.header;
         g.file = nullptr;
     }
-    if (!file) return;
+    if (!file) return true;
+    std::unique_ptr<PofFile> owned(file);
     if (header) {
         header->closed = 1;
-        write_header(file, *header);
+        const std::vector<uint8_t> head = pte_pof_header_bytes(*header);
+        std::copy(head.begin(), head.end(), owned->bytes.begin());
     }
-    std::fclose(file);
+    std::string reason;
+    std::FILE* out = owned->out.file();
+    const bool ok = out && std::fwrite(owned->bytes.data(), 1, owned->bytes.size(), out) == owned->bytes.size() &&
+                    owned->out.commit(&reason);
+    if (ok) return true;
+    if (reason.empty()) reason = std::string("it could not be written whole (") + std::strerror(errno) + ")";
+    plat::file_refusal_report(owned->out.target(), reason);
+    owned->out.abandon();
+    if (why) *why = reason;
+    return false;
 }
 
-bool ptePofReadRecord(std::FILE* file, int64_t position, PofRecord& record) {
-    uint8_t bytes[kPofRecordBytes];
-    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0 || std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
-        return false;
-    record = pte_parse_pof_record(bytes);
+bool ptePofReadRecord(const PofFile* file, int64_t position, PofRecord& record) {
+    if (!file || position < 0 || static_cast<uint64_t>(position) + kPofRecordBytes > file->bytes.size()) return false;
+    record = pte_parse_pof_record(file->bytes.data() + position);
     return true;
 }
 
-bool ptePofWriteRecord(std::FILE* file, int64_t position, const PofRecord& record) {
+bool ptePofWriteRecord(PofFile* file, int64_t position, const PofRecord& record) {
+    if (!file || position < static_cast<int64_t>(kPofHeaderBytes) || static_cast<uint64_t>(position) > file->bytes.size())
+        return false;
     const auto bytes = pte_pof_record_bytes(record);
-    return write_at(file, position, bytes.data(), bytes.size());
+    if (static_cast<uint64_t>(position) + bytes.size() > file->bytes.size()) file->bytes.resize(static_cast<size_t>(position) + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), file->bytes.begin() + position);
+    return true;
 }
 
-bool ptePofAppendObject(const pteObject& object, int map, std::FILE* file, PofHeader& header) {
-    if (map < 0 || map >= kPofMaps) return false;
+bool ptePofAppendObject(const pteObject& object, int map, PofFile* file, PofHeader& header) {
+    if (map < 0 || map >= kPofMaps || !file) return false;
     PofRecord r;
     r.x = object.x;
     r.y = object.y;
     r.type_id = object.desc ? object.desc->type_id : 0;
     r.id = object.id;
     r.previous = static_cast<uint32_t>(header.last[map]);
-    if (std::fseek(file, 0, SEEK_END) != 0) return false;
-    const long position = std::ftell(file);
-    if (position < 0 || !ptePofWriteRecord(file, position, r)) return false;
+    const int64_t position = static_cast<int64_t>(file->bytes.size());
+    // Positions in a record keep 32 bits.
+    if (position > static_cast<int64_t>(UINT32_MAX - kPofRecordBytes) || !ptePofWriteRecord(file, position, r)) return false;
     if (header.last[map] != 0) {
         PofRecord before;
         if (!ptePofReadRecord(file, header.last[map], before)) return false;
@@ -248,39 +335,38 @@ bool ptePofAppendObject(const pteObject& object, int map, std::FILE* file, PofHe
         header.first[map] = position;
     }
     header.last[map] = position;
-    return std::fflush(file) == 0;
+    return true;
 }
 
 int pteRandom(int n) { return static_cast<int>(kvl::rand() / 32767.0 * n); }
 
-int32_t pteAutoGenObj(const char* planet, const char* type, int map, int count, int x, int y) {
-    if (map < 0 || map >= kPofMaps) {
-        ag_log("invalid mapnum");
+int32_t pteAutoGenObj(const char* planet, const char* type, int map, int count, int x, int y, std::string* why) {
+    auto refuse = [&](const std::string& text) {
+        ag_log(text.c_str());
+        if (why) *why = text;
         return 0;
+    };
+    if (map < 0 || map >= kPofMaps) {
+        return refuse("invalid mapnum");
     }
     const ObjectDescriptor* desc = pteFindObjectDesc(type ? type : "");
     if (!desc) {
-        ag_log("invalid object");
-        return 0;
+        return refuse("invalid object");
     }
     if (!pteLookupPhysicalPlanet(planet ? planet : "")) {
-        ag_log("invalid planet");
-        return 0;
+        return refuse("invalid planet");
     }
     GlobalAg& g = global_ag();
     PofHeader own;
-    std::FILE* file = nullptr;
+    PofFile* file = nullptr;
     PofHeader* header = nullptr;
     if (g.file && g.header.name == std::string(planet).substr(0, 8)) {
         file = g.file;
         header = &g.header;
     } else {
-        std::string why;
-        file = ptePofOpenFile(planet, own, &why);
-        if (!file) {
-            ag_log(("cannot open .pof " + pte_pof_path(planet) + ": " + why).c_str());
-            return 0;
-        }
+        std::string reason;
+        file = ptePofOpenFile(planet, own, &reason);
+        if (!file) return refuse("cannot open .pof " + pte_pof_path(planet) + ": " + reason);
         header = &own;
     }
     if (count == 0) count = pteRandom(10);
@@ -306,9 +392,16 @@ int32_t pteAutoGenObj(const char* planet, const char* type, int map, int count, 
         ok = ptePofAppendObject(o, map, file, *header);
         if (ok) pteLogString(format("Inserting POF object %s into map %d at %d,%d ID:%d\n", desc->type.c_str(), map, cx, cy, o.id));
     }
-    if (!ok) pteLogString("$AG$: pteAutoGenObj(): cannot write .pof " + pte_pof_path(planet) + "\n");
-    if (header == &own) ptePofClose(file, header);
-    return ok ? header->next_id : 0;
+    // Nothing of this call is kept when the file cannot be written whole.
+    std::string reason;
+    if (!ok) {
+        reason = "it would grow past 4 GB";
+        if (header == &own) delete file;  // the earlier file stays as it was
+    } else if (header == &own && !ptePofClose(file, header, &reason)) {
+        ok = false;
+    }
+    if (!ok) return refuse("cannot write .pof " + pte_pof_path(planet) + ": " + reason);
+    return header->next_id;
 }
 
 void pteDoGlobalAg(const PhysicalPlanet& planet) {
@@ -351,7 +444,7 @@ void pteDoGlobalAg(const PhysicalPlanet& planet) {
                 pteLogString(format("$AG$   Inserting POF object %s into map %d at %d,%d ID:%d\n", desc.type.c_str(), map, col, row, o.id));
             }
     g.next_id = g.header.next_id;
-    ptePofClose(nullptr, nullptr);
+    if (!ptePofClose(nullptr, nullptr, &why)) pteFatalError("pteDoGlobalAg(): cannot write " + pte_pof_path(planet.name) + ": " + why);
 }
 
 int32_t pte_global_ag_next_id() { return global_ag().next_id; }

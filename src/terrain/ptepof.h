@@ -31,6 +31,8 @@ constexpr int kPofMaps = 16;
 constexpr int kPofFileMaps = 8;
 constexpr int32_t kPofObjectHeight = 0x140000;
 constexpr int32_t kPofGlobalFirstId = 10800;
+// The largest file read back (bytes): a whole planet's global AutoGen is about 23 MB.
+constexpr uint64_t kPofFileLimit = 256ull << 20;
 
 struct PofHeader {
     uint32_t magic = kPofMagic;
@@ -60,29 +62,46 @@ PofRecord pte_parse_pof_record(const uint8_t* data);
 
 // Primary path + "pof\" + name, ".pof" appended when the name lacks it.
 std::string pte_pof_path(const std::string& planet);
-// Creates (truncates) the planet's file and writes a fresh open header; fatal (naming the file and
+
+// A planet's file while it is open: its bytes in memory and the replacing writer that puts them
+// in place at ptePofClose, whole or not at all (a run killed or a disk full meanwhile leaves the
+// earlier file as it was). The writer's lock is taken before the file is read: a second program
+// updating the same file meanwhile (ptetool beside the game, or two ptetools) is refused as "in
+// use", never losing the first one's objects.
+struct PofFile;
+
+// Creates (empties) the planet's file and writes a fresh open header; fatal (naming the file and
 // the reason) when it cannot be created. The next id is the caller's. Only a plain file (or a link
 // to one) is opened: a folder, a pipe or a device of its name is refused, never waited on, and named
 // with its reason on standard error and in the game log.
-std::FILE* ptePofCreateFile(const char* planet, PofHeader& header);
+PofFile* ptePofCreateFile(const char* planet, PofHeader& header);
 // Opens the planet's file for update and marks it open; null (with the reason in why) when there
-// is none, it is refused as above or it was not closed properly. Fatal for a header that is too
-// short or of another version.
-std::FILE* ptePofOpenFile(const char* planet, PofHeader& header, std::string* why = nullptr);
-// Marks the file closed and closes it; with neither file nor header, the open global AutoGen
-// file (if any).
-void ptePofClose(std::FILE* file, PofHeader* header);
-// Appends a record of the object to the chain of map; false when a read or write failed.
-bool ptePofAppendObject(const pteObject& object, int map, std::FILE* file, PofHeader& header);
-bool ptePofReadRecord(std::FILE* file, int64_t position, PofRecord& record);
-bool ptePofWriteRecord(std::FILE* file, int64_t position, const PofRecord& record);
+// is none, it is refused as above or another program is updating it. Fatal for a header that is
+// too short or of another version. A file left open by a run that ended early (written in place by
+// an earlier version) is mended: each chain ends at its last whole record, a torn record at the
+// end is dropped and the next id passes every id in the file; standard error and the game log
+// say so, naming the file.
+PofFile* ptePofOpenFile(const char* planet, PofHeader& header, std::string* why = nullptr);
+// Marks the file closed and writes it whole; false (the earlier file kept, the reason in why and
+// on standard error with the file's name) when it could not be written. With neither file nor
+// header, the open global AutoGen file (if any).
+bool ptePofClose(PofFile* file, PofHeader* header, std::string* why = nullptr);
+// Appends a record of the object to the chain of map; false for a map outside 0..15.
+bool ptePofAppendObject(const pteObject& object, int map, PofFile* file, PofHeader& header);
+bool ptePofReadRecord(const PofFile* file, int64_t position, PofRecord& record);
+bool ptePofWriteRecord(PofFile* file, int64_t position, const PofRecord& record);
+// Mends the bytes of a file left open (closed flag 0) whose header is h: a torn record at the end
+// is dropped, each chain of maps 0..7 ends at its last whole record reached from its first (a link
+// that leads elsewhere is cut), the next id passes every id in the file and the flag is 1. Returns
+// what was done, for the message.
+std::string pte_pof_mend(std::vector<uint8_t>& bytes, PofHeader& h);
 
 // Places count objects of a type (0: pteRandom(10)) on map number map of a planet and records them
 // in its file: with a cell given (x or y not 0) one object at its centre, several round it (each up
 // to 5 cells further in each axis), the cell clamped to 0..250; with none at random cells. Returns
 // the header's next id afterwards, 0 when nothing was done (refusals and write failures are
-// logged).
-int32_t pteAutoGenObj(const char* planet, const char* type, int map, int count, int x, int y);
+// logged, the reason with the file's name also in why).
+int32_t pteAutoGenObj(const char* planet, const char* type, int map, int count, int x, int y, std::string* why = nullptr);
 // Fills every map of a planet with random compound and fleet objects into a new file, seeded
 // with the planet's seed, ids from 10800.
 void pteDoGlobalAg(const PhysicalPlanet& planet);

@@ -206,8 +206,12 @@ bool pte_object_centre(RegionRecord* region, const char* name, Vector3d& centre)
 
 void pte_region_autogen(RegionRecord* region, const char* type, int32_t map, int32_t count, int32_t x, int32_t y) {
     const std::string planet = pte_region_planet(region);
-    const int32_t next = pteAutoGenObj(planet.c_str(), type, map, count, x, y);
-    game_log_above(1, "autogen %s on %s map %d: next id %d\n", type ? type : "", planet.c_str(), map, next);
+    std::string why;
+    const int32_t next = pteAutoGenObj(planet.c_str(), type, map, count, x, y, &why);
+    if (next)
+        game_log_above(1, "autogen %s on %s map %d: next id %d\n", type ? type : "", planet.c_str(), map, next);
+    else
+        game_log_above(1, "autogen %s on %s map %d: nothing placed: %s\n", type ? type : "", planet.c_str(), map, why.c_str());
 }
 
 void pte_realise_area(int x0, int y0, int x1, int y1) {

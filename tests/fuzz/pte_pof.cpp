@@ -27,5 +27,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto bytes = pte_pof_record_bytes(r);
         if (std::memcmp(bytes.data(), data + at, kPofRecordBytes)) std::abort();
     }
+    // Mending a file left open: every chain of maps 0..7 then walks, within the whole records,
+    // to its last position, each record linked back to the one before.
+    std::vector<uint8_t> mended(data, data + size);
+    PofHeader m = h;
+    pte_pof_mend(mended, m);
+    if (m.closed != 1 || mended.size() < kPofHeaderBytes || (mended.size() - kPofHeaderBytes) % kPofRecordBytes) std::abort();
+    const size_t records = (mended.size() - kPofHeaderBytes) / kPofRecordBytes;
+    for (int map = 0; map < kPofFileMaps; ++map) {
+        int64_t at = m.first[map];
+        uint32_t previous = 0;
+        size_t steps = 0;
+        while (at != 0) {
+            if (at < static_cast<int64_t>(kPofHeaderBytes) || static_cast<size_t>(at) + kPofRecordBytes > mended.size() ||
+                ++steps > records)
+                std::abort();
+            const PofRecord r = pte_parse_pof_record(mended.data() + at);
+            if (r.previous != previous) std::abort();
+            previous = static_cast<uint32_t>(at);
+            at = r.next;
+        }
+        if (m.last[map] != static_cast<int64_t>(previous)) std::abort();
+    }
     return 0;
 }

@@ -65,7 +65,7 @@ TEST(FileOpen, OddFilesAreRefusedAtOnceWithTheirKindAndNothingIsTouched) {
         {"a link to a file, a log appended to", link, kLogAppend, FileOpen::link, kSymbolicLink},
         {"a link to a file, a lock", link, kLock, FileOpen::link, kSymbolicLink},
         {"a dangling link, a log", dangling, kLogTruncate, FileOpen::link, kSymbolicLink},
-        {"a dangling link, read", dangling, kReadPlain, FileOpen::missing, kNoSuchFile},
+        {"a dangling link, read", dangling, kReadPlain, FileOpen::missing, kLinkToNothing},
         {"a dangling link, a new file", dangling, open_write | open_new, FileOpen::exists, "a file of that name is already there"},
         {"a folder, read", folder, kReadPlain, FileOpen::folder, kFolderHasName},
         {"a folder, a log", folder, kLogTruncate, FileOpen::folder, kFolderHasName},

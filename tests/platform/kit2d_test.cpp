@@ -884,7 +884,7 @@ TEST(Kit2dMkfgf, ToolSaysWhyAFontCannotBeReadAndRefusesAnEmptyOutput) {
         std::string reason;
     } cases[] = {
         {"a folder", [&] { fs::create_directory(font); }, plat::kFolderHasName},
-        {"a link to nothing", [&] { fs::create_symlink(dir / "gone.ttf", font); }, plat::kNoSuchFile},
+        {"a link to nothing", [&] { fs::create_symlink(dir / "gone.ttf", font); }, plat::kLinkToNothing},
         {"a pipe", [&] { testsupport::make_odd_file(font, testsupport::OddFile::pipe); }, plat::kNotPlainFile},
         {"no font", [&] { testsupport::write_file(font, "not a font at all"); }, "it is not a font FreeType can read"},
     };

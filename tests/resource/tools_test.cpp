@@ -305,7 +305,9 @@ TEST_F(ToolsTest, KvlsignRefusesWhatIsNoDataTable) {
         {game / "huge.ini", "it is too large (6442450944 bytes; at most 268435456 are read)",
          "it is too large (6442450944 bytes; at most 16777216 are read)"},
         {game / "absent.ini", "there is no such file", "there is no such file"},
+        {game / "dangling.ini", "it is a symbolic link that leads to no file", "it is a symbolic link that leads to no file"},
     };
+    fs::create_symlink(game / "gone.ini", game / "dangling.ini");
     write_file(game / "mod.ini", "z=3\n");
     for (const auto& c : inputs) {
         SCOPED_TRACE(c.file);

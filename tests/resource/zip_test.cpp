@@ -249,7 +249,7 @@ TEST(ZipReader, ArchiveOfTheStandardZipTool) {
 struct Damage {
     const char* what;
     std::function<void(std::vector<uint8_t>&, const zipw::Layout&)> apply;
-    const char* message;
+    std::string message;
 };
 
 TEST(ZipReader, RefusesDamagedArchivesWithTheReadersMessage) {
@@ -298,6 +298,13 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheReadersMessage) {
         // The third header would start at the end record, which is shorter than a header.
         {"more entries than written", [&](auto& b, auto&) { patch16(b, e + kEndTotal, 3); },
          "Can't read central directory record"},
+        // Fewer members counted than the directory holds: the rest would be left out unnamed.
+        {"no entries counted", [&](auto& b, auto&) { patch16(b, e + kEndTotal, 0); patch16(b, e + kEndTotal - 2, 0); },
+         "zppParseZip: the end record's member count (0) does not match its central directory (" + std::to_string(e - c0) +
+             " bytes at offset " + std::to_string(c0) + ")"},
+        {"one entry counted of two", [&](auto& b, auto&) { patch16(b, e + kEndTotal, 1); patch16(b, e + kEndTotal - 2, 1); },
+         "zppParseZip: the end record's member count (1) does not match its central directory (" + std::to_string(e - c0) +
+             " bytes at offset " + std::to_string(c0) + ")"},
         {"huge entry count", [&](auto& b, auto&) { patch16(b, e + kEndTotal, 0xffff); },
          "Can't read central directory record"},
         {"entry count reaching the end record", [&](auto& b, auto&) {

@@ -9,6 +9,7 @@
 
 #include "platform/avi.h"
 #include "platform/fs.h"
+#include "platform/file_open.h"
 #include "shell/film.h"
 #include "support/support.h"
 
@@ -246,21 +247,42 @@ protected:
     int64_t clock = 0;
 };
 
-TEST_F(FilmPlay, ReportsAMissingFilmAndOneWithoutSound) {
-    EXPECT_EQ(avi_play("nothere"), 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"Can't open AVI file"}));
-    write_film(dir, "gfx/avi/mute.avi", 3, 0, false);
-    EXPECT_EQ(avi_play("mute"), 3);
-    EXPECT_EQ(log.back(), "Can't get audio stream");
-    EXPECT_EQ(dev.opens, 0);
+std::vector<std::string>& film_told() {
+    static std::vector<std::string> lines;
+    return lines;
 }
 
-TEST_F(FilmPlay, ADamagedFilmIsNotPlayed) {
+// A film that cannot be played is named with its reason: in the graphics log always, and on
+// standard error and in the game log (the refusal hook) unless it is simply missing.
+TEST_F(FilmPlay, ReportsAMissingFilmAndOneWithoutSound) {
+    film_told().clear();
+    plat::file_refusal_hook_install([](std::string_view line) { film_told().emplace_back(line); });
+    const std::string avi = dir.path() + "\\gfx\\avi\\";
+    EXPECT_EQ(avi_play("nothere"), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"Can't open AVI file " + avi + "nothere.avi: there is no such file"}));
+    EXPECT_TRUE(film_told().empty());
+    write_film(dir, "gfx/avi/mute.avi", 3, 0, false);
+    EXPECT_EQ(avi_play("mute"), 3);
+    EXPECT_EQ(log.back(), "Can't get audio stream of " + avi + "mute.avi");
+    EXPECT_EQ(film_told(), (std::vector<std::string>{avi + "mute.avi: it has no sound stream"}));
+    EXPECT_EQ(dev.opens, 0);
+    plat::file_refusal_hook_install(nullptr);
+}
+
+TEST_F(FilmPlay, ADamagedFilmIsNotPlayedAndIsNamed) {
+    film_told().clear();
+    plat::file_refusal_hook_install([](std::string_view line) { film_told().emplace_back(line); });
     const std::string path = write_film(dir, "gfx/avi/bad.avi", 3, 2000);
     std::string bytes = testsupport::read_file(path);
     testsupport::write_file(path, bytes.substr(0, bytes.size() / 2));
     EXPECT_EQ(avi_play("BAD"), 1);
     EXPECT_EQ(dev.opens, 0);
+    const std::string name = dir.path() + "\\gfx\\avi\\BAD.avi: ";
+    ASSERT_EQ(film_told().size(), 1u);
+    EXPECT_EQ(film_told()[0].rfind(name, 0), 0u) << film_told()[0];
+    EXPECT_GT(film_told()[0].size(), name.size());
+    EXPECT_EQ(log.back(), "Can't open AVI file " + film_told()[0]);
+    plat::file_refusal_hook_install(nullptr);
 }
 
 TEST_F(FilmPlay, PlaysToTheEndWithSound) {

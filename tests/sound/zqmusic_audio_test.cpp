@@ -1,5 +1,6 @@
 // The crew voice queue, the bridge chatter and the music playlist over the memory output.
 #include "core/random.h"
+#include "platform/file_open.h"
 #include "sound/music_fixtures.h"
 #include "sound/wav.h"
 #include "sound/zqsound.h"
@@ -235,8 +236,17 @@ TEST_F(CrewAndMusic, NoMusicFolderMeansNothingToPlay) {
     EXPECT_EQ(music_mute(), 1);
 }
 
+std::vector<std::string>& music_told() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A damaged track is skipped, and named with its reason on standard error and in the game log
+// (the refusal hook), once while it stays as it is.
 TEST_F(CrewAndMusic, ThemeStartsFirstAndABrokenFileIsSkipped) {
     music_folder({"kvl_theme.mp3", "bad1.mp3"});
+    music_told().clear();
+    plat::file_refusal_hook_install([](std::string_view line) { music_told().emplace_back(line); });
     sound_init();
     ASSERT_EQ(music_update(), 0);
     ASSERT_NE(MusicStream, nullptr);
@@ -250,6 +260,10 @@ TEST_F(CrewAndMusic, ThemeStartsFirstAndABrokenFileIsSkipped) {
     music_update();  // on to the next, which wraps round to the theme
     EXPECT_NE(current_track().find("kvl_theme.mp3"), std::string::npos);
     EXPECT_TRUE(MusicStream->GetStatus() & kSndStatusPlaying);
+    music_next();  // the broken one again: not told twice
+    plat::file_refusal_hook_install(nullptr);
+    ASSERT_EQ(music_told().size(), 1u) << ::testing::PrintToString(music_told());
+    EXPECT_TRUE(music_told()[0].ends_with("bad1.mp3: it is damaged: no MPEG audio frame at its start")) << music_told()[0];
 }
 
 TEST_F(CrewAndMusic, NextAndPreviousStepThroughThePlaylist) {

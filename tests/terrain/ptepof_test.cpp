@@ -2,7 +2,9 @@
 // paths, placement of pteAutoGenObj (cells clamped), the global AutoGen and the random helpers.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "platform/file_open.h"
 #include "core/random.h"
 #include "terrain/ptemap.h"
+#include "terrain/pte_host.h"
 #include "terrain/ptepof.h"
 #include "terrain/ptewindow.h"
 #include "terrain_fixture.h"
@@ -73,7 +76,7 @@ protected:
     void fresh_file(const std::string& planet, int32_t next_id) {
         PofHeader h;
         h.next_id = next_id;
-        std::FILE* f = ptePofCreateFile(planet.c_str(), h);
+        auto* f = ptePofCreateFile(planet.c_str(), h);
         ptePofClose(f, &h);
     }
     std::string log() {
@@ -81,6 +84,11 @@ protected:
         return testsupport::read_file(dir / "kvlptedebug.log");
     }
 };
+
+std::vector<std::string>& told_lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
 
 TEST(PofLayout, HeaderAndRecordFieldByField) {
     PofHeader h;
@@ -199,23 +207,15 @@ TEST_F(PofTest, RefusalsAreLoggedFlagAndVersionPaths) {
     EXPECT_EQ(pteAutoGenObj("rook", "tower", 1, 1, 1, 1), 0);
     EXPECT_EQ(pteAutoGenObj("nowhere", "fort", 1, 1, 1, 1), 0);
     EXPECT_EQ(pteAutoGenObj("bare", "fort", 1, 1, 1, 1), 0);  // no file
-    // Left open by an interrupted run (flag 0): refused, the file unchanged.
-    std::vector<uint8_t> b = file();
-    b[8] = 0;
-    testsupport::write_file(dir / "pof/rook.pof", b);
-    PofHeader h;
-    EXPECT_EQ(ptePofOpenFile("rook", h), nullptr);
-    EXPECT_EQ(pteAutoGenObj("rook", "fort", 1, 1, 1, 1), 0);
-    EXPECT_EQ(file(), b);
     const std::string text = log();
     for (const char* line : {"$AG$: pteAutoGenObj(): invalid mapnum\n", "$AG$: pteAutoGenObj(): invalid object\n",
                              "$AG$: pteAutoGenObj(): invalid planet\n",
-                             "$AG$: pteAutoGenObj(): cannot open .pof .\\pof\\bare.pof: there is no such file\n",
-                             "$AG$: pteAutoGenObj(): cannot open .pof .\\pof\\rook.pof: it was not closed properly\n"})
+                             "$AG$: pteAutoGenObj(): cannot open .pof .\\pof\\bare.pof: there is no such file\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     pteConfigure("kvlsetup.ini");
-    b[8] = 1;
+    PofHeader h;
+    std::vector<uint8_t> b = file();
     b[4] = 2;  // version 2
     testsupport::write_file(dir / "pof/rook.pof", b);
     EXPECT_EQ(fatal_text([&] { ptePofOpenFile("rook", h); }), fatal("ptePofOpenFile(): Invalid .POF version 2 of .\\pof\\rook.pof, probably old or corrupted file"));
@@ -230,6 +230,144 @@ TEST_F(PofTest, RefusalsAreLoggedFlagAndVersionPaths) {
               fatal("pteDoGlobalAg(): Cannot run AutoGen, pof file open error: .\\pof\\rook.pof: its folder does not exist"));
 }
 
+// A second program updating a planet's file while the first one has it open (ptetool beside the
+// game, two ptetools) is refused as in use and places nothing; the first one's objects all stay,
+// each id once.
+TEST_F(PofTest, ASecondWriterIsRefusedWhileTheFirstHasTheFileOpen) {
+    fresh_file("rook", 1);
+    ASSERT_EQ(pteAutoGenObj("rook", "fort", 4, 1, 10, 10), 2);
+    PofHeader first;
+    auto* open = ptePofOpenFile("rook", first);
+    ASSERT_NE(open, nullptr);
+    std::string why;
+    EXPECT_EQ(pteAutoGenObj("rook", "keep", 4, 1, 11, 11, &why), 0);
+    EXPECT_NE(why.find("cannot open .pof .\\pof\\rook.pof: its temporary file "), std::string::npos) << why;
+    EXPECT_NE(why.find("is in use by another program saving it"), std::string::npos) << why;
+    pteObject o;
+    o.x = 3 << 19;
+    o.y = 4 << 19;
+    o.id = first.next_id++;
+    ASSERT_TRUE(ptePofAppendObject(o, 4, open, first));
+    ASSERT_TRUE(ptePofClose(open, &first));
+    const std::vector<uint8_t> b = file();
+    EXPECT_EQ(b.size(), 396u + 2 * 24);
+    const std::vector<PofRecord> four = chain(b, 4);
+    ASSERT_EQ(four.size(), 2u);
+    EXPECT_EQ(four[0].id, 1);
+    EXPECT_EQ(four[1].id, 2);
+    EXPECT_EQ(header(b).next_id, 3);
+    // Once the first is done the file is free again and continues its ids.
+    EXPECT_EQ(pteAutoGenObj("rook", "keep", 4, 1, 11, 11), 4);
+    EXPECT_EQ(chain(file(), 4).size(), 3u);
+}
+
+// Programs updating one file at once, however their turns fall: what each one reported placed is
+// in the file, on its map's chain, with an id no other record has; what was refused says "in use".
+TEST_F(PofTest, WritersAtOnceLoseNothingTheyReported) {
+    fresh_file("rook", 1);
+    constexpr int kWriters = 4, kEach = 12;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int placed = 0;
+            for (int i = 0; i < kEach; ++i) {
+                std::string why;
+                if (pteAutoGenObj("rook", "fort", w, 1, 10 + i, 10, &why) != 0) ++placed;
+                else if (why.find("in use") == std::string::npos && !why.empty()) ::_exit(100);
+            }
+            ::_exit(placed);
+        }
+        children.push_back(pid);
+    }
+    int reported[kWriters] = {};
+    for (int w = 0; w < kWriters; ++w) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(children[static_cast<size_t>(w)], &status, 0), children[static_cast<size_t>(w)]);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 100) << "writer " << w << " was refused for another reason";
+        reported[w] = WEXITSTATUS(status);
+    }
+    const std::vector<uint8_t> b = file();
+    EXPECT_EQ(header(b).closed, 1);
+    std::set<int32_t> ids;
+    size_t records = 0;
+    for (int w = 0; w < kWriters; ++w) {
+        const std::vector<PofRecord> c = chain(b, w);
+        EXPECT_EQ(c.size(), static_cast<size_t>(reported[w])) << "map " << w;
+        for (const PofRecord& r : c) EXPECT_TRUE(ids.insert(r.id).second) << "id " << r.id << " twice";
+        records += c.size();
+    }
+    EXPECT_EQ(b.size(), 396u + 24 * records);  // no record on no chain
+    EXPECT_GE(records, static_cast<size_t>(kEach));
+}
+
+// A run killed while it updates a planet's file (here in the middle of its objects) leaves the
+// file as it was: closed, and the next AutoGen goes on from it.
+TEST_F(PofTest, AKilledWriterLeavesTheFileAsItWas) {
+    fresh_file("rook", 1);
+    ASSERT_EQ(pteAutoGenObj("rook", "fort", 4, 1, 10, 10), 2);
+    const std::vector<uint8_t> before = file();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        static int placed = 0;
+        pte_host().place_object = [](const ObjectDescriptor&, int32_t, int32_t, int32_t) {
+            if (++placed == 3) ::raise(SIGKILL);
+        };
+        pteAutoGenObj("rook", "fort", 4, 5, 20, 20);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(file(), before);
+    std::string why;
+    EXPECT_EQ(pteAutoGenObj("rook", "keep", 4, 1, 11, 11, &why), 3) << why;
+    EXPECT_EQ(chain(file(), 4).size(), 2u);
+}
+
+// A file an earlier version left open (closed flag 0: it wrote in place and was killed) is mended
+// when it is next opened, never refused for good: each chain ends at its last whole record, a torn
+// record is dropped, the next id passes every id in the file, and standard error names the file.
+TEST_F(PofTest, AFileLeftOpenByAnEarlierCrashIsMended) {
+    // Two whole records on map 4 (the header still says the chain ends at the first), a third
+    // torn after 4 bytes, and a record on map 2 whose first position the header never got.
+    PofHeader h;
+    h.closed = 0;
+    h.next_id = 7;  // the header of an earlier open: ids 7 and 8 were given since
+    h.name = "rook";
+    h.first[4] = h.last[4] = 396;
+    std::vector<uint8_t> b = pte_pof_header_bytes(h);
+    auto add = [&](PofRecord r) {
+        const auto bytes = pte_pof_record_bytes(r);
+        b.insert(b.end(), bytes.begin(), bytes.end());
+    };
+    add({1 << 19, 1 << 19, 31, 6, 396 + 24, 0});
+    add({2 << 19, 2 << 19, 31, 7, 396 + 72, 396});  // links to the torn record
+    add({3 << 19, 3 << 19, 31, 8, 0, 0});
+    b.insert(b.end(), {1, 2, 3, 4});
+    testsupport::write_file(dir / "pof/rook.pof", b);
+    told_lines().clear();
+    plat::file_refusal_hook_install([](std::string_view line) { told_lines().emplace_back(line); });
+    std::string why;
+    EXPECT_EQ(pteAutoGenObj("rook", "keep", 4, 1, 11, 11, &why), 10) << why;
+    plat::file_refusal_hook_install(nullptr);
+    const std::vector<uint8_t> now = file();
+    EXPECT_EQ(header(now).closed, 1);
+    EXPECT_EQ(now.size(), 396u + 4 * 24);  // the torn bytes gone, the new record after the three
+    const std::vector<PofRecord> four = chain(now, 4);
+    ASSERT_EQ(four.size(), 3u);
+    EXPECT_EQ(four[1].id, 7);
+    EXPECT_EQ(four[2].id, 9);
+    ASSERT_EQ(told_lines().size(), 1u);
+    EXPECT_TRUE(told_lines()[0].ends_with(
+        "pof/rook.pof: it was not closed properly (a run that wrote it ended early); mended: 2 of its 3 records are on "
+        "the chains of maps 0 to 7, 4 bytes of a torn record dropped, 1 chain cut at a broken link, the next id is 9"))
+        << told_lines()[0];
+}
+
 // A file no user may write, for the case of a read-only planet's file: a file of mode 0444, or
 // for the superuser (whom no mode stops) a link to a kernel attribute that takes no writes. False
 // when neither can be had.
@@ -240,11 +378,6 @@ bool make_read_only(const std::string& path, const std::vector<uint8_t>& bytes) 
     }
     const char* attribute = "/sys/kernel/uevent_seqnum";
     return ::access(attribute, R_OK) == 0 && ::symlink(attribute, path.c_str()) == 0;
-}
-
-std::vector<std::string>& told_lines() {
-    static std::vector<std::string> lines;
-    return lines;
 }
 
 // What stands in a planet's file's place and is no plain file that can be updated (a pipe, a

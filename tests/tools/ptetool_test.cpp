@@ -244,6 +244,7 @@ TEST_F(PtetoolTest, AutogenRefusesAPlanetsFileThatIsNoWritablePlainFile) {
     } cases[] = {
         {"a pipe", [&] { return ::mkfifo(pof.c_str(), 0644) == 0; }, "it is not a plain file (a device, a pipe or a socket)"},
         {"a folder", [&] { return fs::create_directory(pof); }, "a folder has its name"},
+        {"a link to nothing", [&] { return ::symlink("gone.pof", pof.c_str()) == 0; }, "it is a symbolic link that leads to no file"},
         {"a device", [&] { return ::symlink("/dev/zero", pof.c_str()) == 0; }, "it is not a plain file (a device, a pipe or a socket)"},
         // The superuser writes a file of any mode: a kernel attribute that takes no writes stands in.
         {"read-only", [&] {
@@ -262,8 +263,7 @@ TEST_F(PtetoolTest, AutogenRefusesAPlanetsFileThatIsNoWritablePlainFile) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(testsupport::read_file(dir / "err.txt"),
-                  "pof/vesk.pof: " + c.why +
-                      "\nptetool: nothing placed (see kvlptedebug.log with PTELOG=1)\n");
+                  "pof/vesk.pof: " + c.why + "\nptetool: nothing placed: cannot open .pof .\\pof\\vesk.pof: " + c.why + "\n");
     }
 }
 

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "tool_main.h"
 #include "resource/zipwriter.h"
 
-int main(int argc, char** argv) {
+int tool_main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzzseeds FOLDER\n");
         return 2;

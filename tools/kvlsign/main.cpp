@@ -9,10 +9,13 @@
 // one) of at most 256 MB is read; a pipe or a device is refused, never waited on. Signing writes a
 // new file and renames it over the old one, so a failure never leaves half a file. Exit status:
 // 0 all done, 1 a file failed or the settings file cannot be read, 2 bad arguments.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tool_main.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
@@ -36,9 +39,11 @@ bool read_whole(const std::string& name, std::string& out, std::string* why) {
 bool write_replace(const std::string& path, const std::string& data, std::string* error) {
     plat::FileReplace out;
     if (!out.open(path, error)) return false;
+    errno = 0;
     if (std::fwrite(data.data(), 1, data.size(), out.file()) != data.size()) {
+        const int e = errno ? errno : EIO;
         out.abandon();
-        if (error) *error = "it could not be written whole";
+        if (error) *error = std::string("it could not be written whole (") + std::strerror(e) + ")";
         return false;
     }
     return out.commit(error);
@@ -46,7 +51,7 @@ bool write_replace(const std::string& path, const std::string& data, std::string
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int tool_main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool check = false;
     std::vector<std::string> files;

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tool_main.h"
 #include "platform/fs.h"
 #include "platform/output_file.h"
 #include "resource/mfs.h"
@@ -91,7 +92,7 @@ int extract_to(const std::string& out, const uint8_t* data, uint32_t size) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int tool_main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string folder;
     if (args.size() >= 2 && args[0] == "-C") {

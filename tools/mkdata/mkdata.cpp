@@ -1,5 +1,6 @@
 #include "mkdata.h"
 #include "mkdata_tools.h"
+#include "tool_main.h"
 
 #include <algorithm>
 #include <cctype>
@@ -152,7 +153,7 @@ void Mkdata::finish() {
     write_loose("kvlsetup.ini", ini);
 }
 
-int main(int argc, char** argv) {
+int tool_main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: mkdata DATA-FOLDER GAME-FOLDER\n");
         return 2;

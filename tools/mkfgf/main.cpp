@@ -4,11 +4,13 @@
 //
 // --bits 1 (the default) gives hinted on/off pixels, 8 antialiased coverage (the kit draws
 // coverage of 128 and more). The character range defaults to 32..126.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "tool_main.h"
 #include "platform/file_replace.h"
 #include "platform/output_file.h"
 #include "platform/kit2d/fgf.h"
@@ -34,9 +36,11 @@ bool parse_int(const char* text, int& out) {
 bool write_whole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     plat::FileReplace out;
     if (!out.open(path, error)) return false;
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size()) {
+        const int e = errno ? errno : EIO;
         out.abandon();
-        if (error) *error = "it could not be written whole";
+        if (error) *error = std::string("it could not be written whole (") + std::strerror(e) + ")";
         return false;
     }
     return out.commit(error);
@@ -44,7 +48,7 @@ bool write_whole(const std::string& path, const std::vector<uint8_t>& bytes, std
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int tool_main(int argc, char** argv) {
     plat::FgfGenOptions options;
     int i = 1;
     for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tool_main.h"
 #include "platform/fs.h"
 #include "platform/output_file.h"
 #include "sound/audio_stream.h"
@@ -59,7 +60,7 @@ int usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int tool_main(int argc, char** argv) {
     bool raw = false, as_float = false;
     int mode = MpegAudioDecoder::kChannelsAsCoded, shift = 0;
     std::vector<std::string> files;
@@ -96,8 +97,9 @@ int main(int argc, char** argv) {
     }
 
     AudioFileStream in;
-    if (!open_music_file_stream(in, files[0])) {
-        std::fprintf(stderr, "mp3dec: cannot open %s\n", files[0].c_str());
+    std::string refused;
+    if (!open_music_file_stream(in, files[0], &refused)) {
+        std::fprintf(stderr, "mp3dec: cannot open %s: %s\n", files[0].c_str(), refused.c_str());
         return 1;
     }
     MpegAudioDecoder dec;

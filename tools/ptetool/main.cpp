@@ -40,6 +40,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tool_main.h"
 #include "platform/fs.h"
 #include "platform/image/tga.h"
 #include "platform/output_file.h"
@@ -220,9 +221,10 @@ int height(const std::string& planet, double wx, double wy) {
 }
 
 int autogen(const std::string& planet, const std::string& type, const int* a) {
-    const int32_t next = pteAutoGenObj(planet.c_str(), type.c_str(), a[0], a[1], a[2], a[3]);
+    std::string why;
+    const int32_t next = pteAutoGenObj(planet.c_str(), type.c_str(), a[0], a[1], a[2], a[3], &why);
     if (!next) {
-        std::fprintf(stderr, "ptetool: nothing placed (see kvlptedebug.log with PTELOG=1)\n");
+        std::fprintf(stderr, "ptetool: nothing placed: %s\n", why.c_str());
         return 1;
     }
     std::printf("%s: next id %d\n", pte_pof_path(planet).c_str(), next);
@@ -231,7 +233,7 @@ int autogen(const std::string& planet, const std::string& type, const int* a) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int tool_main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "-C") {
         const auto native = plat::fs_resolve(args[1]);
