@@ -891,6 +891,18 @@ TEST_F(FlightKeysTest, DigitKeysOnTheFilterPage) {
         Keys({k.code});
         EXPECT_EQ(c.scanner_filter, 0x1000000 | k.bits) << "code " << k.code;
     }
+    // 8 (NAVIGATION) brings the planets (0x80) in beside the gates (0x08) that a new craft lists,
+    // then takes both out, then brings both back: never one for the other.
+    c.scanner_filter = kScannerFilterAll;
+    ASSERT_EQ(c.scanner_filter & 0x88, 0x08);
+    for (int32_t expect : {0x88, 0x00, 0x88}) {
+        Keys({9});
+        EXPECT_EQ(c.scanner_filter & 0x88, expect);
+        EXPECT_EQ(c.scanner_filter & ~0x88, kScannerFilterAll & ~0x88) << "the other entries stay";
+    }
+    c.scanner_filter = 0x80;  // only the planets (a filter set on the tactical map): the gates come in
+    Keys({9});
+    EXPECT_EQ(c.scanner_filter, 0x88);
 }
 
 TEST_F(FlightKeysTest, WaypointStepWraps) {
