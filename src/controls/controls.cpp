@@ -17,9 +17,12 @@ int key_code_from_scan_entry(int32_t entry) {
     return code;
 }
 
-int key_next() {
+int key_next(bool* repeated) {
+    if (repeated) *repeated = false;
     if (PostedKeys.count > 0) return PostedKeys.take();
-    return key_code_from_scan_entry(scan_ring_pop());
+    const int32_t entry = scan_ring_pop();
+    if (repeated) *repeated = (entry & kScanRepeat) != 0;
+    return key_code_from_scan_entry(entry);
 }
 
 void key_post(int code) { PostedKeys.post(code); }
@@ -30,6 +33,7 @@ void keyboard_open() {
     PostedKeys.reset();
     key_flush();
     key_repeats_hold_back();
+    bound_command_presses_forget();
     mouse_presses_disarm();
 }
 

@@ -13,8 +13,10 @@ constexpr int kKeyShift = 100, kKeyAlt = 200, kKeyCtrl = 400;
 // KeyCode. A modifier counts when the entry recorded it (held as the key went down) or when it is
 // held now, so a quick Ctrl+G released before the frame reads it is still Ctrl+G.
 int key_code_from_scan_entry(int32_t entry);
-// The next KeyCode: a posted one first (as posted), then the scan ring; 0 when none.
-int key_next();
+// The next KeyCode: a posted one first (as posted), then the scan ring; 0 when none. repeated
+// (when given) says whether the code is a keyboard auto-repeat of a key held down (a posted code
+// never is).
+int key_next(bool* repeated = nullptr);
 // Queues a KeyCode as if typed; dropped when 10 codes already wait.
 void key_post(int code);
 // True while the game window has the focus and the key of this scan code is held.

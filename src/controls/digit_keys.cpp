@@ -60,6 +60,7 @@ constexpr int kFilterPage = 7;
 constexpr int32_t kSupportBits[7] = {0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x400000, 0x200000};
 // Digits 1..9 in the other modes.
 constexpr int32_t kFilterBits[9] = {0x20, 0x100, 0x10, 0x40, 0x4000, 0x2000, 0x200, 0x08 | 0x80, 0x01};
+constexpr int32_t kNavigationBits = kFilterBits[7];  // gates and planets
 // The person's item for digits 1..9, 0.
 constexpr int kPersonItems[10] = {1, 0, 2, 3, 4, 5, 16, 6, 17, -1};
 
@@ -119,6 +120,12 @@ void digit_key(int d) {
             if (d <= 6) c->scanner_filter ^= kSupportBits[d];
             else if (d == 7) c->scanner_filter |= 0x7F0000;
             else if (d == 8) c->scanner_filter &= ~0x7F0000;
+        } else if (d == 7) {
+            // NAVIGATION: the gates (0x08) and the planets (0x80) come in together when either
+            // is out, and go out together: flipping both at once would trade the gates for the
+            // planets while only the gates are in (as a new craft starts).
+            if ((c->scanner_filter & kNavigationBits) == kNavigationBits) c->scanner_filter &= ~kNavigationBits;
+            else c->scanner_filter |= kNavigationBits;
         } else if (d <= 8) {
             c->scanner_filter ^= kFilterBits[d];
         }

@@ -2,6 +2,7 @@
 #include "controls/flight_keys.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "controls/controller.h"
@@ -364,6 +365,25 @@ bool is_go_on_code(int code) {
     }
 }
 
+// The bound commands delivered at the last read: a command still delivered (its key or button
+// still held) does not act again.
+std::array<bool, 128> g_command_held{};
+std::array<bool, 128> g_command_seen{};
+
+// One read of the bound commands: each command delivered, and whether it is a new press.
+template <typename Act>
+void bound_commands_read(Act act) {
+    GameConfig& cfg = game_config();
+    g_command_seen.fill(false);
+    for (int32_t cmd = cfg.NextCommand(); cmd != 0; cmd = cfg.ScanCommands()) {
+        const bool in_range = cmd > 0 && cmd < static_cast<int32_t>(g_command_held.size());
+        const bool fresh = !in_range || !g_command_held[static_cast<size_t>(cmd)];
+        if (in_range) g_command_seen[static_cast<size_t>(cmd)] = true;
+        act(cmd, fresh);
+    }
+    g_command_held = g_command_seen;
+}
+
 // One flight row; c is the player's craft (null: the rows that need one do nothing).
 Row flight_row(FleetCraftRecord* c, int code) {
     if (is_go_on_code(code)) return kNext;
@@ -703,10 +723,11 @@ Row flight_row(FleetCraftRecord* c, int code) {
     return kNext;
 }
 
-// The bound controller commands of the settings reported this frame.
+// The bound controller commands of the settings reported this frame. The fire button and the
+// roll modifier work while held; the others act once a press.
 void bound_commands(FleetCraftRecord* c) {
-    GameConfig& cfg = game_config();
-    for (int32_t cmd = cfg.NextCommand(); cmd != 0; cmd = cfg.ScanCommands()) {
+    bound_commands_read([c](int32_t cmd, bool fresh) {
+        if (!fresh && cmd != 17 && cmd != 18) return;
         switch (cmd) {
             case 16: controller_hat_toggle(); break;
             case 17: if (c) c->launch_request |= 1; break;
@@ -720,7 +741,7 @@ void bound_commands(FleetCraftRecord* c) {
             case 24: target_select_ahead(); break;
             default: break;
         }
-    }
+    });
 }
 
 bool keeps_menus(int code) {
@@ -732,12 +753,29 @@ bool keeps_menus(int code) {
 
 }  // namespace
 
+bool key_repeat_acts(int code, bool tactical) {
+    switch (code) {
+        case 12: case 13: case 74: case 78:          // thrust down and up
+        case 51: case 52: case 151: case 152:        // list and target steps
+        case 39: case 40: case 139: case 140:        // sight and PTA levels
+        case 44: case 144:                           // scanner scale
+        case 416: case 417:                          // surface visibility
+            return true;
+        case 28: case 57: return !tactical;          // the guns, the missile (the map's switches)
+        default: return false;
+    }
+}
+
+void bound_command_presses_forget() { g_command_held.fill(false); }
+
 void flight_keys() {
     RollModifier = 0;
     bound_commands(craft());
     for (;;) {
         int code = answer_typed_ahead();
-        if (!code) code = key_next();
+        bool repeated = false;
+        if (!code) code = key_next(&repeated);
+        if (repeated && !key_repeat_acts(code, TacOpsRegion != nullptr)) continue;
         if (code) game_log_above(1, "key %d\n", code);
         if (!keeps_menus(code)) {
             // The key that closes the personnel scanner goes on to act, but for Space, which would
@@ -772,7 +810,9 @@ void person_keys() {
     FleetCraftRecord* c = craft();
     for (;;) {
         int typed = answer_typed_ahead();
-        if (!typed) typed = key_next();
+        bool repeated = false;
+        if (!typed) typed = key_next(&repeated);
+        if (repeated && !key_repeat_acts(typed, TacOpsRegion != nullptr)) continue;
         int code = typed;
         if (code && code != 56 && code != 29 && code != 42 && code != 54 && code != 120 && code != 125) {
             RosterWindowFlag = 0;
@@ -832,9 +872,10 @@ void person_keys() {
                 break;  // no row on foot: dropped, the loop goes on
         }
     }
-    // The bound on-foot commands.
-    GameConfig& cfg = game_config();
-    for (int32_t cmd = cfg.NextCommand(); cmd != 0; cmd = cfg.ScanCommands()) {
+    // The bound on-foot commands: firing works while held, the others act once a press (moving is
+    // read from the keys' state, not from here).
+    bound_commands_read([c](int32_t cmd, bool fresh) {
+        if (!fresh && cmd != 32) return;
         switch (cmd) {
             case 32: if (c) c->person_fire(); break;
             case 45: if (c) c->person_posture_set(c->person_bytes[2] == FPP_Crouch ? FPP_Stand : FPP_Crouch); break;
@@ -847,5 +888,5 @@ void person_keys() {
             case 91: if (c && c->item_manager) c->item_manager->LoadFromStores(); break;
             default: break;
         }
-    }
+    });
 }

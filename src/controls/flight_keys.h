@@ -27,8 +27,18 @@ extern int64_t FrontEndClock;      // ms when the options screen was asked for
 extern bool (*PauseKeyWait)();
 bool pause_key_wait();
 
+// A key held down acts once however long it is held, but for the controls that work as long as
+// they are held: thrust, the guns and the missile, the list and target steps, the display levels,
+// the scanner scale and the surface visibility. Their keyboard auto-repeats go on acting; the
+// other keys' repeats are dropped. The bound commands (mouse, joystick and on-foot keys, read from
+// the devices' state every frame) act once a press likewise, but for firing, rolling and moving.
 void flight_keys();
 void person_keys();
+// Forgets which bound commands were held (the flight takes the keyboard back: what the screens
+// read of the devices meanwhile is no longer known).
+void bound_command_presses_forget();
+// Whether an auto-repeat of this KeyCode acts (in the tactical map when tactical is set).
+bool key_repeat_acts(int code, bool tactical);
 // Digit d 0..9 (key 1 gives 0, key 0 gives 9): filter bits on the filter page, else thrust
 // preset d (and on foot first an item).
 void digit_key(int d);

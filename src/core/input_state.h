@@ -29,7 +29,9 @@ void mouse_buttons_clear();                // no button down, nothing waiting
 extern int32_t ShiftFlag, AltFlag, CtrlFlag, CharConsumed;
 extern uint8_t CheatFlag;
 extern InputRing KeyRing;                  // characters; extended keys as 0 then the scan code
-extern InputRing ScanRing;                 // scan * 256 + character, bit 16 Shift, bit 17 Alt, bit 18 Ctrl
+extern InputRing ScanRing;                 // scan * 256 + character, bit 16 Shift, bit 17 Alt, bit 18 Ctrl,
+                                           // kScanRepeat for a keyboard auto-repeat
+constexpr int32_t kScanRepeat = 1 << 19;
 
 // The key queue: key codes that menus, hot spots and the controller post as if typed. The key
 // reader (controls' key_next) takes them before the scan ring. Holds at most 10 codes.

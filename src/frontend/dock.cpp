@@ -134,12 +134,16 @@ int DockScreen() {
     return result == 10 ? 0 : result;
 }
 
-int dock_loop(int) {
+int dock_loop(int screen) {
     auto leave = frontend_sound_load("fe07.wav");
     auto starbase = frontend_sound_load("fe10.wav");
     int state = 2;
     for (;;) {
         if (state == 2) {
+            // The station's picture is the dock screen again, also after the management screens
+            // left by Esc (which leave the flight as the screen shown): its bound keys (Esc, F1,
+            // ...) map from here.
+            ActiveScreen = static_cast<uint16_t>(screen);
             icon_menu_lock(1);
             page_black();
             state = DockScreen();
@@ -147,6 +151,9 @@ int dock_loop(int) {
             if (state == 3) frontend_sound_play(starbase);
             icon_menu_lock(0);
             frontend_enter(kFeLogistix);
+            // The Esc that left the management screens is theirs alone: still held, it does not
+            // also launch from the station's picture; let go and pressed anew, it does.
+            if (frontend_input().drop_key) frontend_input().drop_key(27);
             page_black();
             state = FlightState == 0 ? 2 : 0;
         } else {

@@ -30,5 +30,5 @@ void dock_crew_release(PlayerRecord& player);
 // Shows the dock screen once: 1 (3 at a starbase) for the management screens, 0 to leave, or the
 // screen a bound key chose.
 int DockScreen();
-// Runs the dock screen until the player leaves; returns 2.
+// Runs the dock screen (screen: its number, 1, 2, 4, 5 or 6) until the player leaves; returns 2.
 int dock_loop(int screen);

@@ -47,7 +47,12 @@ const char* const kCharacterPortraits[20] = {
     "CHAR08.BMP", "CHAR09.BMP", "CHAR10.BMP", "CHAR11.BMP", "CHAR12.BMP", "CHAR13.BMP", "CHAR14.BMP",
     "CHAR15.BMP", "CHAR16.BMP", "CHAR17.BMP", "CHAR18.BMP", "CHAR19.BMP", "PILOT.BMP"};
 
-bool default_comms() { return power_ensure(5, 2); }
+// On foot the suit's radio goes through the command craft: its communication is the player's.
+bool player_on_foot() {
+    const FleetCraftRecord* r = fleet_record(PlayerCraft);
+    return r && r->is_person;
+}
+bool default_comms() { return power_ensure(player_on_foot() ? &fleet_craft(kSlotCommandCraft) : PlayerCraft, 5, 2); }
 
 CrewMessageOutputs g_outputs{nullptr, player_log_entry, default_comms, nullptr};
 
@@ -68,9 +73,11 @@ std::string voice_name(const char* v) {
     return s;
 }
 
-bool player_on_command_craft() {
+// The officers are heard aboard the command craft and, by the suit's radio, on foot; from
+// another craft their reports reach only the player log.
+bool player_hears_officers() {
     const FleetCraftRecord* r = fleet_record(PlayerCraft);
-    return !r || r->is_command_ship;
+    return !r || r->is_command_ship || r->is_person;
 }
 
 void free_chain(CrewMessage* m) {
@@ -133,7 +140,7 @@ void crew_message_post(int speaker, const char* text, const char* voice1, const 
     }
     std::string name = speaker_name(speaker);
     if (name.size() > kSpeakerNameLimit) name.resize(kSpeakerNameLimit);
-    if (speaker >= 1 && speaker <= 8 && (crew_gagged(kCrewOfficers + speaker) || !player_on_command_craft())) {
+    if (speaker >= 1 && speaker <= 8 && (crew_gagged(kCrewOfficers + speaker) || !player_hears_officers())) {
         g_outputs.log(name.c_str(), text ? text : "");
         return;
     }

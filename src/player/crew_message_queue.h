@@ -51,7 +51,8 @@ struct CrewMessageOutputs {
 };
 CrewMessageOutputs& crew_message_outputs();
 // The queue's defaults: the player log and the comms check (power_ensure of consumer 5 at level
-// 2); no voice and no text until the strip installs its own (controls/crew_messages.h).
+// 2, of the command craft while the player is on foot); no voice and no text until the strip
+// installs its own (controls/crew_messages.h).
 void crew_message_outputs_defaults();
 
 // The speaker tables.

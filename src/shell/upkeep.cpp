@@ -366,7 +366,14 @@ void elapse_time() {
 }
 
 void debug_time_skip() {
-    if (!game_log() || !key_down(20) || !key_down(42)) return;
+    // Once a press: held, the keys wait to be let go (T alone will do) before they skip again.
+    static bool held = false;
+    if (!game_log() || !key_down(20) || !key_down(42)) {
+        held = false;
+        return;
+    }
+    if (held) return;
+    held = true;
     const int n = key_down(29) ? 50 : 5;
     if (key_down(56)) {
         Clock.game_minutes += n;

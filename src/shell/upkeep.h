@@ -25,5 +25,6 @@ void upkeep_career_reset();
 // by the debug time skip).
 void elapse_time();
 // With the game log open: T and left Shift held skip 5 world steps (50 with left Ctrl); with left
-// Alt held the game minute clock advances by that many minutes instead.
+// Alt held the game minute clock advances by that many minutes instead. Once a press: the next
+// skip waits until T or Shift has been let go.
 void debug_time_skip();

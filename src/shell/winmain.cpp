@@ -56,13 +56,14 @@ bool is_extended_key_scan(int scan) {
            (scan >= 79 && scan <= 83) || scan == 87 || scan == 88;
 }
 
-int32_t scan_entry(int scan, uint8_t key_char) {
+int32_t scan_entry(int scan, uint8_t key_char, bool repeat) {
     int character = key_char;
     if (ShiftFlag) character = std::toupper(character);
     int32_t entry = (scan * 256 + character) & 0xFFFF;
     if (ShiftFlag) entry |= 1 << 16;
     if (AltFlag) entry |= 1 << 17;
     if (CtrlFlag) entry |= 1 << 18;
+    if (repeat) entry |= kScanRepeat;
     return entry;
 }
 
@@ -85,7 +86,7 @@ void window_message(const plat::WindowMessage& m) {
             ShiftFlag = 1;
             return;
         }
-        ScanRing.push(scan_entry(m.scan, m.key_char));
+        ScanRing.push(scan_entry(m.scan, m.key_char, m.repeat));
         // Ctrl is kept with each key pressed under it: a quick chord is often released before
         // the frame reads its key.
         if (m.scan == 29) CtrlFlag = 1;
@@ -119,11 +120,11 @@ void window_message(const plat::WindowMessage& m) {
         if (m.scan == 68) {  // F10
             KeyRing.push(0);
             KeyRing.push(68);
-            ScanRing.push(0x4400);
+            ScanRing.push(0x4400 | (m.repeat ? kScanRepeat : 0));
             return;
         }
         if (AltFlag) {
-            ScanRing.push(scan_entry(m.scan, m.key_char));
+            ScanRing.push(scan_entry(m.scan, m.key_char, m.repeat));
             int code = m.scan;
             if ((code >= 59 && code <= 67) || code == 87 || code == 88) code += 45;
             KeyRing.push(0);

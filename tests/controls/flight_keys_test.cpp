@@ -29,10 +29,12 @@
 #include "hud/tacops.h"
 #include "hud/view.h"
 #include "platform/input.h"
+#include "platform/window.h"
 #include "player/assetmgr.h"
 #include "player/datatables.h"
 #include "player/player.h"
 #include "regions/region.h"
+#include "shell/winmain.h"
 #include "support/gamefix.h"
 #include "support/sdl_events.h"
 #include "world/dyn_fp.h"
@@ -750,6 +752,78 @@ TEST_F(FlightKeysTest, DebugKeysNeedTheGameLog) {
     EXPECT_EQ(log.text().find("not built yet"), std::string::npos) << log.text();
 }
 
+// Keys held down in flight, as the window's pump delivers them: the key's first down message, then
+// its auto-repeats a few to a frame (a held Ctrl or Alt repeating among them). A key that makes one
+// request acts once however long it is held, and again once let go and pressed anew; the controls
+// that work while held (thrust, the scanner scale) step on every repeat.
+TEST_F(FlightKeysTest, AHeldKeyActsOncePerPressButTheHeldControlsStepOnEachRepeat) {
+    PlayerRecord record;  // a commander, who may ask for a tow
+    PlayerRecord* const saved = gamer;
+    gamer = &record;
+    testsupport::CapturedLog log(1);
+    FleetCraftRecord& c = Fly(kSlotCommandCraft);
+    plat::EventPump pump;
+    pump.set_handler(window_message);
+    auto event = [&](bool down, SDL_Scancode scan, SDL_Keycode sym, uint16_t mod, bool repeat) {
+        SDL_Event e = testsupport::sdl_key(down, scan, repeat);
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        pump.dispatch(e);
+    };
+    struct Modifier {
+        SDL_Scancode scan;
+        SDL_Keycode sym;
+        uint16_t mod;
+    };
+    const Modifier kNone{SDL_SCANCODE_UNKNOWN, 0, KMOD_NONE}, kCtrl{SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL},
+        kAlt{SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT};
+    // One press held for `frames` frames of three repeats each, then let go.
+    auto hold = [&](const Modifier& m, SDL_Scancode scan, SDL_Keycode sym, int frames) {
+        if (m.sym) event(true, m.scan, m.sym, m.mod, false);
+        event(true, scan, sym, m.mod, false);
+        flight_keys();
+        for (int f = 0; f < frames; ++f) {
+            if (m.sym) event(true, m.scan, m.sym, m.mod, true);
+            for (int r = 0; r < 3; ++r) event(true, scan, sym, m.mod, true);
+            flight_keys();
+        }
+        event(false, scan, sym, m.mod, false);
+        if (m.sym) event(false, m.scan, m.sym, KMOD_NONE, false);
+        flight_keys();
+    };
+    auto count = [&](const std::string& line) {
+        const std::string text = log.text();
+        int n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    };
+
+    // Ctrl+T asks for one tow; the tug's answers to the repeats never come.
+    hold(kCtrl, SDL_SCANCODE_T, SDLK_t, 10);
+    EXPECT_EQ(record.TowRequests, 1);
+    EXPECT_EQ(count("MAINLOOP_TOW_REQUEST"), 1);
+    EXPECT_EQ(count("MAINLOOP_TOW_IN_TRANSIT") + count("MAINLOOP_TOW_BUSY1"), 0) << log.text();
+    hold(kCtrl, SDL_SCANCODE_T, SDLK_t, 10);  // pressed again: one answer
+    EXPECT_EQ(count("MAINLOOP_TOW_IN_TRANSIT") + count("MAINLOOP_TOW_BUSY1"), 1) << log.text();
+
+    // Alt+D (dock) held: one request, one answer.
+    hold(kAlt, SDL_SCANCODE_D, SDLK_d, 10);
+    EXPECT_EQ(count("ZQV81KFO"), 1) << log.text();
+
+    // H steps the colour scheme once a press; a held `=` raises the thrust on each repeat, a held Z
+    // lowers the scanner scale likewise.
+    c.hud_scheme = 0;
+    hold(kNone, SDL_SCANCODE_H, SDLK_h, 5);
+    EXPECT_EQ(c.hud_scheme, 1);
+    c.engine_thrust = 0;
+    hold(kNone, SDL_SCANCODE_EQUALS, SDLK_EQUALS, 2);
+    EXPECT_EQ(c.engine_thrust, 7);
+    c.scanner_scale = 25;
+    hold(kNone, SDL_SCANCODE_Z, SDLK_z, 2);
+    EXPECT_EQ(c.scanner_scale, 18);
+    gamer = saved;
+}
+
 // Alt+Shift+D destroys the region's class-20 craft and the guided weapons other craft launched;
 // Alt+F swaps the player's record with the target's body and drops the target.
 TEST_F(FlightKeysTest, DebugSweepAndSwap) {
@@ -891,6 +965,18 @@ TEST_F(FlightKeysTest, DigitKeysOnTheFilterPage) {
         Keys({k.code});
         EXPECT_EQ(c.scanner_filter, 0x1000000 | k.bits) << "code " << k.code;
     }
+    // 8 (NAVIGATION) brings the planets (0x80) in beside the gates (0x08) that a new craft lists,
+    // then takes both out, then brings both back: never one for the other.
+    c.scanner_filter = kScannerFilterAll;
+    ASSERT_EQ(c.scanner_filter & 0x88, 0x08);
+    for (int32_t expect : {0x88, 0x00, 0x88}) {
+        Keys({9});
+        EXPECT_EQ(c.scanner_filter & 0x88, expect);
+        EXPECT_EQ(c.scanner_filter & ~0x88, kScannerFilterAll & ~0x88) << "the other entries stay";
+    }
+    c.scanner_filter = 0x80;  // only the planets (a filter set on the tactical map): the gates come in
+    Keys({9});
+    EXPECT_EQ(c.scanner_filter, 0x88);
 }
 
 TEST_F(FlightKeysTest, WaypointStepWraps) {

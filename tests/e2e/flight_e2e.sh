@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Flying the craft in the real kvl: holding Right turns the craft, so the HUD's heading tape moves
-# (two screen shots judged by flight_check.py), and holding '=' raises the engine thrust the game
-# log writes.
+# (two screen shots judged by flight_check.py), holding '=' raises the engine thrust the game
+# log writes, and Alt+D held asks to dock once.
 # Usage: flight_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -33,6 +33,21 @@ last=$(grep -aoE 'thrust [0-9]+$' "$LOG" | tail -1 | awk '{print $2}')
 [ "$last" -ge 5 ] || fail "thrust rose only to $last"
 first=$(grep -aoE 'thrust [0-9]+$' "$LOG" | head -1 | awk '{print $2}')
 [ "$first" -lt "$last" ] || fail "thrust did not rise ($first to $last)"
+
+# A key that makes one request acts once however long it is held: X drops the target, then Alt+D
+# held 2 s (dozens of keyboard auto-repeats) answers "No target selected for docking." once.
+cleared=$(log_count '^key 45$')
+xdotool key --window "$WID" x || fail "xdotool key failed"
+wait_log_more '^key 45$' "$cleared" 30
+ANSWER='^crew message 2: No target selected for docking\.$'
+answers=$(log_count "$ANSWER")
+{ xdotool keydown --window "$WID" alt && xdotool keydown --window "$WID" d; } || fail "xdotool keydown failed"
+sleep 2
+{ xdotool keyup --window "$WID" d && xdotool keyup --window "$WID" alt; } || fail "xdotool keyup failed"
+wait_log_more "$ANSWER" "$answers" 30
+frame_drawn
+[ "$(log_count "$ANSWER")" -eq $((answers + 1)) ] ||
+  fail "Alt+D held answered $(( $(log_count "$ANSWER") - answers )) times, not once"
 
 # Right held turns the craft: short holds until a shot shows the heading tape moved (the turn
 # rate depends on the frame rate the machine manages).

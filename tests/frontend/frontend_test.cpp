@@ -1,6 +1,7 @@
 // The front end's entry and dispatcher: screen flows, shared assets, location resolution.
 #include "fe_fixture.h"
 
+#include "frontend/dock.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_records.h"
 #include "frontend/frontend.h"
@@ -371,6 +372,44 @@ TEST_F(DispatchTest, ExitQuestionAnsweredWithTheSecondButtonIsNo) {
     frontend_assets_free();
 }
 
+// Esc on the station's picture leaves the dock (the launch follows) however the picture came to
+// show: straight after docking, and again after the logistics computer was left by Esc, which
+// ends its screens with the flight as the screen shown.
+TEST_F(DispatchTest, EscOnTheStationsPictureLeavesAlsoAfterAScreenLeftByEsc) {
+    with_player();
+    auto files = fetest::shared_asset_files();
+    files.emplace_back("STATION01.BMP", testsupport::solid_bmp(640, 480, 0x203040));
+    files.emplace_back("dock-but.bmp", testsupport::solid_bmp(640, 480, 0));
+    testsupport::FolderLibrary lib(files);
+    frontend_library_set(lib.handle());
+    frontend_screens().dock_loop = dock_loop;
+    data_tables().planets[2].station = "ASHBY DOCK";  // screen 1 docks at EARTH's station
+    auto computer = [this] {
+        log_.push_back("logistix");
+        commands_.push_back(15);  // Esc on the station's picture, once it shows again
+        return 20;                // Esc from the computer
+    };
+    frontend_screens().logistix = computer;
+    frontend_screens().commlink = computer;
+    for (const bool via_logistics : {false, true}) {
+        log_.clear();
+        commands_.clear();
+        script_.clear();
+        if (via_logistics) {
+            mouse(425, 600, 1, 2);  // LOGISTICS
+        } else {
+            commands_.push_back(15);
+        }
+        mouse(300, 100, 0, 1000000);
+        EXPECT_NO_THROW(frontend_dispatch(1)) << via_logistics;
+        EXPECT_EQ(log_, via_logistics ? Log{"logistix"} : Log{}) << via_logistics;
+        EXPECT_TRUE(commands_.empty()) << "Esc was read on the station's picture";
+        EXPECT_EQ(ActiveScreen, 20) << via_logistics;
+        EXPECT_EQ(game_config().GetExitOption() & 3, 1) << "the launch is asked for";
+        game_config().SetExitOption(game_config().GetExitOption() & ~3);
+    }
+}
+
 TEST_F(DispatchTest, SharedAssetsLoadTheirPicturesAndFontAndAMissingOneIsFatal) {
     frontend_assets_load();
     EXPECT_EQ(frontend_pictures().arrows[5][1].columns, 16);
@@ -510,6 +549,50 @@ TEST_F(DeviceKeysTest, AKeyPressedInFlightAndNotReadThereDoesNothingOnTheScreen)
     };
     frontend_dispatch(10);
     EXPECT_EQ(result, 18) << "pressed on the screen, it opens the logistics computer";
+}
+
+// The Esc that leaves the logistics computer for the station's picture is the computer's alone:
+// held on, it does not also launch; let go and pressed anew, it does.
+TEST_F(DeviceKeysTest, TheEscThatLeavesTheComputerDoesNotAlsoLaunchFromTheStationsPicture) {
+    testsupport::SdlVideo video;  // the keyboard's layout names the key of a character
+    with_player();
+    auto files = fetest::shared_asset_files();
+    files.emplace_back("STATION01.BMP", testsupport::solid_bmp(640, 480, 0x203040));
+    files.emplace_back("dock-but.bmp", testsupport::solid_bmp(640, 480, 0));
+    testsupport::FolderLibrary lib(files);
+    frontend_library_set(lib.handle());
+    frontend_screens().dock_loop = dock_loop;
+    data_tables().planets[2].station = "ASHBY DOCK";  // screen 1 docks at EARTH's station
+    bool back = false;
+    int reads_back = 0;
+    auto computer = [&] {
+        log_.push_back("logistix");
+        tap(SDL_SCANCODE_ESCAPE, 27);
+        down(SDL_SCANCODE_ESCAPE);  // held while the computer closes and the picture shows
+        back = true;
+        return 20;
+    };
+    frontend_screens().logistix = computer;
+    frontend_screens().commlink = computer;
+    const auto read = frontend_input().read_mouse;
+    frontend_input().read_mouse = [&, read](int& r, int& col, int& b) {
+        read(r, col, b);
+        if (back && ++reads_back == 400) {
+            up(SDL_SCANCODE_ESCAPE);
+            down(SDL_SCANCODE_ESCAPE);  // pressed anew
+        }
+    };
+    script_.clear();
+    mouse(425, 600, 1, 2);  // LOGISTICS
+    mouse(300, 100, 0, 1000000);
+    EXPECT_NO_THROW(frontend_dispatch(1));
+    up(SDL_SCANCODE_ESCAPE);
+    frontend_input().read_mouse = read;
+    EXPECT_EQ(log_, Log{"logistix"});
+    EXPECT_GE(reads_back, 400) << "the computer's Esc launched from the station's picture";
+    EXPECT_EQ(game_config().GetExitOption() & 3, 1) << "the fresh Esc asked for the launch";
+    game_config().SetExitOption(game_config().GetExitOption() & ~3);
+    plat::kit2d().clear_keys();
 }
 
 // A time key advances the clock once a press, however many passes of the screen it stays held;

@@ -8,13 +8,16 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/flight_state.h"
 #include "core/random.h"
 #include "player/assetmgr.h"
 #include "player/crew_access.h"
 #include "player/crew_classes.h"
+#include "player/crew_message_queue.h"
 #include "player/crew_query.h"
 #include "player/pl_system.h"
 #include "player/player.h"
+#include "world/fleet_craft.h"
 
 namespace {
 
@@ -271,6 +274,54 @@ TEST_F(Roster, ATaskMoveChangesTheCompartmentAndTheDutyTogether) {
     EXPECT_EQ(rec().CrewTask(255), -1);
     rec().MoveCrewToTask(255, 3, DUTY_ON_STATION);
     EXPECT_EQ(rec().CrewTask(255), -1);
+}
+
+// An officer's report reaches the message strip aboard the command craft and on foot (the suit's
+// radio), and only the player log from another craft; on foot the strip's communication is the
+// command craft's, not a power store of the suit's own.
+TEST_F(Roster, OfficersAreHeardAboardTheCommandCraftAndOnFoot) {
+    rec().GetCrewMember(2)->PlaceIn(room(3));
+    rec().SetCrewDuty(2, DUTY_ON_STATION);
+    ASSERT_TRUE(crew_on_station(2));
+    fleet_craft_records_init();
+    static std::vector<std::string> logged;
+    logged.clear();
+    crew_message_outputs_defaults();
+    crew_message_outputs().log = [](const char*, const char* text) { logged.emplace_back(text); };
+    FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
+    FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
+    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+    ship.is_command_ship = 1;
+    person.is_person = 1;
+    person.fuel = fighter.fuel = 0;
+    struct Case {
+        const char* what;
+        FleetCraftRecord* craft;
+        bool queued;
+    };
+    for (const Case c : {Case{"aboard the command craft", &ship, true}, Case{"on foot", &person, true},
+                         Case{"in a fighter", &fighter, false}}) {
+        crew_messages_free();
+        logged.clear();
+        PlayerCraft = c.craft;
+        crew_message_post(2, "No target selected for docking.", nullptr, nullptr, 500, 15, 0);
+        EXPECT_EQ(MessageQueue[2] != nullptr, c.queued) << c.what;
+        EXPECT_EQ(logged.size(), c.queued ? 0u : 1u) << c.what;
+    }
+    // The suit's radio answers as the command craft's communication does.
+    rec().PowerLevel[static_cast<size_t>(rec().PowerPosition(5))] = 2;  // communication powered
+    for (const uint8_t power : {1, 0}) {
+        ship.power_on = power;
+        PlayerCraft = &ship;
+        const bool aboard = crew_message_outputs().comms();
+        EXPECT_EQ(aboard, power != 0);
+        PlayerCraft = &person;
+        EXPECT_EQ(crew_message_outputs().comms(), aboard) << "power " << int{power};
+    }
+    PlayerCraft = nullptr;
+    crew_messages_free();
+    crew_message_outputs_defaults();
+    fleet_craft_records_init();
 }
 
 TEST_F(Roster, AboardMeansLivingAndInACompartmentReachedFromTheBridge) {
