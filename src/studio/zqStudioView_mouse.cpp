@@ -40,6 +40,35 @@ Vector3 node_origin(const zqModel& node) {
     return Vector3(node.worldMatrix.m[12], node.worldMatrix.m[13], node.worldMatrix.m[14]);
 }
 
+// A point moved by a scene vector with the float noise of the camera's axes dropped: a
+// coordinate the move does not touch (the depth of an axis view) stays exactly as it was.
+Vector3 moved_exactly(const Vector3& from, const Vector3& sceneMove) {
+    const Vector3 move = without_axis_noise(sceneMove);
+    Vector3 p = from;
+    if (move.x != 0.0f) p.x += move.x;
+    if (move.y != 0.0f) p.y += move.y;
+    if (move.z != 0.0f) p.z += move.z;
+    return p;
+}
+
+// A scene point put under client pixel (x, y) at its screen depth (the view prepared for picking):
+// moved along the camera's right and up axes by the size of a pixel at that depth, not taken
+// back through the depth value, whose rounding would move it toward or away from the eye.
+Vector3 under_cursor(GfxD3D& g, const Vector3& point, int x, int y, int clientHeight) {
+    Vector3 s, a, b;
+    g.Project(s, point);
+    g.Unproject(a, s);
+    g.Unproject(b, Vector3(s.x + 1.0f, s.y, s.z));
+    const float pixel = (b - a).Length();
+    Matrix4 view;
+    g.GetView(view);
+    Vector3 right(view.m[0], view.m[4], view.m[8]), up(view.m[1], view.m[5], view.m[9]);
+    right.Normalize();
+    up.Normalize();
+    const float dx = static_cast<float>(x) - s.x, dy = static_cast<float>(clientHeight - y) - s.y;
+    return moved_exactly(point, right * (dx * pixel) + up * (dy * pixel));
+}
+
 // Moves a node's origin by a scene vector (its position is in its parent's space). Coordinates
 // the move does not touch are kept as they were, not computed again through the matrices.
 void move_node_by(zqModel& node, const Vector3& sceneMove) {
@@ -48,12 +77,7 @@ void move_node_by(zqModel& node, const Vector3& sceneMove) {
         const Matrix4& inverse = node.parent->inverseWorld;
         move = inverse.Transform(sceneMove) - inverse.Transform(Vector3(0, 0, 0));
     }
-    move = without_axis_noise(move);
-    Vector3 p = node.position;
-    if (move.x != 0.0f) p.x += move.x;
-    if (move.y != 0.0f) p.y += move.y;
-    if (move.z != 0.0f) p.z += move.z;
-    node.SetPosition(p);
+    node.SetPosition(moved_exactly(node.position, move));
     node.Update(0.0f);
 }
 
@@ -124,10 +148,9 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
     if (pickedLight >= 0 && flags == appkit::MK_LBUTTON) {
         // Light drag: the light stays at its screen depth under the cursor.
         PreparePick();
-        Vector3 p, s;
+        Vector3 p;
         g->GetLightPosition(pickedLight, p);
-        g->Project(s, p);
-        g->Unproject(p, Vector3(static_cast<float>(x), static_cast<float>(h - y), s.z));
+        p = under_cursor(*g, p, x, y, h);
         g->SetLightPosition(pickedLight, p);
         bool found = false;
         for (RevolvingLight& light : RevolvingLightList)
@@ -145,17 +168,18 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
     bool applied = false;
     if (selectionMode == 5 && placedObject) {
         PreparePick();
-        Vector3 s;
-        g->Project(s, placedObject->position);
+        Vector3 p = placedObject->position;
         if (flags & appkit::MK_CONTROL) {
+            Vector3 s;
+            g->Project(s, p);
             const float height = h > 0 ? static_cast<float>(h) : 1.0f;
             s.z = std::clamp(s.z + static_cast<float>(y - prevMouseY) * moveStep * 0.01f / height, 0.0f, 1.0f);
+            Vector3 deeper;
+            g->Unproject(deeper, s);
+            p = moved_exactly(p, deeper - p);
         } else {
-            s.x = static_cast<float>(x);
-            s.y = static_cast<float>(h - y);
+            p = under_cursor(*g, p, x, y, h);
         }
-        Vector3 p;
-        g->Unproject(p, s);
         placedObject->SetPosition(p);
         placedObject->Update(0.0f);
         applied = true;
@@ -263,11 +287,7 @@ void zqStudioView::OnLButtonUp(int flags, int x, int y) {
     zqStudioDoc* doc = GetDocument();
     if (selectionMode == 5 && placedObject) {
         PreparePick();
-        Vector3 s;
-        g->Project(s, placedObject->position);
-        Vector3 p;
-        g->Unproject(p, Vector3(static_cast<float>(x), static_cast<float>(ClientHeight() - y), s.z));
-        placedObject->SetPosition(p);
+        placedObject->SetPosition(under_cursor(*g, placedObject->position, x, y, ClientHeight()));
         placedObject->Update(0.0f);
         zqModel* dropped = placedObject;
         PlaceInstance(dropped, ++placedCount);

@@ -394,6 +394,48 @@ TEST_F(StudioViewMouse, AMoveDragInAnAxisViewLeavesTheDepthCoordinateExactly) {
     EXPECT_GT(node->position.y, before.y);
 }
 
+// The other things a drag takes again from the screen keep the depth of an axis view exactly too:
+// a light dragged straight up in the Front view, and a loaded instance following the mouse
+// straight up and dropped there (its place goes into a saved group).
+TEST_F(StudioViewMouse, ALightAndAPlacedInstanceDraggedUpInFrontKeepTheirDepthExactly) {
+    ASSERT_TRUE(doc_->OnOpenDocument(path("ship.3d")));
+    view_->viewTypes[0] = 5;
+    view_->FitCameraToScene();
+    GfxD3D* g = CurrentRenderer;
+    const int index = g->AddLight();
+    const Vector3 at(0.37f, -0.21f, 0.29f);
+    g->SetLightPosition(index, at);
+    RevolvingLight record;
+    record.index = index;
+    RevolvingLightList.push_back(record);
+    int x = 0, y = 0;
+    screen_of(at, x, y);
+    view_->OnLButtonDown(appkit::MK_LBUTTON, x, y);
+    ASSERT_EQ(view_->pickedLight, index);
+    for (int step = 1; step <= 5; ++step) view_->OnMouseMove(appkit::MK_LBUTTON, x, y - 13 * step);
+    Vector3 moved;
+    g->GetLightPosition(index, moved);
+    EXPECT_EQ(moved.z, at.z);
+    EXPECT_GT(moved.y, at.y + 0.01f);
+    view_->OnLButtonUp(0, x, y - 65);
+
+    // An instance waiting to be placed: Space picks up the selected model, which then follows.
+    zqModel* ship = doc_->GetModel(0);
+    ship->SetPosition(Vector3(0.13f, -0.07f, 0.31f));
+    ship->Update(0.0f);
+    view_->SelectObject(ship, 0);
+    view_->OnCommand(ID_PICK_UP);
+    ASSERT_EQ(view_->placedObject, ship);
+    const Vector3 start = ship->position;
+    screen_of(start, x, y);
+    view_->OnMouseMove(0, x, y);
+    for (int step = 1; step <= 5; ++step) view_->OnMouseMove(0, x, y - 9 * step);
+    view_->OnLButtonUp(0, x, y - 45);
+    EXPECT_EQ(view_->placedObject, nullptr);
+    EXPECT_EQ(ship->position.z, start.z);
+    EXPECT_GT(ship->position.y, start.y + 0.01f);
+}
+
 TEST(StudioMouse, AxisNoiseIsDroppedAndRealPartsKept) {
     const struct {
         Vector3 move, want;
