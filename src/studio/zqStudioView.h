@@ -131,6 +131,9 @@ public:
 
     // Viewport records for the window's size and the split flag.
     void LayoutViewports();
+    // Every change of the clip planes comes here: the planes brought within their one range
+    // (clip_planes_within), then the viewports laid out again.
+    void SetClipPlanes(float nearPlane, float farPlane);
     // The view transform of the viewport being drawn.
     void SetCameraView();
 
