@@ -484,6 +484,7 @@ public:
     // Node effects.
     JointSparkParams jointSparkParams;
     uint8_t jointSparksOn = 0;
+    EffectId jointSparkEffect = 0;  // the joint's last spray: the next takes its place
     SpecialEffect* attachedEffect = nullptr;  // the one effect the node deletes itself
     // Why the last Load failed (empty after a success).
     std::string loadError;

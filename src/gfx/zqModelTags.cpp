@@ -338,8 +338,11 @@ void zqModel::SpawnJointSparks() {
     p.alwaysAlive = false;
     p.variation = jointSparkParams.variation;
     p.gravity = -jointSparkParams.gravity;
-    CurrentEffectList().Add(new SparksEffect(std::min(rate, 10000), at, &p, 1, jointSparkParams.texture.c_str(),
-                                             EFFECT_SPARKS));
+    // One spray per joint at a time: however short the interval, the sprays never pile up.
+    EffectList& list = CurrentEffectList();
+    if (jointSparkEffect) list.RemoveById(jointSparkEffect);
+    jointSparkEffect = list.Add(new SparksEffect(std::min(rate, 10000), at, &p, 1, jointSparkParams.texture.c_str(),
+                                                 EFFECT_SPARKS))->id;
 }
 
 void zqModel::SetJointSparks(int on, float rate, float interval, float speed, float size, float variation,
@@ -354,6 +357,9 @@ void zqModel::SetJointSparks(int on, float rate, float interval, float speed, fl
     jointSparkParams.gravity = gravity_;
     jointSparkParams.texture = texture ? texture : "";
     jointSparksOn = on ? 1 : 0;
+    // Off ends the joint's spray.
+    if (!on && jointSparkEffect) CurrentEffectList().RemoveById(jointSparkEffect);
+    if (!on) jointSparkEffect = 0;
 }
 
 void zqModel::DetachEffect() {

@@ -175,6 +175,18 @@ std::vector<uint32_t> stretch(const GfxBitmap& b, int width, int height, bool al
 
 }  // namespace
 
+bool IsSegmentField(int templateId, int id) {
+    return (templateId == 150 && (id == 1094 || id == 1103)) || (templateId == 151 && (id == 1119 || id == 1120));
+}
+
+FxRange EffectFieldRange(int templateId, const FxControl& c) {
+    if (c.type == T::Float) return {amount_field(templateId, c.id) ? 0.0 : -kMaxEffectNumber, kMaxEffectNumber};
+    // Counts, rates, segments and tilings: none below 0.
+    if (c.id == kParticleCountField) return {0, kMaxDialogParticles};
+    if (IsSegmentField(templateId, c.id)) return {1, kMaxEffectSegments};
+    return {0, kMaxEffectNumber};
+}
+
 const std::vector<FxTemplate>& EffectTemplates() { return templates(); }
 
 const FxTemplate* FindEffectTemplate(int id) {
@@ -203,13 +215,12 @@ EffectSettingsDialog::EffectSettingsDialog(const FxTemplate& t) : Dialog(t.capti
         case T::Float:
             s.f = c.number;
             AddNumber(c.id, c.label, &s.f);
-            SetNumberRange(c.id, amount_field(t.id, c.id) ? 0.0f : -kMaxEffectNumber, kMaxEffectNumber);
+            SetNumberRange(c.id, EffectFieldRange(t.id, c).lo, EffectFieldRange(t.id, c).hi);
             break;
         case T::Int:
-            // Counts, rates, segments and tilings: none below 0.
             s.i = static_cast<int>(c.number);
             AddInteger(c.id, c.label, &s.i);
-            SetNumberRange(c.id, 0, c.id == kParticleCountField ? kMaxDialogParticles : kMaxEffectParticles);
+            SetNumberRange(c.id, EffectFieldRange(t.id, c).lo, EffectFieldRange(t.id, c).hi);
             break;
         case T::Check:
             s.b = c.number != 0.0f;

@@ -65,14 +65,26 @@ enum FxInstance : int {
 // The template of each dialog of the run.
 extern const int kEffectInstanceTemplate[FX_INSTANCE_COUNT];
 
-// The largest magnitude a dialog's decimal field takes; its integer fields take 0 to
-// kMaxEffectParticles, except the particle count (1082), which takes 0 to kMaxDialogParticles.
+// The largest magnitude a dialog's decimal field takes, and the top of its integer fields (rates,
+// hit rates, tilings) other than the counts below.
 constexpr float kMaxEffectNumber = 1.0e6f;
 // The most particles one effect made from a dialog holds (about 11 MB of particles and
-// triangles): the editor keeps several such effects alive at once.
+// triangles): each driver keeps one such effect alive at a time.
 constexpr int kMaxDialogParticles = 100000;
 // The particle count's field in every dialog that has one.
 constexpr int kParticleCountField = 1082;
+// The most segments of a shock-wave ring, a shock-wave shell or a shield a dialog takes (either
+// way): a shell or shield of 250 x 250 segments has 63001 vertices, within what its 16-bit
+// indices reach, and is built and drawn every frame at the display's pace.
+constexpr int kMaxEffectSegments = 250;
+// The range a dialog's number field takes (decimals and integers; inclusive).
+struct FxRange {
+    double lo = 0, hi = 0;
+};
+FxRange EffectFieldRange(int templateId, const FxControl& control);
+// The segment counts: the Shockwave's Num Segments (1094, 1103) and the Shield's Segments U and V
+// (1119, 1120).
+bool IsSegmentField(int templateId, int id);
 
 // Picture buttons are 40 x 40 dialog units.
 constexpr int kTexturePictureSize = 60;

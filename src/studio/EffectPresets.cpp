@@ -31,6 +31,8 @@ std::string start_file(const char* name) { return StartFolder.empty() ? std::str
 bool same_text(const std::string& a, const std::string& b) { return ParamEntry(a).NameEquals(b); }
 
 int particles(int n) { return std::clamp(n, 0, kMaxDialogParticles); }
+// A segment count as the dialogs take it (a value set before the range was known is held to it).
+int segments(int n) { return std::clamp(n, 1, kMaxEffectSegments); }
 
 const char* texture_of(const EffectSettingsDialog& d, int id) { return d.Name(id).c_str(); }
 
@@ -127,7 +129,7 @@ std::unique_ptr<SpecialEffect> shock_wave(const EffectSettingsDialog& d, const E
     p.outerAlpha = d.Float(1092);
     p.innerScaleSpeed = d.Float(1090);
     p.outerScaleSpeed = d.Float(1093);
-    p.segments = d.Int(1094);
+    p.segments = segments(d.Int(1094));
     p.uSpeed = d.Float(1095);
     p.vSpeed = d.Float(1096);
     p.textureTiling = static_cast<float>(d.Int(1086));
@@ -143,8 +145,8 @@ std::unique_ptr<SpecialEffect> shock_shell(const EffectSettingsDialog& d, const 
     ShockWave3DParams p;
     p.alphaSpeed = d.Float(1091);
     p.startAlpha = d.Float(1092);
-    p.uSegs = d.Int(1094);
-    p.vSegs = d.Int(1103);
+    p.uSegs = segments(d.Int(1094));
+    p.vSegs = segments(d.Int(1103));
     p.uScrollSpeed = d.Float(1095);
     p.vScrollSpeed = d.Float(1096);
     p.scrollFX = d.Int(1108) != 0;

@@ -74,9 +74,7 @@ bool ClipPlanesDialog::OnInitDialog() {
 
 bool studio_clip_planes(const std::string& nearText, const std::string& farText, float& nearClip, float& farClip) {
     float n = 0.0f, f = 0.0f;
-    if (!studio_field_number(nearText, n) || !studio_field_number(farText, f) || !(n >= kMinNearClip) || !(n < f) ||
-        !(f <= kMaxFarClip))
-        return false;
+    if (!studio_field_number(nearText, n) || !studio_field_number(farText, f) || !clip_planes_valid(n, f)) return false;
     nearClip = n;
     farClip = f;
     return true;

@@ -8,6 +8,7 @@
 
 #include "platform/appkit/appkit_dialogs.h"
 #include "studio/GfxFileDlg.h"
+#include "studio/studio_camera.h"
 
 class zqStudioView;
 
@@ -28,11 +29,6 @@ constexpr int kMaxGridSize = 10000;
 // A number with 4 significant digits ("%.4g").
 std::string studio_angle_text(float degrees);
 
-// The clip planes "Set Clip Planes" takes: kMinNearClip <= near < far <= kMaxFarClip. The depth
-// buffer's steps grow with the distance squared over the near plane: a nearer near plane (or a
-// farther far one, beyond which float depth keeps no more) leaves the view unable to tell a
-// model's near side from its far side. The smallest near plane is the one the view starts with.
-constexpr float kMinNearClip = 0.001f, kMaxFarClip = 1.0e6f;
 // The clip planes typed in "Set Clip Planes": true (and both stored) when each text is a finite
 // number within the range above and near < far; false leaves both as they were.
 bool studio_clip_planes(const std::string& nearText, const std::string& farText, float& nearClip, float& farClip);

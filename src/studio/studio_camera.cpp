@@ -12,6 +12,13 @@ ViewPreset ViewPresets[8] = {
     {"Back", 0, Vector3(0, 180, 0)},   {"Isometric", 0, Vector3(45, 45, 0)},
 };
 
+void zqStudioView::SetClipPlanes(float nearPlane, float farPlane) {
+    const ClipPlanes p = clip_planes_within(nearPlane, farPlane);
+    nearClip = p.nearClip;
+    farClip = p.farClip;
+    LayoutViewports();
+}
+
 void zqStudioView::LayoutViewports() {
     const int w = ClientWidth(), h = ClientHeight();
     for (int i = 0; i < 6; ++i) {

@@ -10,12 +10,29 @@
 // below 0.1.
 float move_step_up(float step);
 float move_step_down(float step);
+// The one range of the view's clip planes, whatever sets them (Set Clip Planes, the keys, Zoom
+// Extents and the view types that run it): kMinNearClip <= near < far <= kMaxFarClip. The depth
+// buffer's steps grow with the distance squared over the near plane: a nearer near plane (or a
+// farther far one, beyond which float depth keeps no more) leaves the view unable to tell a
+// model's near side from its far side. The smallest near plane is the one the view starts with.
+constexpr float kMinNearClip = 0.001f, kMaxFarClip = 1.0e6f;
+struct ClipPlanes {
+    float nearClip = kMinNearClip;
+    float farClip = 20000.0f;
+};
+// Whether the planes are numbers within that range.
+bool clip_planes_valid(float nearClip, float farClip);
+// The planes brought within it: each to the nearest end of it (a far plane that is not a number to
+// kMaxFarClip, a near plane that is not one to kMinNearClip), then the near plane in front of the
+// far one.
+ClipPlanes clip_planes_within(float nearClip, float farClip);
 // Shift+N: the near plane 0.01 farther, unless that would bring it to or past the far plane.
-// Ctrl+Shift+N: the near plane 0.01 closer, unless that would bring it to 0 or below. Ctrl+Shift+F:
-// the far plane 10 closer, unless that would bring it to or in front of the near plane (each
-// stays where it was otherwise: always 0 < near < far).
+// Ctrl+Shift+N: the near plane 0.01 closer, stopping at kMinNearClip. Shift+F: the far plane 10
+// farther, stopping at kMaxFarClip. Ctrl+Shift+F: the far plane 10 closer, unless that would bring
+// it to or in front of the near plane (each stays where it was otherwise).
 float near_clip_up(float nearClip, float farClip);
 float near_clip_down(float nearClip);
+float far_clip_up(float farClip);
 float far_clip_down(float farClip, float nearClip);
 // Degrees the orbiting camera turns in `elapsedMs` at `speed` (6.283 degrees per second at 1).
 float orbit_degrees(int64_t elapsedMs, float speed);

@@ -16,15 +16,27 @@ float move_step_down(float step) {
     return next < 0.1f ? 0.1f : next;
 }
 
-float near_clip_up(float nearClip, float farClip) {
-    const float next = nearClip + 0.01f;
-    return next < farClip ? next : nearClip;
+bool clip_planes_valid(float nearClip, float farClip) {
+    return nearClip >= kMinNearClip && nearClip < farClip && farClip <= kMaxFarClip;
 }
 
-float near_clip_down(float nearClip) {
-    const float next = nearClip - 0.01f;
-    return next > 0.0f ? next : nearClip;
+ClipPlanes clip_planes_within(float nearClip, float farClip) {
+    const float lowestFar = std::nextafter(kMinNearClip, kMaxFarClip);
+    ClipPlanes p;
+    p.farClip = std::isnan(farClip) ? kMaxFarClip : std::clamp(farClip, lowestFar, kMaxFarClip);
+    p.nearClip = std::isnan(nearClip) ? kMinNearClip
+                                      : std::clamp(nearClip, kMinNearClip, std::nextafter(p.farClip, 0.0f));
+    return p;
 }
+
+float near_clip_up(float nearClip, float farClip) {
+    const float next = nearClip + 0.01f;
+    return clip_planes_valid(next, farClip) ? next : nearClip;
+}
+
+float near_clip_down(float nearClip) { return std::max(nearClip - 0.01f, kMinNearClip); }
+
+float far_clip_up(float farClip) { return std::min(farClip + 10.0f, kMaxFarClip); }
 
 float far_clip_down(float farClip, float nearClip) {
     const float next = farClip - 10.0f;

@@ -32,6 +32,10 @@ bool SpawnClock::Due(int64_t now, int64_t interval) {
     return true;
 }
 
+int64_t SprayInterval(int64_t interval, int64_t count) {
+    return std::max(interval, std::clamp<int64_t>(count, 0, kMaxDialogParticles) * 1000 / kMaxDialogParticles);
+}
+
 int RandomVertexIndex(int r, int n) {
     if (n < 2) return -1;
     return static_cast<int>(static_cast<unsigned>(r) % static_cast<unsigned>(n - 1));
@@ -82,6 +86,21 @@ TagKind contrail_kind() {
 
 int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
+// Makes room for `added` among the live effects of one kind of tag (effects that never fade or
+// decay would otherwise pile up burst on burst): the oldest go until the others and `added` are
+// at most kMaxTagEffects effects of kMaxTagParticles particles in all.
+void keep_within_share(TagBudget& b, EffectList& list, const SpecialEffect& added, const ModelTag* tag) {
+    std::erase_if(b.made, [&list](const TagBudget::Made& m) { return !list.Find(m.id); });
+    int64_t particles = added.ParticleCount();
+    for (const TagBudget::Made& m : b.made) particles += list.Find(m.id)->ParticleCount();
+    while (!b.made.empty() && (b.made.size() + 1 > kMaxTagEffects || particles > kMaxTagParticles)) {
+        particles -= list.Find(b.made.front().id)->ParticleCount();
+        list.RemoveById(b.made.front().id);
+        b.made.erase(b.made.begin());
+    }
+    b.made.push_back({added.id, tag});
+}
+
 void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
     const int64_t now = plat::clock_ms();
     TagBudget& b = k.budget;
@@ -91,17 +110,23 @@ void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
     }
     if (k.restart) {
         if (!tag) return;
-        // The tag's own effect, when it has not ended or been cleared away since.
+        // The tag's own effects, those that have not ended or been cleared away since.
         DriverList().RemoveById(tag->effect);
         tag->effect = 0;
+        std::erase_if(b.made, [tag](const TagBudget::Made& m) {
+            if (m.tag != tag) return false;
+            DriverList().RemoveById(m.id);
+            return true;
+        });
     } else {
         // Smoke and dust contrails are made once, at a restart, and live on.
         if (!k.laser && k.type >= 3) return;
         const bool sparks = k.type == 2;
-        const int64_t interval = dialog_int(sparks ? k.sparksDialog : k.beamDialog, 1079);
+        const int64_t count = sparks ? dialog_int(k.sparksDialog, 1082) : 1;
+        int64_t interval = dialog_int(sparks ? k.sparksDialog : k.beamDialog, 1079);
         if (interval <= 0) return;
+        interval = SprayInterval(interval, count);
         if (!tag) {
-            const int64_t count = sparks ? dialog_int(k.sparksDialog, 1082) : 1;
             b.budget = clamp32(int64_t{b.budget} - count);
             if (now > b.lastRefill + interval) {
                 b.budget = clamp32(count * ((now - b.lastRefill) / interval));
@@ -122,7 +147,9 @@ void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
     make_current(DriverList());
     SpecialEffect* e = add_effect(BuildDialogEffect(k.entries[k.type], place), &node);
     if (!e) return;
-    // An earlier effect of the tag stays in the list until it ends by itself.
+    // An earlier effect of the tag stays in the list until it ends by itself, or until the kind's
+    // share is full: then the oldest gives its place.
+    keep_within_share(b, DriverList(), *e, tag);
     tag->effect = e->id;
     if (Effects.presetApplied && tag->text[0] != 0) e->LoadParams(Effects.presetName.c_str(), tag->text);
 }
@@ -138,16 +165,25 @@ void InstallTagDrivers() {
 }
 
 void zqStudioView::DriveShockwave() {
-    if (!SceneEffects.shockwave && !Effects.shockwaveSingle) return;
     EffectList& list = DriverList();
+    // Off ends the repeating wave (one that never fades would stay for good).
+    if (!SceneEffects.shockwave && EffectDrivers.shockwave) {
+        list.RemoveById(EffectDrivers.shockwave);
+        EffectDrivers.shockwave = 0;
+    }
+    if (!SceneEffects.shockwave && !Effects.shockwaveSingle) return;
     const bool single = Effects.shockwaveSingle;
     Effects.shockwaveSingle = false;
     // One repeating wave at a time.
     if (!single && list.Find(EffectDrivers.shockwave)) return;
+    // A single wave takes the place of the last single one (a wave whose alpha never fades would
+    // otherwise stay for good beside every later one).
+    if (single) list.RemoveById(EffectDrivers.singleShockwave);
     const bool shell = EffectDialog(FX_SHOCKWAVE).Int(ShockwaveDialog::kType) == 1;
     make_current(list);
     SpecialEffect* e = add_effect(BuildDialogEffect(shell ? SFX_SHOCKWAVE_3D : SFX_SHOCKWAVE_2D, EffectPlace{}), nullptr);
-    if (!single && e) EffectDrivers.shockwave = e->id;
+    if (!e) return;
+    (single ? EffectDrivers.singleShockwave : EffectDrivers.shockwave) = e->id;
 }
 
 void zqStudioView::DriveShield(zqModel* model) {
@@ -175,8 +211,8 @@ void zqStudioView::DriveShield(zqModel* model) {
         p.scale = (mx - mn) * 0.7f;
         p.flashPeak = d.Float(1116);
         p.fadeSpeed = d.Float(1072);
-        p.uSegs = d.Int(1119);
-        p.vSegs = d.Int(1120);
+        p.uSegs = std::clamp(d.Int(1119), 1, kMaxEffectSegments);
+        p.vSegs = std::clamp(d.Int(1120), 1, kMaxEffectSegments);
         p.tintPass = d.Int(1118) != 0;
         p.cull = d.Int(1107) != 0;
         const Vector3 centre = (mn + mx) * 0.5f;
@@ -232,17 +268,40 @@ void zqStudioView::DriveVertexSparks(zqModel* model) {
     EffectDrivers.vertexSparkEffect = e->id;
 }
 
+namespace {
+
+// Ends the driver's blood spray and its splats (which outlive a spray that ended by itself, all
+// its drops down, for their life time).
+void end_blood(EffectList& list) {
+    list.RemoveById(EffectDrivers.bloodSplats);
+    list.RemoveById(EffectDrivers.bloodEffect);
+    EffectDrivers.bloodEffect = EffectDrivers.bloodSplats = 0;
+}
+
+}  // namespace
+
 void zqStudioView::DriveVertexBlood(zqModel* model) {
-    if (!Effects.blood || !model) return;
-    if (!EffectDrivers.blood.Due(plat::clock_ms(), EffectDialog(FX_BLOOD).Int(1079))) return;
+    // One spray at a time, with its splats: a new one takes the place of the last, and Off (or no
+    // model) ends it, so the largest density never piles up spray on spray.
+    EffectList& list = DriverList();
+    if (!Effects.blood || !model) {
+        end_blood(list);
+        return;
+    }
+    const EffectSettingsDialog& d = EffectDialog(FX_BLOOD);
+    if (!EffectDrivers.blood.Due(plat::clock_ms(), SprayInterval(d.Int(1079), d.Int(kParticleCountField)))) return;
     const zqMesh* mesh = model->GetMesh();
     const int k = RandomVertexIndex(EffectRand(), mesh ? static_cast<int>(mesh->vertices.size()) : 0);
     if (k < 0) return;
     const MeshVertex& v = mesh->vertices[static_cast<size_t>(k)];
     EffectPlace place;
     place.at = Vector3(v.x, v.y, v.z);
-    make_current(DriverList());
-    add_effect(BuildDialogEffect(SFX_BLOOD, place), model);
+    end_blood(list);
+    make_current(list);
+    auto* spray = static_cast<BloodEffect*>(add_effect(BuildDialogEffect(SFX_BLOOD, place), model));
+    if (!spray) return;
+    EffectDrivers.bloodEffect = spray->id;
+    EffectDrivers.bloodSplats = spray->companion ? spray->companion->id : 0;
 }
 
 SpecialEffect* MakeDecal(zqModel* model) {
@@ -251,12 +310,22 @@ SpecialEffect* MakeDecal(zqModel* model) {
 }
 
 void DriveDecals() {
-    if (!Effects.decals) return;
+    EffectList& list = DriverList();
+    if (!Effects.decals) {
+        // Off ends the repeated decal.
+        if (EffectDrivers.decalEffect) list.RemoveById(EffectDrivers.decalEffect);
+        EffectDrivers.decalEffect = 0;
+        return;
+    }
     const EffectSettingsDialog& d = EffectDialog(FX_DECAL);
     const auto every = static_cast<int64_t>((d.Float(1147) + d.Float(1084) + 1.0f) * 1000.0f);
     // The first call only starts the clock.
     const bool first = !EffectDrivers.decal.started;
-    if (EffectDrivers.decal.Due(plat::clock_ms(), every + 1) && !first) MakeDecal(nullptr);
+    if (!EffectDrivers.decal.Due(plat::clock_ms(), every + 1) || first) return;
+    // The last one has ended by now; one that has not gives its place.
+    if (EffectDrivers.decalEffect) list.RemoveById(EffectDrivers.decalEffect);
+    SpecialEffect* e = MakeDecal(nullptr);
+    EffectDrivers.decalEffect = e ? e->id : 0;
 }
 
 void StartDestroy(zqStudioDoc& doc, bool on) {

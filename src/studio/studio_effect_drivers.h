@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gfx/zqModel.h"
 
@@ -64,7 +65,18 @@ struct TagBudget {
     int32_t budget = 0;
     int64_t lastRefill = 0;
     bool started = false;
+    // The effects this kind made that may still be alive, oldest first, and the tag of each.
+    struct Made {
+        EffectId id = 0;
+        const ModelTag* tag = nullptr;
+    };
+    std::vector<Made> made;
 };
+// The share of the effects list one kind of tag (guns, contrails) may hold: beams and sprays
+// overlap while each fades, but effects that never fade are not piled up burst on burst: at most
+// 64 effects, holding two sprays of the most particles a dialog gives.
+constexpr size_t kMaxTagEffects = 64;
+constexpr int64_t kMaxTagParticles = 200000;
 
 // A timed spawn: the time of the last one (ms; the first call's time at start).
 struct SpawnClock {
@@ -86,6 +98,10 @@ struct EffectDriverState {
     EffectId shield = 0;                 // the shield the driver made (0 none)
     SpawnClock shieldHit, sparks, blood, decal;
     EffectId shockwave = 0;              // the repeating wave the driver made (0 none)
+    EffectId singleShockwave = 0;        // the last wave Single made (0 none)
+    EffectId bloodEffect = 0;            // the last blood spray at a vertex (0 none)
+    EffectId bloodSplats = 0;            // and its splats
+    EffectId decalEffect = 0;            // the last repeated decal (0 none)
     VertexSparkSettings vertexSparks;
     EffectId vertexSparkEffect = 0;      // the last spray at a vertex (0 none)
     int64_t lastBreakUp = -1;            // the last frame's time while Destroy Object is on
@@ -100,6 +116,11 @@ EffectList& DriverList();
 void DriveGunTag(zqModel& node, ModelTag* tag);
 void DriveContrailTag(zqModel& node, ModelTag* tag);
 void InstallTagDrivers();
+
+// The time (ms) a driver waits between two sprays of `count` particles at a tag or a vertex: the
+// dialog's burst interval, but at least count / 100 ms, so that a driver builds at most 100000
+// particles a second (one spray of the largest count) and the editor keeps its frame time.
+int64_t SprayInterval(int64_t interval, int64_t count);
 
 // The vertex that random number r picks among n: r modulo (n - 1), so never the last one; -1
 // with fewer than two vertices.

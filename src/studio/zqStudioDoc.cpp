@@ -69,6 +69,7 @@ void zqStudioDoc::EmptyScene() {
     count = 0;
     fileModel = nullptr;
     tagEdits.clear();
+    placeEdits.clear();
     keptRecords.clear();
 }
 
@@ -110,9 +111,53 @@ std::vector<std::string> zqStudioDoc::UnsavedTagModels() const {
     return out;
 }
 
+void zqStudioDoc::NotePlaceEdit(const zqModel* model, const zqModel* node) {
+    SetModifiedFlag();
+    if (!model || !node || models[FindModel(model)] != model) return;
+    for (const PlaceEdit& e : placeEdits)
+        if (e.model == model && e.node == node) return;
+    placeEdits.push_back({model, node});
+}
+
+bool zqStudioDoc::NextSaveWritesGroup() const {
+    // Save of a model file writes its tags alone; with more models, or without the file's own,
+    // it runs Save As, as it does for a document without a file.
+    const std::string& path = GetPathName();
+    if (path.empty() || plat::fs_name_equal(path, "untitled") || IsGroupDocument()) return true;
+    return count >= 2 || !fileModel;
+}
+
+std::vector<std::string> zqStudioDoc::UnsavedPlaces() const {
+    std::vector<std::string> out;
+    const bool group = NextSaveWritesGroup();
+    for (const PlaceEdit& e : placeEdits) {
+        const int slot = FindModel(e.model);
+        if (models[slot] != e.model) continue;
+        if (e.node == e.model) {
+            if (!group)
+                out.push_back("The place of " + names[slot] +
+                              " is not saved: a model file holds no placement; Save As writes a group.");
+            continue;
+        }
+        const char* node = e.node->GetName();
+        out.push_back("The place of the node " + std::string(node && *node ? node : "Noname") + " of " + names[slot] +
+                      " is not saved: " +
+                      (group ? "a group file holds the places of whole models, not of their nodes."
+                             : "a model file holds no placement, a group file only those of whole models."));
+    }
+    return out;
+}
+
+void zqStudioDoc::MarkWhatIsLeft() { SetModifiedFlag(!tagEdits.empty() || !placeEdits.empty()); }
+
 std::string zqStudioDoc::SaveQuestion() const {
     std::string question = Document::SaveQuestion();
+    const std::vector<std::string> places = UnsavedPlaces();
     const std::vector<std::string> unsaved = UnsavedTagModels();
+    if (!places.empty()) {
+        for (const std::string& line : places) question += "\n" + line;
+        if (unsaved.empty()) return question + "\nYes saves " + GetTitle() + " without " + (places.size() == 1 ? "it." : "them.");
+    }
     if (unsaved.empty()) return question;
     std::string list;
     for (const std::string& name : unsaved) list += (list.empty() ? "" : ", ") + name;
@@ -130,8 +175,9 @@ int zqStudioDoc::RemoveModel(zqModel* model) {
     const int slot = FindModel(model);
     if (models[slot] != model) return 0;  // not in the table
     if (model == fileModel) fileModel = nullptr;
-    // Its tag changes go with it.
+    // Its tag changes and moves go with it.
     tagEdits.erase(std::remove(tagEdits.begin(), tagEdits.end(), model), tagEdits.end());
+    std::erase_if(placeEdits, [model](const PlaceEdit& e) { return e.model == model; });
     FreeSlot(slot);
     const int last = count - 1;
     int result = last - 1;

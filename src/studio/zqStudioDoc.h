@@ -57,6 +57,13 @@ public:
     void NoteTagEdit(const zqModel* model);
     // The names of the scene's models whose tag changes Save of this document cannot write.
     std::vector<std::string> UnsavedTagModels() const;
+    // A node of the scene model `model` was moved or turned (node == model: the whole model). The
+    // document is marked; a group file holds the places of whole models only and a model file
+    // none, so a change Save of this document cannot write keeps the mark after it.
+    void NotePlaceEdit(const zqModel* model, const zqModel* node);
+    // One line for each moved or turned model or node whose place the next save of this document
+    // (Save, or the Save As it runs) does not write ("The place of icmk2.3d is not saved: ...").
+    std::vector<std::string> UnsavedPlaces() const;
     // Adds to the base question what a save would not keep: the models whose tags are not saved.
     std::string SaveQuestion() const override;
 
@@ -122,6 +129,19 @@ private:
     int count = 0;
     zqModel* fileModel = nullptr;
     std::vector<const zqModel*> tagEdits;  // models with unsaved tag changes
+    // Moved or turned scene models (node == model) and nodes, not yet written.
+    struct PlaceEdit {
+        const zqModel* model = nullptr;
+        const zqModel* node = nullptr;
+    };
+    std::vector<PlaceEdit> placeEdits;
+    // The next save writes a group file (and so the places of the whole models): a group document,
+    // or one whose Save runs Save As.
+    bool NextSaveWritesGroup() const;
+    // After a file was written: the mark stays while a change it did not hold is left.
+    void MarkWhatIsLeft();
+    // After a save: "not saved: ..." in the debug output for each change the file did not take.
+    void LogNotSaved() const;
     std::vector<KeptRecord> keptRecords;
 };
 

@@ -149,14 +149,25 @@ bool zqStudioDoc::WriteGroupFile(const std::string& path) {
         appkit::MessageBox("Cannot save the group file " + path + ": " + error + ".", "", appkit::MB_ICONERROR);
         return false;
     }
-    // Tag changes are not in a group file: they keep the document marked.
-    SetModifiedFlag(!tagEdits.empty());
+    // The whole models' places are in it; tag changes and the places of nodes are not: they keep
+    // the document marked.
+    std::erase_if(placeEdits, [](const PlaceEdit& e) { return e.node == e.model; });
+    MarkWhatIsLeft();
     plat::debug_output("file saved: " + path + "\n");
     return true;
 }
 
+void zqStudioDoc::LogNotSaved() const {
+    for (const std::string& line : UnsavedPlaces()) plat::debug_output("not saved: " + line + "\n");
+    for (const std::string& name : UnsavedTagModels()) plat::debug_output("not saved: the tag changes of " + name + "\n");
+}
+
 bool zqStudioDoc::OnSaveDocument(const std::string& path) {
-    if (!is_model_path(path)) return WriteGroupFile(path);
+    if (!is_model_path(path)) {
+        if (!WriteGroupFile(path)) return false;
+        LogNotSaved();
+        return true;
+    }
     // Only the model this file was opened into has its tag section at its own offset there.
     zqModel* model = fileModel;
     if (!model) {
@@ -170,8 +181,10 @@ bool zqStudioDoc::OnSaveDocument(const std::string& path) {
         return false;
     }
     tagEdits.erase(std::remove(tagEdits.begin(), tagEdits.end(), model), tagEdits.end());
-    SetModifiedFlag(!tagEdits.empty());
+    // A model file holds no placement: a moved model keeps the document marked.
+    MarkWhatIsLeft();
     plat::debug_output("file saved: " + path + "\n");
+    LogNotSaved();
     return true;
 }
 
@@ -190,6 +203,7 @@ bool zqStudioDoc::SaveAs() {
     // The document takes the new name only once the file is written.
     if (!WriteGroupFile(path)) return false;
     SetPathName(path, true);
+    LogNotSaved();
     return true;
 }
 
@@ -220,6 +234,8 @@ bool zqStudioDoc::Save() {
     }
     if (!modelFile && !GroupRecordFault().empty()) return WriteGroupFile(path);  // which refuses, saying why
     std::string question = "Save update to file " + path + "?";
+    // What this Save does not write stays marked; the question names it.
+    for (const std::string& line : UnsavedPlaces()) question += "\n" + line;
     if (!modelFile) {
         // The records not in the scene, by why: those whose model did not load are named, those
         // that did not fit (the scene was full) only counted.

@@ -131,6 +131,9 @@ public:
 
     // Viewport records for the window's size and the split flag.
     void LayoutViewports();
+    // Every change of the clip planes comes here: the planes brought within their one range
+    // (clip_planes_within), then the viewports laid out again.
+    void SetClipPlanes(float nearPlane, float farPlane);
     // The view transform of the viewport being drawn.
     void SetCameraView();
 
@@ -238,6 +241,9 @@ public:
     std::string ValidateReport() const;
     // Moves the selected object down or up so that its lowest vertex rests on y = 0.
     void GroundReposition();
+    // A scene model or one of its nodes was moved or turned: the document notes it (a change
+    // Save cannot write keeps the document marked and is named before it would be lost).
+    void NotePlaced(const zqModel* node);
     // The node pop-up of the selected object: "Root", then its nodes in walking order.
     plat::appkit::MenuItem NodePopup() const;
     // The run-time menu items (instances, nodes): acts on one and says whether it did.

@@ -109,13 +109,13 @@ bool zqStudioView::CameraCommand(int id) {
         break;
     }
     // The clip-plane commands reach the viewport records but draw nothing themselves.
-    case ID_NEAR_UP: nearClip = near_clip_up(nearClip, farClip); LayoutViewports(); return true;
-    case ID_NEAR_DOWN: nearClip = near_clip_down(nearClip); LayoutViewports(); return true;
-    case ID_FAR_UP: farClip += 10.0f; LayoutViewports(); return true;
-    case ID_FAR_DOWN: farClip = far_clip_down(farClip, nearClip); LayoutViewports(); return true;
+    case ID_NEAR_UP: SetClipPlanes(near_clip_up(nearClip, farClip), farClip); return true;
+    case ID_NEAR_DOWN: SetClipPlanes(near_clip_down(nearClip), farClip); return true;
+    case ID_FAR_UP: SetClipPlanes(nearClip, far_clip_up(farClip)); return true;
+    case ID_FAR_DOWN: SetClipPlanes(nearClip, far_clip_down(farClip, nearClip)); return true;
     case ID_SET_CLIP_PLANES: {
         ClipPlanesDialog dialog(*this);
-        if (dialog.DoModal() == appkit::kIdOk) LayoutViewports();
+        if (dialog.DoModal() == appkit::kIdOk) SetClipPlanes(nearClip, farClip);
         return true;
     }
     case ID_CAMERA_MODE_TOGGLE: SetCameraMode(!flyCamera); return true;

@@ -257,7 +257,6 @@ void zqStudioView::FitCameraToScene() {
     rotationSpeed = 0.3f;
     movementSpeed = std::max({std::fabs(hi.z - lo.z), std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y)}) * 0.01f;
     // The clip planes hold the whole scene.
-    nearClip = std::max(std::min(fit.distance * 0.001f, fit.nearest * 0.5f), 0.001f);
-    farClip = std::max({fit.distance * 10.0f, fit.farthest * 2.0f, 1000.0f});
-    LayoutViewports();
+    SetClipPlanes(std::min(fit.distance * 0.001f, fit.nearest * 0.5f),
+                  std::max({fit.distance * 10.0f, fit.farthest * 2.0f, 1000.0f}));
 }

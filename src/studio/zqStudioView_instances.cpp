@@ -155,6 +155,14 @@ bool zqStudioView::LoadInstance(const std::string& path) {
     return true;
 }
 
+void zqStudioView::NotePlaced(const zqModel* node) {
+    zqStudioDoc* doc = GetDocument();
+    if (!doc || !node) return;
+    const zqModel* root = node;
+    while (root->parent) root = root->parent;
+    doc->NotePlaceEdit(root, node);
+}
+
 zqModel* zqStudioView::AddCopy(int source, int count) {
     zqStudioDoc* doc = GetDocument();
     zqModel* from = doc ? doc->GetModel(source) : nullptr;
@@ -189,7 +197,7 @@ void zqStudioView::PlaceInstance(zqModel* instance, int count) {
         // A dropped instance stays where it is; the mouse is free again.
         if (instance == placedObject) placedObject = nullptr;
         selectionMode = 0;
-        mark_modified(doc);
+        NotePlaced(instance);
         return;
     }
     // Spawn mode: a copy of the selected instance where the view ray meets its screen depth.
@@ -285,7 +293,7 @@ void zqStudioView::GroundReposition() {
     p.y -= lowest;
     object->SetPosition(p);
     object->Update(0.0f);
-    mark_modified(GetDocument());
+    NotePlaced(object);
     RenderFrame();
 }
 

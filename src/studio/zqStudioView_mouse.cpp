@@ -212,7 +212,7 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
             selectedNode->SetRotation(r);
             selectedNode->Update(0.0f);
         }
-        if (zqStudioDoc* doc = GetDocument()) doc->SetModifiedFlag();
+        NotePlaced(selectedNode);
         applied = true;
     }
     CameraDrag camera;

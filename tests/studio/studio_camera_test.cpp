@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -314,10 +315,13 @@ TEST_F(StudioCamera, KeyStepsAndTheirLimits) {
         {ID_MOVE_STEP_DOWN, 0.5f, 1, 100, 0.4f, 1, 100},
         {ID_NEAR_UP, 1, 0.5f, 100, 1, 0.51f, 100},
         {ID_NEAR_UP, 1, 99.995f, 100, 1, 99.995f, 100},  // would reach the far plane: stays
-        {ID_NEAR_DOWN, 1, 0.005f, 100, 1, 0.005f, 100},  // would reach 0: stays
-        {ID_NEAR_DOWN, 1, 0.01f, 100, 1, 0.01f, 100},
+        {ID_NEAR_DOWN, 1, 0.005f, 100, 1, 0.001f, 100},  // would pass the floor: stops at it
+        {ID_NEAR_DOWN, 1, 0.01f, 100, 1, 0.001f, 100},
+        {ID_NEAR_DOWN, 1, 0.001f, 100, 1, 0.001f, 100},  // at the floor: stays
         {ID_NEAR_DOWN, 1, 0.5f, 100, 1, 0.49f, 100},
         {ID_FAR_UP, 1, 1, 100, 1, 1, 110},
+        {ID_FAR_UP, 1, 1, 999995, 1, 1, 1000000},  // stops at the ceiling
+        {ID_FAR_UP, 1, 1, 1000000, 1, 1, 1000000},
         {ID_FAR_DOWN, 1, 1, 100, 1, 1, 90},
         {ID_FAR_DOWN, 1, 10, 20, 1, 10, 20},  // would reach the near plane: stays
         {ID_FAR_DOWN, 1, 10, 15, 1, 10, 15},  // would pass it: stays
@@ -333,6 +337,65 @@ TEST_F(StudioCamera, KeyStepsAndTheirLimits) {
         if (c.id == ID_MOVE_STEP_UP || c.id == ID_MOVE_STEP_DOWN) continue;
         EXPECT_NEAR(view()->viewports[0].near, c.wantNear, 1e-5f);  // the viewports take the planes
         EXPECT_NEAR(view()->viewports[0].far, c.wantFar, 1e-5f);
+    }
+}
+
+// Every way to the clip planes keeps them within the one range the dialog takes: ten presses of
+// Ctrl+Shift+N from 0.1 stop Near at 0.001 (not 1.5e-8), Shift+F stops at 1e6, and Zoom Extents
+// (which every view type runs) on a scene too large or too small for the range brings its planes
+// within it.
+TEST_F(StudioCamera, EveryWayToTheClipPlanesKeepsThemInOneRange) {
+    view()->nearClip = 0.1f;
+    view()->farClip = 20000.0f;
+    for (int i = 0; i < 10; ++i) run(ID_NEAR_DOWN);
+    EXPECT_EQ(view()->nearClip, kMinNearClip);
+    EXPECT_EQ(view()->viewports[0].near, kMinNearClip);
+    for (int i = 0; i < 3; ++i) run(ID_NEAR_DOWN);
+    EXPECT_EQ(view()->nearClip, kMinNearClip);
+    view()->farClip = kMaxFarClip - 25.0f;
+    for (int i = 0; i < 5; ++i) run(ID_FAR_UP);
+    EXPECT_EQ(view()->farClip, kMaxFarClip);
+
+    const float big = std::numeric_limits<float>::max();
+    const struct {
+        const char* what;
+        float nearIn, farIn, nearOut, farOut;
+    } planes[] = {
+        {"within: kept", 0.5f, 2000.0f, 0.5f, 2000.0f},
+        {"the ends: kept", kMinNearClip, kMaxFarClip, kMinNearClip, kMaxFarClip},
+        {"near below the floor", 1.49e-8f, 2000.0f, kMinNearClip, 2000.0f},
+        {"near 0", 0.0f, 2000.0f, kMinNearClip, 2000.0f},
+        {"near negative", -5.0f, 2000.0f, kMinNearClip, 2000.0f},
+        {"far beyond the ceiling", 1.0f, 1.0e9f, 1.0f, kMaxFarClip},
+        {"far the largest float", 1.0f, big, 1.0f, kMaxFarClip},
+        {"far infinite", 1.0f, std::numeric_limits<float>::infinity(), 1.0f, kMaxFarClip},
+        {"not numbers", std::nanf(""), std::nanf(""), kMinNearClip, kMaxFarClip},
+        {"near past far", 50.0f, 10.0f, std::nextafter(10.0f, 0.0f), 10.0f},
+    };
+    for (const auto& p : planes) {
+        SCOPED_TRACE(p.what);
+        const ClipPlanes c = clip_planes_within(p.nearIn, p.farIn);
+        EXPECT_EQ(c.nearClip, p.nearOut);
+        EXPECT_EQ(c.farClip, p.farOut);
+        EXPECT_TRUE(clip_planes_valid(c.nearClip, c.farClip));
+        view()->SetClipPlanes(p.nearIn, p.farIn);
+        EXPECT_EQ(view()->nearClip, p.nearOut);
+        EXPECT_EQ(view()->viewports[0].far, p.farOut);
+    }
+
+    // Zoom Extents of a scene far larger and one far smaller than the range holds.
+    for (const float size : {4.0e6f, 1.0e-4f}) {
+        SCOPED_TRACE(size);
+        ModelWriterNode hull = studiotest::box_node("hull", Vector3(0, 0, 0), Vector3(size, size, size));
+        testsupport::write_file(dir_ / "sized.3d", write_model(hull));
+        doc()->OnNewDocument();
+        ASSERT_TRUE(doc()->OnOpenDocument(path("sized.3d")));
+        for (int type = 0; type < 8; ++type) {
+            view()->viewTypes[0] = type;
+            view()->FitCameraToScene();
+            EXPECT_TRUE(clip_planes_valid(view()->nearClip, view()->farClip))
+                << type << ": " << view()->nearClip << " " << view()->farClip;
+        }
     }
 }
 

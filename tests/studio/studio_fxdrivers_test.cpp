@@ -458,15 +458,24 @@ TEST_F(StudioFxDrivers, SparksAndBloodSpawnAtVerticesByTheirIntervals) {
         EXPECT_FLOAT_EQ(s->params.decaySpeed, 800.0f);
         EXPECT_FALSE(s->params.useDirection);
     }
-    // Blood by the blood dialog's burst rate.
+    // Blood by the blood dialog's burst rate, one spray (with its splats) at a time.
     list_.Clear();
     EffectDialog(FX_BLOOD).SetInt(1079, 500);
     Effects.blood = true;
+    spawned.clear();
     for (int64_t t = 0; t <= 2000; t += 100) {
         clock_.set(t);
         view()->DriveVertexBlood(two.get());
+        for (BloodEffect* b : effects_of<BloodEffect>(list_))
+            if (std::find(spawned.begin(), spawned.end(), b->id) == spawned.end()) spawned.push_back(b->id);
     }
-    EXPECT_EQ(effects_of<BloodEffect>(list_).size(), 4u);
+    EXPECT_EQ(spawned.size(), 4u);
+    EXPECT_EQ(effects_of<BloodEffect>(list_).size(), 1u);
+    EXPECT_EQ(effects_of<BloodSplatEffect>(list_).size(), 1u);
+    // Off ends the spray and its splats.
+    Effects.blood = false;
+    view()->DriveVertexBlood(two.get());
+    EXPECT_TRUE(list_.effects.empty());
     // Fewer than two vertices, or no model: nothing.
     list_.Clear();
     auto one = vertex_model(1);
@@ -544,12 +553,57 @@ TEST_F(StudioFxDrivers, DecalsRepeatAfterTheirLifeAndDecay) {
         clock_.set(t);
         DriveDecals();
     }
-    const auto decals = effects_of<AnimationEffect>(list_);
-    EXPECT_EQ(decals.size(), 3u);
+    // Three made, each in the place of the last (here no frame ran to let one end by itself).
+    EXPECT_EQ(effects_of<AnimationEffect>(list_).size(), 1u);
+    EXPECT_EQ(EffectDrivers.decalEffect, list_.effects.back()->id);
+    EXPECT_EQ(EffectDrivers.decal.last, 34500);  // 11001 ms apart, frames every 500
+    // Off ends the last.
     Effects.decals = false;
     clock_.set(100000);
     DriveDecals();
-    EXPECT_EQ(effects_of<AnimationEffect>(list_).size(), 3u);
+    EXPECT_TRUE(effects_of<AnimationEffect>(list_).empty());
+}
+
+// A spray of many particles is built at most once per count / 100 ms (100000 particles a second),
+// whatever its burst interval; small sprays keep theirs.
+TEST_F(StudioFxDrivers, LargeSpraysAreBuiltAtMostOneHundredThousandParticlesASecond) {
+    const struct {
+        int64_t interval, count, want;
+    } cases[] = {{0, 100000, 1000}, {1, 100000, 1000}, {3000, 100000, 3000}, {1, 50, 1},
+                 {0, 0, 0},         {10, 5000, 50},    {1, 1000000, 1000}};
+    for (const auto& c : cases) EXPECT_EQ(SprayInterval(c.interval, c.count), c.want) << c.interval << " " << c.count;
+    // Blood at Burst Rate 0 and the most drops: one spray a second.
+    auto hull = vertex_model(8);
+    EffectDialog(FX_BLOOD).SetInt(1079, 0);
+    EffectDialog(FX_BLOOD).SetInt(kParticleCountField, kMaxDialogParticles);
+    Effects.blood = true;
+    std::vector<EffectId> spawned;
+    for (int64_t t = 0; t <= 5000; t += 50) {
+        clock_.set(t);
+        view()->DriveVertexBlood(hull.get());
+        const EffectId now = EffectDrivers.bloodEffect;
+        if (now && (spawned.empty() || spawned.back() != now)) spawned.push_back(now);
+    }
+    EXPECT_EQ(spawned.size(), 5u);  // at 1, 2, 3, 4 and 5 s
+}
+
+// Shockwave Off ends the repeating wave; a Single takes the place of the last Single's wave.
+TEST_F(StudioFxDrivers, ShockwaveOffEndsItsWaveAndSinglesReplaceTheirLast) {
+    EffectDialog(FX_SHOCKWAVE).SetFloat(1088, 0.0f);  // waves that never fade
+    EffectDialog(FX_SHOCKWAVE).SetFloat(1091, 0.0f);
+    for (int i = 0; i < 20; ++i) {
+        Effects.shockwaveSingle = true;
+        view()->DriveShockwave();
+        list_.RunFrame();
+    }
+    EXPECT_EQ(list_.Count(), 1u);
+    SceneEffects.shockwave = true;
+    view()->DriveShockwave();
+    EXPECT_EQ(list_.Count(), 2u);
+    SceneEffects.shockwave = false;
+    view()->DriveShockwave();
+    ASSERT_EQ(list_.Count(), 1u);
+    EXPECT_EQ(list_.effects[0]->id, EffectDrivers.singleShockwave);
 }
 
 // --- the Effects menu ---
@@ -713,6 +767,89 @@ TEST_F(StudioFxCommands, BumpMappingWithoutTheDeviceSaysSoAndChangesNothing) {
 }
 
 // The real scene pass: the model's draw calls the tag drivers, and beams leave the guns.
+// Every effect of the Effects menu at once for a simulated minute of frames (two seconds apart:
+// every burst interval has passed at each), each dialog at the
+// worst its ranges allow: every count and segment number at the top of its range, every burst
+// interval at its shortest, every decimal 1 (so that nothing fades, falls or decays within the
+// minute) and the Blood's Birth Rate at its top. Each driver keeps only its own effects (one per
+// tag kind's share, one spray, one wave, one shield, one decal, one spray per joint): the live
+// effects and their particles over the last 40 s stay within what the first 20 s reached. Off ends
+// what each made.
+TEST_F(StudioFxCommands, AMinuteOfEveryEffectAtTheTopOfItsRangesKeepsItsMemoryFlat) {
+    testsupport::write_file(dir_ / "armed.3d", armed_model());
+    ASSERT_TRUE(doc()->OnOpenDocument(path("armed.3d")));
+    EffectDriverList = nullptr;
+    GlobalEffectList().Clear();
+    for (int fx = 0; fx < FX_INSTANCE_COUNT; ++fx) {
+        EffectSettingsDialog& d = EffectDialog(static_cast<FxInstance>(fx));
+        for (const FxControl& c : d.Template().controls) {
+            const FxRange r = EffectFieldRange(d.Template().id, c);
+            if (c.type == FxType::Float) d.SetFloat(c.id, 1.0f);
+            if (c.type != FxType::Int) continue;
+            const bool interval = c.id == 1079 || c.id == 1117;  // burst intervals (ms), hit rate (s)
+            d.SetInt(c.id, interval ? std::max(1, static_cast<int>(r.lo)) : static_cast<int>(r.hi));
+        }
+    }
+    EffectDialog(FX_BLOOD).SetFloat(1097, kMaxEffectNumber);  // Birth Rate
+    EffectDialog(FX_BLOOD).SetFloat(1084, 0.0f);              // no gravity: drops that go up never land
+    EXPECT_EQ(EffectDialog(FX_SPARKS).Int(kParticleCountField), kMaxDialogParticles);
+    EXPECT_EQ(EffectDialog(FX_SHIELD).Int(1119), kMaxEffectSegments);
+    zqModel* armed = doc()->GetModel(0);
+    view()->SelectObject(armed, 0);
+    ASSERT_EQ(view()->SelectedInstance(), armed);
+    clock_.set(0);
+    for (int id : {ID_LASER_TYPE2, ID_CONTRAIL_TYPE2, ID_SHOCKWAVE_ON, ID_SHIELD_ON, ID_BLOOD_ON, ID_DECAL_ON,
+                   ID_SPARKS_ON, ID_ELECTRICITY_ON})
+        EXPECT_TRUE(view()->OnCommand(id)) << id;
+    struct Load {
+        size_t effects = 0;
+        int64_t particles = 0;
+    };
+    // Electricity's arcs (a few a second on each node, each fading within 26 s) are counted apart:
+    // they grow to their steady number over their life time. So are the blood's splats, one for
+    // each drop of the spray that has landed.
+    size_t arcs = 0;
+    int64_t splats = 0;
+    const auto load = [&arcs, &splats] {
+        Load l;
+        for (SpecialEffect* e : GlobalEffectList().effects) {
+            if (dynamic_cast<ElectricityEffect*>(e)) {
+                ++arcs;
+                continue;
+            }
+            ++l.effects;
+            if (dynamic_cast<BloodSplatEffect*>(e)) splats = std::max<int64_t>(splats, e->ParticleCount());
+            else l.particles += e->ParticleCount();
+        }
+        return l;
+    };
+    Load first, rest;
+    for (int64_t t = 2000; t <= 60000; t += 2000) {
+        clock_.set(t);
+        Effects.shockwaveSingle = true;  // Single pressed every frame
+        view()->RenderFrame();
+        const Load l = load();
+        Load& most = t <= 20000 ? first : rest;
+        most.effects = std::max(most.effects, l.effects);
+        most.particles = std::max(most.particles, l.particles);
+    }
+    EXPECT_GT(first.particles, 4 * kMaxDialogParticles) << "guns, contrail, sparks and blood at their top";
+    EXPECT_GT(arcs, 0u);
+    EXPECT_LE(splats, kMaxDialogParticles);
+    EXPECT_LE(rest.effects, first.effects);
+    EXPECT_LE(rest.particles, first.particles);
+    for (int id : {ID_LASER_OFF, ID_CONTRAIL_OFF, ID_SHOCKWAVE_ON, ID_SHIELD_ON, ID_BLOOD_ON, ID_DECAL_ON,
+                   ID_SPARKS_ON, ID_ELECTRICITY_ON})
+        EXPECT_TRUE(view()->OnCommand(id)) << id;
+    clock_.set(60500);
+    view()->RenderFrame();
+    EXPECT_EQ(load().particles, 0);
+    for (SpecialEffect* e : GlobalEffectList().effects)
+        EXPECT_TRUE(dynamic_cast<ElectricityEffect*>(e) || e->id == EffectDrivers.singleShockwave)
+            << "left after Off: " << EffectTypeName(e->type);
+    GlobalEffectList().Clear();
+}
+
 TEST_F(StudioFxCommands, TheSceneDrawMakesBeamsAtTheGunTags) {
     testsupport::write_file(dir_ / "armed.3d", armed_model());
     ASSERT_TRUE(doc()->OnOpenDocument(path("armed.3d")));

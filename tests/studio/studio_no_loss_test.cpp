@@ -4,6 +4,7 @@
 // write them (a group file holds no tags), until the file that holds them is saved.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/appkit/appkit_dialogs.h"
+#include "platform/debugout.h"
 #include "studio/TagDialogs.h"
 #include "studio/resource.h"
 #include "studio/zqStudioDoc.h"
@@ -517,6 +519,85 @@ TEST_F(StudioNoLoss, TagEditsOfAModelSavedAsAGroupAreRefusedAndTheQuestionOffers
                                                 "saved:\na group file holds no tags.\nYes saves alone.3dg "
                                                 "without them."}));
     EXPECT_NE(file("fighter.3d").find("/GUN:1,LASER"), std::string::npos) << "the model file was not touched";
+}
+
+// A move Save cannot write keeps the mark: a model moved in its own .3d document (Save writes only
+// its tags) and a node moved in a group (a group record holds the whole model's place). Save's
+// question names what it will not write, the file takes what it can hold, the title keeps its "*"
+// and the close question names the move again; Save As of the model document writes its place.
+TEST_F(StudioNoLoss, AMoveSaveCannotWriteKeepsTheMarkAndIsNamed) {
+    plat::DebugOutputCapture log;
+    const auto move_drag = [&](zqModel* node) {
+        view()->FitCameraToScene();
+        view()->selectionMode = 2;
+        view()->SelectObject(node, 0);
+        ASSERT_EQ(view()->selectedNode, node);
+        const Vector3 before = node->position;
+        view()->OnMouseMove(0, 160, 120);
+        view()->OnMouseMove(appkit::MK_LBUTTON, 180, 110);
+        ASSERT_GT((node->position - before).Length(), 0.0f) << "the drag moved it";
+        view()->selectionMode = 0;
+    };
+    const std::string model = file("fighter.3d");
+    open("fighter.3d");
+    move_drag(doc()->GetModel(0));
+    EXPECT_TRUE(doc()->IsModified());
+    const std::string note =
+        "The place of fighter.3d is not saved: a model file holds no placement; Save As writes a group.";
+    asked_.clear();
+    log.clear();
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_EQ(asked_, std::vector<std::string>{"Save update to file " + path("fighter.3d") + "?\n" + note});
+    EXPECT_EQ(file("fighter.3d"), model);
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(app_->FrameTitle(), "fighter.3d* - zqStudio");
+    EXPECT_NE(log.text().find("not saved: " + note + "\n"), std::string::npos) << log.text();
+    asked_.clear();
+    yes_ = appkit::IDCANCEL;
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_APP_EXIT));
+    EXPECT_FALSE(app_->QuitRequested());
+    EXPECT_EQ(asked_, std::vector<std::string>{"Save changes to fighter.3d?\n" + note + "\nYes saves fighter.3d without it."});
+    // Save As writes a group, which holds the place: nothing is left unsaved.
+    const Vector3 moved = doc()->GetModel(0)->position;
+    EXPECT_EQ(save_as_typing({"placed.3dg"}), 1);
+    EXPECT_FALSE(doc()->IsModified());
+    char line[96];
+    std::snprintf(line, sizeof line, "\n%g %g %g\n}", static_cast<double>(moved.x), static_cast<double>(moved.y),
+                  static_cast<double>(moved.z));
+    EXPECT_NE(file("placed.3dg").find(line), std::string::npos) << file("placed.3dg");
+
+    // A node moved in a group: the group's Save writes the records, the node stays marked; the
+    // whole model moved as well is written.
+    const std::string group = "2\n{\nfighter.3d\n0 0 0\n0 0 0\n}\n\n{\nrotor.3d\n0 0 0\n5 0 0\n}\n\n";
+    testsupport::write_file(dir_ / "pair.3dg", group);
+    yes_ = appkit::IDYES;
+    open("pair.3dg");
+    ASSERT_EQ(doc()->GetModelCount(), 2);
+    zqModel* rotor = doc()->GetModel(1);
+    ASSERT_EQ(rotor->GetChildCount(), 1);
+    move_drag(rotor->GetChild(0));
+    const std::string nodeNote =
+        "The place of the node arm of rotor.3d is not saved: a group file holds the places of whole models, not of "
+        "their nodes.";
+    asked_.clear();
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_EQ(asked_, std::vector<std::string>{"Save update to file " + path("pair.3dg") + "?\n" + nodeNote});
+    EXPECT_EQ(file("pair.3dg"), group);
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(app_->FrameTitle(), "pair.3dg* - zqStudio");
+    move_drag(doc()->GetModel(0));
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_NE(file("pair.3dg"), group) << "the whole model's move is written";
+    EXPECT_TRUE(doc()->IsModified());
+    asked_.clear();
+    yes_ = appkit::IDCANCEL;
+    EXPECT_TRUE(app_->RouteCommand(appkit::ID_APP_EXIT));
+    EXPECT_EQ(asked_, std::vector<std::string>{"Save changes to pair.3dg?\n" + nodeNote + "\nYes saves pair.3dg without it."});
+    // Unloading the model drops its node's move with it.
+    yes_ = appkit::IDYES;
+    unload(1);
+    app_->RouteCommand(ID_FILE_SAVE_GROUP);
+    EXPECT_FALSE(doc()->IsModified());
 }
 
 // A tag is drawn only where a command can save it: on the model the document's own model file was
