@@ -312,7 +312,11 @@ bool asset_model_is_none(std::string_view model) { return iequal(model, "NONE");
 
 int AssetManager::Load(const char* name) {
     SignedTable t = signed_table_read(g_library, name);
-    if (t.result == SignedTable::kMissing) return -1;
+    load_error_.clear();
+    if (t.result == SignedTable::kMissing) {
+        load_error_ = signed_table_missing_reason(t);
+        return -1;
+    }
     if (t.result == SignedTable::kBadDigest) {
         debug_log_write("File " + upper_name(name) + " authenticity verification failed");
         return 1;

@@ -121,6 +121,9 @@ public:
     // Reads and parses a signed table from the player module's resource library: 0 on success,
     // -1 when the file is missing or unreadable, 1 when the digest check fails.
     int Load(const char* name);
+    // Why the last Load found no table: "missing from the resource libraries", or where the
+    // library's copy is and why it cannot be read.
+    const std::string& LoadError() const { return load_error_; }
     // Parses the text after the digest line and resolves the carried craft of every class.
     virtual void ParseClasses(const char* text);
     // The class at position i (file order), null when i is out of range.
@@ -136,6 +139,7 @@ private:
     void ResolveCrafts(AssetClass& c);
     std::vector<std::unique_ptr<AssetClass>> classes_;
     std::vector<std::string> problems_;
+    std::string load_error_;
 };
 
 // The global manager, filled once at start-up.

@@ -145,7 +145,7 @@ int load_table(int library, const char* name, bool& loaded, Parse parse) {
     SignedTable t = signed_table_read(library, name);
     if (t.result == SignedTable::kMissing) {
         debug_log_write("unable to access " + upper);
-        g_load_error = upper + ": " + kTableMissing;
+        g_load_error = upper + ": " + signed_table_missing_reason(t);
         return 1;
     }
     if (t.result == SignedTable::kBadDigest) {
@@ -196,7 +196,10 @@ SignedTable signed_table_read(int library, std::string_view name) {
     std::string n(name);
     ResourceEntry* e = MFSstat(library, n.c_str());
     const uint8_t* bytes = e ? MFSread(library, e) : nullptr;
-    if (!bytes) return t;
+    if (!bytes) {
+        if (e) t.why = MFSentry_location(library, e) + " cannot be read: " + MFSlast_error();
+        return t;
+    }
     std::string copy(reinterpret_cast<const char*>(bytes), e->size);
     long at = digest_verify_buffer(copy.data(), copy.size());
     if (at < 0) {

@@ -26,11 +26,16 @@ inline constexpr int TOTAL_MESSAGES = 480;
 struct SignedTable {
     enum Result { kOk, kMissing, kBadDigest } result = kMissing;
     std::string text;  // the text after the digest line
+    // kMissing of a file the library has but cannot read (a damaged archive member, one of an
+    // unknown method or encrypted): where it is and why, "<archive>:<member> cannot be read: <reason>".
+    std::string why;
 };
 // Reads a file by name from a library and checks its digest line.
 SignedTable signed_table_read(int library, std::string_view name);
 // Why a signed table is refused, as the loaders report it.
 inline constexpr const char* kTableMissing = "missing from the resource libraries";
+// The reason of a table that was not read: t.why, else kTableMissing.
+inline std::string signed_table_missing_reason(const SignedTable& t) { return t.why.empty() ? kTableMissing : t.why; }
 inline constexpr const char* kTableDigestMismatch =
     "its signature line does not match its text (changed without signing it again with kvlsign, or signed with "
     "another DataKey)";

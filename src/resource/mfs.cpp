@@ -519,6 +519,14 @@ const uint8_t* read_entry(ResourceLibrary* lib, ResourceEntry* entry) {
             g_last_error = "no such member";
             return nullptr;
         }
+        // What the reader would refuse anyway is named first: the method or the encryption
+        // says more than a size that does not fit (which a method it cannot read makes likely).
+        if (member->encrypted || (member->method != 0 && member->method != 8)) {
+            g_last_error = member->encrypted ? "it is encrypted, which the game cannot read"
+                                             : "it is packed with compression method " + std::to_string(member->method) +
+                                                   ", which the game cannot read (only stored and deflated members)";
+            return nullptr;
+        }
         if (!plausible_size(*member)) {
             g_last_error = "member size does not fit its data";
             return nullptr;

@@ -151,7 +151,7 @@ void init(int argc, char** argv) {
     const int assets = asset_manager().Load("assets.ini");
     ResourcesLoaded = 1;
     // The asset classes are every craft's and career's: the game does not start without them.
-    if (assets != 0) data_file_fatal("ASSETS.INI", assets < 0 ? kTableMissing : kTableDigestMismatch);
+    if (assets != 0) data_file_fatal("ASSETS.INI", assets < 0 ? asset_manager().LoadError() : kTableDigestMismatch);
     std::fprintf(stderr, "Resource files loaded ok\n");
 
     // 6. Seed, language again.

@@ -8,6 +8,8 @@
 #include "player/pl_log.h"
 #include "resource/digest.h"
 #include "resource/mfs.h"
+#include "resource/zipwriter.h"
+#include "support/zipfix.h"
 #include "support/support.h"
 
 namespace {
@@ -405,6 +407,29 @@ TEST_F(TableLibrary, MissingTamperedAndBadTablesFailWithTheirLogLines) {
     EXPECT_NE(log().find("unable to access ASSETSMP.INI\n"), std::string::npos);
     EXPECT_EQ(systems_ini_load(lib), 0) << "a loaded table is not read again";
     EXPECT_EQ(systems_ini_load(0), 0);
+}
+
+// A table the library holds but cannot read (its archive member packed with a method the game
+// does not know) is named with its archive and the reason, never called missing.
+TEST_F(TableLibrary, ATableItsArchiveCannotReadIsNamedWithItsReason) {
+    testsupport::write_file(dir_ / "kvlsetup.ini", "[RESOURCE]\narchive=tables.res\ndirectory=data\\ /z\ninclude=*.*\n");
+    zipw::ZipWriter w;
+    w.add("assets.ini", digest_sign_buffer("[class]\n"));
+    w.add("items.ini", digest_sign_buffer(item_line("GOOD") + "\n"));
+    zipw::Layout lay;
+    std::vector<uint8_t> bytes = w.finish(&lay);
+    testsupport::patch_member(bytes, lay.members[0], testsupport::MemberField::Method, 12);
+    testsupport::write_file(dir_ / "data/pack.zip", bytes);
+    const int lib = open();
+    ASSERT_GT(lib, 0);
+    const std::string pack = (dir_ / "data/pack.zip") + ":assets.ini";
+    const SignedTable unreadable = signed_table_read(lib, "assets.ini");
+    EXPECT_EQ(unreadable.result, SignedTable::kMissing);
+    EXPECT_EQ(signed_table_missing_reason(unreadable),
+              pack + " cannot be read: it is packed with compression method 12, which the game cannot read (only stored and deflated members)");
+    const SignedTable missing = signed_table_read(lib, "navdata.ini");
+    EXPECT_EQ(signed_table_missing_reason(missing), "missing from the resource libraries");
+    EXPECT_EQ(signed_table_read(lib, "items.ini").result, SignedTable::kOk);
 }
 
 TEST_F(TableLibrary, TheDebugLogIsStartedAfreshWhenLarge) {
