@@ -13,6 +13,7 @@
 #include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -193,6 +194,11 @@ bool language_load_file(std::string_view file_name, std::string* error) {
     const plat::FileRead read = plat::fs_read_plain_file(file_name, plat::kLanguageFileLimit, data, &why);
     if (read != plat::FileRead::ok) {
         if (error) *error = "Cannot load " + std::string(file_name) + (read == plat::FileRead::missing ? "" : ": " + why);
+        return false;
+    }
+    // Keys are 8-bit text: a file in UTF-16 would read as no keys at all.
+    if (plat::text_is_utf16(data)) {
+        if (error) *error = "Cannot load " + std::string(file_name) + ": " + plat::kUtf16Refused;
         return false;
     }
     const int tokens = language_parse(data.data(), data.size());

@@ -84,6 +84,18 @@ Leftover leftover_remove(const std::string& temporary, std::string* why) {
 
 }  // namespace
 
+TemporaryLeft fs_temporary_leftover_remove(const std::string& temporary, std::string* why) {
+    std::string reason;
+    switch (leftover_remove(temporary, &reason)) {
+        case Leftover::none: return TemporaryLeft::none;
+        case Leftover::removed: return TemporaryLeft::removed;
+        case Leftover::in_use: return TemporaryLeft::in_use;
+        case Leftover::stuck: break;
+    }
+    if (why) *why = reason;
+    return TemporaryLeft::stuck;
+}
+
 FileReplace::~FileReplace() { abandon(); }
 
 void FileReplace::unlock() {

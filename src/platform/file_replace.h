@@ -57,6 +57,13 @@ private:
     int mode_ = -1;  // the earlier file's permission bits; -1 for a new file
 };
 
+// A temporary "<file>.new" found where no write of this program is under way: removed when it is
+// a leftover of a writer that ended early (it holds no lock), kept when another writer holds it
+// (in_use), kept when it cannot be locked or removed (stuck, the reason naming it in why); none
+// when no plain file has that name. The same rule a write applies to its own temporary.
+enum class TemporaryLeft { none, removed, in_use, stuck };
+TemporaryLeft fs_temporary_leftover_remove(const std::string& temporary, std::string* why);
+
 // Replaces the file that a Windows-style name resolves to with bytes, whole or not at all. False
 // with the reason in error (without the file's name).
 bool fs_replace_file(std::string_view name, std::span<const uint8_t> bytes, std::string* error);

@@ -12,6 +12,7 @@
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
+#include "platform/text_lines.h"
 
 namespace plat {
 namespace {
@@ -113,20 +114,13 @@ void ProfileFile::parse(std::string_view text) {
     lines_.clear();
     found_valid_ = false;
     indexed_ = false;
-    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    eol_ = "\n";
-    size_t first_nl = text.find('\n');
-    if (first_nl != std::string_view::npos && first_nl > 0 && text[first_nl - 1] == '\r') eol_ = "\r\n";
-    final_newline_ = text.empty() || text.back() == '\n';
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines_.push_back(make_line(std::string(line)));
-        if (nl == std::string_view::npos) break;
-        pos = nl + 1;
-    }
+    // Lines end at LF, CR LF or a lone CR (a file saved on any system); the file's own line end is
+    // written back.
+    const std::vector<std::string_view> lines = text_lines(text);
+    lines_.reserve(lines.size() + 1);
+    eol_ = std::string(text_line_end(text));
+    final_newline_ = text.empty() || text.back() == '\n' || text.back() == '\r';
+    for (std::string_view line : lines) lines_.push_back(make_line(std::string(line)));
 }
 
 std::string ProfileFile::text() const {

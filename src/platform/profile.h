@@ -4,7 +4,8 @@
 // matching quotes loses them; the first of duplicate sections or keys wins. Writing updates
 // the file in place: every other line (unknown sections and keys, comments, blank lines)
 // stays as it was, and the file is replaced atomically so a failed write never leaves half
-// a file. Reading never writes, so read-only files work.
+// a file. Reading never writes, so read-only files work. A line ends at LF, CR LF or a lone CR;
+// the file keeps its own line end when written.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <strings.h>
 
+#include "platform/text_lines.h"
 #include "player/baseprop.h"
 #include "player/pl_log.h"
 #include "resource/digest.h"
@@ -16,20 +17,8 @@ DataTables g_tables;
 // Line numbers in messages count the digest line as line 1.
 constexpr int kFirstTextLine = 2;
 
-std::vector<std::string_view> text_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t lf = text.find('\n', at);
-        if (lf == std::string_view::npos) {
-            lines.push_back(text.substr(at));
-            break;
-        }
-        lines.push_back(text.substr(at, lf - at));
-        at = lf + 1;
-    }
-    return lines;
-}
+// A line ends at LF, CR LF or a lone CR.
+using plat::text_lines;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool space_or_control(char c) { return static_cast<unsigned char>(c) <= ' '; }

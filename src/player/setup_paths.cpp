@@ -12,6 +12,8 @@
 
 #include "platform/file_read.h"
 #include "platform/fs.h"
+#include "platform/profile.h"
+#include "platform/text_lines.h"
 #include "player/pl_log.h"
 
 namespace {
@@ -29,6 +31,7 @@ int setup_paths_load() {
     const plat::FileRead read = plat::fs_read_plain_file("KVLSETUP.INI", plat::kSettingsFileLimit, text, &why);
     if (read == plat::FileRead::missing) return fail("Missing KVLSETUP.INI");
     if (read != plat::FileRead::ok) return fail(("Cannot read kvlsetup.ini: " + why).c_str());
+    if (plat::text_is_utf16(text)) return fail((std::string("Cannot read kvlsetup.ini: ") + plat::kUtf16Refused).c_str());
     // Lines are read whole: a long home= names its whole folder. (Past 64 KB, far beyond any
     // folder name the system takes, the rest is passed over: such a home= names no folder.)
     std::string line;
@@ -36,10 +39,10 @@ int setup_paths_load() {
     auto next = [&]() -> bool {
         line.clear();
         if (at >= text.size()) return false;
-        const size_t end = std::min(text.find('\n', at), text.size());
+        // A line ends at LF, CR LF or a lone CR.
+        const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
         line.assign(text, at, std::min<size_t>(end - at, 65536));
-        at = end + 1;
-        while (!line.empty() && line.back() == '\r') line.pop_back();
+        at = end < text.size() ? plat::text_line_end_after(text, end) : end + 1;
         return true;
     };
     bool found = false;

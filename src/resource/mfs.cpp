@@ -18,6 +18,8 @@
 #include "platform/file_read.h"
 #include "platform/fs.h"
 #include "platform/output_file.h"
+#include "platform/profile.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -39,9 +41,9 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// The lines of the install settings file: a line ends at a line feed or the end of the file,
-// carriage returns are dropped, tabs read as blanks, and a line is cut after 1023 characters
-// (the rest of the physical line becomes the next line).
+// The lines of the install settings file: a line ends at a line feed, a carriage return or the
+// two together (a file saved on any system), tabs read as blanks, and a line is cut after 1023
+// characters (the rest of the physical line becomes the next line).
 bool read_setup_lines(std::string_view file, std::vector<std::string>& lines, std::string* error) {
     std::string text, why;
     const plat::FileRead read = plat::fs_read_plain_file(file, plat::kSettingsFileLimit, text, &why);
@@ -51,25 +53,21 @@ bool read_setup_lines(std::string_view file, std::vector<std::string>& lines, st
         if (error) *error = "Could not open " + std::string(file) + (absent ? "" : ": " + why);
         return false;
     }
-    std::string line;
-    bool pending = false;
-    for (const char c : text) {
-        pending = true;
-        if (c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-            pending = false;
-            continue;
-        }
-        if (c == '\r') continue;
-        line += c == '\t' ? ' ' : c;
-        if (line.size() == kMaxLine) {
-            lines.push_back(std::move(line));
-            line.clear();
-            pending = false;
-        }
+    if (plat::text_is_utf16(text)) {
+        if (error) *error = "Could not open " + std::string(file) + ": " + plat::kUtf16Refused;
+        return false;
     }
-    if (pending) lines.push_back(std::move(line));
+    for (std::string_view physical : plat::text_lines(text)) {
+        std::string line;
+        for (const char c : physical) {
+            line += c == '\t' ? ' ' : c;
+            if (line.size() == kMaxLine) {
+                lines.push_back(std::move(line));
+                line.clear();
+            }
+        }
+        lines.push_back(std::move(line));
+    }
     return true;
 }
 

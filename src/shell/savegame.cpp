@@ -154,11 +154,23 @@ struct PendingLink {
     DynamicObject** dynamic_field = nullptr;
 };
 
-// A fault found while only checking a file: where the reader stopped.
+// A fault found while only checking a file: where the reader stopped, or the model that keeps it
+// from being read (then why).
 struct CheckFault {
     size_t at = 0;
     bool ended = false;  // a read went past the end of the bytes
+    std::string model_refused;
 };
+
+// Why objects of a kind cannot be read or written as the file holds them: its model was refused in
+// this run (damaged), so the kind has none of the launch points, tubes and turrets their records
+// hold. Empty when the kind's model is whole.
+std::string kind_model_refused(int kind) {
+    if (kind < 0 || static_cast<size_t>(kind) >= object_kind_names().size()) return {};
+    const std::string& file = object_kind_names()[static_cast<size_t>(kind)].model_file;
+    const std::string why = model_refusal(file);
+    return why.empty() ? std::string() : "model " + file + " cannot be loaded (" + why + ")";
+}
 
 // Reads a file into the world, or (checking) only reads it through: then the world stays as it
 // is, every record goes into scratch objects that are thrown away, and a fault throws CheckFault
@@ -178,8 +190,19 @@ public:
     std::vector<std::unique_ptr<AnomalyNode>> scratch_rifts;  // checking: the rifts read
 
     [[noreturn]] void fail() {
-        if (checking) throw CheckFault{r.pos(), !r.ok()};
+        if (checking) throw CheckFault{r.pos(), !r.ok(), {}};
         savegame_format_error(kFormatError, data, r.pos());
+    }
+    // The file holds an object whose model was refused: the model is named, never the file as
+    // damaged, and the file is kept as it is (never written over) for when the model is mended.
+    [[noreturn]] void model_fail(const std::string& refused) {
+        if (checking) throw CheckFault{r.pos(), false, refused};
+        g_blocked = true;
+        const std::string text = "Cannot restore the flight save " + file + ": it holds objects whose " + refused +
+                                 "; mend the model and the flight save is read again";
+        game_log_printf("%s\n", text.c_str());
+        key_flush();
+        throw GameExit(text + "\n", 1);
     }
     void check() {
         if (!r.ok()) fail();
@@ -903,6 +926,17 @@ bool savegame_write(std::string* error) {
         game_log_printf("Flight save not written: profile slot %d lies outside 0..9\n", slot);
         return true;
     }
+    // An object whose model was refused would be written without the launch points, tubes and
+    // turrets its kind has once the model is mended, and the file could not be read back then: the
+    // flight save on disk (the world before) is kept instead.
+    for (RegionRecord& region : region_array())
+        for (RegionObject* at = region.objects; at; at = at->next)
+            if (const DynamicObject* o = at->as_dynamic(); o && !o->model_group)
+                if (const std::string refused = kind_model_refused(o->kind); !refused.empty()) {
+                    game_log_printf("Flight save not written: %s holds an object whose %s; the flight save on disk is kept\n",
+                                    region.name ? region.name : "a region", refused.c_str());
+                    return true;
+                }
     const std::string name = save_file_path(kFlightSaveName);
     game_log_above(0, "saving %s\n", name.c_str());
     const std::vector<uint8_t> bytes = savegame_image();
@@ -987,6 +1021,8 @@ DynamicObject* object_read(SaveIn& in, RegionRecord& region, DynamicObject* prev
         }
     } model_drop{in.checking ? o : nullptr};
     dynamic_init(o, &region, kind, nullptr, craft != nullptr);
+    if (!o->model_group)
+        if (const std::string refused = kind_model_refused(o->kind); !refused.empty()) in.model_fail(refused);
     // The set-up leaves a manned station that is not one of the craft's unmanned.
     if (craft && !in.checking && craft->view.turret_station != manned)
         game_log_printf("%s: ship %d's manned weapon station %d is not one of its %d: left unmanned\n", in.file.c_str(),
@@ -1397,6 +1433,8 @@ bool savegame_check(std::span<const uint8_t> bytes, std::string* error) {
     try {
         if (!savegame_parse(in)) return fail("it is not a flight save of format version " + std::to_string(kSaveFormatVersion));
     } catch (const CheckFault& f) {
+        if (!f.model_refused.empty())
+            return fail("it holds objects whose " + f.model_refused + "; it is kept for when the model is mended");
         const std::string where = "byte " + std::to_string(f.at) + " of " + std::to_string(bytes.size());
         return fail(f.ended ? "it ends inside a record (at " + where + "): cut short, or a count in it is wrong"
                             : "it is damaged at " + where);

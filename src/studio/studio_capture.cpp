@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/debugout.h"
 #include "platform/file_open.h"
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 #include "studio/zqStudio.h"
 
@@ -82,9 +83,25 @@ void studio_screen_shot_failed(const std::string& path) {
 }
 
 std::string studio_movie_path(const std::string& shotsFolder, int& number) {
-    std::string path = numbered_name(shotsFolder, "movie", number, ".avi");
-    while (name_taken(path) || name_taken(path + ".new")) path = numbered_name(shotsFolder, "movie", ++number, ".avi");
-    return path;
+    for (;; ++number) {
+        const std::string path = numbered_name(shotsFolder, "movie", number, ".avi");
+        if (name_taken(path)) continue;
+        const std::string temporary = path + ".new";
+        if (!name_taken(temporary)) return path;
+        // A film's temporary that nobody records into is what an editor that ended while recording
+        // (killed, or the machine stopped) left: it is removed and named, and its number is free.
+        // Another editor's film keeps its number; a leftover that cannot be removed is named with
+        // the reason.
+        std::string why;
+        switch (plat::fs_temporary_leftover_remove(temporary, &why)) {
+            case plat::TemporaryLeft::removed:
+                plat::file_refusal_report(temporary, "an unfinished film left by an editor that ended while recording it; removed");
+                return path;
+            case plat::TemporaryLeft::stuck: plat::file_refusal_report(path, why); break;
+            case plat::TemporaryLeft::none:
+            case plat::TemporaryLeft::in_use: break;
+        }
+    }
 }
 
 void movie_half_frame(const uint8_t* source, uint32_t pitch, int width, int height, int bytesPerPixel,

@@ -32,6 +32,8 @@ void studio_screen_shot_failed(const std::string& path);
 
 // The first "<folder>/movieNNN.avi" from number on where nothing has the film's name nor its
 // temporary's ("movieNNN.avi.new": a film another editor is recording); number becomes that number.
+// A temporary nobody records into (left by an editor that ended while recording) is removed and
+// named on the way, and its number taken.
 std::string studio_movie_path(const std::string& shotsFolder, int& number);
 // A film frame is half the target's size in each direction (integer division).
 inline int movie_frame_length(int targetLength) { return targetLength / 2; }

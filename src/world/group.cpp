@@ -2,9 +2,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "gfx/GfxD3D.h"
@@ -306,6 +308,28 @@ ModelGroup* group_find(const char* name) {
     return model_group_load(name);
 }
 
+namespace {
+// Refused models by lower-case name, with the reason.
+std::map<std::string, std::string>& model_refusals() {
+    static std::map<std::string, std::string> refused;
+    return refused;
+}
+std::string lower_name(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+}  // namespace
+
+std::string model_refusal(std::string_view name) {
+    std::string file = lower_name(name);
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".3dc") == 0) file.pop_back();  // X.3DC is the model X.3D
+    const auto it = model_refusals().find(file);
+    return it == model_refusals().end() ? std::string() : it->second;
+}
+
+void model_refusals_clear() { model_refusals().clear(); }
+
 ModelGroup* model_group_load(const char* name) {
     if (!name || !*name) return nullptr;
     std::string file = name;
@@ -319,6 +343,7 @@ ModelGroup* model_group_load(const char* name) {
         // not a group file.
         if (file.size() == std::strlen(name) && !model->loadError.empty()) {
             file_refusal_report(file, model->loadError);
+            model_refusals()[lower_name(file)] = model->loadError;
             return nullptr;
         }
         return group_file_load(name, nullptr);

@@ -36,6 +36,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/types.h"
@@ -111,6 +112,14 @@ ModelGroup* group_find(const char* name);
 // Loads a model as a group: a trailing 'C' is dropped (X.3DC loads X.3D); "mcmdr.3d" and
 // "fcmdr.3d" take the player's person skin. Null when the model cannot be loaded.
 ModelGroup* model_group_load(const char* name);
+// Why the model of that name (any case) was refused in this run (its file was read and found
+// damaged), or empty. An object of a kind whose model was refused has no launch points, tubes or
+// turrets: the flight save cannot hold it as it holds the same object with its model, so neither
+// reading nor writing one goes on while it lasts. Kept for the run, a model mended meanwhile
+// included (objects made before have no mounts still).
+std::string model_refusal(std::string_view name);
+// Forgets every refusal (a test's fresh start).
+void model_refusals_clear();
 // Reads a group file from the models library. With a region the group becomes the region's
 // group, its structures are bound (fatal when one stays unbound), and it is linked and
 // returned. Without a region nothing is returned. A missing or damaged file is fatal for a

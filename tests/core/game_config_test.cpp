@@ -350,20 +350,27 @@ TEST_F(ConfigTest, AFileThatCannotBeReadIsNamedAsAReadFailureAndLeftAsItIs) {
         if (link) {
             std::filesystem::create_symlink(dir / "elsewhere.ini", file);
         } else {
-            if (::geteuid() == 0) continue;  // root reads it all the same
             write_file(file, "[config]\nEffects=FALSE\n");
             ::chmod(file.c_str(), 0200);
+            ::chmod(dir.path().c_str(), 0755);
         }
-        testing::internal::CaptureStderr();
-        GameConfig cfg(file);
-        EXPECT_FALSE(cfg.Load());
-        EXPECT_TRUE(cfg.GetBool("Effects")) << "the defaults";
-        cfg.SetBool("Effects", false);
-        EXPECT_FALSE(cfg.Save());
-        const std::string said = testing::internal::GetCapturedStderr();
+        auto load_and_save = [&] {
+            testing::internal::CaptureStderr();
+            GameConfig cfg(file);
+            const bool loaded = cfg.Load();
+            const bool defaults = cfg.GetBool("Effects");
+            cfg.SetBool("Effects", false);
+            const bool saved = cfg.Save();
+            const std::string said = testing::internal::GetCapturedStderr();
+            return std::string(loaded ? "loaded" : "not loaded") + (defaults ? ", the defaults" : ", not the defaults") +
+                   (saved ? ", saved\n" : ", not saved\n") + said;
+        };
+        // The superuser reads a file of any mode: the file without read permission is read as an
+        // ordinary user.
+        const std::string seen = link ? load_and_save() : testsupport::as_ordinary_user(load_and_save);
         const std::string line =
             "Cannot read " + file + ": " + c.reason + " (the default settings are used; the file is left as it is)\n";
-        EXPECT_EQ(said, line);
+        EXPECT_EQ(seen, "not loaded, the defaults, not saved\n" + line);
         if (link) {
             EXPECT_TRUE(std::filesystem::is_symlink(file));
             EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.ini"));
@@ -628,10 +635,11 @@ void expect_same_tables(const GameConfig& a, const GameConfig& b) {
 }
 
 TEST_F(ConfigTest, LoneCarriageReturnsAndNulsReadBackAsLoaded) {
-    // A lone CR inside a line ends its value, as a line break would; NULs are kept as they are in
-    // a profile in memory (a file holding them is refused whole: the file below has none).
+    // A lone CR ends a line, as a line feed does (a file saved with classic Mac line ends); NULs
+    // are kept as they are in a profile in memory (a file holding them is refused whole: the file
+    // below has none).
     static const char kText[] =
-        "[FP]\nFireWeapon=MBUTTON06\r[Joystick]\nMoveForward=SH\x03\0\0\0UP\nTurnLeft=SHIFT\rQ\n"
+        "[FP]\nFireWeapon=MBUTTON06\rMoveForward=SH\x03\0\0\0UP\nTurnLeft=SHIFT\rQ\n"
         "[player]\nName=Ana\r\r\nRank=En\0sign\n";
     std::string file_text(kText, sizeof kText - 1);
     std::erase(file_text, '\0');

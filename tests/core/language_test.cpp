@@ -168,6 +168,15 @@ TEST_F(LanguageTest, AFileWithoutKeysIsRefusedNamingIt) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 0\n");
         EXPECT_EQ(error, "Cannot load FRENCH.LNG: the file holds no keys");
     }
+    // A file saved as UTF-16 (with its byte-order mark or without) is named for what it is, as a
+    // settings file in UTF-16 is.
+    const std::string utf16[] = {std::string("\xFF\xFEK\0E\0Y\0 \0t\0\n\0", 14), std::string("K\0E\0Y\0 \0t\0\n\0", 12)};
+    for (const std::string& text : utf16) {
+        testsupport::write_file(dir / "FRENCH.LNG", text);
+        std::string error;
+        EXPECT_FALSE(language_load(2, &error));
+        EXPECT_EQ(error, "Cannot load FRENCH.LNG: it is written in UTF-16; save it as UTF-8 or plain text");
+    }
     testsupport::write_file(dir / "FRENCH.LNG", "# one key\nKEY_ONLY text\n");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(language_load(2));
@@ -200,17 +209,24 @@ TEST_F(LanguageTest, OnlyALanguageFileThatCanBeReadIsOffered) {
         {"no read permission", [&] { testsupport::write_file(file, "KEY Wert\n"); ::chmod(file.c_str(), 0); },
          "Permission denied"},
     };
+    // The file without read permission is looked at as an ordinary user (the superuser reads it
+    // all the same), who must reach the folder.
+    ::chmod(dir.path().c_str(), 0755);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(file);
         c.make();
-        if (std::string(c.what) == "no read permission" && ::geteuid() == 0) continue;  // root reads it all the same
-        std::string why = "unchanged";
-        EXPECT_EQ(language_file_present(1, &why), c.reason == nullptr);
+        auto offered = [] {
+            std::string why = "unchanged";
+            const bool present = language_file_present(1, &why);
+            return std::string(present ? "offered" : "refused") + ": " + why;
+        };
+        const std::string seen =
+            std::string(c.what) == "no read permission" ? testsupport::as_ordinary_user(offered) : offered();
         if (c.reason) {
-            EXPECT_EQ(why.rfind(c.reason, 0), 0u) << why;
+            EXPECT_EQ(seen.rfind(std::string("refused: ") + c.reason, 0), 0u) << seen;
         } else {
-            EXPECT_EQ(why, "");
+            EXPECT_EQ(seen, "offered: ");
         }
     }
     std::filesystem::remove_all(file);

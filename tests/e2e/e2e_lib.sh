@@ -62,12 +62,20 @@ export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
 # is made once for all cases (the e2e_game_data fixture, E2E_GAME_TEMPLATE); a case on that data
 # copies the made folder instead of running mkdata again.
 make_game() {
-  if [ -n "${E2E_GAME_TEMPLATE:-}" ] && [ -f "$E2E_GAME_TEMPLATE/.made" ] &&
+  # The copy holds the template's lock (shared): a second test run does not replace the folder
+  # while it is copied (tests/e2e/game_template.sh).
+  if [ -n "${E2E_GAME_TEMPLATE:-}" ] &&
      [ "$(realpath "$DATA")" = "$(realpath "${E2E_GAME_TEMPLATE_DATA:-/nonexistent}" 2>/dev/null)" ]; then
-    cp -rT "$E2E_GAME_TEMPLATE" "$WORK/game" || fail "cannot copy the game folder $E2E_GAME_TEMPLATE"
-    rm -f "$WORK/game/.made"
-    echo "copied $E2E_GAME_TEMPLATE" >"$WORK/mkdata.txt"
-    return 0
+    local copied
+    copied="$(flock -s "$E2E_GAME_TEMPLATE.lock" sh -c \
+      'if [ -f "$1/.made" ]; then if cp -rT "$1" "$2"; then echo copied; else echo failed; fi; fi' \
+      copy "$E2E_GAME_TEMPLATE" "$WORK/game")"
+    [ "$copied" != failed ] || fail "cannot copy the game folder $E2E_GAME_TEMPLATE"
+    if [ "$copied" = copied ]; then
+      rm -f "$WORK/game/.made"
+      echo "copied $E2E_GAME_TEMPLATE" >"$WORK/mkdata.txt"
+      return 0
+    fi
   fi
   "$MKDATA" "$DATA" "$WORK/game" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
 }

@@ -433,37 +433,44 @@ TEST(AppKitProfile, ASettingsFileThatCannotBeWrittenIsNamed) {
         Program() : App("zqStudio") {}
         bool InitInstance() override { return true; }
     };
+    // The settings folder, the refusal hook and standard error are put back however the case ends:
+    // a failed check fails this case alone, never the cases after it.
+    struct Restore {
+        std::string saved;
+        bool had = false;
+        ~Restore() {
+            plat::file_refusal_hook_install(nullptr);
+            if (had) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+            else ::unsetenv("XDG_CONFIG_HOME");
+        }
+    } restore;
+    if (const char* before = std::getenv("XDG_CONFIG_HOME")) restore.saved = before, restore.had = true;
     testsupport::TempDir config;
-    const char* before = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = before ? before : "";
     ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     static std::vector<std::string> heard;
     heard.clear();
     plat::file_refusal_hook_install([](std::string_view line) { heard.emplace_back(line); });
-    {
-        Program app;
-        app.LoadStdProfileSettings(4);
-        const std::string file = app.ProfilePath();
-        std::filesystem::create_directories(config / "zqStudio");
-        plat::FileReplace other;  // another editor saving its settings
-        std::string why;
-        ASSERT_TRUE(other.open(file, &why)) << why;
-        testing::internal::CaptureStderr();
-        app.AddToRecentFileList("/models/a.3d");
-        EXPECT_FALSE(app.WriteProfileString("Settings", "Grid", "1"));
-        const std::string said = testing::internal::GetCapturedStderr();
-        const std::string held = file + ": it cannot be written (its temporary file " + file +
-                                 ".new is in use by another program saving it); ";
-        EXPECT_EQ(heard, (std::vector<std::string>{held + "the recent files list is not kept",
-                                                   held + "the setting Grid is not kept"}));
-        EXPECT_EQ(said, heard[0] + "\n" + heard[1] + "\n");
-        other.abandon();
-        app.AddToRecentFileList("/models/b.3d");
-        EXPECT_NE(testsupport::read_file(file).find("/models/b.3d"), std::string::npos);
-    }
-    plat::file_refusal_hook_install(nullptr);
-    if (before) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    Program app;
+    app.LoadStdProfileSettings(4);
+    const std::string file = app.ProfilePath();
+    std::filesystem::create_directories(config / "zqStudio");
+    plat::FileReplace other;  // another editor saving its settings
+    std::string why;
+    ASSERT_TRUE(other.open(file, &why)) << why;
+    testing::internal::CaptureStderr();
+    app.AddToRecentFileList("/models/a.3d");
+    const bool written = app.WriteProfileString("Settings", "Grid", "1");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(written);
+    const std::string held = file + ": it cannot be written (its temporary file " + file +
+                             ".new is in use by another program saving it); ";
+    const std::vector<std::string> expected = {held + "the recent files list is not kept",
+                                               held + "the setting Grid is not kept"};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(said, expected[0] + "\n" + expected[1] + "\n");
+    other.abandon();
+    app.AddToRecentFileList("/models/b.3d");
+    EXPECT_NE(testsupport::read_file(file).find("/models/b.3d"), std::string::npos);
 }
 
 }  // namespace

@@ -30,36 +30,7 @@ mode_t mode_of(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-// Runs work in a child process as an ordinary user (the privileged test user drops to "nobody",
-// whom file modes bind) and gives back the text it returned; "cannot drop privileges" when the
-// child could not become that user.
-std::string as_ordinary_user(const std::function<std::string()>& work) {
-    int out[2];
-    if (::pipe(out) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0) return "no child";
-    if (child == 0) {
-        ::close(out[0]);
-        std::string text = "cannot drop privileges";
-        if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) text = work();
-        const char* p = text.data();
-        size_t left = text.size();
-        while (left > 0) {
-            const ssize_t n = ::write(out[1], p, left);
-            if (n <= 0) break;
-            p += n, left -= static_cast<size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return text;
-}
+using testsupport::as_ordinary_user;
 
 // A new file and an earlier one are written whole; the earlier file's permission bits stay, and
 // no temporary is left beside it.
@@ -292,7 +263,7 @@ TEST(FileReplace, ALeftoverThatCannotBeRemovedIsNamedAsSuch) {
         return fs_replace_file(file, std::string_view("new"), &why) ? std::string("saved") : why;
     });
     ::chmod(shared.c_str(), 0755);
-    if (error == "cannot drop privileges") GTEST_SKIP() << error;
+    if (error == testsupport::kCannotDropPrivileges) GTEST_SKIP() << error;
     EXPECT_EQ(error.rfind("its temporary file " + file + ".new is left over from another save and cannot be removed (", 0), 0u)
         << error;
     EXPECT_EQ(read_file(file + ".new"), "another user's leftover");
@@ -331,7 +302,7 @@ TEST(FileReplace, ALeftoverIsRemovedOnlyUnderItsLock) {
         told += std::string(::access((file + ".new").c_str(), F_OK) == 0 ? "kept" : "removed") + "\n";
         return told;
     });
-    if (seen == "cannot drop privileges") GTEST_SKIP() << seen;
+    if (seen == testsupport::kCannotDropPrivileges) GTEST_SKIP() << seen;
     EXPECT_EQ(seen, "its temporary file " + file + ".new is in use by another program saving it\nkept\nsaved\n"
                     "its temporary file " + file + ".new is left over and cannot be opened to take its lock "
                     "(Permission denied)\nkept\n");

@@ -78,11 +78,38 @@ TEST(Profile, EditsKeepForeignLinesAndComments) {
     EXPECT_EQ(p.get_string("config", "name", ""), "Quoted Value");
 }
 
-TEST(Profile, KeepsCrLfLineEnds) {
+// A file saved on any system reads alike: a line ends at LF, CR LF or a lone CR (classic Mac).
+// Every setting is read, a write updates the sections in place (never a second set of them), and
+// the file keeps its own line end.
+TEST(Profile, EveryLineEndStyleIsReadAndKept) {
+    const struct {
+        const char* style;
+        std::string eol;
+    } cases[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        const std::string& e = c.eol;
+        TempDir dir;
+        const std::string file = dir / "kvlconfig.ini";
+        write_file(file, "; mine" + e + "[Sound]" + e + "MusicVolume=40" + e + e + "[Display]" + e + "Width=1024" + e);
+        EXPECT_EQ(profile_get_int(file, "sound", "musicvolume", 100), 40);
+        EXPECT_EQ(profile_get_int(file, "display", "width", 0), 1024);
+        ASSERT_TRUE(profile_write_string(file, "Sound", "MusicVolume", "55"));
+        ASSERT_TRUE(profile_write_string(file, "Sound", "FxVolume", "70"));
+        ASSERT_TRUE(profile_write_string(file, "Display", "Width", "800"));
+        EXPECT_EQ(read_file(file), "; mine" + e + "[Sound]" + e + "MusicVolume=55" + e + "FxVolume=70" + e + e +
+                                       "[Display]" + e + "Width=800" + e);
+        EXPECT_EQ(profile_get_int(file, "sound", "musicvolume", 100), 55);
+    }
+    // Mixed ends in one file (a file edited on two systems) read as their lines; a write uses the
+    // first line's end.
     ProfileFile p;
-    p.parse("[a]\r\nx=1\r\n");
-    p.set("a", "y", "2");
-    EXPECT_EQ(p.text(), "[a]\r\nx=1\r\ny=2\r\n");
+    p.parse("[a]\rx=1\r\ny=2\nz=3");
+    EXPECT_EQ(p.get_int("a", "x", 0), 1);
+    EXPECT_EQ(p.get_int("a", "y", 0), 2);
+    EXPECT_EQ(p.get_int("a", "z", 0), 3);
+    p.set("a", "w", "4");
+    EXPECT_EQ(p.text(), "[a]\rx=1\ry=2\rz=3\rw=4");
 }
 
 TEST(Profile, FileCallsCreateUpdateAndReadMissingFiles) {

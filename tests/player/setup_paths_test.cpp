@@ -26,6 +26,7 @@ TEST(SetupFile, TheSectionHeaderAndBothKeysAreNeeded) {
         {"[setup]\nhome=.\\\ncdrom=D\n", "", ".\\", "D:\\"},
         {"[SETUP]\ncdrom=e:\\\nhome=c:\\kvl\n", "", "c:\\kvl", "e:\\"},          // header in capitals
         {"[setup]\r\nhome=x\r\ncdrom=F\r\n", "", "x", "F:\\"},                  // CRLF line ends
+        {"[setup]\rhome=x\rcdrom=F\r", "", "x", "F:\\"},                           // CR line ends (classic Mac)
         {"[other]\nhome=y\n[setup]\nhome=x\ncdrom=D\n", "", "x", "D:\\"},
         {"[setup] \nhome=x\ncdrom=D\n", "kvlsetup.ini missing [setup]", "", ""},  // trailing blank
         {"[setup]\nhome=.\\\n", "Invalid cdrom= entry in kvlsetup.ini", "", ""},

@@ -109,6 +109,26 @@ TEST_F(MfsTest, ReadsLibraryDefinitionsByTheLineRules) {
     EXPECT_TRUE(defs[2].sources.empty());
 }
 
+// The install settings read alike whatever line ends they were saved with: LF, CR LF or a lone
+// CR (classic Mac), which would otherwise make the whole file one line and define no library.
+TEST_F(MfsTest, EveryLineEndStyleDefinesTheSameLibraries) {
+    write_file(dir / "data/a.txt", "a");
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(eol)));
+        const std::string e = eol;
+        setup("[setup]" + e + "home=." + e + "[RESOURCE]" + e + "archive=reslib2.res" + e + "directory=data\\" + e +
+              "include=*.txt" + e);
+        const auto& defs = MFSdefinitions();
+        ASSERT_EQ(defs.size(), 1u);
+        EXPECT_EQ(defs[0].name, "reslib2.res");
+        ASSERT_EQ(defs[0].sources.size(), 1u);
+        EXPECT_EQ(defs[0].sources[0].includes, (std::vector<std::string>{"*.txt"}));
+        ASSERT_EQ(MFSopen(0, "RESLIB2.RES"), 1);
+        EXPECT_EQ(contents(1, "A.TXT"), "a");
+        MFScloseall();
+    }
+}
+
 TEST_F(MfsTest, ArchiveNameIsTakenWithItsTrailingBlanks) {
     write_file(dir / "data/a.txt", "a");
     setup("[RESOURCE]\narchive=reslib2.res  \ndirectory=data\\\ninclude=*.*\n");

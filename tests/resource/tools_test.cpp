@@ -204,22 +204,27 @@ TEST_F(ToolsTest, MfsALooseFileThatCannotBeReadIsRefusedAndTheMemberNamed) {
         {"too large", [&] { write_file(loose, ""); fs::resize_file(loose, (256ull << 20) + 1); },
          "it is too large (268435457 bytes; at most 268435456 are read)"},
     };
-    // The superuser reads a file of any mode.
-    if (::geteuid() != 0)
-        cases.push_back({"unreadable", [&] { write_file(loose, "loose ships"); fs::permissions(loose, fs::perms::none); },
-                         std::strerror(EACCES)});
+    cases.push_back({"unreadable", [&] { write_file(loose, "loose ships"); fs::permissions(loose, fs::perms::none); },
+                     std::strerror(EACCES)});
+    // The superuser reads a file of any mode: the unreadable file is looked up as an ordinary
+    // user, who must reach the game folder and write the error output.
+    TempDir said;
+    ::chmod(said.path().c_str(), 0777);
+    ::chmod(game.path().c_str(), 0755);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(loose);
+        fs::remove(said / "err.txt");
         c.make();
         const std::string line = loose + ": refused (" + c.why + "); " + member + " is read in its place\n";
-        Result out = run("(" + mfs + "RESLIB1A.RES extract ships.ini 2>" + quote(game / "err.txt") + ")");
-        EXPECT_EQ(out.status, 0);
-        EXPECT_EQ(out.out, "packed ships");
-        EXPECT_EQ(read_file(game / "err.txt"), line);
-        Result find = run(mfs + "RESLIB1A.RES find ships.ini", true);
-        EXPECT_EQ(find.status, 0);
-        EXPECT_EQ(find.out, line + "ships.ini\t12\t" + member + "\n");
+        auto look = [&] {
+            Result out = run("(" + mfs + "RESLIB1A.RES extract ships.ini 2>" + quote(said / "err.txt") + ")");
+            Result find = run(mfs + "RESLIB1A.RES find ships.ini", true);
+            return std::to_string(out.status) + " " + out.out + "\n" + read_file(said / "err.txt") + "--\n" +
+                   std::to_string(find.status) + " " + find.out;
+        };
+        const std::string seen = std::string(c.what) == "unreadable" ? testsupport::as_ordinary_user(look) : look();
+        EXPECT_EQ(seen, "0 packed ships\n" + line + "--\n0 " + line + "ships.ini\t12\t" + member + "\n");
     }
     fs::remove(loose);
 

@@ -693,6 +693,69 @@ TEST_F(SaveGame, TheNoSaveFlagKeepsBothSavesFromWriting) {
     EXPECT_NE(file_read_whole(name), before);
 }
 
+// A modder's damaged model (its middle half 0xFF) leaves its kind without the turrets that its
+// objects' records in a flight save hold. The model is named, never the flight save as damaged;
+// the world flown while it is refused (its carriers without turrets) is not written over the
+// flight save; once the model is mended the flight save reads back whole.
+TEST_F(SaveGame, ADamagedModelIsNamedAndTheFlightSaveWaitsForItsMending) {
+    const std::string name = save_file_path(kFlightSaveName);
+    add(1, kCarrier, {0, 0, 0});
+    ASSERT_TRUE(savegame_write());
+    const std::optional<std::vector<uint8_t>> saved = file_read_whole(name);
+    ASSERT_TRUE(saved.has_value());
+    const std::vector<uint8_t> bytes = *saved;
+
+    std::vector<uint8_t>& model = world.model_file("CARRIER.3D");
+    const std::vector<uint8_t> whole = model;
+    std::fill(model.begin() + static_cast<long>(model.size() / 4), model.begin() + static_cast<long>(model.size() * 3 / 4), 0xFF);
+    // The kind's mounts come from its model, as the game's object table leaves them.
+    MountGroup& mounts = object_data()[kCarrier].turrets;
+    const MountGroup placed = mounts;
+    mounts.placements.clear();
+    world.empty();
+
+    std::string why;
+    EXPECT_FALSE(savegame_check(bytes, &why));
+    EXPECT_EQ(why.rfind("it holds objects whose model CARRIER.3D cannot be loaded (", 0), 0u) << why;
+    EXPECT_EQ(why.find("damaged at byte"), std::string::npos) << why;
+    std::string ended;
+    try {
+        reload(bytes);
+    } catch (const GameExit& e) {
+        ended = e.message;
+    }
+    EXPECT_NE(ended.find("Cannot restore the flight save save\\player.sav: it holds objects whose model CARRIER.3D "
+                         "cannot be loaded ("),
+              std::string::npos)
+        << ended;
+    EXPECT_TRUE(savegame_blocked()) << "the flight save is not written over";
+    savegame_blocked() = false;
+
+    // Flown on without it: a new world whose carrier has no turrets is not written over the flight
+    // save, which could not be read back once the model is mended.
+    // (The docked career starts without it: the file is put back once the new world stands.)
+    std::filesystem::remove("save/player.sav");
+    world.empty();
+    restart();
+    testsupport::write_file("save/player.sav", std::string(bytes.begin(), bytes.end()));
+    DynamicObject* bare = add(1, kCarrier, {0, 0, 0});
+    EXPECT_TRUE(bare->turrets.empty());
+    testsupport::CapturedLog log(0);
+    EXPECT_TRUE(savegame_write());
+    EXPECT_TRUE(file_read_whole(name) == bytes);
+    EXPECT_TRUE(log.has("Flight save not written: STARTZ holds an object whose model CARRIER.3D cannot be loaded (")) << log.text();
+
+    // Mended (a new run of the game): the flight save reads back with the carrier's turrets.
+    model = whole;
+    mounts = placed;
+    model_refusals_clear();
+    ASSERT_TRUE(reload(bytes));
+    auto* back = static_cast<DynamicObject*>(fleet_craft(1).next);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->kind, kCarrier);
+    EXPECT_EQ(back->turrets.size(), 2u);
+}
+
 // The debris slots' objects are marked for removal before a flight save: after the load they come
 // back expired and the first region purge drops them, so a debris field is never doubled.
 TEST_F(SaveGame, DebrisCraftAreNotKeptByAFlightSave) {

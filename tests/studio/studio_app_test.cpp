@@ -200,15 +200,24 @@ TEST(StudioSetupFile, ARefusedSetupFileIsNamedWithItsReason) {
         testsupport::TempDir dir;
         const std::string file = dir / "kvlsetup.ini";
         c.make(file);
-        if (std::string(c.what) == "no read permission" && ::geteuid() == 0) continue;  // root reads it all the same
-        heard.clear();
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(studio_files_start(dir.path(), dir.path()));
-        const std::string said = testing::internal::GetCapturedStderr();
-        studio_files_stop();
+        auto start = [&] {
+            heard.clear();
+            testing::internal::CaptureStderr();
+            const bool started = studio_files_start(dir.path(), dir.path());
+            const std::string said = testing::internal::GetCapturedStderr();
+            studio_files_stop();
+            std::string seen = std::string(started ? "started" : "not started") + "\n";
+            for (const std::string& line : heard) seen += "heard: " + line + "\n";
+            return seen + said;
+        };
+        // The superuser reads a file of any mode: the file without read permission is read as an
+        // ordinary user, who must reach the folder.
+        ::chmod(dir.path().c_str(), 0755);
+        const std::string seen =
+            std::string(c.what) == "no read permission" ? testsupport::as_ordinary_user(start) : start();
         const std::string line = file + ": " + c.reason + "; the editor runs without the game's libraries";
-        EXPECT_EQ(heard, std::vector<std::string>{line});
-        EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
+        EXPECT_EQ(seen.rfind("not started\nheard: " + line + "\n", 0), 0u) << seen;
+        EXPECT_EQ(testsupport::count_of(seen, line + "\n"), 2u) << "heard, and on standard error: " << seen;
     }
     // No setup file at all: loose files only, nothing said.
     testsupport::TempDir none;

@@ -462,7 +462,8 @@ TEST_F(StudioDisplay, AFilmIsHalfTheViewsSizeInRealTimeAndUpright) {
 
 // A film passes over every number whose film or temporary something has: a pipe (which would
 // hold the editor for good), a link (which would put the film outside the folder), another
-// editor's film still being recorded. Two films recorded at once get two numbers and both arrive
+// editor's film still being recorded. A temporary left by an editor that ended while recording is
+// removed and named, and its number taken. Two films recorded at once get two numbers and both arrive
 // whole; what had the names is left as it was.
 TEST_F(StudioDisplay, AFilmTakesAFreeNumberAndTwoFilmsAtOnceBothArrive) {
     testsupport::Watchdog watchdog("a film's temporary");
@@ -475,10 +476,16 @@ TEST_F(StudioDisplay, AFilmTakesAFreeNumberAndTwoFilmsAtOnceBothArrive) {
     ASSERT_TRUE(recording.open(ShotsFolder + "/movie002.avi", &why)) << why;
     std::fputs("another editor's frames", recording.file());
     std::fflush(recording.file());
+    // What an editor killed while recording left: nobody records into it any more.
+    testsupport::write_file(ShotsFolder + "/movie003.avi.new", "frames of an editor killed while recording");
 
     plat::TestClock clock(1000);
     MovieCapture second;
-    ASSERT_TRUE(Movie().Start(*MainRenderer));
+    testing::internal::CaptureStderr();
+    const bool started = Movie().Start(*MainRenderer);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(said, ShotsFolder + "/movie003.avi.new: an unfinished film left by an editor that ended while recording it; removed\n");
     ASSERT_TRUE(second.Start(*MainRenderer));
     EXPECT_EQ(Movie().path, ShotsFolder + "/movie003.avi");
     EXPECT_EQ(second.path, ShotsFolder + "/movie004.avi");

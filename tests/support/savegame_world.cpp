@@ -69,6 +69,7 @@ SaveGameWorld::SaveGameWorld() {
 
 SaveGameWorld::~SaveGameWorld() {
     world_reset(false);
+    model_refusals_clear();  // a case's damaged model is not the next case's
     gamer = nullptr;
     savegame_blocked() = false;
     world_free();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "player/player.h"
@@ -25,6 +26,8 @@ public:
     bool ok() const { return ok_; }
     // A new object of a kind in the region of that index, linked at the tail of its list.
     DynamicObject* add(int region, int kind, const Vector3d& at);
+    // The bytes of a model file of the library (a modder's damaged model put in its place).
+    std::vector<uint8_t>& model_file(const std::string& name) { return files_.main[name]; }
     // Empties the world as the restart does before it reads a saved game.
     void empty();
     // Empties the world, then reads bytes (GameExit for a damaged file).

@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,17 +118,68 @@ bool copy_game_template(const std::string& game_dir) {
     const char* data = std::getenv("E2E_GAME_TEMPLATE_DATA");
     if (made == nullptr || data == nullptr || *made == '\0' || *data == '\0') return false;
     std::error_code ec;
-    if (!fs::is_regular_file(fs::path(made) / ".made", ec)) return false;
     const fs::path from = fs::weakly_canonical(data, ec);
     if (ec || from != fs::weakly_canonical(source_dir() + "/data", ec) || ec) return false;
-    fs::copy(made, game_dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec) return false;
+    // Copied under the template's lock (shared): another test run does not replace the folder
+    // meanwhile (tests/e2e/game_template.sh).
+    const int lock = ::open((std::string(made) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0) return false;
+    while (::flock(lock, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    bool copied = fs::is_regular_file(fs::path(made) / ".made", ec);
+    if (copied) {
+        fs::copy(made, game_dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        copied = !ec;
+    }
+    ::close(lock);
+    if (!copied) return false;
     fs::remove(fs::path(game_dir) / ".made", ec);
     std::ofstream(game_dir + "/mkdata.out") << "copied " << made << "\n";
     return true;
 }
 
 }  // namespace
+
+std::string as_ordinary_user(const std::function<std::string()>& work) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return "no child";
+    }
+    if (child == 0) {
+        ::close(out[0]);
+        std::string text = kCannotDropPrivileges;
+        if (::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+            try {
+                text = work();
+            } catch (const std::exception& e) {
+                text = std::string("threw: ") + e.what();
+            } catch (...) {
+                text = "threw";
+            }
+        }
+        const char* p = text.data();
+        size_t left = text.size();
+        while (left > 0) {
+            const ssize_t n = ::write(out[1], p, left);
+            if (n <= 0) break;
+            p += n, left -= static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return text;
+}
 
 int run_mkdata(const std::string& game_dir) {
     // The output file lies in the game folder, which mkdata makes only after the shell opens it.

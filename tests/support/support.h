@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,15 @@ struct FifoRun {
     std::string bytes;
 };
 FifoRun run_reading_fifo(const std::string& command, const std::string& fifo);
+
+// Runs work in a child process as an ordinary user and gives back the text it returned, for the
+// cases a file's mode decides (no read permission, a read-only file): the test command runs as the
+// superuser here and in CI, whom no mode stops, so the child drops to "nobody"; run as an ordinary
+// user, the child stays that user. kCannotDropPrivileges when the child could not become
+// "nobody"; "threw: <what>" when work threw. What the child must reach needs its modes opened to
+// others first (a TempDir is made for its owner alone).
+inline constexpr const char* kCannotDropPrivileges = "cannot drop privileges";
+std::string as_ordinary_user(const std::function<std::string()>& work);
 
 // Runs the built mkdata over the project's data/ into a game folder (its output goes to
 // game_dir/mkdata.out); returns the exit status of the command.

@@ -14,6 +14,7 @@
 #include "platform/fs.h"
 #include "terrain/ptemap.h"
 #include "terrain/ptetex.h"
+#include "support/odd_files.h"
 #include "terrain_fixture.h"
 
 namespace {
@@ -298,6 +299,7 @@ TEST_F(MapTest, WriterWritesVersionFiveAndTheCountsOfWhatItWrites) {
 // left changed.
 TEST_F(MapTest, WriterRefusesATemporaryThatIsNoPlainFileOfItsOwn) {
     namespace fs = std::filesystem;
+    testsupport::Watchdog watchdog("the map writer's temporary that is no plain file of its own");
     start();
     testsupport::write_file(dir / "kept.pte", "kept");
     const std::string temp = *plat::fs_resolve_for_create(".\\pte\\out.pte") + ".tmp";

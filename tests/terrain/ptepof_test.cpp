@@ -22,6 +22,7 @@
 #include "terrain/pte_host.h"
 #include "terrain/ptepof.h"
 #include "terrain/ptewindow.h"
+#include "support/odd_files.h"
 #include "terrain_fixture.h"
 
 namespace {
@@ -386,6 +387,7 @@ bool make_read_only(const std::string& path, const std::vector<uint8_t>& bytes) 
 // and what stood there is left as it was.
 TEST_F(PofTest, WhatIsNoWritablePlainFileIsRefusedWithItsReason) {
     namespace fs = std::filesystem;
+    testsupport::Watchdog watchdog("a planet's file that is no writable plain file");
     const std::vector<uint8_t> closed_file = [] {
         PofHeader h;
         h.closed = 1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +117,18 @@ std::vector<std::string> split_words(const std::string& text) {
     std::string w;
     while (in >> w) words.push_back(w);
     return words;
+}
+
+float word_number(std::istream& words, const std::string& where, const std::string& what, int field, const char* name,
+                  int count) {
+    std::string word;
+    if (!(words >> word)) throw std::runtime_error(where + ": " + what + " needs " + std::to_string(count) + " fields");
+    char* end = nullptr;
+    const float value = std::strtof(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(value))
+        throw std::runtime_error(where + ": " + what + " field " + std::to_string(field) + " (" + name + ") '" + word +
+                                 "' is not a number");
+    return value;
 }
 
 bool only_chars(const std::string& s, const char* extra) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,13 @@ std::string require_program(const std::string& name, const char* purpose);
 // The table's lines without comments ('#') and blank lines, each with its line number.
 std::vector<std::pair<int, std::string>> table_lines(const std::string& text);
 std::vector<std::string> split_words(const std::string& text);
+// The next word of a description line as a finite number. `where` starts the message ("models/
+// models.txt line 12"), `what` is the line's kind, `field` the word's place after the kind (1 the
+// first) and `name` what the word is. Throws "<where>: <what> needs <count> fields" when the line
+// ends first, and "<where>: <what> field <field> (<name>) '<word>' is not a number" for a word that
+// is none (letters, "nan", "inf", a value beyond a float).
+float word_number(std::istream& words, const std::string& where, const std::string& what, int field, const char* name,
+                  int count);
 // True when s is not empty and holds only letters, digits and the extra characters.
 bool only_chars(const std::string& s, const char* extra);
 

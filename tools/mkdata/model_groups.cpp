@@ -7,6 +7,7 @@
 
 #include "gfx/model_group.h"
 #include "mkdata.h"
+#include "mkdata_tools.h"
 
 namespace {
 
@@ -35,9 +36,13 @@ std::vector<GroupDescription> parse_groups(const std::string& text) {
         } else if (kind == "instance") {
             if (out.empty()) fail("instance before the first group");
             ModelGroupInstance i;
-            if (!(words >> i.modelFile >> i.rotation.x >> i.rotation.y >> i.rotation.z >> i.position.x >>
-                  i.position.y >> i.position.z))
-                fail("instance needs a model file, three angles and a position");
+            if (!(words >> i.modelFile)) fail("instance needs a model file, three angles and a position");
+            const std::string where = "models/groups.txt line " + std::to_string(number);
+            const char* const names[6] = {"x angle", "y angle", "z angle", "x", "y", "z"};
+            float v[6];
+            for (int k = 0; k < 6; ++k) v[k] = mkdata_tools::word_number(words, where, "instance", k + 2, names[k], 7);
+            i.rotation = Vector3(v[0], v[1], v[2]);
+            i.position = Vector3(v[3], v[4], v[5]);
             out.back().instances.push_back(i);
         } else {
             fail("unknown line kind " + kind);

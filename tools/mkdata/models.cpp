@@ -11,6 +11,7 @@
 #include "gfx/model_writer.h"
 #include "gfx/zqMesh.h"
 #include "mkdata.h"
+#include "mkdata_tools.h"
 #include "platform/image/bmp.h"
 
 namespace {
@@ -50,6 +51,9 @@ std::vector<Description> parse(const std::string& text) {
     auto fail = [&](const std::string& why) {
         throw std::runtime_error("models/models.txt line " + std::to_string(number) + ": " + why);
     };
+    auto numeric = [&](std::istringstream& words, const std::string& what, int field, const char* name, int count) {
+        return mkdata_tools::word_number(words, "models/models.txt line " + std::to_string(number), what, field, name, count);
+    };
     auto node_of = [&](const std::string& name) -> ModelWriterNode& {
         for (ModelWriterNode& n : out.back().nodes)
             if (n.name == name) return n;
@@ -88,7 +92,7 @@ std::vector<Description> parse(const std::string& text) {
             ModelWriterMaterial m;
             m.textures[0] = texture;
             while (words >> word) {
-                if (word == "opacity") words >> m.opacity;
+                if (word == "opacity") m.opacity = numeric(words, "material opacity", 1, "opacity", 1);
                 else if (word == "twosided") m.twoSided = true;
                 else fail("unknown material word " + word);
             }
@@ -97,16 +101,18 @@ std::vector<Description> parse(const std::string& text) {
         } else if (kind == "node") {
             ModelWriterNode n;
             std::string parent, word;
-            float x = 0, y = 0, z = 0;
-            if (!(words >> n.name >> parent >> x >> y >> z)) fail("node needs a name, a parent and an offset");
+            if (!(words >> n.name >> parent)) fail("node needs a name, a parent and an offset");
+            const float x = numeric(words, "node", 3, "x", 5), y = numeric(words, "node", 4, "y", 5),
+                        z = numeric(words, "node", 5, "z", 5);
             while (words >> word) {
                 if (word == "packed") {
                     n.mesh.flags |= MESH_PACKED_POSITIONS | MESH_INDEXED_NORMALS;
                 } else if (word == "turn") {
                     // Degrees about X, Y and Z, in that order: the node's +Z (a mount's facing)
                     // turns with it, e.g. "turn -90 0 0" faces up.
-                    float ax = 0, ay = 0, az = 0;
-                    if (!(words >> ax >> ay >> az)) fail("node turn needs three angles");
+                    const float ax = numeric(words, "node turn", 1, "x angle", 3),
+                                ay = numeric(words, "node turn", 2, "y angle", 3),
+                                az = numeric(words, "node turn", 3, "z angle", 3);
                     n.pivot.RotateX(ax);
                     n.pivot.RotateY(ay);
                     n.pivot.RotateZ(az);
@@ -122,8 +128,12 @@ std::vector<Description> parse(const std::string& text) {
             d.parents.push_back(parent);
         } else if (kind == "box" || kind == "wedge" || kind == "cylinder") {
             std::string node, material;
-            float cx, cy, cz, a, b, c;
-            if (!(words >> node >> cx >> cy >> cz >> a >> b >> c >> material)) fail(kind + " needs 8 fields");
+            if (!(words >> node)) fail(kind + " needs 8 fields");
+            float v[6];
+            const char* const names[6] = {"centre x", "centre y", "centre z", "a", "b", "c"};
+            for (int i = 0; i < 6; ++i) v[i] = numeric(words, kind, i + 2, names[i], 8);
+            if (!(words >> material)) fail(kind + " needs 8 fields");
+            const float cx = v[0], cy = v[1], cz = v[2], a = v[3], b = v[4], c = v[5];
             ModelWriterNode& n = node_of(node);
             n.mesh.materials = d.materials;
             const int16_t mat = material_of(material);
@@ -136,14 +146,16 @@ std::vector<Description> parse(const std::string& text) {
             ModelWriterTag t;
             t.text = text;
             if (words >> word) {
-                float cx, cy, cz, h;
                 if (word == "line") {
                     // A gun's or a contrail's direction: from the first point towards the second.
-                    float x0, y0, z0, x1, y1, z1;
-                    if (!(words >> x0 >> y0 >> z0 >> x1 >> y1 >> z1)) fail("tag line needs two points");
-                    t.points = {{x0, y0, z0}, {x1, y1, z1}};
+                    float p[6];
+                    const char* const names[6] = {"x0", "y0", "z0", "x1", "y1", "z1"};
+                    for (int i = 0; i < 6; ++i) p[i] = numeric(words, "tag line", i + 4, names[i], 9);
+                    t.points = {{p[0], p[1], p[2]}, {p[3], p[4], p[5]}};
                 } else {
-                    if (word != "quad" || !(words >> cx >> cy >> cz >> h)) fail("tag quad needs a centre and a half size");
+                    if (word != "quad") fail("tag quad needs a centre and a half size");
+                    const float cx = numeric(words, "tag quad", 4, "centre x", 7), cy = numeric(words, "tag quad", 5, "centre y", 7),
+                                cz = numeric(words, "tag quad", 6, "centre z", 7), h = numeric(words, "tag quad", 7, "half size", 7);
                     t.points = {{cx - h, cy - h, cz}, {cx + h, cy - h, cz}, {cx + h, cy + h, cz}, {cx - h, cy + h, cz}};
                 }
             }
