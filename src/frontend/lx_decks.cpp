@@ -501,8 +501,10 @@ void decks_world_stepped() {
         game_log_printf("decks: engineering assignments redrawn\n");
     }
     if (g.system < 0 || decks_system_state(g.system) == g_shown.details_drawn) return;
+    g_shown.following = true;
     if (g_shown.details == DecksShown::kDetailsStatus) RepairStatusPanel(g.system, true);
     else if (g_shown.details == DecksShown::kDetailsParts) PartsPanel(g.system, g_shown.parts_flags);
+    g_shown.following = false;
 }
 
 int vehicle_service() {

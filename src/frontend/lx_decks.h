@@ -45,6 +45,7 @@ struct DecksShown {
     int parts_flags = 0;       // the parts panel's page (flag 1)
     std::string right_drawn;   // the rows' or engineer lines' state as drawn
     std::string details_drawn; // the selected system's repair state as drawn
+    bool following = false;    // the panel is being redrawn after a world step (its own log line)
 };
 DecksShown& decks_shown();
 // The selected system's repair state as the details area shows it (status, condition, progress,

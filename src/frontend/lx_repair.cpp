@@ -314,7 +314,8 @@ void PartsPanel(int system, int flags) {
             DrawImage(arrows[1][0], 332, 301, true);
         }
     }
-    game_log_printf("decks: parts panel of system %d\n", system);
+    game_log_printf(shown.following ? "decks: parts panel of system %d follows the work\n" : "decks: parts panel of system %d\n",
+                    system);
 }
 
 void RepairStatusPanel(int system, bool values_only) {
@@ -362,8 +363,11 @@ void RepairStatusPanel(int system, bool values_only) {
     decks_hover(image_button_add(decks_images().back, y + 84 + 16, 45, 4, -1, back_to_parts));
     decks_shown().details = DecksShown::kDetailsStatus;
     decks_shown().details_drawn = decks_system_state(system);
-    game_log_printf("decks: status panel of system %d, commenced %s, condition %d%%, completed %d%%, %s\n", system,
-                    commenced.c_str(), r.Condition(), r.RepairProgress(), schedule.c_str());
+    if (decks_shown().following)
+        game_log_printf("decks: status panel of system %d follows the work: condition %d%%, completed %d%%, %s\n", system,
+                        r.Condition(), r.RepairProgress(), schedule.c_str());
+    else
+        game_log_printf("decks: status panel of system %d, commenced %s\n", system, commenced.c_str());
 }
 
 void VariantList(int system) {

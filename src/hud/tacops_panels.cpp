@@ -233,7 +233,7 @@ void right_column_texts(const FleetCraftRecord& craft) {
         if (game_log_level() >= 2) {
             static std::string last;
             char report[320];
-            std::snprintf(report, sizeof report, "tacops right column: tracking line x %d..%d from row %d: %s\n",
+            std::snprintf(report, sizeof report, "tacops tracking line: x %d..%d from row %d: %s\n",
                           right - g2d_text_width(text, 0), right, top, text);
             if (last != report) {
                 last = report;
