@@ -30,6 +30,7 @@ struct Press {
     int32_t next_tick = 0;
 } g_press;
 std::function<void()> g_idle;
+std::function<void()> g_world_stepped;
 
 struct Ticks {
     bool started = false;
@@ -115,6 +116,7 @@ void advance_time(int32_t command) {
     tooltip_expire(true, true);
     SelectFont(nullptr);
     condition_line_refresh();
+    if (g_world_stepped) g_world_stepped();
     // Wait, repainting, while the same command keeps firing: a held key advances the clock once,
     // however long it is held. The wait ends when the key (or a modifier) is let go, the window
     // loses the focus (nothing reads as held) or is closed.
@@ -267,6 +269,7 @@ void text_field_focus(HotSpot* spot) {
 }
 
 void screen_loop_set_idle(std::function<void()> idle) { g_idle = std::move(idle); }
+void screen_loop_set_world_stepped(std::function<void()> redraw) { g_world_stepped = std::move(redraw); }
 
 void screen_loop_idle() {
     if (g_idle) g_idle();
@@ -465,6 +468,7 @@ int32_t screen_loop_run(int flags) {
                 game_time_step();
                 const int s = ActiveScreen;
                 if (s == 9 || s == 18 || s == 19) condition_line_refresh();
+                if (g_world_stepped) g_world_stepped();
             }
         }
         if (flags & kLoopOnePass) return -1;

@@ -104,6 +104,10 @@ int32_t choice_wait();
 void screen_loop_set_idle(std::function<void()> idle);
 // Runs the installed idle routine once (the loops of the strips and lists call it each pass).
 void screen_loop_idle();
+// Installs the routine run after the world stepped while a screen waits (the 12-second step and
+// the time keys): a page that shows changing state (a repair's progress, an engineer's duty)
+// redraws it there. None: nothing runs.
+void screen_loop_set_world_stepped(std::function<void()> redraw);
 
 // The screen a front-end key command opens (1 logistix 18, 2 tactical 19, 3 navitron 8,
 // 4 tradcom 9, 5 miscon 10, 6 roster 11, 7 commlink 17, 8 config 7, 11 exit 98); 0 for others.

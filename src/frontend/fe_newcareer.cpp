@@ -24,7 +24,9 @@ namespace {
 
 constexpr int kPanelTop = 70, kPanelLeft = 20, kPanelBottom = 389, kPanelRight = 619;
 constexpr int kAreaTop = 70, kAreaLeft = 300, kAreaBottom = 349, kAreaRight = 619;
-constexpr int kLabelColumn = 120, kValueColumn = 130, kFirstLine = 85, kLineStep = 20;
+// The labels end at 114 and the values begin at 122, so that the longest value, "PLANETARY SUPPORT
+// PILOT", stands whole before its arrow.
+constexpr int kLabelColumn = 114, kValueColumn = 122, kFirstLine = 85, kLineStep = 20;
 constexpr int kArrowColumn = 276;
 constexpr int kLayerForm = 5, kLayerGear = 7;
 constexpr int kNameFieldValue = 100;

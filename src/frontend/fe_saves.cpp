@@ -197,7 +197,12 @@ void slot_list(int mode, int profile) {
         const int top = kFirstRowTop + kRowStep * i;
         const bool can = s.choosable[static_cast<size_t>(i)];
         if (can && mode != kSlotsReplace) {
-            HotSpot* h = image_button_add(s.button, top, kSlotColumn, 3, i, slot_click);
+            // A plain rectangle over the row's button, as the profile rows have: a picture button
+            // would be drawn bare again as the pointer leaves it, taking the row's title (and the
+            // chosen row's mark) with it.
+            DrawImage(s.button, top, kSlotColumn, true);
+            HotSpot* h = hotspot_add(3, top, kSlotColumn, top + s.button.rows - 1, kSlotColumn + s.button.columns - 1, i,
+                                     slot_click);
             if (h) h->flags |= kHotReturnResult;
         }
         if (can) set_colour_rgb(170, 170, 170);

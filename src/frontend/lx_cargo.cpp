@@ -231,6 +231,32 @@ void page_images(bool load_them) {
     gauge_images_load("slider05.bmp", "slider06.bmp");
 }
 
+// What the page shows: the listed items' counts, the bays' free space, the pods and the chosen
+// item's stock.
+std::string cargo_state() {
+    const LogistixState& g = logistix_state();
+    std::string out;
+    for (int item : cargo_lines(g.loadout ? 4 : g.cargo_category, g.cargo_first, g.loadout))
+        out += std::to_string(ItemAboardCount(item)) + " ";
+    for (int bay = 0; bay < static_cast<int>(bay_labels(PlayerVehicleKind()).size()); ++bay)
+        out += std::to_string(BayFreeSpace(bay)) + " ";
+    out += std::to_string(gamer->CargoPodTotal());
+    if (g.cargo_item >= 0) out += " " + std::to_string(gamer->GetItemStock(g.cargo_item));
+    return out;
+}
+std::string g_cargo_drawn;
+
+// After a world step: stock the ship used or got back (a craft readied, a replaced unit returned).
+void cargo_world_stepped() {
+    const std::string now = cargo_state();
+    if (now == g_cargo_drawn) return;
+    g_cargo_drawn = now;
+    CargoList();
+    BayGauges();
+    if (logistix_state().cargo_item >= 0) item_show(logistix_state().cargo_item);
+    game_log_printf("cargo: page redrawn\n");
+}
+
 int page_run(const char* overlay, int page) {
     LoadScreenBackground(overlay);
     logistix_tabs_draw();
@@ -243,7 +269,10 @@ int page_run(const char* overlay, int page) {
     CargoList();
     BayGauges();
     game_log_printf("logistix page %d shown\n", page);
+    g_cargo_drawn = cargo_state();
+    screen_loop_set_world_stepped(cargo_world_stepped);
     const int32_t choice = choice_wait();
+    screen_loop_set_world_stepped({});
     hotspots_clear(2, true);
     page_images(false);
     return choice;

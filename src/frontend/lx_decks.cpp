@@ -27,6 +27,7 @@ constexpr int kCleanupItem = 33;
 constexpr LxColour kRed{170, 0, 0}, kYellow{255, 255, 0};
 
 DecksImages g_images;
+DecksShown g_shown;
 bool g_latched = false;
 
 const AssetClass* player_class() { return gamer ? gamer->GetAssetClass() : nullptr; }
@@ -65,6 +66,21 @@ void text_at(int row, int column, int align, LxColour c, const std::string& text
 }  // namespace
 
 DecksImages& decks_images() { return g_images; }
+DecksShown& decks_shown() { return g_shown; }
+
+std::string decks_system_state(int system) {
+    if (!gamer || system < 0 || system > kLastSystemIndex) return {};
+    PlayerRecord& p = *gamer;
+    const SystemRecord& r = p.GetSystemRecord(system);
+    const bool base = logistix_state().location_kind != 0;
+    char text[160];
+    std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d", r.Status(), r.Condition(), r.RepairProgress(),
+                  static_cast<int>(r.WorkforceStamp),
+                  r.Status() == SYSTEM_UNDER_REPAIR ? static_cast<int>(p.GetRepairDoneTime(system)) : 0,
+                  base ? p.CountRepairUnitsOnSystem(system) : p.CountEngineersOnSystem(system),
+                  base ? p.CountAvailableRepairUnits() : p.CountAvailableEngineers());
+    return text;
+}
 
 bool decks_press() {
     if (MouseButtonState == 0) {
@@ -340,10 +356,31 @@ void row_draw(int system, int line, bool highlighted) {
 
 int32_t system_choose(HotSpot s);
 
+// The rows' state as the list shows it: each system's status and condition.
+std::string rows_state(const std::vector<int>& rows) {
+    std::string out;
+    for (int system : rows) {
+        const SystemRecord& r = gamer->GetSystemRecord(system);
+        out += std::to_string(r.Status()) + ":" + std::to_string(r.Condition()) + " ";
+    }
+    return out;
+}
+
+// The engineer lines' texts from a page offset.
+std::string engineers_state(int offset) {
+    std::string out;
+    for (int slot = offset; slot < offset + 10 && slot < 30; ++slot) {
+        const EngineerLine l = engineer_line(slot);
+        if (l.listed) out += l.text + "|" + l.system + "|" + l.done + "\n";
+    }
+    return out;
+}
+
 void DrawSystemList() {
     LogistixState& g = state();
     hotspots_clear(3, true);
     background_restore(60, 330, 360, 310);
+    g_shown.right = DecksShown::kRightNone;
     if (!ItemAvailable(g.category, g.item)) {
         text_at(280, 172, kAlignCentre, kRed, ItemLabel(g.category, g.item) + " - NOT AVAILABLE");
         game_log_printf("decks: %s not available\n", ItemLabel(g.category, g.item).c_str());
@@ -390,6 +427,8 @@ void DrawSystemList() {
         decks_hover(AddTextButtonLeft(3, y, 350, "CLEAN UP RADIATION", g.item, cleanup));
         decks_hover(image_button_add(frontend_pictures().arrows[3][1], y, 330, 3, g.item, cleanup));
     }
+    g_shown.right = DecksShown::kRightSystems;
+    g_shown.right_drawn = rows_state(rows);
     game_log_printf("decks: %s lists %zu systems\n", ItemLabel(g.category, g.item).c_str(), rows.size());
 }
 
@@ -445,6 +484,29 @@ void selected_row_redraw() {
     if (g.system >= 0 && g.system_line >= 0) row_draw(g.system, g.system_line, true);
 }
 
+void decks_world_stepped() {
+    if (!gamer) return;
+    const LogistixState& g = state();
+    if (g_shown.right == DecksShown::kRightSystems) {
+        const std::vector<int> rows = system_list_page(g.category, g.item, g.system_page);
+        const std::string now = rows_state(rows);
+        if (now != g_shown.right_drawn) {
+            for (size_t line = 0; line < rows.size(); ++line)
+                row_draw(rows[line], static_cast<int>(line), rows[line] == g.system);
+            g_shown.right_drawn = now;
+            game_log_printf("decks: system rows redrawn\n");
+        }
+    } else if (g_shown.right == DecksShown::kRightEngineers && engineers_state(g.engineer_offset) != g_shown.right_drawn) {
+        EngineeringAssignments(g.engineer_offset);
+        game_log_printf("decks: engineering assignments redrawn\n");
+    }
+    if (g.system < 0 || decks_system_state(g.system) == g_shown.details_drawn) return;
+    g_shown.following = true;
+    if (g_shown.details == DecksShown::kDetailsStatus) RepairStatusPanel(g.system, true);
+    else if (g_shown.details == DecksShown::kDetailsParts) PartsPanel(g.system, g_shown.parts_flags);
+    g_shown.following = false;
+}
+
 int vehicle_service() {
     const int kind = PlayerVehicleKind();
     if (!gamer || kind < 1 || kind > 3) return 0;
@@ -471,6 +533,7 @@ void ItemDetails() {
     item_picture_load(g.category, g.item);
     hotspots_clear(3, true);
     background_restore(250, 45, 180, 275);
+    g_shown.details = DecksShown::kDetailsNone;
     if (aboard_vehicle()) vehicle_details();
     std::string title = ItemLabel(g.category, g.item);
     if (ItemDeployed(g.category, g.item)) title += "  - DEPLOYED";
@@ -496,6 +559,8 @@ void EngineeringAssignments(int offset) {
         y += 32;
     }
     state().engineer_offset = offset;
+    g_shown.right = DecksShown::kRightEngineers;
+    g_shown.right_drawn = engineers_state(offset);
     if (state().location_kind != 0) return;
     const auto& arrows = frontend_pictures().arrows;
     auto page = [](HotSpot s) {
@@ -596,6 +661,7 @@ void item_strip_show(int category, int first, bool slide) {
         background_restore(205, 72 - g_images.back.columns, g_images.back.rows, g_images.back.columns);
         EngineeringAssignments(engineering_start());
         background_restore(250, 45, 180, 275);
+        g_shown.details = DecksShown::kDetailsNone;
         hotspots_clear(4, true);
         category_strip_show(-1);
         return 0;
@@ -652,6 +718,7 @@ int DecksPage() {
     logistix_tabs_draw();
     gauge_images_load("slider05.bmp", "slider06.bmp");
     g_latched = false;
+    g_shown = DecksShown{};
     EngineeringAssignments(engineering_start());
     background_restore(250, 45, 180, 275);
     const int kind = PlayerVehicleKind();
@@ -664,7 +731,10 @@ int DecksPage() {
         category_strip_show(1);
     }
     game_log_printf("logistix page 1 shown\n");
+    screen_loop_set_world_stepped(decks_world_stepped);
     const int32_t choice = choice_wait();
+    screen_loop_set_world_stepped({});
+    g_shown = DecksShown{};
     images_free();
     gauge_images_free();
     hotspots_clear(2, true);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
@@ -33,6 +34,26 @@ void selected_row_redraw();
 void PartsPanel(int system, int flags);
 void RepairStatusPanel(int system, bool values_only);
 void VariantList(int system);
+// What the page shows now, so that it follows the world as it steps: the right-hand area (the
+// engineers' assignments or the item's system list), the details area (a system's parts, its
+// repair's status or the variant list) and a note of the state each was drawn from.
+struct DecksShown {
+    enum Right { kRightNone, kRightEngineers, kRightSystems };
+    enum Details { kDetailsNone, kDetailsParts, kDetailsStatus, kDetailsVariant };
+    Right right = kRightNone;
+    Details details = kDetailsNone;
+    int parts_flags = 0;       // the parts panel's page (flag 1)
+    std::string right_drawn;   // the rows' or engineer lines' state as drawn
+    std::string details_drawn; // the selected system's repair state as drawn
+    bool following = false;    // the panel is being redrawn after a world step (its own log line)
+};
+DecksShown& decks_shown();
+// The selected system's repair state as the details area shows it (status, condition, progress,
+// start, completion, workers).
+std::string decks_system_state(int system);
+// After a world step: redraws the list rows, the engineer lines and the open repair panel whose
+// state changed since they were drawn (a repair completed, an engineer freed).
+void decks_world_stepped();
 // The service of the vehicle the player is aboard: each damaged system repaired by the base,
 // the charge to 100. Returns the repairs refused for want of funds.
 int vehicle_service();

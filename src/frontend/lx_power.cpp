@@ -2,6 +2,7 @@
 // and gauge, raised and lowered one step per click, the power summary and the mineral stores.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "core/game_log.h"
 #include "frontend/fe_background.h"
@@ -84,6 +85,7 @@ void minerals_draw() {
         const int stock = gamer->GetItemStock(kMinerals[i].item);
         char text[16];
         std::snprintf(text, sizeof text, "%d", stock);
+        background_restore(row, 230, 16, 52);
         text_at(row, 280, kAlignRight, LevelColour(stock, kMinerals[i].reference), text);
     }
 }
@@ -95,6 +97,35 @@ void entry_redraw(int n) {
     BarGauge(73 + 17 * n, 505, level_percent(level, entry_of(n).Maximum()));
     PowerSummary(true);
     game_log_printf("power: entry %d level %d\n", n, level);
+}
+
+// What the page shows: the levels, the summary's figures and the minerals in store.
+std::string power_state() {
+    std::string out;
+    if (!gamer || !gamer->GetAssetClass()) return out;
+    PlayerRecord& p = *gamer;
+    for (int n = 0; n < entry_rows(); ++n) out += std::to_string(p.GetPowerLevel(n)) + " ";
+    const int values[] = {p.GetNuclearPower(),  p.GetSolarPower(),    p.GetGeneratedPower(), p.SumPowerMaximum(),
+                          p.SumPowerMinimum(),  p.GetPowerConsumption(), p.NetPower(),      p.GetItemStock(71),
+                          p.GetItemStock(67),   p.GetItemStock(58)};
+    for (int v : values) out += std::to_string(v) + " ";
+    return out;
+}
+std::string g_power_drawn;
+
+// After a world step: a repaired reactor's output, a level the ship changed, minerals used.
+void power_world_stepped() {
+    const std::string now = power_state();
+    if (now == g_power_drawn) return;
+    g_power_drawn = now;
+    for (int n = 0; n < entry_rows(); ++n) {
+        const int level = gamer->GetPowerLevel(n);
+        PowerRow(n, level);
+        BarGauge(73 + 17 * n, 505, level_percent(level, entry_of(n).Maximum()));
+    }
+    PowerSummary(true);
+    minerals_draw();
+    game_log_printf("power: page redrawn\n");
 }
 
 }  // namespace
@@ -150,7 +181,10 @@ int PowerPage(int) {
         frontend_show();
     }
     game_log_printf("logistix page 3 shown\n");
+    g_power_drawn = power_state();
+    screen_loop_set_world_stepped(power_world_stepped);
     const int32_t choice = choice_wait();
+    screen_loop_set_world_stepped({});
     hotspots_clear(2, true);
     gauge_images_free();
     return choice;

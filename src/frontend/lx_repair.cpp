@@ -265,10 +265,15 @@ void PartsPanel(int system, int flags) {
     if (flags & 16) background_restore(2 * h + 270, 45, 84, 255);
     else details_clear();
     const LogistixState& g = logistix_state();
+    DecksShown& shown = decks_shown();
+    shown.details = DecksShown::kDetailsNone;
     if (PlayerVehicleKind() == 0 && !ItemAboard(g.category, g.item)) {
         text_at(300, 172, kAlignCentre, kRed, ItemLabel(g.category, g.item) + " - NOT ON-BOARD");
         return;
     }
+    shown.details = DecksShown::kDetailsParts;
+    shown.parts_flags = flags & 1;
+    shown.details_drawn = decks_system_state(system);
     const SystemRecord& r = gamer->GetSystemRecord(system);
     const int count = std::clamp<int>(row->ComponentCount(), 0, 21);
     g_component_page = flags & 1;
@@ -309,7 +314,8 @@ void PartsPanel(int system, int flags) {
             DrawImage(arrows[1][0], 332, 301, true);
         }
     }
-    game_log_printf("decks: parts panel of system %d\n", system);
+    game_log_printf(shown.following ? "decks: parts panel of system %d follows the work\n" : "decks: parts panel of system %d\n",
+                    system);
 }
 
 void RepairStatusPanel(int system, bool values_only) {
@@ -355,7 +361,13 @@ void RepairStatusPanel(int system, bool values_only) {
                                                           : kLxGrey;
     text_at(y + 84, 300, kAlignRight, sc, schedule);
     decks_hover(image_button_add(decks_images().back, y + 84 + 16, 45, 4, -1, back_to_parts));
-    game_log_printf("decks: status panel of system %d, commenced %s\n", system, commenced.c_str());
+    decks_shown().details = DecksShown::kDetailsStatus;
+    decks_shown().details_drawn = decks_system_state(system);
+    if (decks_shown().following)
+        game_log_printf("decks: status panel of system %d follows the work: condition %d%%, completed %d%%, %s\n", system,
+                        r.Condition(), r.RepairProgress(), schedule.c_str());
+    else
+        game_log_printf("decks: status panel of system %d, commenced %s\n", system, commenced.c_str());
 }
 
 void VariantList(int system) {
@@ -363,6 +375,7 @@ void VariantList(int system) {
     if (!row || row->Component(0) < 990 || row->Component(0) > 993) return;
     hotspots_clear(4, true);
     details_clear();
+    decks_shown().details = DecksShown::kDetailsVariant;
     const int h = button_height();
     DrawImage(button(2, false), 250, 45, true);
     const int installed = installed_unit_item(row->Component(0));

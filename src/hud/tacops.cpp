@@ -3,6 +3,7 @@
 #include "hud/tacops_panels.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 #include "controls/controls.h"
@@ -183,21 +184,23 @@ double box_extent(const Vector3d& lo, const Vector3d& hi) {
 
 void centre_on(const Vector3d& p) { TacOpsCentre = TacOpsCursorPoint = TacOpsGrabPoint = p; }
 
-// Whether every listed object's point projects at least a marker's margin inside the screen.
-bool listed_on_screen(const TargetEntry* e, int n) {
-    const int w = hud_screen_width(), h = hud_screen_height();
-    const int margin = std::max(8, w * 24 / 640);
-    for (int i = 0; i < n; ++i) {
+// Whether every point projects inside the map area by the fit margin with the camera at `zoom`.
+bool points_framed(const Vector3d* points, int count, double zoom) {
+    TacOpsZoom = static_cast<float>(zoom);
+    tacops_camera_build();
+    const TacopsMapArea a = tacops_map_area();
+    const int m = tacops_fit_margin();
+    for (int i = 0; i < count; ++i) {
         int sx, sy;
-        if (!tacops_project(e[i].position, sx, sy)) return false;
-        if (sx < margin || sx >= w - margin || sy < margin || sy >= h - margin) return false;
+        if (!tacops_project(points[i], sx, sy)) return false;
+        if (sx < a.left + m || sx > a.right - m || sy < a.top + m || sy > a.bottom - m) return false;
     }
     return true;
 }
 
 // The first view of a space region: the box of the objects the map lists, framed as a
 // zoom-to-fit pick frames several (centre its middle, distance its largest extent) or a pick
-// frames one (twice its extent), then drawn back until every marker stands on screen. With
+// frames one (twice its extent), then drawn back until every marker stands in the map area. With
 // nothing listed the view stays on the region centre at the largest distance. A camera at 2^30
 // alone would put objects 200,000 units apart on one pixel and beyond the far plane.
 void first_view_frame() {
@@ -218,15 +221,11 @@ void first_view_frame() {
     TacOpsCentre = mid;
     double zoom = box_extent(lo, hi) * (n == 1 ? 2.0 : 1.0);
     zoom = std::clamp(zoom, static_cast<double>(kTacopsZoomMin), static_cast<double>(kTacopsZoomMax));
-    GfxD3D* r = hud_renderer();
-    if (r) {
+    if (GfxD3D* r = hud_renderer()) {
         map_viewport_select(*r);
-        for (;;) {
-            TacOpsZoom = static_cast<float>(zoom);
-            tacops_camera_build();
-            if (zoom >= kTacopsZoomMax || listed_on_screen(e, n)) break;
-            zoom = std::min(zoom * 1.1, static_cast<double>(kTacopsZoomMax));
-        }
+        std::vector<Vector3d> points;
+        for (int i = 0; i < n; ++i) points.push_back(e[i].position);
+        zoom = tacops_fit_zoom(points.data(), n, zoom);
     }
     TacOpsZoom = static_cast<float>(zoom);
     tacops_camera_build();
@@ -247,9 +246,23 @@ bool pick(int mx, int my) {
     if (n > 1 && !shift) {
         centre_on(mid);
         view_push();
-        TacOpsZoom = static_cast<float>(box_extent(lo, hi));
         TacOpsTracked = nullptr;
         angles_reset();
+        // The box's largest extent, drawn back until every label of the pile stands in the map
+        // area, clear of the buttons, where the next press can pick it.
+        std::vector<Vector3d> points;
+        const TargetEntry* e = target_list_entries();
+        const int listed = e ? std::max(0, target_list_count()) : 0;
+        for (int k = 0; k < TacOpsLabelCount; ++k) {
+            const TacopsLabel& m = tacops_labels()[k];
+            if (!m.match) continue;
+            if (m.kind == 0) {
+                if (m.index >= 0 && m.index < listed) points.push_back(e[m.index].position);
+            } else {
+                points.push_back(m.world);
+            }
+        }
+        tacops_fit_zoom(points.data(), static_cast<int>(points.size()), box_extent(lo, hi));
         game_log_above(1, "tacops zoom to fit %d labels: %.1f\n", n, TacOpsZoom);
         tacops_markers_report();
         return true;
@@ -317,6 +330,28 @@ RegionRecord* player_region() {
 }
 
 }  // namespace
+
+int tacops_fit_margin() { return std::max(10, hud_screen_width() * 16 / 640); }
+
+double tacops_fit_zoom(const Vector3d* points, int count, double start) {
+    const double top = kTacopsZoomMax;
+    double framed = std::clamp(start, static_cast<double>(kTacopsZoomMin), top);
+    if (points_framed(points, count, framed)) return framed;
+    // Drawn back by halves until they stand in the area, then narrowed to within a per cent.
+    double short_of = framed;
+    while (framed < top && !points_framed(points, count, framed)) {
+        short_of = framed;
+        framed = std::min(framed * 1.5, top);
+    }
+    for (int i = 0; i < 40 && framed - short_of > short_of * 0.01; ++i) {
+        const double mid = (short_of + framed) * 0.5;
+        if (points_framed(points, count, mid)) framed = mid;
+        else short_of = mid;
+    }
+    TacOpsZoom = static_cast<float>(framed);
+    tacops_camera_build();
+    return framed;
+}
 
 // ---- View history and zoom ----
 

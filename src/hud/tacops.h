@@ -97,6 +97,19 @@ void tacops_viewport_free();
 bool tacops_dragging();
 // The point lies in the target-camera panel while it is shown (tacops_panels.cpp).
 bool tacops_video_panel_contains(int x, int y);
+// The screen rectangle the map owns (pixels, bounds inclusive): clear of the panel's buttons, the
+// right column, the commlink strip and the target-camera panel while it is shown
+// (tacops_panels.cpp). Fits keep the labels they frame inside it.
+struct TacopsMapArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+TacopsMapArea tacops_map_area();
+// Pixels a framed label stands inside the map area's edges: its whole pick circle is in it.
+int tacops_fit_margin();
+// The least zoom, from `start` up to the largest, at which every point projects inside the map
+// area by the fit margin, the camera looking at TacOpsCentre along the current angles; `start`
+// itself when it already frames them. Leaves TacOpsZoom and the camera at the result.
+double tacops_fit_zoom(const Vector3d* points, int count, double start);
 
 // --- Overlays (tacops_overlays.cpp) ---
 struct TacopsLabel {

@@ -171,13 +171,19 @@ void right_column_texts(const FleetCraftRecord& craft) {
     // Lines stack upward one font height apart (the font is taller than 12 pixels), each on a dark
     // backing so that it reads over a bright planet or the grid.
     const int step = g2d_font_slot(0).height;
+    // A line that reaches up into the rows of the column's buttons and pictures (from row 400 up)
+    // ends left of them instead of running under them.
+    const int column_left = std::min(sx(596), hud_screen_width() - 1 - sy(40)) - sx(4);
     auto line = [&](const char* text, uint32_t c) {
+        const int h = g2d_text_height(0);
+        const int right = y - h / 2 - 1 <= sy(400) ? std::min(x, column_left) : x;
         if (*text) {
-            const int w = g2d_text_width(text, 0), h = g2d_text_height(0);
-            g2d_rect_fill(x - w - 2, y - h / 2 - 1, x + 2, y + h / 2 + 1, kRightColumnBacking, 1);
+            const int w = g2d_text_width(text, 0);
+            g2d_rect_fill(right - w - 2, y - h / 2 - 1, right + 2, y + h / 2 + 1, kRightColumnBacking, 1);
         }
-        g2d_text_palette(text, x, y, 5, 0, c);
+        g2d_text_palette(text, right, y, 5, 0, c);
         y -= step;
+        return right;
     };
     const bool surface = surface_shown();
     std::string date = game_date_text();
@@ -222,7 +228,18 @@ void right_column_texts(const FleetCraftRecord& craft) {
     }
     if (TacOpsTracked) {
         std::snprintf(text, sizeof text, "%s:%s", text_lookup("TACOPS_TRACKING"), object_name_long(TacOpsTracked));
-        line(text, 15);
+        const int top = y - g2d_text_height(0) / 2 - 1;
+        const int right = line(text, 15);
+        if (game_log_level() >= 2) {
+            static std::string last;
+            char report[320];
+            std::snprintf(report, sizeof report, "tacops tracking line: x %d..%d from row %d: %s\n",
+                          right - g2d_text_width(text, 0), right, top, text);
+            if (last != report) {
+                last = report;
+                game_log_printf("%s", report);
+            }
+        }
     }
     if (craft.tacscan_mode == 3 && !hud_blink_phase()) line("SUL", 15);
 }
@@ -358,6 +375,23 @@ bool tacops_video_panel_contains(int x, int y) {
 }
 
 bool tacops_mouse_in_camera() { return tacops_video_panel_contains(MouseX, MouseY); }
+
+TacopsMapArea tacops_map_area() {
+    // Clear of the hot-spot table's buttons: the left column (x 1..61) and the bottom bar (from
+    // row 466), the right column with its slot boxes (from x 546) and the commlink strip (rows
+    // 0..12).
+    TacopsMapArea a{sx(64), sy(13), sx(545), sy(465)};
+    if (TacopsDisplay & 0x080) {
+        // The target-camera panel at the bottom left: the larger of the parts above and right of it.
+        int l, r, t, b;
+        tacops_camera_rect(l, r, t, b);
+        const int64_t above = int64_t{a.right - a.left} * (t - 1 - a.top);
+        const int64_t beside = int64_t{a.right - (r + 1)} * (a.bottom - a.top);
+        if (above >= beside) a.bottom = std::min(a.bottom, t - 1);
+        else a.left = std::max(a.left, r + 1);
+    }
+    return a;
+}
 
 void tacops_camera_draw() {
     if (!(TacopsDisplay & 0x080)) return;

@@ -646,6 +646,8 @@ void station_attitude(const Placement& facing, int32_t& heading, int32_t& pitch)
     heading &= 0xFFFF;
 }
 
+constexpr int kPitchScaleHalfHeight = 128;
+
 void turret_view_hud(const Placement& view, int station) {
     FleetCraftRecord* c = player_record();
     if (!c) return;
@@ -673,7 +675,9 @@ void turret_view_hud(const Placement& view, int station) {
         int32_t heading = 0, pitch = 0;
         station_attitude(*facing, heading, pitch);
         heading_tape_draw(W / 2, sy(kHeadingTapeTop), sx(100), heading);
-        pitch_scale_draw(sx(20), sy(144), pitch);
+        // Its half height keeps the top and its 90 label (row 112 of 480) below the crew portraits
+        // (rows 40..98), which would cover them.
+        pitch_scale_draw(sx(20), sy(kPitchScaleHalfHeight), pitch);
     }
     static const char* const kTitles[3] = {"HUD_FORE_TURRET", "HUD_MID_TURRET", "HUD_AFT_TURRET"};
     text(text_lookup(kTitles[s]), W / 2, H - 29, 6, hud);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Judges a screen dump of the new-career form by rules: the panel (rows 70-389, columns 20-619 of
 the 640 x 480 page) is framed in RGB(8,91,207) and black inside; its labels are drawn in
-RGB(85,85,255), right-aligned at column 120 (label pixels in columns 40-120 of the label lines,
-none between columns 122 and 128). Writes a PNG of the window when a path is given.
+RGB(85,85,255), right-aligned at column 114 (label pixels in columns 34-114 of the label lines,
+none between columns 116 and 121, where the values begin at 122). Writes a PNG of the window when a path is given.
 With "arrows" first: every choice line's arrow (the sample's 12 x 12 arrow: columns 276-287, lines from
 row 85, 20 apart) looks as the SEX line's does, so no value runs into it, and grey value text stands
 left of each.
@@ -39,7 +39,7 @@ def arrows(args):
         if differ > len(sex) // 20:
             sys.exit("career_shot_check: the arrow of line %d differs from SEX's (%d pixels): a value runs into it" % (line, differ))
         top = 85 + 20 * line
-        grey = sum(1 for r in range(top, top + 14) for c in range(130, 275)
+        grey = sum(1 for r in range(top, top + 14) for c in range(122, 275)
                    if all(abs(v - 170) <= 24 for v in px(r, c)))
         if grey < 20:
             sys.exit("career_shot_check: no grey value on line %d" % line)
@@ -70,12 +70,12 @@ def main():
     if sum(1 for p in inside if p == (0, 0, 0)) < len(inside) * 0.9:
         sys.exit("career_shot_check: the panel is not black")
     blue = (85, 85, 255)
-    label = sum(1 for r in range(85, 285) for c in range(40, 121) if near(px(r, c), blue, 40))
-    beyond = sum(1 for r in range(85, 285) for c in range(122, 129) if near(px(r, c), blue, 40))
+    label = sum(1 for r in range(85, 285) for c in range(34, 115) if near(px(r, c), blue, 40))
+    beyond = sum(1 for r in range(85, 285) for c in range(116, 122) if near(px(r, c), blue, 40))
     if label < 200:
-        sys.exit("career_shot_check: no blue labels left of column 120 (%d pixels)" % label)
+        sys.exit("career_shot_check: no blue labels left of column 114 (%d pixels)" % label)
     if beyond > 0:
-        sys.exit("career_shot_check: blue label pixels right of column 120 (%d)" % beyond)
+        sys.exit("career_shot_check: blue label pixels right of column 114 (%d)" % beyond)
     if len(sys.argv) > 6:
         from xwd_check import write_png  # noqa: E402
         write_png(sys.argv[6], w, h, [row[x:x + w] for row in rows[y:y + h]])

@@ -20,6 +20,8 @@
 #include "player/datatables.h"
 #include "player/pl_fatal.h"
 #include "player/pl_log.h"
+#include "core/frame_clock.h"
+#include "core/game_time.h"
 
 namespace {
 
@@ -551,6 +553,101 @@ TEST_F(DecksRun, TheEngineerArrowsRepeatWhileHeld) {
     run(down_row, 120);
     EXPECT_EQ(player_.CountEngineersOnSystem(5), 0) << "the down arrow steps them all off";
     EXPECT_EQ(player_.CountAvailableEngineers(), 8);
+    for (auto& b : buttons)
+        for (ScreenImage& i : b) FreeImage(i);
+}
+
+// The decks page follows the world while it is open: a repair that completes as the world steps
+// shows at once in the open repair panel (its status values, or its parts and buttons), in the
+// system's row and in the engineers' list, exactly as a fresh draw of them (a click on the row
+// again) shows it; nothing is redrawn while nothing changed.
+TEST_F(DecksRun, TheOpenPanelRowAndEngineersFollowARepairThatCompletes) {
+    auto& buttons = decks_images().buttons;
+    for (int b = 0; b < 5; ++b)
+        for (int lit = 0; lit < 2; ++lit)
+            res_bitmap_load(frontend_library(), ("lxcbut" + std::to_string(b) + std::to_string(lit) + ".bmp").c_str(),
+                            buttons[static_cast<size_t>(b)][static_cast<size_t>(lit)]);
+    const int h = buttons[0][0].rows;
+    auto grab = [](int top, int left, int rows, int columns) {
+        std::vector<uint32_t> out;
+        for (int y = top; y < top + rows; ++y)
+            for (int x = left; x < left + columns; ++x) out.push_back(rgb_at(x, y));
+        return out;
+    };
+    // A game minute of the engineers' work, as the world's steps make it: the clock moves on, the
+    // repair steps on, and the engineer on a finished repair goes back on station.
+    static PlayerRecord* worked;
+    worked = &player_;
+    game_time_step_install(+[] {
+        ++worked->GameClock;
+        if (worked->GetSystemRecord(5).RepairStep() == 1)
+            worked->Crew[static_cast<size_t>(kCrewSystemEngineers)]->AssignDuty(DUTY_ON_STATION);
+    });
+    screen_loop_set_world_stepped(decks_world_stepped);  // as the page installs it while it waits
+    // One pass of the screen's loop in which the world steps (the pointer on no hot spot).
+    auto world_step = [this] {
+        Clock.world_step_countdown = -1;
+        mouse(470, 20, 0, 1);
+        screen_loop_run(kLoopOnePass);
+        script_.clear();
+    };
+    enum Shown { kStatus, kParts, kEngineers };
+    for (Shown shown : {kStatus, kParts, kEngineers}) {
+        SCOPED_TRACE(shown);
+        fresh();
+        engineer(0).AssignDuty(DUTY_ON_STATION);
+        SystemRecord& r = system(5);
+        r.SetCondition(99);
+        r.SetStatus(SYSTEM_DAMAGED);
+        r.SetRepairMode(1);
+        r.PlanRepair(1, 0);  // one point to go: six minutes of work (a ten-hour repair)
+        player_.AddEngineers(5, 1);
+        ASSERT_EQ(r.Status(), SYSTEM_UNDER_REPAIR);
+        screen_background_draw("lx-cra.bmp");
+        decks_shown() = DecksShown{};
+        if (shown == kEngineers) {
+            EngineeringAssignments(0);
+        } else {
+            ItemDetails();  // deck 1: systems 0-11, system 5 on line 5
+            logistix_state().system = 5;
+            logistix_state().system_line = 5;
+            selected_row_redraw();
+            if (shown == kStatus) RepairStatusPanel(5, false);
+            else PartsPanel(5, 0);
+        }
+        const int row_top = 75 + 17 * 5 - 2;
+        const auto details = [&] { return grab(250, 45, 180, 275); };
+        const auto row = [&] { return grab(row_top, 330, 17, 274); };
+        const auto engineers = [&] { return grab(100, 330, 40, 300); };
+        auto drawn = shown == kEngineers ? engineers() : details();
+        // Steps that change nothing shown leave the page as it is.
+        for (int i = 0; i < 5; ++i) world_step();
+        ASSERT_EQ(r.Condition(), 99);
+        EXPECT_EQ(shown == kEngineers ? engineers() : details(), drawn) << "nothing changed, nothing redrawn";
+        world_step();
+        ASSERT_EQ(r.Condition(), 100) << "the sixth minute of work completes the repair";
+        ASSERT_EQ(r.Status(), SYSTEM_OPERATIONAL);
+        ASSERT_EQ(player_.CountEngineersOnSystem(5), 0);
+        if (shown == kEngineers) {
+            const auto followed = engineers();
+            EXPECT_NE(followed, drawn) << "the engineer's line changed";
+            EngineeringAssignments(0);
+            EXPECT_EQ(engineers(), followed) << "as a fresh draw shows it";
+            continue;
+        }
+        const auto followed = details();
+        const auto row_followed = row();
+        EXPECT_NE(followed, drawn) << "the open panel changed";
+        // A click on the row again draws the row and the parts panel; the status panel's values
+        // as its own buttons redraw them.
+        selected_row_redraw();
+        if (shown == kStatus) RepairStatusPanel(5, true);
+        else PartsPanel(5, 0);
+        EXPECT_EQ(details(), followed) << "the panel as a fresh draw shows it";
+        EXPECT_EQ(row(), row_followed) << "the row as a fresh draw shows it";
+    }
+    game_time_step_install(nullptr);
+    screen_loop_set_world_stepped({});
     for (auto& b : buttons)
         for (ScreenImage& i : b) FreeImage(i);
 }

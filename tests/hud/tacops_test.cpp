@@ -558,6 +558,107 @@ bool label_of(const RegionObject* o, int& x, int& y) {
     return false;
 }
 
+// A zoom-to-fit of a pile frames every label of the pile inside the map area, clear of the
+// buttons (MENU, the bottom bar, the right column) and of the target camera while it is shown:
+// at the box's largest extent when that already does, else at the least distance that does
+// (within a per cent). Piles spread along the map, across it, one far above the rest, a large
+// body among craft, with the camera panel shown.
+TEST_F(TacopsTest, AZoomToFitFramesEveryLabelOfThePileInsideTheMap) {
+    struct Thing {
+        Vector3d at;  // from the pile's place, far from the player
+        float radius;
+    };
+    struct Pile {
+        const char* what;
+        std::vector<Thing> things;
+        int32_t display;
+        bool part_zoom;  // the box's largest extent already frames it
+    };
+    const Pile piles[] = {
+        {"three craft in a row", {{{0, 0, 0}, 10}, {{2000, 0, 0}, 10}, {{4000, 0, 0}, 10}}, 0x7F, true},
+        {"spread across the map", {{{0, -3000, 0}, 10}, {{0, 3000, 0}, 10}, {{100, 0, 0}, 10}}, 0x7F, true},
+        {"a carrier of a station's size among craft", {{{0, 0, 0}, 3000}, {{400, 300, 0}, 10}, {{-300, -200, 0}, 10}}, 0x7F, true},
+        {"one high above to the side", {{{0, 0, 0}, 10}, {{1000, 0, 1000}, 10}, {{0, 600, 0}, 10}}, 0x7F, false},
+        {"one high above, one far across", {{{0, 0, 0}, 10}, {{0, -1500, 1500}, 10}, {{300, 1500, 0}, 10}}, 0x7F, false},
+        {"craft above a large body", {{{0, 0, 0}, 5000}, {{4000, 3000, 4500}, 10}, {{4200, 3100, 0}, 10}}, 0x7F, false},
+        {"the target camera shown", {{{2000, 1500, 0}, 10}, {{-2000, 1500, 0}, 10}, {{2000, -1500, 0}, 10}, {{-2000, -1500, 0}, 10}}, 0xFF, false},
+    };
+    const Vector3d place{5000000, 2000000, 0};
+    for (const Pile& pile : piles) {
+        SCOPED_TRACE(pile.what);
+        TacopsDisplay = pile.display;
+        std::vector<DynamicObject*> things;
+        Vector3d lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
+        for (const Thing& t : pile.things) {
+            DynamicObject& o = world->add(target_fixture::kCraft, {place.x + t.at.x, place.y + t.at.y, place.z + t.at.z});
+            o.radius = t.radius;
+            things.push_back(&o);
+            lo = Vector3d{std::min(lo.x, o.position.x - t.radius), std::min(lo.y, o.position.y - t.radius),
+                          std::min(lo.z, o.position.z - t.radius)};
+            hi = Vector3d{std::max(hi.x, o.position.x + t.radius), std::max(hi.y, o.position.y + t.radius),
+                          std::max(hi.z, o.position.z + t.radius)};
+        }
+        const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+        target_list_invalidate();
+        // From far out the pile is one spot under the pointer.
+        TacOpsCentre = place;
+        TacOpsZoom = 4e7f;
+        CameraYaw = 0, CameraPitch = kTacopsStraightDown, CameraRoll = 0;
+        Frame();
+        int mx = 0, my = 0;
+        ASSERT_TRUE(label_of(things[0], mx, my)) << TacOpsLabelCount << " labels, " << target_list_count() << " listed";
+        for (DynamicObject* o : things) {
+            int x, y;
+            ASSERT_TRUE(label_of(o, x, y));
+            ASSERT_LT((x - mx) * (x - mx) + (y - my) * (y - my), 100) << "piled under the pointer";
+        }
+        TacOpsPickMode = 0;
+        Pointer(mx, my, 0);  // every button up first: the press is a fresh one
+        tacops_mouse_pass();
+        Pointer(mx, my, 1);
+        tacops_mouse_pass();
+        Pointer(mx, my, 0);
+        tacops_mouse_pass();
+        const float zoom = TacOpsZoom;
+        ASSERT_NE(zoom, 4e7f) << "the pile was picked";
+        EXPECT_EQ(TacOpsTracked, nullptr);
+        Frame();
+        // Every label of the pile stands inside the map area by the margin, where a press picks it.
+        const TacopsMapArea area = tacops_map_area();
+        const int m = tacops_fit_margin();
+        int cl, cr, ct, cb;
+        tacops_camera_rect(cl, cr, ct, cb);
+        for (DynamicObject* o : things) {
+            int x, y;
+            ASSERT_TRUE(label_of(o, x, y)) << "on screen";
+            EXPECT_TRUE(x >= area.left + m && x <= area.right - m && y >= area.top + m && y <= area.bottom - m)
+                << x << "," << y << " in " << area.left << ".." << area.right << " x " << area.top << ".." << area.bottom;
+            EXPECT_FALSE(pile.display & 0x080 && x >= cl && x <= cr && y >= ct && y <= cb) << "under the camera panel";
+        }
+        EXPECT_LE(area.right, 545) << "clear of the right column";
+        EXPECT_LE(area.bottom, 465) << "clear of MENU and the bottom bar";
+        EXPECT_GE(area.left, 64);
+        if (pile.part_zoom) {
+            EXPECT_FLOAT_EQ(zoom, static_cast<float>(extent)) << "the box's largest extent";
+        } else {
+            // A little nearer, some label would leave the area.
+            EXPECT_GT(zoom, static_cast<float>(extent));
+            TacOpsZoom = zoom * 0.97f;
+            tacops_camera_build();
+            bool left_out = false;
+            for (DynamicObject* o : things) {
+                int x, y;
+                left_out = left_out || !tacops_project(o->position, x, y) || x < area.left + m || x > area.right - m ||
+                           y < area.top + m || y > area.bottom - m;
+            }
+            EXPECT_TRUE(left_out) << "the least distance that frames them, zoom " << zoom;
+        }
+        // Out of the way of the next pile.
+        for (DynamicObject* o : things) o->position = o->placement.position = Vector3d{-4e8, -4e8, 0};
+    }
+    TacopsDisplay = 0x7F;
+}
+
 // A click on an object's marker opens the object's menu, which stays open through the click and
 // after it for a pick, wherever the press falls in the frame: seen first by the drawing's hot
 // spots, or arriving between the drawing and the keys (the map's mouse pass then sees it no
@@ -1086,7 +1187,7 @@ namespace {
 
 // The right column: date, location, caption and the tracked object stack upward from row 458 of
 // 480 (the screen's bottom right at any size) one font height apart, right-aligned at the same x,
-// so no two lines overlap.
+// so no two lines overlap, and none runs under the column's buttons and pictures above them.
 TEST_F(TacopsTest, RightColumnLinesStandOneFontHeightApart) {
     TacOpsCaption = "TACLINK LOCAL";
     TacOpsTracked = world->player;
@@ -1111,10 +1212,17 @@ TEST_F(TacopsTest, RightColumnLinesStandOneFontHeightApart) {
         EXPECT_EQ(lines[3]->text, "TACLINK LOCAL");
         EXPECT_EQ(lines[4]->text.rfind(std::string(text_lookup("TACOPS_TRACKING")) + ":", 0), 0u);
         EXPECT_EQ(lines[0]->y, size.bottom);
+        // A line reaching up into the rows of the column's buttons and pictures (row 400 of 480
+        // and above: the command craft's picture, the buttons from column 596) ends left of them,
+        // where nothing covers it: at 640 x 480 the tracked object's line does.
+        const int column_left = std::min(size.width * 596 / 640, size.width - 1 - size.height * 40 / 480);
+        const int half = g2d_text_height(0) / 2;
         for (size_t i = 1; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i]->y, lines[i - 1]->y - step) << lines[i]->text;
-            EXPECT_EQ(lines[i]->x, lines[0]->x) << lines[i]->text;
+            if (lines[i]->y - half - 1 <= size.height * 400 / 480) EXPECT_LT(lines[i]->x, column_left) << lines[i]->text;
+            else EXPECT_EQ(lines[i]->x, lines[0]->x) << lines[i]->text;
         }
+        if (size.width == 640) EXPECT_LT(lines[4]->x, column_left) << "the tracking line reaches the column's rows";
     }
     hud_host_set(gfx.get(), 640, 480);
     TextQueue.clear();

@@ -166,7 +166,7 @@ TEST(TacscanTest, AStationsHeadingAndPitchReadAsItsViewShowsThem) {
 // so the 85-degree stop reads 85.
 TEST(TacscanTest, AStationsPitchScaleMovesAsItsViewAndReadsTheStopAs85) {
     sine_table_build();
-    constexpr int cy = 384, h = 230;  // 1024 x 768: the scale's half height 144 per 480
+    constexpr int cy = 384, h = 204;  // 1024 x 768: the scale's half height 128 per 480
     const auto label_row = [&](int degrees) { return cy - degrees * h / 90; };
     struct Case {
         const char* what;

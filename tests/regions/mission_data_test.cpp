@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/game_exit.h"
 #include "core/game_log.h"
@@ -24,6 +28,7 @@
 #include "regions/script_move.h"
 #include "regions/timeline.h"
 #include "support/mkdata_suite.h"
+#include "support/support.h"
 #include "world/flight_fixture.h"
 #include "world/class.h"
 #include "world/dynamic.h"
@@ -434,6 +439,54 @@ TEST_F(MissionData, DamagedCraftSectionsAreFatal) {
     EXPECT_THROW(mission_world_load(), GameExit);
     EXPECT_THROW(script_strings_load(), GameExit);
     EXPECT_EQ(count(xc1z), 0);
+}
+
+// Every line a sample scenario's craft speaks to the player (say, broadcast) stands inside an
+// "if in_player_region" block of its handler: a craft's words reach a player flying in its own
+// region, never one elsewhere in the galaxy (a career at Ashby or Vanta hears nothing of the
+// Videzo approach's or Helios Minor's traffic).
+TEST(SampleScenarios, EveryLineSpokenToThePlayerIsOfThePlayersRegion) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testsupport::source_dir()) / "data" / "missions";
+    int files = 0, spoken = 0;
+    for (const fs::directory_entry& f : fs::directory_iterator(dir)) {
+        if (f.path().extension() != ".txt") continue;
+        ++files;
+        std::ifstream in(f.path());
+        ASSERT_TRUE(in) << f.path();
+        // The open blocks of the current craft's script: "scenario" or the condition of an if
+        // ("!" before the condition of an ifnot).
+        std::vector<std::string> open;
+        std::string craft;
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++n;
+            line = line.substr(0, line.find(';'));
+            std::istringstream words(line);
+            std::string word, condition;
+            if (!(words >> word)) continue;
+            if (word == "craft") {
+                open.clear();
+                craft = line;
+            } else if (word == "scenario") {
+                open.push_back("scenario");
+            } else if (word == "if" || word == "ifnot") {
+                words >> condition;
+                open.push_back((word == "ifnot" ? "!" : "") + condition);
+            } else if (word == "end") {
+                ASSERT_FALSE(open.empty()) << f.path().filename() << ":" << n;
+                open.pop_back();
+            } else if (word == "say" || word == "broadcast") {
+                ++spoken;
+                bool guarded = false;
+                for (const std::string& o : open) guarded = guarded || o == "in_player_region" || o == "1";
+                EXPECT_TRUE(guarded) << f.path().filename().string() << ":" << n << " (" << craft
+                                     << ") speaks outside an \"if in_player_region\" block: " << line;
+            }
+        }
+    }
+    EXPECT_GT(files, 0) << dir;
+    EXPECT_GT(spoken, 0) << "the sample scenarios speak";
 }
 
 }  // namespace
