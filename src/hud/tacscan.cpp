@@ -668,6 +668,7 @@ void station_mark_log(int station, const RegionObject* o, const Vector3d& v) {
     }
     int x = 0, y = 0;
     view_to_screen(v.x, v.y, v.z, x, y);
+    if (x < 0 || y < 0 || x >= hud_screen_width() || y >= hud_screen_height()) return;  // not on the screen
     seen.push_back({o, x, y});
     for (const Mark& k : logged)
         if (k.object == o && k.x == x && k.y == y) return;
