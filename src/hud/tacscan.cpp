@@ -8,12 +8,14 @@
 
 #include "core/flight_state.h"
 #include "core/frame_clock.h"
+#include "core/game_log.h"
 #include "core/language.h"
 #include "core/mathlib.h"
 #include "core/palette.h"
 #include "core/random.h"
 #include "core/view_state.h"
 #include "hud/g2d.h"
+#include "hud/hud.h"
 #include "hud/g2d_batch.h"
 #include "hud/hud_host.h"
 #include "hud/hud_world.h"
@@ -648,6 +650,35 @@ void station_attitude(const Placement& facing, int32_t& heading, int32_t& pitch)
 
 constexpr int kPitchScaleHalfHeight = 128;
 
+namespace {
+
+// The game log (level 2) names where the station view draws a marker, each time the marker
+// comes to another pixel: what the player sees at the sight, in screen pixels from the top left.
+void station_mark_log(int station, const RegionObject* o, const Vector3d& v) {
+    struct Mark {
+        const RegionObject* object;
+        int x, y;
+    };
+    static std::vector<Mark> logged;
+    static int64_t frame = -1;
+    static std::vector<Mark> seen;
+    if (game_log_level() < 2 || !in_view_cone(v)) return;
+    if (frames_drawn() != frame) {  // a new frame: what the last one drew becomes the reference
+        frame = frames_drawn();
+        logged.swap(seen);
+        seen.clear();
+    }
+    int x = 0, y = 0;
+    view_to_screen(v.x, v.y, v.z, x, y);
+    if (x < 0 || y < 0 || x >= hud_screen_width() || y >= hud_screen_height()) return;  // not on the screen
+    seen.push_back({o, x, y});
+    for (const Mark& k : logged)
+        if (k.object == o && k.x == x && k.y == y) return;
+    game_log_above(1, "station %d marks %s at %d,%d\n", station, object_name_long(o), x, y);
+}
+
+}  // namespace
+
 void turret_view_hud(const Placement& view, int station) {
     FleetCraftRecord* c = player_record();
     if (!c) return;
@@ -667,6 +698,7 @@ void turret_view_hud(const Placement& view, int station) {
         m.view = world_to_view(view, entries[i].position);
         m.colour = entries[i].colour;
         object_marker_draw(m);
+        station_mark_log(station, o, m.view);
     }
     g2d_clip_full();
     const int s = station >= 1 && station <= 3 ? station - 1 : 0;

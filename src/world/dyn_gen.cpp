@@ -477,6 +477,7 @@ void launch_place(const DynamicObject& launcher, RegionObject& obj, const Vector
 void DynamicObject::position_set(const Vector3d& v) {
     position = v;
     placement.position = v;
+    target_list_move(this, v);
 }
 
 void DynamicObject::position_commit() {

@@ -247,7 +247,9 @@ void turrets_step(DynamicObject& o, int32_t dt) {
     for (size_t i = 0; i < o.turrets.size(); ++i) {
         TurretRecord& t = o.turrets[i];
         count_down(t.timer, frame);
-        if (!t.target) t.beam_time = 0;
+        // A beam the turret opened by itself ends when the player takes its station: from then on
+        // it fires only at the player's release.
+        if (!t.target || turret_manned(o, i)) t.beam_time = 0;
         if (t.beam_time > 0) {
             const int32_t life = t.weapon_kind >= 0 && t.weapon_kind < static_cast<int>(kinds.size())
                                      ? kinds[t.weapon_kind].shot_lifetime

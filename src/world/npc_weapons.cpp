@@ -249,7 +249,8 @@ RegionObject* turret_fire_one(DynamicObject* obj, int n) {
             tr.beam_time = w->shot_lifetime;
             tr.beam_start = mount_position(o, k.turrets.placements[static_cast<size_t>(n)]);
             tr.beam_end = plus(tr.beam_start, scaled(unit(minus(t->placement.position, tr.beam_start)), k.weapon_range));
-            game_log_above(1, "%s turret %d beam at %s\n", object_name_long(&o), n, object_name_long(t));
+            // Turrets count from 1 in the log, as the weapon stations that man them do.
+            game_log_above(1, "%s turret %d beam at %s\n", object_name_long(&o), n + 1, object_name_long(t));
         }
         return nullptr;
     }
@@ -271,12 +272,17 @@ RegionObject* turret_fire_one(DynamicObject* obj, int n) {
     return nullptr;
 }
 
+bool turret_manned(const DynamicObject& o, size_t n) {
+    const FleetCraftRecord* rec = fleet_record(&o);
+    return rec && rec->view.turret_station > 0 && static_cast<size_t>(rec->view.turret_station) == n + 1;
+}
+
 void turret_fire_step(DynamicObject* obj) {
     DynamicObject& o = *obj;
     if ((o.cloak_mode && !(o.cloak_mode & 0x04)) || !weapons_ready(o) || o.turrets.empty() || !o.object_data) return;
     for (size_t i = 0; i < o.turrets.size(); ++i) {
         const TurretRecord& tr = o.turrets[i];
-        if (tr.ready_count || tr.reload || tr.beam_time) continue;
+        if (tr.ready_count || tr.reload || tr.beam_time || turret_manned(o, i)) continue;
         turret_fire_one(&o, static_cast<int>(i));
     }
 }

@@ -286,6 +286,12 @@ void target_list_update(DynamicObject* o) {
     e.colour = target_colour(o, c);
 }
 
+void target_list_move(const DynamicObject* o, const Vector3d& p) {
+    if (!o || !g_entries || o->target_entry < 0 || o->target_entry >= target_list_count()) return;
+    TargetEntry& e = g_entries[static_cast<size_t>(o->target_entry)];
+    if (e.object == o) e.position = p;
+}
+
 uint32_t target_list_colour(const DynamicObject* o) {
     if (!o) return 0;
     if (g_entries && o->target_entry >= 0 && o->target_entry < target_list_count() &&

@@ -54,6 +54,10 @@ int target_list_insert(RegionObject* object, RegionRecord* region, const Placeme
 int target_list_add(RegionObject* object, const Placement& placement, int forced);
 // Recolours the object's entry when it is listed.
 void target_list_update(DynamicObject* object);
+// Moves the object's entry, when it is listed, to the world position p: every mover of an object
+// calls it (DynamicObject::position_set), so that the markers drawn from the list stay on the
+// object between rebuilds.
+void target_list_move(const DynamicObject* object, const Vector3d& p);
 // The palette colour of an object with these class flags.
 uint16_t target_colour(const RegionObject* object, uint32_t class_flags);
 // The list colour of a listed object, else the colour it would get (0 for null).

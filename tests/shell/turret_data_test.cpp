@@ -19,12 +19,14 @@
 #include "support/gamefix.h"
 #include "support/profile_fixture.h"
 #include "support/sample_world_suite.h"
+#include "world/collision.h"
 #include "world/damage.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/objects.h"
 #include "world/region_step.h"
+#include "world/target_list.h"
 
 namespace {
 
@@ -53,6 +55,11 @@ protected:
         return log.count("", "station 1 turret release: fired");
     }
     bool interactive = Options.interactive;
+
+    static Vector3d plus(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    static Vector3d minus(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    static Vector3d times(const Vector3d& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
+    static Vector3d unit_of(const Vector3d& v) { return times(v, 1.0 / vec3d_length(v)); }
 };
 
 // A held Enter fires the manned turret at its reload's pace, the same at 60 and at 20 frames a
@@ -229,6 +236,175 @@ TEST_F(CarrierStation, WhatTheStationsSightCentreShowsIsOnTheShotsLineAndIsHit) 
         station_view_select(c.station);  // back to the cockpit
         EXPECT_EQ(cc.view.turret_station, 0);
     }
+    ViewState = 0;
+}
+
+// The station view marks a raider where the raider is, and a shot aimed as the sight is aimed
+// at that mark hits it. A hostile raider, taken as the turret's target, crosses the view for two
+// seconds (the view drawn every frame, as in flight) and then comes straight in at the manned
+// turret. The turret is turned onto the raider's marker, read off the frame: the sight's centre
+// then lies on the marker, and the shot fired hits the raider.
+TEST_F(CarrierStation, AShotAimedAtTheMarkerOfACraftThatHasMovedHitsIt) {
+    FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
+    ASSERT_EQ(PlayerCraft, &cc);
+    ASSERT_EQ(cc.turrets.size(), 2u);
+    Options.interactive = true;
+    cc.pta_flag = 0;  // the turrets fire only at the player's release
+    constexpr int W = 1024, H = 768;
+    hud_host_set(renderer->gfx(), W, H);
+    target_list_init();  // the list the markers are drawn from, as the game's start-up makes it
+    struct HostReset {
+        ~HostReset() {
+            target_list_free();
+            flight_view_free();
+            hud_host_set(nullptr, 640, 480);
+        }
+    } host_reset;
+    for (const int station : {1, 2}) {
+        SCOPED_TRACE("station " + std::to_string(station));
+        const size_t n = static_cast<size_t>(station) - 1u;
+        ViewState = 0;
+        cc.view.turret_station = 0;
+        station_view_select(station);
+        ASSERT_EQ(cc.view.turret_station, station);
+        draw_all();
+        const Vector3d mount = plus(placement_apply(cc.placement, cc.object_data->turrets.placements[n].position), cc.position);
+        const Vector3d aim = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 0));
+        const Vector3d across = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 1));
+
+        RegionObject* made = dynamic_create(cc.region, kCreateAhead, 0, nullptr, &cc, 0, "RAIDER.3D");
+        ASSERT_NE(made, nullptr);
+        DynamicObject* raider = made->as_dynamic();
+        ASSERT_NE(raider, nullptr);
+        cc.relation_add(raider, 1);
+        raider->relation_add(&cc, 1);
+        ASSERT_TRUE(cc.is_hostile(raider, 0));
+        raider->position_set(minus(plus(mount, times(aim, 4000.0)), times(across, 600.0)));
+        raider->search_point = raider->prev_position = raider->position;
+        // The raider's course is held: its pilot's own steering is no part of this.
+        Vector3d course = plus(cc.velocity, times(across, 300.0));
+        const std::string name = object_name_long(raider);
+
+        // Where the frame draws the raider's marker (the point its target list entry stands for,
+        // and that point's place on the screen), and where the raider itself is drawn.
+        Vector3d marked;
+        const auto marker_at = [&](int& x, int& y) {
+            const TargetEntry* e = target_list_entries();
+            for (int i = 0; e && i < target_list_count(); ++i)
+                if (e[i].object == raider) {
+                    marked = e[i].position;
+                    const Vector3d v = world_to_view(CameraPlacement, marked);
+                    view_to_screen(v.x, v.y, v.z, x, y);
+                    return v.z > 0;
+                }
+            return false;
+        };
+        int mx = 0, my = 0, ox = 0, oy = 0;
+        bool shown = false;
+        const auto frame = [&](int32_t ms) {
+            cc.turrets[n].target = raider;  // the mark the view shows
+            raider->velocity = course;
+            regions_mark_for_step();
+            live_regions_step(ms);
+            draw_all();
+            shown = marker_at(mx, my);
+            const Vector3d v = world_to_view(CameraPlacement, raider->position);
+            view_to_screen(v.x, v.y, v.z, ox, oy);
+        };
+        for (int32_t t = 0; t < 2000; t += 50) frame(50);
+        // Straight in at the turret: the marker holds still on the raider.
+        course = plus(cc.velocity, times(unit_of(minus(mount, raider->position)), 1300.0));
+        frame(50);
+        EXPECT_TRUE(shown) << "the marker is drawn in the view";
+        EXPECT_NEAR(mx, ox, 1) << "the marker is off the raider: it stands for a point "
+                               << vec3d_length(minus(marked, raider->position)) << " units from it";
+        EXPECT_NEAR(my, oy, 1);
+        // The turret turned onto the point the marker stands for: the sight's centre holds the
+        // marker, and the shot hits what the marker marks.
+        Vector3d local;
+        vec3d_mul_matrix_t(local, minus(marked, mount), cc.placement.rot);
+        matrix_from_direction(cc.turrets[n].placement, local);
+        draw_all();
+        EXPECT_TRUE(marker_at(mx, my));
+        EXPECT_NEAR(mx, W / 2, 1) << "the marker in the sight";
+        EXPECT_NEAR(my, H / 2, 1);
+
+        for (TurretRecord& t : cc.turrets) t.reload = 0;
+        testsupport::CapturedLog log(2);
+        ASSERT_NE(cc.LaunchWeapon(1), nullptr);
+        for (int32_t t = 0; t < 2000 && !log.has("turret hit "); t += 16) frame(16);
+        EXPECT_EQ(log.count("", "station " + std::to_string(station) + " turret hit " + name), 1)
+            << log.text().substr(0, 4000);
+        dynamic_vanish(raider);
+        station_view_select(station);
+        EXPECT_EQ(cc.view.turret_station, 0);
+    }
+    ViewState = 0;
+}
+
+// A manned turret fires only at the player's release; the ship's other turret keeps firing by
+// itself. With the PTA set and a hostile raider ahead at the ship's level (in both turrets'
+// arcs), each station in turn is manned: the other station's turret opens its beam on the raider,
+// the manned one opens none (a beam it had open ends as the station is manned), and its reload
+// stays free for the player's Enter, which fires it.
+TEST_F(CarrierStation, AMannedTurretFiresOnlyAtThePlayersReleaseWhileTheOtherFiresByItself) {
+    FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
+    ASSERT_EQ(PlayerCraft, &cc);
+    ASSERT_EQ(cc.turrets.size(), 2u);
+    Options.interactive = true;
+    cc.pta_flag = 1;
+    cc.pta_setting[0] = cc.pta_setting[1] = 1;
+    cc.look_around = 0;
+    RegionObject* made = dynamic_create(cc.region, kCreateAhead, 0, nullptr, &cc, 0, "RAIDER.3D");
+    ASSERT_NE(made, nullptr);
+    DynamicObject* raider = made->as_dynamic();
+    ASSERT_NE(raider, nullptr);
+    cc.relation_add(raider, 1);
+    const Vector3d ahead = placement_apply(cc.placement, Vector3d{1, 0, 0});
+    raider->position_set(plus(cc.position, times(ahead, 2500.0)));
+    raider->search_point = raider->prev_position = raider->position;
+    raider->hull = raider->shield = 30000;  // it outlives the beams
+    const std::string name = object_name_long(raider);
+    for (const int station : {1, 2}) {
+        SCOPED_TRACE("station " + std::to_string(station) + " manned");
+        const int other = 3 - station;
+        const size_t n = static_cast<size_t>(station) - 1u;
+        ViewState = 0;
+        cc.view.turret_station = 0;
+        // Both turrets have taken the raider as their target; the one about to be manned has its
+        // own beam open on it.
+        for (TurretRecord& t : cc.turrets) {
+            t.reload = t.ready_count = t.beam_time = 0;
+            t.target = raider;
+        }
+        cc.turrets[n].beam_time = 3000;
+        station_view_select(station);
+        ASSERT_EQ(cc.view.turret_station, station);
+        testsupport::CapturedLog log(2);
+        // A frame with the collision pass off, so that nothing but the manning ends the beam (its
+        // own ship in the line ends a beam as well): the beam has ended.
+        DisableCollisionDetect = 1;
+        regions_mark_for_step();
+        live_regions_step(20);
+        DisableCollisionDetect = 0;
+        EXPECT_EQ(cc.turrets[n].beam_time, 0);
+        for (int32_t t = 0; t < 4000; t += 20) {
+            raider->velocity = cc.velocity;
+            regions_mark_for_step();
+            live_regions_step(20);
+            EXPECT_EQ(cc.turrets[n].beam_time, 0) << "at " << t << " ms";
+        }
+        const std::string text = log.text();
+        EXPECT_GE(log.count("", " turret " + std::to_string(other) + " beam at " + name), 1) << text.substr(0, 4000);
+        EXPECT_EQ(log.count("", " turret " + std::to_string(station) + " beam at "), 0) << text.substr(0, 4000);
+        EXPECT_EQ(cc.turrets[n].reload, 0);
+        ASSERT_NE(cc.LaunchWeapon(1), nullptr);
+        EXPECT_TRUE(log.has("station " + std::to_string(station) + " turret release: fired"));
+        station_view_select(station);
+        EXPECT_EQ(cc.view.turret_station, 0);
+    }
+    dynamic_vanish(raider);
+    cc.pta_flag = 0;
     ViewState = 0;
 }
 
