@@ -7,6 +7,7 @@
 // frames are stepped as the flight loop steps them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "core/game_config.h"
 #include "core/game_exit.h"
 #include "core/language.h"
+#include "core/options.h"
 #include "frontend/fe_career.h"
 #include "frontend/fe_entity.h"
 #include "frontend/fe_newcareer.h"
@@ -69,11 +71,16 @@ protected:
         in.focus_gained();
         keyboard_open();
         target_list_init();  // the HUD's target list, which the target refresh reads, as in flight
+        // The fleet takes no hull damage (the debug option -I): a raider met on the way cannot end
+        // a course these tests judge.
+        keep_invulnerable = Options.invulnerable;
+        Options.invulnerable = true;
     }
     void TearDown() override {
         key(false, SDL_SCANCODE_EQUALS);
         transition_state() = TransitionState{};
         proximity_cooldown_tick(1000000);
+        Options.invulnerable = keep_invulnerable;
         target_list_free();
         entities_free();
         frontend_library_set(0);
@@ -82,6 +89,7 @@ protected:
         for (FleetCraftRecord& r : fleet_craft_records()) r = FleetCraftRecord{};
         fleet_craft_records_init();
     }
+    bool keep_invulnerable = false;
     static void key(bool down, SDL_Scancode sc) { plat::input_devices().handle_event(testsupport::sdl_key(down, sc)); }
     static void keys(std::initializer_list<int> codes) {
         for (int k : codes) key_post(k);
@@ -327,6 +335,80 @@ TEST_F(CarrierToTheGate, ALoadedCareerJumps) {
     course_to_gate();
     EXPECT_TRUE(fly_until(900000, [&] { return carrier->region != ashby; }));
     EXPECT_EQ(carrier->region, gate->links.front());
+}
+
+
+// From rest beside any station of the sample galaxy, facing any way, the carrier's course to any
+// gate of its region keeps out of every planet's and moon's close approach (75000 over its radius):
+// the carrier turns toward the gate at its cruise speed (its widest turn of all the sample craft),
+// then flies straight at it. The turn is flown in game time; the straight leg after it is
+// measured against each body.
+TEST_F(CareerStarts, TheCarriersCourseFromRestAtAnyStationClearsThePlanetsFromAnyHeading) {
+    quick_player_create();
+    testsupport::carrier_commander(*gamer);
+    restart();  // every space region loaded, its stations and gates bound
+    int courses = 0;
+    for (RegionRecord& region : region_array()) {
+        if (region.surface != 0) continue;
+        for (size_t si = 0; si < region.structures.size(); ++si) {
+            if (region.structures[si].kind != 8 || !region.structures[si].object) continue;
+            const std::string station = region.structures[si].name;
+            for (size_t gi = 0; gi < region.structures.size(); ++gi) {
+                if (!region.structures[gi].is_jump_connection() || !region.structures[gi].object) continue;
+                for (int heading = 0; heading < 10; ++heading) {
+                    SCOPED_TRACE(std::string(region.name) + ": " + station + " to " + region.structures[gi].name +
+                                 ", heading " + std::to_string(heading));
+                    gamer->StartRegion = region.name;
+                    DockLeftLocation = station;
+                    restart();
+                    station_launch();
+                    transition_state() = TransitionState{};
+                    FleetCraftRecord& c = fleet_craft(kSlotCommandCraft);
+                    ASSERT_EQ(PlayerCraft, &c);
+                    RegionRecord* here = c.region;
+                    const StaticStructure& gate = here->structures[gi];
+                    // Headings: eight round the plane, then straight up and down.
+                    const double a = heading * 3.14159265358979 / 4;
+                    const Vector3d dir = heading < 8 ? Vector3d{std::cos(a), std::sin(a), 0}
+                                                     : Vector3d{0, 0, heading == 8 ? 1.0 : -1.0};
+                    const Vector3d at = c.position;
+                    place_at(c, at, {at.x + 1000 * dir.x, at.y + 1000 * dir.y, at.z + 1000 * dir.z});
+                    c.velocity = {0, 0, 0};
+                    c.engine_thrust = 0;
+                    c.hud_focus = 1;
+                    c.selected_target = gate.object;
+                    proximity_cooldown_tick(1000000);
+                    testsupport::CapturedLog log(2);
+                    keys({33, 30});  // F, A
+                    const Vector3d g = gate.object->placement.position;
+                    // The turn: until the carrier flies at the gate.
+                    fly_until(180000, [&] {
+                        const Vector3d to{g.x - c.position.x, g.y - c.position.y, g.z - c.position.z};
+                        const double d = length_of(to), v = length_of(c.velocity);
+                        if (c.region != here || d < 20000) return true;
+                        return v > 1 && (to.x * c.velocity.x + to.y * c.velocity.y + to.z * c.velocity.z) / (d * v) > 0.999;
+                    });
+                    EXPECT_EQ(log.count("crew message 0: ", text_lookup("TRANSIT_CLOSE_TO_PLANET")), 0);
+                    EXPECT_EQ(transition_state().kind, kTransitionNone) << "no planet entry";
+                    // The straight leg.
+                    for (const StaticStructure& body : here->structures) {
+                        if (body.kind < kStructureBodyKind1 || body.kind > kStructureBodyKind3 || !body.object) continue;
+                        const Vector3d b = body.object->placement.position;
+                        const Vector3d p = c.position, d{g.x - p.x, g.y - p.y, g.z - p.z};
+                        const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+                        double t = len2 > 0 ? ((b.x - p.x) * d.x + (b.y - p.y) * d.y + (b.z - p.z) * d.z) / len2 : 0;
+                        t = std::clamp(t, 0.0, 1.0);
+                        const Vector3d nearest{p.x + t * d.x, p.y + t * d.y, p.z + t * d.z};
+                        EXPECT_GT(apart(nearest, b), body.object->radius + 75000.0 + c.radius)
+                            << "the straight leg to the gate passes " << body.name;
+                    }
+                    keys({30});
+                    ++courses;
+                }
+            }
+        }
+    }
+    EXPECT_GE(courses, 90) << "every station and gate of the sample galaxy, ten headings each";
 }
 
 }  // namespace
