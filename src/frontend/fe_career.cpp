@@ -10,6 +10,7 @@
 #include "frontend/fe_entity.h"
 #include "frontend/fe_records.h"
 #include "player/assetmgr.h"
+#include "player/crew_classes.h"
 #include "player/datatables.h"
 #include "player/pl_fatal.h"
 #include "player/player.h"
@@ -484,6 +485,8 @@ void career_vehicle_set(PlayerRecord& p, const std::string& category) {
         p.PlayerCraftGroup = 0;
     } else if (same_text(category, "FIGHTER") || same_text(category, "CLOSE AIR")) {
         p.PlayerCraftGroup = 1;
+        // The commander flies it: in its cockpit, at its controls.
+        p.PlaceCrewIn(0, kCompartmentFighter1);
         p.SetCrewDuty(0, DUTY_FC_PILOT);
         p.ClearCrewDuty(9);
         p.ClearCrewDuty(10);
@@ -491,6 +494,7 @@ void career_vehicle_set(PlayerRecord& p, const std::string& category) {
         p.PlayerCraftGroup = 3;
         if (same_text(category, "SHUTTLE")) {
             p.PlayerCraftGroup = 2;
+            p.PlaceCrewIn(0, kCompartmentShuttle1);
             p.SetCrewDuty(0, DUTY_SHUTTLE);
         }
     }

@@ -41,6 +41,7 @@ const PlanetRecord* CurrentPlanet = nullptr;
 std::string NavLocationText = "EARTH";
 std::string FrontEndRequest;
 std::string CommlinkRequest;
+std::string DockLeftLocation;
 uint8_t NavigationChanged = 0;
 
 namespace {
@@ -370,7 +371,10 @@ uint16_t frontend_dispatch(uint16_t screen) {
             g_screens.dock_loop(current);
             game_config().SetExitOption(current == 4 ? 2 : 1);
             game_config().Save();
-            if (gamer) gamer->DockLocation.clear();
+            if (gamer) {
+                DockLeftLocation = gamer->DockLocation;
+                gamer->DockLocation.clear();
+            }
             current = kFeFlight;
             break;
         }

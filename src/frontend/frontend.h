@@ -68,6 +68,9 @@ extern std::string NavLocationText;
 extern std::string FrontEndRequest;   // filled by the game core before it enters
 extern std::string CommlinkRequest;
 extern uint8_t NavigationChanged;
+// The base the player last left by the dock loop (its DockLocation, which leaving clears): the
+// station launch that follows leaves from it and forgets it.
+extern std::string DockLeftLocation;
 
 // The screens the dispatcher runs. Each draws itself, waits in the event loop and returns the
 // next screen number (0 for none).

@@ -23,6 +23,7 @@
 #include "controls/object_menus.h"
 #include "controls/command_menus.h"
 #include "controls/crew_messages.h"
+#include "frontend/frontend.h"
 #include "world/anomaly.h"
 #include "world/target_list.h"
 #include "hud/view.h"
@@ -99,7 +100,12 @@ constexpr int kStructureStation = 8;  // structure kind of a station in the conn
 constexpr uint32_t kExitLaunchSpace = 1;
 constexpr uint32_t kExitLaunchSurface = 2;
 
-const char* location_text() { return gamer ? gamer->DockLocation.c_str() : ""; }
+// Where the player is docked, else the base he has just left by the dock screens (whose leaving
+// clears the dock location before the launch).
+const char* location_text() {
+    if (!gamer) return "";
+    return gamer->DockLocation.empty() ? DockLeftLocation.c_str() : gamer->DockLocation.c_str();
+}
 
 
 Vector3d add(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -272,6 +278,8 @@ void craft_place(FleetCraftRecord& craft, RegionRecord* region) {
         pte_view_update(region, origin, true);
         const double ground = pte_height_get(0.0, 0.0);
         place_at(craft, Vector3d{0, 0, ground + craft.radius}, Vector3d{1, 0, ground + craft.radius});
+        // It stands on the ground, as at a landing pad: thrust or Shift+E lift it off.
+        craft.landed = 1;
     } else if (RegionObject* station = region_station(region); station && station != &craft) {
         Vector3d dir = placement_column(station->placement, 0);
         dir.z *= 1.875;
@@ -479,11 +487,15 @@ void station_launch() {
     if (!PlayerCraft) return;
     FleetCraftRecord& craft = static_cast<FleetCraftRecord&>(*PlayerCraft);
     game_log_above(1, "Launch from station : '%s'\n", location_text());
-    if (gamer) gamer->DockLocation.clear();
     crew_messages_reset();
     transition_state().kind = kTransitionNone;
+    // The craft leaves from the base it was docked at, which the placement looks up by name.
     if (craft.region) craft_place(craft, craft.region);
+    if (gamer) gamer->DockLocation.clear();
+    DockLeftLocation.clear();
     craft.launch_flags = 1;
+    // Launched: a selected gate it flies into takes it through.
+    craft.jump_armed() = 1;
     craft.order_target_set(nullptr);
     if (gamer) {
         gamer->PlayerCraftGroup = craft_slot_group(craft.craft_slot);

@@ -71,6 +71,14 @@ void tow_link_clear(DynamicObject& o) {
     o.tow_target = nullptr;
 }
 
+// A fleet craft whose order target is the jump structure it has selected, armed to jump.
+bool armed_for(const DynamicObject& o, const RegionObject* reached) {
+    const FleetCraftRecord* r = fleet_record(&o);
+    if (!r || reached != o.order_target || r->selected_target != reached || r->jump_armed() != 1) return false;
+    const StaticStructure* s = structure_of_object(reached->region ? reached->region : o.region, reached);
+    return s && (s->kind == kStructureGate || s->kind == kStructureFluxField || s->kind == kStructureWormhole);
+}
+
 void jump_arrival(DynamicObject& o, int k) {
     RegionObject* j = o.route_gate ? o.route_gate : o.order_target;
     if (!j || object_is_planet(j)) return;
@@ -207,6 +215,13 @@ void order_arrival(DynamicObject& obj, RegionObject* reached) {
         case kOrderDock: dock_arrival(obj, reached); return;
         case kOrderJump: jump_arrival(obj, k); return;
         default:
+            // A fleet craft sent into the gate it has selected (F) goes through when a launch armed
+            // it, as the player's craft does at the gate's inner radius: also while the computer
+            // flies it for a player on foot.
+            if (armed_for(obj, reached)) {
+                jump_arrival(obj, kOrderJump);
+                return;
+            }
             // Other orders end nothing here; a scripted craft's movement step (a goto, a jump or a
             // dash toward its order target) is done and the next step begins.
             if (obj.script_move && reached == obj.order_target) script_route_advance(&obj);

@@ -170,6 +170,9 @@ void fleet_record_reset(FleetCraftRecord& r) {
     r.velocity = Vector3d{};
     r.in_service = 0;
     for (auto& c : r.counters) c = 0;
+    // The craft bytes at their start values: a new world's command craft is armed for gates only
+    // once it has launched.
+    for (auto& b : r.defaults) b = &r == &fleet_craft(kSlotCommandCraft) ? 0 : 1;
     r.control_word = 0;
     r.control_short = 0;
     r.docked = 0;

@@ -240,8 +240,8 @@ struct FleetCraftRecord : DynamicObject {
     Vector3d planet_exit_point;          // where a planet exit comes out in space
     uint8_t region_kind = 2;             // 0 vehicle or person on a surface, 1 other craft on a surface, 2 space
     uint32_t region_flags = 0;           // bits 10-12 region kind as above (bit 10, 11, 12), 16-22 set on entry
-    // A gate's inner radius jumps this craft only when armed; only a launch arms a craft, and
-    // start-up sets it for every slot but the command craft.
+    // A gate's inner radius jumps this craft only when armed; a launch (from a carrier's bay or
+    // from a station) arms a craft, and start-up sets it for every slot but the command craft.
     // ---- Launch, docking and landing (regions/launch.h, regions/docking.h) ----
     int32_t landing_hold = 0;            // ms a refused landing still waits (0: none)
     int16_t pilot_condition = 0, copilot_condition = 0;  // of the crew aboard at launch (0 none)
