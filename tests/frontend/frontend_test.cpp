@@ -1,6 +1,8 @@
 // The front end's entry and dispatcher: screen flows, shared assets, location resolution.
 #include "fe_fixture.h"
 
+#include <memory>
+
 #include "frontend/dock.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_records.h"
@@ -89,6 +91,18 @@ protected:
         player_.AssetClass = "Korvane";
         player_.Status = 0;
         gamer = &player_;
+    }
+    // The station's picture in the screens' library, the real dock loop, and screen 1 docking at
+    // EARTH's station (ASHBY DOCK).
+    std::unique_ptr<testsupport::FolderLibrary> station_picture() {
+        auto files = fetest::shared_asset_files();
+        files.emplace_back("STATION01.BMP", testsupport::solid_bmp(640, 480, 0x203040));
+        files.emplace_back("dock-but.bmp", testsupport::solid_bmp(640, 480, 0));
+        auto lib = std::make_unique<testsupport::FolderLibrary>(files);
+        frontend_library_set(lib->handle());
+        frontend_screens().dock_loop = dock_loop;
+        data_tables().planets[2].station = "ASHBY DOCK";
+        return lib;
     }
 
     std::vector<std::string> log_;
@@ -377,13 +391,7 @@ TEST_F(DispatchTest, ExitQuestionAnsweredWithTheSecondButtonIsNo) {
 // ends its screens with the flight as the screen shown.
 TEST_F(DispatchTest, EscOnTheStationsPictureLeavesAlsoAfterAScreenLeftByEsc) {
     with_player();
-    auto files = fetest::shared_asset_files();
-    files.emplace_back("STATION01.BMP", testsupport::solid_bmp(640, 480, 0x203040));
-    files.emplace_back("dock-but.bmp", testsupport::solid_bmp(640, 480, 0));
-    testsupport::FolderLibrary lib(files);
-    frontend_library_set(lib.handle());
-    frontend_screens().dock_loop = dock_loop;
-    data_tables().planets[2].station = "ASHBY DOCK";  // screen 1 docks at EARTH's station
+    const auto lib = station_picture();
     auto computer = [this] {
         log_.push_back("logistix");
         commands_.push_back(15);  // Esc on the station's picture, once it shows again
@@ -556,13 +564,7 @@ TEST_F(DeviceKeysTest, AKeyPressedInFlightAndNotReadThereDoesNothingOnTheScreen)
 TEST_F(DeviceKeysTest, TheEscThatLeavesTheComputerDoesNotAlsoLaunchFromTheStationsPicture) {
     testsupport::SdlVideo video;  // the keyboard's layout names the key of a character
     with_player();
-    auto files = fetest::shared_asset_files();
-    files.emplace_back("STATION01.BMP", testsupport::solid_bmp(640, 480, 0x203040));
-    files.emplace_back("dock-but.bmp", testsupport::solid_bmp(640, 480, 0));
-    testsupport::FolderLibrary lib(files);
-    frontend_library_set(lib.handle());
-    frontend_screens().dock_loop = dock_loop;
-    data_tables().planets[2].station = "ASHBY DOCK";  // screen 1 docks at EARTH's station
+    const auto lib = station_picture();
     bool back = false;
     int reads_back = 0;
     auto computer = [&] {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/random.h"
 #include "gfx/model_tag_drivers.h"
 #include "gfx/model_writer.h"
 #include "gfx/zqSpecialFX.h"
@@ -780,6 +781,7 @@ TEST_F(StudioFxCommands, AMinuteOfEveryEffectAtTheTopOfItsRangesKeepsItsMemoryFl
     ASSERT_TRUE(doc()->OnOpenDocument(path("armed.3d")));
     EffectDriverList = nullptr;
     GlobalEffectList().Clear();
+    kvl::srand(4242);  // the same births whichever tests ran before in this program
     for (int fx = 0; fx < FX_INSTANCE_COUNT; ++fx) {
         EffectSettingsDialog& d = EffectDialog(static_cast<FxInstance>(fx));
         for (const FxControl& c : d.Template().controls) {
@@ -836,8 +838,11 @@ TEST_F(StudioFxCommands, AMinuteOfEveryEffectAtTheTopOfItsRangesKeepsItsMemoryFl
     EXPECT_GT(first.particles, 4 * kMaxDialogParticles) << "guns, contrail, sparks and blood at their top";
     EXPECT_GT(arcs, 0u);
     EXPECT_LE(splats, kMaxDialogParticles);
-    EXPECT_LE(rest.effects, first.effects);
-    EXPECT_LE(rest.particles, first.particles);
+    // Flat, not growing: the last 40 s hold what the first 20 s reached, give or take the few
+    // effects and particles that random births and landings move from one frame to the next (a
+    // driver that kept an effect a burst grew by thousands in that time).
+    EXPECT_LE(rest.effects, first.effects + 2);
+    EXPECT_LE(rest.particles, first.particles + first.particles / 20);
     for (int id : {ID_LASER_OFF, ID_CONTRAIL_OFF, ID_SHOCKWAVE_ON, ID_SHIELD_ON, ID_BLOOD_ON, ID_DECAL_ON,
                    ID_SPARKS_ON, ID_ELECTRICITY_ON})
         EXPECT_TRUE(view()->OnCommand(id)) << id;

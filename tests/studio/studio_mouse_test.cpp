@@ -153,6 +153,16 @@ protected:
     }
     std::unique_ptr<zqStudioDoc> doc_ = std::make_unique<zqStudioDoc>();
     std::unique_ptr<zqStudioView> view_;
+    // A revolving light added at `at`, as the Lights dialog adds one; its index.
+    int revolving_light_at(const Vector3& at) {
+        GfxD3D* g = CurrentRenderer;
+        const int index = g->AddLight();
+        g->SetLightPosition(index, at);
+        RevolvingLight record;
+        record.index = index;
+        RevolvingLightList.push_back(record);
+        return index;
+    }
 };
 
 TEST_F(StudioViewMouse, RightDragOrbitsAndFlags14DoNothing) {
@@ -174,12 +184,8 @@ TEST_F(StudioViewMouse, AClickOnALightPicksItAndADragMovesItAndItsRecord) {
     GfxD3D* g = CurrentRenderer;
     view_->cameras[0] = Vector3(0, 0, 10);  // the view looks down -z at the model's nose
     view_->cameraAngles = Vector3(0, 0, 0);
-    const int index = g->AddLight();
     const Vector3 at(0, 0, 0);
-    g->SetLightPosition(index, at);
-    RevolvingLight record;
-    record.index = index;
-    RevolvingLightList.push_back(record);
+    const int index = revolving_light_at(at);
     int x = 0, y = 0;
     screen_of(at, x, y);
 
@@ -402,12 +408,8 @@ TEST_F(StudioViewMouse, ALightAndAPlacedInstanceDraggedUpInFrontKeepTheirDepthEx
     view_->viewTypes[0] = 5;
     view_->FitCameraToScene();
     GfxD3D* g = CurrentRenderer;
-    const int index = g->AddLight();
     const Vector3 at(0.37f, -0.21f, 0.29f);
-    g->SetLightPosition(index, at);
-    RevolvingLight record;
-    record.index = index;
-    RevolvingLightList.push_back(record);
+    const int index = revolving_light_at(at);
     int x = 0, y = 0;
     screen_of(at, x, y);
     view_->OnLButtonDown(appkit::MK_LBUTTON, x, y);
