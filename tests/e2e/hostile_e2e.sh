@@ -87,6 +87,15 @@ hit_and_open() {
     flight_again
     return
   fi
+  # The damage page is drawn only as reliably as the logistics system (15) works: below 25 it
+  # flickers, at 0 it shows nothing, and the computer shows its "destroyed" page. Hits that came
+  # in before the world stood may have worn it that far (a busy machine takes a while to stop).
+  logistics=$(grep -aE '^craft 0 system 15 damaged by [0-9]+ to [0-9]+$' "$LOG" | tail -1 | sed 's/.* to //')
+  if [ -n "$logistics" ] && [ "$logistics" -lt 25 ]; then
+    echo "the hits wore the logistics system to $logistics before the world stood"
+    flight_again
+    return
+  fi
   for ((i = 0; i < 8; i++)); do
     photo cvd_after
     python3 "$HERE/hostile_check.py" cvd "$WORK/cvd_before.tga" "$WORK/cvd_after.tga" && break
