@@ -248,14 +248,8 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
             }
         }
     } else if (c.IsAlterEgoSlot()) {
-        code = kKindPerson;
-        kind = surface ? own_model_kind() : class_kind("MARINE_SPACE_A");
-        if (!kind) {
-            game_log_printf("person launch: no person class\n");
-            return 0;
-        }
-        if (gamer) gamer->MoveCrewToTask(0, surface ? kTaskOnPlanet : kTaskInSpace, kDutyAway);
-        if (CrewMember* m = gamer ? gamer->GetCrewMember(0) : nullptr) m->SetStructure(surface ? to->structure_base : 0);
+        kind = person_set_out(to);
+        if (!kind) return 0;
     } else {
         kind = kind_has_class(c.kind) ? c.kind : 0;
         if (!kind) return 0;
@@ -280,8 +274,7 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
         c.hull = muldiv_saturate(c.hull_max, hull_condition(r), 100);
         c.fuel = r.ReactorCharge * 1000000;
     } else if (c.IsAlterEgoSlot()) {
-        c.crew_index = 0;
-        c.order = kOrderSad;
+        person_object_setup(c);
     }
     // 8. The common part.
     if (code) set_script_identity(&c, 0, code);
@@ -329,16 +322,37 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
         player_view_reset(previous, previous_view);
     }
     // 12. The person on a surface stands on the ground at once.
-    if (c.IsAlterEgoSlot() && surface) {
-        if (c.object_data) c.object_data->ground_offset = 0;
-        c.surface_structure = carrier->surface_structure;
-        Vector3d p = c.position;
-        p.z = static_cast<int32_t>(ground_height_below(to, p, Vector3d{0, 0, -1.875}, nullptr));
-        c.position_set(p);
-        c.prev_position = c.search_point = p;
-        c.landed = 1;
-    }
+    if (c.IsAlterEgoSlot() && surface) person_stand(c, carrier->surface_structure);
     return 1;
+}
+
+int person_set_out(RegionRecord* region) {
+    const bool surface = on_surface(region);
+    const int kind = surface ? own_model_kind() : class_kind("MARINE_SPACE_A");
+    if (!kind) {
+        game_log_printf("person launch: no person class\n");
+        return 0;
+    }
+    if (gamer) gamer->MoveCrewToTask(0, surface ? kTaskOnPlanet : kTaskInSpace, kDutyAway);
+    if (CrewMember* m = gamer ? gamer->GetCrewMember(0) : nullptr) m->SetStructure(surface ? region->structure_base : 0);
+    return kind;
+}
+
+void person_object_setup(FleetCraftRecord& person) {
+    person.crew_index = 0;
+    person.order = kOrderSad;
+    set_script_identity(&person, 0, kKindPerson);
+}
+
+void person_stand(FleetCraftRecord& person, RegionObject* deck) {
+    if (!person.region) return;
+    if (person.object_data) person.object_data->ground_offset = 0;
+    person.surface_structure = deck;
+    Vector3d p = person.position;
+    p.z = static_cast<int32_t>(ground_height_below(person.region, p, Vector3d{0, 0, -1.875}, nullptr));
+    person.position_set(p);
+    person.prev_position = person.search_point = p;
+    person.landed = 1;
 }
 
 void fighter_launch(int n) {

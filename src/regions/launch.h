@@ -10,6 +10,8 @@
 #include "core/types.h"
 
 struct DynamicObject;
+struct FleetCraftRecord;
+struct RegionObject;
 struct RegionRecord;
 
 // Launches craft (a fleet craft record) from carrier into region (null: the carrier's region):
@@ -19,6 +21,17 @@ int asset_launch(DynamicObject* craft, DynamicObject* carrier, RegionRecord* reg
 // player record's `SelfModel` ("COMMANDER_A.3D" when it is empty) and that a class builds; 0
 // when none, and the person cannot leave a craft there.
 int own_model_kind();
+// The player's own person set out into region as the player's craft, from a carrier or, for a
+// career without a ship of its own, at its base: crew member 0 goes to the on-planet or in-space
+// task with duty away (on a planet at the region's structure); the kind the person is built as
+// is returned (own_model_kind() on a planet surface, the space suit's class in space), 0 when
+// the data have none (logged; nothing changed).
+int person_set_out(RegionRecord* region);
+// The person's object, once built from its kind: crew index 0, seek and destroy, the person's
+// script identity.
+void person_object_setup(FleetCraftRecord& person);
+// The person stands on the ground of its surface region below where it is (on deck when given).
+void person_stand(FleetCraftRecord& person, RegionObject* deck);
 // Fighter n (0..15, craft slot n + 1): its launch, or the departure of a stolen fighter.
 void fighter_launch(int n);
 // Shuttle n (0..15, craft slot n + 17): launch, recall, or the departure of a stolen shuttle.

@@ -38,6 +38,7 @@
 #include "regions/docking.h"
 #include "regions/events.h"
 #include "regions/jump.h"
+#include "regions/launch.h"
 #include "regions/mission.h"
 #include "regions/region_load.h"
 #include "core/data_error.h"
@@ -47,6 +48,7 @@
 #include "world/info_services.h"
 #include "world/formation.h"
 #include "world/dyn_ai.h"
+#include "world/dyn_fp.h"
 #include "world/tow_dock.h"
 #include "regions/script_handlers.h"
 #include "regions/script_move.h"
@@ -224,9 +226,14 @@ void fill_fuel(FleetCraftRecord& craft) {
 
 }  // namespace
 
-void craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
-    const int kind = player_craft_kind();
-    if (kind < 0) return;
+bool player_starts_on_foot() {
+    return gamer && plat::fs_name_equal(gamer->AssetClass, "NONE") && plat::fs_name_equal(gamer->AssetModel, "NONE");
+}
+
+bool craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
+    // The player's own person is built as it leaves a craft, from its own model or space suit.
+    const int kind = craft.IsAlterEgoSlot() ? person_set_out(region) : player_craft_kind();
+    if (kind <= 0) return false;
     dynamic_init(&craft, region, kind, nullptr, true);
     region_object_insert(*region, &craft, nullptr);
     craft.group_name = string_dup(gamer ? gamer->AssetName.c_str() : "", "Restart", __LINE__);
@@ -264,8 +271,12 @@ void craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
         craft.script_id = 4102;
         craft.fuel = record_fuel(craft.craft_slot);
         craft.label = "OC";
+    } else if (craft.IsAlterEgoSlot()) {
+        person_object_setup(craft);
     }
     craft_place(craft, region);
+    if (craft.IsAlterEgoSlot()) person_outfit(craft, nullptr);
+    return true;
 }
 
 void craft_place(FleetCraftRecord& craft, RegionRecord* region) {
@@ -300,6 +311,8 @@ void craft_place(FleetCraftRecord& craft, RegionRecord* region) {
     }
     if (craft.IsVehicleSlot() || craft.IsAlterEgoSlot()) craft.speed = 0;
     vec3d_zero(craft.velocity);
+    // The player's own person stands on the ground.
+    if (craft.IsAlterEgoSlot() && region->surface != 0) person_stand(craft, nullptr);
 }
 
 // ---- The progress screen ----
@@ -423,7 +436,9 @@ void restart() {
 
         if (Options.interactive) {
             const int kind = player_craft_kind();
-            const int slot = kind >= 0 ? player_craft_slot_for_type(object_data()[static_cast<size_t>(kind)].type_code) : -1;
+            int slot = kind >= 0 ? player_craft_slot_for_type(object_data()[static_cast<size_t>(kind)].type_code) : -1;
+            // A career without a ship of its own starts on foot: the player's person is his craft.
+            if (slot < 0 && player_starts_on_foot()) slot = kSlotAlterEgo;
             if (slot >= 0) {
                 RegionRecord* region = start_region_find(gamer ? gamer->StartRegion.c_str() : "");
                 if (!region) {
@@ -435,7 +450,13 @@ void restart() {
                 FleetCraftRecord& craft = fleet_craft(slot);
                 if (slot == 65) craft.crew_index = 77;
                 craft.region = region;
-                craft_setup(craft, region);
+                if (!craft_setup(craft, region)) {  // no class builds it
+                    craft.region = nullptr;
+                    slot = -1;
+                }
+            }
+            if (slot >= 0) {
+                FleetCraftRecord& craft = fleet_craft(slot);
                 craft.order_target_set(nullptr);
                 craft.control_word = 0;
                 craft.in_service = 1;
@@ -445,7 +466,7 @@ void restart() {
                 craft.engines_running = 1;
                 PlayerCraft = &craft;
                 game_config().SetExitOption(game_config().GetExitOption() |
-                                            (region->surface != 0 ? kExitLaunchSurface : kExitLaunchSpace));
+                                            (craft.region->surface != 0 ? kExitLaunchSurface : kExitLaunchSpace));
             } else {
                 game_log_printf("No craft for class '%s', model '%s'\n", gamer ? gamer->AssetClass.c_str() : "",
                                 gamer ? gamer->AssetModel.c_str() : "");

@@ -20,8 +20,10 @@ void world_reset(bool log_steps = true);
 // Takes the player out of the station or base the restart placed the craft at.
 void station_launch();
 // Initialises the craft's object from the player's craft class in region, links it in and
-// sets it up as the player's craft, then places it (craft_place).
-void craft_setup(FleetCraftRecord& craft, RegionRecord* region);
+// sets it up as the player's craft, then places it (craft_place). The player's own person (the
+// alter-ego slot) is built and outfitted as when it leaves a craft into region. False (nothing
+// done) when no class builds it.
+bool craft_setup(FleetCraftRecord& craft, RegionRecord* region);
 // Places the craft in region: beside the region's station (4 station radii out along its launch
 // direction), else at the jump-in point; on a planet surface at a landing pad of its base.
 void craft_place(FleetCraftRecord& craft, RegionRecord* region);
@@ -37,6 +39,9 @@ int player_craft_slot_for_type(int type_code);
 // '_'), or, when that is "NONE", the object-table entry whose model file is the craft model.
 // -1 when there is none.
 int player_craft_kind();
+// Whether the player's career has no ship of its own (craft class and model "NONE"): it starts
+// on foot at its base.
+bool player_starts_on_foot();
 
 // Sets up the player record as the quick-start player: the interceptor "icmk2.3d" ("interceptor
 // mk2", chosen by model), docked at "VIDEZOHQ" in the start region "XC1Z"; flight screen next.

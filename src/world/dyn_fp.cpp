@@ -181,18 +181,23 @@ bool person_disembark(RegionRecord* region, bool force) {
     FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
     if (!asset_launch(&person, craft, region)) return false;
     if (!craft->IsCommandCraft()) order_halt(craft);
+    person_outfit(person, craft);
+    return true;
+}
+
+void person_outfit(FleetCraftRecord& person, DynamicObject* craft) {
+    const bool surface = on_surface(person);
     person.person_bytes[3] = surface ? 0 : 1;
     person.hit_timer = 0;
     person.last_hit_by = nullptr;
     person.dock_target = craft;
-    if (surface) return true;
+    if (surface) return;
     if (int16_t* items = commander_item_counts()) {
         for (int kind : {287, 291, 292, kItemKindJetpack, 312}) items[kind] = 1;
         items[299] = items[301] = 4;
         items[309] = 0;
     }
     person_jetpack_embed(&person);
-    return true;
 }
 
 void person_jetpack_embed(DynamicObject* person) {

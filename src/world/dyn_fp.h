@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct DynamicObject;
+struct FleetCraftRecord;
 struct RegionRecord;
 
 // Keys of the person on foot (set-1 scan codes).
@@ -42,6 +43,10 @@ int person_slot_item(int slot);
 // while the game mode word is 0 or 5. In space the commander gets the space kit and the jetpack
 // model "jetpack2.3d" at "~imbed0". True when the person is out.
 bool person_disembark(RegionRecord* region, bool force);
+// The person just set out in its region (from craft, null at a base) is outfitted: in space the
+// in-space byte, the space kit in the commander's stock and the jetpack model; its hit record
+// cleared.
+void person_outfit(FleetCraftRecord& person, DynamicObject* craft);
 // The per-frame control by the held keys and the stick words of the person's fleet record; dt in
 // ms (0: nothing).
 void person_control(DynamicObject* person, int32_t dt);

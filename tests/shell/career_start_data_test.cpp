@@ -22,6 +22,7 @@
 #include "core/game_exit.h"
 #include "core/language.h"
 #include "core/options.h"
+#include "core/view_state.h"
 #include "frontend/fe_career.h"
 #include "frontend/fe_entity.h"
 #include "frontend/fe_newcareer.h"
@@ -46,6 +47,7 @@
 #include "world/fleet_craft.h"
 #include "world/region_step.h"
 #include "world/info_services.h"
+#include "world/objects.h"
 #include "world/target_list.h"
 
 namespace {
@@ -139,13 +141,12 @@ protected:
                         CareerForm b = f;
                         b.base = static_cast<int>(base);
                         career_field_change(b, kFieldBase);
-                        // A career the form starts without a ship of its own has no craft to fly.
-                        if (!b.chosen_type()) continue;
                         const std::string what = opened.careers[career] + " at " + b.bases[base]->launch_base;
                         if (!seen.insert(what).second) continue;
                         b.name = "TABLE";
                         out.push_back({what + " (" + race_choices()[static_cast<size_t>(race)] + " " +
-                                           caste_choices()[static_cast<size_t>(caste)] + ", " + b.chosen_class() + ")",
+                                           caste_choices()[static_cast<size_t>(caste)] + ", " +
+                                           (b.chosen_type() ? b.chosen_class() : std::string("on foot")) + ")",
                                        b});
                     }
                 }
@@ -183,7 +184,7 @@ TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion)
     std::vector<CareerCase> cases = form_cases();
     ASSERT_GE(cases.size(), 5u) << "the sample form offers careers at stations and at planet bases";
     cases.insert(cases.begin(), CareerCase{"the quick start", CareerForm{}});
-    int surface_starts = 0;
+    int surface_starts = 0, on_foot_starts = 0;
     for (const CareerCase& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::CapturedLog log(2);
@@ -210,6 +211,42 @@ TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion)
             EXPECT_EQ(craft.landed, 1) << "a craft at a planet base stands on the ground";
         }
         EXPECT_TRUE(fly_until(20000, [] { return !transition_sequence_running(); })) << "the launch run ends";
+
+        // A career without a ship of its own starts on foot: the player's person leaves the base.
+        const bool on_foot = !c.form.careers.empty() && strcasecmp(gamer->AssetModel.c_str(), "NONE") == 0;
+        EXPECT_EQ(craft.IsAlterEgoSlot(), on_foot) << gamer->AssetClass << " / " << gamer->AssetModel;
+        if (on_foot) {
+            ++on_foot_starts;
+            EXPECT_EQ(ViewState, 24) << "the person's own view";
+            EXPECT_EQ(gamer->PlayerCraftGroup, 4);
+            EXPECT_EQ(log.count("", "No craft for class"), 0) << log.text();
+            // Built as the person leaves a craft: the player's own model on a planet, the space
+            // suit in space.
+            const std::string model = object_kind_names()[static_cast<size_t>(craft.kind)].model_file;
+            EXPECT_EQ(strcasecmp(model.c_str(), surface ? gamer->SelfModel.c_str() : "MARINE_SPACE_A.3D"), 0) << model;
+            if (surface) {
+                const double ground = craft.position.z;
+                EXPECT_EQ(craft.landed, 1);
+                // W held walks the person over the ground.
+                const Vector3d from = craft.position;
+                key(true, SDL_SCANCODE_W);
+                fly_until(10000, [] { return false; });
+                key(false, SDL_SCANCODE_W);
+                EXPECT_GT(apart(craft.position, from), 10.0) << "walks";
+                EXPECT_EQ(craft.landed, 1) << "on the ground";
+                EXPECT_LT(std::fabs(craft.position.z - ground), 50.0) << "stays on the ground";
+            } else {
+                // The jet pack of the space kit: W held pushes the person forward.
+                const Vector3d from = craft.position;
+                key(true, SDL_SCANCODE_W);
+                fly_until(5000, [] { return false; });
+                key(false, SDL_SCANCODE_W);
+                fly_until(5000, [] { return false; });
+                EXPECT_GT(apart(craft.position, from), 100.0) << "the jet pack moves the person";
+            }
+            // A person does not jump gates: the on-foot start ends here.
+            continue;
+        }
 
         // Under way: off the ground first, then the thrust key.
         if (surface) {
@@ -269,6 +306,49 @@ TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion)
         keys({30});  // A again: the autopilot off for the next case
     }
     EXPECT_GE(surface_starts, 1) << "the form offers a planet base";
+    EXPECT_GE(on_foot_starts, 2) << "the form offers careers without a ship of their own";
+}
+
+// A career started on foot, saved in flight and loaded again, is on foot where it was and walks
+// or flies its jet pack on: one in space beside its station, one on a planet's ground.
+TEST_F(CareerStarts, AnOnFootStartSavedInFlightLoadsBackOnFoot) {
+    std::vector<CareerCase> cases;
+    bool space = false, ground = false;
+    for (const CareerCase& c : form_cases()) {
+        if (c.what.find("on foot") == std::string::npos) continue;
+        const bool surface = c.form.chosen_base() && !start_region_is_station(c.form.chosen_base()->start_region);
+        if (surface ? ground : space) continue;
+        (surface ? ground : space) = true;
+        cases.push_back(c);
+    }
+    ASSERT_TRUE(space && ground) << "the form offers on-foot careers in space and on a planet";
+    for (const CareerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start_and_launch(c));
+        FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
+        ASSERT_EQ(PlayerCraft, &person);
+        RegionRecord* region = person.region;
+        const bool surface = region->surface != 0;
+        key(true, SDL_SCANCODE_W);
+        fly_until(3000, [] { return false; });
+        key(false, SDL_SCANCODE_W);
+        const Vector3d at = person.position;
+        std::string error;
+        ASSERT_TRUE(savegame_write(&error)) << error;
+        restart();  // reads the flight save
+        ASSERT_EQ(PlayerCraft, &fleet_craft(kSlotAlterEgo)) << "on foot again";
+        EXPECT_EQ(gamer->PlayerCraftGroup, 4);
+        ASSERT_NE(person.region, nullptr);
+        EXPECT_STREQ(person.region->name, region->name);
+        EXPECT_LT(apart(person.position, at), 1.0);
+        EXPECT_EQ(game_config().GetExitOption() & 3, 0u) << "a loaded flight goes on without a launch";
+        const Vector3d from = person.position;
+        key(true, SDL_SCANCODE_W);
+        fly_until(5000, [] { return false; });
+        key(false, SDL_SCANCODE_W);
+        EXPECT_GT(apart(person.position, from), surface ? 5.0 : 50.0) << "moves on";
+        if (surface) EXPECT_EQ(person.landed, 1);
+    }
 }
 
 // The sample carrier's commander launched from ASHBY DOCK, the lane's gate selected and given with
