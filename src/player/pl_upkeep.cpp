@@ -241,6 +241,8 @@ int PlayerRecord::SystemsTick() {
 // ---- the cloning step ----
 
 void PlayerRecord::CloningTick() {
+    // A career without a ship of its own has no cloning module (and no power list).
+    if (!GetAssetClass()) return;
     CrewMember* m = GetCrewMember(kMedicalOfficer);
     const int minimum = PowerEntryFor(kConsumerCloning).Minimum();
     auto level = [this] { return GetConsumerPower(kConsumerCloning); };

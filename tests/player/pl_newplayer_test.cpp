@@ -286,6 +286,10 @@ TEST_F(NewPlayer, ASetUpNeedsAClassForItsModel) {
     EXPECT_EQ(person.SetupMarker, 6);
     EXPECT_EQ(person.WeaponPodSlot[0], 9999);
     EXPECT_EQ(person.PowerLevel[0], 0);
+    // Its game minutes pass (the upkeep of every phase) with no ship to power or clone on.
+    gamer = &person;
+    EXPECT_NO_THROW(person.AdvanceMinutes(10));
+    gamer = &rec_;
 }
 
 TEST_F(NewPlayer, TheAgeCountsWholeYearsOfTheGameClock) {

@@ -244,6 +244,8 @@ TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion)
                 fly_until(5000, [] { return false; });
                 EXPECT_GT(apart(craft.position, from), 100.0) << "the jet pack moves the person";
             }
+            // The career's game minutes pass with no ship to keep.
+            EXPECT_NO_THROW(gamer->AdvanceMinutes(5));
             // A person does not jump gates: the on-foot start ends here.
             continue;
         }
