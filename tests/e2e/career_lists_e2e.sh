@@ -6,9 +6,12 @@
 # arrow. The new player has them (the log, kvlconfig.ini), and starts docked at the starbase with
 # the fighter: Esc from the roster shows the dock screen, whose LOGISTICS opens the decks page of
 # the fighter with its power charge's figure beside its gauge. A window close ends the game with 0.
-# Usage: career_lists_e2e.sh KVL MKDATA DATA-DIR
+# CASE "on_foot": the form's MOBILE INFANTRY MARINE (no ship of its own) at BRISK FORT; LAUNCH on
+# the dock screen leaves the base on foot (the person's HUD is drawn), game minutes pass, and the
+# flight left by Alt+Q and resumed by -R is on foot again, without a second launch.
+# Usage: career_lists_e2e.sh KVL MKDATA DATA-DIR [CASE]
 set -uo pipefail
-KVL="$1"; MKDATA="$2"; DATA="$3"
+KVL="$1"; MKDATA="$2"; DATA="$3"; CASE="${4:-lists}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_career_lists_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
@@ -46,6 +49,32 @@ pick() {
 
 new_career_form
 wait_log '^new career: field -1 changed \(caste 2, career 0, ' 10
+if [ "$CASE" = on_foot ]; then
+  pick 4 3 3    # career: MOBILE INFANTRY MARINE
+  xdotool type --window "$WID" --delay 80 "ROOK" || fail "xdotool type failed"
+  sleep 0.5
+  hold_click 422 362 '^new career started: profile 0, .ROOK.'
+  grep -qE "^new career started: profile 0, 'ROOK', career 3, base BRISK FORT, asset NONE, vehicle kind 4$" "$LOG" ||
+    fail "the career started is not the one picked: $(grep '^new career started' "$LOG")"
+  wait_log '^roster screen shown$' 60
+  xdotool key --window "$WID" Escape || fail "xdotool key failed"
+  wait_log '^dock screen shown at BRISK FORT$' 120
+  click_until 590 457 "^Launch from station : 'BRISK FORT'$" 10
+  wait_log '^person item groups drawn: ' 60
+  grep -q '^No craft for class' "$LOG" && fail "no craft: $(grep '^No craft for class' "$LOG")"
+  # Game minutes pass on foot (the debug time step, Ctrl+Shift+T with the log open).
+  key_until '^game minute [0-9]+ ' ctrl+shift+t 20 1
+  key_until '^game minute [0-9]+ ' ctrl+shift+t 20 1
+  quit_game
+  mv "$LOG" "$WORK/first.log"
+  start_kvl "$WORK/game" -w -N -R -d 2
+  find_window
+  wait_log '^person item groups drawn: ' 120
+  grep -q '^Launch from station' "$LOG" && fail "the resumed flight launched again"
+  quit_game
+  echo "PASS"
+  exit 0
+fi
 pick 3 0 2    # caste: EARTHCOM
 wait_log '^new career: field 2 changed \(caste 0, career 0, ' 10
 pick 4 1 3    # career: PLANETARY SUPPORT PILOT
