@@ -32,6 +32,7 @@
 #include "player/launch_bases.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
+#include "regions/docking.h"
 #include "regions/jump.h"
 #include "regions/region.h"
 #include "regions/transition.h"
@@ -351,6 +352,55 @@ TEST_F(CareerStarts, AnOnFootStartSavedInFlightLoadsBackOnFoot) {
         EXPECT_GT(apart(person.position, from), surface ? 5.0 : 50.0) << "moves on";
         if (surface) EXPECT_EQ(person.landed, 1);
     }
+}
+
+// Only a career without a ship ("NONE" class and model) starts on foot: a model chosen through the
+// object table still gives its craft, and one no table entry has still gives no craft at all.
+TEST_F(CareerStarts, OnlyTheCareerWithoutAShipStartsOnFoot) {
+    const struct {
+        const char* asset_class;
+        const char* model;
+        int slot;  // -1: no craft
+    } cases[] = {{"NONE", "NONE", kSlotAlterEgo}, {"none", "none", kSlotAlterEgo}, {"NONE", "icmk2.3d", kSlotFirstFighter},
+                 {"NONE", "NOSUCH.3D", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.asset_class) + " / " + c.model);
+        quick_player_create();
+        gamer->AssetClass = c.asset_class;
+        gamer->AssetModel = c.model;
+        testsupport::CapturedLog log(2);
+        restart();
+        if (c.slot < 0) {
+            EXPECT_EQ(PlayerCraft, nullptr);
+            EXPECT_EQ(log.count("", std::string("No craft for class 'NONE', model '") + c.model + "'"), 1) << log.text();
+            EXPECT_EQ(fleet_craft(kSlotAlterEgo).in_service, 0);
+        } else {
+            ASSERT_NE(PlayerCraft, nullptr);
+            EXPECT_EQ(fleet_record(PlayerCraft)->craft_slot, c.slot);
+        }
+    }
+}
+
+// On foot beside its station, the career docks there again: the station selected and Alt+D.
+TEST_F(CareerStarts, AnOnFootStartInSpaceDocksAgainAtItsStation) {
+    const std::vector<CareerCase> all = form_cases();
+    const auto c = std::find_if(all.begin(), all.end(), [](const CareerCase& k) {
+        return k.what.find("on foot") != std::string::npos && k.form.chosen_base() &&
+               start_region_is_station(k.form.chosen_base()->start_region);
+    });
+    ASSERT_NE(c, all.end());
+    SCOPED_TRACE(c->what);
+    ASSERT_NO_FATAL_FAILURE(start_and_launch(*c));
+    FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
+    ASSERT_EQ(PlayerCraft, &person);
+    const char* base = c->form.chosen_base()->launch_base;
+    for (const StaticStructure& s : person.region->structures)
+        if (s.kind == 8 && s.object && s.name && strcasecmp(s.name, base) == 0) person.selected_target = s.object;
+    ASSERT_NE(person.selected_target, nullptr);
+    testsupport::CapturedLog log(2);
+    asset_dock();
+    EXPECT_EQ(log.count("", std::string("docking at the base ") + base), 1) << log.text();
+    EXPECT_EQ(gamer->DockLocation, base);
 }
 
 // The sample carrier's commander launched from ASHBY DOCK, the lane's gate selected and given with
