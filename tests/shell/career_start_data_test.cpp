@@ -34,6 +34,7 @@
 #include "player/player.h"
 #include "regions/docking.h"
 #include "regions/jump.h"
+#include "regions/launch.h"
 #include "regions/region.h"
 #include "regions/transition.h"
 #include "shell/restart.h"
@@ -351,6 +352,21 @@ TEST_F(CareerStarts, AnOnFootStartSavedInFlightLoadsBackOnFoot) {
         key(false, SDL_SCANCODE_W);
         EXPECT_GT(apart(person.position, from), surface ? 5.0 : 50.0) << "moves on";
         if (surface) EXPECT_EQ(person.landed, 1);
+    }
+}
+
+// Every model the new-career form gives the player's own person (and the quick start's) is built
+// by a class of the sample and moves by itself on the person's controls.
+TEST_F(CareerStarts, EveryOwnModelOfTheFormIsAPersonThatMoves) {
+    quick_player_create();
+    for (const char* model : {"mcmdr.3d", "fcmdr.3d", "pilot_a.3d", "marine_infantry_a.3d", "marine_eforce_a.3d",
+                              "marine_space_a.3d", ""}) {
+        SCOPED_TRACE(model);
+        gamer->SelfModel = model;
+        const int kind = own_model_kind();
+        ASSERT_GT(kind, 0) << "no class builds it";
+        EXPECT_EQ(object_data()[static_cast<size_t>(kind)].type_code, 9) << "a person";
+        EXPECT_NE(object_data()[static_cast<size_t>(kind)].behaviour_flags & 0x20, 0) << "it moves";
     }
 }
 
