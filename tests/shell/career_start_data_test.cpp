@@ -3,8 +3,9 @@
 // it, the dock screens left, the flight restarted and the craft launched as the flight loop
 // launches it; then it gets under way on its own thrust (a craft standing on a planet surface
 // lifts off first with Shift+E and climbs out to its planet's space), and a gate of its region,
-// selected and given with F and then A, takes it into the next region. Game time only: the
-// frames are stepped as the flight loop steps them.
+// selected and given with F and then A, takes it into the next region. A career without a ship of
+// its own starts on foot at its base and walks (on a planet) or flies its jet pack (in space).
+// Game time only: the frames are stepped as the flight loop steps them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,7 +249,8 @@ TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion)
             }
             // The career's game minutes pass with no ship to keep.
             EXPECT_NO_THROW(gamer->AdvanceMinutes(5));
-            // A person does not jump gates: the on-foot start ends here.
+            // The on-foot start ends here: the gate part is a craft's (a person walks, or in space
+            // flies the jet pack by hand).
             continue;
         }
 
