@@ -233,7 +233,7 @@ bool player_starts_on_foot() {
 bool craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
     // The player's own person is built as it leaves a craft, from its own model or space suit.
     const int kind = craft.IsAlterEgoSlot() ? person_set_out(region) : player_craft_kind();
-    if (kind <= 0) return false;
+    if (craft.IsAlterEgoSlot() ? kind == 0 : kind < 0) return false;
     dynamic_init(&craft, region, kind, nullptr, true);
     region_object_insert(*region, &craft, nullptr);
     craft.group_name = string_dup(gamer ? gamer->AssetName.c_str() : "", "Restart", __LINE__);
