@@ -79,9 +79,10 @@ constexpr int kMaxHyperJumpParticles = 500;
 // The particle count's field in every dialog that has one.
 constexpr int kParticleCountField = 1082;
 // The most segments of a shock-wave ring, a shock-wave shell or a shield a dialog takes (either
-// way): a shell or shield of 250 x 250 segments has 63001 vertices, within what its 16-bit
-// indices reach, and is built and drawn every frame at the display's pace.
-constexpr int kMaxEffectSegments = 250;
+// way): a shell or shield of 64 x 64 segments (4225 vertices) is built and drawn every frame at 30
+// frames a second or better on two cores (bench_studio_effects); one of 250 x 250 took 115 to
+// 130 ms a frame.
+constexpr int kMaxEffectSegments = 64;
 // The range a dialog's number field takes (decimals and integers; inclusive).
 struct FxRange {
     double lo = 0, hi = 0;

@@ -331,7 +331,7 @@ TEST_F(StudioEffectDialogs, ANumberThatDoesNotParseIsPromptedAndTheDialogStaysOp
 
 // Every effect dialog's numbers take a range: decimals within 1e+06 either way, integers (rates,
 // tilings) from 0 to 1e+06, particle counts from 0 to 100000 (blood drops and hyper-jump sparks
-// to 500, smoke and dust puffs to 100, Sparks to 50), segments from 1 to 250. A value outside is refused with
+// to 500, smoke and dust puffs to 100, Sparks to 50), segments from 1 to 64. A value outside is refused with
 // the range and the dialog keeps the value it had; the ends are taken.
 TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange) {
     struct Case {
@@ -360,14 +360,14 @@ TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange
         {FX_CONTRAIL_DUST, 1121, false, "1e7", "Please enter a number from -1e+06 to 1e+06."},
         {FX_CONTRAIL_DUST, 1121, false, "-1e38", "Please enter a number from -1e+06 to 1e+06."},
         {FX_CONTRAIL_DUST, 1121, false, "-1e6", ""},
-        // Segments: a ring, shell or shield of at most 250 either way.
-        {FX_SHOCKWAVE, 1094, true, "-32", "Please enter an integer from 1 to 250."},
-        {FX_SHOCKWAVE, 1094, true, "1000000", "Please enter an integer from 1 to 250."},
-        {FX_SHOCKWAVE, 1103, true, "251", "Please enter an integer from 1 to 250."},
-        {FX_SHOCKWAVE, 1103, true, "250", ""},
-        {FX_SHIELD, 1119, true, "0", "Please enter an integer from 1 to 250."},
-        {FX_SHIELD, 1120, true, "1000000", "Please enter an integer from 1 to 250."},
-        {FX_SHIELD, 1120, true, "250", ""},
+        // Segments: a ring, shell or shield of at most 64 either way.
+        {FX_SHOCKWAVE, 1094, true, "-32", "Please enter an integer from 1 to 64."},
+        {FX_SHOCKWAVE, 1094, true, "1000000", "Please enter an integer from 1 to 64."},
+        {FX_SHOCKWAVE, 1103, true, "65", "Please enter an integer from 1 to 64."},
+        {FX_SHOCKWAVE, 1103, true, "64", ""},
+        {FX_SHIELD, 1119, true, "0", "Please enter an integer from 1 to 64."},
+        {FX_SHIELD, 1120, true, "1000000", "Please enter an integer from 1 to 64."},
+        {FX_SHIELD, 1120, true, "64", ""},
         {FX_SHIELD, 1117, true, "0", ""},
         // Amounts in decimals: the Laser's Tiling and the Blood's Birth Rate.
         {FX_LASER, 1086, false, "-0.5", "Please enter a number from 0 to 1e+06."},
