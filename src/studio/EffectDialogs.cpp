@@ -1,6 +1,7 @@
 // The effect settings dialogs: the templates' table, the dialog family and its two special members.
 #include "studio/EffectDialogs.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "gfx/GfxD3D.h"
@@ -182,9 +183,23 @@ bool IsSegmentField(int templateId, int id) {
 FxRange EffectFieldRange(int templateId, const FxControl& c) {
     if (c.type == T::Float) return {amount_field(templateId, c.id) ? 0.0 : -kMaxEffectNumber, kMaxEffectNumber};
     // Counts, rates, segments and tilings: none below 0.
-    if (c.id == kParticleCountField) return {0, kMaxDialogParticles};
+    if (c.id == kParticleCountField) return {0, static_cast<double>(MaxDialogParticles(templateId))};
     if (IsSegmentField(templateId, c.id)) return {1, kMaxEffectSegments};
     return {0, kMaxEffectNumber};
+}
+
+int MaxDialogParticles(int templateId) {
+    switch (templateId) {
+    case 147: return kMaxSparksParticles;     // sparks at a vertex and at every joint of the instance
+    case 152: return kMaxHyperJumpParticles;  // hyper-jump sparks, on every node of the instance
+    case 153: return kMaxSmokeParticles;      // smoke and dust puffs
+    case 154: return kMaxBloodParticles;      // blood drops and their splats
+    default: return kMaxDialogParticles;
+    }
+}
+
+int DialogParticles(const EffectSettingsDialog& d) {
+    return std::clamp(d.Int(kParticleCountField), 0, MaxDialogParticles(d.Template().id));
 }
 
 const std::vector<FxTemplate>& EffectTemplates() { return templates(); }

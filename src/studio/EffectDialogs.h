@@ -69,19 +69,33 @@ extern const int kEffectInstanceTemplate[FX_INSTANCE_COUNT];
 // hit rates, tilings) other than the counts below.
 constexpr float kMaxEffectNumber = 1.0e6f;
 // The most particles one effect made from a dialog holds (about 11 MB of particles and
-// triangles): each driver keeps one such effect alive at a time.
+// triangles): each driver keeps one such effect alive at a time. The gun and contrail tags' sparks
+// take this many; the dialogs whose particles are large pictures take fewer (MaxDialogParticles).
 constexpr int kMaxDialogParticles = 100000;
+constexpr int kMaxSparksParticles = 50;
+constexpr int kMaxBloodParticles = 500;
+constexpr int kMaxSmokeParticles = 100;
+constexpr int kMaxHyperJumpParticles = 500;
 // The particle count's field in every dialog that has one.
 constexpr int kParticleCountField = 1082;
 // The most segments of a shock-wave ring, a shock-wave shell or a shield a dialog takes (either
-// way): a shell or shield of 250 x 250 segments has 63001 vertices, within what its 16-bit
-// indices reach, and is built and drawn every frame at the display's pace.
-constexpr int kMaxEffectSegments = 250;
+// way): a shell or shield of 64 x 64 segments (4225 vertices) is built and drawn every frame at 30
+// frames a second or better on two cores (bench_studio_effects); one of 250 x 250 took 115 to
+// 130 ms a frame.
+constexpr int kMaxEffectSegments = 64;
 // The range a dialog's number field takes (decimals and integers; inclusive).
 struct FxRange {
     double lo = 0, hi = 0;
 };
 FxRange EffectFieldRange(int templateId, const FxControl& control);
+// The top of a dialog's particle count: the most particles the editor draws at 30 frames a second
+// or better (1024 x 768, Mesa's software renderer on two cores, the dialog's other values at their
+// defaults; bench_studio_effects). A particle costs the pixels it covers: a spark a few, a blood
+// drop, smoke puff or hyper-jump spark many, so those dialogs' counts stop far lower.
+int MaxDialogParticles(int templateId);
+class EffectSettingsDialog;
+// The dialog's particle count held to its top (a larger value set before is taken as the top).
+int DialogParticles(const EffectSettingsDialog& d);
 // The segment counts: the Shockwave's Num Segments (1094, 1103) and the Shield's Segments U and V
 // (1119, 1120).
 bool IsSegmentField(int templateId, int id);

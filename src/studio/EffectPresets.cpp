@@ -30,7 +30,6 @@ std::string start_file(const char* name) { return StartFolder.empty() ? std::str
 
 bool same_text(const std::string& a, const std::string& b) { return ParamEntry(a).NameEquals(b); }
 
-int particles(int n) { return std::clamp(n, 0, kMaxDialogParticles); }
 // A segment count as the dialogs take it (a value set before the range was known is held to it).
 int segments(int n) { return std::clamp(n, 1, kMaxEffectSegments); }
 
@@ -64,7 +63,7 @@ std::unique_ptr<SpecialEffect> sparks(const EffectSettingsDialog& d, const Effec
     p.size = d.Float(1083);
     p.variation = d.Float(1077);
     p.gravity = -d.Float(1084);
-    return std::make_unique<SparksEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ADD_ALPHA,
+    return std::make_unique<SparksEffect>(DialogParticles(d), at.at, &p, BLEND_ADD_ALPHA,
                                           texture_of(d, id::kFile), EFFECT_SPARKS);
 }
 
@@ -88,7 +87,7 @@ std::unique_ptr<SpecialEffect> particle_sparks(const EffectSettingsDialog& d, bo
         p.birthRate = static_cast<float>(d.Int(1079));
         p.colorify = d.Int(1112) != 0;
     }
-    return std::make_unique<SparksEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ADD_ALPHA,
+    return std::make_unique<SparksEffect>(DialogParticles(d), at.at, &p, BLEND_ADD_ALPHA,
                                           texture_of(d, id::kFile), EFFECT_SPARKS);
 }
 
@@ -117,7 +116,7 @@ std::unique_ptr<SpecialEffect> smoke(const EffectSettingsDialog& d, const Effect
     p.windDistortion = d.Float(1086);
     const float speed = d.Float(1072);
     p.windDirection = Vector3(0.0f, 0.5f * speed, 0.0f);  // the smoke rises
-    return std::make_unique<SmokeEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ALPHA_BLEND,
+    return std::make_unique<SmokeEffect>(DialogParticles(d), at.at, &p, BLEND_ALPHA_BLEND,
                                          texture_of(d, id::kFile), EFFECT_SMOKE);
 }
 
@@ -174,7 +173,7 @@ std::unique_ptr<SpecialEffect> hyper_jump(const EffectSettingsDialog& d, const E
         p.axis1 = Vector3(0, 0, 1);
         p.moveAxis = Vector3(0, 1, 0);
     }
-    return std::make_unique<SparkRingEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ADD_ALPHA,
+    return std::make_unique<SparkRingEffect>(DialogParticles(d), at.at, &p, BLEND_ADD_ALPHA,
                                              texture_of(d, id::kFile), EFFECT_SPARKRING);
 }
 
@@ -189,7 +188,7 @@ std::unique_ptr<SpecialEffect> blood(const EffectSettingsDialog& d, const Effect
     p.splat.lifeTime = d.Float(1130);
     p.splat.fadeSpeed = d.Float(1131);
     p.splat.size = d.Float(1132);
-    return std::make_unique<BloodEffect>(particles(d.Int(1082)), at.at, &p, BLEND_ALPHA_BLEND,
+    return std::make_unique<BloodEffect>(DialogParticles(d), at.at, &p, BLEND_ALPHA_BLEND,
                                          texture_of(d, id::kSpray), EFFECT_BLOOD);
 }
 

@@ -122,7 +122,7 @@ void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
         // Smoke and dust contrails are made once, at a restart, and live on.
         if (!k.laser && k.type >= 3) return;
         const bool sparks = k.type == 2;
-        const int64_t count = sparks ? dialog_int(k.sparksDialog, 1082) : 1;
+        const int64_t count = sparks ? DialogParticles(EffectDialog(k.sparksDialog)) : 1;
         int64_t interval = dialog_int(sparks ? k.sparksDialog : k.beamDialog, 1079);
         if (interval <= 0) return;
         interval = SprayInterval(interval, count);
@@ -261,7 +261,7 @@ void zqStudioView::DriveVertexSparks(zqModel* model) {
     const EffectSettingsDialog& d = EffectDialog(FX_SPARKS);
     make_current(DriverList());
     if (EffectDrivers.vertexSparkEffect) DriverList().RemoveById(EffectDrivers.vertexSparkEffect);
-    SpecialEffect* e = DriverList().Add(new SparksEffect(std::clamp(d.Int(kParticleCountField), 1, kMaxDialogParticles),
+    SpecialEffect* e = DriverList().Add(new SparksEffect(std::max(DialogParticles(d), 1),
                                                          Vector3(v.x, v.y, v.z), &p, BLEND_ADD_ALPHA,
                                                          d.Name(1081).c_str(), EFFECT_SPARKS));
     e->attachment.AttachModel(model);
@@ -289,7 +289,7 @@ void zqStudioView::DriveVertexBlood(zqModel* model) {
         return;
     }
     const EffectSettingsDialog& d = EffectDialog(FX_BLOOD);
-    if (!EffectDrivers.blood.Due(plat::clock_ms(), SprayInterval(d.Int(1079), d.Int(kParticleCountField)))) return;
+    if (!EffectDrivers.blood.Due(plat::clock_ms(), SprayInterval(d.Int(1079), DialogParticles(d)))) return;
     const zqMesh* mesh = model->GetMesh();
     const int k = RandomVertexIndex(EffectRand(), mesh ? static_cast<int>(mesh->vertices.size()) : 0);
     if (k < 0) return;

@@ -31,14 +31,14 @@ int type_of(int id, const int* items, int count) {
 // Hyper-jump and cloaking run the model's fade on the instance.
 void start_hyper_jump(zqModel& m, bool on) {
     const EffectSettingsDialog& d = EffectDialog(FX_HYPERJUMP);
-    m.SetHyperJumpEffect(on ? FADE_HYPERJUMP : FADE_NONE, d.Float(1084), d.Int(1082), d.Name(1081).c_str(),
+    m.SetHyperJumpEffect(on ? FADE_HYPERJUMP : FADE_NONE, d.Float(1084), DialogParticles(d), d.Name(1081).c_str(),
                          d.Int(1119), d.Int(1120), d.Int(1112));
 }
 
 // The sparks dialog's values on the instance's tree: sprays at the joints of its pieces.
 void set_tree_sparks(zqModel& m, bool on) {
     const EffectSettingsDialog& d = EffectDialog(FX_SPARKS);
-    m.SetJointSparks(on ? 1 : 0, static_cast<float>(d.Int(1082)), static_cast<float>(d.Int(1079)), d.Float(1072),
+    m.SetJointSparks(on ? 1 : 0, static_cast<float>(DialogParticles(d)), static_cast<float>(d.Int(1079)), d.Float(1072),
                      d.Float(1083), d.Float(1077), d.Float(1084), d.Name(1081).c_str());
 }
 

@@ -142,7 +142,7 @@ TEST_F(StudioEffectDialogs, OkStoresCancelKeepsAndTheNextOpeningShowsTheKeptValu
     EffectSettingsDialog& d = EffectDialog(FX_SPARKS);
     run(d, [](appkit::Dialog& x) {
         x.SetItemText(1072, "12.5");
-        x.SetItemText(1082, "77");
+        x.SetItemText(1082, "37");
         x.PressEscape();
     });
     EXPECT_FLOAT_EQ(d.Float(1072), 10.0f);
@@ -151,14 +151,14 @@ TEST_F(StudioEffectDialogs, OkStoresCancelKeepsAndTheNextOpeningShowsTheKeptValu
     run(d, [&](appkit::Dialog& x) {
         shown = x.GetItemText(1072);
         x.SetItemText(1072, "12.5");
-        x.SetItemText(1082, "77");
+        x.SetItemText(1082, "37");
         x.Click(appkit::kIdOk);
     });
     EXPECT_EQ(shown, "10");
     EXPECT_FLOAT_EQ(d.Float(1072), 12.5f);
-    EXPECT_EQ(d.Int(1082), 77);
+    EXPECT_EQ(d.Int(1082), 37);
     run(d, [&](appkit::Dialog& x) { shown = x.GetItemText(1072) + " " + x.GetItemText(1082); });
-    EXPECT_EQ(shown, "12.5 77");
+    EXPECT_EQ(shown, "12.5 37");
 }
 
 TEST_F(StudioEffectDialogs, AFileButtonStoresEveryControlSoCancelKeepsTheTypedValueAndTheNewTexture) {
@@ -330,8 +330,9 @@ TEST_F(StudioEffectDialogs, ANumberThatDoesNotParseIsPromptedAndTheDialogStaysOp
 }
 
 // Every effect dialog's numbers take a range: decimals within 1e+06 either way, integers (rates,
-// tilings) from 0 to 1e+06, particle counts from 0 to 100000, segments from 1 to 250. A value outside is refused with the range and the dialog keeps
-// the value it had; the ends are taken.
+// tilings) from 0 to 1e+06, particle counts from 0 to 100000 (blood drops and hyper-jump sparks
+// to 500, smoke and dust puffs to 100, Sparks to 50), segments from 1 to 64. A value outside is refused with
+// the range and the dialog keeps the value it had; the ends are taken.
 TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange) {
     struct Case {
         FxInstance fx;
@@ -340,24 +341,33 @@ TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange
         const char* text;
         const char* said;  // "" when taken
     } const cases[] = {
-        {FX_CONTRAIL_DUST, 1082, true, "-1", "Please enter an integer from 0 to 100000."},
-        {FX_CONTRAIL_DUST, 1082, true, "100001", "Please enter an integer from 0 to 100000."},
-        {FX_CONTRAIL_DUST, 1082, true, "100000", ""},
-        {FX_SPARKS, 1082, true, "1000000", "Please enter an integer from 0 to 100000."},
-        {FX_SPARKS, 1082, true, "100000", ""},
+        {FX_CONTRAIL_DUST, 1082, true, "-1", "Please enter an integer from 0 to 100."},
+        {FX_CONTRAIL_DUST, 1082, true, "101", "Please enter an integer from 0 to 100."},
+        {FX_CONTRAIL_DUST, 1082, true, "100", ""},
+        {FX_CONTRAIL_SMOKE, 1082, true, "100000", "Please enter an integer from 0 to 100."},
+        {FX_BLOOD, 1082, true, "100000", "Please enter an integer from 0 to 500."},
+        {FX_BLOOD, 1082, true, "501", "Please enter an integer from 0 to 500."},
+        {FX_BLOOD, 1082, true, "500", ""},
+        {FX_HYPERJUMP, 1082, true, "501", "Please enter an integer from 0 to 500."},
+        {FX_HYPERJUMP, 1082, true, "500", ""},
+        {FX_CONTRAIL_PARTICLES, 1082, true, "100001", "Please enter an integer from 0 to 100000."},
+        {FX_CONTRAIL_PARTICLES, 1082, true, "100000", ""},
+        {FX_SPARKS, 1082, true, "1000000", "Please enter an integer from 0 to 50."},
+        {FX_SPARKS, 1082, true, "51", "Please enter an integer from 0 to 50."},
+        {FX_SPARKS, 1082, true, "50", ""},
         {FX_SPARKS, 1079, true, "1000001", "Please enter an integer from 0 to 1e+06."},
         {FX_SPARKS, 1079, true, "1000000", ""},
         {FX_CONTRAIL_DUST, 1121, false, "1e7", "Please enter a number from -1e+06 to 1e+06."},
         {FX_CONTRAIL_DUST, 1121, false, "-1e38", "Please enter a number from -1e+06 to 1e+06."},
         {FX_CONTRAIL_DUST, 1121, false, "-1e6", ""},
-        // Segments: a ring, shell or shield of at most 250 either way.
-        {FX_SHOCKWAVE, 1094, true, "-32", "Please enter an integer from 1 to 250."},
-        {FX_SHOCKWAVE, 1094, true, "1000000", "Please enter an integer from 1 to 250."},
-        {FX_SHOCKWAVE, 1103, true, "251", "Please enter an integer from 1 to 250."},
-        {FX_SHOCKWAVE, 1103, true, "250", ""},
-        {FX_SHIELD, 1119, true, "0", "Please enter an integer from 1 to 250."},
-        {FX_SHIELD, 1120, true, "1000000", "Please enter an integer from 1 to 250."},
-        {FX_SHIELD, 1120, true, "250", ""},
+        // Segments: a ring, shell or shield of at most 64 either way.
+        {FX_SHOCKWAVE, 1094, true, "-32", "Please enter an integer from 1 to 64."},
+        {FX_SHOCKWAVE, 1094, true, "1000000", "Please enter an integer from 1 to 64."},
+        {FX_SHOCKWAVE, 1103, true, "65", "Please enter an integer from 1 to 64."},
+        {FX_SHOCKWAVE, 1103, true, "64", ""},
+        {FX_SHIELD, 1119, true, "0", "Please enter an integer from 1 to 64."},
+        {FX_SHIELD, 1120, true, "1000000", "Please enter an integer from 1 to 64."},
+        {FX_SHIELD, 1120, true, "64", ""},
         {FX_SHIELD, 1117, true, "0", ""},
         // Amounts in decimals: the Laser's Tiling and the Blood's Birth Rate.
         {FX_LASER, 1086, false, "-0.5", "Please enter a number from 0 to 1e+06."},

@@ -495,7 +495,7 @@ TEST_F(StudioFxDrivers, SparksAndBloodSpawnAtVerticesByTheirIntervals) {
 // the effects and their particles stay as they were after the first second; Off lets the last go.
 TEST_F(StudioFxDrivers, AMinuteOfSparksAtTheMostParticlesKeepsOneSprayAlive) {
     auto hull = vertex_model(8);
-    EffectDialog(FX_SPARKS).SetInt(kParticleCountField, kMaxDialogParticles);
+    EffectDialog(FX_SPARKS).SetInt(kParticleCountField, kMaxSparksParticles);
     Effects.sparks = true;
     size_t most_effects = 0;
     int64_t most_particles = 0;
@@ -509,7 +509,7 @@ TEST_F(StudioFxDrivers, AMinuteOfSparksAtTheMostParticlesKeepsOneSprayAlive) {
         most_particles = std::max(most_particles, particles);
     }
     EXPECT_EQ(most_effects, 1u);
-    EXPECT_EQ(most_particles, kMaxDialogParticles);
+    EXPECT_EQ(most_particles, kMaxSparksParticles);
     Effects.sparks = false;
     view()->DriveVertexSparks(hull.get());
     EXPECT_TRUE(list_.effects.empty());
@@ -519,7 +519,7 @@ TEST_F(StudioFxDrivers, AMinuteOfSparksAtTheMostParticlesKeepsOneSprayAlive) {
     clock_.set(70000);
     view()->DriveVertexSparks(hull.get());
     ASSERT_EQ(list_.effects.size(), 1u);
-    EXPECT_EQ(list_.effects[0]->ParticleCount(), kMaxDialogParticles);
+    EXPECT_EQ(list_.effects[0]->ParticleCount(), kMaxSparksParticles);
 }
 
 TEST_F(StudioFxDrivers, ShockwavesRepeatOneAtATimeAndSinglesAddOne) {
@@ -573,19 +573,22 @@ TEST_F(StudioFxDrivers, LargeSpraysAreBuiltAtMostOneHundredThousandParticlesASec
     } cases[] = {{0, 100000, 1000}, {1, 100000, 1000}, {3000, 100000, 3000}, {1, 50, 1},
                  {0, 0, 0},         {10, 5000, 50},    {1, 1000000, 1000}};
     for (const auto& c : cases) EXPECT_EQ(SprayInterval(c.interval, c.count), c.want) << c.interval << " " << c.count;
-    // Blood at Burst Rate 0 and the most drops: one spray a second.
+    // Blood at Burst Rate 0 and a count past its top (set before the top was known): the count is
+    // held to the top, 500 drops, and a spray comes every 5 ms.
     auto hull = vertex_model(8);
     EffectDialog(FX_BLOOD).SetInt(1079, 0);
     EffectDialog(FX_BLOOD).SetInt(kParticleCountField, kMaxDialogParticles);
     Effects.blood = true;
     std::vector<EffectId> spawned;
-    for (int64_t t = 0; t <= 5000; t += 50) {
+    for (int64_t t = 0; t <= 50; ++t) {
         clock_.set(t);
         view()->DriveVertexBlood(hull.get());
         const EffectId now = EffectDrivers.bloodEffect;
         if (now && (spawned.empty() || spawned.back() != now)) spawned.push_back(now);
     }
-    EXPECT_EQ(spawned.size(), 5u);  // at 1, 2, 3, 4 and 5 s
+    EXPECT_EQ(spawned.size(), 10u);  // at 5, 10, ..., 50 ms
+    ASSERT_NE(list_.Find(EffectDrivers.bloodEffect), nullptr);
+    EXPECT_EQ(list_.Find(EffectDrivers.bloodEffect)->ParticleCount(), kMaxBloodParticles);
 }
 
 // Shockwave Off ends the repeating wave; a Single takes the place of the last Single's wave.
@@ -794,7 +797,8 @@ TEST_F(StudioFxCommands, AMinuteOfEveryEffectAtTheTopOfItsRangesKeepsItsMemoryFl
     }
     EffectDialog(FX_BLOOD).SetFloat(1097, kMaxEffectNumber);  // Birth Rate
     EffectDialog(FX_BLOOD).SetFloat(1084, 0.0f);              // no gravity: drops that go up never land
-    EXPECT_EQ(EffectDialog(FX_SPARKS).Int(kParticleCountField), kMaxDialogParticles);
+    EXPECT_EQ(EffectDialog(FX_SPARKS).Int(kParticleCountField), kMaxSparksParticles);
+    EXPECT_EQ(EffectDialog(FX_BLOOD).Int(kParticleCountField), kMaxBloodParticles);
     EXPECT_EQ(EffectDialog(FX_SHIELD).Int(1119), kMaxEffectSegments);
     zqModel* armed = doc()->GetModel(0);
     view()->SelectObject(armed, 0);
@@ -811,8 +815,8 @@ TEST_F(StudioFxCommands, AMinuteOfEveryEffectAtTheTopOfItsRangesKeepsItsMemoryFl
     // they grow to their steady number over their life time. So are the blood's splats, one for
     // each drop of the spray that has landed.
     size_t arcs = 0;
-    int64_t splats = 0;
-    const auto load = [&arcs, &splats] {
+    int64_t splats = 0, drops = 0;
+    const auto load = [&arcs, &splats, &drops] {
         Load l;
         for (SpecialEffect* e : GlobalEffectList().effects) {
             if (dynamic_cast<ElectricityEffect*>(e)) {
@@ -822,6 +826,7 @@ TEST_F(StudioFxCommands, AMinuteOfEveryEffectAtTheTopOfItsRangesKeepsItsMemoryFl
             ++l.effects;
             if (dynamic_cast<BloodSplatEffect*>(e)) splats = std::max<int64_t>(splats, e->ParticleCount());
             else l.particles += e->ParticleCount();
+            if (dynamic_cast<BloodEffect*>(e)) drops = std::max<int64_t>(drops, e->ParticleCount());
         }
         return l;
     };
@@ -835,9 +840,10 @@ TEST_F(StudioFxCommands, AMinuteOfEveryEffectAtTheTopOfItsRangesKeepsItsMemoryFl
         most.effects = std::max(most.effects, l.effects);
         most.particles = std::max(most.particles, l.particles);
     }
-    EXPECT_GT(first.particles, 4 * kMaxDialogParticles) << "guns, contrail, sparks and blood at their top";
+    EXPECT_GT(first.particles, 2 * kMaxDialogParticles) << "guns and contrail at their top";
+    EXPECT_EQ(drops, kMaxBloodParticles) << "the blood at its top";
     EXPECT_GT(arcs, 0u);
-    EXPECT_LE(splats, kMaxDialogParticles);
+    EXPECT_LE(splats, kMaxBloodParticles);
     // Flat, not growing: the last 40 s hold what the first 20 s reached, give or take the few
     // effects and particles that random births and landings move from one frame to the next (a
     // driver that kept an effect a burst grew by thousands in that time).
