@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_folder.h"
 #include "core/display.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
@@ -26,13 +27,6 @@
 #include "world/dynamic.h"
 
 namespace bench_game {
-
-inline std::string game_folder() {
-    if (const char* dir = std::getenv("KVL_GAME_DIR"); dir && *dir) return dir;
-    for (const char* dir : {"build-rel/game", "build-test/game"})
-        if (plat::fs_exists(std::string(dir) + "/kvlsetup.ini")) return dir;
-    return "build-rel/game";
-}
 
 // The window and renderer as the game's entry makes them, then the game's start-up and the
 // quick start's flight: the player's craft placed in its start region and launched.

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "core/random.h"
 #include "gfx/zqSpecialFX.h"
 #include "platform/appkit/appkit.h"
@@ -61,13 +62,6 @@ int frames_each() {
     const char* n = std::getenv("KVL_BENCH_FRAMES");
     const int v = n ? std::atoi(n) : 0;
     return v > 0 ? v : 200;
-}
-
-std::string game_folder() {
-    if (const char* dir = std::getenv("KVL_GAME_DIR"); dir && *dir) return dir;
-    for (const char* dir : {"build-rel/game", "build-test/game"})
-        if (plat::fs_exists(std::string(dir) + "/kvlsetup.ini")) return dir;
-    return "build-rel/game";
 }
 
 // One case: the commands that turn its effects on (in this order), and whether the Shockwave's
@@ -167,7 +161,7 @@ void BM_StudioEffect(benchmark::State& state, const EffectCase& c) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const std::string folder = game_folder();
+    const std::string folder = bench_game::game_folder();
     const std::string start = plat::fs_current_directory();
     if (chdir(folder.c_str()) != 0) {
         state.SkipWithError(("no game folder " + folder + " (make it with mkdata, or set KVL_GAME_DIR)").c_str());
