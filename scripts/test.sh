@@ -42,12 +42,13 @@ cleanup() {
 trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 1 100); do
+# Ready when it names its display (long on a busy machine); two minutes bound a hung server.
+for _ in $(seq 1 1200); do
   [ -s "$DISPLAY_FILE" ] && break
   kill -0 "$XVFB_PID" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
   sleep 0.1
 done
-[ -s "$DISPLAY_FILE" ] || { echo "Xvfb gave no display within 10 s" >&2; exit 1; }
+[ -s "$DISPLAY_FILE" ] || { echo "Xvfb gave no display within 120 s" >&2; exit 1; }
 export DISPLAY=":$(tr -dc 0-9 <"$DISPLAY_FILE")"
 
 export LIBGL_ALWAYS_SOFTWARE=1

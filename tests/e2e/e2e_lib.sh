@@ -50,12 +50,15 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 command -v Xvfb >/dev/null || fail "Xvfb is not installed (scripts/setup.sh installs it)"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
 XVFB_PID=$!
-for ((i = 0; i < 100; i++)); do
+# The server names its display once it is ready; on a busy machine that may take long (its key
+# maps are compiled at start), so the wait ends on the name or the server's exit, with two
+# minutes only as the bound of a server that hangs.
+for ((i = 0; i < 1200; i++)); do
   [ -s "$WORK/display" ] && break
   kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start"
   sleep 0.1
 done
-[ -s "$WORK/display" ] || fail "Xvfb gave no display within 10 s"
+[ -s "$WORK/display" ] || fail "Xvfb gave no display within 120 s"
 export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
 
 # Makes the game folder $WORK/game from the data folder with mkdata. Under ctest the sample data
