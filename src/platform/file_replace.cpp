@@ -158,9 +158,11 @@ bool FileReplace::open(const std::string& path, std::string* error) {
         const FileOpen made = file_open(temporary_, open_write | open_new, &fd, &why);
         if (made != FileOpen::ok) {
             struct stat old {};
-            if (made == FileOpen::exists && ::lstat(temporary_.c_str(), &old) == 0) {
-                if (S_ISREG(old.st_mode)) continue;  // another writer's, made just now: looked at again
-                why = errno_text(S_ISDIR(old.st_mode) ? EISDIR : EEXIST);
+            if (made == FileOpen::exists) {
+                // Another writer's, made just now (or already renamed into place or removed
+                // again): looked at again.
+                if (::lstat(temporary_.c_str(), &old) != 0 ? errno == ENOENT : S_ISREG(old.st_mode)) continue;
+                if (S_ISDIR(old.st_mode)) why = errno_text(EISDIR);
             }
             return fail(error, "its temporary file " + temporary_ + " cannot be made (" + why + ")");
         }
