@@ -26,6 +26,9 @@
 # the case keeps aiming at whichever raider is marked until one shot hits, bounded in shots and in
 # time. The game runs with -I (the player's fleet takes no damage while the log is open), so the
 # raiders' runs cannot end the case early.
+# Not yet among the ctest cases: on two loaded cores station 2's flight once went 600 s without a
+# hit (before the sight's own pixel was asked for far out); run it by hand as docs/testing.md
+# shows for one case.
 # Usage: turret_aim_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -180,10 +183,12 @@ aim_until_hit() {
     fi
     dx=$((x - 320)); dy=$((y - 240))
     # The shot hits within the raider's and its own radii of the raider (some 8 units): about a
-    # pixel at 2500 units, more nearer.
-    tol=1
-    [ "$gap" -lt 1500 ] && tol=2
-    [ "$gap" -lt 700 ] && tol=4
+    # pixel at 2500 units, more nearer. A marker's pixel is its place truncated toward the middle,
+    # so the sight's own pixel holds places up to a pixel off either way and the next one out up
+    # to two: far out only the sight's pixel will do.
+    tol=0
+    [ "$gap" -lt 1500 ] && tol=1
+    [ "$gap" -lt 700 ] && tol=3
     if [ "${dx#-}" -le "$tol" ] && [ "${dy#-}" -le "$tol" ]; then
       if [ "$gap" -le 5800 ] && [ $((now - fire_at)) -ge $((50 * SLOW)) ]; then
         echo "station $st: $target in the sight at $x,$y, gap $gap: Enter"
