@@ -37,6 +37,7 @@ float AimPitch = 0, AimYaw = 0;
 uint8_t AimActive = 0;
 double TurretElevation = 0;
 double TurretClimb = 0;
+double TurretSwing = 0;
 int RollBias = 0;
 uint8_t SwapYawRoll = 0;
 uint8_t RollModifier = 0;
@@ -64,19 +65,36 @@ Angle angle_of(double units) {
     return static_cast<Angle>(static_cast<uint64_t>(static_cast<int64_t>(t)));
 }
 
-// The manned turret's climb over a frame of dt seconds toward the rate `target` (1/65536 turns
-// a second). Gathering pace, the rate closes on the target with a lag of half a second; easing
-// off, released or reversed it drops to the target at once, so the turret stops when the key is
-// let go. Both the rate and the elevation are worked out exactly over the frame (the rate's
-// curve integrated), so a climb is the same at any frame rate, and kept unrounded.
-void turret_climb(double target, double dt) {
-    target = std::clamp(target, -kClimbLimit, kClimbLimit);
-    double rate = TurretClimb;
-    if (rate * target <= 0) rate = 0;                        // released or reversed
+// One axis of the manned turret's steering over a frame of dt seconds toward the rate `target`
+// (1/65536 turns a second); returns the turn made. Gathering pace, the rate closes on the target
+// with a lag of half a second; easing off, released or reversed it drops to the target at once,
+// so the turret stops when the key is let go. The turn is the rate's curve integrated exactly
+// over the frame, so that a turn is the same at any frame rate.
+double turret_gather(double& rate, double target, double dt) {
+    if (rate * target <= 0) rate = 0;                             // released or reversed
     else if (std::fabs(target) < std::fabs(rate)) rate = target;  // easing off
     const double keep = std::exp(-std::max(0.0, dt) / kClimbLag);
-    const double climbed = target * dt + (rate - target) * kClimbLag * (1.0 - keep);
-    TurretClimb = target + (rate - target) * keep;
+    const double turned = target * dt + (rate - target) * kClimbLag * (1.0 - keep);
+    rate = target + (rate - target) * keep;
+    return turned;
+}
+
+// Turns the pair of axes (a, b) by `units` (1/65536 turns) in their plane, as a placement's
+// rotation turns two of its columns: a toward -b for a positive turn.
+void turn_pair(Vector3d& a, Vector3d& b, double units) {
+    if (units == 0) return;
+    const double r = units * (2.0 * 3.14159265358979323846 / 65536.0);
+    const double c = std::cos(r), s = std::sin(r);
+    const Vector3d na{a.x * c - b.x * s, a.y * c - b.y * s, a.z * c - b.z * s};
+    const Vector3d nb{a.x * s + b.x * c, a.y * s + b.y * c, a.z * s + b.z * c};
+    a = na, b = nb;
+}
+
+// The manned turret's climb toward the rate `target`, its elevation kept unrounded within its
+// limits.
+void turret_climb(double target, double dt) {
+    target = std::clamp(target, -kClimbLimit, kClimbLimit);
+    const double climbed = turret_gather(TurretClimb, target, dt);
     TurretElevation = std::clamp(TurretElevation + climbed, -kElevationLimit, kElevationLimit);
 }
 
@@ -277,6 +295,7 @@ void flight_integrate(FleetCraftRecord& c, float dt) {
             fwd = Vector3d{n == 2 ? 1.0 : -1.0, 0, 0};
             TurretElevation = 0;
             TurretClimb = 0;
+            TurretSwing = 0;
         }
         // The turret's heading on its mount's level: its forward with the elevation taken out.
         // (A mount facing along the forward column leaves the heading to the side axis it had.)
@@ -285,19 +304,23 @@ void flight_integrate(FleetCraftRecord& c, float dt) {
         if (vec3d_length(level) < 1e-6) vec3d_cross(level, normalised(column(turret, 1)), aim);
         level = normalised(level);
         // The level frame: forward on the mount's level, up along the mount's facing. The
-        // steering swings it about that facing at four times the craft's yaw rate.
+        // steering swings it about that facing at four times the craft's full yaw rate (four times
+        // its yaw input, as the craft's damping settles) and tilts it at four times the craft's
+        // pitch input, each gathering pace and stopping as soon as its key is let go. Both turns
+        // are made exactly (not in the sine table's steps of a sixth of a degree), so that a
+        // tap moves the sight a fraction of a pixel and the sight can rest on any point.
         Vector3d side, up;
         vec3d_cross(side, aim, level);
         side = normalised(side);
         vec3d_cross(up, level, side);
+        const double step = static_cast<double>(std::lround(dt * 1000.0)) / 1000.0;
+        const double swung = turret_gather(TurretSwing, 16.0 * c.yaw_input / 65536.0, step);
+        turn_pair(level, side, swung);
+        turret_climb(4.0 * c.pitch_input / 65536.0, step);
+        turn_pair(up, level, TurretElevation);
         placement_set_column(turret, 0, level.x, level.y, level.z);
         placement_set_column(turret, 1, side.x, side.y, side.z);
         placement_set_column(turret, 2, up.x, up.y, up.z);
-        placement_rotate_z(turret, angle_of(dt * c.yaw_applied * 4));
-        // The elevation climbs at four times the craft's pitch input, gathering that pace, and
-        // stops at the limit either way.
-        turret_climb(4.0 * c.pitch_input / 65536.0, static_cast<double>(std::lround(dt * 1000.0)) / 1000.0);
-        placement_rotate_y(turret, angle_of(TurretElevation * 65536.0));
     } else {
         placement_rotate_z(c.placement, angle_of(dt * c.yaw_applied));
         placement_rotate_y(c.placement, angle_of(dt * c.pitch_applied));

@@ -25,6 +25,8 @@ extern uint8_t AimActive;           // the aiming frame was moved and wants a re
 extern double TurretElevation;      // the manned turret's elevation off its mount's level, 1/65536 turns,
                                     // within +-15474 (85 degrees); positive toward the mount's facing
 extern double TurretClimb;          // the manned turret's climb rate, 1/65536 turns a second
+extern double TurretSwing;          // the manned turret's swing rate about its mount's facing, 1/65536
+                                    // turns a second; positive to the left
 extern int RollBias;                // added to the roll word: the wormhole pull of the frame
 extern uint8_t SwapYawRoll;         // the stick rolls instead of yawing
 extern uint8_t RollModifier;        // the stick rolls while the roll modifier is held

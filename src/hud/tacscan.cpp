@@ -652,9 +652,11 @@ constexpr int kPitchScaleHalfHeight = 128;
 
 namespace {
 
-// The game log (level 2) names where the station view draws a marker, each time the marker
-// comes to another pixel: what the player sees at the sight, in screen pixels from the top left.
-void station_mark_log(int station, const RegionObject* o, const Vector3d& v) {
+// The game log (level 2) names where the station view draws a marker and the gap its figure
+// reads (the craft's hull to the ship's, in units), each time the marker comes to another pixel,
+// and every marker drawn on the frame its sight comes to rest: what the player sees at the sight,
+// in screen pixels from the top left.
+void station_mark_log(int station, const RegionObject* o, const Vector3d& v, bool all) {
     struct Mark {
         const RegionObject* object;
         int x, y;
@@ -672,9 +674,34 @@ void station_mark_log(int station, const RegionObject* o, const Vector3d& v) {
     view_to_screen(v.x, v.y, v.z, x, y);
     if (x < 0 || y < 0 || x >= hud_screen_width() || y >= hud_screen_height()) return;  // not on the screen
     seen.push_back({o, x, y});
-    for (const Mark& k : logged)
-        if (k.object == o && k.x == x && k.y == y) return;
-    game_log_above(1, "station %d marks %s at %d,%d\n", station, object_name_long(o), x, y);
+    if (!all)
+        for (const Mark& k : logged)
+            if (k.object == o && k.x == x && k.y == y) return;
+    Vector3d to;
+    const double gap = PlayerCraft ? vec3d_length(vec3d_sub(to, o->position, PlayerCraft->position)) - o->radius - PlayerCraft->radius : 0.0;
+    game_log_above(1, "station %d marks %s at %d,%d, gap %lld\n", station, object_name_long(o), x, y,
+                   static_cast<long long>(gap));
+}
+
+// Whether the manned turret's sight has come to rest on this frame: it held still since the frame
+// before, which drew it turning or was the station's first. Its facing is kept per frame drawn.
+bool station_sight_rests(int station, const Placement& facing) {
+    static int last_station = 0;
+    static int64_t last_frame = -2;
+    static Vector3d forward, up;
+    static bool turning = true;
+    const int64_t now = frames_drawn();
+    if (now == last_frame) return false;
+    const Vector3d f = placement_column(facing, 0), u = placement_column(facing, 2);
+    const auto same = [](const Vector3d& a, const Vector3d& b) {
+        Vector3d d;
+        return vec3d_length(vec3d_sub(d, a, b)) < 1e-7;
+    };
+    const bool held = station == last_station && now == last_frame + 1 && same(f, forward) && same(u, up);
+    const bool rests = held && turning;
+    turning = !held;
+    last_station = station, last_frame = now, forward = f, up = u;
+    return rests;
 }
 
 }  // namespace
@@ -685,6 +712,12 @@ void turret_view_hud(const Placement& view, int station) {
     const int hud = hud_colour_index();
     const int W = hud_screen_width(), H = hud_screen_height();
     target_list_build(display_region_get());
+    const int s = station >= 1 && station <= 3 ? station - 1 : 0;
+    const Placement* facing = craft_station_placement(c, s + 1);
+    // The frame the sight comes to rest names it before the markers it draws: those that follow
+    // are where the resting sight sees them.
+    const bool rests = facing && game_log_level() >= 2 && station_sight_rests(station, *facing);
+    if (rests) game_log_above(1, "station %d sight at rest\n", station);
     const TargetEntry* entries = target_list_entries();
     for (int i = 0; entries && i < target_list_count(); ++i) {
         RegionObject* o = entries[i].object;
@@ -698,11 +731,9 @@ void turret_view_hud(const Placement& view, int station) {
         m.view = world_to_view(view, entries[i].position);
         m.colour = entries[i].colour;
         object_marker_draw(m);
-        station_mark_log(station, o, m.view);
+        station_mark_log(station, o, m.view, rests);
     }
     g2d_clip_full();
-    const int s = station >= 1 && station <= 3 ? station - 1 : 0;
-    const Placement* facing = craft_station_placement(c, s + 1);
     if (c->reactor_running && facing) {
         int32_t heading = 0, pitch = 0;
         station_attitude(*facing, heading, pitch);

@@ -232,12 +232,13 @@ bool turret_target_valid(DynamicObject* obj, RegionObject* t, int i) {
     return c > 0.0 && c < 0.5;
 }
 
-RegionObject* turret_fire_one(DynamicObject* obj, int n) {
+RegionObject* turret_fire_one(DynamicObject* obj, int n, bool fire) {
     DynamicObject& o = *obj;
     const ObjectData& k = *o.object_data;
     TurretRecord& tr = o.turrets[static_cast<size_t>(n)];
     if (turret_target_valid(&o, tr.target, n)) {
         RegionObject* t = tr.target;
+        if (!fire) return nullptr;
         warn_if_player(t);
         if (surface_distance(o, *t) >= k.weapon_range) return nullptr;
         const ObjectData* w = object_kind_entry(tr.weapon_kind);
@@ -282,8 +283,10 @@ void turret_fire_step(DynamicObject* obj) {
     if ((o.cloak_mode && !(o.cloak_mode & 0x04)) || !weapons_ready(o) || o.turrets.empty() || !o.object_data) return;
     for (size_t i = 0; i < o.turrets.size(); ++i) {
         const TurretRecord& tr = o.turrets[i];
-        if (tr.ready_count || tr.reload || tr.beam_time || turret_manned(o, i)) continue;
-        turret_fire_one(&o, static_cast<int>(i));
+        if (tr.ready_count || tr.reload || tr.beam_time) continue;
+        // A manned turret keeps taking targets (its station's view marks them) but fires only
+        // at the player's release.
+        turret_fire_one(&o, static_cast<int>(i), !turret_manned(o, i));
     }
 }
 

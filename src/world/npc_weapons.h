@@ -39,12 +39,13 @@ bool turret_target_valid(DynamicObject* obj, RegionObject* target, int turret);
 // True while the player mans turret n (0-based) of the object from its weapon station: that turret
 // fires only at the player's release, never by itself.
 bool turret_manned(const DynamicObject& obj, size_t n);
-// Every turret that is ready and not manned takes its turn (turret_fire_one).
+// Every turret that is ready takes its turn (turret_fire_one); a manned one keeps or takes its
+// target without firing.
 void turret_fire_step(DynamicObject* obj);
 // One turret's turn of turret_fire_step (n within the object's turrets and its kind's mounts): at
-// a valid target it fires (the shot at the lead point returned; a beam opens and null is
-// returned); without one it takes the next valid contact, or rests 300 ms.
-RegionObject* turret_fire_one(DynamicObject* obj, int n);
+// a valid target it fires when `fire` is set (the shot at the lead point returned; a beam opens
+// and null is returned); without one it takes the next valid contact, or rests 300 ms.
+RegionObject* turret_fire_one(DynamicObject* obj, int n, bool fire = true);
 
 // The cockpit's warning counts about the player's craft: targeted (warnings) and fired at
 // (hit_warnings). The HUD reads and clears them.

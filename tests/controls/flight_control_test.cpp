@@ -84,6 +84,7 @@ protected:
         AimActive = 0;
         TurretElevation = 0;
         TurretClimb = 0;
+        TurretSwing = 0;
         RollBias = 0;
     }
     static void Key(bool down, SDL_Scancode sc) { plat::input_devices().handle_event(sdl_key(down, sc)); }
@@ -467,72 +468,94 @@ TEST_F(FlightTest, AMannedTurretsElevationStopsAt85DegreesEitherWay) {
     EXPECT_FLOAT_EQ(craft->placement.rot[0][0], 1.0f) << "the craft itself does not turn";
 }
 
-// The turret's climb is the same whatever the frame rate: a second of held Down at 10, 20 and
-// 60 frames a second (16 and 17 ms frames) reaches one elevation, and the turret stops as soon as
-// the key is let go, where it used to coast on for about two seconds. A tap moves it a little;
-// Up right after Down turns it straight back without first running on.
-TEST_F(FlightTest, AMannedTurretsClimbIsTheSameAtAnyFrameRateAndStopsOnRelease) {
+// The turret's steering is the same whatever the frame rate, on both axes: a second of held Down
+// (the climb) or Left (the swing about the mount's facing) at 10, 20 and 60 frames a second (16
+// and 17 ms frames) turns it as far, and the turret stops as soon as the key is let go, where the
+// climb used to coast on for about two seconds and the swing for a few frames (farther the
+// slower the frames). A tap moves it a fraction of a degree, so that a marker can be brought
+// into the sight; the reverse key straight after turns it back at once without first running on.
+TEST_F(FlightTest, AMannedTurretsSteeringIsTheSameAtAnyFrameRateAndStopsOnRelease) {
     data.agility_pitch = data.agility_yaw = 4.0f;
     data.turrets.placements.resize(1);
     data.turrets.placements[0].position = {0, 0, 10};
     data.turrets.placements[0].direction = {0, 0, 11};
     craft->turrets.resize(1);
     craft->view.turret_station = 1;
+    Placement& t = craft->turrets[0].placement;
     const auto man = [&] {
         TurretElevation = 0;
         TurretClimb = 0;
-        Placement& t = craft->turrets[0].placement;
+        TurretSwing = 0;
         placement_identity(t);
         placement_set_column(t, 0, 0, 0, 1);
         placement_set_column(t, 2, -1, 0, 0);
         Frames(1);
         ASSERT_EQ(TurretElevation, 0.0);
+        ASSERT_NEAR(column(t, 0).x, -1.0, 1e-6);
     };
-    const auto degrees = [] { return TurretElevation * 360.0 / 65536.0; };
+    constexpr double kPi = 3.14159265358979;
+    struct Axis {
+        const char* name;
+        SDL_Scancode key, back;
+        double (*degrees)(const Placement&);
+        double full_second;  // degrees turned in the first second held
+    };
+    const Axis axes[] = {
+        // The sample carrier's climb: 9.7 degrees a second at full pace, gathered with half a
+        // second's lag, so about 5.5 degrees in the first second.
+        {"climb", SDL_SCANCODE_DOWN, SDL_SCANCODE_UP, [](const Placement&) { return TurretElevation * 360.0 / 65536.0; },
+         5.50},
+        // Its swing: 36.6 degrees a second at full pace (four times the ship's 9.2), about 20.8
+        // in the first second. The heading off astern on the mount's level.
+        {"swing", SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
+         [](const Placement& p) { return std::atan2(-column(p, 0).y, -column(p, 0).x) * 180.0 / kPi; }, 20.80},
+    };
     // One second of frames at each rate: {frame ms, count}, twice where the ms alternate.
     struct Rate {
         const char* name;
         std::vector<std::pair<int32_t, int>> frames;
     };
     const Rate rates[] = {{"10 fps", {{100, 10}}}, {"20 fps", {{50, 20}}}, {"60 fps", {{17, 40}, {16, 20}}}};
-    std::vector<double> after_second;
-    for (const Rate& r : rates) {
-        man();
-        Key(true, SDL_SCANCODE_DOWN);
-        for (const auto& [ms, count] : r.frames) Frames(count, ms);
-        after_second.push_back(degrees());
-        Key(false, SDL_SCANCODE_DOWN);
-        // The key is seen up on the next frame: from then on the turret holds still.
-        Frames(1, r.frames[0].first);
-        const double released = degrees();
-        EXPECT_NEAR(released, after_second.back(), 0.01) << r.name << ": stopped on the first frame after release";
-        for (const auto& [ms, count] : r.frames) Frames(count * 2, ms);
-        EXPECT_EQ(degrees(), released) << r.name << ": no coasting in the two seconds after release";
-        EXPECT_EQ(TurretClimb, 0.0) << r.name;
-    }
-    // The sample carrier's rate: 9.7 degrees a second at full pace, gathered with half a
-    // second's lag, so about 5.5 degrees in the first second.
-    EXPECT_NEAR(after_second[0], 5.50, 0.05);
-    for (size_t i = 1; i < after_second.size(); ++i)
-        EXPECT_NEAR(after_second[i], after_second[0], 1e-6) << rates[i].name;
+    for (const Axis& axis : axes) {
+        SCOPED_TRACE(axis.name);
+        std::vector<double> after_second;
+        for (const Rate& r : rates) {
+            man();
+            Key(true, axis.key);
+            for (const auto& [ms, count] : r.frames) Frames(count, ms);
+            after_second.push_back(axis.degrees(t));
+            Key(false, axis.key);
+            // The key is seen up on the next frame: from then on the turret holds still.
+            Frames(1, r.frames[0].first);
+            const double released = axis.degrees(t);
+            EXPECT_NEAR(released, after_second.back(), 0.01) << r.name << ": stopped on the first frame after release";
+            for (const auto& [ms, count] : r.frames) Frames(count * 2, ms);
+            EXPECT_NEAR(axis.degrees(t), released, 1e-6) << r.name << ": no coasting in the two seconds after release";
+            EXPECT_EQ(TurretClimb, 0.0) << r.name;
+            EXPECT_EQ(TurretSwing, 0.0) << r.name;
+        }
+        EXPECT_NEAR(std::fabs(after_second[0]), axis.full_second, 0.05);
+        for (size_t i = 1; i < after_second.size(); ++i)
+            EXPECT_NEAR(after_second[i], after_second[0], 1e-3) << rates[i].name;
 
-    // A tap of one 20 fps frame moves the turret a fraction of a degree, and Up straight after
-    // Down turns it back at once.
-    man();
-    Key(true, SDL_SCANCODE_DOWN);
-    Frames(1);
-    Key(false, SDL_SCANCODE_DOWN);
-    Frames(1);
-    EXPECT_GT(degrees(), 0.0);
-    EXPECT_LT(degrees(), 0.05);
-    Key(true, SDL_SCANCODE_DOWN);
-    Frames(10);
-    Key(false, SDL_SCANCODE_DOWN);
-    Key(true, SDL_SCANCODE_UP);
-    const double top = degrees();
-    Frames(1);
-    EXPECT_LT(degrees(), top) << "Up turns it back on its first frame";
-    Key(false, SDL_SCANCODE_UP);
+        // A tap of one 20 fps frame moves the turret a fraction of a degree, and the reverse
+        // key straight after turns it back at once.
+        man();
+        Key(true, axis.key);
+        Frames(1);
+        Key(false, axis.key);
+        Frames(1);
+        EXPECT_GT(std::fabs(axis.degrees(t)), 0.0);
+        EXPECT_LT(std::fabs(axis.degrees(t)), 0.1);
+        Key(true, axis.key);
+        Frames(10);
+        Key(false, axis.key);
+        Key(true, axis.back);
+        const double top = std::fabs(axis.degrees(t));
+        Frames(1);
+        EXPECT_LT(std::fabs(axis.degrees(t)), top) << "the reverse key turns it back on its first frame";
+        Key(false, axis.back);
+    }
 }
 
 TEST_F(FlightTest, GroundVehicleDrivesOnItsForwardAxis) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -324,7 +325,28 @@ TEST_F(CarrierStation, AShotAimedAtTheMarkerOfACraftThatHasMovedHitsIt) {
         Vector3d local;
         vec3d_mul_matrix_t(local, minus(marked, mount), cc.placement.rot);
         matrix_from_direction(cc.turrets[n].placement, local);
-        draw_all();
+        {
+            // The game log says so as the player would read it: the frame drawn after the turn
+            // held still names the resting sight, then the marker where it is drawn, in the
+            // sight, and the gap its figure reads.
+            testsupport::CapturedLog log(2);
+            draw_all();
+            draw_all();
+            const std::string text = log.text();
+            const size_t rest = text.find("station " + std::to_string(station) + " sight at rest\n");
+            ASSERT_NE(rest, std::string::npos) << text;
+            const std::string mark = "station " + std::to_string(station) + " marks " + name + " at ";
+            const size_t at = text.find(mark, rest);
+            ASSERT_NE(at, std::string::npos) << text;
+            int lx = 0, ly = 0;
+            long long gap = 0;
+            ASSERT_EQ(std::sscanf(text.c_str() + at + mark.size(), "%d,%d, gap %lld", &lx, &ly, &gap), 3) << text;
+            EXPECT_NEAR(lx, W / 2, 1) << text;
+            EXPECT_NEAR(ly, H / 2, 1) << text;
+            EXPECT_NEAR(static_cast<double>(gap), vec3d_length(minus(raider->position, cc.position)) - raider->radius - cc.radius, 1.0);
+            EXPECT_EQ(log.count("station " + std::to_string(station) + " sight at rest", ""), 1)
+                << "one line for the rest, not one a frame";
+        }
         EXPECT_TRUE(marker_at(mx, my));
         EXPECT_NEAR(mx, W / 2, 1) << "the marker in the sight";
         EXPECT_NEAR(my, H / 2, 1);
@@ -345,8 +367,9 @@ TEST_F(CarrierStation, AShotAimedAtTheMarkerOfACraftThatHasMovedHitsIt) {
 // A manned turret fires only at the player's release; the ship's other turret keeps firing by
 // itself. With the PTA set and a hostile raider ahead at the ship's level (in both turrets'
 // arcs), each station in turn is manned: the other station's turret opens its beam on the raider,
-// the manned one opens none (a beam it had open ends as the station is manned), and its reload
-// stays free for the player's Enter, which fires it.
+// the manned one opens none (a beam it had open ends as the station is manned) but still takes the
+// raider as its target (its view marks it), and its reload stays free for the player's Enter,
+// which fires it.
 TEST_F(CarrierStation, AMannedTurretFiresOnlyAtThePlayersReleaseWhileTheOtherFiresByItself) {
     FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
     ASSERT_EQ(PlayerCraft, &cc);
@@ -393,6 +416,27 @@ TEST_F(CarrierStation, AMannedTurretFiresOnlyAtThePlayersReleaseWhileTheOtherFir
             regions_mark_for_step();
             live_regions_step(20);
             EXPECT_EQ(cc.turrets[n].beam_time, 0) << "at " << t << " ms";
+        }
+        // The manned turret still takes targets, so that its view marks what comes into the band
+        // it covers: the raider moved 20 degrees into that band (off the other turret's), the
+        // turret takes it, and still opens no beam.
+        {
+            const MountPlacement& m = cc.object_data->turrets.placements[n];
+            const Vector3d facing = placement_apply(cc.placement, unit_of(minus(m.direction, m.position)));
+            const Vector3d at = raider->position;
+            raider->position_set(plus(at, times(facing, 900.0)));
+            raider->search_point = raider->prev_position = raider->position;
+            cc.turrets[n].target = nullptr;
+            cc.turrets[n].ready_count = 0;
+            for (int32_t t = 0; t < 1000; t += 20) {
+                raider->velocity = cc.velocity;
+                regions_mark_for_step();
+                live_regions_step(20);
+                EXPECT_EQ(cc.turrets[n].beam_time, 0) << "at " << t << " ms";
+            }
+            EXPECT_EQ(cc.turrets[n].target, raider) << "the manned turret's view marks what it covers";
+            raider->position_set(at);
+            raider->search_point = raider->prev_position = raider->position;
         }
         const std::string text = log.text();
         EXPECT_GE(log.count("", " turret " + std::to_string(other) + " beam at " + name), 1) << text.substr(0, 4000);
