@@ -58,10 +58,15 @@ Leftover leftover_remove(const std::string& temporary, std::string* why) {
     if (::lstat(temporary.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return Leftover::none;
     int fd = -1;
     // Read to lock it; a write-only one (the mode of a write-only file it replaces) opened to
-    // write, which changes nothing in it.
-    if (file_open(temporary, open_read | open_no_follow | open_plain, &fd, why) != FileOpen::ok &&
-        file_open(temporary, open_write | open_no_follow | open_plain, &fd, nullptr) != FileOpen::ok) {
-        if (::lstat(temporary.c_str(), &old) != 0) return Leftover::none;  // gone meanwhile
+    // write, which changes nothing in it. Gone meanwhile (its writer renamed it into place):
+    // nothing to remove, whatever another writer has made under the name since, which the
+    // exclusive create then meets.
+    FileOpen opened = file_open(temporary, open_read | open_no_follow | open_plain, &fd, why);
+    if (opened != FileOpen::ok && opened != FileOpen::missing)
+        opened = file_open(temporary, open_write | open_no_follow | open_plain, &fd, nullptr);
+    if (opened == FileOpen::missing) return Leftover::none;
+    if (opened != FileOpen::ok) {
+        if (::lstat(temporary.c_str(), &old) != 0) return Leftover::none;
         *why = "its temporary file " + temporary + " is left over and cannot be opened to take its lock (" + *why + ")";
         return Leftover::stuck;
     }

@@ -2,6 +2,8 @@
 // paths, placement of pteAutoGenObj (cells clamped), the global AutoGen and the random helpers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -272,20 +274,33 @@ TEST_F(PofTest, WritersAtOnceLoseNothingTheyReported) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            // Each writer places its objects, trying one again while another writer holds the
+            // file, as a person would; a refusal for any other reason ends it.
             int placed = 0;
             for (int i = 0; i < kEach; ++i) {
-                std::string why;
-                if (pteAutoGenObj("rook", "fort", w, 1, 10 + i, 10, &why) != 0) ++placed;
-                else if (why.find("in use") == std::string::npos && !why.empty()) ::_exit(100);
+                for (;;) {
+                    std::string why;
+                    if (pteAutoGenObj("rook", "fort", w, 1, 10 + i, 10, &why) != 0) {
+                        ++placed;
+                        break;
+                    }
+                    if (why.find("in use") == std::string::npos) {
+                        std::fprintf(stderr, "writer %d refused: %s\n", w, why.c_str());
+                        ::_exit(100);
+                    }
+                }
             }
             ::_exit(placed);
         }
         children.push_back(pid);
     }
+    // Every writer is waited for before any is judged: the folder goes with the test.
+    int statuses[kWriters] = {};
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(::waitpid(children[static_cast<size_t>(w)], &statuses[w], 0), children[static_cast<size_t>(w)]);
     int reported[kWriters] = {};
     for (int w = 0; w < kWriters; ++w) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(children[static_cast<size_t>(w)], &status, 0), children[static_cast<size_t>(w)]);
+        const int status = statuses[w];
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_NE(WEXITSTATUS(status), 100) << "writer " << w << " was refused for another reason";
         reported[w] = WEXITSTATUS(status);
@@ -301,7 +316,7 @@ TEST_F(PofTest, WritersAtOnceLoseNothingTheyReported) {
         records += c.size();
     }
     EXPECT_EQ(b.size(), 396u + 24 * records);  // no record on no chain
-    EXPECT_GE(records, static_cast<size_t>(kEach));
+    EXPECT_EQ(records, static_cast<size_t>(kWriters * kEach));
 }
 
 // A run killed while it updates a planet's file (here in the middle of its objects) leaves the
