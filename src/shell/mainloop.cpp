@@ -173,8 +173,8 @@ int32_t flight_run() {
             fleet_command_toggle();
             // Who mans which craft this frame.
             crew_stations_update();
+            debug_time_skip(Clock.paused);  // T with Shift: world steps at once (game log open)
             if (Clock.paused) continue;
-            debug_time_skip();  // T with left Shift: world steps at once (game log open)
         }
         if (PlayerCraft)  // every fleet craft's systems upkeep
             for (FleetCraftRecord& r : fleet_craft_records()) fleet_craft_upkeep(r);

@@ -365,21 +365,26 @@ void elapse_time() {
     }
 }
 
-void debug_time_skip() {
-    // Once a press: held, the keys wait to be let go (T alone will do) before they skip again.
-    static bool held = false;
-    if (!game_log() || !key_down(20) || !key_down(42)) {
-        held = false;
-        return;
-    }
-    if (held) return;
-    held = true;
-    const int n = key_down(29) ? 50 : 5;
-    if (key_down(56)) {
-        Clock.game_minutes += n;
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
+namespace {
+// Presses of T under Shift taken from the window's key messages since the flight last looked:
+// a quick chord let go within one frame still counts, an auto-repeat does not.
+int skip_steps_pending = 0;
+int skip_minutes_pending = 0;
+}  // namespace
+
+void debug_time_skip_press(bool ctrl, bool alt) {
+    if (!game_log() || ActiveScreen != kScreenFlight) return;
+    const int n = ctrl ? 50 : 5;
+    int& pending = alt ? skip_minutes_pending : skip_steps_pending;
+    pending = std::min(pending + n, 500);
+}
+
+void debug_time_skip(bool paused) {
+    const int steps = skip_steps_pending, minutes = skip_minutes_pending;
+    skip_steps_pending = skip_minutes_pending = 0;
+    if (paused || !game_log()) return;
+    Clock.game_minutes += minutes;
+    for (int i = 0; i < steps; ++i) {
         elapse_time();
         Clock.minute_countdown -= 12000;
     }

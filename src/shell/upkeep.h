@@ -24,7 +24,9 @@ void upkeep_career_reset();
 // The world step, every 12 s of frame time (also at profile save, in the front end and n times
 // by the debug time skip).
 void elapse_time();
-// With the game log open: T and left Shift held skip 5 world steps (50 with left Ctrl); with left
-// Alt held the game minute clock advances by that many minutes instead. Once a press: the next
-// skip waits until T or Shift has been let go.
-void debug_time_skip();
+// With the game log open, in flight: each press of T with Shift held skips 5 world steps (50 with
+// Ctrl); with Alt held the game minute clock advances by that many minutes instead. The window
+// procedure reports the press (an auto-repeat is not one); the flight frame carries the skips
+// out, or drops them while paused.
+void debug_time_skip_press(bool ctrl, bool alt);
+void debug_time_skip(bool paused);

@@ -40,6 +40,7 @@
 #include "core/options.h"
 #include "core/random.h"
 #include "shell/game_hooks.h"
+#include "shell/upkeep.h"
 #include "shell/zqmain.h"
 #include "sound/sndFXMgr.h"
 
@@ -87,6 +88,7 @@ void window_message(const plat::WindowMessage& m) {
             return;
         }
         ScanRing.push(scan_entry(m.scan, m.key_char, m.repeat));
+        if (m.scan == 20 && ShiftFlag && !m.repeat) debug_time_skip_press(CtrlFlag != 0, false);
         // Ctrl is kept with each key pressed under it: a quick chord is often released before
         // the frame reads its key.
         if (m.scan == 29) CtrlFlag = 1;
@@ -125,6 +127,7 @@ void window_message(const plat::WindowMessage& m) {
         }
         if (AltFlag) {
             ScanRing.push(scan_entry(m.scan, m.key_char, m.repeat));
+            if (m.scan == 20 && ShiftFlag && !m.repeat) debug_time_skip_press(CtrlFlag != 0, true);
             int code = m.scan;
             if ((code >= 59 && code <= 67) || code == 87 || code == 88) code += 45;
             KeyRing.push(0);

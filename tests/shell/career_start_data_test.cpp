@@ -353,7 +353,9 @@ TEST_F(CareerStarts, AnOnFootStartSavedInFlightLoadsBackOnFoot) {
         fly_until(5000, [] { return false; });
         key(false, SDL_SCANCODE_W);
         EXPECT_GT(apart(person.position, from), surface ? 5.0 : 50.0) << "moves on";
-        if (surface) EXPECT_EQ(person.landed, 1);
+        if (surface) {
+            EXPECT_EQ(person.landed, 1);
+        }
     }
 }
 

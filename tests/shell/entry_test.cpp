@@ -2,13 +2,18 @@
 // the install settings of [setup].
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/controls.h"
+#include "core/flight_state.h"
+#include "core/frame_clock.h"
 #include "player/setup_paths.h"
+#include "shell/upkeep.h"
 #include "shell/winmain.h"
 #include "shell/zqmain.h"
+#include "support/gamefix.h"
 #include "support/support.h"
 
 using testsupport::ScopedCwd;
@@ -97,6 +102,63 @@ TEST_F(Rings, CtrlIsKeptWithTheKeysPressedUnderItEvenWhenReleasedFirst) {
     window_message(key(K::KillFocus, 0));
     window_message(key(K::KeyDown, 34, 'g'));
     EXPECT_EQ(drain(ScanRing), (std::vector<int32_t>{29 * 256, 34 * 256 + 'g'})) << "focus loss ends the chord";
+}
+
+// The debug time skip (T under Shift, with the game log open) counts the presses the window
+// reports, so a chord let go within one slow frame still skips, an auto-repeat never does, and
+// the frame carries the skips out once (dropped while paused or off the flight).
+TEST_F(Rings, EachTimeSkipChordCountsOnceEvenWhenLetGoWithinOneFrame) {
+    const uint16_t screen = ActiveScreen;
+    const FrameClock clock = Clock;
+    ActiveScreen = kScreenFlight;
+    auto chord = [](bool ctrl, bool alt, int repeats) {
+        if (ctrl) window_message(key(K::KeyDown, 29));
+        if (alt) window_message(key(K::SysKeyDown, 56));
+        window_message(key(K::KeyDown, 42));
+        const K down = alt ? K::SysKeyDown : K::KeyDown;
+        plat::WindowMessage t = key(down, 20, 't');
+        window_message(t);
+        t.repeat = true;
+        for (int i = 0; i < repeats; ++i) window_message(t);
+        window_message(key(alt ? K::SysKeyUp : K::KeyUp, 20, 't'));
+        window_message(key(K::KeyUp, 42));
+        if (alt) window_message(key(K::SysKeyUp, 56));
+        if (ctrl) window_message(key(K::KeyUp, 29));
+    };
+    struct Case {
+        bool log, ctrl, alt, paused;
+        uint16_t screen;
+        int presses, repeats, minutes, steps;
+    };
+    const Case cases[] = {
+        {true, false, true, false, kScreenFlight, 1, 0, 5, 0},     // Alt: the clock moves 5 minutes
+        {true, true, true, false, kScreenFlight, 1, 0, 50, 0},     // with Ctrl, 50
+        {true, false, true, false, kScreenFlight, 1, 30, 5, 0},    // held: its repeats are no presses
+        {true, false, true, false, kScreenFlight, 3, 0, 15, 0},    // three quick presses in one frame
+        {true, false, false, false, kScreenFlight, 2, 5, 0, 10},   // no Alt: world steps
+        {true, true, false, false, kScreenFlight, 1, 0, 0, 50},
+        {true, false, true, true, kScreenFlight, 1, 0, 0, 0},      // paused: dropped
+        {true, false, true, false, 17, 1, 0, 0, 0},                // on a screen: not a flight key
+        {false, false, true, false, kScreenFlight, 1, 0, 0, 0},    // no game log: nothing
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::unique_ptr<testsupport::CapturedLog> log;
+        if (c.log) log = std::make_unique<testsupport::CapturedLog>(1);
+        ActiveScreen = c.screen;
+        Clock.game_minutes = 1000;
+        Clock.minute_countdown = 60000;
+        for (int i = 0; i < c.presses; ++i) chord(c.ctrl, c.alt, c.repeats);
+        ActiveScreen = kScreenFlight;
+        debug_time_skip(c.paused);
+        EXPECT_EQ(Clock.game_minutes, 1000 + c.minutes) << c.presses << " presses, ctrl " << c.ctrl << " alt " << c.alt;
+        EXPECT_EQ(Clock.minute_countdown, 60000 - 12000 * c.steps) << c.presses << " presses, ctrl " << c.ctrl;
+        debug_time_skip(false);  // carried out once
+        EXPECT_EQ(Clock.game_minutes, 1000 + c.minutes);
+        EXPECT_EQ(Clock.minute_countdown, 60000 - 12000 * c.steps);
+    }
+    ActiveScreen = screen;
+    Clock = clock;
 }
 
 TEST_F(Rings, ExtendedKeysAreZeroThenTheScanCodeAndTheirCharacterIsIgnored) {
