@@ -176,12 +176,16 @@ void zqStudioView::DriveShockwave() {
     Effects.shockwaveSingle = false;
     // One repeating wave at a time.
     if (!single && list.Find(EffectDrivers.shockwave)) return;
-    // A single wave takes the place of the last single one (a wave whose alpha never fades would
-    // otherwise stay for good beside every later one).
-    if (single) list.RemoveById(EffectDrivers.singleShockwave);
     const bool shell = EffectDialog(FX_SHOCKWAVE).Int(ShockwaveDialog::kType) == 1;
     make_current(list);
     SpecialEffect* e = add_effect(BuildDialogEffect(shell ? SFX_SHOCKWAVE_3D : SFX_SHOCKWAVE_2D, EffectPlace{}), nullptr);
+    // A single wave takes the place of the last single one (a wave whose alpha never fades would
+    // otherwise stay for good beside every later one); it goes once the new one holds the
+    // textures they share, so they stay loaded.
+    if (single) {
+        list.RemoveById(EffectDrivers.singleShockwave);
+        EffectDrivers.singleShockwave = 0;
+    }
     if (!e) return;
     (single ? EffectDrivers.singleShockwave : EffectDrivers.shockwave) = e->id;
 }
@@ -200,10 +204,14 @@ void zqStudioView::DriveShield(zqModel* model) {
     const EffectSettingsDialog& d = EffectDialog(FX_SHIELD);
     if (Effects.shieldRestart || !live) {
         Effects.shieldRestart = false;
-        if (live) list.Remove(live);
+        // The shield it replaces goes once the new one holds the texture they share.
+        ShieldEffect* old = live;
         st.shield = 0;
         live = nullptr;
-        if (!model) return;
+        if (!model) {
+            if (old) list.Remove(old);
+            return;
+        }
         // The root's box is the whole tree's in the model's space.
         const Vector3 mn = model->boxMin, mx = model->boxMax;
         ShieldParams p;
@@ -221,6 +229,7 @@ void zqStudioView::DriveShield(zqModel* model) {
                                                                     EFFECT_SHIELD)));
         live->attachment.AttachModel(model);
         st.shield = live->id;
+        if (old) list.Remove(old);
     }
     if (st.shieldHit.Due(now, int64_t{d.Int(1117)} * 1000)) {
         live->Hit(0.0f, 0.0f, d.Float(1123));
@@ -260,21 +269,27 @@ void zqStudioView::DriveVertexSparks(zqModel* model) {
     p.stretch = p.useDirection = p.alwaysAlive = false;
     const EffectSettingsDialog& d = EffectDialog(FX_SPARKS);
     make_current(DriverList());
-    if (EffectDrivers.vertexSparkEffect) DriverList().RemoveById(EffectDrivers.vertexSparkEffect);
+    const EffectId last = EffectDrivers.vertexSparkEffect;
     SpecialEffect* e = DriverList().Add(new SparksEffect(std::max(DialogParticles(d), 1),
                                                          Vector3(v.x, v.y, v.z), &p, BLEND_ADD_ALPHA,
                                                          d.Name(1081).c_str(), EFFECT_SPARKS));
     e->attachment.AttachModel(model);
     EffectDrivers.vertexSparkEffect = e->id;
+    // The last spray goes once the new one holds its texture: the texture stays loaded.
+    if (last) DriverList().RemoveById(last);
 }
 
 namespace {
 
-// Ends the driver's blood spray and its splats (which outlive a spray that ended by itself, all
-// its drops down, for their life time).
+// Ends a blood spray and its splats (which outlive a spray that ended by itself, all its drops
+// down, for their life time).
+void end_blood(EffectList& list, EffectId spray, EffectId splats) {
+    list.RemoveById(splats);
+    list.RemoveById(spray);
+}
+
 void end_blood(EffectList& list) {
-    list.RemoveById(EffectDrivers.bloodSplats);
-    list.RemoveById(EffectDrivers.bloodEffect);
+    end_blood(list, EffectDrivers.bloodEffect, EffectDrivers.bloodSplats);
     EffectDrivers.bloodEffect = EffectDrivers.bloodSplats = 0;
 }
 
@@ -296,9 +311,11 @@ void zqStudioView::DriveVertexBlood(zqModel* model) {
     const MeshVertex& v = mesh->vertices[static_cast<size_t>(k)];
     EffectPlace place;
     place.at = Vector3(v.x, v.y, v.z);
-    end_blood(list);
     make_current(list);
     auto* spray = static_cast<BloodEffect*>(add_effect(BuildDialogEffect(SFX_BLOOD, place), model));
+    // The last spray and its splats go once the new ones hold the textures they share: the
+    // textures stay loaded instead of being read again for every spray.
+    end_blood(list);
     if (!spray) return;
     EffectDrivers.bloodEffect = spray->id;
     EffectDrivers.bloodSplats = spray->companion ? spray->companion->id : 0;
@@ -322,10 +339,12 @@ void DriveDecals() {
     // The first call only starts the clock.
     const bool first = !EffectDrivers.decal.started;
     if (!EffectDrivers.decal.Due(plat::clock_ms(), every + 1) || first) return;
-    // The last one has ended by now; one that has not gives its place.
-    if (EffectDrivers.decalEffect) list.RemoveById(EffectDrivers.decalEffect);
+    // The last one has ended by now; one that has not gives its place, once the new one holds
+    // the texture they share.
+    const EffectId last = EffectDrivers.decalEffect;
     SpecialEffect* e = MakeDecal(nullptr);
     EffectDrivers.decalEffect = e ? e->id : 0;
+    if (last) list.RemoveById(last);
 }
 
 void StartDestroy(zqStudioDoc& doc, bool on) {
