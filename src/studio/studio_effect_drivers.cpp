@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "gfx/GfxD3D.h"
 #include "gfx/model_tag_drivers.h"
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
@@ -42,6 +43,36 @@ int RandomVertexIndex(int r, int n) {
 }
 
 namespace {
+
+// Gives back the textures a hold has (a hold of a renderer that is no longer the current one is
+// forgotten: its handles are not this renderer's).
+void drop_textures(TextureHold& h) {
+    if (h.renderer && h.renderer == RendererList)
+        for (const int t : h.handles) h.renderer->ReleaseTexture(t);
+    h.renderer = nullptr;
+    h.handles.clear();
+}
+
+// Holds the textures of the effects a driver has just made, in place of those it held.
+void hold_textures(TextureHold& h, std::initializer_list<const SpecialEffect*> made) {
+    TextureHold next;
+    next.renderer = RendererList;
+    if (next.renderer)
+        for (const SpecialEffect* e : made) {
+            if (!e) continue;
+            int handles[2] = {e->texture, -1};
+            if (const auto* wave = dynamic_cast<const ShockWaveBase*>(e)) handles[1] = wave->secondHandle;
+            if (const auto* beam = dynamic_cast<const LaserEffect*>(e)) handles[1] = beam->flareHandle;
+            for (const int t : handles) {
+                TextureRecord* r = t >= 0 ? next.renderer->FindTextureRecord(t) : nullptr;
+                if (!r || !r->surface) continue;
+                r->AddRef();
+                next.handles.push_back(t);
+            }
+        }
+    drop_textures(h);
+    h = std::move(next);
+}
 
 // Effects that start others (blood splats) put them into the current list: the drivers' list.
 void make_current(EffectList& list) {
@@ -136,7 +167,10 @@ void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
         }
         if (b.budget < 1) return;
     }
-    if (k.type < 1 || k.type > 4 || k.entries[k.type] < 0) return;
+    if (k.type < 1 || k.type > 4 || k.entries[k.type] < 0) {
+        if (k.restart) drop_textures(b.textures);  // Off
+        return;
+    }
     Vector3 d = tag->quad[1] - tag->quad[0];
     d.Normalize();
     EffectPlace place;
@@ -152,6 +186,9 @@ void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
     keep_within_share(b, DriverList(), *e, tag);
     tag->effect = e->id;
     if (Effects.presetApplied && tag->text[0] != 0) e->LoadParams(Effects.presetName.c_str(), tag->text);
+    // Beams fade before the next burst, at the dialog's burst rates: the kind keeps their
+    // textures loaded.
+    hold_textures(b.textures, {e});
 }
 
 }  // namespace
@@ -171,6 +208,7 @@ void zqStudioView::DriveShockwave() {
         list.RemoveById(EffectDrivers.shockwave);
         EffectDrivers.shockwave = 0;
     }
+    if (!SceneEffects.shockwave) drop_textures(EffectDrivers.shockwaveTextures);
     if (!SceneEffects.shockwave && !Effects.shockwaveSingle) return;
     const bool single = Effects.shockwaveSingle;
     Effects.shockwaveSingle = false;
@@ -188,6 +226,8 @@ void zqStudioView::DriveShockwave() {
     }
     if (!e) return;
     (single ? EffectDrivers.singleShockwave : EffectDrivers.shockwave) = e->id;
+    // Each repeating wave ends by itself before the next is made.
+    if (!single) hold_textures(EffectDrivers.shockwaveTextures, {e});
 }
 
 void zqStudioView::DriveShield(zqModel* model) {
@@ -243,6 +283,7 @@ void zqStudioView::DriveVertexSparks(zqModel* model) {
     if (!Effects.sparks || !model) {
         if (EffectDrivers.vertexSparkEffect) DriverList().RemoveById(EffectDrivers.vertexSparkEffect);
         EffectDrivers.vertexSparkEffect = 0;
+        drop_textures(EffectDrivers.sparkTextures);
         return;
     }
     VertexSparkSettings& s = EffectDrivers.vertexSparks;
@@ -277,6 +318,7 @@ void zqStudioView::DriveVertexSparks(zqModel* model) {
     EffectDrivers.vertexSparkEffect = e->id;
     // The last spray goes once the new one holds its texture: the texture stays loaded.
     if (last) DriverList().RemoveById(last);
+    hold_textures(EffectDrivers.sparkTextures, {e});
 }
 
 namespace {
@@ -301,6 +343,7 @@ void zqStudioView::DriveVertexBlood(zqModel* model) {
     EffectList& list = DriverList();
     if (!Effects.blood || !model) {
         end_blood(list);
+        drop_textures(EffectDrivers.bloodTextures);
         return;
     }
     const EffectSettingsDialog& d = EffectDialog(FX_BLOOD);
@@ -319,6 +362,7 @@ void zqStudioView::DriveVertexBlood(zqModel* model) {
     if (!spray) return;
     EffectDrivers.bloodEffect = spray->id;
     EffectDrivers.bloodSplats = spray->companion ? spray->companion->id : 0;
+    hold_textures(EffectDrivers.bloodTextures, {spray, spray->companion});
 }
 
 SpecialEffect* MakeDecal(zqModel* model) {
@@ -332,6 +376,7 @@ void DriveDecals() {
         // Off ends the repeated decal.
         if (EffectDrivers.decalEffect) list.RemoveById(EffectDrivers.decalEffect);
         EffectDrivers.decalEffect = 0;
+        drop_textures(EffectDrivers.decalTextures);
         return;
     }
     const EffectSettingsDialog& d = EffectDialog(FX_DECAL);
@@ -345,6 +390,7 @@ void DriveDecals() {
     SpecialEffect* e = MakeDecal(nullptr);
     EffectDrivers.decalEffect = e ? e->id : 0;
     if (last) list.RemoveById(last);
+    hold_textures(EffectDrivers.decalTextures, {e});
 }
 
 void StartDestroy(zqStudioDoc& doc, bool on) {

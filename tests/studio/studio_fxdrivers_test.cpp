@@ -612,8 +612,10 @@ TEST_F(StudioFxDrivers, ShockwaveOffEndsItsWaveAndSinglesReplaceTheirLast) {
     EXPECT_EQ(list_.effects[0]->id, EffectDrivers.singleShockwave);
 }
 
-// Each driver that replaces its effect builds the new one before the last goes: the textures they
-// share stay loaded (the same handles) instead of being given back and read again every time.
+// Each driver that replaces its effect builds the new one before the last goes, and holds the
+// textures of its last while it runs: whether the last is replaced or has ended by itself (drops
+// landed, sparks and decal faded), the textures stay loaded (the same handles) instead of being
+// given back and read again for every effect. Off gives them back.
 TEST_F(StudioFxDrivers, AReplacedSprayWaveOrDecalKeepsItsTexturesLoaded) {
     std::unique_ptr<GfxD3D> renderer;
     if (!RendererList) {
@@ -640,11 +642,17 @@ TEST_F(StudioFxDrivers, AReplacedSprayWaveOrDecalKeepsItsTexturesLoaded) {
          },
          [] { return EffectDrivers.singleShockwave; }},
         {"decal", [] { Effects.decals = true; }, [] { DriveDecals(); }, [] { return EffectDrivers.decalEffect; }},
+        // A beam fades in half a second; the next burst comes after two.
+        {"gun beams", [] { Effects.laserType = 1; }, [&] {
+             RendererList->frameTime = 0.1f;
+             frame(plat::clock_ms());
+         },
+         [&] { return guns_[0]->GetTag(0)->effect; }},
     };
     for (const auto& c : cases) {
         list_.Clear();
         Reset();
-        for (FxInstance fx : {FX_SPARKS, FX_DECAL}) EffectDialog(fx).SetName(1081, "puff.bmp");
+        for (FxInstance fx : {FX_SPARKS, FX_DECAL, FX_LASER}) EffectDialog(fx).SetName(1081, "puff.bmp");
         EffectDialog(FX_BLOOD).SetName(1111, "puff.bmp");  // the spray's
         EffectDialog(FX_BLOOD).SetName(1109, "splat.bmp");  // the splats'
         EffectDialog(FX_SHOCKWAVE).SetName(1111, "puff.bmp");
@@ -660,19 +668,31 @@ TEST_F(StudioFxDrivers, AReplacedSprayWaveOrDecalKeepsItsTexturesLoaded) {
         };
         std::vector<EffectId> made;
         std::vector<int> first;
+        bool ended = false;  // an effect ended by itself before the next was made
         for (int64_t t = 0; t <= 60000 && made.size() < 4; t += 100) {
             clock_.set(t);
             c.drive();
             const EffectId id = c.made();
-            if (!id || (!made.empty() && made.back() == id)) continue;
-            made.push_back(id);
-            if (first.empty()) first = held();
-            EXPECT_EQ(held(), first) << c.what << ": replacement " << made.size() - 1;
+            if (id && (made.empty() || made.back() != id)) {
+                ended = ended || (!made.empty() && !list_.Find(made.back()));
+                made.push_back(id);
+                if (first.empty()) first = held();
+                EXPECT_EQ(held(), first) << c.what << ": effect " << made.size() - 1;
+            }
+            list_.RunFrame();
         }
         ASSERT_EQ(made.size(), 4u) << c.what;
         ASSERT_FALSE(first.empty()) << c.what;
         EXPECT_GE(first.front(), 0) << c.what << ": no texture loaded";
-        EXPECT_EQ(list_.Count(), c.what == std::string("blood") ? 2u : 1u) << c.what;
+        if (std::string(c.what) != "shockwave single") EXPECT_TRUE(ended) << c.what;
+        // Off (no more Singles for the wave) ends the effect and gives the textures back.
+        Effects.sparks = Effects.blood = Effects.decals = false;
+        Effects.laserType = 0;
+        LaserRestart = true;
+        c.drive();
+        list_.Clear();
+        if (std::string(c.what) != "shockwave single")
+            for (const int t : first) EXPECT_EQ(RendererList->FindTextureRecord(t), nullptr) << c.what;
     }
 }
 
