@@ -22,7 +22,8 @@
 // The game folder is KVL_GAME_DIR when set, else the first of build-rel/game and build-test/game
 // (from the working folder) that holds kvlsetup.ini. The editor's settings file is kept in a
 // folder of the bench's own (XDG_CONFIG_HOME), so the bench neither reads nor changes the user's
-// recent files. --benchmark_filter=Blood runs one effect.
+// recent files. --benchmark_filter=Blood runs one effect; KVL_BENCH_SHOT=FOLDER keeps each case's
+// last frame there (FOLDER/<case>.tga).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -220,6 +221,10 @@ void BM_StudioEffect(benchmark::State& state, const EffectCase& c) {
             state.counters["worst_ms"] = worst;
             state.counters["view_width"] = view->ClientWidth();
             list_counters(state);
+            // KVL_BENCH_SHOT=FOLDER: the last measured frame saved as FOLDER/<case>.tga, to see
+            // what was measured.
+            if (const char* shots = std::getenv("KVL_BENCH_SHOT"); shots && *shots)
+                CurrentRenderer->SaveScreenShot((std::string(shots) + "/" + c.name + ".tga").c_str());
             // Off as a person turns it off (the same commands again), then the editor closes.
             for (int id : c.on) {
                 const bool type = id == ID_LASER_TYPE1 || id == ID_LASER_TYPE2;

@@ -2,6 +2,7 @@
 // themselves.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gfx/GfxD3D.h"
 #include "gfx/ParamFile.h"
@@ -128,6 +129,73 @@ void LaserEffect::Draw() {
         g->SetTexture(flareHandle, 0);
         EffectStage(*g, 0, d3d::TextureStageState::AlphaOp, d3d::kTopSelectArg2);
         if (g->pd3dDevice) g->pd3dDevice->DrawPrimitive(d3d::PrimitiveType::TriangleList, d3d::kFvfLVertex, flare, 3, 0);
+        EffectStage(*g, 0, d3d::TextureStageState::Address, d3d::kTaddressWrap);
+    }
+    EffectStage(*g, 0, d3d::TextureStageState::AlphaOp, d3d::kTopSelectArg1);
+    EffectPopStates(*g);
+    g->PopView();
+}
+
+void EffectList::DrawLaserRun(size_t first, size_t end) {
+    GfxD3D* g = RendererList;
+    if (!g) return;
+    // The textures in the order the run first uses them.
+    auto textures_of = [&](auto handle) {
+        std::vector<int> seen;
+        for (size_t i = first; i < end; ++i) {
+            const int h = handle(static_cast<const LaserEffect&>(*effects[i]));
+            if (std::find(seen.begin(), seen.end(), h) == seen.end()) seen.push_back(h);
+        }
+        return seen;
+    };
+    // One laser's states, set once for the run.
+    EffectPushStates(*g, 0);
+    ApplyEffectBlendMode(*g, BLEND_ADD_ALPHA);
+    g->PushView();
+    g->LoadViewIdentity();
+    // The beams of each texture in calls of at most kBatchVertexLimit vertices.
+    constexpr size_t kBeamsPerCall = kBatchVertexLimit / 4;
+    for (const int tex : textures_of([](const LaserEffect& l) { return l.texture; })) {
+        g->SetTexture(tex, 0);
+        EffectStage(*g, 0, d3d::TextureStageState::AlphaOp, d3d::kTopSelectArg2);
+        size_t i = first;
+        while (i < end) {
+            runVertices.clear();
+            runIndices.clear();
+            for (; i < end && runVertices.size() < 4 * kBeamsPerCall; ++i) {
+                const auto& l = static_cast<const LaserEffect&>(*effects[i]);
+                if (l.texture != tex) continue;
+                const auto base = static_cast<uint16_t>(runVertices.size());
+                runVertices.insert(runVertices.end(), l.beam, l.beam + 4);
+                for (const uint16_t k : {0, 1, 2, 0, 2, 3}) runIndices.push_back(static_cast<uint16_t>(base + k));
+            }
+            if (!runVertices.empty())
+                g->DrawIndexed(runVertices.data(), 0, static_cast<int>(runVertices.size()), runIndices.data(),
+                               static_cast<int>(runIndices.size()), kTriangleList);
+        }
+    }
+    // The flares over everything, as each laser draws its own.
+    const std::vector<int> flares = textures_of([](const LaserEffect& l) { return l.flareHandle; });
+    if (flares.size() > 1 || flares.front() >= 0) {
+        EffectStage(*g, 0, d3d::TextureStageState::Address, d3d::kTaddressClamp);
+        g->SetState(RS_ZFUNC, static_cast<int32_t>(d3d::kCmpAlways) - 1);
+        g->ApplyStates();
+        for (const int tex : flares) {
+            if (tex < 0) continue;
+            g->SetTexture(tex, 0);
+            EffectStage(*g, 0, d3d::TextureStageState::AlphaOp, d3d::kTopSelectArg2);
+            size_t i = first;
+            while (i < end) {
+                runVertices.clear();
+                for (; i < end && runVertices.size() < 3 * kBeamsPerCall; ++i) {
+                    const auto& l = static_cast<const LaserEffect&>(*effects[i]);
+                    if (l.flareHandle == tex) runVertices.insert(runVertices.end(), l.flare, l.flare + 3);
+                }
+                if (!runVertices.empty() && g->pd3dDevice)
+                    g->pd3dDevice->DrawPrimitive(d3d::PrimitiveType::TriangleList, d3d::kFvfLVertex, runVertices.data(),
+                                                 static_cast<uint32_t>(runVertices.size()), 0);
+            }
+        }
         EffectStage(*g, 0, d3d::TextureStageState::Address, d3d::kTaddressWrap);
     }
     EffectStage(*g, 0, d3d::TextureStageState::AlphaOp, d3d::kTopSelectArg1);

@@ -338,11 +338,13 @@ void zqModel::SpawnJointSparks() {
     p.alwaysAlive = false;
     p.variation = jointSparkParams.variation;
     p.gravity = -jointSparkParams.gravity;
-    // One spray per joint at a time: however short the interval, the sprays never pile up.
+    // One spray per joint at a time: however short the interval, the sprays never pile up. The
+    // last goes once the new one holds its texture, which so stays loaded.
     EffectList& list = CurrentEffectList();
-    if (jointSparkEffect) list.RemoveById(jointSparkEffect);
+    const EffectId last = jointSparkEffect;
     jointSparkEffect = list.Add(new SparksEffect(std::min(rate, 10000), at, &p, 1, jointSparkParams.texture.c_str(),
                                                  EFFECT_SPARKS))->id;
+    if (last) list.RemoveById(last);
 }
 
 void zqModel::SetJointSparks(int on, float rate, float interval, float speed, float size, float variation,

@@ -460,8 +460,26 @@ void EffectList::ResizeVertices(size_t n) {
     }
 }
 
+namespace {
+
+bool batchable_laser(const SpecialEffect* e) {
+    const auto* laser = dynamic_cast<const LaserEffect*>(e);
+    return laser && laser->Batchable();
+}
+
+}  // namespace
+
 void EffectList::DrawBatches() {
-    for (size_t i = 0; i < effects.size(); ++i) effects[i]->Draw();
+    for (size_t i = 0; i < effects.size();) {
+        size_t end = i;
+        while (end < effects.size() && batchable_laser(effects[end])) ++end;
+        if (end - i > 1) {
+            DrawLaserRun(i, end);
+            i = end;
+        } else {
+            effects[i++]->Draw();
+        }
+    }
     if (batches.empty()) return;
     GfxD3D* g = RendererList;
     if (!g) return;

@@ -231,6 +231,12 @@ public:
 
 private:
     void ResizeVertices(size_t n);
+    // Draws effects[first, end), additive lasers all, as their own Draws would: the beams, then
+    // the flares, grouped by texture.
+    void DrawLaserRun(size_t first, size_t end);
+
+    std::vector<EffectVertex> runVertices;
+    std::vector<uint16_t> runIndices;
 };
 
 // The program's one list (made on first use, destroyed at exit).
@@ -446,6 +452,9 @@ public:
     void Draw() override;
     int LoadParams(const char* group, const char* name) override;
     int SaveParams(const char* group, const char* name) override;
+    // Added beams: the list may draw it with the lasers beside it (a sum does not depend on the
+    // order of its terms, and no beam writes depth).
+    bool Batchable() const { return blendMode == BLEND_ADD_ALPHA; }
 
     LaserParams params;
     int flareHandle = -1;

@@ -114,7 +114,7 @@ const std::vector<FxTemplate>& templates() {
           {1123, "Max", T::Float, 0.5f, nullptr},
           {1125, "Init Energy Min", T::Float, 0.5f, nullptr},
           {1124, "Max", T::Float, 20, nullptr},
-          {1082, "Num Particles", T::Int, 100, nullptr},
+          {1082, "Num Particles", T::Int, kMaxSmokeParticles, nullptr},
           {1086, "Variation", T::Float, 1, nullptr},
           {1072, "Spd", T::Float, 5, nullptr},
           {1081, "File", T::Name, 0, "smoke3.tga"}},

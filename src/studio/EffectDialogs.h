@@ -74,7 +74,7 @@ constexpr float kMaxEffectNumber = 1.0e6f;
 constexpr int kMaxDialogParticles = 100000;
 constexpr int kMaxSparksParticles = 50;
 constexpr int kMaxBloodParticles = 500;
-constexpr int kMaxSmokeParticles = 100;
+constexpr int kMaxSmokeParticles = 50;
 constexpr int kMaxHyperJumpParticles = 500;
 // The particle count's field in every dialog that has one.
 constexpr int kParticleCountField = 1082;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "gfx/GfxD3D.h"
 #include "gfx/model_tag_drivers.h"
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
@@ -42,6 +43,36 @@ int RandomVertexIndex(int r, int n) {
 }
 
 namespace {
+
+// Gives back the textures a hold has (a hold of a renderer that is no longer the current one is
+// forgotten: its handles are not this renderer's).
+void drop_textures(TextureHold& h) {
+    if (h.renderer && h.renderer == RendererList)
+        for (const int t : h.handles) h.renderer->ReleaseTexture(t);
+    h.renderer = nullptr;
+    h.handles.clear();
+}
+
+// Holds the textures of the effects a driver has just made, in place of those it held.
+void hold_textures(TextureHold& h, std::initializer_list<const SpecialEffect*> made) {
+    TextureHold next;
+    next.renderer = RendererList;
+    if (next.renderer)
+        for (const SpecialEffect* e : made) {
+            if (!e) continue;
+            int handles[2] = {e->texture, -1};
+            if (const auto* wave = dynamic_cast<const ShockWaveBase*>(e)) handles[1] = wave->secondHandle;
+            if (const auto* beam = dynamic_cast<const LaserEffect*>(e)) handles[1] = beam->flareHandle;
+            for (const int t : handles) {
+                TextureRecord* r = t >= 0 ? next.renderer->FindTextureRecord(t) : nullptr;
+                if (!r || !r->surface) continue;
+                r->AddRef();
+                next.handles.push_back(t);
+            }
+        }
+    drop_textures(h);
+    h = std::move(next);
+}
 
 // Effects that start others (blood splats) put them into the current list: the drivers' list.
 void make_current(EffectList& list) {
@@ -136,7 +167,10 @@ void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
         }
         if (b.budget < 1) return;
     }
-    if (k.type < 1 || k.type > 4 || k.entries[k.type] < 0) return;
+    if (k.type < 1 || k.type > 4 || k.entries[k.type] < 0) {
+        if (k.restart) drop_textures(b.textures);  // Off
+        return;
+    }
     Vector3 d = tag->quad[1] - tag->quad[0];
     d.Normalize();
     EffectPlace place;
@@ -152,6 +186,9 @@ void drive_tag(const TagKind& k, zqModel& node, ModelTag* tag) {
     keep_within_share(b, DriverList(), *e, tag);
     tag->effect = e->id;
     if (Effects.presetApplied && tag->text[0] != 0) e->LoadParams(Effects.presetName.c_str(), tag->text);
+    // Beams fade before the next burst, at the dialog's burst rates: the kind keeps their
+    // textures loaded.
+    hold_textures(b.textures, {e});
 }
 
 }  // namespace
@@ -171,19 +208,26 @@ void zqStudioView::DriveShockwave() {
         list.RemoveById(EffectDrivers.shockwave);
         EffectDrivers.shockwave = 0;
     }
+    if (!SceneEffects.shockwave) drop_textures(EffectDrivers.shockwaveTextures);
     if (!SceneEffects.shockwave && !Effects.shockwaveSingle) return;
     const bool single = Effects.shockwaveSingle;
     Effects.shockwaveSingle = false;
     // One repeating wave at a time.
     if (!single && list.Find(EffectDrivers.shockwave)) return;
-    // A single wave takes the place of the last single one (a wave whose alpha never fades would
-    // otherwise stay for good beside every later one).
-    if (single) list.RemoveById(EffectDrivers.singleShockwave);
     const bool shell = EffectDialog(FX_SHOCKWAVE).Int(ShockwaveDialog::kType) == 1;
     make_current(list);
     SpecialEffect* e = add_effect(BuildDialogEffect(shell ? SFX_SHOCKWAVE_3D : SFX_SHOCKWAVE_2D, EffectPlace{}), nullptr);
+    // A single wave takes the place of the last single one (a wave whose alpha never fades would
+    // otherwise stay for good beside every later one); it goes once the new one holds the
+    // textures they share, so they stay loaded.
+    if (single) {
+        list.RemoveById(EffectDrivers.singleShockwave);
+        EffectDrivers.singleShockwave = 0;
+    }
     if (!e) return;
     (single ? EffectDrivers.singleShockwave : EffectDrivers.shockwave) = e->id;
+    // Each repeating wave ends by itself before the next is made.
+    if (!single) hold_textures(EffectDrivers.shockwaveTextures, {e});
 }
 
 void zqStudioView::DriveShield(zqModel* model) {
@@ -200,10 +244,14 @@ void zqStudioView::DriveShield(zqModel* model) {
     const EffectSettingsDialog& d = EffectDialog(FX_SHIELD);
     if (Effects.shieldRestart || !live) {
         Effects.shieldRestart = false;
-        if (live) list.Remove(live);
+        // The shield it replaces goes once the new one holds the texture they share.
+        ShieldEffect* old = live;
         st.shield = 0;
         live = nullptr;
-        if (!model) return;
+        if (!model) {
+            if (old) list.Remove(old);
+            return;
+        }
         // The root's box is the whole tree's in the model's space.
         const Vector3 mn = model->boxMin, mx = model->boxMax;
         ShieldParams p;
@@ -221,6 +269,7 @@ void zqStudioView::DriveShield(zqModel* model) {
                                                                     EFFECT_SHIELD)));
         live->attachment.AttachModel(model);
         st.shield = live->id;
+        if (old) list.Remove(old);
     }
     if (st.shieldHit.Due(now, int64_t{d.Int(1117)} * 1000)) {
         live->Hit(0.0f, 0.0f, d.Float(1123));
@@ -234,6 +283,7 @@ void zqStudioView::DriveVertexSparks(zqModel* model) {
     if (!Effects.sparks || !model) {
         if (EffectDrivers.vertexSparkEffect) DriverList().RemoveById(EffectDrivers.vertexSparkEffect);
         EffectDrivers.vertexSparkEffect = 0;
+        drop_textures(EffectDrivers.sparkTextures);
         return;
     }
     VertexSparkSettings& s = EffectDrivers.vertexSparks;
@@ -260,21 +310,28 @@ void zqStudioView::DriveVertexSparks(zqModel* model) {
     p.stretch = p.useDirection = p.alwaysAlive = false;
     const EffectSettingsDialog& d = EffectDialog(FX_SPARKS);
     make_current(DriverList());
-    if (EffectDrivers.vertexSparkEffect) DriverList().RemoveById(EffectDrivers.vertexSparkEffect);
+    const EffectId last = EffectDrivers.vertexSparkEffect;
     SpecialEffect* e = DriverList().Add(new SparksEffect(std::max(DialogParticles(d), 1),
                                                          Vector3(v.x, v.y, v.z), &p, BLEND_ADD_ALPHA,
                                                          d.Name(1081).c_str(), EFFECT_SPARKS));
     e->attachment.AttachModel(model);
     EffectDrivers.vertexSparkEffect = e->id;
+    // The last spray goes once the new one holds its texture: the texture stays loaded.
+    if (last) DriverList().RemoveById(last);
+    hold_textures(EffectDrivers.sparkTextures, {e});
 }
 
 namespace {
 
-// Ends the driver's blood spray and its splats (which outlive a spray that ended by itself, all
-// its drops down, for their life time).
+// Ends a blood spray and its splats (which outlive a spray that ended by itself, all its drops
+// down, for their life time).
+void end_blood(EffectList& list, EffectId spray, EffectId splats) {
+    list.RemoveById(splats);
+    list.RemoveById(spray);
+}
+
 void end_blood(EffectList& list) {
-    list.RemoveById(EffectDrivers.bloodSplats);
-    list.RemoveById(EffectDrivers.bloodEffect);
+    end_blood(list, EffectDrivers.bloodEffect, EffectDrivers.bloodSplats);
     EffectDrivers.bloodEffect = EffectDrivers.bloodSplats = 0;
 }
 
@@ -286,6 +343,7 @@ void zqStudioView::DriveVertexBlood(zqModel* model) {
     EffectList& list = DriverList();
     if (!Effects.blood || !model) {
         end_blood(list);
+        drop_textures(EffectDrivers.bloodTextures);
         return;
     }
     const EffectSettingsDialog& d = EffectDialog(FX_BLOOD);
@@ -296,12 +354,15 @@ void zqStudioView::DriveVertexBlood(zqModel* model) {
     const MeshVertex& v = mesh->vertices[static_cast<size_t>(k)];
     EffectPlace place;
     place.at = Vector3(v.x, v.y, v.z);
-    end_blood(list);
     make_current(list);
     auto* spray = static_cast<BloodEffect*>(add_effect(BuildDialogEffect(SFX_BLOOD, place), model));
+    // The last spray and its splats go once the new ones hold the textures they share: the
+    // textures stay loaded instead of being read again for every spray.
+    end_blood(list);
     if (!spray) return;
     EffectDrivers.bloodEffect = spray->id;
     EffectDrivers.bloodSplats = spray->companion ? spray->companion->id : 0;
+    hold_textures(EffectDrivers.bloodTextures, {spray, spray->companion});
 }
 
 SpecialEffect* MakeDecal(zqModel* model) {
@@ -315,6 +376,7 @@ void DriveDecals() {
         // Off ends the repeated decal.
         if (EffectDrivers.decalEffect) list.RemoveById(EffectDrivers.decalEffect);
         EffectDrivers.decalEffect = 0;
+        drop_textures(EffectDrivers.decalTextures);
         return;
     }
     const EffectSettingsDialog& d = EffectDialog(FX_DECAL);
@@ -322,10 +384,13 @@ void DriveDecals() {
     // The first call only starts the clock.
     const bool first = !EffectDrivers.decal.started;
     if (!EffectDrivers.decal.Due(plat::clock_ms(), every + 1) || first) return;
-    // The last one has ended by now; one that has not gives its place.
-    if (EffectDrivers.decalEffect) list.RemoveById(EffectDrivers.decalEffect);
+    // The last one has ended by now; one that has not gives its place, once the new one holds
+    // the texture they share.
+    const EffectId last = EffectDrivers.decalEffect;
     SpecialEffect* e = MakeDecal(nullptr);
     EffectDrivers.decalEffect = e ? e->id : 0;
+    if (last) list.RemoveById(last);
+    hold_textures(EffectDrivers.decalTextures, {e});
 }
 
 void StartDestroy(zqStudioDoc& doc, bool on) {

@@ -20,6 +20,7 @@
 #include "gfx/zqModel.h"
 
 class EffectList;
+class GfxD3D;
 class SpecialEffect;
 class zqModel;
 class zqStudioDoc;
@@ -59,6 +60,14 @@ extern BumpMappingFlags BumpMapping;
 extern bool ContrailRestart;
 extern bool LaserRestart;
 
+// The textures of a driver's last effect, held while the driver runs: an effect that ends by
+// itself before the next is made (a beam faded before the next burst, a spray whose drops have landed, a decal that has faded) would
+// otherwise unload them, and the next read them again.
+struct TextureHold {
+    GfxD3D* renderer = nullptr;  // the renderer the handles belong to
+    std::vector<int> handles;    // one reference held on each
+};
+
 // The emission budget of one kind of tag: effects the tags may still make, and when it was last
 // refilled (ms; the first call's time at start).
 struct TagBudget {
@@ -71,6 +80,7 @@ struct TagBudget {
         const ModelTag* tag = nullptr;
     };
     std::vector<Made> made;
+    TextureHold textures;  // those of the kind's last effect, while the kind is on
 };
 // The share of the effects list one kind of tag (guns, contrails) may hold: beams and sprays
 // overlap while each fades, but effects that never fade are not piled up burst on burst: at most
@@ -104,6 +114,7 @@ struct EffectDriverState {
     EffectId decalEffect = 0;            // the last repeated decal (0 none)
     VertexSparkSettings vertexSparks;
     EffectId vertexSparkEffect = 0;      // the last spray at a vertex (0 none)
+    TextureHold bloodTextures, sparkTextures, decalTextures, shockwaveTextures;
     int64_t lastBreakUp = -1;            // the last frame's time while Destroy Object is on
 };
 extern EffectDriverState EffectDrivers;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -155,6 +156,55 @@ TEST_F(EffectsOnOpenGL, OneFrameOfEachClassLightsPixelsWhereItProjects) {
         EXPECT_EQ(away, 0);
         list_.Clear();
     }
+}
+
+// Additive beams and flares drawn together by the list light every pixel as each laser's own
+// draws do, where they overlap too (a beam over a flare over a beam), to the last bit.
+TEST_F(EffectsOnOpenGL, LasersDrawnTogetherLightThePixelsTheirOwnDrawsLight) {
+    GfxD3D& g = *g_;
+    const Vector3 at(0, 0, 30);
+    g.SetClearValue(1, &kEffectsBackground);
+    g.SetPerspective(60.0f, 1.0f, 2000.0f);
+    g.LoadView(glfix::look_at(at + Vector3(0, 20, -40), at));
+    g.LoadWorldIdentity();
+    g.SetState(RS_LIGHTING, 0);
+    g.SetState(RS_ZENABLE, 1);
+    // Crossing beams, half of them fading towards their end, two kinds of beam texture, flares.
+    for (int i = 0; i < 12; ++i) {
+        LaserParams p;
+        const float a = static_cast<float>(i) * 0.5f;
+        p.endPoint = at + Vector3(10.0f * std::cos(a), 3.0f * std::sin(a), 10.0f * std::sin(a));
+        p.thickness = 0.3f + 0.1f * static_cast<float>(i % 4);
+        p.endAlpha = i % 2 ? 90.0f : 255.0f;
+        p.tiling = 2.0f;
+        if (i % 3 != 1) p.flareTexture = "energy1.tga";
+        list_.Add(new LaserEffect(at + Vector3(0.2f * static_cast<float>(i), 0, 0), &p, BLEND_ADD_ALPHA,
+                                  i % 2 ? "beam19.tga" : "beam7.tga", EFFECT_LASER));
+    }
+    list_.StepAll();
+    list_.UpdateTransforms();
+    list_.CollectBatches();
+    const auto picture = [&](const std::function<void()>& draw) {
+        g.BeginScene();
+        g.Clear(d3d::kClearTarget | d3d::kClearZBuffer);
+        draw();
+        g.EndScene();
+        std::vector<uint8_t> bgra;
+        EXPECT_EQ(d3d::read_surface_bgra(g.pddsTarget, bgra, w_, h_), d3d::kOk);
+        return bgra;
+    };
+    const std::vector<uint8_t> together = picture([&] { list_.DrawBatches(); });
+    const std::vector<uint8_t> apart = picture([&] {
+        for (SpecialEffect* e : list_.effects) e->Draw();
+    });
+    ASSERT_EQ(together.size(), apart.size());
+    size_t lit = 0, differ = 0;
+    for (size_t i = 0; i < together.size(); i += 4) {
+        lit += (together[i] | together[i + 1] | together[i + 2]) > 8;
+        differ += std::memcmp(&together[i], &apart[i], 4) != 0;
+    }
+    EXPECT_GT(lit, 500u);
+    EXPECT_EQ(differ, 0u);
 }
 
 }  // namespace

@@ -668,6 +668,60 @@ TEST_F(Effects, ALaserWithoutFlareDrawsOnlyItsBeam) {
                      c.b == d3d::kCmpAlways);
 }
 
+// Additive lasers side by side in the list are drawn together: one call for the beams of each
+// texture and one for the flares of each, holding the very vertices their own draws send. A laser
+// that blends otherwise, and any other effect, keeps its own draw in its place in the list.
+TEST_F(Effects, AdditiveLasersSideBySideAreDrawnInOneCallPerTextureAsTheirOwnDrawsWould) {
+    files.main["beam.bmp"] = modelfix::bmp(0xFF808080);
+    const auto laser = [&](float x, const char* texture, const char* flare, int blend) {
+        LaserParams p;
+        p.endPoint = Vector3(x, 1, 20);
+        p.thickness = 0.5f;
+        if (flare) p.flareTexture = flare;
+        return list.Add(new LaserEffect(Vector3(x, 0, 10), &p, blend, texture, EFFECT_LASER));
+    };
+    laser(0, "spark.bmp", "flare.bmp", BLEND_ADD_ALPHA);
+    laser(1, "beam.bmp", nullptr, BLEND_ADD_ALPHA);
+    laser(2, "spark.bmp", "flare.bmp", BLEND_ADD_ALPHA);
+    laser(3, "spark.bmp", nullptr, BLEND_ADD_ALPHA);
+    laser(4, "spark.bmp", "flare.bmp", BLEND_ALPHA_BLEND);  // ends the run
+    laser(5, "spark.bmp", "flare.bmp", BLEND_ADD_ALPHA);    // alone: its own draw
+    list.StepAll();
+    list.UpdateTransforms();
+    list.CollectBatches();
+    const auto batched = draws_of([&] { list.DrawBatches(); });
+    std::vector<std::vector<d3d::NullDraw>> own;
+    for (SpecialEffect* e : list.effects) own.push_back(draws_of([&] { e->Draw(); }));
+    // Each laser's own draws: its beam, then its flare when it has one.
+    ASSERT_EQ(own.size(), 6u);
+    for (size_t i = 0; i < own.size(); ++i) ASSERT_EQ(own[i].size(), i == 1 || i == 3 ? 1u : 2u) << i;
+    const auto joined = [](std::initializer_list<const d3d::NullDraw*> parts) {
+        std::vector<uint8_t> bytes;
+        for (const d3d::NullDraw* d : parts) bytes.insert(bytes.end(), d->vertices.begin(), d->vertices.end());
+        return bytes;
+    };
+    // The run of four: spark.bmp's beams (0, 2, 3), beam.bmp's beam (1), the flares (0, 2); then
+    // the alpha-blended laser's and the last one's own draws.
+    ASSERT_EQ(batched.size(), 7u);
+    EXPECT_EQ(batched[0].vertices, joined({&own[0][0], &own[2][0], &own[3][0]}));
+    EXPECT_EQ(batched[0].indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11}));
+    EXPECT_EQ(batched[0].texture0, own[0][0].texture0);
+    EXPECT_EQ(batched[1].vertices, own[1][0].vertices);
+    EXPECT_EQ(batched[1].texture0, own[1][0].texture0);
+    EXPECT_NE(batched[1].texture0, batched[0].texture0);
+    EXPECT_EQ(batched[2].vertices, joined({&own[0][1], &own[2][1]}));
+    EXPECT_EQ(batched[2].texture0, own[0][1].texture0);
+    EXPECT_TRUE(batched[2].indices.empty());
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(batched[3 + k].vertices, own[4][k].vertices) << k;
+        EXPECT_EQ(batched[5 + k].vertices, own[5][k].vertices) << k;
+    }
+    for (const d3d::NullDraw& d : batched) {
+        EXPECT_EQ(d.fvf, own[0][0].fvf);
+        EXPECT_EQ(d.view, own[0][0].view);  // view space: the identity view, as each laser draws
+    }
+}
+
 TEST_F(Effects, AnArcWithoutSubdivisionsIsOneQuadAndFadesInOneFrame) {
     ElectricityParams p;
     p.mainSubDivs = 0;

@@ -326,7 +326,7 @@ TEST_F(StudioEffectDialogs, ANumberThatDoesNotParseIsPromptedAndTheDialogStaysOp
     EXPECT_EQ(messages_[0], std::string("Settings: ") + appkit::kPromptNumber);
     EXPECT_FLOAT_EQ(d.Float(1121), 0.75f);
     EXPECT_FLOAT_EQ(d.Float(1122), 3.0f);
-    EXPECT_EQ(d.Int(1082), 100);
+    EXPECT_EQ(d.Int(1082), kMaxSmokeParticles);
 }
 
 // Every effect dialog's numbers take a range: decimals within 1e+06 either way, integers (rates,
@@ -341,10 +341,10 @@ TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange
         const char* text;
         const char* said;  // "" when taken
     } const cases[] = {
-        {FX_CONTRAIL_DUST, 1082, true, "-1", "Please enter an integer from 0 to 100."},
-        {FX_CONTRAIL_DUST, 1082, true, "101", "Please enter an integer from 0 to 100."},
-        {FX_CONTRAIL_DUST, 1082, true, "100", ""},
-        {FX_CONTRAIL_SMOKE, 1082, true, "100000", "Please enter an integer from 0 to 100."},
+        {FX_CONTRAIL_DUST, 1082, true, "-1", "Please enter an integer from 0 to 50."},
+        {FX_CONTRAIL_DUST, 1082, true, "51", "Please enter an integer from 0 to 50."},
+        {FX_CONTRAIL_DUST, 1082, true, "50", ""},
+        {FX_CONTRAIL_SMOKE, 1082, true, "100", "Please enter an integer from 0 to 50."},
         {FX_BLOOD, 1082, true, "100000", "Please enter an integer from 0 to 500."},
         {FX_BLOOD, 1082, true, "501", "Please enter an integer from 0 to 500."},
         {FX_BLOOD, 1082, true, "500", ""},

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "core/random.h"
+#include "gfx/GfxD3D.h"
 #include "gfx/model_tag_drivers.h"
 #include "gfx/model_writer.h"
 #include "gfx/zqSpecialFX.h"
@@ -608,6 +610,90 @@ TEST_F(StudioFxDrivers, ShockwaveOffEndsItsWaveAndSinglesReplaceTheirLast) {
     view()->DriveShockwave();
     ASSERT_EQ(list_.Count(), 1u);
     EXPECT_EQ(list_.effects[0]->id, EffectDrivers.singleShockwave);
+}
+
+// Each driver that replaces its effect builds the new one before the last goes, and holds the
+// textures of its last while it runs: whether the last is replaced or has ended by itself (drops
+// landed, sparks and decal faded), the textures stay loaded (the same handles) instead of being
+// given back and read again for every effect. Off gives them back.
+TEST_F(StudioFxDrivers, AReplacedSprayWaveOrDecalKeepsItsTexturesLoaded) {
+    std::unique_ptr<GfxD3D> renderer;
+    if (!RendererList) {
+        renderer = std::make_unique<GfxD3D>();
+        ASSERT_EQ(renderer->Initialize(nullptr, nullptr), 1);
+    }
+    // Pictures nothing else holds (the fixture's model holds grey.bmp).
+    std::vector<uint32_t> px(8 * 8, 0xFFFF8040);
+    testsupport::write_file(dir_ / "puff.bmp", plat::bmp_write(8, 8, px.data()));
+    testsupport::write_file(dir_ / "splat.bmp", plat::bmp_write(8, 8, px.data()));
+    auto hull = vertex_model(8);
+    const struct {
+        const char* what;
+        std::function<void()> on, drive;
+        std::function<EffectId()> made;
+    } cases[] = {
+        {"sparks", [] { Effects.sparks = true; }, [&] { view()->DriveVertexSparks(hull.get()); },
+         [] { return EffectDrivers.vertexSparkEffect; }},
+        {"blood", [] { Effects.blood = true; }, [&] { view()->DriveVertexBlood(hull.get()); },
+         [] { return EffectDrivers.bloodEffect; }},
+        {"shockwave single", [] {}, [&] {
+             Effects.shockwaveSingle = true;
+             view()->DriveShockwave();
+         },
+         [] { return EffectDrivers.singleShockwave; }},
+        {"decal", [] { Effects.decals = true; }, [] { DriveDecals(); }, [] { return EffectDrivers.decalEffect; }},
+        // A beam fades in half a second; the next burst comes after two.
+        {"gun beams", [] { Effects.laserType = 1; }, [&] {
+             RendererList->frameTime = 0.1f;
+             frame(plat::clock_ms());
+         },
+         [&] { return guns_[0]->GetTag(0)->effect; }},
+    };
+    for (const auto& c : cases) {
+        list_.Clear();
+        Reset();
+        for (FxInstance fx : {FX_SPARKS, FX_DECAL, FX_LASER}) EffectDialog(fx).SetName(1081, "puff.bmp");
+        EffectDialog(FX_BLOOD).SetName(1111, "puff.bmp");  // the spray's
+        EffectDialog(FX_BLOOD).SetName(1109, "splat.bmp");  // the splats'
+        EffectDialog(FX_SHOCKWAVE).SetName(1111, "puff.bmp");
+        EffectDialog(FX_BLOOD).SetInt(1079, 500);
+        c.on();
+        // The textures every effect of the list holds, by handle.
+        const auto held = [&] {
+            std::vector<int> handles;
+            for (const SpecialEffect* e : list_.effects) handles.push_back(e->texture);
+            std::sort(handles.begin(), handles.end());
+            handles.erase(std::unique(handles.begin(), handles.end()), handles.end());
+            return handles;
+        };
+        std::vector<EffectId> made;
+        std::vector<int> first;
+        bool ended = false;  // an effect ended by itself before the next was made
+        for (int64_t t = 0; t <= 60000 && made.size() < 4; t += 100) {
+            clock_.set(t);
+            c.drive();
+            const EffectId id = c.made();
+            if (id && (made.empty() || made.back() != id)) {
+                ended = ended || (!made.empty() && !list_.Find(made.back()));
+                made.push_back(id);
+                if (first.empty()) first = held();
+                EXPECT_EQ(held(), first) << c.what << ": effect " << made.size() - 1;
+            }
+            list_.RunFrame();
+        }
+        ASSERT_EQ(made.size(), 4u) << c.what;
+        ASSERT_FALSE(first.empty()) << c.what;
+        EXPECT_GE(first.front(), 0) << c.what << ": no texture loaded";
+        if (std::string(c.what) != "shockwave single") EXPECT_TRUE(ended) << c.what;
+        // Off (no more Singles for the wave) ends the effect and gives the textures back.
+        Effects.sparks = Effects.blood = Effects.decals = false;
+        Effects.laserType = 0;
+        LaserRestart = true;
+        c.drive();
+        list_.Clear();
+        if (std::string(c.what) != "shockwave single")
+            for (const int t : first) EXPECT_EQ(RendererList->FindTextureRecord(t), nullptr) << c.what;
+    }
 }
 
 // --- the Effects menu ---
