@@ -29,10 +29,11 @@
 # is marked until one shot hits, bounded in shots and in time. The game runs with -I (the player's
 # fleet takes no damage while the log is open), so the raiders' runs cannot end the case early.
 # Not yet among the ctest cases: a hit waits on the raiders' runs bringing one into the turrets'
-# arcs and reach while the sight is swung onto it, and a raider that closes fast passes before the
-# sight settles; alone a station's hit came after 2 to 10 minutes, so a run takes up to 20 and
-# under load longer (the game's clock runs four times as fast while nothing is marked, yet the
-# fight's own course sets the wait). Run it by hand as docs/testing.md shows for one case.
+# arcs and reach while the sight is swung onto it, so the fight's own course sets the wait (the
+# game's clock runs four times as fast while nothing is marked, yet that only shortens it). Alone,
+# three runs of four passed, in 10 to 16 minutes; in the fourth station 2 fired no shot in 600 s:
+# the raiders kept within a few hundred units of the hull, crossing the view faster than the sight
+# swings. Run it by hand as docs/testing.md shows for one case.
 # Usage: turret_aim_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
