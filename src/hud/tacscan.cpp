@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 #include "core/flight_state.h"
@@ -655,7 +656,8 @@ namespace {
 // The game log (level 2) names where the station view draws a marker and the gap its figure
 // reads (the craft's hull to the ship's, in units), each time the marker comes to another pixel,
 // and every marker drawn on the frame its sight comes to rest: what the player sees at the sight,
-// in screen pixels from the top left.
+// in screen pixels from the top left. A marked craft off the screen is named on that frame too,
+// with its bearing from the sight's middle in the view's own sense (right, up).
 void station_mark_log(int station, const RegionObject* o, const Vector3d& v, bool all) {
     struct Mark {
         const RegionObject* object;
@@ -664,21 +666,28 @@ void station_mark_log(int station, const RegionObject* o, const Vector3d& v, boo
     static std::vector<Mark> logged;
     static int64_t frame = -1;
     static std::vector<Mark> seen;
-    if (game_log_level() < 2 || !in_view_cone(v)) return;
+    if (game_log_level() < 2) return;
     if (frames_drawn() != frame) {  // a new frame: what the last one drew becomes the reference
         frame = frames_drawn();
         logged.swap(seen);
         seen.clear();
     }
+    Vector3d to;
+    const double gap = PlayerCraft ? vec3d_length(vec3d_sub(to, o->position, PlayerCraft->position)) - o->radius - PlayerCraft->radius : 0.0;
     int x = 0, y = 0;
-    view_to_screen(v.x, v.y, v.z, x, y);
-    if (x < 0 || y < 0 || x >= hud_screen_width() || y >= hud_screen_height()) return;  // not on the screen
+    if (in_view_cone(v)) view_to_screen(v.x, v.y, v.z, x, y);
+    if (!in_view_cone(v) || x < 0 || y < 0 || x >= hud_screen_width() || y >= hud_screen_height()) {
+        // Not on the screen: the resting sight names which way it lies from the sight's middle.
+        if (all)
+            game_log_above(1, "station %d marks %s off the view, %ld degrees right and %ld up, gap %lld\n", station,
+                           object_name_long(o), std::lround(std::atan2(v.x, v.z) * 180.0 / std::numbers::pi),
+                           std::lround(std::atan2(v.y, std::hypot(v.x, v.z)) * 180.0 / std::numbers::pi), static_cast<long long>(gap));
+        return;
+    }
     seen.push_back({o, x, y});
     if (!all)
         for (const Mark& k : logged)
             if (k.object == o && k.x == x && k.y == y) return;
-    Vector3d to;
-    const double gap = PlayerCraft ? vec3d_length(vec3d_sub(to, o->position, PlayerCraft->position)) - o->radius - PlayerCraft->radius : 0.0;
     game_log_above(1, "station %d marks %s at %d,%d, gap %lld\n", station, object_name_long(o), x, y,
                    static_cast<long long>(gap));
 }
@@ -749,7 +758,8 @@ void turret_view_hud(const Placement& view, int station) {
     const int32_t heat = turret ? turret->reload : 0;
     int x0 = 0, x1 = 0;
     if (turret && heat_bar_span(heat, turret_heat_limit(*turret), W, x0, x1)) g2d_rect(x0, H / 2 - 16, x1, H / 2 + 16, hud, 1);
-    const int mx = W / 2, my = H / 2, a = 14;
+    // The sight's square spans the cone in which a marked craft is led by the station's shot.
+    const int mx = W / 2, my = H / 2, a = static_cast<int>(std::lround(kSightHalfWidth * W / 2));
     if (heat > 0) {
         if (!HudBlink)
             for (int dx : {-1, 1})

@@ -259,7 +259,18 @@ RegionObject* turret_fire(RegionRecord* region, int type, int n, RegionObject* t
         // than the ship's size: a small ship's turret would otherwise fly its shots past a craft
         // that closes on it.
         const double ahead = std::min(1024.0, static_cast<double>(l.radius));
-        place_at(*shot, s + v * ahead, s + v * 65536.0);
+        // A craft given as the target (the one a manned turret's sight holds) is led: the shot
+        // leaves the mount for the point where it meets the craft flying straight on, as the
+        // automatic turrets' shots do, when it meets it within its lifetime. The ship's own hull
+        // never stops its own shot.
+        Vector3d tv;
+        double t = 0;
+        if (target && (target->is_dynamic() || target->is_projectile())) tv = target->velocity;
+        if (target && lead_time(s, target->placement.position, tv, shot->speed, t) &&
+            t * 1000.0 < shot_lifetime(od.weapon_range, shot->speed) + 500)
+            place_at(*shot, s, target->placement.position + tv * t);
+        else
+            place_at(*shot, s + v * ahead, s + v * 65536.0);
         tr.reload = od.reload_time;
         if (fleet) {
             shot->payload = static_cast<int16_t>(muldiv_saturate(shot->payload, (pta + 2) * rate, 1200));

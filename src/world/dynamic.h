@@ -275,6 +275,12 @@ void object_motion_reset(RegionObject& obj);
 // told from the automatic turrets'. The station is not saved: a shot lives for seconds.
 struct Projectile : RegionObject {
     uint8_t station = 0;
+    // A manned station's shot keeps the nearest it has passed a craft (its centre to the shot's
+    // path, in units), that craft's name and the pass that would have hit it (both radii), for
+    // the game log's line when it misses.
+    double nearest_pass = -1.0;
+    double nearest_reach = 0.0;
+    std::string nearest_name;
 };
 
 struct DynamicObject : RegionObject {

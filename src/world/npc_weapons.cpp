@@ -1,5 +1,6 @@
 #include "world/npc_weapons.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/flight_state.h"
@@ -271,6 +272,29 @@ RegionObject* turret_fire_one(DynamicObject* obj, int n, bool fire) {
     if (!tr.target) tr.target = last;
     if (!tr.target) tr.ready_count = 300;
     return nullptr;
+}
+
+RegionObject* turret_sight_target(const DynamicObject& o, size_t n, const RegionObject* selected) {
+    const ObjectData* k = o.object_data;
+    if (!k || n >= o.turrets.size() || n >= k->turrets.placements.size()) return nullptr;
+    const Vector3d from = mount_position(o, k->turrets.placements[n]);
+    const Placement& turret = o.turrets[n].placement;
+    const Vector3d aim = unit(placement_apply(o.placement, column(turret, 0)));
+    const Vector3d side = unit(placement_apply(o.placement, column(turret, 1)));
+    const Vector3d up = unit(placement_apply(o.placement, column(turret, 2)));
+    RegionObject* best = nullptr;
+    double best_off = kSightHalfWidth;
+    for (const TurretRecord& t : o.turrets) {
+        RegionObject* c = t.target;
+        if (!c || c == selected || !c->is_live() || !c->is_dynamic()) continue;
+        const Vector3d to = minus(c->position, from);
+        const double along = vec3d_dot(to, aim);
+        if (!(along > 0)) continue;
+        // Off the aim, as a share of the distance ahead: the place on the view's square.
+        const double off = std::max(std::fabs(vec3d_dot(to, side)), std::fabs(vec3d_dot(to, up))) / along;
+        if (off <= best_off) best = c, best_off = off;
+    }
+    return best;
 }
 
 bool turret_manned(const DynamicObject& o, size_t n) {

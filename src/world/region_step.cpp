@@ -1,5 +1,6 @@
 #include "world/region_step.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "world/target_list.h"
@@ -144,6 +145,26 @@ bool beyond_world(const Vector3d& p) {
     return std::fabs(std::trunc(p.x)) > limit || std::fabs(std::trunc(p.y)) > limit || std::fabs(std::trunc(p.z)) > limit;
 }
 
+// A manned station's shot against every craft of the region over this frame: the nearest the
+// two came (both moving straight over the frame, as the collision pass takes them).
+void station_shot_pass(RegionRecord& r, Projectile& shot) {
+    const Vector3d ps = shot.search_point, pe = shot.position;
+    for (DynamicObject* o = r.objects; o; o = next_of(o)) {
+        if (o == shot.home || !o->is_live()) continue;
+        const Vector3d os = o->search_point, oe = o->prev_position;
+        const Vector3d d0{os.x - ps.x, os.y - ps.y, os.z - ps.z};
+        const Vector3d v{(oe.x - pe.x) - d0.x, (oe.y - pe.y) - d0.y, (oe.z - pe.z) - d0.z};
+        const double vv = vec3d_dot(v, v);
+        const double t = vv > 0 ? std::clamp(-vec3d_dot(v, d0) / vv, 0.0, 1.0) : 0.0;
+        const Vector3d at{d0.x + v.x * t, d0.y + v.y * t, d0.z + v.z * t};
+        const double pass = std::sqrt(vec3d_dot(at, at));
+        if (shot.nearest_pass >= 0 && pass >= shot.nearest_pass) continue;
+        shot.nearest_pass = pass;
+        shot.nearest_reach = static_cast<double>(o->radius) + shot.radius;
+        shot.nearest_name = object_name_long(o);
+    }
+}
+
 void shots_step(RegionRecord& r, int32_t dt) {
     for (RegionObject* s = r.transients; s; s = s->next) {
         s->prev_position = s->position;
@@ -162,12 +183,17 @@ void shots_step(RegionRecord& r, int32_t dt) {
             if (s->lifetime <= 0) {
                 s->lifetime = kLifetimeExpired;
                 if (game_log_level() > 2) game_log_printf("%s missed target\n", object_log_name(s->home ? s->home : s));
+                auto* p = dynamic_cast<Projectile*>(s);
+                if (p && p->station > 0 && p->nearest_pass >= 0)
+                    game_log_above(1, "station %d shot missed: passed %s %.0f units off (a hit within %.0f)\n", p->station,
+                                   p->nearest_name.c_str(), p->nearest_pass, p->nearest_reach);
             }
         }
         if (s->lifetime > 0) {
             ShotWorkPosition = s->position;
             if (s->is_live() && beyond_world(s->position)) call_destroy(s);
             projectile_move(*s, dt);
+            if (auto* p = dynamic_cast<Projectile*>(s); p && p->station > 0 && game_log_level() >= 2) station_shot_pass(r, *p);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The player's weapon release: guns, turrets, missiles, mines and the escape pod.
 #include "world/weapon_release.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/flight_state.h"
@@ -24,6 +25,31 @@ namespace {
 void say(const char* key, int speaker, int32_t ms, int priority = 4) {
     const std::string voice = std::string(key) + ".WAV";
     crew_message_post(speaker, text_lookup(key), voice.c_str(), nullptr, ms, 15, priority);
+}
+
+// The game log (level 2) says where a manned station's shot starts, along what and how fast, how
+// fast the ship moves, and how near the shot would pass the marked craft if both flew straight on:
+// the one the sight held, which the shot leads (led), else the turret's own target.
+void station_shot_log(int station, const DynamicObject& ship, const RegionObject& shot, const RegionObject* marked, bool led) {
+    if (game_log_level() < 2) return;
+    const Vector3d& p = shot.position;
+    const double speed = vec3d_length(shot.velocity);
+    const double k = speed > 0 ? 1.0 / speed : 0.0;
+    const Vector3d dir{shot.velocity.x * k, shot.velocity.y * k, shot.velocity.z * k};
+    const auto minus = [](const Vector3d& a, const Vector3d& b) { return Vector3d{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    game_log_above(1, "station %d shot from %.0f,%.0f,%.0f along %.4f,%.4f,%.4f at %.0f units/s, ship moving %.0f units/s\n",
+                   station, p.x, p.y, p.z, dir.x, dir.y, dir.z, speed, vec3d_length(ship.velocity));
+    if (!marked || !marked->is_live()) return;
+    // The pass: the marked craft's place against the shot's over time, both moving straight on.
+    const Vector3d d0 = minus(marked->position, p);
+    const Vector3d v = minus(marked->velocity, shot.velocity);
+    const double vv = vec3d_dot(v, v);
+    const double t = vv > 0 ? std::max(0.0, -vec3d_dot(d0, v) / vv) : 0.0;
+    const Vector3d at{d0.x + v.x * t, d0.y + v.y * t, d0.z + v.z * t};
+    const Vector3d rel = minus(marked->velocity, ship.velocity);
+    game_log_above(1, "station %d shot %s %s: %.0f units from the shot's start, moving %.0f units/s (%.0f against the ship), passes %.0f units off after %.0f ms (a hit within %.0f)\n",
+                   station, led ? "leads" : "along the aim, past the sight's square from", object_name_long(marked), vec3d_length(d0), vec3d_length(marked->velocity), vec3d_length(rel),
+                   vec3d_length(at), t * 1000.0, static_cast<double>(marked->radius) + shot.radius);
 }
 
 }  // namespace
@@ -52,13 +78,17 @@ RegionObject* DynamicObject::LaunchWeapon(int kind) {
                     game_log_above(1, "station %d turret release refused: %s\n", station, refusal);
                     return nullptr;
                 }
-                RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), target, this, 0, "");
+                // A marked craft in the sight is led; else the shot flies along the aim.
+                RegionObject* sighted = turret_sight_target(*this, t, target);
+                RegionObject* shot = dynamic_create(region, kCreateTurretAim, static_cast<int>(t), sighted, this, 0, "");
                 if (auto* p = dynamic_cast<Projectile*>(shot)) p->station = static_cast<uint8_t>(station);
                 // A shot names the flight time it left at and the reload it set, so that the pace
                 // of a held trigger reads off the log in game time.
-                if (shot)
+                if (shot) {
                     game_log_above(1, "station %d turret release: fired at flight time %d ms, reload %d ms\n", station,
                                    FlightTimeMs, turrets[t].reload);
+                    station_shot_log(station, *this, *shot, sighted ? sighted : turrets[t].target, sighted != nullptr);
+                }
                 else
                     game_log_above(1, "station %d turret release: no shot\n", station);
                 if (shot) world_sound_play(WorldSound::Laser06, this);

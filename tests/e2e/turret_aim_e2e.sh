@@ -16,19 +16,24 @@
 # - while a raider is marked within 7000 units the game's clock runs at an eighth (a debug key),
 #   so that its run in lasts long enough on the wall's clock to aim at it whatever the machine's
 #   pace;
-# - the arrow keys turn the turret until a raider's marker sits in the sight, within the shot's
-#   reach (a gap of at most 5800: the heavy pulse reaches about 6000), and Enter fires; the case
-#   aims and fires again until the log says "station 1 turret hit NAME";
+# - the arrow keys turn the turret until a raider's marker sits well inside the sight's square,
+#   within the shot's reach (a gap of at most 5800: the heavy pulse reaches about 6000), and Enter
+#   fires: the shot leads a marked craft in the square, so a raider crossing the view is hit as
+#   well as one coming straight in; the case aims and fires again until the log says "station 1
+#   turret hit NAME", and then saves a screen shot (Ctrl+G) of the station's view;
+# - a raider marked off the view is looked for where the resting sight says it lies ("station 1
+#   marks NAME off the view, H degrees right and V up, gap G"): the sight swings that way;
 # - the same from station 2 (Shift+F2) in a second flight, with station 1's turret array switched
-#   off instead: the raiders' first run, in from the lane gate, is the one that comes straight in
-#   from afar.
-# A raider that is not coming straight in drifts off the sight while the shot flies and is missed;
-# the case keeps aiming at whichever raider is marked until one shot hits, bounded in shots and in
-# time. The game runs with -I (the player's fleet takes no damage while the log is open), so the
-# raiders' runs cannot end the case early.
-# Not yet among the ctest cases: on two loaded cores station 2's flight once went 600 s without a
-# hit (before the sight's own pixel was asked for far out); run it by hand as docs/testing.md
-# shows for one case.
+#   off instead.
+# A raider that swerves while the shot flies escapes it; the case keeps aiming at whichever raider
+# is marked until one shot hits, bounded in shots and in time. The game runs with -I (the player's
+# fleet takes no damage while the log is open), so the raiders' runs cannot end the case early.
+# Not yet among the ctest cases: a hit waits on the raiders' runs bringing one into the turrets'
+# arcs and reach while the sight is swung onto it, so the fight's own course sets the wait (the
+# game's clock runs four times as fast while nothing is marked, yet that only shortens it). Alone,
+# three runs of four passed, in 10 to 16 minutes; in the fourth station 2 fired no shot in 600 s:
+# the raiders kept within a few hundred units of the hull, crossing the view faster than the sight
+# swings. Run it by hand as docs/testing.md shows for one case.
 # Usage: turret_aim_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -76,17 +81,26 @@ hold_s() {
     t *= slow; if (t < 0.05) t = 0.05; printf "%.3f", t }'
 }
 
-# While a raider is marked within 7000 units the game's clock runs at an eighth (three presses of
-# Ctrl+Shift+A, a debug key: "key 530"), so that its run in lasts eight times as long on the
+# While a raider is marked within 7000 units the game's clock runs at an eighth (Ctrl+Shift+A, a
+# debug key: "key 530", a halving a press), so that its run in lasts eight times as long on the
 # wall's clock while the case reads the log and turns the turret: the case needs time to aim, not
-# the frames the machine draws meanwhile. With none marked it runs at its pace again (three of
-# Ctrl+A: "key 430") while the sight swings round to look. clock_scale 8 or 1 sets SLOW.
+# the frames the machine draws meanwhile. With raiders marked only farther out it runs at its own
+# pace, and with none marked at all four times as fast (Ctrl+A: "key 430", a doubling a press),
+# while the raiders come round into the turrets' arcs: the case waits on their runs, not on the
+# wall's clock. clock_scale 8, 1 or fast sets SLOW (fast: SLOW 1 for the turns, which are made
+# only with a raider marked).
+TIME_SCALE=0
 clock_scale() {
-  local i key code
-  [ "$1" = "$SLOW" ] && return 0
-  if [ "$1" = 8 ]; then key=ctrl+shift+a code=530; else key=ctrl+a code=430; fi
-  for i in 1 2 3; do key_until_more "$key" "^key $code\$" "$key did not reach the flight"; done
-  SLOW=$1
+  local i key code want
+  case "$1" in 8) want=-3 ;; fast) want=2 ;; *) want=0 ;; esac
+  while [ "$TIME_SCALE" -lt "$want" ]; do
+    key_until_more ctrl+a '^key 430$' "Ctrl+A did not reach the flight"; TIME_SCALE=$((TIME_SCALE + 1))
+  done
+  while [ "$TIME_SCALE" -gt "$want" ]; do
+    key_until_more ctrl+shift+a '^key 530$' "Ctrl+Shift+A did not reach the flight"; TIME_SCALE=$((TIME_SCALE - 1))
+  done
+  CLOCK=$1
+  SLOW=$([ "$1" = 8 ] && echo 8 || echo 1)
 }
 
 # A tap of Left held a tenth of a second: it moves the sight a little (a fraction of a pixel once
@@ -104,13 +118,14 @@ tap() {
 # of them stale until the sight rests again. One raider is aimed at while its marker shows; a
 # marker that has logged nothing for 3 s while it was fired at (it may have left the view, which
 # the view does not log) is looked at afresh by a tap that moves the sight a fraction of a pixel.
-# With no raider marked for 5 s the sight swings on round (some 27 degrees a time) to look for
-# one: the turrets mark only within their arcs.
+# A raider marked off the view is turned to; with none marked at all (the turrets mark only within
+# their arcs and twice their range) a tap every 3 s has the resting sight list the marks afresh.
 aim_until_hit() {
-  local st="$1" line mark_re rest_re hit_re fired_re name x y gap dx dy tol keys t0 now key_at fire_at rest_at seen
-  local target="" resting=1 shots=0 searches=0 refreshes=0 hits hit fired_here=0 key i
-  local -A MX=() MY=() MG=() MT=()
+  local st="$1" line mark_re off_re rest_re hit_re fired_re name x y gap dx dy tol keys t0 now key_at fire_at rest_at seen
+  local target="" resting=1 shots=0 searches=0 turns_to=0 refreshes=0 hits hit fired_here=0 key i off marked_at
+  local -A MX=() MY=() MG=() MT=() OH=() OV=() OG=()
   mark_re="^station $st marks (([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair)) at ([0-9]+),([0-9]+), gap (-?[0-9]+)\$"
+  off_re="^station $st marks (([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair)) off the view, (-?[0-9]+) degrees right and (-?[0-9]+) up, gap (-?[0-9]+)\$"
   rest_re="^station $st sight at rest\$"
   hit_re="^station $st turret hit ([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair)\$"
   fired_re="^station $st turret release: fired"
@@ -119,7 +134,7 @@ aim_until_hit() {
   wait_log "$rest_re" 60
   key_until_more p '^key 25$' "P did not reach the flight"
   log_new_lines
-  now_cs; t0=$NOW; key_at=$t0; fire_at=0; rest_at=$t0
+  now_cs; t0=$NOW; key_at=$t0; fire_at=0; rest_at=$t0; marked_at=$t0
   while :; do
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while station $st aimed"
     now_cs; now=$NOW
@@ -131,10 +146,13 @@ aim_until_hit() {
       if [[ $line =~ $hit_re ]]; then
         hit=1
       elif [[ $line =~ $rest_re ]]; then
-        resting=1; rest_at=$now; MX=(); MY=(); MG=(); MT=()
+        resting=1; rest_at=$now; MX=(); MY=(); MG=(); MT=(); OH=(); OV=(); OG=()
+      elif [ "$resting" = 1 ] && [[ $line =~ $off_re ]]; then
+        name="${BASH_REMATCH[1]}"
+        OH[$name]="${BASH_REMATCH[4]}"; OV[$name]="${BASH_REMATCH[5]}"; OG[$name]="${BASH_REMATCH[6]}"; marked_at=$now
       elif [ "$resting" = 1 ] && [[ $line =~ $mark_re ]]; then
         name="${BASH_REMATCH[1]}"
-        MX[$name]="${BASH_REMATCH[4]}"; MY[$name]="${BASH_REMATCH[5]}"; MG[$name]="${BASH_REMATCH[6]}"; MT[$name]=$now
+        MX[$name]="${BASH_REMATCH[4]}"; MY[$name]="${BASH_REMATCH[5]}"; MG[$name]="${BASH_REMATCH[6]}"; MT[$name]=$now; marked_at=$now
         [ "$name" = "$target" ] && fired_here=0
       fi
     done
@@ -153,21 +171,54 @@ aim_until_hit() {
         if [ -z "$target" ] || [ "$seen" -gt "${MT[$target]}" ]; then target="$name"; fi
       done
     fi
-    if [ -z "$target" ] && [ "$SLOW" = 8 ] && [ $((now - rest_at)) -gt 300 ]; then
-      clock_scale 1
+    off=""
+    for name in "${!OG[@]}"; do
+      if [ -z "$off" ] || [ "${OG[$name]}" -lt "${OG[$off]}" ]; then off="$name"; fi
+    done
+    if [ -z "$target" ] && [ -z "$off" ] && [ "$CLOCK" != fast ] && [ $((now - marked_at)) -gt $((300 * SLOW)) ]; then
+      clock_scale fast
       continue
     fi
-    if [ -n "$target" ] && [ "$SLOW" = 1 ] && [ "${MG[$target]}" -le 7000 ]; then
+    if [ "$CLOCK" != 8 ] && { { [ -n "$target" ] && [ "${MG[$target]}" -le 7000 ]; } ||
+                              { [ -z "$target" ] && [ -n "$off" ] && [ "${OG[$off]}" -le 7000 ]; }; }; then
       clock_scale 8
       log_new_lines
       tap
       continue
     fi
-    if [ -z "$target" ]; then
-      if [ $((now - rest_at)) -gt 500 ]; then
-        searches=$((searches + 1))
-        xdotool keydown --window "$WID" Left sleep 1.2 keyup --window "$WID" Left || fail "xdotool key failed"
+    if [ "$CLOCK" = fast ] && { [ -n "$target" ] || [ -n "$off" ]; }; then
+      clock_scale 1
+      log_new_lines
+      tap
+      continue
+    fi
+    if [ -z "$target" ] && [ -n "$off" ]; then
+      # A raider marked off the view: the sight swings its way (the nearest one), by the whole
+      # bearing the resting sight logged (hold_s turns a share of what it is given), and looks
+      # again once it rests.
+      turns_to=$((turns_to + 1))
+      keys=()
+      if [ "${OH[$off]#-}" -gt 2 ]; then
+        key=$([ "${OH[$off]}" -gt 0 ] && echo Right || echo Left)
+        keys+=(keydown --window "$WID" "$key" sleep "$(hold_s $((${OH[$off]#-} * 640 * 10 / 90 / 7)) 36.6)" keyup --window "$WID" "$key")
+      fi
+      if [ "${OV[$off]#-}" -gt 2 ]; then
+        key=$([ "${OV[$off]}" -gt 0 ] && echo Down || echo Up)
+        keys+=(keydown --window "$WID" "$key" sleep "$(hold_s $((${OV[$off]#-} * 640 * 10 / 90 / 7)) 9.7)" keyup --window "$WID" "$key")
+      fi
+      OH=(); OV=(); OG=()
+      if [ "${#keys[@]}" -gt 0 ]; then
+        xdotool "${keys[@]}" || fail "xdotool key failed"
         resting=0; now_cs; key_at=$NOW
+      fi
+      continue
+    fi
+    if [ -z "$target" ]; then
+      # Nothing marked: the raiders are out of the turrets' arcs or reach. A tap every 3 s has
+      # the resting sight list the marks afresh, off the view as well.
+      if [ $((now - rest_at)) -gt 300 ]; then
+        searches=$((searches + 1))
+        tap
       else
         sleep 0.1
       fi
@@ -182,13 +233,9 @@ aim_until_hit() {
       continue
     fi
     dx=$((x - 320)); dy=$((y - 240))
-    # The shot hits within the raider's and its own radii of the raider (some 8 units): about a
-    # pixel at 2500 units, more nearer. A marker's pixel is its place truncated toward the middle,
-    # so the sight's own pixel holds places up to a pixel off either way and the next one out up
-    # to two: far out only the sight's pixel will do.
-    tol=0
-    [ "$gap" -lt 1500 ] && tol=1
-    [ "$gap" -lt 700 ] && tol=3
+    # A marked craft inside the sight's square (14 pixels either way of the middle at 640 x 480)
+    # is led by the shot: well inside it will do.
+    tol=10
     if [ "${dx#-}" -le "$tol" ] && [ "${dy#-}" -le "$tol" ]; then
       if [ "$gap" -le 5800 ] && [ $((now - fire_at)) -ge $((50 * SLOW)) ]; then
         echo "station $st: $target in the sight at $x,$y, gap $gap: Enter"
@@ -213,14 +260,16 @@ aim_until_hit() {
     resting=0; now_cs; key_at=$NOW
   done
   grep -aE "$hit_re" "$LOG" | tail -n +$((hits + 1)) | head -1
-  echo "station $st: hit after $shots shots ($searches swings round, $refreshes looks afresh)"
+  shoot
+  cp "$SHOT" "$WORK/station$st.tga"
+  echo "station $st: hit after $shots shots ($searches looks for marks, $turns_to turns to a marker off the view, $refreshes looks afresh)"
 }
 
 # One flight for each station: the raiders' first run at the carrier, in from the lane gate, is
 # the one that comes straight in from afar; afterwards they stay close about the ship.
 GAME_ARGS=(-I)
 for station in 1 2; do
-  SLOW=1
+  SLOW=1 CLOCK=1 TIME_SCALE=0
   start_flight carrier@VANTAZ
   turn_on_player Vanta reaver
   turn_on_player Vanta corsair

@@ -364,6 +364,94 @@ TEST_F(CarrierStation, AShotAimedAtTheMarkerOfACraftThatHasMovedHitsIt) {
     ViewState = 0;
 }
 
+// A raider flying at its own speed, held in the manned turret's sight (its marker in the sight's
+// square), is hit by the shot fired then, from either station: the shot leads it, since a shot
+// along the sight reaches it only a second or so later, when a raider at 1300 units a second has
+// gone hundreds of units on. The courses: straight in at the ship's middle (not at the turret's
+// mount, so the marker creeps across the sight), crossing the view, and keeping pace 2500 units
+// out while the ship itself cruises (the marker stands still in the view, but the shot does not
+// take the ship's speed). A raider marked just outside the sight's square is not led: the shot
+// flies along the aim and passes it, and the log says how near.
+TEST_F(CarrierStation, ARaiderFlyingAtItsSpeedWithItsMarkerInTheSightIsHit) {
+    FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
+    ASSERT_EQ(PlayerCraft, &cc);
+    ASSERT_EQ(cc.turrets.size(), 2u);
+    Options.interactive = true;
+    cc.pta_flag = 0;  // the turrets fire only at the player's release
+    enum Course { kStraightIn, kCrossing, kKeepingPace };
+    struct Case {
+        int station;
+        Course course;
+        double out;       // the raider's distance from the mount when the shot is fired
+        double off_sight; // how far off the aim it is then, as a share of the distance (tan)
+        bool hit;
+    };
+    const Case cases[] = {
+        {1, kStraightIn, 3000, 0.0, true},  {2, kStraightIn, 3000, 0.0, true},
+        {1, kCrossing, 2500, 0.0, true},    {2, kCrossing, 2500, 0.0, true},
+        {1, kKeepingPace, 2500, 0.0, true}, {2, kKeepingPace, 2500, 0.0, true},
+        {1, kCrossing, 2500, 0.03, true},   {1, kCrossing, 2500, 0.06, false},
+    };
+    for (const Case& c : cases) {
+        const char* const names[] = {"straight in", "crossing", "keeping pace"};
+        SCOPED_TRACE("station " + std::to_string(c.station) + ", " + names[c.course] + " " +
+                     std::to_string(static_cast<int>(c.out)) + " units out, " + std::to_string(c.off_sight) + " off the sight");
+        const size_t n = static_cast<size_t>(c.station) - 1u;
+        cc.view.turret_station = c.station;
+        const Vector3d ship_velocity = c.course == kKeepingPace ? times(placement_apply(cc.placement, Vector3d{1, 0, 0}), 500.0)
+                                                                : Vector3d{};
+        cc.velocity = ship_velocity;
+        const Vector3d mount = plus(placement_apply(cc.placement, cc.object_data->turrets.placements[n].position), cc.position);
+        const Vector3d aim = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 0));
+        const Vector3d across = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 1));
+
+        RegionObject* made = dynamic_create(cc.region, kCreateAhead, 0, nullptr, &cc, 0, "RAIDER.3D");
+        ASSERT_NE(made, nullptr);
+        DynamicObject* raider = made->as_dynamic();
+        ASSERT_NE(raider, nullptr);
+        cc.relation_add(raider, 1);
+        raider->relation_add(&cc, 1);
+        const Vector3d at = plus(plus(mount, times(aim, c.out)), times(across, c.out * c.off_sight));
+        raider->position_set(at);
+        raider->search_point = raider->prev_position = raider->position;
+        const Vector3d course = c.course == kStraightIn ? times(unit_of(minus(cc.position, at)), 1300.0)
+                                : c.course == kCrossing ? times(across, 1300.0)
+                                                        : ship_velocity;
+        const std::string name = object_name_long(raider);
+        // The raider's course is held, its nose along it (a craft's motion follows its nose): its
+        // pilot's own steering is no part of this.
+        const auto frame = [&](int32_t ms) {
+            cc.turrets[n].target = raider;  // the mark the view shows
+            raider->velocity = course;
+            matrix_from_direction(raider->placement, course);
+            cc.velocity = ship_velocity;
+            regions_mark_for_step();
+            live_regions_step(ms);
+        };
+        for (TurretRecord& t : cc.turrets) t.reload = 0;
+        frame(16);
+        // The sight on the raider (or the share off it), as the player holds it there.
+        const Vector3d to = minus(minus(raider->position, mount), times(across, c.out * c.off_sight));
+        Vector3d local;
+        vec3d_mul_matrix_t(local, to, cc.placement.rot);
+        matrix_from_direction(cc.turrets[n].placement, local);
+        cc.turrets[n].target = raider;
+        testsupport::CapturedLog log(2);
+        ASSERT_NE(cc.LaunchWeapon(1), nullptr);
+        for (int32_t t = 0; t < 3000 && !log.has("turret hit ") && !log.has(" shot missed: "); t += 16) frame(16);
+        const std::string text = log.text();
+        if (c.hit) {
+            EXPECT_EQ(log.count("", "station " + std::to_string(c.station) + " turret hit " + name), 1) << text.substr(0, 4000);
+        } else {
+            EXPECT_FALSE(log.has("turret hit ")) << text.substr(0, 4000);
+            EXPECT_TRUE(log.has("station " + std::to_string(c.station) + " shot missed: passed " + name)) << text.substr(0, 4000);
+        }
+        dynamic_vanish(raider);
+        cc.view.turret_station = 0;
+        cc.velocity = {};
+    }
+}
+
 // A manned turret fires only at the player's release; the ship's other turret keeps firing by
 // itself. With the PTA set and a hostile raider ahead at the ship's level (in both turrets'
 // arcs), each station in turn is manned: the other station's turret opens its beam on the raider,
