@@ -36,9 +36,8 @@ protected:
         GlRendererSuite::TearDown();
     }
 
-    // One frame with the effect that make() adds to the list, seen by a camera above and in front
-    // of the point at; returns the pixel where at projects (x right, y down).
-    void frame(const std::string& shot, const Vector3& at, const std::function<void()>& make) {
+    // The background, and a camera above and in front of the point at, lights off, depth on.
+    void camera_at(const Vector3& at) {
         GfxD3D& g = *g_;
         g.SetClearValue(1, &kEffectsBackground);
         g.SetPerspective(60.0f, 1.0f, 2000.0f);
@@ -46,6 +45,12 @@ protected:
         g.LoadWorldIdentity();
         g.SetState(RS_LIGHTING, 0);
         g.SetState(RS_ZENABLE, 1);
+    }
+    // One frame with the effect that make() adds to the list, seen by a camera above and in front
+    // of the point at; returns the pixel where at projects (x right, y down).
+    void frame(const std::string& shot, const Vector3& at, const std::function<void()>& make) {
+        GfxD3D& g = *g_;
+        camera_at(at);
         make();
         g.BeginScene();
         g.Clear(d3d::kClearTarget | d3d::kClearZBuffer);
@@ -163,12 +168,7 @@ TEST_F(EffectsOnOpenGL, OneFrameOfEachClassLightsPixelsWhereItProjects) {
 TEST_F(EffectsOnOpenGL, LasersDrawnTogetherLightThePixelsTheirOwnDrawsLight) {
     GfxD3D& g = *g_;
     const Vector3 at(0, 0, 30);
-    g.SetClearValue(1, &kEffectsBackground);
-    g.SetPerspective(60.0f, 1.0f, 2000.0f);
-    g.LoadView(glfix::look_at(at + Vector3(0, 20, -40), at));
-    g.LoadWorldIdentity();
-    g.SetState(RS_LIGHTING, 0);
-    g.SetState(RS_ZENABLE, 1);
+    camera_at(at);
     // Crossing beams, half of them fading towards their end, two kinds of beam texture, flares.
     for (int i = 0; i < 12; ++i) {
         LaserParams p;

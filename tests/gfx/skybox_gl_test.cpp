@@ -131,9 +131,10 @@ TEST_P(SkyBoxOnOpenGL, EveryPixelShowsTheFaceTheCornerTablePutsAlongItsRay) {
                 return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
             };
             // The screen centre first, then a grid over the whole frame.
-            if (v.centre_face >= 0)
+            if (v.centre_face >= 0) {
                 EXPECT_TRUE(near(rgb(w / 2, h / 2), kColour[v.centre_face]))
                     << "centre " << std::hex << rgb(w / 2, h / 2) << " want " << kColour[v.centre_face];
+            }
             const float c = 1.0f / std::tan(v.fov * 0.017453292f / 2.0f);
             int checked = 0, wrong = 0, seen[SkyBox::kFaces] = {};
             std::string first;

@@ -61,6 +61,27 @@ protected:
     static Vector3d minus(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
     static Vector3d times(const Vector3d& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
     static Vector3d unit_of(const Vector3d& v) { return times(v, 1.0 / vec3d_length(v)); }
+
+    // Turret n's mount in the world, its aim and the aim's sideways axis.
+    struct Mount {
+        Vector3d at, aim, across;
+    };
+    static Mount mount_of(const FleetCraftRecord& cc, size_t n) {
+        return {plus(placement_apply(cc.placement, cc.object_data->turrets.placements[n].position), cc.position),
+                placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 0)),
+                placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 1))};
+    }
+    // A raider made at `at`, it and the carrier hostile to each other, still at the start.
+    static DynamicObject* hostile_raider(FleetCraftRecord& cc, const Vector3d& at) {
+        RegionObject* made = dynamic_create(cc.region, kCreateAhead, 0, nullptr, &cc, 0, "RAIDER.3D");
+        DynamicObject* raider = made ? made->as_dynamic() : nullptr;
+        if (!raider) return nullptr;
+        cc.relation_add(raider, 1);
+        raider->relation_add(&cc, 1);
+        raider->position_set(at);
+        raider->search_point = raider->prev_position = raider->position;
+        return raider;
+    }
 };
 
 // A held Enter fires the manned turret at its reload's pace, the same at 60 and at 20 frames a
@@ -269,19 +290,10 @@ TEST_F(CarrierStation, AShotAimedAtTheMarkerOfACraftThatHasMovedHitsIt) {
         station_view_select(station);
         ASSERT_EQ(cc.view.turret_station, station);
         draw_all();
-        const Vector3d mount = plus(placement_apply(cc.placement, cc.object_data->turrets.placements[n].position), cc.position);
-        const Vector3d aim = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 0));
-        const Vector3d across = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 1));
-
-        RegionObject* made = dynamic_create(cc.region, kCreateAhead, 0, nullptr, &cc, 0, "RAIDER.3D");
-        ASSERT_NE(made, nullptr);
-        DynamicObject* raider = made->as_dynamic();
+        const auto [mount, aim, across] = mount_of(cc, n);
+        DynamicObject* raider = hostile_raider(cc, minus(plus(mount, times(aim, 4000.0)), times(across, 600.0)));
         ASSERT_NE(raider, nullptr);
-        cc.relation_add(raider, 1);
-        raider->relation_add(&cc, 1);
         ASSERT_TRUE(cc.is_hostile(raider, 0));
-        raider->position_set(minus(plus(mount, times(aim, 4000.0)), times(across, 600.0)));
-        raider->search_point = raider->prev_position = raider->position;
         // The raider's course is held: its pilot's own steering is no part of this.
         Vector3d course = plus(cc.velocity, times(across, 300.0));
         const std::string name = object_name_long(raider);
@@ -401,19 +413,10 @@ TEST_F(CarrierStation, ARaiderFlyingAtItsSpeedWithItsMarkerInTheSightIsHit) {
         const Vector3d ship_velocity = c.course == kKeepingPace ? times(placement_apply(cc.placement, Vector3d{1, 0, 0}), 500.0)
                                                                 : Vector3d{};
         cc.velocity = ship_velocity;
-        const Vector3d mount = plus(placement_apply(cc.placement, cc.object_data->turrets.placements[n].position), cc.position);
-        const Vector3d aim = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 0));
-        const Vector3d across = placement_apply(cc.placement, placement_column(cc.turrets[n].placement, 1));
-
-        RegionObject* made = dynamic_create(cc.region, kCreateAhead, 0, nullptr, &cc, 0, "RAIDER.3D");
-        ASSERT_NE(made, nullptr);
-        DynamicObject* raider = made->as_dynamic();
-        ASSERT_NE(raider, nullptr);
-        cc.relation_add(raider, 1);
-        raider->relation_add(&cc, 1);
+        const auto [mount, aim, across] = mount_of(cc, n);
         const Vector3d at = plus(plus(mount, times(aim, c.out)), times(across, c.out * c.off_sight));
-        raider->position_set(at);
-        raider->search_point = raider->prev_position = raider->position;
+        DynamicObject* raider = hostile_raider(cc, at);
+        ASSERT_NE(raider, nullptr);
         const Vector3d course = c.course == kStraightIn ? times(unit_of(minus(cc.position, at)), 1300.0)
                                 : c.course == kCrossing ? times(across, 1300.0)
                                                         : ship_velocity;
