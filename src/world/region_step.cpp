@@ -1,6 +1,5 @@
 #include "world/region_step.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "world/target_list.h"
@@ -8,6 +7,7 @@
 #include "regions/region.h"
 #include "core/types.h"
 #include "world/npc_weapons.h"
+#include "world/steer_math.h"
 #include "regions/script_handlers.h"
 #include "world/info_services.h"
 #include "world/formation.h"
@@ -151,13 +151,9 @@ void station_shot_pass(RegionRecord& r, Projectile& shot) {
     const Vector3d ps = shot.search_point, pe = shot.position;
     for (DynamicObject* o = r.objects; o; o = next_of(o)) {
         if (o == shot.home || !o->is_live()) continue;
-        const Vector3d os = o->search_point, oe = o->prev_position;
-        const Vector3d d0{os.x - ps.x, os.y - ps.y, os.z - ps.z};
-        const Vector3d v{(oe.x - pe.x) - d0.x, (oe.y - pe.y) - d0.y, (oe.z - pe.z) - d0.z};
-        const double vv = vec3d_dot(v, v);
-        const double t = vv > 0 ? std::clamp(-vec3d_dot(v, d0) / vv, 0.0, 1.0) : 0.0;
-        const Vector3d at{d0.x + v.x * t, d0.y + v.y * t, d0.z + v.z * t};
-        const double pass = std::sqrt(vec3d_dot(at, at));
+        const Vector3d d0 = steermath::minus(o->search_point, ps);
+        const Vector3d d1 = steermath::minus(o->prev_position, pe);
+        const double pass = steermath::nearest_pass(d0, steermath::minus(d1, d0), 1.0).distance;
         if (shot.nearest_pass >= 0 && pass >= shot.nearest_pass) continue;
         shot.nearest_pass = pass;
         shot.nearest_reach = static_cast<double>(o->radius) + shot.radius;

@@ -3,6 +3,7 @@
 // angles and integers.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -29,6 +30,16 @@ inline Vector3d scaled(const Vector3d& v, double f) { return {v.x * f, v.y * f, 
 inline Vector3d plus(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Vector3d minus(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline double distance(const Vector3d& a, const Vector3d& b) { return vec3d_length(minus(a, b)); }
+// Two points each moving straight on, d0 the second's offset from the first at time 0 and v the
+// offset's rate of change: the nearest they come within times 0..t_max, and when.
+struct Pass {
+    double distance, time;
+};
+inline Pass nearest_pass(const Vector3d& d0, const Vector3d& v, double t_max) {
+    const double vv = vec3d_dot(v, v);
+    const double t = vv > 0 ? std::clamp(-vec3d_dot(d0, v) / vv, 0.0, t_max) : 0.0;
+    return {vec3d_length(plus(d0, scaled(v, t))), t};
+}
 
 // trunc(v) held to the int32 range (NaN gives 0).
 inline int32_t int_from(double v) {

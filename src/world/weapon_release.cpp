@@ -1,7 +1,7 @@
 // The player's weapon release: guns, turrets, missiles, mines and the escape pod.
 #include "world/weapon_release.h"
 
-#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/flight_state.h"
@@ -17,6 +17,7 @@
 #include "world/info_services.h"
 #include "world/npc_weapons.h"
 #include "world/objects.h"
+#include "world/steer_math.h"
 #include "world/world_events.h"
 
 namespace {
@@ -36,20 +37,18 @@ void station_shot_log(int station, const DynamicObject& ship, const RegionObject
     const double speed = vec3d_length(shot.velocity);
     const double k = speed > 0 ? 1.0 / speed : 0.0;
     const Vector3d dir{shot.velocity.x * k, shot.velocity.y * k, shot.velocity.z * k};
-    const auto minus = [](const Vector3d& a, const Vector3d& b) { return Vector3d{a.x - b.x, a.y - b.y, a.z - b.z}; };
     game_log_above(1, "station %d shot from %.0f,%.0f,%.0f along %.4f,%.4f,%.4f at %.0f units/s, ship moving %.0f units/s\n",
                    station, p.x, p.y, p.z, dir.x, dir.y, dir.z, speed, vec3d_length(ship.velocity));
     if (!marked || !marked->is_live()) return;
     // The pass: the marked craft's place against the shot's over time, both moving straight on.
+    using steermath::minus;
     const Vector3d d0 = minus(marked->position, p);
-    const Vector3d v = minus(marked->velocity, shot.velocity);
-    const double vv = vec3d_dot(v, v);
-    const double t = vv > 0 ? std::max(0.0, -vec3d_dot(d0, v) / vv) : 0.0;
-    const Vector3d at{d0.x + v.x * t, d0.y + v.y * t, d0.z + v.z * t};
+    const steermath::Pass pass =
+        steermath::nearest_pass(d0, minus(marked->velocity, shot.velocity), std::numeric_limits<double>::infinity());
     const Vector3d rel = minus(marked->velocity, ship.velocity);
     game_log_above(1, "station %d shot %s %s: %.0f units from the shot's start, moving %.0f units/s (%.0f against the ship), passes %.0f units off after %.0f ms (a hit within %.0f)\n",
                    station, led ? "leads" : "along the aim, past the sight's square from", object_name_long(marked), vec3d_length(d0), vec3d_length(marked->velocity), vec3d_length(rel),
-                   vec3d_length(at), t * 1000.0, static_cast<double>(marked->radius) + shot.radius);
+                   pass.distance, pass.time * 1000.0, static_cast<double>(marked->radius) + shot.radius);
 }
 
 }  // namespace
