@@ -1,5 +1,6 @@
 #include "resource/mfs.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <set>
 
 #include "platform/file_open.h"
@@ -193,6 +196,20 @@ void enter(ResourceLibrary& lib, std::string key, ResourceEntry entry) {
     if (replace) old = std::move(entry);
 }
 
+// The zip reader on an archive source; null with the reader's reason when it refuses it.
+std::unique_ptr<zppZipArchive> open_archive(const ResourceSourceSpec& src, std::string& refusal) {
+    try {
+        return std::make_unique<zppZipArchive>(src.native, zppIn, false);
+    } catch (const zppError& e) {
+        refusal = reason_of(e.message());
+    } catch (const std::exception& e) {
+        refusal = reason_of(e.what());
+    } catch (...) {
+        refusal = "unknown error";
+    }
+    return nullptr;
+}
+
 bool build(ResourceLibrary& lib, std::string_view requested) {
     const std::string name = lower(requested);
     const ResourceDefinition* def = nullptr;
@@ -207,17 +224,8 @@ bool build(ResourceLibrary& lib, std::string_view requested) {
     for (const auto& src : def->sources) {
         if (g_message_hook) g_message_hook();
         if (src.archive()) {
-            std::unique_ptr<zppZipArchive> archive;
             std::string refusal;
-            try {
-                archive = std::make_unique<zppZipArchive>(src.native, zppIn, false);
-            } catch (const zppError& e) {
-                refusal = reason_of(e.message());
-            } catch (const std::exception& e) {
-                refusal = reason_of(e.what());
-            } catch (...) {
-                refusal = "unknown error";
-            }
+            std::unique_ptr<zppZipArchive> archive = open_archive(src, refusal);
             if (!archive) {
                 // A damaged or missing archive is left out, and named with the reader's reason.
                 const std::string line =
@@ -411,6 +419,41 @@ bool MFSinit(std::string_view setup_file, std::string* error) {
 }
 
 const std::vector<ResourceDefinition>& MFSdefinitions() { return g_definitions; }
+
+std::vector<MfsSourceRefusal> MFSsource_refusals() {
+    std::vector<MfsSourceRefusal> out;
+    for (const ResourceDefinition& def : g_definitions)
+        for (const ResourceSourceSpec& src : def.sources) {
+            const std::optional<std::string> found = plat::fs_resolve(src.native);
+            // A source that is not there is named as written, with '/' between its folders; a
+            // folder ends in one '/'.
+            std::string shown = found.value_or(src.native);
+            std::replace(shown.begin(), shown.end(), '\\', '/');
+            shown = std::filesystem::path(shown).lexically_normal().string();
+            while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+            if (!src.archive()) shown += '/';
+            struct stat st {};
+            const bool there = found && ::stat(found->c_str(), &st) == 0;
+            std::string why;
+            if (!there && ::lstat(found.value_or(shown).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                why = plat::kLinkToNothing;
+            else if (src.archive()) {
+                if (!there) why = plat::kNoSuchFile;
+                else if (S_ISDIR(st.st_mode)) why = plat::kFolderHasName;
+                else if (std::string refusal; !open_archive(src, refusal)) why = refusal;
+            } else if (!there) {
+                why = "there is no such folder";
+            } else if (!S_ISDIR(st.st_mode)) {
+                why = "it is not a folder";
+            } else if (DIR* listing = ::opendir(found->c_str())) {
+                ::closedir(listing);
+            } else {
+                why = std::strerror(errno);
+            }
+            if (!why.empty()) out.push_back({def.name, shown, why});
+        }
+    return out;
+}
 
 int MFSopen(uint32_t /*flags*/, const char* name) {
     if (!name || !*name) return 0;

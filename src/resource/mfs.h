@@ -81,6 +81,17 @@ struct ResourceLibrary {
 bool MFSinit(std::string_view setup_file = "kvlsetup.ini", std::string* error = nullptr);
 // The definitions read by MFSinit, in file order.
 const std::vector<ResourceDefinition>& MFSdefinitions();
+// An archive or folder of the definitions that cannot be opened: its library's name, its path
+// (on disk, or as written when it is not there) and why.
+struct MfsSourceRefusal {
+    std::string library;
+    std::string path;
+    std::string reason;
+};
+// Every archive and folder the definitions name that a library would go without, in file order:
+// an archive that is not there, a folder in its place or one the zip reader refuses (its reason);
+// a folder that is not there, is no folder or cannot be listed. Nothing is kept open.
+std::vector<MfsSourceRefusal> MFSsource_refusals();
 
 // Builds the library whose definition name occurs within name in the first free slot; returns
 // its handle 1..16, or 0 when the name is empty, no definition fits, or no slot is free.

@@ -98,6 +98,27 @@ std::string setup_refusal(const std::string& path, const std::string& error) {
     return why + "; the editor runs without the game's libraries";
 }
 
+// Names each archive and folder the setup file defines that cannot be opened (standard error and
+// the log); the notice for the user names them too, the first few on screen. "" when every one
+// opens.
+std::string missing_sources_notice(const std::string& setup) {
+    const std::vector<MfsSourceRefusal> refused = MFSsource_refusals();
+    if (refused.empty()) return std::string();
+    constexpr size_t kShown = 8;
+    std::string notice = setup + " names " + std::to_string(refused.size()) +
+                         (refused.size() == 1 ? " archive or folder" : " archives or folders") +
+                         " that cannot be opened; the editor runs without " + (refused.size() == 1 ? "it" : "them") +
+                         ", and the models show white without the textures " + (refused.size() == 1 ? "it holds" : "they hold") + ":";
+    for (size_t i = 0; i < refused.size(); ++i) {
+        const MfsSourceRefusal& r = refused[i];
+        plat::file_refusal_report(r.path, r.reason + " (of " + r.library + " in " + setup + ")");
+        if (i < kShown) notice += "\n" + r.path + ": " + r.reason;
+    }
+    if (refused.size() > kShown)
+        notice += "\nand " + std::to_string(refused.size() - kShown) + " more, named in zqgfxdebug.log";
+    return notice;
+}
+
 }  // namespace
 
 std::string studio_bare_name(const std::string& path) {
@@ -137,7 +158,9 @@ bool studio_files_start(const std::string& startFolder, const std::string& model
         f.libraries = false;
     }
     if (!why.empty()) plat::file_refusal_report(*setup, why);
-    if (notice) *notice = why.empty() ? std::string() : *setup + ": " + why;
+    std::string told = why.empty() ? std::string() : *setup + ": " + why;
+    if (f.libraries) told = missing_sources_notice(*setup);
+    if (notice) *notice = told;
     GfxShellServices s = gfx_resource_library_services([] { return kvl::rand(); });
     s.open_archive = [](int number, const char* name) {
         const int h = folders().libraries ? MFSopen(static_cast<uint32_t>(number), name) : 0;

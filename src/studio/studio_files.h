@@ -17,7 +17,9 @@ constexpr int kStudioLooseFiles = 17;
 // dangling link, a folder, no permission, a pipe, a device, too large) or it defines no library
 // (empty, garbage, no [RESOURCE] section, no archive in it); the editor then works on loose files
 // only. A refused or unusable file is named with the reason on standard error and in the log, and
-// the same line ("<file>: <reason>; ...") goes to notice for the user; notice is "" otherwise.
+// the same line ("<file>: <reason>; ...") goes to notice for the user. A usable one still has each
+// archive and folder it names that cannot be opened named (standard error, the log, one line each)
+// and listed in notice; the libraries serve what the others hold. notice is "" otherwise.
 bool studio_files_start(const std::string& startFolder, const std::string& modelsFolder, std::string* notice = nullptr);
 // Forgets the services and closes the libraries.
 void studio_files_stop();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/file_open.h"
 #include "platform/fs.h"
+#include "resource/zipwriter.h"
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
 #include "studio/studio_effect_drivers.h"
@@ -253,6 +255,7 @@ TEST(StudioSetupFile, ASetupFileOfNoUseIsNamedWithItsReason) {
         testsupport::TempDir dir;
         const std::string file = dir / "kvlsetup.ini";
         testsupport::write_file(file, c.text);
+        std::filesystem::create_directory(dir / "data");
         heard.clear();
         std::string notice = "stale";
         testing::internal::CaptureStderr();
@@ -270,6 +273,90 @@ TEST(StudioSetupFile, ASetupFileOfNoUseIsNamedWithItsReason) {
         EXPECT_EQ(notice, line);
         EXPECT_EQ(heard, std::vector<std::string>{line});
         EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
+    }
+    plat::file_refusal_hook_install(nullptr);
+}
+
+// Every archive and folder a usable kvlsetup.ini names that cannot be opened (the game's file in
+// a folder without the game's archives, a game folder missing one) is named with its reason on
+// standard error and in the log, and in the notice the editor shows once; those that open say
+// nothing, and the libraries still serve what the rest hold.
+TEST(StudioSetupFile, EveryArchiveAndFolderTheSetupNamesThatCannotBeOpenedIsNamed) {
+    testsupport::Watchdog watchdog("the setup file's archives");
+    static std::vector<std::string> heard;
+    plat::file_refusal_hook_install([](std::string_view line) { heard.emplace_back(line); });
+    zipw::ZipWriter zip;
+    zip.add("hull.bmp", "not a picture, but a member");
+    const std::vector<uint8_t> archive = zip.finish();
+    const struct {
+        const char* what;
+        std::string line;  // the source's line of [RESOURCE]
+        std::function<void(const std::string&)> make;  // makes the source, given its path
+        std::string reason;  // "" when it opens
+    } cases[] = {
+        {"an archive", "directory=.\\res\\reslib4.zip", [&](const std::string& f) { testsupport::write_file(f, archive); }, ""},
+        {"a folder", "directory=.\\mods\\reslib4\\", [](const std::string& f) { std::filesystem::create_directories(f); }, ""},
+        {"a missing archive", "directory=.\\res\\reslib4.zip", [](const std::string&) {}, plat::kNoSuchFile},
+        {"a damaged archive", "directory=.\\res\\reslib4.zip",
+         [](const std::string& f) { testsupport::write_file(f, "PK but no zip at all"); },
+         "zppParseZip: can't find end-of-central directory record"},
+        {"a folder for an archive", "directory=.\\res\\reslib4.zip",
+         [](const std::string& f) { std::filesystem::create_directories(f); }, plat::kFolderHasName},
+        {"an archive linked to nothing", "directory=.\\res\\reslib4.zip",
+         [](const std::string& f) { std::filesystem::create_symlink(f + ".gone", f); }, plat::kLinkToNothing},
+        {"a missing folder", "directory=.\\mods\\reslib4\\", [](const std::string&) {}, "there is no such folder"},
+        {"a file for a folder", "directory=.\\mods\\reslib4\\",
+         [](const std::string& f) { testsupport::write_file(f.substr(0, f.size() - 1), "x"); }, "it is not a folder"},
+        {"a folder without permission", "directory=.\\mods\\reslib4\\",
+         [](const std::string& f) {
+             std::filesystem::create_directories(f);
+             ::chmod(f.c_str(), 0);
+         },
+         std::strerror(EACCES)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        std::filesystem::create_directories(dir / "res");
+        std::filesystem::create_directories(dir / "mods");
+        ::chmod((dir / "res").c_str(), 0755);
+        ::chmod((dir / "mods").c_str(), 0755);
+        // The source as the line names it, with '/' for its separators.
+        std::string relative = c.line.substr(c.line.find('=') + 3);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        const std::string source = dir.path() + "/" + relative;
+        c.make(source);
+        // A second library whose archive is there: it opens whatever the first lacks.
+        testsupport::write_file(dir / "res/reslib2.zip", archive);
+        testsupport::write_file(dir / "kvlsetup.ini", "[setup]\nhome=.\\\n\n[RESOURCE]\narchive=RESLIB4.RES\n" + c.line +
+                                                          "\ninclude=*.*\narchive=RESLIB2.RES\ndirectory=.\\res\\reslib2.zip\ninclude=*.*\n");
+        auto start = [&] {
+            heard.clear();
+            std::string notice;
+            testing::internal::CaptureStderr();
+            const bool libraries = studio_files_start(dir.path(), dir.path(), &notice);
+            const std::string said = testing::internal::GetCapturedStderr();
+            std::string seen = std::string(libraries ? "libraries" : "none") + "\nnotice: " + notice + "\n";
+            for (const std::string& line : heard) seen += "heard: " + line + "\n";
+            studio_files_stop();
+            return seen + said;
+        };
+        const std::string seen = std::string(c.what) == "a folder without permission" ? testsupport::as_ordinary_user(start) : start();
+        ASSERT_NE(seen, testsupport::kCannotDropPrivileges);
+        EXPECT_EQ(seen.rfind("libraries\n", 0), 0u) << seen;
+        if (c.reason.empty()) {
+            EXPECT_EQ(seen, "libraries\nnotice: \n") << seen;
+            continue;
+        }
+        const std::string named = source + ": " + c.reason;
+        const std::string line = named + " (of reslib4.res in " + (dir / "kvlsetup.ini") + ")";
+        EXPECT_EQ(testsupport::count_of(seen, "heard: " + line + "\n"), 1u) << "the log: " << seen;
+        EXPECT_EQ(testsupport::count_of(seen, line + "\n"), 2u) << "heard, and on standard error: " << seen;
+        EXPECT_NE(seen.find("notice: " + (dir / "kvlsetup.ini") + " names 1 archive or folder that cannot be opened"),
+                  std::string::npos) << seen;
+        EXPECT_NE(seen.find("\n" + named + "\n"), std::string::npos) << "the notice names it: " << seen;
+        EXPECT_EQ(seen.find("reslib2"), std::string::npos) << "the archive that opens is not named: " << seen;
     }
     plat::file_refusal_hook_install(nullptr);
 }
