@@ -17,8 +17,6 @@ uint32_t quantise(float v, float lo, float hi, uint32_t top) {
     return static_cast<uint32_t>(std::clamp(q, 0.0f, static_cast<float>(top)));
 }
 
-int32_t milli(float v) { return static_cast<int32_t>(std::lround(v * 1000.0f)); }
-
 void write_mesh(plat::ByteWriter& w, const std::string& name, const ModelWriterMesh& mesh) {
     Vector3 lo = mesh.boxMin, hi = mesh.boxMax;
     const bool noBox = lo.x == 0 && lo.y == 0 && lo.z == 0 && hi.x == 0 && hi.y == 0 && hi.z == 0;
@@ -100,11 +98,8 @@ void write_tags(plat::ByteWriter& w, const ModelWriterNode& node) {
         w.u32(0);  // palette index
         w.u32(t.colour);
         w.i32(static_cast<int32_t>(t.points.size()));
-        for (const Vector3& p : t.points) {
-            w.i32(milli(p.z));
-            w.i32(milli(-p.x));
-            w.i32(milli(p.y));
-        }
+        for (const Vector3& p : t.points)
+            for (const int32_t v : TagPointToFile(p)) w.i32(v);
     }
     w.u32(static_cast<uint32_t>(node.children.size()));
     for (const ModelWriterNode& child : node.children) write_tags(w, child);

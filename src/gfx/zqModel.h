@@ -110,7 +110,7 @@ void ReleaseTagResources(ModelTag& tag);
 // Writes a tag-section string: length strlen + 1 (s32), the characters and the zero.
 void WriteTagString(plat::ByteWriter& w, const std::string& text);
 // A tag point and its three stored integers (a, b, c): (x, y, z) = (-b, c, a) / 1000; the
-// integers of a point are its thousandths truncated toward zero.
+// integers of a point are its thousandths, rounded to the nearest (halves away from zero).
 Vector3 TagPointFromFile(const std::array<int32_t, 3>& stored);
 std::array<int32_t, 3> TagPointToFile(const Vector3& p);
 // The CRC-32 of a model file's bytes (the loader notes it, the tag-section writer compares it).

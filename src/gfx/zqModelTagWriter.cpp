@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -56,8 +58,15 @@ Vector3 TagPointFromFile(const std::array<int32_t, 3>& stored) {
 }
 
 std::array<int32_t, 3> TagPointToFile(const Vector3& p) {
-    // Thousandths, truncated toward zero.
-    auto thousandths = [](float v) { return static_cast<int32_t>(v * 1000.0f); };
+    // The nearest thousandth: the two ends of a tag that lie either side of 0 move alike, so a
+    // tag moved keeps its size to the thousandth. A point beyond what the integers hold stops at
+    // their ends (one that is no number at 0).
+    auto thousandths = [](float v) {
+        if (std::isnan(v)) return int32_t{0};
+        const double t = std::round(static_cast<double>(v) * 1000.0);
+        return static_cast<int32_t>(std::clamp(t, double{std::numeric_limits<int32_t>::min()},
+                                               double{std::numeric_limits<int32_t>::max()}));
+    };
     return {thousandths(p.z), thousandths(-p.x), thousandths(p.y)};
 }
 

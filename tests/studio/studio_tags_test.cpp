@@ -705,6 +705,63 @@ TEST_F(StudioTurnedTag, ALineGunKeepsBothPointsThroughSaveAndReopen) {
     EXPECT_TRUE(roughly_near(read->quad[1], b, 2e-3f));
 }
 
+// A drag of a tag with Select And Move in one view: the tag (its node, then its place among the
+// node's tags: node 0 the root, 1 its first child), the view, the pixels of each of the drag's
+// five steps, and the slots of the file (z, -x, y of each point) the drag must leave as they were.
+struct AxisDrag {
+    const char* what;
+    int viewType;
+    int node, tag;
+    int dx, dy;
+    std::vector<int> kept;
+};
+
+class StudioTagDrag : public StudioTagView {
+protected:
+    ModelTag* tag_of(const AxisDrag& c) {
+        zqModel* node = c.node == 0 ? model() : model()->children[static_cast<size_t>(c.node - 1)];
+        return node->GetTag(c.tag);
+    }
+    // Opens `file` as drag.3d, picks the tag in the Tags List, drags it in the view, puts it down
+    // with Enter, saves the tags and opens the file again: the tag's stored points before and after.
+    void drag_and_save(const std::vector<uint8_t>& file, const AxisDrag& c, std::vector<std::array<int32_t, 3>>& before,
+                       std::vector<std::array<int32_t, 3>>& after) {
+        testsupport::write_file(dir_ / "drag.3d", file);
+        doc_->OnNewDocument();
+        ASSERT_TRUE(doc_->OnOpenDocument(path("drag.3d")));
+        model()->Update(0.0f);
+        ModelTag* tag = tag_of(c);
+        before = tag->storedPoints;
+        view_->viewTypes[0] = c.viewType;
+        view_->FitCameraToScene();
+        appkit::SetDialogHandler([&](appkit::Dialog& d) {
+            auto& list = dynamic_cast<TagsListDialog&>(d);
+            for (int line = 0; list.LineTag(line); ++line)
+                if (list.LineTag(line) == tag) list.ChooseLine(TagsListDialog::kList, line);
+            d.Click(TagsListDialog::kSelectAndMove);
+        });
+        view_->OnCommand(ID_TAGS_LIST);
+        appkit::SetDialogHandler(nullptr);
+        ASSERT_EQ(view_->editedTag, tag);
+        const int x = view_->prevMouseX, y = view_->prevMouseY;
+        for (int step = 1; step <= 5; ++step) move(x + c.dx * step, y + c.dy * step);
+        view_->OnCommand(ID_PLACE_POINT);
+        ASSERT_EQ(view_->editedTag, nullptr);
+        std::string error;
+        ASSERT_TRUE(model()->WriteTagSection(path("drag.3d"), "", &error)) << error;
+        doc_->OnNewDocument();
+        ASSERT_TRUE(doc_->OnOpenDocument(path("drag.3d")));
+        after = tag_of(c)->storedPoints;
+        ASSERT_EQ(after.size(), before.size());
+        bool moved = false;
+        for (size_t k = 0; k < after.size(); ++k) {
+            for (int slot : c.kept) EXPECT_EQ(after[k][slot], before[k][slot]) << "point " << k << " slot " << slot;
+            moved = moved || after[k] != before[k];
+        }
+        EXPECT_TRUE(moved) << "the drag moved the tag";
+    }
+};
+
 // A picture quad 1 wide at depth -4.3 on the hull, and the same on a node turned a quarter about
 // y and set off: the thousandths of their corners as the file holds them (some of which, read as
 // floats and converted back, would land one thousandth below).
@@ -725,66 +782,73 @@ std::vector<uint8_t> far_quads_model() {
 // corner, once saved; dragged straight up in the Front view it changes only y (its depth and its
 // width are the file's to the last thousandth). The same on the turned node, whose own x and z
 // an up drag in the Front view does not touch.
-TEST_F(StudioTagView, SelectAndMoveInAnAxisViewLeavesTheDepthExactlyInTheSavedFile) {
+TEST_F(StudioTagDrag, SelectAndMoveInAnAxisViewLeavesTheDepthExactlyInTheSavedFile) {
     const std::vector<uint8_t> original = far_quads_model();
-    // The file's slots of each corner are z, -x, y; the file slots a view's plane leaves alone.
-    const struct {
-        const char* what;
-        int viewType;
-        int line;               // of the Tags List: 0 the hull's quad, 1 the wing's
-        int dx, dy;             // pixels per step
-        std::vector<int> kept;  // file slots that must not change
-    } cases[] = {
-        {"Front, straight up", 5, 0, 0, -9, {0, 1}},
-        {"Front", 5, 0, 7, -11, {0}},
-        {"Back", 6, 0, 7, -11, {0}},
-        {"Top", 1, 0, 7, -11, {2}},
-        {"Bottom", 2, 0, 7, -11, {2}},
-        {"Left", 3, 0, 7, -11, {1}},
-        {"Right", 4, 0, 7, -11, {1}},
+    const AxisDrag cases[] = {
+        {"Front, straight up", 5, 0, 0, 0, -9, {0, 1}},
+        {"Front", 5, 0, 0, 7, -11, {0}},
+        {"Back", 6, 0, 0, 7, -11, {0}},
+        {"Top", 1, 0, 0, 7, -11, {2}},
+        {"Bottom", 2, 0, 0, 7, -11, {2}},
+        {"Left", 3, 0, 0, 7, -11, {1}},
+        {"Right", 4, 0, 0, 7, -11, {1}},
         // The wing's y is the model's; its x and z lie along the model's z and x.
-        {"turned node, Front, straight up", 5, 1, 0, -9, {0, 1}},
+        {"turned node, Front, straight up", 5, 1, 0, 0, -9, {0, 1}},
     };
-    for (const auto& c : cases) {
+    for (const AxisDrag& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::write_file(dir_ / "far.3d", original);
-        doc_->OnNewDocument();
-        ASSERT_TRUE(doc_->OnOpenDocument(path("far.3d")));
-        zqModel* hull = model();
-        hull->Update(0.0f);
-        auto tag_of = [&](int line) { return line == 0 ? hull->GetTag(0) : hull->children[0]->GetTag(0); };
-        std::vector<std::array<int32_t, 3>> before = tag_of(c.line)->storedPoints;
-        ASSERT_EQ(before.size(), 4u);
-        view_->viewTypes[0] = c.viewType;
-        view_->FitCameraToScene();
-        appkit::SetDialogHandler([&](appkit::Dialog& d) {
-            dynamic_cast<TagsListDialog&>(d).ChooseLine(TagsListDialog::kList, c.line);
-            d.Click(TagsListDialog::kSelectAndMove);
-        });
-        view_->OnCommand(ID_TAGS_LIST);
-        appkit::SetDialogHandler(nullptr);
-        ASSERT_EQ(view_->editedTag, tag_of(c.line));
-        const int x = view_->prevMouseX, y = view_->prevMouseY;
-        for (int step = 1; step <= 5; ++step) move(x + c.dx * step, y + c.dy * step);
-        view_->OnCommand(ID_PLACE_POINT);
-        ASSERT_EQ(view_->editedTag, nullptr);
-        std::string error;
-        ASSERT_TRUE(hull->WriteTagSection(path("far.3d"), "", &error)) << error;
-        doc_->OnNewDocument();
-        ASSERT_TRUE(doc_->OnOpenDocument(path("far.3d")));
-        hull = model();
-        const std::vector<std::array<int32_t, 3>> after = tag_of(c.line)->storedPoints;
-        ASSERT_EQ(after.size(), 4u);
-        bool moved = false;
-        for (size_t k = 0; k < 4; ++k) {
-            for (int slot : c.kept) EXPECT_EQ(after[k][slot], before[k][slot]) << "corner " << k << " slot " << slot;
-            moved = moved || after[k] != before[k];
-        }
-        EXPECT_TRUE(moved) << "the drag moved the tag";
+        std::vector<std::array<int32_t, 3>> before, after;
+        drag_and_save(original, c, before, after);
         // The shape is kept: the corners' offsets from the first change by at most a thousandth.
-        for (size_t k = 1; k < 4; ++k)
+        for (size_t k = 1; k < after.size(); ++k)
             for (int slot = 0; slot < 3; ++slot)
                 EXPECT_NEAR(after[k][slot] - after[0][slot], before[k][slot] - before[0][slot], 1) << "corner " << k;
+    }
+}
+
+// Tags whose ends lie either side of 0 on every axis (a tilted quad and a gun on the hull, a gun on
+// the turned node), moved with Select And Move in each of the six axis views: the ends are written
+// to their nearest thousandths, so the move keeps the tag's size exact, every offset between its
+// points as the file held it (truncated toward zero, the two ends of a tag across 0 would round
+// apart: the sample fighter's flame 1000 wide saved 999 wide).
+TEST_F(StudioTagDrag, AMovedTagWhoseEndsStraddleZeroKeepsItsSizeExactly) {
+    ModelWriterNode root = studiotest::box_node("hull");
+    root.tags = {{"SINGLEFRAME-GLOW", 0xFF00FF00, {{-0.9f, -0.85f, -0.75f}, {-0.9f, 0.85f, 0.85f}, {0.95f, 0.85f, 0.85f}, {0.95f, -0.85f, -0.75f}}},
+                 {"/GUN:1,LASER", 0xFFFF0000, {{-0.8f, -0.7f, -0.9f}, {0.9f, 0.8f, 0.95f}}}};
+    ModelWriterNode wing = studiotest::box_node("wing", Vector3(0, 0, 0), Vector3(0.3f, 0.1f, 0.5f));
+    wing.pivot.RotateY(90.0f);
+    wing.pivot.SetTranslation(Vector3(3.5f, 0.25f, -0.5f));
+    wing.tags = {{"/GUN:2,LASER", 0xFFFF0000, {{-0.85f, -0.75f, -0.9f}, {0.95f, 0.8f, 0.85f}}}};
+    root.children = {wing};
+    const std::vector<uint8_t> file = write_model(root);
+    std::vector<AxisDrag> cases;
+    const struct {
+        const char* name;
+        int type;
+        std::vector<int> kept;
+    } views[] = {{"Front", 5, {0}}, {"Back", 6, {0}}, {"Top", 1, {2}}, {"Bottom", 2, {2}}, {"Left", 3, {1}}, {"Right", 4, {1}}};
+    for (const auto& v : views) {
+        cases.push_back({v.name, v.type, 0, 0, 2, -3, v.kept});
+        cases.push_back({v.name, v.type, 0, 1, -3, 2, v.kept});
+    }
+    // The wing's own z lies along the model's x: a drag across the Front view moves the wing's
+    // gun along its z and (up) y, leaving its x.
+    cases.push_back({"turned node, Front", 5, 1, 0, 2, -3, {1}});
+    for (const AxisDrag& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.node ? " wing gun" : c.tag ? " gun" : " quad"));
+        std::vector<std::array<int32_t, 3>> before, after;
+        drag_and_save(file, c, before, after);
+        for (int slot = 0; slot < 3; ++slot) {
+            // Still across 0 after the move, on the axes it moved along too.
+            int32_t low = after[0][slot], high = after[0][slot];
+            for (const auto& p : after) {
+                low = std::min(low, p[slot]);
+                high = std::max(high, p[slot]);
+            }
+            EXPECT_TRUE(low < 0 && high > 0) << "slot " << slot << ": " << low << " to " << high;
+            for (size_t k = 1; k < after.size(); ++k)
+                EXPECT_EQ(after[k][slot] - after[0][slot], before[k][slot] - before[0][slot]) << "point " << k << " slot " << slot;
+        }
     }
 }
 
