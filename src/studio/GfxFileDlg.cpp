@@ -9,6 +9,7 @@
 #include "gfx/gfxdebug.h"
 #include "gfx/model_group.h"
 #include "platform/d3d/d3d.h"
+#include "studio/studio_camera.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudioView.h"
 
@@ -189,8 +190,10 @@ void CGfxFileDlg::FitCamera() {
     if (!renderer_) return;
     std::vector<std::pair<Vector3, Vector3>> boxes;
     for (zqModel* m : models_) {
+        std::vector<Vector3> corners;
+        model_scene_corners(*m, corners);
         Vector3 a, b;
-        m->GetWorldTreeBox(a, b);
+        points_box(corners, a, b);
         boxes.emplace_back(a, b);
     }
     studio_preview_fit(camera_, boxes, PreviewWidth(), PreviewHeight());

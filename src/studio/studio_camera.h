@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "gfx/gfxmath.h"
 
@@ -61,17 +63,24 @@ Matrix4 studio_view_rotation(int viewType, const Vector3& angles, bool fly);
 // scene moved by -x and -y across the screen and pushed z away from the eye.
 Matrix4 studio_view_matrix(int viewType, const Vector3& angles, bool fly, const Vector3& camera);
 
-// Where a camera of a view type frames the scene's box lo..hi in a viewport of the given aspect
-// (width / height; the perspective's height spans 60 degrees, a parallel view's width is
-// 2 x distance x tan 30 degrees): every corner inside with a tenth to spare, the outermost ones
-// equally far either side of the middle, the near side in front of the eye. The camera as the
-// view matrix takes it, the distance from the eye to the depth of the scene's origin (it may be
-// negative when the scene lies far beyond the origin), and the depths of the box's near and far
-// sides.
+class zqModel;
+// The corners of the box of every node of a model and the points of its tags, as the scene places
+// and turns them (after the model's update), added to out.
+void model_scene_corners(const zqModel& model, std::vector<Vector3>& out);
+// The box along the scene's axes that holds the points.
+void points_box(std::span<const Vector3> points, Vector3& lo, Vector3& hi);
+
+// Where a camera of a view type frames the scene's points (the corners of its models' boxes) in a
+// viewport of the given aspect (width / height; the perspective's height spans 60 degrees, a
+// parallel view's width is 2 x distance x tan 30 degrees): every point inside with a tenth to
+// spare, the outermost ones equally far either side of the middle, the nearest in front of the
+// eye. The camera as the view matrix takes it, the distance from the eye to the depth of the
+// scene's origin (it may be negative when the scene lies far beyond the origin), and the depths of
+// the nearest and farthest points.
 struct CameraFit {
     Vector3 camera;
     float distance = 0.0f;
     float nearest = 0.0f, farthest = 0.0f;
 };
-CameraFit studio_fit_camera(const Vector3& lo, const Vector3& hi, int viewType, const Vector3& angles, bool fly,
+CameraFit studio_fit_camera(std::span<const Vector3> points, int viewType, const Vector3& angles, bool fly,
                             float aspect, bool parallel);

@@ -2,7 +2,9 @@
 // camera that frames a scene.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "gfx/zqModel.h"
 #include "studio/resource.h"
 #include "studio/studio_camera.h"
 
@@ -142,16 +144,16 @@ namespace {
 // The offset across the screen (along one eye axis: e the corners' coordinates on it, z their
 // depths from the eye) that puts the corners' outermost projections at equal distances either
 // side of the middle.
-float balanced_offset(const float e[8], const float z[8]) {
+float balanced_offset(const std::vector<float>& e, const std::vector<float>& z) {
     float a = -1e30f, b = 1e30f;
-    for (int i = 0; i < 8; ++i) {
+    for (size_t i = 0; i < e.size(); ++i) {
         a = std::max(a, e[i]);
         b = std::min(b, e[i]);
     }
     for (int step = 0; step < 60; ++step) {
         const float c = (a + b) * 0.5f;
         float high = -1e30f, low = 1e30f;
-        for (int i = 0; i < 8; ++i) {
+        for (size_t i = 0; i < e.size(); ++i) {
             high = std::max(high, (e[i] - c) / z[i]);
             low = std::min(low, (e[i] - c) / z[i]);
         }
@@ -163,13 +165,33 @@ float balanced_offset(const float e[8], const float z[8]) {
 
 }  // namespace
 
-CameraFit studio_fit_camera(const Vector3& lo, const Vector3& hi, int type, const Vector3& angles, bool fly,
+void model_scene_corners(const zqModel& node, std::vector<Vector3>& out) {
+    // Each node's box as its last update placed and turned it, and its tags' points.
+    if (node.GetMesh()) out.insert(out.end(), std::begin(node.corners), std::end(node.corners));
+    Matrix4 world;
+    node.GetWorldMatrix(world);
+    for (const ModelTag* t = node.tags; t; t = t->next)
+        for (int k = 0; k < std::min(t->pointCount, 4); ++k) out.push_back(world.Transform(t->quad[k]));
+    for (int i = 0; i < node.GetChildCount(); ++i) model_scene_corners(*node.GetChild(i), out);
+}
+
+void points_box(std::span<const Vector3> points, Vector3& lo, Vector3& hi) {
+    lo = Vector3(1e30f, 1e30f, 1e30f);
+    hi = Vector3(-1e30f, -1e30f, -1e30f);
+    for (const Vector3& p : points) {
+        lo.KeepMin(p);
+        hi.KeepMax(p);
+    }
+}
+
+CameraFit studio_fit_camera(std::span<const Vector3> points, int type, const Vector3& angles, bool fly,
                             float aspect, bool parallel) {
     const Matrix4 rotation = studio_view_rotation(type, angles, fly);
-    float ex[8], ey[8], ez[8];
+    const size_t n = points.size();
+    std::vector<float> ex(n), ey(n), ez(n);
     Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
-    for (int i = 0; i < 8; ++i) {
-        const Vector3 e = rotation.Transform(Vector3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z));
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3 e = rotation.Transform(points[i]);
         ex[i] = e.x;
         ey[i] = e.y;
         ez[i] = e.z;
@@ -190,15 +212,15 @@ CameraFit studio_fit_camera(const Vector3& lo, const Vector3& hi, int type, cons
         // Corner i shows inside the pane when |e - offset| <= half angle x (z + d) on each axis;
         // the least distance for which some offset holds every corner, on either axis.
         float ax = -1e30f, bx = 1e30f, ay = -1e30f, by = 1e30f;
-        for (int i = 0; i < 8; ++i) {
+        for (size_t i = 0; i < n; ++i) {
             ax = std::max(ax, ex[i] - across * ez[i]);
             bx = std::min(bx, ex[i] + across * ez[i]);
             ay = std::max(ay, ey[i] - down * ez[i]);
             by = std::min(by, ey[i] + down * ez[i]);
         }
         d = std::max({(ax - bx) / (2.0f * across), (ay - by) / (2.0f * down), nearSide});
-        float z[8];
-        for (int i = 0; i < 8; ++i) z[i] = ez[i] + d;
+        std::vector<float> z(n);
+        for (size_t i = 0; i < n; ++i) z[i] = ez[i] + d;
         mx = balanced_offset(ex, z);
         my = balanced_offset(ey, z);
     }

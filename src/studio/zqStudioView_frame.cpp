@@ -229,7 +229,7 @@ void zqStudioView::FitCameraToScene() {
     cameraAngles = Vector3(0, 0, 0);
     Vector3& camera = cameras[linkViews ? 0 : activePane];
     camera = Vector3(0, 0, 0);
-    Vector3 lo(1e21f, 1e21f, 1e21f), hi(-1e21f, -1e21f, -1e21f);
+    std::vector<Vector3> corners;
     int models = 0;
     for (int i = 0; doc && i < doc->GetModelCount(); ++i) {
         zqModel* m = doc->GetModel(i);
@@ -237,22 +237,21 @@ void zqStudioView::FitCameraToScene() {
         // The placement of a model just loaded reaches its matrices with its first update; the
         // fit comes before the frame's update, so the update runs here without advancing time.
         m->Update(0.0f);
-        Vector3 a, b;
-        m->GetWorldTreeBox(a, b);
-        lo = Vector3(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
-        hi = Vector3(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+        model_scene_corners(*m, corners);
         ++models;
     }
     if (models == 0) {
         camera.z = 5.0f;
         return;
     }
-    // The whole box, framed as the active pane's view type sees it.
+    // Every model's box as it is placed, framed as the active pane's view type sees it.
     const int type = std::clamp(ActiveViewType(), 0, 7);
     const Viewport& pane = viewports[split ? activePane : 0];
     const float aspect = pane.height > 0 ? static_cast<float>(pane.width) / static_cast<float>(pane.height) : 1.0f;
     const Vector3 angles = ViewPresets[type].useCameraAngles ? cameraAngles : ViewPresets[type].angles;
-    const CameraFit fit = studio_fit_camera(lo, hi, type, angles, flyCamera, aspect, parallel);
+    const CameraFit fit = studio_fit_camera(corners, type, angles, flyCamera, aspect, parallel);
+    Vector3 lo, hi;
+    points_box(corners, lo, hi);
     camera = fit.camera;
     rotationSpeed = 0.3f;
     movementSpeed = std::max({std::fabs(hi.z - lo.z), std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y)}) * 0.01f;

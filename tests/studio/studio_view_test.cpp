@@ -7,10 +7,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gfx/ParamFile.h"
 #include "platform/clock.h"
 #include "platform/d3d/null/d3d_null.h"
+#include "resource/mfs.h"
 #include "studio/resource.h"
 #include "studio/zqStudioDoc.h"
 #include "studio/zqStudioView.h"
@@ -100,26 +102,33 @@ TEST_F(StudioView, AFrameDrawsTheSceneBetweenBeginAndEndOfTheSceneThenPresents) 
     EXPECT_EQ(device()->count("Clear", 2), 0u);  // no background picture: target and depth cleared together
 }
 
-// Whether the camera of the active pane frames the scene: every corner of the models' boxes
-// projects inside the pane, in front of the eye and between the clip planes, the box's middle
-// near the pane's middle, and (in perspective) the box not lost in it (at least a third of the
-// pane across or down). The failures name what is wrong.
+// The corners of every node's mesh box as the scene places it (turned with its model and node),
+// and the points of its tags.
+void drawn_corners(const zqModel& node, std::vector<Vector3>& out) {
+    if (node.pMesh) out.insert(out.end(), std::begin(node.corners), std::end(node.corners));
+    for (const ModelTag* t = node.tags; t; t = t->next)
+        for (int k = 0; k < std::min(t->pointCount, 4); ++k) out.push_back(node.worldMatrix.Transform(t->quad[k]));
+    for (int i = 0; i < node.GetChildCount(); ++i) drawn_corners(*node.GetChild(i), out);
+}
+
+// Whether the camera of the active pane frames the scene: every corner of the models' meshes and
+// every tag point
+// projects inside the pane, in front of the eye and between the clip planes, the middle of what
+// they span near the pane's middle, and (in perspective) the scene not lost in it (at least a
+// third of the pane across or down). The failures name what is wrong.
 std::string framing(zqStudioView& view, zqStudioDoc& doc) {
-    Vector3 lo(1e21f, 1e21f, 1e21f), hi(-1e21f, -1e21f, -1e21f);
+    std::vector<Vector3> corners;
     for (int i = 0; i < doc.GetModelCount(); ++i) {
-        Vector3 a, b;
-        doc.GetModel(i)->GetWorldTreeBox(a, b);
-        lo.KeepMin(a);
-        hi.KeepMax(b);
+        doc.GetModel(i)->Update(0.0f);
+        drawn_corners(*doc.GetModel(i), corners);
     }
     view.PreparePick();
     const Viewport& pane = view.viewports[view.split ? view.activePane : 0];
     float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
     std::string out;
-    for (int i = 0; i < 8; ++i) {
-        const Vector3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+    for (size_t i = 0; i < corners.size(); ++i) {
         Vector3 s;
-        CurrentRenderer->Project(s, corner);
+        CurrentRenderer->Project(s, corners[i]);
         left = std::min(left, s.x);
         right = std::max(right, s.x);
         bottom = std::min(bottom, s.y);
@@ -127,13 +136,35 @@ std::string framing(zqStudioView& view, zqStudioDoc& doc) {
         if (!(s.z > 0.0f && s.z < 1.0f)) out += " corner " + std::to_string(i) + " outside the clip planes;";
     }
     if (left < pane.x || right > pane.x + pane.width || bottom < pane.y || top > pane.y + pane.height)
-        out += " the box reaches past the pane;";
+        out += " the scene reaches past the pane (" + std::to_string(left - pane.x) + " to " +
+               std::to_string(right - pane.x) + " across, " + std::to_string(bottom - pane.y) + " to " +
+               std::to_string(top - pane.y) + " up);";
     const float cx = (left + right) / 2 - (pane.x + pane.width / 2.0f), cy = (bottom + top) / 2 - (pane.y + pane.height / 2.0f);
     if (std::fabs(cx) > pane.width * 0.02f || std::fabs(cy) > pane.height * 0.02f)
-        out += " the box's middle is " + std::to_string(cx) + ", " + std::to_string(cy) + " off the pane's;";
+        out += " the scene's middle is " + std::to_string(cx) + ", " + std::to_string(cy) + " off the pane's;";
     // A parallel view is as wide as its camera is far, and the camera stays in front of the scene.
     if (!view.parallel && right - left < pane.width / 3.0f && top - bottom < pane.height / 3.0f)
-        out += " the box is lost in the pane;";
+        out += " the scene is lost in the pane;";
+    return out;
+}
+
+// Zoom Extents (as the view types run it) in every view type, whole and split, in perspective and
+// parallel: the framing of each, "" when all frame the scene.
+std::string framing_in_every_view(zqStudioView& view, zqStudioDoc& doc) {
+    std::string out;
+    for (bool split : {false, true})
+        for (bool parallel : {false, true})
+            for (int type = 0; type < 8; ++type) {
+                if (view.split != split) view.OnCommand(ID_SPLIT_VIEW);
+                if (split) view.activePane = 3;
+                view.parallel = parallel;
+                view.OnCommand(ID_VIEW_TYPE_FIRST + type);
+                if (const std::string f = framing(view, doc); !f.empty())
+                    out += std::string(ViewPresets[type].name) + (split ? " split" : "") + (parallel ? " parallel" : "") +
+                           ":" + f + "\n";
+            }
+    if (view.split) view.OnCommand(ID_SPLIT_VIEW);
+    view.parallel = false;
     return out;
 }
 
@@ -164,16 +195,7 @@ TEST_F(StudioView, ZoomExtentsFramesTheWholeSceneInEveryViewType) {
     for (const char* scene : {"wide.3dg", "far.3d", "rod.3d"}) {
         doc_->OnNewDocument();
         ASSERT_TRUE(doc_->OnOpenDocument(path(scene))) << scene;
-        for (bool split : {false, true})
-            for (bool parallel : {false, true})
-                for (int type = 0; type < 8; ++type) {
-                    if (view_->split != split) view_->OnCommand(ID_SPLIT_VIEW);
-                    if (split) view_->activePane = 3;
-                    view_->parallel = parallel;
-                    view_->OnCommand(ID_VIEW_TYPE_FIRST + type);
-                    EXPECT_EQ(framing(*view_, *doc_), "") << scene << " " << ViewPresets[type].name
-                                                          << (split ? " split" : "") << (parallel ? " parallel" : "");
-                }
+        EXPECT_EQ(framing_in_every_view(*view_, *doc_), "") << scene;
         // The Fly camera, as Fly switches to it with nothing saved, and again by Zoom Extents.
         view_->parallel = false;
         view_->savedPosition = Vector3(0, 0, 0);
@@ -182,6 +204,31 @@ TEST_F(StudioView, ZoomExtentsFramesTheWholeSceneInEveryViewType) {
         view_->OnCommand(ID_ZOOM_EXTENTS);
         EXPECT_EQ(framing(*view_, *doc_), "") << scene << " fly, Zoom Extents";
         view_->OnCommand(ID_CAMERA_TRACK);
+    }
+}
+
+// The sample groups of the game folder, whose models are turned as they are placed: the convoy
+// (two cargo pods beside the fighter, one turned a quarter, one -30 degrees) and the outpost of
+// the game's library. Zoom Extents frames each whole and centred in every view, also in Top and
+// Bottom, which look along y and so see a turned pod's whole length across.
+TEST_F(StudioView, ZoomExtentsFramesTheSampleGroupsWholeAndCentredInEveryView) {
+    testsupport::TempDir game;
+    ASSERT_EQ(testsupport::run_mkdata(game.path()), 0) << testsupport::read_file(game / "mkdata.out");
+    studio_files_stop();
+    studio_files_start(game.path(), game / "models");
+    size(640, 480);
+    // The outpost lies in the game's library; a copy beside the convoy opens as a modder's would.
+    ResourceEntry* outpost = MFSstat(MainRenderer->mainArchive, "OUTPOST.3DG");
+    ASSERT_NE(outpost, nullptr);
+    const uint8_t* bytes = MFSread(MainRenderer->mainArchive, outpost);
+    ASSERT_NE(bytes, nullptr);
+    testsupport::write_file(game / "models/outpost.3dg", std::string(reinterpret_cast<const char*>(bytes), outpost->size));
+    for (const char* group : {"convoy.3dg", "outpost.3dg"}) {
+        SCOPED_TRACE(group);
+        doc_->OnNewDocument();
+        ASSERT_TRUE(doc_->OnOpenDocument(game / (std::string("models/") + group)));
+        ASSERT_GE(doc_->GetModelCount(), 3);
+        EXPECT_EQ(framing_in_every_view(*view_, *doc_), "");
     }
 }
 
