@@ -693,4 +693,29 @@ TEST_F(AppKitMenus, ADialogLargerThanTheWindowOpensWithItsLabelsWhole) {
     EXPECT_LE(label.left, window.left + 16);
 }
 
+// The same dialog with the keyboard given at opening to its field at the bottom, below the
+// smallest window's height: it opens at its top left corner all the same, its first label in
+// view (the field is reached by scrolling or Tab).
+class TallSettingsDialog : public WideSettingsDialog {
+public:
+    bool OnInitDialog() override {
+        SetFocus(kOther);
+        return WideSettingsDialog::OnInitDialog();
+    }
+};
+
+TEST_F(AppKitMenus, ADialogTallerThanTheWindowOpensAtItsTop) {
+    ASSERT_NO_FATAL_FAILURE(resize(320, 240));
+    TallSettingsDialog dialog;
+    dialog.DoModal();
+    ASSERT_EQ(dialog.rects.size(), 2u);
+    const appkit::Rect& window = dialog.rects[0];
+    const appkit::Rect& label = dialog.rects[1];
+    EXPECT_LE(window.bottom, 240);
+    ASSERT_GT(label.Width(), 0);
+    EXPECT_GE(label.top, window.top) << "the first label lies above the dialog's window: scrolled down";
+    EXPECT_LE(label.top, window.top + 60);
+    EXPECT_GE(label.left, window.left);
+}
+
 }  // namespace

@@ -357,6 +357,8 @@ void Dialog::SetLayout(int width, int height, bool resizable) {
     laid_out_ = true;
     resizable_ = resizable;
     window_rect_ = Rect{0, 0, width, height};
+    layout_width_ = width;
+    layout_height_ = height;
 }
 
 void Dialog::SetControlRect(int id, const Rect& rect) {
@@ -371,6 +373,8 @@ Rect Dialog::ControlRect(int id) {
 void Dialog::MoveWindow(const Rect& rect) {
     const bool resized = rect.Width() != window_rect_.Width() || rect.Height() != window_rect_.Height();
     window_rect_ = rect;
+    layout_width_ = rect.Width();
+    layout_height_ = rect.Height();
     ++place_serial_;
     if (resized) OnSize(rect.Width(), rect.Height());
 }

@@ -148,6 +148,10 @@ public:
     // The dialog's window rectangle in the program window's pixels (0s before it is placed);
     // MoveWindow places and sizes it (the window follows when it is drawn next).
     Rect WindowRect() const { return window_rect_; }
+    // The size the dialog's layout asks for (SetLayout, or the last MoveWindow): its content's,
+    // whatever size the window was given to fit the program's window.
+    int LayoutWidth() const { return layout_width_; }
+    int LayoutHeight() const { return layout_height_; }
     void MoveWindow(const Rect& rect);
     int PlaceSerial() const { return place_serial_; }
     // The window was drawn at rect (the drawing side tells it): a size other than the last one
@@ -232,6 +236,7 @@ private:
     bool cancel_shown_ = true;
     bool laid_out_ = false, resizable_ = false;
     Rect window_rect_;
+    int layout_width_ = 0, layout_height_ = 0;
     int place_serial_ = 0;
 };
 

@@ -45,6 +45,9 @@ struct Modal {
     Rect rect;       // where it was drawn last (program window pixels)
 };
 
+// The frames a dialog stays at its top left corner after it opens.
+constexpr int kOpeningFrames = 4;
+
 struct State {
     SDL_Window* window = nullptr;
     App* app = nullptr;
@@ -66,6 +69,10 @@ struct State {
     // left it, and the frames for which a focus given to a field still holds it there.
     std::map<const Dialog*, float> scroll_x;
     std::map<const Dialog*, int> scroll_hold;
+    // The frames each dialog has been drawn in since it opened, up to kOpeningFrames: while they
+    // last it stays scrolled to its top left corner (the keyboard given to a field at opening
+    // lands in the next frame and scrolls in the one after).
+    std::map<const Dialog*, int> opening_frames;
     // Frames each open menu has been drawn in (up to 2), by its id; a menu not drawn in a frame
     // has closed and leaves the map.
     std::map<ImGuiID, int> menu_frames;
@@ -876,8 +883,10 @@ void draw_dialogs() {
                 ImGui::SetNextWindowSize(size, when);
                 s.place_seen[&d] = d.PlaceSerial();
             }
+            // Measured by the layout's size: the window made smaller to fit the program's keeps
+            // its scroll bars for the part cut off.
             const ImVec2 room = dialog_room();
-            const bool fits = static_cast<float>(r.Width()) <= room.x && static_cast<float>(r.Height()) <= room.y;
+            const bool fits = static_cast<float>(d.LayoutWidth()) <= room.x && static_cast<float>(d.LayoutHeight()) <= room.y;
             flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                     (fits ? ImGuiWindowFlags_NoScrollbar : ImGuiWindowFlags_HorizontalScrollbar);
             if (!d.Resizable()) flags |= ImGuiWindowFlags_NoResize;
@@ -896,7 +905,14 @@ void draw_dialogs() {
         std::snprintf(id, sizeof id, "##dialog%p", static_cast<void*>(&d));
         const std::string name = d.Title() + id;
         int& hold = s.scroll_hold[&d];
-        if (hold > 0) {
+        int& opening = s.opening_frames[&d];
+        if (opening < kOpeningFrames) {
+            // A dialog opens at its top left corner, whatever its first frames give the keyboard
+            // to (a field below or right of what the window shows).
+            ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
+            ++opening;
+            if (hold > 0) --hold;
+        } else if (hold > 0) {
             ImGui::SetNextWindowScroll(ImVec2(s.scroll_x[&d], -1.0f));
             --hold;
         }
@@ -1282,6 +1298,7 @@ void remove_dialog(Dialog* dialog) {
     s.frames_drawn.erase(dialog);
     s.scroll_x.erase(dialog);
     s.scroll_hold.erase(dialog);
+    s.opening_frames.erase(dialog);
     // The pictures go with the dialog's run (their context is the menus' one while it is current).
     for (auto it = s.pictures.begin(); it != s.pictures.end();) {
         if (it->first.first != dialog) {
