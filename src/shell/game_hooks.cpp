@@ -126,6 +126,9 @@ void game_hooks_install() {
         pending_order_forget(o);
         if (DiagnosticCreated == o) DiagnosticCreated = nullptr;
     };
+    w.object_gone = [](const RegionObject* o) {
+        if (const DynamicObject* d = o->as_dynamic()) sound_forget_object(d);
+    };
     w.screen_flash = screen_flash_start;
     w.debris_forget = debris_forget;
     w.tacops_close = tacops_close;

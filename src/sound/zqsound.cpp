@@ -123,8 +123,15 @@ SoundPlace sound_place(int channel, const SoundObjectFacts& source, const SoundV
     return out;
 }
 
+void SoundChannel::HoldPlace() {
+    UpdatePosition();
+    source_ = nullptr;
+    held_ = true;
+}
+
 int SoundChannel::UpdatePosition() {
     if (!buffer_ || !buffer_->Is3D()) return 1;
+    if (held_) return 0;
     SoundPlace place;
     SoundObjectFacts facts;
     if (source_ && sound_object_facts(source_, facts) && facts.has_model) {
@@ -230,9 +237,9 @@ void SoundSystem::PlayEffect(const char* name, const char* follow_on, const Dyna
 }
 
 void SoundSystem::ForgetObject(const DynamicObject* object) {
-    for (auto& c : channels_) {
-        if (c.Source() == object) c.SetSource(nullptr);
-    }
+    if (!object) return;
+    for (auto& c : channels_)
+        if (c.Source() == object) c.HoldPlace();
 }
 
 void SoundSystem::StopAll() {
@@ -316,7 +323,7 @@ void sound_play_effect(const char* name, const char* follow_on, const DynamicObj
 }
 
 void sound_forget_object(const DynamicObject* object) {
-    if (SoundEffectsOn && TheSoundSystem) TheSoundSystem->ForgetObject(object);
+    if (TheSoundSystem) TheSoundSystem->ForgetObject(object);
 }
 
 void sound_stop_all() {

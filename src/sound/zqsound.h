@@ -48,7 +48,12 @@ public:
     int UpdatePosition();
 
     void SetLoop(bool loop) { loop_ = loop; }
-    void SetSource(const DynamicObject* source) { source_ = source; }
+    void SetSource(const DynamicObject* source) {
+        source_ = source;
+        held_ = false;
+    }
+    // The source leaves the world: the sound is placed where the source is now and stays there.
+    void HoldPlace();
     // Copies at most 31 characters; null or empty for none.
     void SetFollowOn(const char* name);
 
@@ -70,6 +75,7 @@ private:
     sndBuffer* buffer_ = nullptr;
     bool loop_ = false;
     const DynamicObject* source_ = nullptr;
+    bool held_ = false;  // placed for the last time (HoldPlace)
     int active_ = 0;
     std::string follow_on_;
     float volume_ = 0.0f;
@@ -95,7 +101,8 @@ public:
     void PlayBuffer(sndBuffer* buffer, const DynamicObject* source);
     // Plays a named sample with a follow-on, 3D when it has a source.
     void PlayEffect(const char* name, const char* follow_on, const DynamicObject* source, float pan, float volume);
-    // Channels playing from the object keep playing without a place.
+    // Channels playing from the object let go of it and keep playing where it was (also while
+    // the effects are off: a channel keeps its source then).
     void ForgetObject(const DynamicObject* object);
     void StopAll();
     // Per frame: starts the next queued crew voice on channel 0, keeps the bridge chatter of

@@ -55,6 +55,7 @@ void object_references_clear(RegionObject* x, bool full) {
     pte_surface_ref_mark(x, full);
     if (full) order_queues_object_gone(x);  // waypoints aimed at x keep its place
     world_object_forget(x);  // the menus' pending order
+    if (full) world_object_gone(x);  // the sounds that follow it
     events_remove_object(event_queue, x);
     if (full) probe_detached(x);  // a probe's slot is refilled and reset
     world_debris_forget(x);  // the scenery's debris slots

@@ -12,7 +12,8 @@ struct RegionObject;
 // gate, dock target, bay craft, tow destination and patrol points (full only); turret and tube targets (always);
 // the command ship's probe slot (full only); the fleet records' selections and weapon locks
 // (and, full only, their speed partners and waypoints); the cockpit's followed missile; the
-// outside camera's object (full only; the view then leaves the camera). full is true
+// outside camera's object (full only; the view then leaves the camera); the sound channels that
+// follow it (full only: they stay where it was, world_object_gone). full is true
 // when x leaves the world for good, false when only its combat links are dropped.
 // Also marks the surface references of x's region that point at x as released (and lets them
 // forget x when full).

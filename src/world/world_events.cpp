@@ -21,6 +21,10 @@ void world_object_forget(const RegionObject* object) {
     if (world_hooks().object_forget) world_hooks().object_forget(object);
 }
 
+void world_object_gone(const RegionObject* object) {
+    if (world_hooks().object_gone) world_hooks().object_gone(object);
+}
+
 void world_debris_forget(const RegionObject* object) {
     if (world_hooks().debris_forget) world_hooks().debris_forget(object);
 }

@@ -22,6 +22,8 @@ struct WorldHooks {
     void (*voice_queue)(const char* name, int32_t window_ms) = nullptr;
     // An object leaves the world: whatever the menus remember of it is forgotten.
     void (*object_forget)(const RegionObject* object) = nullptr;
+    // An object leaves the world for good: the sounds that follow it stay where it was.
+    void (*object_gone)(const RegionObject* object) = nullptr;
     // The player's craft is hit: the cockpit's screen flashes in that colour kind.
     void (*screen_flash)(int kind) = nullptr;
     // An object leaves the world: the scenery's debris slots that refer to it are emptied.
@@ -55,6 +57,7 @@ void world_effect_play(const char* name, const char* follow_on, const DynamicObj
                        float volume);
 void world_voice_queue(const char* name, int32_t window_ms);
 void world_object_forget(const RegionObject* object);
+void world_object_gone(const RegionObject* object);
 void world_screen_flash(int kind);
 void world_debris_forget(const RegionObject* object);
 // Without the map's hook the map's region is cleared, which turns the map off.

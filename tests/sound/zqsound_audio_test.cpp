@@ -5,6 +5,9 @@
 #include "platform/debugout.h"
 #include "support/sound_library.h"
 #include "support/support.h"
+#include "gfx/zqModel.h"
+#include "regions/region.h"
+#include "world/damage.h"
 #include "world/dynamic.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +335,38 @@ TEST_F(GameSound, TheFrameUpdateSetsTheListenerAndPlacesSounds) {
     EXPECT_FLOAT_EQ(front.z, 1);
     EXPECT_FLOAT_EQ(top.y, 1);
     EXPECT_FLOAT_EQ(sndDevice::Output()->listener().doppler, 0.01f);
+}
+
+// A wreck's sound outlives the wreck: once the object has aged out of its region and is freed,
+// its channel plays on where the object last was, and no frame asks the world about it again.
+TEST_F(GameSound, ASoundOutlivesTheObjectItFollowed) {
+    RegionRecord space;
+    region_record_clear(space);
+    auto* wreck = new DynamicObject;
+    wreck->flags = kFlagRegionObject | kFlagDynamic;
+    wreck->position = {0, 0, 2000};
+    wreck->model = new zqModel;  // a model: the sound is placed where the object is
+    region_object_insert(space, wreck, nullptr);
+    sound_play_effect("LONG.WAV", nullptr, wreck, 0, 1);
+    sndBuffer* b = channel(4).Buffer();
+    ASSERT_TRUE(b && b->Is3D());
+    sound_update();
+    plat::Vec3f placed;
+    b->GetPosition(placed);
+    EXPECT_NE(placed.z, 0.0f);
+
+    dynamic_destroy(wreck, nullptr, 0);
+    for (int ticks = 0; wreck->life_state != kLifeVanished && ticks < 1000; ++ticks) region_objects_tick(space, false);
+    region_purge(space, false);  // the wreck is freed
+    ASSERT_EQ(space.objects, nullptr);
+    EXPECT_EQ(channel(4).Source(), nullptr);
+    EXPECT_TRUE(channel(4).IsBusy());
+    for (int frame = 0; frame < 3; ++frame) sound_update();  // asks nothing of the freed wreck
+    plat::Vec3f now;
+    b->GetPosition(now);
+    EXPECT_FLOAT_EQ(now.x, placed.x);
+    EXPECT_FLOAT_EQ(now.y, placed.y);
+    EXPECT_FLOAT_EQ(now.z, placed.z);
 }
 
 }  // namespace
