@@ -862,6 +862,10 @@ void person_keys() {
                 if (ViewTarget) dynamic_destroy(ViewTarget, nullptr, 1);
                 else if (gamer) gamer->Violations = static_cast<uint16_t>(gamer->Violations + 10);
                 break;
+            // The management screens open from foot as from any craft: Alt+R, Alt+M, Alt+O (and
+            // Alt+C above); the computers' keys are refused aloud, as in any view but the command
+            // craft's forward view.
+            case 219: case 250: case 238: case 220: case 249:
             case 224: case 234: case 425: case 469: case 216: case 416: case 417: case 447: case 534: case 331:
             case 236: case 37: case 135: case 435: case 44: case 144: case 444: case 51: case 52: case 67: case 68:
             case 76:

@@ -359,11 +359,16 @@ double gear_weight(const CareerForm& f) {
     return w + (f.career() == 5 ? 0.7 : 1.1);
 }
 
-bool career_form_acceptable(const CareerForm& f) {
-    if (!f.chosen_base() || f.name.empty()) return false;
+const char* career_form_refusal(const CareerForm& f) {
+    if (f.careers.empty()) return "THIS CASTE HAS NO CAREER:\nCHOOSE ANOTHER CASTE";
+    if (!f.chosen_base()) return "NO LAUNCH BASE FOR THIS CAREER";
+    if (f.name.empty()) return "ENTER A NAME";
     const int career = f.career();
-    return !(career == 3 || career == 4) || gear_weight(f) <= 100.0 + 1e-9;
+    if ((career == 3 || career == 4) && gear_weight(f) > 100.0 + 1e-9) return "GEAR WEIGHT OVER 100";
+    return nullptr;
 }
+
+bool career_form_acceptable(const CareerForm& f) { return career_form_refusal(f) == nullptr; }
 
 std::string gear_ammo_text(const CareerForm& f) {
     std::string out;

@@ -2,6 +2,7 @@
 // rows with the name field, the eight choice lines (an arrow beside each opens its popup list
 // when the pointer rests on it), the right-hand area showing the base or ship picture or the
 // personal gear, and OK and EXIT. The rules behind it are in fe_career.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ constexpr int kAreaTop = 70, kAreaLeft = 300, kAreaBottom = 349, kAreaRight = 61
 // PILOT", stands whole before its arrow.
 constexpr int kLabelColumn = 114, kValueColumn = 122, kFirstLine = 85, kLineStep = 20;
 constexpr int kArrowColumn = 276;
+// Why OK was refused: up to two lines under the choices, left of the right-hand area.
+constexpr int kNoticeRow = 289, kNoticeLeft = kPanelLeft + 10, kNoticeRight = kAreaLeft - 4;
 constexpr int kLayerForm = 5, kLayerGear = 7;
 constexpr int kNameFieldValue = 100;
 
@@ -244,6 +247,21 @@ void area_draw() {
     values_draw();
 }
 
+// The refusal's lines (null: the place cleared).
+void notice_draw(const char* text) {
+    fill_box(kNoticeRow - 2, kNoticeLeft, kNoticeRow + kLineStep + 16, kNoticeRight, 0, 0, 0);
+    if (!text) return;
+    SelectFont(&slot_screen_state().font);
+    set_colour_rgb(255, 85, 85);
+    const std::string all = text;
+    int row = kNoticeRow;
+    for (size_t from = 0; from <= all.size() && row <= kNoticeRow + kLineStep; row += kLineStep) {
+        const size_t end = std::min(all.find('\n', from), all.size());
+        DrawText(row, kNoticeLeft, kAlignLeft, text_fitting(all.substr(from, end - from), kNoticeRight - kNoticeLeft));
+        from = end + 1;
+    }
+}
+
 void name_field_line(bool shown) {
     CareerForm& f = *g_screen.form;
     const int row = line_row(8);
@@ -260,6 +278,7 @@ void field_changed(int field) {
     game_log_printf("new career: field %d changed (caste %d, career %d, %zu bases, %zu classes)\n", field, f.caste,
                     f.career(), f.bases.size(), f.asset_classes.size());
     g_screen.show_base = field == kFieldBase;
+    notice_draw(nullptr);  // a refusal's reason holds until the form changes
     hotspots_clear(kLayerForm + 1, false);
     name_field_line(career_form_names_asset(f));
     area_draw();
@@ -357,8 +376,11 @@ bool new_career_form(CareerForm& form) {
         const int32_t r = choice_wait();
         if (r == kNameFieldValue) continue;
         if (r == 1) {
-            if (!career_form_acceptable(form)) {
-                game_log_printf("new career: OK refused\n");
+            if (const char* why = career_form_refusal(form)) {
+                std::string line = why;
+                std::replace(line.begin(), line.end(), '\n', ' ');
+                game_log_printf("new career: OK refused: %s\n", line.c_str());
+                notice_draw(why);
                 continue;
             }
             accepted = true;

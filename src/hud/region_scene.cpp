@@ -276,6 +276,8 @@ void view_to_screen(double x, double y, double z, int& sx, int& sy) {
     sy = hh - static_cast<int>(std::trunc(p11 * y * hh / (p32 + z)));
 }
 
+double view_tangent_pixels(double tangent) { return tangent * FrameProjection.m[5] * (hud_screen_height() / 2); }
+
 void screen_to_view(Vector3d& out, int sx, int sy, double z) {
     const double hw = hud_screen_width() / 2, hh = hud_screen_height() / 2;
     const double p00 = FrameProjection.m[0], p11 = FrameProjection.m[5], p32 = FrameProjection.m[14];

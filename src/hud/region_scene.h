@@ -46,6 +46,9 @@ Vector3d world_to_view(const Placement& camera, const Vector3d& p);
 // on the screen centre), and back at a given depth.
 void view_to_screen(double x, double y, double z, int& sx, int& sy);
 void screen_to_view(Vector3d& out, int sx, int sy, double z);
+// Screen pixels from the centre at which the flight view's projection draws a point off its axis
+// by the tangent given (its share of the distance ahead), across or up alike.
+double view_tangent_pixels(double tangent);
 // A 3D line between two world points seen through the placement; with far_clamp a line whose
 // deeper end lies beyond 50000 is pulled toward the eye (it keeps its screen position).
 void line3d_draw(const Placement& p, const Vector3d& p0, const Vector3d& p1, uint32_t colour, int far_clamp);

@@ -758,8 +758,10 @@ void turret_view_hud(const Placement& view, int station) {
     const int32_t heat = turret ? turret->reload : 0;
     int x0 = 0, x1 = 0;
     if (turret && heat_bar_span(heat, turret_heat_limit(*turret), W, x0, x1)) g2d_rect(x0, H / 2 - 16, x1, H / 2 + 16, hud, 1);
-    // The sight's square spans the cone in which a marked craft is led by the station's shot.
-    const int mx = W / 2, my = H / 2, a = static_cast<int>(std::lround(kSightHalfWidth * W / 2));
+    // The sight's square spans the cone in which a marked craft is led by the station's shot:
+    // the same angle at every screen size, so as many pixels as the view's projection gives it.
+    const int mx = W / 2, my = H / 2, a = static_cast<int>(std::lround(view_tangent_pixels(kSightHalfWidth)));
+    if (rests) game_log_above(1, "station %d sight square %d pixels either way of %d,%d\n", station, a, mx, my);
     if (heat > 0) {
         if (!HudBlink)
             for (int dx : {-1, 1})

@@ -48,11 +48,17 @@ const char* const kCharacterPortraits[20] = {
     "CHAR15.BMP", "CHAR16.BMP", "CHAR17.BMP", "CHAR18.BMP", "CHAR19.BMP", "PILOT.BMP"};
 
 // On foot the suit's radio goes through the command craft: its communication is the player's.
+// A career without a command craft in the world (the marines) has the suit's radio alone, which
+// has no power store to fail.
 bool player_on_foot() {
     const FleetCraftRecord* r = fleet_record(PlayerCraft);
     return r && r->is_person;
 }
-bool default_comms() { return power_ensure(player_on_foot() ? &fleet_craft(kSlotCommandCraft) : PlayerCraft, 5, 2); }
+bool default_comms() {
+    if (!player_on_foot()) return power_ensure(PlayerCraft, 5, 2);
+    const FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
+    return !ship.region || power_ensure(&ship, 5, 2);
+}
 
 CrewMessageOutputs g_outputs{nullptr, player_log_entry, default_comms, nullptr};
 

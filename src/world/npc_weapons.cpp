@@ -284,9 +284,13 @@ RegionObject* turret_sight_target(const DynamicObject& o, size_t n, const Region
     const Vector3d up = unit(placement_apply(o.placement, column(turret, 2)));
     RegionObject* best = nullptr;
     double best_off = kSightHalfWidth;
+    // The view marks the turrets' targets that the target list holds (the scanner's filter may
+    // leave some out), but the selected target and the navigation objects.
+    target_list_build(o.region);
     for (const TurretRecord& t : o.turrets) {
         RegionObject* c = t.target;
         if (!c || c == selected || !c->is_live() || !c->is_dynamic()) continue;
+        if (!target_list_holds(c) || (object_class_flags(c) & kClassNavigation)) continue;
         const Vector3d to = minus(c->position, from);
         const double along = vec3d_dot(to, aim);
         if (!(along > 0)) continue;

@@ -39,12 +39,13 @@ bool turret_target_valid(DynamicObject* obj, RegionObject* target, int turret);
 // True while the player mans turret n (0-based) of the object from its weapon station: that turret
 // fires only at the player's release, never by itself.
 bool turret_manned(const DynamicObject& obj, size_t n);
-// The sight of a manned turret n (0-based): the square in the middle of its station's view, some
-// 2.5 degrees either way of the turret's aim (tan: kSightHalfWidth). turret_sight_target gives the
-// craft marked in the station's view (a target of any of the object's turrets, not the selected
-// target) that sits within that square ahead of the turret, the nearest to the aim; null when none.
-// The manned turret's shot leads that craft.
-constexpr double kSightHalfWidth = 14.0 / 320.0;
+// The sight of a manned turret n (0-based): the square in the middle of its station's view, 2.5
+// degrees either way of the turret's aim (kSightHalfWidth is its tangent). turret_sight_target
+// gives the craft marked in the station's view (a target of any of the object's turrets that the
+// target list holds, so not one the scanner's filter leaves out, nor the selected target) that
+// sits within that square ahead of the turret, the nearest to the aim; null when none. The manned
+// turret's shot leads that craft.
+constexpr double kSightHalfWidth = 0.043660942908512;  // tan 2.5 degrees
 RegionObject* turret_sight_target(const DynamicObject& obj, size_t n, const RegionObject* selected);
 // Every turret that is ready takes its turn (turret_fire_one); a manned one keeps or takes its
 // target without firing.

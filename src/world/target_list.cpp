@@ -292,11 +292,15 @@ void target_list_move(const DynamicObject* o, const Vector3d& p) {
     if (e.object == o) e.position = p;
 }
 
+bool target_list_holds(const RegionObject* object) {
+    const DynamicObject* o = object ? object->as_dynamic() : nullptr;
+    return o && g_entries && o->target_entry >= 0 && o->target_entry < target_list_count() &&
+           g_entries[static_cast<size_t>(o->target_entry)].object == o;
+}
+
 uint32_t target_list_colour(const DynamicObject* o) {
     if (!o) return 0;
-    if (g_entries && o->target_entry >= 0 && o->target_entry < target_list_count() &&
-        g_entries[static_cast<size_t>(o->target_entry)].object == o)
-        return g_entries[static_cast<size_t>(o->target_entry)].colour;
+    if (target_list_holds(o)) return g_entries[static_cast<size_t>(o->target_entry)].colour;
     return target_colour(o, object_class_flags(o));
 }
 

@@ -58,6 +58,8 @@ void target_list_update(DynamicObject* object);
 // calls it (DynamicObject::position_set), so that the markers drawn from the list stay on the
 // object between rebuilds.
 void target_list_move(const DynamicObject* object, const Vector3d& p);
+// Whether the list as it stands holds an entry for the object (a DynamicObject's entry).
+bool target_list_holds(const RegionObject* object);
 // The palette colour of an object with these class flags.
 uint16_t target_colour(const RegionObject* object, uint32_t class_flags);
 // The list colour of a listed object, else the colour it would get (0 for null).

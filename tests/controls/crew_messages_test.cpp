@@ -249,6 +249,44 @@ TEST_F(CrewMessagesTest, MalfunctionWithoutCommunicationHidesWaitingTexts) {
     }
 }
 
+// On foot a career without a command craft in the world (the marines) hears its messages by the
+// suit's radio alone: the strip shows a timed message in its middle and a waiting notice, and no
+// MALFUNCTION, though the suit has no power store.
+TEST_F(CrewMessagesTest, OnFootWithoutACommandCraftTheStripShowsTheMessages) {
+    fleet_craft_records_init();
+    FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
+    person.is_person = 1;
+    ASSERT_EQ(fleet_craft(kSlotCommandCraft).region, nullptr);
+    PlayerCraft = &person;
+    crew_message_outputs_defaults();  // the game's own communication check
+    CrewMessageOutputs& o = crew_message_outputs();
+    o.voice = [](const char*, const char*, float) {};
+    o.log = [](const char* s, const char* t) { g_log.emplace_back(s, t); };
+    o.text = [](const char* t, int x, int y, int f, int font, int c) { g_texts.push_back({t, x, y, f, font, c}); };
+    struct Case {
+        const char* text;
+        int32_t duration;  // 0: a notice that waits
+    };
+    for (const Case c : {Case{"timed", 500}, Case{"notice", 0}}) {
+        crew_messages_free();
+        g_texts.clear();
+        crew_message_post(0, c.text, nullptr, nullptr, c.duration, 15, 0);
+        for (int i = 0; i < 5; ++i) Frame();
+        int shown = 0;
+        for (const Text& t : g_texts) {
+            EXPECT_FALSE(t.font == 1 && t.colour == 4) << "MALFUNCTION on foot: " << c.text;
+            if (t.text == c.text) {
+                ++shown;
+                EXPECT_EQ(t.y, hud_scale_y(12) / 2) << "the strip's middle line";
+            }
+        }
+        EXPECT_GT(shown, 0) << c.text;
+    }
+    crew_messages_free();
+    PlayerCraft = nullptr;
+    fleet_craft_records_init();
+}
+
 TEST_F(CrewMessagesTest, LogKeepsTheLastFifteen) {
     for (int i = 1; i <= 16; ++i) message_log_add("line " + std::to_string(i));
     EXPECT_EQ(MessageLog.front(), "line 2") << "the oldest is dropped";

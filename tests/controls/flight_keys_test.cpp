@@ -164,8 +164,9 @@ TEST_F(FlightKeysTest, CodeWithoutRowEndsTheFrameAndReturnRowsToo) {
 }
 
 // The computer screens open from the command craft's forward view, which the launch leaves the
-// player in and F1 gives back; in a fighter's views they refuse, while the roster opens from any view
-// and the personnel scanner flips in any view (it shows over the forward view only, which is said).
+// player in and F1 gives back; in a fighter's views and on foot they refuse, while the roster, the
+// missions, the commlink and the options open from any view, on foot too, and the personnel
+// scanner flips in any view (it shows over the forward view only, which is said).
 TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
     // The computers' keys open their screens in the command craft's forward view; elsewhere
     // they are refused with a spoken message, never in silence.
@@ -173,7 +174,7 @@ TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
     auto said = [&](const std::string& log) { return static_cast<int>(testsupport::count_of(log, refused)); };
     struct Case {
         int slot;         // the craft flown
-        int key;          // Alt+L 238, Alt+T 220, Alt+N 249, Alt+R 219, Alt+P 225
+        int key;          // Alt+L 238, Alt+T 220, Alt+N 249, Alt+R 219, Alt+M 250, Alt+C 246, Alt+O 224, Alt+P 225
         int view;         // after F1, or 31: the outside view kept
         uint16_t screen;  // what ActiveScreen becomes
         bool refused;     // the refusal is said
@@ -191,18 +192,32 @@ TEST_F(FlightKeysTest, ScreenKeysFollowTheViewTheyAreTypedIn) {
         {kSlotFirstFighter, 249, 6, kScreenFlight, true},
         {kSlotFirstFighter, 225, 6, kScreenFlight, true, true},
         {kSlotFirstFighter, 219, 6, 11, false},
+        {kSlotFirstFighter, 250, 6, 10, false},
+        // On foot (the flight loop reads a person's keys with person_keys).
+        {kSlotAlterEgo, 219, 24, 11, false},
+        {kSlotAlterEgo, 250, 24, 10, false},
+        {kSlotAlterEgo, 246, 24, 17, false},
+        {kSlotAlterEgo, 224, 24, kScreenOptions, false},
+        {kSlotAlterEgo, 238, 24, kScreenFlight, true},
+        {kSlotAlterEgo, 220, 24, kScreenFlight, true},
+        {kSlotAlterEgo, 249, 24, kScreenFlight, true},
     };
     for (const Case& k : cases) {
         FleetCraftRecord& c = Fly(k.slot);
         c.craft_status = 0;
+        const auto press = [&c](int code) {
+            key_post(code);
+            if (c.is_person) person_keys();
+            else flight_keys();
+        };
         ActiveScreen = kScreenFlight;
         ViewState = 31;  // the launch run's outside view
-        if (k.view != 31) Keys({59});  // F1: the cockpit's forward view
+        if (k.view != 31) press(59);  // F1: the cockpit's forward view
         EXPECT_EQ(ViewState, k.view) << k.key;
         crew_messages_reset();
         std::FILE* log = std::tmpfile();
         game_log_set(log, 1);
-        Keys({k.key});
+        press(k.key);
         game_log_set(nullptr, 0);
         EXPECT_EQ(ActiveScreen, k.screen) << "slot " << k.slot << ", key " << k.key;
         EXPECT_EQ(said(log_text(log)), k.refused ? 1 : 0) << "slot " << k.slot << ", key " << k.key;

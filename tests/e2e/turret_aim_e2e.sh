@@ -233,8 +233,8 @@ aim_until_hit() {
       continue
     fi
     dx=$((x - 320)); dy=$((y - 240))
-    # A marked craft inside the sight's square (14 pixels either way of the middle at 640 x 480)
-    # is led by the shot: well inside it will do.
+    # A marked craft inside the sight's square (18 pixels either way of the middle at 640 x 480,
+    # "station N sight square" in the log) is led by the shot: well inside it will do.
     tol=10
     if [ "${dx#-}" -le "$tol" ] && [ "${dy#-}" -le "$tol" ]; then
       if [ "$gap" -le 5800 ] && [ $((now - fire_at)) -ge $((50 * SLOW)) ]; then

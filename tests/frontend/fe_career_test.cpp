@@ -212,6 +212,7 @@ TEST_F(CareerData, GearWeightMaximaAndReserve) {
     EXPECT_FALSE(gear_count_step(f, 6, 1)) << "the reserve is spent";
     EXPECT_EQ(f.counts[6].count, 12);
     EXPECT_FALSE(career_form_acceptable(f)) << "over 100 of gear";
+    EXPECT_STREQ(career_form_refusal(f), "GEAR WEIGHT OVER 100");
     EXPECT_TRUE(gear_count_step(f, 6, -1));
     EXPECT_EQ(f.reserve, 1);
     // Dropping the back pack cuts every count back to its maximum.
@@ -221,6 +222,29 @@ TEST_F(CareerData, GearWeightMaximaAndReserve) {
     EXPECT_EQ(f.reserve, 10);
     EXPECT_FALSE(gear_count_step(f, 0, -1) && gear_count_step(f, 0, -1) && gear_count_step(f, 0, -1));
     EXPECT_EQ(f.counts[0].count, 0);
+}
+
+// A caste without a career of its own (EXPLORER, DIPLOMAT, PARAMEDIC, COMMERCIAL: CAREER and
+// ASSET CLASS read NONE) starts nothing: OK is refused, and the form says why, though a name is
+// written and a base is offered. A caste with careers starts its first one.
+TEST_F(CareerData, OKIsRefusedWithItsReasonWhileTheCasteHasNoCareer) {
+    constexpr int kParamedic = 11, kCommercial = 15;
+    for (const int caste : {kExplorer, kDiplomat, kParamedic, kCommercial}) {
+        CareerForm f = form_with(caste, kTerran);
+        SCOPED_TRACE(caste_choices()[static_cast<size_t>(caste)]);
+        ASSERT_EQ(f.caste, caste);
+        EXPECT_TRUE(f.careers.empty());
+        EXPECT_TRUE(f.asset_classes.empty());
+        f.name = "TESTER";
+        EXPECT_FALSE(career_form_acceptable(f));
+        ASSERT_NE(career_form_refusal(f), nullptr);
+        EXPECT_NE(std::string(career_form_refusal(f)).find("NO CAREER"), std::string::npos) << career_form_refusal(f);
+    }
+    CareerForm c = form_with(kTrader, kTerran);
+    ASSERT_FALSE(c.careers.empty());
+    EXPECT_STREQ(career_form_refusal(c), "ENTER A NAME");
+    c.name = "TESTER";
+    EXPECT_EQ(career_form_refusal(c), nullptr);
 }
 
 // The form offers a ship that takes a name its class's name as the field's text, so a player who

@@ -16,6 +16,7 @@
 #include "player/crew_message_queue.h"
 #include "player/crew_query.h"
 #include "player/pl_system.h"
+#include "regions/region.h"
 #include "player/player.h"
 #include "world/fleet_craft.h"
 
@@ -308,7 +309,12 @@ TEST_F(Roster, OfficersAreHeardAboardTheCommandCraftAndOnFoot) {
         EXPECT_EQ(MessageQueue[2] != nullptr, c.queued) << c.what;
         EXPECT_EQ(logged.size(), c.queued ? 0u : 1u) << c.what;
     }
-    // The suit's radio answers as the command craft's communication does.
+    // The suit's radio answers as the command craft's communication does, while the command
+    // craft is in the world; a career without one (the marines) has the suit's radio alone,
+    // which always answers.
+    RegionRecord region;
+    region_record_clear(region);
+    ship.region = &region;
     rec().PowerLevel[static_cast<size_t>(rec().PowerPosition(5))] = 2;  // communication powered
     for (const uint8_t power : {1, 0}) {
         ship.power_on = power;
@@ -318,6 +324,9 @@ TEST_F(Roster, OfficersAreHeardAboardTheCommandCraftAndOnFoot) {
         PlayerCraft = &person;
         EXPECT_EQ(crew_message_outputs().comms(), aboard) << "power " << int{power};
     }
+    ship.region = nullptr;
+    PlayerCraft = &person;
+    EXPECT_TRUE(crew_message_outputs().comms()) << "on foot without a command craft";
     PlayerCraft = nullptr;
     crew_messages_free();
     crew_message_outputs_defaults();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,6 +57,23 @@ protected:
         return log.count("", "station 1 turret release: fired");
     }
     bool interactive = Options.interactive;
+    // The player flies the carrier, whose two turrets fire only at the player's release.
+    static void release_only(FleetCraftRecord& cc) {
+        ASSERT_EQ(PlayerCraft, &cc);
+        ASSERT_EQ(cc.turrets.size(), 2u);
+        Options.interactive = true;
+        cc.pta_flag = 0;
+    }
+    // The target list the station view marks from, made as the game's start-up makes it; at the
+    // case's end the list and the view are freed and the screen is 640 x 480 again.
+    struct MarkedView {
+        MarkedView() { target_list_init(); }
+        ~MarkedView() {
+            target_list_free();
+            flight_view_free();
+            hud_host_set(nullptr, 640, 480);
+        }
+    };
 
     static Vector3d plus(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
     static Vector3d minus(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -268,20 +286,10 @@ TEST_F(CarrierStation, WhatTheStationsSightCentreShowsIsOnTheShotsLineAndIsHit) 
 // then lies on the marker, and the shot fired hits the raider.
 TEST_F(CarrierStation, AShotAimedAtTheMarkerOfACraftThatHasMovedHitsIt) {
     FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
-    ASSERT_EQ(PlayerCraft, &cc);
-    ASSERT_EQ(cc.turrets.size(), 2u);
-    Options.interactive = true;
-    cc.pta_flag = 0;  // the turrets fire only at the player's release
+    ASSERT_NO_FATAL_FAILURE(release_only(cc));
     constexpr int W = 1024, H = 768;
+    const MarkedView marked_view;
     hud_host_set(renderer->gfx(), W, H);
-    target_list_init();  // the list the markers are drawn from, as the game's start-up makes it
-    struct HostReset {
-        ~HostReset() {
-            target_list_free();
-            flight_view_free();
-            hud_host_set(nullptr, 640, 480);
-        }
-    } host_reset;
     for (const int station : {1, 2}) {
         SCOPED_TRACE("station " + std::to_string(station));
         const size_t n = static_cast<size_t>(station) - 1u;
@@ -386,10 +394,11 @@ TEST_F(CarrierStation, AShotAimedAtTheMarkerOfACraftThatHasMovedHitsIt) {
 // flies along the aim and passes it, and the log says how near.
 TEST_F(CarrierStation, ARaiderFlyingAtItsSpeedWithItsMarkerInTheSightIsHit) {
     FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
-    ASSERT_EQ(PlayerCraft, &cc);
-    ASSERT_EQ(cc.turrets.size(), 2u);
-    Options.interactive = true;
-    cc.pta_flag = 0;  // the turrets fire only at the player's release
+    ASSERT_NO_FATAL_FAILURE(release_only(cc));
+    target_list_init();  // the list the view marks from, as the game's start-up makes it
+    struct ListReset {
+        ~ListReset() { target_list_free(); }
+    } list_reset;
     enum Course { kStraightIn, kCrossing, kKeepingPace };
     struct Case {
         int station;
@@ -453,6 +462,96 @@ TEST_F(CarrierStation, ARaiderFlyingAtItsSpeedWithItsMarkerInTheSightIsHit) {
         cc.view.turret_station = 0;
         cc.velocity = {};
     }
+}
+
+// The shot leads exactly the craft whose marker the station's view draws inside the sight's
+// square, at any screen shape: the square spans 2.5 degrees either way of the aim in a view 60
+// degrees high (some 18 pixels at 640 x 480, 41 at 1920 x 1080), and a raider held just inside
+// its rim, across or up, is led, one just outside it is not. A raider the scanner's filter leaves
+// out (Shift+M, 6: no hostiles) is not marked, and not led even in the sight's middle.
+TEST_F(CarrierStation, OnlyACraftWhoseMarkerTheViewDrawsInsideTheSightsSquareIsLed) {
+    FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
+    ASSERT_NO_FATAL_FAILURE(release_only(cc));
+    const MarkedView marked_view;
+    const int32_t all = cc.scanner_filter;
+    struct Case {
+        int W, H;
+        bool up;          // off the aim upward, else across
+        double pixels;    // how far off, in pixels past the square's half size (negative: inside)
+        bool filtered;    // the scanner leaves hostiles out
+        bool inside, led;
+    };
+    const Case cases[] = {
+        {640, 480, false, -0.5, false, true, true},   {640, 480, true, -0.5, false, true, true},
+        {640, 480, false, 1.5, false, false, false},  {640, 480, true, 1.5, false, false, false},
+        {1920, 1080, false, -0.5, false, true, true}, {1920, 1080, true, -0.5, false, true, true},
+        {1920, 1080, false, 1.5, false, false, false}, {1920, 1080, true, 1.5, false, false, false},
+        {640, 480, false, std::nan(""), true, false, false},  // in the sight's middle, filtered out
+    };
+    for (const Case& c : cases) {
+        const bool middle = std::isnan(c.pixels);
+        SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + (c.up ? ", up " : ", across ") +
+                     (middle ? std::string("in the middle") : std::to_string(c.pixels) + " pixels past the rim") +
+                     (c.filtered ? ", hostiles filtered out" : ""));
+        hud_host_set(renderer->gfx(), c.W, c.H);
+        cc.scanner_filter = c.filtered ? all & ~static_cast<int32_t>(kFilterEnemy) : all;
+        target_list_invalidate();
+        ViewState = 0;
+        cc.view.turret_station = 0;
+        station_view_select(1);
+        ASSERT_EQ(cc.view.turret_station, 1);
+        draw_all();
+        // 2.5 degrees in a view 60 degrees high, in pixels: the square's half size.
+        const double per_tangent = c.H / 2 / std::tan(std::numbers::pi / 6);
+        const int square = static_cast<int>(std::lround(std::tan(2.5 * std::numbers::pi / 180) * per_tangent));
+        const double off = middle ? 0.0 : (square + c.pixels) / per_tangent;
+        const auto [mount, aim, across] = mount_of(cc, 0);
+        const Vector3d up = placement_apply(cc.placement, placement_column(cc.turrets[0].placement, 2));
+        constexpr double out = 3000;
+        DynamicObject* raider = hostile_raider(cc, plus(plus(mount, times(aim, out)), times(c.up ? up : across, out * off)));
+        ASSERT_NE(raider, nullptr);
+        ASSERT_TRUE(cc.is_hostile(raider, 0));
+        cc.turrets[0].target = raider;
+        const std::string name = object_name_long(raider);
+        testsupport::CapturedLog log(2);
+        draw_all();
+        draw_all();  // the sight held still: this frame logs it at rest, its square and its marks
+        const std::string text = log.text();
+        int a = 0, mx = 0, my = 0;
+        const std::string square_line = "station 1 sight square ";
+        const size_t at_square = text.rfind(square_line);
+        ASSERT_NE(at_square, std::string::npos) << text;
+        ASSERT_EQ(std::sscanf(text.c_str() + at_square + square_line.size(), "%d pixels either way of %d,%d", &a, &mx, &my), 3);
+        EXPECT_EQ(a, square) << "the square spans the lead's angle";
+        EXPECT_EQ(mx, c.W / 2);
+        EXPECT_EQ(my, c.H / 2);
+        // The resting frame's marks follow its "at rest" line.
+        const size_t rest = text.find("station 1 sight at rest\n");
+        ASSERT_NE(rest, std::string::npos) << text;
+        const std::string mark = "station 1 marks " + name + " at ";
+        const size_t at_mark = text.find(mark, rest);
+        bool inside = false;
+        if (c.filtered) {
+            EXPECT_EQ(at_mark, std::string::npos) << "a craft the filter leaves out is not marked\n" << text;
+        } else {
+            ASSERT_NE(at_mark, std::string::npos) << text;
+            int x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(text.c_str() + at_mark + mark.size(), "%d,%d", &x, &y), 2) << text;
+            inside = std::abs(x - mx) <= a && std::abs(y - my) <= a;
+        }
+        EXPECT_EQ(inside, c.inside);
+        for (TurretRecord& t : cc.turrets) t.reload = 0;
+        ASSERT_NE(cc.LaunchWeapon(1), nullptr);
+        EXPECT_EQ(log.has("station 1 shot leads " + name + ":"), c.led) << log.text().substr(text.size());
+        EXPECT_EQ(log.has("station 1 shot along the aim, past the sight's square from " + name + ":"), !c.led)
+            << log.text().substr(text.size());
+        dynamic_vanish(raider);
+        cc.turrets[0].target = nullptr;
+        station_view_select(1);
+        EXPECT_EQ(cc.view.turret_station, 0);
+    }
+    cc.scanner_filter = all;
+    ViewState = 0;
 }
 
 // A manned turret fires only at the player's release; the ship's other turret keeps firing by
