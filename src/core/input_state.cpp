@@ -13,8 +13,17 @@ namespace {
 void (*g_pump)() = nullptr;
 bool g_key_held[256] = {};       // a down message seen and no up message since
 bool g_key_held_back[256] = {};  // held when the flight took the keyboard back
-int32_t g_buttons_unread = 0;       // bits of MouseButtons whose last change no reader has seen
-int g_button_changes_waiting[2] = {};  // changes of the left and right button still to show
+int32_t g_buttons_unread = 0;  // bits of MouseButtons whose last change no reader has seen
+// Each button's changes still to show (at most three: two clicks' worth beyond the shown one) with
+// their event times, and the event time of the shown change.
+struct ButtonChanges {
+    int64_t waiting[3] = {};
+    int count = 0;
+    int64_t shown_ms = -1;
+};
+ButtonChanges g_button_changes[2];
+
+int button_index(int32_t bit) { return bit == 1 ? 0 : bit == 2 ? 1 : -1; }
 }  // namespace
 
 int32_t mouse_buttons_read() {
@@ -22,30 +31,40 @@ int32_t mouse_buttons_read() {
     return MouseButtons;
 }
 
-void mouse_button_event(int32_t bit, bool down) {
-    if (bit != 1 && bit != 2) return;
-    int& waiting = g_button_changes_waiting[bit == 1 ? 0 : 1];
+void mouse_button_event(int32_t bit, bool down, int64_t time_ms) {
+    const int i = button_index(bit);
+    if (i < 0) return;
+    ButtonChanges& c = g_button_changes[i];
     const bool shown = (MouseButtons & bit) != 0;
-    if (waiting == 0 && !(g_buttons_unread & bit)) {
+    if (c.count == 0 && !(g_buttons_unread & bit)) {
         if (shown != down) {
             MouseButtons ^= bit;
             g_buttons_unread |= bit;
+            c.shown_ms = time_ms;
         }
         return;
     }
-    const bool last = shown != ((waiting & 1) != 0);  // the state after the waiting changes
+    const bool last = shown != ((c.count & 1) != 0);  // the state after the waiting changes
     if (last == down) return;
-    // Up to two clicks are kept for the coming frames; a third between two frames is one too many.
-    waiting = waiting >= 3 ? waiting - 1 : waiting + 1;
+    // Up to two clicks are kept for the coming looks; a third between two looks is one too many:
+    // the change waiting last is undone by this one.
+    if (c.count >= 3) {
+        --c.count;
+        return;
+    }
+    c.waiting[c.count++] = time_ms;
 }
 
-void mouse_buttons_pump() {
+void mouse_buttons_look() {
     for (int i = 0; i < 2; ++i) {
         const int32_t bit = 1 << i;
-        if (g_button_changes_waiting[i] > 0 && !(g_buttons_unread & bit)) {
+        ButtonChanges& c = g_button_changes[i];
+        if (c.count > 0 && !(g_buttons_unread & bit)) {
             MouseButtons ^= bit;
             g_buttons_unread |= bit;
-            --g_button_changes_waiting[i];
+            c.shown_ms = c.waiting[0];
+            for (int k = 1; k < c.count; ++k) c.waiting[k - 1] = c.waiting[k];
+            --c.count;
         }
     }
 }
@@ -53,7 +72,21 @@ void mouse_buttons_pump() {
 void mouse_buttons_clear() {
     MouseButtons = 0;
     g_buttons_unread = 0;
-    g_button_changes_waiting[0] = g_button_changes_waiting[1] = 0;
+    g_button_changes[0] = g_button_changes[1] = ButtonChanges{};
+}
+
+int64_t mouse_button_pressed_ms(int32_t bit) {
+    const int i = button_index(bit);
+    if (i < 0 || !(MouseButtons & bit)) return -1;
+    return g_button_changes[i].shown_ms;
+}
+
+int64_t mouse_button_held_ms(int32_t bit, int64_t now_ms) {
+    const int64_t pressed = mouse_button_pressed_ms(bit);
+    if (pressed < 0) return -1;
+    const ButtonChanges& c = g_button_changes[button_index(bit)];
+    const int64_t end = c.count > 0 ? c.waiting[0] : now_ms;
+    return end > pressed ? end - pressed : 0;
 }
 
 bool InputRing::push(int32_t value) {

@@ -19,13 +19,21 @@ struct InputRing {
 
 extern int32_t MouseX, MouseY, MouseButtons;
 
-// MouseButtons (bit 0 left, bit 1 right) shows each change of a button until a reader has seen it:
-// a button pressed and released between two frames shows down until a frame reads it and up from a
-// later pump, however many pumps come between. Readers read it through mouse_buttons_read.
-int32_t mouse_buttons_read();              // MouseButtons, its changes now seen
-void mouse_button_event(int32_t bit, bool down);  // a button went down or up (the window procedure)
-void mouse_buttons_pump();                 // shows the next waiting change of each seen button
+// MouseButtons (bit 0 left, bit 1 right) is the buttons as the game's readers see them. It moves on
+// only at a look (mouse_buttons_look: once a flight frame, once a pass of a screen's loop), never
+// between two reads of one frame, and by one change of each button a look, and only once a reader
+// has seen the change shown: a press and its release that arrive together show down to one look's
+// readers and up from a later look, so every reader of that look sees the click once. Each change
+// keeps its event time (the program clock's milliseconds when the window system gave it).
+int32_t mouse_buttons_read();                                     // MouseButtons, its changes now seen
+void mouse_button_event(int32_t bit, bool down, int64_t time_ms);  // a button went down or up
+void mouse_buttons_look();                 // a new look: shows the next waiting change of each seen button
 void mouse_buttons_clear();                // no button down, nothing waiting
+// The event time of the press of a button shown down; -1 when it is shown up.
+int64_t mouse_button_pressed_ms(int32_t bit);
+// How long the press of a button shown down lasted by the events' own times: to its release's time
+// when the release has come (and waits to be shown), else to `now_ms`; -1 when it is shown up.
+int64_t mouse_button_held_ms(int32_t bit, int64_t now_ms);
 extern int32_t ShiftFlag, AltFlag, CtrlFlag, CharConsumed;
 extern uint8_t CheatFlag;
 extern InputRing KeyRing;                  // characters; extended keys as 0 then the scan code

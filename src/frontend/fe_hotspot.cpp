@@ -124,7 +124,7 @@ void advance_time(int32_t command) {
         int r, c, b;
         mouse_read(r, c, b);
         if (frontend_input().next_command() != command) break;
-        plat::clock_sleep_ms(10);
+        frontend_pass_wait(10);
     }
 }
 
@@ -346,6 +346,8 @@ int32_t screen_loop_run(int flags) {
         if (window_close_requested()) return kScreenFlight;
         const int64_t pass_start = elapsed_ms();
         if (g_idle) g_idle();
+        // Every read of one pass sees the same buttons (a press and its release that came together
+        // show down to this pass and up to a later one).
         int row = 0, column = 0, buttons = 0;
         mouse_read(row, column, buttons);
         if ((flags & kLoopIconMenu) && row >= 24 && row <= 50 && column >= 392 && column <= 564) {
@@ -433,14 +435,20 @@ int32_t screen_loop_run(int flags) {
                 g_press.right = hit->right;
             }
             if (g_press.count == 0) ClickSound();
-            if (g_press.count == 0 || now >= g_press.next_tick) {
+            // The first repeat comes once the press, by its own event time, is older than the
+            // wait: a click whose release the game reads late acts once, and a press the game
+            // saw late repeats as soon as it has been held that long.
+            const auto& held_ms = frontend_input().held_ms;
+            const int64_t held = held_ms ? held_ms() : -1;
+            const bool due = g_press.count == 1 && held >= 0 ? held > kFirstRepeatMs : now >= g_press.next_tick;
+            if (g_press.count == 0 || due) {
                 ++g_press.count;
                 const HotSpot spot = *hit;  // the callback may clear the layers
                 ended = fire(spot, result);
                 // The wait for the next repeat counts from the end of this one's work: a callback
-                // that draws for a while does not eat the wait (a short click stays one step).
-                // The first repeat waits longer than the ramp's steps: a click held a little long
-                // (0.15 s is an ordinary click) still acts once.
+                // that draws for a while does not eat the wait. The first repeat waits longer than
+                // the ramp's steps: a click held a little long (0.15 s is an ordinary click) still
+                // acts once.
                 if (g_press.count < 55) {
                     const int c = g_press.count;
                     const int step = c == 1 ? kFirstRepeatTicks
@@ -459,7 +467,12 @@ int32_t screen_loop_run(int flags) {
         }
         if (ended) return result;
 
-        plat::clock_sleep_ms(10);
+        // A single pass is part of the caller's pass, which goes on reading the mouse after it
+        // and ends its pass itself.
+        if (flags & kLoopOnePass)
+            plat::clock_sleep_ms(10);
+        else
+            frontend_pass_wait(10);
         const int64_t took = elapsed_ms() - pass_start;
         Clock.world_step_countdown -= static_cast<int32_t>(took);
         if (Clock.world_step_countdown < 0) {

@@ -93,6 +93,7 @@ HotSpot* active_text_field();
 void text_field_focus(HotSpot* spot);
 
 // ---- The loop ----
+// One pass only: the caller's own loop ends each of its passes with frontend_pass_wait.
 constexpr int kLoopOnePass = 1;
 constexpr int kLoopIconMenu = 2;
 // Runs the event loop; returns the value that ended it (hot-spot value, callback result or
@@ -118,6 +119,7 @@ int32_t FrontEndTicks();
 // Ticks from a held button's first firing to its first repeat (about 0.42 s); the repeats after
 // it come every 5 ticks, then faster.
 constexpr int32_t kFirstRepeatTicks = 13;
+constexpr int64_t kFirstRepeatMs = kFirstRepeatTicks * 32;
 void frontend_ticks_reset();
 
 // Handles one key in a text field: 1 accepted with Enter, -1 cancelled with Esc (the field is

@@ -86,7 +86,7 @@ int key_or_click_wait(int polls, bool* clicked) {
     int row = 0, column = 0, buttons = 1;
     for (int i = 0; i < 100000 && buttons != 0 && !window_close_requested(); ++i) {
         mouse_read(row, column, buttons);
-        if (buttons != 0) plat::clock_sleep_ms(10);
+        if (buttons != 0) frontend_pass_wait(10);
     }
     ButtonLatch = 0;
     for (int i = 0; polls == 0 || i < polls; ++i) {
@@ -96,7 +96,7 @@ int key_or_click_wait(int polls, bool* clicked) {
             if (clicked) *clicked = true;
             return c;
         }
-        plat::clock_sleep_ms(10);
+        frontend_pass_wait(10);
     }
     return 0;
 }

@@ -386,7 +386,7 @@ std::string ProfileLine::TakeName() {
         if (key_waiting()) {
             if (line_edit_key(key_read(), &text)) break;
         } else {
-            plat::clock_sleep_ms(10);
+            frontend_pass_wait(10);
         }
     }
     line_edit_free();

@@ -132,7 +132,7 @@ void button_release_wait() {
         int row = 0, column = 0, buttons = 0;
         mouse_read(row, column, buttons);
         if (buttons == 0 || window_close_requested()) return;
-        plat::clock_sleep_ms(10);
+        frontend_pass_wait(10);
     }
 }
 

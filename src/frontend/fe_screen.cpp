@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "gfx/GfxD3D.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/kit2d.h"
 #include "platform/page_present.h"
@@ -55,8 +56,16 @@ bool page_present() {
     return true;
 }
 
+// The first mouse read after a pass's wait is a new look at the buttons (core/input_state.h): every
+// read of one pass sees the same buttons, however often the pass reads.
+bool g_look_due = true;
+
 void game_read_mouse(int& row, int& column, int& buttons) {
     screen_repaint(page_present());
+    if (g_look_due) {
+        g_look_due = false;
+        mouse_buttons_look();
+    }
     keys_from_ring();
     int x = 0, y = 0;
     plat::map_mouse_to_page(MouseX < 0 ? 0 : MouseX, MouseY < 0 ? 0 : MouseY, ClientWidth > 0 ? ClientWidth : 640,
@@ -76,7 +85,11 @@ FrontEndInput game_input() {
             [] { game_config().ReadDevices(); },
             game_show,
             [](int key) { plat::input_devices().drop_key_press(plat::scan_code_of_character(key)); },
-            [](int button) { plat::input_devices().drop_mouse_press(button); }};
+            [](int button) { plat::input_devices().drop_mouse_press(button); },
+            [] {
+                const int32_t bit = (MouseButtons & 1) ? 1 : (MouseButtons & 2) ? 2 : 0;
+                return bit ? mouse_button_held_ms(bit, plat::clock_ms()) : int64_t{-1};
+            }};
 }
 
 FrontEndInput g_input = game_input();
@@ -91,6 +104,11 @@ void frontend_input_reset() { g_input = game_input(); }
 void mouse_read(int& row, int& column, int& buttons) {
     row = column = buttons = 0;
     if (g_input.read_mouse) g_input.read_mouse(row, column, buttons);
+}
+
+void frontend_pass_wait(int64_t ms) {
+    plat::clock_sleep_ms(ms);
+    g_look_due = true;
 }
 
 void frontend_show() {

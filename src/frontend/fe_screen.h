@@ -34,6 +34,10 @@ struct FrontEndInput {
     // commands. The other presses stay.
     std::function<void(int key)> drop_key;
     std::function<void(int button)> drop_button;
+    // How long the button the last read showed down has been held, by the button's own event
+    // times: from its press to its release when the release has come already, else to now; -1
+    // when not known (none: the loop counts from the first firing instead).
+    std::function<int64_t()> held_ms;
 };
 FrontEndInput& frontend_input();
 // Restores the game's input source.
@@ -46,6 +50,10 @@ void frontend_present_end();
 void frontend_show();
 // Reads the mouse (which also repaints the window and pumps messages).
 void mouse_read(int& row, int& column, int& buttons);
+// Ends a pass of a screen's loop: sleeps `ms`. The buttons move on (by one change of each) only at
+// the pass's first mouse read after this: all reads of one pass see the same buttons, and a press
+// and its release that came together show down to one pass and up to the next.
+void frontend_pass_wait(int64_t ms);
 // A key is waiting in the kit's queue.
 bool key_waiting();
 // The next key (characters as their code, Enter 13, Esc 27, Backspace 8); 0 when none.

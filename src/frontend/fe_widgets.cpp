@@ -37,7 +37,7 @@ void wait_release() {
     int row = 0, column = 0, buttons = 1;
     for (int i = 0; i < 100000 && buttons != 0 && !window_close_requested(); ++i) {
         mouse_read(row, column, buttons);
-        if (buttons != 0) plat::clock_sleep_ms(10);
+        if (buttons != 0) frontend_pass_wait(10);
     }
 }
 
@@ -115,7 +115,7 @@ int IconStrip(const ScreenImage& normal, const ScreenImage& lit, int row, int co
             left_zone = true;
             break;
         }
-        plat::clock_sleep_ms(1);
+        frontend_pass_wait(1);
         shown = 4.0 + static_cast<double>(plat::clock_ms() - start);
     }
 
@@ -125,7 +125,7 @@ int IconStrip(const ScreenImage& normal, const ScreenImage& lit, int row, int co
         frontend_sound_stop(sounds.strip);
         int highlighted = -1;
         for (;;) {
-            plat::clock_sleep_ms(10);
+            frontend_pass_wait(10);
             pass_read(mrow, mcolumn, buttons);
             if (!in_zone(mrow, mcolumn, zone_top, zone_left, zone_bottom, zone_right) || window_close_requested())
                 break;
@@ -240,7 +240,7 @@ int PopupList(const std::vector<std::string>& items, int row, int column, int an
     int highlighted = -1, chosen = -1;
     int mrow = 0, mcolumn = 0, buttons = 0;
     for (;;) {
-        plat::clock_sleep_ms(10);
+        frontend_pass_wait(10);
         pass_read(mrow, mcolumn, buttons);
         if (!in_zone(mrow, mcolumn, zone_top, zone_left, zone_bottom, zone_right) || window_close_requested()) break;
         int now = -1;

@@ -256,8 +256,8 @@ int NavitronScreen() {
     if (ActiveScreen != kFeNavitron) return 0;
     start();
     int32_t result = 0;
-    while (pass(result)) {
-    }
+    // The event loop's pass in each pass has slept already; the next pass looks at the buttons anew.
+    while (pass(result)) frontend_pass_wait(0);
     close();
     game_log_printf("navitron left with %d\n", result);
     return result;

@@ -546,7 +546,7 @@ bool options_capture(BindingEntry& entry, const CaptureInput& in) {
         if (in.closing()) return false;
         in.poll();
         if (!in.pressed()) break;
-        plat::clock_sleep_ms(10);
+        frontend_pass_wait(10);
     }
     ButtonLatch = 0;
     for (;;) {
@@ -556,12 +556,12 @@ bool options_capture(BindingEntry& entry, const CaptureInput& in) {
             entry.key_text = *text;
             while (in.held_key() != 0 && !in.closing()) {
                 in.poll();
-                plat::clock_sleep_ms(10);
+                frontend_pass_wait(10);
             }
             return true;
         }
         if (in.click() != 0) return false;
-        plat::clock_sleep_ms(10);
+        frontend_pass_wait(10);
     }
 }
 

@@ -141,7 +141,7 @@ int popup_at_arrow(const std::vector<std::string>& texts, int top, int column) {
     int row = 0, pointer = 0, buttons = 1;
     for (int i = 0; i < 100000 && buttons != 0 && !window_close_requested(); ++i) {
         mouse_read(row, pointer, buttons);
-        if (buttons != 0) plat::clock_sleep_ms(10);
+        if (buttons != 0) frontend_pass_wait(10);
     }
     PopupGeometry g = popup_geometry(texts, top, column, 0, -1);
     column = std::max(0, std::min({column, 639 - g.area_width(), pointer - 1}));

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 
+#include "platform/clock.h"
 #include "platform/input.h"
 
 namespace plat {
@@ -111,6 +112,16 @@ void mouse_modifiers(WindowMessage& m) {
     m.alt = (mod & KMOD_ALT) != 0;
 }
 
+// An event's time on the program clock. SDL stamps each event with its millisecond ticks when it
+// takes the event from the window system; the event's age at this moment is taken off the program
+// clock's now. An event without a stamp (made by hand) is taken as now.
+int64_t event_time_ms(uint32_t stamp) {
+    const int64_t now = clock_ms();
+    if (stamp == 0) return now;
+    const uint32_t age = SDL_GetTicks() - stamp;
+    return age > 0x7fffffffu ? now : now - static_cast<int64_t>(age);
+}
+
 }  // namespace
 
 EventPump::EventPump(Input* input) : input_(input) {}
@@ -118,6 +129,7 @@ EventPump::EventPump(Input* input) : input_(input) {}
 std::vector<WindowMessage> EventPump::translate(const SDL_Event& e) {
     std::vector<WindowMessage> out;
     WindowMessage m;
+    m.time_ms = event_time_ms(e.common.timestamp);
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -54,6 +54,7 @@ struct WindowMessage {
     int clicks = 1;            // MouseButtonDown: 2 for the second press of a double click
     int wheel = 0;
     bool minimized = false;    // Size
+    int64_t time_ms = 0;       // when the event happened, on the program clock (plat::clock_ms)
 };
 
 using WindowHandler = std::function<void(const WindowMessage&)>;

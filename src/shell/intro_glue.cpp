@@ -26,7 +26,10 @@ DynamicObject* g_hidden_craft = nullptr;
 void intro_connect_shell() {
     MenuHost& h = menu_host();
     h.renderer = Renderer;
-    h.pump = [] { pump_messages(); };
+    h.pump = [] {
+        pump_messages();
+        mouse_buttons_look();  // a frame of the menu: its reads see the same buttons
+    };
     h.close_requested = [] { return window_close_requested(); };
     h.key_next = [] { return key_next(); };
     h.screen_size = [](int& w, int& hh) { w = ScreenWidth, hh = ScreenHeight; };

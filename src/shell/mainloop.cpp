@@ -20,6 +20,7 @@
 #include "world/fleet_upkeep.h"
 #include "core/game_config.h"
 #include "core/game_log.h"
+#include "core/input_state.h"
 #include "player/player.h"
 #include "shell/restart.h"
 #include "shell/screens.h"
@@ -125,6 +126,7 @@ int32_t flight_run() {
     for (;;) {
         script_frame_begin();
         pump_messages();
+        mouse_buttons_look();  // the frame's readers (hot spots, menus, the map) all see the same buttons
         if (!Options.interactive) game_log_printf("Frame Time %08d\r", Clock.frame_time);
         if (FlightState == 2) break;
         // In flight the cockpit drawing updates the messages; elsewhere channels 1-12 run on.

@@ -20,6 +20,7 @@
 #include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
+#include "core/input_state.h"
 #include "shell/intro.h"
 #include "shell/mainloop.h"
 #include "shell/restart.h"
@@ -53,7 +54,10 @@ struct Remembered {
 };
 
 void wait_mouse_released() {
-    for (int i = 0; i < 1000 && mouse_buttons_read(); ++i) pump_messages();
+    for (int i = 0; i < 1000 && mouse_buttons_read(); ++i) {
+        pump_messages();
+        mouse_buttons_look();
+    }
 }
 
 }  // namespace

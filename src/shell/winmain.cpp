@@ -144,7 +144,7 @@ void window_message(const plat::WindowMessage& m) {
         return;
     case K::MouseButtonDown:
     case K::MouseButtonUp:
-        if (m.button == 0 || m.button == 1) mouse_button_event(m.button == 0 ? 1 : 2, m.kind == K::MouseButtonDown);
+        if (m.button == 0 || m.button == 1) mouse_button_event(m.button == 0 ? 1 : 2, m.kind == K::MouseButtonDown, m.time_ms);
         return;
     case K::MouseWheel:
         return;
@@ -183,7 +183,6 @@ plat::FramePacer g_frame_pacer;
 
 // The shell's pump (core/input_state.h runs it through pump_messages).
 void shell_pump() {
-    mouse_buttons_pump();
     sndDevice::ServiceStreams();
     if (GameWindow) GameWindow->events().pump();
 }

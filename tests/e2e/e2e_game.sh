@@ -296,9 +296,10 @@ key_hold_until() {
   wait_log_more "$2" "$n" "${3:-10}"
 }
 # One short click at a point (column, row) of the 640 x 480 page (the window's size), not waiting
-# for what it does. The button is held 50 ms: held for five ticks of the front end's clock
-# (160 ms) a button repeats its action, and the window keeps a short press until a frame has read
-# it. Press and release are one xdotool call, so a loaded machine cannot stretch the press.
+# for what it does. The button is held 50 ms: a press held past the repeat's wait (about 0.42 s by
+# the events' own times) repeats its action, and however short a press is, the game shows it to one
+# look of its readers before its release. Press and release are one xdotool call, so a loaded
+# machine cannot stretch the press.
 click_once() {
   xdotool mousemove --window "$WID" "$1" "$2" || fail "xdotool mousemove failed"
   sleep 0.3

@@ -335,11 +335,11 @@ TEST_F(TacopsTest, APressOnAPanelButtonIsTheButtonsAlone) {
     TacOpsMenuState = 0;
     mouse_buttons_clear();
     Mouse(30, 472, 0);
-    mouse_button_event(1, true);
-    mouse_button_event(1, false);
+    mouse_button_event(1, true, 0);
+    mouse_button_event(1, false, 0);
     tacops_key(0);
     for (int i = 0; i < 3; ++i) {
-        mouse_buttons_pump();
+        mouse_buttons_look();
         tacops_draw(20);
         tacops_key(0);
     }
@@ -692,15 +692,15 @@ TEST_F(TacopsTest, AClickOnAMarkerOpensItsMenuAndLeavesItOpen) {
         Frame();
         if (c.after_drawing) {
             tacops_draw(20);
-            mouse_button_event(1, true);
+            mouse_button_event(1, true, 0);
             tacops_key(0);
         } else {
-            mouse_button_event(1, true);
+            mouse_button_event(1, true, 0);
             Frame();
         }
-        for (int i = 0; i < 3; ++i) mouse_buttons_pump(), Frame();
-        mouse_button_event(1, false);
-        for (int i = 0; i < 3; ++i) mouse_buttons_pump(), Frame();
+        for (int i = 0; i < 3; ++i) mouse_buttons_look(), Frame();
+        mouse_button_event(1, false, 0);
+        for (int i = 0; i < 3; ++i) mouse_buttons_look(), Frame();
         EXPECT_EQ(TacOpsSelected, c.object);
         ASSERT_NE(menu_root, nullptr) << "the menu did not stay open";
         bool observe = false;

@@ -265,21 +265,22 @@ plat::WindowMessage mouse(K kind, int button) {
     return m;
 }
 
-// Changes of a button that arrive together between two frames are spread over the following frames
-// so that none is lost: each shows until a frame has read it, however many pumps come between.
-TEST(MouseButtons, ChangesBetweenFramesAreEachShownToAFrame) {
+// Changes of a button that arrive together between two looks are spread over the following looks
+// so that none is lost: each shows until a look's readers have read it. Pumps between two looks
+// (a key reader pumps too) and a second read of one look show nothing new.
+TEST(MouseButtons, ChangesBetweenLooksAreEachShownToALook) {
     struct Case {
         const char* what;
         bool held;                  // the left button is held before the events
         std::vector<bool> downs;    // the events, in order: true a press, false a release
-        int pumps;                  // message pumps between two frames' reads
-        std::vector<int32_t> seen;  // the buttons each frame reads
+        int pumps;                  // message pumps between two looks
+        std::vector<int32_t> seen;  // the buttons each look's reads see
     } const cases[] = {
         {"a click", false, {true, false}, 1, {1, 0, 0}},
-        {"a click, many pumps a frame", false, {true, false}, 5, {1, 0, 0}},
+        {"a click, many pumps a look", false, {true, false}, 5, {1, 0, 0}},
         {"a release of a held button", true, {false}, 1, {0, 0}},
         {"a press, a release and a press", false, {true, false, true}, 1, {1, 0, 1, 1}},
-        {"two clicks, many pumps a frame", false, {true, false, true, false}, 4, {1, 0, 1, 0, 0}},
+        {"two clicks, many pumps a look", false, {true, false, true, false}, 4, {1, 0, 1, 0, 0}},
         {"a release and a new press", true, {false, true}, 1, {0, 1, 1}},
         {"a click while held", true, {false, true, false}, 3, {0, 1, 0, 0}},
     };
@@ -288,25 +289,47 @@ TEST(MouseButtons, ChangesBetweenFramesAreEachShownToAFrame) {
         if (c.held) {
             window_message(mouse(K::MouseButtonDown, 0));
             ASSERT_EQ(mouse_buttons_read(), 1) << c.what;
-            pump_messages();
         }
         for (const bool down : c.downs) window_message(mouse(down ? K::MouseButtonDown : K::MouseButtonUp, 0));
-        // Pumps before the first frame (a key reader pumps too) do not take the press away.
-        for (int p = 0; p < c.pumps; ++p) pump_messages();
         for (size_t i = 0; i < c.seen.size(); ++i) {
-            EXPECT_EQ(mouse_buttons_read(), c.seen[i]) << c.what << ", frame " << i;
+            mouse_buttons_look();
             for (int p = 0; p < c.pumps; ++p) pump_messages();
+            EXPECT_EQ(mouse_buttons_read(), c.seen[i]) << c.what << ", look " << i;
+            for (int p = 0; p < c.pumps; ++p) pump_messages();
+            EXPECT_EQ(mouse_buttons_read(), c.seen[i]) << c.what << ", look " << i << ", read again";
         }
     }
     // The right button is bit 1 and follows the same rule.
     mouse_buttons_clear();
     window_message(mouse(K::MouseButtonDown, 1));
     window_message(mouse(K::MouseButtonUp, 1));
-    pump_messages();
-    pump_messages();
+    mouse_buttons_look();
     EXPECT_EQ(mouse_buttons_read(), 2);
-    pump_messages();
+    mouse_buttons_look();
     EXPECT_EQ(mouse_buttons_read(), 0);
+    mouse_buttons_clear();
+}
+
+// The press's own event time goes with it: how long it was held counts to its release's time
+// when the release has come, however late the reads come.
+TEST(MouseButtons, AHeldPressKeepsItsEventTimes) {
+    mouse_buttons_clear();
+    plat::WindowMessage press = mouse(K::MouseButtonDown, 0), release = mouse(K::MouseButtonUp, 0);
+    press.time_ms = 5000;
+    release.time_ms = 5100;
+    window_message(press);
+    window_message(release);
+    mouse_buttons_look();
+    ASSERT_EQ(mouse_buttons_read(), 1);
+    EXPECT_EQ(mouse_button_pressed_ms(1), 5000);
+    EXPECT_EQ(mouse_button_held_ms(1, 9000), 100) << "held to its release, not to the late read";
+    mouse_buttons_look();
+    EXPECT_EQ(mouse_buttons_read(), 0);
+    EXPECT_EQ(mouse_button_held_ms(1, 9000), -1);
+    window_message(press);
+    mouse_buttons_look();
+    EXPECT_EQ(mouse_button_held_ms(1, 6000), 1000) << "still held: to now";
+    mouse_buttons_clear();
 }
 
 TEST(WindowClose, IsRememberedAsARequestToQuit) {
