@@ -81,7 +81,7 @@ void ship_system_outputs_reset() { g_outputs = ShipSystemOutputs{post_message, p
 void shield_set(FleetCraftRecord* craft, int mode, int value) {
     if (!craft) return;
     const int old = craft->field_level;
-    const int32_t max = craft->shield_max;
+    const int32_t max = shield_setting_full(*craft);
     int level = old;
     switch (mode) {
         case 0: level = muldiv_saturate(max, value, 100); break;

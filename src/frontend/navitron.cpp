@@ -17,6 +17,8 @@
 #include "platform/clock.h"
 #include "player/datatables.h"
 #include "player/player.h"
+#include "regions/region.h"
+#include "regions/region_load.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ struct NavScreenState {
     int state = kNavWorking;
     std::string entry_destination;  // the nav point when the screen opened
     std::string display;            // the last display name made
+    std::string current;            // CURRENT LOCATION's text when the place is a star system
     bool texts_drawn = false;
     bool dragging = false;
     int anchor_row = 0, anchor_column = 0;
@@ -81,7 +84,8 @@ void status_draw() {
     if (!g_nav.texts_drawn) {
         set_colour_rgb(85, 255, 85);
         DrawTextLeft(420, kCaptionColumn, "CURRENT LOCATION:");
-        DrawTextLeft(420, kValueColumn, display_of(gamer ? gamer->Currentloc() : std::string()));
+        DrawTextLeft(420, kValueColumn,
+                     !g_nav.current.empty() ? g_nav.current : display_of(gamer ? gamer->Currentloc() : std::string()));
         DrawTextLeft(438, kCaptionColumn, "PREVIOUS DESTINATION:");
         DrawTextLeft(438, kValueColumn, g_nav.entry_destination.empty() ? kNone : display_of(g_nav.entry_destination));
         DrawTextLeft(456, kCaptionColumn, "CURRENT DESTINATION:");
@@ -121,16 +125,18 @@ void start() {
         DrawTextLeft(461, 21, "THIS SYSTEM MAY MALFUNCTION");
     }
     const auto& locations = data_tables().planets;
-    const auto& stars = data_tables().stars;
-    for (const PlanetRecord& p : locations) {
-        if (p.Name() != NavLocationText) continue;
-        const bool star = std::any_of(stars.begin(), stars.end(), [&](const StarRecord& s) { return s.Name() == p.SystemName(); });
-        if (star) {
-            if (gamer) gamer->SetCurrentLocation(p.Name());
-            g_nav.scroll.x = static_cast<float>(p.XLoc()) - kNavViewWidth / 2.0f;
-            g_nav.scroll.y = static_cast<float>(p.YLoc()) - kNavViewHeight / 2.0f;
+    // The dispatcher's text holds the first ten letters of the current location; a region's name
+    // may be longer, so the whole of it is looked at when those do not name a place.
+    NavPlace place = nav_place_find(NavLocationText);
+    if (place.text.empty() && gamer) place = nav_place_find(gamer->Currentloc());
+    if (!place.text.empty()) {
+        if (place.location >= 0) {
+            if (gamer) gamer->SetCurrentLocation(locations[static_cast<size_t>(place.location)].Name());
+        } else {
+            g_nav.current = place.text;
         }
-        break;
+        g_nav.scroll.x = static_cast<float>(place.x) - kNavViewWidth / 2.0f;
+        g_nav.scroll.y = static_cast<float>(place.y) - kNavViewHeight / 2.0f;
     }
     nav_clamp(g_nav.scroll, g_nav.map.columns, g_nav.map.rows);
     g_nav.entry_destination = gamer ? gamer->NavPoint : std::string();
@@ -140,6 +146,7 @@ void start() {
     game_log_printf("navitron shown at %d,%d, state %d\n", static_cast<int>(g_nav.scroll.x),
                     static_cast<int>(g_nav.scroll.y), g_nav.state);
     if (gamer) game_log_above(0, "navitron: current location %s\n", gamer->Currentloc().c_str());
+    game_log_above(0, "navitron: view opens on '%s'\n", place.text.c_str());
     // Where the marks in the view are on the screen.
     for (const PlanetRecord& p : locations) {
         const int column = p.XLoc() - static_cast<int>(g_nav.scroll.x) + kNavViewColumn;
@@ -250,6 +257,51 @@ std::string nav_display_name(const std::string& name, const std::string& previou
         break;
     }
     return previous;
+}
+
+NavPlace nav_place_find(const std::string& current) {
+    const auto& locations = data_tables().planets;
+    const auto& stars = data_tables().stars;
+    const std::string name = upper(current);
+    NavPlace place;
+    auto star_named = [&](const std::string& system) {
+        return std::any_of(stars.begin(), stars.end(), [&](const StarRecord& s) { return s.Name() == system; });
+    };
+    auto location = [&](auto&& fits) {
+        for (size_t i = 0; i < locations.size(); ++i) {
+            const PlanetRecord& p = locations[i];
+            if (!fits(p)) continue;
+            if (!star_named(p.SystemName())) return false;
+            place.location = static_cast<int>(i);
+            place.text = nav_display_name(p.Name(), std::string());
+            place.x = p.XLoc(), place.y = p.YLoc();
+            return true;
+        }
+        return false;
+    };
+    if (name.empty()) return place;
+    if (location([&](const PlanetRecord& p) { return p.Name() == name; })) return place;
+    // A region: the space region's own name (its planet's region key), or the space region above
+    // a surface.
+    const RegionRecord* region = region_find_by_name(name.c_str());
+    if (!region) region = region_find_by_name((name + "Z").c_str());
+    if (region && region->surface != 0 && region->parent) region = region->parent;
+    std::string key = name, system = name;
+    if (region && region->name) {
+        key = region->name;
+        if (!key.empty()) key.pop_back();
+        if (region->system_name) system = upper(region->system_name);
+    }
+    if (location([&](const PlanetRecord& p) { return upper(p.RegionName()) == key; })) return place;
+    // Between the planets of a star system: the view on the middle of the system's places.
+    if (!star_named(system)) return place;
+    int count = 0;
+    int64_t x = 0, y = 0;
+    for (const PlanetRecord& p : locations)
+        if (p.SystemName() == system) x += p.XLoc(), y += p.YLoc(), ++count;
+    place.text = system;
+    if (count > 0) place.x = static_cast<int>(x / count), place.y = static_cast<int>(y / count);
+    return place;
 }
 
 int NavitronScreen() {

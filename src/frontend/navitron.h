@@ -48,6 +48,18 @@ bool nav_pick_apply(PlayerRecord& player, const std::string& name);
 // text when the name or its star is not in the tables.
 std::string nav_display_name(const std::string& name, const std::string& previous);
 
+// The place the view opens on for the player's current location text (a location's name, or the
+// name of the region the ship is in: a space region's without its marker letter, a surface
+// region's whole). A location of that name; else the location whose region it is (a surface
+// counts as its planet's space region); else the star system of that name or of the region, the
+// view on the middle of its locations, CURRENT LOCATION reading the system's name.
+struct NavPlace {
+    int location = -1;   // index in the location table, -1 for a star system or nothing
+    std::string text;    // what CURRENT LOCATION reads; empty when nothing was found
+    int x = 0, y = 0;    // the map point the view is centred on
+};
+NavPlace nav_place_find(const std::string& current);
+
 // Runs the screen: the screen number the event loop delivered, or ReturnScreen (also made the
 // active screen) when the player left with Alt+Q (or any key on a destroyed computer); 0 when
 // started with another screen active.

@@ -523,7 +523,8 @@ std::string gauge_label_text(const FleetCraftRecord& c, GaugeRow row, int* colou
             }
             break;
         case GaugeRow::Shield: {
-            const int pct = c.shield_max ? static_cast<int>(100LL * c.field_level / c.shield_max) : 0;
+            const int32_t full = shield_setting_full(c);
+            const int pct = full ? static_cast<int>(100LL * c.field_level / full) : 0;
             if (c.is_command_ship) std::snprintf(buf, sizeof buf, "PWR:%03d%% PLVL:%5d", pct, stock(67));
             else std::snprintf(buf, sizeof buf, "PWR:%03d%%", pct);
             col = c.field_level != 0 && c.shield > 25 ? 10 : 79;

@@ -91,6 +91,8 @@ struct ViewNode {
 };
 ViewNode* g_history = nullptr;
 bool g_entered = false;
+// The region whose view the camera holds (compared, never followed: it may be gone).
+const RegionRecord* g_view_region = nullptr;
 Viewport* g_viewport = nullptr;
 
 // The map's viewport (the whole screen, 60 degrees, near 2, far 80,000,000) selected, and its
@@ -433,7 +435,11 @@ void tacops_start_local() {
     if (!TacOpsRegion) return;
     ViewTarget = nullptr;
     TacOpsTracked = nullptr;
-    tacops_enter(0);
+    // The view kept from the last opening belongs to its region: after a jump the map opens on
+    // the new region's first view.
+    const bool other_region = TacOpsRegion != g_view_region;
+    tacops_enter(other_region ? 1 : 0);
+    if (other_region) game_log_above(1, "tactical map: first view of %s\n", TacOpsRegion->name ? TacOpsRegion->name : "");
     TacOpsCursorPoint = TacOpsCentre;
     game_log_above(1, "tactical map opened\n");
 }
@@ -455,6 +461,7 @@ void tacops_enter(int reset) {
         TacOpsZoom = kTacopsZoomMax;
         g_entered = true;
     }
+    g_view_region = TacOpsRegion;
     TacOpsMouseHold = 1;
     history_free();
     TacOpsTransporterStep = 0;

@@ -214,7 +214,12 @@ void SystemEngineer::DutyTick() {
     if ((Flags & CREW_VACANT) || ((Flags & CREW_DEAD) && !(Flags & CREW_CLONING))) return;
     const bool arrived = CompartmentPtr && CompartmentId == TargetCompartmentId;
     if (arrived && Duty >= 0 && Duty <= kDutyLastRepair) {
-        if (CompartmentPtr->RepairTick(Duty)) AssignDuty(DUTY_ON_STATION);
+        if (CompartmentPtr->RepairTick(Duty)) {
+            // The work is done: the whole team leaves it, those still on their way included.
+            const int code = Duty;
+            if (gamer) gamer->ReleaseWorkers(code);
+            if (Duty == code) AssignDuty(DUTY_ON_STATION);
+        }
     } else if (arrived && Duty >= kDutyDeconDeck1 && Duty <= 742) {
         CompartmentPtr->ClearStatus(COMP_RADIATION);
         if (Compartment* next = CompartmentPtr->FindByStatus(COMP_RADIATION, CompartmentId)) SetTarget(next->GetId());

@@ -244,6 +244,12 @@ void PlayerRecord::SetRepairUnitsOnSystem(int code, int n) {
 }
 void PlayerRecord::AddRepairUnits(int code, int delta) { AddWorkers(kFirstRepairUnit, kLastRepairUnit, code, delta); }
 
+void PlayerRecord::ReleaseWorkers(int code) {
+    for (int k = 0; k <= kLastRepairUnit; ++k)
+        if (CrewMember* m = EngineerSlot(k); m && m->GetDuty() == code)
+            m->AssignDuty(k < kFirstRepairUnit ? DUTY_ON_STATION : DUTY_NONE);
+}
+
 int32_t PlayerRecord::GetRepairDoneTime(int system) {
     const int workers = CountEngineersOnSystem(system) + CountRepairUnitsOnSystem(system);
     if (workers == 0) return 0;

@@ -75,6 +75,8 @@ void SystemRecord::Damage(int amount) {
         ReplanPending = 1;
     } else {
         UpdateStatus();
+        // A hit after a finished repair: no repair is complete any more.
+        if (WorkLeft == 0) RepairStart = RepairTarget = 0;
     }
     const SystemIndexRow* r = row();
     if (!r) return;
@@ -153,7 +155,10 @@ int SystemRecord::RepairStep() {
     ConditionValue = RepairTarget;
     if (ConditionValue > before) game_log_above(1, "ship system %d repaired to %d\n", SystemIndex, ConditionValue);
     UpdateStatus();
-    RepairStart = RepairTarget = RepairBase = 0;
+    // The finished repair keeps its start and target at the condition reached, which reads as
+    // complete until the system is hit or another repair is planned.
+    RepairStart = RepairTarget;
+    RepairBase = 0;
     WorkLeft = WorkTotal = 0;
     if (ReplanPending) {
         ReplanPending = 0;
@@ -166,9 +171,15 @@ int SystemRecord::RepairStep() {
 }
 
 int SystemRecord::RepairProgress() const {
-    if (StatusCode != SYSTEM_UNDER_REPAIR) return 0;
-    if (RepairStart >= RepairTarget) return 100;
-    return (ConditionValue - RepairStart) * 100 / (RepairTarget - RepairStart);
+    if (StatusCode == SYSTEM_UNDER_REPAIR) {
+        if (RepairStart >= RepairTarget) return 100;
+        return (ConditionValue - RepairStart) * 100 / (RepairTarget - RepairStart);
+    }
+    // A repair its workers left keeps what they did.
+    if (StatusCode == SYSTEM_SUSPENDED)
+        return RepairTarget > RepairStart ? (ConditionValue - RepairStart) * 100 / (RepairTarget - RepairStart) : 0;
+    const bool finished = WorkLeft == 0 && RepairTarget > 0 && RepairStart == RepairTarget && ConditionValue >= RepairTarget;
+    return finished ? 100 : 0;
 }
 
 const char* SystemRecord::ScheduleText() const {

@@ -81,7 +81,8 @@ public:
     void AddWork(int units);
     // One unit of work; 1 when the repair is over (the worker goes back on station), else 0.
     int RepairStep();
-    // Percent done of a repair under way (0 unless status 4).
+    // Percent done of a repair under way or suspended; 100 for a finished repair until the system
+    // is hit again; else 0.
     int RepairProgress() const;
     // "SCHEDULED", "SUSPENDED" or "NOT SCHEDULED".
     const char* ScheduleText() const;

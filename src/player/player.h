@@ -390,6 +390,9 @@ public:
     int CountRepairUnitsOnSystem(int code) const;
     void SetRepairUnitsOnSystem(int code, int n);
     void AddRepairUnits(int code, int delta);
+    // A repair that is over sends everybody on the code back at once: engineers to station,
+    // repair units idle (the commencement stamp stays).
+    void ReleaseWorkers(int code);
     // Game minute a system's repair ends at the present workforce; 0 when nobody works on it.
     int32_t GetRepairDoneTime(int system);
     // A hit of amount (at most 100) on own-ship system 0..64 with its effects on crew, stock,

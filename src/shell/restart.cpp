@@ -239,7 +239,7 @@ bool craft_setup(FleetCraftRecord& craft, RegionRecord* region) {
     craft.group_name = string_dup(gamer ? gamer->AssetName.c_str() : "", "Restart", __LINE__);
     craft.speed_limit = 100;
     for (auto& lock : craft.weapon_locks) lock = WeaponLock{};
-    craft.field_level = static_cast<int16_t>(std::min<int32_t>(craft.shield_max, 0x7fff));
+    craft.field_level = static_cast<int16_t>(shield_setting_full(craft));
     craft.race = static_cast<uint8_t>(g_player_race);
     craft.caste = static_cast<uint8_t>(g_player_caste);
     craft.selected_target = nullptr;

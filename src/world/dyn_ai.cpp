@@ -214,11 +214,11 @@ void hostiles_scan(DynamicObject& o) {
         } else if (before == 0) {
             FleetCraftRecord* player = fleet_record(PlayerCraft);
             if (alert_a && crew_aboard(kCrewAdvisor) && crew_duty(kCrewAdvisor) == kAdvisoryDuty) {
-                if (!rec->tow_target) rec->field_level = static_cast<int16_t>(std::min(rec->shield_max, 32767));
+                if (!rec->tow_target) rec->field_level = static_cast<int16_t>(shield_setting_full(*rec));
                 if (player && transition_hooks().pta_engage) transition_hooks().pta_engage(player);
             }
             if (alert_b) {
-                rec->field_level = static_cast<int16_t>(std::min(rec->shield_max, 32767));
+                rec->field_level = static_cast<int16_t>(shield_setting_full(*rec));
                 if (player && transition_hooks().pta_engage) transition_hooks().pta_engage(player);
                 pilot_voice_message(o.craft_slot,
                                     text_lookup(after == 1 ? "PILOT_ONE_HOSTILE" : "PILOT_MULTIPLE_HOSTILES"));

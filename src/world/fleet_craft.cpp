@@ -156,6 +156,13 @@ void shields_drop(FleetCraftRecord* record) {
     }
 }
 
+int32_t shield_setting_full(const FleetCraftRecord& record) { return std::clamp(record.shield_max, 0, 32767); }
+
+int32_t shield_wanted_charge(const FleetCraftRecord& record) {
+    const int32_t full = shield_setting_full(record);
+    return full != 0 ? muldiv_saturate(record.field_level, kShieldChargeMax, full) : 0;
+}
+
 void fleet_record_combat_reset(FleetCraftRecord& r) {
     for (EnergyConsumer& c : r.consumers) c = EnergyConsumer{};
     r.consumers[0].time_scale = 1000;

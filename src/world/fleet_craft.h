@@ -269,6 +269,14 @@ int craft_load_space(int slot);
 // Shield level and shield charge to 0; when either was up on the player's craft, the voices
 // ZQV15.WAV and ZQV29.WAV are queued (world_voice_queue, 1000 ms each).
 void shields_drop(FleetCraftRecord* record);
+// A full shield charge.
+inline constexpr int32_t kShieldChargeMax = 50000;
+// The shield setting (field_level) at full: the craft's maximum shield points, or 32767 (the
+// setting's 16 bits) for a craft of more; the setting counts in those units, so that every craft's
+// full setting asks its whole shield.
+int32_t shield_setting_full(const FleetCraftRecord& record);
+// The shield charge (0..50000) the setting asks for; 0 without a shield.
+int32_t shield_wanted_charge(const FleetCraftRecord& record);
 // The restart's reset of one record: no region, position or velocity; craft bytes, counters and
 // timers at their start values; combat values reset; probe slots emptied; drone references
 // cleared; passenger places empty.

@@ -37,7 +37,6 @@ Vector3d sun_direction{0.6, -0.48, 0.64};
 namespace {
 
 constexpr int32_t kPoolMax = 32767;
-constexpr int32_t kShieldChargeMax = 50000;
 constexpr int32_t kWeaponChargeMax = 30000;
 constexpr int32_t kIdentified = INT_MAX;
 constexpr int32_t kIdentifyDone = 0x800000;
@@ -95,11 +94,6 @@ void identify_target(FleetCraftRecord& r) {
     identify_progress(*target, r, saturate(amount), officer);
 }
 
-// The wanted shield charge of the shield setting (field_level, in units of shield_max).
-int32_t wanted_charge(const FleetCraftRecord& r) {
-    return r.shield_max != 0 ? muldiv_saturate(r.field_level, kShieldChargeMax, r.shield_max) : 0;
-}
-
 void command_craft_energy(FleetCraftRecord& r, int32_t frame) {
     r.energy_pool = saturate(int64_t{own_system(51)} * own_system(50) * own_system(54) / 10000);
     Vector3d local;
@@ -110,7 +104,7 @@ void command_craft_energy(FleetCraftRecord& r, int32_t frame) {
     if (r.field_energy >= 0) {
         const int32_t l = saturate(int64_t{own_system(64)} * consumer_power(8) * frame / 5000);
         if (r.shield_max != 0) {
-            const int32_t w = muldiv_saturate(kShieldChargeMax, r.field_level, r.shield_max);
+            const int32_t w = shield_wanted_charge(r);
             r.shield_charge = sat_add(r.shield_charge, int64_t{muldiv_saturate(sat_add(w, -int64_t{r.shield_charge}), l, 1000)} + 1);
         }
     }
@@ -129,7 +123,7 @@ void small_craft_energy(FleetCraftRecord& r, int32_t frame) {
         energy_demand_add(r, 1, sat_add(need, 1));
     }
     r.shield_charge = std::max(0, r.shield_charge);
-    const int32_t w = wanted_charge(r);
+    const int32_t w = shield_wanted_charge(r);
     r.consumers[2].demand = saturate(std::llabs(int64_t{w} - r.shield_charge));
     const EnergyConsumer& reactor = r.consumers[0];
     // A saved game may hold a zero weight or time scale: the reactor then adds nothing.

@@ -11,15 +11,17 @@
 #include "frontend/navitron.h"
 #include "player/datatables.h"
 #include "player/player.h"
+#include "regions/region.h"
 
 namespace {
 
-PlanetRecord place(const std::string& name, const std::string& star, int x, int y) {
+PlanetRecord place(const std::string& name, const std::string& star, int x, int y, const std::string& region = "") {
     PlanetRecord p;
     p.name = name;
     p.star = star;
     p.xloc = static_cast<int16_t>(x);
     p.yloc = static_cast<int16_t>(y);
+    p.filename = region.empty() ? name : region;
     return p;
 }
 
@@ -155,6 +157,56 @@ TEST_F(NavitronRules, DisplayNamesJoinTheLocationAndItsStarSystem) {
     EXPECT_EQ(nav_display_name("ATLANTIS", "ASHBY/HELIOS MINOR"), "ASHBY/HELIOS MINOR");
 }
 
+// Out of a planet's own region the view still opens on where the ship is: the planet whose space
+// region it is (under another name, or the space above a surface), else the star system, its
+// places in the middle of the view.
+TEST_F(NavitronRules, TheViewOpensOnThePlaceOfTheRegionOrItsStarSystem) {
+    data_tables().planets = {place("ASHBY", "HELIOS MINOR", 350, 303), place("MIRE", "HELIOS MINOR", 450, 403),
+                             place("WICK", "TALLOW", 700, 500, "KESTREL"), place("VANTA", "KESTREL", 157, 359),
+                             place("BRISK", "ORRIN'S LAMP", 318, 464), place("GALE", "ORRIN'S LAMP", 918, 564)};
+    data_tables().stars.clear();
+    for (const char* name : {"HELIOS MINOR", "KESTREL", "TALLOW", "ORRIN'S LAMP"}) {
+        StarRecord s;
+        s.name = name;
+        data_tables().stars.push_back(s);
+    }
+    std::vector<RegionRecord> saved;
+    saved.swap(region_array());
+    region_array().resize(5);
+    const char* const names[5][2] = {{"HELIOS MINORZ", "HELIOS MINOR"}, {"KESTRELZ", "KESTREL"},
+                                     {"ORRIN'S LAMPZ", "ORRIN'S LAMP"}, {"BRISKZ", "ORRIN'S LAMP"},
+                                     {"BRISK SURFACEZ", "ORRIN'S LAMP"}};
+    for (size_t i = 0; i < 5; ++i) {
+        region_record_clear(region_array()[i]);
+        region_array()[i].name = names[i][0];
+        region_array()[i].system_name = names[i][1];
+    }
+    region_array()[4].surface = 6;
+    region_array()[4].parent = &region_array()[3];
+    struct Case {
+        const char* current;
+        int location;
+        const char* text;
+        int x, y;
+    } const cases[] = {
+        {"BRISK", 4, "BRISK/ORRIN'S LAMP", 318, 464},
+        {"KESTREL", 2, "WICK/TALLOW", 700, 500},          // Wick's berths lie in the Kestrel region
+        {"BRISK SURFACEZ", 4, "BRISK/ORRIN'S LAMP", 318, 464},
+        {"HELIOS MINOR", -1, "HELIOS MINOR", 400, 353},   // the hub between Ashby and Mire
+        {"orrin's lamp", -1, "ORRIN'S LAMP", 618, 514},
+        {"ORRIN'S LA", -1, "", 0, 0},                     // ten letters name nothing
+        {"NOWHERE", -1, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const NavPlace p = nav_place_find(c.current);
+        EXPECT_EQ(p.location, c.location) << c.current;
+        EXPECT_EQ(p.text, c.text) << c.current;
+        EXPECT_EQ(p.x, c.x) << c.current;
+        EXPECT_EQ(p.y, c.y) << c.current;
+    }
+    region_array().swap(saved);
+}
+
 TEST(NavitronComputer, StateFromTheNavigationAndMainComputers) {
     struct Case {
         int navigation, main, expected;
@@ -220,6 +272,18 @@ TEST_F(NavitronRun, AClickOnAMarkSetsTheDestinationAndTheViewIsCentredOnTheLocat
     EXPECT_EQ(NavitronScreen(), 20) << "the script's end: the bound key back to flight";
     EXPECT_EQ(player_.NavPoint, "SOLACE");
     EXPECT_EQ(player_.Currentloc(), "VANTA") << "the location found is stored as the current one";
+}
+
+TEST_F(NavitronRun, BetweenThePlanetsOfASystemTheViewOpensOnTheSystem) {
+    // In the Kestrel system's own region the current location is the system's name: the view is
+    // centred on the middle of its three places, (515, 461), from x 220, y 286, where SOLACE's
+    // mark stands at row 374 - 286 + 60, column 489 - 220 + 20.
+    player_.CurrentLocation = "KESTREL";
+    NavLocationText = "KESTREL";
+    press(374 - 286 + 60, 489 - 220 + 20);
+    EXPECT_EQ(NavitronScreen(), 20);
+    EXPECT_EQ(player_.NavPoint, "SOLACE");
+    EXPECT_EQ(player_.Currentloc(), "KESTREL") << "a star system is no location to store";
 }
 
 TEST_F(NavitronRun, APickOutsideEveryBoxAndAnotherScreenWordDoNothing) {

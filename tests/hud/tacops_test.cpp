@@ -428,6 +428,38 @@ TEST_F(TacopsTest, LinkLossShowsOneNoiseFrameAndResets) {
     EXPECT_FALSE(log.empty());
 }
 
+// The view the map keeps while it is closed belongs to its region: opened again there it comes
+// back; opened after a jump it is the new region's first view, on what is listed there.
+TEST_F(TacopsTest, AfterAJumpTheMapOpensOnTheNewRegionsFirstView) {
+    TacOpsZoom = 5000.0f;
+    TacOpsCentre = Vector3d{1000, 2000, 0};
+    tacops_close();
+    tacops_start_local();
+    EXPECT_EQ(TacOpsZoom, 5000.0f) << "the same region: the view kept";
+    EXPECT_EQ(TacOpsCentre.x, 1000.0);
+    tacops_close();
+
+    RegionRecord other;
+    region_record_clear(other);
+    other.name = "OTHERZ";
+    FleetCraftRecord& craft = *world->player;
+    world->region.objects = nullptr;
+    world->tail = nullptr;
+    craft.next = nullptr;
+    craft.region = &other;
+    other.objects = &craft;
+    craft.position = craft.placement.position = Vector3d{5000, 6000, 0};
+    tacops_start_local();
+    EXPECT_EQ(TacOpsRegion, &other);
+    EXPECT_EQ(TacOpsCentre.x, 5000.0) << "on the craft, the one object listed there";
+    EXPECT_EQ(TacOpsCentre.y, 6000.0);
+    EXPECT_EQ(TacOpsZoom, kTacopsZoomMin);
+    tacops_close();
+    other.objects = nullptr;
+    craft.region = &world->region;
+    world->region.objects = world->tail = &craft;
+}
+
 // Labels: a fixture of target-list objects and labels at known screen points.
 TEST_F(TacopsTest, LabelSearchMatchesWithinTenPixelsAndUnitesBoxes) {
     DynamicObject& a = world->add(target_fixture::kCraft, {1000, 0, 0});

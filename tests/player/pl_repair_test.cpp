@@ -259,6 +259,43 @@ TEST_F(Repair, DoneTimeAndSuspensionFollowTheWorkforce) {
     EXPECT_EQ(std::string(r.ScheduleText()), "SUSPENDED");
 }
 
+// The minute a repair ends its panel reads COMPLETED 100 % and the whole team is back on
+// standby, those that worked before the last unit and one still on its way included; a repair
+// its workers left keeps its progress, and a later hit ends the complete reading.
+TEST_F(Repair, AFinishedRepairReadsCompleteAndSendsTheWholeTeamBackAtOnce) {
+    row(kSystem, {150}, 3);
+    SystemRecord& r = damaged(kSystem, 98, {0}, 1);
+    rec_.ConsumeRepairParts(kSystem, false);
+    ASSERT_EQ(r.GetWorkLeft(), 3);
+    rec_.AddEngineers(kSystem, 4);
+    ASSERT_EQ(r.Status(), SYSTEM_UNDER_REPAIR);
+    Compartment* at = r.GetCompartment();
+    ASSERT_NE(at, nullptr);
+    for (int k = 0; k < 3; ++k) crew(17 + k)->PlaceIn(at);
+    Compartment* elsewhere = room(at->GetId() == shipfix::kBridge ? 0 : shipfix::kBridge);
+    ASSERT_NE(elsewhere, at);
+    crew(20)->PlaceIn(elsewhere);
+    crew(20)->SetTarget(at->GetId());
+    for (int k = 0; k < 4; ++k) crew(17 + k)->DutyTick();
+    EXPECT_EQ(r.Condition(), 100);
+    EXPECT_EQ(rec_.CountEngineersOnSystem(kSystem), 0) << "nobody left on the finished job";
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(crew(17 + k)->GetDuty(), DUTY_ON_STATION) << "engineer slot " << k;
+    EXPECT_EQ(rec_.CountAvailableEngineers(), 20);
+    EXPECT_EQ(r.RepairProgress(), 100);
+    EXPECT_EQ(std::string(r.ScheduleText()), "NOT SCHEDULED");
+    r.Damage(10);
+    EXPECT_EQ(r.RepairProgress(), 0) << "hit again: nothing complete";
+
+    SystemRecord& half = damaged(13, 40, {0, 0}, 1);
+    row(13, {999, 20}, 10);
+    half.RepairStart = 40, half.RepairTarget = 80, half.WorkLeft = half.WorkTotal = 100;
+    rec_.AddEngineers(13, 1);
+    half.SetCondition(60);
+    rec_.AddEngineers(13, -1);
+    ASSERT_EQ(half.Status(), SYSTEM_SUSPENDED);
+    EXPECT_EQ(half.RepairProgress(), 50) << "a suspended repair keeps what was done";
+}
+
 // ---------------------------------------------------------------- hits
 
 using Damage = Ship;

@@ -306,7 +306,7 @@ TEST_F(SystemRows, TwoWorkersRepairLinearlyInHalfTheMinutes) {
     EXPECT_EQ(s.Condition(), 85);
     EXPECT_EQ(s.Status(), SYSTEM_DAMAGED);
     EXPECT_EQ(s.GetRepairMode(), 0);
-    EXPECT_EQ(s.RepairProgress(), 0) << "no repair under way";
+    EXPECT_EQ(s.RepairProgress(), 100) << "the finished repair reads complete";
     EXPECT_EQ(s.RepairStep(), 1) << "nothing left to do";
 }
 

@@ -272,6 +272,31 @@ TEST_F(SampleWorld, TheInterceptorsShieldChargesAfterShieldsFull) {
     fleet_craft_records_init();
 }
 
+// Shift+] asks the whole shield of every kind of the sample, whatever shield unit the ship has
+// fitted (the shipboard upkeep gives the command ship (level + 2) / 2 of its kind's shield, or
+// 5000 with the fifth unit): the 16-bit setting's full asks a full charge, and the shield gauge's
+// row reads 100 %, also where the shield points pass the setting's range (the carrier's 40000).
+TEST_F(SampleWorld, ShieldsFullAsksTheWholeShieldOfEveryCraft) {
+    fleet_craft_records_init();
+    FleetCraftRecord& craft = fleet_craft(kSlotFirstFighter);
+    int beyond = 0;
+    for (size_t kind = 0; kind < object_data().size(); ++kind) {
+        const int32_t shield = object_data()[kind].shield_max;
+        if (shield <= 0) continue;
+        for (int level = 0; level <= 4; ++level) {
+            craft.shield_max = level == 4 ? 5000 : muldiv_saturate(level + 2, shield, 2);
+            beyond += craft.shield_max > 32767;
+            craft.field_level = 0;
+            shield_set(&craft, 2, 0);  // Shift+]
+            EXPECT_EQ(shield_wanted_charge(craft), kShieldChargeMax) << "kind " << kind << ", shield " << craft.shield_max;
+            shield_set(&craft, 0, 50);  // the menu's half
+            EXPECT_NEAR(shield_wanted_charge(craft), kShieldChargeMax / 2, 2) << "kind " << kind << ", shield " << craft.shield_max;
+        }
+    }
+    EXPECT_GT(beyond, 0) << "the sample has shields beyond the setting's range";
+    fleet_craft_records_init();
+}
+
 TEST_F(SampleWorld, RegionGroupStructuresCarryTheirModelsRadius) {
     {
         ModelDevice device;
