@@ -147,6 +147,11 @@ TEST_F(LanguageTest, LoadsLanguageFilesByNumber) {
     std::string error;
     EXPECT_FALSE(language_load(1, &error));
     EXPECT_EQ(error, "Cannot load GERMAN.LNG");
+    // A name that is there but leads to no file is named as such, not as a missing file.
+    std::filesystem::create_symlink(dir / "gone.lng", dir / "ENGLISH.LNG");
+    EXPECT_FALSE(language_load(0, &error));
+    EXPECT_EQ(error, "Cannot load ENGLISH.LNG: it is a symbolic link that leads to no file");
+    std::filesystem::remove(dir / "ENGLISH.LNG");
 
     testsupport::write_file(dir / "English.lng", "MAINLOOP_HELLO Hello\nHUD_TWO \"two\"\n");
     testing::internal::CaptureStderr();
