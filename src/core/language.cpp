@@ -132,9 +132,16 @@ bool language_file_present(int n, std::string* why) {
         uint64_t size = 0;
         const plat::FileOpen opened = plat::file_open(*path, plat::kStreamFileFlags, &fd, &reason, &size);
         if (opened == plat::FileOpen::ok) {
+            // Its start tells UTF-16, which the load refuses.
+            char start[256];
+            const ssize_t got = ::read(fd, start, sizeof start);
             ::close(fd);
             readable = size <= plat::kLanguageFileLimit;
             if (!readable) reason = plat::too_large_reason(size, plat::kLanguageFileLimit);
+            else if (got > 0 && plat::text_is_utf16(std::string_view(start, static_cast<size_t>(got)))) {
+                readable = false;
+                reason = plat::kUtf16Refused;
+            }
         } else if (opened == plat::FileOpen::missing) {
             reason = plat::kLinkToNothing;  // the name is there
         }

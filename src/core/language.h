@@ -22,7 +22,8 @@ struct LanguageNode {
 const char* language_file_name(int n);
 // True when the game folder holds language n's file as a plain file (or a link to one) that can
 // be read, within the language files' limit: a link that leads nowhere, a folder, a device, a
-// file without read permission or too large is no language to offer. Otherwise why (when given)
+// file without read permission, too large or written in UTF-16 (which the load refuses) is no
+// language to offer. Otherwise why (when given)
 // gets the reason: "there is no such file" when nothing has the name.
 bool language_file_present(int n, std::string* why = nullptr);
 

@@ -154,7 +154,7 @@ void career_start(const CareerForm& form, int profile, int mode, bool free_row, 
     settings_profile_set(profile);
     PlayerRecord& p = player_new();
     if (p.ReadPlayerFile(profile) != 0) p.Career = static_cast<uint16_t>(form.career());
-    p.FlightSaveKept.clear();  // the row's earlier flight is no part of the new career
+    p.CareerFilesKeptClear();  // the row's earlier flight and log are no part of the new career
     const AssetClass* type = form.chosen_type();
     if (free_row) career_form_apply(form, p);
     s.saved_game_loaded = true;
@@ -307,6 +307,15 @@ int profiles_screen(int mode) {
                 break;
             }
             notices_show();  // a flight save left out, named
+            if (gamer->CareerOver()) {
+                // Nothing to go on with: said on the screen, which stays (its free rows now start
+                // new careers, as the current profile's career is over).
+                const std::string text = "The career of " + gamer->Name + " is over (" + gamer->StatusName() +
+                                         "): it cannot be resumed. A free row starts a new career.";
+                game_log_printf("resume: %s\n", text.c_str());
+                message_box({text}, false);
+                break;
+            }
             profile_exit(start_profile);
             ActiveScreen = ReturnScreen = gamer->FlightSaveLeftOut ? ReturnScreen : kScreenFlight;
             done = true;

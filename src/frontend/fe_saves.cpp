@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/data_error.h"
 #include "core/display.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
@@ -31,6 +32,7 @@ SlotScreenState g_state;
 
 constexpr const char* kAvailable = "<AVAILABLE>";
 constexpr const char* kBlank = "<BLANK>";
+constexpr const char* kDamagedSlot = "<DAMAGED>";
 // The rows of the centred message's line (its text stands on row 240).
 constexpr int kMessageTop = 224, kMessageRows = 20;
 
@@ -50,11 +52,19 @@ void white_copy(const ScreenImage& source, ScreenImage& dest) {
     }
 }
 
-// The title of a slot file when its check value is ours; empty when it has none.
+// The title of a slot file when its check value is ours; empty when it has none or there is no
+// file. A file that is there but cannot be read (a link to no file, no permission, a pipe) is no
+// free slot: "<DAMAGED>", named with its reason on standard error and in the game log.
 std::optional<std::string> slot_title(int profile, int slot) {
     std::vector<uint8_t> bytes;
-    if (plat::fs_read_plain_file(saved_game_path(profile, slot), plat::kPlayerFileLimit, bytes, nullptr) != plat::FileRead::ok)
-        return std::nullopt;
+    std::string why;
+    const std::string name = saved_game_path(profile, slot);
+    const plat::FileRead read = plat::fs_read_plain_file(name, plat::kPlayerFileLimit, bytes, &why);
+    if (read == plat::FileRead::missing) return std::nullopt;
+    if (read != plat::FileRead::ok) {
+        file_refusal_report(name, why);
+        return kDamagedSlot;
+    }
     if (bytes.size() < 4 + kTitleBytes) return std::nullopt;
     plat::ByteReader in(bytes.data(), 4 + kTitleBytes);
     if (in.u32() != GetHash()) return std::nullopt;
@@ -94,7 +104,7 @@ int32_t save_box(int slot) {
     DrawImage(box, top, left, true);
     game_log_printf("save box opened for slot %d\n", slot);
     const std::string& old_title = s.titles[static_cast<size_t>(slot)];
-    std::string title = old_title == kAvailable || old_title == kBlank ? std::string() : old_title;
+    std::string title = old_title == kAvailable || old_title == kBlank || old_title == kDamagedSlot ? std::string() : old_title;
     set_colour_rgb(255, 255, 255);
     text_field_add(top + 50, left + 89, std::string(25, 'X'), &title, 4, 1, {});
     image_button_add(s.bar[0][1], top + 77, left + 89, 4, 1, {});
@@ -187,7 +197,7 @@ void slot_list(int mode, int profile) {
         if (profile >= 0 && profile <= 9) {
             if (auto t = slot_title(profile, i)) {
                 title = *t;
-                if (title != kBlank && title != kAvailable) choosable = true;
+                if (title != kBlank && title != kAvailable && title != kDamagedSlot) choosable = true;
             }
         }
         s.choosable[static_cast<size_t>(i)] = choosable;
@@ -254,11 +264,13 @@ bool saved_game_save(int slot, const std::string& title) {
     // The list reads these two titles as a free slot: a game saved under one could not be loaded.
     if (const std::string stored = saved_game_title(title); stored == kAvailable || stored == kBlank)
         return fail("the title " + stored + " marks a free slot; choose another title");
+    if (const std::string stored = saved_game_title(title); stored == kDamagedSlot)
+        return fail("the title " + stored + " marks a slot that cannot be read; choose another title");
     // A flight save that cannot be written fails the whole save: the slot would otherwise hold
     // the flight of before.
     std::string error;
     std::optional<std::vector<uint8_t>> image;
-    if (!player_file_flight_save_write(&error) || !(image = player_file_image(*gamer, saved_game_title(title), &error)) ||
+    if (!player_file_flight_save_write(&error) || !(image = player_file_image(*gamer, saved_game_title(title), &error, true)) ||
         !file_write_whole(saved_game_path(profile, slot), *image, &error))
         return fail(error);
     return true;
@@ -291,7 +303,7 @@ bool saved_game_load(int slot) {
     if (!player_record_create(player_library(), &fatal)) throw fatal;
     plat::ByteReader body(contents->body);
     gamer->ReadBody(body, &error);
-    if (!career_files_restore(*contents, &error)) game_log_printf("saved game %d: %s\n", slot, error.c_str());
+    gamer->CareerFilesPutBack(*contents, saved_game_path(game_config().GetPlayerProfile(), slot));
     s.saved_game_loaded = true;
     return true;
 }

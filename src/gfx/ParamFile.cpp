@@ -13,6 +13,8 @@
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
+#include "platform/profile.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -243,7 +245,18 @@ bool ParamFileLoad(std::string_view file_name, std::string* why) {
         ParamFile::Clear();
         return false;
     }
-    std::istringstream in(std::move(text));
+    // Read as the game's settings are: a file in UTF-16 is named, not taken for one without
+    // presets; lines end at LF, CR LF or a lone CR.
+    if (plat::text_is_utf16(text)) {
+        plat::file_refusal_report(file_name, plat::kUtf16Refused);
+        if (why) *why = plat::kUtf16Refused;
+        ParamFile::Clear();
+        return false;
+    }
+    std::string lines;
+    lines.reserve(text.size() + 1);
+    for (std::string_view line : plat::text_lines(text)) (lines += line) += '\n';
+    std::istringstream in(std::move(lines));
     ReadParamFile(in);
     return true;
 }

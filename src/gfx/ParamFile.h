@@ -125,8 +125,9 @@ int WriteParamFile(std::ostream& out, std::string_view lineEnd = "\n");
 
 // ReadParamFile from a file (a Windows-style name, resolved without regard to case). The tree is
 // emptied even when the file cannot be read; returns false then, with the reason in why. A file
-// that is there but refused (no plain file, more than plat::kSettingsFileLimit bytes) is named in
-// the graphics log.
+// that is there but refused (no plain file, more than plat::kSettingsFileLimit bytes, written in
+// UTF-16) is named with its reason (standard error and the program's log). Lines end at LF, CR LF
+// or a lone CR.
 bool ParamFileLoad(std::string_view file_name, std::string* why = nullptr);
 // WriteParamFile into a file, replacing it only when the whole tree was written. False (and the
 // old file left as it was) on any failure.

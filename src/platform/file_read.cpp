@@ -41,8 +41,14 @@ FileRead read_whole(const std::string& path, uint64_t limit, Bytes& out, std::st
     out.clear();
     int fd = -1;
     uint64_t size = 0;
-    if (const FileOpen opened = file_open(path, open_read | open_plain, &fd, why, &size); opened != FileOpen::ok)
+    if (const FileOpen opened = file_open(path, open_read | open_plain, &fd, why, &size); opened != FileOpen::ok) {
+        // A symbolic link that leads to no file is there: named as a file that cannot be read,
+        // never taken for a missing one (which its reader would replace or do without unnamed).
+        struct stat st {};
+        if (opened == FileOpen::missing && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return refuse(FileRead::unreadable, why, kLinkToNothing);
         return read_result(opened);
+    }
     if (size > limit) {
         ::close(fd);
         return refuse(FileRead::too_large, why, too_large(size, limit, false));

@@ -33,11 +33,12 @@ enum class FileRead {
     folder,      // a folder has its name
     not_plain,   // a device, a pipe or a socket
     too_large,   // more bytes than the limit
-    unreadable,  // no permission, an I/O error
+    unreadable,  // no permission, an I/O error, a symbolic link that leads to no file
 };
 
 // Reads the file at a native path whole into out (emptied first). Anything but ok leaves out empty
 // and, when why is given, the reason (without the file's name) in it: "there is no such file",
+// "it is a symbolic link that leads to no file" (unreadable: a name that is there is no missing file),
 // "a folder has its name", "it is not a plain file (a device, a pipe or a socket)", "it is too
 // large (N bytes; at most M are read)", or the system's reason.
 FileRead read_plain_file(const std::string& path, uint64_t limit, std::vector<uint8_t>& out, std::string* why);

@@ -21,6 +21,7 @@
 #include "player/pl_fatal.h"
 
 struct AssetClass;
+struct PlayerFileContents;
 struct PowerEntry;
 
 inline constexpr size_t kPlayerRecordSize = 70139;
@@ -432,12 +433,25 @@ public:
     int32_t PrisonerDeliveryScore = 0;
     // While set, neither the flight saved game nor the player file is written; clear unless set.
     bool NoSave = false;
-    // Set by LoadFromFile when the file's flight saved game would not restore and the player was
-    // put at its launch base's dock instead.
+    // Set by a load when the file's flight saved game would not restore, or could not be put
+    // back as save\player.sav, and the player was put at its launch base's dock instead.
     bool FlightSaveLeftOut = false;
     // The file's flight save bytes when they were left out: the profile's own file keeps them
-    // while no flight save of this run is on disk (SaveToFile).
+    // while save\player.sav holds what it held right after the load (FlightSaveOnDisk), that is
+    // until a flight of this run is written there (SaveToFile).
     std::vector<uint8_t> FlightSaveKept;
+    std::vector<uint8_t> FlightSaveOnDisk;
+    // The kept flight save would restore (it only could not be put in its place): a saved game
+    // takes it too. A flight save that would not restore goes into no saved game.
+    bool FlightSaveKeptWhole = false;
+    // The file's career log when it could not be put back as save\player.log: the profile's own
+    // file and a saved game keep these entries, followed by what the run added to the log on
+    // disk since the load (CareerLogOnDisk is its bytes then).
+    bool CareerLogIsKept = false;
+    std::vector<std::string> CareerLogKept;
+    std::vector<uint8_t> CareerLogOnDisk;
+    // Forgets every kept career file (a new career on the row).
+    void CareerFilesKeptClear();
     // ---- Crew roster (crew_roster.cpp) ----
     // Crew holds CrewIndex 0..36 in slots 0..36, ten reserve system engineers in slots 37..46
     // (no CrewIndex) and CrewIndex 37..236 in slots 47..246. Per-index operations take 255 as
@@ -674,6 +688,12 @@ public:
     // A flight saved game that would not restore is left out: the player goes to its launch
     // base's dock (DockAtLaunchBase) and a notice names the file and the reason.
     int LoadFromFile(int profile);
+    // Puts back the career log and the flight saved game of a file read into this record (`file`
+    // its name, for the messages). What cannot be put back (a link to no file, a read-only file)
+    // is kept in the record instead, never lost: a flight save not put back leaves the player at
+    // its launch base's dock as a damaged one does; each is named with its reason on standard
+    // error, in the game log and the general debug log, and in a notice.
+    void CareerFilesPutBack(PlayerFileContents& contents, const std::string& file);
     // Puts the player at the dock of its launch base (PrimaryLaunchBase; else the base of its
     // DockLocation or of its StartRegion), the screen a new career starts with: DockLocation and
     // the return screen (5 for a station, 4 for a starbase). False, nothing changed, when the

@@ -1,9 +1,11 @@
 // The player file and the saved-game slot file: one framing, written whole and read whole.
 #include "player/player_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "core/data_error.h"
 #include "core/flight_state.h"
@@ -45,13 +47,10 @@ bool career_file_read(const std::string& name, std::vector<uint8_t>& bytes, std:
     return false;
 }
 
-// The career log's entries as they are on disk (none when it is missing). An entry longer than
-// the stored limit goes on as the next entry, so nothing of the log is lost. A log that is there
-// but cannot be read is named with the reason in error.
-std::optional<std::vector<std::string>> career_log_entries(std::string* error) {
+// A career log's entries from its bytes. An entry longer than the stored limit goes on as the
+// next entry, so nothing of the log is lost.
+std::vector<std::string> career_log_parse(std::span<const uint8_t> bytes) {
     std::vector<std::string> entries;
-    std::vector<uint8_t> bytes;
-    if (!career_file_read(save_file_path(kCareerLogName), bytes, error)) return std::nullopt;
     std::string entry;
     for (uint8_t b : bytes) {
         if (b == 0) {
@@ -66,6 +65,32 @@ std::optional<std::vector<std::string>> career_log_entries(std::string* error) {
         entry.push_back(static_cast<char>(b));
     }
     if (!entry.empty()) entries.push_back(std::move(entry));
+    return entries;
+}
+
+// The bytes of a career file on disk now; none when it is missing or cannot be read.
+std::vector<uint8_t> career_file_bytes(const char* name) {
+    std::vector<uint8_t> bytes;
+    career_file_read(save_file_path(name), bytes, nullptr);
+    return bytes;
+}
+
+// The career log's entries for the record's file: as they are on disk (none when it is missing),
+// after the entries the record keeps from a load that could not put them back. A log that is
+// there but cannot be read is named with the reason in error.
+std::optional<std::vector<std::string>> career_log_entries(const PlayerRecord& rec, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!career_file_read(save_file_path(kCareerLogName), bytes, rec.CareerLogIsKept ? nullptr : error)) {
+        if (!rec.CareerLogIsKept) return std::nullopt;
+        bytes.clear();
+    }
+    if (!rec.CareerLogIsKept) return career_log_parse(bytes);
+    // Only what the run has added since the load follows the kept entries.
+    const std::vector<uint8_t>& then = rec.CareerLogOnDisk;
+    if (bytes.size() >= then.size() && std::equal(then.begin(), then.end(), bytes.begin()))
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(then.size()));
+    std::vector<std::string> entries = rec.CareerLogKept;
+    for (std::string& e : career_log_parse(bytes)) entries.push_back(std::move(e));
     return entries;
 }
 
@@ -295,12 +320,20 @@ int PlayerRecord::ReadBody(plat::ByteReader& in, std::string* error) {
 // ---- Whole files ----
 
 std::optional<std::vector<uint8_t>> player_file_image(PlayerRecord& rec, const std::string& title, std::string* error,
-                                                      const std::vector<uint8_t>* kept_flight) {
-    const std::optional<std::vector<std::string>> log = career_log_entries(error);
+                                                      bool saved_game) {
+    const std::optional<std::vector<std::string>> log = career_log_entries(rec, error);
     if (!log) return std::nullopt;
+    // A flight save the load kept stands in while save\player.sav holds what it held after the
+    // load (or cannot be read): no flight of this run has been written there since, and what is
+    // there is no flight of this career.
+    const bool keeping = !rec.FlightSaveKept.empty();
     std::vector<uint8_t> flight;
-    if (!career_file_read(save_file_path(kFlightSaveName), flight, error)) return std::nullopt;
-    if (flight.empty() && kept_flight) flight = *kept_flight;
+    if (!career_file_read(save_file_path(kFlightSaveName), flight, keeping ? nullptr : error)) {
+        if (!keeping) return std::nullopt;
+        flight = rec.FlightSaveOnDisk;
+    }
+    if (keeping && flight == rec.FlightSaveOnDisk)
+        flight = !saved_game || rec.FlightSaveKeptWhole ? rec.FlightSaveKept : std::vector<uint8_t>{};
     plat::ByteWriter out;
     out.u32(GetHash());
     out.fixed_text(title, kTitleBytes);
@@ -372,7 +405,8 @@ std::optional<PlayerFileContents> player_file_load(const std::string& name, std:
     return contents;
 }
 
-bool career_files_restore(const PlayerFileContents& contents, std::string* error) {
+CareerFilesRestored career_files_restore(const PlayerFileContents& contents) {
+    CareerFilesRestored result;
     const std::string log_name = save_file_path(kCareerLogName);
     if (contents.log.empty()) {
         plat::fs_remove(log_name);
@@ -382,14 +416,12 @@ bool career_files_restore(const PlayerFileContents& contents, std::string* error
             bytes.insert(bytes.end(), e.begin(), e.end());
             bytes.push_back(0);
         }
-        if (!file_write_whole(log_name, bytes, error)) return false;
+        file_write_whole(log_name, bytes, &result.log_error);
     }
     const std::string flight_name = save_file_path(kFlightSaveName);
-    if (contents.flight.size() < 2) {
-        plat::fs_remove(flight_name);
-        return true;
-    }
-    return file_write_whole(flight_name, contents.flight, error);
+    if (contents.flight.size() < 2) plat::fs_remove(flight_name);
+    else file_write_whole(flight_name, contents.flight, &result.flight_error);
+    return result;
 }
 
 void career_files_remove() {
@@ -427,8 +459,7 @@ int PlayerRecord::SaveToFile(int profile) {
     std::optional<std::vector<uint8_t>> image;
     // A flight save that could not be read stays in the file until a flight of this run replaces
     // it: dropped, it could never be mended by hand.
-    const std::vector<uint8_t>* kept = FlightSaveKept.empty() ? nullptr : &FlightSaveKept;
-    if (!player_file_flight_save_write(&error) || !(image = player_file_image(*this, kPlayerFileTitle, &error, kept)) ||
+    if (!player_file_flight_save_write(&error) || !(image = player_file_image(*this, kPlayerFileTitle, &error)) ||
         !file_write_whole(player_file_path(profile), *image, &error)) {
         debug_log_write("Error saving profile: " + error);
         notice_post("CAREER NOT SAVED: " + error);
@@ -447,18 +478,49 @@ int PlayerRecord::LoadFromFile(int profile) {
     }
     plat::ByteReader in(contents->body);
     if (ReadBody(in, &error) != 0) return 1;
-    FlightSaveLeftOut = !contents->flight_error.empty();
-    FlightSaveKept.clear();
-    if (FlightSaveLeftOut) {
-        // The record is whole; the world it flew in is not: the career goes on from its base.
-        FlightSaveKept = std::move(contents->flight);
-        contents->flight.clear();
-        const std::string base = DockAtLaunchBase() ? "docked at " + DockLocation : "from its start region";
-        debug_log_write(player_file_path(profile) + ": " + contents->flight_error);
-        notice_post(player_file_path(profile) + ": " + contents->flight_error + ". The career goes on " + base + ".");
-    }
-    if (!career_files_restore(*contents, &error)) debug_log_write(error);
+    CareerFilesPutBack(*contents, player_file_path(profile));
     return 0;
+}
+
+void PlayerRecord::CareerFilesKeptClear() {
+    FlightSaveKept.clear();
+    FlightSaveOnDisk.clear();
+    FlightSaveKeptWhole = false;
+    CareerLogIsKept = false;
+    CareerLogKept.clear();
+    CareerLogOnDisk.clear();
+}
+
+void PlayerRecord::CareerFilesPutBack(PlayerFileContents& contents, const std::string& file) {
+    CareerFilesKeptClear();
+    auto tell = [](const std::string& text) {
+        debug_log_write(text);
+        notice_post(text);  // standard error, the game log and a box
+    };
+    // A flight save that would not restore is left out: the record keeps it for the file.
+    std::string left_out = contents.flight_error;
+    if (!left_out.empty()) FlightSaveKept = std::exchange(contents.flight, {});
+    const CareerFilesRestored put = career_files_restore(contents);
+    if (!put.log_error.empty()) {
+        CareerLogIsKept = true;
+        CareerLogKept = contents.log;
+        CareerLogOnDisk = career_file_bytes(kCareerLogName);
+        tell(file + ": its career log cannot be put back: " + put.log_error + "; its " +
+             std::to_string(contents.log.size()) + " entries stay in " + file);
+    }
+    if (!put.flight_error.empty()) {
+        // Whole, but not in place: a flight started now would not start from it, so the career
+        // goes on from its base and the file keeps its world.
+        FlightSaveKept = std::exchange(contents.flight, {});
+        FlightSaveKeptWhole = true;
+        left_out = "the flight save in it cannot be put back: " + put.flight_error + "; its world stays in " + file +
+                   " until a flight of this career is saved";
+    }
+    FlightSaveLeftOut = !left_out.empty();
+    if (!FlightSaveLeftOut) return;
+    FlightSaveOnDisk = career_file_bytes(kFlightSaveName);
+    const std::string base = DockAtLaunchBase() ? "docked at " + DockLocation : "from its start region";
+    tell(file + ": " + left_out + ". The career goes on " + base + ".");
 }
 
 bool PlayerRecord::DockAtLaunchBase() {

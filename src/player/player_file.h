@@ -12,7 +12,9 @@
 // under a temporary name and renamed over the old one.
 // A player file whose flight saved game would not restore still loads its career: the flight
 // save is left out (save\player.sav deleted), the player is put at its launch base's dock, and a
-// notice names the file. A saved-game slot with such a flight save is refused whole.
+// notice names the file. A saved-game slot with such a flight save is refused whole. A flight save
+// or a career log that cannot be put back on disk (a link to no file, a read-only file) is kept in
+// the record and in the profile's own file, never replaced by what the disk holds instead.
 #pragma once
 
 #include <cstdint>
@@ -45,10 +47,11 @@ std::string saved_game_title(const std::string& title);
 
 // The whole file for the record: check value, title, body, the career log and the flight saved
 // game as they are on disk now. Empty, with the reason naming the file in error, when the log or
-// the flight save is there but cannot be read (no plain file, too large). Without a flight save on
-// disk, kept_flight (when given) stands in its place.
+// the flight save is there but cannot be read (no plain file, too large). What the record keeps of
+// a load that could not be put back stands in for the files on disk (PlayerRecord::FlightSaveKept,
+// CareerLogKept); a saved game (saved_game) takes no flight save that would not restore.
 std::optional<std::vector<uint8_t>> player_file_image(PlayerRecord& rec, const std::string& title, std::string* error,
-                                                      const std::vector<uint8_t>* kept_flight = nullptr);
+                                                      bool saved_game = false);
 
 // A checked file, ready to apply.
 struct PlayerFileContents {
@@ -71,8 +74,12 @@ bool player_file_parse(std::span<const uint8_t> bytes, PlayerFileContents& out, 
 // read or is refused.
 std::optional<PlayerFileContents> player_file_load(const std::string& name, std::string* error, bool check_flight = true);
 // Puts back the career log (deleted when it has no entry) and the flight saved game (deleted
-// below 2 bytes). False with the reason in error when a file cannot be written.
-bool career_files_restore(const PlayerFileContents& contents, std::string* error);
+// below 2 bytes), each whatever becomes of the other. What could not be written is named with the
+// reason (the file's name first); empty when it was put back.
+struct CareerFilesRestored {
+    std::string log_error, flight_error;
+};
+CareerFilesRestored career_files_restore(const PlayerFileContents& contents);
 // Deletes save\player.sav and save\player.log: a new career starts with no world and no log.
 void career_files_remove();
 // Why a profile's player file, which is there, cannot be read (naming the file); empty when it

@@ -1456,6 +1456,14 @@ bool savegame_read() {
     std::vector<uint8_t> bytes;
     std::string why;
     const plat::FileRead read = plat::fs_read_plain_file(name, plat::kPlayerFileLimit, bytes, &why);
+    // While the career keeps a flight save its load could not put in place, what stands there (a
+    // link to no file, another career's file that could not be replaced) is no world of this
+    // career: the flight starts without one and the career's world stays in its file.
+    if (!gamer->FlightSaveKept.empty() && (read != plat::FileRead::ok || bytes == gamer->FlightSaveOnDisk)) {
+        if (read != plat::FileRead::missing)
+            game_log_printf("Flight save %s not loaded: the career's own is kept in its player file\n", name.c_str());
+        return false;
+    }
     if (read == plat::FileRead::missing) return false;
     if (read != plat::FileRead::ok) {
         // Refused as a damaged file is: named, kept as it is, and the game ends.

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
+#include "platform/profile.h"
+#include "platform/text_lines.h"
 #include "resource/mfs.h"
 #include "terrain/pte_host.h"
 #include "terrain/ptemap.h"
@@ -130,8 +133,15 @@ PteInstall pteReadToolsIni(const char* settings_file) {
         if (read != plat::FileRead::missing) plat::file_refusal_report(file, why);
         pteFatalError("pteConfigure(): failed to open configuration file");
     }
+    const std::string_view text(reinterpret_cast<const char*>(disk.buffer.data()), disk.buffer.size());
+    // Read as the game's settings are: a file in UTF-16 (or holding NUL bytes) is named, not
+    // taken for one without keys; lines end at LF, CR LF or a lone CR.
+    if (const std::string refused = plat::text_refusal(text); !refused.empty()) {
+        plat::file_refusal_report(file, refused);
+        pteFatalError("pteConfigure(): " + file + ": " + refused);
+    }
     std::vector<std::string> lines;
-    for (std::string line; MFSfgetline(&disk, line);) lines.push_back(line);
+    for (std::string_view line : plat::text_lines(text)) lines.emplace_back(line);
 
     PteInstall in;
     std::string home;
@@ -157,7 +167,13 @@ PteInstall pteReadToolsIni(const char* settings_file) {
         }
         if (line.find("toolsres=") != std::string::npos) in.tools_library = value;
     }
-    if (!have_cdrom || !have_home || !have_ptefiles) pteFatalError("pteConfigure(): .ini file incomplete");
+    if (!have_cdrom || !have_home || !have_ptefiles) {
+        std::string missing;
+        for (const auto& [have, key] : {std::pair{have_cdrom, "cdrom="}, std::pair{have_home, "home="},
+                                        std::pair{have_ptefiles, "ptefiles="}})
+            if (!have) missing += std::string(missing.empty() ? "" : ", ") + key;
+        pteFatalError("pteConfigure(): .ini file incomplete: " + file + " has no " + missing + " line with a value");
+    }
     in.primary = install_folder(home);
     in.textures = in.primary + "ptetex\\";
     return in;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/profile.h"
 #include "terrain/pte.h"
 #include "terrain/ptestream.h"
 #include "terrain/ptetext.h"
@@ -19,10 +20,18 @@ using ptetext::value_of;
 
 constexpr size_t kMaxIncludeDepth = 8;
 
+// A configuration text in UTF-16 would read as tables without a section: it is named instead.
+void refuse_utf16(const TerrainStream* s, const std::string& name) {
+    if (!s || s->file) return;
+    const std::string_view text(reinterpret_cast<const char*>(s->buffer.data()), s->buffer.size());
+    if (plat::text_is_utf16(text)) pteFatalError("pteParseCfg(): " + name + ": " + plat::kUtf16Refused);
+}
+
 // The files being read, innermost last, with the line number of each.
 class CfgReader {
 public:
     CfgReader(TerrainStream* main, std::string name, PteIncludeOpener open) : open_(open) {
+        refuse_utf16(main, name);
         files_.push_back({main, std::move(name), 0});
     }
     ~CfgReader() {
@@ -74,6 +83,7 @@ public:
             pteFatalError(std::string(pass) + "(): [include] nested too deeply (" + where() + ")");
         TerrainStream* s = open_(name.c_str());
         if (!s) pteFatalError(std::string(pass) + "(): Cannot open included file");
+        refuse_utf16(s, name);
         files_.push_back({s, name, 0});
     }
 

@@ -230,6 +230,48 @@ std::string pte_pof_mend(std::vector<uint8_t>& bytes, PofHeader& h) {
     return what + ", the next id is " + std::to_string(top);
 }
 
+std::string pte_pof_header_damage(const std::vector<uint8_t>& bytes, const PofHeader& h) {
+    auto hex = [](uint32_t v) { return ptetext::format("0x%08x", v); };
+    if (h.magic != kPofMagic) return "its first word is " + hex(h.magic) + ", not " + hex(kPofMagic) + ": it is no AutoGen file";
+    if (h.closed != 0 && h.closed != 1) return "its closed flag is " + std::to_string(h.closed) + ", neither 0 nor 1";
+    if (h.next_id < 0) return "its next id " + std::to_string(h.next_id) + " is negative";
+    const size_t records = bytes.size() < kPofHeaderBytes ? 0 : (bytes.size() - kPofHeaderBytes) / kPofRecordBytes;
+    for (size_t i = 0; i < records; ++i) {
+        const int64_t at = static_cast<int64_t>(kPofHeaderBytes + i * kPofRecordBytes);
+        const PofRecord r = pte_parse_pof_record(bytes.data() + at);
+        if (r.id >= h.next_id)
+            return "its next id " + std::to_string(h.next_id) + " does not pass id " + std::to_string(r.id) +
+                   " of the record at byte " + std::to_string(at);
+    }
+    for (int map = 0; map < kPofFileMaps; ++map) {
+        const std::string m = "map " + std::to_string(map) + ": ";
+        const int64_t first = h.first[map], last = h.last[map];
+        if (first == 0 && last == 0) continue;
+        if (first == 0 || last == 0)
+            return m + "its first record is at byte " + std::to_string(first) + " but its last at byte " + std::to_string(last);
+        for (const int64_t at : {first, last})
+            if (!record_at(bytes.size(), at))
+                return m + "byte " + std::to_string(at) + " is no record of the file (" + std::to_string(bytes.size()) +
+                       " bytes, records from byte " + std::to_string(kPofHeaderBytes) + " every " +
+                       std::to_string(kPofRecordBytes) + ")";
+        if (pte_parse_pof_record(bytes.data() + first).previous != 0)
+            return m + "its first record at byte " + std::to_string(first) + " links back to another";
+        int64_t at = first;
+        for (size_t steps = 0;; ++steps) {
+            const PofRecord r = pte_parse_pof_record(bytes.data() + at);
+            if (r.next == 0) break;
+            if (steps >= records || !record_at(bytes.size(), r.next) ||
+                pte_parse_pof_record(bytes.data() + r.next).previous != static_cast<uint32_t>(at))
+                return m + "its chain breaks at the record at byte " + std::to_string(at);
+            at = r.next;
+        }
+        if (at != last)
+            return m + "its chain ends at byte " + std::to_string(at) + ", not at its last record at byte " +
+                   std::to_string(last);
+    }
+    return {};
+}
+
 PofFile* ptePofCreateFile(const char* planet, PofHeader& header) {
     std::string why;
     PofFile* f = create_pof(planet, header, &why);
@@ -261,12 +303,30 @@ PofFile* ptePofOpenFile(const char* planet, PofHeader& header, std::string* why)
         pteFatalError("ptePofOpenFile(): Invalid .POF version " + std::to_string(h.version) + " of " + path +
                       ", probably old or corrupted file");
     }
-    if (h.closed != 1) {
+    // A header whose words do not agree with the file would link a new record where no chain
+    // reaches it: the file is left as it is.
+    auto damaged = [&](const std::string& damage) {
+        file.reset();  // the writer's temporary goes, the file stays
+        const std::string reason = "its header is damaged: " + damage;
+        plat::file_refusal_report(*native, reason);
+        pteLogString("$AG$: " + path + ": " + reason + "\n");
+        if (why) *why = reason;
+        return nullptr;
+    };
+    if (h.magic != kPofMagic) return damaged(pte_pof_header_damage(file->bytes, h));
+    if (h.closed == 0) {
         // Written in place by an earlier version and left open by a run that ended early: what the
         // chains reach is kept, and the file is whole again once this update is written.
-        const std::string what = pte_pof_mend(file->bytes, h);
+        std::vector<uint8_t> mended = file->bytes;
+        PofHeader m = h;
+        const std::string what = pte_pof_mend(mended, m);
+        if (const std::string damage = pte_pof_header_damage(mended, m); !damage.empty()) return damaged(damage);
+        file->bytes = std::move(mended);
+        h = m;
         plat::file_refusal_report(*native, "it was not closed properly (a run that wrote it ended early); " + what);
         pteLogString("$AG$: " + path + " was not closed properly; " + what + "\n");
+    } else if (const std::string damage = pte_pof_header_damage(file->bytes, h); !damage.empty()) {
+        return damaged(damage);
     }
     h.closed = 0;
     header = h;
@@ -349,6 +409,12 @@ int32_t pteAutoGenObj(const char* planet, const char* type, int map, int count, 
     if (map < 0 || map >= kPofMaps) {
         return refuse("invalid mapnum");
     }
+    // The file keeps the chains of maps 0..7: objects of a higher map would be appended to it and
+    // gone once it is closed, unless the global AutoGen's file is open.
+    const bool global_open = global_ag().file && global_ag().header.name == std::string(planet ? planet : "").substr(0, 8);
+    if (map >= kPofFileMaps && !global_open)
+        return refuse("map " + std::to_string(map) + " is not kept: " + pte_pof_path(planet ? planet : "") +
+                      " keeps the objects of maps 0 to 7 only");
     const ObjectDescriptor* desc = pteFindObjectDesc(type ? type : "");
     if (!desc) {
         return refuse("invalid object");
@@ -370,6 +436,11 @@ int32_t pteAutoGenObj(const char* planet, const char* type, int map, int count, 
         header = &own;
     }
     if (count == 0) count = pteRandom(10);
+    if (count > 0 && header->next_id > INT32_MAX - count) {
+        if (header == &own) delete file;  // the file stays as it was
+        return refuse("cannot write .pof " + pte_pof_path(planet) + ": its next id " + std::to_string(header->next_id) +
+                      " leaves no room for " + std::to_string(count) + " more");
+    }
     const bool cell = x != 0 || y != 0;
     // A cell past 250 is off the part of the map objects may take, alone or with others.
     x = std::clamp(x, 0, 250);

@@ -76,7 +76,8 @@ struct PofFile;
 // with its reason on standard error and in the game log.
 PofFile* ptePofCreateFile(const char* planet, PofHeader& header);
 // Opens the planet's file for update and marks it open; null (with the reason in why) when there
-// is none, it is refused as above or another program is updating it. Fatal for a header that is
+// is none, it is refused as above, another program is updating it or its header is damaged
+// (pte_pof_header_damage: named on standard error and in the game log, the file left as it is). Fatal for a header that is
 // too short or of another version. A file left open by a run that ended early (written in place by
 // an earlier version) is mended: each chain ends at its last whole record, a torn record at the
 // end is dropped and the next id passes every id in the file; standard error and the game log
@@ -96,8 +97,15 @@ bool ptePofWriteRecord(PofFile* file, int64_t position, const PofRecord& record)
 // what was done, for the message.
 std::string pte_pof_mend(std::vector<uint8_t>& bytes, PofHeader& h);
 
+// Why a header's words do not agree with the file's bytes (empty when they do): the magic number,
+// a closed flag other than 0 or 1, a negative next id or one that does not pass every id in the
+// file, and for each of maps 0..7 positions that are records of the file (both 0 for an empty
+// map) whose chain runs from the first, linked both ways, to the last.
+std::string pte_pof_header_damage(const std::vector<uint8_t>& bytes, const PofHeader& h);
+
 // Places count objects of a type (0: pteRandom(10)) on map number map of a planet and records them
-// in its file: with a cell given (x or y not 0) one object at its centre, several round it (each up
+// in its file (maps 8..15 only while the global AutoGen's file is open, as the file keeps no
+// other chains): with a cell given (x or y not 0) one object at its centre, several round it (each up
 // to 5 cells further in each axis), the cell clamped to 0..250; with none at random cells. Returns
 // the header's next id afterwards, 0 when nothing was done (refusals and write failures are
 // logged, the reason with the file's name also in why).

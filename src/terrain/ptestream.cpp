@@ -7,6 +7,7 @@
 #include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
+#include "platform/text_lines.h"
 #include "resource/mfs.h"
 #include "terrain/pte.h"
 
@@ -128,12 +129,18 @@ bool MFSfgetline(TerrainStream* s, std::string& line) {
     if (s->file) {
         int c = std::fgetc(s->file);
         if (c == EOF) return false;
-        for (; c != EOF && c != '\n'; c = std::fgetc(s->file)) line += static_cast<char>(c);
-    } else {
-        if (s->pos >= s->buffer.size()) return false;
-        for (int c = next_byte(s); c >= 0 && c != '\n'; c = next_byte(s)) line += static_cast<char>(c);
+        for (; c != EOF && c != '\n' && c != '\r'; c = std::fgetc(s->file)) line += static_cast<char>(c);
+        // A CR LF pair is one line end.
+        if (c == '\r' && (c = std::fgetc(s->file)) != '\n' && c != EOF) std::ungetc(c, s->file);
+        return true;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (s->pos >= s->buffer.size()) return false;
+    // A line ends at LF, CR LF or a lone CR, as every reader of the game's text files takes it.
+    const std::string_view text(reinterpret_cast<const char*>(s->buffer.data()), s->buffer.size());
+    size_t end = s->pos;
+    while (end < text.size() && plat::text_line_end_after(text, end) == end) ++end;
+    line.assign(text.substr(s->pos, end - s->pos));
+    s->pos = plat::text_line_end_after(text, end);
     return true;
 }
 

@@ -147,6 +147,11 @@ TEST_F(LanguageTest, LoadsLanguageFilesByNumber) {
     std::string error;
     EXPECT_FALSE(language_load(1, &error));
     EXPECT_EQ(error, "Cannot load GERMAN.LNG");
+    // A name that is there but leads to no file is named as such, not as a missing file.
+    std::filesystem::create_symlink(dir / "gone.lng", dir / "ENGLISH.LNG");
+    EXPECT_FALSE(language_load(0, &error));
+    EXPECT_EQ(error, "Cannot load ENGLISH.LNG: it is a symbolic link that leads to no file");
+    std::filesystem::remove(dir / "ENGLISH.LNG");
 
     testsupport::write_file(dir / "English.lng", "MAINLOOP_HELLO Hello\nHUD_TWO \"two\"\n");
     testing::internal::CaptureStderr();
@@ -208,6 +213,11 @@ TEST_F(LanguageTest, OnlyALanguageFileThatCanBeReadIsOffered) {
          "it is a symbolic link that leads to no file"},
         {"no read permission", [&] { testsupport::write_file(file, "KEY Wert\n"); ::chmod(file.c_str(), 0); },
          "Permission denied"},
+        // Written in UTF-16 (with its mark or without): the load refuses it, so it is not offered.
+        {"UTF-16 with its mark", [&] { testsupport::write_file(file, std::string("\xff\xfeK\0E\0Y\0 \0W\0", 12)); },
+         "it is written in UTF-16; save it as UTF-8 or plain text"},
+        {"UTF-16 without it", [&] { testsupport::write_file(file, std::string("K\0E\0Y\0 \0W\0", 10)); },
+         "it is written in UTF-16; save it as UTF-8 or plain text"},
     };
     // The file without read permission is looked at as an ordinary user (the superuser reads it
     // all the same), who must reach the folder.

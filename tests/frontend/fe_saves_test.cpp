@@ -193,6 +193,9 @@ TEST_F(SavesTest, SlotStatesByMode) {
     foreign[1] ^= 0x11;
     write_file("save/player2.sg2", foreign);
     write_file("save/player2.sg3", std::string());
+    // Slots that are there but cannot be read: a link to no file, a folder.
+    fs::create_symlink("gone/world.sg4", "save/player2.sg4");
+    fs::create_directories("save/player2.sg5");
     ready_to_draw();
     struct Case {
         int mode;
@@ -215,7 +218,15 @@ TEST_F(SavesTest, SlotStatesByMode) {
         EXPECT_EQ(s.titles[1], "<BLANK>");
         EXPECT_EQ(s.titles[2], "<AVAILABLE>") << "a foreign file keeps the free title";
         EXPECT_EQ(s.titles[3], "<AVAILABLE>");
+        EXPECT_EQ(s.titles[4], "<DAMAGED>") << "a link to no file is no free slot";
+        EXPECT_EQ(s.titles[5], "<DAMAGED>");
     }
+    // A save there is refused with the reason, and the link stays as it was.
+    EXPECT_FALSE(saved_game_save(4, "OVER THE LINK"));
+    EXPECT_NE(slot_screen_state().last_error.find("player2.sg4: it is a link to gone/world.sg4, which leads to no file"),
+              std::string::npos)
+        << slot_screen_state().last_error;
+    EXPECT_TRUE(fs::is_symlink("save/player2.sg4"));
     slot_pictures_free();
 }
 
@@ -245,6 +256,40 @@ TEST_F(SavesTest, LoadPutsBackTheSlotAndADamagedOneChangesNothing) {
     EXPECT_EQ(read_file("save/player.log"), std::string("[01/01/3010]\0 \0", 15));
     EXPECT_EQ(read_file("save/player.sav"), flight);
     EXPECT_TRUE(slot_screen_state().saved_game_loaded);
+    slot_screen_state().saved_game_loaded = false;
+}
+
+// A slot whose flight save cannot be put back (save\player.sav a link to no file) loads its
+// career docked at its base with a notice naming the slot and the reason; the world stays in the
+// record, and a game saved from there (or the profile's own file) holds it, not the empty place.
+TEST_F(SavesTest, ASlotWhoseFlightSaveCannotBePutBackLoadsDockedAndKeepsItsWorld) {
+    career_files();
+    player_.PrimaryLaunchBase = "ASHBY DOCK";
+    ASSERT_TRUE(saved_game_save(3, "KEEP"));
+    const std::string flight = read_file("save/player.sav");
+    fs::remove("save/player.sav");
+    fs::create_symlink("gone/world.sav", "save/player.sav");
+    notices_take();
+    ASSERT_TRUE(saved_game_load(3)) << slot_screen_state().last_error;
+    ASSERT_NE(gamer, &player_);
+    EXPECT_TRUE(gamer->FlightSaveLeftOut);
+    EXPECT_EQ(gamer->DockLocation, "ASHBY DOCK");
+    const std::vector<std::string> notices = notices_take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("player2.sg3: the flight save in it cannot be put back: .\\save\\player.sav: it is a link "
+                              "to gone/world.sav, which leads to no file"),
+              std::string::npos)
+        << notices[0];
+    EXPECT_TRUE(fs::is_symlink("save/player.sav")) << "the link is left as it is";
+    ASSERT_TRUE(saved_game_save(4, "AGAIN")) << slot_screen_state().last_error;
+    std::string error;
+    auto contents = player_file_load(saved_game_path(2, 4), &error);
+    ASSERT_TRUE(contents) << error;
+    EXPECT_EQ(std::string(contents->flight.begin(), contents->flight.end()), flight);
+    ASSERT_EQ(gamer->SaveToFile(2), 0);
+    contents = player_file_load(player_file_path(2), &error);
+    ASSERT_TRUE(contents) << error;
+    EXPECT_EQ(std::string(contents->flight.begin(), contents->flight.end()), flight);
     slot_screen_state().saved_game_loaded = false;
 }
 
@@ -596,6 +641,47 @@ TEST_F(ProfilesTest, AProfileWhoseFlightSaveIsRefusedResumesDockedAtItsBase) {
     EXPECT_FALSE(fs::exists("save/player.sav"));
     EXPECT_TRUE(read_file("save/player4.sgd") == file);
     EXPECT_TRUE(notices_waiting().empty()) << "shown, not left for another screen";
+}
+
+// START on a career that is over (Status 2 to 5) says so in a box and stays on the screen, from
+// the profile's own file or a slot; it never goes into a flight that ends at once.
+TEST_F(ProfilesTest, StartOnACareerThatIsOverSaysSoAndStays) {
+    const struct {
+        int status;
+        const char* name;
+    } cases[] = {{2, "KILLED IN ACTION"}, {3, "RETIRED"}, {4, "MISSING IN ACTION"}, {5, "INCARCERATED"}};
+    for (const auto& c : cases) {
+        for (int slot : {-1, 6}) {
+            SCOPED_TRACE(std::string(c.name) + (slot < 0 ? " (own file)" : " (slot)"));
+            PlayerRecord r;
+            r.Name = "FOUR";
+            r.Status = static_cast<uint16_t>(c.status);
+            ASSERT_EQ(r.SaveToFile(4), 0);
+            if (slot >= 0) {
+                game_config().SetPlayerProfile(4);
+                gamer = &r;
+                ASSERT_TRUE(saved_game_save(slot, "LAST"));
+                gamer = nullptr;
+                game_config().SetPlayerProfile(99);
+            }
+            testsupport::CapturedLog log(2);
+            click(row_middle(4), kProfileMiddle);
+            if (slot >= 0) click(row_middle(slot), kSlotMiddle);
+            click(kBarMiddle, 130 + 32);  // start
+            answers_ = " ";
+            click(kBarMiddle, 200 + 32);  // exit
+            ActiveScreen = 0;
+            profiles_screen(0);
+            EXPECT_TRUE(log.has(std::string("message box: THE CAREER OF FOUR IS OVER (") + c.name +
+                                "): IT CANNOT BE RESUMED. A FREE ROW STARTS A NEW CAREER."))
+                << log.text();
+            EXPECT_NE(ActiveScreen, kScreenFlight);
+            EXPECT_EQ(FlightState, 2) << "left by the screen's exit";
+            fs::remove("save/player4.sg6");
+            game_config().SetPlayerProfile(99);
+            player_record_destroy();
+        }
+    }
 }
 
 // The name edit of a profile row (a new career over a damaged row takes its name there) takes

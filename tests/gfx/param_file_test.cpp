@@ -267,4 +267,49 @@ TEST_F(ParamFileTest, FilesAreLoadedAndSavedByName) {
     }
 }
 
+// A preset file's lines end at LF, CR LF or a lone CR alike; one written in UTF-16 is refused with
+// its reason (the tree emptied), never read as a file without presets; a link to no file is named.
+TEST_F(ParamFileTest, EveryLineEndReadsAlikeAndUtf16OrALinkToNothingIsNamed) {
+    testsupport::TempDir dir;
+    testsupport::ScopedCwd cwd(dir.path());
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        const std::string e = end;
+        SCOPED_TRACE(testing::PrintToString(e));
+        testsupport::write_file(dir / "kvlsfx.ini", "; presets" + e + "[a.b.c]" + e + "k=1" + e + "v=(1, 2, 3)" + e + e +
+                                                        "[a.b.d]" + e + "k=2" + e);
+        ASSERT_TRUE(ParamFileLoad("kvlsfx.ini"));
+        const ParamSection* c = pf.FindSection("a", "b", "c");
+        const ParamSection* d = pf.FindSection("a", "b", "d");
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(d, nullptr);
+        int k = 0;
+        pf.GetInt(c, "k", k);
+        EXPECT_EQ(k, 1);
+        pf.GetInt(d, "k", k);
+        EXPECT_EQ(k, 2);
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } utf16[] = {
+        {"with its mark", std::string("\xff\xfe[\0a\0.\0b\0.\0c\0]\0\n\0", 18)},
+        {"without it", std::string("[\0a\0.\0b\0.\0c\0]\0\n\0", 16)},
+    };
+    for (const auto& c : utf16) {
+        SCOPED_TRACE(c.what);
+        testsupport::write_file(dir / "kvlsfx.ini", "[a.b.c]\nk=1\n");
+        ASSERT_TRUE(ParamFileLoad("kvlsfx.ini"));
+        testsupport::write_file(dir / "kvlsfx.ini", c.bytes);
+        std::string why;
+        EXPECT_FALSE(ParamFileLoad("kvlsfx.ini", &why));
+        EXPECT_EQ(why, "it is written in UTF-16; save it as UTF-8 or plain text");
+        EXPECT_TRUE(ParamFile::Categories().empty());
+    }
+    std::filesystem::remove(dir / "kvlsfx.ini");
+    std::filesystem::create_symlink("gone/kvlsfx.ini", dir / "kvlsfx.ini");
+    std::string why;
+    EXPECT_FALSE(ParamFileLoad("kvlsfx.ini", &why));
+    EXPECT_EQ(why, "it is a symbolic link that leads to no file");
+}
+
 }  // namespace

@@ -102,7 +102,11 @@ TEST_F(Dialogs, AFieldThatDoesNotParseShowsTheNumberPromptAndTheDialogStaysOpen)
         const char* prompt;
     } cases[] = {{11, "4x", appkit::kPromptInteger},
                  {11, "", appkit::kPromptInteger},
-                 {11, "99999999999", appkit::kPromptInteger},
+                 // An integer beyond 32 bits is told the range an integer field takes.
+                 {11, "99999999999", "Please enter an integer from -2147483648 to 2147483647."},
+                 {11, "2147483648", "Please enter an integer from -2147483648 to 2147483647."},
+                 {11, " -2147483649 ", "Please enter an integer from -2147483648 to 2147483647."},
+                 {11, "+", appkit::kPromptInteger},
                  {12, "1.5.2", appkit::kPromptNumber},
                  {12, "nan", appkit::kPromptNumber}};
     for (const Case& c : cases) {

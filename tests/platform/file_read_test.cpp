@@ -24,6 +24,7 @@ TEST(FileRead, ReadsPlainFilesAndRefusesTheRestWithTheReason) {
     fs::create_symlink(dir / "Player0.sgd", dir / "linked.sgd");
     write_file(dir / "empty.sgd", "");
     fs::create_directories(dir / "folder.sgd");
+    fs::create_symlink(dir / "gone/player.sav", dir / "dangling.sav");
     std::vector<uint8_t> bytes;
     std::string why;
     ASSERT_EQ(fs_read_plain_file(dir.path() + "\\PLAYER0.SGD", kPlayerFileLimit, bytes, &why), FileRead::ok) << why;
@@ -45,6 +46,8 @@ TEST(FileRead, ReadsPlainFilesAndRefusesTheRestWithTheReason) {
         {"missing", dir / "nothing.sgd", 100, FileRead::missing, "there is no such file"},
         {"in a missing folder", dir / "no/nothing.sgd", 100, FileRead::missing, "there is no such file"},
         {"a folder", dir / "folder.sgd", 100, FileRead::folder, "a folder has its name"},
+        // The name is there: no missing file its reader could do without or replace unnamed.
+        {"a link to no file", dir / "dangling.sav", 100, FileRead::unreadable, "it is a symbolic link that leads to no file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -441,6 +441,87 @@ TEST_F(PlayerFileTest, AFlightSaveLeftOutStaysInTheFileUntilAFlightReplacesIt) {
     notices_take();
 }
 
+// A career file the load cannot put back (save\player.sav or save\player.log a link that leads to
+// no file, or read-only holding another career's bytes) is named with its reason in a notice (on
+// standard error and in the game log as well) and in the general debug log; the career loads,
+// docked at its base when its world could not be put back, and the profile's own file keeps the
+// world and the log it held when it is saved again, whatever the disk holds instead.
+TEST_F(PlayerFileTest, ACareerFileThatCannotBePutBackIsNamedAndItsFileKeepsIt) {
+    const std::string log(std::string("[01/01/3010]\0 \0    12:00 - FIRST\0", 33));
+    const std::string flight = "THE SAVED WORLD";
+    struct Case {
+        const char* what;
+        const char* file;    // the career file made unusable
+        bool link;           // a link to no file; else read-only with another career's bytes
+        const char* reason;  // in the notice
+        bool docked;         // the flight save was not put back
+    };
+    const Case cases[] = {
+        {"flight save a link to no file", "player.sav", true, "player.sav: it is a link to gone/world.sav, which leads to no file", true},
+        {"flight save read-only", "player.sav", false, "player.sav: the file is read-only", true},
+        {"career log a link to no file", "player.log", true, "player.log: it is a link to gone/world.sav, which leads to no file", false},
+        {"career log read-only", "player.log", false, "player.log: the file is read-only", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_ / "save");
+        fs::create_directories(dir_ / "save");
+        fs::remove(dir_ / "kvlgendebug.log");
+        write_file(save("player.log"), log);
+        write_file(save("player.sav"), flight);
+        PlayerRecord p;
+        p.Name = "Kept";
+        p.PrimaryLaunchBase = "ASHBY DOCK";
+        ASSERT_EQ(p.SaveToFile(3), 0);
+        fs::remove(save(c.file));
+        if (c.link) {
+            fs::create_symlink("gone/world.sav", save(c.file));
+        } else {
+            write_file(save(c.file), "ANOTHER CAREER'S FILE");
+            fs::permissions(save(c.file), fs::perms::owner_read);
+        }
+        notices_take();
+        PlayerRecord q;
+        ASSERT_EQ(q.LoadFromFile(3), 0);
+        EXPECT_EQ(q.Name, "Kept");
+        EXPECT_EQ(q.FlightSaveLeftOut, c.docked);
+        if (c.docked) {
+            EXPECT_EQ(q.DockLocation, "ASHBY DOCK");
+        }
+        const std::vector<std::string> notices = notices_take();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(c.reason), std::string::npos) << notices[0];
+        EXPECT_EQ(notices[0].find(".\\save\\player3.sgd: "), 0u) << notices[0];
+        EXPECT_NE(read_file("kvlgendebug.log").find(c.reason), std::string::npos);
+        // Saved again (the profiles screen saves the player it is entered with): nothing lost.
+        ASSERT_EQ(q.SaveToFile(3), 0);
+        std::string error;
+        auto contents = player_file_load(player_file_path(3), &error);
+        ASSERT_TRUE(contents) << error;
+        EXPECT_EQ(std::string(contents->flight.begin(), contents->flight.end()), flight);
+        EXPECT_EQ(contents->log, (std::vector<std::string>{"[01/01/3010]", " ", "    12:00 - FIRST"}));
+        // A flight of this run written in its place replaces the world kept.
+        fs::remove(save(c.file));
+        if (c.docked) {
+            write_file(save("player.sav"), "A FLIGHT OF THIS RUN");
+            ASSERT_EQ(q.SaveToFile(3), 0);
+            contents = player_file_load(player_file_path(3), &error);
+            ASSERT_TRUE(contents) << error;
+            EXPECT_EQ(std::string(contents->flight.begin(), contents->flight.end()), "A FLIGHT OF THIS RUN");
+        } else {
+            // What the run adds to the log follows the entries kept.
+            q.LogEntry("SECOND", "done");
+            ASSERT_EQ(q.SaveToFile(3), 0);
+            contents = player_file_load(player_file_path(3), &error);
+            ASSERT_TRUE(contents) << error;
+            ASSERT_GE(contents->log.size(), 6u);
+            EXPECT_EQ(contents->log[2], "    12:00 - FIRST");
+            EXPECT_NE(contents->log[contents->log.size() - 2].find("done"), std::string::npos);
+        }
+    }
+    notices_take();
+}
+
 TEST(SavedGameTitle, KeepsTwentyFiveCharactersWithoutTrailingBlanksOrControls) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},

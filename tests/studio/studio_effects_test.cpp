@@ -355,7 +355,7 @@ TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange
         {FX_SPARKS, 1082, true, "1000000", "Please enter an integer from 0 to 50."},
         {FX_SPARKS, 1082, true, "51", "Please enter an integer from 0 to 50."},
         {FX_SPARKS, 1082, true, "50", ""},
-        {FX_SPARKS, 1079, true, "1000001", "Please enter an integer from 0 to 1e+06."},
+        {FX_SPARKS, 1079, true, "1000001", "Please enter an integer from 0 to 1000000."},
         {FX_SPARKS, 1079, true, "1000000", ""},
         {FX_CONTRAIL_DUST, 1121, false, "1e7", "Please enter a number from -1e+06 to 1e+06."},
         {FX_CONTRAIL_DUST, 1121, false, "-1e38", "Please enter a number from -1e+06 to 1e+06."},

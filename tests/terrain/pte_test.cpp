@@ -40,9 +40,14 @@ TEST_F(PteTest, SettingsFileFailures) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"home=C:\\x\ncdrom=D\n", "pteConfigure(): .ini file incomplete"},
-        {"home=C:\\x\nptefiles=P.RES\n", "pteConfigure(): .ini file incomplete"},
-        {"cdrom=D\nptefiles=P.RES\nhome=\n", "pteConfigure(): .ini file incomplete"},
+        {"home=C:\\x\ncdrom=D\n", "pteConfigure(): .ini file incomplete: kvlsetup.ini has no ptefiles= line with a value"},
+        {"home=C:\\x\nptefiles=P.RES\n", "pteConfigure(): .ini file incomplete: kvlsetup.ini has no cdrom= line with a value"},
+        {"cdrom=D\nptefiles=P.RES\nhome=\n", "pteConfigure(): .ini file incomplete: kvlsetup.ini has no home= line with a value"},
+        {"x=1\n", "pteConfigure(): .ini file incomplete: kvlsetup.ini has no cdrom=, home=, ptefiles= line with a value"},
+        // Written in UTF-16 (with or without its mark): named as the game's settings are.
+        {std::string("\xff\xfeh\0o\0m\0e\0=\0C\0\r\0\n\0", 18),
+         "pteConfigure(): kvlsetup.ini: it is written in UTF-16; save it as UTF-8 or plain text"},
+        {std::string("h\0o\0m\0e\0=\0C\0", 12), "pteConfigure(): kvlsetup.ini: it is written in UTF-16; save it as UTF-8 or plain text"},
         {"home=C:\\x\ncdrom=D\nptefiles=THIRTEEN.RESX\n", "pteConfigure(): ptefiles= longer than 12 characters (kvlsetup.ini, line 3)"},
     };
     for (const auto& c : cases) {
@@ -55,6 +60,21 @@ TEST_F(PteTest, SettingsFileFailures) {
     PteInstall in = pteReadToolsIni("absent.ini");
     EXPECT_EQ(in.primary, "Z:\\tools\\");
     EXPECT_EQ(in.tools_library, "TT.RES");
+}
+
+// The settings file's lines end at LF, CR LF or a lone CR alike.
+TEST_F(PteTest, TheSettingsFileReadsAlikeWithEveryLineEnd) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        const std::string e = end;
+        testsupport::write_file(dir / "kvlsetup.ini", "[setup]" + e + "home=C:\\games" + e + "cdrom=D" + e + "ptefiles=PTE.RES" + e +
+                                                          "toolsres=TOOLS.RES" + e);
+        PteInstall in;
+        ASSERT_EQ(fatal_text([&] { in = pteReadToolsIni("kvlsetup.ini"); }), "(none)") << testing::PrintToString(e);
+        EXPECT_EQ(in.primary, "C:\\games\\");
+        EXPECT_EQ(in.alternate, "D:\\");
+        EXPECT_EQ(in.engine_library, "PTE.RES");
+        EXPECT_EQ(in.tools_library, "TOOLS.RES");
+    }
 }
 
 const char* const kPteCfg =

@@ -329,6 +329,38 @@ TEST_F(CfgTest, BadConfigurationsStopWithTheirMessage) {
     for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), fatal(c.message)) << c.text;
 }
 
+// The configuration's lines end at LF, CR LF or a lone CR alike, in the main file and in an
+// included one; a file in UTF-16 is named, not read as empty tables.
+TEST_F(CfgTest, EveryLineEndReadsAlikeAndUtf16IsNamed) {
+    const std::string text = "[planet]\ntype=ice\nclimate=glacier\nmap=vesk1\n[include]\nfile=more\n"
+                             "[object]\ntype=mast\ntype_id=7\nclass=static\ntechlev=1\n[end]\n";
+    const std::string more = "[texture]\nname=snow\nformat=bmp\n[end]\n";
+    auto with_end = [](std::string t, const std::string& end) {
+        std::string out;
+        for (char c : t) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        g_files["more.cfg"] = with_end(more, end);
+        ASSERT_EQ(parse_error(with_end(text, end)), "(none)");
+        ASSERT_EQ(config.planets.size(), 1u);
+        EXPECT_EQ(config.planets[0].type, "ice");
+        ASSERT_EQ(config.objects.size(), 1u);
+        EXPECT_EQ(config.objects[0].type, "mast");
+        ASSERT_EQ(config.textures.size(), 1u);
+        EXPECT_EQ(config.textures[0].name, "snow");
+    }
+    auto utf16 = [](const std::string& t) {
+        std::string out = "\xff\xfe";
+        for (char c : t) out += std::string(1, c) + std::string(1, '\0');
+        return out;
+    };
+    EXPECT_EQ(parse_error(utf16(text)), fatal("pteParseCfg(): pte.cfg: it is written in UTF-16; save it as UTF-8 or plain text"));
+    g_files["more.cfg"] = utf16(more);
+    EXPECT_EQ(parse_error(text), fatal("pteParseCfg(): more.cfg: it is written in UTF-16; save it as UTF-8 or plain text"));
+}
+
 TEST_F(CfgTest, PassTwoNamesItsOwnIncludeFailure) {
     // Present for the counting pass, gone when the records are read.
     g_files["once.cfg"] = "[texture]\nname=a\nformat=bmp\n";

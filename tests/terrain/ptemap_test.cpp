@@ -204,6 +204,15 @@ TEST_F(MapTest, MissingMapsFallBackToTheDefaultMap) {
     pteReadPteFile("plain.pte");  // not given a second extension
     EXPECT_EQ(pte_local_map().version, 3);
     EXPECT_EQ(pteReadGlobalSection("absent2")->version, 5);
+    // A map that is a link to no file is there: named, never read as the default map.
+    std::filesystem::create_symlink(dir / "gone/linked.pte", dir / "pte/linked.pte");
+    for (const std::function<void()>& read : std::initializer_list<std::function<void()>>{
+             [] { pteReadPteFile("linked"); }, [] { pteReadGlobalSection("linked"); }}) {
+        start();
+        EXPECT_EQ(fatal_text(read),
+                  fatal("pteReadPteFile() File open error: .\\pte\\linked.pte: it is a symbolic link that leads to no file"));
+    }
+    start();
     std::filesystem::remove(dir / "pte/default.pte");
     EXPECT_EQ(fatal_text([] { pteReadPteFile("absent"); }), fatal("pteReadPteFile() File open error: alt\\pte\\default.pte"));
 }

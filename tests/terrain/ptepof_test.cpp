@@ -158,14 +158,95 @@ TEST_F(PofTest, ChainsGrowPerMapAndSurviveReopening) {
     ASSERT_EQ(chain(b, 2).size(), 1u);
     EXPECT_EQ(b.size(), 396u + 3 * 24);
 
-    // Maps 8..15 live only while the file is open: a reopened file starts them empty.
-    EXPECT_EQ(pteAutoGenObj("rook", "fort", 9, 1, 3, 3), 504);
-    EXPECT_EQ(header(file()).first[8], 0);
-    EXPECT_EQ(pteAutoGenObj("rook", "fort", 9, 1, 4, 4), 505);
-    EXPECT_EQ(pteAutoGenObj("rook", "fort", 4, 1, 12, 20), 506);
+    // The file keeps no chain of maps 8..15: an object there would be gone once it is closed, so
+    // none is placed and the file stays as it was.
+    for (int map : {8, 9, 15}) {
+        std::string why;
+        EXPECT_EQ(pteAutoGenObj("rook", "fort", map, 1, 3, 3, &why), 0) << map;
+        EXPECT_EQ(why, "map " + std::to_string(map) + " is not kept: .\\pof\\rook.pof keeps the objects of maps 0 to 7 only");
+        EXPECT_TRUE(file() == b) << map;
+    }
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 4, 1, 12, 20), 504);
     b = file();
     ASSERT_EQ(chain(b, 4).size(), 3u);
-    EXPECT_EQ(chain(b, 4)[2].id, 505);
+    EXPECT_EQ(chain(b, 4)[2].id, 503);
+    EXPECT_EQ(b.size(), 396u + 4 * 24);
+}
+
+// A closed file whose header words do not agree with its bytes is named with the word at fault
+// (the refusal hook, the log, the reason) and left as it is; nothing is placed.
+TEST_F(PofTest, AHeaderWhoseWordsDisagreeWithTheFileIsNamedAndTheFileLeftAsItIs) {
+    fresh_file("rook", 500);
+    ASSERT_EQ(pteAutoGenObj("rook", "fort", 4, 1, 10, 20), 501);
+    ASSERT_EQ(pteAutoGenObj("rook", "keep", 4, 1, 11, 20), 502);
+    ASSERT_EQ(pteAutoGenObj("rook", "wing", 2, 1, 1, 0), 503);
+    const std::vector<uint8_t> good = file();  // map 4: 396 -> 420; map 2: 444
+    auto word64 = [](std::vector<uint8_t>& b, size_t at, uint64_t v) {
+        for (int i = 0; i < 8; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto word32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    const size_t first4 = 268 + 8 * 4, last4 = 332 + 8 * 4, first2 = 268 + 8 * 2;
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"magic", [&](auto& b) { word32(b, 0, 0x12345678); }, "its first word is 0x12345678, not 0xff123456: it is no AutoGen file"},
+        {"closed flag", [&](auto& b) { word32(b, 8, 7); }, "its closed flag is 7, neither 0 nor 1"},
+        {"next id -1", [&](auto& b) { word32(b, 12, 0xffffffffu); }, "its next id -1 is negative"},
+        {"next id below an id", [&](auto& b) { word32(b, 12, 501); }, "its next id 501 does not pass id 501 of the record at byte 420"},
+        {"last record past the end", [&](auto& b) { word64(b, last4, 1000000); },
+         "map 4: byte 1000000 is no record of the file (468 bytes, records from byte 396 every 24)"},
+        {"first record inside the header", [&](auto& b) { word64(b, first4, 100); },
+         "map 4: byte 100 is no record of the file (468 bytes, records from byte 396 every 24)"},
+        {"first record between records", [&](auto& b) { word64(b, first2, 450); },
+         "map 2: byte 450 is no record of the file (468 bytes, records from byte 396 every 24)"},
+        {"first 0, last set", [&](auto& b) { word64(b, first2, 0); }, "map 2: its first record is at byte 0 but its last at byte 444"},
+        {"first set, last 0", [&](auto& b) { word64(b, last4, 0); }, "map 4: its first record is at byte 396 but its last at byte 0"},
+        {"first is another chain's", [&](auto& b) { word64(b, first2, 420); }, "map 2: its first record at byte 420 links back to another"},
+        {"last short of the chain's end", [&](auto& b) { word64(b, last4, 396); },
+         "map 4: its chain ends at byte 420, not at its last record at byte 396"},
+        {"chain leads past the end", [&](auto& b) { word32(b, 396 + 16, 2000); }, "map 4: its chain breaks at the record at byte 396"},
+        {"empty map with a last word", [&](auto& b) { word64(b, 332 + 8 * 6, 444); },
+         "map 6: its first record is at byte 0 but its last at byte 444"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> b = good;
+        c.damage(b);
+        testsupport::write_file(dir / "pof/rook.pof", b);
+        told_lines().clear();
+        plat::file_refusal_hook_install([](std::string_view line) { told_lines().emplace_back(line); });
+        std::string why;
+        EXPECT_EQ(pteAutoGenObj("rook", "fort", 1, 1, 5, 5, &why), 0);
+        plat::file_refusal_hook_install(nullptr);
+        EXPECT_EQ(why, std::string("cannot open .pof .\\pof\\rook.pof: its header is damaged: ") + c.reason);
+        ASSERT_EQ(told_lines().size(), 1u);
+        EXPECT_TRUE(told_lines()[0].ends_with(std::string("pof/rook.pof: its header is damaged: ") + c.reason)) << told_lines()[0];
+        EXPECT_TRUE(file() == b) << "left as it is";
+        EXPECT_FALSE(std::filesystem::exists(dir / "pof/rook.pof.new"));
+    }
+    // A left-open file is mended first; an id the mended next id cannot pass is refused alike.
+    std::vector<uint8_t> b = good;
+    word32(b, 8, 0);
+    word32(b, 12, 0xffffffffu);
+    word32(b, 396 + 12, 0x7fffffff);
+    testsupport::write_file(dir / "pof/rook.pof", b);
+    std::string why;
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 1, 1, 5, 5, &why), 0);
+    EXPECT_EQ(why, "cannot open .pof .\\pof\\rook.pof: its header is damaged: its next id 503 does not pass id 2147483647 of the "
+                   "record at byte 396");
+    EXPECT_TRUE(file() == b);
+    // Ids that would pass 2^31 - 1 are refused before any is given.
+    b = good;
+    word32(b, 12, 0x7ffffffe);
+    testsupport::write_file(dir / "pof/rook.pof", b);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 1, 2, 5, 5, &why), 0);
+    EXPECT_EQ(why, "cannot write .pof .\\pof\\rook.pof: its next id 2147483646 leaves no room for 2 more");
+    EXPECT_TRUE(file() == b);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 1, 1, 5, 5, &why), 2147483647) << why;
 }
 
 TEST_F(PofTest, CellsAreClampedAlikeForOneAndSeveral) {

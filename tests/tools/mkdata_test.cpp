@@ -213,26 +213,35 @@ TEST_F(MkdataTest, TheSampleFightersGunsNameItsLaserPresets) {
 }
 
 // A model description's number that is none ("nan", a word) stops the build naming the line, the
-// field and the word, not the count of fields the line has.
+// field and the word; a line short of a field is named by its count, not by the word that moved
+// into the missing field's place.
 TEST(Mkdata, AModelNumberThatIsNoNumberIsNamedWithItsField) {
-    testsupport::TempDir dir;
-    const std::filesystem::path data = std::filesystem::path(dir.path()) / "data";
-    std::filesystem::copy(testsupport::source_dir() + "/data", data, std::filesystem::copy_options::recursive);
-    std::string text = testsupport::read_file((data / "models/models.txt").string());
-    const std::string box = "\nbox body 0 -0.2 -3.8 0.8 0.3 0.3 dark\n";
-    const size_t at = text.find(box);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, box.size(), "\nbox body 0 -0.2 nan 0.8 0.3 0.3 dark\n");
-    const size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 2;
-    testsupport::write_file((data / "models/models.txt").string(), text);
-    const std::string out = dir.path() + "/mkdata.out";
-    const std::string cmd =
-        testsupport::binary_dir() + "/tools/mkdata " + data.string() + " " + dir.path() + "/game > " + out + " 2>&1";
-    EXPECT_NE(std::system(cmd.c_str()), 0);
-    const std::string said = testsupport::read_file(out);
-    EXPECT_NE(said.find("models/models.txt line " + std::to_string(line) + ": box field 4 (centre z) 'nan' is not a number"),
-              std::string::npos)
-        << said;
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"\nbox body 0 -0.2 nan 0.8 0.3 0.3 dark\n", ": box field 4 (centre z) 'nan' is not a number"},
+        {"\nbox body 0 -0.2 -3.8 0.8 0.3 dark\n", ": box needs 8 fields; it has 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::TempDir dir;
+        const std::filesystem::path data = std::filesystem::path(dir.path()) / "data";
+        std::filesystem::copy(testsupport::source_dir() + "/data", data, std::filesystem::copy_options::recursive);
+        std::string text = testsupport::read_file((data / "models/models.txt").string());
+        const std::string box = "\nbox body 0 -0.2 -3.8 0.8 0.3 0.3 dark\n";
+        const size_t at = text.find(box);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, box.size(), c.line);
+        const size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 2;
+        testsupport::write_file((data / "models/models.txt").string(), text);
+        const std::string out = dir.path() + "/mkdata.out";
+        const std::string cmd =
+            testsupport::binary_dir() + "/tools/mkdata " + data.string() + " " + dir.path() + "/game > " + out + " 2>&1";
+        EXPECT_NE(std::system(cmd.c_str()), 0);
+        const std::string said = testsupport::read_file(out);
+        EXPECT_NE(said.find("models/models.txt line " + std::to_string(line) + c.says), std::string::npos) << said;
+    }
 }
 
 // A structure line of data/world/groups.txt that cannot give the structure its size stops the

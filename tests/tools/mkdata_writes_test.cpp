@@ -89,6 +89,19 @@ TEST(MkdataWrites, TheDataFolderItselfIsRefusedAsTheGameFolder) {
     EXPECT_TRUE(fs::is_directory(data + "/game/SHOTS"));
 }
 
+// A game folder that is a symbolic link to nothing is named as one, exit status 2, and nothing is
+// made where it leads.
+TEST(MkdataWrites, AGameFolderThatIsALinkToNothingIsNamed) {
+    TempDir dir;
+    testsupport::write_file(dir / "data/lang/english.txt", "a source");
+    fs::create_directory_symlink(dir / "gone/game", dir / "game");
+    const MkdataRun r = run_mkdata_tool(dir / "data", dir / "game", dir / "said.txt");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.said, "mkdata: " + (dir / "game") +
+                          " is a symbolic link that leads to no folder; make its folder or name another game folder\n");
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
 // A file that cannot be written whole (here past the size a process may write, as on a disk that
 // fills) stops mkdata with the file's name, the reason and exit status 1. The earlier file of that
 // name stays as it was, and nothing is left half-written beside it.

@@ -155,6 +155,11 @@ TEST_F(PtetoolTest, AutogenAddsToThePlanetsFile) {
     EXPECT_EQ(autogen("korrun \"relay mast\" 3 1 0 0"), 1);  // no file in this folder
     EXPECT_EQ(autogen("vesk \"relay mast\" 16 1 0 0"), 1);
     EXPECT_EQ(autogen("vesk \"relay mast\" 3 x 0 0"), 2);
+    // The file keeps the chains of maps 0-7 only: nothing is placed on a higher map, and no id.
+    EXPECT_EQ(autogen("vesk \"relay mast\" 8 1 0 0"), 1);
+    EXPECT_EQ(testsupport::read_file(dir / "out.txt"), "");
+    EXPECT_EQ(testsupport::read_file(dir / "err.txt"),
+              "ptetool: nothing placed: map 8 is not kept: .\\pof\\vesk.pof keeps the objects of maps 0 to 7 only\n");
     EXPECT_EQ(std::filesystem::file_size(game + "/pof/vesk.pof"), 396u + 3 * 24);
 }
 

@@ -53,6 +53,21 @@ TEST(ToolOutput, AListingIntoAFullDiskFails) {
     }
 }
 
+// A decode into a full disk names the output and the system's reason, exit status 1.
+TEST(ToolOutput, ADecodeIntoAFullDiskSaysWhy) {
+    if (!std::filesystem::exists(kToolGame + "/kvlsetup.ini")) {
+        ASSERT_EQ(testsupport::run_mkdata(kToolGame), 0);
+    }
+    testsupport::TempDir dir;
+    const std::string said = dir / "err.txt";
+    const std::string command = "'" + testsupport::binary_dir() + "/tools/mp3dec' '" + kToolGame +
+                                "/soundfx/music/kvl_theme.mp3' - >/dev/full 2>'" + said + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testsupport::read_file(said), "mp3dec: write to - failed: it could not be written whole (No space left on device)\n");
+}
+
 // Each tool given a symbolic link that leads to no file says so, with the link's name, and fails;
 // nothing is written.
 TEST(ToolOutput, EachToolNamesALinkToNothing) {

@@ -164,6 +164,12 @@ int tool_main(int argc, char** argv) {
         std::fprintf(stderr, "mkdata: %s is the data folder itself; name another game folder\n", argv[2]);
         return 2;
     }
+    // A link that leads nowhere would be refused by the folder's making as "File exists".
+    if (fs::is_symlink(fs::symlink_status(argv[2], same)) && !fs::exists(argv[2], same)) {
+        std::fprintf(stderr, "mkdata: %s is a symbolic link that leads to no folder; make its folder or name another game folder\n",
+                     argv[2]);
+        return 2;
+    }
     try {
         Mkdata m(argv[1], argv[2]);
         fs::create_directories(m.out_dir());

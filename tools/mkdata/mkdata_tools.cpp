@@ -125,9 +125,16 @@ float word_number(std::istream& words, const std::string& where, const std::stri
     if (!(words >> word)) throw std::runtime_error(where + ": " + what + " needs " + std::to_string(count) + " fields");
     char* end = nullptr;
     const float value = std::strtof(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0' || !std::isfinite(value))
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(value)) {
+        // A line short of a field puts the next field's word here: the count is what is wrong.
+        int given = field;
+        for (std::string rest; words >> rest;) ++given;
+        if (given < count)
+            throw std::runtime_error(where + ": " + what + " needs " + std::to_string(count) + " fields; it has " +
+                                     std::to_string(given));
         throw std::runtime_error(where + ": " + what + " field " + std::to_string(field) + " (" + name + ") '" + word +
                                  "' is not a number");
+    }
     return value;
 }
 

@@ -31,7 +31,8 @@ std::vector<std::string> split_words(const std::string& text);
 // models.txt line 12"), `what` is the line's kind, `field` the word's place after the kind (1 the
 // first) and `name` what the word is. Throws "<where>: <what> needs <count> fields" when the line
 // ends first, and "<where>: <what> field <field> (<name>) '<word>' is not a number" for a word that
-// is none (letters, "nan", "inf", a value beyond a float).
+// is none (letters, "nan", "inf", a value beyond a float), or "<where>: <what> needs <count> fields;
+// it has <n>" when the line holds fewer fields than count (the word is then the next field's).
 float word_number(std::istream& words, const std::string& where, const std::string& what, int field, const char* name,
                   int count);
 // True when s is not empty and holds only letters, digits and the extra characters.

@@ -9,6 +9,7 @@
 //     --mono    mix two channels into one      --stereo   duplicate a single channel
 //     --float   32-bit float samples (16-bit scale) instead of 16-bit integers
 //     --shift N halve the output rate N times (0..2)
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -123,13 +124,20 @@ int tool_main(int argc, char** argv) {
     // decoder's estimate).
     std::vector<uint8_t> header;
     if (!raw) header = wav_header(static_cast<uint32_t>(dec.Length()), rate, channels, bps);
-    bool ok = header.empty() || std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    // A write that fails keeps the system's reason (a full disk, a closed pipe) for the message.
+    auto put = [&](const uint8_t* bytes, size_t size) {
+        errno = 0;
+        if (std::fwrite(bytes, 1, size, out) == size) return true;
+        why = std::string("it could not be written whole (") + std::strerror(errno ? errno : EIO) + ")";
+        return false;
+    };
+    bool ok = header.empty() || put(header.data(), header.size());
     uint32_t total = 0;
     std::vector<uint8_t> buf(65536);
     while (ok) {
         int32_t n = dec.Read(buf.data(), static_cast<int32_t>(buf.size()));
         if (n <= 0) break;
-        ok = std::fwrite(buf.data(), 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
+        ok = put(buf.data(), static_cast<size_t>(n));
         total += static_cast<uint32_t>(n);
         if (n < static_cast<int32_t>(buf.size())) break;
     }
@@ -140,7 +148,7 @@ int tool_main(int argc, char** argv) {
     dec.Close();
     if (ok && !raw && output.seekable()) {
         header = wav_header(total, rate, channels, bps);
-        ok = std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), out) == header.size();
+        ok = std::fseek(out, 0, SEEK_SET) == 0 && put(header.data(), header.size());
     }
     if (!ok) output.abandon();
     else ok = output.commit(&why);

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +45,14 @@ bool parse_int(const std::string& text, int& out) {
     if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
     out = static_cast<int>(v);
     return true;
+}
+
+// Whether a text is an integer of any size: digits after an optional sign, blanks around.
+bool integer_text(const std::string& text) {
+    const std::string t = trim(text);
+    const size_t digits = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    return t.size() > digits &&
+           std::all_of(t.begin() + static_cast<std::ptrdiff_t>(digits), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
 bool parse_float(const std::string& text, float& out) {
@@ -253,7 +263,9 @@ void Dialog::SetNumberRange(int id, double min, double max) {
 
 std::string RangePrompt(double min, double max, bool integer) {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "Please enter %s from %g to %g.", integer ? "an integer" : "a number", min, max);
+    // An integer field's bounds are whole numbers, written out in full.
+    if (integer) std::snprintf(buffer, sizeof buffer, "Please enter an integer from %.0f to %.0f.", min, max);
+    else std::snprintf(buffer, sizeof buffer, "Please enter a number from %g to %g.", min, max);
     return buffer;
 }
 
@@ -414,7 +426,12 @@ bool Dialog::UpdateData(bool save) {
                 if (out_of_range(c, v)) return false;
                 *c.intValue = v;
             } else {
-                MessageBox(kPromptInteger, title_, MB_OK | MB_ICONINFORMATION);
+                // An integer beyond 32 bits is no typing slip: the prompt gives the range taken.
+                const bool whole = integer_text(c.text);
+                const std::string prompt = !whole     ? std::string(kPromptInteger)
+                                           : c.ranged ? RangePrompt(c.rangeMin, c.rangeMax, true)
+                                                      : RangePrompt(INT32_MIN, INT32_MAX, true);
+                MessageBox(prompt, title_, MB_OK | MB_ICONINFORMATION);
                 SetFocus(c.id);
                 return false;
             }

@@ -28,7 +28,9 @@ enum DialogButton : int { kIdOk = 1, kIdCancel = 2 };
 constexpr const char* kPromptInteger = "Please enter an integer.";
 constexpr const char* kPromptNumber = "Please enter a number.";
 // The prompt shown when a number field holds a value outside its range: "Please enter a number
-// from -100 to 100." ("an integer" for an integer field; the bounds as "%g" prints them).
+// from -100 to 100." (the bounds as "%g" prints them); "Please enter an integer from 0 to 5000000."
+// for an integer field (the bounds in full), which an integer beyond 32 bits also gets, with the
+// field's range or -2147483648 to 2147483647.
 std::string RangePrompt(double min, double max, bool integer = false);
 
 // A rectangle in pixels (left, top, right, bottom), right and bottom not included.
