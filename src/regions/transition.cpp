@@ -334,16 +334,46 @@ void planet_entry_start(const Vector3d& q) {
     c->manoeuvre = kManWayFollow;
 }
 
+// Where the way up from a surface comes out, whichever way the craft came down: the body of the
+// parent region whose surface it is, and a point in space beyond that body's reach. A planet
+// entry or a planetfall leaves both, on the side the craft came in from; a craft that began its
+// career on the surface, was loaded or launched there, or came by a jump has none of its own (or
+// another body's): it comes out on the side of the parent region's first gate (else along +X).
+static void surface_exit_ready(FleetCraftRecord& c, RegionRecord& parent, const RegionRecord* surface) {
+    StaticStructure* body = nullptr;
+    for (StaticStructure& s : parent.structures)
+        if (s.kind >= kStructureBodyKind1 && s.kind <= kStructureBodyKind3 && s.object && !s.links.empty() &&
+            s.links[0] == surface) {
+            body = &s;
+            break;
+        }
+    if (!body) return;
+    c.orbit_structure = body;
+    const Vector3d q = body->object->placement.position;
+    const double reach = static_cast<double>(body->object->radius) + 100000.0 + c.radius;
+    if (distance(c.planet_position, q) < 1.0 && distance(c.planet_exit_point, q) > reach) return;
+    Vector3d out{1.0, 0.0, 0.0};
+    for (const StaticStructure& s : parent.structures)
+        if (s.is_jump_connection() && s.object) {
+            out = unit_or_x(minus(s.object->placement.position, q));
+            break;
+        }
+    c.planet_position = q;
+    c.planet_exit_point = plus(q, scaled(out, 350000.0));
+}
+
 void planet_exit_start() {
     FleetCraftRecord* c = player_record();
     if (!c || !on_surface(c->region) || !c->region->parent) return;
+    RegionRecord* surface = c->region;
+    RegionRecord* parent = region_load(surface->parent, 1, 1);
+    if (!parent) return;
+    surface_exit_ready(*c, *parent, surface);
     const Vector3d s = plus(c->planet_position, scaled(unit_or_x(minus(c->planet_exit_point, c->planet_position)), 300000.0));
     const Vector3d e = c->planet_exit_point;
     g_state.from = s;
     g_state.to = e;
     if (g_hooks.terrain_planet_reset) g_hooks.terrain_planet_reset();
-    RegionRecord* surface = c->region;
-    RegionRecord* parent = region_load(surface->parent, 1, 1);
     craft_region_change(*c, s, e, surface, parent);
     sequence_camera(*c, s, e, 10);
     c->autopilot_bits |= kAutopilotEngaged;

@@ -117,6 +117,31 @@ void player_loss_check() {
     ReturnScreen = kScreenFlight;
 }
 
+bool flight_world_step() {
+    if (PlayerCraft)  // every fleet craft's systems upkeep
+        for (FleetCraftRecord& r : fleet_craft_records()) fleet_craft_upkeep(r);
+    if (FlightState == 2) return false;
+    frame_ticks_advance(Clock);
+    acm_timeline_frame();
+    fighter_crew_check();      // pilots' condition reports
+    power_check();             // shed load on negative net power
+    command_launchers_fire();  // the command ship's weapon stations
+    // The transition sequence step (launch, planet entry and exit, losses).
+    transition_step(Clock.frame_time);
+    player_loss_check();
+    // Holding patterns of fighters waiting for landing clearance.
+    landing_hold_step(Clock.frame_time);
+    // The proximity messages' cooldown, then, unless a sequence runs, the proximity watch
+    // of the player's craft (announcements, armed gates, planet entry and exit, straying).
+    proximity_cooldown_tick(Clock.frame_time);
+    if (!transition_sequence_running()) proximity_watch();
+    regions_mark_for_step();
+    periods_add(Clock);
+    live_regions_step(Clock.frame_time);
+    periods_drop(Clock);
+    return true;
+}
+
 int32_t flight_run() {
     FlightState = 0;
     Clock.last_time = elapsed_ms();
@@ -178,27 +203,7 @@ int32_t flight_run() {
             debug_time_skip(Clock.paused);  // T with Shift: world steps at once (game log open)
             if (Clock.paused) continue;
         }
-        if (PlayerCraft)  // every fleet craft's systems upkeep
-            for (FleetCraftRecord& r : fleet_craft_records()) fleet_craft_upkeep(r);
-        if (FlightState == 2) break;
-        frame_ticks_advance(Clock);
-        acm_timeline_frame();
-        fighter_crew_check();      // pilots' condition reports
-        power_check();             // shed load on negative net power
-        command_launchers_fire();  // the command ship's weapon stations
-        // The transition sequence step (launch, planet entry and exit, losses).
-        transition_step(Clock.frame_time);
-        player_loss_check();
-        // Holding patterns of fighters waiting for landing clearance.
-        landing_hold_step(Clock.frame_time);
-        // The proximity messages' cooldown, then, unless a sequence runs, the proximity watch
-        // of the player's craft (announcements, armed gates, planet entry and exit, straying).
-        proximity_cooldown_tick(Clock.frame_time);
-        if (!transition_sequence_running()) proximity_watch();
-        regions_mark_for_step();
-        periods_add(Clock);
-        live_regions_step(Clock.frame_time);
-        periods_drop(Clock);
+        if (!flight_world_step()) break;
         frame_wait(Clock);
         frame_time_measure(Clock, elapsed_ms());
         FlightTimeMs += Clock.frame_time;

@@ -20,6 +20,11 @@ void command_list_drain();
 // transition sequence runs (after the loss of the craft), takes the commlink screen with "K"
 // (the command ship in service) or "D", status 2 and the profile saved (return screen flight).
 void player_loss_check();
+// The world's part of a flight frame, after the keys: every fleet craft's upkeep, the ticks, the
+// timeline, the crews' and the power's checks, the command ship's weapon stations, the transition
+// sequence, the loss check, the landing holds, the proximity watch and the step of the live
+// regions, all by Clock.frame_time. False when the flight ends (FlightState 2) before the step.
+bool flight_world_step();
 // The frame's key commands: flight_keys, person_keys on foot, none during a transition sequence
 // or while the player's craft beams up.
 void flight_frame_keys();

@@ -29,6 +29,8 @@ KVL="$1"; MKDATA="$2"; DATA="$3"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_condition_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
+# The two raiders lie in wait by Kestrel Post in this case's own copy of the sample data.
+kestrel_raiders
 
 # Alt+L at once after the hit: 0 when the logistics computer shows, 1 when the hit lost the
 # carrier (its hull at 0 before the computer opened; the game then ends the flight).

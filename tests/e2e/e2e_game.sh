@@ -242,6 +242,27 @@ try_turn_on_player() {
 }
 turn_on_player() { try_turn_on_player "$@" || fail "no target line ' $*\$' found with '.'"; }
 
+# The case's own copy of the sample data with two Gammulan raiders lying in wait by Kestrel Post,
+# the Kestrel marauder and the Kestrel cutthroat (armed, hostile to the player's fleet on sight),
+# for the cases that fight there: the sample keeps Kestrel, where the traders' careers begin, free
+# of raiders. Call before the first start_game; make_game then runs mkdata on the copy.
+kestrel_raiders() {
+  mkdir -p "$WORK/data"
+  cp -r "$DATA"/. "$WORK/data/" || fail "cannot copy $DATA"
+  cat >>"$WORK/data/missions/cmdr_ZQR0000.txt" <<'EOF'
+
+region = KESTRELZ
+craft = Kestrel marauder | 2082 | RAIDER | 10 | 6
+  place near 0 "Kestrel Post" 8 0
+  stop
+
+craft = Kestrel cutthroat | 2083 | RAIDER | 10 | 6
+  place near 0 "Kestrel Post" 9 0
+  stop
+EOF
+  DATA="$WORK/data"
+}
+
 # Aboard the carrier at Kestrel Post: the two Gammulan raiders (the marauder, then the cutthroat)
 # turned on the player and the shield turned off (Shift+[, "shield level 0 of N"). A raider
 # already destroyed (the carrier's turrets and collisions wear them too) is left out while the

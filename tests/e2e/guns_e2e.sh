@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The fighter's guns hurt a raider in the real kvl. The quick-start pilot starts at Kestrel Post,
-# where two Gammulan raiders lie in wait (profile "quick@KESTRELZ", log level 2):
+# where two Gammulan raiders lie in wait in the case's own copy of the sample data (profile
+# "quick@KESTRELZ", log level 2):
 # - '.' steps the targets to the Kestrel marauder, F makes it the course and A hands the craft to
 #   the autopilot, which turns it onto the raider and closes in, while Enter is pressed again and
 #   again: the fighter's two gun beams hit the raider (" unit hit on ... Kestrel marauder by FC-1");
@@ -19,6 +20,7 @@ source "$HERE/e2e_game.sh"
 # takes no hull damage (-I), so the fighter cannot be shot down before its guns have worn the
 # raider's shield down.
 GAME_ARGS=(-I)
+kestrel_raiders
 start_flight "quick@KESTRELZ"
 
 target_step_to Kestrel marauder

@@ -24,6 +24,8 @@ KVL="$1"; MKDATA="$2"; DATA="$3"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_hostile_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
+# The two raiders lie in wait by Kestrel Post in this case's own copy of the sample data.
+kestrel_raiders
 
 # The logistics computer's page: the screen as the X server shows it.
 shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "xwd failed"; }

@@ -5,11 +5,16 @@
 // lifts off first with Shift+E and climbs out to its planet's space), and a gate of its region,
 // selected and given with F and then A, takes it into the next region. A career without a ship of
 // its own starts on foot at its base and walks (on a planet) or flies its jet pack (in space).
-// Game time only: the frames are stepped as the flight loop steps them.
+// Game time only: the frames are stepped as the flight loop steps them. The career table is played
+// as a player plays it: only the form's fields and the keys a player has, given through the
+// window's messages (Shift+E, 9, the arrows, J, '.', F and A), the sample scenario's traffic and
+// hostiles in place and the fleet open to harm; the test reads the craft as the screen shows it
+// and never places, turns or drives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +30,12 @@
 #include "core/options.h"
 #include "core/view_state.h"
 #include "frontend/fe_career.h"
+#include "hud/cockpit.h"
+#include "platform/window.h"
+#include "player/crew_stations.h"
+#include "shell/mainloop.h"
+#include "shell/upkeep.h"
+#include "shell/winmain.h"
 #include "frontend/fe_entity.h"
 #include "frontend/fe_newcareer.h"
 #include "frontend/fe_screen.h"
@@ -34,6 +45,7 @@
 #include "player/assetmgr.h"
 #include "player/player.h"
 #include "regions/docking.h"
+#include "regions/events.h"
 #include "regions/jump.h"
 #include "regions/launch.h"
 #include "regions/region.h"
@@ -80,9 +92,11 @@ protected:
         // a course these tests judge.
         keep_invulnerable = Options.invulnerable;
         Options.invulnerable = true;
+        pump.set_handler(window_message);
     }
     void TearDown() override {
         key(false, SDL_SCANCODE_EQUALS);
+        played = false;
         transition_state() = TransitionState{};
         proximity_cooldown_tick(1000000);
         Options.invulnerable = keep_invulnerable;
@@ -91,6 +105,15 @@ protected:
         frontend_library_set(0);
         sample_world_free();
         DockLeftLocation.clear();
+        records_clear();
+    }
+    // The world and the fleet as a program just started has them.
+    static void fresh_start() {
+        transition_state() = TransitionState{};
+        world_reset(false);
+        records_clear();
+    }
+    static void records_clear() {
         for (FleetCraftRecord& r : fleet_craft_records()) r = FleetCraftRecord{};
         fleet_craft_records_init();
     }
@@ -101,9 +124,26 @@ protected:
         flight_keys();
     }
     // One flight frame of ms as the flight loop runs it: the flight input, the transition
-    // sequence, the proximity watch of the player's craft, then the regions' step.
+    // sequence, the proximity watch of the player's craft, then the regions' step. While
+    // `played`, the whole of the loop's frame: the flight input, the frame's keys from the window's
+    // messages, the crews' stations, the world's step and the game clock with its world steps
+    // and the command ship's upkeep.
+    static inline bool played = false;
     static void frame(int32_t ms = 50) {
         Clock.frame_time = ms;
+        if (played) {
+            flight_input(ms);
+            timed_flags_advance(Clock);
+            flight_frame_keys();
+            fleet_command_toggle();
+            crew_stations_update();
+            flight_world_step();
+            game_clock_advance(Clock, [](int32_t minute) { events_fire(event_queue, minute); });
+            if (world_step_due(Clock)) elapse_time();
+            command_ship_upkeep();
+            command_list_drain();
+            return;
+        }
         flight_input(ms);
         transition_step(ms);
         proximity_cooldown_tick(ms);
@@ -111,6 +151,23 @@ protected:
         regions_mark_for_step();
         live_regions_step(ms);
     }
+    // A key as the window delivers it: its down and up messages through the window's pump, with
+    // the modifier held round it.
+    void press(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+        if (mod & KMOD_LSHIFT) send(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, mod);
+        send(true, scan, sym, mod);
+        send(false, scan, sym, mod);
+        if (mod & KMOD_LSHIFT) send(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_NONE);
+    }
+    // A key pressed and held, or let go.
+    void hold(SDL_Scancode scan, bool down) { send(down, scan, SDL_GetKeyFromScancode(scan), KMOD_NONE); }
+    void send(bool down, SDL_Scancode scan, SDL_Keycode sym, uint16_t mod) {
+        SDL_Event e = testsupport::sdl_key(down, scan);
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        pump.dispatch(e);
+    }
+    plat::EventPump pump;
     // Frames until done() or the game time is up; false when it ran out.
     template <class F>
     static bool fly_until(int32_t ms, F done) {
@@ -184,12 +241,18 @@ protected:
 };
 
 TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion) {
+    // Played: the keys through the window's messages, every part of the loop's frame, and the
+    // fleet as open to harm as a player's.
+    played = true;
+    Options.invulnerable = false;
     std::vector<CareerCase> cases = form_cases();
     ASSERT_GE(cases.size(), 5u) << "the sample form offers careers at stations and at planet bases";
     cases.insert(cases.begin(), CareerCase{"the quick start", CareerForm{}});
-    int surface_starts = 0, on_foot_starts = 0;
+    int surface_starts = 0, on_foot_starts = 0, gates = 0;
     for (const CareerCase& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each career as the game just started plays it: nothing left from the career before.
+        fresh_start();
         testsupport::CapturedLog log(2);
         ASSERT_NO_FATAL_FAILURE(start_and_launch(c));
         FleetCraftRecord& craft = *fleet_record(PlayerCraft);
@@ -232,18 +295,18 @@ TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion)
                 EXPECT_EQ(craft.landed, 1);
                 // W held walks the person over the ground.
                 const Vector3d from = craft.position;
-                key(true, SDL_SCANCODE_W);
+                hold(SDL_SCANCODE_W, true);
                 fly_until(10000, [] { return false; });
-                key(false, SDL_SCANCODE_W);
+                hold(SDL_SCANCODE_W, false);
                 EXPECT_GT(apart(craft.position, from), 10.0) << "walks";
                 EXPECT_EQ(craft.landed, 1) << "on the ground";
                 EXPECT_LT(std::fabs(craft.position.z - ground), 50.0) << "stays on the ground";
             } else {
                 // The jet pack of the space kit: W held pushes the person forward.
                 const Vector3d from = craft.position;
-                key(true, SDL_SCANCODE_W);
+                hold(SDL_SCANCODE_W, true);
                 fly_until(5000, [] { return false; });
-                key(false, SDL_SCANCODE_W);
+                hold(SDL_SCANCODE_W, false);
                 fly_until(5000, [] { return false; });
                 EXPECT_GT(apart(craft.position, from), 100.0) << "the jet pack moves the person";
             }
@@ -254,65 +317,209 @@ TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion)
             continue;
         }
 
-        // Under way: off the ground first, then the thrust key.
+        // From here on the craft must live: every frame looks at it.
+        const auto lost = [&] { return craft.in_service != 1 || !craft.is_live() || gamer->CareerOver(); };
+        const auto lost_text = [&] {
+            return "the craft lost: in service " + std::to_string(craft.in_service) + ", hull " +
+                   std::to_string(craft.hull) + "\n" + log.text().substr(log.text().size() > 3000 ? log.text().size() - 3000 : 0);
+        };
+        // Its shields are up as a carrier's are after the launch run.
+        if (craft.IsCommandCraft()) {
+            fly_until(10000, lost);
+            EXPECT_GE(gauge_value(craft, GaugeRow::Shield), 50) << "the shield gauge 10 s after the launch run";
+        }
+        // Under way: off the ground first (Shift+E), then 9 for nine tenths of full thrust.
         if (surface) {
-            keys({118});  // Shift+E
-            fly_until(1000, [] { return false; });
+            press(SDL_SCANCODE_E, 'e', KMOD_LSHIFT);
+            fly_until(1000, lost);
             EXPECT_EQ(craft.landed, 0) << "Shift+E lifts the craft off";
         }
         const Vector3d from = craft.position;
-        // "=" held raises the thrust a step a frame.
-        key(true, SDL_SCANCODE_EQUALS);
-        fly_until(10000, [] { return false; });
-        key(false, SDL_SCANCODE_EQUALS);
-        EXPECT_GE(craft.engine_thrust, 100) << log.text().substr(log.text().size() > 4000 ? log.text().size() - 4000 : 0);
-        fly_until(10000, [] { return false; });
-        EXPECT_GT(apart(craft.position, from), 200.0) << "under way";
+        press(SDL_SCANCODE_9, '9');
+        fly_until(10000, lost);
+        ASSERT_FALSE(lost()) << lost_text();
+        EXPECT_GT(craft.engine_thrust, 0) << "9 gives thrust";
+        EXPECT_GT(apart(craft.position, from), 200.0)
+            << "under way: thrust " << craft.engine_thrust << ", speed " << craft.speed << " at "
+            << length_of(craft.velocity) << ", autopilot " << int(craft.autopilot_bits) << ", launch "
+            << int(craft.launch_flags) << ", transition " << transition_state().kind << "\n"
+            << log.text().substr(log.text().size() > 3000 ? log.text().size() - 3000 : 0);
         if (apart(craft.position, from) <= 200.0) continue;
 
         if (surface) {
-            // Out to the planet's space: nose up and on at full thrust until the planet exit.
+            // Out to the planet's space: flown by hand (A off when on), the nose held up with the
+            // down arrow as the horizon shows it, until the craft leaves its planet's air.
             RegionRecord* surface_region = craft.region;
-            if (craft.autopilot_bits & kAutopilotEngaged) keys({30});  // A: flown by hand
-            craft.engine_thrust = craft.object_data->max_thrust;
+            if (craft.autopilot_bits & kAutopilotEngaged) press(SDL_SCANCODE_A, 'a');
+            bool pulling = false, left = false, fell = false;
             const bool out = fly_until(300000, [&] {
-                if (craft.region == surface_region && !transition_sequence_running())
-                    place_at(craft, craft.position,
-                             {craft.position.x + 100, craft.position.y, craft.position.z + 1000});
-                return craft.region != surface_region && !transition_sequence_running();
+                // Once up, a planet entry is a fall back into the planet ("Going down to the surface.").
+                left = left || craft.region != surface_region;
+                fell = fell || (left && transition_state().kind == kTransitionPlanetEntry);
+                if (lost() || fell || (craft.region != surface_region && !transition_sequence_running())) return true;
+                const double nose = placement_column(craft.placement, 0).z;
+                if (!pulling && nose < 0.7) hold(SDL_SCANCODE_DOWN, pulling = true);
+                else if (pulling && nose > 0.9) hold(SDL_SCANCODE_DOWN, pulling = false);
+                return false;
             });
+            if (pulling) hold(SDL_SCANCODE_DOWN, false);
+            ASSERT_FALSE(lost()) << lost_text();
             ASSERT_TRUE(out) << "the craft climbs out of its planet's air: at " << craft.position.z << ", autopilot "
                              << int(craft.autopilot_bits) << ", thrust " << craft.engine_thrust;
+            ASSERT_FALSE(fell) << "the craft climbed out and fell back into its planet\n" << log.text();
             ASSERT_EQ(craft.region->surface, 0);
             start = craft.region;
-            craft.engine_thrust = 0;
+            // Out of the air and still out a game minute later: in the planet's space, beyond its
+            // atmosphere.
+            const StaticStructure* body = nullptr;
+            for (const StaticStructure& s : start->structures)
+                if (s.kind >= kStructureBodyKind1 && s.kind <= kStructureBodyKind3 && s.object && !s.links.empty() &&
+                    s.links[0] == surface_region)
+                    body = &s;
+            ASSERT_NE(body, nullptr);
+            const double air = body->object->radius + 50000.0 + craft.radius;
+            const auto in_air = [&] {
+                return craft.region != start || apart(craft.position, body->object->placement.position) <= air;
+            };
+            EXPECT_FALSE(in_air()) << "out at " << apart(craft.position, body->object->placement.position);
+            bool fell_back = false;
+            fly_until(60000, [&] {
+                fell_back = fell_back || in_air() || transition_state().kind == kTransitionPlanetEntry;
+                return lost();
+            });
+            ASSERT_FALSE(lost()) << lost_text();
+            EXPECT_FALSE(fell_back) << "a game minute out of the air: " << log.text();
+            if (fell_back || craft.region != start) continue;
         }
-        // Through a gate of the region by F and A.
+        // Through the nearest gate of the region by F and A: J gives the left display (the
+        // navigation list) the focus, '.' steps through it, the nearest gate seen is selected.
+        press(SDL_SCANCODE_J, 'j');
+        fly_until(100, lost);
+        const RegionObject* nearest = nullptr;
+        double nearest_at = 0;
+        std::set<const RegionObject*> seen;
+        for (int i = 0; i < 40 && !lost(); ++i) {
+            press(SDL_SCANCODE_PERIOD, '.');
+            fly_until(100, lost);
+            const RegionObject* t = craft.selected_target;
+            if (!t || !seen.insert(t).second) continue;
+            for (const StaticStructure& s : start->structures)
+                if (s.object == t && s.is_jump_connection() && !s.links.empty() &&
+                    (!nearest || apart(craft.position, t->placement.position) < nearest_at)) {
+                    nearest = t;
+                    nearest_at = apart(craft.position, t->placement.position);
+                }
+        }
+        ASSERT_NE(nearest, nullptr) << "no gate in the navigation list of " << start->name;
+        for (int i = 0; i < 40 && craft.selected_target != nearest && !lost(); ++i) {
+            press(SDL_SCANCODE_PERIOD, '.');
+            fly_until(100, lost);
+        }
+        ASSERT_EQ(craft.selected_target, nearest);
         const StaticStructure* gate = nullptr;
         for (const StaticStructure& s : start->structures)
-            if (s.kind == kStructureGate && s.object && !s.links.empty() && !gate) gate = &s;
-        ASSERT_NE(gate, nullptr) << start->name;
-        RegionRecord* next = gate->links.front();
-        // Selected from the navigation list of the left display, whose focus keeps it selected.
-        craft.hud_focus = 1;
-        craft.selected_target = gate->object;
-        keys({33, 30});  // F, A
-        EXPECT_EQ(craft.order_target, gate->object);
-        const bool jumped = fly_until(900000, [&] { return craft.region != start; });
+            if (s.object == nearest) gate = &s;
+        press(SDL_SCANCODE_F, 'f');
+        fly_until(100, lost);
+        press(SDL_SCANCODE_A, 'a');
+        EXPECT_EQ(craft.order_target, nearest);
+        const bool jumped = fly_until(900000, [&] { return lost() || craft.region != start; });
+        ASSERT_FALSE(lost()) << lost_text();
         EXPECT_TRUE(jumped) << "through " << gate->name << " within 15 game minutes; "
-                            << apart(craft.position, gate->object->placement.position) << " from it at "
+                            << apart(craft.position, nearest->placement.position) << " from it at "
                             << length_of(craft.velocity) << ", autopilot " << int(craft.autopilot_bits) << ", manoeuvre "
                             << int(craft.manoeuvre) << ", armed " << int(craft.jump_armed()) << ", selected "
-                            << (craft.selected_target == gate->object) << ", gate radius " << gate->object->radius
-                            << ", radius " << craft.radius << ", order " << int(craft.order) << ", pilot "
-                            << int(craft.autopilot) << "\n"
+                            << (craft.selected_target == nearest) << "\n"
                             << log.text().substr(log.text().size() > 3000 ? log.text().size() - 3000 : 0);
-        EXPECT_EQ(craft.region, next);
+        EXPECT_EQ(craft.region, gate->links.front());
         EXPECT_GE(log.count("crew message 0: ", text_lookup("ZQV82CNO")), 1);
-        keys({30});  // A again: the autopilot off for the next case
+        if (craft.region == gate->links.front()) ++gates;
+        press(SDL_SCANCODE_A, 'a');  // the autopilot off for the next case
+        fly_until(100, [] { return false; });
     }
     EXPECT_GE(surface_starts, 1) << "the form offers a planet base";
     EXPECT_GE(on_foot_starts, 2) << "the form offers careers without a ship of their own";
+    EXPECT_GE(gates, 5);
+}
+
+// Every way onto a planet's surface leaves the way up out of it: a career begun at a planet base,
+// that flight saved on the surface and loaded, the quick start with a surface for its start
+// region, and a surface reached by a jump to it by name. Climbed out (the planet exit the
+// proximity watch starts above the air), the craft comes out in the planet's space beyond its air,
+// and a game minute later it is still out.
+TEST_F(CareerStarts, EveryWayOntoAPlanetSurfaceClimbsOutAndStaysOut) {
+    const std::vector<CareerCase> all = form_cases();
+    const auto career = std::find_if(all.begin(), all.end(), [](const CareerCase& k) {
+        return k.what.find("on foot") == std::string::npos && k.form.chosen_base() &&
+               !start_region_is_station(k.form.chosen_base()->start_region);
+    });
+    ASSERT_NE(career, all.end()) << "the form offers a craft at a planet base";
+    const char* surface_start = career->form.chosen_base()->start_region;
+    const struct Way {
+        const char* what;
+        std::function<void()> down;
+    } ways[] = {
+        {"a career begun at a planet base", [&] { start_and_launch(*career); }},
+        {"that flight saved on the surface and loaded",
+         [&] {
+             start_and_launch(*career);
+             std::string error;
+             ASSERT_TRUE(savegame_write(&error)) << error;
+             fresh_start();  // as a game started anew to load it
+             restart();
+         }},
+        {"the quick start on a surface",
+         [&] {
+             quick_player_create();
+             gamer->StartRegion = surface_start;
+             restart();
+             station_launch();
+         }},
+        {"a jump to a surface by name",
+         [&] {
+             quick_player_create();
+             restart();
+             station_launch();
+             fly_until(20000, [] { return !transition_sequence_running(); });
+             RegionRecord* target = start_region_find(surface_start);
+             ASSERT_NE(target, nullptr);
+             jump_perform(PlayerCraft, nullptr, target->name);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        // Each way from a program just started: no craft record remembers an earlier way down.
+        fresh_start();
+        ASSERT_NO_FATAL_FAILURE(way.down());
+        fly_until(20000, [] { return !transition_sequence_running(); });
+        FleetCraftRecord& craft = *fleet_record(PlayerCraft);
+        RegionRecord* surface = craft.region;
+        ASSERT_NE(surface, nullptr);
+        ASSERT_NE(surface->surface, 0) << "on a surface: " << surface->name;
+        ASSERT_NE(surface->parent, nullptr);
+        testsupport::CapturedLog log(2);
+        planet_exit_start();
+        ASSERT_EQ(craft.region, surface->parent) << "up in the planet's space";
+        const StaticStructure* body = nullptr;
+        for (const StaticStructure& s : craft.region->structures)
+            if (s.object && !s.links.empty() && s.links[0] == surface) body = &s;
+        ASSERT_NE(body, nullptr);
+        const double air = body->object->radius + 50000.0 + craft.radius;
+        const Vector3d planet = body->object->placement.position;
+        bool fell_back = false;
+        fly_until(67000, [&] {
+            fell_back = fell_back || craft.region != surface->parent ||
+                        transition_state().kind == kTransitionPlanetEntry ||
+                        (!transition_sequence_running() && apart(craft.position, planet) <= air);
+            return false;
+        });
+        EXPECT_FALSE(fell_back) << "out of the air and still out a minute later; at "
+                                << apart(craft.position, planet) << " from the planet\n"
+                                << log.text();
+        EXPECT_EQ(craft.region, surface->parent);
+        EXPECT_GT(apart(craft.position, planet), air);
+        EXPECT_EQ(log.count("", "planet entry at"), 0) << log.text();
+    }
 }
 
 // A career started on foot, saved in flight and loaded again, is on foot where it was and walks
