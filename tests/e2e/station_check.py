@@ -4,8 +4,8 @@ station 1 and the forward view again. The cockpit shots (first and third) must s
 displays' frames (orange outlines along the bottom, y 340..479) and, in the gauge column, the PTA
 row's icon (white pixels in x 0..40 of its 20-high row, the row's place taken from the game log's
 "gauge column:" line, rows from y 112). The station shot must show the station panel instead:
-no display frame and no gauge icon, the sight (a square of side 28 around the screen's centre,
-its top and left edges in one colour) and the three station lamps (x 283..297, 313..326,
+no display frame and no gauge icon, the sight (a square 18 pixels either way of the screen's
+centre: 2.5 degrees in the 60-degree-high view at 640 x 480; its top and left edges in one colour) and the three station lamps (x 283..297, 313..326,
 344..357 at y 376..382), each of one colour, the three alike, unlike what lies above them, and the
 heading tape where the cockpit has it, below the eight lines of the crew messages: its box's top
 edge (y 121, x 305..335) in the HUD colour (84, 252, 84).
@@ -18,6 +18,7 @@ from start_region_check import read_tga  # noqa: E402
 
 FRAMES = ((255, 169, 42), (160, 106, 26))  # the displays' outlines, focused and not
 LAMPS = ((283, 297), (313, 326), (344, 357))
+SIGHT_HALF = 18  # pixels either way of the centre at 640 x 480
 
 
 def near(p, q, tol=12):
@@ -59,8 +60,9 @@ def station_errors(rows):
     n = white_pixels(rows, 112, 292)
     if n > 20:
         errors.append(f"station: the gauge column's icons ({n} white pixels)")
-    top = {rows[226][x] for x in range(306, 335)}
-    left = {rows[y][306] for y in range(226, 255)}
+    lo, hi = 320 - SIGHT_HALF, 320 + SIGHT_HALF
+    top = {rows[240 - SIGHT_HALF][x] for x in range(lo, hi + 1)}
+    left = {rows[y][lo] for y in range(240 - SIGHT_HALF, 240 + SIGHT_HALF + 1)}
     if len(top) != 1 or top != left:
         errors.append(f"station: no sight around the centre (top edge {sorted(top)[:3]}, left {sorted(left)[:3]})")
     colours = []

@@ -101,7 +101,7 @@ TEST(TagPalette, NearestEntryUsesTheTopSixBitsAndTheLowestIndexWinsTies) {
 
 TEST_F(TagWriter, TheSectionHasTheLayoutOfEveryNodeDepthFirst) {
     // (The fixture file holds the point in rounded thousandths; the model's own value is written.)
-    model_.GetTag(1)->quad[0] = Vector3(1.2345f, -0.5f, 2.0f);
+    model_.GetTag(1)->quad[0] = Vector3(1.2346f, -0.5f, 2.0f);
     // A recoloured tag gets the palette index of its new colour; the others keep the index they
     // were read with (0 in the fixture).
     model_.GetTag(1)->colour = 0x00FC0000;
@@ -130,9 +130,9 @@ TEST_F(TagWriter, TheSectionHasTheLayoutOfEveryNodeDepthFirst) {
     EXPECT_EQ(r.i32(), 63);  // red 63: entry 63 (63, 0, 0)
     EXPECT_EQ(r.u32(), 0x00FC0000u);
     EXPECT_EQ(r.i32(), 4);
-    // (1.2345, -0.5, 2.0) becomes z, -x, y in thousandths, truncated toward zero.
+    // (1.2346, -0.5, 2.0) becomes z, -x, y in the nearest thousandths.
     EXPECT_EQ(r.i32(), 2000);
-    EXPECT_EQ(r.i32(), -1234);
+    EXPECT_EQ(r.i32(), -1235);
     EXPECT_EQ(r.i32(), -500);
     for (int k = 0; k < 9; ++k) r.i32();
     EXPECT_EQ(r.i32(), 1);  // child count
