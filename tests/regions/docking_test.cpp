@@ -56,7 +56,7 @@ protected:
         space.structures[0].name = "VIDEZOHQ";
         space.structures[0].object = &hq;
         space.structures[1].kind = 8;
-        space.structures[1].name = "Brisk Fort";
+        space.structures[1].name = "Brisk Watch";
         space.structures[1].object = &fort;
         for (DynamicObject* s : {&hq, &fort, &wreck}) {
             s->flags |= kFlagRegionObject | kFlagDynamic;
@@ -148,7 +148,7 @@ TEST_F(Docking, TargetsAreSortedIntoKinds) {
     EXPECT_EQ(dock_target_kind(&v), kDockVehicle);
     EXPECT_EQ(dock_target_kind(&hq), kDockHeadquarters);
     EXPECT_EQ(dock_target_kind(&fort), kDockBase);
-    EXPECT_STREQ(base_table()[dock_base_index()].name, "BRISK FORT") << "found without regard to case";
+    EXPECT_STREQ(base_table()[dock_base_index()].name, "BRISK WATCH") << "found without regard to case";
     space.structures[1].kind = 1;  // the same object as a planet body
     EXPECT_EQ(dock_target_kind(&fort), kDockPlanet);
     EXPECT_EQ(dock_target_kind(&wreck), kDockOther);
@@ -196,7 +196,7 @@ TEST_F(Docking, TheHeadquartersOpensTheManagementScreens) {
     f.selected_target = &fort;
     asset_dock();
     EXPECT_EQ(ActiveScreen, 5);
-    EXPECT_EQ(player.CurrentLocation, "BRISK FORT");
+    EXPECT_EQ(player.CurrentLocation, "BRISK WATCH");
 }
 
 TEST_F(Docking, PrisonersHandedOverScoreAndTheCareerStartDatesTheHeadquartersLetter) {
