@@ -10,6 +10,7 @@
 #include "core/flight_state.h"
 #include "core/game_config.h"
 #include "core/game_log.h"
+#include "core/input_state.h"
 #include "frontend/fe_background.h"
 #include "frontend/fe_hotspot.h"
 #include "frontend/fe_image.h"
@@ -548,7 +549,10 @@ bool options_capture(BindingEntry& entry, const CaptureInput& in) {
         if (!in.pressed()) break;
         frontend_pass_wait(10);
     }
-    ButtonLatch = 0;
+    // The devices say the button is up, but the screen may still show the click that chose the
+    // entry (its release is shown at a later look when both came at once): latched, that click is
+    // not taken for one that cancels the capture.
+    ButtonLatch = MouseButtons & 3;
     for (;;) {
         if (in.closing()) return false;
         in.poll();
