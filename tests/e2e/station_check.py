@@ -5,8 +5,8 @@ displays' frames (orange outlines along the bottom, y 340..479) and, in the gaug
 row's icon (white pixels in x 0..40 of its 20-high row, the row's place taken from the game log's
 "gauge column:" line, rows from y 112). The station shot must show the station panel instead:
 no display frame and no gauge icon, the sight (a square 18 pixels either way of the screen's
-centre: 2.5 degrees in the 60-degree-high view at 640 x 480; its top and left edges in one colour) and the three station lamps (x 283..297, 313..326,
-344..357 at y 376..382), each of one colour, the three alike, unlike what lies above them, and the
+centre: 2.5 degrees in the 60-degree-high view at 640 x 480; its top and left edges in one
+colour) and the three station lamps (x 283..297, 313..326, 344..357 at y 376..382), each of one colour, the three alike, unlike what lies above them, and the
 heading tape where the cockpit has it, below the eight lines of the crew messages: its box's top
 edge (y 121, x 305..335) in the HUD colour (84, 252, 84).
 Usage: station_check.py FORWARD.tga STATION.tga BACK.tga "GAUGE COLUMN LINE"."""
