@@ -22,6 +22,8 @@
 #   KEEP=1 keeps the temp folder (game folders and logs of every flight); NO_BUILD=1 takes the
 #   programs as they are; PROFILE_WRITER names another build's profile writer (a build without
 #   the tests has none).
+#   SOAK_GAME names a game folder whose player left a flight in a fight's region (for instance a
+#   career begun on the new-career form and flown there): each flight resumes it with -R instead.
 #   KVL_MIN_FRAME_MS: the shortest frame (default 0: as fast as the machine draws, as players get it).
 set -uo pipefail
 ROOT="${KVL_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -132,12 +134,22 @@ fight_round() {
   check_alive
 }
 
-# A new flight from the profile, up to the end of the launch run.
+# A new flight from the profile, up to the end of the launch run; with SOAK_GAME, the saved flight
+# of that game folder resumed (-R) as it was left.
 flight_start() {
   FLIGHT=$((FLIGHT + 1))
   rm -rf "$WORK/game"
   SCALE=0
-  start_flight "carrier@HELIOS MINORZ"
+  if [ -n "${SOAK_GAME:-}" ]; then
+    mkdir -p "$WORK/game"
+    cp -a "$SOAK_GAME/." "$WORK/game/"
+    rm -f "$LOG"
+    start_kvl "$WORK/game" -w -N -R -d 2
+    wait_log '^frame 101,' 120
+    find_window
+  else
+    start_flight "carrier@HELIOS MINORZ"
+  fi
   echo "flight $FLIGHT started ($MINUTES game minutes flown before it)"
 }
 
