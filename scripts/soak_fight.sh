@@ -50,7 +50,23 @@ source "$ROOT/tests/e2e/e2e_game.sh"
 # A build without sanitizers runs under glibc's own heap checks (the checking allocator, which
 # this glibc keeps in a library of its own, and freed memory filled with a pattern): the game
 # alone, through a wrapper, so that the tools beside it keep the plain allocator.
-if ! grep -aqE '__(asan|tsan)_init' "$KVL"; then
+# SOAK_VALGRIND=1 runs the game under valgrind's memcheck instead (a build without sanitizers):
+# every read of freed or unowned memory, every use of a value never set and every bad free is a
+# report. The game is many times slower there, so the waits for its first frames are longer.
+START_WAIT=120
+if [ "${SOAK_VALGRIND:-0}" = 1 ]; then
+  grep -aqE '__(asan|tsan)_init' "$KVL" && { echo "FAIL: valgrind needs a build without sanitizers"; exit 2; }
+  command -v valgrind >/dev/null || { echo "FAIL: valgrind is not installed"; exit 2; }
+  VALGRIND_KVL="$WORK/kvl-memcheck"
+  {
+    echo '#!/bin/sh'
+    echo 'export LP_NUM_THREADS=0'
+    echo "exec valgrind --tool=memcheck --error-limit=no --track-origins=yes --num-callers=30 --suppressions=$ROOT/tests/valgrind.supp \"$KVL\" \"\$@\""
+  } >"$VALGRIND_KVL"
+  chmod +x "$VALGRIND_KVL"
+  KVL="$VALGRIND_KVL"
+  START_WAIT=1800
+elif ! grep -aqE '__(asan|tsan)_init' "$KVL"; then
   CHECKED="$WORK/kvl-heap-checked"
   {
     echo '#!/bin/sh'
@@ -64,7 +80,7 @@ if ! grep -aqE '__(asan|tsan)_init' "$KVL"; then
   KVL="$CHECKED"
 fi
 
-REPORTS='ERROR: AddressSanitizer|runtime error:|WARNING: ThreadSanitizer|ERROR: LeakSanitizer|SUMMARY: [A-Za-z]*Sanitizer|free\(\)|malloc\(\)|corrupted|double free|munmap_chunk|Segmentation fault|Aborted'
+REPORTS='Invalid (read|write|free)|uninitialised|Mismatched free|ERROR: AddressSanitizer|runtime error:|WARNING: ThreadSanitizer|ERROR: LeakSanitizer|SUMMARY: [A-Za-z]*Sanitizer|free\(\)|malloc\(\)|corrupted|double free|munmap_chunk|Segmentation fault|Aborted'
 CARRIER='[Kk][Oo][Rr][Vv][Aa][Nn][Ee]'
 START=$(date +%s)
 FLIGHT=0
@@ -145,7 +161,7 @@ flight_start() {
     cp -a "$SOAK_GAME/." "$WORK/game/"
     rm -f "$LOG"
     start_kvl "$WORK/game" -w -N -R -d 2
-    wait_log '^frame 101,' 120
+    wait_log '^frame 101,' "$START_WAIT"
     find_window
   else
     start_flight "carrier@HELIOS MINORZ"
