@@ -54,6 +54,7 @@ source "$ROOT/tests/e2e/e2e_game.sh"
 # every read of freed or unowned memory, every use of a value never set and every bad free is a
 # report. The game is many times slower there, so the waits for its first frames are longer.
 START_WAIT=120
+PACE=1
 if [ "${SOAK_VALGRIND:-0}" = 1 ]; then
   grep -aqE '__(asan|tsan)_init' "$KVL" && { echo "FAIL: valgrind needs a build without sanitizers"; exit 2; }
   command -v valgrind >/dev/null || { echo "FAIL: valgrind is not installed"; exit 2; }
@@ -66,6 +67,7 @@ if [ "${SOAK_VALGRIND:-0}" = 1 ]; then
   chmod +x "$VALGRIND_KVL"
   KVL="$VALGRIND_KVL"
   START_WAIT=1800
+  PACE=8
 elif ! grep -aqE '__(asan|tsan)_init' "$KVL"; then
   CHECKED="$WORK/kvl-heap-checked"
   {
@@ -108,13 +110,17 @@ $(tail -40 "$WORK/err.txt")"
 
 key() { xdotool key --window "$WID" "$@" 2>/dev/null || check_alive; }
 
+# The pauses between the keys, longer under valgrind (a frame a second or so): a key must reach a
+# frame of its own before the next one comes.
+pause() { sleep "$(awk -v s="$1" -v p="$PACE" 'BEGIN { print s * p }')"; }
+
 # The next time compression step: Ctrl+A ("key 430") once, its own line awaited; status 1 when
 # the flight does not take it (the carrier lost, the commlink's message up).
 time_step() {
   local n i; n=$(log_count '^key 430$')
   for ((i = 0; i < 5; i++)); do
     key ctrl+a
-    log_watch '^key 430$' 2 "$n" && { SCALE=$(((SCALE + 1) % 4)); return 0; }
+    log_watch '^key 430$' $((2 * PACE)) "$n" && { SCALE=$(((SCALE + 1) % 4)); return 0; }
     check_alive
     flight_lost && return 1
   done
@@ -134,14 +140,14 @@ shields() { if [ "$1" = off ]; then key shift+bracketleft; else key shift+bracke
 # One round of a player's keys in the fight.
 fight_round() {
   local r=$1
-  key j; sleep 0.3
-  key period; sleep 0.3
-  key comma; sleep 0.3
+  key j; pause 0.3
+  key period; pause 0.3
+  key comma; pause 0.3
   if ((r % 2)); then key n; else key m; fi
-  sleep 0.3
+  pause 0.3
   turn_on_carrier
-  if ((r % 3 == 0)); then key f; sleep 0.2; key a; fi
-  for ((k = 0; k < 3; k++)); do key Return; sleep 0.2; done
+  if ((r % 3 == 0)); then key f; pause 0.2; key a; fi
+  for ((k = 0; k < 3; k++)); do key Return; pause 0.2; done
   # The shields down for two rounds in twelve: the raiders' hits reach the systems, and the
   # carrier lives on for minutes (with them down all along it is lost within three).
   if ((r % 12 == 5)); then shields off; fi
@@ -232,7 +238,7 @@ while :; do
   stuck=0
   fight_round "$round"
   round=$((round + 1))
-  sleep 1
+  pause 1
 done
 
 check_alive
