@@ -47,6 +47,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 CASE="soak fight"
 source "$ROOT/tests/e2e/e2e_game.sh"
+# Under ThreadSanitizer Mesa's software renderer draws on the game's thread: its own worker
+# threads synchronise in code the sanitizer does not see, and it reports races inside the driver
+# (a fence's lock destroyed after a worker took it) that name no code of the game's. The threads
+# left are the game's, SDL's audio thread (which mixes under the dummy driver too) and Mesa's
+# shader cache writer.
+if grep -aq '__tsan_init' "$KVL"; then export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"; fi
 # A build without sanitizers runs under glibc's own heap checks (the checking allocator, which
 # this glibc keeps in a library of its own, and freed memory filled with a pattern): the game
 # alone, through a wrapper, so that the tools beside it keep the plain allocator.
@@ -108,7 +114,26 @@ $(tail -40 "$WORK/err.txt")"
   fi
 }
 
-key() { xdotool key --window "$WID" "$@" 2>/dev/null || check_alive; }
+# The game takes Shift, Ctrl and Alt as they are held when it reads a key from its ring, not as
+# they were when the key went down: a key still unread when a later combination's modifier goes
+# down is read with that modifier (N read as Alt+N opens the navigation computer, and the fight's
+# keys go there). A combination waits (5 s at most, longer under valgrind) until the flight has
+# read the keys sent before it; SENT counts the log's keys and those sent since, and falls back to
+# what the log shows when a key was taken elsewhere.
+SENT=0
+key() {
+  if [[ "$*" == *+* ]]; then
+    local i read
+    for ((i = 0; i < 25 * PACE; i++)); do
+      read=$(log_count '^key [0-9]+$')
+      [ "$read" -ge "$SENT" ] && break
+      sleep 0.2
+    done
+    [ "$read" -ge "$SENT" ] || SENT=$read
+  fi
+  SENT=$((SENT + 1))
+  xdotool key --window "$WID" "$@" 2>/dev/null || check_alive
+}
 
 # The pauses between the keys, longer under valgrind (a frame a second or so): a key must reach a
 # frame of its own before the next one comes.
@@ -172,6 +197,7 @@ flight_start() {
   else
     start_flight "carrier@HELIOS MINORZ"
   fi
+  SENT=$(log_count '^key [0-9]+$')
   echo "flight $FLIGHT started ($MINUTES game minutes flown before it)"
 }
 
