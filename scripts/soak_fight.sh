@@ -59,7 +59,7 @@ if grep -aq '__tsan_init' "$KVL"; then export LP_NUM_THREADS="${LP_NUM_THREADS:-
 # SOAK_VALGRIND=1 runs the game under valgrind's memcheck instead (a build without sanitizers):
 # every read of freed or unowned memory, every use of a value never set and every bad free is a
 # report. The game is many times slower there, so the waits for its first frames are longer.
-START_WAIT=120
+FLIGHT_START_WAIT=120
 PACE=1
 if [ "${SOAK_VALGRIND:-0}" = 1 ]; then
   grep -aqE '__(asan|tsan)_init' "$KVL" && { echo "FAIL: valgrind needs a build without sanitizers"; exit 2; }
@@ -72,7 +72,7 @@ if [ "${SOAK_VALGRIND:-0}" = 1 ]; then
   } >"$VALGRIND_KVL"
   chmod +x "$VALGRIND_KVL"
   KVL="$VALGRIND_KVL"
-  START_WAIT=1800
+  FLIGHT_START_WAIT=1800
   PACE=8
 elif ! grep -aqE '__(asan|tsan)_init' "$KVL"; then
   CHECKED="$WORK/kvl-heap-checked"
@@ -192,7 +192,7 @@ flight_start() {
     cp -a "$SOAK_GAME/." "$WORK/game/"
     rm -f "$LOG"
     start_kvl "$WORK/game" -w -N -R -d 2
-    wait_log '^frame 101,' "$START_WAIT"
+    wait_log '^frame 101,' "$FLIGHT_START_WAIT"
     find_window
   else
     start_flight "carrier@HELIOS MINORZ"

@@ -46,9 +46,10 @@ start_game() {
 }
 
 # start_game, then waits for the flight frames and the end of the launch run, and sets WID.
+# FLIGHT_START_WAIT (seconds) lengthens both waits for a program many times slower (under valgrind).
 start_flight() {
   start_game "$@"
-  wait_log '^frame 101,' 120
+  wait_log '^frame 101,' "${FLIGHT_START_WAIT:-120}"
   wait_launched
   find_window
 }
@@ -56,7 +57,7 @@ start_flight() {
 # Waits until the launch run (the external camera watching the craft leave the station) has
 # ended in the cockpit; keys sent before then are overridden by its end.
 wait_launched() {
-  wait_log '^transition sequence 3 ends' 60
+  wait_log '^transition sequence 3 ends' "${FLIGHT_START_WAIT:-60}"
 }
 
 # Waits (up to ${1:-60} s) until the flight has drawn a frame after every line the log holds now
