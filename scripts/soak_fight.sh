@@ -88,7 +88,7 @@ elif ! grep -aqE '__(asan|tsan)_init' "$KVL"; then
   KVL="$CHECKED"
 fi
 
-REPORTS='Invalid (read|write|free)|uninitialised|Mismatched free|ERROR: AddressSanitizer|runtime error:|WARNING: ThreadSanitizer|ERROR: LeakSanitizer|SUMMARY: [A-Za-z]*Sanitizer|free\(\)|malloc\(\)|corrupted|double free|munmap_chunk|Segmentation fault|Aborted'
+REPORTS='Invalid (read|write|free)|uninitialised|unaddressable|Mismatched free|ERROR SUMMARY: [1-9]|ERROR: AddressSanitizer|runtime error:|WARNING: ThreadSanitizer|ERROR: LeakSanitizer|SUMMARY: [A-Za-z]*Sanitizer|free\(\)|malloc\(\)|corrupted|double free|munmap_chunk|Segmentation fault|Aborted'
 CARRIER='[Kk][Oo][Rr][Vv][Aa][Nn][Ee]'
 START=$(date +%s)
 FLIGHT=0
