@@ -11,6 +11,7 @@
 #include "regions/region.h"
 #include "regions/region_load.h"
 #include "regions/surface_ref.h"
+#include "regions/transition.h"
 #include "core/game_log.h"
 #include "support/gamefix.h"
 #include "world/dynamic.h"
@@ -601,6 +602,46 @@ TEST_F(RegionLists, RemovedObjectsLeaveNoDanglingReference) {
         EXPECT_EQ(s->contacts.size(), 3u);   // contact slots stay, emptied
     }
     groups_[0].objects = nullptr;
+}
+
+
+// A tow never reaches across regions: an object that leaves the region of the craft towing it
+// leaves the beam, and a craft leaving a region takes along only what it tows there, letting go
+// of what its beam held that stays behind. Else the tug's next jump would move the towed object
+// out of a list it is not in, leaving it in two lists: once it is freed from one, the other's
+// tail would still name it, and the next arrival there would write into the freed object.
+TEST_F(RegionLists, ATowNeverReachesAcrossRegions) {
+    for (RegionRecord* r : {&nul(), &alpha(), &beta()}) r->loaded = 1;
+    DynamicObject* tug = make(alpha());
+    DynamicObject* towed = make(alpha());
+    DynamicObject* held = make(alpha());
+    tug->tow_target = towed;
+    towed->towed_by = tug;
+    DynamicObject* b1 = make(beta());
+    // The towed object jumps alone.
+    craft_region_change(*towed, {1000, 0, 0}, {2000, 0, 0}, &alpha(), &beta());
+    DynamicObject* b2 = make(beta());
+    EXPECT_EQ(towed->towed_by, nullptr);
+    EXPECT_EQ(tug->tow_target, nullptr);
+    // The tug's beam reaches for another object, then the tug jumps without it.
+    tug->tow_target = towed;  // as a stale hold would
+    towed->towed_by = tug;
+    craft_region_change(*tug, {0, 0, 0}, {1000, 0, 0}, &alpha(), &nul());
+    EXPECT_EQ(list(beta().objects), (std::vector<RegionObject*>{b1, towed, b2}));
+    EXPECT_EQ(list(nul().objects), (std::vector<RegionObject*>{tug}));
+    EXPECT_EQ(towed->region, &beta());
+    EXPECT_EQ(tug->tow_target, nullptr);
+    EXPECT_EQ(towed->towed_by, nullptr);
+    tug->tow_target = held;  // seeking: held is not towed yet
+    craft_region_change(*tug, {0, 0, 0}, {1000, 0, 0}, &nul(), &alpha());
+    EXPECT_EQ(tug->tow_target, nullptr);
+
+    // The towed object is destroyed where it is; another object then arrives in the tug's region.
+    towed->lifetime = kLifetimeExpired;
+    region_purge(beta(), false);
+    DynamicObject* newcomer = make(nul());
+    EXPECT_EQ(list(nul().objects), (std::vector<RegionObject*>{newcomer}));
+    EXPECT_EQ(list(beta().objects), (std::vector<RegionObject*>{b1, b2}));
 }
 
 }  // namespace
