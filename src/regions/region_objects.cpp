@@ -170,8 +170,10 @@ RegionEntry region_iter_next(RegionRecord& region) {
 // ---- Purge and ageing ----
 
 void region_object_free(RegionObject* obj) {
-    // Every region object is destroyed through its own record type, with its own model copy.
+    // Every region object is destroyed through its own record type, with its own model copy; a
+    // DynamicObject's hit marks, a person's items and embedded model go first, off the body.
     if (!obj) return;
+    if (DynamicObject* d = obj->as_dynamic()) d->release();
     delete obj->model;
     obj->model = nullptr;
     delete obj;

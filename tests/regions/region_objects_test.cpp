@@ -23,6 +23,7 @@
 #include "world/objrefs.h"
 #include "world/world_events.h"
 #include "world/damage.h"
+#include "world/navigation.h"
 #include "core/view_state.h"
 
 namespace {
@@ -644,4 +645,14 @@ TEST_F(RegionLists, ATowNeverReachesAcrossRegions) {
     EXPECT_EQ(list(beta().objects), (std::vector<RegionObject*>{b1, b2}));
 }
 
+// A freed object takes its hit marks and a person's embedded model with it (LeakSanitizer finds
+// what stays behind).
+TEST_F(RegionLists, AFreedObjectTakesItsOwnPartsWithIt) {
+    DynamicObject* hit = make(alpha());
+    hit->damage_marks = new DamageMark();
+    hit->damage_marks->next = new DamageMark();
+    hit->lifetime = kLifetimeExpired;
+    region_purge(alpha(), false);
+    EXPECT_EQ(alpha().objects, nullptr);
+}
 }  // namespace
