@@ -312,20 +312,22 @@ TEST_F(Restart, AWorldResetFreesCraftThatFollowTheFleetCraftInARegionList) {
 }
 
 // A craft of the old world that the player had picked on the tactical map, tracked, given an
-// order and watched through the missile camera is forgotten with the world: the map opened in the
-// next flight does not read it.
+// order and watched through the missile camera, and the region's gate he had targeted, are
+// forgotten with the world: the map opened in the next flight does not read them.
 TEST_F(Restart, AWorldResetLeavesNoKeeperOfTheOldWorldsObjects) {
     start_as("SCOUT", "");
     RegionRecord& start = *fleet_craft(1).region;
     auto* raider = new DynamicObject;
     dynamic_init(raider, &start, kFighter, nullptr, false);
     region_object_insert(start, raider, nullptr);
-    TacOpsSelected = raider;
+    DynamicObject* gate = start.structures.at(0).object;  // an object of the region's group
+    ASSERT_NE(gate, nullptr);
+    TacOpsSelected = gate;
     TacOpsTracked = raider;
     missile_camera = raider;
     pending_order.target = raider;
     avoid_obstacle = raider;
-    fleet_craft(1).selected_target = raider;
+    fleet_craft(1).selected_target = gate;
     fleet_craft(1).waypoint_object = raider;
 
     world_reset(false);
