@@ -494,16 +494,20 @@ void for_each_reference(DynamicObject& s, const std::function<void(RegionObject*
     for (RelationNode& n : s.relations) f(n.other);
 }
 
-// A vanished object that the player had targeted, locked, matched speed with and set as a
-// waypoint, and that the outside camera watched: once the purge frees it, no fleet record and no
-// camera refers to it, and the next target list is built without reading it.
+// A vanished object that the player had targeted, locked (from the command craft, a fighter or a
+// ground vehicle), matched speed with and set as a waypoint, and that the outside camera
+// watched: once the purge frees it, no fleet record and no camera refers to it, and the next
+// target list is built without reading it.
 TEST_F(RegionLists, AVanishedTargetLeavesTheFleetAndTheCameraWithNothingToIt) {
     fleet_craft_records_init();
     target_list_init();
     FleetCraftRecord& command = fleet_record_of_player();
     FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+    FleetCraftRecord& rover = fleet_craft(kSlotFirstVehicle);
     DynamicObject* raider = make(alpha());
     DynamicObject* keeper = make(alpha());
+    rover.weapon_locks[0].target = raider;  // a ground vehicle's target key locks as well
+    rover.weapon_locks[0].state = 1;
     command.selected_target = raider;
     command.secondary_target = raider;
     command.waypoint_object = raider;
@@ -536,6 +540,11 @@ TEST_F(RegionLists, AVanishedTargetLeavesTheFleetAndTheCameraWithNothingToIt) {
     EXPECT_EQ(command.weapon_locks[5].target, keeper);  // a lock on another object stays
     EXPECT_EQ(fighter.selected_target, nullptr);
     EXPECT_EQ(fighter.weapon_locks[0].target, nullptr);
+    // The scanner takes the vehicle's primary lock for its selection each frame: reading through
+    // a freed object is caught by AddressSanitizer.
+    EXPECT_FALSE(rover.weapon_locks[0].target && rover.weapon_locks[0].target->is_live());
+    EXPECT_EQ(rover.weapon_locks[0].target, nullptr);
+    EXPECT_EQ(rover.weapon_locks[0].state, 0);
     EXPECT_EQ(ViewTarget, nullptr);
     EXPECT_EQ(views_left, 1);
 
