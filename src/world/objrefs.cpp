@@ -66,6 +66,15 @@ void keepers_forget(const RegionObject* x, bool full) {
     if (avoid_obstacle == x) avoid_obstacle = nullptr;
 }
 
+// The fleet lets go of x: the records' selections, locks, speed partners and waypoints, the
+// orders and targets of craft out of every list (aboard, or lost), which a craft's status box
+// still shows, and the command craft's deployed drones.
+void fleet_forget(const RegionObject* x, bool full) {
+    fleet_records_forget(x, full);
+    for (FleetCraftRecord& rec : fleet_craft_records()) clear_in(rec, x, full);
+    for (RegionObject*& d : fleet_craft(kSlotCommandCraft).drones) drop(d, x);
+}
+
 }  // namespace
 
 void object_references_clear(RegionObject* x, bool full) {
@@ -75,13 +84,12 @@ void object_references_clear(RegionObject* x, bool full) {
     events_remove_object(event_queue, x);
     if (full) probe_detached(x);  // a probe's slot is refilled and reset
     keepers_forget(x, full);
-    fleet_records_forget(x, full);  // the fleet's selections, locks, speed partner and waypoint
+    fleet_forget(x, full);
     // The outside camera's object (a fleet record is never freed and keeps the camera).
     if (full && ViewTarget == x && !fleet_record(x)) {
         ViewTarget = nullptr;
         if (ExternalCameraOn) world_view_target_lost();
     }
-    for (RegionObject*& d : fleet_craft(kSlotCommandCraft).drones) drop(d, x);  // the deployed drones
     // Every region, also one that is not live (a strike weapon gone down to a surface that was
     // never loaded waits there).
     for (RegionRecord& r : region_array()) {
@@ -95,18 +103,13 @@ void object_references_clear(RegionObject* x, bool full) {
             for (RegionObject* s = r.group->objects; s; s = s->next)
                 if (DynamicObject* d = s->as_dynamic()) clear_in(*d, x, full);
     }
-    // The fleet's craft out of every list (aboard, or lost) keep their last orders and targets,
-    // which the craft's status box still shows.
-    for (FleetCraftRecord& rec : fleet_craft_records()) clear_in(rec, x, full);
 }
 
 void object_references_unload(RegionObject* x) {
     if (!x) return;
     keepers_forget(x, true);
     order_queues_object_gone(x);
-    fleet_records_forget(x, true);
-    for (FleetCraftRecord& rec : fleet_craft_records()) clear_in(rec, x, true);
-    for (RegionObject*& d : fleet_craft(kSlotCommandCraft).drones) drop(d, x);
+    fleet_forget(x, true);
     if (ViewTarget == x && !fleet_record(x)) ViewTarget = nullptr;
 }
 
