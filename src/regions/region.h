@@ -165,7 +165,8 @@ void region_purge(RegionRecord& region, bool respawn);
 // one more unseen frame in its life state; at 30 the target list is marked for rebuilding and
 // every reference to it is cleared. Nothing is counted while paused.
 void region_objects_tick(RegionRecord& region, bool paused);
-// Frees a region object by its record type, with the model copy it carries.
+// Frees a region object by its record type, with the model copy it carries (a DynamicObject
+// through release(): its hit marks, a person's items and embedded model).
 void region_object_free(RegionObject* obj);
 
 // ---- Items ----

@@ -16,6 +16,7 @@
 #include "world/anomaly.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
+#include "world/objrefs.h"
 
 RegionRecord* region_load(RegionRecord* region, int create_craft, int place_craft) {
     if (!region) {
@@ -56,8 +57,7 @@ void region_unload(RegionRecord* region) {
     while (RegionObject* t = region->transients) {
         region->transients = t->next;
         t->next = nullptr;
-        delete t->model;
-        t->model = nullptr;
+        object_references_unload(t);
         region_object_free(t);
     }
     while (DynamicObject* o = region->objects) {
@@ -65,7 +65,10 @@ void region_unload(RegionRecord* region) {
         o->next = nullptr;
         game_log_above(2, "freeing %s\n", o->model_group ? o->model_group->name.c_str() : "object");
         o->release();
-        if (o->craft_slot < kSlotCommandCraft || o->craft_slot > kSlotAlterEgo) region_object_free(o);
+        if (o->craft_slot < kSlotCommandCraft || o->craft_slot > kSlotAlterEgo) {
+            object_references_unload(o);
+            region_object_free(o);
+        }
     }
     region->objects_tail = nullptr;
     region->object_count = 0;

@@ -11,7 +11,9 @@ struct RegionRecord;
 // damaged group file and an unbound structure are fatal (GameExit, exit status 1).
 RegionRecord* region_load(RegionRecord* region, int create_craft, int place_craft);
 // Frees the region's items, anomalies, short-lived objects, objects (fleet craft records, craft
-// slots 0-66, are kept) and surface references; clears next_live.
+// slots 0-66, are kept) and surface references; clears next_live. What keeps a freed object
+// outside the regions forgets it (object_references_unload); the objects of other regions are
+// not searched, so every region is unloaded together (regions_reset).
 void region_unload(RegionRecord* region);
 // Unloads every region, clears every region's flags and empties the live-region list. Also
 // forgets each region's group and structure objects and clears `loaded`, so that the next

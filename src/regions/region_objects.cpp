@@ -170,8 +170,10 @@ RegionEntry region_iter_next(RegionRecord& region) {
 // ---- Purge and ageing ----
 
 void region_object_free(RegionObject* obj) {
-    // Every region object is destroyed through its own record type, with its own model copy.
+    // Every region object is destroyed through its own record type, with its own model copy; a
+    // DynamicObject's hit marks, a person's items and embedded model go first, off the body.
     if (!obj) return;
+    if (DynamicObject* d = obj->as_dynamic()) d->release();
     delete obj->model;
     obj->model = nullptr;
     delete obj;
@@ -289,12 +291,20 @@ const char* region_name(const RegionRecord& region) {
 }
 
 void pte_surface_ref_mark(RegionObject* object, bool forget) {
-    if (!object || !object->region) return;
-    for (SurfaceRef* s = object->region->surface_refs; s; s = s->next) {
-        if (s->object != object) continue;
-        s->flags |= kSurfaceRefDestroyed;
-        if (forget) s->object = nullptr;
-    }
+    if (!object) return;
+    const auto mark = [object, forget](RegionRecord& region) {
+        for (SurfaceRef* s = region.surface_refs; s; s = s->next) {
+            if (s->object != object) continue;
+            s->flags |= kSurfaceRefDestroyed;
+            if (forget) s->object = nullptr;
+        }
+    };
+    if (object->region) mark(*object->region);
+    // An object of a surface's map that flew out of that region (up to space) leaves its reference
+    // there: when it leaves for good, that reference lets go of it too.
+    if (forget && object->attached_item)
+        for (RegionRecord& r : region_array())
+            if (&r != object->region) mark(r);
 }
 
 void region_surface_ref_push(RegionRecord& region, SurfaceRef* ref) {

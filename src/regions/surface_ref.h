@@ -32,5 +32,6 @@ struct SurfaceRef {
 };
 
 // Sets kSurfaceRefDestroyed on every reference of the object's region that points at it (the
-// game removes the object); with forget the references also let go of the object.
+// game removes the object); with forget the references also let go of the object, those of
+// every other region too when the object carries a reference (it left its surface).
 void pte_surface_ref_mark(RegionObject* object, bool forget = false);

@@ -178,9 +178,15 @@ void craft_region_change(DynamicObject& o, const Vector3d& position, const Vecto
     if (structure_of_from(o.attack_target)) o.attack_target = nullptr;
     if (structure_of_from(o.order_target)) o.order_target_set(nullptr);
     o.route_gate = nullptr;
-    // 4. A towed object goes along only when it is towed by o.
+    // 4. A towed object goes along only when it is towed by o in the region o leaves; an object
+    // leaving the region of the craft that tows it leaves the beam (a tow never reaches across
+    // regions, and an object is moved only out of the list it is in).
     DynamicObject* towed = o.tow_target ? o.tow_target->as_dynamic() : nullptr;
-    if (towed && towed->towed_by != &o) towed = nullptr;
+    if (towed && (towed->towed_by != &o || towed->region != from)) towed = nullptr;
+    if (DynamicObject* tower = o.towed_by ? o.towed_by->as_dynamic() : nullptr; tower && tower->region != to) {
+        if (tower->tow_target == &o) tower->tow_target = nullptr;
+        o.towed_by = nullptr;
+    }
     // 5. Leaving.
     const char* name = object_name_long(&o);
     if (from) {
@@ -226,7 +232,12 @@ void craft_region_change(DynamicObject& o, const Vector3d& position, const Vecto
     place_at(o, position, look);
     update_position = position;
     o.velocity = scaled(unit_or_x(minus(look, position)), speed);
-    // 12. The towed object comes along to o's formation point.
+    // 12. The towed object comes along to o's formation point; the beam lets go of anything
+    // else it held, which stays behind.
+    if (o.tow_target && o.tow_target != towed) {
+        if (DynamicObject* held = o.tow_target->as_dynamic(); held && held->towed_by == &o) held->towed_by = nullptr;
+        o.tow_target = nullptr;
+    }
     if (towed) {
         craft_region_change(*towed, tow_station(o, *towed), look, from, to);
         o.tow_target = towed;

@@ -64,7 +64,9 @@ std::string region_location_name(const RegionRecord& region);
 int craft_view_state(const DynamicObject& craft);
 
 // Moves obj from region `from` (null for a newly launched craft) to `to` (null: nothing is
-// loaded or inserted), placing it at position facing look; a craft it tows goes along.
+// loaded or inserted), placing it at position facing look; a craft it tows in `from` goes along,
+// anything else its beam held stays behind and is let go, and obj leaves the beam of a craft
+// that does not reach `to`.
 void craft_region_change(DynamicObject& obj, const Vector3d& position, const Vector3d& look, RegionRecord* from,
                          RegionRecord* to);
 // Gives the player control of the fleet craft in slot when allowed (refusals are silent).

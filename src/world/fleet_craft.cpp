@@ -46,7 +46,7 @@ void fleet_records_forget(const RegionObject* x, bool full) {
             rec.waypoint_object = nullptr;
             rec.waypoint_index = -1;
         }
-        if (!(rec.is_command_ship || rec.is_fighter || rec.is_shuttle)) continue;
+        // Every craft's locks: a ground vehicle's target key locks its target too.
         const size_t locks = rec.is_command_ship ? kCommandShipWeaponLocks : 1;
         for (size_t i = 0; i < locks && i < rec.weapon_locks.size(); ++i) {
             WeaponLock& lock = rec.weapon_locks[i];

@@ -283,10 +283,10 @@ int32_t shield_wanted_charge(const FleetCraftRecord& record);
 void fleet_record_reset(FleetCraftRecord& record);
 // Energy consumers, weapon charge and reactor fuel at their start values.
 void fleet_record_combat_reset(FleetCraftRecord& record);
-// The records let go of x: each record's weapon locks on it (only the command ship, fighters and
-// shuttles hold locks: nine on the command ship, one on the others; the primary lock loses its
-// target and state, the others are cleared) and its selection. With full (x leaves the world)
-// also the speed-matching partner and the waypoint object.
+// The records let go of x: each record's weapon locks on it (nine on the command ship, one on
+// every other craft, a ground vehicle's among them; the primary lock loses its target and state,
+// the others are cleared) and its selection. With full (x leaves the world) also the
+// speed-matching partner and the waypoint object.
 void fleet_records_forget(const RegionObject* x, bool full);
 // Sets up every record for the start of the run: slot numbers, kind bytes, weapon locks,
 // counters cleared, out of service, no region.

@@ -25,6 +25,7 @@
 #include "player/crew_access.h"
 #include "world/model_group.h"
 #include "world/objects.h"
+#include "world/objrefs.h"
 
 namespace {
 
@@ -507,6 +508,7 @@ void group_free(ModelGroup* group) {
     if (!group) return;
     while (RegionObject* o = group->objects) {
         group->objects = o->next;
+        object_references_unload(o);  // a station or gate the map or the menus still hold
         region_object_free(o);  // with its model
     }
     for (size_t i = 0; i < group->children.size(); ++i)

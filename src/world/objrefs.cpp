@@ -11,6 +11,7 @@
 #include "regions/region.h"
 #include "regions/surface_ref.h"
 #include "core/view_state.h"
+#include "world/collision.h"
 #include "world/dynamic.h"
 #include "world/fleet_craft.h"
 #include "world/model_group.h"
@@ -48,40 +49,68 @@ void clear_in(DynamicObject& s, const RegionObject* x, bool full) {
     for (TubeRecord& t : s.tubes) drop(t.target, x);
 }
 
+// What remembers x outside the objects of the regions and only remembers it: the menus' pending
+// order, the sounds that follow it, the scenery's debris slots, the missile the cockpit's camera
+// follows, the tactical map's selection, tracking and history, the running detection's detector
+// and detected object, the dock command's contact, the craft offered to the player on foot and
+// the obstacle the collision pass keeps for a walking person.
+void keepers_forget(const RegionObject* x, bool full) {
+    world_object_forget(x);
+    if (full) world_object_gone(x);
+    world_debris_forget(x);
+    world_missile_forget(x);
+    if (full) world_tacops_forget(x);
+    script_detection_forget(x);
+    docking_object_forget(x);
+    commandeer_forget(x);
+    if (avoid_obstacle == x) avoid_obstacle = nullptr;
+}
+
+// The fleet lets go of x: the records' selections, locks, speed partners and waypoints, the
+// orders and targets of craft out of every list (aboard, or lost), which a craft's status box
+// still shows, and the command craft's deployed drones.
+void fleet_forget(const RegionObject* x, bool full) {
+    fleet_records_forget(x, full);
+    for (FleetCraftRecord& rec : fleet_craft_records()) clear_in(rec, x, full);
+    for (RegionObject*& d : fleet_craft(kSlotCommandCraft).drones) drop(d, x);
+}
+
 }  // namespace
 
 void object_references_clear(RegionObject* x, bool full) {
     if (!x) return;
     pte_surface_ref_mark(x, full);
     if (full) order_queues_object_gone(x);  // waypoints aimed at x keep its place
-    world_object_forget(x);  // the menus' pending order
-    if (full) world_object_gone(x);  // the sounds that follow it
     events_remove_object(event_queue, x);
     if (full) probe_detached(x);  // a probe's slot is refilled and reset
-    world_debris_forget(x);  // the scenery's debris slots
-    world_missile_forget(x);  // the missile the cockpit's camera follows
-    fleet_records_forget(x, full);  // the fleet's selections, locks, speed partner and waypoint
+    keepers_forget(x, full);
+    fleet_forget(x, full);
     // The outside camera's object (a fleet record is never freed and keeps the camera).
     if (full && ViewTarget == x && !fleet_record(x)) {
         ViewTarget = nullptr;
         if (ExternalCameraOn) world_view_target_lost();
     }
-    if (full) world_tacops_forget(x);  // the tactical map's selection, tracking and history
-    script_detection_forget(x);  // the running detection's detector and detected object
-    docking_object_forget(x);  // the dock command's contact
-    commandeer_forget(x);  // the craft offered to the player on foot
-    for (RegionObject*& d : fleet_craft(kSlotCommandCraft).drones) drop(d, x);  // the deployed drones
-    for (RegionRecord* r = region_live_head(); r; r = r->next_live) {
-        for (RegionObject* t = r->transients; t; t = t->next) {
+    // Every region, also one that is not live (a strike weapon gone down to a surface that was
+    // never loaded waits there).
+    for (RegionRecord& r : region_array()) {
+        for (RegionObject* t = r.transients; t; t = t->next) {
             drop(t->home, x);
             if (full) drop(t->last_hit_by, x);
         }
-        for (RegionObject* s = r->objects; s; s = s->next) clear_in(*static_cast<DynamicObject*>(s), x, full);
+        for (RegionObject* s = r.objects; s; s = s->next) clear_in(*static_cast<DynamicObject*>(s), x, full);
         // The objects of the region's model group (stations, bases) hold references too.
-        if (r->group)
-            for (RegionObject* s = r->group->objects; s; s = s->next)
+        if (r.group)
+            for (RegionObject* s = r.group->objects; s; s = s->next)
                 if (DynamicObject* d = s->as_dynamic()) clear_in(*d, x, full);
     }
+}
+
+void object_references_unload(RegionObject* x) {
+    if (!x) return;
+    keepers_forget(x, true);
+    order_queues_object_gone(x);
+    fleet_forget(x, true);
+    if (ViewTarget == x && !fleet_record(x)) ViewTarget = nullptr;
 }
 
 void object_references_each(const DynamicObject& s, const std::function<void(RegionObject*)>& f) {

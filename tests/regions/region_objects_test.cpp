@@ -11,6 +11,7 @@
 #include "regions/region.h"
 #include "regions/region_load.h"
 #include "regions/surface_ref.h"
+#include "regions/transition.h"
 #include "core/game_log.h"
 #include "support/gamefix.h"
 #include "world/dynamic.h"
@@ -21,7 +22,9 @@
 #include "world/objects.h"
 #include "world/objrefs.h"
 #include "world/world_events.h"
+#include "world/collision.h"
 #include "world/damage.h"
+#include "world/navigation.h"
 #include "core/view_state.h"
 
 namespace {
@@ -491,16 +494,20 @@ void for_each_reference(DynamicObject& s, const std::function<void(RegionObject*
     for (RelationNode& n : s.relations) f(n.other);
 }
 
-// A vanished object that the player had targeted, locked, matched speed with and set as a
-// waypoint, and that the outside camera watched: once the purge frees it, no fleet record and no
-// camera refers to it, and the next target list is built without reading it.
+// A vanished object that the player had targeted, locked (from the command craft, a fighter or a
+// ground vehicle), matched speed with and set as a waypoint, and that the outside camera
+// watched: once the purge frees it, no fleet record and no camera refers to it, and the next
+// target list is built without reading it.
 TEST_F(RegionLists, AVanishedTargetLeavesTheFleetAndTheCameraWithNothingToIt) {
     fleet_craft_records_init();
     target_list_init();
     FleetCraftRecord& command = fleet_record_of_player();
     FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+    FleetCraftRecord& rover = fleet_craft(kSlotFirstVehicle);
     DynamicObject* raider = make(alpha());
     DynamicObject* keeper = make(alpha());
+    rover.weapon_locks[0].target = raider;  // a ground vehicle's target key locks as well
+    rover.weapon_locks[0].state = 1;
     command.selected_target = raider;
     command.secondary_target = raider;
     command.waypoint_object = raider;
@@ -533,6 +540,11 @@ TEST_F(RegionLists, AVanishedTargetLeavesTheFleetAndTheCameraWithNothingToIt) {
     EXPECT_EQ(command.weapon_locks[5].target, keeper);  // a lock on another object stays
     EXPECT_EQ(fighter.selected_target, nullptr);
     EXPECT_EQ(fighter.weapon_locks[0].target, nullptr);
+    // The scanner takes the vehicle's primary lock for its selection each frame: reading through
+    // a freed object is caught by AddressSanitizer.
+    EXPECT_FALSE(rover.weapon_locks[0].target && rover.weapon_locks[0].target->is_live());
+    EXPECT_EQ(rover.weapon_locks[0].target, nullptr);
+    EXPECT_EQ(rover.weapon_locks[0].state, 0);
     EXPECT_EQ(ViewTarget, nullptr);
     EXPECT_EQ(views_left, 1);
 
@@ -603,4 +615,185 @@ TEST_F(RegionLists, RemovedObjectsLeaveNoDanglingReference) {
     groups_[0].objects = nullptr;
 }
 
+
+// A freed object is let go of by the holders that lie out of the live regions' lists as well:
+// a fleet craft that docked (or was lost) keeps its last orders, which its status box shows; an
+// object waits in a region that is not live (a strike weapon gone down to a surface never
+// loaded); the collision pass keeps the obstacle ahead for a walking person across frames.
+TEST_F(RegionLists, HoldersOutOfTheLiveListsLetGoOfAFreedObject) {
+    fleet_craft_records_init();
+    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+    DynamicObject* raider = make(alpha());
+    DynamicObject* keeper = make(alpha());
+    region_object_insert(alpha(), &fighter, nullptr);
+    DynamicObject* waiting = make(nul());  // Nulspace is not live
+    for (DynamicObject* s : {static_cast<DynamicObject*>(&fighter), waiting}) {
+        s->contacts = {raider, keeper};
+        s->turrets.resize(1);
+        s->relations = {{raider, 1, 0, 0}, {keeper, 0, 0, 0}};
+        int n = 0;
+        for_each_reference(*s, [&](RegionObject*& r) {
+            if (!r) r = (n++ % 3) ? raider : keeper;
+        });
+    }
+    region_object_remove(alpha(), &fighter, true);  // docked: out of every list
+    fighter.in_service = 0;
+    avoid_obstacle = raider;
+
+    raider->lifetime = kLifetimeExpired;
+    region_purge(alpha(), false);
+
+    // Reading through a freed object is caught by AddressSanitizer.
+    for (DynamicObject* s : {static_cast<DynamicObject*>(&fighter), waiting}) {
+        int refs = 0;
+        for_each_reference(*s, [&](RegionObject*& r) {
+            if (!r) return;
+            refs += r->kind >= 0;
+            EXPECT_EQ(r, keeper) << (s == waiting ? "the waiting object" : "the docked fighter");
+        });
+        EXPECT_GT(refs, 0);  // the references to the keeper stay
+        EXPECT_EQ(s->relations.size(), 1u);
+    }
+    // The next collision pass starts on a person pausing in its walk, which keeps the obstacle.
+    DynamicObject* walker = make(beta());
+    walker->manoeuvre = kManWalkPause;
+    region_collisions(beta().objects, nullptr);
+    EXPECT_EQ(avoid_obstacle, nullptr);
+
+    fighter.relations.clear();
+    fighter.contacts.clear();
+    fighter.turrets.clear();
+    for_each_reference(fighter, [](RegionObject*& r) { r = nullptr; });
+    fleet_craft_records_init();
+}
+
+// An object of a surface's map that flew up out of its region leaves its reference there; when
+// it is freed in the other region, that reference lets go of it, so that the next look at the
+// surface's map cell does not reach for it.
+TEST_F(RegionLists, ASurfaceReferenceLetsGoOfItsObjectFreedInAnotherRegion) {
+    SurfaceRef ref, other;
+    region_surface_ref_push(alpha(), &ref);
+    region_surface_ref_push(alpha(), &other);
+    DynamicObject* craft = make(alpha());
+    DynamicObject* stays = make(alpha());
+    craft->attached_item = &ref;
+    ref.object = craft;
+    other.object = stays;
+    region_object_remove(alpha(), craft, false);  // up to space
+    region_object_insert(beta(), craft, nullptr);
+    EXPECT_EQ(ref.object, craft);
+    EXPECT_NE(ref.flags & kSurfaceRefDestroyed, 0u);
+
+    craft->lifetime = kLifetimeExpired;
+    region_purge(beta(), false);
+    // The next look at the map cell asks whether its reference names a craft: reading through a
+    // freed object is caught by AddressSanitizer.
+    EXPECT_FALSE(ref.object && ref.object->is_dynamic());
+    EXPECT_EQ(ref.object, nullptr);
+    EXPECT_EQ(other.object, stays);
+    EXPECT_EQ(other.flags & kSurfaceRefDestroyed, 0u);
+    alpha().surface_refs = nullptr;
+}
+
+// A region's objects freed with it (the world's reset) are forgotten by what keeps them outside
+// the regions: the menus, the sounds, the debris slots, the tactical map, the cockpit's missile
+// camera, the collision pass's obstacle and the fleet's records. Nothing else of the game moves:
+// the view stays and no probe is refilled.
+TEST_F(RegionLists, AnUnloadedRegionsObjectsAreForgottenByTheirKeepers) {
+    fleet_craft_records_init();
+    static std::vector<std::pair<char, const RegionObject*>> told;
+    told.clear();
+    WorldHooks& w = world_hooks();
+    const WorldHooks saved = w;
+    w.object_forget = [](const RegionObject* o) { told.emplace_back('f', o); };
+    w.object_gone = [](const RegionObject* o) { told.emplace_back('g', o); };
+    w.debris_forget = [](const RegionObject* o) { told.emplace_back('d', o); };
+    w.tacops_forget = [](const RegionObject* o) { told.emplace_back('t', o); };
+    w.missile_forget = [](const RegionObject* o) { told.emplace_back('m', o); };
+    w.view_target_lost = [] { told.emplace_back('v', nullptr); };
+    FleetCraftRecord& command = fleet_craft(kSlotCommandCraft);
+    region_object_insert(alpha(), &command, nullptr);
+    DynamicObject* raider = make(alpha());
+    Projectile* bolt = shot(alpha(), 4, raider);
+    command.selected_target = raider;
+    command.weapon_locks[0].target = raider;
+    command.attack_target = raider;
+    ViewTarget = raider;
+    ExternalCameraOn = 1;
+    avoid_obstacle = raider;
+
+    region_unload(&alpha());
+
+    EXPECT_EQ(command.selected_target, nullptr);
+    EXPECT_EQ(command.weapon_locks[0].target, nullptr);
+    EXPECT_EQ(command.attack_target, nullptr);
+    EXPECT_EQ(ViewTarget, nullptr);
+    EXPECT_EQ(avoid_obstacle, nullptr);
+    for (char hook : {'f', 'g', 'd', 't', 'm'}) {
+        EXPECT_NE(std::find(told.begin(), told.end(), std::make_pair(hook, static_cast<const RegionObject*>(raider))),
+                  told.end())
+            << hook;
+        EXPECT_NE(std::find(told.begin(), told.end(), std::make_pair(hook, static_cast<const RegionObject*>(bolt))),
+                  told.end())
+            << hook;
+    }
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const auto& t) { return t.first == 'v'; }), 0);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [&](const auto& t) { return t.second == static_cast<const RegionObject*>(&command); }),
+              0);  // the fleet's record stays in the world
+
+    w = saved;
+    ExternalCameraOn = 0;
+    fleet_craft_records_init();
+}
+
+// A tow never reaches across regions: an object that leaves the region of the craft towing it
+// leaves the beam, and a craft leaving a region takes along only what it tows there, letting go
+// of what its beam held that stays behind. Else the tug's next jump would move the towed object
+// out of a list it is not in, leaving it in two lists: once it is freed from one, the other's
+// tail would still name it, and the next arrival there would write into the freed object.
+TEST_F(RegionLists, ATowNeverReachesAcrossRegions) {
+    for (RegionRecord* r : {&nul(), &alpha(), &beta()}) r->loaded = 1;
+    DynamicObject* tug = make(alpha());
+    DynamicObject* towed = make(alpha());
+    DynamicObject* held = make(alpha());
+    tug->tow_target = towed;
+    towed->towed_by = tug;
+    DynamicObject* b1 = make(beta());
+    // The towed object jumps alone.
+    craft_region_change(*towed, {1000, 0, 0}, {2000, 0, 0}, &alpha(), &beta());
+    DynamicObject* b2 = make(beta());
+    EXPECT_EQ(towed->towed_by, nullptr);
+    EXPECT_EQ(tug->tow_target, nullptr);
+    // The tug's beam reaches for another object, then the tug jumps without it.
+    tug->tow_target = towed;  // as a stale hold would
+    towed->towed_by = tug;
+    craft_region_change(*tug, {0, 0, 0}, {1000, 0, 0}, &alpha(), &nul());
+    EXPECT_EQ(list(beta().objects), (std::vector<RegionObject*>{b1, towed, b2}));
+    EXPECT_EQ(list(nul().objects), (std::vector<RegionObject*>{tug}));
+    EXPECT_EQ(towed->region, &beta());
+    EXPECT_EQ(tug->tow_target, nullptr);
+    EXPECT_EQ(towed->towed_by, nullptr);
+    tug->tow_target = held;  // seeking: held is not towed yet
+    craft_region_change(*tug, {0, 0, 0}, {1000, 0, 0}, &nul(), &alpha());
+    EXPECT_EQ(tug->tow_target, nullptr);
+
+    // The towed object is destroyed where it is; another object then arrives in the tug's region.
+    towed->lifetime = kLifetimeExpired;
+    region_purge(beta(), false);
+    DynamicObject* newcomer = make(nul());
+    EXPECT_EQ(list(nul().objects), (std::vector<RegionObject*>{newcomer}));
+    EXPECT_EQ(list(beta().objects), (std::vector<RegionObject*>{b1, b2}));
+}
+
+// A freed object takes its hit marks and a person's embedded model with it (LeakSanitizer finds
+// what stays behind).
+TEST_F(RegionLists, AFreedObjectTakesItsOwnPartsWithIt) {
+    DynamicObject* hit = make(alpha());
+    hit->damage_marks = new DamageMark();
+    hit->damage_marks->next = new DamageMark();
+    hit->lifetime = kLifetimeExpired;
+    region_purge(alpha(), false);
+    EXPECT_EQ(alpha().objects, nullptr);
+}
 }  // namespace

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "gfx/GfxD3D.h"
+#include "controls/orders.h"
+#include "hud/hud_cvd.h"
 #include "hud/hud_host.h"
+#include "hud/hud_world.h"
 #include "hud/hud_nid.h"
+#include "hud/tacops.h"
 #include "hud/view.h"
 #include "player/crew_access.h"
 #include "player/player.h"
@@ -26,6 +30,7 @@
 #include "support/gfxfix.h"
 #include "support/regionfix.h"
 #include "world/class.h"
+#include "world/collision.h"
 #include "world/dyn_gen.h"
 #include "world/dynamic.h"
 #include "world/model_group.h"
@@ -304,6 +309,39 @@ TEST_F(Restart, AWorldResetFreesCraftThatFollowTheFleetCraftInARegionList) {
     world_reset(false);
     // The unload walks the whole list, past the fleet craft to the one behind it (and frees it).
     EXPECT_EQ(log.count("freeing ", ""), listed) << log.text();
+}
+
+// A craft of the old world that the player had picked on the tactical map, tracked, given an
+// order and watched through the missile camera, and the region's gate he had targeted, are
+// forgotten with the world: the map opened in the next flight does not read them.
+TEST_F(Restart, AWorldResetLeavesNoKeeperOfTheOldWorldsObjects) {
+    start_as("SCOUT", "");
+    RegionRecord& start = *fleet_craft(1).region;
+    auto* raider = new DynamicObject;
+    dynamic_init(raider, &start, kFighter, nullptr, false);
+    region_object_insert(start, raider, nullptr);
+    DynamicObject* gate = start.structures.at(0).object;  // an object of the region's group
+    ASSERT_NE(gate, nullptr);
+    TacOpsSelected = gate;
+    TacOpsTracked = raider;
+    missile_camera = raider;
+    pending_order.target = raider;
+    avoid_obstacle = raider;
+    fleet_craft(1).selected_target = gate;
+    fleet_craft(1).waypoint_object = raider;
+
+    world_reset(false);
+
+    // The map's panel asks where its selection is: reading through a freed object is caught by
+    // AddressSanitizer.
+    EXPECT_FALSE(TacOpsSelected && TacOpsSelected->region);
+    EXPECT_EQ(TacOpsSelected, nullptr);
+    EXPECT_EQ(TacOpsTracked, nullptr);
+    EXPECT_EQ(missile_camera, nullptr);
+    EXPECT_EQ(pending_order.target, nullptr);
+    EXPECT_EQ(avoid_obstacle, nullptr);
+    EXPECT_EQ(fleet_craft(1).selected_target, nullptr);
+    EXPECT_EQ(fleet_craft(1).waypoint_object, nullptr);
 }
 
 TEST_F(Restart, AWorldResetReleasesTheNidsRoute) {
