@@ -90,7 +90,10 @@ craft = Vanta prowler | 2093 | RAIDER | 10 | 6
   end
 EOF
   DATA="$WORK/data"
+  # Both flights start from one game folder made from it.
+  "$MKDATA" "$DATA" "$WORK/made" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
 }
+make_game() { cp -rT "$WORK/made" "$WORK/game" || fail "cannot copy the game folder"; }
 
 # The flight keys' codes in the game log ("key N"): the arrows, Enter.
 declare -A KEY_CODE=([Left]=75 [Right]=77 [Up]=72 [Down]=80)
@@ -329,7 +332,8 @@ aim_until_hit() {
     WHAT="$name's marker moving on" LIMIT=120 read_until more_marks
   done
   echo "$HIT"
-  echo "station $st: hit after $shots shots, $MOVES moves of the sight ($unmarked looks before the raider was marked)"
+  now_cs
+  echo "station $st: hit after $shots shots, $MOVES moves of the sight, $(((NOW - t0) / 100)) s after P ($unmarked looks before the raider was marked)"
 }
 
 own_scenario
@@ -337,6 +341,7 @@ for station in 1 2; do
   region=$([ "$station" = 1 ] && echo KESTRELZ || echo VANTAZ)
   prowler=$([ "$station" = 1 ] && echo "Kestrel prowler" || echo "Vanta prowler")
   start_flight "carrier@$region"
+  echo "station $station: in flight in $region after $SECONDS s"
   aim_until_hit "$station" "$prowler"
   shoot
   cp "$SHOT" "${SHOT_DIR:-$WORK}/turret_aim_station$station.tga" || fail "cannot keep the screen shot"
