@@ -16,8 +16,8 @@
 # height it came in at: within its station's arc and the shot's reach, crossing the view at some
 # 1.3 degrees a second, its guns along its path and never on the carrier. A raider not in the
 # player's region hides at the start. The points are craft held out of play (their hold never
-# ends): a craft is placed exactly only in orbit of a structure, and only one placed beside
-# another sets out on its course.
+# ends): placed in orbit of a structure a craft stands exactly where the scenario puts it, but
+# only a craft placed beside another sets out on its course.
 #
 # Aboard the carrier (profile "carrier@KESTRELZ" for station 1, "carrier@VANTAZ" for station 2),
 # game log at level 2, no debug key pressed:
@@ -26,15 +26,14 @@
 #   screen pixels, whenever it comes to another pixel), and the frame the sight comes to rest on
 #   after a turn ("station N sight at rest", every marker of that frame, one off the view with its
 #   bearing "off the view, H degrees right and V up", then "station N sight square ...");
-# - the arrow keys turn the turret: each press is held until the game logs its key (a frame has
-#   steered with it) and then for its time, and the next move is made from the resting sight's
-#   lines, how far the last one went setting the share of the next; the sight is put onto the
-#   raider's height and onto its path some 40 pixels ahead of its marker, and Enter fires as the
-#   marker comes within 8 pixels of the middle: the shot leads the marked craft in the sight's
-#   square. Each Enter is judged by its release line; the case fires on each pass until the log
-#   says "station N turret hit NAME", then saves a screen shot (Ctrl+G) of the station's view,
-#   kept as turret_aim_station1.tga and turret_aim_station2.tga in SHOT_DIR (else the work
-#   folder).
+# - the arrow keys turn the turret: each press is held until the game logs its key and then for
+#   its time, and the next move is made from the resting sight's lines, how far the last one went
+#   setting the share of the next; the sight is put onto the raider's height and onto its path
+#   some 40 pixels ahead of its marker, and Enter fires as the marker comes within 8 pixels of the
+#   middle: the shot leads the marked craft in the sight's square. Each Enter is judged by its
+#   release line; the case fires on each pass until the log says "station N turret hit NAME",
+#   then saves a screen shot (Ctrl+G) of the station's view, kept as turret_aim_station1.tga and
+#   turret_aim_station2.tga in SHOT_DIR (else the work folder).
 # Usage: turret_aim_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -98,17 +97,19 @@ make_game() { cp -rT "$WORK/made" "$WORK/game" || fail "cannot copy the game fol
 # The flight keys' codes in the game log ("key N"): the arrows, Enter.
 declare -A KEY_CODE=([Left]=75 [Right]=77 [Up]=72 [Down]=80)
 
-# NOW: hundredths of a second since the epoch, without a process.
-now_cs() { NOW=$((${EPOCHREALTIME/./} / 10000)); }
+# NOW: hundredths of a second since the epoch, NOW_MS thousandths, without a process.
+now_cs() { NOW_MS=$((${EPOCHREALTIME/./} / 1000)); NOW=$((NOW_MS / 10)); }
+# Sleeps $1 milliseconds (none when not above 0).
+sleep_ms() { [ "$1" -le 0 ] || sleep "$(($1 / 1000)).$(printf '%03d' $(($1 % 1000)))"; }
 
-# How long (seconds) to hold a steering key to turn the sight $1 degrees at $2 degrees a second
-# (the turret's full pace), gathering that pace with half a second's lag: the turn after T
+# How long (milliseconds) to hold a steering key to turn the sight $1 degrees at $2 degrees a
+# second (the turret's full pace), gathering that pace with half a second's lag: the turn after T
 # seconds is R (T - 0.5 (1 - e^(-2T))).
-hold_s() {
+hold_ms() {
   awk -v want="$1" -v rate="$2" 'BEGIN {
     if (want < 0) want = -want; lo = 0; hi = 10
     for (i = 0; i < 50; i++) { t = (lo + hi) / 2; if (rate * (t - 0.5 * (1 - exp(-2 * t))) < want) lo = t; else hi = t }
-    printf "%.3f", t }'
+    printf "%d", t * 1000 }'
 }
 
 # What the station's lines say, read as they come (read_lines): the raider's marker, the resting
@@ -148,8 +149,9 @@ read_lines() {
   done
 }
 
-# Reads the lines every 50 ms until the condition "$@" holds; fails naming $WHAT after $LIMIT
-# seconds (a bound far above what a loaded machine needs: every wait here ends on a line).
+# Reads the lines every 50 ms until the condition "$@" holds (or the hit is named); fails naming
+# $WHAT after $LIMIT seconds (a bound far above what a loaded machine needs: every wait here ends
+# on a line), or with TRY=1 returns 1.
 WHAT="" LIMIT=120
 read_until() {
   local t0
@@ -160,7 +162,10 @@ read_until() {
     "$@" && return 0
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for $WHAT"
     now_cs
-    [ $((NOW - t0)) -le $((LIMIT * 100)) ] || fail "no $WHAT within $LIMIT s"
+    if [ $((NOW - t0)) -gt $((LIMIT * 100)) ]; then
+      [ "${TRY:-}" = 1 ] && return 1
+      fail "no $WHAT within $LIMIT s"
+    fi
     sleep 0.05
   done
 }
@@ -175,35 +180,42 @@ more_releases() { [ "$RELEASES" -gt "$RELEASES_BEFORE" ]; }
 more_marks() { [ "$MARK_LINES" -gt "$MARKS_BEFORE" ]; }
 marker_moved() { [ "$MARKED" = 1 ] && [ $((X - X0)) -ge 3 -o $((X0 - X)) -ge 3 ]; }
 
-# Turns the sight: press KEY SECONDS [KEY SECONDS]. Every key goes down at once and is held until
-# the game has logged it (so a frame has steered with it), and then for its time; the move is over
-# when the sight has come to rest and its frame's lines are read (MARKED: 1 the raider's marker is
-# on the view at X,Y, 2 off it at OFF_H, OFF_V, 0 not marked).
+# Turns the sight: press KEY MS [KEY MS]. Every key goes down at once and is held until the game
+# has logged it, and then for the rest of its milliseconds, at least 150 more: the frame that
+# logs a key steers with it only if it is still down when that frame reads the keys' state, after
+# drawing. The move is over when the sight has come to rest and its frame's lines are read
+# (MARKED: 1 the raider's marker is on the view at X,Y, 2 off it at OFF_H, OFF_V, 0 not marked).
+# A press that no frame steered with leaves the sight at rest and logs nothing more: with no
+# resting sight 10 s after the keys went up, they are pressed again (at most five times).
 TURNING=0 LOOKED=0
 press() {
   local -a keys=() holds=()
-  local key i waited=0 down
+  local key i held down try
   declare -gA KEYS_BEFORE=()
   PRESSED=()
   while [ $# -gt 0 ]; do keys+=("$1"); holds+=("$2"); PRESSED+=("$1"); shift 2; done
-  read_lines
-  for key in "${keys[@]}"; do KEYS_BEFORE[$key]=${KEYS_SEEN[${KEY_CODE[$key]}]:-0}; done
-  SNAPS_BEFORE=$SNAPS TURNING=1
-  for key in "${keys[@]}"; do xdotool keydown --window "$WID" "$key" || fail "xdotool keydown failed"; done
-  now_cs; down=$NOW
-  WHAT="the game's line for ${keys[*]}" LIMIT=60 read_until keys_taken
-  # The turn began at the latest on the frame that logged the key: the time since counts.
-  now_cs; waited=$(awk -v d=$((NOW - down)) 'BEGIN { printf "%.2f", d / 100 }')
   # The shorter hold ends first.
-  if [ "${#keys[@]}" = 2 ] && awk -v a="${holds[0]}" -v b="${holds[1]}" 'BEGIN { exit !(a > b) }'; then
+  if [ "${#keys[@]}" = 2 ] && [ "${holds[0]}" -gt "${holds[1]}" ]; then
     keys=("${keys[1]}" "${keys[0]}") holds=("${holds[1]}" "${holds[0]}")
   fi
-  for i in "${!keys[@]}"; do
-    sleep "$(awk -v h="${holds[$i]}" -v w="$waited" 'BEGIN { d = h - w; printf "%.3f", (d > 0 ? d : 0) }')"
-    waited=$(awk -v h="${holds[$i]}" -v w="$waited" 'BEGIN { print (h > w ? h : w) }')
-    xdotool keyup --window "$WID" "${keys[$i]}" || fail "xdotool keyup failed"
+  read_lines
+  SNAPS_BEFORE=$SNAPS TURNING=1
+  for ((try = 1; try <= 5; try++)); do
+    for key in "${keys[@]}"; do KEYS_BEFORE[$key]=${KEYS_SEEN[${KEY_CODE[$key]}]:-0}; done
+    for key in "${keys[@]}"; do xdotool keydown --window "$WID" "$key" || fail "xdotool keydown failed"; done
+    now_cs; down=$NOW_MS
+    WHAT="the game's line for ${keys[*]}" LIMIT=60 read_until keys_taken
+    now_cs; held=$((NOW_MS - down))
+    for i in "${!keys[@]}"; do
+      [ "${holds[i]}" -ge $((held + 150)) ] || holds[i]=$((held + 150))
+      now_cs
+      sleep_ms $((holds[i] - (NOW_MS - down)))
+      xdotool keyup --window "$WID" "${keys[$i]}" || fail "xdotool keyup failed"
+    done
+    WHAT="the resting sight after ${keys[*]}" LIMIT=10 TRY=1 read_until more_snaps && break
+    echo "  no resting sight 10 s after ${keys[*]} went up: pressed again"
   done
-  WHAT="the resting sight after ${keys[*]}" LIMIT=60 read_until more_snaps
+  more_snaps || [ -n "$HIT" ] || fail "no resting sight after ${keys[*]}, pressed five times"
   TURNING=0
   MOVES=$((MOVES + 1))
 }
@@ -219,34 +231,44 @@ bearing() {
     printf "%.2f %.2f", atan2(dx, f) * 180 / pi, atan2(dy, sqrt(f * f + dx * dx)) * 180 / pi }'
 }
 
+# Where the raider lies from the sight's middle, in degrees right and up: by its marker or, off
+# the view, by the bearing the resting sight named; nothing when it is not marked.
+raider_bearing() {
+  case "$MARKED" in
+    1) bearing "$X" "$Y" ;;
+    2) echo "$OFF_H $OFF_V" ;;
+  esac
+}
+
 # Turns the sight $1 degrees right and $2 degrees up at the turret's paces (36.6 and 9.7 degrees
 # a second, each gathered with half a second's lag), each at its share GAIN_H or GAIN_V; a turn
-# under a twentieth of a degree is left out. After the turn, a turn that went much farther or
-# shorter than asked (a loaded machine's frames are long: the first and the last of a press turn
-# the sight for all their length) sets the share. Sideways only turns of over 3 degrees count:
-# the raider moves some 1.3 degrees a second across the view by itself.
+# under a twentieth of a degree is left out. A turn that went much farther or shorter than asked
+# (a loaded machine's frames are long, and so is the case's own pace on it: a key is held longer
+# than asked) sets the share for the next. Sideways only turns of over 3 degrees count: the raider
+# moves some 1.3 degrees a second across the view by itself.
 turn() {
-  local right="$1" up="$2" args=() key
+  local right="$1" up="$2" args=() key before after
   if awk -v a="$right" 'BEGIN { exit !(a > 0.05 || a < -0.05) }'; then
     key=$([[ $right == -* ]] && echo Left || echo Right)
-    args+=("$key" "$(hold_s "$(awk -v a="$right" -v g="$GAIN_H" 'BEGIN { print a * g }')" 36.6)")
+    args+=("$key" "$(hold_ms "$(awk -v a="$right" -v g="$GAIN_H" 'BEGIN { print a * g }')" 36.6)")
   fi
   if awk -v a="$up" 'BEGIN { exit !(a > 0.05 || a < -0.05) }'; then
     key=$([[ $up == -* ]] && echo Up || echo Down)
-    args+=("$key" "$(hold_s "$(awk -v a="$up" -v g="$GAIN_V" 'BEGIN { print a * g }')" 9.7)")
+    args+=("$key" "$(hold_ms "$(awk -v a="$up" -v g="$GAIN_V" 'BEGIN { print a * g }')" 9.7)")
   fi
-  [ "${#args[@]}" -gt 0 ] || { look; return; }
-  local was_x=$X was_y=$Y was_marked=$MARKED
+  [ "${#args[@]}" -gt 0 ] || { look Down; return; }
+  before=$(raider_bearing)
   press "${args[@]}"
-  echo "  turn $right right, $up up from $was_x,$was_y: ${args[*]} (shares $GAIN_H, $GAIN_V): $([ "$MARKED" = 1 ] && echo "now at $X,$Y" || echo "now off the view")"
-  [ "$was_marked" = 1 ] && [ "$MARKED" = 1 ] || return 0
-  # Measured on the view: how far the marker moved against how far it was asked to.
+  after=$(raider_bearing)
+  echo "  turn $right right, $up up (shares $GAIN_H, $GAIN_V; keys ${args[*]}): now $([ "$MARKED" = 1 ] && echo "at $X,$Y" || echo "${after:-not marked}")"
+  [ -n "$before" ] && [ -n "$after" ] || return 0
+  # How far the raider's bearing moved against how far the sight was asked to turn.
   read -r GAIN_H GAIN_V < <(awk -v r="$right" -v u="$up" -v gh="$GAIN_H" -v gv="$GAIN_V" \
-    -v b0="$(bearing "$was_x" "$was_y")" -v b1="$(bearing "$X" "$Y")" 'BEGIN {
+    -v b0="$before" -v b1="$after" 'BEGIN {
       split(b0, p, " "); split(b1, q, " ")
       h = p[1] - q[1]; v = p[2] - q[2]
-      if ((r > 3 || r < -3) && h / (r * gh) > 0) { k = h / (r * gh); if (k > 1.4 || k < 0.6) gh = gh / k }
-      if ((u > 1 || u < -1) && v / (u * gv) > 0) { k = v / (u * gv); if (k > 1.4 || k < 0.6) gv = gv / k }
+      if ((r > 3 || r < -3) && h / r > 0) { k = h / r; if (k > 1.4 || k < 0.6) gh = gh / k }
+      if ((u > 1 || u < -1) && v / u > 0) { k = v / u; if (k > 1.4 || k < 0.6) gv = gv / k }
       if (gh < 0.1) gh = 0.1; if (gh > 4) gh = 4; if (gv < 0.1) gv = 0.1; if (gv > 4) gv = 4
       printf "%.3f %.3f", gh, gv }')
 }
