@@ -11,6 +11,8 @@
 #   Post where the carrier launches and some 30000 out: about 14 degrees above the carrier;
 # - the Vanta prowler sets out from a point by the Vanta lane, 3000 under the level of Vanta Ring
 #   where the carrier launches and some 14000 out: about 12 degrees below the carrier.
+# Each point lies on its turret's side of the ship, so that the raider first comes into the
+# station's view clear of the ship's hull (a shot flies through its own ship's hull unharmed).
 # Each comes in along its line to the carrier (its script's orbit about the player's fleet, a
 # standing order its pilot keeps) and circles it 4500 out, at about 100 units a second, on the
 # height it came in at: within its station's arc and the shot's reach, crossing the view at some
@@ -71,10 +73,10 @@ craft = Kestrel prowler | 2091 | RAIDER | 10 | 6
   end
 
 ; Vanta Ring lies at 150000, 0, 3000, the lane gate at 160000, -245000, 0: the point lies at
-; 160000, -10000, 0, some 14000 from the carrier beside the ring and 12 degrees below it.
+; 160000, 10000, 0, some 14000 from the carrier beside the ring and 12 degrees below it.
 region = VANTAZ
 craft = Vanta lair | 2092 | RAIDER | 10 | 6
-  place orbit 2000000000 "Vanta lane" 235000 0 0 0
+  place orbit 2000000000 "Vanta lane" 255000 0 0 0
   stop
 
 craft = Vanta prowler | 2093 | RAIDER | 10 | 6
