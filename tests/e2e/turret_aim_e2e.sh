@@ -96,7 +96,7 @@ EOF
 }
 make_game() { cp -rT "$WORK/made" "$WORK/game" || fail "cannot copy the game folder"; }
 
-# The flight keys' codes in the game log ("key N"): the arrows, Enter.
+# The arrow keys' codes in the game log ("key N").
 declare -A KEY_CODE=([Left]=75 [Right]=77 [Up]=72 [Down]=80)
 
 # NOW: hundredths of a second since the epoch, NOW_MS thousandths, without a process.
