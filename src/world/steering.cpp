@@ -240,19 +240,32 @@ void steer_yaw_align(DynamicObject& obj, float dt, const SteerErrors& e) {
 }
 
 // The fixed orbit: the object circles its orbit centre at orbit_radius, facing along its
-// path with its up axis toward the centre.
+// path with its up axis toward the centre. The path runs level round the centre's upright axis:
+// an object above or below the centre's level keeps that height. Its forward axis is the level
+// tangent made of unit length and its side axis is square to the other two (world_up itself
+// when the object is level with the centre): taken as they come, the tangent would be as short
+// as the cosine of the object's height angle, the speed taken from it (motion_update) would
+// shrink with every step, and the axes would not be square.
 void fly_fixed_orbit(DynamicObject& obj, float dt) {
     Vector3d k;
     steer_direction = unit(vec3d_sub(k, update_goal, update_position));
     if (!obj.orbit_center) return;  // nothing to circle
     const Vector3d centre = obj.orbit_center->position;
     const Vector3d r = unit(vec3d_sub(k, centre, update_position));
-    Vector3d c0;
+    Vector3d c0, c1 = world_up;
     vec3d_cross(c0, world_up, r);
+    // Straight above or below the centre no level tangent exists; the axes stay as they come.
+    if (const double n = vec3d_length(c0); n > 1e-9) {
+        c0 = scaled(c0, 1.0 / n);
+        vec3d_cross(c1, r, c0);
+    }
     placement_set_column(obj.placement, 0, c0.x, c0.y, c0.z);
-    placement_set_column(obj.placement, 1, world_up.x, world_up.y, world_up.z);
+    placement_set_column(obj.placement, 1, c1.x, c1.y, c1.z);
     placement_set_column(obj.placement, 2, r.x, r.y, r.z);
-    const Vector3d before = update_position;
+    // The velocity is the whole update's move: the object update has already moved the object
+    // along its forward axis at the orbit's speed (motion_update) before this step moves it again,
+    // and a shooter leading it by a velocity of this step's move alone would aim behind it.
+    const Vector3d before = obj.position;
     const double b = vec3d_length(vec3d_sub(k, update_position, centre));
     update_position += scaled(r, (b - obj.orbit_radius) * dt);
     update_position += scaled(c0, static_cast<double>(obj.thrust) * dt);

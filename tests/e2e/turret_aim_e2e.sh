@@ -1,39 +1,41 @@
 #!/usr/bin/env bash
 # A hand-aimed turret hit from each of the sample carrier's weapon stations in the real kvl, aimed
-# as a player aims: from where the station view draws a raider's marker. Aboard the carrier
-# (profile "carrier@VANTAZ") in Vanta orbit, with the game log at level 2:
-# - '.' steps to the two Vanta raiders and Alt+/ (a debug key) turns each on the player, so that
-#   both come at the carrier and make their runs at it; X then drops the selected target (the
-#   view marks only the turrets' targets, never the selected one);
-# - on the logistics computer's POWER page the other station's turret array is switched off, so
-#   that the turret the player does not man takes targets (the view marks them, as it marks the
-#   manned turret's) but burns no raider down;
-# - Shift+F1 mans station 1 and P puts the PTA to use (the turrets take targets only while it is
-#   set); the view logs each marker it draws ("station 1 marks NAME at X,Y, gap G": screen pixels,
-#   the sight is the middle of the 640 x 480 screen, and the gap the figure above the marker reads)
-#   and the frame the sight comes to rest after a turn ("station 1 sight at rest", before that
-#   frame's markers);
-# - while a raider is marked within 7000 units the game's clock runs at an eighth (a debug key),
-#   so that its run in lasts long enough on the wall's clock to aim at it whatever the machine's
-#   pace;
-# - the arrow keys turn the turret until a raider's marker sits well inside the sight's square,
-#   within the shot's reach (a gap of at most 5800: the heavy pulse reaches about 6000), and Enter
-#   fires: the shot leads a marked craft in the square, so a raider crossing the view is hit as
-#   well as one coming straight in; the case aims and fires again until the log says "station 1
-#   turret hit NAME", and then saves a screen shot (Ctrl+G) of the station's view;
-# - a raider marked off the view is looked for where the resting sight says it lies ("station 1
-#   marks NAME off the view, H degrees right and V up, gap G"): the sight swings that way;
-# - the same from station 2 (Shift+F2) in a second flight, with station 1's turret array switched
-#   off instead.
-# A raider that swerves while the shot flies escapes it; the case keeps aiming at whichever raider
-# is marked until one shot hits, bounded in shots and in time. The game runs with -I (the player's
-# fleet takes no damage while the log is open), so the raiders' runs cannot end the case early.
-# Not yet among the ctest cases: a hit waits on the raiders' runs bringing one into the turrets'
-# arcs and reach while the sight is swung onto it, so the fight's own course sets the wait (the
-# game's clock runs four times as fast while nothing is marked, yet that only shortens it). Alone,
-# three runs of four passed, in 10 to 16 minutes; in the fourth station 2 fired no shot in 600 s:
-# the raiders kept within a few hundred units of the hull, crossing the view faster than the sight
-# swings. Run it by hand as docs/testing.md shows for one case.
+# as a player aims, from where the station view draws a raider's marker, at the game's own pace.
+#
+# The case plays a scenario of its own: in its copy of the sample data the commander's roam (the
+# scenario the carrier's commander plays) holds one Gammulan raider in Kestrel and one in Vanta
+# orbit, hostile on sight, and nothing else. The carrier's turrets fire at what lies 0 to 30
+# degrees off the ship's level, the port one (station 1) above it and the starboard one
+# (station 2) below, so each station has a raider of its own, out of the other turret's arc:
+# - the Kestrel prowler sets out from a point off the Kestrel rift, 8000 over the plane of Kestrel
+#   Post where the carrier launches and some 30000 out: about 14 degrees above the carrier;
+# - the Vanta prowler sets out from a point by the Vanta lane, 3000 under the level of Vanta Ring
+#   where the carrier launches and some 14000 out: about 12 degrees below the carrier.
+# Each point lies on its turret's side of the ship, so that the raider first comes into the
+# station's view clear of the ship's hull (a shot flies through its own ship's hull unharmed).
+# Each comes in along its line to the carrier (its script's orbit about the player's fleet, a
+# standing order its pilot keeps) and circles it 4500 out, at about 100 units a second, on the
+# height it came in at: within its station's arc and the shot's reach, crossing the view at some
+# 1.3 degrees a second, its guns along its path and never on the carrier. A raider not in the
+# player's region hides at the start. The points are craft held out of play (their hold never
+# ends): placed in orbit of a structure a craft stands exactly where the scenario puts it, but
+# only a craft placed beside another sets out on its course.
+#
+# Aboard the carrier (profile "carrier@KESTRELZ" for station 1, "carrier@VANTAZ" for station 2),
+# game log at level 2, no debug key pressed:
+# - Shift+F1 (Shift+F2) mans the station and P puts the PTA to use (the turrets take targets only
+#   while it is set); the view logs each marker it draws ("station N marks NAME at X,Y, gap G", in
+#   screen pixels, whenever it comes to another pixel), and the frame the sight comes to rest on
+#   after a turn ("station N sight at rest", every marker of that frame, one off the view with its
+#   bearing "off the view, H degrees right and V up", then "station N sight square ...");
+# - the arrow keys turn the turret: each press is held until the game logs its key and then for
+#   its time, and the next move is made from the resting sight's lines, how far the last one went
+#   setting the share of the next; the sight is put onto the raider's height and onto its path
+#   some 40 pixels ahead of its marker, and Enter fires as the marker comes within 8 pixels of the
+#   middle: the shot leads the marked craft in the sight's square. Each Enter is judged by its
+#   release line; the case fires on each pass until the log says "station N turret hit NAME",
+#   then saves a screen shot (Ctrl+G) of the station's view, kept as turret_aim_station1.tga and
+#   turret_aim_station2.tga in SHOT_DIR (else the work folder).
 # Usage: turret_aim_e2e.sh KVL MKDATA DATA-DIR
 set -uo pipefail
 KVL="$1"; MKDATA="$2"; DATA="$3"
@@ -41,245 +43,336 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_turret_aim_e2e.XXXXXX")"
 source "$HERE/e2e_game.sh"
 
-# The logistics computer's POWER page (tab 3): the consumer in row $1 lowered (its left area,
-# column 515) or raised (its right area, column 600) one step a click until its level is $3.
-# Each click waits for its own "power: entry N level L" line before the next. A row the page has
-# not changed yet is at the level the profile gives it: the turret arrays at their maximum, 5.
-power_set() {
-  local row="$1" x="$2" want="$3" y i last
-  y=$((77 + 17 * row))
-  for ((i = 0; i < 12; i++)); do
-    last=$(grep -aE "^power: entry $row level [0-9]+\$" "$LOG" | tail -1)
-    [ -n "$last" ] || last="power: entry $row level 5"
-    [ "$last" = "power: entry $row level $want" ] && return 0
-    click_until "$x" "$y" "^power: entry $row level [0-9]+\$"
-  done
-  fail "the POWER page's row $row did not come to level $want: $(grep -aE "^power: entry $row level" "$LOG" | tail -1)"
+# The case's copy of the sample data, its commander's roam replaced by the two raiders' scenario
+# (the mission file format: data/missions/cmdr_ZQR0000.txt). A craft placed in orbit of a
+# structure stands exactly its radius from it along the region's y axis; "place near POINT -1"
+# puts a craft within some 500 of the point.
+own_scenario() {
+  mkdir -p "$WORK/data"
+  cp -r "$DATA"/. "$WORK/data/" || fail "cannot copy $DATA"
+  cat >"$WORK/data/missions/cmdr_ZQR0000.txt" <<'EOF'
+; The turret aim case's scenario: one raider for each of the carrier's stations.
+text = BRIEF | Gammulan raiders reported off Kestrel rift and Vanta Ring.
+
+; Kestrel Post lies at -20000, 15000, 0, the rift at -50000, 0, 8000: the point lies at
+; -50000, 15000, 8000, some 30000 from the carrier beside the post and 14 degrees above it.
+region = KESTRELZ
+craft = Kestrel lair | 2090 | RAIDER | 10 | 6
+  place orbit 2000000000 "Kestrel rift" 15000 0 0 0
+  stop
+
+craft = Kestrel prowler | 2091 | RAIDER | 10 | 6
+  place near 0 "Kestrel lair" -1 0
+  orbit fleet 4500 50 0 0
+  stop
+  scenario 0
+    on start
+      ifnot in_player_region
+        deactivate self
+      end
+  end
+
+; Vanta Ring lies at 150000, 0, 3000, the lane gate at 160000, -245000, 0: the point lies at
+; 160000, 10000, 0, some 14000 from the carrier beside the ring and 12 degrees below it.
+region = VANTAZ
+craft = Vanta lair | 2092 | RAIDER | 10 | 6
+  place orbit 2000000000 "Vanta lane" 255000 0 0 0
+  stop
+
+craft = Vanta prowler | 2093 | RAIDER | 10 | 6
+  place near 0 "Vanta lair" -1 0
+  orbit fleet 4500 50 0 0
+  stop
+  scenario 0
+    on start
+      ifnot in_player_region
+        deactivate self
+      end
+  end
+EOF
+  DATA="$WORK/data"
+  # Both flights start from one game folder made from it.
+  "$MKDATA" "$DATA" "$WORK/made" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
 }
+make_game() { cp -rT "$WORK/made" "$WORK/game" || fail "cannot copy the game folder"; }
 
-# Opens the POWER page from the flight, switches off the turret array (primary: row 9,
-# secondary: row 10) of the turret that station $1 does not man, and goes back to flight.
-power_to_station() {
-  logistix_open
-  click_until 190 440 '^logistix page 3 shown$'
-  power_set "$([ "$1" = 1 ] && echo 10 || echo 9)" 515 0
-  flight_back
-}
+# The arrow keys' codes in the game log ("key N").
+declare -A KEY_CODE=([Left]=75 [Right]=77 [Up]=72 [Down]=80)
 
-# NOW: hundredths of a second since the epoch, without a process.
-now_cs() { NOW=$((${EPOCHREALTIME/./} / 10000)); }
+# NOW: hundredths of a second since the epoch, NOW_MS thousandths, without a process.
+now_cs() { NOW_MS=$((${EPOCHREALTIME/./} / 1000)); NOW=$((NOW_MS / 10)); }
+# Sleeps $1 milliseconds (none when not above 0).
+sleep_ms() { [ "$1" -le 0 ] || sleep "$(($1 / 1000)).$(printf '%03d' $(($1 % 1000)))"; }
 
-# How long (seconds) to hold a steering key to turn the sight $1 pixels at $2 degrees a second
-# (the turret's full pace), gathering that pace with half a second's lag: the turn after T
-# seconds of game time is R (T - 0.5 (1 - e^(-2T))), and game time runs SLOW times slower than
-# the wall's clock. The view is 90 degrees across its 640 columns. A share of the turn only, so
-# that the sight closes on the marker without running past it.
-hold_s() {
-  awk -v px="$1" -v rate="$2" -v slow="$SLOW" 'BEGIN {
-    want = 0.7 * px * 90.0 / 640.0; lo = 0; hi = 10
+# How long (milliseconds) to hold a steering key to turn the sight $1 degrees at $2 degrees a
+# second (the turret's full pace), gathering that pace with half a second's lag: the turn after T
+# seconds is R (T - 0.5 (1 - e^(-2T))).
+hold_ms() {
+  awk -v want="$1" -v rate="$2" 'BEGIN {
+    if (want < 0) want = -want; lo = 0; hi = 10
     for (i = 0; i < 50; i++) { t = (lo + hi) / 2; if (rate * (t - 0.5 * (1 - exp(-2 * t))) < want) lo = t; else hi = t }
-    t *= slow; if (t < 0.05) t = 0.05; printf "%.3f", t }'
+    printf "%d", t * 1000 }'
 }
 
-# While a raider is marked within 7000 units the game's clock runs at an eighth (Ctrl+Shift+A, a
-# debug key: "key 530", a halving a press), so that its run in lasts eight times as long on the
-# wall's clock while the case reads the log and turns the turret: the case needs time to aim, not
-# the frames the machine draws meanwhile. With raiders marked only farther out it runs at its own
-# pace, and with none marked at all four times as fast (Ctrl+A: "key 430", a doubling a press),
-# while the raiders come round into the turrets' arcs: the case waits on their runs, not on the
-# wall's clock. clock_scale 8, 1 or fast sets SLOW (fast: SLOW 1 for the turns, which are made
-# only with a raider marked).
-TIME_SCALE=0
-clock_scale() {
-  local i key code want
-  case "$1" in 8) want=-3 ;; fast) want=2 ;; *) want=0 ;; esac
-  while [ "$TIME_SCALE" -lt "$want" ]; do
-    key_until_more ctrl+a '^key 430$' "Ctrl+A did not reach the flight"; TIME_SCALE=$((TIME_SCALE + 1))
-  done
-  while [ "$TIME_SCALE" -gt "$want" ]; do
-    key_until_more ctrl+shift+a '^key 530$' "Ctrl+Shift+A did not reach the flight"; TIME_SCALE=$((TIME_SCALE - 1))
-  done
-  CLOCK=$1
-  SLOW=$([ "$1" = 8 ] && echo 8 || echo 1)
+# What the station's lines say, read as they come (read_lines): the raider's marker, the resting
+# sight's frames, the keys the game took, the shots released and the hit.
+reset_state() {
+  HIT="" SNAPS=0 IN_REST=0 SNAP_MARK=0 SNAP_OFF=0 MARKED=0 MARK_LINES=0 X=0 Y=0 GAP=0 OFF_H=0 OFF_V=0
+  RELEASES=0 RELEASE="" MX=320 MY=240 FOCAL=415
+  declare -gA KEYS_SEEN=()
 }
-
-# A tap of Left held a tenth of a second: it moves the sight a little (a fraction of a pixel once
-# the game's clock is slowed), so that the frame after it logs the sight at rest and the markers
-# where they are now. (Held for less, a press can fall between the frames that steer while the
-# clock is slowed.)
-tap() {
-  xdotool keydown --window "$WID" Left sleep 0.1 keyup --window "$WID" Left || fail "xdotool key failed"
-  resting=0; now_cs; key_at=$NOW
-}
-
-# Mans station $1 and aims and fires at the raiders' markers until one shot hits. What the view
-# shows is taken from the log: every marker line after the sight's latest "at rest" line is where
-# that raider's marker is now (a marker that keeps its pixel logs nothing more); a turn makes all
-# of them stale until the sight rests again. One raider is aimed at while its marker shows; a
-# marker that has logged nothing for 3 s while it was fired at (it may have left the view, which
-# the view does not log) is looked at afresh by a tap that moves the sight a fraction of a pixel.
-# A raider marked off the view is turned to; with none marked at all (the turrets mark only within
-# their arcs and twice their range) a tap every 3 s has the resting sight list the marks afresh.
-aim_until_hit() {
-  local st="$1" line mark_re off_re rest_re hit_re fired_re name x y gap dx dy tol keys t0 now key_at fire_at rest_at seen
-  local target="" resting=1 shots=0 searches=0 turns_to=0 refreshes=0 hits hit fired_here=0 key i off marked_at
-  local -A MX=() MY=() MG=() MT=() OH=() OV=() OG=()
-  mark_re="^station $st marks (([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair)) at ([0-9]+),([0-9]+), gap (-?[0-9]+)\$"
-  off_re="^station $st marks (([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair)) off the view, (-?[0-9]+) degrees right and (-?[0-9]+) up, gap (-?[0-9]+)\$"
-  rest_re="^station $st sight at rest\$"
-  hit_re="^station $st turret hit ([A-Z]+/[A-Z-]+ )?Vanta (reaver|corsair)\$"
-  fired_re="^station $st turret release: fired"
-  hits=$(log_count "$hit_re")
-  key_until_more "shift+F$st" "^station view $st\$" "Shift+F$st did not man station $st"
-  wait_log "$rest_re" 60
-  key_until_more p '^key 25$' "P did not reach the flight"
+read_lines() {
+  local line
   log_new_lines
-  now_cs; t0=$NOW; key_at=$t0; fire_at=0; rest_at=$t0; marked_at=$t0
-  while :; do
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while station $st aimed"
-    now_cs; now=$NOW
-    [ $((now - t0)) -lt 60000 ] || fail "no hit from station $st in 600 s ($shots shots)"
-    [ "$shots" -lt 400 ] || fail "no hit from station $st in $shots shots"
-    log_new_lines
-    hit=0
-    for line in "${NEW_LINES[@]}"; do
-      if [[ $line =~ $hit_re ]]; then
-        hit=1
-      elif [[ $line =~ $rest_re ]]; then
-        resting=1; rest_at=$now; MX=(); MY=(); MG=(); MT=(); OH=(); OV=(); OG=()
-      elif [ "$resting" = 1 ] && [[ $line =~ $off_re ]]; then
-        name="${BASH_REMATCH[1]}"
-        OH[$name]="${BASH_REMATCH[4]}"; OV[$name]="${BASH_REMATCH[5]}"; OG[$name]="${BASH_REMATCH[6]}"; marked_at=$now
-      elif [ "$resting" = 1 ] && [[ $line =~ $mark_re ]]; then
-        name="${BASH_REMATCH[1]}"
-        MX[$name]="${BASH_REMATCH[4]}"; MY[$name]="${BASH_REMATCH[5]}"; MG[$name]="${BASH_REMATCH[6]}"; MT[$name]=$now; marked_at=$now
-        [ "$name" = "$target" ] && fired_here=0
+  for line in "${NEW_LINES[@]}"; do
+    if [[ $line =~ $HIT_RE ]]; then
+      HIT="$line"
+    elif [[ $line =~ $REST_RE ]]; then
+      IN_REST=1 SNAP_MARK=0 SNAP_OFF=0
+    elif [[ $line =~ $SQUARE_RE ]]; then
+      MX=${BASH_REMATCH[2]} MY=${BASH_REMATCH[3]}
+      # The square spans 2.5 degrees either way: the view's focal length in pixels.
+      FOCAL=$((BASH_REMATCH[1] * 10000 / 437))
+      if [ "$IN_REST" = 1 ]; then
+        IN_REST=0 SNAPS=$((SNAPS + 1))
+        if [ "$SNAP_MARK" = 1 ]; then MARKED=1; elif [ "$SNAP_OFF" = 1 ]; then MARKED=2; else MARKED=0; fi
       fi
-    done
-    [ "$hit" = 1 ] && break
-    if [ "$resting" = 0 ]; then
-      # A turn the frames never showed at rest (a press no frame read) is not waited for longer
-      # than 10 s.
-      [ $((now - key_at)) -le 1000 ] || { resting=1; rest_at=$now; }
-      sleep 0.05
-      continue
+    elif [[ $line =~ $MARK_RE ]]; then
+      X=${BASH_REMATCH[2]} Y=${BASH_REMATCH[3]} GAP=${BASH_REMATCH[4]} MARK_LINES=$((MARK_LINES + 1))
+      if [ "$IN_REST" = 1 ]; then SNAP_MARK=1; elif [ "$TURNING" = 0 ]; then MARKED=1; fi
+    elif [[ $line =~ $OFF_RE ]]; then
+      OFF_H=${BASH_REMATCH[2]} OFF_V=${BASH_REMATCH[3]} GAP=${BASH_REMATCH[4]}
+      [ "$IN_REST" = 1 ] && SNAP_OFF=1
+    elif [[ $line =~ ^key\ ([0-9]+)$ ]]; then
+      KEYS_SEEN[${BASH_REMATCH[1]}]=$((${KEYS_SEEN[${BASH_REMATCH[1]}]:-0} + 1))
+    elif [[ $line =~ $RELEASE_RE ]]; then
+      RELEASES=$((RELEASES + 1)) RELEASE="$line"
     fi
-    if [ -z "$target" ] || [ -z "${MT[$target]:-}" ]; then
-      target=""
-      for name in "${!MT[@]}"; do
-        seen=${MT[$name]}
-        if [ -z "$target" ] || [ "$seen" -gt "${MT[$target]}" ]; then target="$name"; fi
-      done
-    fi
-    off=""
-    for name in "${!OG[@]}"; do
-      if [ -z "$off" ] || [ "${OG[$name]}" -lt "${OG[$off]}" ]; then off="$name"; fi
-    done
-    if [ -z "$target" ] && [ -z "$off" ] && [ "$CLOCK" != fast ] && [ $((now - marked_at)) -gt $((300 * SLOW)) ]; then
-      clock_scale fast
-      continue
-    fi
-    if [ "$CLOCK" != 8 ] && { { [ -n "$target" ] && [ "${MG[$target]}" -le 7000 ]; } ||
-                              { [ -z "$target" ] && [ -n "$off" ] && [ "${OG[$off]}" -le 7000 ]; }; }; then
-      clock_scale 8
-      log_new_lines
-      tap
-      continue
-    fi
-    if [ "$CLOCK" = fast ] && { [ -n "$target" ] || [ -n "$off" ]; }; then
-      clock_scale 1
-      log_new_lines
-      tap
-      continue
-    fi
-    if [ -z "$target" ] && [ -n "$off" ]; then
-      # A raider marked off the view: the sight swings its way (the nearest one), by the whole
-      # bearing the resting sight logged (hold_s turns a share of what it is given), and looks
-      # again once it rests.
-      turns_to=$((turns_to + 1))
-      keys=()
-      if [ "${OH[$off]#-}" -gt 2 ]; then
-        key=$([ "${OH[$off]}" -gt 0 ] && echo Right || echo Left)
-        keys+=(keydown --window "$WID" "$key" sleep "$(hold_s $((${OH[$off]#-} * 640 * 10 / 90 / 7)) 36.6)" keyup --window "$WID" "$key")
-      fi
-      if [ "${OV[$off]#-}" -gt 2 ]; then
-        key=$([ "${OV[$off]}" -gt 0 ] && echo Down || echo Up)
-        keys+=(keydown --window "$WID" "$key" sleep "$(hold_s $((${OV[$off]#-} * 640 * 10 / 90 / 7)) 9.7)" keyup --window "$WID" "$key")
-      fi
-      OH=(); OV=(); OG=()
-      if [ "${#keys[@]}" -gt 0 ]; then
-        xdotool "${keys[@]}" || fail "xdotool key failed"
-        resting=0; now_cs; key_at=$NOW
-      fi
-      continue
-    fi
-    if [ -z "$target" ]; then
-      # Nothing marked: the raiders are out of the turrets' arcs or reach. A tap every 3 s has
-      # the resting sight list the marks afresh, off the view as well.
-      if [ $((now - rest_at)) -gt 300 ]; then
-        searches=$((searches + 1))
-        tap
-      else
-        sleep 0.1
-      fi
-      continue
-    fi
-    x=${MX[$target]}; y=${MY[$target]}; gap=${MG[$target]}
-    seen=${MT[$target]}
-    if [ "$fired_here" -gt 0 ] && [ $((now - seen)) -gt $((300 * SLOW)) ]; then
-      refreshes=$((refreshes + 1))
-      tap
-      fired_here=0
-      continue
-    fi
-    dx=$((x - 320)); dy=$((y - 240))
-    # A marked craft inside the sight's square (18 pixels either way of the middle at 640 x 480,
-    # "station N sight square" in the log) is led by the shot: well inside it will do.
-    tol=10
-    if [ "${dx#-}" -le "$tol" ] && [ "${dy#-}" -le "$tol" ]; then
-      if [ "$gap" -le 5800 ] && [ $((now - fire_at)) -ge $((50 * SLOW)) ]; then
-        echo "station $st: $target in the sight at $x,$y, gap $gap: Enter"
-        xdotool key --window "$WID" Return || fail "xdotool key failed"
-        now_cs; fire_at=$NOW; shots=$((shots + 1)); fired_here=$((fired_here + 1))
-      fi
-      sleep 0.1
-      continue
-    fi
-    # Steer: Right swings the sight right, Down tilts it up (toward the mount's facing, the
-    # view's up), each by its share of the gap.
-    keys=()
-    if [ "${dx#-}" -gt "$tol" ]; then
-      key=$([ "$dx" -gt 0 ] && echo Right || echo Left)
-      keys+=(keydown --window "$WID" "$key" sleep "$(hold_s "${dx#-}" 36.6)" keyup --window "$WID" "$key")
-    fi
-    if [ "${dy#-}" -gt "$tol" ]; then
-      key=$([ "$dy" -lt 0 ] && echo Down || echo Up)
-      keys+=(keydown --window "$WID" "$key" sleep "$(hold_s "${dy#-}" 9.7)" keyup --window "$WID" "$key")
-    fi
-    xdotool "${keys[@]}" || fail "xdotool key failed"
-    resting=0; now_cs; key_at=$NOW
   done
-  grep -aE "$hit_re" "$LOG" | tail -n +$((hits + 1)) | head -1
-  shoot
-  cp "$SHOT" "$WORK/station$st.tga"
-  echo "station $st: hit after $shots shots ($searches looks for marks, $turns_to turns to a marker off the view, $refreshes looks afresh)"
 }
 
-# One flight for each station: the raiders' first run at the carrier, in from the lane gate, is
-# the one that comes straight in from afar; afterwards they stay close about the ship.
-GAME_ARGS=(-I)
+# Reads the lines every 50 ms until the condition "$@" holds (or the hit is named); fails naming
+# $WHAT after $LIMIT seconds (a bound far above what a loaded machine needs: every wait here ends
+# on a line), or with TRY=1 returns 1.
+WHAT="" LIMIT=120
+read_until() {
+  local t0
+  now_cs; t0=$NOW
+  while :; do
+    read_lines
+    [ -n "$HIT" ] && return 0
+    "$@" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for $WHAT"
+    now_cs
+    if [ $((NOW - t0)) -gt $((LIMIT * 100)) ]; then
+      [ "${TRY:-}" = 1 ] && return 1
+      fail "no $WHAT within $LIMIT s"
+    fi
+    sleep 0.05
+  done
+}
+more_snaps() { [ "$SNAPS" -gt "$SNAPS_BEFORE" ]; }
+keys_taken() {
+  local key
+  for key in "${PRESSED[@]}"; do
+    [ "${KEYS_SEEN[${KEY_CODE[$key]}]:-0}" -gt "${KEYS_BEFORE[$key]}" ] || return 1
+  done
+}
+more_releases() { [ "$RELEASES" -gt "$RELEASES_BEFORE" ]; }
+more_marks() { [ "$MARK_LINES" -gt "$MARKS_BEFORE" ]; }
+marker_moved() { [ "$MARKED" = 1 ] && [ $((X - X0)) -ge 3 -o $((X0 - X)) -ge 3 ]; }
+
+# Turns the sight: press KEY MS [KEY MS]. Every key goes down at once and is held until the game
+# has logged it, and then for the rest of its milliseconds, at least 150 more: the frame that
+# logs a key steers with it only if it is still down when that frame reads the keys' state, after
+# drawing. The move is over when the sight has come to rest and its frame's lines are read
+# (MARKED: 1 the raider's marker is on the view at X,Y, 2 off it at OFF_H, OFF_V, 0 not marked).
+# A press that no frame steered with leaves the sight at rest and logs nothing more: with no
+# resting sight 10 s after the keys went up, they are pressed again (at most five times).
+TURNING=0 LOOKED=0
+press() {
+  local -a keys=() holds=()
+  local key i held down try
+  declare -gA KEYS_BEFORE=()
+  PRESSED=()
+  while [ $# -gt 0 ]; do keys+=("$1"); holds+=("$2"); PRESSED+=("$1"); shift 2; done
+  # The shorter hold ends first.
+  if [ "${#keys[@]}" = 2 ] && [ "${holds[0]}" -gt "${holds[1]}" ]; then
+    keys=("${keys[1]}" "${keys[0]}") holds=("${holds[1]}" "${holds[0]}")
+  fi
+  read_lines
+  SNAPS_BEFORE=$SNAPS TURNING=1
+  for ((try = 1; try <= 5; try++)); do
+    for key in "${keys[@]}"; do KEYS_BEFORE[$key]=${KEYS_SEEN[${KEY_CODE[$key]}]:-0}; done
+    for key in "${keys[@]}"; do xdotool keydown --window "$WID" "$key" || fail "xdotool keydown failed"; done
+    now_cs; down=$NOW_MS
+    WHAT="the game's line for ${keys[*]}" LIMIT=60 read_until keys_taken
+    now_cs; held=$((NOW_MS - down))
+    for i in "${!keys[@]}"; do
+      [ "${holds[i]}" -ge $((held + 150)) ] || holds[i]=$((held + 150))
+      now_cs
+      sleep_ms $((holds[i] - (NOW_MS - down)))
+      xdotool keyup --window "$WID" "${keys[$i]}" || fail "xdotool keyup failed"
+    done
+    WHAT="the resting sight after ${keys[*]}" LIMIT=10 TRY=1 read_until more_snaps && break
+    echo "  no resting sight 10 s after ${keys[*]} went up: pressed again"
+  done
+  more_snaps || [ -n "$HIT" ] || fail "no resting sight after ${keys[*]}, pressed five times"
+  TURNING=0
+  MOVES=$((MOVES + 1))
+}
+
+# A look: a tap of a steering key (Up or Down: the sight tilts slowest) held just until the game
+# takes it; the frame the sight rests on again names every marker, those off the view too.
+look() { press "$1" 0; }
+
+# Degrees the sight turns (right, up) to bring screen pixel ($1, $2) to its middle.
+bearing() {
+  awk -v x="$1" -v y="$2" -v mx="$MX" -v my="$MY" -v f="$FOCAL" 'BEGIN {
+    dx = x - mx; dy = my - y; pi = atan2(0, -1)
+    printf "%.2f %.2f", atan2(dx, f) * 180 / pi, atan2(dy, sqrt(f * f + dx * dx)) * 180 / pi }'
+}
+
+# Where the raider lies from the sight's middle, in degrees right and up: by its marker or, off
+# the view, by the bearing the resting sight named; nothing when it is not marked.
+raider_bearing() {
+  case "$MARKED" in
+    1) bearing "$X" "$Y" ;;
+    2) echo "$OFF_H $OFF_V" ;;
+  esac
+}
+
+# Turns the sight $1 degrees right and $2 degrees up at the turret's paces (36.6 and 9.7 degrees
+# a second, each gathered with half a second's lag), each at its share GAIN_H or GAIN_V; a turn
+# under a twentieth of a degree is left out. A turn that went much farther or shorter than asked
+# (a loaded machine's frames are long, and so is the case's own pace on it: a key is held longer
+# than asked) sets the share for the next. Sideways only turns of over 3 degrees count: the raider
+# moves some 1.3 degrees a second across the view by itself.
+turn() {
+  local right="$1" up="$2" args=() key before after
+  if awk -v a="$right" 'BEGIN { exit !(a > 0.05 || a < -0.05) }'; then
+    key=$([[ $right == -* ]] && echo Left || echo Right)
+    args+=("$key" "$(hold_ms "$(awk -v a="$right" -v g="$GAIN_H" 'BEGIN { print a * g }')" 36.6)")
+  fi
+  if awk -v a="$up" 'BEGIN { exit !(a > 0.05 || a < -0.05) }'; then
+    key=$([[ $up == -* ]] && echo Up || echo Down)
+    args+=("$key" "$(hold_ms "$(awk -v a="$up" -v g="$GAIN_V" 'BEGIN { print a * g }')" 9.7)")
+  fi
+  [ "${#args[@]}" -gt 0 ] || { look Down; return; }
+  before=$(raider_bearing)
+  press "${args[@]}"
+  after=$(raider_bearing)
+  echo "  turn $right right, $up up (shares $GAIN_H, $GAIN_V; keys ${args[*]}): now $([ "$MARKED" = 1 ] && echo "at $X,$Y" || echo "${after:-not marked}")"
+  [ -n "$before" ] && [ -n "$after" ] || return 0
+  # How far the raider's bearing moved against how far the sight was asked to turn.
+  read -r GAIN_H GAIN_V < <(awk -v r="$right" -v u="$up" -v gh="$GAIN_H" -v gv="$GAIN_V" \
+    -v b0="$before" -v b1="$after" 'BEGIN {
+      split(b0, p, " "); split(b1, q, " ")
+      h = p[1] - q[1]; v = p[2] - q[2]
+      if ((r > 3 || r < -3) && h / r > 0) { k = h / r; if (k > 1.4 || k < 0.6) gh = gh / k }
+      if ((u > 1 || u < -1) && v / u > 0) { k = v / u; if (k > 1.4 || k < 0.6) gv = gv / k }
+      if (gh < 0.1) gh = 0.1; if (gh > 4) gh = 4; if (gv < 0.1) gv = 0.1; if (gv > 4) gv = 4
+      printf "%.3f %.3f", gh, gv }')
+}
+
+# Mans station $1 and fires at the raider named $2 until a shot hits it. The raider circles the
+# carrier, so its marker moves steadily across the view (DIR: +1 rightward, -1 leftward, from its
+# own lines while the sight rests). The sight is turned to the marker (off the view: by its
+# bearing), onto its height and onto its path some 40 pixels ahead of it, and Enter fires as the
+# marker comes within 8 pixels of the middle, within the shot's reach (the gap at most 5800: the
+# heavy pulse reaches about 6000): the shot leads the marked craft in the sight's square. A marker
+# that has gone by is put ahead of the sight again. Looks (a tap of Up or Down in turn, the resting
+# sight's lines) name a raider not on the view; half a second apart at most.
+aim_until_hit() {
+  local st="$1" name="$2" right up ahead dir=0 shots=0 t0 key_man unmarked=0 tap=Down
+  local ANY="([A-Z]+/[A-Z-]+ )?"
+  HIT_RE="^station $st turret hit $ANY$name\$"
+  REST_RE="^station $st sight at rest\$"
+  SQUARE_RE="^station $st sight square ([0-9]+) pixels either way of ([0-9]+),([0-9]+)\$"
+  MARK_RE="^station $st marks $ANY$name at ([0-9]+),([0-9]+), gap (-?[0-9]+)\$"
+  OFF_RE="^station $st marks $ANY$name off the view, (-?[0-9]+) degrees right and (-?[0-9]+) up, gap (-?[0-9]+)\$"
+  RELEASE_RE="^station $st turret release"
+  GAIN_H=1 GAIN_V=1 MOVES=0
+  reset_state
+  # Shift+F1 (F2) and P once each: pressed again, the one would leave the station, the other
+  # put the PTA out of use.
+  key_man=$((158 + st))
+  local n; n=$(log_count "^key $key_man\$")
+  xdotool key --window "$WID" "shift+F$st" || fail "xdotool key failed"
+  wait_log_more "^key $key_man\$" "$n" 60
+  wait_log "^station view $st\$" 30
+  n=$(log_count '^key 25$')
+  xdotool key --window "$WID" p || fail "xdotool key failed"
+  wait_log_more '^key 25$' "$n" 60
+  read_lines
+  now_cs; t0=$NOW
+  while [ -z "$HIT" ]; do
+    now_cs
+    [ $((NOW - t0)) -le 30000 ] || fail "no hit from station $st in 300 s ($shots shots, $MOVES moves)"
+    [ "$shots" -lt 60 ] || fail "no hit from station $st in $shots shots"
+    [ "$MOVES" -lt 600 ] || fail "no hit from station $st in $MOVES moves of the sight ($shots shots)"
+    if [ "$MARKED" != 1 ]; then
+      [ $((NOW - LOOKED)) -ge 50 ] || sleep "$(printf '0.%02d' $((50 - (NOW - LOOKED))))"
+      now_cs; LOOKED=$NOW
+      look "$tap"
+      tap=$([ "$tap" = Down ] && echo Up || echo Down)
+      case "$MARKED" in
+        0) unmarked=$((unmarked + 1)); continue ;;
+        2) echo "station $st: $name off the view, $OFF_H degrees right and $OFF_V up, gap $GAP"
+           turn "$OFF_H" "$OFF_V"
+           continue ;;
+      esac
+    fi
+    if [ "$dir" = 0 ]; then
+      X0=$X
+      WHAT="$name's marker moving" LIMIT=120 read_until marker_moved
+      [ -n "$HIT" ] && break
+      [ "$MARKED" = 1 ] || continue
+      dir=$([ "$X" -gt "$X0" ] && echo 1 || echo -1)
+      echo "station $st: $name's marker moves $([ "$dir" = 1 ] && echo right || echo left) on the view, gap $GAP"
+      continue
+    fi
+    ahead=$(((MX - X) * dir))
+    if [ "$ahead" -lt 3 ] || [ "$ahead" -gt 160 ] || [ $((Y - MY)) -gt 10 ] || [ $((MY - Y)) -gt 10 ]; then
+      read -r right up < <(bearing "$X" "$Y")
+      if [ "$ahead" -ge 3 ] && [ "$ahead" -le 160 ]; then
+        right=0
+      else
+        right=$(awk -v b="$right" -v a="$(bearing $((MX - 40 * dir)) "$MY")" 'BEGIN { split(a, p, " "); printf "%.2f", b - p[1] }')
+      fi
+      turn "$right" "$up"
+      continue
+    fi
+    if [ "$ahead" -le 8 ] && [ "$GAP" -le 5800 ]; then
+      echo "station $st: $name in the sight at $X,$Y, gap $GAP: Enter"
+      RELEASES_BEFORE=$RELEASES
+      xdotool key --window "$WID" Return || fail "xdotool key failed"
+      WHAT="station $st's release line for Enter" LIMIT=60 read_until more_releases
+      echo "  $RELEASE"
+      [[ $RELEASE == *": fired "* ]] && shots=$((shots + 1))
+    fi
+    # The marker's next pixel (or the hit).
+    MARKS_BEFORE=$MARK_LINES
+    WHAT="$name's marker moving on" LIMIT=120 read_until more_marks
+  done
+  echo "$HIT"
+  now_cs
+  echo "station $st: hit after $shots shots, $MOVES moves of the sight, $(((NOW - t0) / 100)) s after P ($unmarked looks before the raider was marked)"
+}
+
+own_scenario
 for station in 1 2; do
-  SLOW=1 CLOCK=1 TIME_SCALE=0
-  start_flight carrier@VANTAZ
-  turn_on_player Vanta reaver
-  turn_on_player Vanta corsair
-  key_until_more x '^key 45$' "X did not reach the flight"
-  power_to_station "$station"
-  aim_until_hit "$station"
+  region=$([ "$station" = 1 ] && echo KESTRELZ || echo VANTAZ)
+  prowler=$([ "$station" = 1 ] && echo "Kestrel prowler" || echo "Vanta prowler")
+  start_flight "carrier@$region"
+  echo "station $station: in flight in $region after $SECONDS s"
+  aim_until_hit "$station" "$prowler"
+  shoot
+  cp "$SHOT" "${SHOT_DIR:-$WORK}/turret_aim_station$station.tga" || fail "cannot keep the screen shot"
   quit_game
   # The next flight in a fresh game folder, its log read from its start.
   [ -z "$LOG_NEW_FD" ] || exec {LOG_NEW_FD}<&-
-  LOG_NEW_FD=""; LOG_NEW_PART=""
+  LOG_NEW_FD="" LOG_NEW_PART=""
   mv "$WORK/game" "$WORK/game-station$station"
 done
 echo "PASS"

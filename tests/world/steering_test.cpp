@@ -216,6 +216,64 @@ TEST(AutopilotFly, FixedOrbitKeepsItsRadius) {
     EXPECT_NEAR(vec3d_dot(column_of(f.placement, 2), unit_of({-f.position.x, -f.position.y, 0})), 1.0, 1e-3);
 }
 
+// A craft that comes to its orbit from above the centre's level (an orbit round a craft it flew
+// in to, say) circles level round the centre at that height, at its orbit's speed, its axes
+// square: each update moves it (motion_update, which takes the speed from the forward axis) and
+// then flies the orbit, as the object update does.
+TEST(AutopilotFly, FixedOrbitAboveTheCentreKeepsItsHeightSpeedAndSquareAxes) {
+    World w;
+    DynamicObject& centre = w.craft(freighter_kind(), {0, 0, 0}, 500.0f);
+    DynamicObject& f = w.craft(fighter_kind(), {8000, 0, 6000});
+    f.autopilot = kAutoFixedOrbit;
+    f.orbit_center = &centre;
+    f.orbit_radius = 10000;
+    f.thrust = 300.0f;
+    for (int i = 0; i < 25 * 60; ++i) {
+        update_position = update_goal = f.position;
+        f.motion_update(40);
+        autopilot_fly(&f, 0.04f);
+        f.position = update_position;
+    }
+    EXPECT_NEAR(f.thrust, 300.0f, 1.0f);
+    EXPECT_NEAR(dist(f.position, centre.position), 10000.0, 50.0);
+    EXPECT_NEAR(f.position.z, 6000.0, 100.0);
+    // It went round: a minute at 300 a second or more is over a quarter of the 50000 round.
+    EXPECT_LT(f.position.x, 0.0);
+    for (int a = 0; a < 3; ++a) {
+        const Vector3d u = column_of(f.placement, a);
+        EXPECT_NEAR(vec3d_length(u), 1.0, 1e-3) << "axis " << a;
+        for (int b = a + 1; b < 3; ++b) EXPECT_NEAR(vec3d_dot(u, column_of(f.placement, b)), 0.0, 1e-3) << a << b;
+    }
+    EXPECT_NEAR(vec3d_dot(column_of(f.placement, 0), {0, 0, 1}), 0.0, 1e-3);  // along the level
+    Vector3d in;
+    vec3d_sub(in, centre.position, f.position);
+    EXPECT_NEAR(vec3d_dot(column_of(f.placement, 2), unit_of(in)), 1.0, 1e-3);
+}
+
+// An orbiting craft's velocity is the move it makes over an update (the update's own move along
+// the nose and the orbit's), so that a shot leading it by that velocity meets it.
+TEST(AutopilotFly, FixedOrbitVelocityIsTheWholeUpdatesMove) {
+    World w;
+    DynamicObject& centre = w.craft(freighter_kind(), {0, 0, 0}, 500.0f);
+    DynamicObject& f = w.craft(fighter_kind(), {10000, 0, 0});
+    f.autopilot = kAutoFixedOrbit;
+    f.orbit_center = &centre;
+    f.orbit_radius = 10000;
+    f.thrust = 300.0f;
+    for (int i = 0; i < 50; ++i) {
+        const Vector3d start = f.position;
+        update_position = update_goal = f.position;
+        f.motion_update(40);
+        autopilot_fly(&f, 0.04f);
+        f.position = update_position;
+        Vector3d moved;
+        vec3d_sub(moved, f.position, start);
+        EXPECT_NEAR(f.velocity.x, moved.x / 0.04, 1e-3) << "update " << i;
+        EXPECT_NEAR(f.velocity.y, moved.y / 0.04, 1e-3) << "update " << i;
+        EXPECT_NEAR(f.velocity.z, moved.z / 0.04, 1e-3) << "update " << i;
+    }
+}
+
 TEST(AutopilotFly, FixedOrbitWithoutCentreStaysPut) {
     World w;
     DynamicObject& f = w.craft(fighter_kind(), {100, 0, 0});
