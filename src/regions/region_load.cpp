@@ -64,10 +64,11 @@ void region_unload(RegionRecord* region) {
         region->objects = static_cast<DynamicObject*>(o->next);
         o->next = nullptr;
         game_log_above(2, "freeing %s\n", o->model_group ? o->model_group->name.c_str() : "object");
-        o->release();
-        if (o->craft_slot < kSlotCommandCraft || o->craft_slot > kSlotAlterEgo) {
+        if (o->craft_slot >= kSlotCommandCraft && o->craft_slot <= kSlotAlterEgo) {
+            o->release();  // a fleet craft's record stays, emptied
+        } else {
             object_references_unload(o);
-            region_object_free(o);
+            region_object_free(o);  // released on its way
         }
     }
     region->objects_tail = nullptr;

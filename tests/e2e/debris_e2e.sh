@@ -18,11 +18,9 @@ PODS='^loaded (EJECTSEAT|CARGO)[0-9]+\.3D$'
 
 # The sample field fills a slot with a pod now and then; here every slot holds one, so that
 # every flight leaves the same number of pods in play (one a slot) and the counts compare.
-mkdir -p "$WORK/data"
-cp -r "$DATA"/. "$WORK/data/"
-sed -i 's/^  item = 1200 |/  item = 32768 |/' "$WORK/data/missions/cmdr_ZQR0000.txt"
-grep -q '^  item = 32768 |' "$WORK/data/missions/cmdr_ZQR0000.txt" || fail "the sample's debris item was not found"
-DATA="$WORK/data"
+data_copy
+sed -i 's/^  item = 1200 |/  item = 32768 |/' "$DATA/missions/cmdr_ZQR0000.txt"
+grep -q '^  item = 32768 |' "$DATA/missions/cmdr_ZQR0000.txt" || fail "the sample's debris item was not found"
 make_game
 printf '[config]\nResolution=640x480\n' >"$WORK/game/kvlconfig.ini"
 profile_prepare "$WORK/game" "quick@KESTRELZ" 0

@@ -248,9 +248,8 @@ turn_on_player() { try_turn_on_player "$@" || fail "no target line ' $*\$' found
 # for the cases that fight there: the sample keeps Kestrel, where the traders' careers begin, free
 # of raiders. Call before the first start_game; make_game then runs mkdata on the copy.
 kestrel_raiders() {
-  mkdir -p "$WORK/data"
-  cp -r "$DATA"/. "$WORK/data/" || fail "cannot copy $DATA"
-  cat >>"$WORK/data/missions/cmdr_ZQR0000.txt" <<'EOF'
+  data_copy
+  cat >>"$DATA/missions/cmdr_ZQR0000.txt" <<'EOF'
 
 region = KESTRELZ
 craft = Kestrel marauder | 2082 | RAIDER | 10 | 6
@@ -261,7 +260,6 @@ craft = Kestrel cutthroat | 2083 | RAIDER | 10 | 6
   place near 0 "Kestrel Post" 9 0
   stop
 EOF
-  DATA="$WORK/data"
 }
 
 # Aboard the carrier at Kestrel Post: the two Gammulan raiders (the marauder, then the cutthroat)

@@ -61,6 +61,14 @@ done
 [ -s "$WORK/display" ] || fail "Xvfb gave no display within 120 s"
 export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
 
+# The case's own copy of the data folder, $WORK/data, for a case that changes the sample; DATA
+# names the copy from then on, so make_game runs mkdata on it.
+data_copy() {
+  mkdir -p "$WORK/data"
+  cp -r "$DATA"/. "$WORK/data/" || fail "cannot copy $DATA"
+  DATA="$WORK/data"
+}
+
 # Makes the game folder $WORK/game from the data folder with mkdata. Under ctest the sample data
 # is made once for all cases (the e2e_game_data fixture, E2E_GAME_TEMPLATE); a case on that data
 # copies the made folder instead of running mkdata again.

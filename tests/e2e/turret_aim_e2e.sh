@@ -48,9 +48,8 @@ source "$HERE/e2e_game.sh"
 # structure stands exactly its radius from it along the region's y axis; "place near POINT -1"
 # puts a craft within some 500 of the point.
 own_scenario() {
-  mkdir -p "$WORK/data"
-  cp -r "$DATA"/. "$WORK/data/" || fail "cannot copy $DATA"
-  cat >"$WORK/data/missions/cmdr_ZQR0000.txt" <<'EOF'
+  data_copy
+  cat >"$DATA/missions/cmdr_ZQR0000.txt" <<'EOF'
 ; The turret aim case's scenario: one raider for each of the carrier's stations.
 text = BRIEF | Gammulan raiders reported off Kestrel rift and Vanta Ring.
 
@@ -90,7 +89,6 @@ craft = Vanta prowler | 2093 | RAIDER | 10 | 6
       end
   end
 EOF
-  DATA="$WORK/data"
   # Both flights start from one game folder made from it.
   "$MKDATA" "$DATA" "$WORK/made" >"$WORK/mkdata.txt" 2>&1 || fail "mkdata failed: $(tail -5 "$WORK/mkdata.txt")"
 }

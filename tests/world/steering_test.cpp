@@ -23,6 +23,25 @@ Vector3d unit_of(Vector3d v) {
     return v;
 }
 
+// A craft at `at` in a fixed orbit 10000 round `centre` at `speed`.
+DynamicObject& orbiter(World& w, DynamicObject& centre, Vector3d at, float speed) {
+    DynamicObject& f = w.craft(fighter_kind(), at);
+    f.autopilot = kAutoFixedOrbit;
+    f.orbit_center = &centre;
+    f.orbit_radius = 10000;
+    f.thrust = speed;
+    return f;
+}
+
+// One 40 ms update of an orbiting craft: the autopilot's orbit step, after the motion step when
+// `moving` (as the object update runs them).
+void orbit_update(DynamicObject& f, bool moving) {
+    update_position = update_goal = f.position;
+    if (moving) f.motion_update(40);
+    autopilot_fly(&f, 0.04f);
+    f.position = update_position;
+}
+
 // The goal point at a direction from the object.
 void aim(DynamicObject& o, Vector3d direction) {
     update_position = o.position;
@@ -200,16 +219,8 @@ TEST(AutopilotFly, AvoidCollisionHeadsForTheBreakPoint) {
 TEST(AutopilotFly, FixedOrbitKeepsItsRadius) {
     World w;
     DynamicObject& centre = w.craft(freighter_kind(), {0, 0, 0}, 500.0f);
-    DynamicObject& f = w.craft(fighter_kind(), {12000, 0, 0});
-    f.autopilot = kAutoFixedOrbit;
-    f.orbit_center = &centre;
-    f.orbit_radius = 10000;
-    f.thrust = 800.0f;
-    for (int i = 0; i < 25 * 60; ++i) {
-        update_position = update_goal = f.position;
-        autopilot_fly(&f, 0.04f);
-        f.position = update_position;
-    }
+    DynamicObject& f = orbiter(w, centre, {12000, 0, 0}, 800.0f);
+    for (int i = 0; i < 25 * 60; ++i) orbit_update(f, false);
     EXPECT_NEAR(dist(f.position, centre.position), 10000.0, 50.0);
     EXPECT_NEAR(vec3d_length(f.velocity), 800.0, 40.0);
     // Facing along the path, up axis toward the centre.
@@ -223,17 +234,8 @@ TEST(AutopilotFly, FixedOrbitKeepsItsRadius) {
 TEST(AutopilotFly, FixedOrbitAboveTheCentreKeepsItsHeightSpeedAndSquareAxes) {
     World w;
     DynamicObject& centre = w.craft(freighter_kind(), {0, 0, 0}, 500.0f);
-    DynamicObject& f = w.craft(fighter_kind(), {8000, 0, 6000});
-    f.autopilot = kAutoFixedOrbit;
-    f.orbit_center = &centre;
-    f.orbit_radius = 10000;
-    f.thrust = 300.0f;
-    for (int i = 0; i < 25 * 60; ++i) {
-        update_position = update_goal = f.position;
-        f.motion_update(40);
-        autopilot_fly(&f, 0.04f);
-        f.position = update_position;
-    }
+    DynamicObject& f = orbiter(w, centre, {8000, 0, 6000}, 300.0f);
+    for (int i = 0; i < 25 * 60; ++i) orbit_update(f, true);
     EXPECT_NEAR(f.thrust, 300.0f, 1.0f);
     EXPECT_NEAR(dist(f.position, centre.position), 10000.0, 50.0);
     EXPECT_NEAR(f.position.z, 6000.0, 100.0);
@@ -255,17 +257,10 @@ TEST(AutopilotFly, FixedOrbitAboveTheCentreKeepsItsHeightSpeedAndSquareAxes) {
 TEST(AutopilotFly, FixedOrbitVelocityIsTheWholeUpdatesMove) {
     World w;
     DynamicObject& centre = w.craft(freighter_kind(), {0, 0, 0}, 500.0f);
-    DynamicObject& f = w.craft(fighter_kind(), {10000, 0, 0});
-    f.autopilot = kAutoFixedOrbit;
-    f.orbit_center = &centre;
-    f.orbit_radius = 10000;
-    f.thrust = 300.0f;
+    DynamicObject& f = orbiter(w, centre, {10000, 0, 0}, 300.0f);
     for (int i = 0; i < 50; ++i) {
         const Vector3d start = f.position;
-        update_position = update_goal = f.position;
-        f.motion_update(40);
-        autopilot_fly(&f, 0.04f);
-        f.position = update_position;
+        orbit_update(f, true);
         Vector3d moved;
         vec3d_sub(moved, f.position, start);
         EXPECT_NEAR(f.velocity.x, moved.x / 0.04, 1e-3) << "update " << i;
