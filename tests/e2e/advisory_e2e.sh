@@ -13,8 +13,6 @@ source "$HERE/e2e_game.sh"
 CAREER_LOG="$WORK/game/save/player.log"
 FAIL_LOGS+=("$CAREER_LOG")
 
-# The last game minute the log names (0 before the first).
-last_minute() { grep -oE '^game minute [0-9]+' "$LOG" | tail -1 | grep -oE '[0-9]+$' || echo 0; }
 # The career log one record a line (its records end in a zero byte).
 log_records() { [ -f "$CAREER_LOG" ] && tr '\0\r' '\n\n' <"$CAREER_LOG"; }
 # How many career-log entries by officer $1 read text $2 (the title record names the speaker, the
@@ -31,12 +29,13 @@ xdotool key --window "$WID" alt+r || fail "xdotool key failed"
 wait_log '^roster screen shown$' 60
 sleep 1
 # The first whole minute (the flight's own minutes are a world minute apart), then minutes until
-# both have announced their posts, and three more in which nothing may repeat.
+# both have announced their posts, and three more in which nothing may repeat. Each wait is for
+# one more minute line than the log held before its press, so no wait is for a line already
+# written (a minute that the last hold's late repeat writes counts as one more that passed).
 key_hold_until ctrl+shift+t '^game minute [0-9]+ ' 20
 extra=-1
 for ((press = 0; press < 30 && extra < 3; press++)); do
-  next=$(($(last_minute) + 1))
-  key_hold_until ctrl+shift+t "^game minute $next " 20
+  key_hold_until ctrl+shift+t '^game minute [0-9]+ ' 20
   if [ "$extra" -ge 0 ]; then
     extra=$((extra + 1))
   elif [ "$(entries "Idris Vane" "$FO_TEXT")" -ge 1 ] && [ "$(entries "Tamsin Orlov" "$CE_TEXT")" -ge 1 ]; then
