@@ -25,8 +25,10 @@ wait_log '^roster screen shown$' 60
 wait_log '^roster statistics: NAME/AGE NOVA/[0-9]+$' 30
 CONFIG="$WORK/game/kvlconfig.ini"
 wait_log '^frontend_dispatch: screen 11$' 30
-wait_file_line "$CONFIG" '^PlayerProfile=0$' 30
+# The name first: a new career writes the settings with its profile number (PlayerProfile=0)
+# before its player is made, and again with the player's keys once it starts.
 wait_file_line "$CONFIG" '^Name=NOVA$' 30
+wait_file_line "$CONFIG" '^PlayerProfile=0$' 30
 wait_file_line "$CONFIG" '^AssetClass=[A-Z0-9]+$' 30
 [ -f "$WORK/game/save/player.log" ] || fail "no save/player.log"
 tr '\0' '\n' <"$WORK/game/save/player.log" | grep -qE '^    START NEW CAREER WITH ' || fail "no new-career entry in player.log"

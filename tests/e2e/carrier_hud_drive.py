@@ -43,12 +43,14 @@ def close_menus():
         fail("a press away from the menus did not close them")
 
 
-def key_until(key, prefix, tries=20):
-    """Types key until the log holds one more line starting with prefix."""
+def key_until(key, prefix, tries=6):
+    """Types key until the log holds one more line starting with prefix, each press given 5 s for
+    its line (Alt+P typed again while the first is on its way would close the scanner it opened;
+    the tactical map takes two Esc, the first sets pick mode)."""
     before = count(prefix)
     for _ in range(tries):
         subprocess.run(["xdotool", "key", "--window", WID, key], check=True)
-        for _ in range(10):
+        for _ in range(50):
             if count(prefix) > before:
                 return True
             time.sleep(0.1)
@@ -86,11 +88,14 @@ close_menus()
 if not key_until("Escape", "tactical map closed"):
     fail("Esc did not leave the tactical map")
 
-# Marines: the personnel scanner.
+# Marines: the personnel scanner, its group lines read from those written after Alt+P (a scanner
+# opened before in the same run wrote its own); the window's first frame writes them, up to 30 s
+# after its opening line on a loaded machine.
+start = len(GAME.lines())
 if not key_until("alt+p", "roster window opened"):
     fail("Alt+P did not open the personnel scanner")
-for _ in range(50):
-    groups = [line for line in GAME.lines() if line.startswith("roster group ")]
+for _ in range(300):
+    groups = [line for line in GAME.lines()[start:] if line.startswith("roster group ")]
     if any(line.startswith("roster group MARINES ") for line in groups):
         break
     time.sleep(0.1)

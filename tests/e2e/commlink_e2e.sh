@@ -78,10 +78,11 @@ wait_log '^dock: station crew taken on$' 10
 
 case "$CASE" in
 dock)
-  # The icon bar's FLIGHT entry ends the logistics computer, and the dock screen comes back.
+  # The icon bar's FLIGHT entry ends the logistics computer, and the dock screen comes back: one
+  # more time than the log showed it before the click.
+  docks=$(log_count '^dock screen shown at ASHBY DOCK$')
   icon_flight_until '^icon menu: item 0, screen 20$'
-  log_watch '^dock screen shown at ASHBY DOCK$' 10 1
-  [ "$(grep -c '^dock screen shown at ASHBY DOCK$' "$LOG")" -ge 2 ] || fail "the dock screen did not come back"
+  log_watch '^dock screen shown at ASHBY DOCK$' 10 "$docks" || fail "the dock screen did not come back"
   # The second button (rows 442-473): leave and launch. Only lines written from its click on count.
   exits=$(log_count '^Exit_option is 1$')
   screens=$(log_count '^Active Screen is 20$')

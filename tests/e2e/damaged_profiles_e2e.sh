@@ -191,10 +191,11 @@ flight_case() {
   same_bytes "$SAVE/player0.sgd" "$WORK/entered.sgd"
 }
 
-# A dump of the whole screen as $1 once the main menu's showing number $2 (counted from 1) has
-# drawn its first frame; the pointer rests away from the menu's buttons from the start.
+# A dump of the whole screen as $1 once the main menu has drawn its first frame more than $2 times
+# (the menu's first frames the log held before the action that shows it again); the pointer rests
+# away from the menu's buttons from the start.
 screen_dump() {
-  wait_log_more '^Main menu drawn$' $(($2 - 1)) 60
+  wait_log_more '^Main menu drawn$' "$2" 60
   xwd -root -silent >"$1" || fail "xwd failed"
 }
 
@@ -207,7 +208,7 @@ unsaved_case() {
   find_window
   grep -q '^Main menu notice' "$LOG" && fail "a notice before anything failed"
   xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
-  screen_dump "$WORK/before.xwd" 1
+  screen_dump "$WORK/before.xwd" 0
   # L, profile 0, START: the flight.
   key_until '^profiles screen shown \(mode 0\)$' l 40 0.5
   hold_click "$PROFILE_X" "$(row_y 0)" '^profile row 0 chosen$'
@@ -217,10 +218,9 @@ unsaved_case() {
   chmod 444 "$SAVE/player0.sgd" "$WORK/game/kvlconfig.ini"
   cp "$SAVE/player0.sgd" "$WORK/before.sgd"
   cp "$WORK/game/kvlconfig.ini" "$WORK/before.ini"
-  local menus
-  menus=$(log_count '^Main menu shown')
-  leave_flight
-  wait_log_more '^Main menu shown' "$menus" 60
+  local drawn
+  drawn=$(log_count '^Main menu drawn$')
+  leave_to_menu
   wait_log '^Main menu notice: CAREER NOT SAVED: \.\\save\\player0\.sgd: the file is read-only$' 10
   grep -q '^CAREER NOT SAVED: .\\save\\player0.sgd: the file is read-only$' "$WORK/err.txt" || fail "not on standard error"
   # The settings file could not be written either: the menu says so beside the career.
@@ -229,7 +229,7 @@ unsaved_case() {
   same_bytes "$WORK/game/kvlconfig.ini" "$WORK/before.ini"
   # The main menu draws it at the top left, clear of its buttons.
   xdotool mousemove --window "$WID" 100 400 || fail "xdotool mousemove failed"
-  screen_dump "$WORK/after.xwd" 2
+  screen_dump "$WORK/after.xwd" "$drawn"
   window_geometry "$WID"
   python3 "$HERE/notice_shot_check.py" "$WORK/before.xwd" "$WORK/after.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
     "${SHOT_DIR:-$WORK}/kvl_notice.png" >"$WORK/check.txt" 2>&1 || fail "the notice is not on the main menu: $(cat "$WORK/check.txt")"

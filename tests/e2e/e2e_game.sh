@@ -166,12 +166,19 @@ menu_quit() {
   [ "$RC" -eq 0 ] || fail "exit code $RC"
 }
 
-# Leaves the flight, then Q on the main menu quits; kvl must end with exit code 0.
-quit_game() {
+# Leaves the flight for the main menu (leave_flight's question and answer) and waits until the menu
+# shows: one more "Main menu shown" than the log held before the keys (a run that showed the menu
+# before the flight already holds one).
+leave_to_menu() {
   local menus
   menus=$(log_count '^Main menu shown')
   leave_flight "$@"
   wait_log_more '^Main menu shown' "$menus" 60
+}
+
+# Leaves the flight, then Q on the main menu quits; kvl must end with exit code 0.
+quit_game() {
+  leave_to_menu "$@"
   menu_quit
 }
 

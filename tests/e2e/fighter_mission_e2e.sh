@@ -54,7 +54,8 @@ for ((i = 0; i < 12; i++)); do
   xdotool key --window "$WID" l || fail "xdotool key failed"
   log_watch '^cvd page [0-9]+,' 3 "$n"
 done
-wait_log '^cvd page 5,' 5
+# The page shown now (a page 5 that an L read late has stepped past does not count).
+wait_last_line '^cvd page [0-9]+,' '^cvd page 5,' 5
 
 # Each '.' is read ("key 52") before the next key goes: the game reads Shift as it is when a frame
 # takes a key, so a '.' still waiting when Shift+. comes would be read as a second Shift+.

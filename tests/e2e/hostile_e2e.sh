@@ -55,7 +55,7 @@ hit_and_open() {
   # The cockpit's forward view (F1) with the CVD on its damage page, photographed in a frame drawn
   # after the view key and the pointer's move.
   forward_view
-  wait_log '^cvd page 0,' 30
+  wait_last_line '^cvd page [0-9]+,' '^cvd page 0,' 30
   xdotool mousemove --window "$WID" 320 60 || fail "xdotool mousemove failed"
   frame_drawn
   grep -aE '^cvd page [0-9]+,' "$LOG" | tail -1 | grep -q '^cvd page 0,' || fail "the CVD is not on its damage page"

@@ -90,8 +90,7 @@ instant_case() {
   grep -q '^quick start: the career of profile 0 is kept$' "$LOG" || fail "the career's keeping is not logged"
   wait_log '^frame 101,' 120
   wait_launched
-  leave_flight
-  wait_log_more '^Main menu drawn' 1 60
+  leave_to_menu
   cmp -s "$WORK/game/save/player0.sgd" "$WORK/career.sgd" || fail "the career's player file changed"
   [ -f "$WORK/game/save/player1.sgd" ] || fail "the quick start was not saved to the free row 1"
   grep -qi '^PlayerProfile=1$' "$CONFIG" || fail "PlayerProfile is not 1: $(grep -i '^PlayerProfile' "$CONFIG")"
@@ -108,8 +107,11 @@ instant_case() {
   key_until '^Main menu question: ' i 40 0.5
   grep -qxF 'Main menu question: START A QUICK GAME OVER THE CAREER OF COMMANDER? Y: YES N: NO' "$LOG" ||
     fail "the question: $(grep '^Main menu question' "$LOG")"
+  # The menu is drawn again once the question is answered: one more time than before N.
+  local drawn
+  drawn=$(log_count '^Main menu drawn')
   key_until '^Main menu answer: no$' n 20 0.5
-  wait_log_more '^Main menu drawn' 1 30
+  wait_log_more '^Main menu drawn' "$drawn" 30
   if grep -qE '^(quick start: |Loading start region)' "$LOG"; then fail "N started the quick start"; fi
   (cd "$WORK/game/save" && md5sum -c --quiet "$WORK/rows.md5") || fail "a player file changed"
   cmp -s "$WORK/game/save/player0.sgd" "$WORK/career.sgd" || fail "the career's player file changed"
@@ -130,8 +132,10 @@ load_exit_case() {
   resumed=$(grep -m1 -oE "^Player 0 resumed: .*, return screen [0-9]+$" "$LOG")
   [ -n "$resumed" ] || fail "the career was not resumed"
   key_until '^profiles screen shown \(mode 0\)$' l 40 0.5
+  local menus
+  menus=$(log_count '^Main menu drawn')
   hold_click 232 442 '^profiles screen choice -1'
-  wait_log_more '^Main menu drawn' 1 60
+  wait_log_more '^Main menu drawn' "$menus" 60
   menu_quit
   mv "$LOG" "$WORK/first.log"
   start_kvl "$WORK/game" -w -N -R -d 2

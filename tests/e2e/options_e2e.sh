@@ -25,55 +25,63 @@ start_game
 wait_log '^frame 101,' 120
 find_window
 
-# Waits until the log holds the line (a fixed pattern) at least $2 times.
-wait_count() {
-  log_watch "^$1\$" 60 $(($2 - 1)) && return 0
-  fail "'$1' not seen $2 times"
+# Waits until the log holds one more line $1 (a fixed pattern) than the $2 it held before the
+# action that writes it.
+wait_more() {
+  log_watch "^$1\$" 60 "$2" && return 0
+  fail "no new '$1'"
 }
-# Alt+O in flight shows the screen for the $1-th time; with $2 "now", without the half second
-# that lets the window settle (the first visit judges the first screen dump after the log line).
+# Alt+O in flight shows the screen once more; with $1 "now", without the half second that lets
+# the window settle (the first visit judges the first screen dump after the log line).
 open_options() {
   xdotool mousemove --window "$WID" 600 300 || fail "xdotool mousemove failed"
-  local start=$(date +%s%N)
+  local shown start=$(date +%s%N)
+  shown=$(log_count '^options page shown$')
   xdotool key --window "$WID" alt+o || fail "xdotool key failed"
-  wait_count 'options page shown' "$1"
+  wait_more 'options page shown' "$shown"
   echo "options page shown $(( ($(date +%s%N) - start) / 1000000 )) ms after Alt+O"
-  [ "${2:-}" = now ] || sleep 0.5
+  [ "${1:-}" = now ] || sleep 0.5
 }
-# The exit tab (rows 430-456, columns 401-480) goes back to flight for the $1-th time.
+# The exit tab (rows 430-456, columns 401-480) goes back to flight once more.
 leave_options() {
+  local back
+  back=$(log_count '^Active Screen is 20$')
   click_at 440 443
-  wait_count 'Active Screen is 20' "$1"
+  wait_more 'Active Screen is 20' "$back"
+}
+# Row 0's right arrow (row 79, column 218) turns SOUND FX off once more.
+effects_off() {
+  local off
+  off=$(log_count '^options: Effects shows OFF$')
+  click_at 226 87
+  wait_more 'options: Effects shows OFF' "$off"
 }
 
 # First visit: the screen is shown; its exit returns to flight, which goes on. (Leaving the
 # front end writes the player's part of kvlconfig.ini.)
-open_options 1 now
+open_options now
 xwd -root -silent >"$WORK/screen.xwd" || fail "xwd failed"
 window_geometry "$WID"
 python3 "$HERE/options_shot_check.py" "$WORK/screen.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "${SHOT_OUT:-$WORK/options.png}" ||
   fail "options screen not shown"
-leave_options 1
+leave_options
 before=$(count_frames)
 log_watch '^frame [0-9]+,' 30 "$before"
 [ "$(count_frames)" -gt "$before" ] || fail "flight did not go on after the options screen"
 
 # Second visit: an arrow changes a value on the screen, but leaving without save writes nothing.
-open_options 2
+open_options
 cp "$CONFIG" "$WORK/config.before"
 grep -qi '^Effects=true' "$CONFIG" || fail "sound effects are not on before the change: $(grep -i '^Effects' "$CONFIG")"
-# Row 0's right arrow (row 79, column 218).
-click_at 226 87
-wait_count 'options: Effects shows OFF' 1
-leave_options 2
+effects_off
+leave_options
 cmp -s "$CONFIG" "$WORK/config.before" || fail "a visit without save changed kvlconfig.ini: $(diff "$WORK/config.before" "$CONFIG" | head -5 | tr '\n' ' ')"
 
 # Third visit: the stored value is shown again; the arrow turns SOUND FX off, the save tab
 # writes it and the screen stays. A window close then ends the game in order.
-open_options 3
+open_options
 xwd -root -silent >"$WORK/before_step.xwd" || fail "xwd failed"
-click_at 226 87
-wait_count 'options: Effects shows OFF' 2
+effects_off
 # The page goes to the window with the screen's next present: dumps until one shows the change
 # (a loaded machine may take a while), bounded.
 changed=0
@@ -85,10 +93,11 @@ for ((end = SECONDS + 30; SECONDS < end; )); do
 done
 [ "$changed" = 1 ] || fail "the arrow did not change the value shown: $(cat "$WORK/step_check.txt")"
 # The save tab (idempotent), clicked again when a loaded machine's screen did not take the click.
+back=$(log_count '^Active Screen is 20$')
 click_until 266 443 '^options saved$'
 grep -qi '^Effects=false' "$CONFIG" || fail "the save tab did not write the changed value: $(grep -i '^Effects' "$CONFIG")"
 sleep 1
-[ "$(grep -cx 'Active Screen is 20' "$LOG")" -eq 2 ] || fail "saving left the screen"
+[ "$(log_count '^Active Screen is 20$')" -eq "$back" ] || fail "saving left the screen"
 python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
 wait_exit 60
 [ "$RC" -eq 0 ] || fail "exit code $RC"

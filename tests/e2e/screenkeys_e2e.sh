@@ -48,13 +48,26 @@ press_until_more() {
   fail "$key: no new log line '$re'"
 }
 
-# Key $1 (dispatcher code $2) in flight is refused aloud and opens no screen.
+# Key $1 (dispatcher code $2; F1 first when $3 is "F1") in flight is refused aloud and opens no
+# screen. The refusal counts only when the log writes it after the key's own line ("key $2"): the
+# game takes keys in the order they come, so a refusal of the key before it (one of its presses
+# read late) lies before that line. A refusal is said once while it waits or shows, so the key is
+# pressed again (after the one before is read) until one is said after it.
 refused() {
-  local opened keys
+  local opened keys at i
   opened=$(count '^Initializing frontend with ')
   keys=$(count "^key $2\$")
-  press_until_more "$1" "$REFUSAL" "${3:-}"
-  wait_log_more "^key $2\$" "$keys" 10
+  for ((i = 0; i < 40; i++)); do
+    if [ -n "${3:-}" ]; then xdotool key --window "$WID" F1 || fail "xdotool key failed"; sleep 0.3; fi
+    xdotool key --window "$WID" "$1" || fail "xdotool key failed"
+    if log_watch "^key $2\$" 10 "$keys"; then
+      at=$(grep -n -- "^key $2\$" "$LOG" | sed -n "$((keys + 1))p" | cut -d: -f1)
+      log_watch "$REFUSAL" 3 0 "$at" && break
+      keys=$(count "^key $2\$")
+    fi
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $1"
+  done
+  [ "$i" -lt 40 ] || fail "$1: no refusal after its key line"
   [ "$(count '^Initializing frontend with ')" -eq "$opened" ] || fail "$1 opened a screen in the fighter"
 }
 
@@ -107,11 +120,13 @@ fighter)
   ;;
 leave)
   quick_start_640
+  # The main menu has shown once before the flight: only a showing after the keys counts.
+  menus=$(count '^Main menu shown')
   xdotool key --window "$WID" alt+q y || fail "xdotool key failed"
   wait_log '^crew message 0: Leave the flight\? \(Y/N\)$' 30
   # The question may wait behind the messages the strip already holds.
   wait_log '^flight_run\(\) ends with FlightState 2$' 120
-  wait_log_more '^Main menu shown' 1 60
+  wait_log_more '^Main menu shown' "$menus" 60
   python3 "$HERE/close_window.py" "$WID" >"$WORK/close.txt" 2>&1 || fail "could not ask the window to close: $(cat "$WORK/close.txt")"
   wait_exit 60
   [ "$RC" -eq 0 ] || fail "exit code $RC"

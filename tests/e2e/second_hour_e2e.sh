@@ -65,8 +65,7 @@ quick_start_again_case() {
   grep -aE '^trade: row [0-9]+ item [0-9]+ base [1-9]' "$LOG" >/dev/null || fail "the headquarters' market holds no stock"
   ! grep -q "^location_resolve: no planet named" "$LOG" || fail "a screen found no planet: $(grep -m1 '^location_resolve' "$LOG")"
   flight_back
-  leave_flight
-  wait_log_more '^Main menu shown' 1 60
+  leave_to_menu
 
   # The second quick start in the same folder.
   local loads launches minutes medals

@@ -652,6 +652,18 @@ PY
   tag_names)
     # Tag Properties opens with its name field's text selected, whatever tool finished the tag:
     # a name typed at once replaces the last one.
+    # Types name $1 into the Tag Properties dialog shown and Enter; the tag the graphics log adds
+    # next (it writes "Tag added" once the dialog has closed, so the line is awaited, one more
+    # than before the name was typed) must bear that whole name, else fails naming $2.
+    named_tag_is() {
+      local added line
+      added=$(LOG="$GAME/zqgfxdebug.log" log_count '^Tag added: ')
+      mark; xdotool type --delay 15 "$1"; xdotool key Return
+      since "^dialog closed: Tag Properties\$"
+      LOG="$GAME/zqgfxdebug.log" wait_log_more '^Tag added: ' "$added" 30
+      line=$(grep -a '^Tag added: ' "$GAME/zqgfxdebug.log" | sed -n "$((added + 1))p" | tr -d '\r')
+      [[ "$line" =~ ^Tag\ added:\ $(re "$1")\ *$ ]] || fail "$2 is $line"
+    }
     cp "$GAME/models/icmk2.3d" "$GAME/models/fighter.3d"
     start models/fighter.3d
     window
@@ -663,20 +675,14 @@ PY
     press 300 200
     for p in 320 340 360 380; do xdotool mousemove "$((X + p))" "$((Y + 260))"; done
     mark; press 380 260; since "^dialog shown: Tag Properties\$"
-    mark; xdotool type --delay 15 "/LANE:3"; xdotool key Return
-    since "^dialog closed: Tag Properties\$"
-    grep -a "^Tag added: " "$GAME/zqgfxdebug.log" | tail -1 | tr -d '\r' | grep -qx "Tag added: /LANE:3 *" ||
-      fail "the rectangle's tag is $(grep -a "^Tag added: " "$GAME/zqgfxdebug.log" | tail -1)"
+    named_tag_is "/LANE:3" "the rectangle's tag"
     # A polygon: P, a click at its centre, a click 80 pixels to the right.
     xdotool mousemove "$((X + 400))" "$((Y + 300))"
     xdotool key p
     press 400 300
     for p in 420 440 460 480; do xdotool mousemove "$((X + p))" "$((Y + 300))"; done
     mark; press 480 300; since "^dialog shown: Tag Properties\$"
-    mark; xdotool type --delay 15 "ANIMATE-FLARE"; xdotool key Return
-    since "^dialog closed: Tag Properties\$"
-    grep -a "^Tag added: " "$GAME/zqgfxdebug.log" | tail -1 | tr -d '\r' | grep -qx "Tag added: ANIMATE-FLARE *" ||
-      fail "the polygon's tag is $(grep -a "^Tag added: " "$GAME/zqgfxdebug.log" | tail -1)"
+    named_tag_is "ANIMATE-FLARE" "the polygon's tag"
     settle 700 500
     shot window studio_tag_polygon.png
     # The new tags are unsaved: closing asks, and No ends the editor.
