@@ -10,7 +10,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils mesa-utils
   fonts-dejavu-core fonts-dejavu-extra sox espeak-ng unzip zip
   mpg123 lame twolame
-  x11-apps
+  x11-apps util-linux
 )
 
 missing=()

@@ -19,25 +19,78 @@
 # Usage: scripts/soak_fight.sh [BUILD-DIR [GAME-MINUTES]]
 #   BUILD-DIR: a configured build with kvl, mkdata and kvl_profile_writer built (default
 #   build-test, the sanitizer build of scripts/test.sh); the script builds those three targets.
+#   GAME-MINUTES: a whole number from 1 to 999999; anything else is refused with the usage
+#   (exit status 2) before anything starts.
 #   KEEP=1 keeps the temp folder (game folders and logs of every flight); NO_BUILD=1 takes the
 #   programs as they are; PROFILE_WRITER names another build's profile writer (a build without
 #   the tests has none).
 #   SOAK_GAME names a game folder whose player left a flight in a fight's region (for instance a
 #   career begun on the new-career form and flown there): each flight resumes it with -R instead.
 #   KVL_MIN_FRAME_MS: the shortest frame (default 0: as fast as the machine draws, as players get it).
+#
+# Its children and its temp folder go with it however it ends, SIGKILL included: the kernel ends
+# the X server and the game when the script ends (they run with PR_SET_PDEATHSIG, "setpriv
+# --pdeathsig KILL"; the helpers that follow the game's log end with the game), and a watcher
+# then ends the build if it still runs and removes the temp folder (kept with KEEP=1).
 set -uo pipefail
 ROOT="${KVL_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}"
+USAGE="usage: scripts/soak_fight.sh [BUILD-DIR [GAME-MINUTES]]"
+[ $# -le 2 ] || { printf 'soak_fight.sh: at most two arguments, not %d\n%s\n' $# "$USAGE" >&2; exit 2; }
+GAME_MINUTES=20
+[ $# -lt 2 ] || GAME_MINUTES=$2
+if [[ "$GAME_MINUTES" =~ ^0*([1-9][0-9]{0,5})$ ]]; then
+  GAME_MINUTES=${BASH_REMATCH[1]}
+else
+  printf "soak_fight.sh: GAME-MINUTES is a whole number of game minutes from 1 to 999999, not '%s'\n%s\n" \
+    "$GAME_MINUTES" "$USAGE" >&2
+  exit 2
+fi
 BUILD="$(cd "${1:-$ROOT/build-test}" && pwd)" || { echo "no build folder ${1:-$ROOT/build-test}"; exit 2; }
-GAME_MINUTES="${2:-20}"
+command -v setpriv >/dev/null || { echo "FAIL: setpriv (util-linux) is not installed"; exit 2; }
 source "$ROOT/scripts/env.sh"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_soak_fight.XXXXXX")" || { echo "FAIL: no temp folder"; exit 2; }
+
+# The watcher, a process of the script's own: it looks once a second whether its parent is still
+# the script (from /proc: a process whose parent has ended is given another, and a pid used again
+# cannot fool it), and once it is not, it ends the build's process group while the build runs and
+# removes the temp folder (kept with KEEP=1). A script that ends by itself (a report, Ctrl+C,
+# SIGTERM) has cleaned up by then; SIGKILL leaves it to the watcher. The signals sent to the
+# script's process group (Ctrl+C in the terminal) are the script's to answer: it ignores them.
+soak_watch() {
+  trap '' INT TERM HUP QUIT
+  local stat fields nap i
+  exec {nap}<>"$WORK/.watch"
+  while read -r stat <"/proc/$BASHPID/stat"; do
+    fields=(${stat##*) })
+    [ "${fields[1]}" = "$SCRIPT_PID" ] || break
+    read -r -t 1 -u "$nap" _
+  done
+  for group in $(cat "$WORK/.groups" 2>/dev/null); do kill -TERM -- "-$group" 2>/dev/null; done
+  [ "${KEEP:-0}" = 1 ] && exit 0
+  for ((i = 0; i < 50; i++)); do
+    rm -rf "$WORK" 2>/dev/null
+    [ -e "$WORK" ] || exit 0
+    read -r -t 0.2 -u "$nap" _
+  done
+}
+SCRIPT_PID=$$
+mkfifo "$WORK/.watch" || { rm -rf "$WORK"; echo "FAIL: cannot make $WORK/.watch"; exit 2; }
+soak_watch </dev/null >/dev/null 2>&1 &
+
 if [ "${NO_BUILD:-0}" != 1 ]; then
-  cmake --build "$BUILD" -j "${KVL_JOBS}" --target kvl mkdata kvl_profile_writer >/dev/null || {
-    echo "FAIL: the build of kvl, mkdata and kvl_profile_writer failed"; exit 2; }
+  # In a process group of its own (cmake passes no signal on to the build tool): the watcher
+  # ends the whole group when the script ends during the build.
+  setsid -w cmake --build "$BUILD" -j "${KVL_JOBS}" --target kvl mkdata kvl_profile_writer >/dev/null &
+  BUILDING=$!
+  echo "$BUILDING" >"$WORK/.groups"
+  wait "$BUILDING"
+  built=$?
+  : >"$WORK/.groups"
+  [ "$built" -eq 0 ] || { rm -rf "$WORK"; echo "FAIL: the build of kvl, mkdata and kvl_profile_writer failed"; exit 2; }
 fi
 
 KVL="$BUILD/apps/kvl"; MKDATA="$BUILD/tools/mkdata"; DATA="$ROOT/data"
 PROFILE_WRITER="${PROFILE_WRITER:-$BUILD/tests/e2e/kvl_profile_writer}"
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_soak_fight.XXXXXX")"
 export KVL_MIN_FRAME_MS="${KVL_MIN_FRAME_MS:-0}"
 # Every report ends the program at once, with its stack. A quarantine of a gigabyte keeps freed
 # memory poisoned for minutes of the fight, so a pointer kept that long past its object's end is
@@ -46,6 +99,8 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=0:quarantine_
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 CASE="soak fight"
+# The X server and the game end when the script ends, however it ends.
+CHILD_PREFIX=(setpriv --pdeathsig KILL --)
 source "$ROOT/tests/e2e/e2e_game.sh"
 # Under ThreadSanitizer Mesa's software renderer draws on the game's thread: its own worker
 # threads synchronise in code the sanitizer does not see, and it reports races inside the driver

@@ -1,8 +1,11 @@
 # Sourced by every end-to-end driver: the temp folder's cleanup, failing with the logs, a private
 # X server and the software-rendering environment, starting a program in the background and
 # bounded waits for its end, its log lines and its window.
-# The caller sets WORK (a fresh temp folder), and may set CASE (named in failures) and
-# FAIL_LOGS (files whose tails a failure shows).
+# The caller sets WORK (a fresh temp folder), and may set CASE (named in failures), FAIL_LOGS
+# (files whose tails a failure shows) and CHILD_PREFIX (an array: a command that the X server and
+# the program are started through, such as "setpriv --pdeathsig KILL --" for a caller whose
+# children must end with it however it ends).
+[ -n "${CHILD_PREFIX+set}" ] || CHILD_PREFIX=()
 APP_PID=""
 XVFB_PID=""
 cleanup() {
@@ -48,7 +51,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # left then finds no display: the editor's second start in a case said "no display" so, its
 # window search's xdotool calls coming and going while it connected.
 command -v Xvfb >/dev/null || fail "Xvfb is not installed (scripts/setup.sh installs it)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
+${CHILD_PREFIX[@]+"${CHILD_PREFIX[@]}"} Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
 XVFB_PID=$!
 # The server names its display once it is ready; on a busy machine that may take long (its key
 # maps are compiled at start), so the wait ends on the name or the server's exit, with two
@@ -95,7 +98,7 @@ make_game() {
 # to $WORK/out.txt and $WORK/err.txt.
 start_app() {
   local dir="$1" program="$2"; shift 2
-  ( cd "$dir" && exec "$program" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null ) &
+  ( cd "$dir" && exec ${CHILD_PREFIX[@]+"${CHILD_PREFIX[@]}"} "$program" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null ) &
   APP_PID=$!
 }
 
