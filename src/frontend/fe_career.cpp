@@ -14,6 +14,7 @@
 #include "player/datatables.h"
 #include "player/pl_fatal.h"
 #include "player/player.h"
+#include "regions/region.h"
 
 namespace {
 
@@ -429,9 +430,7 @@ void career_form_apply(const CareerForm& f, PlayerRecord& p) {
     if (const LaunchBaseRow* b = f.chosen_base()) {
         p.PrimaryLaunchBase = p.DockLocation = b->launch_base;
         p.StartRegion = b->start_region;
-        std::string here = b->start_region;
-        if (!here.empty() && here.back() == 'Z') here.pop_back();
-        p.SetCurrentLocation(here);
+        p.SetCurrentLocation(region_shown_name(std::string_view(b->start_region)));
         p.PrimaryLaunchZone = b->launch_zone;
     }
     p.GameType = static_cast<uint16_t>(f.assignment);

@@ -799,7 +799,7 @@ int cockpit_overlay_draw(RegionRecord* region, Placement& camera, int value) {
         char buf[256];
         const RegionRecord* r = ViewTarget->region;
         std::snprintf(buf, sizeof buf, "%s: %03d %s:%s", text_lookup("HEADING"), orientation_heading_degrees(ViewTarget->placement),
-                      text_lookup("REGION"), r && r->name ? r->name : "");
+                      text_lookup("REGION"), region_shown_name(r).c_str());
         std::string line = buf;
         if (r && r->surface != 0) {
             std::snprintf(buf, sizeof buf, " %s: %f MSL", text_lookup("ALTITUDE"), ViewTarget->position.z * 0.3048);

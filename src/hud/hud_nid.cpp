@@ -417,8 +417,7 @@ void waypoint_list_page(int left, int right, int top, int bottom, const Placemen
                     eta = waypoint_eta_seconds(distance, vec3d_length(c->velocity));
                 }
             } else {
-                if (where->surface) std::snprintf(buffer, sizeof buffer, "%s", region_name(*where));
-                else std::snprintf(buffer, sizeof buffer, " (%s) ", region_text(where));
+                std::snprintf(buffer, sizeof buffer, where->surface ? "%s" : " (%s) ", region_text(where));
                 text(buffer, right - 2, y, 4, 1, 10);
             }
         }

@@ -140,8 +140,7 @@ RegionRecord* display_region_get() {
 
 const char* name_strip_z(const char* s) {
     static std::string buffer;
-    buffer = s ? s : "";
-    if (!buffer.empty() && (buffer.back() == 'z' || buffer.back() == 'Z')) buffer.pop_back();
+    buffer = region_shown_name(std::string_view(s ? s : ""));
     return buffer.c_str();
 }
 

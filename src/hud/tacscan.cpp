@@ -599,11 +599,16 @@ void hud_tacscan_draw(int left, int right, int top, int bottom, const Placement&
     g2d_clip_restore(&saved);
 }
 
-bool heat_bar_span(int32_t h, int32_t m, int w, int& x0, int& x1) {
+// 16 of the 240 rows of a 480-row view's half height, in the 60-degree view's tangent (tan 30).
+constexpr double kHeatBarHalfTangent = 16.0 / 240.0 * 0.57735026918962576;
+
+int heat_bar_half() { return static_cast<int>(std::lround(view_tangent_pixels(kHeatBarHalfTangent))); }
+
+bool heat_bar_span(int32_t h, int32_t m, int w, int half, int& x0, int& x1) {
     if (m == 0) return false;
     const int64_t gap = m - h;
-    x0 = sx(160) + static_cast<int>((w / 2 - 16 - sx(160)) * gap / m);
-    x1 = sx(475) - static_cast<int>((sx(475) - w / 2 - 16) * gap / m);
+    x0 = sx(160) + static_cast<int>((w / 2 - half - sx(160)) * gap / m);
+    x1 = sx(475) - static_cast<int>((sx(475) - w / 2 - half) * gap / m);
     return true;
 }
 
@@ -756,8 +761,14 @@ void turret_view_hud(const Placement& view, int station) {
     // The station's heat is its turret's reload countdown, out of its weapon kind's reload time.
     const TurretRecord* turret = s < static_cast<int>(c->turrets.size()) ? &c->turrets[static_cast<size_t>(s)] : nullptr;
     const int32_t heat = turret ? turret->reload : 0;
+    // The bar and the sight's square are sized by the view alike: the closed bar stays just inside
+    // the square at every screen size.
     int x0 = 0, x1 = 0;
-    if (turret && heat_bar_span(heat, turret_heat_limit(*turret), W, x0, x1)) g2d_rect(x0, H / 2 - 16, x1, H / 2 + 16, hud, 1);
+    const int half = heat_bar_half();
+    if (turret && heat_bar_span(heat, turret_heat_limit(*turret), W, half, x0, x1)) {
+        g2d_rect(x0, H / 2 - half, x1, H / 2 + half, hud, 1);
+        if (rests) game_log_above(1, "station %d heat bar %d..%d, rows %d..%d\n", station, x0, x1, H / 2 - half, H / 2 + half);
+    }
     // The sight's square spans the cone in which a marked craft is led by the station's shot:
     // the same angle at every screen size, so as many pixels as the view's projection gives it.
     const int mx = W / 2, my = H / 2, a = static_cast<int>(std::lround(view_tangent_pixels(kSightHalfWidth)));

@@ -109,7 +109,12 @@ void pitch_scale_draw(int x, int half_height, int angle);
 int pitch_scale_row(int cy, int half_height, int angle);
 // The pitch scale's readout: the 16-bit angle's size in whole degrees, to the nearest.
 long pitch_scale_degrees(int angle);
-// The heat bar's ends for heat h of maximum m on a screen of width w (nothing when m is 0).
-bool heat_bar_span(int32_t heat, int32_t maximum, int width, int& x0, int& x1);
+// The heat bar's half size when closed, in pixels of the flight view now drawn: 16 of a 480-row
+// view, and the same angle at any size, as many pixels as the view's projection gives it (as the
+// turret sight's square is sized), so that the closed bar stays just inside the sight's square.
+int heat_bar_half();
+// The heat bar's ends for heat h of maximum m on a screen of width w: from the sides (160 and 475
+// of 640) at full heat to `half` pixels either way of the middle when cold (nothing when m is 0).
+bool heat_bar_span(int32_t heat, int32_t maximum, int width, int half, int& x0, int& x1);
 // True for object kinds of type codes 12 to 15.
 bool object_type_12_to_15(const RegionObject* object);

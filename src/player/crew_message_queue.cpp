@@ -54,6 +54,7 @@ bool player_on_foot() {
     const FleetCraftRecord* r = fleet_record(PlayerCraft);
     return r && r->is_person;
 }
+bool suit_radio_alone() { return player_on_foot() && !fleet_craft(kSlotCommandCraft).region; }
 bool default_comms() {
     if (!player_on_foot()) return power_ensure(PlayerCraft, 5, 2);
     const FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
@@ -140,9 +141,14 @@ void crew_message_post(int speaker, const char* text, const char* voice1, const 
                        int colour, int question) {
     // Every post is traced in the game log, also one the queue then drops.
     game_log_printf("crew message %d: %s\n", speaker, text ? text : "");
-    if (speaker >= 1 && speaker <= 8) {
-        if (!crew_on_station(kCrewOfficers + speaker)) return;
-        if (gamer && gamer->Career != 0) return;
+    if (speaker >= 1 && speaker <= 8 &&
+        (!crew_on_station(kCrewOfficers + speaker) || (gamer && gamer->Career != 0))) {
+        // No officer to say it. With the suit's radio alone nothing else can answer the player
+        // on foot (there is no ship to report on): the answer reaches the strip as the player's
+        // own line, without the officer's voice. Anywhere else the officer's message is dropped.
+        if (!suit_radio_alone()) return;
+        speaker = 0;
+        voice1 = voice2 = nullptr;
     }
     std::string name = speaker_name(speaker);
     if (name.size() > kSpeakerNameLimit) name.resize(kSpeakerNameLimit);

@@ -63,12 +63,6 @@ void say_text(int speaker, const std::string& text, const char* voice, int32_t m
     crew_message_post(speaker, text.c_str(), voice, nullptr, ms, 15, 0);
 }
 
-std::string bare_name(const RegionRecord* r) {
-    std::string n = r && r->name ? r->name : "";
-    if (!n.empty()) n.pop_back();
-    return n;
-}
-
 // The region the player watches: the tactical map's, else the player's craft's.
 RegionRecord* viewed_region() {
     if (TacOpsRegion) return TacOpsRegion;
@@ -127,7 +121,7 @@ void arrival_messages(RegionRecord* from, RegionRecord* to, bool structure) {
     if (structure && transition_hooks().stars_init) transition_hooks().stars_init();
     world_voice_queue("ZQV8.WAV", 2000);
     say(0, "ZQV82CNO", nullptr, 1000);
-    say_text(0, std::string(to && to->system_name ? to->system_name : "") + "/" + bare_name(to) + "...", nullptr, 1000);
+    say_text(0, std::string(to && to->system_name ? to->system_name : "") + "/" + region_shown_name(to) + "...", nullptr, 1000);
     say_text(0,
              std::string(text_lookup("TRANSIT_QUAD_PREFIX")) + " " + (to && to->quadrant_name ? to->quadrant_name : "") +
                  " " + text_lookup("TRANSIT_QUAD_POSTFIX"),

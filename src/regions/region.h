@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/types.h"
@@ -181,6 +183,12 @@ void region_items_free(RegionRecord& region);
 // ---- Small services ----
 // The name of the region with that record's index (null outside the array).
 const char* region_name(const RegionRecord& region);
+// A region's name as the player reads it, on every screen and in the player record: without the
+// marker letter ('Z' or 'z') that ends the galaxy's region names, space and surface alike
+// ("VANTAZ" reads "VANTA", "BRISK SURFACEZ" "BRISK SURFACE"); a name without one stays whole.
+std::string region_shown_name(std::string_view name);
+// The same for a region's own name; empty for no region or a region without a name.
+std::string region_shown_name(const RegionRecord* region);
 // Pushes a surface reference at the head of surface_refs.
 void region_surface_ref_push(RegionRecord& region, SurfaceRef* ref);
 // The first structure whose zone (between its inner and outer per cent of the radius) holds

@@ -290,6 +290,14 @@ const char* region_name(const RegionRecord& region) {
     return r ? r->name : nullptr;
 }
 
+std::string region_shown_name(std::string_view name) {
+    if (!name.empty() && (name.back() == 'Z' || name.back() == 'z')) name.remove_suffix(1);
+    return std::string(name);
+}
+std::string region_shown_name(const RegionRecord* region) {
+    return region && region->name ? region_shown_name(std::string_view(region->name)) : std::string();
+}
+
 void pte_surface_ref_mark(RegionObject* object, bool forget) {
     if (!object) return;
     const auto mark = [object, forget](RegionRecord& region) {

@@ -87,13 +87,6 @@ Vector3d tow_station(const DynamicObject& tower, const DynamicObject& towed) {
 
 FleetCraftRecord* player_record() { return fleet_record(PlayerCraft); }
 
-// The region's name without its marker letter.
-std::string bare_name(const RegionRecord* r) {
-    std::string n = r && r->name ? r->name : "";
-    if (!n.empty()) n.pop_back();
-    return n;
-}
-
 void hook_target_cycle() {
     if (g_hooks.target_cycle) g_hooks.target_cycle(0);
 }
@@ -144,10 +137,7 @@ TransitionState& transition_state() { return g_state; }
 bool transition_sequence_running() { return g_state.kind != kTransitionNone; }
 TransitionHooks& transition_hooks() { return g_hooks; }
 
-std::string region_location_name(const RegionRecord& region) {
-    if (on_surface(&region)) return region.name ? region.name : "";
-    return bare_name(&region);
-}
+std::string region_location_name(const RegionRecord& region) { return region_shown_name(&region); }
 
 int craft_view_state(const DynamicObject& craft) {
     if (craft.IsCommandCraft()) return 0;
@@ -191,7 +181,7 @@ void craft_region_change(DynamicObject& o, const Vector3d& position, const Vecto
     const char* name = object_name_long(&o);
     if (from) {
         if (!on_surface(from) && o.object_data) o.jump_countdown = o.object_data->jump_time + 1500;
-        const std::string left = std::string(name) + " has left " + bare_name(from);
+        const std::string left = std::string(name) + " has left " + region_shown_name(from);
         game_log_above(1, "%s\n", left.c_str());
         if (to && !on_surface(from) && !on_surface(to)) probe_report(from, left.c_str());
         from->list_stamp = 0;  // the detection bonus is counted again
@@ -199,7 +189,7 @@ void craft_region_change(DynamicObject& o, const Vector3d& position, const Vecto
     // 6. Entering.
     if (to) {
         trigger_region_entry_fire(&o, to->index);
-        const std::string entered = std::string(name) + " has entered " + bare_name(to);
+        const std::string entered = std::string(name) + " has entered " + region_shown_name(to);
         game_log_above(1, "%s\n", entered.c_str());
         if (from && !on_surface(from) && !on_surface(to)) probe_report(to, entered.c_str());
         to->list_stamp = 0;

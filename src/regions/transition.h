@@ -56,8 +56,8 @@ struct TransitionHooks {
 };
 TransitionHooks& transition_hooks();
 
-// The region's name as the player record keeps the current location: without its marker
-// letter for a space region, whole for a surface region.
+// The region's name as the player record keeps the current location: the name the player reads
+// (region_shown_name), for a space region and a surface region alike.
 std::string region_location_name(const RegionRecord& region);
 // The view state of the player's own seat in craft: 0 command craft, 12 shuttle, 18 other
 // craft, 24 on foot, else 6.

@@ -155,11 +155,7 @@ void tow_arrival(DynamicObject& o, RegionObject* reached) {
 
 void leave_arrival(DynamicObject& o) {
     if (PlayerCraft && TacOpsRegion && PlayerCraft->region == TacOpsRegion) world_screen_flash(1);
-    std::string where;
-    if (RegionRecord* to = o.dest_region_index >= 0 ? region_at(o.dest_region_index) : nullptr) {
-        where = to->name ? to->name : "";
-        if (to->surface == 0 && !where.empty() && (where.back() == 'Z' || where.back() == 'z')) where.pop_back();
-    }
+    const std::string where = region_shown_name(o.dest_region_index >= 0 ? region_at(o.dest_region_index) : nullptr);
     char text[256];
     std::snprintf(text, sizeof text, "%s %s %s", object_name_long(&o), text_lookup("DYN_TAC_LEFT"), where.c_str());
     probe_report(o.region, text);

@@ -380,7 +380,7 @@ TEST_F(GaugeFixture, GaugeValuesFollowTheCraftAndThePlayerRecord) {
     EXPECT_EQ(turret_heat_limit(c.turrets[1]), 4000);
     EXPECT_EQ(turret_heat_limit(c.turrets[0]), 0) << "unknown kind";
     int x0 = 0, x1 = 0;
-    EXPECT_TRUE(heat_bar_span(c.turrets[1].reload, turret_heat_limit(c.turrets[1]), 640, x0, x1));
+    EXPECT_TRUE(heat_bar_span(c.turrets[1].reload, turret_heat_limit(c.turrets[1]), 640, 16, x0, x1));
 }
 
 TEST_F(GaugeFixture, PtaLabelListsTheClassesSystemsInTheirColours) {

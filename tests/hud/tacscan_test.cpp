@@ -111,11 +111,11 @@ TEST(TacscanTest, RangeTickAnglesAndRounding) {
 
 TEST(TacscanTest, HeatBarWithoutMaximumDrawsNothing) {
     int x0 = -1, x1 = -1;
-    EXPECT_FALSE(heat_bar_span(50, 0, 640, x0, x1));
-    ASSERT_TRUE(heat_bar_span(0, 100, 640, x0, x1));  // cold: the bar closes to the centre
+    EXPECT_FALSE(heat_bar_span(50, 0, 640, 16, x0, x1));
+    ASSERT_TRUE(heat_bar_span(0, 100, 640, 16, x0, x1));  // cold: the bar closes to the centre
     EXPECT_EQ(x0, 640 / 2 - 16);
     EXPECT_EQ(x1, 640 / 2 + 16);
-    ASSERT_TRUE(heat_bar_span(100, 100, 640, x0, x1));  // full heat: the whole span
+    ASSERT_TRUE(heat_bar_span(100, 100, 640, 16, x0, x1));  // full heat: the whole span
     EXPECT_EQ(x0, 160);
     EXPECT_EQ(x1, 475);
 }

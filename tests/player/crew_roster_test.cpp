@@ -333,6 +333,85 @@ TEST_F(Roster, OfficersAreHeardAboardTheCommandCraftAndOnFoot) {
     fleet_craft_records_init();
 }
 
+// On foot with the suit's radio alone (no command craft in the world: the marines' careers) an
+// officer's answer that has no officer to say it (a career other than the commander's hears no
+// officers; an officer not on station says nothing) reaches the strip on the common channel as
+// the player's own line, without the officer's voice. With a command craft in the world, or from
+// a craft, the officers' rules stand; a gagged officer still reaches only the player log.
+TEST_F(Roster, OnFootWithTheSuitsRadioAloneTheOfficersAnswersReachTheStrip) {
+    fleet_craft_records_init();
+    static std::vector<std::string> logged;
+    crew_message_outputs_defaults();
+    crew_message_outputs().log = [](const char*, const char* text) { logged.emplace_back(text); };
+    FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
+    FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
+    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
+    ship.is_command_ship = 1;
+    person.is_person = 1;
+    RegionRecord region;
+    region_record_clear(region);
+    enum Outcome { kDropped, kOfficer, kPlayer, kLogOnly };
+    struct Case {
+        const char* what;
+        uint16_t career;
+        bool on_station, gagged, ship_in_world;
+        FleetCraftRecord* craft;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a marine on foot", 5, false, false, false, &person, kPlayer},
+        {"a marine on foot, the officer on station", 5, true, false, false, &person, kPlayer},
+        {"a commander on foot, no officer aboard", 0, false, false, false, &person, kPlayer},
+        {"a commander on foot, the officer on station", 0, true, false, false, &person, kOfficer},
+        {"a commander on foot, the officer gagged", 0, true, true, false, &person, kLogOnly},
+        {"a marine in a fighter", 5, false, false, false, &fighter, kDropped},
+        {"a commander on foot beside a command craft in the world", 0, false, false, true, &person, kDropped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        crew_messages_free();
+        logged.clear();
+        rec().Career = c.career;
+        rec().GetCrewMember(2)->PlaceIn(room(3));
+        rec().SetCrewDuty(2, c.on_station ? DUTY_ON_STATION : DUTY_SHUTTLE_BAY);
+        ASSERT_EQ(crew_on_station(2), c.on_station);
+        if (crew_gagged(2) != c.gagged) crew_gag_flip(2);
+        ship.region = c.ship_in_world ? &region : nullptr;
+        PlayerCraft = c.craft;
+        crew_message_post(2, "No target selected for docking.", "ZQV81KFO.WAV", nullptr, 500, 15, 0);
+        const CrewMessage* common = MessageQueue[0];
+        const CrewMessage* officer = MessageQueue[2];
+        switch (c.outcome) {
+        case kPlayer:
+            EXPECT_NE(common, nullptr) << "not queued for the strip";
+            if (!common) break;
+            EXPECT_EQ(common->speaker, 0);
+            EXPECT_EQ(common->text, "No target selected for docking.");
+            EXPECT_TRUE(common->voiceFile[0].empty()) << "not in the voice of an officer who is not there";
+            EXPECT_EQ(MessageShown[0], common) << "the strip shows it";
+            EXPECT_EQ(officer, nullptr);
+            break;
+        case kOfficer:
+            EXPECT_NE(officer, nullptr);
+            if (!officer) break;
+            EXPECT_EQ(officer->speaker, 2);
+            EXPECT_EQ(officer->voiceFile[0], "ZQV81KFO.WAV");
+            EXPECT_EQ(common, nullptr);
+            break;
+        case kLogOnly:
+        case kDropped:
+            EXPECT_EQ(common, nullptr);
+            EXPECT_EQ(officer, nullptr);
+            break;
+        }
+        EXPECT_EQ(logged.size(), c.outcome == kLogOnly ? 1u : 0u);
+    }
+    PlayerCraft = nullptr;
+    crew_messages_free();
+    crew_message_outputs_defaults();
+    fleet_craft_records_init();
+}
+
 TEST_F(Roster, AboardMeansLivingAndInACompartmentReachedFromTheBridge) {
     EXPECT_FALSE(rec().IsAboard(20)) << "in no compartment";
     rec().PlaceCrewIn(20, 30);

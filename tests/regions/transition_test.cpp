@@ -344,4 +344,30 @@ TEST_F(Sequences, PlanetGeometryWithoutADirectionStaysFinite) {
     c.region = nullptr;
 }
 
+// The current location the player record keeps, and every screen shows, is the region's name as
+// the player reads it: the galaxy's marker letter goes from a surface region's name as from a
+// space region's ("BRISK SURFACEZ" reads "BRISK SURFACE", as the new-career form sets it), and a
+// name without the marker loses nothing.
+TEST(RegionNames, TheLocationIsTheNameThePlayerReadsOnASurfaceAsInSpace) {
+    const struct {
+        const char* name;
+        uint8_t surface;
+        const char* shown;
+    } cases[] = {{"VANTAZ", 0, "VANTA"},
+                 {"BRISK SURFACEZ", 7, "BRISK SURFACE"},
+                 {"ASHBY SURFZ", 5, "ASHBY SURF"},
+                 {"NULSPACE", 0, "NULSPACE"},
+                 {"lower casez", 0, "lower case"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionRecord region;
+        region_record_clear(region);
+        region.name = c.name;
+        region.surface = c.surface;
+        EXPECT_EQ(region_location_name(region), c.shown);
+        EXPECT_EQ(region_shown_name(&region), c.shown);
+    }
+    EXPECT_EQ(region_shown_name(static_cast<const RegionRecord*>(nullptr)), "");
+}
+
 }  // namespace

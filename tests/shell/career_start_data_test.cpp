@@ -1,13 +1,16 @@
-// Every career the new-career form offers, from every base it offers it at, and the quick start,
-// flown on the sample world as a player flies them: the career started as the form's OK starts
-// it, the dock screens left, the flight restarted and the craft launched as the flight loop
-// launches it; then it gets under way on its own thrust (a craft standing on a planet surface
-// lifts off first with Shift+E and climbs out to its planet's space), and a gate of its region,
-// selected and given with F and then A, takes it into the next region. A career without a ship of
-// its own starts on foot at its base and walks (on a planet) or flies its jet pack (in space).
+// Every career the new-career form offers, from every base it offers it at in every ship it offers
+// there, and the quick start, flown on the sample world as a player flies them, each case on its
+// own (a case's failure is reported under its name and the next case still runs): the career
+// started as the form's OK starts it, the dock screens left, the flight restarted and the craft
+// launched as the flight loop launches it; the roster then names its region as the HUD does; it
+// gets under way on its own thrust (a craft standing on a planet surface lifts off first with
+// Shift+E and climbs out to its planet's space), and a gate of its region, selected and given
+// with F and then A, takes it into the next region. A career without a ship of its own starts on
+// foot at its base and walks (on a planet) or flies its jet pack (in space), and hears the
+// officers' answer to Alt+D; a ground vehicle drives over its planet.
 // Game time only: the frames are stepped as the flight loop steps them. The career table is played
 // as a player plays it: only the form's fields and the keys a player has, given through the
-// window's messages (Shift+E, 9, the arrows, J, '.', F and A), the sample scenario's traffic and
+// window's messages (Shift+E, 9, the arrows, J, '.', F, A, X and Alt+D), the sample scenario's traffic and
 // hostiles in place and the fleet open to harm; the test reads the craft as the screen shows it
 // and never places, turns or drives it.
 #include <gtest/gtest.h>
@@ -38,6 +41,10 @@
 #include "shell/winmain.h"
 #include "frontend/fe_entity.h"
 #include "frontend/fe_newcareer.h"
+#include "frontend/fe_roster.h"
+#include "hud/symbology.h"
+#include "player/crew_message_queue.h"
+#include "shell/screens.h"
 #include "frontend/fe_screen.h"
 #include "frontend/frontend.h"
 #include "platform/input.h"
@@ -69,6 +76,13 @@ namespace {
 
 double length_of(const Vector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 double apart(const Vector3d& a, const Vector3d& b) { return length_of({a.x - b.x, a.y - b.y, a.z - b.z}); }
+
+// The value of a line of the roster's personal statistics page; empty when it has no such line.
+std::string statistics_value(const PlayerRecord& player, const std::string& label) {
+    for (const auto& [name, value] : statistics_lines(player, 14))
+        if (name == label) return value;
+    return {};
+}
 
 struct CareerCase {
     std::string what;
@@ -152,12 +166,15 @@ protected:
         live_regions_step(ms);
     }
     // A key as the window delivers it: its down and up messages through the window's pump, with
-    // the modifier held round it.
+    // the modifier (left Shift or left Alt) held round it.
     void press(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
-        if (mod & KMOD_LSHIFT) send(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, mod);
+        const SDL_Scancode modifier = (mod & KMOD_LSHIFT) ? SDL_SCANCODE_LSHIFT
+                                      : (mod & KMOD_LALT) ? SDL_SCANCODE_LALT
+                                                          : SDL_SCANCODE_UNKNOWN;
+        if (modifier != SDL_SCANCODE_UNKNOWN) send(true, modifier, SDL_GetKeyFromScancode(modifier), mod);
         send(true, scan, sym, mod);
         send(false, scan, sym, mod);
-        if (mod & KMOD_LSHIFT) send(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_NONE);
+        if (modifier != SDL_SCANCODE_UNKNOWN) send(false, modifier, SDL_GetKeyFromScancode(modifier), KMOD_NONE);
     }
     // A key pressed and held, or let go.
     void hold(SDL_Scancode scan, bool down) { send(down, scan, SDL_GetKeyFromScancode(scan), KMOD_NONE); }
@@ -178,8 +195,10 @@ protected:
         return done();
     }
 
-    // Every career of the form with every base it offers that career at (the form's first asset
-    // class and type for it), over every race and caste the form lets go together.
+    // Every career of the form with every base it offers that career at and every ship it offers
+    // there (each asset class with its first type; a career without one goes on foot), over every
+    // race and caste the form lets go together: one case for each career, base and ship, so that
+    // a ship only some castes or races get (the traders' HAULER) is flown from every base too.
     static std::vector<CareerCase> form_cases() {
         std::vector<CareerCase> out;
         std::set<std::string> seen;
@@ -201,13 +220,20 @@ protected:
                         CareerForm b = f;
                         b.base = static_cast<int>(base);
                         career_field_change(b, kFieldBase);
-                        const std::string what = opened.careers[career] + " at " + b.bases[base]->launch_base;
-                        if (!seen.insert(what).second) continue;
-                        b.name = "TABLE";
-                        out.push_back({what + " (" + race_choices()[static_cast<size_t>(race)] + " " +
-                                           caste_choices()[static_cast<size_t>(caste)] + ", " +
-                                           (b.chosen_type() ? b.chosen_class() : std::string("on foot")) + ")",
-                                       b});
+                        for (size_t ship = 0; ship < std::max<size_t>(b.asset_classes.size(), 1); ++ship) {
+                            CareerForm k = b;
+                            if (!k.asset_classes.empty()) {
+                                k.asset_class = static_cast<int>(ship);
+                                career_field_change(k, kFieldAssetClass);
+                            }
+                            const std::string craft = k.chosen_type() ? k.chosen_class() : std::string("on foot");
+                            const std::string what = opened.careers[career] + " at " + k.bases[base]->launch_base;
+                            if (!seen.insert(what + " / " + craft).second) continue;
+                            k.name = "TABLE";
+                            out.push_back({what + " (" + race_choices()[static_cast<size_t>(race)] + " " +
+                                               caste_choices()[static_cast<size_t>(caste)] + ", " + craft + ")",
+                                           k});
+                        }
                     }
                 }
             }
@@ -238,7 +264,234 @@ protected:
         game_config().SetExitOption(game_config().GetExitOption() & ~3);
         station_launch();
     }
+
+    // What the career table's cases came to: cases flown, planet-base, on-foot and ground-vehicle
+    // starts, gates flown through.
+    struct Tally {
+        int cases = 0, surface_starts = 0, on_foot_starts = 0, ground_vehicles = 0, gates = 0;
+    };
+    void fly_career(const CareerCase& c, Tally& tally);
 };
+
+// One case of the career table, played as the player plays it. Its failures are reported under
+// the case's name; an ASSERT ends this case alone, and the table goes on with the next.
+void CareerStarts::fly_career(const CareerCase& c, Tally& tally) {
+    // Each career as the game just started plays it: nothing left from the career before.
+    fresh_start();
+    testsupport::CapturedLog log(2);
+    ASSERT_NO_FATAL_FAILURE(start_and_launch(c));
+    FleetCraftRecord& craft = *fleet_record(PlayerCraft);
+    RegionRecord* start = craft.region;
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(craft.in_service, 1);
+    // Launched where the base lies.
+    const LaunchBaseRow* base = c.form.careers.empty() ? launch_base_find("VIDEZOHQ") : c.form.chosen_base();
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(log.count("", std::string("Launch from station : '") + base->launch_base + "'"), 1) << log.text();
+    const bool surface = start->surface != 0;
+    if (!surface) {
+        EXPECT_STREQ(start->name, base->start_region);
+        const StaticStructure* station = nullptr;
+        for (const StaticStructure& s : start->structures)
+            if (s.kind == 8 && s.object && s.name && strcasecmp(s.name, base->launch_base) == 0) station = &s;
+        ASSERT_NE(station, nullptr) << "the base is a station of its start region";
+        EXPECT_LT(apart(craft.position, station->object->placement.position), 5.0 * station->object->radius)
+            << "beside its own station";
+    } else {
+        ++tally.surface_starts;
+        EXPECT_EQ(craft.landed, 1) << "a craft at a planet base stands on the ground";
+    }
+    EXPECT_TRUE(fly_until(20000, [] { return !transition_sequence_running(); })) << "the launch run ends";
+    // The roster's launch status, once the flight has opened a screen, names the region as the
+    // HUD's LOC line does (the form sets the same): never the region's inner name.
+    location_sync();
+    const std::string loc = name_strip_z(craft.region->name);
+    EXPECT_EQ(statistics_value(*gamer, "LAUNCH STATUS"), "IN " + loc + " REGION");
+
+    // A career without a ship of its own starts on foot: the player's person leaves the base.
+    const bool on_foot = !c.form.careers.empty() && strcasecmp(gamer->AssetModel.c_str(), "NONE") == 0;
+    EXPECT_EQ(craft.IsAlterEgoSlot(), on_foot) << gamer->AssetClass << " / " << gamer->AssetModel;
+    if (on_foot) {
+        ++tally.on_foot_starts;
+        EXPECT_EQ(ViewState, 24) << "the person's own view";
+        EXPECT_EQ(gamer->PlayerCraftGroup, 4);
+        EXPECT_EQ(log.count("", "No craft for class"), 0) << log.text();
+        // Built as the person leaves a craft: the player's own model on a planet, the space
+        // suit in space.
+        const std::string model = object_kind_names()[static_cast<size_t>(craft.kind)].model_file;
+        EXPECT_EQ(strcasecmp(model.c_str(), surface ? gamer->SelfModel.c_str() : "MARINE_SPACE_A.3D"), 0) << model;
+        if (surface) {
+            const double ground = craft.position.z;
+            EXPECT_EQ(craft.landed, 1);
+            // W held walks the person over the ground.
+            const Vector3d from = craft.position;
+            hold(SDL_SCANCODE_W, true);
+            fly_until(10000, [] { return false; });
+            hold(SDL_SCANCODE_W, false);
+            EXPECT_GT(apart(craft.position, from), 10.0) << "walks";
+            EXPECT_EQ(craft.landed, 1) << "on the ground";
+            EXPECT_LT(std::fabs(craft.position.z - ground), 50.0) << "stays on the ground";
+        } else {
+            // The jet pack of the space kit: W held pushes the person forward.
+            const Vector3d from = craft.position;
+            hold(SDL_SCANCODE_W, true);
+            fly_until(5000, [] { return false; });
+            hold(SDL_SCANCODE_W, false);
+            fly_until(5000, [] { return false; });
+            EXPECT_GT(apart(craft.position, from), 100.0) << "the jet pack moves the person";
+        }
+        // X drops any target, and Alt+D then gets the officers' answer "No target selected for
+        // docking." on the message strip's common channel: with no command craft in the world
+        // (nor officers) the suit's radio alone carries it.
+        const std::string no_target = text_lookup("ZQV81KFO");
+        const auto strip_says = [&] {
+            for (const CrewMessage* m = MessageQueue[0]; m; m = m->next)
+                if (m->text == no_target) return true;
+            return false;
+        };
+        ASSERT_FALSE(strip_says());
+        press(SDL_SCANCODE_X, 'x');
+        fly_until(100, [] { return false; });
+        EXPECT_EQ(craft.selected_target, nullptr);
+        press(SDL_SCANCODE_D, 'd', KMOD_LALT);
+        fly_until(100, [] { return false; });
+        EXPECT_EQ(log.count("crew message ", no_target), 1) << "Alt+D asked the officers once\n" << log.text();
+        EXPECT_TRUE(strip_says()) << "the strip shows the answer";
+        // The career's game minutes pass with no ship to keep.
+        EXPECT_NO_THROW(gamer->AdvanceMinutes(5));
+        // The on-foot start ends here: the gate part is a craft's (a person walks, or in space
+        // flies the jet pack by hand).
+        return;
+    }
+
+    // From here on the craft must live: every frame looks at it.
+    const auto lost = [&] { return craft.in_service != 1 || !craft.is_live() || gamer->CareerOver(); };
+    const auto lost_text = [&] {
+        return "the craft lost: in service " + std::to_string(craft.in_service) + ", hull " +
+               std::to_string(craft.hull) + "\n" + log.text().substr(log.text().size() > 3000 ? log.text().size() - 3000 : 0);
+    };
+    // On a planet only a fighter or a shuttle leaves the ground; a ground vehicle drives on it.
+    const bool ground_vehicle = surface && !craft.is_fighter && !craft.is_shuttle;
+    // Its shields are up as a carrier's are after the launch run.
+    if (craft.IsCommandCraft() && !surface) {
+        fly_until(10000, lost);
+        EXPECT_GE(gauge_value(craft, GaugeRow::Shield), 50) << "the shield gauge 10 s after the launch run";
+    }
+    // Under way: off the ground first (Shift+E), then 9 for nine tenths of full thrust.
+    if (surface && !ground_vehicle) {
+        press(SDL_SCANCODE_E, 'e', KMOD_LSHIFT);
+        fly_until(1000, lost);
+        EXPECT_EQ(craft.landed, 0) << "Shift+E lifts the craft off";
+    }
+    const Vector3d from = craft.position;
+    press(SDL_SCANCODE_9, '9');
+    fly_until(10000, lost);
+    ASSERT_FALSE(lost()) << lost_text();
+    EXPECT_GT(craft.engine_thrust, 0) << "9 gives thrust";
+    EXPECT_GT(apart(craft.position, from), 200.0)
+        << "under way: thrust " << craft.engine_thrust << ", speed " << craft.speed << " at "
+        << length_of(craft.velocity) << ", autopilot " << int(craft.autopilot_bits) << ", launch "
+        << int(craft.launch_flags) << ", transition " << transition_state().kind << "\n"
+        << log.text().substr(log.text().size() > 3000 ? log.text().size() - 3000 : 0);
+    if (apart(craft.position, from) <= 200.0) return;
+    if (ground_vehicle) {
+        // It drives on over the ground; the gate part is a craft's (no road leads off a planet).
+        ++tally.ground_vehicles;
+        EXPECT_EQ(craft.landed, 1) << "on the ground";
+        return;
+    }
+
+    if (surface) {
+        // Out to the planet's space: flown by hand (A off when on), the nose held up with the
+        // down arrow as the horizon shows it, until the craft leaves its planet's air.
+        RegionRecord* surface_region = craft.region;
+        if (craft.autopilot_bits & kAutopilotEngaged) press(SDL_SCANCODE_A, 'a');
+        bool pulling = false, left = false, fell = false;
+        const bool out = fly_until(300000, [&] {
+            // Once up, a planet entry is a fall back into the planet ("Going down to the surface.").
+            left = left || craft.region != surface_region;
+            fell = fell || (left && transition_state().kind == kTransitionPlanetEntry);
+            if (lost() || fell || (craft.region != surface_region && !transition_sequence_running())) return true;
+            const double nose = placement_column(craft.placement, 0).z;
+            if (!pulling && nose < 0.7) hold(SDL_SCANCODE_DOWN, pulling = true);
+            else if (pulling && nose > 0.9) hold(SDL_SCANCODE_DOWN, pulling = false);
+            return false;
+        });
+        if (pulling) hold(SDL_SCANCODE_DOWN, false);
+        ASSERT_FALSE(lost()) << lost_text();
+        ASSERT_TRUE(out) << "the craft climbs out of its planet's air: at " << craft.position.z << ", autopilot "
+                         << int(craft.autopilot_bits) << ", thrust " << craft.engine_thrust;
+        ASSERT_FALSE(fell) << "the craft climbed out and fell back into its planet\n" << log.text();
+        ASSERT_EQ(craft.region->surface, 0);
+        start = craft.region;
+        // Out of the air and still out a game minute later: in the planet's space, beyond its
+        // atmosphere.
+        const StaticStructure* body = nullptr;
+        for (const StaticStructure& s : start->structures)
+            if (s.kind >= kStructureBodyKind1 && s.kind <= kStructureBodyKind3 && s.object && !s.links.empty() &&
+                s.links[0] == surface_region)
+                body = &s;
+        ASSERT_NE(body, nullptr);
+        const double air = body->object->radius + 50000.0 + craft.radius;
+        const auto in_air = [&] {
+            return craft.region != start || apart(craft.position, body->object->placement.position) <= air;
+        };
+        EXPECT_FALSE(in_air()) << "out at " << apart(craft.position, body->object->placement.position);
+        bool fell_back = false;
+        fly_until(60000, [&] {
+            fell_back = fell_back || in_air() || transition_state().kind == kTransitionPlanetEntry;
+            return lost();
+        });
+        ASSERT_FALSE(lost()) << lost_text();
+        EXPECT_FALSE(fell_back) << "a game minute out of the air: " << log.text();
+        if (fell_back || craft.region != start) return;
+    }
+    // Through the nearest gate of the region by F and A: J gives the left display (the
+    // navigation list) the focus, '.' steps through it, the nearest gate seen is selected.
+    press(SDL_SCANCODE_J, 'j');
+    fly_until(100, lost);
+    const RegionObject* nearest = nullptr;
+    double nearest_at = 0;
+    std::set<const RegionObject*> seen;
+    for (int i = 0; i < 40 && !lost(); ++i) {
+        press(SDL_SCANCODE_PERIOD, '.');
+        fly_until(100, lost);
+        const RegionObject* t = craft.selected_target;
+        if (!t || !seen.insert(t).second) continue;
+        for (const StaticStructure& s : start->structures)
+            if (s.object == t && s.is_jump_connection() && !s.links.empty() &&
+                (!nearest || apart(craft.position, t->placement.position) < nearest_at)) {
+                nearest = t;
+                nearest_at = apart(craft.position, t->placement.position);
+            }
+    }
+    ASSERT_NE(nearest, nullptr) << "no gate in the navigation list of " << start->name;
+    for (int i = 0; i < 40 && craft.selected_target != nearest && !lost(); ++i) {
+        press(SDL_SCANCODE_PERIOD, '.');
+        fly_until(100, lost);
+    }
+    ASSERT_EQ(craft.selected_target, nearest);
+    const StaticStructure* gate = nullptr;
+    for (const StaticStructure& s : start->structures)
+        if (s.object == nearest) gate = &s;
+    press(SDL_SCANCODE_F, 'f');
+    fly_until(100, lost);
+    press(SDL_SCANCODE_A, 'a');
+    EXPECT_EQ(craft.order_target, nearest);
+    const bool jumped = fly_until(900000, [&] { return lost() || craft.region != start; });
+    ASSERT_FALSE(lost()) << lost_text();
+    EXPECT_TRUE(jumped) << "through " << gate->name << " within 15 game minutes; "
+                        << apart(craft.position, nearest->placement.position) << " from it at "
+                        << length_of(craft.velocity) << ", autopilot " << int(craft.autopilot_bits) << ", manoeuvre "
+                        << int(craft.manoeuvre) << ", armed " << int(craft.jump_armed()) << ", selected "
+                        << (craft.selected_target == nearest) << "\n"
+                        << log.text().substr(log.text().size() > 3000 ? log.text().size() - 3000 : 0);
+    EXPECT_EQ(craft.region, gate->links.front());
+    EXPECT_GE(log.count("crew message 0: ", text_lookup("ZQV82CNO")), 1);
+    if (craft.region == gate->links.front()) ++tally.gates;
+    press(SDL_SCANCODE_A, 'a');  // the autopilot off for the next case
+    fly_until(100, [] { return false; });
+}
 
 TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion) {
     // Played: the keys through the window's messages, every part of the loop's frame, and the
@@ -248,198 +501,18 @@ TEST_F(CareerStarts, EveryCareerOfTheFormGetsUnderWayAndThroughAGateOfItsRegion)
     std::vector<CareerCase> cases = form_cases();
     ASSERT_GE(cases.size(), 5u) << "the sample form offers careers at stations and at planet bases";
     cases.insert(cases.begin(), CareerCase{"the quick start", CareerForm{}});
-    int surface_starts = 0, on_foot_starts = 0, gates = 0;
+    Tally tally;
     for (const CareerCase& c : cases) {
         SCOPED_TRACE(c.what);
-        // Each career as the game just started plays it: nothing left from the career before.
-        fresh_start();
-        testsupport::CapturedLog log(2);
-        ASSERT_NO_FATAL_FAILURE(start_and_launch(c));
-        FleetCraftRecord& craft = *fleet_record(PlayerCraft);
-        RegionRecord* start = craft.region;
-        ASSERT_NE(start, nullptr);
-        ASSERT_EQ(craft.in_service, 1);
-        // Launched where the base lies.
-        const LaunchBaseRow* base = c.form.careers.empty() ? launch_base_find("VIDEZOHQ") : c.form.chosen_base();
-        ASSERT_NE(base, nullptr);
-        EXPECT_EQ(log.count("", std::string("Launch from station : '") + base->launch_base + "'"), 1) << log.text();
-        const bool surface = start->surface != 0;
-        if (!surface) {
-            EXPECT_STREQ(start->name, base->start_region);
-            const StaticStructure* station = nullptr;
-            for (const StaticStructure& s : start->structures)
-                if (s.kind == 8 && s.object && s.name && strcasecmp(s.name, base->launch_base) == 0) station = &s;
-            ASSERT_NE(station, nullptr) << "the base is a station of its start region";
-            EXPECT_LT(apart(craft.position, station->object->placement.position), 5.0 * station->object->radius)
-                << "beside its own station";
-        } else {
-            ++surface_starts;
-            EXPECT_EQ(craft.landed, 1) << "a craft at a planet base stands on the ground";
-        }
-        EXPECT_TRUE(fly_until(20000, [] { return !transition_sequence_running(); })) << "the launch run ends";
-
-        // A career without a ship of its own starts on foot: the player's person leaves the base.
-        const bool on_foot = !c.form.careers.empty() && strcasecmp(gamer->AssetModel.c_str(), "NONE") == 0;
-        EXPECT_EQ(craft.IsAlterEgoSlot(), on_foot) << gamer->AssetClass << " / " << gamer->AssetModel;
-        if (on_foot) {
-            ++on_foot_starts;
-            EXPECT_EQ(ViewState, 24) << "the person's own view";
-            EXPECT_EQ(gamer->PlayerCraftGroup, 4);
-            EXPECT_EQ(log.count("", "No craft for class"), 0) << log.text();
-            // Built as the person leaves a craft: the player's own model on a planet, the space
-            // suit in space.
-            const std::string model = object_kind_names()[static_cast<size_t>(craft.kind)].model_file;
-            EXPECT_EQ(strcasecmp(model.c_str(), surface ? gamer->SelfModel.c_str() : "MARINE_SPACE_A.3D"), 0) << model;
-            if (surface) {
-                const double ground = craft.position.z;
-                EXPECT_EQ(craft.landed, 1);
-                // W held walks the person over the ground.
-                const Vector3d from = craft.position;
-                hold(SDL_SCANCODE_W, true);
-                fly_until(10000, [] { return false; });
-                hold(SDL_SCANCODE_W, false);
-                EXPECT_GT(apart(craft.position, from), 10.0) << "walks";
-                EXPECT_EQ(craft.landed, 1) << "on the ground";
-                EXPECT_LT(std::fabs(craft.position.z - ground), 50.0) << "stays on the ground";
-            } else {
-                // The jet pack of the space kit: W held pushes the person forward.
-                const Vector3d from = craft.position;
-                hold(SDL_SCANCODE_W, true);
-                fly_until(5000, [] { return false; });
-                hold(SDL_SCANCODE_W, false);
-                fly_until(5000, [] { return false; });
-                EXPECT_GT(apart(craft.position, from), 100.0) << "the jet pack moves the person";
-            }
-            // The career's game minutes pass with no ship to keep.
-            EXPECT_NO_THROW(gamer->AdvanceMinutes(5));
-            // The on-foot start ends here: the gate part is a craft's (a person walks, or in space
-            // flies the jet pack by hand).
-            continue;
-        }
-
-        // From here on the craft must live: every frame looks at it.
-        const auto lost = [&] { return craft.in_service != 1 || !craft.is_live() || gamer->CareerOver(); };
-        const auto lost_text = [&] {
-            return "the craft lost: in service " + std::to_string(craft.in_service) + ", hull " +
-                   std::to_string(craft.hull) + "\n" + log.text().substr(log.text().size() > 3000 ? log.text().size() - 3000 : 0);
-        };
-        // Its shields are up as a carrier's are after the launch run.
-        if (craft.IsCommandCraft()) {
-            fly_until(10000, lost);
-            EXPECT_GE(gauge_value(craft, GaugeRow::Shield), 50) << "the shield gauge 10 s after the launch run";
-        }
-        // Under way: off the ground first (Shift+E), then 9 for nine tenths of full thrust.
-        if (surface) {
-            press(SDL_SCANCODE_E, 'e', KMOD_LSHIFT);
-            fly_until(1000, lost);
-            EXPECT_EQ(craft.landed, 0) << "Shift+E lifts the craft off";
-        }
-        const Vector3d from = craft.position;
-        press(SDL_SCANCODE_9, '9');
-        fly_until(10000, lost);
-        ASSERT_FALSE(lost()) << lost_text();
-        EXPECT_GT(craft.engine_thrust, 0) << "9 gives thrust";
-        EXPECT_GT(apart(craft.position, from), 200.0)
-            << "under way: thrust " << craft.engine_thrust << ", speed " << craft.speed << " at "
-            << length_of(craft.velocity) << ", autopilot " << int(craft.autopilot_bits) << ", launch "
-            << int(craft.launch_flags) << ", transition " << transition_state().kind << "\n"
-            << log.text().substr(log.text().size() > 3000 ? log.text().size() - 3000 : 0);
-        if (apart(craft.position, from) <= 200.0) continue;
-
-        if (surface) {
-            // Out to the planet's space: flown by hand (A off when on), the nose held up with the
-            // down arrow as the horizon shows it, until the craft leaves its planet's air.
-            RegionRecord* surface_region = craft.region;
-            if (craft.autopilot_bits & kAutopilotEngaged) press(SDL_SCANCODE_A, 'a');
-            bool pulling = false, left = false, fell = false;
-            const bool out = fly_until(300000, [&] {
-                // Once up, a planet entry is a fall back into the planet ("Going down to the surface.").
-                left = left || craft.region != surface_region;
-                fell = fell || (left && transition_state().kind == kTransitionPlanetEntry);
-                if (lost() || fell || (craft.region != surface_region && !transition_sequence_running())) return true;
-                const double nose = placement_column(craft.placement, 0).z;
-                if (!pulling && nose < 0.7) hold(SDL_SCANCODE_DOWN, pulling = true);
-                else if (pulling && nose > 0.9) hold(SDL_SCANCODE_DOWN, pulling = false);
-                return false;
-            });
-            if (pulling) hold(SDL_SCANCODE_DOWN, false);
-            ASSERT_FALSE(lost()) << lost_text();
-            ASSERT_TRUE(out) << "the craft climbs out of its planet's air: at " << craft.position.z << ", autopilot "
-                             << int(craft.autopilot_bits) << ", thrust " << craft.engine_thrust;
-            ASSERT_FALSE(fell) << "the craft climbed out and fell back into its planet\n" << log.text();
-            ASSERT_EQ(craft.region->surface, 0);
-            start = craft.region;
-            // Out of the air and still out a game minute later: in the planet's space, beyond its
-            // atmosphere.
-            const StaticStructure* body = nullptr;
-            for (const StaticStructure& s : start->structures)
-                if (s.kind >= kStructureBodyKind1 && s.kind <= kStructureBodyKind3 && s.object && !s.links.empty() &&
-                    s.links[0] == surface_region)
-                    body = &s;
-            ASSERT_NE(body, nullptr);
-            const double air = body->object->radius + 50000.0 + craft.radius;
-            const auto in_air = [&] {
-                return craft.region != start || apart(craft.position, body->object->placement.position) <= air;
-            };
-            EXPECT_FALSE(in_air()) << "out at " << apart(craft.position, body->object->placement.position);
-            bool fell_back = false;
-            fly_until(60000, [&] {
-                fell_back = fell_back || in_air() || transition_state().kind == kTransitionPlanetEntry;
-                return lost();
-            });
-            ASSERT_FALSE(lost()) << lost_text();
-            EXPECT_FALSE(fell_back) << "a game minute out of the air: " << log.text();
-            if (fell_back || craft.region != start) continue;
-        }
-        // Through the nearest gate of the region by F and A: J gives the left display (the
-        // navigation list) the focus, '.' steps through it, the nearest gate seen is selected.
-        press(SDL_SCANCODE_J, 'j');
-        fly_until(100, lost);
-        const RegionObject* nearest = nullptr;
-        double nearest_at = 0;
-        std::set<const RegionObject*> seen;
-        for (int i = 0; i < 40 && !lost(); ++i) {
-            press(SDL_SCANCODE_PERIOD, '.');
-            fly_until(100, lost);
-            const RegionObject* t = craft.selected_target;
-            if (!t || !seen.insert(t).second) continue;
-            for (const StaticStructure& s : start->structures)
-                if (s.object == t && s.is_jump_connection() && !s.links.empty() &&
-                    (!nearest || apart(craft.position, t->placement.position) < nearest_at)) {
-                    nearest = t;
-                    nearest_at = apart(craft.position, t->placement.position);
-                }
-        }
-        ASSERT_NE(nearest, nullptr) << "no gate in the navigation list of " << start->name;
-        for (int i = 0; i < 40 && craft.selected_target != nearest && !lost(); ++i) {
-            press(SDL_SCANCODE_PERIOD, '.');
-            fly_until(100, lost);
-        }
-        ASSERT_EQ(craft.selected_target, nearest);
-        const StaticStructure* gate = nullptr;
-        for (const StaticStructure& s : start->structures)
-            if (s.object == nearest) gate = &s;
-        press(SDL_SCANCODE_F, 'f');
-        fly_until(100, lost);
-        press(SDL_SCANCODE_A, 'a');
-        EXPECT_EQ(craft.order_target, nearest);
-        const bool jumped = fly_until(900000, [&] { return lost() || craft.region != start; });
-        ASSERT_FALSE(lost()) << lost_text();
-        EXPECT_TRUE(jumped) << "through " << gate->name << " within 15 game minutes; "
-                            << apart(craft.position, nearest->placement.position) << " from it at "
-                            << length_of(craft.velocity) << ", autopilot " << int(craft.autopilot_bits) << ", manoeuvre "
-                            << int(craft.manoeuvre) << ", armed " << int(craft.jump_armed()) << ", selected "
-                            << (craft.selected_target == nearest) << "\n"
-                            << log.text().substr(log.text().size() > 3000 ? log.text().size() - 3000 : 0);
-        EXPECT_EQ(craft.region, gate->links.front());
-        EXPECT_GE(log.count("crew message 0: ", text_lookup("ZQV82CNO")), 1);
-        if (craft.region == gate->links.front()) ++gates;
-        press(SDL_SCANCODE_A, 'a');  // the autopilot off for the next case
-        fly_until(100, [] { return false; });
+        fly_career(c, tally);
+        // Nothing held over into the next case.
+        for (SDL_Scancode held : {SDL_SCANCODE_W, SDL_SCANCODE_DOWN}) hold(held, false);
+        ++tally.cases;
     }
-    EXPECT_GE(surface_starts, 1) << "the form offers a planet base";
-    EXPECT_GE(on_foot_starts, 2) << "the form offers careers without a ship of their own";
-    EXPECT_GE(gates, 5);
+    EXPECT_EQ(tally.cases, static_cast<int>(cases.size()));
+    EXPECT_GE(tally.surface_starts, 1) << "the form offers a planet base";
+    EXPECT_GE(tally.on_foot_starts, 2) << "the form offers careers without a ship of their own";
+    EXPECT_EQ(tally.gates, tally.cases - tally.on_foot_starts - tally.ground_vehicles) << "every craft through a gate";
 }
 
 // Every way onto a planet's surface leaves the way up out of it: a career begun at a planet base,

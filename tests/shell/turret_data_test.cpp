@@ -122,7 +122,7 @@ TEST_F(CarrierStation, AHeldEnterFiresTheMannedTurretAtItsReloadsPaceAtAnyFrameR
     ASSERT_NE(cc.LaunchWeapon(1), nullptr);
     EXPECT_EQ(cc.turrets[0].reload, 444);
     int x0 = 0, x1 = 0;
-    ASSERT_TRUE(heat_bar_span(cc.turrets[0].reload, turret_heat_limit(cc.turrets[0]), 640, x0, x1));
+    ASSERT_TRUE(heat_bar_span(cc.turrets[0].reload, turret_heat_limit(cc.turrets[0]), 640, 16, x0, x1));
     EXPECT_LT(x0, 640 / 2 - 16 - 10);
     EXPECT_GT(x1, 640 / 2 + 16 + 10);
     cc.view.turret_station = 0;
@@ -551,6 +551,60 @@ TEST_F(CarrierStation, OnlyACraftWhoseMarkerTheViewDrawsInsideTheSightsSquareIsL
         EXPECT_EQ(cc.view.turret_station, 0);
     }
     cc.scanner_filter = all;
+    ViewState = 0;
+}
+
+// The heat bar and the sight's square are sized by the view alike. Cold, the bar closes to 16
+// pixels either way of the middle of a 480-row view and to the same angle at any size, just inside
+// the sight's square (18 pixels there, 41 at 1920 x 1080), so that the two read as one mark and not
+// as two squares; at full heat it spans from 160 to 475 of 640 as before.
+TEST_F(CarrierStation, TheHeatBarIsSizedByTheViewAsTheSightsSquareIs) {
+    FleetCraftRecord& cc = fleet_craft(kSlotCommandCraft);
+    ASSERT_NO_FATAL_FAILURE(release_only(cc));
+    const MarkedView marked_view;
+    const int32_t limit = turret_heat_limit(cc.turrets[0]);
+    ASSERT_GT(limit, 0);
+    struct Case {
+        int W, H;
+        bool hot;
+    };
+    for (const Case c : {Case{640, 480, false}, Case{1920, 1080, false}, Case{1024, 768, false}, Case{1920, 1080, true}}) {
+        SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + (c.hot ? ", full heat" : ", cold"));
+        hud_host_set(renderer->gfx(), c.W, c.H);
+        ViewState = 0;
+        cc.view.turret_station = 0;
+        station_view_select(1);
+        ASSERT_EQ(cc.view.turret_station, 1);
+        cc.turrets[0].reload = c.hot ? limit : 0;
+        draw_all();
+        testsupport::CapturedLog log(2);
+        draw_all();
+        draw_all();  // the sight held still: this frame logs it at rest with its bar and square
+        const std::string text = log.text();
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0, a = 0;
+        const std::string bar_line = "station 1 heat bar ", square_line = "station 1 sight square ";
+        const size_t at_bar = text.rfind(bar_line), at_square = text.rfind(square_line);
+        ASSERT_NE(at_bar, std::string::npos) << text;
+        ASSERT_NE(at_square, std::string::npos) << text;
+        ASSERT_EQ(std::sscanf(text.c_str() + at_bar + bar_line.size(), "%d..%d, rows %d..%d", &x0, &x1, &y0, &y1), 4);
+        ASSERT_EQ(std::sscanf(text.c_str() + at_square + square_line.size(), "%d pixels", &a), 1);
+        // 16 of 480 rows in a view 60 degrees high, in pixels.
+        const int half = static_cast<int>(std::lround(16.0 * c.H / 480));
+        EXPECT_EQ(y0, c.H / 2 - half);
+        EXPECT_EQ(y1, c.H / 2 + half);
+        if (c.hot) {
+            EXPECT_EQ(x0, 160 * c.W / 640);
+            EXPECT_EQ(x1, 475 * c.W / 640);
+        } else {
+            EXPECT_EQ(x0, c.W / 2 - half);
+            EXPECT_EQ(x1, c.W / 2 + half);
+            EXPECT_LT(half, a) << "inside the sight's square";
+            EXPECT_LE(a - half, a / 6) << "and close to it: one mark, not two squares";
+        }
+        station_view_select(1);
+        EXPECT_EQ(cc.view.turret_station, 0);
+    }
+    cc.turrets[0].reload = 0;
     ViewState = 0;
 }
 
