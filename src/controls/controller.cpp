@@ -133,14 +133,15 @@ bool controller_hat_binding_held() {
     const GameConfig& cfg = game_config();
     const plat::JoystickState& js = cfg.LastJoystick();
     for (int b = 0; b < cfg.GetJoystickButtonCount() && b < plat::kJoystickButtons; ++b)
-        if ((js.buttons[static_cast<size_t>(b)] & plat::kInputDown) && cfg.JoystickButtonCommand(b) == kHatModeCommand)
+        if ((js.buttons[static_cast<size_t>(b)] & plat::kInputDown) &&
+            cfg.JoystickButtonCommand(b, CommandScope::Play) == kHatModeCommand)
             return true;
     int mods = 0;
     if (key_down(42)) mods |= kModShift;
     if (key_down(29)) mods |= kModCtrl;
     if (key_down(56)) mods |= kModAlt;
     for (int scan = 1; scan < 128; ++scan)
-        if (cfg.KeyCommand(scan, mods) == kHatModeCommand && key_down(scan)) return true;
+        if (cfg.KeyCommand(scan, mods, CommandScope::Play) == kHatModeCommand && key_down(scan)) return true;
     return false;
 }
 

@@ -370,12 +370,13 @@ bool is_go_on_code(int code) {
 std::array<bool, 128> g_command_held{};
 std::array<bool, 128> g_command_seen{};
 
-// One read of the bound commands: each command delivered, and whether it is a new press.
+// One read of the bound commands of play (a craft's and the person's on foot; the management
+// screens' keys are theirs alone): each command delivered, and whether it is a new press.
 template <typename Act>
 void bound_commands_read(Act act) {
     GameConfig& cfg = game_config();
     g_command_seen.fill(false);
-    for (int32_t cmd = cfg.NextCommand(); cmd != 0; cmd = cfg.ScanCommands()) {
+    for (int32_t cmd = cfg.NextCommand(CommandScope::Play); cmd != 0; cmd = cfg.ScanCommands()) {
         const bool in_range = cmd > 0 && cmd < static_cast<int32_t>(g_command_held.size());
         const bool fresh = !in_range || !g_command_held[static_cast<size_t>(cmd)];
         if (in_range) g_command_seen[static_cast<size_t>(cmd)] = true;

@@ -509,19 +509,30 @@ bool ConfigFile::SetString(std::string_view name, const char* value) {
 
 // ---- bindings ----
 
-void ConfigFile::ReleaseCommand(int32_t command_id) {
+CommandScope section_scope(std::string_view section) {
+    return plat::fs_name_equal(section, "frontend") ? CommandScope::Screens : CommandScope::Play;
+}
+
+CommandScope ConfigFile::CommandTable(int32_t command_id) const {
+    for (const auto& b : bindings_)
+        if (b.command_id == command_id) return section_scope(b.section);
+    return CommandScope::Play;
+}
+
+void ConfigFile::ReleaseCommand(int32_t command_id, CommandScope scope) {
     KeyText* input = InputOf(command_id);
     if (command_id == 0 || !input) return;
-    int32_t* slot = Slot(*input);
+    int32_t* slot = Slot(*input, scope);
     if (slot && *slot == command_id) *slot = 0;
     *input = KeyText{};
 }
 
-int32_t* ConfigFile::Slot(const KeyText& k) {
+int32_t* ConfigFile::Slot(const KeyText& k, CommandScope scope) {
+    CommandSlots& t = slots_[static_cast<size_t>(scope)];
     switch (k.kind) {
-    case KeyText::Key: return &key_commands_[static_cast<size_t>(k.index)][static_cast<size_t>(k.modifiers)];
-    case KeyText::MouseButton: return &mouse_commands_[static_cast<size_t>(k.index)];
-    case KeyText::JoystickButton: return &joystick_commands_[static_cast<size_t>(k.index)];
+    case KeyText::Key: return &t.keys[static_cast<size_t>(k.index)][static_cast<size_t>(k.modifiers)];
+    case KeyText::MouseButton: return &t.mouse[static_cast<size_t>(k.index)];
+    case KeyText::JoystickButton: return &t.joystick[static_cast<size_t>(k.index)];
     case KeyText::Nothing: break;
     }
     return nullptr;
@@ -542,13 +553,15 @@ void ConfigFile::BindRow(KeyBinding* row, int32_t command_id, std::string_view k
         std::replace_if(row->key_text.begin(), row->key_text.end(), [](char c) { return c == '\n' || c == '\r'; }, '_');
         stored = row->key_text;
     }
-    ReleaseCommand(command_id);
+    // The command's table: a row's section; a command without a row plays.
+    const CommandScope scope = row ? section_scope(row->section) : CommandScope::Play;
+    ReleaseCommand(command_id, scope);
     // The input is the one the row's text names, so the next start reads the same binding.
     KeyText k = parse_key_text(stored, modifier_parsing_);
-    int32_t* slot = Slot(k);
+    int32_t* slot = Slot(k, scope);
     if (!slot) return;
-    // A command that loses its input to this one is left unbound, and its row says so, so
-    // that the file and the next start agree with what the player sees now.
+    // A command of the same table that loses its input to this one is left unbound, and its row
+    // says so, so that the file and the next start agree with what the player sees now.
     if (take_from_others && *slot != 0 && *slot != command_id)
         for (auto& b : bindings_)
             if (b.command_id == *slot) b.key_text.clear();
@@ -573,27 +586,28 @@ std::optional<std::string> ConfigFile::GetCommandKeyName(int32_t command_id) con
     const KeyText* input = InputOf(command_id);
     if (command_id == 0 || !input) return std::nullopt;
     const KeyText& k = *input;
+    const CommandScope scope = CommandTable(command_id);
     switch (k.kind) {
     case KeyText::Key:
-        if (KeyCommand(k.index, k.modifiers) == command_id) return key_slot_text(k.index, k.modifiers);
+        if (KeyCommand(k.index, k.modifiers, scope) == command_id) return key_slot_text(k.index, k.modifiers);
         break;
     case KeyText::MouseButton:
-        if (MouseButtonCommand(k.index) == command_id) return mouse_button_text(k.index);
+        if (MouseButtonCommand(k.index, scope) == command_id) return mouse_button_text(k.index);
         break;
     case KeyText::JoystickButton:
-        if (JoystickButtonCommand(k.index) == command_id) return joystick_button_text(k.index);
+        if (JoystickButtonCommand(k.index, scope) == command_id) return joystick_button_text(k.index);
         break;
     case KeyText::Nothing: break;
     }
     return std::nullopt;
 }
 
-int32_t ConfigFile::KeyTextCommand(std::string_view key_text) const {
+int32_t ConfigFile::KeyTextCommand(std::string_view key_text, CommandScope scope) const {
     const KeyText k = parse_key_text(key_text, modifier_parsing_);
     switch (k.kind) {
-    case KeyText::Key: return KeyCommand(k.index, k.modifiers);
-    case KeyText::MouseButton: return MouseButtonCommand(k.index);
-    case KeyText::JoystickButton: return JoystickButtonCommand(k.index);
+    case KeyText::Key: return KeyCommand(k.index, k.modifiers, scope);
+    case KeyText::MouseButton: return MouseButtonCommand(k.index, scope);
+    case KeyText::JoystickButton: return JoystickButtonCommand(k.index, scope);
     case KeyText::Nothing: break;
     }
     return 0;
@@ -607,17 +621,19 @@ bool ConfigFile::RowNamesInput(int32_t command_id, std::string_view key_text) co
     return a.kind == KeyText::Nothing || (a.index == b.index && (a.kind != KeyText::Key || a.modifiers == b.modifiers));
 }
 
-int32_t ConfigFile::KeyCommand(int scan_code, int modifiers) const {
+int32_t ConfigFile::KeyCommand(int scan_code, int modifiers, CommandScope scope) const {
     if (scan_code < 0 || scan_code > 255 || modifiers < 0 || modifiers >= kModCombinations) return 0;
-    return key_commands_[static_cast<size_t>(scan_code)][static_cast<size_t>(modifiers)];
+    return slots_[static_cast<size_t>(scope)].keys[static_cast<size_t>(scan_code)][static_cast<size_t>(modifiers)];
 }
 
-int32_t ConfigFile::MouseButtonCommand(int button) const {
-    return button >= 0 && button < plat::kMouseButtons ? mouse_commands_[static_cast<size_t>(button)] : 0;
+int32_t ConfigFile::MouseButtonCommand(int button, CommandScope scope) const {
+    if (button < 0 || button >= plat::kMouseButtons) return 0;
+    return slots_[static_cast<size_t>(scope)].mouse[static_cast<size_t>(button)];
 }
 
-int32_t ConfigFile::JoystickButtonCommand(int button) const {
-    return button >= 0 && button < plat::kJoystickButtons ? joystick_commands_[static_cast<size_t>(button)] : 0;
+int32_t ConfigFile::JoystickButtonCommand(int button, CommandScope scope) const {
+    if (button < 0 || button >= plat::kJoystickButtons) return 0;
+    return slots_[static_cast<size_t>(scope)].joystick[static_cast<size_t>(button)];
 }
 
 // ---- input devices and the command scan ----
@@ -667,14 +683,16 @@ int ConfigFile::HeldModifiers() const {
     return mods;
 }
 
-int32_t ConfigFile::NextCommand() {
+int32_t ConfigFile::NextCommand(CommandScope scope) {
     ReadDevices();
     scan_position_ = 0;
+    scan_scope_ = scope;
     return ScanCommands();
 }
 
 int32_t ConfigFile::ScanCommands() {
     int& pos = scan_position_;
+    CommandSlots& table = slots_[static_cast<size_t>(scan_scope_)];
     // Buttons at positions base.. of the scan: a button down below the device's count with a
     // command bound is cleared and delivers its command.
     auto buttons = [&](int base, uint8_t* states, const int32_t* commands, int count) -> int32_t {
@@ -687,11 +705,11 @@ int32_t ConfigFile::ScanCommands() {
         }
         return 0;
     };
-    if (int32_t cmd = buttons(0, mouse_state_.buttons.data(), mouse_commands_.data(),
+    if (int32_t cmd = buttons(0, mouse_state_.buttons.data(), table.mouse.data(),
                               std::min(mouse_caps_.buttons, plat::kMouseButtons)))
         return cmd;
     if (pos < 256) pos = 256;
-    if (int32_t cmd = buttons(256, joystick_state_.buttons.data(), joystick_commands_.data(),
+    if (int32_t cmd = buttons(256, joystick_state_.buttons.data(), table.joystick.data(),
                               std::min(joystick_caps_.buttons, plat::kJoystickButtons)))
         return cmd;
     if (pos < 512) pos = 512;
@@ -702,7 +720,7 @@ int32_t ConfigFile::ScanCommands() {
         if (!(b & plat::kInputDown)) continue;
         b = 0;
         // Scan code 0 holds bindings of modifiers alone; no key delivers them.
-        int32_t cmd = scan == 0 ? 0 : key_commands_[static_cast<size_t>(scan)][static_cast<size_t>(HeldModifiers())];
+        int32_t cmd = scan == 0 ? 0 : table.keys[static_cast<size_t>(scan)][static_cast<size_t>(HeldModifiers())];
         if (cmd != 0) {
             ++pos;
             return cmd;

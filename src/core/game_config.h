@@ -54,6 +54,18 @@ KeyText parse_key_text(std::string_view text, bool modifier_parsing = true);
 // alone ("CTRL", "" without modifiers).
 std::string key_slot_text(int scan_code, int modifiers);
 
+// ---- the two tables of bound commands ----
+
+// Which commands an input delivers depends on where the player is. The management screens read
+// the screens' table (the bindings of the section "frontend": the screen keys, Esc, Alt+Q, the
+// time keys); flight and the person on foot read the play table (every other section: the
+// joystick's commands in a craft, the on-foot commands on foot). One input may serve one command
+// in each, as the shipped F8 opens the options on a screen and is the camera type on foot.
+enum class CommandScope : int { Screens = 0, Play = 1 };
+constexpr int kCommandScopes = 2;
+// The table of a binding's section: "frontend" (any case) the screens', any other play's.
+CommandScope section_scope(std::string_view section);
+
 // ---- settings ----
 
 enum class SettingType : int32_t { None = 0, Bool = 1, Int = 2, Float = 3, Level = 4, String = 5 };
@@ -143,25 +155,30 @@ public:
     // A null text stores the empty text; a text is cut at its first line break.
     bool SetString(std::string_view name, const char* value);
 
-    // Binds the input a key text names to the command. The command's binding row takes the
-    // text (the next Save writes it) and the command leaves every input it was bound to
-    // before; the named input now delivers this command only, and a command that held it is
-    // left unbound with an empty key text. A text naming no known input (the empty text too)
-    // leaves the command unbound. (Load binds the file's texts in table order instead: where
-    // two rows name one input, the later row holds it and the earlier keeps its text.)
+    // Binds the input a key text names to the command, in the table of the command's section.
+    // The command's binding row takes the text (the next Save writes it) and the command leaves
+    // every input it was bound to before; the named input now delivers this command only in
+    // that table, and a command of that table that held it is left unbound with an empty key
+    // text (a command of the other table keeps it). A text naming no known input (the empty
+    // text too) leaves the command unbound. (Load binds the file's texts in table order instead:
+    // where two rows of one table name one input, the later row holds it and the earlier keeps
+    // its text.)
     void BindKey(int32_t command_id, std::string_view key_text);
     // The text naming the input bound to the command (keys first, by scan code, then mouse
     // buttons "MBUTTON%02d", then joystick buttons "JBUTTON%d" counted from 1); empty when
     // the command is bound to nothing.
     std::optional<std::string> GetCommandKeyName(int32_t command_id) const;
-    // The command bound to the input a key text names (the one that delivers it); 0 for none.
-    int32_t KeyTextCommand(std::string_view key_text) const;
+    // The command of a table bound to the input a key text names (the one that delivers it);
+    // 0 for none.
+    int32_t KeyTextCommand(std::string_view key_text, CommandScope scope) const;
     // The command's binding row names the same input as the key text (how it is written aside).
     bool RowNamesInput(int32_t command_id, std::string_view key_text) const;
-    // The command in a slot; 0 for none or an index out of range.
-    int32_t KeyCommand(int scan_code, int modifiers) const;
-    int32_t MouseButtonCommand(int button) const;
-    int32_t JoystickButtonCommand(int button) const;
+    // The command in a slot of a table; 0 for none or an index out of range.
+    int32_t KeyCommand(int scan_code, int modifiers, CommandScope scope) const;
+    int32_t MouseButtonCommand(int button, CommandScope scope) const;
+    int32_t JoystickButtonCommand(int button, CommandScope scope) const;
+    // The table of a command: its section's; play's for a command without a binding row.
+    CommandScope CommandTable(int32_t command_id) const;
     const std::vector<KeyBinding>& Bindings() const { return bindings_; }
     const std::vector<ConfigSetting>& Settings() const { return settings_; }
 
@@ -175,10 +192,11 @@ public:
     // then reads at rest).
     bool ReadDevices();
     bool ReadJoystick() { return ReadDevices(); }
-    // Reads the devices and returns the first bound command that fired (mouse buttons, then
-    // joystick buttons, then keys by scan code, with the modifiers held), or 0.
-    int32_t NextCommand();
-    // The next command that fired since the last NextCommand, without reading again; 0 at the end.
+    // Reads the devices and returns the first command of the table that fired (mouse buttons,
+    // then joystick buttons, then keys by scan code, with the modifiers held), or 0.
+    int32_t NextCommand(CommandScope scope);
+    // The next command of the same table that fired since the last NextCommand, without reading
+    // again; 0 at the end.
     int32_t ScanCommands();
     // Reads the devices and names the input held now ("MBUTTON%02d", "JBUTTON%d", or the
     // modifiers held as "SHIFT+", "CTRL+", "ALT+" and the first named key held that is not a
@@ -205,20 +223,24 @@ protected:
                    int setting_count, bool modifier_parsing);
 
 private:
-    void ReleaseCommand(int32_t command_id);
+    void ReleaseCommand(int32_t command_id, CommandScope scope);
     void Bind(int32_t command_id, std::string_view key_text, bool take_from_others);
     // Bind with the command's first row already found (nullptr when the table has none).
     void BindRow(KeyBinding* row, int32_t command_id, std::string_view key_text, bool take_from_others);
-    int32_t* Slot(const KeyText& k);  // the command slot of a key, mouse or joystick button; null for nothing
+    // The command slot of a key, mouse or joystick button in a table; null for nothing.
+    int32_t* Slot(const KeyText& k, CommandScope scope);
     void ReadSetting(ConfigSetting& s, const std::string& text);
     std::string SettingText(const ConfigSetting& s) const;
     ConfigSetting* FindTyped(std::string_view name, SettingType type);
     const ConfigSetting* FindTyped(std::string_view name, SettingType type) const;
     int HeldModifiers() const;
 
-    std::array<std::array<int32_t, kModCombinations>, 256> key_commands_{};
-    std::array<int32_t, plat::kJoystickButtons> joystick_commands_{};
-    std::array<int32_t, plat::kMouseButtons> mouse_commands_{};
+    struct CommandSlots {
+        std::array<std::array<int32_t, kModCombinations>, 256> keys{};
+        std::array<int32_t, plat::kJoystickButtons> joystick{};
+        std::array<int32_t, plat::kMouseButtons> mouse{};
+    };
+    std::array<CommandSlots, kCommandScopes> slots_{};  // by CommandScope
     // The input each command was last bound to (another command may since have taken it): a
     // command holds at most one slot, found here without a search of every slot.
     std::vector<std::pair<int32_t, KeyText>> command_inputs_;  // in order of command
@@ -245,6 +267,7 @@ private:
     plat::DeviceCaps joystick_caps_{};
     plat::DeviceCaps keyboard_caps_{};
     int scan_position_ = 768;
+    CommandScope scan_scope_ = CommandScope::Play;
 };
 
 // The game's settings object: the default bindings and settings, the file kvlconfig.ini.

@@ -81,7 +81,7 @@ void game_show() { screen_repaint(page_present()); }
 
 FrontEndInput game_input() {
     return {game_read_mouse,
-            [] { return game_config().NextCommand(); },
+            [] { return game_config().NextCommand(CommandScope::Screens); },
             [] { game_config().ReadDevices(); },
             game_show,
             [](int key) { plat::input_devices().drop_key_press(plat::scan_code_of_character(key)); },

@@ -22,7 +22,8 @@ extern int32_t MouseRow, MouseColumn;
 struct FrontEndInput {
     // Pumps messages and repaints; gives the mouse in the 640 x 480 space and the button state.
     std::function<void(int& row, int& column, int& buttons)> read_mouse;
-    // The next bound command that fired (GameConfig::NextCommand in the game); 0 none.
+    // The next bound command of the screens' table that fired (GameConfig::NextCommand in the
+    // game); 0 none.
     std::function<int32_t()> next_command;
     // Forgets the key and button presses the devices hold unread (GameConfig::ReadDevices in
     // the game): what was pressed before the screens opened is not read with a later key.

@@ -126,6 +126,22 @@ int32_t area_callback(HotSpot spot) {
     return spot.value;
 }
 
+// BACK (to the list) and the every-pass spot that ends the areas' highlight: every description
+// page has them, whether its file could be read or not.
+void back_areas_add() {
+    if (HotSpot* h = AddRectHotSpot(427, 137, 458, 221, 2, leave_value() + 1, area_callback))
+        h->flags |= kHotHover | kHotReturnResult;
+    if (HotSpot* h = AddRectHotSpot(0, 0, -1, -1, 2, -1, area_callback)) h->flags |= kHotEveryPass;
+}
+
+// A description that cannot be shown: the player reads a plain line (the file's name and what
+// the reader missed go to the log) and keeps the way back to the list.
+void description_missing(const std::string& name, const char* why, const char* shown) {
+    DrawTextLeft(110, 80, shown);
+    back_areas_add();
+    game_log_printf("mission description: %s %s; shown: %s\n", why, name.c_str(), shown);
+}
+
 const char* background_name(bool lit) {
     const int mode = gamer ? scenario_special_mode(*gamer) : 0;
     static const char* const kNames[3][2] = {{"mis-back.bmp", "mis-on.bmp"}, {"ta-back.bmp", "ta-on.bmp"},
@@ -190,13 +206,11 @@ void ScenarioDescription() {
     std::vector<std::string> lines;
     set_colour_rgb(170, 170, 170);
     if (!scenario_file_read(g_library ? g_library : frontend_library(), name, text)) {
-        DrawTextLeft(110, 80, "Error opening " + name);
-        game_log_printf("mission description: cannot open %s\n", name.c_str());
+        description_missing(name, "cannot open", "This scenario's description cannot be read.");
         return;
     }
     if (!ScenarioDescriptionLines(text, lines)) {
-        DrawTextLeft(110, 80, "Can't find [description] in " + name);
-        game_log_printf("mission description: no section in %s\n", name.c_str());
+        description_missing(name, "no section in", "This scenario has no description.");
         return;
     }
     const int stop = 8 * text_width("W");
@@ -205,9 +219,7 @@ void ScenarioDescription() {
         for (const auto& [x, piece] : scenario_tab_pieces(line, stop, measure)) DrawTextLeft(y, 40 + x, piece);
         y += 14;
     }
-    if (HotSpot* h = AddRectHotSpot(427, 137, 458, 221, 2, leave_value() + 1, area_callback))
-        h->flags |= kHotHover | kHotReturnResult;
-    if (HotSpot* h = AddRectHotSpot(0, 0, -1, -1, 2, -1, area_callback)) h->flags |= kHotEveryPass;
+    back_areas_add();
     game_log_printf("mission description of %s shown: %zu lines\n", name.c_str(), lines.size());
 }
 

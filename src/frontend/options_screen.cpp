@@ -425,24 +425,37 @@ bool same_input(const std::string& a, const std::string& b) {
 
 BindingHolder binding_holder(const ConfigFile& config, const BindingEntry& entry, const std::string& key_text) {
     if (parse_key_text(key_text).kind == KeyText::Nothing) return {};
+    auto named = [&](int32_t command) -> BindingHolder {
+        for (const KeyBinding& b : config.Bindings())
+            if (b.command_id == command) {
+                std::string name = b.command;
+                for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                return {name, false};
+            }
+        return {};
+    };
     // The screen's own entries first: what they show is what SAVE will bind.
     bool listed = false;
-    const int32_t command = config.KeyTextCommand(key_text);
+    const CommandScope table = config.CommandTable(entry.command);
+    const int32_t command = config.KeyTextCommand(key_text, table);
     for (const BindingPage& page : g_tables.pages)
         for (const BindingEntry& e : page.entries) {
             if (e.command == 0 || &e == &entry || e.command == entry.command) continue;
             if (same_input(e.key_text, key_text)) return {e.label, true};
             if (e.command == command) listed = true;
         }
-    // Then an action the screen does not list (the management screens' keys).
-    if (command == 0 || command == entry.command || listed) return {};
-    for (const KeyBinding& b : config.Bindings())
-        if (b.command_id == command) {
-            std::string name = b.command;
-            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            return {name, false};
-        }
-    return {};
+    // Then an action of the entry's table that the screen does not list.
+    if (command != 0 && command != entry.command && !listed) return named(command);
+    // Then a management screen's key. The screens read their own table, but in flight and on foot
+    // most of their keys have fixed meanings of their own (F1 to F6 the views, Esc, Alt+Q), so an
+    // action of play does not take one; only the key the shipped settings give the entry (CAMERA
+    // TYPE's F8, which nothing else reads in play) goes back to it.
+    if (table == CommandScope::Screens) return {};
+    const int32_t screen = config.KeyTextCommand(key_text, CommandScope::Screens);
+    if (screen == 0) return {};
+    for (const BindingRow& b : GameConfig::kDefaultBindings)
+        if (b.command_id == entry.command && same_input(b.key_text, key_text)) return {};
+    return named(screen);
 }
 
 void binding_move(BindingEntry& entry, const std::string& key_text) {

@@ -85,7 +85,9 @@ CaptureInput capture_input_game();
 bool same_input(const std::string& a, const std::string& b);
 // Another action that holds the input a key text names: an entry of the screen (its label;
 // `in_tables`, which the player may move it from) or a binding the screen does not list (its
-// name, upper-cased); an empty name when the input is free or the entry's own.
+// name, upper-cased): one of the entry's own table, or a management screen's key, which no
+// entry takes but the one the shipped settings give it (CAMERA TYPE's F8). An empty name when
+// the input is free or the entry's own.
 struct BindingHolder {
     std::string name;
     bool in_tables = false;

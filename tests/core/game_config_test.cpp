@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/profile.h"
 #include "support/gamefix.h"
@@ -25,10 +26,10 @@ namespace {
 
 // Command ids of the default table used below.
 enum {
-    kSaveStats = 14, kQuit = 15, kExit = 11, kConfig = 8, kElapseTime1 = 12, kElapseTime2 = 13,
+    kLogistix = 1, kRoster = 6, kSaveStats = 14, kQuit = 15, kExit = 11, kConfig = 8, kElapseTime1 = 12, kElapseTime2 = 13,
     kHatMode = 16, kFireLaser = 17, kCycleWeapon = 25, kFireWeapon = 32, kMoveForward = 33,
     kStrafeLeft = 35, kTurnLeft = 37, kMoveUp = 39, kRollLeft = 41, kPitchLeft = 43, kStrafe = 48, kRun = 50,
-    kHover = 51, kSalute = 52, kFollowMe = 54, kCameraPivot = 58, kCameraType = 59, kLookUp = 66,
+    kHover = 51, kSalute = 52, kFollowMe = 54, kCameraPivot = 58, kCameraType = 59, kMapview = 60, kLookUp = 66,
     kLookDown = 67, kZoomIn = 68, kZoomOut = 69, kTdu = 81, kDrop = 89,
 };
 
@@ -517,8 +518,10 @@ TEST_F(ConfigTest, DefaultBindingLookups) {
         {kRollLeft, "SHIFT+A"}, {kStrafe, "ALT"}, {kSalute, ";"}, {kFollowMe, "SHIFT+;"},
         // the long names of the default table now name keys
         {kLookUp, "PGUP"}, {kLookDown, "PGDN"}, {kZoomIn, "INS"}, {kZoomOut, "DEL"}, {kDrop, "BACK"},
-        // where two defaults name the same input, the later one in the table holds it
-        {kConfig, nullptr}, {kCameraType, "F8"}, {kPitchLeft, nullptr}, {kRun, "SHIFT+W"},
+        // the screens' table and play's each hold F8
+        {kConfig, "F8"}, {kCameraType, "F8"},
+        // where two defaults of one table name the same input, the later one in the table holds it
+        {kPitchLeft, nullptr}, {kRun, "SHIFT+W"},
         {kMoveUp, nullptr}, {kHover, "F"}, {kCameraPivot, nullptr}, {kTdu, "P"},
         {0, nullptr}, {999, nullptr},
     };
@@ -531,59 +534,74 @@ TEST_F(ConfigTest, DefaultBindingLookups) {
             EXPECT_FALSE(name.has_value()) << c.id << " " << name.value_or("");
         }
     }
-    EXPECT_EQ(cfg.KeyCommand(0x1E, kModShift), kRollLeft);
-    EXPECT_EQ(cfg.KeyCommand(0x1E, 0), kStrafeLeft);
-    EXPECT_EQ(cfg.KeyCommand(0, kModAlt), kStrafe);
-    EXPECT_EQ(cfg.KeyCommand(0x42, 0), kCameraType);
-    EXPECT_EQ(cfg.MouseButtonCommand(0), kFireWeapon);
-    EXPECT_EQ(cfg.JoystickButtonCommand(8), kCycleWeapon);
-    EXPECT_EQ(cfg.KeyCommand(256, 0), 0);
-    EXPECT_EQ(cfg.MouseButtonCommand(8), 0);
-    EXPECT_EQ(cfg.JoystickButtonCommand(-1), 0);
+    EXPECT_EQ(cfg.KeyCommand(0x1E, kModShift, CommandScope::Play), kRollLeft);
+    EXPECT_EQ(cfg.KeyCommand(0x1E, 0, CommandScope::Play), kStrafeLeft);
+    EXPECT_EQ(cfg.KeyCommand(0, kModAlt, CommandScope::Play), kStrafe);
+    EXPECT_EQ(cfg.KeyCommand(0x42, 0, CommandScope::Play), kCameraType);
+    EXPECT_EQ(cfg.KeyCommand(0x42, 0, CommandScope::Screens), kConfig);
+    EXPECT_EQ(cfg.KeyCommand(0x01, 0, CommandScope::Screens), kQuit);
+    EXPECT_EQ(cfg.KeyCommand(0x01, 0, CommandScope::Play), 0) << "Esc is no command of play";
+    EXPECT_EQ(cfg.KeyCommand(0x1E, 0, CommandScope::Screens), 0) << "A is no command of the screens";
+    EXPECT_EQ(cfg.MouseButtonCommand(0, CommandScope::Screens), 0);
+    EXPECT_EQ(cfg.MouseButtonCommand(0, CommandScope::Play), kFireWeapon);
+    EXPECT_EQ(cfg.JoystickButtonCommand(8, CommandScope::Play), kCycleWeapon);
+    EXPECT_EQ(cfg.KeyCommand(256, 0, CommandScope::Play), 0);
+    EXPECT_EQ(cfg.MouseButtonCommand(8, CommandScope::Play), 0);
+    EXPECT_EQ(cfg.JoystickButtonCommand(-1, CommandScope::Play), 0);
     // The options screen's names for the same calls.
     EXPECT_EQ(cfg.BindingText(kQuit), "ESC");
 }
 
-TEST(DefaultBindings, SharedInputsAreExactlyTheKnownFour) {
-    std::map<std::pair<int, int>, std::vector<std::string>> by_input;
+// The shipped settings give no input to two commands of one table but the three pairs of the
+// person on foot that share a key by design (the later row of each acts: Hover, Run, TDU); the
+// screens' F8 is the camera type's in play.
+TEST(DefaultBindings, SharedInputsAreExactlyTheKnownOnes) {
+    std::map<std::tuple<int, int, int>, std::vector<std::string>> by_input;  // (table, input, modifiers)
+    std::map<std::pair<int, int>, std::set<int>> tables;                     // the tables of each input
     for (const auto& b : GameConfig::kDefaultBindings) {
         KeyText k = parse_key_text(b.key_text);
         ASSERT_NE(k.kind, KeyText::Nothing) << b.command << " names no input";
-        by_input[{k.kind * 1000 + k.index, k.modifiers}].push_back(b.command);
+        const int table = static_cast<int>(section_scope(b.section));
+        by_input[{table, k.kind * 1000 + k.index, k.modifiers}].push_back(b.command);
+        tables[{k.kind * 1000 + k.index, k.modifiers}].insert(table);
     }
     std::set<std::vector<std::string>> shared;
     for (const auto& [input, commands] : by_input)
         if (commands.size() > 1) shared.insert(commands);
-    EXPECT_EQ(shared, (std::set<std::vector<std::string>>{{"config", "CameraType"},
-                                                           {"MoveUp", "Hover"},
-                                                           {"PitchLeft", "Run"},
-                                                           {"CameraPivot", "TDU"}}));
+    EXPECT_EQ(shared, (std::set<std::vector<std::string>>{{"MoveUp", "Hover"}, {"PitchLeft", "Run"}, {"CameraPivot", "TDU"}}));
+    std::set<std::string> both;
+    for (const auto& [input, in] : tables)
+        if (in.size() > 1) both.insert(key_slot_text(input.first % 1000, input.second));
+    EXPECT_EQ(both, std::set<std::string>{"F8"});
+    EXPECT_EQ(section_scope("frontend"), CommandScope::Screens);
+    EXPECT_EQ(section_scope("FRONTEND"), CommandScope::Screens);
+    for (const char* play : {"Joystick", "FP", ""}) EXPECT_EQ(section_scope(play), CommandScope::Play) << play;
 }
 
 TEST_F(ConfigTest, RebindingReleasesTheOldInputAtOnce) {
     GameConfig cfg(path);
     cfg.BindKey(kMoveForward, "UP");
-    EXPECT_EQ(cfg.KeyCommand(0x11, 0), 0) << "W no longer moves forward";
-    EXPECT_EQ(cfg.KeyCommand(0xC8, 0), kMoveForward);
+    EXPECT_EQ(cfg.KeyCommand(0x11, 0, CommandScope::Play), 0) << "W no longer moves forward";
+    EXPECT_EQ(cfg.KeyCommand(0xC8, 0, CommandScope::Play), kMoveForward);
     EXPECT_EQ(cfg.GetCommandKeyName(kMoveForward), "UP");
 
     // Taking another command's input takes it from that command.
-    cfg.BindKey(kQuit, "SHIFT+A");
-    EXPECT_EQ(cfg.KeyCommand(0x01, 0), 0);
+    cfg.BindKey(kHatMode, "SHIFT+A");
+    EXPECT_EQ(cfg.KeyCommand(0x24, kModAlt, CommandScope::Play), 0) << "Alt+J no longer switches the hat";
     EXPECT_FALSE(cfg.GetCommandKeyName(kRollLeft).has_value());
-    EXPECT_EQ(cfg.GetCommandKeyName(kQuit), "SHIFT+A");
+    EXPECT_EQ(cfg.GetCommandKeyName(kHatMode), "SHIFT+A");
 
     // Moving between keys, mouse and joystick buttons.
     cfg.BindKey(kFireWeapon, "JBUTTON3");
-    EXPECT_EQ(cfg.MouseButtonCommand(0), 0);
+    EXPECT_EQ(cfg.MouseButtonCommand(0, CommandScope::Play), 0);
     EXPECT_EQ(cfg.GetCommandKeyName(kFireWeapon), "JBUTTON3");
     cfg.BindKey(kFireWeapon, "MBUTTON02");
-    EXPECT_EQ(cfg.JoystickButtonCommand(2), 0);
+    EXPECT_EQ(cfg.JoystickButtonCommand(2, CommandScope::Play), 0);
     EXPECT_EQ(cfg.GetCommandKeyName(kFireWeapon), "MBUTTON02");
     // A text naming nothing leaves the command unbound.
     cfg.BindKey(kFireWeapon, "MBUTTON09");
     EXPECT_FALSE(cfg.GetCommandKeyName(kFireWeapon).has_value());
-    EXPECT_EQ(cfg.MouseButtonCommand(2), 0);
+    EXPECT_EQ(cfg.MouseButtonCommand(2, CommandScope::Play), 0);
 
     // A line break in a key text is a separator; the file keeps one line per key.
     cfg.BindKey(kRollLeft, "SHIFT\nF");
@@ -594,11 +612,41 @@ TEST_F(ConfigTest, RebindingReleasesTheOldInputAtOnce) {
     // The rows keep the texts, Save writes them, and a new start reads the same tables.
     ASSERT_TRUE(cfg.Save());
     EXPECT_EQ(plat::profile_get_string(path, "FP", "MoveForward", ""), "UP");
-    EXPECT_EQ(plat::profile_get_string(path, "frontend", "quit", ""), "SHIFT+A");
+    EXPECT_EQ(plat::profile_get_string(path, "Joystick", "HatMode", ""), "SHIFT+A");
     EXPECT_EQ(plat::profile_get_string(path, "FP", "FireWeapon", ""), "MBUTTON09");
     EXPECT_EQ(plat::profile_get_string(path, "FP", "RollLeft", "?"), "") << "the command that lost its key";
     GameConfig again(path);
-    for (int id : {kMoveForward, kQuit, kRollLeft, kFireWeapon, kStrafeLeft})
+    for (int id : {kMoveForward, kHatMode, kRollLeft, kFireWeapon, kStrafeLeft})
+        EXPECT_EQ(again.GetCommandKeyName(id), cfg.GetCommandKeyName(id)) << id;
+}
+
+// A key serves one command of the management screens and one of play: a file may give it to
+// both (the shipped F8, or a player's own choice), and binding a command takes a key from a
+// command of its own table only.
+TEST_F(ConfigTest, TheScreensAndPlayEachKeepTheirCommandOfAKey) {
+    write_file(path, "[frontend]\nroster=F9\n[FP]\nMapview=F9\n");
+    GameConfig cfg(path);
+    EXPECT_EQ(cfg.KeyCommand(0x43, 0, CommandScope::Screens), kRoster);
+    EXPECT_EQ(cfg.KeyCommand(0x43, 0, CommandScope::Play), kMapview);
+    EXPECT_EQ(cfg.GetCommandKeyName(kRoster), "F9");
+    EXPECT_EQ(cfg.GetCommandKeyName(kMapview), "F9");
+    EXPECT_EQ(cfg.CommandTable(kRoster), CommandScope::Screens);
+    EXPECT_EQ(cfg.CommandTable(kHatMode), CommandScope::Play);
+    EXPECT_EQ(cfg.CommandTable(999), CommandScope::Play) << "a command without a row";
+
+    cfg.BindKey(kQuit, "F8");  // the screens' F8: the options screen loses it, the camera type keeps it
+    EXPECT_FALSE(cfg.GetCommandKeyName(kConfig).has_value());
+    EXPECT_EQ(cfg.GetCommandKeyName(kCameraType), "F8");
+    EXPECT_EQ(cfg.KeyCommand(0x01, 0, CommandScope::Screens), 0) << "Esc left the quit command";
+    cfg.BindKey(kSalute, "F1");  // play's F1: the logistics key stays
+    EXPECT_EQ(cfg.GetCommandKeyName(kLogistix), "F1");
+    EXPECT_EQ(cfg.GetCommandKeyName(kSalute), "F1");
+    ASSERT_TRUE(cfg.Save());
+    EXPECT_EQ(plat::profile_get_string(path, "frontend", "config", "?"), "");
+    EXPECT_EQ(plat::profile_get_string(path, "FP", "CameraType", "?"), "F8");
+    EXPECT_EQ(plat::profile_get_string(path, "frontend", "logistix", "?"), "F1");
+    GameConfig again(path);
+    for (int id : {kQuit, kConfig, kCameraType, kSalute, kLogistix, kRoster, kMapview})
         EXPECT_EQ(again.GetCommandKeyName(id), cfg.GetCommandKeyName(id)) << id;
 }
 
@@ -609,12 +657,12 @@ TEST_F(ConfigTest, LoadingAgainKeepsTheSameTables) {
     ASSERT_TRUE(cfg.Load());
     ASSERT_TRUE(cfg.Load());
     EXPECT_EQ(cfg.GetCommandKeyName(kMoveForward), before);
-    EXPECT_EQ(cfg.KeyCommand(0x11, 0), 0);
+    EXPECT_EQ(cfg.KeyCommand(0x11, 0, CommandScope::Play), 0);
     // The file changed by hand between loads: the old key goes.
     plat::profile_write_string(path, "FP", "MoveForward", "Y");
     ASSERT_TRUE(cfg.Load());
-    EXPECT_EQ(cfg.KeyCommand(0xC8, 0), 0);
-    EXPECT_EQ(cfg.KeyCommand(0x15, 0), kMoveForward);
+    EXPECT_EQ(cfg.KeyCommand(0xC8, 0, CommandScope::Play), 0);
+    EXPECT_EQ(cfg.KeyCommand(0x15, 0, CommandScope::Play), kMoveForward);
 }
 
 }  // namespace

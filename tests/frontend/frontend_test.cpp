@@ -442,7 +442,7 @@ protected:
         DispatchTest::SetUp();
         input_.focus_gained();
         ASSERT_TRUE(config_.OpenInputDevices(&input_));
-        frontend_input().next_command = [this] { return config_.NextCommand(); };
+        frontend_input().next_command = [this] { return config_.NextCommand(CommandScope::Screens); };
         frontend_input().drop_presses = [this] { config_.ReadDevices(); };
         frontend_input().drop_key = [this](int key) { input_.drop_key_press(plat::scan_code_of_character(key)); };
         mouse(300, 300, 0, 1000000);
@@ -557,6 +557,35 @@ TEST_F(DeviceKeysTest, AKeyPressedInFlightAndNotReadThereDoesNothingOnTheScreen)
     };
     frontend_dispatch(10);
     EXPECT_EQ(result, 18) << "pressed on the screen, it opens the logistics computer";
+}
+
+// Each screen key opens its screen from a screen, F8 the options though the shipped settings give
+// F8 to the camera type on foot as well (a settings file of an earlier version reads the same).
+TEST_F(DeviceKeysTest, EveryScreenKeyOpensItsScreen) {
+    struct Case {
+        SDL_Scancode key;
+        int scan;
+        int32_t screen;
+    } cases[] = {
+        {SDL_SCANCODE_F1, 0x3B, 18}, {SDL_SCANCODE_F2, 0x3C, 19}, {SDL_SCANCODE_F3, 0x3D, 8},
+        {SDL_SCANCODE_F4, 0x3E, 9},  {SDL_SCANCODE_F6, 0x40, 11}, {SDL_SCANCODE_F7, 0x41, 17},
+        {SDL_SCANCODE_F8, 0x42, 7},
+    };
+    for (const Case& c : cases) {
+        int32_t result = 0;
+        frontend_screens().missions = [&] {
+            tap(c.key, 256 + c.scan);
+            result = passes();
+            return 20;
+        };
+        frontend_dispatch(10);
+        EXPECT_EQ(result, c.screen) << key_name(c.scan);
+        plat::kit2d().clear_keys();
+    }
+    // The same key in flight and on foot: the camera type.
+    down(SDL_SCANCODE_F8);
+    EXPECT_EQ(config_.NextCommand(CommandScope::Play), 59);
+    up(SDL_SCANCODE_F8);
 }
 
 // The Esc that leaves the logistics computer for the station's picture is the computer's alone:

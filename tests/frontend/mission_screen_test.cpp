@@ -1,11 +1,13 @@
 // The mission selection screen: the description files (title, description, tab stops), the
 // list's patterns, labels and game types, paging at 15 and 16 files, the marked entry, choosing
-// and accepting a scenario, accepting while only showing, and where a description is read from.
+// and accepting a scenario, accepting while only showing, BACK from every description page (one
+// that cannot be read too), and where a description is read from.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/game_exit.h"
+#include "core/game_log.h"
 #include "fe_fixture.h"
 #include "frontend/mission_screen.h"
 #include "support/support.h"
@@ -89,6 +91,24 @@ TEST(ScenarioFiles, FirstEntryShownAndPaging) {
     EXPECT_EQ(scenario_page_move(30, -1), 15);
 }
 
+// The game log written to a temporary file.
+struct LogCapture {
+    FILE* f = std::tmpfile();
+    LogCapture() { game_log_set(f, 1); }
+    ~LogCapture() {
+        game_log_set(nullptr, 0);
+        std::fclose(f);
+    }
+    int count(const std::string& text) {
+        std::fflush(f);
+        std::rewind(f);
+        std::string all;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, f)) all += buf;
+        return static_cast<int>(testsupport::count_of(all, text));
+    }
+};
+
 class MissionScreenTest : public PlayerFrontEndTest {
 protected:
     void SetUp() override {
@@ -107,7 +127,7 @@ protected:
     // A library of the shared assets, the screen's pictures and `count` commander files
     // cmdr_ZQR0000 .. with cmdr_ZQC0001 a campaign (the library lists names in byte order, so the
     // campaign comes first), plus a training file that the list leaves out.
-    void library_with(int count) {
+    void library_with(int count, const std::vector<std::pair<std::string, std::string>>& extra = {}) {
         auto files = shared_asset_files();
         for (const char* n : {"mis-back.bmp", "mis-on.bmp", "ta-back.bmp", "ta-on.bmp", "ia-back.bmp", "ia-on.bmp"})
             files.emplace_back(n, testsupport::solid_bmp(640, 480, 0));
@@ -117,6 +137,7 @@ protected:
             files.emplace_back(name, bytes_of(des("Scenario " + std::to_string(i), "About " + std::to_string(i) + "\r\n")));
         }
         files.emplace_back("zqta01.des", bytes_of(des("Training", "")));
+        for (const auto& [name, text] : extra) files.emplace_back(name, bytes_of(text));
         library_.reset();
         library_ = std::make_unique<testsupport::FolderLibrary>(files);
         frontend_library_set(library_->handle());
@@ -216,6 +237,43 @@ TEST_F(MissionScreenRun, BackThenAnotherEntryThenAccept) {
     EXPECT_EQ(MissionScreen(frontend_library()), kFeFlight);
     EXPECT_EQ(player_.ScenarioFile, "cmdr_zqr0000");
     EXPECT_EQ(player_.GameType, 0);
+}
+
+// Every description page keeps BACK to the list, whether its file could be read or not, and a
+// description that cannot be shown is said in a plain line, not in the reader's words.
+TEST_F(MissionScreenRun, EveryDescriptionPageGoesBackToTheList) {
+    struct Case {
+        const char* what;
+        const char* scenario;  // the player's scenario when the screen opens
+        bool choosing;
+        int first_entry;       // choosing: the entry whose description is shown first
+        const char* shown;     // the line the page shows in place of a description; null: none
+    } cases[] = {
+        {"a description", "cmdr_ZQR0002", false, -1, nullptr},
+        {"a file without [description]", "cmdr_ZQR0003", false, -1, "This scenario has no description."},
+        {"no file of that name", "cmdr_ZQR0009", false, -1, "This scenario's description cannot be read."},
+        {"choosing a file without [description]", "cmdr_ZQR0002", true, 3, "This scenario has no description."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // cmdr_zqc0001, cmdr_zqr0000, cmdr_zqr0002 and cmdr_zqr0003, whose text has a title only.
+        library_with(3, {{"cmdr_ZQR0003.des", "; comment\r\n[scenario]\r\n\r\nFree Roam\r\n"}});
+        player_.ScenarioFile = c.scenario;
+        MissionChoiceDue = c.choosing ? 1 : 0;
+        ActiveScreen = kFeMissions;
+        ReturnScreen = kFeFlight;  // the screen leaves its own number there
+        if (c.choosing) click(80 + 17 * c.first_entry + 6, 60);
+        click(440, 180);         // BACK
+        click(80 + 17 + 6, 60);  // entry 1 of the list
+        click(440, 90);          // ACCEPT
+        LogCapture log;
+        EXPECT_EQ(MissionScreen(frontend_library()), kFeFlight);
+        EXPECT_EQ(player_.ScenarioFile, "cmdr_zqr0000") << "BACK listed the scenarios again";
+        EXPECT_EQ(log.count("Can't find"), 0);
+        EXPECT_EQ(log.count("Error opening"), 0);
+        if (c.shown) EXPECT_EQ(log.count(std::string("shown: ") + c.shown + "\n"), 1);
+        else EXPECT_EQ(log.count("mission description of cmdr_ZQR0002.des shown: 1 lines\n"), 1);
+    }
 }
 
 TEST_F(MissionScreenTest, OnlyABareNameIsOpenedAsAPlainFile) {

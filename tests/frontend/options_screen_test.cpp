@@ -209,6 +209,26 @@ TEST_F(OptionsTablesTest, AKeyAnotherActionHoldsIsNamed) {
     // An entry moved away in this visit no longer holds its key, whatever the settings say.
     entry(1, 26).key_text = "G";
     EXPECT_EQ(binding_holder(config, crouch, "V").name, "");
+
+    // The management screens' keys: F8 is the options screen's and, in the shipped settings,
+    // CAMERA TYPE's. No other action takes a screen key; CAMERA TYPE may have its F8 back.
+    BindingEntry& camera = entry(1, 28);
+    ASSERT_STREQ(camera.label, "CAMERA TYPE");
+    EXPECT_EQ(binding_holder(config, crouch, "F8").name, "CAMERA TYPE") << "an entry holds it";
+    camera.key_text = "K";
+    const struct {
+        const BindingEntry& entry;
+        const char* key;
+        const char* holder;
+    } screen_keys[] = {
+        {crouch, "F8", "CONFIG"}, {camera, "F8", ""}, {camera, "F5", "MISCON"}, {camera, "ESC", "QUIT"},
+        {camera, "ALT+Q", "EXIT"}, {camera, "F11", ""},
+    };
+    for (const auto& c : screen_keys) {
+        const BindingHolder h = binding_holder(config, c.entry, c.key);
+        EXPECT_EQ(h.name, c.holder) << c.entry.label << " " << c.key;
+        EXPECT_FALSE(h.in_tables) << c.key;
+    }
 }
 
 TEST_F(OptionsTablesTest, StepsWrapBothWaysAndRowZerosArrowsBothStepBack) {

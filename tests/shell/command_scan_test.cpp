@@ -11,9 +11,9 @@ using namespace testsupport;
 namespace {
 
 enum {
-    kQuit = 15, kExit = 11, kElapseTime1 = 12, kElapseTime2 = 13, kFireLaser = 17, kRoll = 18,
+    kLogistix = 1, kConfig = 8, kQuit = 15, kExit = 11, kElapseTime1 = 12, kElapseTime2 = 13, kFireLaser = 17, kRoll = 18,
     kFireWeapon = 32, kMoveForward = 33, kMoveBackward = 34, kStrafeLeft = 35, kRollLeft = 41,
-    kLookUp = 66,
+    kCameraType = 59, kLookUp = 66,
 };
 
 constexpr int32_t kStick = 3;  // instance id of the stand-in joystick
@@ -29,10 +29,10 @@ struct ScanTest : ::testing::Test {
         ASSERT_TRUE(cfg.OpenInputDevices(&input));
     }
     void key(bool down, SDL_Scancode sc) { input.handle_event(sdl_key(down, sc)); }
-    // Every command one frame delivers.
-    std::vector<int32_t> frame() {
+    // Every command of a table one frame delivers.
+    std::vector<int32_t> frame(CommandScope scope = CommandScope::Play) {
         std::vector<int32_t> out;
-        for (int32_t c = cfg.NextCommand(); c != 0; c = cfg.ScanCommands()) out.push_back(c);
+        for (int32_t c = cfg.NextCommand(scope); c != 0; c = cfg.ScanCommands()) out.push_back(c);
         return out;
     }
 };
@@ -47,14 +47,26 @@ TEST_F(ScanTest, ShiftChoosesTheShiftedBinding) {
     key(true, SDL_SCANCODE_LCTRL);
     key(true, SDL_SCANCODE_LSHIFT);
     key(true, SDL_SCANCODE_T);
-    EXPECT_EQ(frame(), std::vector<int32_t>{kElapseTime2});
+    EXPECT_EQ(frame(CommandScope::Screens), std::vector<int32_t>{kElapseTime2});
     key(false, SDL_SCANCODE_LSHIFT);
-    EXPECT_EQ(frame(), std::vector<int32_t>{kElapseTime1});
+    EXPECT_EQ(frame(CommandScope::Screens), std::vector<int32_t>{kElapseTime1});
     key(false, SDL_SCANCODE_LCTRL);
     key(false, SDL_SCANCODE_T);
     key(true, SDL_SCANCODE_RALT);
     key(true, SDL_SCANCODE_Q);
-    EXPECT_EQ(frame(), std::vector<int32_t>{kExit});
+    EXPECT_EQ(frame(CommandScope::Screens), std::vector<int32_t>{kExit});
+}
+
+// A key of both tables delivers the command of the table the scan reads: the shipped F8 is the
+// options screen's on a management screen and the camera type's in play.
+TEST_F(ScanTest, EachTableDeliversItsOwnCommandOfAKey) {
+    key(true, SDL_SCANCODE_F8);
+    EXPECT_EQ(frame(CommandScope::Screens), std::vector<int32_t>{kConfig});
+    EXPECT_EQ(frame(), std::vector<int32_t>{kCameraType});
+    key(true, SDL_SCANCODE_W);
+    key(true, SDL_SCANCODE_F1);
+    EXPECT_EQ(frame(CommandScope::Screens), (std::vector<int32_t>{kLogistix, kConfig})) << "W moves only in play";
+    EXPECT_EQ(frame(), (std::vector<int32_t>{kMoveForward, kCameraType})) << "F1 opens a screen only from a screen";
 }
 
 TEST_F(ScanTest, ModifierKeysAloneDeliverNothing) {
@@ -62,14 +74,14 @@ TEST_F(ScanTest, ModifierKeysAloneDeliverNothing) {
     for (SDL_Scancode m : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL,
                            SDL_SCANCODE_LALT, SDL_SCANCODE_RALT})
         key(true, m);
-    EXPECT_EQ(cfg.NextCommand(), 0);
+    EXPECT_EQ(cfg.NextCommand(CommandScope::Play), 0);
     EXPECT_EQ(cfg.ScanCommands(), 0);
 }
 
 TEST_F(ScanTest, OneCommandPerCallInOrder) {
     key(true, SDL_SCANCODE_S);  // 0x1F
     key(true, SDL_SCANCODE_W);  // 0x11
-    EXPECT_EQ(cfg.NextCommand(), kMoveForward);
+    EXPECT_EQ(cfg.NextCommand(CommandScope::Play), kMoveForward);
     EXPECT_EQ(cfg.ScanCommands(), kMoveBackward);
     EXPECT_EQ(cfg.ScanCommands(), 0);
     EXPECT_EQ(cfg.ScanCommands(), 0) << "the scan stays at its end";
@@ -87,12 +99,13 @@ TEST_F(ScanTest, KeyWithoutBindingForTheModifiersIsConsumed) {
     key(true, SDL_SCANCODE_LCTRL);
     key(true, SDL_SCANCODE_W);  // Ctrl+W is bound to nothing
     key(true, SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(cfg.NextCommand(), 0) << "Ctrl+Esc is bound to nothing either";
+    EXPECT_EQ(cfg.NextCommand(CommandScope::Screens), 0) << "Ctrl+Esc is bound to nothing either";
     EXPECT_EQ(cfg.LastKeyboard()[0x11], 0);
     EXPECT_EQ(cfg.LastKeyboard()[0x01], 0);
     EXPECT_EQ(cfg.LastKeyboard()[0x1D], plat::kInputDown) << "modifier keys are not consumed";
     key(false, SDL_SCANCODE_LCTRL);
-    EXPECT_EQ(frame(), (std::vector<int32_t>{kQuit, kMoveForward}));
+    EXPECT_EQ(frame(CommandScope::Screens), std::vector<int32_t>{kQuit});
+    EXPECT_EQ(frame(), std::vector<int32_t>{kMoveForward}) << "each table's scan reads the keys held";
 }
 
 TEST_F(ScanTest, ButtonsBeyondTheDeviceCountAreNeverDelivered) {
@@ -102,10 +115,11 @@ TEST_F(ScanTest, ButtonsBeyondTheDeviceCountAreNeverDelivered) {
     input.handle_event(sdl_mouse_button(true, 7));   // SDL's button 7 is the mouse's button 6
     input.handle_event(sdl_joy_button(kStick, true, 11));
     input.handle_event(sdl_joy_button(kStick, true, 12));
-    EXPECT_EQ(frame(), std::vector<int32_t>{kExit}) << "mouse reports 5 buttons, joystick 12";
+    EXPECT_EQ(frame(CommandScope::Screens), std::vector<int32_t>{kExit}) << "mouse reports 5 buttons, joystick 12";
+    EXPECT_EQ(frame(), std::vector<int32_t>{});
     input.set_mouse_button_count(8);
     cfg.OpenInputDevices(&input);
-    EXPECT_EQ(frame(), (std::vector<int32_t>{kQuit, kExit}));
+    EXPECT_EQ(frame(CommandScope::Screens), (std::vector<int32_t>{kQuit, kExit}));
 }
 
 TEST_F(ScanTest, RebindingTakesEffectAtOnce) {
@@ -127,7 +141,7 @@ TEST_F(ScanTest, NothingWhileTheWindowLacksFocus) {
     input.handle_event(sdl_joy_axis(kStick, 0, 32767));
     input.handle_event(sdl_window_focus(false));
     EXPECT_FALSE(cfg.ReadDevices());
-    EXPECT_EQ(cfg.NextCommand(), 0);
+    EXPECT_EQ(cfg.NextCommand(CommandScope::Play), 0);
     EXPECT_EQ(cfg.GetPressedKeyName(), std::nullopt);
     EXPECT_FALSE(cfg.ReadJoystick());
     EXPECT_EQ(cfg.GetJoystickAxis(0), plat::kAxisCentre) << "the stick reads at rest";
@@ -145,7 +159,7 @@ TEST_F(ScanTest, WithoutDevicesReadsFailAndNothingFires) {
     cfg.CloseInputDevices();
     key(true, SDL_SCANCODE_W);
     EXPECT_FALSE(cfg.ReadDevices());
-    EXPECT_EQ(cfg.NextCommand(), 0);
+    EXPECT_EQ(cfg.NextCommand(CommandScope::Play), 0);
     EXPECT_EQ(cfg.GetJoystickAxisCount(), 0);
     EXPECT_EQ(cfg.GetJoystickAxis(0), 0);
     EXPECT_EQ(cfg.GetJoystickHat(0), -1);
@@ -182,7 +196,7 @@ TEST_F(ScanTest, PressedKeyName) {
     auto text = cfg.GetPressedKeyName();
     ASSERT_EQ(text, "SHIFT+NUM+");
     cfg.BindKey(kQuit, *text);
-    EXPECT_EQ(frame(), std::vector<int32_t>{kQuit}) << "Shift+PgDn is bound to nothing";
+    EXPECT_EQ(frame(CommandScope::Screens), std::vector<int32_t>{kQuit}) << "Shift+PgDn is bound to nothing";
 }
 
 TEST_F(ScanTest, JoystickQueries) {
@@ -213,7 +227,7 @@ TEST_F(ScanTest, JoystickQueries) {
     EXPECT_EQ(cfg.GetJoystickAxisCount(), 0);
     input.focus_lost();
     EXPECT_TRUE(cfg.ReadDevices()) << "without a joystick nothing failed";
-    EXPECT_EQ(cfg.NextCommand(), 0);
+    EXPECT_EQ(cfg.NextCommand(CommandScope::Play), 0);
     EXPECT_EQ(cfg.GetJoystickAxis(0), 0);
     EXPECT_EQ(cfg.GetJoystickHat(0), -1);
 }
