@@ -14,6 +14,7 @@
 #include "platform/file_read.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -32,22 +33,20 @@ std::string lower(std::string_view s) {
 
 class Cursor {
 public:
-    Cursor(const char* data, size_t size) : p_(data), end_(data + size) {}
-    bool eof() const { return p_ == end_; }
-    char get() { return *p_++; }
-    // Consumes one line end (a line feed, a carriage return, or both together); false if none.
+    Cursor(const char* data, size_t size) : text_(data, size) {}
+    bool eof() const { return at_ == text_.size(); }
+    char get() { return text_[at_++]; }
+    // Consumes one line end (a line feed, a carriage return, or both together, as plat::text_lines
+    // takes them); false if none.
     bool take_line_end() {
-        if (eof() || (*p_ != '\n' && *p_ != '\r')) return false;
-        finish_line_end(get());
+        const size_t after = plat::text_line_end_after(text_, at_);
+        if (after == at_) return false;
+        at_ = after;
         return true;
     }
-    // After a line-end character: a carriage return directly followed by a line feed is one end.
-    void finish_line_end(char first) {
-        if (first == '\r' && !eof() && *p_ == '\n') ++p_;
-    }
 private:
-    const char* p_;
-    const char* end_;
+    std::string_view text_;
+    size_t at_ = 0;
 };
 
 // One logical line: continuation by a backslash at the line end, { } blocks dropped (nested,
@@ -57,24 +56,23 @@ bool read_logical_line(Cursor& in, std::string& out) {
     out.clear();
     int depth = 0;
     while (!in.eof()) {
-        const char c = in.get();
         if (depth > 0) {
+            if (in.take_line_end()) {
+                depth = 0;  // the block ends; the logical line goes on with the next physical line
+                continue;
+            }
+            const char c = in.get();
             if (c == '\\') {
                 in.take_line_end();
             } else if (c == '{') {
                 ++depth;
             } else if (c == '}') {
                 --depth;
-            } else if (c == '\n' || c == '\r') {
-                in.finish_line_end(c);
-                depth = 0;  // the block ends; the logical line goes on with the next physical line
             }
             continue;
         }
-        if (c == '\n' || c == '\r') {
-            in.finish_line_end(c);
-            return true;
-        }
+        if (in.take_line_end()) return true;
+        const char c = in.get();
         if (c == '\\' && in.take_line_end()) continue;
         if (c == '{') {
             depth = 1;

@@ -18,6 +18,7 @@
 #include "frontend/frontend.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
+#include "platform/text_lines.h"
 #include "player/datatables.h"
 #include "player/pl_fatal.h"
 #include "player/pl_profile.h"
@@ -370,13 +371,24 @@ void scenario_accept(PlayerRecord& p, const ScenarioEntry& entry, int game_type)
     if (p.Caste == 0 || p.Caste == 1 || p.Caste == 2 || p.Caste == 6) p.Finances = p.Salary;
 }
 
+namespace {
+
+// A text in UTF-16 would read as no section: it is named instead.
+bool utf16_refused(const std::string& name, const std::string& text) {
+    if (!plat::text_is_utf16(text)) return false;
+    file_refusal_report(name, plat::kUtf16Refused);
+    return true;
+}
+
+}  // namespace
+
 bool scenario_file_read(int library, const std::string& name, std::string& text) {
     const bool bare = !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
                       name.find("..") == std::string::npos;
     if (bare) {
         std::string why;
         const plat::FileRead read = plat::fs_read_plain_file(name, plat::kMissionTextLimit, text, &why);
-        if (read == plat::FileRead::ok) return true;
+        if (read == plat::FileRead::ok) return !utf16_refused(name, text);
         if (read != plat::FileRead::missing) {
             file_refusal_report(name, why);
             return false;
@@ -386,7 +398,7 @@ bool scenario_file_read(int library, const std::string& name, std::string& text)
     const uint8_t* data = entry ? MFSread(library, entry) : nullptr;
     if (!data) return false;
     text.assign(reinterpret_cast<const char*>(data), entry->size);
-    return true;
+    return !utf16_refused(name, text);
 }
 
 int MissionScreen(int library) {

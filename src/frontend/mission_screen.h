@@ -76,7 +76,8 @@ int scenario_page_move(int first, int direction);
 // EARTHCOM, INSURGENT, MILITARY and POLICE.
 void scenario_accept(PlayerRecord& player, const ScenarioEntry& entry, int game_type);
 // Opens a description by name: as a plain file when the name is bare (no folder separator, no
-// ".."), else (or when that fails) from the library. False when neither has it.
+// ".."), else (or when that fails) from the library. False when neither has it, and when the
+// text is in UTF-16 (named with its reason on standard error and in the game log).
 bool scenario_file_read(int library, const std::string& name, std::string& text);
 
 // Draws the list page of scenario_list_state(): 15 entries from the first shown, each a label

@@ -253,12 +253,16 @@ bool ParamFileLoad(std::string_view file_name, std::string* why) {
         ParamFile::Clear();
         return false;
     }
+    ParamFileRead(text);
+    return true;
+}
+
+void ParamFileRead(std::string_view text) {
     std::string lines;
     lines.reserve(text.size() + 1);
     for (std::string_view line : plat::text_lines(text)) (lines += line) += '\n';
     std::istringstream in(std::move(lines));
     ReadParamFile(in);
-    return true;
 }
 
 bool ParamFileSave(std::string_view file_name, std::string_view lineEnd) {

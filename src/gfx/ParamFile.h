@@ -114,10 +114,12 @@ bool ParamFileHeader(std::string_view line, std::string_view& category, std::str
 // false when either comes out empty (SetString stores nothing then).
 bool ParamFileKeyValue(std::string_view key, std::string_view value, std::string& storedKey, std::string& storedValue);
 
-// Empties the tree and reads a parameter file from the stream into it. Lines of any length are
-// read (keys and values are cut to 255 characters); a stream error ends reading with the tree as
-// far as it was read. Returns 0.
+// Empties the tree and reads a parameter file from the stream into it. Lines end at LF only (use
+// ParamFileRead for a file's text). Lines of any length are read (keys and values are cut to 255
+// characters); a stream error ends reading with the tree as far as it was read. Returns 0.
 int ReadParamFile(std::istream& in);
+// ReadParamFile of a file's text, whose lines end at LF, CR LF or a lone CR (plat::text_lines).
+void ParamFileRead(std::string_view text);
 // Writes the whole tree: per section its header, one key=value line per value and an empty line,
 // every line ended by lineEnd (the editor writes "\r\n"). Returns -1 when the stream is already in
 // a failed state or fails while writing, else 0.

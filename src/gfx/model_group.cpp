@@ -11,6 +11,7 @@
 #include "gfx/gfxdebug.h"
 #include "gfx/zqModel.h"
 #include "platform/fs.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -98,6 +99,11 @@ std::vector<ModelGroupInstance> ReadModelGroupText(std::string_view text, const 
         GfxLog.Write("Damaged model group file " + fileName + ": " + why);
         if (damage && damage->empty()) *damage = why;
     };
+    // A group file in UTF-16 would read as no record count: it is named.
+    if (plat::text_is_utf16(text)) {
+        damaged(plat::kUtf16Refused);
+        return out;
+    }
     GroupText t(text);
     long long count = 0;
     if (!t.number(count) || count < 0) {

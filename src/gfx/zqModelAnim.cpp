@@ -7,6 +7,7 @@
 
 #include "gfx/gfxdebug.h"
 #include "gfx/zqModel.h"
+#include "platform/text_lines.h"
 
 bool ModelFrameInterpolation = true;
 
@@ -27,12 +28,10 @@ void collect(zqModel* node, std::vector<zqModel*>& out) {
 }
 
 // The words of an animation list: ";" or "[" at the start of a word ends its line.
-std::vector<std::string> list_words(const std::vector<uint8_t>& bytes) {
+std::vector<std::string> list_words(std::string_view text) {
     std::vector<std::string> words;
-    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream in(line);
+    for (const std::string_view line : plat::text_lines(text)) {
+        std::istringstream in{std::string(line)};
         std::string w;
         while (in >> w) {
             if (w[0] == ';' || w[0] == '[') break;
@@ -95,7 +94,11 @@ void zqModel::ReadAnimations(const std::string& file, bool firstLoad) {
         uint32_t frames = 0;  // n + 1
     };
     std::vector<AnimationFile> files;
-    const std::vector<std::string> words = list_words(list);
+    const std::string_view text(reinterpret_cast<const char*>(list.data()), list.size());
+    // A list in UTF-16 would name files of no such name: it is named and read as an empty list.
+    const bool utf16 = plat::text_is_utf16(text);
+    if (utf16 && firstLoad) GfxLog.Write(listName + ": " + plat::kUtf16Refused);
+    const std::vector<std::string> words = utf16 ? std::vector<std::string>() : list_words(text);
     totalFrames = 0;
     animationCount = 0;
     for (size_t w = 0; w < words.size(); w += 2) {

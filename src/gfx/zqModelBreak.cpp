@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -87,11 +87,9 @@ static ExplosionPresetLine parse_preset_line(const std::string& line) {
 
 // The lines of section name (any case), or false when the text has no such section.
 static bool preset_section(const std::string& text, const char* name, std::vector<std::string>& lines) {
-    std::istringstream in(text);
-    std::string line;
     bool inside = false, found = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string_view view : plat::text_lines(text)) {
+        const std::string line(view);
         if (!inside) {
             const std::string t = trim(line);
             if (t.size() >= 2 && t.front() == '[' && t.back() == ']' && equal_nocase(t.substr(1, t.size() - 2), name)) {

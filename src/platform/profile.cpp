@@ -33,14 +33,6 @@ uint64_t hash_lower(uint64_t h, std::string_view s) {
 
 }  // namespace
 
-bool text_is_utf16(std::string_view text) {
-    // Without its byte-order mark it is known by its first character: an ASCII one beside a NUL.
-    auto ascii = [](char c) { return c >= 0x20 && c < 0x7F; };
-    const bool mark = text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
-    const bool bare = text.size() >= 2 && ((ascii(text[0]) && text[1] == '\0') || (text[0] == '\0' && ascii(text[1])));
-    return mark || bare;
-}
-
 std::string text_refusal(std::string_view text) {
     if (text_is_utf16(text)) return kUtf16Refused;
     const size_t nul = text.find('\0');

@@ -15,12 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text_lines.h"  // text_is_utf16, kUtf16Refused
+
 namespace plat {
 
-// Whether a settings text is in UTF-16 (by its byte-order mark, or by an ASCII first character
-// beside a NUL byte): such a file is refused as it stands, read as nothing and never written over.
-bool text_is_utf16(std::string_view text);
-inline constexpr const char* kUtf16Refused = "it is written in UTF-16; save it as UTF-8 or plain text";
 // Why a settings text is refused as it stands (UTF-16, or a NUL byte anywhere in it); empty when
 // it is read.
 std::string text_refusal(std::string_view text);

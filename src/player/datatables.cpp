@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <strings.h>
 
 #include "platform/text_lines.h"
@@ -84,9 +85,8 @@ private:
     bool ok_ = true;
 };
 
-// The limit counts the characters of a line without its line end (CR LF or LF).
+// The limit counts the characters of a line without its line end (plat::text_lines drops it).
 bool too_long(std::string_view line, size_t limit, int line_no, std::string* error) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() <= limit) return false;
     if (error) *error = "line " + std::to_string(line_no) + " is longer than " + std::to_string(limit) + " characters";
     return true;
@@ -193,6 +193,11 @@ SignedTable signed_table_read(int library, std::string_view name) {
     long at = digest_verify_buffer(copy.data(), copy.size());
     if (at < 0) {
         t.result = SignedTable::kBadDigest;
+        return t;
+    }
+    // A table in UTF-16 would read as rows of nothing: it cannot be read, and says why.
+    if (plat::text_is_utf16(std::string_view(copy).substr(static_cast<size_t>(at)))) {
+        t.why = MFSentry_location(library, e) + " cannot be read: " + plat::kUtf16Refused;
         return t;
     }
     t.result = SignedTable::kOk;
@@ -583,16 +588,26 @@ int32_t relation_table_get(int row, int column) {
     return 0;
 }
 
+void LineReader::SetStream(std::istream* stream) {
+    in_ = stream;
+    read_ = false;
+    text_.clear();
+    lines_.clear();
+    next_ = 0;
+}
+
 const char* LineReader::ReadLine() {
     if (!in_) return nullptr;
-    size_t n = 0;
-    int c;
-    while ((c = in_->get()) != std::char_traits<char>::eof() && c != '\r') {
-        if (n == 255) return nullptr;
-        buffer_[n++] = static_cast<char>(c);
+    if (!read_) {
+        text_.assign(std::istreambuf_iterator<char>(*in_), std::istreambuf_iterator<char>());
+        lines_ = plat::text_lines(text_);
+        read_ = true;
     }
-    buffer_[n] = 0;
-    if (c != '\r' || in_->get() != '\n') return nullptr;
+    if (next_ >= lines_.size()) return nullptr;
+    const std::string_view line = lines_[next_++];
+    if (line.size() > 255) return nullptr;
+    line.copy(buffer_, line.size());
+    buffer_[line.size()] = 0;
     return buffer_;
 }
 

@@ -27,7 +27,8 @@ struct SignedTable {
     enum Result { kOk, kMissing, kBadDigest } result = kMissing;
     std::string text;  // the text after the digest line
     // kMissing of a file the library has but cannot read (a damaged archive member, one of an
-    // unknown method or encrypted): where it is and why, "<archive>:<member> cannot be read: <reason>".
+    // unknown method or encrypted, a text in UTF-16): where it is and why, "<archive>:<member>
+    // cannot be read: <reason>".
     std::string why;
 };
 // Reads a file by name from a library and checks its digest line.
@@ -236,17 +237,23 @@ const StationAssetMap& base_map_of(int planet);
 // Relation of race `row` to race `column` (0..200), -1 when either is outside 0..21.
 int32_t relation_table_get(int row, int column);
 
-// Reads CR LF lines of up to 255 characters from a stream.
+// Reads lines of up to 255 characters from a stream, as every reader of the game's text files
+// takes them (plat::text_lines): a line ends at CR LF, LF or a lone CR, and a last line without
+// an end is a line.
 class LineReader {
 public:
-    void SetStream(std::istream* stream) { in_ = stream; }
-    // The next line without its CR LF; null at the end, on a line longer than 255 characters or
-    // one that does not end in CR LF.
+    // The stream's text is read whole at the first ReadLine.
+    void SetStream(std::istream* stream);
+    // The next line without its line end; null at the end or on a line longer than 255 characters.
     const char* ReadLine();
     // The next line that begins with the prefix (case-sensitive), or null.
     const char* FindLine(std::string_view prefix);
 
 private:
     std::istream* in_ = nullptr;
+    bool read_ = false;
+    std::string text_;
+    std::vector<std::string_view> lines_;
+    size_t next_ = 0;
     char buffer_[256] = {};
 };

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/text_lines.h"
 #include "regions/script_code.h"
 
 namespace {
@@ -106,12 +107,9 @@ MissionSource mission_source_compile(std::string_view text, std::string_view fil
     std::vector<Line> lines;
     {
         int n = 0;
-        size_t from = 0;
-        while (from <= text.size()) {
-            const size_t end = text.find('\n', from);
-            std::string l(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+        for (const std::string_view view : plat::text_lines(text)) {
+            std::string l(view);
             ++n;
-            from = end == std::string_view::npos ? text.size() + 1 : end + 1;
             // ';' starts a comment outside quotes.
             bool quoted = false;
             for (size_t k = 0; k < l.size(); ++k) {

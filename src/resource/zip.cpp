@@ -12,6 +12,7 @@
 
 #include "platform/file_open.h"
 #include "platform/fs.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -226,12 +227,7 @@ void zppZipArchive::read_comment(uint32_t offset, uint16_t length) {
     if (!source_->read_header_at(offset, comment.data(), length)) throw zppError("error reading zip comment");
     if (comment.compare(0, 4, "%ZPP") != 0) return;
     try {
-        size_t pos = 0;
-        while (pos < comment.size()) {
-            size_t end = comment.find_first_of("\r\n", pos);
-            if (end == std::string::npos) end = comment.size();
-            std::string_view line(comment.data() + pos, end - pos);
-            pos = end + 1;
+        for (const std::string_view line : plat::text_lines(comment)) {
             size_t i = 0;
             while (i < line.size() && is_space(line[i])) ++i;
             if (i == line.size() || line[i] == '#' || line[i] == '%') continue;

@@ -17,6 +17,7 @@
 #include "platform/file_read.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
+#include "platform/text_lines.h"
 #include "studio/studio_files.h"
 #include "studio/zqStudio.h"
 
@@ -372,24 +373,18 @@ int EffectPresetWriter(std::ostream& out) { return WriteParamFile(out, "\r\n"); 
 
 namespace {
 
-// One line of a preset file: its text and its own line end ("\r\n", "\n" or "" for a last line
-// without one).
+// One line of a preset file: its text and its own line end ("\r\n", "\n", "\r" or "" for a last
+// line without one).
 struct FileLine {
     std::string_view text, end;
 };
 
+// The lines as every reader takes them (plat::text_lines), each with the end it has in the file.
 std::vector<FileLine> split_lines(std::string_view file) {
     std::vector<FileLine> lines;
-    size_t at = 0;
-    while (at < file.size()) {
-        const size_t nl = file.find('\n', at);
-        if (nl == std::string_view::npos) {
-            lines.push_back({file.substr(at), {}});
-            break;
-        }
-        const size_t cr = nl > at && file[nl - 1] == '\r' ? 1 : 0;
-        lines.push_back({file.substr(at, nl - at - cr), file.substr(nl - cr, cr + 1)});
-        at = nl + 1;
+    for (const std::string_view text : plat::text_lines(file)) {
+        const size_t end = static_cast<size_t>(text.data() - file.data()) + text.size();
+        lines.push_back({text, file.substr(end, plat::text_line_end_after(file, end) - end)});
     }
     return lines;
 }
@@ -443,13 +438,8 @@ std::string PresetFileWithSection(const std::string& file, const std::string& mo
     const ParamSection* section = group ? group->Find(preset) : nullptr;
     if (!section) return file;
     const std::vector<FileLine> lines = split_lines(file);
-    // New lines end as the file's first line does; a file without lines gets CR LF.
-    std::string eol = "\r\n";
-    for (const FileLine& l : lines)
-        if (!l.end.empty()) {
-            eol = l.end;
-            break;
-        }
+    // New lines end as the file's first line does; a file without line ends gets CR LF.
+    const std::string eol(file.find_first_of("\r\n") == std::string::npos ? "\r\n" : plat::text_line_end(file));
     std::vector<std::string> out;  // the new text of each line, its line end included
     for (const FileLine& l : lines) out.emplace_back(std::string(l.text) + std::string(l.end));
     std::vector<std::vector<std::string>> inserted(lines.size() + 1);  // lines put in before line i
@@ -685,24 +675,28 @@ bool UseSfxPresetDialog::OnInitDialog() {
 std::optional<std::string> ReadExplosionFile() {
     const std::string path = ExplosionFilePath();
     std::string text, why;
-    if (const plat::FileRead read = plat::fs_read_plain_file(path, plat::kSettingsFileLimit, text, &why);
-        read != plat::FileRead::ok) {
+    const plat::FileRead read = plat::fs_read_plain_file(path, plat::kSettingsFileLimit, text, &why);
+    // A file in UTF-16 would show no preset: it is named.
+    if (read == plat::FileRead::ok && plat::text_is_utf16(text)) {
+        appkit::MessageBox("Can't open file " + path + ": " + plat::kUtf16Refused);
+        return std::nullopt;
+    }
+    if (read != plat::FileRead::ok) {
         appkit::MessageBox("Can't open file " + path + (read == plat::FileRead::missing ? "" : ": " + why));
         return std::nullopt;
     }
     return text;
 }
 
-std::vector<std::string> ExplosionPresetNames(std::istream& in) {
+std::vector<std::string> ExplosionPresetNames(std::string_view text) {
     std::vector<std::string> names;
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string_view line : plat::text_lines(text)) {
         size_t a = 0;
         while (a < line.size() && std::isspace(static_cast<unsigned char>(line[a]))) ++a;
         if (a >= line.size() || line[a] != '[') continue;
         const size_t close = line.find(']', a + 1);
-        if (close == std::string::npos) continue;
-        names.push_back(line.substr(a + 1, close - a - 1));
+        if (close == std::string_view::npos) continue;
+        names.emplace_back(line.substr(a + 1, close - a - 1));
     }
     std::stable_sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
         return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
@@ -722,8 +716,7 @@ bool XplosionPresetDialog::OnInitDialog() {
     ListReset(kList);
     const std::optional<std::string> text = ReadExplosionFile();
     if (!text) return true;
-    std::istringstream in(*text);
-    for (const std::string& n : ExplosionPresetNames(in)) {
+    for (const std::string& n : ExplosionPresetNames(*text)) {
         ListAdd(kList, n, 0);
         GfxLog.Write("Xplosion Preset: " + n);
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/ParamFile.h"
@@ -136,12 +137,13 @@ protected:
 // The dialog of the run.
 UseSfxPresetDialog& UseSfxPreset();
 
-// The text of "kvlxpl.ini"; none, after the message "Can't open file <path>", when it cannot be read.
+// The text of "kvlxpl.ini"; none, after the message "Can't open file <path>" (with the reason when it is
+// there: no plain file, too large, written in UTF-16), when it cannot be read.
 std::optional<std::string> ReadExplosionFile();
 // The preset names of an explosion preset file: for each line (leading blanks skipped) that starts
 // with "[" and holds "]", the text between them; sorted as the list shows them (letter case
 // ignored, equal names both kept).
-std::vector<std::string> ExplosionPresetNames(std::istream& in);
+std::vector<std::string> ExplosionPresetNames(std::string_view text);
 
 // "Xplosion Preset": the sections of "kvlxpl.ini" and "Remove Xpl".
 class XplosionPresetDialog : public plat::appkit::Dialog {

@@ -17,6 +17,7 @@
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
+#include "platform/text_lines.h"
 #include "resource/mfs.h"
 #include "core/random.h"
 
@@ -63,22 +64,16 @@ std::string setup_unusable(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string unread;  // read a moment ago: a failure now leaves it as an empty file
     plat::fs_read_plain_file(path, plat::kModelFileLimit, bytes, &unread);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     bool blank = true, section = false;
-    std::string line;
-    auto end_line = [&] {
-        size_t a = line.find_first_not_of(" \t\r"), b = line.find_last_not_of(" \t\r");
-        const std::string t = a == std::string::npos ? std::string() : line.substr(a, b - a + 1);
+    for (const std::string_view line : plat::text_lines(text)) {
+        size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t");
+        const std::string_view t = a == std::string_view::npos ? std::string_view() : line.substr(a, b - a + 1);
         if (!t.empty()) blank = false;
         std::string lower;
         for (char c : t) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (lower == "[resource]") section = true;
-        line.clear();
-    };
-    for (uint8_t b : bytes) {
-        if (b == '\n') end_line();
-        else line += static_cast<char>(b);
     }
-    end_line();
     if (blank) return "it is empty";
     if (!section) return "it has no [RESOURCE] section";
     return "its [RESOURCE] section names no archive";

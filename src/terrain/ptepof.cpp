@@ -235,7 +235,14 @@ std::string pte_pof_header_damage(const std::vector<uint8_t>& bytes, const PofHe
     if (h.magic != kPofMagic) return "its first word is " + hex(h.magic) + ", not " + hex(kPofMagic) + ": it is no AutoGen file";
     if (h.closed != 0 && h.closed != 1) return "its closed flag is " + std::to_string(h.closed) + ", neither 0 nor 1";
     if (h.next_id < 0) return "its next id " + std::to_string(h.next_id) + " is negative";
-    const size_t records = bytes.size() < kPofHeaderBytes ? 0 : (bytes.size() - kPofHeaderBytes) / kPofRecordBytes;
+    // Records follow the header whole: bytes past the last one would put a new record where no
+    // record of the file begins.
+    const size_t body = bytes.size() < kPofHeaderBytes ? 0 : bytes.size() - kPofHeaderBytes;
+    if (const size_t stray = body % kPofRecordBytes; stray != 0)
+        return std::to_string(stray) + (stray == 1 ? " byte lies" : " bytes lie") + " past its last record (" +
+               std::to_string(bytes.size()) + " bytes, records from byte " + std::to_string(kPofHeaderBytes) +
+               " every " + std::to_string(kPofRecordBytes) + ")";
+    const size_t records = body / kPofRecordBytes;
     for (size_t i = 0; i < records; ++i) {
         const int64_t at = static_cast<int64_t>(kPofHeaderBytes + i * kPofRecordBytes);
         const PofRecord r = pte_parse_pof_record(bytes.data() + at);
@@ -243,6 +250,8 @@ std::string pte_pof_header_damage(const std::vector<uint8_t>& bytes, const PofHe
             return "its next id " + std::to_string(h.next_id) + " does not pass id " + std::to_string(r.id) +
                    " of the record at byte " + std::to_string(at);
     }
+    // The map whose chain holds each record: a record on two chains would be linked into both.
+    std::vector<int8_t> chain_of(records, -1);
     for (int map = 0; map < kPofFileMaps; ++map) {
         const std::string m = "map " + std::to_string(map) + ": ";
         const int64_t first = h.first[map], last = h.last[map];
@@ -258,6 +267,11 @@ std::string pte_pof_header_damage(const std::vector<uint8_t>& bytes, const PofHe
             return m + "its first record at byte " + std::to_string(first) + " links back to another";
         int64_t at = first;
         for (size_t steps = 0;; ++steps) {
+            int8_t& owner = chain_of[static_cast<size_t>(at - static_cast<int64_t>(kPofHeaderBytes)) / kPofRecordBytes];
+            if (owner >= 0)
+                return m + "its record at byte " + std::to_string(at) + " is on the chain of map " + std::to_string(owner) +
+                       (owner == map ? " twice" : " too");
+            owner = static_cast<int8_t>(map);
             const PofRecord r = pte_parse_pof_record(bytes.data() + at);
             if (r.next == 0) break;
             if (steps >= records || !record_at(bytes.size(), r.next) ||

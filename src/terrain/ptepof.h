@@ -99,8 +99,10 @@ std::string pte_pof_mend(std::vector<uint8_t>& bytes, PofHeader& h);
 
 // Why a header's words do not agree with the file's bytes (empty when they do): the magic number,
 // a closed flag other than 0 or 1, a negative next id or one that does not pass every id in the
-// file, and for each of maps 0..7 positions that are records of the file (both 0 for an empty
-// map) whose chain runs from the first, linked both ways, to the last.
+// file, a length that leaves bytes past the last whole record, and for each of maps 0..7
+// positions that are records of the file (both 0 for an empty map) whose chain runs from the
+// first, linked both ways, to the last, through no record that another chain (or its own, again)
+// already holds.
 std::string pte_pof_header_damage(const std::vector<uint8_t>& bytes, const PofHeader& h);
 
 // Places count objects of a type (0: pteRandom(10)) on map number map of a planet and records them

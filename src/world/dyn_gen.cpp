@@ -10,6 +10,7 @@
 #include "gfx/zqModel.h"
 #include "platform/file_read.h"
 #include "platform/fs.h"
+#include "platform/text_lines.h"
 #include "regions/region.h"
 #include "world/fleet_craft.h"
 #include "core/data_error.h"
@@ -412,7 +413,8 @@ RegionObject* cargo_pod(RegionRecord* region, int type, int n, DynamicObject& l)
 }
 
 // The explosion preset file, read at the first set-up that needs it and kept until shutdown; a
-// missing file is looked for again at the next, a refused one (no plain file, too large) is not.
+// missing file is looked for again at the next, a refused one (no plain file, too large, written
+// in UTF-16) is not.
 bool g_explosion_presets = false;
 bool g_explosion_presets_refused = false;
 
@@ -423,8 +425,14 @@ void explosion_preset_open() {
     if (g_explosion_presets || g_explosion_presets_refused) return;
     std::string why;
     const plat::FileRead read = plat::fs_read_plain_file("kvlxpl.ini", plat::kSettingsFileLimit, g_explosion_preset_text, &why);
-    g_explosion_presets = read == plat::FileRead::ok;
-    g_explosion_presets_refused = read != plat::FileRead::ok && read != plat::FileRead::missing;
+    if (read == plat::FileRead::ok && plat::text_is_utf16(g_explosion_preset_text)) {
+        why = plat::kUtf16Refused;
+        g_explosion_preset_text.clear();
+        g_explosion_presets_refused = true;
+    } else {
+        g_explosion_presets = read == plat::FileRead::ok;
+        g_explosion_presets_refused = read != plat::FileRead::ok && read != plat::FileRead::missing;
+    }
     if (g_explosion_presets_refused) file_refusal_report("kvlxpl.ini", why);
 }
 

@@ -345,15 +345,17 @@ TEST(RelationTable, ValuesAndBounds) {
     EXPECT_EQ(relation_table_get(0, -1), -1);
 }
 
-TEST(LineReader, CrLfLinesOnly) {
-    std::istringstream in("one\r\ntwo\r\n#three\r\n" + std::string(256, 'x') + "\r\n");
+// Lines end at CR LF, LF or a lone CR alike (the missions screen's texts); a last line without
+// an end is a line; a line longer than 255 characters gives null.
+TEST(LineReader, LinesEndAtAnyLineEndUpTo255Characters) {
+    std::istringstream in("one\r\ntwo\n#three\rfour\n" + std::string(256, 'x') + "\r\nafter");
     LineReader r;
     r.SetStream(&in);
     EXPECT_STREQ(r.ReadLine(), "one");
     EXPECT_STREQ(r.FindLine("#"), "#three");
+    EXPECT_STREQ(r.ReadLine(), "four");
     EXPECT_EQ(r.ReadLine(), nullptr) << "longer than 255";
-    std::istringstream lf("only lf\n");
-    r.SetStream(&lf);
+    EXPECT_STREQ(r.ReadLine(), "after");
     EXPECT_EQ(r.ReadLine(), nullptr);
     std::istringstream end("");
     r.SetStream(&end);
@@ -410,7 +412,8 @@ TEST_F(TableLibrary, MissingTamperedAndBadTablesFailWithTheirLogLines) {
 }
 
 // A table the library holds but cannot read (its archive member packed with a method the game
-// does not know) is named with its archive and the reason, never called missing.
+// does not know, or its text in UTF-16) is named with its place and the reason, never called
+// missing.
 TEST_F(TableLibrary, ATableItsArchiveCannotReadIsNamedWithItsReason) {
     testsupport::write_file(dir_ / "kvlsetup.ini", "[RESOURCE]\narchive=tables.res\ndirectory=data\\ /z\ninclude=*.*\n");
     zipw::ZipWriter w;
@@ -420,6 +423,9 @@ TEST_F(TableLibrary, ATableItsArchiveCannotReadIsNamedWithItsReason) {
     std::vector<uint8_t> bytes = w.finish(&lay);
     testsupport::patch_member(bytes, lay.members[0], testsupport::MemberField::Method, 12);
     testsupport::write_file(dir_ / "data/pack.zip", bytes);
+    std::string wide = "\xFF\xFE";
+    for (char c : item_line("GOOD") + "\r\n") (wide += c) += '\0';
+    put("navdata.ini", wide);
     const int lib = open();
     ASSERT_GT(lib, 0);
     const std::string pack = (dir_ / "data/pack.zip") + ":assets.ini";
@@ -427,9 +433,15 @@ TEST_F(TableLibrary, ATableItsArchiveCannotReadIsNamedWithItsReason) {
     EXPECT_EQ(unreadable.result, SignedTable::kMissing);
     EXPECT_EQ(signed_table_missing_reason(unreadable),
               pack + " cannot be read: it is packed with compression method 12, which the game cannot read (only stored and deflated members)");
-    const SignedTable missing = signed_table_read(lib, "navdata.ini");
+    const SignedTable missing = signed_table_read(lib, "systems.ini");
     EXPECT_EQ(signed_table_missing_reason(missing), "missing from the resource libraries");
     EXPECT_EQ(signed_table_read(lib, "items.ini").result, SignedTable::kOk);
+    const SignedTable utf16 = signed_table_read(lib, "navdata.ini");
+    EXPECT_EQ(utf16.result, SignedTable::kMissing);
+    EXPECT_EQ(signed_table_missing_reason(utf16),
+              (dir_ / "data/navdata.ini") + " cannot be read: it is written in UTF-16; save it as UTF-8 or plain text");
+    EXPECT_EQ(navdata_ini_load(lib), 1);
+    EXPECT_EQ(data_tables_error(), "NAVDATA.INI: " + signed_table_missing_reason(utf16));
 }
 
 TEST_F(TableLibrary, TheDebugLogIsStartedAfreshWhenLarge) {

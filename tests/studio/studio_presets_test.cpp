@@ -694,7 +694,7 @@ TEST_F(StudioPresets, UseSfxPresetSelectsTheRememberedModelInAnyCaseFromTheListA
 }
 
 TEST_F(StudioPresets, ExplosionPresetNamesAreTheHeadersSorted) {
-    std::istringstream in(
+    const std::string text(
         "; explosion presets\n"
         "[zeta.one]\n"
         "body,6,,0,ANIMATE-XPL01,1,0,0,15\n"
@@ -705,7 +705,7 @@ TEST_F(StudioPresets, ExplosionPresetNamesAreTheHeadersSorted) {
         "[zeta.one]\n"
         "[]\n"
         "[gamma.four]\r\n");
-    EXPECT_EQ(ExplosionPresetNames(in),
+    EXPECT_EQ(ExplosionPresetNames(text),
               (std::vector<std::string>{"", "Alpha.two", "beta.three", "gamma.four", "zeta.one", "zeta.one"}));
 }
 

@@ -249,6 +249,52 @@ TEST_F(PofTest, AHeaderWhoseWordsDisagreeWithTheFileIsNamedAndTheFileLeftAsItIs)
     EXPECT_EQ(pteAutoGenObj("rook", "fort", 1, 1, 5, 5, &why), 2147483647) << why;
 }
 
+// A closed file of three objects (maps 0, 3 and 7) that is whole chain by chain but not as a file:
+// bytes past its last record, or map 3's words naming map 0's record. Either is named and left as
+// it is before anything is placed; without the fault the same file takes the object.
+TEST_F(PofTest, AFileTornOrWithARecordOnTwoChainsIsRefusedBeforeAnythingIsPlaced) {
+    fresh_file("rook", 500);
+    ASSERT_EQ(pteAutoGenObj("rook", "fort", 0, 1, 10, 10), 501);
+    ASSERT_EQ(pteAutoGenObj("rook", "keep", 3, 1, 20, 20), 502);
+    ASSERT_EQ(pteAutoGenObj("rook", "wing", 7, 1, 30, 30), 503);
+    const std::vector<uint8_t> good = file();  // records at 396 (map 0), 420 (map 3), 444 (map 7)
+    ASSERT_EQ(good.size(), 468u);
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"7 stray bytes", [](auto& b) { b.insert(b.end(), {1, 2, 3, 4, 5, 6, 7}); },
+         "7 bytes lie past its last record (475 bytes, records from byte 396 every 24)"},
+        {"1 stray byte", [](auto& b) { b.push_back(0); }, "1 byte lies past its last record (469 bytes, records from byte 396 every 24)"},
+        {"map 3's words on map 0's record",
+         [](auto& b) {
+             for (const size_t word : {268u + 8 * 3, 332u + 8 * 3})
+                 for (int i = 0; i < 8; ++i) b[word + static_cast<size_t>(i)] = static_cast<uint8_t>(uint64_t{396} >> (8 * i));
+         },
+         "map 3: its record at byte 396 is on the chain of map 0 too"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> b = good;
+        c.damage(b);
+        testsupport::write_file(dir / "pof/rook.pof", b);
+        told_lines().clear();
+        plat::file_refusal_hook_install([](std::string_view line) { told_lines().emplace_back(line); });
+        std::string why;
+        EXPECT_EQ(pteAutoGenObj("rook", "fort", 3, 1, 5, 5, &why), 0);
+        plat::file_refusal_hook_install(nullptr);
+        EXPECT_EQ(why, std::string("cannot open .pof .\\pof\\rook.pof: its header is damaged: ") + c.reason);
+        ASSERT_EQ(told_lines().size(), 1u);
+        EXPECT_TRUE(told_lines()[0].ends_with(std::string("pof/rook.pof: its header is damaged: ") + c.reason)) << told_lines()[0];
+        EXPECT_TRUE(file() == b) << "left as it is";
+        EXPECT_FALSE(std::filesystem::exists(dir / "pof/rook.pof.new"));
+    }
+    testsupport::write_file(dir / "pof/rook.pof", good);
+    EXPECT_EQ(pteAutoGenObj("rook", "fort", 3, 1, 5, 5), 504);
+    ASSERT_EQ(chain(file(), 3).size(), 2u);
+}
+
 TEST_F(PofTest, CellsAreClampedAlikeForOneAndSeveral) {
     const struct {
         int count, x, y;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "gfx/zqModel.h"
 #include "platform/image/bmp.h"
 #include "resource/mfs.h"
+#include "resource/zip.h"
 #include "support/gfxfix.h"
 #include "support/mkdata_suite.h"
 #include "core/game_exit.h"
@@ -357,6 +359,87 @@ TEST(Mkdata, RefusesPathsOutOfTheGameFolderAndSizesItCannotMake) {
         testsupport::write_file(source.string(), before);
         std::filesystem::remove_all(dir.path() + "/game");
     }
+}
+
+// mkdata reads every source it takes line by line alike whatever its line ends (a lone CR, or a
+// file that mixes CR LF, LF and a lone CR): the game folder is the one the sources with LF make,
+// byte for byte (the sounds and tunes, made anew each run, by their names). A source in UTF-16
+// stops it, named with the reason.
+TEST(Mkdata, EverySourceReadsAlikeWhateverItsLineEnds) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir reference;
+    ASSERT_EQ(testsupport::run_mkdata(reference.path()), 0) << testsupport::read_file(reference / "mkdata.out");
+    // The sources read line by line; the rest are copied as they are (the game reads them itself).
+    auto line_source = [](const fs::path& rel) {
+        const std::string ext = rel.extension().string();
+        return ext == ".txt" || ext == ".des" || rel == "effects/kvlsfx.ini" || rel == "terrain/zqtools.ini";
+    };
+    // What the game folder holds: each file's bytes, or for the sounds and tunes its members' names.
+    auto contents = [](const std::string& game) {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(game)) {
+            if (!e.is_regular_file()) continue;
+            const std::string rel = fs::relative(e.path(), game).string();
+            if (rel == "mkdata.out" || rel == "zqtools.ini") continue;
+            if (rel.rfind("soundfx/music/", 0) == 0) {
+                out[rel] = "a tune";
+            } else if (rel == "res/reslib5a.zip") {
+                zppZipArchive zip(e.path().string());
+                for (size_t i = 0; i < zip.member_count(); ++i) out[rel] += zip.member(i).name + "\n";
+            } else {
+                out[rel] = testsupport::read_file(e.path().string());
+            }
+        }
+        return out;
+    };
+    const std::map<std::string, std::string> expected = contents(reference.path());
+    const struct {
+        const char* name;
+        const char* ends[3];  // the line ends taken in turn
+    } kEnds[] = {{"lone CR", {"\r", "\r", "\r"}}, {"mixed", {"\r\n", "\n", "\r"}}};
+    for (const auto& e : kEnds) {
+        SCOPED_TRACE(e.name);
+        testsupport::TempDir dir;
+        const fs::path data = fs::path(dir.path()) / "data";
+        fs::copy(testsupport::source_dir() + "/data", data, fs::copy_options::recursive);
+        int converted = 0;
+        for (const auto& f : fs::recursive_directory_iterator(data)) {
+            if (!f.is_regular_file() || !line_source(fs::relative(f.path(), data))) continue;
+            std::string text;
+            int n = 0;
+            for (const char c : testsupport::read_file(f.path().string())) {
+                if (c == '\n') text += e.ends[n++ % 3];
+                else text += c;
+            }
+            testsupport::write_file(f.path().string(), text);
+            ++converted;
+        }
+        ASSERT_GT(converted, 20);
+        const std::string out = dir.path() + "/mkdata.out";
+        const std::string cmd =
+            testsupport::binary_dir() + "/tools/mkdata " + data.string() + " " + dir.path() + "/game > " + out + " 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << testsupport::read_file(out);
+        const std::map<std::string, std::string> made = contents(dir.path() + "/game");
+        for (const auto& [rel, bytes] : expected) {
+            const auto it = made.find(rel);
+            EXPECT_TRUE(it != made.end() && it->second == bytes) << rel;
+        }
+        EXPECT_EQ(made.size(), expected.size());
+        EXPECT_EQ(testsupport::read_file(dir.path() + "/game/zqtools.ini"), testsupport::read_file((data / "terrain/zqtools.ini").string()));
+    }
+    // A source in UTF-16 is named, with the reason.
+    testsupport::TempDir dir;
+    const fs::path data = fs::path(dir.path()) / "data";
+    fs::copy(testsupport::source_dir() + "/data", data, fs::copy_options::recursive);
+    const fs::path galaxy = data / "world/galaxy.txt";
+    std::string wide = "\xFF\xFE";
+    for (const char c : testsupport::read_file(galaxy.string())) (wide += c) += '\0';
+    testsupport::write_file(galaxy.string(), wide);
+    const std::string out = dir.path() + "/mkdata.out";
+    const std::string cmd = testsupport::binary_dir() + "/tools/mkdata " + data.string() + " " + dir.path() + "/game > " + out + " 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    const std::string said = testsupport::read_file(out);
+    EXPECT_NE(said.find(galaxy.string() + ": it is written in UTF-16; save it as UTF-8 or plain text"), std::string::npos) << said;
 }
 
 TEST(Mkdata, RefusesAMissingDataFolder) {

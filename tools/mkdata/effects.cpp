@@ -7,8 +7,7 @@
 #include "mkdata.h"
 
 static void make_effects(Mkdata& m) {
-    std::istringstream in(m.read_source("effects/kvlsfx.ini"));
-    ReadParamFile(in);
+    ParamFileRead(m.read_text("effects/kvlsfx.ini"));
     if (ParamFile::Categories().empty()) throw std::runtime_error("effects/kvlsfx.ini: no preset sections");
     std::ostringstream out;
     WriteParamFile(out);

@@ -14,6 +14,7 @@
 
 #include "frontend/dock.h"
 #include "mkdata.h"
+#include "platform/text_lines.h"
 #include "player/launch_bases.h"
 #include "mkdata_canvas.h"
 
@@ -137,7 +138,7 @@ void make_missions(Mkdata& m, plat::Kit2d& kit) {
         }
 }
 
-// Scenario descriptions, written with CR LF line ends as the game's line reader wants them.
+// Scenario descriptions, written with CR LF line ends whatever the source's are.
 void add_descriptions(Mkdata& m) {
     const fs::path dir = fs::path(m.data_dir()) / "missions";
     if (!fs::is_directory(dir)) return;
@@ -149,11 +150,9 @@ void add_descriptions(Mkdata& m) {
         const std::string stem = p.stem().string();
         if (stem.size() > 12) throw std::runtime_error("data/missions/" + p.filename().string() + ": name longer than 12");
         std::string text;
-        for (char ch : m.read_source("missions/" + p.filename().string())) {
-            if (ch == '\r') continue;
-            if (ch == '\n') text += '\r';
-            text += ch;
-        }
+        const std::string source = m.read_text("missions/" + p.filename().string());
+        for (const std::string_view line : plat::text_lines(source))
+            (text += line) += "\r\n";
         m.add(kLibrary, p.filename().string(), text);
     }
 }

@@ -387,7 +387,7 @@ void make_navtrade_pictures(Mkdata& m, plat::Kit2d& kit) {
         std::vector<StarRecord> stars;
         std::vector<PlanetRecord> planets;
         std::string error;
-        if (!navchart_ini_parse(m.read_source("player/navchart.ini"), stars, planets, &error))
+        if (!navchart_ini_parse(m.read_text("player/navchart.ini"), stars, planets, &error))
             throw std::runtime_error("navchart.ini: " + error);
         // Half a view (and a little) beyond the farthest place, so that the view can be centred on
         // any place; the chart keeps every place as far from the map's top and left edges.

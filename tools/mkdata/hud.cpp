@@ -13,6 +13,7 @@
 #include "mkdata.h"
 #include "mkdata_tools.h"
 #include "platform/image/tga.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ constexpr int kCell = 64, kSheet = 256;
 // Lines of a source without comments and blank lines, with their line numbers.
 std::vector<std::pair<int, std::string>> lines_of(const std::string& text) {
     std::vector<std::pair<int, std::string>> out;
-    std::istringstream in(text);
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    int n = 0;
+    for (const std::string_view line : plat::text_lines(text)) {
+        ++n;
+        if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t") == std::string_view::npos) continue;
         out.emplace_back(n, line);
     }
     return out;
@@ -48,7 +49,7 @@ bool covers(const std::string& shape, int x, int y) {
 }
 
 void make_hud(Mkdata& m) {
-    for (const auto& [n, line] : lines_of(m.read_source("hud/fonts.txt"))) {
+    for (const auto& [n, line] : lines_of(m.read_text("hud/fonts.txt"))) {
         std::istringstream in(line);
         std::string name, source;
         const std::string where = "hud/fonts.txt:" + std::to_string(n);
@@ -65,7 +66,7 @@ void make_hud(Mkdata& m) {
     // Sheets in file order; cell lines draw into a sheet named above them.
     std::vector<std::pair<std::string, std::vector<uint32_t>>> sheets;
     const auto fail = [](int n, const std::string& what) { return std::runtime_error("hud/icons.txt:" + std::to_string(n) + ": " + what); };
-    for (const auto& [n, line] : lines_of(m.read_source("hud/icons.txt"))) {
+    for (const auto& [n, line] : lines_of(m.read_text("hud/icons.txt"))) {
         std::istringstream in(line);
         std::string name, colour, shape;
         if (line.rfind("cell ", 0) == 0) {

@@ -13,6 +13,7 @@
 #include "platform/avi.h"
 #include "platform/image/tga.h"
 #include "core/random.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ void draw_text(const std::string& text, int left, int top, int scale, Plot plot)
 
 std::map<std::string, std::string> read_keys(const std::string& text) {
     std::map<std::string, std::string> keys;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string_view view : plat::text_lines(text)) {
+        const std::string line(view);
         if (line.empty() || line[0] == '#') continue;
         const size_t sp = line.find(' ');
         if (sp != std::string::npos) keys[line.substr(0, sp)] = line.substr(sp + 1);
@@ -97,7 +98,7 @@ double star_shade(double x, double y, double r, double a, int points) {
 }
 
 void make_logo_film(Mkdata& m) {
-    const auto keys = read_keys(m.read_source("intro/logo.txt"));
+    const auto keys = read_keys(m.read_text("intro/logo.txt"));
     const int w = key_int(keys, "width"), h = key_int(keys, "height");
     const int fps = key_int(keys, "frames_per_second"), frames = key_int(keys, "frames");
     const int rate = key_int(keys, "sample_rate");
@@ -199,8 +200,9 @@ void make_menu_picture(Mkdata& m) {
                 p[static_cast<size_t>(y) * w + x] = 0xFF000000u | (k / 2) << 16 | k << 8 | (k + 30);
             }
         }
-    std::istringstream in(m.read_source("intro/menu.txt"));
-    for (std::string line; std::getline(in, line);) {
+    const std::string source = m.read_text("intro/menu.txt");
+    for (const std::string_view view : plat::text_lines(source)) {
+        const std::string line(view);
         if (line.empty() || line[0] == '#') continue;
         std::istringstream f(line);
         std::string kind;

@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 
 MissionWorldNames world_names(Mkdata& m) {
     MissionWorldNames names;
-    for (const RegionDesc& r : mkdata_galaxy_compile(m.read_source("world/galaxy.txt"))) {
+    for (const RegionDesc& r : mkdata_galaxy_compile(m.read_text("world/galaxy.txt"))) {
         names.regions.push_back(r.name);
         auto& list = names.structures.emplace_back();
         for (const StructureDesc& s : r.structures) list.emplace_back(s.name, s.id);
     }
     for (const ClassDesc& c :
-         mkdata_classes_compile(m.read_source("world/objects.txt"), m.read_source("world/classes.txt")))
+         mkdata_classes_compile(m.read_text("world/objects.txt"), m.read_text("world/classes.txt")))
         names.classes.emplace_back(c.name, c.concrete_id);
     return names;
 }
@@ -38,7 +38,7 @@ void make_missions(Mkdata& m) {
     const MissionWorldNames names = world_names(m);
     for (const fs::path& p : sources) {
         const std::string rel = "missions/" + p.filename().string();
-        const MissionSource src = mission_source_compile(m.read_source(rel), "data/" + rel, names);
+        const MissionSource src = mission_source_compile(m.read_text(rel), "data/" + rel, names);
         const std::string scenario = p.stem().string();
         m.add("RESLIB1A.RES", scenario + ".MIS", mission_file_write(src.mission));
         m.add("RESLIB1A.RES", scenario + ".DAT", script_text_file_write(src.texts));

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "platform/text_lines.h"
 #include "resource/digest.h"
 #include "resource/zipwriter.h"
 
@@ -24,6 +25,12 @@ std::string Mkdata::source(std::string_view rel) const { return data_dir_ + "/" 
 std::string Mkdata::read_source(std::string_view rel) const {
     const std::vector<uint8_t> bytes = mkdata_tools::read_whole(source(rel));
     return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Mkdata::read_text(std::string_view rel) const {
+    std::string text = read_source(rel);
+    if (plat::text_is_utf16(text)) throw std::runtime_error(source(rel) + ": " + plat::kUtf16Refused);
+    return text;
 }
 
 void Mkdata::add(std::string_view library, std::string_view name, std::string_view bytes, bool deflate) {
@@ -84,11 +91,14 @@ void loose_path_check(std::string_view rel, const std::string& where) {
 
 int line_of_word(std::string_view text, std::string_view word) {
     if (word.empty()) return 0;
-    auto edge = [](char c) { return c == ' ' || c == '\t' || c == '=' || c == ',' || c == '\r' || c == '\n'; };
-    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-        const size_t end = at + word.size();
-        if ((at == 0 || edge(text[at - 1])) && (end == text.size() || edge(text[end])))
-            return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    auto edge = [](char c) { return c == ' ' || c == '\t' || c == '=' || c == ','; };
+    int number = 0;
+    for (const std::string_view line : plat::text_lines(text)) {
+        ++number;
+        for (size_t at = line.find(word); at != std::string_view::npos; at = line.find(word, at + 1)) {
+            const size_t end = at + word.size();
+            if ((at == 0 || edge(line[at - 1])) && (end == line.size() || edge(line[end]))) return number;
+        }
     }
     return 0;
 }

@@ -31,6 +31,9 @@ public:
     std::string source(std::string_view rel) const;
     // Whole content of a source file; throws std::runtime_error naming it when it cannot be read.
     std::string read_source(std::string_view rel) const;
+    // read_source of a text that a step reads line by line (plat::text_lines: lines end at LF,
+    // CR LF or a lone CR); a text in UTF-16 is refused, naming the file.
+    std::string read_text(std::string_view rel) const;
 
     // Puts a file into a library (one of kMkdataLibraries) under its bare name.
     void add(std::string_view library, std::string_view name, std::string_view bytes, bool deflate = true);

@@ -21,6 +21,7 @@
 
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
+#include "platform/text_lines.h"
 
 extern char** environ;
 
@@ -98,14 +99,11 @@ std::string require_program(const std::string& name, const char* purpose) {
 
 std::vector<std::pair<int, std::string>> table_lines(const std::string& text) {
     std::vector<std::pair<int, std::string>> out;
-    std::stringstream in(text);
-    std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    for (const std::string_view line : plat::text_lines(text)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
+        if (first == std::string_view::npos || line[first] == '#') continue;
         out.emplace_back(number, line.substr(first));
     }
     return out;

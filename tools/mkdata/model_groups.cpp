@@ -8,6 +8,7 @@
 #include "gfx/model_group.h"
 #include "mkdata.h"
 #include "mkdata_tools.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -18,13 +19,12 @@ struct GroupDescription {
 
 std::vector<GroupDescription> parse_groups(const std::string& text) {
     std::vector<GroupDescription> out;
-    std::istringstream in(text);
-    std::string line;
     int number = 0;
     auto fail = [&](const std::string& why) {
         throw std::runtime_error("models/groups.txt line " + std::to_string(number) + ": " + why);
     };
-    while (std::getline(in, line)) {
+    for (const std::string_view view : plat::text_lines(text)) {
+        std::string line(view);
         ++number;
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
@@ -52,7 +52,7 @@ std::vector<GroupDescription> parse_groups(const std::string& text) {
 }
 
 void make_model_groups(Mkdata& m) {
-    for (const GroupDescription& g : parse_groups(m.read_source("models/groups.txt")))
+    for (const GroupDescription& g : parse_groups(m.read_text("models/groups.txt")))
         m.add("RESLIB4.RES", g.file, WriteModelGroupText(g.instances));
 }
 

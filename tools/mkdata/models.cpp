@@ -13,6 +13,7 @@
 #include "mkdata.h"
 #include "mkdata_tools.h"
 #include "platform/image/bmp.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ ModelWriterNode build_tree(const Description& d, size_t index) {
 
 std::vector<Description> parse(const std::string& text) {
     std::vector<Description> out;
-    std::istringstream in(text);
-    std::string line;
     int number = 0;
     auto fail = [&](const std::string& why) {
         throw std::runtime_error("models/models.txt line " + std::to_string(number) + ": " + why);
@@ -67,7 +66,8 @@ std::vector<Description> parse(const std::string& text) {
         fail("no material " + name);
         throw;
     };
-    while (std::getline(in, line)) {
+    for (const std::string_view view : plat::text_lines(text)) {
+        std::string line(view);
         ++number;
         if (const size_t hash = line.find('#'); hash != std::string::npos && (hash == 0 || line[hash - 1] == ' '))
             line.resize(hash);
@@ -79,7 +79,7 @@ std::vector<Description> parse(const std::string& text) {
             // The file name is the rest of the line: surface objects' names hold blanks.
             std::string file;
             std::getline(words >> std::ws, file);
-            while (!file.empty() && (file.back() == ' ' || file.back() == '\r')) file.pop_back();
+            while (!file.empty() && file.back() == ' ') file.pop_back();
             if (file.empty()) fail("model without a file name");
             out.back().file = file;
             continue;
@@ -181,7 +181,7 @@ void make_models(Mkdata& m) {
     m.add(kLibrary, "cargo.bmp", panel_texture(0xFFC08030, 16));
     m.add(kLibrary, "flame.bmp", panel_texture(0xFFFFA020, 64));
     m.add(kLibrary, "rock.bmp", panel_texture(0xFF6E6256, 4));
-    for (const Description& d : parse(m.read_source("models/models.txt")))
+    for (const Description& d : parse(m.read_text("models/models.txt")))
         m.add(kLibrary, d.file, write_model(build_tree(d, 0)));
 }
 

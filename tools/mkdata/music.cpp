@@ -52,7 +52,7 @@ int note_semitones(const std::string& where, const std::string& note) {
 
 std::vector<Tune> read_tunes(Mkdata& m, const std::string& table) {
     std::vector<Tune> tunes;
-    for (const auto& [number, line] : table_lines(m.read_source(table))) {
+    for (const auto& [number, line] : table_lines(m.read_text(table))) {
         const std::string where = m.source(table) + ":" + std::to_string(number);
         std::vector<std::string> words = split_words(line);
         if (words[0] == "tune") {

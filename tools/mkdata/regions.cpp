@@ -15,6 +15,7 @@
 #include "mkdata.h"
 #include "world.h"
 #include "world/model_group.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -32,15 +33,13 @@ std::string trim(const std::string& s) {
 
 std::map<int, Show> read_shows(const std::string& text) {
     std::map<int, Show> shows;
-    std::istringstream in(text);
-    std::string line;
     int n = 0;
     auto fail = [&](const std::string& why) {
         throw std::runtime_error("data/world/groups.txt:" + std::to_string(n) + ": " + why);
     };
-    while (std::getline(in, line)) {
+    for (const std::string_view view : plat::text_lines(text)) {
         ++n;
-        line = trim(line.substr(0, line.find(';')));
+        const std::string line = trim(std::string(view.substr(0, view.find(';'))));
         if (line.empty()) continue;
         const size_t eq = line.find('=');
         if (eq == std::string::npos || trim(line.substr(0, eq)) != "show") fail("expected show = KIND | MODEL");
@@ -90,10 +89,10 @@ float model_radius(const Mkdata& m, const Show& show) {
 }
 
 void make_region_groups(Mkdata& m) {
-    auto shows = read_shows(m.read_source("world/groups.txt"));
+    auto shows = read_shows(m.read_text("world/groups.txt"));
     for (auto& [kind, show] : shows)
         if (!show.model.empty()) show.radius = model_radius(m, show);
-    const auto galaxy = mkdata_galaxy_compile(m.read_source("world/galaxy.txt"));
+    const auto galaxy = mkdata_galaxy_compile(m.read_text("world/galaxy.txt"));
     for (const RegionDesc& r : galaxy) {
         if (r.surface != 0) continue;
         GroupFileDesc g;

@@ -90,7 +90,7 @@ std::vector<uint32_t> planet_image(const std::string& picture) {
 }
 
 void make_scenery(Mkdata& m) {
-    const std::vector<RegionDesc> galaxy = mkdata_galaxy_compile(m.read_source("world/galaxy.txt"));
+    const std::vector<RegionDesc> galaxy = mkdata_galaxy_compile(m.read_text("world/galaxy.txt"));
     std::set<std::string> backdrops, pictures;
     for (const RegionDesc& r : galaxy) {
         if (!r.backdrop_name.empty()) backdrops.insert(r.backdrop_name);

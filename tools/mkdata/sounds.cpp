@@ -65,7 +65,7 @@ public:
 
     void effects(const std::string& table) {
         const std::string sox = require_program("sox", "sound effects");
-        for (const auto& [number, line] : table_lines(m_.read_source(table))) {
+        for (const auto& [number, line] : table_lines(m_.read_text(table))) {
             const std::string where = m_.source(table) + ":" + std::to_string(number);
             std::vector<std::string> words = split_words(line);
             if (words.size() < 2) throw std::runtime_error(where + ": a file name and sox effects expected");
@@ -87,7 +87,7 @@ public:
     void voices(const std::string& table) {
         require_program("espeak-ng", "crew voices");
         std::map<std::string, std::vector<std::pair<std::string, std::string>>> sets;  // set -> (code, voice)
-        for (const auto& [number, line] : table_lines(m_.read_source(table))) {
+        for (const auto& [number, line] : table_lines(m_.read_text(table))) {
             const std::string where = m_.source(table) + ":" + std::to_string(number);
             if (line[0] == '@') {
                 std::vector<std::string> words = split_words(line.substr(1));
@@ -152,7 +152,7 @@ public:
     void messages(const std::string& table) {
         MessageTable parsed;
         std::string error;
-        if (!soundfx_ini_parse(m_.read_source(table), parsed, &error)) throw std::runtime_error(m_.source(table) + ": " + error);
+        if (!soundfx_ini_parse(m_.read_text(table), parsed, &error)) throw std::runtime_error(m_.source(table) + ": " + error);
         for (const MessageEntry& e : parsed) {
             if (e.Sound().empty()) continue;
             const std::string name = e.Sound() + ".WAV";

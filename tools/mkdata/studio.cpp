@@ -6,16 +6,16 @@
 #include <string>
 
 #include "mkdata.h"
+#include "platform/text_lines.h"
 
 namespace {
 
 void make_studio_samples(Mkdata& m) {
-    std::istringstream lines(m.read_source("studio/loose.txt"));
-    std::string line;
     int number = 0;
-    while (std::getline(lines, line)) {
+    const std::string source = m.read_text("studio/loose.txt");
+    for (const std::string_view line : plat::text_lines(source)) {
         ++number;
-        std::istringstream words(line);
+        std::istringstream words{std::string(line)};
         std::string kind, name;
         if (!(words >> kind) || kind[0] == '#') continue;
         const std::string where = "studio/loose.txt:" + std::to_string(number);

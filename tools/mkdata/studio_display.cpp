@@ -11,6 +11,7 @@
 #include "gfx/model_writer.h"
 #include "mkdata.h"
 #include "platform/image/bmp.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -91,12 +92,12 @@ uint32_t colour_of(const std::string& hex, int line) {
 }
 
 void make_display_samples(Mkdata& m) {
-    std::istringstream lines(m.read_source("studio/display.txt"));
-    std::string line;
     int number = 0;
     Rotor rotor;
     std::vector<std::pair<std::string, std::string>> list;
-    while (std::getline(lines, line)) {
+    const std::string source = m.read_text("studio/display.txt");
+    for (const std::string_view view : plat::text_lines(source)) {
+        const std::string line(view);
         ++number;
         std::istringstream words(line);
         std::string kind;

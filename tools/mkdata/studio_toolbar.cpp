@@ -11,6 +11,7 @@
 
 #include "mkdata.h"
 #include "platform/image/bmp.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -72,12 +73,11 @@ void shape(Canvas& cv, const std::string& kind, const std::vector<int>& v, uint3
 }
 
 void make_toolbar(Mkdata& m) {
-    const std::string source = m.read_source("studio/toolbar.txt");
-    std::istringstream lines(source);
-    std::string text;
+    const std::string source = m.read_text("studio/toolbar.txt");
     int number = 0;
     std::vector<std::vector<std::pair<int, std::string>>> pictures;  // each button's shapes and their lines
-    while (std::getline(lines, text)) {
+    for (const std::string_view view : plat::text_lines(source)) {
+        const std::string text(view);
         ++number;
         std::istringstream words(text);
         std::string kind;

@@ -4,14 +4,13 @@
 #include <sstream>
 
 #include "mkdata.h"
+#include "platform/text_lines.h"
 
 static void make_terrain(Mkdata& m) {
     for (const char* name : {"pte.cfg", "objects.cfg"}) m.add("RESLIB4.RES", name, m.read_source(std::string("terrain/") + name));
-    const std::string tools = m.read_source("terrain/zqtools.ini");
+    const std::string tools = m.read_text("terrain/zqtools.ini");
     m.write_loose("zqtools.ini", tools);
-    std::istringstream in(tools);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string_view line : plat::text_lines(tools)) {
         if (line.rfind("ptefiles=", 0) == 0 || line.rfind("toolsres=", 0) == 0) m.add_setup_line(line);
     }
 }

@@ -12,6 +12,7 @@
 #include "regions/connect.h"
 #include "world/class.h"
 #include "world/objects.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -35,10 +36,9 @@ std::string upper(std::string s) {
 
 std::vector<Line> lines_of(const std::string& text) {
     std::vector<Line> out;
-    std::istringstream in(text);
-    std::string l;
     int n = 0;
-    while (std::getline(in, l)) {
+    for (const std::string_view view : plat::text_lines(text)) {
+        std::string l(view);
         ++n;
         size_t semi = l.find(';');
         if (semi != std::string::npos) l.erase(semi);
@@ -440,9 +440,9 @@ std::vector<RegionDesc> compile_galaxy(const std::string& text) {
 }
 
 void make_world(Mkdata& m) {
-    Kinds kinds = compile_objects(m.read_source("world/objects.txt"));
-    auto classes = compile_classes(m.read_source("world/classes.txt"), kinds);
-    auto galaxy = compile_galaxy(m.read_source("world/galaxy.txt"));
+    Kinds kinds = compile_objects(m.read_text("world/objects.txt"));
+    auto classes = compile_classes(m.read_text("world/classes.txt"), kinds);
+    auto galaxy = compile_galaxy(m.read_text("world/galaxy.txt"));
     m.add("RESLIB1A.RES", "objects.dat", objects_file_write(kinds.records, kinds.names, kinds.drift));
     m.add("RESLIB1A.RES", "objclass.dat", class_file_write(classes));
     m.add("RESLIB1A.RES", "connect.dat", connect_file_write(galaxy));
