@@ -360,10 +360,12 @@ double gear_weight(const CareerForm& f) {
     return w + (f.career() == 5 ? 0.7 : 1.1);
 }
 
+bool career_name_given(const std::string& name) { return name.find_first_not_of(" \t") != std::string::npos; }
+
 const char* career_form_refusal(const CareerForm& f) {
     if (f.careers.empty()) return "THIS CASTE HAS NO CAREER:\nCHOOSE ANOTHER CASTE";
     if (!f.chosen_base()) return "NO LAUNCH BASE FOR THIS CAREER";
-    if (f.name.empty()) return "ENTER A NAME";
+    if (!career_name_given(f.name)) return "ENTER A NAME";
     const int career = f.career();
     if ((career == 3 || career == 4) && gear_weight(f) > 100.0 + 1e-9) return "GEAR WEIGHT OVER 100";
     return nullptr;
@@ -397,7 +399,7 @@ void career_form_apply(const CareerForm& f, PlayerRecord& p) {
     c.SetArmor(chosen(t.armor, f.armor) ? chosen(t.armor, f.armor)->name : "NONE (0.0)");
     c.SetAmmo(gear_ammo_text(f).c_str());
 
-    if (!f.name.empty()) p.Name = f.name;  // a name left empty on a profile row keeps the record's
+    if (career_name_given(f.name)) p.Name = f.name;  // a name left empty on a profile row keeps the record's
     p.Sex = static_cast<uint16_t>(f.sex);
     p.Race = static_cast<uint16_t>(f.race);
     p.Caste = static_cast<uint16_t>(f.caste);
@@ -405,7 +407,8 @@ void career_form_apply(const CareerForm& f, PlayerRecord& p) {
     p.Career = static_cast<uint16_t>(career);
 
     const AssetClass* type = f.chosen_type();
-    std::string text = f.asset_name;
+    // An ASSET NAME of nothing but blanks is none, as an empty one.
+    std::string text = career_name_given(f.asset_name) ? f.asset_name : std::string();
     const std::string category = type ? type->category : std::string();
     if (!(same_text(category, "CARRIER") || same_text(category, "CRUISER") || same_text(category, "TRANSPORT") ||
           same_text(category, "STATION")))

@@ -119,9 +119,11 @@ bool gear_count_step(CareerForm& form, int entry, int delta);
 int gear_primary_ammo(const CareerForm& form);
 // Total weight of the gear carried.
 double gear_weight(const CareerForm& form);
+// Whether a name was given: a name of nothing but blanks is none.
+bool career_name_given(const std::string& name);
 // Why OK may not start the career, as the form says it (one or two lines, split by '\n'), or
-// null when it may: a career (a caste without one has none to start), a base, a name, and at most
-// 100 of gear for careers 3 and 4.
+// null when it may: a career (a caste without one has none to start), a base, a name (not only
+// blanks), and at most 100 of gear for careers 3 and 4.
 const char* career_form_refusal(const CareerForm& form);
 // Whether OK may start the career (no refusal).
 bool career_form_acceptable(const CareerForm& form);

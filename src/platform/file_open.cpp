@@ -163,7 +163,9 @@ void file_refusal_hook_install(void (*hook)(std::string_view line)) { g_refusal_
 
 namespace {
 
-// The refusals told, each line with the state of its file when told (file_refusal_report).
+// The refusals told, each line with the state of its file when told: file_refusal_report's by
+// "<file>\n<line>" (file_refusal_forget finds them by the file's name), file_refusal_first's by
+// "\n<file>\n<line>" (told again only once the file has changed).
 struct Told {
     std::mutex lock;
     std::map<std::string, std::string> lines;
@@ -196,28 +198,40 @@ void file_refusal_forget(std::string_view file) {
     Told& t = told();
     const std::lock_guard<std::mutex> hold(t.lock);
     if (t.lines.empty()) return;
-    const std::string head = std::string(file) + ": ";
+    const std::string head = std::string(file) + "\n";
     for (auto at = t.lines.lower_bound(head); at != t.lines.end() && at->first.compare(0, head.size(), head) == 0;)
         at = t.lines.erase(at);
 }
 
-void file_refusal_report(std::string_view file, std::string_view why) {
-    const std::string line = std::string(file) + ": " + std::string(why);
+namespace {
+
+// Whether the line under key is to be told now, the file's state taken as told.
+bool told_first(std::string key, std::string_view file) {
     // A file asked for again and again (a picture each time its region loads) is told once for as
     // long as it stays as it is; once changed (mended, then refused again) it is told again.
     Told& t = told();
-    {
-        const std::lock_guard<std::mutex> hold(t.lock);
-        std::string state = file_state(file);
-        const auto [at, added] = t.lines.try_emplace(line, state);
-        if (!added) {
-            if (at->second == state) return;
-            at->second = std::move(state);
-        }
-    }
+    const std::lock_guard<std::mutex> hold(t.lock);
+    std::string state = file_state(file);
+    const auto [at, added] = t.lines.try_emplace(std::move(key), state);
+    if (added) return true;
+    if (at->second == state) return false;
+    at->second = std::move(state);
+    return true;
+}
+
+}  // namespace
+
+bool file_refusal_first(std::string_view file, std::string_view line) {
+    return told_first("\n" + std::string(file) + "\n" + std::string(line), file);
+}
+
+bool file_refusal_report(std::string_view file, std::string_view why) {
+    const std::string line = std::string(file) + ": " + std::string(why);
+    if (!told_first(std::string(file) + "\n" + line, file)) return false;
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     if (g_refusal_hook) g_refusal_hook(line);
+    return true;
 }
 
 std::string log_file_numbered(const std::string& name, int number) {

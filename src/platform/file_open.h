@@ -61,9 +61,16 @@ std::FILE* fs_file_fopen(std::string_view name, unsigned flags, std::string* why
 // error and through the installed hook (the game writes it to its game log). The same line is told
 // once for as long as the file stays as it is: a file changed since it was told (mended and
 // refused again: made anew, its mode or contents changed) is told again.
-void file_refusal_report(std::string_view file, std::string_view why);
-// A file read or written well (mended): its refusals told before are told again when they come
-// back. The readers and writers of whole files (file_read.h, file_replace.h) call it.
+// True when it was told now.
+bool file_refusal_report(std::string_view file, std::string_view why);
+// The same rule for a line a caller tells in its own way (a notice naming the file among others):
+// true when the line about the file is to be told now (never told, or the file has changed since),
+// false while the file stays as it was when the line was told. Taken as told from now on. Only a
+// change of the file tells it again: a file read well is not mended of a refusal to write it.
+bool file_refusal_first(std::string_view file, std::string_view line);
+// A file read or written well (mended): its refusals told before (file_refusal_report) are told
+// again when they come back. The readers and writers of whole files (file_read.h,
+// file_replace.h) call it.
 void file_refusal_forget(std::string_view file);
 // The hook that gets each such line (without a line end); null for none.
 void file_refusal_hook_install(void (*hook)(std::string_view line));

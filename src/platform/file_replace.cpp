@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "platform/file_open.h"
 #include "platform/fs.h"
 
@@ -89,6 +91,44 @@ Leftover leftover_remove(const std::string& temporary, std::string* why) {
 
 }  // namespace
 
+std::string fs_write_refused(const std::string& path, std::string* written) {
+    if (written) *written = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    std::string target = path;
+    if (S_ISLNK(st.st_mode)) {
+        char real[PATH_MAX];
+        if (!::realpath(path.c_str(), real)) {
+            char to[PATH_MAX] = {};
+            const ssize_t n = ::readlink(path.c_str(), to, sizeof to - 1);
+            const std::string target(to, n > 0 ? static_cast<size_t>(n) : 0);
+            return "it is a link to " + target + ", which leads to no file";
+        }
+        target = real;
+        if (::stat(target.c_str(), &st) != 0) return errno_text(errno);
+    }
+    if (written) *written = target;
+    if (S_ISDIR(st.st_mode)) return kFolderHasName;
+    // The mode bits first: a privileged user may write whatever its access check says, and a file
+    // the player made read-only is to stay as it is all the same.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+        return "the file is read-only";
+    return {};
+}
+
+std::FILE* fs_append_fopen(std::string_view name, bool create, std::string* why) {
+    const std::optional<std::string> path = create ? fs_resolve_for_create(name) : fs_resolve(name);
+    if (!path) {
+        if (why) *why = create ? "its folder does not exist" : kNoSuchFile;
+        return nullptr;
+    }
+    if (std::string refused = fs_write_refused(*path); !refused.empty()) {
+        if (why) *why = std::move(refused);
+        return nullptr;
+    }
+    return file_fopen(*path, open_append | open_plain | (create ? open_create : 0u), why);
+}
+
 TemporaryLeft fs_temporary_leftover_remove(const std::string& temporary, std::string* why) {
     std::string reason;
     switch (leftover_remove(temporary, &reason)) {
@@ -132,18 +172,8 @@ bool FileReplace::open(const std::string& path, std::string* error) {
     mode_ = -1;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            // Written through: the file the link leads to is the one replaced.
-            char real[PATH_MAX];
-            if (!::realpath(path.c_str(), real)) {
-                char to[PATH_MAX] = {};
-                const ssize_t n = ::readlink(path.c_str(), to, sizeof to - 1);
-                return fail(error, "it is a link to " + std::string(to, n > 0 ? static_cast<size_t>(n) : 0) +
-                                       ", which leads to no file");
-            }
-            target_ = real;
-        }
-        if (const char* refused = fs_replace_refused(target_)) return fail(error, refused);
+        // A link is written through: the file it leads to is the one replaced.
+        if (std::string refused = fs_write_refused(path, &target_); !refused.empty()) return fail(error, refused);
         if (::stat(target_.c_str(), &st) != 0) return fail(error, errno_text(errno));
         if (!S_ISREG(st.st_mode)) return fail(error, "it is not a plain file");
         mode_ = static_cast<int>(st.st_mode & 07777);

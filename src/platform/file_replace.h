@@ -1,11 +1,13 @@
 // Replacing a file whole: the new bytes go to a temporary file beside it, which is flushed to the
 // disk and renamed over the file at the end, so that a crash, a full disk or a failed write leaves
-// the earlier file as it was. Every writer of a player's or a modder's file goes through here.
+// the earlier file as it was. Every writer of a player's or a modder's file goes through here, and
+// a file of the player's that is written a record at a time (a log) is appended to by the same
+// rule (fs_append_fopen).
 //
 // - A symbolic link is written through: the file it leads to is replaced (atomically, in that
 //   file's folder) and the link stays. A link that leads to no file is refused.
-// - A read-only file, a folder of that name and anything but a plain file (a device, a pipe) are
-//   refused: nothing is written.
+// - A read-only file (by its mode bits, which a privileged user's own checks ignore), a folder of
+//   that name and anything but a plain file (a device, a pipe) are refused: nothing is written.
 // - The temporary is "<file>.new" in the replaced file's folder; a folder or a link of that name
 //   refuses the write with the temporary's name in the reason.
 // - The temporary is locked (flock) while it is written: another program saving the same file
@@ -63,6 +65,20 @@ private:
 // when no plain file has that name. The same rule a write applies to its own temporary.
 enum class TemporaryLeft { none, removed, in_use, stuck };
 TemporaryLeft fs_temporary_leftover_remove(const std::string& temporary, std::string* why);
+
+// Why a write into the file at a native path (replacing it, or appending to it) must not go ahead:
+// "it is a link to T, which leads to no file", "a folder has its name" or "the file is read-only"
+// (no write bit in its mode, as root too, or no write permission); empty when it may, or when
+// nothing has the name. written (when given) gets the file a write reaches: the one a symbolic
+// link leads to, else the path itself.
+std::string fs_write_refused(const std::string& path, std::string* written = nullptr);
+
+// Opens a Windows-style name (fs_resolve; with create fs_resolve_for_create, a missing file then
+// made) to append to it, by the rule above: only a plain file or a link to one, never through a
+// link that leads to no file nor into a read-only file, never waiting on a pipe. Null with the
+// reason (without the file's name) in why: fs_write_refused's, "there is no such file", "its
+// folder does not exist", or the open's.
+std::FILE* fs_append_fopen(std::string_view name, bool create, std::string* why);
 
 // Replaces the file that a Windows-style name resolves to with bytes, whole or not at all. False
 // with the reason in error (without the file's name).

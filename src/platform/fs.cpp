@@ -187,15 +187,6 @@ FILE* fs_fopen(std::string_view name, const char* mode) {
     return std::fopen(path->c_str(), mode);
 }
 
-const char* fs_replace_refused(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return nullptr;
-    if (S_ISDIR(st.st_mode)) return "a folder has its name";
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
-        return "the file is read-only";
-    return nullptr;
-}
-
 bool fs_exists(std::string_view name) { return fs_resolve(name).has_value(); }
 
 bool fs_is_directory(std::string_view name) {

@@ -50,11 +50,6 @@ bool fs_name_equal(std::string_view a, std::string_view b);
 // fs_resolve_for_create. Null on failure.
 FILE* fs_fopen(std::string_view name, const char* mode);
 
-// Why a write that replaces the file at a resolved path (a temporary file renamed over it) must
-// not: "a folder has its name", or "the file is read-only" (by its mode bits too, which a
-// privileged user's access check ignores); null when it may, or when nothing is there.
-const char* fs_replace_refused(const std::string& path);
-
 bool fs_exists(std::string_view name);
 bool fs_is_directory(std::string_view name);
 // File size in bytes; empty when missing.

@@ -450,8 +450,16 @@ public:
     bool CareerLogIsKept = false;
     std::vector<std::string> CareerLogKept;
     std::vector<uint8_t> CareerLogOnDisk;
+    // The entries were kept while the log on disk could not be read (a pipe, a link to no file
+    // made during the run): its entries are not known, so a save still fails naming it while it
+    // cannot be read, as it would without kept entries.
+    bool CareerLogUnread = false;
     // Forgets every kept career file (a new career on the row).
     void CareerFilesKeptClear();
+    // Keeps career log records that save\player.log refused (each at most kLogEntryMax
+    // characters): the profile's own file and a saved game take them after the entries they would
+    // take now, and before what the log on disk gains later.
+    void CareerLogKeep(const std::vector<std::string>& records);
     // ---- Crew roster (crew_roster.cpp) ----
     // Crew holds CrewIndex 0..36 in slots 0..36, ten reserve system engineers in slots 37..46
     // (no CrewIndex) and CrewIndex 37..236 in slots 47..246. Per-index operations take 255 as

@@ -10,6 +10,7 @@
 #include "core/data_error.h"
 #include "core/flight_state.h"
 #include "core/game_config.h"
+#include "platform/file_open.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/fs.h"
@@ -80,8 +81,9 @@ std::vector<uint8_t> career_file_bytes(const char* name) {
 // there but cannot be read is named with the reason in error.
 std::optional<std::vector<std::string>> career_log_entries(const PlayerRecord& rec, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!career_file_read(save_file_path(kCareerLogName), bytes, rec.CareerLogIsKept ? nullptr : error)) {
-        if (!rec.CareerLogIsKept) return std::nullopt;
+    const bool kept_for_it = rec.CareerLogIsKept && !rec.CareerLogUnread;
+    if (!career_file_read(save_file_path(kCareerLogName), bytes, kept_for_it ? nullptr : error)) {
+        if (!kept_for_it) return std::nullopt;
         bytes.clear();
     }
     if (!rec.CareerLogIsKept) return career_log_parse(bytes);
@@ -424,6 +426,12 @@ CareerFilesRestored career_files_restore(const PlayerFileContents& contents) {
     return result;
 }
 
+void career_file_refusal_tell(const std::string& file, const std::string& text) {
+    if (!plat::file_refusal_first(file, text)) return;
+    debug_log_write(text);
+    notice_post(text);  // standard error, the game log and a box
+}
+
 void career_files_remove() {
     plat::fs_remove(save_file_path(kFlightSaveName));
     plat::fs_remove(save_file_path(kCareerLogName));
@@ -489,14 +497,27 @@ void PlayerRecord::CareerFilesKeptClear() {
     CareerLogIsKept = false;
     CareerLogKept.clear();
     CareerLogOnDisk.clear();
+    CareerLogUnread = false;
+}
+
+void PlayerRecord::CareerLogKeep(const std::vector<std::string>& records) {
+    // What the file would take now (the entries kept before and what the log gained since, or the
+    // log as it is), then these; the log's bytes now mark where its later gains start. A log that
+    // cannot be read gives nothing of its own.
+    std::optional<std::vector<std::string>> entries = career_log_entries(*this, nullptr);
+    if (!entries) {
+        // Kept while the log cannot be read: whatever it holds is not known.
+        entries.emplace(CareerLogIsKept ? CareerLogKept : std::vector<std::string>{});
+        CareerLogUnread = true;
+    }
+    entries->insert(entries->end(), records.begin(), records.end());
+    CareerLogKept = std::move(*entries);
+    CareerLogIsKept = true;
+    CareerLogOnDisk = career_file_bytes(kCareerLogName);
 }
 
 void PlayerRecord::CareerFilesPutBack(PlayerFileContents& contents, const std::string& file) {
     CareerFilesKeptClear();
-    auto tell = [](const std::string& text) {
-        debug_log_write(text);
-        notice_post(text);  // standard error, the game log and a box
-    };
     // A flight save that would not restore is left out: the record keeps it for the file.
     std::string left_out = contents.flight_error;
     if (!left_out.empty()) FlightSaveKept = std::exchange(contents.flight, {});
@@ -505,22 +526,29 @@ void PlayerRecord::CareerFilesPutBack(PlayerFileContents& contents, const std::s
         CareerLogIsKept = true;
         CareerLogKept = contents.log;
         CareerLogOnDisk = career_file_bytes(kCareerLogName);
-        tell(file + ": its career log cannot be put back: " + put.log_error + "; its " +
-             std::to_string(contents.log.size()) + " entries stay in " + file);
+        career_file_refusal_tell(save_file_path(kCareerLogName),
+                                 file + ": its career log cannot be put back: " + put.log_error + "; its " +
+                                     std::to_string(contents.log.size()) + " entries stay in " + file);
     }
+    // The file the notice is about: told again only once it has changed.
+    std::string about = file;
     if (!put.flight_error.empty()) {
         // Whole, but not in place: a flight started now would not start from it, so the career
-        // goes on from its base and the file keeps its world.
+        // goes on from its base and the file keeps its world. The flight save's place is left as
+        // the player made it (never written through a link nor over a read-only file), so no
+        // flight can be saved there either until the player mends it.
         FlightSaveKept = std::exchange(contents.flight, {});
         FlightSaveKeptWhole = true;
-        left_out = "the flight save in it cannot be put back: " + put.flight_error + "; its world stays in " + file +
-                   " until a flight of this career is saved";
+        about = save_file_path(kFlightSaveName);
+        left_out = "the flight save in it cannot be put back: " + put.flight_error +
+                   "; no flight of this career can be saved until " + about + " is mended, and its world stays in " +
+                   file + " until then";
     }
     FlightSaveLeftOut = !left_out.empty();
     if (!FlightSaveLeftOut) return;
     FlightSaveOnDisk = career_file_bytes(kFlightSaveName);
     const std::string base = DockAtLaunchBase() ? "docked at " + DockLocation : "from its start region";
-    tell(file + ": " + left_out + ". The career goes on " + base + ".");
+    career_file_refusal_tell(about, file + ": " + left_out + ". The career goes on " + base + ".");
 }
 
 bool PlayerRecord::DockAtLaunchBase() {

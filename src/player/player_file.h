@@ -80,6 +80,10 @@ struct CareerFilesRestored {
     std::string log_error, flight_error;
 };
 CareerFilesRestored career_files_restore(const PlayerFileContents& contents);
+// Tells the player of a career file (a Windows-style name) that could not be written or put back,
+// text naming it and the reason: a notice (standard error, the game log and the next box) and the
+// general debug log, once for as long as the file stays as it is.
+void career_file_refusal_tell(const std::string& file, const std::string& text);
 // Deletes save\player.sav and save\player.log: a new career starts with no world and no log.
 void career_files_remove();
 // Why a profile's player file, which is there, cannot be read (naming the file); empty when it

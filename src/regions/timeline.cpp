@@ -8,9 +8,10 @@
 #include "core/game_config.h"
 #include "core/game_log.h"
 #include "core/language.h"
-#include "platform/file_read.h"
+#include "platform/file_replace.h"
 #include "platform/fs.h"
 #include "player/player.h"
+#include "player/player_file.h"
 #include "player/setup_paths.h"
 #include "regions/region.h"
 #include "player/pl_log.h"
@@ -150,16 +151,18 @@ void acm_timeline_free() { g_state = AcmTimelineState{}; }
 
 void hq_log_append(std::span<const int16_t> texts) {
     if (!gamer) return;
-    std::string home = home_folder();
-    while (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
-    const std::string name = (home.empty() ? std::string(".") : home) + "\\save\\player" +
-                             std::to_string(game_config().GetPlayerProfile()) + ".log";
-    // Only into a plain file: a pipe in its place is never written to or waited on.
-    FILE* f = plat::fs_fopen_plain(name, "ab", nullptr);
+    const std::string name = save_file_path("player" + std::to_string(game_config().GetPlayerProfile()) + ".log");
+    // Only into a plain file of the player's that may be written: never through a link that leads
+    // to no file nor into a read-only file, and a pipe in its place is never written to or waited on.
+    std::string why;
+    FILE* f = plat::fs_append_fopen(name, true, &why);
     if (!f) {
         gamer->LogDateHeader();  // the career log's header starts the day
-        f = plat::fs_fopen_plain(name, "ab", nullptr);
-        if (!f) return;
+        f = plat::fs_append_fopen(name, true, &why);
+        if (!f) {
+            career_file_refusal_tell(name, name + ": " + why + "; the HQ report of this run did not reach it");
+            return;
+        }
     }
     const std::string header = "    " + game_time_text(Clock.game_minutes) + " - " + text_lookup("SCRIPT_LOG_HQ") + "\n";
     std::fputs(header.c_str(), f);

@@ -33,6 +33,7 @@ std::string g_last_error;
 uint32_t g_generation = 0;
 void (*g_message_hook)() = nullptr;
 void (*g_report_hook)(std::string_view) = nullptr;
+std::string g_setup_file = "kvlsetup.ini";  // the file the definitions were read from, as named
 
 constexpr size_t kMaxLine = 1023;
 constexpr size_t kMaxName = 255;
@@ -210,6 +211,46 @@ std::unique_ptr<zppZipArchive> open_archive(const ResourceSourceSpec& src, std::
     return nullptr;
 }
 
+// A source as it is named: its path on disk, or as written when it is not there, with '/' between
+// its folders; a folder's ends in one '/'.
+std::string source_shown(const ResourceSourceSpec& src, const std::optional<std::string>& found) {
+    std::string shown = found.value_or(src.native);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    shown = std::filesystem::path(shown).lexically_normal().string();
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    if (!src.archive()) shown += '/';
+    return shown;
+}
+
+// Why a library goes without a source; empty when it can be used. An archive the zip reader has
+// refused already comes with the reader's reason (reader), which is not asked again.
+std::string source_reason(const ResourceSourceSpec& src, const std::optional<std::string>& found,
+                          const std::string& shown, const std::string* reader = nullptr) {
+    struct stat st {};
+    const bool there = found && ::stat(found->c_str(), &st) == 0;
+    if (!there && ::lstat(found.value_or(shown).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return plat::kLinkToNothing;
+    if (src.archive()) {
+        if (!there) return plat::kNoSuchFile;
+        if (S_ISDIR(st.st_mode)) return plat::kFolderHasName;
+        if (reader) return *reader;
+        std::string refusal;
+        return open_archive(src, refusal) ? std::string() : refusal;
+    }
+    if (!there) return "there is no such folder";
+    if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+    DIR* listing = ::opendir(found->c_str());
+    if (!listing) return std::strerror(errno);
+    ::closedir(listing);
+    return {};
+}
+
+// Names a source a library goes without (source_refusal_report), the line returned.
+std::string source_refusal_name(const MfsSourceRefusal& r) {
+    const std::string why = r.reason + " (of " + r.library + " in " + g_setup_file + ")";
+    if (plat::file_refusal_report(r.path, why) && g_report_hook) g_report_hook(r.path + ": " + why);
+    return r.path + ": " + why;
+}
+
 bool build(ResourceLibrary& lib, std::string_view requested) {
     const std::string name = lower(requested);
     const ResourceDefinition* def = nullptr;
@@ -227,11 +268,12 @@ bool build(ResourceLibrary& lib, std::string_view requested) {
             std::string refusal;
             std::unique_ptr<zppZipArchive> archive = open_archive(src, refusal);
             if (!archive) {
-                // A damaged or missing archive is left out, and named with the reader's reason.
-                const std::string line =
-                    "Archive " + plat::fs_resolve(src.native).value_or(src.native) + " refused: " + refusal;
-                lib.refused.push_back(line);
-                report(line);
+                // A damaged or missing archive is left out, and named with its reason as the
+                // library's sources are (MFSsource_refusals): once, while it stays as it is.
+                const std::optional<std::string> found = plat::fs_resolve(src.native);
+                const std::string shown = source_shown(src, found);
+                std::string why = source_reason(src, found, shown, &refusal);
+                lib.refused.push_back(source_refusal_name({def->name, shown, why.empty() ? refusal : why}));
                 continue;
             }
             const uint32_t source = kMfsArchiveSource + static_cast<uint32_t>(lib.archives.size());
@@ -328,6 +370,7 @@ bool match_from(const char* p, const char* n) {
 bool MFSinit(std::string_view setup_file, std::string* error) {
     g_definitions.clear();
     ++g_generation;
+    g_setup_file = std::string(setup_file);
     std::vector<std::string> lines;
     if (!read_setup_lines(setup_file, lines, error)) return false;
 
@@ -425,35 +468,13 @@ std::vector<MfsSourceRefusal> MFSsource_refusals() {
     for (const ResourceDefinition& def : g_definitions)
         for (const ResourceSourceSpec& src : def.sources) {
             const std::optional<std::string> found = plat::fs_resolve(src.native);
-            // A source that is not there is named as written, with '/' between its folders; a
-            // folder ends in one '/'.
-            std::string shown = found.value_or(src.native);
-            std::replace(shown.begin(), shown.end(), '\\', '/');
-            shown = std::filesystem::path(shown).lexically_normal().string();
-            while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-            if (!src.archive()) shown += '/';
-            struct stat st {};
-            const bool there = found && ::stat(found->c_str(), &st) == 0;
-            std::string why;
-            if (!there && ::lstat(found.value_or(shown).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-                why = plat::kLinkToNothing;
-            else if (src.archive()) {
-                if (!there) why = plat::kNoSuchFile;
-                else if (S_ISDIR(st.st_mode)) why = plat::kFolderHasName;
-                else if (std::string refusal; !open_archive(src, refusal)) why = refusal;
-            } else if (!there) {
-                why = "there is no such folder";
-            } else if (!S_ISDIR(st.st_mode)) {
-                why = "it is not a folder";
-            } else if (DIR* listing = ::opendir(found->c_str())) {
-                ::closedir(listing);
-            } else {
-                why = std::strerror(errno);
-            }
-            if (!why.empty()) out.push_back({def.name, shown, why});
+            const std::string shown = source_shown(src, found);
+            if (std::string why = source_reason(src, found, shown); !why.empty()) out.push_back({def.name, shown, why});
         }
     return out;
 }
+
+void MFSsource_refusal_report(const MfsSourceRefusal& refusal) { source_refusal_name(refusal); }
 
 int MFSopen(uint32_t /*flags*/, const char* name) {
     if (!name || !*name) return 0;

@@ -70,7 +70,7 @@ struct ResourceLibrary {
     std::vector<ResourceFolder> directories;
     std::vector<std::unique_ptr<zppZipArchive>> archives;
     std::vector<std::string> archive_paths;                 // native path of each archive
-    std::vector<std::string> refused;                       // the report line of each archive left out
+    std::vector<std::string> refused;                       // the line naming each archive left out
     size_t find_position = 0;
     std::string find_pattern;
 };
@@ -92,6 +92,12 @@ struct MfsSourceRefusal {
 // an archive that is not there, a folder in its place or one the zip reader refuses (its reason);
 // a folder that is not there, is no folder or cannot be listed. Nothing is kept open.
 std::vector<MfsSourceRefusal> MFSsource_refusals();
+// Names a source a library goes without as one line "<path>: <reason> (of <library> in <setup
+// file>)" (the setup file as MFSinit was given it): on standard error and through the refusal hook
+// (plat::file_refusal_report), and through the report hook, once for as long as the source stays
+// as it is. A library built without an archive names it so too, so a source named at start is not
+// named again when its library is opened.
+void MFSsource_refusal_report(const MfsSourceRefusal& refusal);
 
 // Builds the library whose definition name occurs within name in the first free slot; returns
 // its handle 1..16, or 0 when the name is empty, no definition fits, or no slot is free.
@@ -129,7 +135,7 @@ bool MFSmatch(const char* pattern, const char* name);
 // messages there). Null for none.
 void MFSset_message_hook(void (*hook)());
 // Called with each line the library reports besides writing it to standard error: an archive
-// it leaves out ("Archive PATH refused: REASON") and an archive member it cannot read
+// it leaves out (MFSsource_refusal_report's line, once) and an archive member it cannot read
 // ("Archive PATH: NAME cannot be read: REASON"). The game writes them to its general debug log.
 // Null for none.
 void MFSset_report_hook(void (*hook)(std::string_view line));

@@ -34,11 +34,14 @@ class FileSource final : public zppByteSource {
 public:
     explicit FileSource(std::string_view path) {
         auto native = plat::fs_resolve(path);
-        if (!native) return;
+        if (!native) {
+            why_ = plat::kNoSuchFile;
+            return;
+        }
         // Only a plain file, and never waiting on a pipe; its bytes are then read where needed.
         if (plat::file_open(*native, plat::open_read | plat::open_plain, &fd_, &why_, &size_) != plat::FileOpen::ok) fd_ = -1;
     }
-    // Why it could not be opened (empty when it was, or when nothing has its name).
+    // Why it could not be opened (empty when it was).
     const std::string& why() const { return why_; }
     ~FileSource() override {
         if (fd_ >= 0) ::close(fd_);

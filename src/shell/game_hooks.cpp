@@ -11,6 +11,8 @@
 #include "core/game_log.h"
 #include "core/game_time.h"
 #include "platform/file_open.h"
+#include "player/pl_log.h"
+#include "resource/mfs.h"
 #include "gfx/zqModel.h"
 #include "frontend/frontend.h"
 #include "hud/horizon.h"
@@ -111,6 +113,10 @@ void game_hooks_install() {
     // A file a floor below refused is named in the game log as well as on standard error.
     plat::file_refusal_hook_install(
         [](std::string_view line) { game_log_printf("%.*s\n", static_cast<int>(line.size()), line.data()); });
+    // Archives the libraries leave out, and members they cannot read, go to the general debug log,
+    // from the first library opened on (the window's, before the game's own start-up): each is
+    // named once a run.
+    MFSset_report_hook([](std::string_view line) { debug_log_write(line); });
     shell_window_hooks_install();
     game_time_step_install(game_time_step_run);
     pte_host_install();

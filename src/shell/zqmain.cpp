@@ -69,8 +69,6 @@
 
 namespace {
 void mfs_message_hook() { pump_messages(); }
-// Archives the libraries leave out, and members they cannot read, go to the general debug log.
-void mfs_report_hook(std::string_view line) { debug_log_write(line); }
 }  // namespace
 
 void language_option(int n) {
@@ -131,7 +129,6 @@ void init(int argc, char** argv) {
 
     // 4. The five resource libraries.
     MFSset_message_hook(mfs_message_hook);
-    MFSset_report_hook(mfs_report_hook);
     gfx_set_shell_services(gfx_resource_library_services([] { return kvl::rand(); }));
     for (int i = 0; i < 5; ++i) {
         LibraryHandles[i] = MFSopen(0, kLibraryNames[i]);

@@ -106,7 +106,7 @@ std::string missing_sources_notice(const std::string& setup) {
                          ", and the models show white without the textures " + (refused.size() == 1 ? "it holds" : "they hold") + ":";
     for (size_t i = 0; i < refused.size(); ++i) {
         const MfsSourceRefusal& r = refused[i];
-        plat::file_refusal_report(r.path, r.reason + " (of " + r.library + " in " + setup + ")");
+        MFSsource_refusal_report(r);
         if (i < kShown) notice += "\n" + r.path + ": " + r.reason;
     }
     if (refused.size() > kShown)

@@ -610,16 +610,29 @@ case "$CASE" in
     wait_log '^frame 101,' 120
     find_window
     quit_game
-    if grep -q "refused" "$WORK/err.txt"; then fail "an archive was refused: $(grep refused "$WORK/err.txt")"; fi
+    if grep -q " (of reslib.* in kvlsetup.ini)$" "$WORK/err.txt"; then fail "an archive was refused: $(grep ' (of reslib' "$WORK/err.txt")"; fi
     ;;
   damaged_archive)
     # The main archive is no archive: it is named with the reader's reason on standard error and in
     # kvlgendebug.log, and the game then stops for want of its class file.
     make_game
+    cp "$WORK/game/res/reslib1a.zip" "$WORK/reslib1a.zip"
     printf 'not an archive at all\n' >"$WORK/game/res/reslib1a.zip"
-    expect_fatal "$WORK/game" nonzero "reslib1a.zip refused: zppParseZip: can't find end-of-central directory record"
-    grep -q "^Archive .*reslib1a.zip refused: zppParseZip: can't find end-of-central directory record$" \
+    expect_fatal "$WORK/game" nonzero "reslib1a.zip: zppParseZip: can't find end-of-central directory record (of reslib1a.res in kvlsetup.ini)"
+    grep -q "^/.*/res/reslib1a.zip: zppParseZip: can't find end-of-central directory record (of reslib1a.res in kvlsetup.ini)$" \
       "$WORK/game/kvlgendebug.log" || fail "refusal not in kvlgendebug.log"
+    # A missing archive, its library opened more than once before the terrain engine stops for
+    # want of its files: named once on standard error, in the game log and in kvlgendebug.log, by
+    # its path with '/' and the reason.
+    cp "$WORK/reslib1a.zip" "$WORK/game/res/reslib1a.zip"
+    rm "$WORK/game/res/reslib4.zip" "$WORK/game/kvlgendebug.log"
+    missing="/res/reslib4.zip: there is no such file (of reslib4.res in kvlsetup.ini)"
+    run_kvl "$WORK/game" -w -d 1
+    [ "$RC" -ne 0 ] || fail "exit code 0 without the terrain's archive"
+    [ "$(grep -c "reslib4.zip" "$WORK/err.txt")" -eq 1 ] || fail "not named once on standard error: $(grep reslib4.zip "$WORK/err.txt")"
+    grep -qF "$missing" "$WORK/err.txt" || fail "not named with its path and reason: $(grep reslib4.zip "$WORK/err.txt")"
+    [ "$(grep -cF "$missing" "$WORK/game/kvlgendebug.log" 2>/dev/null)" = 1 ] || fail "not named once in kvlgendebug.log"
+    [ "$(grep -acF "$missing" "$LOG")" = 1 ] || fail "not named once in the game log"
     ;;
   quit_key) flight_case key ;;
   window_close) flight_case close ;;

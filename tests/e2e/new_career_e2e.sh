@@ -5,7 +5,8 @@
 #     the free row 1 opens the new-career form (the row is chosen once).
 #   lost: the quick start's pilot is lost (Ctrl+E); the commlink's EXIT ends the flight at the
 #     main menu with no current profile (PlayerProfile=99), and no other career is taken for it;
-#     L lists the profiles, the free row 1 opens the form and OK starts the career there.
+#     L lists the profiles, the free row 1 opens the form; OK with a NAME of blanks is refused
+#     ("ENTER A NAME"), and with a name it starts the career there.
 #   instant: INSTANT with a career of the player's own current takes the first free row and leaves
 #     the career's file as it was; with every row taken it asks, and N changes nothing.
 #   load_exit: LOAD left with EXIT, Q, then kvl -R resumes the career where it was.
@@ -66,6 +67,12 @@ lost_case() {
   click_until "$PROFILE_X" "$(row_y 1)" '^new career form shown$'
   xdotool mousemove --window "$WID" 300 460 || fail "xdotool mousemove failed"
   sleep 1
+  # A NAME of three blanks is no name: OK is refused as for an empty one and starts nothing.
+  xdotool type --window "$WID" --delay 80 "   " || fail "xdotool type failed"
+  sleep 0.5
+  hold_click 422 362 '^new career: OK refused: ENTER A NAME$'
+  grep -q '^new career started' "$LOG" && fail "a name of blanks started a career"
+  xdotool key --window "$WID" --delay 80 BackSpace BackSpace BackSpace || fail "xdotool key failed"
   xdotool type --window "$WID" --delay 80 "VEGA" || fail "xdotool type failed"
   sleep 0.5
   hold_click 422 362 '^new career started: profile 1, .VEGA.'

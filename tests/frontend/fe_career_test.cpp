@@ -247,6 +247,34 @@ TEST_F(CareerData, OKIsRefusedWithItsReasonWhileTheCasteHasNoCareer) {
     EXPECT_EQ(career_form_refusal(c), nullptr);
 }
 
+// A NAME of nothing but blanks is no name: OK is refused with the empty name's reason, and a row
+// name of blanks (the damaged row's new career) keeps the record's name as an empty one does. An
+// ASSET NAME of blanks names no ship either.
+TEST_F(CareerData, ANameOfBlanksIsRefusedAsAnEmptyOne) {
+    struct Case {
+        const char* name;
+        bool given;
+    };
+    const Case cases[] = {{"", false}, {"   ", false}, {"\t", false}, {" \t ", false},
+                          {"A", true}, {"  NOVA", true}, {"NOVA  ", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.name + "'");
+        CareerForm f = form_for(kEarthcom, kTerran, "COMMANDER");
+        f.name = c.name;
+        if (c.given) {
+            EXPECT_EQ(career_form_refusal(f), nullptr);
+        } else {
+            EXPECT_STREQ(career_form_refusal(f), "ENTER A NAME");
+        }
+        f.asset_name = c.name;
+        PlayerRecord& p = *gamer;
+        p.Name = "KEPT";
+        career_form_apply(f, p);
+        EXPECT_EQ(p.Name, c.given ? c.name : "KEPT");
+        EXPECT_EQ(p.AssetName, c.given ? std::string("ECV-") + c.name : std::string("NONE"));
+    }
+}
+
 // The form offers a ship that takes a name its class's name as the field's text, so a player who
 // leaves the field sees the name the ship gets; another class brings its own name unless the
 // player wrote one; a career without such a ship has an empty field.

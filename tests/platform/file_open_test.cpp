@@ -184,6 +184,24 @@ TEST(FileOpen, ARefusalIsToldOnceUntilTheFileIsMendedAndRefusedAgain) {
     file_refusal_hook_install(nullptr);
     EXPECT_EQ(heard, (std::vector<std::string>{line, line}));
     EXPECT_EQ(said, line + "\n" + line + "\n");
+
+    // A line a caller tells in its own way (the player file's notice about its read-only career
+    // log) is told again only once the file it is about has changed: neither that file read well
+    // nor another file named in the line tells it a second time.
+    const std::string other = dir / "player0.sgd";
+    const std::string about = dir / "player.log";
+    testsupport::write_file(other, "career");
+    testsupport::write_file(about, "log");
+    fs::permissions(about, fs::perms::owner_read);
+    const std::string notice = other + ": its career log cannot be put back: " + about + ": the file is read-only";
+    EXPECT_TRUE(file_refusal_first(about, notice));
+    std::string text, why;
+    ASSERT_EQ(read_plain_file(other, kSettingsFileLimit, text, &why), FileRead::ok) << why;
+    ASSERT_EQ(read_plain_file(about, kSettingsFileLimit, text, &why), FileRead::ok) << why;
+    EXPECT_FALSE(file_refusal_first(about, notice));
+    fs::permissions(about, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(file_refusal_first(about, notice));
+    EXPECT_FALSE(file_refusal_first(about, notice));
 }
 
 // A log written by a program while another started in the same folder (a second process) writes

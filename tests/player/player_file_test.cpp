@@ -11,6 +11,7 @@
 #include "core/flight_state.h"
 #include "core/game_config.h"
 #include "platform/bytes.h"
+#include "platform/file_open.h"
 #include "player/assetmgr.h"
 #include "player/player.h"
 #include "player/player_file.h"
@@ -492,7 +493,22 @@ TEST_F(PlayerFileTest, ACareerFileThatCannotBePutBackIsNamedAndItsFileKeepsIt) {
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_NE(notices[0].find(c.reason), std::string::npos) << notices[0];
         EXPECT_EQ(notices[0].find(".\\save\\player3.sgd: "), 0u) << notices[0];
+        if (c.docked) {
+            // The flight save's place is left as the player made it: the box says what that means.
+            EXPECT_NE(notices[0].find("; no flight of this career can be saved until .\\save\\player.sav is mended, and "
+                                      "its world stays in .\\save\\player3.sgd until then. The career goes on docked at "
+                                      "ASHBY DOCK."),
+                      std::string::npos)
+                << notices[0];
+        }
         EXPECT_NE(read_file("kvlgendebug.log").find(c.reason), std::string::npos);
+        // Loaded again in the same run (the profiles screen after a resume), the file that stays as
+        // it is is not named again.
+        {
+            PlayerRecord again;
+            ASSERT_EQ(again.LoadFromFile(3), 0);
+            EXPECT_TRUE(notices_take().empty()) << "named again";
+        }
         // Saved again (the profiles screen saves the player it is entered with): nothing lost.
         ASSERT_EQ(q.SaveToFile(3), 0);
         std::string error;
@@ -518,6 +534,142 @@ TEST_F(PlayerFileTest, ACareerFileThatCannotBePutBackIsNamedAndItsFileKeepsIt) {
             EXPECT_EQ(contents->log[2], "    12:00 - FIRST");
             EXPECT_NE(contents->log[contents->log.size() - 2].find("done"), std::string::npos);
         }
+    }
+    notices_take();
+}
+
+// The career log is appended to by the rule a player file is written by: never through a link that
+// leads to no file (its target is not made, wherever its folder is) and never into a file made
+// read-only (by its mode bits: the tests run as root, whom the permission alone would not stop).
+// The file stays byte for byte, the run's entries stay with the career and reach the profile's own
+// file after the entries it held, and the player is told once, naming the file and the reason,
+// while the log stays as it is. A link to a writable file is written through, as the player file's
+// own writer does. Mended during the run, the log takes what comes later, and the profile's file
+// keeps every entry in order.
+TEST_F(PlayerFileTest, TheCareerLogIsNeverWrittenThroughALinkToNothingNorIntoAReadOnlyFile) {
+    const std::string before(std::string("[01/01/3010]\0 \0    12:00 - FIRST\0", 33));
+    enum Kind { dangling, dangling_no_folder, read_only, link_to_read_only, link_to_file, plain };
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool loaded;         // so when the profile was loaded; else made so during the run
+        const char* reason;  // in the notice; none when the log takes the entries
+    };
+    const Case cases[] = {
+        {"a link to nothing, its folder there", dangling, true, "it is a link to ../outside/gone.log, which leads to no file"},
+        {"a link to nothing, no folder", dangling_no_folder, true, "it is a link to nowhere/gone.log, which leads to no file"},
+        {"a read-only file", read_only, true, "the file is read-only"},
+        {"a file made read-only during the run", read_only, false, "the file is read-only"},
+        {"a link to a read-only file", link_to_read_only, true, "the file is read-only"},
+        {"a link made to nothing during the run", dangling, false, "it is a link to ../outside/gone.log, which leads to no file"},
+        {"a link to a writable file", link_to_file, true, nullptr},
+        {"a plain file", plain, true, nullptr},
+    };
+    const fs::path log = save("player.log");
+    const fs::path target = dir_ / "outside/target.log";
+    const std::vector<std::string> run = {"    13:00 - BRIDGE", "    ALL HANDS", " ", "[04/13/3010]", " ",
+                                          "    13:00 - BRIDGE", "    SECOND",    " "};
+    const std::string written = std::string("    13:00 - BRIDGE\0    ALL HANDS\0 \0", 35) +
+                                std::string("[04/13/3010]\0 \0", 15) + std::string("    13:00 - BRIDGE\0    SECOND\0 \0", 32);
+    auto make = [&](Kind kind) {
+        fs::remove(log);
+        switch (kind) {
+        case dangling: fs::create_symlink("../outside/gone.log", log); break;
+        case dangling_no_folder: fs::create_symlink("nowhere/gone.log", log); break;
+        case read_only:
+            write_file(log, before);
+            fs::permissions(log, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            break;
+        case link_to_read_only:
+        case link_to_file:
+            write_file(target, before);
+            if (kind == link_to_read_only) fs::permissions(target, fs::perms::owner_read);
+            fs::create_symlink(target, log);
+            break;
+        case plain: write_file(log, before); break;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A profile of its own for each case: the notices differ by the file they name, so none
+        // is taken for one told before.
+        const int profile = static_cast<int>(&c - cases);
+        game_config().SetPlayerProfile(profile);
+        const std::string own = player_file_path(profile);
+        fs::remove_all(dir_ / "save");
+        fs::remove_all(dir_ / "outside");
+        fs::create_directories(dir_ / "save");
+        fs::create_directories(dir_ / "outside");
+        fs::remove(dir_ / "kvlgendebug.log");
+        // The profile's file holds the log of before; the log is made what the case names before
+        // the load puts it back, or after.
+        write_file(log, before);
+        {
+            PlayerRecord p;
+            p.Name = "Logged";
+            ASSERT_EQ(p.SaveToFile(profile), 0);
+        }
+        if (c.loaded) make(c.kind);
+        PlayerRecord q;
+        ASSERT_EQ(q.LoadFromFile(profile), 0);
+        if (!c.loaded) make(c.kind);
+        notices_take();  // the load's own, when it could not put the log back
+        q.GameClock = 5406540;  // 04/13/3010 13:00
+        q.LogEntry("BRIDGE", "ALL HANDS");
+        q.LogDateHeader();
+        q.LogEntry("BRIDGE", "SECOND");
+
+        EXPECT_FALSE(fs::exists(dir_ / "outside/gone.log")) << "made through the link";
+        EXPECT_EQ(fs::is_symlink(log), c.kind != read_only && c.kind != plain);
+        if (c.kind == read_only || c.kind == link_to_read_only) {
+            EXPECT_EQ(read_file(c.kind == read_only ? log.string() : target.string()), before);
+        }
+        if (c.kind == link_to_file) EXPECT_EQ(read_file(target), before + written);
+        if (c.kind == plain) EXPECT_EQ(read_file(log), before + written);
+        const std::vector<std::string> notices = notices_take();
+        if (c.reason) {
+            ASSERT_EQ(notices.size(), 1u) << "told once for the three writes";
+            EXPECT_EQ(notices[0], ".\\save\\player.log: " + std::string(c.reason) +
+                                      "; the career log's entries of this run did not reach it: they go into " + own +
+                                      " when the career is saved");
+            EXPECT_NE(read_file("kvlgendebug.log").find(notices[0]), std::string::npos);
+        } else {
+            EXPECT_TRUE(notices.empty()) << notices.front();
+        }
+
+        // The profile's own file keeps what the log held and every entry of the run. A link made
+        // to nothing during the run hides what the log held: the save fails naming it, as it did
+        // before anything was kept, until it is mended.
+        std::vector<std::string> expected = {"[01/01/3010]", " ", "    12:00 - FIRST"};
+        expected.insert(expected.end(), run.begin(), run.end());
+        std::string error;
+        if (c.loaded || c.kind != dangling) {
+            ASSERT_EQ(q.SaveToFile(profile), 0);
+            auto contents = player_file_load(own, &error);
+            ASSERT_TRUE(contents) << error;
+            EXPECT_EQ(contents->log, expected);
+        } else {
+            EXPECT_EQ(q.SaveToFile(profile), 1);
+            EXPECT_EQ(notices_take(), std::vector<std::string>{"CAREER NOT SAVED: .\\save\\player.log: " +
+                                                               std::string(plat::kLinkToNothing)});
+            expected = {"[04/13/3010]", " "};  // the run's entries, a new log's header first
+            expected.insert(expected.end(), run.begin(), run.end());
+        }
+        if (!c.reason) continue;
+
+        // Mended (the link removed, the file made writable): later entries go into the log, and
+        // the profile's file keeps them after those the log refused.
+        if (c.kind == read_only) fs::permissions(log, fs::perms::owner_write, fs::perm_options::add);
+        else if (c.kind == link_to_read_only) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+        else fs::remove(log);
+        q.LogEntry("BRIDGE", "THIRD");
+        EXPECT_TRUE(notices_take().empty());
+        ASSERT_EQ(q.SaveToFile(profile), 0);
+        auto contents = player_file_load(own, &error);
+        ASSERT_TRUE(contents) << error;
+        if (c.kind == dangling || c.kind == dangling_no_folder) expected.insert(expected.end(), {"[04/13/3010]", " "});
+        expected.insert(expected.end(), {"    13:00 - BRIDGE", "    THIRD", " "});
+        EXPECT_EQ(contents->log, expected);
     }
     notices_take();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/flight_state.h"
+#include "core/data_error.h"
 #include "core/frame_clock.h"
 #include "core/game_log.h"
 #include "player/player.h"
@@ -203,6 +204,52 @@ TEST(HqLog, LinesEndInLineFeedsAndAMissingTextIsAnEmptyLine) {
     EXPECT_EQ(testsupport::read_file("save/player0.log"),
               "    01/02/3000 01:00 - SCRIPT_LOG_HQ\n    First line.\n    \n    Second line.\n \n"
               "    01/02/3000 01:00 - SCRIPT_LOG_HQ\n \n");
+}
+
+// The HQ log is a file of the player's: never written through a link that leads to no file (its
+// target is not made) nor into a file made read-only (by its mode bits: the tests run as root).
+// The file is named with the reason once, however many reports come.
+TEST(HqLog, NeverWrittenThroughALinkToNothingNorIntoAReadOnlyFile) {
+    struct Case {
+        const char* what;
+        bool link;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to nothing, its folder there", true, "it is a link to ../outside/hq.log, which leads to no file"},
+        {"a read-only file", false, "the file is read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        testsupport::ScopedCwd cwd(dir.path());
+        testsupport::write_file(dir / "kvlsetup.ini", std::string("[setup]\nhome=.\\\ncdrom=.\\\n"));
+        ASSERT_EQ(setup_paths_load(), 0);
+        std::filesystem::create_directory("save");
+        std::filesystem::create_directory("outside");
+        if (c.link) {
+            std::filesystem::create_symlink("../outside/hq.log", "save/player0.log");
+        } else {
+            testsupport::write_file(dir / "save/player0.log", "EARLIER\n");
+            std::filesystem::permissions("save/player0.log", std::filesystem::perms::owner_read);
+        }
+        PlayerRecord player;
+        gamer = &player;
+        script_strings_set({"", "First line."});
+        Clock.game_minutes = 1500;
+        notices_take();
+        const int16_t texts[] = {1};
+        hq_log_append(texts);
+        hq_log_append(texts);
+        const std::vector<std::string> notices = notices_take();
+        gamer = nullptr;
+        script_strings_free();
+        setup_paths_free();
+        EXPECT_FALSE(std::filesystem::exists("outside/hq.log")) << "made through the link";
+        if (!c.link) EXPECT_EQ(testsupport::read_file("save/player0.log"), "EARLIER\n");
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0], std::string(".\\save\\player0.log: ") + c.reason + "; the HQ report of this run did not reach it");
+    }
 }
 
 }  // namespace

@@ -425,11 +425,13 @@ TEST_F(MfsTest, DamagedArchivesAreLeftOutAndNamedAndBadMembersReadAsNothing) {
     const std::string printed = testing::internal::GetCapturedStderr();
     MFSset_report_hook(nullptr);
 
-    // Each archive left out, and each member that cannot be read, is named with the reason.
+    // Each archive left out, and each member that cannot be read, is named with the reason: an
+    // archive by its path (as written, '/' between its folders, when it is not there) as the
+    // library's sources are named.
     const std::string folder = plat::fs_current_directory();
     const std::vector<std::string> expected = {
-        "Archive " + folder + "/broken.zip refused: zppParseZip: can't find end-of-central directory record",
-        "Archive " + folder + "/missing.zip refused: can't open zip file",
+        folder + "/broken.zip: zppParseZip: can't find end-of-central directory record (of lib.res in kvlsetup.ini)",
+        folder + "/missing.zip: there is no such file (of lib.res in kvlsetup.ini)",
         "Archive " + folder + "/good.zip: bad.bin cannot be read: member data CRC-32 mismatch",
         "Archive " + folder + "/good.zip: torn.bin cannot be read: Local file header invalid magic number",
     };
@@ -438,6 +440,25 @@ TEST_F(MfsTest, DamagedArchivesAreLeftOutAndNamedAndBadMembersReadAsNothing) {
     for (const auto& line : expected) lines += line + "\n";
     EXPECT_EQ(printed, lines);
     EXPECT_EQ(MFSlibrary(h)->refused, std::vector<std::string>(expected.begin(), expected.begin() + 2));
+
+    // Opened again (the game opens a library more than once a run), an archive left out is not
+    // named again while it stays as it is; made anew and still damaged, it is.
+    MFScloseall();
+    g_reported.clear();
+    MFSset_report_hook([](std::string_view line) { g_reported.emplace_back(line); });
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(MFSopen(0, "lib.res"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(g_reported.empty());
+    EXPECT_EQ(MFSlibrary(1)->refused, std::vector<std::string>(expected.begin(), expected.begin() + 2));
+    MFScloseall();
+    std::filesystem::remove(dir / "broken.zip");
+    write_file(dir / "broken.zip", "still not an archive, but longer");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(MFSopen(0, "lib.res"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected[0] + "\n");
+    EXPECT_EQ(g_reported, std::vector<std::string>{expected[0]});
+    MFSset_report_hook(nullptr);
 }
 
 // An archive the standard zip tool made (differing local and central extra fields) is a full

@@ -109,8 +109,8 @@ TEST_F(ToolsTest, MfsListOfARefusedArchiveSaysWhyAndFails) {
     write_file(game / "Data/torn.zip", "PK but not an archive");
     Result list = run(mfs + "RESLIB1A.RES list '*.txt'", true);
     EXPECT_EQ(list.status, 1);
-    EXPECT_EQ(list.out, "Archive " + game.path() + "/Data/torn.zip refused: "
-                        "zppParseZip: can't find end-of-central directory record\n"
+    EXPECT_EQ(list.out, game.path() + "/Data/torn.zip: "
+                        "zppParseZip: can't find end-of-central directory record (of reslib1a.res in kvlsetup.ini)\n"
                         "readme.txt\t7\t" + game.path() + "/Data/pack.zip:readme.txt\n");
     // The files of the archives that did open are still found and extracted.
     EXPECT_EQ(run(mfs + "RESLIB1A.RES extract readme.txt").out, "read me");

@@ -371,7 +371,7 @@ TEST(ZipReader, OpeningFilesAndModes) {
         zppZipArchive missing(dir / "none.zip");
         FAIL();
     } catch (const zppError& e) {
-        EXPECT_EQ(e.message(), "can't open zip file");
+        EXPECT_EQ(e.message(), "can't open zip file: there is no such file");
     }
     try {
         zppZipArchive folder(dir.path());

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/file_open.h"
 #include "platform/fs.h"
+#include "resource/mfs.h"
 #include "resource/zipwriter.h"
 #include "gfx/zqModel.h"
 #include "gfx/zqSpecialFX.h"
@@ -280,7 +281,8 @@ TEST(StudioSetupFile, ASetupFileOfNoUseIsNamedWithItsReason) {
 // Every archive and folder a usable kvlsetup.ini names that cannot be opened (the game's file in
 // a folder without the game's archives, a game folder missing one) is named with its reason on
 // standard error and in the log, and in the notice the editor shows once; those that open say
-// nothing, and the libraries still serve what the rest hold.
+// nothing, and the libraries still serve what the rest hold. The library built later (a model's
+// textures looked up) names nothing of it again: one line, by its path with '/' and the reason.
 TEST(StudioSetupFile, EveryArchiveAndFolderTheSetupNamesThatCannotBeOpenedIsNamed) {
     testsupport::Watchdog watchdog("the setup file's archives");
     static std::vector<std::string> heard;
@@ -336,7 +338,9 @@ TEST(StudioSetupFile, EveryArchiveAndFolderTheSetupNamesThatCannotBeOpenedIsName
             std::string notice;
             testing::internal::CaptureStderr();
             const bool libraries = studio_files_start(dir.path(), dir.path(), &notice);
+            const int handle = MFSopen(0, "RESLIB4.RES");
             const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_GT(handle, 0) << "the library opens with what it has";
             std::string seen = std::string(libraries ? "libraries" : "none") + "\nnotice: " + notice + "\n";
             for (const std::string& line : heard) seen += "heard: " + line + "\n";
             studio_files_stop();
@@ -357,6 +361,7 @@ TEST(StudioSetupFile, EveryArchiveAndFolderTheSetupNamesThatCannotBeOpenedIsName
                   std::string::npos) << seen;
         EXPECT_NE(seen.find("\n" + named + "\n"), std::string::npos) << "the notice names it: " << seen;
         EXPECT_EQ(seen.find("reslib2"), std::string::npos) << "the archive that opens is not named: " << seen;
+        EXPECT_EQ(seen.find("Archive "), std::string::npos) << "named again by the library: " << seen;
     }
     plat::file_refusal_hook_install(nullptr);
 }
