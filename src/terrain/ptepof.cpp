@@ -131,8 +131,12 @@ std::optional<std::string> check_pof(const std::string& name, bool create, std::
     std::string reason;
     plat::FileOpen opened = plat::FileOpen::missing;
     const unsigned flags = plat::open_read | plat::open_write | plat::open_plain | (create ? plat::open_create : 0u);
+    // Never through a link that leads to no file nor into a read-only file (the writers' one rule),
+    // before the open below could make the link's target.
+    if (native) reason = plat::fs_write_refused(*native);
+    if (!reason.empty()) opened = plat::FileOpen::refused;
     // Made only to be checked: the bytes go in through the replacing writer.
-    std::FILE* f = native ? plat::file_fopen(*native, flags, &reason, &opened) : nullptr;
+    std::FILE* f = native && reason.empty() ? plat::file_fopen(*native, flags, &reason, &opened) : nullptr;
     if (f) {
         std::fclose(f);
         return native;

@@ -524,7 +524,7 @@ bool make_read_only(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 
 // What stands in a planet's file's place and is no plain file that can be updated (a pipe, a
-// folder, a device, a file no one may write) is refused at once, never waited on: the log and the
+// folder, a device, a file no one may write, a link that leads to no file) is refused at once, never waited on: the log and the
 // refusal hook (the game's log) name the file and the reason, creating the file is fatal with them,
 // and what stood there is left as it was.
 TEST_F(PofTest, WhatIsNoWritablePlainFileIsRefusedWithItsReason) {
@@ -548,7 +548,14 @@ TEST_F(PofTest, WhatIsNoWritablePlainFileIsRefusedWithItsReason) {
         {"zero", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
          [](const std::string& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero"; }, plat::kNotPlainFile},
         {"locked", [&](const std::string& p) { return make_read_only(p, closed_file); },
-         [](const std::string& p) { return fs::exists(p); }, std::strerror(EACCES)},
+         [](const std::string& p) { return fs::exists(p); }, "the file is read-only"},
+        // A link that leads to no file: its target is never made, even by the create.
+        {"gone", [&](const std::string& p) { return ::symlink((dir / "pof/away/gone.pof").c_str(), p.c_str()) == 0; },
+         [&](const std::string& p) { return fs::is_symlink(p) && !fs::exists(dir / "pof/away/gone.pof"); },
+         "it is a link to " + (dir / "pof/away/gone.pof") + ", which leads to no file"},
+        {"dangles", [&](const std::string& p) { return ::symlink((dir / "dangles.pof").c_str(), p.c_str()) == 0; },
+         [&](const std::string& p) { return fs::is_symlink(p) && !fs::exists(dir / "dangles.pof"); },
+         "it is a link to " + (dir / "dangles.pof") + ", which leads to no file"},
     };
     std::string cfg;
     for (const auto& c : cases)
