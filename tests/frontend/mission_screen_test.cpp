@@ -91,23 +91,10 @@ TEST(ScenarioFiles, FirstEntryShownAndPaging) {
     EXPECT_EQ(scenario_page_move(30, -1), 15);
 }
 
-// The game log written to a temporary file.
-struct LogCapture {
-    FILE* f = std::tmpfile();
-    LogCapture() { game_log_set(f, 1); }
-    ~LogCapture() {
-        game_log_set(nullptr, 0);
-        std::fclose(f);
-    }
-    int count(const std::string& text) {
-        std::fflush(f);
-        std::rewind(f);
-        std::string all;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, f)) all += buf;
-        return static_cast<int>(testsupport::count_of(all, text));
-    }
-};
+// How often text stands in what the captured log holds.
+int count_in(const testsupport::CapturedLog& log, const std::string& text) {
+    return static_cast<int>(testsupport::count_of(log.text(), text));
+}
 
 class MissionScreenTest : public PlayerFrontEndTest {
 protected:
@@ -266,13 +253,13 @@ TEST_F(MissionScreenRun, EveryDescriptionPageGoesBackToTheList) {
         click(440, 180);         // BACK
         click(80 + 17 + 6, 60);  // entry 1 of the list
         click(440, 90);          // ACCEPT
-        LogCapture log;
+        testsupport::CapturedLog log(1);
         EXPECT_EQ(MissionScreen(frontend_library()), kFeFlight);
         EXPECT_EQ(player_.ScenarioFile, "cmdr_zqr0000") << "BACK listed the scenarios again";
-        EXPECT_EQ(log.count("Can't find"), 0);
-        EXPECT_EQ(log.count("Error opening"), 0);
-        if (c.shown) EXPECT_EQ(log.count(std::string("shown: ") + c.shown + "\n"), 1);
-        else EXPECT_EQ(log.count("mission description of cmdr_ZQR0002.des shown: 1 lines\n"), 1);
+        EXPECT_EQ(count_in(log, "Can't find"), 0);
+        EXPECT_EQ(count_in(log, "Error opening"), 0);
+        if (c.shown) EXPECT_EQ(count_in(log, std::string("shown: ") + c.shown + "\n"), 1);
+        else EXPECT_EQ(count_in(log, "mission description of cmdr_ZQR0002.des shown: 1 lines\n"), 1);
     }
 }
 

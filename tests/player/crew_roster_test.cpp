@@ -277,6 +277,35 @@ TEST_F(Roster, ATaskMoveChangesTheCompartmentAndTheDutyTogether) {
     EXPECT_EQ(rec().CrewTask(255), -1);
 }
 
+// The command craft, the player's person and the first fighter of a fresh fleet as the officers'
+// message cases take them, the player log's lines caught in logged(); the fleet, the queue and the
+// outputs are put back on leaving.
+struct MessageCrafts {
+    MessageCrafts()
+        : ship((fleet_craft_records_init(), fleet_craft(kSlotCommandCraft))),
+          person(fleet_craft(kSlotAlterEgo)),
+          fighter(fleet_craft(kSlotFirstFighter)) {
+        logged().clear();
+        crew_message_outputs_defaults();
+        crew_message_outputs().log = [](const char*, const char* text) { logged().emplace_back(text); };
+        ship.is_command_ship = 1;
+        person.is_person = 1;
+    }
+    ~MessageCrafts() {
+        PlayerCraft = nullptr;
+        crew_messages_free();
+        crew_message_outputs_defaults();
+        fleet_craft_records_init();
+    }
+    static std::vector<std::string>& logged() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    FleetCraftRecord& ship;
+    FleetCraftRecord& person;
+    FleetCraftRecord& fighter;
+};
+
 // An officer's report reaches the message strip aboard the command craft and on foot (the suit's
 // radio), and only the player log from another craft; on foot the strip's communication is the
 // command craft's, not a power store of the suit's own.
@@ -284,16 +313,9 @@ TEST_F(Roster, OfficersAreHeardAboardTheCommandCraftAndOnFoot) {
     rec().GetCrewMember(2)->PlaceIn(room(3));
     rec().SetCrewDuty(2, DUTY_ON_STATION);
     ASSERT_TRUE(crew_on_station(2));
-    fleet_craft_records_init();
-    static std::vector<std::string> logged;
-    logged.clear();
-    crew_message_outputs_defaults();
-    crew_message_outputs().log = [](const char*, const char* text) { logged.emplace_back(text); };
-    FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
-    FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
-    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
-    ship.is_command_ship = 1;
-    person.is_person = 1;
+    MessageCrafts crafts;
+    std::vector<std::string>& logged = MessageCrafts::logged();
+    FleetCraftRecord &ship = crafts.ship, &person = crafts.person, &fighter = crafts.fighter;
     person.fuel = fighter.fuel = 0;
     struct Case {
         const char* what;
@@ -327,10 +349,6 @@ TEST_F(Roster, OfficersAreHeardAboardTheCommandCraftAndOnFoot) {
     ship.region = nullptr;
     PlayerCraft = &person;
     EXPECT_TRUE(crew_message_outputs().comms()) << "on foot without a command craft";
-    PlayerCraft = nullptr;
-    crew_messages_free();
-    crew_message_outputs_defaults();
-    fleet_craft_records_init();
 }
 
 // On foot with the suit's radio alone (no command craft in the world: the marines' careers) an
@@ -339,15 +357,9 @@ TEST_F(Roster, OfficersAreHeardAboardTheCommandCraftAndOnFoot) {
 // the player's own line, without the officer's voice. With a command craft in the world, or from
 // a craft, the officers' rules stand; a gagged officer still reaches only the player log.
 TEST_F(Roster, OnFootWithTheSuitsRadioAloneTheOfficersAnswersReachTheStrip) {
-    fleet_craft_records_init();
-    static std::vector<std::string> logged;
-    crew_message_outputs_defaults();
-    crew_message_outputs().log = [](const char*, const char* text) { logged.emplace_back(text); };
-    FleetCraftRecord& ship = fleet_craft(kSlotCommandCraft);
-    FleetCraftRecord& person = fleet_craft(kSlotAlterEgo);
-    FleetCraftRecord& fighter = fleet_craft(kSlotFirstFighter);
-    ship.is_command_ship = 1;
-    person.is_person = 1;
+    MessageCrafts crafts;
+    std::vector<std::string>& logged = MessageCrafts::logged();
+    FleetCraftRecord &ship = crafts.ship, &person = crafts.person, &fighter = crafts.fighter;
     RegionRecord region;
     region_record_clear(region);
     enum Outcome { kDropped, kOfficer, kPlayer, kLogOnly };
@@ -406,10 +418,6 @@ TEST_F(Roster, OnFootWithTheSuitsRadioAloneTheOfficersAnswersReachTheStrip) {
         }
         EXPECT_EQ(logged.size(), c.outcome == kLogOnly ? 1u : 0u);
     }
-    PlayerCraft = nullptr;
-    crew_messages_free();
-    crew_message_outputs_defaults();
-    fleet_craft_records_init();
 }
 
 TEST_F(Roster, AboardMeansLivingAndInACompartmentReachedFromTheBridge) {

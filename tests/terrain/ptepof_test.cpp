@@ -40,6 +40,11 @@ const char* const kPofCfg =
     "[object]\ntype=wing\ntype_id=41\nclass=nfleet\ntechlev=1\n"
     "[end]\n";
 
+std::vector<std::string>& told_lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
 class PofTest : public terrain_test::EngineFolder {
 protected:
     void SetUp() override {
@@ -86,12 +91,23 @@ protected:
         pteLogClose();
         return testsupport::read_file(dir / "kvlptedebug.log");
     }
+    // rook.pof written as bytes, then an object placed on a map: refused with the header's damage
+    // named once, the file left as it is and no temporary left beside it.
+    void expect_damage_refused(const std::vector<uint8_t>& bytes, int map, const std::string& reason) {
+        testsupport::write_file(dir / "pof/rook.pof", bytes);
+        told_lines().clear();
+        plat::file_refusal_hook_install([](std::string_view line) { told_lines().emplace_back(line); });
+        std::string why;
+        EXPECT_EQ(pteAutoGenObj("rook", "fort", map, 1, 5, 5, &why), 0);
+        plat::file_refusal_hook_install(nullptr);
+        EXPECT_EQ(why, "cannot open .pof .\\pof\\rook.pof: its header is damaged: " + reason);
+        ASSERT_EQ(told_lines().size(), 1u);
+        EXPECT_TRUE(told_lines()[0].ends_with("pof/rook.pof: its header is damaged: " + reason)) << told_lines()[0];
+        EXPECT_TRUE(file() == bytes) << "left as it is";
+        EXPECT_FALSE(std::filesystem::exists(dir / "pof/rook.pof.new"));
+    }
 };
 
-std::vector<std::string>& told_lines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
 
 TEST(PofLayout, HeaderAndRecordFieldByField) {
     PofHeader h;
@@ -216,17 +232,7 @@ TEST_F(PofTest, AHeaderWhoseWordsDisagreeWithTheFileIsNamedAndTheFileLeftAsItIs)
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> b = good;
         c.damage(b);
-        testsupport::write_file(dir / "pof/rook.pof", b);
-        told_lines().clear();
-        plat::file_refusal_hook_install([](std::string_view line) { told_lines().emplace_back(line); });
-        std::string why;
-        EXPECT_EQ(pteAutoGenObj("rook", "fort", 1, 1, 5, 5, &why), 0);
-        plat::file_refusal_hook_install(nullptr);
-        EXPECT_EQ(why, std::string("cannot open .pof .\\pof\\rook.pof: its header is damaged: ") + c.reason);
-        ASSERT_EQ(told_lines().size(), 1u);
-        EXPECT_TRUE(told_lines()[0].ends_with(std::string("pof/rook.pof: its header is damaged: ") + c.reason)) << told_lines()[0];
-        EXPECT_TRUE(file() == b) << "left as it is";
-        EXPECT_FALSE(std::filesystem::exists(dir / "pof/rook.pof.new"));
+        expect_damage_refused(b, 1, c.reason);
     }
     // A left-open file is mended first; an id the mended next id cannot pass is refused alike.
     std::vector<uint8_t> b = good;
@@ -278,17 +284,7 @@ TEST_F(PofTest, AFileTornOrWithARecordOnTwoChainsIsRefusedBeforeAnythingIsPlaced
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> b = good;
         c.damage(b);
-        testsupport::write_file(dir / "pof/rook.pof", b);
-        told_lines().clear();
-        plat::file_refusal_hook_install([](std::string_view line) { told_lines().emplace_back(line); });
-        std::string why;
-        EXPECT_EQ(pteAutoGenObj("rook", "fort", 3, 1, 5, 5, &why), 0);
-        plat::file_refusal_hook_install(nullptr);
-        EXPECT_EQ(why, std::string("cannot open .pof .\\pof\\rook.pof: its header is damaged: ") + c.reason);
-        ASSERT_EQ(told_lines().size(), 1u);
-        EXPECT_TRUE(told_lines()[0].ends_with(std::string("pof/rook.pof: its header is damaged: ") + c.reason)) << told_lines()[0];
-        EXPECT_TRUE(file() == b) << "left as it is";
-        EXPECT_FALSE(std::filesystem::exists(dir / "pof/rook.pof.new"));
+        expect_damage_refused(b, 3, c.reason);
     }
     testsupport::write_file(dir / "pof/rook.pof", good);
     EXPECT_EQ(pteAutoGenObj("rook", "fort", 3, 1, 5, 5), 504);
