@@ -612,6 +612,9 @@ PY
     grep -q "Save update to file .*fighter.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
     grep -aq "/LANE:5,0" "$GAME/models/fighter.3d" || fail "the saved model holds no lane tag"
     cp "$GAME/models/fighter.3d" "$WORK/fighter.saved"
+    # Model > Tags > Primitives off first: the opening frames the model as at the start, where
+    # the line was drawn (with the tags' lines shown it frames those too, the guns' reaching out).
+    menu 95 Model 113 267 Tags 315 267
     xdotool key ctrl+n
     open_file "$GAME/models/fighter.3d"
     mark; xdotool key t; since "^dialog shown: Tags List\$"
