@@ -760,6 +760,22 @@ PY
     menu 95 Model 105 33; dialog_wait shown "Model Information"
     mark; xdotool key Return; since "^dialog closed: Model Information\$"
     grep -q "^Main=30 550 40 420$" "$INI" || fail "the stored place was not restored: $(grep '^Main=' "$INI")"
+    # View > Resolution > 320 x 240: the dialog kept at 30, 40 opens moved into the window (its
+    # left edge at most 16 pixels in, its top at most 24 down, as a dialog the window cuts opens),
+    # and Close keeps its own size, 520 x 380, not the window's.
+    menu 250 View 270 296 Resolution 440 297
+    for ((i = 0; i < 300; i++)); do
+      window_geometry "$WID"
+      [ "$WIDTH" = 320 ] && break
+      sleep 0.1
+    done
+    [ "$WIDTH" = 320 ] || fail "the window is $WIDTH wide after 320 x 240"
+    settle 160 200
+    menu 116 Model 113 33; dialog_wait shown "Model Information"
+    mark; xdotool key Return; since "^dialog closed: Model Information\$"
+    read -r left right top bottom <<<"$(sed -n 's/^Main=//p' "$INI")"
+    [ "$((right - left))x$((bottom - top))" = 520x380 ] || fail "Close at 320 x 240 kept the size $((right - left))x$((bottom - top))"
+    [ "$left" -le 16 ] && [ "$top" -le 24 ] || fail "the dialog opened at $left, $top: past the 320 x 240 window"
     close_editor
     ;;
   presets)
