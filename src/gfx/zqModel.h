@@ -106,6 +106,13 @@ enum TagPictureSource : int32_t { TAG_SOURCE_UNKNOWN = -1, TAG_SOURCE_NONE = -2,
                                   TAG_SOURCE_VIDEO = 1, TAG_SOURCE_FRAMES = 2 };
 // Releases the textures a tag loaded for its quad and forgets its picture source.
 void ReleaseTagResources(ModelTag& tag);
+// Whether a model shows a picture for the tag: an ANIMATE or SINGLEFRAME quad whose picture was not
+// found missing.
+bool TagShowsPicture(const ModelTag& tag);
+// The corners of the picture a model draws for an ANIMATE or SINGLEFRAME tag, in the node's space,
+// seen through vw (the node's world x view): a square along the screen's axes (billboard), turned
+// about the quad's normal toward the eye ("_"), or the quad itself ("#").
+void TagPictureCorners(const ModelTag& tag, const Matrix4& vw, Vector3 q[4]);
 
 // Writes a tag-section string: length strlen + 1 (s32), the characters and the zero.
 void WriteTagString(plat::ByteWriter& w, const std::string& text);

@@ -72,6 +72,42 @@ void draw_quad(GfxD3D& g, const Vector3 q[4], float us, float vs, float size) {
 
 }  // namespace
 
+bool TagShowsPicture(const ModelTag& tag) {
+    return (tag.type == TAG_ANIMATE || tag.type == TAG_SINGLEFRAME) && tag.source != TAG_SOURCE_NONE;
+}
+
+void TagPictureCorners(const ModelTag& tag, const Matrix4& vw, Vector3 q[4]) {
+    const Vector3 c = (tag.quad[0] + tag.quad[2]) * 0.5f;
+    if (tag.facing == 1) {
+        const float s = (tag.quad[0] - c).Length() / 1.14142f;
+        const Vector3 a = normalised(Vector3(vw.m[1], vw.m[5], vw.m[9])) * s;
+        const Vector3 b = normalised(Vector3(vw.m[0], vw.m[4], vw.m[8])) * s;
+        q[0] = c - a + b;
+        q[1] = c - a - b;
+        q[2] = c + a - b;
+        q[3] = c + a + b;
+    } else if (tag.facing == 2) {
+        const float h = (tag.quad[3] - tag.quad[0]).Length();
+        const float w = (tag.quad[1] - tag.quad[0]).Length();
+        Matrix4 inv;
+        inv.Invert(vw);
+        const Vector3 eye = inv.Transform(Vector3(0, 0, 0));
+        Vector3 a = (tag.quad[1] - tag.quad[0]).Cross(tag.quad[3] - tag.quad[0]);
+        Vector3 b = a.Cross(c - eye);
+        a = normalised(a) * (h / 2.0f);
+        b = normalised(b) * (w / 2.0f);
+        q[0] = c - a - b;
+        q[1] = c - a + b;
+        q[2] = c + a + b;
+        q[3] = c + a - b;
+    } else {
+        q[0] = tag.quad[2];
+        q[1] = tag.quad[3];
+        q[2] = tag.quad[0];
+        q[3] = tag.quad[1];
+    }
+}
+
 void ReleaseTagResources(ModelTag& tag) {
     GfxD3D* g = RendererList;
     for (int h : tag.pictures)
@@ -242,35 +278,7 @@ void zqModel::DrawTagQuad(ModelTag& tag, const Matrix4& vw) {
     g->SetTexture(texture, 0);
 
     Vector3 q[4];
-    const Vector3 c = (tag.quad[0] + tag.quad[2]) * 0.5f;
-    if (tag.facing == 1) {
-        const float s = (tag.quad[0] - c).Length() / 1.14142f;
-        const Vector3 a = normalised(Vector3(vw.m[1], vw.m[5], vw.m[9])) * s;
-        const Vector3 b = normalised(Vector3(vw.m[0], vw.m[4], vw.m[8])) * s;
-        q[0] = c - a + b;
-        q[1] = c - a - b;
-        q[2] = c + a - b;
-        q[3] = c + a + b;
-    } else if (tag.facing == 2) {
-        const float h = (tag.quad[3] - tag.quad[0]).Length();
-        const float w = (tag.quad[1] - tag.quad[0]).Length();
-        Matrix4 inv;
-        inv.Invert(vw);
-        const Vector3 eye = inv.Transform(Vector3(0, 0, 0));
-        Vector3 a = (tag.quad[1] - tag.quad[0]).Cross(tag.quad[3] - tag.quad[0]);
-        Vector3 b = a.Cross(c - eye);
-        a = normalised(a) * (h / 2.0f);
-        b = normalised(b) * (w / 2.0f);
-        q[0] = c - a - b;
-        q[1] = c - a + b;
-        q[2] = c + a + b;
-        q[3] = c + a - b;
-    } else {
-        q[0] = tag.quad[2];
-        q[1] = tag.quad[3];
-        q[2] = tag.quad[0];
-        q[3] = tag.quad[1];
-    }
+    TagPictureCorners(tag, vw, q);
     if (tag.opaque) {
         g->SetState(RS_ALPHABLENDENABLE, 0);
         g->SetState(RS_ZWRITEENABLE, 1);

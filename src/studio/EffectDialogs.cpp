@@ -18,7 +18,7 @@ using T = FxType;
 // Control ids of the templates.
 const std::vector<FxTemplate>& templates() {
     static const std::vector<FxTemplate> table = {
-        {146, "Electricity Settings",
+        {146,
          {{1074, "Max Thickness", T::Float, 1, nullptr},
           {1077, "Spread", T::Float, 1, nullptr},
           {1078, "Animation Strength", T::Float, 1, nullptr},
@@ -28,7 +28,7 @@ const std::vector<FxTemplate>& templates() {
           {1082, "Burst Density", T::Int, 0, nullptr},
           {1081, "File", T::Name, 0, "beam19.tga"}},
          {{1080, 1081}}},
-        {147, "Settings",
+        {147,
          {{1072, "Speed", T::Float, 10, nullptr},
           {1077, "Variation", T::Float, 30, nullptr},
           {1083, "Size", T::Float, 4, nullptr},
@@ -38,7 +38,7 @@ const std::vector<FxTemplate>& templates() {
           {1085, "Decay Speed", T::Float, 100, nullptr},
           {1081, "File", T::Name, 0, "particle_fire.tga"}},
          {{1080, 1081}}},
-        {148, "Settings",
+        {148,
          {{1087, "Alpha Decay Speed Start", T::Float, 500, nullptr},
           {1077, "Alpha Decay Speed End", T::Float, 1000, nullptr},
           {1085, "Scroll Speed", T::Float, 5, nullptr},
@@ -51,7 +51,7 @@ const std::vector<FxTemplate>& templates() {
           {1081, "File", T::Name, 0, "beam7.tga"},
           {1089, "File", T::Name, 0, "energy1.tga"}},
          {{1080, 1081}, {1088, 1089}}},
-        {149, "Dialog",
+        {149,
          {{1072, "Speed", T::Float, 20, nullptr},
           {1077, "Variation", T::Float, 2, nullptr},
           {1083, "Size", T::Float, 2, nullptr},
@@ -61,7 +61,7 @@ const std::vector<FxTemplate>& templates() {
           {1112, "Colorify!", T::Check, 0, nullptr},
           {1081, "File", T::Name, 0, "particle_fire.tga"}},
          {{1080, 1081}}},
-        {150, "Shockwave Settings",
+        {150,
          {{1101, "2D Shockwave", T::Radio, 0, nullptr},
           {1102, "3D Shockwave", T::Radio, 0, nullptr},
           {1088, "Alpha Speed  Inner", T::Float, 100, nullptr},
@@ -87,7 +87,7 @@ const std::vector<FxTemplate>& templates() {
           {1105, "Radius", T::Float, 1, nullptr},
           {1106, "Radius Speed", T::Float, 10, nullptr}},
          {{1080, 1111}, {1081, 1109}}},
-        {151, "Shield Settings",
+        {151,
          {{1116, "Start Alpha", T::Float, 55, nullptr},
           {1072, "Alpha Speed", T::Float, 55, nullptr},
           {1117, "Hit rate (secs)", T::Int, 3, nullptr},
@@ -98,7 +98,7 @@ const std::vector<FxTemplate>& templates() {
           {1107, "Cull Faces", T::Check, 0, nullptr},
           {1081, "File", T::Name, 0, "shield1.tga"}},
          {{1080, 1081}}},
-        {152, "Hyper Jump Settings",
+        {152,
          {{1083, "Particle Size Rel", T::Float, 0.2f, nullptr},
           {1082, "Num Particles", T::Int, 500, nullptr},
           {1084, "Decay Speed", T::Float, 100, nullptr},
@@ -107,7 +107,7 @@ const std::vector<FxTemplate>& templates() {
           {1120, "Transport", T::Check, 0, nullptr},
           {1081, "File", T::Name, 0, "particle_silver.tga"}},
          {{1080, 1081}}},
-        {153, "Settings",
+        {153,
          {{1121, "Scale Speed", T::Float, 0.3f, nullptr},
           {1127, "Energy Speed", T::Float, 4, nullptr},
           {1122, "Init Size Min", T::Float, 3, nullptr},
@@ -119,7 +119,7 @@ const std::vector<FxTemplate>& templates() {
           {1072, "Spd", T::Float, 5, nullptr},
           {1081, "File", T::Name, 0, "smoke3.tga"}},
          {{1080, 1081}}},
-        {154, "Settings",
+        {154,
          {{1128, "Blood Spray  Size", T::Float, 1, nullptr},
           {1072, "Speed", T::Float, 1, nullptr},
           {1129, "Variation", T::Float, 1, nullptr},
@@ -133,7 +133,7 @@ const std::vector<FxTemplate>& templates() {
           {1132, "Size", T::Float, 1, nullptr},
           {1109, "Filename", T::Name, 0, "blood1.tga"}},
          {{1080, 1111}, {1081, 1109}}},
-        {169, "Decal Properties",
+        {169,
          {{1147, "Life Time", T::Float, 5, nullptr},
           {1084, "Decay Time", T::Float, 5, nullptr},
           {1149, "Decal Size", T::Float, 15, nullptr},
@@ -213,9 +213,26 @@ const FxTemplate* FindEffectTemplate(int id) {
 const int kEffectInstanceTemplate[FX_INSTANCE_COUNT] = {146, 147, 148, 148, 149, 149, 149,
                                                         150, 151, 152, 153, 153, 154, 169};
 
+const char* const kEffectInstanceTitle[FX_INSTANCE_COUNT] = {
+    "Electricity Settings",
+    "Sparks Settings",
+    "Laser Type 1 Settings",
+    "Contrail Type 1 (Bitmap) Settings",
+    "Armor Settings",
+    "Laser Type 2 Settings",
+    "Contrail Type 2 (Sparks) Settings",
+    "Shockwave Settings",
+    "Shield Settings",
+    "Hyper Jump Settings",
+    "Contrail Type 4 (Dust) Settings",
+    "Contrail Type 3 (Smoke) Settings",
+    "Blood Settings",
+    "Decal Properties",
+};
+
 // --- the family ---
 
-EffectSettingsDialog::EffectSettingsDialog(const FxTemplate& t) : Dialog(t.caption), template_(t) {
+EffectSettingsDialog::EffectSettingsDialog(const FxTemplate& t, const std::string& title) : Dialog(title), template_(t) {
     slots_.resize(t.controls.size());  // never resized again: the controls point into it
     std::vector<std::pair<int, std::string>> radio;
     int* radioValue = nullptr;
@@ -353,7 +370,7 @@ bool EffectSettingsDialog::OnInitDialog() {
 
 // --- shock waves ---
 
-ShockwaveDialog::ShockwaveDialog() : EffectSettingsDialog(*FindEffectTemplate(150)) {}
+ShockwaveDialog::ShockwaveDialog() : EffectSettingsDialog(*FindEffectTemplate(150), kEffectInstanceTitle[FX_SHOCKWAVE]) {}
 
 void ShockwaveDialog::EnableGroups() {
     const bool flat = Int(kType) == 0;
@@ -387,7 +404,7 @@ void ShockwaveDialog::OnClick(int id) {
 
 // --- decals ---
 
-DecalDialog::DecalDialog() : EffectSettingsDialog(*FindEffectTemplate(169)) {
+DecalDialog::DecalDialog() : EffectSettingsDialog(*FindEffectTemplate(169), kEffectInstanceTitle[FX_DECAL]) {
     AddButton(kFileButton, "...", [this] { ChooseFile(); });
 }
 
@@ -410,7 +427,7 @@ EffectSettingsDialog& EffectDialog(FxInstance which) {
         const int t = kEffectInstanceTemplate[k];
         if (t == 150) d = std::make_unique<ShockwaveDialog>();
         else if (t == 169) d = std::make_unique<DecalDialog>();
-        else d = std::make_unique<EffectSettingsDialog>(*FindEffectTemplate(t));
+        else d = std::make_unique<EffectSettingsDialog>(*FindEffectTemplate(t), kEffectInstanceTitle[k]);
     }
     return *d;
 }

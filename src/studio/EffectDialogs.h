@@ -35,7 +35,6 @@ struct FxPicture {
 
 struct FxTemplate {
     int id;
-    const char* caption;
     std::vector<FxControl> controls;
     std::vector<FxPicture> pictures;  // drawn in this order; the second is skipped when the first fails
 };
@@ -64,6 +63,11 @@ enum FxInstance : int {
 };
 // The template of each dialog of the run.
 extern const int kEffectInstanceTemplate[FX_INSTANCE_COUNT];
+// The title of each dialog of the run: its effect's name as the Effects menu shows it, and for the
+// laser and the contrails the type the dialog's values are for ("Laser Type 2 Settings",
+// "Contrail Type 3 (Smoke) Settings"): dialogs of one template, alike field for field, hold
+// separate values.
+extern const char* const kEffectInstanceTitle[FX_INSTANCE_COUNT];
 
 // The largest magnitude a dialog's decimal field takes, and the top of its integer fields (rates,
 // hit rates, tilings) other than the counts below.
@@ -105,7 +109,7 @@ constexpr int kTexturePictureSize = 60;
 
 class EffectSettingsDialog : public plat::appkit::Dialog {
 public:
-    explicit EffectSettingsDialog(const FxTemplate& t);
+    EffectSettingsDialog(const FxTemplate& t, const std::string& title);
 
     const FxTemplate& Template() const { return template_; }
     // The members by control id (0 or "" for an id the template lacks; Int also reads check

@@ -79,6 +79,17 @@ void studio_preview_fit(PreviewCamera& c, const std::vector<std::pair<Vector3, V
     c.viewport.fov = 60.0f;
 }
 
+Matrix4 preview_view(const PreviewCamera& c) {
+    // Moved to the centre and away, then turned about x, y and z; each later turn meets the
+    // point first.
+    Matrix4 move, x, y, z;
+    move.SetTranslation(Vector3(-c.centreX, -c.centreY, c.distance));
+    x.RotateX(c.angleX);
+    y.RotateY(c.angleY);
+    z.RotateZ(c.angleZ);
+    return z * y * x * move;
+}
+
 // --- CGfxFileDlg ---
 
 CGfxFileDlg::CGfxFileDlg(bool open, const std::string& defaultExt, const std::string& fileName, int flags,
@@ -188,15 +199,21 @@ bool CGfxFileDlg::LoadPreview(const std::string& path) {
 
 void CGfxFileDlg::FitCamera() {
     if (!renderer_) return;
-    std::vector<std::pair<Vector3, Vector3>> boxes;
-    for (zqModel* m : models_) {
-        std::vector<Vector3> corners;
-        model_scene_corners(*m, corners);
-        Vector3 a, b;
-        points_box(corners, a, b);
-        boxes.emplace_back(a, b);
+    // The models with the pictures of their tags (the preview draws no tag lines): first by the
+    // tags' points, then as the camera of that fit sees the pictures.
+    for (int pass = 0; pass < 2; ++pass) {
+        const Matrix4 view = preview_view(camera_);
+        std::vector<std::pair<Vector3, Vector3>> boxes;
+        for (zqModel* m : models_) {
+            std::vector<Vector3> corners;
+            model_drawn_points(*m, pass == 0 ? nullptr : &view, TagLines{}, corners);
+            if (corners.empty()) continue;
+            Vector3 a, b;
+            points_box(corners, a, b);
+            boxes.emplace_back(a, b);
+        }
+        studio_preview_fit(camera_, boxes, PreviewWidth(), PreviewHeight());
     }
-    studio_preview_fit(camera_, boxes, PreviewWidth(), PreviewHeight());
 }
 
 void CGfxFileDlg::DrawPreview() {
@@ -209,19 +226,7 @@ void CGfxFileDlg::DrawPreview() {
     g.SelectViewport(0);
     g.BeginScene();
     g.LoadWorldIdentity();
-    g.LoadViewIdentity();
-    Matrix4 move;
-    move.SetTranslation(Vector3(-camera_.centreX, -camera_.centreY, camera_.distance));
-    g.MultiplyView(move);
-    Matrix4 turn;
-    turn.RotateX(camera_.angleX);
-    g.MultiplyView(turn);
-    turn = Matrix4();
-    turn.RotateY(camera_.angleY);
-    g.MultiplyView(turn);
-    turn = Matrix4();
-    turn.RotateZ(camera_.angleZ);
-    g.MultiplyView(turn);
+    g.LoadView(preview_view(camera_));
     g.Clear(3);
     g.PushState(RS_CULLMODE, 2);  // the models' backs (counter-clockwise as seen) are culled
     for (zqModel* m : models_) m->Draw(0, 1);

@@ -21,6 +21,8 @@ struct PreviewCamera {
     Viewport viewport;
 };
 
+// The view matrix of the preview's camera.
+Matrix4 preview_view(const PreviewCamera& camera);
 // Fits the camera to the models' boxes (min, max corners) for a panel of width x height pixels.
 void studio_preview_fit(PreviewCamera& camera, const std::vector<std::pair<Vector3, Vector3>>& boxes, int width,
                         int height);

@@ -268,7 +268,13 @@ void ModelInfoDialog::RestoreLayout() {
     appkit::App* app = appkit::App::Current();
     if (!app) return;
     Rect r;
-    if (parse_layout_entry(app->GetProfileString(kModelInfoSection, "Main", ""), r)) MoveWindow(r);
+    if (parse_layout_entry(app->GetProfileString(kModelInfoSection, "Main", ""), r)) {
+        // A window smaller than the first size is that size (as a smaller size is treated as
+        // the minimum): the controls stay where that size lays them out, none cut off.
+        r.right = r.left + std::max(r.Width(), minWidth_);
+        r.bottom = r.top + std::max(r.Height(), minHeight_);
+        MoveWindow(r);
+    }
     for (int id : Stored())
         if (parse_layout_entry(app->GetProfileString(kModelInfoSection, std::to_string(id), ""), r)) SetControlRect(id, r);
 }

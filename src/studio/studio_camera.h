@@ -64,9 +64,18 @@ Matrix4 studio_view_rotation(int viewType, const Vector3& angles, bool fly);
 Matrix4 studio_view_matrix(int viewType, const Vector3& angles, bool fly, const Vector3& camera);
 
 class zqModel;
-// The corners of the box of every node of a model and the points of its tags, as the scene places
-// and turns them (after the model's update), added to out.
-void model_scene_corners(const zqModel& model, std::vector<Vector3>& out);
+// What a view shows of tags besides their pictures: their lines (the tag shapes the view draws
+// while Primitives is on), except those of the hidden colour.
+struct TagLines {
+    bool shown = false;
+    uint32_t hiddenColour = 0;
+};
+// The points of what a view draws of a model, as the scene places and turns it (after the model's
+// update), added to out: the corners of every node's mesh box, the corners of the picture of each
+// animated tag (ANIMATE, SINGLEFRAME) and, when shown, the points of each tag's lines. Pictures and
+// the lines of quads turn toward the eye: `view` is the view matrix they are seen through. Without
+// one (null), the tags' own points stand for both.
+void model_drawn_points(const zqModel& model, const Matrix4* view, const TagLines& lines, std::vector<Vector3>& out);
 // The box along the scene's axes that holds the points.
 void points_box(std::span<const Vector3> points, Vector3& lo, Vector3& hi);
 

@@ -7,6 +7,7 @@
 #include "gfx/zqModel.h"
 #include "studio/resource.h"
 #include "studio/studio_camera.h"
+#include "studio/studio_tags.h"
 
 float move_step_up(float step) {
     const float next = step + 0.1f;
@@ -165,14 +166,32 @@ float balanced_offset(const std::vector<float>& e, const std::vector<float>& z) 
 
 }  // namespace
 
-void model_scene_corners(const zqModel& node, std::vector<Vector3>& out) {
-    // Each node's box as its last update placed and turned it, and its tags' points.
+void model_drawn_points(const zqModel& node, const Matrix4* view, const TagLines& lines, std::vector<Vector3>& out) {
+    // Each node's box as its last update placed and turned it.
     if (node.GetMesh()) out.insert(out.end(), std::begin(node.corners), std::end(node.corners));
     Matrix4 world;
     node.GetWorldMatrix(world);
-    for (const ModelTag* t = node.tags; t; t = t->next)
-        for (int k = 0; k < std::min(t->pointCount, 4); ++k) out.push_back(world.Transform(t->quad[k]));
-    for (int i = 0; i < node.GetChildCount(); ++i) model_scene_corners(*node.GetChild(i), out);
+    // The eye in the node's space, which the quads' pictures and rectangles turn toward.
+    Matrix4 back;
+    if (view) back.Invert(world * *view);
+    const Vector3 eye = back.Transform(Vector3(0, 0, 0));
+    std::vector<Vector3> shape;
+    for (const ModelTag* t = node.tags; t; t = t->next) {
+        if (!view) {
+            for (int k = 0; k < t->pointCount; ++k) out.push_back(world.Transform(t->Point(k)));
+            continue;
+        }
+        // A model draws the pictures of the nodes it draws, those with a mesh.
+        if (node.GetMesh() && TagShowsPicture(*t)) {
+            Vector3 q[4];
+            TagPictureCorners(*t, world * *view, q);
+            for (const Vector3& p : q) out.push_back(world.Transform(p));
+        }
+        if (!lines.shown || tag_hidden(*t, lines.hiddenColour)) continue;
+        tag_shape(*t, eye, shape);
+        for (const Vector3& p : shape) out.push_back(world.Transform(p));
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i) model_drawn_points(*node.GetChild(i), view, lines, out);
 }
 
 void points_box(std::span<const Vector3> points, Vector3& lo, Vector3& hi) {

@@ -48,6 +48,26 @@ void tag_facing_rectangle(const Vector3 q[4], const Vector3& camera, Vector3 out
     out[3] = c - nw + uh;
 }
 
+bool tag_shape(const ModelTag& t, const Vector3& camera, std::vector<Vector3>& out) {
+    out.clear();
+    if (tag_has_quad(t.type)) {
+        if (DrawnTags.count(&t) != 0) {
+            // A quad drawn with a tool shows as drawn: its points joined in order.
+            out.assign(t.quad, t.quad + std::clamp(t.pointCount, 2, 4));
+        } else {
+            out.resize(4);
+            tag_facing_rectangle(t.quad, camera, out.data());
+        }
+        return true;
+    }
+    if (t.type == TAG_LANE) {
+        for (int i = 0; i < t.pointCount; ++i) out.push_back(t.Point(i));
+        return true;
+    }
+    out.assign(t.quad, t.quad + 2);
+    return false;
+}
+
 int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColour, int clientHeight,
                   std::vector<TagLabel>& labels) {
     g.PushWorld();
@@ -60,33 +80,20 @@ int draw_tag_tree(GfxD3D& g, zqModel& node, bool primitives, uint32_t hiddenColo
     back.Invert(world * view);
     const Vector3 camera = back.Transform(Vector3(0, 0, 0));
     int count = 0;
+    std::vector<Vector3> shape;
     for (ModelTag* t = node.tags; t; t = t->next) {
         if (tag_hidden(*t, hiddenColour)) continue;
+        if (tag_has_quad(t->type)) ++count;
+        if (!primitives) continue;
         const uint32_t colour = 0xFF000000u | t->colour;
-        Vector3 at;
-        if (tag_has_quad(t->type)) {
-            ++count;
-            if (!primitives) continue;
-            if (DrawnTags.count(t) != 0) {
-                // A quad drawn with a tool shows as drawn: its points joined in order.
-                const int n = std::clamp(t->pointCount, 2, 4);
-                for (int i = 0; i < n; ++i) g.DrawLine(t->quad[i], t->quad[(i + 1) % n], colour);
-            } else {
-                Vector3 r[4];
-                tag_facing_rectangle(t->quad, camera, r);
-                for (int i = 0; i < 4; ++i) g.DrawLine(r[i], r[(i + 1) % 4], colour);
-            }
-            at = scaled(t->quad[0] + t->quad[2], 0.5f);
-        } else if (!primitives) {
-            continue;
-        } else if (t->type == TAG_LANE) {
-            const int n = std::max(t->pointCount, 0);
-            for (int i = 0; i < n; ++i) g.DrawLine(t->Point(i), t->Point((i + 1) % n), colour);
-            at = Vector3(0, 0, 0);
-        } else {
-            g.DrawLine(t->quad[0], t->quad[1], colour);
-            at = t->quad[0];
-        }
+        const bool closed = tag_shape(*t, camera, shape);
+        const size_t n = shape.size();
+        for (size_t i = 0; i + 1 < n; ++i) g.DrawLine(shape[i], shape[i + 1], colour);
+        if (closed && n > 0) g.DrawLine(shape[n - 1], shape[0], colour);
+        // The name at a quad's centre, at the node's origin for a polygon, at a line's start.
+        Vector3 at = t->quad[0];
+        if (tag_has_quad(t->type)) at = scaled(t->quad[0] + t->quad[2], 0.5f);
+        else if (t->type == TAG_LANE) at = Vector3(0, 0, 0);
         Vector3 s;
         g.Project(s, at);
         labels.push_back({t->colour & 0x00FFFFFF, t->Format(), static_cast<int>(s.x),

@@ -44,6 +44,12 @@ bool tag_hidden(const ModelTag& tag, uint32_t hiddenColour);
 // normal, height |p1 - p0| across the normal and the direction to the camera (node space).
 void tag_facing_rectangle(const Vector3 quad[4], const Vector3& camera, Vector3 out[4]);
 
+// The points of the lines that show a tag over its node (node space; `camera` the eye in node
+// space), joined in order: a quad's camera-facing rectangle or, when it is one of DrawnTags, its
+// points; a polygon (LANE) tag's points; the two ends of any other tag's line. True when the last
+// point joins the first again (a quad, a polygon).
+bool tag_shape(const ModelTag& tag, const Vector3& camera, std::vector<Vector3>& out);
+
 // Draws the tags of a node and of its children (a quad as its camera-facing rectangle, or as its
 // points joined when it is one of DrawnTags; lines in the current renderer state, labels added
 // to `labels` when primitives are shown); returns the number of quad tags counted (every quad tag

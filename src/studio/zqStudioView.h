@@ -273,7 +273,18 @@ public:
     // The point of the first model's space under client pixel (x, y) at the 3D cursor's depth:
     // (0, 0, 0) without a renderer or a model.
     Vector3 WorldPointAt(float x, float y);
-    Vector3 MouseWorldPoint() { return WorldPointAt(static_cast<float>(prevMouseX), static_cast<float>(prevMouseY)); }
+    // The client pixel the keyboard last put the pointer on (Tab, the 3D cursor keys), -1 none;
+    // it is forgotten when the pointer goes to another pixel.
+    int keyedX = -1, keyedY = -1;
+    // The point the drawing tools take at client pixel (x, y): the 3D cursor itself while the
+    // keyboard's pointer stands there (a pixel read back would miss it by up to a pixel's size),
+    // else WorldPointAt.
+    Vector3 ToolPointAt(int x, int y);
+    Vector3 MouseWorldPoint() { return ToolPointAt(prevMouseX, prevMouseY); }
+    // The drawing tool's points as the pointer at client pixel (x, y) places them (flags as the
+    // mouse gives them): a line's last point follows it, a rectangle's corners lie between the
+    // anchor and it, a polygon's around the anchor through it.
+    void ToolFollows(int flags, int x, int y);
     // The 3D cursor's client pixel; false without a renderer or a model.
     bool CursorOnScreen(int& x, int& y);
     // Moves the mouse cursor onto the 3D cursor.
@@ -298,6 +309,9 @@ public:
     void TagsListCommand();
     void JumpToNearest();
     void CursorKey(int id);
+    // After the keyboard moved the 3D cursor from `before`: a tag being moved goes with it by the
+    // same move, the pointer is put on it and the drawing tool takes its point exactly.
+    void CursorKeyed(const Vector3& before);
     void TagFilter();
     void TagFontCommand();
     // Loads the tag font from the face, height, weight and italic flag (none when not found).

@@ -229,27 +229,40 @@ void zqStudioView::FitCameraToScene() {
     cameraAngles = Vector3(0, 0, 0);
     Vector3& camera = cameras[linkViews ? 0 : activePane];
     camera = Vector3(0, 0, 0);
-    std::vector<Vector3> corners;
-    int models = 0;
+    std::vector<zqModel*> models;
     for (int i = 0; doc && i < doc->GetModelCount(); ++i) {
         zqModel* m = doc->GetModel(i);
         if (!m) continue;
         // The placement of a model just loaded reaches its matrices with its first update; the
         // fit comes before the frame's update, so the update runs here without advancing time.
         m->Update(0.0f);
-        model_scene_corners(*m, corners);
-        ++models;
+        models.push_back(m);
     }
-    if (models == 0) {
-        camera.z = 5.0f;
-        return;
-    }
-    // Every model's box as it is placed, framed as the active pane's view type sees it.
+    // Everything the active pane draws of the models, framed as its view type sees it. The tags'
+    // pictures and rectangles turn toward the eye, so what is drawn depends on where the camera
+    // goes: the first fit takes the tags' points, each next one what the camera of the one before
+    // sees, until the camera stays (in a step or two).
     const int type = std::clamp(ActiveViewType(), 0, 7);
     const Viewport& pane = viewports[split ? activePane : 0];
     const float aspect = pane.height > 0 ? static_cast<float>(pane.width) / static_cast<float>(pane.height) : 1.0f;
     const Vector3 angles = ViewPresets[type].useCameraAngles ? cameraAngles : ViewPresets[type].angles;
-    const CameraFit fit = studio_fit_camera(corners, type, angles, flyCamera, aspect, parallel);
+    const TagLines lines{ShowTagPrimitives, HiddenTagColour};
+    std::vector<Vector3> corners;
+    CameraFit fit;
+    for (int pass = 0; pass < 8; ++pass) {
+        const Matrix4 view = studio_view_matrix(type, angles, flyCamera, fit.camera);
+        corners.clear();
+        for (zqModel* m : models) model_drawn_points(*m, pass == 0 ? nullptr : &view, lines, corners);
+        if (corners.empty()) break;
+        const CameraFit next = studio_fit_camera(corners, type, angles, flyCamera, aspect, parallel);
+        const bool stays = pass > 0 && (next.camera - fit.camera).Length() <= 1e-4f * std::max(std::fabs(next.distance), 1e-3f);
+        fit = next;
+        if (stays) break;
+    }
+    if (corners.empty()) {
+        camera.z = 5.0f;
+        return;
+    }
     Vector3 lo, hi;
     points_box(corners, lo, hi);
     camera = fit.camera;

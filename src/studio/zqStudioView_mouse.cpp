@@ -83,11 +83,36 @@ void move_node_by(zqModel& node, const Vector3& sceneMove) {
 
 }  // namespace
 
+void zqStudioView::ToolFollows(int flags, int x, int y) {
+    Cursor3D = ToolPointAt(x, y);
+    if (DrawingMode == 1) {
+        if (!DrawingPoints.empty()) DrawingPoints.back() = Cursor3D;
+    } else if (DrawingMode == 2) {
+        if (!anchorFixed) {
+            anchorX = x;
+            anchorY = y;
+        }
+        DrawingPoints.clear();
+        for (const auto& c : box_corners(flags, anchorX, anchorY, x, y)) DrawingPoints.push_back(ToolPointAt(c[0], c[1]));
+    } else if (DrawingMode == 3) {
+        if (!anchorFixed) {
+            anchorX = x;
+            anchorY = y;
+        }
+        const int n = static_cast<int>(DrawingPoints.size());
+        DrawingPoints.clear();
+        for (const auto& c : polygon_corners(anchorX, anchorY, x, y, polygonStep, n))
+            DrawingPoints.push_back(ToolPointAt(c[0], c[1]));
+    }
+}
+
 void zqStudioView::OnMouseMove(int flags, int x, int y) {
     GfxD3D* g = CurrentRenderer;
     if (!g) return;
     const int h = ClientHeight();
     const bool drawing = DrawingMode >= 1 && DrawingMode <= 3;
+    // The pointer left the pixel the keyboard put it on.
+    if (x != keyedX || y != keyedY) keyedX = keyedY = -1;
     if (split && !drawing) {
         const int pane = pane_at(viewports, x, h - y);
         if (pane != 0 && pane != activePane) {
@@ -103,15 +128,13 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
         const Vector3 to = WorldPointAt(static_cast<float>(x), static_cast<float>(y));
         const Vector3 step = without_axis_noise(to - from);
         for (Vector3& p : DrawingPoints) p = p + step;  // a coordinate the step leaves at 0 stays as it was
+        Cursor3D = Cursor3D + step;  // the 3D cursor stays on the tag's centre, for the keys
         RenderFrame();
         prevMouseX = x;
         prevMouseY = y;
         return;
     }
-    if (drawing) {
-        clamp_to_pane(viewports[split ? activePane : 0], h, x, y);
-        Cursor3D = WorldPointAt(static_cast<float>(x), static_cast<float>(y));
-    }
+    if (drawing) clamp_to_pane(viewports[split ? activePane : 0], h, x, y);
     if (placedObject) selectionMode = 5;
     if (selectionMode == 0) SetCursor(appkit::CursorShape::Arrow);
     else if (selectionMode == 2 || selectionMode == 5) SetCursor(appkit::CursorShape::SizeAll);
@@ -119,26 +142,7 @@ void zqStudioView::OnMouseMove(int flags, int x, int y) {
     const float dx = static_cast<float>(prevMouseX - x), dy = static_cast<float>(prevMouseY - y);
 
     if (drawing) {
-        if (DrawingMode == 1) {
-            if (!DrawingPoints.empty()) DrawingPoints.back() = Cursor3D;
-        } else if (DrawingMode == 2) {
-            if (!anchorFixed) {
-                anchorX = x;
-                anchorY = y;
-            }
-            DrawingPoints.clear();
-            for (const auto& c : box_corners(flags, anchorX, anchorY, x, y))
-                DrawingPoints.push_back(WorldPointAt(static_cast<float>(c[0]), static_cast<float>(c[1])));
-        } else {
-            if (!anchorFixed) {
-                anchorX = x;
-                anchorY = y;
-            }
-            const int n = static_cast<int>(DrawingPoints.size());
-            DrawingPoints.clear();
-            for (const auto& c : polygon_corners(anchorX, anchorY, x, y, polygonStep, n))
-                DrawingPoints.push_back(WorldPointAt(static_cast<float>(c[0]), static_cast<float>(c[1])));
-        }
+        ToolFollows(flags, x, y);
         RenderFrame();
         prevMouseX = x;
         prevMouseY = y;

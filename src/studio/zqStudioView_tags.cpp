@@ -44,6 +44,11 @@ Vector3 zqStudioView::WorldPointAt(float x, float y) {
     return p;
 }
 
+Vector3 zqStudioView::ToolPointAt(int x, int y) {
+    if (x == keyedX && y == keyedY) return Cursor3D;
+    return WorldPointAt(static_cast<float>(x), static_cast<float>(y));
+}
+
 bool zqStudioView::CursorOnScreen(int& x, int& y) {
     if (!PrepareModelSpace()) return false;
     Vector3 s;
@@ -217,6 +222,7 @@ void zqStudioView::TagsListCommand() {
 }
 
 void zqStudioView::JumpToNearest() {
+    const Vector3 before = Cursor3D;
     Cursor3D = MouseWorldPoint();
     zqModel* first = first_model(*this);
     Vector3 nearest;
@@ -225,15 +231,16 @@ void zqStudioView::JumpToNearest() {
         const Vector3 scene = first->worldMatrix.Transform(Cursor3D);
         if (nearest_vertex(first, scene, nearest)) Cursor3D = first->inverseWorld.Transform(nearest);
     }
-    MoveMouseToCursor();
-    RenderFrame();
+    CursorKeyed(before);
 }
 
 void zqStudioView::CursorKey(int id) {
+    const Vector3 before = Cursor3D;
     const float mx = static_cast<float>(prevMouseX), my = static_cast<float>(prevMouseY);
-    const Vector3 under = WorldPointAt(mx, my);
+    const Vector3 pixel = WorldPointAt(mx, my);
     const Vector3 right = WorldPointAt(mx + 1.0f, my);
-    if (cursor_jumps((right - under).LengthSquared(), (Cursor3D - under).LengthSquared())) Cursor3D = under;
+    const Vector3 under = MouseWorldPoint();  // the cursor itself where the keys put the pointer
+    if (cursor_jumps((right - pixel).LengthSquared(), (Cursor3D - under).LengthSquared())) Cursor3D = under;
     const float step = movementSpeed * moveStep;
     switch (id) {
     case ID_CURSOR_LEFT: Cursor3D.x -= step; break;
@@ -244,7 +251,24 @@ void zqStudioView::CursorKey(int id) {
     case ID_CURSOR_FORWARD: Cursor3D.z += step; break;
     default: break;
     }
-    MoveMouseToCursor();
+    CursorKeyed(before);
+}
+
+void zqStudioView::CursorKeyed(const Vector3& before) {
+    // A tag being moved keeps its centre on the cursor: it goes by the cursor's move, exactly.
+    if (editedTag) {
+        const Vector3 move = Cursor3D - before;
+        for (Vector3& p : DrawingPoints) p = p + move;
+    }
+    int x = 0, y = 0;
+    if (CursorOnScreen(x, y)) {
+        MoveMouseToCursor();
+        keyedX = x;
+        keyedY = y;
+        // The tool takes the cursor as a move of the pointer onto it would (the window's own
+        // motion to that pixel changes nothing more).
+        if (!editedTag && DrawingMode >= 1 && DrawingMode <= 3) ToolFollows(0, x, y);
+    }
     RenderFrame();
 }
 

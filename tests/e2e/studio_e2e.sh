@@ -612,6 +612,9 @@ PY
     grep -q "Save update to file .*fighter.3d?" "$WORK/err.txt" || fail "File Save asked nothing"
     grep -aq "/LANE:5,0" "$GAME/models/fighter.3d" || fail "the saved model holds no lane tag"
     cp "$GAME/models/fighter.3d" "$WORK/fighter.saved"
+    # Model > Tags > Primitives off first: the opening frames the model as at the start, where
+    # the line was drawn (with the tags' lines shown it frames those too, the guns' reaching out).
+    menu 95 Model 113 267 Tags 315 267
     xdotool key ctrl+n
     open_file "$GAME/models/fighter.3d"
     mark; xdotool key t; since "^dialog shown: Tags List\$"
@@ -763,6 +766,22 @@ PY
     menu 95 Model 105 33; dialog_wait shown "Model Information"
     mark; xdotool key Return; since "^dialog closed: Model Information\$"
     grep -q "^Main=30 550 40 420$" "$INI" || fail "the stored place was not restored: $(grep '^Main=' "$INI")"
+    # View > Resolution > 320 x 240: the dialog kept at 30, 40 opens moved into the window (its
+    # left edge at most 16 pixels in, its top at most 24 down, as a dialog the window cuts opens),
+    # and Close keeps its own size, 520 x 380, not the window's.
+    menu 250 View 270 296 Resolution 440 297
+    for ((i = 0; i < 300; i++)); do
+      window_geometry "$WID"
+      [ "$WIDTH" = 320 ] && break
+      sleep 0.1
+    done
+    [ "$WIDTH" = 320 ] || fail "the window is $WIDTH wide after 320 x 240"
+    settle 160 200
+    menu 116 Model 113 33; dialog_wait shown "Model Information"
+    mark; xdotool key Return; since "^dialog closed: Model Information\$"
+    read -r left right top bottom <<<"$(sed -n 's/^Main=//p' "$INI")"
+    [ "$((right - left))x$((bottom - top))" = 520x380 ] || fail "Close at 320 x 240 kept the size $((right - left))x$((bottom - top))"
+    [ "$left" -le 16 ] && [ "$top" -le 24 ] || fail "the dialog opened at $left, $top: past the 320 x 240 window"
     close_editor
     ;;
   presets)

@@ -17,8 +17,8 @@ Usage: studio_shot_check.py RULE SCREEN.xwd OUT.png X Y WIDTH HEIGHT
             view's centre.
   no_flame: no engine flame shows (the fighter seen from the front).
   tag_line: the white line of the drawn tag along window row 300 from x 200 to 600, where the hull
-            does not hide it (x 205 to 285 and 515 to 595): nearly every column there has a white
-            pixel within 3 rows of the row.
+            does not hide it (x 205 to 240 and 560 to 595, the hull framed alone spanning 243 to
+            557): nearly every column there has a white pixel within 3 rows of the row.
   no_tag_line: most of those columns have none (before the tag is drawn).
   split:    the split view: a white divider cross through the view's middle and a model in each
             quarter; the lower right quarter shows another view than the lower left (Top) one.
@@ -244,7 +244,7 @@ def main():
             sys.exit("studio_shot_check: the flame %s is not at the tail seen from behind" % ((cx, cy),))
     elif rule in ("tag_line", "no_tag_line"):
         row = 300 - TOP
-        columns = list(range(205, 285)) + list(range(515, 595))
+        columns = list(range(205, 240)) + list(range(560, 595))
         lit = sum(1 for i in columns if any(min(view[j][i]) > 230 for j in range(row - 3, row + 4)))
         print("tag line: %d of %d columns white" % (lit, len(columns)))
         # The wing-tip gun pods stand in front of the line and hide a few of its columns.

@@ -718,4 +718,73 @@ TEST_F(AppKitMenus, ADialogTallerThanTheWindowOpensAtItsTop) {
     EXPECT_GE(label.left, window.left);
 }
 
+// A resizable laid-out dialog 520 x 380 that keeps its place as Model Information does: at
+// opening it puts itself where it was last closed (MoveWindow), or stays where it opens. It notes
+// the sizes it is told of, and where its window and its first label show once drawn.
+class KeptPlaceDialog : public appkit::Dialog {
+public:
+    explicit KeptPlaceDialog(const appkit::Rect* place) : Dialog("Kept Place"), place_(place) {
+        AddStatic(kLabel, "Polygons:");
+        AddStatic(kValue, "0");
+        AddButton(appkit::kIdOk, "Close", {});
+        SetLayout(520, 380, true);
+        SetControlRect(kLabel, appkit::Rect{10, 30, 80, 46});
+        SetControlRect(kValue, appkit::Rect{85, 30, 150, 46});
+        SetControlRect(appkit::kIdOk, appkit::Rect{425, 340, 505, 362});
+    }
+    bool OnInitDialog() override {
+        Dialog::OnInitDialog();
+        if (place_) MoveWindow(*place_);
+        sizes.clear();
+        return true;
+    }
+    void OnSize(int width, int height) override { sizes.push_back({width, height}); }
+    void OnIdleDialog() override {
+        if (++passes < 12) return;
+        for (const char* part : {"window", "first"}) rects.push_back(appkit::ui::dialog_part_rect(part));
+        EndDialog(appkit::IDOK);
+    }
+    static constexpr int kLabel = 1067, kValue = 1001;
+    std::vector<std::pair<int, int>> sizes;
+    std::vector<appkit::Rect> rects;
+    int passes = 0;
+
+private:
+    const appkit::Rect* place_;
+};
+
+// The dialog opens inside the program's window at any size: at 800 x 600 where it was kept; at
+// 320 x 240 moved in, its first label at its top left (the rest through its scroll bars), also
+// when kept at a place of a larger window. Cut to fit, it keeps its own size, which is what it
+// would store: the window's smaller one is never told as its size.
+TEST_F(AppKitMenus, ADialogThatKeepsItsPlaceOpensInsideTheWindowAtItsOwnSize) {
+    const appkit::Rect kept{140, 110, 660, 490};  // centred in 800 x 600
+    const struct {
+        int w, h;
+        const appkit::Rect* place;
+    } cases[] = {{800, 600, &kept}, {320, 240, &kept}, {320, 240, nullptr}, {800, 600, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + (c.place ? ", kept place" : ""));
+        ASSERT_NO_FATAL_FAILURE(resize(c.w, c.h));
+        KeptPlaceDialog dialog(c.place);
+        EXPECT_EQ(dialog.DoModal(), appkit::IDOK);
+        ASSERT_EQ(dialog.rects.size(), 2u);
+        const appkit::Rect& window = dialog.rects[0];
+        const appkit::Rect& label = dialog.rects[1];
+        EXPECT_GE(window.left, 0);
+        EXPECT_GE(window.top, 0);
+        EXPECT_LE(window.right, c.w);
+        EXPECT_LE(window.bottom, c.h);
+        if (c.w == 800 && c.place) EXPECT_EQ(window, kept);
+        ASSERT_GT(label.Width(), 0);
+        EXPECT_GE(label.left, window.left);
+        EXPECT_LE(label.left, window.left + 20);
+        EXPECT_GE(label.top, window.top);
+        EXPECT_LE(label.top, window.top + 60);
+        EXPECT_EQ(dialog.WindowRect().Width(), 520);
+        EXPECT_EQ(dialog.WindowRect().Height(), 380);
+        EXPECT_TRUE(dialog.sizes.empty()) << "told of a size " << dialog.sizes[0].first << " x " << dialog.sizes[0].second;
+    }
+}
+
 }  // namespace

@@ -58,13 +58,20 @@ TEST_F(StudioEffectDialogs, EveryDialogOfTheRunStartsWithItsTemplatesDefaults) {
         int templateId;
         const char* caption;
     } instances[] = {
-        {FX_ELECTRICITY, 146, "Electricity Settings"}, {FX_SPARKS, 147, "Settings"},
-        {FX_LASER, 148, "Settings"},                   {FX_CONTRAIL_BITMAP, 148, "Settings"},
-        {FX_ARMOR, 149, "Dialog"},                     {FX_LASER_PARTICLES, 149, "Dialog"},
-        {FX_CONTRAIL_PARTICLES, 149, "Dialog"},        {FX_SHOCKWAVE, 150, "Shockwave Settings"},
-        {FX_SHIELD, 151, "Shield Settings"},           {FX_HYPERJUMP, 152, "Hyper Jump Settings"},
-        {FX_CONTRAIL_DUST, 153, "Settings"},           {FX_CONTRAIL_SMOKE, 153, "Settings"},
-        {FX_BLOOD, 154, "Settings"},                   {FX_DECAL, 169, "Decal Properties"},
+        {FX_ELECTRICITY, 146, "Electricity Settings"},
+        {FX_SPARKS, 147, "Sparks Settings"},
+        {FX_LASER, 148, "Laser Type 1 Settings"},
+        {FX_CONTRAIL_BITMAP, 148, "Contrail Type 1 (Bitmap) Settings"},
+        {FX_ARMOR, 149, "Armor Settings"},
+        {FX_LASER_PARTICLES, 149, "Laser Type 2 Settings"},
+        {FX_CONTRAIL_PARTICLES, 149, "Contrail Type 2 (Sparks) Settings"},
+        {FX_SHOCKWAVE, 150, "Shockwave Settings"},
+        {FX_SHIELD, 151, "Shield Settings"},
+        {FX_HYPERJUMP, 152, "Hyper Jump Settings"},
+        {FX_CONTRAIL_DUST, 153, "Contrail Type 4 (Dust) Settings"},
+        {FX_CONTRAIL_SMOKE, 153, "Contrail Type 3 (Smoke) Settings"},
+        {FX_BLOOD, 154, "Blood Settings"},
+        {FX_DECAL, 169, "Decal Properties"},
     };
     for (const auto& i : instances) {
         EffectSettingsDialog& d = EffectDialog(i.which);
@@ -323,7 +330,7 @@ TEST_F(StudioEffectDialogs, ANumberThatDoesNotParseIsPromptedAndTheDialogStaysOp
     EXPECT_TRUE(open);
     EXPECT_EQ(focus, 1122);
     ASSERT_EQ(messages_.size(), 2u);
-    EXPECT_EQ(messages_[0], std::string("Settings: ") + appkit::kPromptNumber);
+    EXPECT_EQ(messages_[0], std::string("Contrail Type 4 (Dust) Settings: ") + appkit::kPromptNumber);
     EXPECT_FLOAT_EQ(d.Float(1121), 0.75f);
     EXPECT_FLOAT_EQ(d.Float(1122), 3.0f);
     EXPECT_EQ(d.Int(1082), kMaxSmokeParticles);
@@ -404,33 +411,42 @@ TEST_F(StudioEffectDialogs, EveryNumberOfAnEffectDialogIsTakenOnlyWithinItsRange
     }
 }
 
+// Each Settings item of the Effects menu opens its effect's dialog, titled with the effect's name
+// as the menu shows it; the laser's and the contrail's follow their type, each type its own dialog.
 TEST_F(StudioEffectDialogs, SettingsCommandsOpenTheirDialogsAndContrailsFollowTheirType) {
     std::vector<std::string> opened;
+    std::vector<const appkit::Dialog*> seen;
     appkit::SetDialogHandler([&](appkit::Dialog& d) {
-        if (auto* e = dynamic_cast<EffectSettingsDialog*>(&d)) opened.push_back(std::to_string(e->Template().id));
+        if (dynamic_cast<EffectSettingsDialog*>(&d)) opened.push_back(d.Title());
+        seen.push_back(&d);
         d.PressEscape();
     });
     for (int id : {ID_ELECTRICITY_SETTINGS, ID_SPARKS_SETTINGS, ID_LASER_SETTINGS, ID_SHOCKWAVE_SETTINGS,
                    ID_SHIELD_SETTINGS, ID_ARMOR_SETTINGS, ID_HYPERJUMP_SETTINGS, ID_BLOOD_SETTINGS, ID_DECAL_SETTINGS})
         EXPECT_TRUE(view()->OnCommand(id)) << id;
-    EXPECT_EQ(opened, (std::vector<std::string>{"146", "147", "148", "150", "151", "149", "152", "154", "169"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"Electricity Settings", "Sparks Settings", "Laser Type 1 Settings",
+                                                "Shockwave Settings", "Shield Settings", "Armor Settings",
+                                                "Hyper Jump Settings", "Blood Settings", "Decal Properties"}));
+    opened.clear();
+    Effects.laserType = 2;
+    view()->OnCommand(ID_LASER_SETTINGS);
+    EXPECT_EQ(opened, (std::vector<std::string>{"Laser Type 2 Settings"}));
+    Effects.laserType = 0;
     // Contrails: off opens nothing but asks for a rebuild; each type opens its own dialog.
     opened.clear();
+    seen.clear();
     ContrailRestart = false;
     view()->OnCommand(ID_CONTRAIL_SETTINGS);
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(ContrailRestart);
-    std::vector<const appkit::Dialog*> seen;
-    appkit::SetDialogHandler([&](appkit::Dialog& d) {
-        seen.push_back(&d);
-        d.PressEscape();
-    });
     for (int type = 1; type <= 4; ++type) {
         SceneEffects.contrailType = type;
         view()->OnCommand(ID_CONTRAIL_SETTINGS);
     }
     EXPECT_EQ(seen, (std::vector<const appkit::Dialog*>{&EffectDialog(FX_CONTRAIL_BITMAP), &EffectDialog(FX_CONTRAIL_PARTICLES),
                                                          &EffectDialog(FX_CONTRAIL_SMOKE), &EffectDialog(FX_CONTRAIL_DUST)}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"Contrail Type 1 (Bitmap) Settings", "Contrail Type 2 (Sparks) Settings",
+                                                "Contrail Type 3 (Smoke) Settings", "Contrail Type 4 (Dust) Settings"}));
     // Laser settings ask for a rebuild only on OK.
     LaserRestart = false;
     view()->OnCommand(ID_LASER_SETTINGS);

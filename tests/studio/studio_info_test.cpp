@@ -179,6 +179,24 @@ TEST_F(StudioModelInfo, CloseKeepsTheLayoutAndTheNextOpeningRestoresIt) {
     });
 }
 
+// A kept window smaller than the dialog's first size (the 304 x 216 an editor in a 320 x 240
+// window stored): the dialog opens at that place at its first size, 520 x 380, with its controls
+// where that size lays them out, and Close keeps that size.
+TEST_F(StudioModelInfo, AKeptSizeSmallerThanTheFirstOpensAtTheFirstSize) {
+    ASSERT_TRUE(doc()->OnOpenDocument(path("ship.3d")));
+    view()->OnInitialUpdate();
+    appkit::App::Current()->WriteProfileString(kModelInfoSection, "Main", "8 312 30 246");
+    info([](ModelInfoDialog& d) {
+        EXPECT_EQ(d.WindowRect(), (Rect{8, 30, 528, 410}));
+        EXPECT_EQ(d.ControlRect(appkit::kIdOk), (Rect{425, 340, 505, 362}));
+        EXPECT_EQ(d.ControlRect(ModelInfoDialog::kTree), (Rect{10, 72, 260, 330}));
+        d.Click(appkit::kIdOk);
+    });
+    std::ifstream in(config_.path() + "/zqStudio/zqStudio.ini");
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("Main=8 528 30 410"), std::string::npos) << ini;
+}
+
 TEST_F(StudioModelInfo, ShrinkingBelowTheFirstSizeDoesNotMoveControlsPastTheirFirstPlaces) {
     ModelInfoDialog d;
     const Rect close = d.ControlRect(appkit::kIdOk), tree = d.ControlRect(ModelInfoDialog::kTree);

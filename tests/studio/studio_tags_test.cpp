@@ -705,6 +705,115 @@ TEST_F(StudioTurnedTag, ALineGunKeepsBothPointsThroughSaveAndReopen) {
     EXPECT_TRUE(roughly_near(read->quad[1], b, 2e-3f));
 }
 
+// Whether two points are the same to the last bit (x, y and z), naming both when not.
+::testing::AssertionResult same(const Vector3& a, const Vector3& b) {
+    if (a.x == b.x && a.y == b.y && a.z == b.z) return ::testing::AssertionSuccess();
+    char text[160];
+    std::snprintf(text, sizeof text, "(%.9g, %.9g, %.9g) is not (%.9g, %.9g, %.9g)", a.x, a.y, a.z, b.x, b.y, b.z);
+    return ::testing::AssertionFailure() << text;
+}
+
+// The keyboard's placing of the 3D cursor, as the window plays it: the command, then the
+// pointer's motion to the pixel the command put it on (the window reports its own warp).
+void keyboard(zqStudioView& view, int id) {
+    view.OnCommand(id);
+    view.OnMouseMove(0, view.prevMouseX, view.prevMouseY);
+}
+
+// A gun drawn vertex to vertex with Tab (L, the pointer near one corner of the hull, Tab, Enter,
+// near another, Tab, Enter, the right button) holds the two vertices exactly, in every kind of
+// view, and so does the file once saved: the points are the 3D cursor's, not its pixel read back.
+// Five presses of Right then move a line's point along x only, by exactly five steps.
+TEST_F(StudioTurnedTag, AGunDrawnVertexToVertexWithTabIsSavedAtTheVertices) {
+    const struct {
+        const char* what;
+        int type;
+        bool parallel;
+    } views[] = {{"Free", 0, false}, {"Top", 1, false}, {"Front", 5, true}, {"Isometric", 7, false}, {"Isometric", 7, true}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(std::string(v.what) + (v.parallel ? " parallel" : ""));
+        reopen();
+        view_->viewTypes[0] = v.type;
+        view_->parallel = v.parallel;
+        view_->FitCameraToScene();
+        view_->movementSpeed = 0.25f;
+        view_->moveStep = 1.0f;
+        Cursor3D = Vector3(0, 0, 0);
+        answer_properties("/GUN:4,LASER");
+        move(30, 30);
+        view_->OnCommand(ID_DRAW_LINE);
+        Vector3 vertices[2];
+        const Vector3 corners[2] = {Vector3(1, 1, 1), Vector3(-1, -1, 1)};
+        for (int k = 0; k < 2; ++k) {
+            const Vector3 near = pixel_of(corners[k]);
+            move(static_cast<int>(near.x) + 2 - 4 * k, static_cast<int>(near.y) - 2 + 4 * k);
+            keyboard(*view_, ID_JUMP_NEAREST);
+            vertices[k] = Cursor3D;
+            Vector3 vertex;
+            ASSERT_TRUE(nearest_vertex(model(), model()->worldMatrix.Transform(Cursor3D), vertex));
+            ASSERT_EQ((vertex - model()->worldMatrix.Transform(Cursor3D)).Length(), 0.0f) << "Tab went to a vertex";
+            ASSERT_FALSE(DrawingPoints.empty());
+            EXPECT_TRUE(same(DrawingPoints.back(), vertices[k])) << "the line's point follows the cursor";
+            view_->OnCommand(ID_PLACE_POINT);
+        }
+        ASSERT_FALSE(same(vertices[0], vertices[1]));
+        view_->OnRButtonDown(appkit::MK_RBUTTON, view_->prevMouseX, view_->prevMouseY);
+        ASSERT_EQ(model()->GetTagCount(), 1);
+        const ModelTag* gun = model()->GetTag(0);
+        ASSERT_EQ(gun->pointCount, 2);
+        EXPECT_TRUE(same(gun->quad[0], vertices[0]));
+        EXPECT_TRUE(same(gun->quad[1], vertices[1]));
+        save();
+        reopen();
+        ASSERT_EQ(model()->GetTagCount(), 1);
+        EXPECT_EQ(model()->GetTag(0)->storedPoints[0], TagPointToFile(vertices[0]));
+        EXPECT_EQ(model()->GetTag(0)->storedPoints[1], TagPointToFile(vertices[1]));
+        model()->RemoveTag(0);
+        save();
+
+        // From a vertex, five presses of Right: the line's point goes 1.25 along x, nothing else.
+        view_->movementSpeed = 0.25f;
+        move(30, 30);
+        view_->OnCommand(ID_DRAW_LINE);
+        const Vector3 near = pixel_of(corners[0]);
+        move(static_cast<int>(near.x) + 2, static_cast<int>(near.y) - 2);
+        keyboard(*view_, ID_JUMP_NEAREST);
+        const Vector3 from = Cursor3D;
+        for (int i = 0; i < 5; ++i) keyboard(*view_, ID_CURSOR_RIGHT);
+        ASSERT_FALSE(DrawingPoints.empty());
+        EXPECT_TRUE(same(DrawingPoints.back(), from + Vector3(1.25f, 0, 0)));
+        view_->OnCommand(ID_CANCEL);
+    }
+    view_->parallel = false;
+}
+
+// A tag picked in the Tags List moves with the 3D cursor keys by exactly their steps (its centre
+// stays on the cursor), in its node's space as in the model's: Right three times and Up once move
+// the turned wing's gun 0.75 along its own z (the model's x) and 0.25 along y, its x kept.
+TEST_F(StudioTurnedTag, APickedTagMovesWithTheCursorKeysByExactlyTheirSteps) {
+    view_->movementSpeed = 0.25f;
+    view_->moveStep = 1.0f;
+    const Vector3 q0 = gun()->quad[0], q1 = gun()->quad[1];
+    pick(0);
+    ASSERT_EQ(view_->editedTag, gun());
+    const Vector3 centre = Cursor3D;
+    for (int id : {ID_CURSOR_RIGHT, ID_CURSOR_RIGHT, ID_CURSOR_RIGHT, ID_CURSOR_UP}) keyboard(*view_, id);
+    EXPECT_TRUE(same(Cursor3D, centre + Vector3(0.75f, 0.25f, 0)));
+    ASSERT_EQ(DrawingPoints.size(), 2u);
+    EXPECT_TRUE(roughly_near((DrawingPoints[0] + DrawingPoints[1]) * 0.5f, Cursor3D, 1e-5f));
+    // A move of the pointer from there carries the tag and the cursor on together.
+    move(view_->prevMouseX + 20, view_->prevMouseY);
+    EXPECT_TRUE(roughly_near((DrawingPoints[0] + DrawingPoints[1]) * 0.5f, Cursor3D, 1e-5f));
+    move(view_->prevMouseX - 20, view_->prevMouseY);
+    view_->OnCommand(ID_PLACE_POINT);
+    ASSERT_EQ(view_->editedTag, nullptr);
+    for (const auto& [now, was] : {std::pair{gun()->quad[0], q0}, std::pair{gun()->quad[1], q1}}) {
+        EXPECT_EQ(now.x, was.x);
+        EXPECT_NEAR(now.y, was.y + 0.25f, 1e-5f);
+        EXPECT_NEAR(now.z, was.z + 0.75f, 1e-5f);
+    }
+}
+
 // A drag of a tag with Select And Move in one view: the tag (its node, then its place among the
 // node's tags: node 0 the root, 1 its first child), the view, the pixels of each of the drag's
 // five steps, and the slots of the file (z, -x, y of each point) the drag must leave as they were.

@@ -102,27 +102,54 @@ TEST_F(StudioView, AFrameDrawsTheSceneBetweenBeginAndEndOfTheSceneThenPresents) 
     EXPECT_EQ(device()->count("Clear", 2), 0u);  // no background picture: target and depth cleared together
 }
 
-// The corners of every node's mesh box as the scene places it (turned with its model and node),
-// and the points of its tags.
-void drawn_corners(const zqModel& node, std::vector<Vector3>& out) {
+// The corners of every node's mesh box as the scene places it (turned with its model and node):
+// the box holds what the node's mesh draws.
+void mesh_corners(const zqModel& node, std::vector<Vector3>& out) {
     if (node.pMesh) out.insert(out.end(), std::begin(node.corners), std::end(node.corners));
-    for (const ModelTag* t = node.tags; t; t = t->next)
-        for (int k = 0; k < std::min(t->pointCount, 4); ++k) out.push_back(node.worldMatrix.Transform(t->quad[k]));
-    for (int i = 0; i < node.GetChildCount(); ++i) drawn_corners(*node.GetChild(i), out);
+    for (int i = 0; i < node.GetChildCount(); ++i) mesh_corners(*node.GetChild(i), out);
 }
 
-// Whether the camera of the active pane frames the scene: every corner of the models' meshes and
-// every tag point
-// projects inside the pane, in front of the eye and between the clip planes, the middle of what
-// they span near the pane's middle, and (in perspective) the scene not lost in it (at least a
-// third of the pane across or down). The failures name what is wrong.
-std::string framing(zqStudioView& view, zqStudioDoc& doc) {
-    std::vector<Vector3> corners;
+// What the active pane draws, in scene space: its models' mesh boxes and every point of the other
+// things its scene pass draws (the tags' pictures, turned toward the eye, and their lines), taken
+// from the device as the pass drew them. The pane is left prepared for projecting.
+std::vector<Vector3> pane_drawing(zqStudioView& view, zqStudioDoc& doc) {
+    std::vector<Vector3> points;
     for (int i = 0; i < doc.GetModelCount(); ++i) {
         doc.GetModel(i)->Update(0.0f);
-        drawn_corners(*doc.GetModel(i), corners);
+        mesh_corners(*doc.GetModel(i), points);
+    }
+    auto* device = dynamic_cast<d3d::NullDevice*>(CurrentRenderer->pd3dDevice);
+    view.PreparePick();
+    device->clear_record();
+    CurrentRenderer->BeginScene();
+    view.OnDraw3D();
+    CurrentRenderer->EndScene();
+    const d3d::Matrix identity;
+    for (const d3d::NullDraw& d : device->draws()) {
+        // Meshes are drawn from their streams (their boxes above stand for them); what is drawn
+        // in device space (the pane's crosses and grids) is not of the scene.
+        if (d.strided || d.vertex_count == 0 || (d.fvf & 0x00E) != d3d::kFvfXyz ||
+            std::memcmp(d.projection.m, identity.m, sizeof identity.m) == 0)
+            continue;
+        Matrix4 world;
+        std::memcpy(world.m, d.world.m, sizeof world.m);
+        const size_t stride = d.vertices.size() / d.vertex_count;
+        for (size_t k = 0; k < d.vertex_count; ++k) {
+            float xyz[3];
+            std::memcpy(xyz, d.vertices.data() + k * stride, sizeof xyz);
+            points.push_back(world.Transform(Vector3(xyz[0], xyz[1], xyz[2])));
+        }
     }
     view.PreparePick();
+    return points;
+}
+
+// Whether the camera of the active pane frames what the pane draws: every point of it projects
+// inside the pane, in front of the eye and between the clip planes, the middle of what they span
+// near the pane's middle, and (in perspective) the scene not lost in it (at least a third of the
+// pane across or down). The failures name what is wrong.
+std::string framing(zqStudioView& view, zqStudioDoc& doc) {
+    const std::vector<Vector3> corners = pane_drawing(view, doc);
     const Viewport& pane = view.viewports[view.split ? view.activePane : 0];
     float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
     std::string out;
@@ -133,7 +160,7 @@ std::string framing(zqStudioView& view, zqStudioDoc& doc) {
         right = std::max(right, s.x);
         bottom = std::min(bottom, s.y);
         top = std::max(top, s.y);
-        if (!(s.z > 0.0f && s.z < 1.0f)) out += " corner " + std::to_string(i) + " outside the clip planes;";
+        if (!(s.z > 0.0f && s.z < 1.0f)) out += " point " + std::to_string(i) + " outside the clip planes;";
     }
     if (left < pane.x || right > pane.x + pane.width || bottom < pane.y || top > pane.y + pane.height)
         out += " the scene reaches past the pane (" + std::to_string(left - pane.x) + " to " +
@@ -207,11 +234,28 @@ TEST_F(StudioView, ZoomExtentsFramesTheWholeSceneInEveryViewType) {
     }
 }
 
-// The sample groups of the game folder, whose models are turned as they are placed: the convoy
-// (two cargo pods beside the fighter, one turned a quarter, one -30 degrees) and the outpost of
-// the game's library. Zoom Extents frames each whole and centred in every view, also in Top and
-// Bottom, which look along y and so see a turned pod's whole length across.
-TEST_F(StudioView, ZoomExtentsFramesTheSampleGroupsWholeAndCentredInEveryView) {
+// A box with a tag of every way a tag is drawn, each reaching past the box: the engine flame's
+// picture turned about its normal toward the eye ("_"), a fixed picture ("#"), a polygon of six
+// points whose fifth stands highest, a gun's line.
+std::vector<uint8_t> tag_kinds_model() {
+    ModelWriterNode hull = studiotest::box_node("hull");
+    hull.tags = {
+        {"_ANIMATE-FLAME,-1,0,0,8", 0xFFFF8000, {{-0.6f, -0.6f, -1.5f}, {-0.6f, 0.6f, -1.5f}, {0.6f, 0.6f, -1.5f}, {0.6f, -0.6f, -1.5f}}},
+        {"#SINGLEFRAME-FLAME", 0xFF00FF00, {{1.2f, 0, -0.5f}, {1.2f, 0, 0.5f}, {2.4f, 0, 0.5f}, {2.4f, 0, -0.5f}}},
+        {"/LANE:1", 0xFF0000FF, {{-1, 1.2f, 0}, {-0.5f, 1.2f, 0}, {0, 1.2f, 0}, {0.5f, 1.2f, 0}, {0.2f, 3, 0}, {-0.8f, 1.5f, 0}}},
+        {"/GUN:1,LASER", 0xFFFF0000, {{0, 0, 1}, {0, 0, 2.5f}}},
+    };
+    return write_model(hull);
+}
+
+// The sample scenes of the game folder, whose models are turned as they are placed and carry
+// tags: the convoy (two cargo pods beside the fighter, one turned a quarter, one -30 degrees),
+// the outpost of the game's library, the sample fighter alone (its engine flame, a picture turned
+// toward the eye, reaches past the hull's tail) and a box with a tag of every way a tag is drawn.
+// Zoom Extents frames what the pane draws whole and centred in every view, also in Top and Bottom,
+// which look along y and so see a turned pod's whole length across, with the tags' lines shown
+// (Primitives) and without.
+TEST_F(StudioView, ZoomExtentsFramesTheSampleScenesWholeAndCentredInEveryView) {
     testsupport::TempDir game;
     ASSERT_EQ(testsupport::run_mkdata(game.path()), 0) << testsupport::read_file(game / "mkdata.out");
     studio_files_stop();
@@ -223,13 +267,21 @@ TEST_F(StudioView, ZoomExtentsFramesTheSampleGroupsWholeAndCentredInEveryView) {
     const uint8_t* bytes = MFSread(MainRenderer->mainArchive, outpost);
     ASSERT_NE(bytes, nullptr);
     testsupport::write_file(game / "models/outpost.3dg", std::string(reinterpret_cast<const char*>(bytes), outpost->size));
-    for (const char* group : {"convoy.3dg", "outpost.3dg"}) {
-        SCOPED_TRACE(group);
-        doc_->OnNewDocument();
-        ASSERT_TRUE(doc_->OnOpenDocument(game / (std::string("models/") + group)));
-        ASSERT_GE(doc_->GetModelCount(), 3);
-        EXPECT_EQ(framing_in_every_view(*view_, *doc_), "");
-    }
+    testsupport::write_file(game / "models/tagkinds.3d", tag_kinds_model());
+    // The flames' pictures at their second frame whatever the clock says: a cycle that reaches
+    // past its last picture skips that one frame (the test measures one frame).
+    int64_t (*const tick)() = TagTickSource;
+    TagTickSource = [] { return int64_t{1}; };
+    for (const char* scene : {"convoy.3dg", "outpost.3dg", "icmk2.3d", "tagkinds.3d"})
+        for (const bool primitives : {false, true}) {
+            SCOPED_TRACE(std::string(scene) + (primitives ? ", tag lines shown" : ""));
+            doc_->OnNewDocument();
+            ASSERT_TRUE(doc_->OnOpenDocument(game / (std::string("models/") + scene)));
+            ShowTagPrimitives = primitives;
+            EXPECT_EQ(framing_in_every_view(*view_, *doc_), "");
+        }
+    ShowTagPrimitives = false;
+    TagTickSource = tick;
 }
 
 TEST_F(StudioView, TheFitMeasuresGroupInstancesWhereTheyArePlaced) {

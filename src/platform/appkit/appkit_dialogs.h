@@ -147,8 +147,10 @@ public:
     bool Resizable() const { return resizable_; }
     void SetControlRect(int id, const Rect& rect);
     Rect ControlRect(int id);
-    // The dialog's window rectangle in the program window's pixels (0s before it is placed);
-    // MoveWindow places and sizes it (the window follows when it is drawn next).
+    // The dialog's window rectangle in the program window's pixels (0s before it is placed), at
+    // the dialog's own size: a window the program's window is too small for is drawn smaller,
+    // with scroll bars, and keeps this size. MoveWindow places and sizes it (the window follows
+    // when it is drawn next, moved inside the program's window as far as it must).
     Rect WindowRect() const { return window_rect_; }
     // The size the dialog's layout asks for (SetLayout, or the last MoveWindow): its content's,
     // whatever size the window was given to fit the program's window.
@@ -156,8 +158,8 @@ public:
     int LayoutHeight() const { return layout_height_; }
     void MoveWindow(const Rect& rect);
     int PlaceSerial() const { return place_serial_; }
-    // The window was drawn at rect (the drawing side tells it): a size other than the last one
-    // calls OnSize with the new client size.
+    // The window was drawn at rect (the drawing side tells it, with the dialog's own size unless
+    // the user resized it): a size other than the last one calls OnSize with the new client size.
     void WindowPlaced(const Rect& rect);
     // The window's size changed (laid-out dialogs).
     virtual void OnSize(int /*width*/, int /*height*/) {}

@@ -62,6 +62,9 @@ struct State {
     // (and the keys) from the next frame on.
     const Dialog* focus_landing = nullptr;
     std::map<const Dialog*, int> place_seen;  // the placing each laid-out dialog last acted on
+    // The size each laid-out dialog's window was last given or left at: a window drawn at another
+    // size was resized by the user.
+    std::map<const Dialog*, ImVec2> window_size;
     std::map<const Dialog*, int> frames_drawn;  // frames each dialog has been drawn in (up to 2)
     // A dialog scrolls sideways only by its scroll bar: the keyboard given to a field (at
     // opening, after a refused answer) would scroll a dialog wider than the window until the
@@ -876,11 +879,19 @@ void draw_dialogs() {
                 const ImVec2 room = dialog_room();
                 const ImVec2 size(std::min(static_cast<float>(r.Width()), room.x),
                                   std::min(static_cast<float>(r.Height()), room.y));
-                if (d.PlaceSerial() == 0)
+                if (d.PlaceSerial() == 0) {
                     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), when, ImVec2(0.5f, 0.5f));
-                else
-                    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(r.left), static_cast<float>(r.top)), when);
+                } else {
+                    // Where the dialog put itself (a place kept from a larger window), moved in
+                    // as far as it must to lie inside the window, as a centred one does.
+                    const ImVec2 whole = ImGui::GetMainViewport()->Size;
+                    const ImVec2 margin((whole.x - room.x) * 0.5f, (whole.y - room.y) * 0.5f);
+                    const float x = std::clamp(static_cast<float>(r.left), margin.x, std::max(margin.x, whole.x - margin.x - size.x));
+                    const float y = std::clamp(static_cast<float>(r.top), margin.y, std::max(margin.y, whole.y - margin.y - size.y));
+                    ImGui::SetNextWindowPos(ImVec2(x, y), when);
+                }
                 ImGui::SetNextWindowSize(size, when);
+                s.window_size[&d] = size;
                 s.place_seen[&d] = d.PlaceSerial();
             }
             // Measured by the layout's size: the window made smaller to fit the program's keeps
@@ -919,9 +930,21 @@ void draw_dialogs() {
         ImGui::Begin(name.c_str(), nullptr, flags);
         if (hold == 0) s.scroll_x[&d] = ImGui::GetScrollX();
         if (d.LaidOut()) {
+            // The dialog is told where its window is. Its size is its own (its layout's, the one
+            // it gave itself, or one the user dragged its edge to), not one the program's window
+            // forced on it: cut to fit, it keeps its layout and shows the rest through its scroll
+            // bars (a size it would keep, as Model Information does, stays its own too).
             const ImVec2 p = ImGui::GetWindowPos(), z = ImGui::GetWindowSize();
-            d.WindowPlaced(Rect{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.x + z.x),
-                                static_cast<int>(p.y + z.y)});
+            const Rect own = d.WindowRect();
+            int w = own.Width(), h = own.Height();
+            ImVec2& given = s.window_size[&d];
+            if (z.x != given.x || z.y != given.y) {
+                given = z;
+                w = static_cast<int>(z.x);
+                h = static_cast<int>(z.y);
+            }
+            d.WindowPlaced(Rect{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.x) + w,
+                                static_cast<int>(p.y) + h});
         }
         ImGui::BeginDisabled(!top);
         bool enter = false;
@@ -1295,6 +1318,7 @@ void remove_dialog(Dialog* dialog) {
     s.dialogs.erase(std::remove(s.dialogs.begin(), s.dialogs.end(), dialog), s.dialogs.end());
     s.focus_seen.erase(dialog);
     s.place_seen.erase(dialog);
+    s.window_size.erase(dialog);
     s.frames_drawn.erase(dialog);
     s.scroll_x.erase(dialog);
     s.scroll_hold.erase(dialog);
