@@ -233,9 +233,9 @@ TEST_F(PtetoolTest, APictureNeverGoesOverAFileTheToolRead) {
     EXPECT_EQ(fs::file_size(game + "/pic.tga"), 18u + 64 * 64 * 3);
 }
 
-// autogen opens the planet's file through the one opener: a pipe, a folder, a device or a file no
-// one may write in its place is refused at once (never waited on) and named with its reason, and
-// nothing is placed.
+// autogen opens the planet's file through the one opener: a pipe, a folder, a device, a link that
+// leads to no file (its target is never made) or a file no one may write in its place is refused
+// at once (never waited on) and named with its reason, and nothing is placed.
 TEST_F(PtetoolTest, AutogenRefusesAPlanetsFileThatIsNoWritablePlainFile) {
     namespace fs = std::filesystem;
     const std::string game = game_of_links(dir / "game", {"pof"});
@@ -249,14 +249,14 @@ TEST_F(PtetoolTest, AutogenRefusesAPlanetsFileThatIsNoWritablePlainFile) {
     } cases[] = {
         {"a pipe", [&] { return ::mkfifo(pof.c_str(), 0644) == 0; }, "it is not a plain file (a device, a pipe or a socket)"},
         {"a folder", [&] { return fs::create_directory(pof); }, "a folder has its name"},
-        {"a link to nothing", [&] { return ::symlink("gone.pof", pof.c_str()) == 0; }, "it is a symbolic link that leads to no file"},
+        {"a link to nothing", [&] { return ::symlink("gone.pof", pof.c_str()) == 0; }, "it is a link to gone.pof, which leads to no file"},
         {"a device", [&] { return ::symlink("/dev/zero", pof.c_str()) == 0; }, "it is not a plain file (a device, a pipe or a socket)"},
         // The superuser writes a file of any mode: a kernel attribute that takes no writes stands in.
         {"read-only", [&] {
              if (root) return ::symlink("/sys/kernel/uevent_seqnum", pof.c_str()) == 0;
              testsupport::write_file(pof, bytes);
              return ::chmod(pof.c_str(), 0444) == 0;
-         }, std::strerror(EACCES)},
+         }, "the file is read-only"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,6 +269,7 @@ TEST_F(PtetoolTest, AutogenRefusesAPlanetsFileThatIsNoWritablePlainFile) {
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(testsupport::read_file(dir / "err.txt"),
                   "pof/vesk.pof: " + c.why + "\nptetool: nothing placed: cannot open .pof .\\pof\\vesk.pof: " + c.why + "\n");
+        EXPECT_FALSE(fs::exists(game + "/pof/gone.pof"));
     }
 }
 
