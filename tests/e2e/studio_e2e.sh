@@ -83,6 +83,19 @@ settle() {
   xdotool mousemove "$((X + x + 1))" "$((Y + y))" mousemove "$((X + x))" "$((Y + y))" || fail "xdotool failed"
   since '^view drawn$'
 }
+# View > Resolution > 320 x 240 with the menu bar on one row, waiting until the window has its
+# new size (WIDTH, HEIGHT) and the view is drawn at it.
+resolution_320() {
+  local i
+  menu 250 View 270 296 Resolution 440 297
+  for ((i = 0; i < 300; i++)); do
+    window_geometry "$WID"
+    [ "$WIDTH" = 320 ] && break
+    sleep 0.1
+  done
+  [ "$WIDTH" = 320 ] || fail "the window is $WIDTH wide after 320 x 240"
+  settle 160 200
+}
 # File > Open (Ctrl+O) of path $1, waiting until the editor has opened it.
 open_file() {
   mark; xdotool key ctrl+o; since "^dialog shown: Open\$"
@@ -769,14 +782,7 @@ PY
     # View > Resolution > 320 x 240: the dialog kept at 30, 40 opens moved into the window (its
     # left edge at most 16 pixels in, its top at most 24 down, as a dialog the window cuts opens),
     # and Close keeps its own size, 520 x 380, not the window's.
-    menu 250 View 270 296 Resolution 440 297
-    for ((i = 0; i < 300; i++)); do
-      window_geometry "$WID"
-      [ "$WIDTH" = 320 ] && break
-      sleep 0.1
-    done
-    [ "$WIDTH" = 320 ] || fail "the window is $WIDTH wide after 320 x 240"
-    settle 160 200
+    resolution_320
     menu 116 Model 113 33; dialog_wait shown "Model Information"
     mark; xdotool key Return; since "^dialog closed: Model Information\$"
     read -r left right top bottom <<<"$(sed -n 's/^Main=//p' "$INI")"
@@ -974,14 +980,7 @@ PY
     # its menu too.
     start models/icmk2.3d
     window
-    menu 250 View 270 296 Resolution 440 297
-    for ((i = 0; i < 300; i++)); do
-      window_geometry "$WID"
-      [ "$WIDTH" = 320 ] && break
-      sleep 0.1
-    done
-    [ "$WIDTH" = 320 ] || fail "the window is $WIDTH wide after 320 x 240"
-    settle 160 200
+    resolution_320
     mark
     xdotool mousemove "$((X + 250))" "$((Y + 9))" mousedown 1 || fail "xdotool failed"
     since "^menu shown: View\$"

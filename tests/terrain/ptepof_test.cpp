@@ -40,6 +40,13 @@ const char* const kPofCfg =
     "[object]\ntype=wing\ntype_id=41\nclass=nfleet\ntechlev=1\n"
     "[end]\n";
 
+// One way of damaging a good file and the reason its refusal must give.
+struct Damage {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* reason;
+};
+
 std::vector<std::string>& told_lines() {
     static std::vector<std::string> lines;
     return lines;
@@ -105,6 +112,16 @@ protected:
         EXPECT_TRUE(told_lines()[0].ends_with("pof/rook.pof: its header is damaged: " + reason)) << told_lines()[0];
         EXPECT_TRUE(file() == bytes) << "left as it is";
         EXPECT_FALSE(std::filesystem::exists(dir / "pof/rook.pof.new"));
+    }
+    // Each case's damage done to a copy of the good file, refused as above.
+    template <size_t N>
+    void expect_each_damage_refused(const std::vector<uint8_t>& good, int map, const Damage (&cases)[N]) {
+        for (const Damage& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<uint8_t> b = good;
+            c.damage(b);
+            expect_damage_refused(b, map, c.reason);
+        }
     }
 };
 
@@ -204,11 +221,7 @@ TEST_F(PofTest, AHeaderWhoseWordsDisagreeWithTheFileIsNamedAndTheFileLeftAsItIs)
         for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     };
     const size_t first4 = 268 + 8 * 4, last4 = 332 + 8 * 4, first2 = 268 + 8 * 2;
-    const struct {
-        const char* what;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        const char* reason;
-    } cases[] = {
+    const Damage cases[] = {
         {"magic", [&](auto& b) { word32(b, 0, 0x12345678); }, "its first word is 0x12345678, not 0xff123456: it is no AutoGen file"},
         {"closed flag", [&](auto& b) { word32(b, 8, 7); }, "its closed flag is 7, neither 0 nor 1"},
         {"next id -1", [&](auto& b) { word32(b, 12, 0xffffffffu); }, "its next id -1 is negative"},
@@ -228,12 +241,7 @@ TEST_F(PofTest, AHeaderWhoseWordsDisagreeWithTheFileIsNamedAndTheFileLeftAsItIs)
         {"empty map with a last word", [&](auto& b) { word64(b, 332 + 8 * 6, 444); },
          "map 6: its first record is at byte 0 but its last at byte 444"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<uint8_t> b = good;
-        c.damage(b);
-        expect_damage_refused(b, 1, c.reason);
-    }
+    expect_each_damage_refused(good, 1, cases);
     // A left-open file is mended first; an id the mended next id cannot pass is refused alike.
     std::vector<uint8_t> b = good;
     word32(b, 8, 0);
@@ -265,11 +273,7 @@ TEST_F(PofTest, AFileTornOrWithARecordOnTwoChainsIsRefusedBeforeAnythingIsPlaced
     ASSERT_EQ(pteAutoGenObj("rook", "wing", 7, 1, 30, 30), 503);
     const std::vector<uint8_t> good = file();  // records at 396 (map 0), 420 (map 3), 444 (map 7)
     ASSERT_EQ(good.size(), 468u);
-    const struct {
-        const char* what;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        const char* reason;
-    } cases[] = {
+    const Damage cases[] = {
         {"7 stray bytes", [](auto& b) { b.insert(b.end(), {1, 2, 3, 4, 5, 6, 7}); },
          "7 bytes lie past its last record (475 bytes, records from byte 396 every 24)"},
         {"1 stray byte", [](auto& b) { b.push_back(0); }, "1 byte lies past its last record (469 bytes, records from byte 396 every 24)"},
@@ -280,12 +284,7 @@ TEST_F(PofTest, AFileTornOrWithARecordOnTwoChainsIsRefusedBeforeAnythingIsPlaced
          },
          "map 3: its record at byte 396 is on the chain of map 0 too"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<uint8_t> b = good;
-        c.damage(b);
-        expect_damage_refused(b, 3, c.reason);
-    }
+    expect_each_damage_refused(good, 3, cases);
     testsupport::write_file(dir / "pof/rook.pof", good);
     EXPECT_EQ(pteAutoGenObj("rook", "fort", 3, 1, 5, 5), 504);
     ASSERT_EQ(chain(file(), 3).size(), 2u);
