@@ -775,7 +775,7 @@ TEST_F(AppKitMenus, ADialogThatKeepsItsPlaceOpensInsideTheWindowAtItsOwnSize) {
         EXPECT_GE(window.top, 0);
         EXPECT_LE(window.right, c.w);
         EXPECT_LE(window.bottom, c.h);
-        if (c.w == 800 && c.place) EXPECT_EQ(window, kept);
+        if (c.w == 800 && c.place) { EXPECT_EQ(window, kept); }
         ASSERT_GT(label.Width(), 0);
         EXPECT_GE(label.left, window.left);
         EXPECT_LE(label.left, window.left + 20);

@@ -624,8 +624,8 @@ TEST_F(PlayerFileTest, TheCareerLogIsNeverWrittenThroughALinkToNothingNorIntoARe
         if (c.kind == read_only || c.kind == link_to_read_only) {
             EXPECT_EQ(read_file(c.kind == read_only ? log.string() : target.string()), before);
         }
-        if (c.kind == link_to_file) EXPECT_EQ(read_file(target), before + written);
-        if (c.kind == plain) EXPECT_EQ(read_file(log), before + written);
+        if (c.kind == link_to_file) { EXPECT_EQ(read_file(target), before + written); }
+        if (c.kind == plain) { EXPECT_EQ(read_file(log), before + written); }
         const std::vector<std::string> notices = notices_take();
         if (c.reason) {
             ASSERT_EQ(notices.size(), 1u) << "told once for the three writes";

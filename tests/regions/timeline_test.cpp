@@ -246,7 +246,7 @@ TEST(HqLog, NeverWrittenThroughALinkToNothingNorIntoAReadOnlyFile) {
         script_strings_free();
         setup_paths_free();
         EXPECT_FALSE(std::filesystem::exists("outside/hq.log")) << "made through the link";
-        if (!c.link) EXPECT_EQ(testsupport::read_file("save/player0.log"), "EARLIER\n");
+        if (!c.link) { EXPECT_EQ(testsupport::read_file("save/player0.log"), "EARLIER\n"); }
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0], std::string(".\\save\\player0.log: ") + c.reason + "; the HQ report of this run did not reach it");
     }
