@@ -101,8 +101,7 @@ std::string fs_write_refused(const std::string& path, std::string* written) {
         if (!::realpath(path.c_str(), real)) {
             char to[PATH_MAX] = {};
             const ssize_t n = ::readlink(path.c_str(), to, sizeof to - 1);
-            const std::string target(to, n > 0 ? static_cast<size_t>(n) : 0);
-            return "it is a link to " + target + ", which leads to no file";
+            return "it is a link to " + std::string(to, n > 0 ? static_cast<size_t>(n) : 0) + ", which leads to no file";
         }
         target = real;
         if (::stat(target.c_str(), &st) != 0) return errno_text(errno);

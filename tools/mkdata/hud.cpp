@@ -13,23 +13,10 @@
 #include "mkdata.h"
 #include "mkdata_tools.h"
 #include "platform/image/tga.h"
-#include "platform/text_lines.h"
 
 namespace {
 
 constexpr int kCell = 64, kSheet = 256;
-
-// Lines of a source without comments and blank lines, with their line numbers.
-std::vector<std::pair<int, std::string>> lines_of(const std::string& text) {
-    std::vector<std::pair<int, std::string>> out;
-    int n = 0;
-    for (const std::string_view line : plat::text_lines(text)) {
-        ++n;
-        if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        out.emplace_back(n, line);
-    }
-    return out;
-}
 
 // Whether the cell pixel (x, y), 0..63, belongs to the shape.
 bool covers(const std::string& shape, int x, int y) {
@@ -49,7 +36,7 @@ bool covers(const std::string& shape, int x, int y) {
 }
 
 void make_hud(Mkdata& m) {
-    for (const auto& [n, line] : lines_of(m.read_text("hud/fonts.txt"))) {
+    for (const auto& [n, line] : mkdata_tools::table_lines(m.read_text("hud/fonts.txt"))) {
         std::istringstream in(line);
         std::string name, source;
         const std::string where = "hud/fonts.txt:" + std::to_string(n);
@@ -66,7 +53,7 @@ void make_hud(Mkdata& m) {
     // Sheets in file order; cell lines draw into a sheet named above them.
     std::vector<std::pair<std::string, std::vector<uint32_t>>> sheets;
     const auto fail = [](int n, const std::string& what) { return std::runtime_error("hud/icons.txt:" + std::to_string(n) + ": " + what); };
-    for (const auto& [n, line] : lines_of(m.read_text("hud/icons.txt"))) {
+    for (const auto& [n, line] : mkdata_tools::table_lines(m.read_text("hud/icons.txt"))) {
         std::istringstream in(line);
         std::string name, colour, shape;
         if (line.rfind("cell ", 0) == 0) {
