@@ -53,8 +53,10 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl_soak_fight.XXXXXX")" || { echo "FAIL: no 
 # The watcher, a process of the script's own: it looks once a second whether its parent is still
 # the script (from /proc: a process whose parent has ended is given another, and a pid used again
 # cannot fool it), and once it is not, it ends the build's process group while the build runs and
-# removes the temp folder (kept with KEEP=1). A script that ends by itself (a report, Ctrl+C,
-# SIGTERM) has cleaned up by then; SIGKILL leaves it to the watcher. The signals sent to the
+# removes the temp folder (kept with KEEP=1). A script that ends by itself (a report, Ctrl+C) has
+# cleaned up by then; SIGTERM, SIGHUP and SIGKILL end it without its own clean-up (bash runs no
+# exit trap on them, and a trap of its own would wait for the wait under way), so they leave it
+# to the watcher and to the children's death signal. The signals sent to the
 # script's process group (Ctrl+C in the terminal) are the script's to answer: it ignores them.
 soak_watch() {
   trap '' INT TERM HUP QUIT
@@ -80,9 +82,10 @@ soak_watch </dev/null >/dev/null 2>&1 &
 if [ "${NO_BUILD:-0}" != 1 ]; then
   # In a process group of its own (cmake passes no signal on to the build tool): the watcher
   # ends the whole group when the script ends during the build.
-  setsid -w cmake --build "$BUILD" -j "${KVL_JOBS}" --target kvl mkdata kvl_profile_writer >/dev/null &
+  # The group is named before the build starts: the subshell leads no group, so setsid makes the
+  # new group in the subshell's own process, whose id is the group's.
+  ( echo "$BASHPID" >"$WORK/.groups"; exec setsid -w cmake --build "$BUILD" -j "${KVL_JOBS}" --target kvl mkdata kvl_profile_writer >/dev/null ) &
   BUILDING=$!
-  echo "$BUILDING" >"$WORK/.groups"
   wait "$BUILDING"
   built=$?
   : >"$WORK/.groups"

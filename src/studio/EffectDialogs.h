@@ -63,8 +63,9 @@ enum FxInstance : int {
 };
 // The template of each dialog of the run.
 extern const int kEffectInstanceTemplate[FX_INSTANCE_COUNT];
-// The title of each dialog of the run: its effect's name as the Effects menu shows it, and for the
-// laser and the contrails the type the dialog's values are for ("Laser Type 2 Settings",
+// The title of each dialog of the run, naming its effect ("Sparks Settings", "Hyper Jump
+// Settings", "Decal Properties"), and for the laser and the contrails the type the dialog's values
+// are for ("Laser Type 2 Settings",
 // "Contrail Type 3 (Smoke) Settings"): dialogs of one template, alike field for field, hold
 // separate values.
 extern const char* const kEffectInstanceTitle[FX_INSTANCE_COUNT];

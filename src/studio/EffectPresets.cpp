@@ -439,7 +439,7 @@ std::string PresetFileWithSection(const std::string& file, const std::string& mo
     if (!section) return file;
     const std::vector<FileLine> lines = split_lines(file);
     // New lines end as the file's first line does; a file without line ends gets CR LF.
-    const std::string eol(file.find_first_of("\r\n") == std::string::npos ? "\r\n" : plat::text_line_end(file));
+    const std::string eol(lines.empty() || lines[0].end.empty() ? std::string_view("\r\n") : lines[0].end);
     std::vector<std::string> out;  // the new text of each line, its line end included
     for (const FileLine& l : lines) out.emplace_back(std::string(l.text) + std::string(l.end));
     std::vector<std::vector<std::string>> inserted(lines.size() + 1);  // lines put in before line i

@@ -172,8 +172,9 @@ void model_drawn_points(const zqModel& node, const Matrix4* view, const TagLines
     Matrix4 world;
     node.GetWorldMatrix(world);
     // The eye in the node's space, which the quads' pictures and rectangles turn toward.
+    const Matrix4 to_eye = view ? world * *view : Matrix4();
     Matrix4 back;
-    if (view) back.Invert(world * *view);
+    if (view) back.Invert(to_eye);
     const Vector3 eye = back.Transform(Vector3(0, 0, 0));
     std::vector<Vector3> shape;
     for (const ModelTag* t = node.tags; t; t = t->next) {
@@ -184,7 +185,7 @@ void model_drawn_points(const zqModel& node, const Matrix4* view, const TagLines
         // A model draws the pictures of the nodes it draws, those with a mesh.
         if (node.GetMesh() && TagShowsPicture(*t)) {
             Vector3 q[4];
-            TagPictureCorners(*t, world * *view, q);
+            TagPictureCorners(*t, to_eye, q);
             for (const Vector3& p : q) out.push_back(world.Transform(p));
         }
         if (!lines.shown || tag_hidden(*t, lines.hiddenColour)) continue;

@@ -45,7 +45,13 @@ Vector3 zqStudioView::WorldPointAt(float x, float y) {
 }
 
 Vector3 zqStudioView::ToolPointAt(int x, int y) {
-    if (x == keyedX && y == keyedY) return Cursor3D;
+    // Where the keyboard put the pointer, the cursor itself, while it still shows at that pixel (a
+    // change of view since, Zoom Extents or a camera key, leaves the pointer where the cursor was).
+    if (x == keyedX && y == keyedY) {
+        int cx = 0, cy = 0;
+        if (CursorOnScreen(cx, cy) && cx == x && cy == y) return Cursor3D;
+        keyedX = keyedY = -1;
+    }
     return WorldPointAt(static_cast<float>(x), static_cast<float>(y));
 }
 
@@ -239,7 +245,7 @@ void zqStudioView::CursorKey(int id) {
     const float mx = static_cast<float>(prevMouseX), my = static_cast<float>(prevMouseY);
     const Vector3 pixel = WorldPointAt(mx, my);
     const Vector3 right = WorldPointAt(mx + 1.0f, my);
-    const Vector3 under = MouseWorldPoint();  // the cursor itself where the keys put the pointer
+    const Vector3 under = ToolPointAt(prevMouseX, prevMouseY);  // the cursor itself where the keys put the pointer
     if (cursor_jumps((right - pixel).LengthSquared(), (Cursor3D - under).LengthSquared())) Cursor3D = under;
     const float step = movementSpeed * moveStep;
     switch (id) {
@@ -262,7 +268,9 @@ void zqStudioView::CursorKeyed(const Vector3& before) {
     }
     int x = 0, y = 0;
     if (CursorOnScreen(x, y)) {
-        MoveMouseToCursor();
+        SetCursorPos(x, y);
+        prevMouseX = x;
+        prevMouseY = y;
         keyedX = x;
         keyedY = y;
         // The tool takes the cursor as a move of the pointer onto it would (the window's own

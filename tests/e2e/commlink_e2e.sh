@@ -82,7 +82,7 @@ dock)
   # more time than the log showed it before the click.
   docks=$(log_count '^dock screen shown at ASHBY DOCK$')
   icon_flight_until '^icon menu: item 0, screen 20$'
-  log_watch '^dock screen shown at ASHBY DOCK$' 10 "$docks" || fail "the dock screen did not come back"
+  wait_log_more '^dock screen shown at ASHBY DOCK$' "$docks" 10
   # The second button (rows 442-473): leave and launch. Only lines written from its click on count.
   exits=$(log_count '^Exit_option is 1$')
   screens=$(log_count '^Active Screen is 20$')

@@ -139,9 +139,7 @@ slots_case() {
     wait_log "^message box: SAVED GAME NOT LOADED: \\.\\\\SAVE\\\\PLAYER0\\.SG$slot: " 30
     answer '^message box closed$' space
     wait_log_more '^frame 101,' "$flights" 120
-    menus=$(log_count '^Main menu shown')
-    leave_flight
-    wait_log_more '^Main menu shown' "$menus" 60
+    leave_to_menu
     same_bytes "$SAVE/player0.sg$slot" "$WORK/kept/player0.sg$slot"
   done
   grep -q '^message box: SAVED GAME NOT LOADED: .*PLAYER0.SG2: THE FILE ENDS INSIDE' "$LOG" ||

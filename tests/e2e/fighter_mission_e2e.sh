@@ -45,13 +45,16 @@ find_window
 wait_log '^cvd page 0,' 30
 xdotool mousemove --window "$WID" 320 60 || fail "xdotool mousemove failed"
 
-# L gives the CVD the focus, then each L shows its next page: one press at a time, each waiting
-# for the page it shows, so that no press overshoots the fighter page.
+# L gives the CVD the focus, then each L shows its next page: one press at a time, each read
+# ("key 38") before the next goes and then given the frame that names its page (the press that
+# gives the focus names none), so that no press overshoots the fighter page.
 for ((i = 0; i < 12; i++)); do
-  last=$(grep -E '^cvd page [0-9]+,' "$LOG" | tail -1)
+  last=$(grep -aE '^cvd page [0-9]+,' "$LOG" | tail -1)
   [[ "$last" == "cvd page 5,"* ]] && break
-  n=$(grep -cE '^cvd page [0-9]+,' "$LOG")
+  n=$(grep -acE '^cvd page [0-9]+,' "$LOG")
+  keys=$(log_count '^key 38$')
   xdotool key --window "$WID" l || fail "xdotool key failed"
+  wait_log_more '^key 38$' "$keys" 10
   log_watch '^cvd page [0-9]+,' 3 "$n"
 done
 # The page shown now (a page 5 that an L read late has stepped past does not count).

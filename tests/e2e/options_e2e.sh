@@ -25,12 +25,6 @@ start_game
 wait_log '^frame 101,' 120
 find_window
 
-# Waits until the log holds one more line $1 (a fixed pattern) than the $2 it held before the
-# action that writes it.
-wait_more() {
-  log_watch "^$1\$" 60 "$2" && return 0
-  fail "no new '$1'"
-}
 # Alt+O in flight shows the screen once more; with $1 "now", without the half second that lets
 # the window settle (the first visit judges the first screen dump after the log line).
 open_options() {
@@ -38,7 +32,7 @@ open_options() {
   local shown start=$(date +%s%N)
   shown=$(log_count '^options page shown$')
   xdotool key --window "$WID" alt+o || fail "xdotool key failed"
-  wait_more 'options page shown' "$shown"
+  wait_log_more '^options page shown$' "$shown" 60
   echo "options page shown $(( ($(date +%s%N) - start) / 1000000 )) ms after Alt+O"
   [ "${1:-}" = now ] || sleep 0.5
 }
@@ -47,14 +41,14 @@ leave_options() {
   local back
   back=$(log_count '^Active Screen is 20$')
   click_at 440 443
-  wait_more 'Active Screen is 20' "$back"
+  wait_log_more '^Active Screen is 20$' "$back" 60
 }
 # Row 0's right arrow (row 79, column 218) turns SOUND FX off once more.
 effects_off() {
   local off
   off=$(log_count '^options: Effects shows OFF$')
   click_at 226 87
-  wait_more 'options: Effects shows OFF' "$off"
+  wait_log_more '^options: Effects shows OFF$' "$off" 60
 }
 
 # First visit: the screen is shown; its exit returns to flight, which goes on. (Leaving the

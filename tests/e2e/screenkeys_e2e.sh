@@ -61,11 +61,13 @@ refused() {
     if [ -n "${3:-}" ]; then xdotool key --window "$WID" F1 || fail "xdotool key failed"; sleep 0.3; fi
     xdotool key --window "$WID" "$1" || fail "xdotool key failed"
     if log_watch "^key $2\$" 10 "$keys"; then
-      at=$(grep -n -- "^key $2\$" "$LOG" | sed -n "$((keys + 1))p" | cut -d: -f1)
+      at=$(grep -an -- "^key $2\$" "$LOG" | sed -n "$((keys + 1))p" | cut -d: -f1)
+      [ -n "$at" ] || fail "no line number of key $2's line $((keys + 1))"
       log_watch "$REFUSAL" 3 0 "$at" && break
       keys=$(count "^key $2\$")
     fi
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $1"
+    [ "$(count '^Initializing frontend with ')" -eq "$opened" ] || fail "$1 opened a screen in the fighter"
   done
   [ "$i" -lt 40 ] || fail "$1: no refusal after its key line"
   [ "$(count '^Initializing frontend with ')" -eq "$opened" ] || fail "$1 opened a screen in the fighter"

@@ -24,7 +24,7 @@ unset E2E_GAME_TEMPLATE KEEP NO_BUILD SOAK_GAME SOAK_VALGRIND
 made() { find "$1" -mindepth 1 -maxdepth 1 -name 'kvl_soak_fight.*' | tr '\n' ' '; }
 
 arguments_case() {
-  local args expect out rc i
+  local args expect out rc i row
   # Each row: the arguments (a "|" between them) and what the script must say.
   local rows=(
     "$TEST/build|abc|GAME-MINUTES is a whole number of game minutes from 1 to 999999, not 'abc'"
@@ -123,7 +123,7 @@ runs() {
 }
 
 end_case() {
-  local signal tmp script i tree work left
+  local signal tmp script i tree work left names
   stand_ins
   for signal in KILL TERM HUP; do
     tmp="$TEST/tmp-$signal"
@@ -157,7 +157,7 @@ end_case() {
       sleep 0.1
     done
     [ -z "$left" ] || fail "$signal: processes of the script run on: $left"
-    [ -z "$(made "$tmp")" ] || fail "$signal: its temp folder stays: $(made "$tmp"): $(ls -A $work | tr '\n' ' ')"
+    [ -z "$(made "$tmp")" ] || fail "$signal: its temp folder stays: $(made "$tmp"): $(ls -A "${work% }" | tr '\n' ' ')"
     echo "$signal: the $(wc -w <<<"$tree") processes below the script ended ($names), its temp folder went"
   done
 }
