@@ -277,8 +277,8 @@ public:
     // it is forgotten when the pointer goes to another pixel.
     int keyedX = -1, keyedY = -1;
     // The point the drawing tools take at client pixel (x, y): the 3D cursor itself while the
-    // keyboard's pointer stands there (a pixel read back would miss it by up to a pixel's size),
-    // else WorldPointAt.
+    // keyboard's pointer stands there and the cursor still shows at it (a pixel read back would
+    // miss it by up to a pixel's size), else WorldPointAt.
     Vector3 ToolPointAt(int x, int y);
     Vector3 MouseWorldPoint() { return ToolPointAt(prevMouseX, prevMouseY); }
     // The drawing tool's points as the pointer at client pixel (x, y) places them (flags as the

@@ -787,6 +787,29 @@ TEST_F(StudioTurnedTag, AGunDrawnVertexToVertexWithTabIsSavedAtTheVertices) {
     view_->parallel = false;
 }
 
+// Tab alone puts the line's point on the vertex (no motion event comes when the pointer already
+// stands at the pixel); once the view moves (a pan), the cursor no longer shows at the pointer and
+// the tools read the pointer's pixel again.
+TEST_F(StudioTurnedTag, AKeyedPointHoldsWhileTheCursorShowsAtThePointer) {
+    view_->FitCameraToScene();
+    view_->movementSpeed = 0.25f;
+    view_->moveStep = 1.0f;
+    Cursor3D = Vector3(0, 0, 0);
+    move(30, 30);
+    view_->OnCommand(ID_DRAW_LINE);
+    const Vector3 near = pixel_of(Vector3(1, 1, 1));
+    move(static_cast<int>(near.x) + 2, static_cast<int>(near.y) - 2);
+    view_->OnCommand(ID_JUMP_NEAREST);
+    ASSERT_FALSE(DrawingPoints.empty());
+    EXPECT_TRUE(same(DrawingPoints.back(), Cursor3D));
+    EXPECT_TRUE(same(view_->MouseWorldPoint(), Cursor3D));
+    view_->OnCommand(ID_PAN_LEFT);
+    const Vector3 pixel = view_->WorldPointAt(static_cast<float>(view_->prevMouseX), static_cast<float>(view_->prevMouseY));
+    EXPECT_FALSE(same(pixel, Cursor3D)) << "the pan moved the cursor off the pointer";
+    EXPECT_TRUE(same(view_->MouseWorldPoint(), pixel));
+    view_->OnCommand(ID_CANCEL);
+}
+
 // A tag picked in the Tags List moves with the 3D cursor keys by exactly their steps (its centre
 // stays on the cursor), in its node's space as in the model's: Right three times and Up once move
 // the turned wing's gun 0.75 along its own z (the model's x) and 0.25 along y, its x kept.
